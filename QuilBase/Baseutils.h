@@ -1,0 +1,44 @@
+// Baseutils: small routines the whole base library shares.
+//
+// C-string and byte comparison (ASCII-only case folding), the byte-order flag,
+// powers of ten, the library's one way of raising an error, a sleep wrapper and
+// a binary search over sorted integers.
+//
+// Invariants:
+//   1. Case folding maps a-z to A-Z only; bytes 128..255 compare exactly.
+//   2. ThrowError raises std::runtime_error carrying its text and never returns.
+//   3. gIsLittleEndian is set once, before main, from IsLittleEndian().
+#pragma once
+
+#include <cstdint>
+
+namespace quilbase {
+
+int CompareText(const char* a, const char* b, int length, bool caseSensitive);
+int CompareTextNoCase(const char* a, const char* b, int length);
+int CompareBytes(const void* a, const void* b, int n, bool caseSensitive);
+int FindInSortedInts(int key, const int* values, int lo, int hi);
+void* ReverseBytes(void* buffer, int n);
+bool IsLittleEndian();
+void SleepMilliseconds(int ms);
+[[noreturn]] void ThrowError(const char* text);
+
+extern const bool gIsLittleEndian;
+
+// ASCII-only character classes and folding; the C locale is never consulted.
+inline bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
+inline bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiAlnum(unsigned char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
+inline unsigned char FoldUpper(unsigned char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+inline unsigned char FoldLower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+namespace Baseutils {
+double P10(int n);          // 10^n for n in 0..11
+std::int64_t Pow10(int n);  // 10^n for n in 0..18
+} // namespace Baseutils
+
+} // namespace quilbase

@@ -1,0 +1,267 @@
+// Clsstring: clsString, the text type of the whole system.
+//
+// A clsString owns an 8-bit buffer (Windows-1252 by convention) that may hold
+// any byte, NUL included. Every subsystem passes names, values, statements,
+// file contents and binary packets as clsString.
+//
+// Accessors (chosen once for the whole system):
+//   Length()     bytes of text; 0 when there is no buffer.
+//   c_str()      the buffer, or a shared "" when there is none; never null.
+//   Buffer()     the buffer itself, null when there is none.
+//   Capacity()   usable size of the buffer; 0 when there is none.
+//   operator[]   byte access. Reading index Length() gives the terminating NUL;
+//                writing below Capacity() changes that byte only (the NUL after
+//                the last byte of text stays where it is).
+//   View()       the text as a std::string_view over Length() bytes.
+//
+// Invariants:
+//   1. An allocation always holds Capacity() + 3 bytes, so the text, its NUL
+//      and one more NUL fit even when Length() == Capacity().
+//   2. While a buffer exists the byte at Length() is NUL (FillRandom is the one
+//      exception). Assign, Append and operator+=(char) also leave the byte at
+//      Length() + 1 NUL.
+//   3. Buffers are never shared; copying or assigning an empty value allocates
+//      nothing, and assigning an empty value never frees an existing buffer.
+//   4. Growth happens only in Reserve(): asking for size >= Capacity() grows to
+//      size * 3 / 2 + 8 (or size + 2 when exact).
+//   5. The flag byte is 0 in every new string, copied by copy construction and
+//      never by assignment.
+//
+// Positions are 0-based byte indexes; searches answer -1 when nothing is
+// found; out-of-range positions are ignored, never raised. Case folding is
+// ASCII a-z only: bytes 128..255 have no case.
+//
+// The member functions of this header that turn numbers, dates, money, tokens
+// and encodings into text and back live with those units; each section below
+// says where.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quilbase {
+
+class clsFile;
+class clsCurrency;
+class clsDateTime;
+class clsStrings;
+
+class clsString {
+public:
+    // Assign() flag bits for statement text.
+    enum AssignFlags : int {
+        kAssignLineBreaks = 1, // CR/LF outside quotes become blanks
+        kAssignTrim = 2,       // blanks trimmed at both ends
+        kAssignBlanks = 4,     // blanks kept only between letters or digits
+    };
+    // Match() flag bits.
+    enum MatchFlags : int {
+        kMatchCompare = 0x1,
+        kMatchEqual = 0x2,
+        kMatchContains = 0x10,
+        kMatchStarts = 0x20,
+        kMatchEnds = 0x40,
+        kMatchLike = 0x80,
+        kMatchIgnoreTrailingBlanks = 0x100,
+        kMatchExact = 0x200,
+        kMatchWithin = 0x400,
+    };
+
+    // --- Construction -----------------------------------------------------
+    clsString() = default;
+    clsString(const char* text);
+    clsString(const clsString& other);
+    clsString(clsString&& other) noexcept;
+    clsString(std::string_view text);
+
+    // Virtual operations, in slot order.
+    virtual clsString& Clear(bool freeBuffer = false, bool wipe = false); // slot 0
+    virtual ~clsString();                                                 // slot 1
+    virtual int LoadFromFile(const clsString& path);                      // slot 2
+    virtual bool SaveToFile(const clsString& path, bool overwrite = true); // slot 3
+
+    // --- Accessors --------------------------------------------------------
+    int Length() const { return buffer_ ? length_ : 0; }
+    int Capacity() const { return capacity_; }
+    const char* c_str() const { return buffer_ ? buffer_ : kEmptyText; }
+    char* Buffer() { return buffer_; }
+    const char* Buffer() const { return buffer_; }
+    bool HasBuffer() const { return buffer_ != nullptr; }
+    bool IsEmpty() const { return buffer_ == nullptr || length_ == 0; }
+    std::string_view View() const { return {c_str(), static_cast<std::size_t>(Length())}; }
+    std::string ToStd() const { return std::string(View()); }
+    unsigned char Flag() const { return flag_; }
+    void SetFlag(unsigned char flag) { flag_ = flag; }
+    char operator[](int index) const { return c_str()[index]; }
+    char& operator[](int index) { return buffer_[index]; }
+
+    // --- Assignment (each returns *this) ----------------------------------
+    clsString& Assign(const char* data, int length = -1, int flags = 0);
+    clsString& Assign(const clsString& other, int flags);
+    clsString& operator=(const char* text);
+    clsString& operator=(char c);
+    clsString& operator=(const clsString& other);
+    clsString& operator=(clsString&& other) noexcept;
+    clsString& SetBytes(const void* data, int n);
+
+    // --- Concatenation ----------------------------------------------------
+    clsString& Append(const char* data, int n = -1);
+    clsString& operator+=(const clsString& other);
+    clsString& operator+=(char c);
+    clsString& AppendWithSeparator(const clsString& text, const char* separator,
+                                   bool force = false);
+    clsString& AppendWithSeparator(const clsString& text, const clsString& separator,
+                                   bool force = false);
+
+    // --- Editing in place -------------------------------------------------
+    clsString& Insert(int pos, const clsString& other);
+    clsString& Delete(int pos, int count);
+    clsString& Truncate(int n);
+    clsString& DropRight(int n);
+    clsString& DropLeft(int n);
+    clsString& InsertChar(int pos, char c);
+    clsString& MoveChar(int from, int to);
+    clsString& PutNul(int pos);
+    bool WriteAt(int pos, int n, const void* data);
+    char First() const;
+    int Last() const;
+    void CopyTo(char* target, int size, bool terminate) const;
+
+    // --- Storage ----------------------------------------------------------
+    bool Reserve(int size, bool keep = true, bool zeroFill = false, bool exact = false);
+
+    // --- Readers for binary decoders --------------------------------------
+    std::int64_t ReadInt64At(int& pos) const;
+    char ReadByte(int& pos) const;
+
+    // --- Comparison -------------------------------------------------------
+    int CompareAt(int pos, const char* text, bool caseSensitive = true) const;
+    int Compare(const char* text, bool caseSensitive = true) const;
+    int CompareAt(int pos, const clsString& other, bool caseSensitive = true) const;
+    int Compare(const clsString& other, bool caseSensitive = true) const;
+    bool IsBlank(char filler = ' ') const;
+    int Match(const char* pattern, int flags, int patternLength = -1,
+              bool caseSensitive = true) const;
+    int Match(const clsString& pattern, int flags, bool caseSensitive = true) const;
+    bool Contains(const clsString& pattern, bool caseSensitive = true) const;
+    bool StartsWith(const clsString& pattern, bool caseSensitive = true) const;
+    bool EndsWith(const clsString& pattern, bool caseSensitive = true) const;
+    clsString& StripUtf8Bom();
+
+    // --- Search -----------------------------------------------------------
+    int Find(char c, int start = 0, bool caseSensitive = true) const;
+    int Find(const clsString& sub, int start = 0, char quote1 = 0, char quote2 = 0,
+             bool xmlMode = false, bool caseSensitive = true) const;
+
+    // --- Pieces kept in place ---------------------------------------------
+    int KeepAfterLast(char c, bool emptyIfLast = false);
+    int CutAtLast(char c, bool clearIfAbsent = false);
+
+    // --- Trimming and padding ---------------------------------------------
+    clsString& Trim(char c = ' ', bool both = true, bool rightOnly = false);
+    clsString& TrimLeft(char c = ' ') { return Trim(c, false, false); }
+    clsString& TrimRight(char c = ' ') { return Trim(c, false, true); }
+    clsString& TrimBlanks(bool leftToo = true);
+    clsString& PadRight(char c, int width);
+    clsString& PadLeft(char c, int width);
+    clsString& Pad(char c, int width);
+
+    // --- Character filters and case ---------------------------------------
+    clsString& RemoveChar(char c);
+    clsString& KeepChars(const clsString& allowed, char replacement = 0);
+    clsString& KeepAlnum(char replacement = 0, char extra = 0);
+    // A copy with every `from` replaced by `to` (and its other ASCII case too
+    // with bothCases); the string itself is unchanged.
+    clsString ReplaceChar(char from, char to, bool bothCases = false) const;
+
+    // --- Replacement ------------------------------------------------------
+    clsString& Replace(const clsString& find, const clsString& with, bool firstOnly = false,
+                       bool caseSensitive = true, bool wordStart = false);
+
+    // Members of the units below are declared in their own section; each
+    // unit adds its declarations right under its own marker line.
+
+    // --- Number text (Stringnumbers.cpp) ---
+
+    // (end of number text)
+
+    // --- Tokens and quotes (Stringtokens.cpp) ---
+
+    // (end of tokens and quotes)
+
+    // --- Encodings (Stringencodings.cpp) ---
+
+    // (end of encodings)
+
+    // --- Money and dates (Clscurrency.cpp, Clsdatetime.cpp) ---
+
+    // (end of money and dates)
+
+    // --- Files, varints, paths and random bytes (Clsfile.cpp, Paths.cpp, Clsrandom.cpp) ---
+
+    // (end of files, varints, paths and random bytes)
+
+    // --- Words, syllables, compression (Italianwords.cpp, Clscompresslz.cpp) ---
+
+    // (end of words, syllables, compression)
+
+private:
+    static const char kEmptyText[1];
+
+    char* buffer_ = nullptr;
+    std::int32_t length_ = 0;
+    std::int32_t capacity_ = 0;
+    unsigned char flag_ = 0;
+
+    void FreeBuffer();
+};
+
+// --- Free functions of the family (each returns a new string) -------------
+const clsString& EmptyString();
+clsString CopyOf(const clsString* source);
+
+clsString operator+(const clsString& text, const char* suffix);
+clsString operator+(const clsString& a, const clsString& b);
+clsString operator+(const clsString& text, int number);
+clsString operator+(const char* prefix, const clsString& text);
+bool operator==(const clsString& a, const clsString& b); // exact bytes over the lengths
+bool operator==(const clsString& a, const char* b);      // up to b's NUL, case-sensitive
+
+clsString JoinIfNotEmpty(const clsString& text, const char* suffix);
+clsString JoinIfNotEmpty(const char* prefix, const clsString& text);
+clsString ReadBytes(const clsString& text, int& pos, int n);
+
+int StrNLen(const char* text, int max);
+clsString Left(const clsString& text, int n);
+clsString Right(const clsString& text, int n);
+clsString SubString(const clsString& text, int start, int count);
+clsString SubString(const clsString& text, int start);
+clsString Rest(const clsString& text, int pos);
+clsString Replicate(char c, int n);
+clsString AfterFirst(const clsString& text, char c, bool emptyIfAbsent = false);
+clsString AfterLast(const clsString& text, char c, bool emptyIfLast = false);
+clsString BeforeLast(const clsString& text, char c, bool clearIfAbsent = false);
+clsString RemoveChar(const clsString& text, char c);
+clsString UpperCase(const clsString& text);
+clsString LowerCase(const clsString& text);
+clsString Capitalize(const clsString& text);
+clsString CapitalizeFirst(const clsString& text);
+clsString Replace(const clsString& text, const clsString& find, const clsString& with,
+                  bool firstOnly = false, bool caseSensitive = true, bool wordStart = false);
+
+// Free functions of the units below, each under its own marker line.
+
+// --- Number text (Stringnumbers.cpp) ---
+
+// (end of number text)
+
+// --- Tokens and quotes (Stringtokens.cpp) ---
+
+// (end of tokens and quotes)
+
+// --- Encodings (Stringencodings.cpp) ---
+
+// (end of encodings)
+
+} // namespace quilbase

@@ -1,0 +1,36 @@
+# Small helpers shared by the folder CMakeLists.
+
+# nimbra_library(<target> [STATIC|SHARED] DEPS <targets...>)
+# Builds every .cpp of the calling folder (non-recursive) into one library whose
+# headers are included as "<folder>/<Unit>.h" from the repository root.
+function(nimbra_library target)
+  cmake_parse_arguments(ARG "SHARED" "" "DEPS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  if(ARG_SHARED)
+    add_library(${target} SHARED ${sources})
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  if(ARG_DEPS)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  endif()
+endfunction()
+
+# nimbra_test_suite(<name> DEPS <targets...> [ENV <k=v...>])
+# One GoogleTest executable from tests/<folder>/*Test.cpp plus the shared support
+# files, registered with ctest test by test.
+function(nimbra_test_suite name)
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "${ARG_ENV}")
+endfunction()

@@ -1,0 +1,71 @@
+#include "QuilBase/Baseutils.h"
+
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+
+using namespace quilbase;
+
+TEST(Baseutils, CompareTextFollowsCaseRules) {
+    EXPECT_EQ(CompareText("abc", "ABC", -1, true), 1);
+    EXPECT_EQ(CompareText("abc", "ABC", -1, false), 0);
+    EXPECT_EQ(CompareText("abc", "abd", 2, true), 0);
+    EXPECT_EQ(CompareText("ab", "abc", -1, true), -1);
+    EXPECT_EQ(CompareText("abc", "abx", -1, false), 'C' - 'X'); // difference, not -1
+    EXPECT_EQ(CompareText(nullptr, nullptr, -1, true), 0);
+    EXPECT_EQ(CompareText(nullptr, "a", -1, true), -1);
+    EXPECT_EQ(CompareText("a", nullptr, -1, true), 1);
+    EXPECT_EQ(CompareText("x", "y", 0, true), 0);
+    // Accented bytes have no case: e acute and E acute differ.
+    EXPECT_NE(CompareText("\xE9", "\xC9", -1, false), 0);
+}
+
+TEST(Baseutils, CompareBytesSeesInnerNuls) {
+    EXPECT_EQ(CompareBytes("a\0b", "a\0b", 3, true), 0);
+    EXPECT_LT(CompareBytes("a\0a", "a\0b", 3, true), 0);
+    EXPECT_EQ(CompareBytes("aB", "Ab", 2, false), 0);
+}
+
+TEST(Baseutils, FindInSortedIntsAnswersLastNotAbove) {
+    const int v[] = {10, 20, 30, 40, 50, 60, 70};
+    struct Case {
+        int key, lo, hi, want;
+    } cases[] = {
+        {5, 0, 6, -1}, {10, 0, 6, 0}, {99, 0, 6, 6}, {70, 0, 6, 6}, {35, 0, 6, 2},
+        {40, 0, 6, 3}, {65, 0, 6, 5}, {15, 0, 1, 0}, {25, 0, 2, 1}, {12, 0, 2, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindInSortedInts(c.key, v, c.lo, c.hi), c.want) << c.key;
+}
+
+TEST(Baseutils, PowersOfTenAndTheirLimits) {
+    EXPECT_EQ(Baseutils::P10(0), 1.0);
+    EXPECT_EQ(Baseutils::P10(11), 1e11);
+    EXPECT_EQ(Baseutils::Pow10(18), 1000000000000000000LL);
+    struct Case {
+        int n;
+        bool p10;
+        const char* text;
+    } bad[] = {{12, true, "Baseutils::P10"},
+               {-1, true, "Baseutils::P10"},
+               {19, false, "Baseutils::Pow10"},
+               {-1, false, "Baseutils::Pow10"}};
+    for (const auto& c : bad) {
+        try {
+            if (c.p10) Baseutils::P10(c.n);
+            else Baseutils::Pow10(c.n);
+            ADD_FAILURE() << "no error for " << c.n;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
+    }
+}
+
+TEST(Baseutils, ByteOrderAndReversal) {
+    EXPECT_EQ(gIsLittleEndian, IsLittleEndian());
+    char b[] = "abcd";
+    ReverseBytes(b, 4);
+    EXPECT_EQ(std::string(b), "dcba");
+    ReverseBytes(b, 0);
+    EXPECT_EQ(std::string(b), "dcba");
+}
