@@ -54,8 +54,10 @@ int FindInSortedInts(int key, const int* values, int lo, int hi) {
         if (hi - lo == 2) return key < values[lo + 1] ? lo : lo + 1;
         int mid = lo + (hi - lo) / 2;
         if (key == values[mid]) return mid;
-        if (key > values[mid]) lo = mid;
-        else hi = mid;
+        if (key > values[mid])
+            lo = mid;
+        else
+            hi = mid;
     }
 }
 
@@ -76,9 +78,13 @@ bool IsLittleEndian() {
     return first == 'e';
 }
 
-void SleepMilliseconds(int ms) { Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0); }
+void SleepMilliseconds(int ms) {
+    Sleep(ms > 0 ? static_cast<DWORD>(ms) : 0);
+}
 
-void ThrowError(const char* text) { throw std::runtime_error(text ? text : ""); }
+void ThrowError(const char* text) {
+    throw std::runtime_error(text ? text : "");
+}
 
 namespace Baseutils {
 

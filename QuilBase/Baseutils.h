@@ -26,9 +26,15 @@ void SleepMilliseconds(int ms);
 extern const bool gIsLittleEndian;
 
 // ASCII-only character classes and folding; the C locale is never consulted.
-inline bool IsAsciiLetter(unsigned char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
-inline bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool IsAsciiAlnum(unsigned char c) { return IsAsciiLetter(c) || IsAsciiDigit(c); }
+inline bool IsAsciiLetter(unsigned char c) {
+    return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+}
+inline bool IsAsciiDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+inline bool IsAsciiAlnum(unsigned char c) {
+    return IsAsciiLetter(c) || IsAsciiDigit(c);
+}
 inline unsigned char FoldUpper(unsigned char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
 }
@@ -37,8 +43,8 @@ inline unsigned char FoldLower(unsigned char c) {
 }
 
 namespace Baseutils {
-double P10(int n);          // 10^n for n in 0..11
-std::int64_t Pow10(int n);  // 10^n for n in 0..18
+double P10(int n);         // 10^n for n in 0..11
+std::int64_t Pow10(int n); // 10^n for n in 0..18
 } // namespace Baseutils
 
 } // namespace quilbase

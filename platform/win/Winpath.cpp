@@ -4,10 +4,9 @@ namespace {
 
 // Code points of the bytes 0x80..0x9F; the five unassigned bytes keep their C1 value.
 constexpr char32_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 void AppendUtf8(std::string& out, char32_t cp) {
@@ -45,7 +44,8 @@ int CodePointToCp1252(char32_t cp) {
 std::string Cp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
-    for (unsigned char c : text) AppendUtf8(out, Cp1252ToCodePoint(c));
+    for (unsigned char c : text)
+        AppendUtf8(out, Cp1252ToCodePoint(c));
     return out;
 }
 
@@ -89,4 +89,6 @@ std::string OsPath(std::string_view systemPath) {
     return utf8;
 }
 
-std::string FromOsPath(std::string_view osPath) { return Utf8ToCp1252(osPath); }
+std::string FromOsPath(std::string_view osPath) {
+    return Utf8ToCp1252(osPath);
+}

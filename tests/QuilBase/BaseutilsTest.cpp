@@ -52,8 +52,10 @@ TEST(Baseutils, PowersOfTenAndTheirLimits) {
                {-1, false, "Baseutils::Pow10"}};
     for (const auto& c : bad) {
         try {
-            if (c.p10) Baseutils::P10(c.n);
-            else Baseutils::Pow10(c.n);
+            if (c.p10)
+                Baseutils::P10(c.n);
+            else
+                Baseutils::Pow10(c.n);
             ADD_FAILURE() << "no error for " << c.n;
         } catch (const std::runtime_error& e) {
             EXPECT_STREQ(e.what(), c.text);

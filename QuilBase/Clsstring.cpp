@@ -1,0 +1,1041 @@
+#include "QuilBase/Clsstring.h"
+
+#include "QuilBase/Baseutils.h"
+#include "platform/win/Winpath.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace quilbase {
+
+const char clsString::kEmptyText[1] = {0};
+
+namespace {
+
+bool IsBlankOrLineEnd(char c) {
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+// True when [data, data + n) overlaps the allocation of a string's buffer, so
+// that a write into that string could move or overwrite the source.
+bool Aliases(const char* data, const char* buffer, int capacity) {
+    return data && buffer && data >= buffer && data < buffer + capacity + 3;
+}
+
+int ClampToInt(std::size_t n) {
+    return n > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+}
+
+} // namespace
+
+// --- Construction -------------------------------------------------------
+
+clsString::clsString(const char* text) {
+    Assign(text, -1, 0);
+}
+
+clsString::clsString(const clsString& other) : flag_(other.flag_) {
+    Assign(other.buffer_, other.Length(), 0);
+}
+
+clsString::clsString(clsString&& other) noexcept
+    : buffer_(other.buffer_), length_(other.length_), capacity_(other.capacity_),
+      flag_(other.flag_) {
+    other.buffer_ = nullptr;
+    other.length_ = 0;
+    other.capacity_ = 0;
+}
+
+clsString::clsString(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(INT_MAX - 16)) throw std::bad_alloc();
+    Assign(text.data(), static_cast<int>(text.size()), 0);
+}
+
+clsString::~clsString() {
+    FreeBuffer();
+}
+
+void clsString::FreeBuffer() {
+    delete[] buffer_;
+    buffer_ = nullptr;
+    length_ = 0;
+    capacity_ = 0;
+}
+
+clsString& clsString::Clear(bool freeBuffer, bool wipe) {
+    if (freeBuffer) {
+        FreeBuffer();
+    } else if (wipe && buffer_) {
+        std::memset(buffer_, 0, static_cast<std::size_t>(capacity_));
+    }
+    length_ = 0;
+    if (buffer_) buffer_[0] = 0;
+    return *this;
+}
+
+// --- Storage ------------------------------------------------------------
+
+bool clsString::Reserve(int size, bool keep, bool zeroFill, bool exact) {
+    if (size >= capacity_) {
+        // Computed wide: a size whose grown capacity does not fit 32 bits fails
+        // and empties the string instead of wrapping to a short buffer.
+        std::int64_t grown = exact ? std::int64_t{size} + 2 : std::int64_t{size} * 3 / 2 + 8;
+        if (grown + 2 > INT_MAX) {
+            FreeBuffer();
+            return false;
+        }
+        int newCapacity = static_cast<int>(grown);
+        char* block = new char[static_cast<std::size_t>(newCapacity) + 3];
+        if (zeroFill)
+            std::memset(block + capacity_, 0, static_cast<std::size_t>(newCapacity - capacity_));
+        if (keep && buffer_) {
+            if (length_ != 0)
+                std::memcpy(block, buffer_, static_cast<std::size_t>(length_) + 1);
+            else
+                block[0] = 0;
+        } else {
+            block[0] = 0;
+            if (!keep) length_ = 0;
+        }
+        delete[] buffer_;
+        buffer_ = block;
+        capacity_ = newCapacity;
+    }
+    if (!keep) {
+        length_ = 0;
+        if (buffer_) buffer_[0] = 0;
+    }
+    return buffer_ != nullptr;
+}
+
+// --- Assignment -----------------------------------------------------------
+
+clsString& clsString::Assign(const char* data, int length, int flags) {
+    if (data && length < 0) length = ClampToInt(std::strlen(data));
+    if (Aliases(data, buffer_, capacity_) && length > 0) {
+        // The source lives in our own buffer, which the assignment may reuse or free.
+        std::string copy(data, static_cast<std::size_t>(length));
+        return Assign(copy.data(), length, flags);
+    }
+    Clear(false, false);
+    if (!data || length <= 0) return *this;
+    if (!Reserve(length + 2, true)) return *this;
+
+    int out = 0;
+    if ((flags & 7) == 0) {
+        std::memcpy(buffer_, data, static_cast<std::size_t>(length));
+        out = length;
+    } else {
+        const bool lineBreaks = flags & kAssignLineBreaks;
+        const bool trim = flags & kAssignTrim;
+        const bool blanks = flags & kAssignBlanks;
+        bool inQuote = false;
+        int i = 0;
+        if (trim)
+            while (i < length && data[i] == ' ')
+                ++i;
+        for (; i < length; ++i) {
+            const char c = data[i];
+            if (c == '\'') {
+                inQuote = !inQuote;
+            } else if (!inQuote) {
+                if ((c == '\r' || c == '\n') && lineBreaks) {
+                    if (blanks && out > 0 && buffer_[out - 1] == ' ') continue;
+                    buffer_[out++] = ' ';
+                    continue;
+                }
+                if (c == ' ' && blanks && i != 0) {
+                    bool between = out > 0 && IsAsciiAlnum(buffer_[out - 1]) && i + 1 < length &&
+                                   IsAsciiAlnum(data[i + 1]);
+                    if (!between) continue;
+                }
+            }
+            buffer_[out++] = c;
+        }
+        if (trim)
+            while (out > 0 && buffer_[out - 1] == ' ')
+                --out;
+    }
+    length_ = out;
+    buffer_[out] = 0;
+    buffer_[out + 1] = 0;
+    return *this;
+}
+
+clsString& clsString::Assign(const clsString& other, int flags) {
+    return Assign(other.buffer_, other.Length(), flags);
+}
+
+clsString& clsString::operator=(const char* text) {
+    return Assign(text, -1, 0);
+}
+
+clsString& clsString::operator=(char c) {
+    const char one[1] = {c};
+    return Assign(one, c ? 1 : 0, 0);
+}
+
+clsString& clsString::operator=(const clsString& other) {
+    if (this == &other) return *this;
+    return Assign(other.buffer_, other.Length(), 0);
+}
+
+clsString& clsString::operator=(clsString&& other) noexcept {
+    if (this == &other) return *this;
+    delete[] buffer_;
+    buffer_ = other.buffer_;
+    length_ = other.length_;
+    capacity_ = other.capacity_;
+    other.buffer_ = nullptr;
+    other.length_ = 0;
+    other.capacity_ = 0;
+    return *this;
+}
+
+clsString& clsString::SetBytes(const void* data, int n) {
+    if (n < 0 || (!data && n > 0)) return *this;
+    const char* bytes = static_cast<const char*>(data);
+    if (Aliases(bytes, buffer_, capacity_)) {
+        std::string copy(bytes, static_cast<std::size_t>(n));
+        return SetBytes(copy.data(), n);
+    }
+    if (!Reserve(n, true)) return *this;
+    if (n > 0) std::memcpy(buffer_, bytes, static_cast<std::size_t>(n));
+    length_ = n;
+    buffer_[n] = 0;
+    return *this;
+}
+
+// --- Concatenation --------------------------------------------------------
+
+clsString& clsString::Append(const char* data, int n) {
+    if (IsEmpty()) return Assign(data, n, 0);
+    if (n < 0 || !data || n == 0) return *this;
+    if (Aliases(data, buffer_, capacity_)) {
+        std::string copy(data, static_cast<std::size_t>(n));
+        return Append(copy.data(), n);
+    }
+    if (static_cast<std::int64_t>(length_) + n > INT_MAX - 16) throw std::bad_alloc();
+    if (!Reserve(length_ + n, true)) return *this;
+    std::memcpy(buffer_ + length_, data, static_cast<std::size_t>(n));
+    length_ += n;
+    buffer_[length_] = 0;
+    buffer_[length_ + 1] = 0;
+    return *this;
+}
+
+clsString& clsString::operator+=(const clsString& other) {
+    return Append(other.buffer_, other.Length());
+}
+
+clsString& clsString::operator+=(char c) {
+    if (!buffer_ || length_ + 4 > capacity_) {
+        if (!Reserve(length_ + 16, true)) return *this;
+    }
+    buffer_[length_++] = c;
+    buffer_[length_] = 0;
+    buffer_[length_ + 1] = 0;
+    return *this;
+}
+
+clsString& clsString::AppendWithSeparator(const clsString& text, const char* separator,
+                                          bool force) {
+    bool separatorGiven = separator && *separator;
+    if (separator && (force || (!IsEmpty() && separatorGiven && !text.IsEmpty())))
+        Append(separator, ClampToInt(std::strlen(separator)));
+    return *this += text;
+}
+
+clsString& clsString::AppendWithSeparator(const clsString& text, const clsString& separator,
+                                          bool force) {
+    if (force || (!IsEmpty() && !separator.IsEmpty() && !text.IsEmpty())) *this += separator;
+    return *this += text;
+}
+
+// --- Editing in place -----------------------------------------------------
+
+clsString& clsString::Insert(int pos, const clsString& other) {
+    if (&other == this || pos < 0 || pos > Length() || other.IsEmpty()) return *this;
+    const int n = other.length_;
+    if (!Reserve(length_ + n, true)) return *this;
+    std::memmove(buffer_ + pos + n, buffer_ + pos, static_cast<std::size_t>(length_ - pos));
+    std::memcpy(buffer_ + pos, other.buffer_, static_cast<std::size_t>(n));
+    length_ += n;
+    buffer_[length_] = 0;
+    return *this;
+}
+
+clsString& clsString::Delete(int pos, int count) {
+    if (count < 0 || pos < 0 || pos >= Length()) return *this;
+    if (static_cast<std::int64_t>(pos) + count < length_) {
+        std::memmove(buffer_ + pos, buffer_ + pos + count,
+                     static_cast<std::size_t>(length_ - pos - count));
+        length_ -= count;
+    } else {
+        length_ = pos;
+    }
+    buffer_[length_] = 0;
+    return *this;
+}
+
+clsString& clsString::Truncate(int n) {
+    if (n >= Length()) return *this;
+    if (n < 0) n = 0;
+    length_ = n;
+    if (buffer_) buffer_[n] = 0;
+    return *this;
+}
+
+clsString& clsString::DropRight(int n) {
+    return Truncate(Length() - n);
+}
+
+clsString& clsString::DropLeft(int n) {
+    if (!buffer_ || length_ == 0 || n == 0) return *this;
+    if (n < 0) {
+        FreeBuffer();
+    } else if (n >= length_) {
+        length_ = 0;
+        buffer_[0] = 0;
+    } else {
+        std::memmove(buffer_, buffer_ + n, static_cast<std::size_t>(length_ - n) + 1);
+        length_ -= n;
+    }
+    return *this;
+}
+
+clsString& clsString::InsertChar(int pos, char c) {
+    if (pos < 0 || pos > Length()) return *this;
+    if (capacity_ < length_ + 1 || !buffer_) {
+        if (!Reserve(length_ + 8, true)) return *this;
+    }
+    std::memmove(buffer_ + pos + 1, buffer_ + pos, static_cast<std::size_t>(length_ - pos));
+    buffer_[pos] = c;
+    ++length_;
+    buffer_[length_] = 0;
+    return *this;
+}
+
+clsString& clsString::MoveChar(int from, int to) {
+    const int n = Length();
+    if (from < 0 || from >= n || to < 0 || to >= n || from == to) return *this;
+    const char c = buffer_[from];
+    if (from < to)
+        std::memmove(buffer_ + from, buffer_ + from + 1, static_cast<std::size_t>(to - from));
+    else
+        std::memmove(buffer_ + to + 1, buffer_ + to, static_cast<std::size_t>(from - to));
+    buffer_[to] = c;
+    return *this;
+}
+
+clsString& clsString::PutNul(int pos) {
+    if (buffer_ && pos >= 0 && pos < capacity_) buffer_[pos] = 0;
+    return *this;
+}
+
+bool clsString::WriteAt(int pos, int n, const void* data) {
+    if (pos < 0 || n < 0 || static_cast<std::int64_t>(pos) + n > Length()) return false;
+    if (n > 0) std::memmove(buffer_ + pos, data, static_cast<std::size_t>(n));
+    return true;
+}
+
+char clsString::First() const {
+    return IsEmpty() ? 0 : buffer_[0];
+}
+
+int clsString::Last() const {
+    return IsEmpty() ? 0 : static_cast<unsigned char>(buffer_[length_ - 1]);
+}
+
+void clsString::CopyTo(char* target, int size, bool terminate) const {
+    if (!target || size < 0) return;
+    if (size > 0) target[0] = 0;
+    if (buffer_) {
+        int n = length_ + (terminate ? 1 : 0);
+        if (n > size) n = size;
+        std::memcpy(target, buffer_, static_cast<std::size_t>(n));
+        std::memset(target + n, 0, static_cast<std::size_t>(size - n));
+    }
+    if (terminate) target[size] = 0;
+}
+
+// --- Readers for binary decoders ----------------------------------------
+
+std::int64_t clsString::ReadInt64At(int& pos) const {
+    if (pos < 0 || static_cast<std::int64_t>(pos) + 8 > Length()) {
+        pos = Length();
+        return 0;
+    }
+    std::int64_t value;
+    std::memcpy(&value, buffer_ + pos, 8);
+    if (!gIsLittleEndian) ReverseBytes(&value, 8);
+    pos += 8;
+    return value;
+}
+
+char clsString::ReadByte(int& pos) const {
+    if (!buffer_ || pos < 0 || pos >= length_) {
+        pos = -1;
+        return 0;
+    }
+    return buffer_[pos++];
+}
+
+clsString ReadBytes(const clsString& text, int& pos, int n) {
+    if (n < 0) return clsString();
+    clsString bytes = SubString(text, pos, n);
+    pos += n;
+    return bytes;
+}
+
+// --- Files --------------------------------------------------------------
+
+int clsString::LoadFromFile(const clsString& path) {
+    FreeBuffer();
+    if (path.IsEmpty()) return 0;
+    std::FILE* f = std::fopen(OsPath(path.View()).c_str(), "rb");
+    if (!f) return 0;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (size > 0 && size <= INT_MAX / 2 && std::fseek(f, 0, SEEK_SET) == 0 &&
+        Reserve(static_cast<int>(size), true)) {
+        std::size_t got = std::fread(buffer_, 1, static_cast<std::size_t>(size), f);
+        if (got == static_cast<std::size_t>(size)) {
+            length_ = static_cast<int>(size);
+            buffer_[length_] = 0;
+            buffer_[length_ + 1] = 0;
+        } else {
+            FreeBuffer();
+        }
+    }
+    std::fclose(f);
+    return Length();
+}
+
+bool clsString::SaveToFile(const clsString& path, bool overwrite) {
+    std::FILE* f = std::fopen(OsPath(path.View()).c_str(), overwrite ? "wb" : "ab+");
+    if (!f) return false;
+    bool ok = false;
+    if (!IsEmpty()) {
+        ok = std::fwrite(buffer_, 1, static_cast<std::size_t>(length_), f) ==
+             static_cast<std::size_t>(length_);
+        ok = (std::fflush(f) == 0) && ok;
+    }
+    // A failed close can lose buffered bytes: it is a failed save too.
+    ok = (std::fclose(f) == 0) && ok;
+    return ok;
+}
+
+// --- Comparison ---------------------------------------------------------
+
+int StrNLen(const char* text, int max) {
+    if (!text) return 0;
+    int n = 0;
+    while (n < max && text[n])
+        ++n;
+    return n;
+}
+
+int clsString::CompareAt(int pos, const char* text, bool caseSensitive) const {
+    if ((!text && First() != 0) || pos < 0) return 1;
+    if (pos < Length()) {
+        if (!text || !*text) return 1;
+        return CompareText(buffer_ + pos, text, -1, caseSensitive);
+    }
+    return (text && *text) ? -1 : 0;
+}
+
+int clsString::Compare(const char* text, bool caseSensitive) const {
+    return CompareAt(0, text, caseSensitive);
+}
+
+int clsString::CompareAt(int pos, const clsString& other, bool caseSensitive) const {
+    if (pos < 0) return 1;
+    const int n = other.Length();
+    const int rest = Length() - pos;
+    if (buffer_ && rest > 0) {
+        if (n == 0) return 1;
+        const int m = n < rest ? n : rest;
+        int r = CompareText(buffer_ + pos, other.buffer_, m, caseSensitive);
+        if (r != 0) return r;
+        return rest - n;
+    }
+    return n > 0 ? -1 : 0;
+}
+
+int clsString::Compare(const clsString& other, bool caseSensitive) const {
+    return CompareAt(0, other, caseSensitive);
+}
+
+bool clsString::IsBlank(char filler) const {
+    if (IsEmpty()) return true;
+    if (filler == 0) return false;
+    for (int i = 0; i < length_ && buffer_[i]; ++i)
+        if (buffer_[i] != filler) return false;
+    return true;
+}
+
+namespace {
+
+// Like-pattern test: the text starts with the head, contains the middle and
+// ends with the tail (empty parts are not tested); case is always ignored.
+bool MatchLike(const char* text, int n, const char* pattern, int m) {
+    const char* first =
+        static_cast<const char*>(std::memchr(pattern, '%', static_cast<std::size_t>(m)));
+    std::string_view pat(pattern, static_cast<std::size_t>(m));
+    std::string_view head, middle, tail;
+    if (!first) {
+        head = tail = pat;
+    } else {
+        std::size_t f = static_cast<std::size_t>(first - pattern);
+        std::size_t last = pat.rfind('%');
+        head = pat.substr(0, f);
+        tail = pat.substr(last + 1);
+        std::size_t second = pat.find('%', f + 1);
+        middle = second == std::string_view::npos ? pat.substr(f + 1)
+                                                  : pat.substr(f + 1, second - f - 1);
+    }
+    auto size = [](std::string_view s) { return static_cast<int>(s.size()); };
+    if (!head.empty() &&
+        (n < size(head) || CompareBytes(text, head.data(), size(head), false) != 0))
+        return false;
+    if (!tail.empty() && (n < size(tail) ||
+                          CompareBytes(text + n - size(tail), tail.data(), size(tail), false) != 0))
+        return false;
+    if (!middle.empty()) {
+        bool found = false;
+        for (int i = 0; i + size(middle) <= n && !found; ++i)
+            found = CompareBytes(text + i, middle.data(), size(middle), false) == 0;
+        if (!found) return false;
+    }
+    return true;
+}
+
+bool ContainsAt(const char* hay, int n, const char* needle, int m, bool caseSensitive) {
+    for (int i = 0; i + m <= n; ++i)
+        if (CompareBytes(hay + i, needle, m, caseSensitive) == 0) return true;
+    return false;
+}
+
+} // namespace
+
+int clsString::Match(const char* pattern, int flags, int patternLength, bool caseSensitive) const {
+    if (pattern && patternLength < 0) patternLength = ClampToInt(std::strlen(pattern));
+    if (!buffer_ || !pattern) {
+        if (flags & kMatchCompare) return buffer_ ? 1 : (pattern ? -1 : 0);
+        if (flags & (kMatchStarts | kMatchEnds | kMatchLike)) return (!buffer_ && !pattern) ? 1 : 0;
+        return ((flags & kMatchContains) && !pattern) ? 1 : 0;
+    }
+    if (flags & kMatchExact) {
+        return (length_ == patternLength &&
+                (length_ == 0 || CompareBytes(buffer_, pattern, length_, caseSensitive) == 0))
+                   ? 1
+                   : 0;
+    }
+    int n = StrNLen(buffer_, length_);
+    int m = StrNLen(pattern, patternLength);
+    if (flags & kMatchIgnoreTrailingBlanks) {
+        while (n > 0 && buffer_[n - 1] == ' ')
+            --n;
+        while (m > 0 && pattern[m - 1] == ' ')
+            --m;
+    }
+    if (n == 0 || m == 0) {
+        if (flags & kMatchCompare) return n > 0 ? 1 : (m > 0 ? -1 : 0);
+        if (flags & kMatchLike) return (n == 0 && m == 0) ? 1 : 0;
+        return ((flags & kMatchContains) && m == 0) ? 1 : 0;
+    }
+    if (flags & (kMatchCompare | kMatchEqual)) {
+        int r = CompareBytes(buffer_, pattern, n < m ? n : m, caseSensitive);
+        if (r == 0) r = n - m;
+        if (flags & kMatchEqual) return r == 0 ? 1 : 0;
+        return r;
+    }
+    if (flags & kMatchStarts)
+        return (n >= m && CompareBytes(buffer_, pattern, m, caseSensitive) == 0) ? 1 : 0;
+    if (flags & kMatchEnds)
+        return (n >= m && CompareBytes(buffer_ + n - m, pattern, m, caseSensitive) == 0) ? 1 : 0;
+    if (flags & kMatchContains) return ContainsAt(buffer_, n, pattern, m, caseSensitive) ? 1 : 0;
+    if (flags & kMatchWithin) return ContainsAt(pattern, m, buffer_, n, caseSensitive) ? 1 : 0;
+    if (flags & kMatchLike) return MatchLike(buffer_, n, pattern, m) ? 1 : 0;
+    return 0;
+}
+
+int clsString::Match(const clsString& pattern, int flags, bool caseSensitive) const {
+    return Match(pattern.buffer_, flags, pattern.Length(), caseSensitive);
+}
+
+bool clsString::Contains(const clsString& pattern, bool caseSensitive) const {
+    return Match(pattern, kMatchContains, caseSensitive) != 0;
+}
+
+bool clsString::StartsWith(const clsString& pattern, bool caseSensitive) const {
+    return Match(pattern, kMatchStarts, caseSensitive) != 0;
+}
+
+bool clsString::EndsWith(const clsString& pattern, bool caseSensitive) const {
+    return Match(pattern, kMatchEnds, caseSensitive) != 0;
+}
+
+clsString& clsString::StripUtf8Bom() {
+    if (Length() >= 3 && static_cast<unsigned char>(buffer_[0]) == 0xEF &&
+        static_cast<unsigned char>(buffer_[1]) == 0xBB &&
+        static_cast<unsigned char>(buffer_[2]) == 0xBF)
+        Delete(0, 3);
+    return *this;
+}
+
+// --- Search -------------------------------------------------------------
+
+int clsString::Find(char c, int start, bool caseSensitive) const {
+    if (!buffer_ || start < 0 || start >= length_) return -1;
+    const unsigned char want = caseSensitive ? static_cast<unsigned char>(c) : FoldUpper(c);
+    for (int i = start; i < length_ && buffer_[i]; ++i) {
+        unsigned char b = static_cast<unsigned char>(buffer_[i]);
+        if ((caseSensitive ? b : FoldUpper(b)) == want) return i;
+    }
+    return -1;
+}
+
+int clsString::Find(const clsString& sub, int start, char quote1, char quote2, bool xmlMode,
+                    bool caseSensitive) const {
+    const int m = sub.Length();
+    if (start < 0 || !buffer_ || length_ - start < m) return -1;
+    char quote = 0;
+    bool inTag = false;
+    for (int i = start; i <= length_ - m; ++i) {
+        const char c = buffer_[i];
+        if (quote) {
+            if (c != quote) continue;
+            quote = 0; // the closing quote is itself a candidate
+        } else {
+            if ((!xmlMode || inTag) && c != 0 && (c == quote1 || c == quote2)) {
+                quote = c;
+                continue;
+            }
+            if (xmlMode) {
+                if (c == '<')
+                    inTag = true;
+                else if (c == '>')
+                    inTag = false;
+            }
+        }
+        if (c != 0 && CompareText(buffer_ + i, sub.c_str(), m, caseSensitive) == 0) return i;
+    }
+    return -1;
+}
+
+// --- Pieces ---------------------------------------------------------------
+
+namespace {
+
+clsString FromBytes(const char* data, int n) {
+    clsString s;
+    if (n > 0) s.Assign(data, n, 0);
+    return s;
+}
+
+} // namespace
+
+const clsString& EmptyString() {
+    static const clsString empty;
+    return empty;
+}
+
+clsString CopyOf(const clsString* source) {
+    if (!source || !source->HasBuffer()) return clsString();
+    return clsString(*source);
+}
+
+clsString Left(const clsString& text, int n) {
+    const int length = text.Length();
+    if (n < 0) return FromBytes(text.c_str(), StrNLen(text.c_str(), length));
+    return FromBytes(text.c_str(), n < length ? n : length);
+}
+
+clsString Right(const clsString& text, int n) {
+    const int length = text.Length();
+    if (n > length || n <= 0) return clsString();
+    return FromBytes(text.c_str() + length - n, StrNLen(text.c_str() + length - n, n));
+}
+
+clsString SubString(const clsString& text, int start, int count) {
+    const int length = text.Length();
+    if (start < 0 || start >= length) return clsString();
+    const char* from = text.c_str() + start;
+    const int rest = length - start;
+    if (count == -1 || count > rest) return FromBytes(from, rest);
+    if (count < 0) return FromBytes(from, StrNLen(from, rest));
+    return FromBytes(from, count);
+}
+
+clsString SubString(const clsString& text, int start) {
+    if (start < 0) return clsString();
+    return SubString(text, start, -1);
+}
+
+clsString Rest(const clsString& text, int pos) {
+    const int length = text.Length();
+    if (pos < 0 || pos >= length) return clsString();
+    return FromBytes(text.c_str() + pos, StrNLen(text.c_str() + pos, length - pos));
+}
+
+clsString Replicate(char c, int n) {
+    clsString s;
+    if (n > 0) s.PadRight(c, n);
+    return s;
+}
+
+clsString AfterFirst(const clsString& text, char c, bool emptyIfAbsent) {
+    int at = text.Find(c, 0, false);
+    if (at < 0) return emptyIfAbsent ? clsString() : text;
+    return SubString(text, at + 1);
+}
+
+clsString AfterLast(const clsString& text, char c, bool emptyIfLast) {
+    clsString copy(text);
+    copy.KeepAfterLast(c, emptyIfLast);
+    return copy;
+}
+
+clsString BeforeLast(const clsString& text, char c, bool clearIfAbsent) {
+    clsString copy(text);
+    copy.CutAtLast(c, clearIfAbsent);
+    return copy;
+}
+
+namespace {
+
+// Index of the last occurrence of c, the backward scan also stopping at a NUL.
+int LastStop(const char* buffer, int length, char c) {
+    for (int i = length - 1; i >= 0; --i)
+        if (buffer[i] == c || buffer[i] == 0) return i;
+    return -1;
+}
+
+} // namespace
+
+int clsString::KeepAfterLast(char c, bool emptyIfLast) {
+    const int at = LastStop(c_str(), Length(), c);
+    if (at < 0) return Length();
+    if (at == length_ - 1) {
+        if (emptyIfLast) FreeBuffer();
+        return Length();
+    }
+    DropLeft(at + 1);
+    return Length();
+}
+
+int clsString::CutAtLast(char c, bool clearIfAbsent) {
+    const int at = LastStop(c_str(), Length(), c);
+    if (at < 0) {
+        if (clearIfAbsent) FreeBuffer();
+        return Length();
+    }
+    Truncate(at);
+    return Length();
+}
+
+// --- Trimming and padding -------------------------------------------------
+
+clsString& clsString::Trim(char c, bool both, bool rightOnly) {
+    if (!buffer_ || length_ <= 0) {
+        length_ = 0;
+        return *this;
+    }
+    int left = 0;
+    if (!rightOnly)
+        while (left < length_ && buffer_[left] && buffer_[left] == c)
+            ++left;
+    int right = 0;
+    if (both || rightOnly)
+        while (right < length_ - left && buffer_[length_ - 1 - right] == c)
+            ++right;
+    if (left == 0 && right == 0) return *this;
+    const int remaining = length_ - left - right;
+    std::memmove(buffer_, buffer_ + left, static_cast<std::size_t>(remaining));
+    length_ = remaining;
+    buffer_[length_] = 0;
+    return *this;
+}
+
+clsString& clsString::TrimBlanks(bool leftToo) {
+    if (!buffer_) return *this;
+    int start = 0;
+    if (leftToo)
+        while (start < length_ && buffer_[start] && IsBlankOrLineEnd(buffer_[start]))
+            ++start;
+    int end = length_;
+    while (end - 1 > start && IsBlankOrLineEnd(buffer_[end - 1]))
+        --end;
+    if (end < start) end = start;
+    std::memmove(buffer_, buffer_ + start, static_cast<std::size_t>(end - start));
+    buffer_[end - start] = 0;
+    length_ = StrNLen(buffer_, end - start);
+    return *this;
+}
+
+clsString& clsString::PadRight(char c, int width) {
+    const int length = Length();
+    if (length < width) {
+        if (!Reserve(width, true)) return *this;
+        std::memset(buffer_ + length, c, static_cast<std::size_t>(width - length));
+        length_ = width;
+        buffer_[length_] = 0;
+    } else {
+        Truncate(width);
+    }
+    return *this;
+}
+
+clsString& clsString::PadLeft(char c, int width) {
+    const int length = Length();
+    if (length < width) {
+        if (!Reserve(width, true)) return *this;
+        const int fill = width - length;
+        std::memmove(buffer_ + fill, buffer_, static_cast<std::size_t>(length));
+        std::memset(buffer_, c, static_cast<std::size_t>(fill));
+        length_ = width;
+        buffer_[length_] = 0;
+    } else if (width >= 0) {
+        DropLeft(length - width);
+    }
+    return *this;
+}
+
+clsString& clsString::Pad(char c, int width) {
+    if (width == 0) return *this;
+    if (width > 0)
+        PadRight(c, width);
+    else
+        PadLeft(c, -width);
+    return Truncate(width > 0 ? width : -width);
+}
+
+// --- Character filters and case -----------------------------------------
+
+clsString& clsString::RemoveChar(char c) {
+    if (!buffer_) return *this;
+    int out = 0;
+    for (int i = 0; i < length_; ++i)
+        if (buffer_[i] != c) buffer_[out++] = buffer_[i];
+    length_ = out;
+    buffer_[out] = 0;
+    return *this;
+}
+
+clsString RemoveChar(const clsString& text, char c) {
+    clsString copy(text);
+    copy.RemoveChar(c);
+    return copy;
+}
+
+namespace {
+
+// Keeps the bytes `keep` accepts; others become `replacement`, or go when it is 0.
+template <typename Keep> int FilterBytes(char* buffer, int length, char replacement, Keep keep) {
+    int out = 0;
+    for (int i = 0; i < length; ++i) {
+        if (keep(buffer[i]))
+            buffer[out++] = buffer[i];
+        else if (replacement)
+            buffer[out++] = replacement;
+    }
+    buffer[out] = 0;
+    return out;
+}
+
+} // namespace
+
+clsString& clsString::KeepChars(const clsString& allowed, char replacement) {
+    if (!buffer_) return *this;
+    length_ = FilterBytes(buffer_, length_, replacement,
+                          [&](char b) { return allowed.Find(b, 0, false) >= 0; });
+    return *this;
+}
+
+clsString& clsString::KeepAlnum(char replacement, char extra) {
+    if (!buffer_) return *this;
+    length_ = FilterBytes(buffer_, length_, replacement, [&](char b) {
+        return IsAsciiAlnum(static_cast<unsigned char>(b)) || (extra && b == extra);
+    });
+    return *this;
+}
+
+clsString clsString::ReplaceChar(char from, char to, bool bothCases) const {
+    clsString copy(*this);
+    const unsigned char f = static_cast<unsigned char>(from);
+    const char other = IsAsciiLetter(f) ? static_cast<char>(f ^ 0x20) : from;
+    for (int i = 0; i < copy.Length(); ++i)
+        if (copy.buffer_[i] == from || (bothCases && copy.buffer_[i] == other))
+            copy.buffer_[i] = to;
+    return copy;
+}
+
+namespace {
+
+template <typename Map> clsString MapToFirstNul(const clsString& text, Map map) {
+    clsString copy(text);
+    char* p = copy.Buffer();
+    for (int i = 0; i < copy.Length() && p[i]; ++i)
+        p[i] = static_cast<char>(map(static_cast<unsigned char>(p[i])));
+    return copy;
+}
+
+} // namespace
+
+clsString UpperCase(const clsString& text) {
+    return MapToFirstNul(text, FoldUpper);
+}
+
+clsString LowerCase(const clsString& text) {
+    return MapToFirstNul(text, FoldLower);
+}
+
+clsString Capitalize(const clsString& text) {
+    clsString copy = LowerCase(text);
+    char* p = copy.Buffer();
+    bool wordStart = true;
+    for (int i = 0; i < copy.Length(); ++i) {
+        unsigned char b = static_cast<unsigned char>(p[i]);
+        if (IsAsciiAlnum(b)) {
+            if (wordStart) p[i] = static_cast<char>(FoldUpper(b));
+            wordStart = false;
+        } else {
+            wordStart = true;
+        }
+    }
+    return copy;
+}
+
+clsString CapitalizeFirst(const clsString& text) {
+    clsString copy(text);
+    if (!copy.IsEmpty())
+        copy[0] = static_cast<char>(FoldUpper(static_cast<unsigned char>(copy[0])));
+    return copy;
+}
+
+// --- Replacement --------------------------------------------------------
+
+clsString& clsString::Replace(const clsString& find, const clsString& with, bool firstOnly,
+                              bool caseSensitive, bool wordStart) {
+    if (IsEmpty() || find.IsEmpty()) return *this;
+    if (&find == this || &with == this) {
+        const clsString findCopy(find), withCopy(with);
+        return Replace(findCopy, withCopy, firstOnly, caseSensitive, wordStart);
+    }
+    const int m = find.length_;
+    const int w = with.Length();
+    std::vector<int> matches;
+    for (int i = 0; i <= length_ - m;) {
+        bool startsWord = !wordStart || i == 0 || buffer_[i - 1] == ' ' ||
+                          !IsAsciiAlnum(static_cast<unsigned char>(buffer_[i - 1]));
+        if (startsWord && CompareText(buffer_ + i, find.buffer_, m, caseSensitive) == 0) {
+            matches.push_back(i);
+            i += m;
+            if (firstOnly) break;
+        } else {
+            ++i;
+        }
+    }
+    if (matches.empty()) return *this;
+
+    const std::int64_t newLength = length_ + static_cast<std::int64_t>(matches.size()) * (w - m);
+    if (newLength > INT_MAX - 16) throw std::bad_alloc();
+    const int n = static_cast<int>(newLength);
+    if (w <= m) {
+        int dst = 0, src = 0;
+        for (int at : matches) {
+            std::memmove(buffer_ + dst, buffer_ + src, static_cast<std::size_t>(at - src));
+            dst += at - src;
+            if (w > 0) std::memcpy(buffer_ + dst, with.buffer_, static_cast<std::size_t>(w));
+            dst += w;
+            src = at + m;
+        }
+        std::memmove(buffer_ + dst, buffer_ + src, static_cast<std::size_t>(length_ - src));
+        length_ = n;
+        buffer_[n] = 0;
+        buffer_[n + 1] = 0; // inside the allocation: capacity + 3 bytes
+        return *this;
+    }
+    char* block = new char[static_cast<std::size_t>(n) + 5];
+    int dst = 0, src = 0;
+    for (int at : matches) {
+        std::memcpy(block + dst, buffer_ + src, static_cast<std::size_t>(at - src));
+        dst += at - src;
+        std::memcpy(block + dst, with.buffer_, static_cast<std::size_t>(w));
+        dst += w;
+        src = at + m;
+    }
+    std::memcpy(block + dst, buffer_ + src, static_cast<std::size_t>(length_ - src));
+    block[n] = 0;
+    block[n + 1] = 0;
+    delete[] buffer_;
+    buffer_ = block;
+    length_ = n;
+    capacity_ = n + 2;
+    return *this;
+}
+
+clsString Replace(const clsString& text, const clsString& find, const clsString& with,
+                  bool firstOnly, bool caseSensitive, bool wordStart) {
+    clsString copy(text);
+    copy.Replace(find, with, firstOnly, caseSensitive, wordStart);
+    return copy;
+}
+
+// --- Concatenation (free functions) -------------------------------------
+
+clsString operator+(const clsString& text, const char* suffix) {
+    clsString result;
+    result.Assign(text.Buffer(), text.Length(), 0);
+    if (suffix && *suffix) result.Append(suffix, ClampToInt(std::strlen(suffix)));
+    return result;
+}
+
+clsString operator+(const clsString& a, const clsString& b) {
+    clsString result(a);
+    result += b;
+    return result;
+}
+
+clsString operator+(const clsString& text, int number) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    clsString result;
+    result.Assign(text.Buffer(), text.Length(), 0);
+    return result.Append(digits, static_cast<int>(end - digits));
+}
+
+clsString operator+(const char* prefix, const clsString& text) {
+    const int p = prefix ? ClampToInt(std::strlen(prefix)) : 0;
+    clsString result;
+    result.Reserve(p + text.Length(), false);
+    result.Assign(prefix, p, 0);
+    result.Append(text.Buffer(), text.Length());
+    return result;
+}
+
+bool operator==(const clsString& a, const clsString& b) {
+    return a.View() == b.View();
+}
+
+bool operator==(const clsString& a, const char* b) {
+    return a.Compare(b, true) == 0;
+}
+
+clsString JoinIfNotEmpty(const clsString& text, const char* suffix) {
+    if (text.Length() > 0 && text.First() != 0 && suffix) return text + suffix;
+    return clsString();
+}
+
+clsString JoinIfNotEmpty(const char* prefix, const clsString& text) {
+    if (prefix && *prefix && !text.IsEmpty()) return prefix + text;
+    return clsString();
+}
+
+} // namespace quilbase
