@@ -1,0 +1,45 @@
+// Slotarray: the zero-filled slot arrays under the library's containers.
+//
+// The pointer collections, the keyed collections and the value vectors all
+// keep their items in an array of plain slots (pointers or pointer-sized
+// values) that they grow by hand. They allocate it here, so that a refused
+// allocation reaches each of them the same way: as a null result, never as an
+// exception.
+//
+// Tests cannot exhaust the heap on purpose, so allocations can be made to fail
+// on demand (SimulateSlotFailures); the paths that handle a full heap are then
+// exercised like any other.
+//
+// Invariants:
+//   1. AllocateSlots answers either null or n slots that are all zero.
+//   2. A simulated failure behaves exactly like a refused allocation.
+//   3. The simulation is per thread and is off unless a test turns it on.
+#pragma once
+
+#include <cstring>
+#include <new>
+#include <type_traits>
+
+namespace quilbase {
+
+// Consumes one step of the simulation: true when this allocation must fail.
+bool SlotFailureDue();
+
+// Tests: the next `skip` slot allocations of this thread succeed, then `count`
+// of them fail; count 0 turns the simulation off.
+void SimulateSlotFailures(int skip, int count);
+
+// n zeroed slots (n >= 1), or null when the heap refuses them.
+template <class P> P* AllocateSlots(int n) {
+    static_assert(std::is_trivially_copyable_v<P>, "slots hold plain values");
+    if (n < 1 || SlotFailureDue()) return nullptr;
+    P* slots = new (std::nothrow) P[static_cast<std::size_t>(n)];
+    if (slots) std::memset(static_cast<void*>(slots), 0, sizeof(P) * static_cast<std::size_t>(n));
+    return slots;
+}
+
+template <class P> void FreeSlots(P* slots) {
+    delete[] slots;
+}
+
+} // namespace quilbase
