@@ -1,0 +1,417 @@
+// Clscollection: the keyed collection clsCollection<V,K> and its node
+// clsNodo<V,K>.
+//
+// A collection is an ordered array of nodes, each holding an optional copy of
+// a key and a pointer to a value. It serves as the map by name (clsString
+// keys, compared without regard to letter case), by record id (int) and by
+// rate (double, compared exactly). Keys are not unique by construction: plain
+// additions append; only AddUnique and Set keep one node per key.
+//
+// Invariants:
+//   1. Positions 0..count-1 hold nodes or null (a deletion without packing
+//      leaves a null); slots from count to capacity-1 are null; after every
+//      addition count < capacity.
+//   2. The array starts at 2 slots and doubles; it never shrinks, except that
+//      Clear frees it.
+//   3. A node destroys its key copy, and its value when it owns it.
+//   4. Find scans linearly while the collection is unsorted or holds at most
+//      five positions. Beyond that, after a default ascending Sort, it searches
+//      by halves, probing around empty slots, so a present key is always
+//      found. Orders that Find cannot rely on (a caller's comparison, a
+//      descending sort, a swap-last deletion, Move) keep the sorted flag as it
+//      was but send Find back to the linear scan.
+//   5. Comparison functions are C ones over two node-pointer slots and go to
+//      qsort, which tolerates orders that are not strict.
+#pragma once
+
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Slotarray.h"
+
+#include <climits>
+#include <concepts>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace quilbase {
+
+// -1, 0 or 1. int and double keys compare exactly by value.
+template <class K> int CompareKeys(const K& a, const K& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// Text keys: equal when they have the same length and the same bytes with
+// a-z folded; otherwise the common length decides, then the shorter first.
+template <> inline int CompareKeys<clsString>(const clsString& a, const clsString& b) {
+    int la = a.Length();
+    int lb = b.Length();
+    int r = CompareBytes(a.c_str(), b.c_str(), la < lb ? la : lb, false);
+    if (r != 0) return r < 0 ? -1 : 1;
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+// A missing key equals a missing key and orders before any key.
+template <class K> int CompareKeys(const K* a, const K* b) {
+    if (!a || !b) return a ? 1 : (b ? -1 : 0);
+    return CompareKeys<K>(*a, *b);
+}
+
+template <class V, class K> class clsNodo {
+public:
+    clsNodo() = default;
+    clsNodo(const clsNodo&) = delete;
+    clsNodo& operator=(const clsNodo&) = delete;
+    virtual ~clsNodo() {
+        delete key;
+        if (owns) delete value;
+    }
+
+    K* key = nullptr;
+    V* value = nullptr;
+    bool owns = false;
+};
+
+template <class V, class K> class clsCollection {
+public:
+    using Node = clsNodo<V, K>;
+    // C comparison over two slots, each pointing at a Node*.
+    using NodeCompare = int (*)(const void*, const void*);
+
+    enum Flags : unsigned char {
+        kOwns = 1,       // values stored from now on belong to their nodes
+        kOption = 2,     // kept for the owner; no operation reads it
+        kSorted = 4,     // nodes are in order (set by Sort)
+        kDescending = 8, // Sort's default order is descending
+    };
+
+    explicit clsCollection(bool owns, bool option = false, bool descending = false, int tag = 0)
+        : flags_((owns ? kOwns : 0) | (option ? kOption : 0) | (descending ? kDescending : 0)),
+          tag_(tag) {}
+    clsCollection(const clsCollection&) = delete;
+    clsCollection& operator=(const clsCollection&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual ~clsCollection() { Clear(true); }
+    virtual int Add(V* value) { return Add(static_cast<const K*>(nullptr), value); }
+    virtual V* Append(V* value) {
+        Add(value);
+        return value;
+    }
+    // The copy shares the node's value without owning it.
+    virtual int AddNode(const Node* node) {
+        if (!node) return -1;
+        int at = Add(node->key, node->value);
+        if (at >= 0) nodes_[at]->owns = false;
+        return at;
+    }
+    virtual int Add(const K* key, V* value) {
+        if (!nodes_) {
+            Clear(true);
+            nodes_ = AllocateSlots<Node*>(2);
+            if (!nodes_) return -1;
+            capacity_ = 2;
+        }
+        if (count_ + 1 >= capacity_ && !Grow()) return -1;
+        // Node and key are made before anything changes, so an exhausted heap
+        // leaves the collection as it was.
+        Node* node = new Node;
+        if (key) {
+            try {
+                node->key = new K(*key);
+            } catch (...) {
+                delete node;
+                throw;
+            }
+        }
+        node->value = value;
+        node->owns = (flags_ & kOwns) != 0;
+        delete nodes_[count_]; // by the invariant, null
+        nodes_[count_] = node;
+        flags_ &= ~(kSorted | kKeyOrder);
+        return count_++;
+    }
+    virtual int Add(const K& key, V* value) { return Add(&key, value); }
+    // When the key is present its index is answered and value stays the
+    // caller's.
+    virtual int AddUnique(const K& key, V* value) {
+        int at = Find(key);
+        return at >= 0 ? at : Add(key, value);
+    }
+    virtual int Set(const K& key, V* value) {
+        int at = Find(key);
+        if (at < 0) return Add(key, value);
+        Node* node = nodes_[at];
+        K* copy = new K(key);
+        delete node->key;
+        node->key = copy;
+        // Storing the value the node already holds must not destroy it.
+        if (node->owns && node->value != value) delete node->value;
+        node->value = value;
+        node->owns = (flags_ & kOwns) != 0;
+        return at;
+    }
+    virtual bool Move(int from, int to) {
+        if (!InRange(from) || !InRange(to) || from == to) return false;
+        Node* node = nodes_[from];
+        if (from < to)
+            std::memmove(nodes_ + from, nodes_ + from + 1, sizeof(Node*) * (to - from));
+        else
+            std::memmove(nodes_ + to + 1, nodes_ + to, sizeof(Node*) * (from - to));
+        nodes_[to] = node;
+        flags_ &= ~kKeyOrder;
+        return true;
+    }
+    virtual int Delete(const K& key, bool pack = false, bool keepValue = false,
+                       bool swapLast = false) {
+        int at = Find(key);
+        return at < 0 ? count_ : DeleteAt(at, pack, keepValue, swapLast);
+    }
+    virtual int DeleteAt(int index, bool pack = false, bool keepValue = false,
+                         bool swapLast = false) {
+        if (!InRange(index)) return count_;
+        Node* node = nodes_[index];
+        nodes_[index] = nullptr;
+        if (node && keepValue) node->owns = false;
+        delete node;
+        if (swapLast && !keepValue) {
+            --count_;
+            nodes_[index] = nodes_[count_];
+            nodes_[count_] = nullptr;
+            if (index < count_) flags_ &= ~kKeyOrder;
+        } else if (pack) {
+            std::memmove(nodes_ + index, nodes_ + index + 1, sizeof(Node*) * (count_ - index - 1));
+            --count_;
+            nodes_[count_] = nullptr;
+        }
+        return count_;
+    }
+    virtual int DeleteValue(const V* value, bool pack = false, bool keepValue = false,
+                            bool swapLast = false) {
+        int at = IndexOfValue(value);
+        return at < 0 ? -1 : DeleteAt(at, pack, keepValue, swapLast);
+    }
+    // Deletes every node from index on; index <= 0 clears. keepValue holds
+    // for every node, the cleared case included.
+    virtual int DeleteFrom(int index, bool pack = false, bool keepValue = false,
+                           bool swapLast = false) {
+        (void)pack;
+        (void)swapLast;
+        if (index <= 0) {
+            if (keepValue) ForgetValues(0);
+            Clear(true);
+            return count_;
+        }
+        if (index >= count_) return count_;
+        if (keepValue) ForgetValues(index);
+        for (int i = index; i < count_; ++i) {
+            delete nodes_[i];
+            nodes_[i] = nullptr;
+        }
+        count_ = index;
+        return count_;
+    }
+    // Drops empty slots and nodes without a value; answers the new count.
+    virtual int Pack() {
+        int kept = 0;
+        for (int i = 0; i < count_; ++i) {
+            Node* node = nodes_[i];
+            nodes_[i] = nullptr;
+            if (node && node->value)
+                nodes_[kept++] = node;
+            else
+                delete node;
+        }
+        count_ = kept;
+        return count_;
+    }
+    virtual void FreeContents() {
+        for (int i = 0; i < count_; ++i) {
+            Node* node = nodes_[i];
+            if (!node) continue;
+            delete node->key;
+            node->key = nullptr;
+            if (node->owns) delete node->value;
+            node->value = nullptr;
+        }
+    }
+    // deleteNodes false: the nodes are only forgotten (the caller took them).
+    virtual void Clear(bool deleteNodes) {
+        if (nodes_) {
+            if (deleteNodes) {
+                for (int i = 0; i < capacity_; ++i) {
+                    Node* node = nodes_[i];
+                    nodes_[i] = nullptr;
+                    delete node;
+                }
+            }
+            FreeSlots(nodes_);
+            nodes_ = nullptr;
+        }
+        count_ = 0;
+        capacity_ = 0;
+    }
+    virtual void Sort(NodeCompare compare) {
+        Pack();
+        bool descending = (flags_ & kDescending) != 0;
+        if (count_ > 1 && nodes_) {
+            NodeCompare use = compare ? compare : (descending ? &Descending : &Ascending);
+            std::qsort(nodes_, count_, sizeof(Node*), use);
+        }
+        flags_ |= kSorted;
+        if (!compare && !descending)
+            flags_ |= kKeyOrder;
+        else
+            flags_ &= ~kKeyOrder;
+    }
+    virtual void SortDescending(NodeCompare compare) {
+        unsigned char was = flags_ & kDescending;
+        flags_ |= kDescending;
+        Sort(compare);
+        flags_ = static_cast<unsigned char>((flags_ & ~kDescending) | was);
+    }
+
+    // --- Lookups ------------------------------------------------------------
+    int Find(const K* key) const {
+        if (!nodes_) return -1;
+        if (!(flags_ & kKeyOrder) || count_ <= 5) {
+            for (int i = 0; i < count_; ++i)
+                if (nodes_[i] && CompareKeys<K>(nodes_[i]->key, key) == 0) return i;
+            return -1;
+        }
+        // Halving over [lo, hi); an empty middle slot is replaced by the
+        // nearest occupied one, below it first, then above it.
+        int lo = 0;
+        int hi = count_;
+        while (lo < hi) {
+            int mid = lo + (hi - lo) / 2;
+            int p = mid;
+            while (p >= lo && !nodes_[p])
+                --p;
+            if (p < lo) {
+                p = mid + 1;
+                while (p < hi && !nodes_[p])
+                    ++p;
+                if (p >= hi) return -1;
+            }
+            int r = CompareKeys<K>(nodes_[p]->key, key);
+            if (r == 0) return p;
+            if (r < 0)
+                lo = p + 1;
+            else
+                hi = p;
+        }
+        return -1;
+    }
+    int Find(const K& key) const { return Find(&key); }
+
+    V* Get(const K& key) const {
+        int at = Find(key);
+        return at < 0 ? nullptr : nodes_[at]->value;
+    }
+    V* GetValue(int index) const {
+        const Node* node = NodeAt(index);
+        return node ? node->value : nullptr;
+    }
+    V* operator[](int index) const { return GetValue(index); }
+    K* GetKey(int index) const {
+        const Node* node = NodeAt(index);
+        return node ? node->key : nullptr;
+    }
+    clsString
+    KeyAt(int index,
+          const clsString& defaultText = clsString()) const requires std::same_as<K, clsString> {
+        const K* key = GetKey(index);
+        return key ? *key : defaultText;
+    }
+    bool SetKey(int index, const K& key) {
+        Node* node = NodeAt(index);
+        if (!node) return false;
+        K* copy = new K(key);
+        delete node->key;
+        node->key = copy;
+        flags_ &= ~(kSorted | kKeyOrder);
+        return true;
+    }
+    // Re-keys every node whose key equals oldKey; answers how many. One pass,
+    // so a new key equal to the old one (letter case aside) cannot loop.
+    int SetKeys(const K& oldKey, const K& newKey) {
+        int changed = 0;
+        for (int i = 0; i < count_; ++i) {
+            const Node* node = nodes_[i];
+            if (node && CompareKeys<K>(node->key, &oldKey) == 0 && SetKey(i, newKey)) ++changed;
+        }
+        return changed;
+    }
+    // Sorts first when unsorted.
+    int IndexOf(const K& key) {
+        if (!(flags_ & kSorted)) Sort(nullptr);
+        return Find(key);
+    }
+    int IndexOfValue(const V* value) const {
+        if (!value) return -1;
+        for (int i = 0; i < count_; ++i)
+            if (nodes_[i] && nodes_[i]->value == value) return i;
+        return -1;
+    }
+
+    // --- State --------------------------------------------------------------
+    int Count() const { return count_; }
+    int Capacity() const { return capacity_; }
+    unsigned char GetFlags() const { return flags_ & kPublicFlags; }
+    bool Owns() const { return (flags_ & kOwns) != 0; }
+    bool IsSorted() const { return (flags_ & kSorted) != 0; }
+    int Tag() const { return tag_; }
+    Node* NodeAt(int index) const { return InRange(index) ? nodes_[index] : nullptr; }
+
+protected:
+    // Set with kSorted by a default ascending Sort; only then may Find halve.
+    static constexpr unsigned char kKeyOrder = 16;
+    static constexpr unsigned char kPublicFlags = kOwns | kOption | kSorted | kDescending;
+
+    static int Ascending(const void* a, const void* b) {
+        return CompareKeys<K>((*static_cast<Node* const*>(a))->key,
+                              (*static_cast<Node* const*>(b))->key);
+    }
+    static int Descending(const void* a, const void* b) { return Ascending(b, a); }
+
+    bool InRange(int index) const { return nodes_ && index >= 0 && index < count_; }
+
+    bool Grow() {
+        std::int64_t want = std::int64_t(capacity_) * 2;
+        if (want <= 0) want = 2;
+        if (want > INT_MAX) {
+            if (capacity_ == INT_MAX) return false;
+            want = INT_MAX;
+        }
+        Node** fresh = AllocateSlots<Node*>(static_cast<int>(want));
+        if (!fresh) return false;
+        std::memcpy(fresh, nodes_, sizeof(Node*) * count_);
+        FreeSlots(nodes_);
+        nodes_ = fresh;
+        capacity_ = static_cast<int>(want);
+        return true;
+    }
+
+    void ForgetValues(int from) {
+        for (int i = from; i < count_; ++i)
+            if (nodes_[i]) nodes_[i]->owns = false;
+    }
+
+    Node** nodes_ = nullptr;
+    std::int32_t count_ = 0;
+    std::int32_t capacity_ = 0;
+    unsigned char flags_ = 0;
+    std::int32_t tag_ = 0;
+};
+
+extern template class clsNodo<clsString, clsString>;
+extern template class clsNodo<int, clsString>;
+extern template class clsNodo<clsString, int>;
+extern template class clsNodo<int, int>;
+extern template class clsCollection<clsString, clsString>;
+extern template class clsCollection<int, clsString>;
+extern template class clsCollection<clsString, int>;
+extern template class clsCollection<int, int>;
+
+} // namespace quilbase
