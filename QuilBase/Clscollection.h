@@ -153,12 +153,7 @@ public:
     }
     virtual bool Move(int from, int to) {
         if (!InRange(from) || !InRange(to) || from == to) return false;
-        Node* node = nodes_[from];
-        if (from < to)
-            std::memmove(nodes_ + from, nodes_ + from + 1, sizeof(Node*) * (to - from));
-        else
-            std::memmove(nodes_ + to + 1, nodes_ + to, sizeof(Node*) * (from - to));
-        nodes_[to] = node;
+        MoveSlot(nodes_, from, to);
         flags_ &= ~kKeyOrder;
         return true;
     }

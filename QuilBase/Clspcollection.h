@@ -189,12 +189,7 @@ public:
 
     bool Move(int from, int to) {
         if (!InRange(from) || !InRange(to) || from == to) return false;
-        T* item = items_[from];
-        if (from < to)
-            std::memmove(items_ + from, items_ + from + 1, sizeof(T*) * (to - from));
-        else
-            std::memmove(items_ + to + 1, items_ + to, sizeof(T*) * (from - to));
-        items_[to] = item;
+        MoveSlot(items_, from, to);
         return true;
     }
 

@@ -42,4 +42,15 @@ template <class P> void FreeSlots(P* slots) {
     delete[] slots;
 }
 
+// Takes the slot at `from` out and puts it back at `to`; the slots between
+// shift one place towards `from`. Both indexes must be valid.
+template <class P> void MoveSlot(P* slots, int from, int to) {
+    P moved = slots[from];
+    if (from < to)
+        std::memmove(slots + from, slots + from + 1, sizeof(P) * (to - from));
+    else
+        std::memmove(slots + to + 1, slots + to, sizeof(P) * (from - to));
+    slots[to] = moved;
+}
+
 } // namespace quilbase
