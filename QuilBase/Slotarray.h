@@ -4,7 +4,7 @@
 // keep their items in an array of plain slots (pointers or pointer-sized
 // values) that they grow by hand. They allocate it here, so that a refused
 // allocation reaches each of them the same way: as a null result, never as an
-// exception.
+// exception. Shifting one slot to another place is done here too.
 //
 // Tests cannot exhaust the heap on purpose, so allocations can be made to fail
 // on demand (SimulateSlotFailures); the paths that handle a full heap are then
