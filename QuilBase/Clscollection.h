@@ -113,8 +113,8 @@ public:
             capacity_ = 2;
         }
         if (count_ + 1 >= capacity_ && !Grow()) return -1;
-        // Node and key are made before anything changes, so an exhausted heap
-        // leaves the collection as it was.
+        // Node and key are made before the node is placed, so an exhausted
+        // heap leaves the nodes as they were.
         Node* node = new Node;
         if (key) {
             try {
