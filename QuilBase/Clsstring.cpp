@@ -388,7 +388,8 @@ char clsString::ReadByte(int& pos) const {
 clsString ReadBytes(const clsString& text, int& pos, int n) {
     if (n < 0) return clsString();
     clsString bytes = SubString(text, pos, n);
-    pos += n;
+    // pos and n may come from a damaged file: stay past the end, never wrap.
+    pos = pos > INT_MAX - n ? INT_MAX : pos + n;
     return bytes;
 }
 
