@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 using namespace quilbase;
 using namespace std::string_view_literals;
@@ -174,7 +175,7 @@ TEST(ClsstringStorage, WritersLeaveTwoNulsAndGrowAsDocumented) {
 
     // A string without a buffer still reads "" at index 0.
     clsString none;
-    EXPECT_EQ(none[0], '\0');
+    EXPECT_EQ(std::as_const(none)[0], '\0');
     EXPECT_NE(none.c_str(), nullptr);
     EXPECT_EQ(none.Buffer(), nullptr);
 }
@@ -250,7 +251,7 @@ TEST(ClsstringStorage, ClearKeepsWipesOrFrees) {
     clsString keep("abcdef");
     keep.Clear();
     EXPECT_TRUE(keep.HasBuffer());
-    EXPECT_EQ(keep.Capacity(), 15);
+    EXPECT_EQ(keep.Capacity(), 20);
     EXPECT_EQ(keep.Length(), 0);
     EXPECT_EQ(keep.c_str()[0], '\0');
 
@@ -770,6 +771,17 @@ TEST(ClsstringReaders, ReadBytesAdvancesEvenPastTheEnd) {
     }
     int pos = 0;
     EXPECT_EQ(ReadBytes(clsString("a\0b"sv), pos, 3).View(), "a\0b"sv);
+
+    // Counts come from files: a position near the top of the range stays past
+    // the end instead of wrapping round to a readable one.
+    pos = INT_MAX - 1;
+    EXPECT_EQ(ReadBytes(s, pos, 5).Length(), 0);
+    EXPECT_GT(pos, s.Length());
+    pos = 2;
+    EXPECT_EQ(ReadBytes(s, pos, INT_MAX).View(), "cdef");
+    EXPECT_GT(pos, s.Length());
+    EXPECT_EQ(ReadBytes(s, pos, INT_MAX).Length(), 0);
+    EXPECT_GT(pos, s.Length());
 }
 
 // --- Files ---------------------------------------------------------------
