@@ -1,6 +1,8 @@
 // clsString against std::string doing the same work. Each benchmark times both
-// in the same iteration and reports the average time of each and their ratio
-// (clsString / std::string; below 1 means clsString is faster).
+// in the same iteration and reports the average time of one piece of work for
+// each (cls_ns, std_ns) and their ratio (clsString / std::string; below 1 means
+// clsString is faster). Small pieces of work are repeated between two clock
+// reads so that the clock itself does not weigh on the figures.
 #include "QuilBase/Clsstring.h"
 
 #include <benchmark/benchmark.h>
@@ -13,21 +15,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Runs of one piece of work between two clock reads: enough for about 4 KiB of text.
+int RoundsFor(int bytes) {
+    return bytes >= 4096 ? 1 : 4096 / (bytes > 0 ? bytes : 1);
+}
+
 template <class ClsWork, class StdWork>
-void TimePair(benchmark::State& state, ClsWork&& clsWork, StdWork&& stdWork) {
+void TimePair(benchmark::State& state, int rounds, ClsWork&& clsWork, StdWork&& stdWork) {
     double clsNs = 0;
     double stdNs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        clsWork();
+        for (int r = 0; r < rounds; ++r)
+            clsWork();
         const auto t1 = Clock::now();
-        stdWork();
+        for (int r = 0; r < rounds; ++r)
+            stdWork();
         const auto t2 = Clock::now();
         clsNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         stdNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
-    state.counters["cls_ns"] = benchmark::Counter(clsNs, benchmark::Counter::kAvgIterations);
-    state.counters["std_ns"] = benchmark::Counter(stdNs, benchmark::Counter::kAvgIterations);
+    const double pieces = static_cast<double>(state.iterations()) * rounds;
+    state.counters["cls_ns"] = pieces > 0 ? clsNs / pieces : 0;
+    state.counters["std_ns"] = pieces > 0 ? stdNs / pieces : 0;
     state.counters["ratio"] = stdNs > 0 ? clsNs / stdNs : 0;
 }
 
@@ -46,7 +56,7 @@ std::string SampleText(int words) {
 void AppendByte(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     TimePair(
-        state,
+        state, RoundsFor(n),
         [n] {
             clsString s;
             for (int i = 0; i < n; ++i)
@@ -59,7 +69,6 @@ void AppendByte(benchmark::State& state) {
                 s += static_cast<char>('a' + (i & 15));
             benchmark::DoNotOptimize(s.c_str());
         });
-    state.SetBytesProcessed(state.iterations() * n * 2);
 }
 BENCHMARK(AppendByte)->Arg(64)->Arg(4096)->Arg(1 << 16);
 
@@ -68,7 +77,7 @@ void AppendBlock(benchmark::State& state) {
     static const char kBlock[] = "0123456789abcdef0123456789ABCDEF";
     const int size = static_cast<int>(state.range(1));
     TimePair(
-        state,
+        state, RoundsFor(n * size),
         [n, size] {
             clsString s;
             for (int i = 0; i < n; ++i)
@@ -84,6 +93,7 @@ void AppendBlock(benchmark::State& state) {
 }
 BENCHMARK(AppendBlock)->Args({256, 8})->Args({256, 32})->Args({4096, 32});
 
+// One piece of work is 1000 assignments here, and 1000 copies below.
 void Assign(benchmark::State& state) {
     // Assigning texts of varied length to one target, as a row reader does.
     const std::string text = SampleText(64);
@@ -91,7 +101,7 @@ void Assign(benchmark::State& state) {
     clsString clsTarget;
     std::string stdTarget;
     TimePair(
-        state,
+        state, 1,
         [&] {
             for (int i = 0; i < rounds; ++i) {
                 clsTarget.Assign(text.data(), 8 + (i & 63));
@@ -113,7 +123,7 @@ void CopyConstruct(benchmark::State& state) {
     const clsString clsSource(text);
     const int rounds = 1000;
     TimePair(
-        state,
+        state, 1,
         [&] {
             for (int i = 0; i < rounds; ++i) {
                 clsString copy(clsSource);
@@ -136,9 +146,9 @@ void Find(benchmark::State& state) {
     const clsString clsText(text);
     const clsString clsNeedle("needle");
     TimePair(
-        state, [&] { benchmark::DoNotOptimize(clsText.Find(clsNeedle)); },
+        state, RoundsFor(static_cast<int>(text.size())),
+        [&] { benchmark::DoNotOptimize(clsText.Find(clsNeedle)); },
         [&] { benchmark::DoNotOptimize(text.find("needle")); });
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()) * 2);
 }
 BENCHMARK(Find)->Arg(64)->Arg(8192);
 
@@ -165,7 +175,7 @@ void Replace(benchmark::State& state) {
     const clsString clsFind("cat");
     const clsString clsWith(with);
     TimePair(
-        state,
+        state, RoundsFor(static_cast<int>(text.size())),
         [&] {
             clsString s(clsText);
             s.Replace(clsFind, clsWith);
