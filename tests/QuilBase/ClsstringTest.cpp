@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,6 +55,26 @@ void ExpectTwoNuls(const clsString& s) {
 
 int Sign(int v) {
     return (v > 0) - (v < 0);
+}
+
+// One in-place operation on a string made from `before` (nullopt: no buffer)
+// and the bytes it must leave, still followed by a NUL.
+struct OpCase {
+    const char* name;
+    std::optional<std::string_view> before;
+    std::function<void(clsString&)> op;
+    std::string_view after;
+};
+
+void ExpectOps(std::span<const OpCase> cases) {
+    for (const auto& c : cases) {
+        clsString s = Make(c.before);
+        c.op(s);
+        EXPECT_EQ(s.View(), c.after) << c.name;
+        if (s.HasBuffer()) {
+            EXPECT_EQ(s.c_str()[s.Length()], '\0') << c.name;
+        }
+    }
 }
 
 } // namespace
@@ -432,12 +453,7 @@ TEST(ClsstringAssign, OwnBytesSurviveTheAssignment) {
 // --- Concatenation -------------------------------------------------------
 
 TEST(ClsstringAppend, EdgeCases) {
-    struct Case {
-        const char* name;
-        std::optional<std::string_view> before;
-        std::function<void(clsString&)> op;
-        std::string_view after;
-    } cases[] = {
+    const OpCase cases[] = {
         {"strlen on empty", std::nullopt, [](clsString& s) { s.Append("abc", -1); }, "abc"},
         {"strlen on text", "x", [](clsString& s) { s.Append("abc", -1); }, "x"},
         {"null on text", "x", [](clsString& s) { s.Append(nullptr, 3); }, "x"},
@@ -452,11 +468,7 @@ TEST(ClsstringAppend, EdgeCases) {
         {"NUL char", "x", [](clsString& s) { s += '\0'; }, "x\0"sv},
         {"high char", "", [](clsString& s) { s += '\xE9'; }, "\xE9"},
     };
-    for (const auto& c : cases) {
-        clsString s = Make(c.before);
-        c.op(s);
-        EXPECT_EQ(s.View(), c.after) << c.name;
-    }
+    ExpectOps(cases);
 }
 
 TEST(ClsstringAppend, AppendToAnEmptyBufferIsAnAssignment) {
@@ -541,12 +553,7 @@ TEST(ClsstringAppend, SeparatorNeverStartsAnEmptyString) {
 // --- Editing in place ------------------------------------------------------
 
 TEST(ClsstringEdit, InPlaceOperations) {
-    struct Case {
-        const char* name;
-        std::optional<std::string_view> before;
-        std::function<void(clsString&)> op;
-        std::string_view after;
-    } cases[] = {
+    const OpCase cases[] = {
         {"insert inside", "abc", [](clsString& s) { s.Insert(1, clsString("XY")); }, "aXYbc"},
         {"insert at end", "abc", [](clsString& s) { s.Insert(3, clsString("XY")); }, "abcXY"},
         {"insert at 0", "abc", [](clsString& s) { s.Insert(0, clsString("XY")); }, "XYabc"},
@@ -596,14 +603,7 @@ TEST(ClsstringEdit, InPlaceOperations) {
         {"move out of range", "abcde", [](clsString& s) { s.MoveChar(5, 0); }, "abcde"},
         {"move negative", "abcde", [](clsString& s) { s.MoveChar(1, -1); }, "abcde"},
     };
-    for (const auto& c : cases) {
-        clsString s = Make(c.before);
-        c.op(s);
-        EXPECT_EQ(s.View(), c.after) << c.name;
-        if (s.HasBuffer()) {
-            EXPECT_EQ(s.c_str()[s.Length()], '\0') << c.name;
-        }
-    }
+    ExpectOps(cases);
 }
 
 TEST(ClsstringEdit, GrowthOfInsertions) {
@@ -1294,12 +1294,7 @@ TEST(ClsstringPieces, KeepAfterLastAndCutAtLastInPlace) {
 // --- Trimming and padding ------------------------------------------------
 
 TEST(ClsstringTrim, TrimAndPad) {
-    struct Case {
-        const char* name;
-        std::optional<std::string_view> before;
-        std::function<void(clsString&)> op;
-        std::string_view after;
-    } cases[] = {
+    const OpCase cases[] = {
         {"both", "  ab  ", [](clsString& s) { s.Trim(); }, "ab"},
         {"left", "  ab  ", [](clsString& s) { s.TrimLeft(); }, "ab  "},
         {"right", "  ab  ", [](clsString& s) { s.TrimRight(); }, "  ab"},
@@ -1336,25 +1331,13 @@ TEST(ClsstringTrim, TrimAndPad) {
         {"pad negative cut", "abcdef", [](clsString& s) { s.Pad('.', -2); }, "ef"},
         {"pad zero", "abc", [](clsString& s) { s.Pad('.', 0); }, "abc"},
     };
-    for (const auto& c : cases) {
-        clsString s = Make(c.before);
-        c.op(s);
-        EXPECT_EQ(s.View(), c.after) << c.name;
-        if (s.HasBuffer()) {
-            EXPECT_EQ(s.c_str()[s.Length()], '\0') << c.name;
-        }
-    }
+    ExpectOps(cases);
 }
 
 // --- Character filters and case --------------------------------------------
 
 TEST(ClsstringChars, FiltersAndCase) {
-    struct Case {
-        const char* name;
-        std::optional<std::string_view> before;
-        std::function<void(clsString&)> op;
-        std::string_view after;
-    } cases[] = {
+    const OpCase cases[] = {
         {"remove", "a,b,,c", [](clsString& s) { s.RemoveChar(','); }, "abc"},
         {"remove NULs", "a\0b\0"sv, [](clsString& s) { s.RemoveChar('\0'); }, "ab"},
         {"remove none", std::nullopt, [](clsString& s) { s.RemoveChar(','); }, ""},
@@ -1375,11 +1358,7 @@ TEST(ClsstringChars, FiltersAndCase) {
         {"replace char digit", "1a1", [](clsString& s) { s = s.ReplaceChar('1', '2', true); },
          "2a2"},
     };
-    for (const auto& c : cases) {
-        clsString s = Make(c.before);
-        c.op(s);
-        EXPECT_EQ(s.View(), c.after) << c.name;
-    }
+    ExpectOps(cases);
 
     const clsString source("a,b");
     EXPECT_EQ(RemoveChar(source, ',').View(), "ab");
