@@ -291,6 +291,8 @@ clsString& clsString::Truncate(int n) {
 }
 
 clsString& clsString::DropRight(int n) {
+    // A negative count would truncate beyond the length (nothing); INT_MIN must not overflow.
+    if (n <= 0) return *this;
     return Truncate(Length() - n);
 }
 
@@ -810,11 +812,13 @@ clsString& clsString::PadLeft(char c, int width) {
 
 clsString& clsString::Pad(char c, int width) {
     if (width == 0) return *this;
+    // -INT_MIN does not fit an int; no such width can be reserved anyway.
+    const int magnitude = width == INT_MIN ? INT_MAX : (width > 0 ? width : -width);
     if (width > 0)
-        PadRight(c, width);
+        PadRight(c, magnitude);
     else
-        PadLeft(c, -width);
-    return Truncate(width > 0 ? width : -width);
+        PadLeft(c, magnitude);
+    return Truncate(magnitude);
 }
 
 // --- Character filters and case -----------------------------------------
