@@ -583,6 +583,7 @@ TEST(ClsstringEdit, InPlaceOperations) {
         {"drop right all", "abc", [](clsString& s) { s.DropRight(5); }, ""},
         {"drop right none", "abc", [](clsString& s) { s.DropRight(0); }, "abc"},
         {"drop right negative", "abc", [](clsString& s) { s.DropRight(-1); }, "abc"},
+        {"drop right INT_MIN", "abc", [](clsString& s) { s.DropRight(INT_MIN); }, "abc"},
         {"drop left", "abcdef", [](clsString& s) { s.DropLeft(2); }, "cdef"},
         {"drop left zero", "abcdef", [](clsString& s) { s.DropLeft(0); }, "abcdef"},
         {"drop left all", "abcdef", [](clsString& s) { s.DropLeft(6); }, ""},
@@ -1330,6 +1331,9 @@ TEST(ClsstringTrim, TrimAndPad) {
         {"pad positive", "ab", [](clsString& s) { s.Pad('.', 4); }, "ab.."},
         {"pad negative cut", "abcdef", [](clsString& s) { s.Pad('.', -2); }, "ef"},
         {"pad zero", "abc", [](clsString& s) { s.Pad('.', 0); }, "abc"},
+        // No width of 2^31 bytes can be reserved: the failed reserve empties the string.
+        {"pad INT_MIN", "abc", [](clsString& s) { s.Pad('.', INT_MIN); }, ""},
+        {"pad left INT_MIN", "abc", [](clsString& s) { s.PadLeft('.', INT_MIN); }, "abc"},
     };
     ExpectOps(cases);
 }
