@@ -291,6 +291,8 @@ clsString& clsString::Truncate(int n) {
 }
 
 clsString& clsString::DropRight(int n) {
+    // A negative count would truncate beyond the length (nothing); INT_MIN must not overflow.
+    if (n <= 0) return *this;
     return Truncate(Length() - n);
 }
 
@@ -388,7 +390,8 @@ char clsString::ReadByte(int& pos) const {
 clsString ReadBytes(const clsString& text, int& pos, int n) {
     if (n < 0) return clsString();
     clsString bytes = SubString(text, pos, n);
-    pos += n;
+    // pos and n may come from a damaged file: stay past the end, never wrap.
+    pos = pos > INT_MAX - n ? INT_MAX : pos + n;
     return bytes;
 }
 
@@ -809,11 +812,13 @@ clsString& clsString::PadLeft(char c, int width) {
 
 clsString& clsString::Pad(char c, int width) {
     if (width == 0) return *this;
+    // -INT_MIN does not fit an int; no such width can be reserved anyway.
+    const int magnitude = width == INT_MIN ? INT_MAX : (width > 0 ? width : -width);
     if (width > 0)
-        PadRight(c, width);
+        PadRight(c, magnitude);
     else
-        PadLeft(c, -width);
-    return Truncate(width > 0 ? width : -width);
+        PadLeft(c, magnitude);
+    return Truncate(magnitude);
 }
 
 // --- Character filters and case -----------------------------------------

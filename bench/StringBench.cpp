@@ -1,1 +1,192 @@
+// clsString against std::string doing the same work. Each benchmark times both
+// in the same iteration and reports the average time of one piece of work for
+// each (cls_ns, std_ns) and their ratio (clsString / std::string; below 1 means
+// clsString is faster). Small pieces of work are repeated between two clock
+// reads so that the clock itself does not weigh on the figures.
+#include "QuilBase/Clsstring.h"
+
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <string>
+
+using quilbase::clsString;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs of one piece of work between two clock reads: enough for about 4 KiB of text.
+int RoundsFor(int bytes) {
+    return bytes >= 4096 ? 1 : 4096 / (bytes > 0 ? bytes : 1);
+}
+
+template <class ClsWork, class StdWork>
+void TimePair(benchmark::State& state, int rounds, ClsWork&& clsWork, StdWork&& stdWork) {
+    double clsNs = 0;
+    double stdNs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int r = 0; r < rounds; ++r)
+            clsWork();
+        const auto t1 = Clock::now();
+        for (int r = 0; r < rounds; ++r)
+            stdWork();
+        const auto t2 = Clock::now();
+        clsNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        stdNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    const double pieces = static_cast<double>(state.iterations()) * rounds;
+    state.counters["cls_ns"] = pieces > 0 ? clsNs / pieces : 0;
+    state.counters["std_ns"] = pieces > 0 ? stdNs / pieces : 0;
+    state.counters["ratio"] = stdNs > 0 ? clsNs / stdNs : 0;
+}
+
+// Words of a text to search and edit; "cat" occurs once in every 8 words.
+std::string SampleText(int words) {
+    static const char* const kWords[] = {"the",  "quick", "cat",  "jumps",
+                                         "over", "lazy",  "dogs", "again"};
+    std::string text;
+    for (int i = 0; i < words; ++i) {
+        text += kWords[i % 8];
+        text += ' ';
+    }
+    return text;
+}
+
+void AppendByte(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    TimePair(
+        state, RoundsFor(n),
+        [n] {
+            clsString s;
+            for (int i = 0; i < n; ++i)
+                s += static_cast<char>('a' + (i & 15));
+            benchmark::DoNotOptimize(s.c_str());
+        },
+        [n] {
+            std::string s;
+            for (int i = 0; i < n; ++i)
+                s += static_cast<char>('a' + (i & 15));
+            benchmark::DoNotOptimize(s.c_str());
+        });
+}
+BENCHMARK(AppendByte)->Arg(64)->Arg(4096)->Arg(1 << 16);
+
+void AppendBlock(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    static const char kBlock[] = "0123456789abcdef0123456789ABCDEF";
+    const int size = static_cast<int>(state.range(1));
+    TimePair(
+        state, RoundsFor(n * size),
+        [n, size] {
+            clsString s;
+            for (int i = 0; i < n; ++i)
+                s.Append(kBlock, size);
+            benchmark::DoNotOptimize(s.c_str());
+        },
+        [n, size] {
+            std::string s;
+            for (int i = 0; i < n; ++i)
+                s.append(kBlock, size);
+            benchmark::DoNotOptimize(s.c_str());
+        });
+}
+BENCHMARK(AppendBlock)->Args({256, 8})->Args({256, 32})->Args({4096, 32});
+
+// One piece of work is 1000 assignments here, and 1000 copies below.
+void Assign(benchmark::State& state) {
+    // Assigning texts of varied length to one target, as a row reader does.
+    const std::string text = SampleText(64);
+    const int rounds = 1000;
+    clsString clsTarget;
+    std::string stdTarget;
+    TimePair(
+        state, 1,
+        [&] {
+            for (int i = 0; i < rounds; ++i) {
+                clsTarget.Assign(text.data(), 8 + (i & 63));
+                benchmark::DoNotOptimize(clsTarget.c_str());
+            }
+        },
+        [&] {
+            for (int i = 0; i < rounds; ++i) {
+                stdTarget.assign(text.data(), 8 + (i & 63));
+                benchmark::DoNotOptimize(stdTarget.c_str());
+            }
+        });
+}
+BENCHMARK(Assign);
+
+void CopyConstruct(benchmark::State& state) {
+    const int length = static_cast<int>(state.range(0));
+    const std::string text = SampleText(length / 4 + 1).substr(0, length);
+    const clsString clsSource(text);
+    const int rounds = 1000;
+    TimePair(
+        state, 1,
+        [&] {
+            for (int i = 0; i < rounds; ++i) {
+                clsString copy(clsSource);
+                benchmark::DoNotOptimize(copy.c_str());
+            }
+        },
+        [&] {
+            for (int i = 0; i < rounds; ++i) {
+                std::string copy(text);
+                benchmark::DoNotOptimize(copy.c_str());
+            }
+        });
+}
+BENCHMARK(CopyConstruct)->Arg(8)->Arg(200);
+
+void Find(benchmark::State& state) {
+    // The needle sits only at the very end of the text.
+    std::string text = SampleText(static_cast<int>(state.range(0)));
+    text += "needle";
+    const clsString clsText(text);
+    const clsString clsNeedle("needle");
+    TimePair(
+        state, RoundsFor(static_cast<int>(text.size())),
+        [&] { benchmark::DoNotOptimize(clsText.Find(clsNeedle)); },
+        [&] { benchmark::DoNotOptimize(text.find("needle")); });
+}
+BENCHMARK(Find)->Arg(64)->Arg(8192);
+
+// std::string's way of replacing every occurrence: one pass into a new string.
+std::string StdReplaceAll(const std::string& text, const std::string& find,
+                          const std::string& with) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(find, from)) != std::string::npos;
+         from = at + find.size()) {
+        out.append(text, from, at - from);
+        out += with;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+void Replace(benchmark::State& state) {
+    const std::string text = SampleText(static_cast<int>(state.range(0)));
+    static const char* const kWith[] = {"", "dog", "tiger"}; // shrink, same, grow
+    const std::string with = kWith[state.range(1)];
+    const clsString clsText(text);
+    const clsString clsFind("cat");
+    const clsString clsWith(with);
+    TimePair(
+        state, RoundsFor(static_cast<int>(text.size())),
+        [&] {
+            clsString s(clsText);
+            s.Replace(clsFind, clsWith);
+            benchmark::DoNotOptimize(s.c_str());
+        },
+        [&] {
+            std::string s(text);
+            s = StdReplaceAll(s, "cat", with);
+            benchmark::DoNotOptimize(s.c_str());
+        });
+}
+BENCHMARK(Replace)->ArgsProduct({{64, 4096}, {0, 1, 2}});
+
+} // namespace
