@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -24,6 +25,13 @@ bool IsBlankOrLineEnd(char c) {
 // that a write into that string could move or overwrite the source.
 bool Aliases(const char* data, const char* buffer, int capacity) {
     return data && buffer && data >= buffer && data < buffer + capacity + 3;
+}
+
+// Cheap test before a full comparison; a NUL first byte always goes on to it.
+bool SameFirstByte(char a, char b, bool caseSensitive) {
+    if (b == 0) return true;
+    if (caseSensitive) return a == b;
+    return FoldUpper(static_cast<unsigned char>(a)) == FoldUpper(static_cast<unsigned char>(b));
 }
 
 int ClampToInt(std::size_t n) {
@@ -400,7 +408,9 @@ clsString ReadBytes(const clsString& text, int& pos, int n) {
 int clsString::LoadFromFile(const clsString& path) {
     FreeBuffer();
     if (path.IsEmpty()) return 0;
-    std::FILE* f = std::fopen(OsPath(path.View()).c_str(), "rb");
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        std::fopen(OsPath(path.View()).c_str(), "rb"), &std::fclose);
+    std::FILE* f = file.get();
     if (!f) return 0;
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
@@ -415,7 +425,6 @@ int clsString::LoadFromFile(const clsString& path) {
             FreeBuffer();
         }
     }
-    std::fclose(f);
     return Length();
 }
 
@@ -608,6 +617,7 @@ int clsString::Find(const clsString& sub, int start, char quote1, char quote2, b
                     bool caseSensitive) const {
     const int m = sub.Length();
     if (start < 0 || !buffer_ || length_ - start < m) return -1;
+    const char first = sub.c_str()[0];
     char quote = 0;
     bool inTag = false;
     for (int i = start; i <= length_ - m; ++i) {
@@ -627,7 +637,9 @@ int clsString::Find(const clsString& sub, int start, char quote1, char quote2, b
                     inTag = false;
             }
         }
-        if (c != 0 && CompareText(buffer_ + i, sub.c_str(), m, caseSensitive) == 0) return i;
+        if (c != 0 && SameFirstByte(c, first, caseSensitive) &&
+            CompareText(buffer_ + i, sub.c_str(), m, caseSensitive) == 0)
+            return i;
     }
     return -1;
 }
@@ -939,7 +951,8 @@ clsString& clsString::Replace(const clsString& find, const clsString& with, bool
     for (int i = 0; i <= length_ - m;) {
         bool startsWord = !wordStart || i == 0 || buffer_[i - 1] == ' ' ||
                           !IsAsciiAlnum(static_cast<unsigned char>(buffer_[i - 1]));
-        if (startsWord && CompareText(buffer_ + i, find.buffer_, m, caseSensitive) == 0) {
+        if (startsWord && SameFirstByte(buffer_[i], find.buffer_[0], caseSensitive) &&
+            CompareText(buffer_ + i, find.buffer_, m, caseSensitive) == 0) {
             matches.push_back(i);
             i += m;
             if (firstOnly) break;

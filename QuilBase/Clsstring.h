@@ -9,9 +9,10 @@
 //   c_str()      the buffer, or a shared "" when there is none; never null.
 //   Buffer()     the buffer itself, null when there is none.
 //   Capacity()   usable size of the buffer; 0 when there is none.
-//   operator[]   byte access. Reading index Length() gives the terminating NUL;
-//                writing below Capacity() changes that byte only (the NUL after
-//                the last byte of text stays where it is).
+//   operator[]   byte access. Reading index Length() of a const string gives
+//                the terminating NUL (also without a buffer). The mutable form
+//                needs a buffer: writing below Capacity() changes that byte only
+//                (the NUL after the last byte of text stays where it is).
 //   View()       the text as a std::string_view over Length() bytes.
 //
 // Invariants:
@@ -21,7 +22,8 @@
 //      exception). Assign, Append and operator+=(char) also leave the byte at
 //      Length() + 1 NUL.
 //   3. Buffers are never shared; copying or assigning an empty value allocates
-//      nothing, and assigning an empty value never frees an existing buffer.
+//      nothing, and copy-assigning an empty value never frees an existing
+//      buffer (a move hands the buffer over, so the target's own goes).
 //   4. Growth happens only in Reserve(): asking for size >= Capacity() grows to
 //      size * 3 / 2 + 8 (or size + 2 when exact).
 //   5. The flag byte is 0 in every new string, copied by copy construction and
