@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace quilbase {
 
@@ -185,10 +186,61 @@ public:
     // unit adds its declarations right under its own marker line.
 
     // --- Number text (Stringnumbers.cpp) ---
+    // Readers are lenient: they read as far as they can and never fail.
+    double ToDouble(double defaultValue = 0, bool commaDecimal = false) const;
+    std::uint64_t ToUInt64Or(std::uint64_t defaultValue) const;
+    std::int64_t ToInt64Or(std::int64_t defaultValue) const;
+    int ToInt(int base = 10, bool letters = false) const;
+    std::int32_t ToLong(int base = 10, bool letters = false) const;
+    std::int64_t ToInt64(int base = 10, bool letters = false) const;
+    std::uint64_t ToUInt64(int base = 10, bool letters = false) const;
+    bool ToBool(bool defaultValue = false) const;
+    std::uint64_t HexToUInt64() const;
+    // Reads "$AB$12"; answers the flags (2 = absolute column, 1 = absolute row).
+    int ParseCellName(int& row, int& column) const;
+
+    // The text parsers of the table engine's typed fields.
+    void GetValue(clsString& target) const;
+    void GetValue(short& target) const;
+    void GetValue(int& target) const;
+    void GetValue(char& target) const;
+    void GetValue(bool& target) const;
+    void GetValue(std::uint64_t& target) const;
+    void GetValue(float& target) const;
+    void GetValue(double& target) const;
+
+    // Writers replace the text and return the string.
+    clsString& operator=(int value);
+    clsString& operator=(double value); // SetDouble(value, -1, false, false)
+    // precision -1: ten decimals, then trailing zeros dropped.
+    clsString& SetDouble(double value, int precision = -1, bool commaDecimal = false,
+                         bool thousands = false);
+    clsString& SetHex(std::uint32_t value, bool trimZeros = false, int width = 8);
+    clsString& SetInt(int value, int base = 10, int minDigits = 0, bool letters = false);
+    clsString& SetInt64(std::int64_t value, int base = 10, int minDigits = 0,
+                        bool letters = false);
+    // The double is truncated toward zero (a template, so that an int argument
+    // still picks the integer form).
+    template <typename F>
+        requires std::is_floating_point_v<F>
+    clsString& SetInt64(F value, int base = 10, int minDigits = 0, bool letters = false) {
+        return SetInt64FromDouble(static_cast<double>(value), base, minDigits, letters);
+    }
+    clsString& SetUInt64(std::uint64_t value, bool negative = false, int base = 10,
+                         int minDigits = 0, bool letters = false);
+    clsString& SetInt64FromDouble(double value, int base, int minDigits, bool letters);
 
     // (end of number text)
 
     // --- Tokens and quotes (Stringtokens.cpp) ---
+    // Undoubles quotes in place; quoteChar 0 means both ' and ".
+    clsString& Unquote(bool stripOuter = true, char quoteChar = 0);
+    // Runs of blanks, CR and LF outside quotes become one blank; trailing blanks go.
+    clsString& Compact(bool dropAfterPunctuation = false);
+    // mode 0: occurrences outside quotes; 1: run at the start; 2: run at the end.
+    // quoteChar 0 means no quotes.
+    int CountChar(char c, int mode = 0, char quoteChar = 0) const;
+    std::uint32_t WordMask() const;
 
     // (end of tokens and quotes)
 
@@ -255,10 +307,38 @@ clsString Replace(const clsString& text, const clsString& find, const clsString&
 // Free functions of the units below, each under its own marker line.
 
 // --- Number text (Stringnumbers.cpp) ---
+// Callers that want no grouping character pass 255.
+std::uint64_t ParseUInt64(const char* text, const char** end = nullptr,
+                          char groupChar = static_cast<char>(255));
+double StrToDouble(const char* text, bool commaDecimal);
+// Each reads exactly `length` characters; '-' anywhere negates.
+int ParseInt(const char* text, int length, int base = 10, bool letters = false);
+std::int32_t ParseLong(const char* text, int length, int base = 10, bool letters = false);
+std::int64_t ParseInt64(const char* text, int length, int base = 10, bool letters = false);
+std::uint64_t ParseUInt64Text(const char* text, int length, int base = 10, bool letters = false);
+// The C library's atol as Windows has it: a 32-bit long, wrapping on overflow.
+std::int32_t Atol32(const char* text);
+clsString ColumnName(int column); // 1 = "A", 27 = "AA"
+clsString CellName(int row, int column, int flags = 0);
+clsString ToHex(const clsString& data, const char* separator = "", bool lowerCase = false,
+                bool quoted = false);
 
 // (end of number text)
 
 // --- Tokens and quotes (Stringtokens.cpp) ---
+// pos: where the token starts; left after the separator that ended it, -1 at the end.
+clsString GetToken(const clsString& text, char separator, int& pos, bool respectQuotes = false,
+                   bool skipEmpty = false, char quoteChar = '\'');
+clsString GetFirstToken(const clsString& text, char separator);
+clsString GetTokenAt(const clsString& text, char separator, int& pos, int n);
+clsString ExtractBetweenChars(const clsString& text, char open, char close, int& pos);
+// quoteMode 0: no quotes; 1: skip quoted stretches; 2: quotes count only inside <tags>.
+clsString ExtractBetween(const clsString& text, const clsString& startMarker,
+                         const clsString& endMarker, int from = 0, int quoteMode = 0,
+                         int* position = nullptr);
+clsString Quote(const clsString& text, char quoteChar = '\'');
+clsString Compact(const clsString& text, bool dropAfterPunctuation = false);
+clsString EscapeSeparator(const clsString& text, char separator);
 
 // (end of tokens and quotes)
 
