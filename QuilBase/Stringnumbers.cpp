@@ -178,10 +178,11 @@ double StrToDoubleAt(const char* text, bool commaDecimal, int depth) {
     if (negative) value = -value;
     if (exponent != 0 && value != 0) value *= std::pow(10.0L, exponent);
 
-    // Beyond the double range the answer is an infinity, never an undefined cast.
-    constexpr long double kMax = std::numeric_limits<double>::max();
-    if (value > kMax) return std::numeric_limits<double>::infinity();
-    if (value < -kMax) return -std::numeric_limits<double>::infinity();
+    // From half a unit above the largest double on, the answer is an infinity,
+    // never an undefined cast.
+    const long double overflow = std::ldexp(1.0L, 1024) - std::ldexp(1.0L, 970);
+    if (value >= overflow) return std::numeric_limits<double>::infinity();
+    if (value <= -overflow) return -std::numeric_limits<double>::infinity();
     return static_cast<double>(value);
 }
 
@@ -403,11 +404,12 @@ void clsString::GetValue(std::uint64_t& target) const {
 
 void clsString::GetValue(float& target) const {
     const double value = ToDouble(0, false);
-    // Out of the float range the value is an infinity, as the hardware gives it.
-    constexpr double kMax = std::numeric_limits<float>::max();
-    if (value > kMax)
+    // From half a unit above the largest float on, the value is an infinity, as
+    // the hardware rounds it.
+    const double overflow = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+    if (value >= overflow)
         target = std::numeric_limits<float>::infinity();
-    else if (value < -kMax)
+    else if (value <= -overflow)
         target = -std::numeric_limits<float>::infinity();
     else
         target = static_cast<float>(value);
