@@ -41,11 +41,6 @@ constexpr int kFixedRoom = 1 + 309 + 1 + kMaxDecimals + 8;
 const char kUpperDigits[] = "0123456789ABCDEF";
 const char kLowerDigits[] = "0123456789abcdef";
 
-// The character of a digit in bases up to 36 (upper case).
-char DigitChar(int digit) {
-    return static_cast<char>(digit < 10 ? '0' + digit : 'A' + digit - 10);
-}
-
 // Digit value of a byte in bases up to 36, or -1.
 int DigitValue(unsigned char c) {
     if (IsAsciiDigit(c)) return c - '0';
@@ -524,18 +519,27 @@ clsString& clsString::SetUInt64(std::uint64_t value, bool negative, int base, in
     // Bases outside 2..36 have no digits (base 1 would never end): empty text.
     if (base < 2 || base > 36) return Clear();
     minDigits = std::clamp(minDigits, 0, 64);
-    char digits[64];
-    int n = 0;
-    while ((value != 0 || n == 0 || n < minDigits) && n < 64) {
-        // Letter columns are bijective: each digit after the first counts from 1.
-        if (letters && n > 0 && value != 0) --value;
-        const auto digit = static_cast<int>(value % static_cast<unsigned>(base));
-        value /= static_cast<unsigned>(base);
-        digits[n++] = static_cast<char>(letters ? 'A' + digit : DigitChar(digit));
-    }
-    char text[65];
+    char text[1 + 64];
     int w = 0;
     if (negative) text[w++] = '-';
+    char digits[64];
+    int n = 0;
+    if (!letters) {
+        // Plain digits: the standard conversion, upper-cased, zeros in front.
+        n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value, base).ptr -
+                             digits);
+        for (int k = n; k < minDigits; ++k)
+            text[w++] = '0';
+        for (int k = 0; k < n; ++k)
+            text[w++] = static_cast<char>(FoldUpper(digits[k]));
+        return Assign(text, w);
+    }
+    // Letter columns are bijective: each digit after the first counts from 1.
+    while ((value != 0 || n == 0 || n < minDigits) && n < 64) {
+        if (n > 0 && value != 0) --value;
+        digits[n++] = static_cast<char>('A' + value % static_cast<unsigned>(base));
+        value /= static_cast<unsigned>(base);
+    }
     while (n > 0)
         text[w++] = digits[--n];
     return Assign(text, w);

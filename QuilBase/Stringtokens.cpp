@@ -212,10 +212,25 @@ int Tokenize(const clsString& text, const char* delimiters, const TokenSink& sin
 int Tokenize(const clsString& text, const char* delimiters, std::vector<clsString>& list,
              bool keepQuoted, char quote1, char quote2, char escape, const char* commentOpen,
              const char* commentClose) {
-    list.clear();
-    Tokenize(
-        text, delimiters, [&list](std::string_view token) { list.emplace_back(token); }, keepQuoted,
-        quote1, quote2, escape, commentOpen, commentClose);
+    // A text that is itself an item of the list is read from a copy.
+    for (const clsString& item : list) {
+        if (&item == &text) {
+            const clsString copy(text);
+            return Tokenize(copy, delimiters, list, keepQuoted, quote1, quote2, escape, commentOpen,
+                            commentClose);
+        }
+    }
+    // Items already in the list are assigned, so their buffers serve again.
+    std::size_t used = 0;
+    auto add = [&list, &used](std::string_view token) {
+        if (used < list.size())
+            list[used].Assign(token.data(), static_cast<int>(token.size()));
+        else
+            list.emplace_back(token);
+        ++used;
+    };
+    Tokenize(text, delimiters, add, keepQuoted, quote1, quote2, escape, commentOpen, commentClose);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(used), list.end());
     return static_cast<int>(list.size());
 }
 

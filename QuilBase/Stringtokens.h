@@ -36,7 +36,8 @@ using TokenSink = std::function<void(std::string_view token)>;
 int Tokenize(const clsString& text, const char* delimiters, const TokenSink& sink,
              bool keepQuoted = true, char quote1 = '\'', char quote2 = '"', char escape = 0,
              const char* commentOpen = nullptr, const char* commentClose = nullptr);
-// Clears the list, fills it and answers its count.
+// Leaves exactly the tokens in the list (reusing the items it held, and safe
+// when the text is one of them) and answers their count.
 int Tokenize(const clsString& text, const char* delimiters, std::vector<clsString>& list,
              bool keepQuoted = true, char quote1 = '\'', char quote2 = '"', char escape = 0,
              const char* commentOpen = nullptr, const char* commentClose = nullptr);

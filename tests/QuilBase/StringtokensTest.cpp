@@ -188,6 +188,16 @@ TEST(Stringtokens, TokenizeCommentsAndSink) {
     EXPECT_EQ(Lex("'/*',b", ",", true, '\'', '"', 0, "/*", "*/"), (Tokens{"'/*'", ",", "b", ""}));
     EXPECT_EQ(Lex("a/*open", ",", true, '\'', '"', 0, "/*", "*/"), (Tokens{"a"}));
 
+    // The list keeps exactly the new tokens, also when the text is one of its items.
+    std::vector<clsString> list;
+    Tokenize(clsString("a,b,c,d,e"), ",", list);
+    EXPECT_EQ(Tokenize(clsString("x;y"), ",;", list), 4);
+    EXPECT_EQ(list[0].ToStd(), "x");
+    EXPECT_EQ(list[3].ToStd(), "");
+    list.assign({clsString("p=q"), clsString("tail")});
+    ASSERT_EQ(Tokenize(list[0], "=", list), 4);
+    EXPECT_EQ(list[2].ToStd(), "q");
+
     int seen = 0;
     const int count = Tokenize(clsString("a,b"), ",", [&seen](std::string_view) { ++seen; });
     EXPECT_EQ(count, 4);
