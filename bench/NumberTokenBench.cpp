@@ -155,14 +155,19 @@ BENCHMARK(SplitCsvOurs)->Name("SplitCsv/ours");
 
 // --- Doubles to text -------------------------------------------------------
 
+void FixedText(double value, int decimals, std::string& text) {
+    char buffer[64];
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals)
+            .ptr;
+    text.assign(buffer, end);
+}
+
 void FormatDoubleBaseline(benchmark::State& state) {
     std::string text;
     Measure(state, "FormatDouble", true, [&] {
         for (double v : kValues) {
-            char buffer[64];
-            const auto end =
-                std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2).ptr;
-            text.assign(buffer, end);
+            FixedText(v, 2, text);
             benchmark::DoNotOptimize(text.data());
         }
     });
@@ -185,10 +190,7 @@ void FormatDoubleTrimmedBaseline(benchmark::State& state) {
     std::string text;
     Measure(state, "FormatDoubleTrimmed", true, [&] {
         for (double v : kValues) {
-            char buffer[64];
-            const auto end =
-                std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 10).ptr;
-            text.assign(buffer, end);
+            FixedText(v, 10, text);
             while (text.back() == '0')
                 text.pop_back();
             if (text.back() == '.') text.pop_back();
