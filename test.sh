@@ -15,6 +15,15 @@ cmake -S . -B "$build" -G Ninja \
   -DNIMBRA_BENCH=OFF
 cmake --build "$build" --parallel "$(nproc)"
 
+# A private Italian locale, so the tests can prove that number text ignores
+# LC_NUMERIC (the machine need not have it generated).
+if command -v localedef >/dev/null && [ -d /usr/share/i18n/locales ]; then
+  mkdir -p "$build/locale"
+  [ -d "$build/locale/it_IT.UTF-8" ] ||
+    localedef -i it_IT -f UTF-8 "$build/locale/it_IT.UTF-8" >/dev/null 2>&1 || true
+  export LOCPATH="$PWD/$build/locale"
+fi
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -5,6 +5,7 @@ BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
+  locales
 )
 
 ensure_packages() {
