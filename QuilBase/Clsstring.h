@@ -245,6 +245,24 @@ public:
     // (end of tokens and quotes)
 
     // --- Encodings (Stringencodings.cpp) ---
+    // Base64 of the string's bytes in place of them; with lineLength >= 4 and a
+    // lineBreak, lineBreak follows every lineLength / 4 groups of four characters.
+    clsString& Base64Encode(int lineLength = 0, const char* lineBreak = nullptr);
+    // The bytes of the string's Base64 text; blanks, tabs, line ends and '='
+    // are ignored, foreign characters read as 0, a trailing partial byte is dropped.
+    clsString& Base64Decode();
+    // Reverses the order of the string's size-byte groups ("AABBCC" -> "CCBBAA").
+    clsString& ReverseGroups(int size);
+    // UTF-8 text as Windows-1252 bytes; '?' for what Windows-1252 cannot hold and
+    // for malformed sequences.
+    static clsString Utf8ToAnsi(const clsString& text);
+    // Code point of the UTF-8 character starting at pos; 0 outside the text or
+    // at a continuation byte.
+    std::int32_t Utf8CodePointAt(int pos) const;
+    // The byte position n characters on (back for n < 0) from pos.
+    int Utf8Advance(int pos, int n) const;
+    // The code point at pos; pos moves to the next character.
+    std::int32_t Utf8Next(int& pos) const;
 
     // (end of encodings)
 
@@ -343,6 +361,32 @@ clsString EscapeSeparator(const clsString& text, char separator);
 // (end of tokens and quotes)
 
 // --- Encodings (Stringencodings.cpp) ---
+// The seven XML entities in the order they are escaped: '&' first, so that the
+// entities written later are not escaped again.
+struct XmlEntity {
+    char character;
+    const char* entity;
+    int length;
+};
+inline constexpr int kXmlEntityCount = 7;
+extern const XmlEntity kXmlEntities[kXmlEntityCount];
+
+// An absent text escapes to the empty string. minimal escapes only '&' and '<';
+// highBytes writes bytes 128..255 as "&#n;" with n their Unicode code point;
+// quote puts the result between double quotes.
+clsString XmlEscape(const clsString* text, bool quote = false, bool highBytes = false,
+                    bool minimal = false);
+clsString XmlEscape(const clsString& text, bool quote = false, bool highBytes = false,
+                    bool minimal = false);
+// Entities and "&#n;" / "&#xh;" references back to bytes; between double
+// quotes only when decodeInQuotes. A '&' that starts no entity is dropped.
+clsString XmlUnescape(const clsString& text, bool decodeInQuotes = false);
+clsString JsonEscape(const clsString& text, bool quoted = false);
+clsString JsonUnescape(const clsString& text, bool quoted = false);
+clsString UrlEncode(const clsString& text);
+clsString UrlDecode(const clsString& text);
+// MD5 of the bytes as 32 hexadecimal digits, upper case unless lowerCase.
+clsString Md5Digest(const clsString& text, bool lowerCase = false);
 
 // (end of encodings)
 
