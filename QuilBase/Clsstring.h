@@ -267,6 +267,11 @@ public:
     // (end of encodings)
 
     // --- Money and dates (Clscurrency.cpp, Clsdatetime.cpp) ---
+    // The amount as the shortest decimal text with '.' ("12.5" for 12.50).
+    explicit clsString(const clsCurrency& value);
+    // The text read as a number (either separator) made into 2-decimal money.
+    clsCurrency ToCurrency() const;
+    void GetValue(clsCurrency& target) const;
 
     // (end of money and dates)
 

@@ -1,0 +1,176 @@
+#include "QuilBase/Clscurrency.h"
+
+#include "QuilBase/Clsstring.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+using namespace quilbase;
+
+namespace {
+
+// Runs `f` and answers the text of the error it raised ("" when none).
+template <typename F> std::string ErrorOf(F f) {
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(ClsCurrency, ConstructorHoldsTheDecimalCount) {
+    EXPECT_EQ(clsCurrency().Mantissa(), 0);
+    EXPECT_EQ(clsCurrency().Decimals(), 2);
+    clsCurrency negative(1.005, -1);
+    EXPECT_EQ(negative.Decimals(), 2);
+    EXPECT_EQ(clsCurrency(1.5, 0).Decimals(), 0);
+    EXPECT_EQ(clsCurrency::FromMantissa(7, 40).Decimals(), 19);
+    EXPECT_EQ(clsCurrency::FromMantissa(7, -3).Decimals(), 2);
+    EXPECT_EQ(clsCurrency::FromMantissa(-7, 5).Mantissa(), -7);
+}
+
+TEST(ClsCurrency, RoundsHalfAwayFromZero) {
+    struct Case {
+        double value;
+        int decimals;
+        std::int64_t mantissa;
+    } cases[] = {
+        {0.125, 2, 13},
+        {-0.125, 2, -13},
+        {0.0, 2, 0},
+        {-0.0, 2, 0},
+        {2.5, 0, 3},
+        {-2.5, 0, -3},
+        {0.4999, 0, 0},
+        {-0.4999, 0, 0},
+        {12.34, 2, 1234},
+        {-1.0, 2, -100},
+        {0.0005, 3, 1},
+        {-0.0005, 3, -1},
+        // 1.005 is stored just below the half in binary, so it rounds down.
+        {1.005, 2, 100},
+        {123456789.125, 18, INT64_MAX}, // beyond the mantissa: saturates
+        {-123456789.125, 18, INT64_MIN},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clsCurrency(c.value, c.decimals).Mantissa(), c.mantissa)
+            << c.value << " " << c.decimals;
+    EXPECT_EQ(clsCurrency(std::nan(""), 2).Mantissa(), 0);
+    clsCurrency c(0, 4);
+    c.SetDouble(1.23456);
+    EXPECT_EQ(c.Mantissa(), 12346);
+    EXPECT_EQ(c.Decimals(), 4);
+}
+
+TEST(ClsCurrency, NineteenDecimalsFailWhenScaled) {
+    EXPECT_EQ(ErrorOf([] { clsCurrency(1.5, 25); }), "Baseutils::Pow10");
+    const clsCurrency tiny = clsCurrency::FromMantissa(1, 19);
+    EXPECT_EQ(ErrorOf([&] { (void)tiny.ToDouble(); }), "Baseutils::Pow10");
+    EXPECT_EQ(tiny.AsDouble(), 0);
+    EXPECT_EQ(ErrorOf([&] { (void)tiny.Compare(clsCurrency(1, 0)); }), "Baseutils::Pow10");
+    EXPECT_EQ(ErrorOf([&] { (void)clsCurrency(1, 0).Compare(tiny); }), "Baseutils::Pow10");
+    // No scale is needed between two values of 19 decimals, nor to write one.
+    EXPECT_EQ(tiny.Compare(clsCurrency::FromMantissa(2, 19)), -1);
+    EXPECT_EQ(tiny.Format(false, false).ToStd(), "0.0000000000000000001");
+    EXPECT_EQ(clsCurrency::FromMantissa(1, 18).AsDouble(), 1e-18L);
+}
+
+TEST(ClsCurrency, ComparesAcrossDecimalCounts) {
+    struct Case {
+        clsCurrency a, b;
+        int want;
+    } cases[] = {
+        {clsCurrency(12.3, 1), clsCurrency(12.30, 2), 0},
+        {clsCurrency(1.01, 2), clsCurrency(1.009, 3), 1},
+        {clsCurrency(1.009, 3), clsCurrency(1.01, 2), -1},
+        {clsCurrency(-1.5, 1), clsCurrency(-1.49, 2), -1},
+        {clsCurrency(-0.0, 2), clsCurrency(0, 0), 0},
+        // Scaling would overflow 64 bits; the comparison stays exact.
+        {clsCurrency::FromMantissa(INT64_MAX, 0), clsCurrency::FromMantissa(1, 18), 1},
+        {clsCurrency::FromMantissa(INT64_MIN, 0), clsCurrency::FromMantissa(-1, 18), -1},
+        {clsCurrency::FromMantissa(1, 18), clsCurrency::FromMantissa(INT64_MAX, 0), -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.a.Compare(c.b), c.want)
+            << c.a.Format(false, false).ToStd() << " vs " << c.b.Format(false, false).ToStd();
+        EXPECT_EQ(c.b.Compare(c.a), -c.want);
+    }
+    const clsCurrency self = clsCurrency::FromMantissa(5, 19);
+    EXPECT_EQ(self.Compare(self), 0);
+}
+
+TEST(ClsCurrency, FormatsWithEitherSeparator) {
+    struct Case {
+        std::int64_t mantissa;
+        int decimals;
+        bool commaDecimal, thousands;
+        std::string out;
+    } cases[] = {
+        {123456789, 2, true, true, "1.234.567,89"},
+        {123456789, 2, true, false, "1234567,89"},
+        {123456789, 2, false, true, "1,234,567.89"},
+        {123456789, 2, false, false, "1234567.89"},
+        {-5, 2, true, false, "-0,05"},
+        {5, 2, false, false, "0.05"},
+        {0, 3, true, false, "0,000"},
+        {0, 3, false, true, "0.000"},
+        {12345, 2, true, true, "123,45"},
+        {123400, 2, true, true, "1.234,00"},
+        {-123456, 0, false, true, "-123,456"},
+        {1234, 0, true, true, "1.234"},
+        {0, 0, true, true, "0"},
+        {INT64_MIN, 2, true, true, "-92.233.720.368.547.758,08"},
+        {INT64_MAX, 0, false, true, "9,223,372,036,854,775,807"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clsCurrency::FromMantissa(c.mantissa, c.decimals)
+                      .Format(c.commaDecimal, c.thousands)
+                      .ToStd(),
+                  c.out)
+            << c.mantissa << "/" << c.decimals;
+}
+
+TEST(ClsCurrency, ConvertsToDoubles) {
+    EXPECT_EQ(clsCurrency(12.34, 2).ToDouble(), 12.34L);
+    EXPECT_EQ(clsCurrency(-7, 0).AsDouble(), -7.0L);
+    EXPECT_EQ(clsCurrency::FromMantissa(1, 3).ToDouble(), 0.001L);
+}
+
+TEST(ClsCurrency, ReadsAndWritesText) {
+    struct Case {
+        const char* text;
+        std::int64_t mantissa;
+    } cases[] = {
+        {"7,5", 750}, {"7.5", 750}, {" 3.14159", 314}, {"-0.125", -13}, {"", 0}, {"abc", 0},
+    };
+    for (const auto& c : cases) {
+        clsCurrency value(9.8765, 4);
+        value = clsString(c.text);
+        EXPECT_EQ(value.Mantissa(), c.mantissa) << c.text;
+        EXPECT_EQ(value.Decimals(), 2) << c.text;
+        clsCurrency read(1, 5);
+        clsString(c.text).GetValue(read);
+        EXPECT_EQ(read.Mantissa(), c.mantissa) << c.text;
+        EXPECT_EQ(read.Decimals(), 2);
+        EXPECT_EQ(clsString(c.text).ToCurrency().Mantissa(), c.mantissa) << c.text;
+    }
+
+    struct Shown {
+        std::int64_t mantissa;
+        int decimals;
+        std::string text;
+    } shown[] = {
+        {1250, 2, "12.5"},
+        {-100, 2, "-1"},
+        {0, 2, "0"},
+        {1234567, 3, "1234.567"},
+    };
+    for (const auto& s : shown)
+        EXPECT_EQ(clsString(clsCurrency::FromMantissa(s.mantissa, s.decimals)).ToStd(), s.text);
+}
