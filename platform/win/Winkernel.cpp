@@ -15,3 +15,17 @@ void Sleep(DWORD milliseconds) {
     while (nanosleep(&left, &left) == -1 && errno == EINTR) {
     }
 }
+
+int MulDiv(int number, int numerator, int denominator) {
+    if (denominator == 0) return -1;
+    std::int64_t product = static_cast<std::int64_t>(number) * numerator;
+    std::int64_t divisor = denominator;
+    bool negative = (product < 0) != (divisor < 0);
+    // |product| <= 2^62 and |divisor| <= 2^31: the magnitudes cannot overflow.
+    std::uint64_t p = product < 0 ? static_cast<std::uint64_t>(-product) : product;
+    std::uint64_t d = divisor < 0 ? static_cast<std::uint64_t>(-divisor) : divisor;
+    std::uint64_t q = p / d;
+    if ((p % d) * 2 >= d) ++q;
+    if (q > 2147483647u) return -1;
+    return negative ? -static_cast<int>(q) : static_cast<int>(q);
+}
