@@ -6,6 +6,8 @@ BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev
   locales
+  qt6-base-dev libgl-dev libjpeg-dev
+  fonts-liberation2 fonts-dejavu-core
 )
 
 ensure_packages() {

@@ -1,0 +1,137 @@
+#include "platform/vcl/Modal.h"
+
+#include "platform/vcl/Sysutils.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+TModalHook& Hook() {
+    static TModalHook hook;
+    return hook;
+}
+
+TCursorHook& CursorHook() {
+    static TCursorHook hook;
+    return hook;
+}
+
+TCursor gCursor = crDefault;
+
+std::optional<AnsiString>& Title() {
+    static std::optional<AnsiString> title;
+    return title;
+}
+
+void WriteToStandardError(const TModalRequest& request) {
+    std::string line = request.Caption.Str() + ": " + request.Text.Str() + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+} // namespace
+
+std::vector<int> MessageBoxButtons(int flags) {
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL:
+        return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO:
+        return {IDYES, IDNO};
+    case MB_RETRYCANCEL:
+        return {IDRETRY, IDCANCEL};
+    case MB_CANCELTRYCONTINUE:
+        return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+    default:
+        return {IDOK};
+    }
+}
+
+int MessageBoxDefault(int flags) {
+    std::vector<int> buttons = MessageBoxButtons(flags);
+    std::size_t index = static_cast<std::size_t>((flags & MB_DEFMASK) >> 8);
+    return index < buttons.size() ? buttons[index] : buttons[0];
+}
+
+TModalHook SetModalHook(TModalHook hook) {
+    TModalHook previous = std::move(Hook());
+    Hook() = std::move(hook);
+    return previous;
+}
+
+AnsiString ApplicationTitle() {
+    if (!Title()) {
+        AnsiString name = ExtractFileName(ParamStr(0));
+        Title() = ChangeFileExt(name, "");
+    }
+    return *Title();
+}
+
+void SetApplicationTitle(const AnsiString& title) {
+    Title() = title;
+}
+
+int ModalMessageBox(const AnsiString& text, const AnsiString& caption, int flags) {
+    TModalRequest request;
+    request.Kind = mkMessageBox;
+    request.Text = text;
+    request.Caption = caption.IsEmpty() ? ApplicationTitle() : caption;
+    request.Flags = flags;
+    if (!Hook()) {
+        WriteToStandardError(request);
+        return MessageBoxDefault(flags);
+    }
+    // Copy the hook: it may replace itself while it answers.
+    TModalHook hook = Hook();
+    int answer = hook(request);
+    std::vector<int> buttons = MessageBoxButtons(flags);
+    if (std::find(buttons.begin(), buttons.end(), answer) == buttons.end())
+        return MessageBoxDefault(flags);
+    return answer;
+}
+
+void ShowMessage(const AnsiString& text) {
+    ModalMessageBox(text, AnsiString(), MB_OK);
+}
+
+bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) {
+    TModalRequest request;
+    request.Kind = mkInputBox;
+    request.Caption = caption;
+    request.Text = prompt;
+    request.Value = value;
+    if (!Hook()) {
+        WriteToStandardError(request);
+        return false;
+    }
+    TModalHook hook = Hook();
+    if (hook(request) != IDOK) return false;
+    value = request.Value;
+    return true;
+}
+
+AnsiString InputBox(const AnsiString& caption, const AnsiString& prompt,
+                    const AnsiString& defaultValue) {
+    AnsiString value = defaultValue;
+    return InputQuery(caption, prompt, value) ? value : defaultValue;
+}
+
+TCursorHook SetCursorHook(TCursorHook hook) {
+    TCursorHook previous = std::move(CursorHook());
+    CursorHook() = std::move(hook);
+    return previous;
+}
+
+TCursor ScreenCursor() {
+    return gCursor;
+}
+
+void SetScreenCursor(TCursor cursor) {
+    if (cursor == gCursor) return;
+    gCursor = cursor;
+    if (CursorHook()) CursorHook()(cursor);
+}
