@@ -1,0 +1,213 @@
+// Canvas: TCanvas, the drawing surface of bitmaps, controls and printers, over
+// QPainter, and the GDI calls that act on a canvas through its HDC.
+//
+// A canvas draws on one device (an image, a printer, a PDF writer) whose
+// resolution it knows; the painter is opened when the first drawing call
+// comes and closed by Release(), so the owner of the device may resize or
+// read it. Invariants (the Windows geometry the system's layouts rely on):
+//   1. Rectangles leave out their right and bottom edge: FillRect fills
+//      Left..Right-1; Rectangle and Ellipse draw inside Left..Right-1 with a
+//      one-pixel pen (in GM_ADVANCED the edges are included, as in GDI).
+//      RoundRect takes the corner ellipse's diameters.
+//   2. LineTo leaves out its end pixel and moves the pen position there.
+//   3. TextOut's y is the top of the text cell; with a brush that is not clear
+//      the cell behind the text is painted with the brush colour first. The
+//      font's Orientation turns the text about (x, y).
+//   4. The canvas font's PixelsPerInch is the device's resolution (screen
+//      canvases 96), so Size gives the same physical size on every device.
+//   5. Pen modes other than pmCopy (and the copy modes of CopyRect) work on
+//      raster devices; elsewhere they draw as pmCopy.
+//   6. The world transform (GM_ADVANCED only) and the clip region persist
+//      across painter sessions; the clip is kept in device units, so a later
+//      transform does not move it. GetClipBox answers it mapped back through
+//      the inverse transform, rounded outwards, in logical units.
+#pragma once
+
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Types.h"
+#include "platform/win/Winkernel.h"
+
+#include <memory>
+#include <span>
+
+class QPaintDevice;
+class QPainter;
+class QImage;
+class TCanvas;
+class TGraphic;
+struct XFORM;
+
+struct HDC__ {
+    TCanvas* canvas;
+};
+using HDC = HDC__*;
+
+using TCopyMode = DWORD;
+constexpr TCopyMode cmSrcCopy = 0x00CC0020;
+constexpr TCopyMode cmSrcPaint = 0x00EE0086;
+constexpr TCopyMode cmSrcAnd = 0x008800C6;
+constexpr TCopyMode cmSrcInvert = 0x00660046;
+constexpr TCopyMode cmNotSrcCopy = 0x00330008;
+constexpr TCopyMode cmDstInvert = 0x00550009;
+constexpr TCopyMode cmBlackness = 0x00000042;
+constexpr TCopyMode cmWhiteness = 0x00FF0062;
+
+class TCanvas : public TPersistent {
+public:
+    TCanvas();
+    ~TCanvas() override;
+
+    // Binds the canvas to a device of the given resolution (null: nothing to
+    // draw on). The font takes the resolution; transform and clip are reset.
+    void SetDevice(QPaintDevice* device, int pixelsPerInch);
+    QPaintDevice* Device() const { return device_; }
+    int PixelsPerInch() const { return pixelsPerInch_; }
+    // True for image devices, where raster operations work.
+    bool IsRaster() const;
+    // Ends the painter; the next drawing call opens a new one.
+    void Release();
+
+    HDC Handle() { return &handle_; }
+    TFont* Font() { return font_.get(); }
+    TPen* Pen() { return pen_.get(); }
+    TBrush* Brush() { return brush_.get(); }
+    void SetFont(TFont* font) { font_->Assign(font); }
+    void SetPen(TPen* pen) { pen_->Assign(pen); }
+    void SetBrush(TBrush* brush) { brush_->Assign(brush); }
+    TPoint PenPos() const { return penPos_; }
+    void SetPenPos(const TPoint& p) { penPos_ = p; }
+    TCopyMode CopyMode() const { return copyMode_; }
+    void SetCopyMode(TCopyMode mode) { copyMode_ = mode; }
+    TRect ClipRect();
+
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);
+    void Polyline(std::span<const TPoint> points);
+    void Polygon(std::span<const TPoint> points);
+    void Rectangle(int x1, int y1, int x2, int y2);
+    void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+    void FillRect(const TRect& r);
+    // The outline of r in the brush colour, one pixel wide.
+    void FrameRect(const TRect& r);
+    void Ellipse(int x1, int y1, int x2, int y2);
+    void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+    void RoundRect(int x1, int y1, int x2, int y2, int width, int height);
+
+    void TextOut(int x, int y, const AnsiString& text);
+    // Text at (x, y) clipped to r; with a brush that is not clear the whole of
+    // r is painted first.
+    void TextRect(const TRect& r, int x, int y, const AnsiString& text);
+    int TextWidth(const AnsiString& text);
+    int TextHeight(const AnsiString& text);
+    TSize TextExtent(const AnsiString& text);
+
+    void Draw(int x, int y, TGraphic* graphic);
+    void StretchDraw(const TRect& r, TGraphic* graphic);
+    // Copies src of source (a raster canvas) into dest with CopyMode.
+    void CopyRect(const TRect& dest, TCanvas* source, const TRect& src);
+
+    TColor Pixels(int x, int y);
+    void SetPixels(int x, int y, TColor color);
+
+    // Called before every drawing call and every read of the device's pixels
+    // (a bitmap brings its pixels up to date then), and after every drawing
+    // call (a control shows its backing image then).
+    TNotifyEvent OnChanging;
+    TNotifyEvent OnChange;
+
+    // Layer use: the painter, opened with the canvas state, or null without a
+    // device. Valid until Release().
+    QPainter* Painter();
+    // Device caps answered for this canvas (see GetDeviceCaps).
+    virtual int DeviceCaps(int index);
+    // Draws source of image stretched over dest with CopyMode and the stretch
+    // mode (graphics draw themselves through it).
+    void DrawImage(const TRect& dest, const QImage& image, const TRect& source);
+
+private:
+    friend int SetGraphicsMode(HDC, int);
+    friend BOOL SetWorldTransform(HDC, const XFORM*);
+    friend BOOL GetWorldTransform(HDC, XFORM*);
+    friend BOOL ModifyWorldTransform(HDC, const XFORM*, DWORD);
+    friend int GetClipBox(HDC, RECT*);
+    friend int IntersectClipRect(HDC, int, int, int, int);
+    friend int SaveDC(HDC);
+    friend BOOL RestoreDC(HDC, int);
+    friend int SetStretchBltMode(HDC, int);
+    friend int GetStretchBltMode(HDC);
+
+    struct State;
+    QPainter* Prepare(bool withPen, bool withBrush, bool withPenMode);
+    void Changing();
+    void Changed();
+    void ApplyTransformAndClip();
+    QImage* RasterImage() const;
+
+    HDC__ handle_{this};
+    QPaintDevice* device_ = nullptr;
+    int pixelsPerInch_ = 96;
+    std::unique_ptr<QPainter> painter_;
+    std::unique_ptr<TFont> font_;
+    std::unique_ptr<TPen> pen_;
+    std::unique_ptr<TBrush> brush_;
+    TPoint penPos_;
+    TCopyMode copyMode_ = cmSrcCopy;
+    std::unique_ptr<State> state_;
+};
+
+// --- GDI calls on a canvas ---------------------------------------------------------
+
+constexpr int HORZSIZE = 4; // millimetres
+constexpr int VERTSIZE = 6;
+constexpr int HORZRES = 8; // pixels
+constexpr int VERTRES = 10;
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
+
+// LOGPIXELSX/Y: the canvas resolution; HORZRES/VERTRES and PHYSICALWIDTH/
+// HEIGHT: the device size in pixels; HORZSIZE/VERTSIZE: in millimetres;
+// PHYSICALOFFSETX/Y: 0 for images. 0 for other indexes or a null canvas.
+int GetDeviceCaps(HDC dc, int index);
+
+struct XFORM {
+    float eM11, eM12, eM21, eM22, eDx, eDy;
+};
+constexpr int GM_COMPATIBLE = 1;
+constexpr int GM_ADVANCED = 2;
+constexpr DWORD MWT_IDENTITY = 1;
+constexpr DWORD MWT_LEFTMULTIPLY = 2;
+constexpr DWORD MWT_RIGHTMULTIPLY = 3;
+constexpr int NULLREGION = 1;
+constexpr int SIMPLEREGION = 2;
+constexpr int COMPLEXREGION = 3;
+constexpr int RGN_ERROR = 0;
+constexpr int BLACKONWHITE = 1;
+constexpr int WHITEONBLACK = 2;
+constexpr int COLORONCOLOR = 3;
+constexpr int HALFTONE = 4;
+
+// Answers the previous mode; 0 when leaving GM_ADVANCED with a transform set.
+int SetGraphicsMode(HDC dc, int mode);
+// x' = x * eM11 + y * eM21 + eDx, y' = x * eM12 + y * eM22 + eDy. Fails
+// outside GM_ADVANCED.
+BOOL SetWorldTransform(HDC dc, const XFORM* xform);
+BOOL GetWorldTransform(HDC dc, XFORM* xform);
+// MWT_LEFTMULTIPLY applies xform before the current transform,
+// MWT_RIGHTMULTIPLY after it; MWT_IDENTITY resets.
+BOOL ModifyWorldTransform(HDC dc, const XFORM* xform, DWORD mode);
+// The clip region's bounding box in logical units (invariant 6); answers the
+// region kind.
+int GetClipBox(HDC dc, RECT* rect);
+// Narrows the clip region to the logical rectangle; answers the region kind.
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom);
+// Saves transform, graphics mode, clip and stretch mode; answers the level.
+int SaveDC(HDC dc);
+// Restores the state of that level (negative: relative to the newest).
+BOOL RestoreDC(HDC dc, int savedDC);
+// HALFTONE stretches smoothly; the others pick pixels. Answers the old mode.
+int SetStretchBltMode(HDC dc, int mode);
+int GetStretchBltMode(HDC dc);

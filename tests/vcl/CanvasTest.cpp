@@ -1,0 +1,291 @@
+#include "platform/vcl/Canvas.h"
+
+#include "platform/vcl/Images.h"
+#include "tests/support/Shots.h"
+#include "tests/vcl/Printers.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A white image of known resolution with a canvas on it.
+class Surface {
+public:
+    Surface(int width, int height, int ppi) : image(width, height, QImage::Format_RGB32) {
+        image.fill(Qt::white);
+        canvas.SetDevice(&image, ppi);
+    }
+    TColor At(int x, int y) {
+        canvas.Release();
+        return FromQColor(QColor(image.pixel(x, y)));
+    }
+    // Rows (top, bottom) that hold any pixel that is not white; (-1, -1) when none.
+    std::pair<int, int> InkRows(int left, int right) {
+        canvas.Release();
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = left; x < right; ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                    break;
+                }
+        return {top, bottom};
+    }
+    void Save(const char* name) {
+        canvas.Release();
+        image.save(QString::fromStdString(testsupport::ShotPath(name)));
+    }
+    QImage image;
+    TCanvas canvas;
+};
+
+struct Probe {
+    int x, y;
+    TColor expected;
+};
+
+void ExpectPixels(Surface& s, std::initializer_list<Probe> probes, const char* what) {
+    for (const Probe& p : probes)
+        EXPECT_EQ(s.At(p.x, p.y), p.expected) << what << " at (" << p.x << ", " << p.y << ")";
+}
+
+} // namespace
+
+TEST(Canvas, RectanglesLeaveOutTheirRightAndBottomEdges) {
+    Surface s(40, 30, 96);
+    s.canvas.Brush()->SetColor(clRed);
+    s.canvas.FillRect(TRect(2, 3, 6, 8));
+    ExpectPixels(s,
+                 {{2, 3, clRed},
+                  {5, 7, clRed},
+                  {6, 7, clWhite},
+                  {5, 8, clWhite},
+                  {1, 3, clWhite},
+                  {2, 2, clWhite}},
+                 "FillRect");
+
+    s.canvas.Brush()->SetColor(clBlue);
+    s.canvas.Pen()->SetColor(clBlack);
+    s.canvas.Rectangle(10, 10, 20, 15);
+    ExpectPixels(s,
+                 {{10, 10, clBlack},
+                  {19, 10, clBlack},
+                  {19, 14, clBlack},
+                  {10, 14, clBlack},
+                  {15, 12, clBlue},
+                  {20, 12, clWhite},
+                  {15, 15, clWhite},
+                  {9, 12, clWhite}},
+                 "Rectangle");
+
+    s.canvas.Brush()->SetStyle(bsClear);
+    s.canvas.Ellipse(22, 2, 32, 12);
+    ExpectPixels(s,
+                 {{27, 2, clBlack},
+                  {22, 7, clBlack},
+                  {31, 7, clBlack},
+                  {27, 11, clBlack},
+                  {32, 7, clWhite},
+                  {27, 12, clWhite},
+                  {27, 7, clWhite}},
+                 "Ellipse");
+
+    // Corner ellipses of 8 x 8 pixels: the corner itself stays free.
+    s.canvas.RoundRect(22, 16, 38, 28, 8, 8);
+    ExpectPixels(s, {{22, 16, clWhite}, {30, 16, clBlack}, {37, 22, clBlack}, {38, 22, clWhite}},
+                 "RoundRect");
+    s.Save("canvas-figures.png");
+}
+
+TEST(Canvas, LineToLeavesOutItsEndPixel) {
+    Surface s(30, 30, 96);
+    s.canvas.MoveTo(2, 5);
+    s.canvas.LineTo(12, 5);
+    EXPECT_EQ(s.canvas.PenPos(), TPoint(12, 5));
+    s.canvas.LineTo(12, 15);
+    s.canvas.MoveTo(20, 20);
+    s.canvas.LineTo(27, 27);
+    ExpectPixels(s,
+                 {{2, 5, clBlack},
+                  {11, 5, clBlack},
+                  {12, 5, clBlack},
+                  {12, 14, clBlack},
+                  {12, 15, clWhite},
+                  {1, 5, clWhite},
+                  {20, 20, clBlack},
+                  {26, 26, clBlack},
+                  {27, 27, clWhite}},
+                 "lines");
+    // The corner (12, 5) is drawn by the second line, as in GDI.
+    TPoint frame[] = {{2, 20}, {8, 20}, {8, 26}};
+    s.canvas.Polyline(frame);
+    ExpectPixels(s, {{2, 20, clBlack}, {8, 20, clBlack}, {8, 25, clBlack}, {8, 26, clWhite}},
+                 "Polyline");
+}
+
+TEST(Canvas, TextCellIsPaintedBehindTextWithASolidBrush) {
+    Surface s(120, 40, 96);
+    s.canvas.Font()->SetName("Arial");
+    s.canvas.Font()->SetSize(10);
+    s.canvas.Brush()->SetColor(clYellow);
+    AnsiString text = "  ";
+    int w = s.canvas.TextWidth(text), h = s.canvas.TextHeight(text);
+    ASSERT_GT(w, 0);
+    s.canvas.TextOut(10, 5, text);
+    ExpectPixels(s,
+                 {{10, 5, clYellow},
+                  {10 + w - 1, 5 + h - 1, clYellow},
+                  {10 + w, 5, clWhite},
+                  {10, 5 + h, clWhite},
+                  {9, 5, clWhite},
+                  {10, 4, clWhite}},
+                 "opaque text");
+    EXPECT_EQ(s.canvas.PenPos(), TPoint(10 + w, 5));
+
+    s.canvas.Brush()->SetStyle(bsClear);
+    s.canvas.TextOut(60, 5, text);
+    EXPECT_EQ(s.At(60, 5), clWhite);
+
+    // The top of the cell is y: a capital's ink starts a few pixels below it.
+    s.canvas.Font()->SetColor(clBlack);
+    s.canvas.TextOut(60, 20, "H");
+    auto [top, bottom] = s.InkRows(60, 80);
+    EXPECT_GT(top, 20);
+    EXPECT_LT(bottom, 20 + h);
+}
+
+TEST(Canvas, FontHeightFollowsTheCanvasResolution) {
+    struct Case {
+        int ppi, size, height, minCell, maxCell;
+    } cases[] = {
+        {96, 10, -13, 14, 16},  // Arial 10 on the screen: a 15-pixel cell
+        {600, 10, -83, 92, 97}, // the same font on a 600 dpi page
+        {96, 8, -11, 12, 14},
+    };
+    for (const Case& c : cases) {
+        Surface s(400, 200, c.ppi);
+        EXPECT_EQ(s.canvas.Font()->PixelsPerInch(), c.ppi);
+        s.canvas.Font()->SetName("Arial");
+        s.canvas.Font()->SetSize(c.size);
+        EXPECT_EQ(s.canvas.Font()->Height(), c.height) << c.ppi;
+        EXPECT_EQ(s.canvas.Font()->Size(), c.size);
+        EXPECT_EQ(GetDeviceCaps(s.canvas.Handle(), LOGPIXELSY), c.ppi);
+        int cell = s.canvas.TextHeight("X");
+        EXPECT_GE(cell, c.minCell) << c.ppi;
+        EXPECT_LE(cell, c.maxCell) << c.ppi;
+        // A capital is about 0.72 of the character height tall.
+        s.canvas.Brush()->SetStyle(bsClear);
+        s.canvas.TextOut(10, 10, "H");
+        auto [top, bottom] = s.InkRows(0, 400);
+        int capital = bottom - top + 1;
+        EXPECT_NEAR(capital, -c.height * 0.716, 1.5) << c.ppi;
+    }
+}
+
+TEST(Canvas, AssigningAFontOfAnotherResolutionKeepsItsSize) {
+    TFont screen;
+    screen.SetName("Times New Roman");
+    screen.SetSize(12);
+    Surface page(10, 10, 600);
+    page.canvas.Font()->Assign(&screen);
+    EXPECT_EQ(page.canvas.Font()->PixelsPerInch(), 600);
+    EXPECT_EQ(page.canvas.Font()->Size(), 12);
+    EXPECT_EQ(page.canvas.Font()->Height(), -100);
+    EXPECT_EQ(MapFontName("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(MapFontName("MS Sans Serif"), "DejaVu Sans");
+    EXPECT_EQ(MapFontName("Liberation Mono"), "Liberation Mono");
+}
+
+TEST(Canvas, NotXorDrawnTwiceErases) {
+    Surface s(20, 20, 96);
+    s.canvas.Brush()->SetColor(clGreen);
+    s.canvas.FillRect(TRect(0, 0, 10, 20));
+    s.canvas.Pen()->SetMode(pmNotXor);
+    for (int pass = 0; pass < 2; ++pass) {
+        s.canvas.MoveTo(0, 10);
+        s.canvas.LineTo(20, 10);
+        if (pass == 0)
+            ExpectPixels(s, {{15, 10, clBlack}, {5, 10, RGB(255, 127, 255)}}, "first pass");
+    }
+    ExpectPixels(s, {{5, 10, clGreen}, {15, 10, clWhite}}, "second pass");
+}
+
+TEST(Canvas, WorldTransformAndClipBoxWorkInLogicalUnits) {
+    Surface s(40, 30, 96);
+    HDC dc = s.canvas.Handle();
+    XFORM half{0.5f, 0, 0, 0.5f, 0, 0};
+    EXPECT_FALSE(SetWorldTransform(dc, &half)); // GM_COMPATIBLE
+    EXPECT_EQ(SetGraphicsMode(dc, GM_ADVANCED), GM_COMPATIBLE);
+    ASSERT_TRUE(SetWorldTransform(dc, &half));
+    RECT box;
+    EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+    EXPECT_EQ(box, TRect(0, 0, 80, 60));
+
+    int saved = SaveDC(dc);
+    EXPECT_EQ(IntersectClipRect(dc, 10, 10, 20, 20), SIMPLEREGION);
+    EXPECT_EQ(s.canvas.ClipRect(), TRect(10, 10, 20, 20));
+    s.canvas.Brush()->SetColor(clRed);
+    s.canvas.FillRect(TRect(0, 0, 80, 60));
+    ExpectPixels(s, {{5, 5, clRed}, {9, 9, clRed}, {4, 5, clWhite}, {10, 9, clWhite}},
+                 "clipped fill");
+
+    // The clip stays where it was on the device when the transform changes.
+    XFORM shift{1, 0, 0, 1, 10, 0};
+    ASSERT_TRUE(ModifyWorldTransform(dc, &shift, MWT_LEFTMULTIPLY)); // shift first, then halve
+    EXPECT_EQ(s.canvas.ClipRect(), TRect(0, 10, 10, 20));
+    ASSERT_TRUE(RestoreDC(dc, saved));
+    EXPECT_EQ(s.canvas.ClipRect(), TRect(0, 0, 80, 60));
+    EXPECT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), 0); // a transform is still set
+    ASSERT_TRUE(ModifyWorldTransform(dc, nullptr, MWT_IDENTITY));
+    EXPECT_EQ(SetGraphicsMode(dc, GM_COMPATIBLE), GM_ADVANCED);
+    EXPECT_FALSE(RestoreDC(dc, 5));
+}
+
+TEST(Canvas, DeviceCapsAnswerPerCanvas) {
+    Surface page(1240, 1754, 150); // A4 at 150 dpi
+    HDC dc = page.canvas.Handle();
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 150);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), 1240);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZSIZE), 210);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTSIZE), 297);
+    EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 0);
+}
+
+TEST(Canvas, TurnedTextRunsUpwards) {
+    Surface s(60, 80, 96);
+    s.canvas.Font()->SetName("Arial");
+    s.canvas.Font()->SetSize(12);
+    s.canvas.Font()->SetOrientation(900);
+    s.canvas.Brush()->SetStyle(bsClear);
+    s.canvas.TextOut(20, 70, "HHHH");
+    auto [top, bottom] = s.InkRows(0, 60);
+    EXPECT_LE(bottom, 70);   // above the starting point
+    EXPECT_LT(top, 70 - 30); // and long, as four letters are
+    s.Save("canvas-turned-text.png");
+}
+
+TEST(Canvas, CopyRectAndStretchDrawMovePixels) {
+    TBitmap bitmap;
+    bitmap.SetSize(4, 2);
+    bitmap.Canvas()->Brush()->SetColor(clRed);
+    bitmap.Canvas()->FillRect(TRect(0, 0, 2, 2));
+    Surface s(20, 20, 96);
+    s.canvas.Draw(1, 1, &bitmap);
+    s.canvas.StretchDraw(TRect(0, 10, 8, 14), &bitmap);
+    ExpectPixels(s,
+                 {{1, 1, clRed},
+                  {2, 2, clRed},
+                  {3, 1, clWhite},
+                  {5, 1, clWhite},
+                  {0, 10, clRed},
+                  {3, 13, clRed},
+                  {4, 10, clWhite},
+                  {7, 13, clWhite},
+                  {8, 10, clWhite}},
+                 "Draw and StretchDraw");
+    bitmap.Canvas()->CopyRect(TRect(2, 0, 4, 2), &s.canvas, TRect(1, 1, 3, 3));
+    EXPECT_EQ(bitmap.Canvas()->Pixels(3, 1), clRed);
+    EXPECT_EQ(bitmap.Canvas()->Pixels(9, 9), -1);
+}
