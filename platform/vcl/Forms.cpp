@@ -1,5 +1,6 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/vcl/Bridge.h"
 #include "platform/vcl/Sysutils.h"
 
 #include <QApplication>
@@ -98,50 +99,6 @@ int ShowInputBox(TModalRequest& request) {
     return IDOK;
 }
 
-Qt::CursorShape CursorShape(TCursor cursor) {
-    switch (cursor) {
-    case crNone:
-        return Qt::BlankCursor;
-    case crCross:
-        return Qt::CrossCursor;
-    case crIBeam:
-        return Qt::IBeamCursor;
-    case crSizeNESW:
-        return Qt::SizeBDiagCursor;
-    case crSizeNS:
-        return Qt::SizeVerCursor;
-    case crSizeNWSE:
-        return Qt::SizeFDiagCursor;
-    case crSizeWE:
-        return Qt::SizeHorCursor;
-    case crUpArrow:
-        return Qt::UpArrowCursor;
-    case crHourGlass:
-    case crSQLWait:
-        return Qt::WaitCursor;
-    case crDrag:
-    case crMultiDrag:
-        return Qt::DragCopyCursor;
-    case crNoDrop:
-    case crNo:
-        return Qt::ForbiddenCursor;
-    case crHSplit:
-        return Qt::SplitHCursor;
-    case crVSplit:
-        return Qt::SplitVCursor;
-    case crAppStart:
-        return Qt::BusyCursor;
-    case crHelp:
-        return Qt::WhatsThisCursor;
-    case crHandPoint:
-        return Qt::PointingHandCursor;
-    case crSizeAll:
-        return Qt::SizeAllCursor;
-    default:
-        return Qt::ArrowCursor;
-    }
-}
-
 bool gOverride = false;
 
 void ShowCursor(TCursor cursor) {
@@ -151,9 +108,9 @@ void ShowCursor(TCursor cursor) {
         return;
     }
     if (gOverride) {
-        QGuiApplication::changeOverrideCursor(QCursor(CursorShape(cursor)));
+        QGuiApplication::changeOverrideCursor(QCursor(QtCursorShape(cursor)));
     } else {
-        QGuiApplication::setOverrideCursor(QCursor(CursorShape(cursor)));
+        QGuiApplication::setOverrideCursor(QCursor(QtCursorShape(cursor)));
         gOverride = true;
     }
 }

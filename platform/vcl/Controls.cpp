@@ -1,0 +1,518 @@
+#include "platform/vcl/Controls.h"
+
+#include "platform/vcl/Bridge.h"
+#include "platform/vcl/Sysutils.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+using TControlWidget = TBridge<QWidget>;
+
+std::set<const HWND__*>& LiveHandles() {
+    static std::set<const HWND__*> handles;
+    return handles;
+}
+
+} // namespace
+
+// --- TControl ------------------------------------------------------------------
+
+TControl::TControl(TComponent* owner) : TControl(owner, MakeWidget<TControlWidget>(this)) {}
+
+TControl::TControl(TComponent* owner, QWidget* widget)
+    : TComponent(owner), widget_(widget), font_(std::make_unique<TFont>()) {
+    widget_->hide();
+    font_->OnChange = [this](TObject*) { FontChanged(); };
+    widget_->setFont(font_->ToQFont());
+}
+
+TControl::~TControl() {
+    Destroying();
+    DetachWidget();
+    SetParent(nullptr);
+    delete widget_;
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == parent_) return;
+    if (parent == this) throw EInvalidOperation("A control cannot be its own parent");
+    TWinControl* old = parent_;
+    if (old)
+        old->controls_.erase(std::remove(old->controls_.begin(), old->controls_.end(), this),
+                             old->controls_.end());
+    parent_ = parent;
+    if (parent) parent->controls_.push_back(this);
+    widget_->setParent(parent ? parent->widget_ : nullptr);
+    widget_->setGeometry(left_, top_, width_, height_);
+    UpdateVisibility();
+    if (align_ != alNone) {
+        if (old && !old->ComponentState().Contains(csDestroying)) old->AlignControls();
+        if (parent) parent->AlignControls();
+    }
+}
+
+void TControl::DetachWidget() {
+    if (auto* link = dynamic_cast<TWidgetLink*>(widget_)) link->control = nullptr;
+}
+
+void TControl::UpdateVisibility() {
+    widget_->setVisible(visible_ && parent_ != nullptr);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    bool moved = left != left_ || top != top_;
+    bool resized = width != width_ || height != height_;
+    if (!moved && !resized) return;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    widget_->setGeometry(left, top, width, height);
+    if (resized) {
+        if (auto* self = dynamic_cast<TWinControl*>(this)) self->AlignControls();
+        Resize();
+    }
+    if (parent_ && align_ != alNone) parent_->AlignControls();
+}
+
+void TControl::UpdateBoundsRect(const TRect& r) {
+    left_ = r.Left;
+    top_ = r.Top;
+    width_ = std::max(0, r.Width());
+    height_ = std::max(0, r.Height());
+    widget_->setGeometry(left_, top_, width_, height_);
+}
+
+void TControl::WidgetResized(int width, int height) {
+    if (width == width_ && height == height_) return;
+    width_ = width;
+    height_ = height;
+    if (auto* self = dynamic_cast<TWinControl*>(this)) self->AlignControls();
+    Resize();
+}
+
+int TControl::ClientWidth() const {
+    return width_;
+}
+int TControl::ClientHeight() const {
+    return height_;
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    UpdateVisibility();
+    if (parent_ && align_ != alNone) parent_->AlignControls();
+}
+
+void TControl::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    widget_->setEnabled(enabled);
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (align == align_) return;
+    align_ = align;
+    if (parent_) parent_->AlignControls();
+}
+
+void TControl::SetColor(TColor color) {
+    if (color == color_) return;
+    color_ = color;
+    Invalidate();
+}
+
+void TControl::SetCursor(TCursor cursor) {
+    cursor_ = cursor;
+    if (cursor == crDefault)
+        widget_->unsetCursor();
+    else
+        widget_->setCursor(QtCursorShape(cursor));
+}
+
+void TControl::FontChanged() {
+    widget_->setFont(font_->ToQFont());
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(font_->Color()));
+    palette.setColor(QPalette::Text, ToQColor(font_->Color()));
+    widget_->setPalette(palette);
+    Invalidate();
+}
+
+void TControl::Invalidate() {
+    widget_->update();
+}
+
+void TControl::Repaint() {
+    widget_->repaint();
+}
+
+void TControl::Update() {
+    widget_->repaint();
+}
+
+LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
+    TMessage message{msg, wParam, lParam, 0};
+    WndProc(message);
+    return message.Result;
+}
+
+void TControl::WndProc(TMessage& message) {
+    Dispatch(&message);
+}
+
+void TControl::WidgetMousePress(TMouseButton button, TShiftState shift, int x, int y,
+                                bool doubleClick) {
+    if (doubleClick) {
+        clicked_ = false;
+        DblClick();
+        MouseDown(button, shift << ssDouble, x, y);
+        return;
+    }
+    if (button == mbLeft) clicked_ = true;
+    MouseDown(button, shift, x, y);
+}
+
+void TControl::WidgetMouseRelease(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft && clicked_) {
+        clicked_ = false;
+        if (ClientRect().Contains({x, y})) Click();
+    }
+    MouseUp(button, shift, x, y);
+}
+
+void TControl::WidgetMouseMove(TShiftState shift, int x, int y) {
+    MouseMove(shift, x, y);
+}
+
+bool TControl::PaintWidget(QWidget*) {
+    return false;
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+void TControl::Resize() {
+    if (OnResize) OnResize(this);
+}
+
+// --- TWinControl ---------------------------------------------------------------
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {
+    Init();
+}
+
+TWinControl::TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, widget) {
+    Init();
+}
+
+void TWinControl::Init() {
+    LiveHandles().insert(&handle_);
+    brush_ = std::make_unique<TBrush>();
+    brush_->SetColor(Color());
+    Widget()->setFocusPolicy(Qt::ClickFocus);
+}
+
+TWinControl::~TWinControl() {
+    Destroying();
+    LiveHandles().erase(&handle_);
+    while (!controls_.empty())
+        delete controls_.back();
+}
+
+TControl* TWinControl::Controls(int index) const {
+    if (index < 0 || index >= ControlCount()) return nullptr;
+    return controls_[static_cast<std::size_t>(index)];
+}
+
+void TWinControl::SetFocus() {
+    if (!CanFocus()) throw EInvalidOperation("Cannot focus a disabled or invisible window");
+    Widget()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const {
+    return Widget()->hasFocus();
+}
+
+bool TWinControl::CanFocus() const {
+    for (const TControl* c = this; c; c = c->Parent())
+        if (!c->Visible() || !c->Enabled()) return false;
+    return true;
+}
+
+void TWinControl::SetTabStop(bool value) {
+    tabStop_ = value;
+    Widget()->setFocusPolicy(value ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TWinControl::SetColor(TColor color) {
+    brush_->SetColor(color);
+    TControl::SetColor(color);
+}
+
+void TWinControl::AlignControls() {
+    if (ComponentState().Contains(csDestroying)) return;
+    static thread_local std::set<TWinControl*> aligning;
+    if (!aligning.insert(this).second) return; // setting a child's bounds comes back here
+    TRect rest = ClientRect();
+    static constexpr TAlign kOrder[] = {alTop, alBottom, alLeft, alRight, alClient};
+    for (TAlign align : kOrder) {
+        // Controls of one alignment stack in the order of their position.
+        std::vector<TControl*> group;
+        for (TControl* c : controls_)
+            if (c->Align() == align && c->Visible()) group.push_back(c);
+        std::stable_sort(group.begin(), group.end(), [align](TControl* a, TControl* b) {
+            switch (align) {
+            case alBottom:
+                return a->Top() + a->Height() > b->Top() + b->Height();
+            case alLeft:
+                return a->Left() < b->Left();
+            case alRight:
+                return a->Left() + a->Width() > b->Left() + b->Width();
+            default:
+                return a->Top() < b->Top();
+            }
+        });
+        for (TControl* c : group) {
+            switch (align) {
+            case alTop:
+                c->SetBounds(rest.Left, rest.Top, rest.Width(), c->Height());
+                rest.Top += c->Height();
+                break;
+            case alBottom:
+                c->SetBounds(rest.Left, rest.Bottom - c->Height(), rest.Width(), c->Height());
+                rest.Bottom -= c->Height();
+                break;
+            case alLeft:
+                c->SetBounds(rest.Left, rest.Top, c->Width(), rest.Height());
+                rest.Left += c->Width();
+                break;
+            case alRight:
+                c->SetBounds(rest.Right - c->Width(), rest.Top, c->Width(), rest.Height());
+                rest.Right -= c->Width();
+                break;
+            default:
+                c->SetBounds(rest.Left, rest.Top, rest.Width(), rest.Height());
+                break;
+            }
+        }
+    }
+    aligning.erase(this);
+}
+
+void TWinControl::PaintTo(TCanvas* canvas, int x, int y) {
+    if (!canvas || Width() == 0 || Height() == 0) return;
+    QImage image = Widget()->grab().toImage();
+    canvas->DrawImage(Bounds(x, y, image.width(), image.height()), image,
+                      TRect(0, 0, image.width(), image.height()));
+}
+
+bool TWinControl::WidgetKeyDown(WORD& key, TShiftState shift) {
+    KeyDown(key, shift);
+    return key == 0;
+}
+
+bool TWinControl::WidgetKeyUp(WORD& key, TShiftState shift) {
+    KeyUp(key, shift);
+    return key == 0;
+}
+
+bool TWinControl::WidgetKeyPress(char& key) {
+    KeyPress(key);
+    return key == 0;
+}
+
+void TWinControl::WidgetFocus(bool in) {
+    if (in)
+        DoEnter();
+    else
+        DoExit();
+}
+
+void TWinControl::SetExStyle(LONG style) {
+    if (style == exStyle_) return;
+    exStyle_ = style;
+    ExStyleChanged();
+}
+
+void TWinControl::KeyDown(WORD& key, TShiftState shift) {
+    if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyUp(WORD& key, TShiftState shift) {
+    if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TWinControl::KeyPress(char& key) {
+    if (OnKeyPress) OnKeyPress(this, key);
+}
+
+void TWinControl::DoEnter() {
+    if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::DoExit() {
+    if (OnExit) OnExit(this);
+}
+
+// --- Backing image -------------------------------------------------------------
+
+TControlCanvas::TControlCanvas(TControl* control)
+    : control_(control), image_(std::make_unique<QImage>()) {}
+
+TControlCanvas::~TControlCanvas() {
+    Release();
+}
+
+bool TControlCanvas::Fit(int width, int height) {
+    if (image_->width() == width && image_->height() == height) return false;
+    Release();
+    *image_ = width > 0 && height > 0 ? QImage(width, height, QImage::Format_RGB32) : QImage();
+    image_->setDotsPerMeterX(3780);
+    image_->setDotsPerMeterY(3780);
+    SetDevice(image_->isNull() ? nullptr : image_.get(), 96);
+    return true;
+}
+
+void TControlCanvas::Erase(TColor color) {
+    Release();
+    image_->fill(ToQColor(color));
+}
+
+const QImage& TControlCanvas::Image() {
+    Release();
+    return *image_;
+}
+
+struct TBacking {
+    std::unique_ptr<TControlCanvas> canvas;
+    bool dirty = true;
+    bool painting = false;
+
+    TCanvas* Canvas(TControl* control) {
+        if (!canvas) {
+            canvas = std::make_unique<TControlCanvas>(control);
+            canvas->Fit(control->Width(), control->Height());
+            // Drawing outside Paint shows at once; inside Paint the paint shows it.
+            canvas->OnChange = [this, control](TObject*) {
+                if (!painting) control->Widget()->update();
+            };
+        }
+        return canvas.get();
+    }
+
+    bool Paint(TControl* control, QWidget* target, const std::function<void()>& paint) {
+        Canvas(control);
+        if (canvas->Fit(control->Width(), control->Height())) dirty = true;
+        if (dirty && !canvas->Image().isNull()) {
+            painting = true;
+            canvas->Erase(control->Color());
+            try {
+                paint();
+            } catch (...) {
+                painting = false;
+                throw;
+            }
+            painting = false;
+            dirty = false;
+        }
+        QPainter painter(target);
+        painter.drawImage(0, 0, canvas->Image());
+        return true;
+    }
+};
+
+TCustomControl::TCustomControl(TComponent* owner)
+    : TWinControl(owner), backing_(std::make_unique<TBacking>()) {
+    Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TCustomControl::~TCustomControl() {
+    Destroying();
+    DetachWidget();
+}
+
+TCanvas* TCustomControl::Canvas() {
+    return backing_->Canvas(this);
+}
+
+void TCustomControl::Invalidate() {
+    backing_->dirty = true;
+    TWinControl::Invalidate();
+}
+
+bool TCustomControl::PaintWidget(QWidget* target) {
+    return backing_->Paint(this, target, [this] { Paint(); });
+}
+
+TGraphicControl::TGraphicControl(TComponent* owner)
+    : TControl(owner), backing_(std::make_unique<TBacking>()) {
+    Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TGraphicControl::~TGraphicControl() {
+    Destroying();
+    DetachWidget();
+}
+
+TCanvas* TGraphicControl::Canvas() {
+    return backing_->Canvas(this);
+}
+
+void TGraphicControl::Invalidate() {
+    backing_->dirty = true;
+    TControl::Invalidate();
+}
+
+bool TGraphicControl::PaintWidget(QWidget* target) {
+    return backing_->Paint(this, target, [this] { Paint(); });
+}
+
+// --- Window calls --------------------------------------------------------------
+
+TWinControl* FindControl(HWND handle) {
+    if (!handle || !LiveHandles().count(handle)) return nullptr;
+    return handle->control;
+}
+
+LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
+    TWinControl* control = FindControl(handle);
+    return control ? control->Perform(msg, wParam, lParam) : 0;
+}
+
+LONG GetWindowLong(HWND handle, int index) {
+    TWinControl* control = FindControl(handle);
+    return control && index == GWL_EXSTYLE ? control->ExStyle() : 0;
+}
+
+LONG SetWindowLong(HWND handle, int index, LONG value) {
+    TWinControl* control = FindControl(handle);
+    if (!control || index != GWL_EXSTYLE) return 0;
+    LONG old = control->ExStyle();
+    control->SetExStyle(value);
+    return old;
+}

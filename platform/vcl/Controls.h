@@ -1,0 +1,309 @@
+// Controls: TControl and its windowed, custom-drawn and graphic forms, each a
+// wrapper over one Qt widget, and the Windows window calls on their HWND.
+//
+// Invariants:
+//   1. A control owns its widget; the widget's Qt parent is the widget of the
+//      control's Parent, and a control shows only while it is Visible and has
+//      a Parent (a control without one has no window on the screen).
+//   2. A windowed control frees the controls it parents when it goes, as the
+//      VCL does, before its own widget.
+//   3. Left, Top, Width and Height are the control's own; the widget follows
+//      them. Align places the parent's aligned children on every change of
+//      its size or of theirs: top, bottom, left, right, then client.
+//   4. Mouse events come in VCL order: MouseDown, Click, MouseUp; a double
+//      click gives DblClick then MouseDown with ssDouble (no Click).
+//   5. Messages are delivered synchronously: Perform -> WndProc -> Dispatch.
+//   6. Custom and graphic controls keep a backing image (96 dpi): Paint and
+//      drawing on Canvas from anywhere go to it, and the widget shows it. The
+//      image is repainted (background in Color, then Paint) after Invalidate
+//      or a size change.
+//   7. An HWND is valid while its control lives; FindControl answers null
+//      for any other.
+#pragma once
+
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Messages.h"
+#include "platform/vcl/Modal.h"
+#include "platform/vcl/Types.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QImage;
+class QWidget;
+class TWinControl;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem>;
+
+using TMouseEvent =
+    std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
+using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
+using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
+
+struct HWND__ {
+    TWinControl* control;
+};
+
+class TControl : public TComponent {
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+
+    TWinControl* Parent() const { return parent_; }
+    virtual void SetParent(TWinControl* parent);
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    void SetLeft(int value) { SetBounds(value, top_, width_, height_); }
+    void SetTop(int value) { SetBounds(left_, value, width_, height_); }
+    void SetWidth(int value) { SetBounds(left_, top_, value, height_); }
+    void SetHeight(int value) { SetBounds(left_, top_, width_, value); }
+    virtual void SetBounds(int left, int top, int width, int height);
+    TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
+    void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+    int ClientWidth() const;
+    int ClientHeight() const;
+    TRect ClientRect() const { return TRect(0, 0, ClientWidth(), ClientHeight()); }
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const { return enabled_; }
+    virtual void SetEnabled(bool enabled);
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign align);
+    TColor Color() const { return color_; }
+    virtual void SetColor(TColor color);
+    TFont* Font() const { return font_.get(); }
+    void SetFont(TFont* font) { font_->Assign(font); }
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor cursor);
+
+    virtual void Invalidate();
+    void Repaint();
+    void Refresh() { Repaint(); }
+    void Update();
+
+    LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
+    virtual void WndProc(TMessage& message);
+
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TNotifyEvent OnResize;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+
+    // Layer use: the widget, and the event entry points the widget calls.
+    QWidget* Widget() const { return widget_; }
+    void WidgetMousePress(TMouseButton button, TShiftState shift, int x, int y, bool doubleClick);
+    void WidgetMouseRelease(TMouseButton button, TShiftState shift, int x, int y);
+    void WidgetMouseMove(TShiftState shift, int x, int y);
+    void WidgetResized(int width, int height);
+    // Paints target from the backing image; false when the control has none
+    // (the widget paints itself).
+    virtual bool PaintWidget(QWidget* target);
+
+protected:
+    // Takes ownership of widget.
+    TControl(TComponent* owner, QWidget* widget);
+    virtual void Click();
+    virtual void DblClick();
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void Resize();
+    // The font changed: the base gives the widget the font and text colour.
+    virtual void FontChanged();
+    // Takes r as the bounds without events (no Resize, no realignment).
+    void UpdateBoundsRect(const TRect& r);
+    void UpdateVisibility();
+    // Cuts the widget's link to this control: its events reach no one from now
+    // on. Destructors of controls whose widget events use their members call it.
+    void DetachWidget();
+
+private:
+    friend class TWinControl;
+    TWinControl* parent_ = nullptr;
+    QWidget* widget_ = nullptr;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool visible_ = true;
+    bool enabled_ = true;
+    bool clicked_ = false;
+    TAlign align_ = alNone;
+    TColor color_ = clWindow;
+    TCursor cursor_ = crDefault;
+    std::unique_ptr<TFont> font_;
+};
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+
+class TWinControl : public TControl {
+public:
+    explicit TWinControl(TComponent* owner);
+    ~TWinControl() override;
+
+    int ControlCount() const { return static_cast<int>(controls_.size()); }
+    // Null outside 0 .. ControlCount() - 1.
+    TControl* Controls(int index) const;
+    HWND Handle() { return &handle_; }
+    bool HandleAllocated() const { return true; }
+
+    void SetFocus();
+    bool Focused() const;
+    bool CanFocus() const;
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool value);
+    TBrush* Brush() const { return brush_.get(); }
+    void SetColor(TColor color) override;
+
+    // Kept for the code that sets them; the Qt frame does not change.
+    bool Ctl3D() const { return ctl3D_; }
+    void SetCtl3D(bool value) { ctl3D_ = value; }
+    TBevelCut BevelInner() const { return bevelInner_; }
+    void SetBevelInner(TBevelCut value) { bevelInner_ = value; }
+    TBevelCut BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TBevelCut value) { bevelOuter_ = value; }
+    TBevelKind BevelKind() const { return bevelKind_; }
+    void SetBevelKind(TBevelKind value) { bevelKind_ = value; }
+
+    // Places the aligned children (invariant 3).
+    void AlignControls();
+    // Draws the control as it looks, children included, at (x, y) of canvas.
+    void PaintTo(TCanvas* canvas, int x, int y);
+
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+
+    // Layer use: keyboard and focus entry points of the widget. A key set to
+    // 0 by the handlers is swallowed (true answered).
+    bool WidgetKeyDown(WORD& key, TShiftState shift);
+    bool WidgetKeyUp(WORD& key, TShiftState shift);
+    bool WidgetKeyPress(char& key);
+    void WidgetFocus(bool in);
+    // The window's extended style (GWL_EXSTYLE).
+    LONG ExStyle() const { return exStyle_; }
+    void SetExStyle(LONG style);
+
+protected:
+    TWinControl(TComponent* owner, QWidget* widget);
+    virtual void KeyDown(WORD& key, TShiftState shift);
+    virtual void KeyUp(WORD& key, TShiftState shift);
+    virtual void KeyPress(char& key);
+    virtual void DoEnter();
+    virtual void DoExit();
+    // The extended style changed (WS_EX_RIGHT asks for right-aligned text).
+    virtual void ExStyleChanged() {}
+
+private:
+    friend class TControl;
+    void Init();
+    HWND__ handle_{this};
+    std::vector<TControl*> controls_;
+    std::unique_ptr<TBrush> brush_;
+    bool tabStop_ = false;
+    bool ctl3D_ = true;
+    TBevelCut bevelInner_ = bvRaised;
+    TBevelCut bevelOuter_ = bvLowered;
+    TBevelKind bevelKind_ = bkNone;
+    LONG exStyle_ = 0;
+};
+
+// The canvas of a custom or graphic control: a backing image of the
+// control's size at 96 dpi.
+class TControlCanvas : public TCanvas {
+public:
+    explicit TControlCanvas(TControl* control);
+    ~TControlCanvas() override;
+    TControl* Control() const { return control_; }
+    // Layer use: resizes the image (content lost) when the size differs and
+    // answers true when it did; fills it; the image itself.
+    bool Fit(int width, int height);
+    void Erase(TColor color);
+    const QImage& Image();
+
+private:
+    TControl* control_;
+    std::unique_ptr<QImage> image_;
+};
+
+struct TBacking;
+
+class TCustomControl : public TWinControl {
+public:
+    explicit TCustomControl(TComponent* owner);
+    ~TCustomControl() override;
+    TCanvas* Canvas();
+    void Invalidate() override;
+    bool PaintWidget(QWidget* target) override;
+
+protected:
+    virtual void Paint() {}
+
+private:
+    std::unique_ptr<TBacking> backing_;
+};
+
+class TGraphicControl : public TControl {
+public:
+    explicit TGraphicControl(TComponent* owner);
+    ~TGraphicControl() override;
+    TCanvas* Canvas();
+    void Invalidate() override;
+    bool PaintWidget(QWidget* target) override;
+
+protected:
+    virtual void Paint() {}
+
+private:
+    std::unique_ptr<TBacking> backing_;
+};
+
+// --- Window calls -----------------------------------------------------------------
+
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
+constexpr LONG WS_EX_RIGHT = 0x1000;
+
+// The live control of a handle, or null.
+TWinControl* FindControl(HWND handle);
+// Perform on the handle's control; 0 for a dead handle.
+LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);
+// GWL_EXSTYLE is kept per control; other indexes answer 0 and keep nothing.
+LONG GetWindowLong(HWND handle, int index);
+// Answers the previous value.
+LONG SetWindowLong(HWND handle, int index, LONG value);
+
+// Virtual key codes of the keys the layer reports.
+constexpr WORD VK_BACK = 0x08;
+constexpr WORD VK_TAB = 0x09;
+constexpr WORD VK_RETURN = 0x0D;
+constexpr WORD VK_SHIFT = 0x10;
+constexpr WORD VK_CONTROL = 0x11;
+constexpr WORD VK_MENU = 0x12;
+constexpr WORD VK_ESCAPE = 0x1B;
+constexpr WORD VK_SPACE = 0x20;
+constexpr WORD VK_PRIOR = 0x21;
+constexpr WORD VK_NEXT = 0x22;
+constexpr WORD VK_END = 0x23;
+constexpr WORD VK_HOME = 0x24;
+constexpr WORD VK_LEFT = 0x25;
+constexpr WORD VK_UP = 0x26;
+constexpr WORD VK_RIGHT = 0x27;
+constexpr WORD VK_DOWN = 0x28;
+constexpr WORD VK_INSERT = 0x2D;
+constexpr WORD VK_DELETE = 0x2E;
+constexpr WORD VK_F1 = 0x70;

@@ -1,0 +1,319 @@
+#include "platform/vcl/Controls.h"
+
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Images.h"
+#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/Sysutils.h"
+#include "tests/support/Shots.h"
+#include "tests/vcl/Environment.h"
+#include "tests/vcl/Printers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+void SendMouse(TControl* control, QEvent::Type type, int x, int y) {
+    QWidget* w = control->Widget();
+    QPointF local(x, y);
+    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, local, w->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+void SendKey(TControl* control, int key, const QString& text,
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(control->Widget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(control->Widget(), &release);
+}
+
+QImage Grab(TControl* control) {
+    return control->Widget()->grab().toImage();
+}
+
+TColor PixelOf(const QImage& image, int x, int y) {
+    return FromQColor(QColor(image.pixel(x, y)));
+}
+
+// A custom control that logs what reaches it and paints a red square.
+class TPad : public TCustomControl {
+public:
+    explicit TPad(TComponent* owner) : TCustomControl(owner) {}
+    std::vector<std::string> log;
+    int paints = 0;
+    UINT lastMessage = 0;
+
+protected:
+    void Paint() override {
+        ++paints;
+        Canvas()->Brush()->SetColor(clRed);
+        Canvas()->FillRect(TRect(0, 0, 10, 10));
+    }
+    void Click() override {
+        log.push_back("click");
+        TCustomControl::Click();
+    }
+    void DblClick() override { log.push_back("dblclick"); }
+    void MouseDown(TMouseButton, TShiftState shift, int x, int y) override {
+        log.push_back(std::string(shift.Contains(ssDouble) ? "down double " : "down ") +
+                      std::to_string(x) + "," + std::to_string(y));
+    }
+    void MouseUp(TMouseButton, TShiftState, int, int) override { log.push_back("up"); }
+    void WndProc(TMessage& message) override {
+        lastMessage = message.Msg;
+        if (message.Msg == WM_USER + 1) message.Result = 42;
+        TCustomControl::WndProc(message);
+    }
+};
+
+// The memo base the component layer derives from: it moves itself.
+class TMovingMemo : public TCustomMemo {
+public:
+    using TCustomMemo::TCustomMemo;
+    void SetBoundsRectNoRefresh(const TRect& r) { UpdateBoundsRect(r); }
+};
+
+} // namespace
+
+TEST(Controls, ParentsFreeTheirChildrenAndWidgetsFollowParents) {
+    TWinControl form(nullptr);
+    form.SetName("Form");
+    auto* panel = new TWinControl(&form);
+    panel->SetParent(&form);
+    auto* memo = new TCustomMemo(&form);
+    memo->SetParent(panel);
+    EXPECT_EQ(memo->Widget()->parentWidget(), panel->Widget());
+    EXPECT_EQ(panel->ControlCount(), 1);
+    EXPECT_EQ(form.ComponentCount(), 2);
+    EXPECT_FALSE(form.Widget()->isVisible()); // no parent: no window on the screen
+
+    delete panel; // takes the memo it parents, though the form owns it
+    EXPECT_EQ(form.ComponentCount(), 0);
+    EXPECT_EQ(form.ControlCount(), 0);
+}
+
+TEST(Controls, MouseEventsComeInVclOrder) {
+    TPad pad(nullptr);
+    pad.SetBounds(0, 0, 50, 40);
+    SendMouse(&pad, QEvent::MouseButtonPress, 5, 6);
+    SendMouse(&pad, QEvent::MouseButtonRelease, 5, 6);
+    SendMouse(&pad, QEvent::MouseButtonDblClick, 5, 6);
+    SendMouse(&pad, QEvent::MouseButtonRelease, 5, 6);
+    // A release outside the control is no click.
+    SendMouse(&pad, QEvent::MouseButtonPress, 5, 6);
+    SendMouse(&pad, QEvent::MouseButtonRelease, 80, 6);
+    EXPECT_EQ(pad.log, (std::vector<std::string>{"down 5,6", "click", "up", "dblclick",
+                                                 "down double 5,6", "up", "down 5,6", "up"}));
+}
+
+TEST(Controls, MessagesAreDeliveredSynchronouslyThroughHandles) {
+    auto* pad = new TPad(nullptr);
+    EXPECT_EQ(pad->Perform(WM_USER + 1, 0, 0), 42);
+    HWND handle = pad->Handle();
+    EXPECT_EQ(FindControl(handle), pad);
+    EXPECT_EQ(SendMessage(handle, WM_USER + 2, 0, 0), 0);
+    EXPECT_EQ(pad->lastMessage, WM_USER + 2);
+    EXPECT_EQ(SetWindowLong(handle, GWL_EXSTYLE, WS_EX_RIGHT), 0);
+    EXPECT_EQ(GetWindowLong(handle, GWL_EXSTYLE), WS_EX_RIGHT);
+    delete pad;
+    EXPECT_EQ(FindControl(handle), nullptr);
+    EXPECT_EQ(SendMessage(handle, WM_USER + 1, 0, 0), 0);
+}
+
+TEST(Controls, CustomControlsShowTheirBackingImage) {
+    TPad pad(nullptr);
+    pad.SetColor(clWhite);
+    pad.SetBounds(0, 0, 40, 30);
+    QImage first = Grab(&pad);
+    EXPECT_EQ(pad.paints, 1);
+    EXPECT_EQ(PixelOf(first, 5, 5), clRed);
+    EXPECT_EQ(PixelOf(first, 20, 20), clWhite);
+
+    // Drawing from a handler goes to the backing image and shows without Paint.
+    pad.Canvas()->Brush()->SetColor(clBlue);
+    pad.Canvas()->FillRect(TRect(20, 20, 30, 30));
+    QImage second = Grab(&pad);
+    EXPECT_EQ(pad.paints, 1);
+    EXPECT_EQ(PixelOf(second, 25, 25), clBlue);
+    second.save(QString::fromStdString(testsupport::ShotPath("custom-control.png")));
+
+    pad.Invalidate();
+    QImage third = Grab(&pad);
+    EXPECT_EQ(pad.paints, 2);
+    EXPECT_EQ(PixelOf(third, 25, 25), clWhite);
+
+    // PaintTo captures the control's own pixels.
+    TBitmap copy;
+    copy.SetSize(50, 40);
+    pad.PaintTo(copy.Canvas(), 5, 5);
+    EXPECT_EQ(copy.Canvas()->Pixels(10, 10), clRed);
+    EXPECT_EQ(copy.Canvas()->Pixels(4, 4), clWhite);
+    EXPECT_EQ(copy.Canvas()->Pixels(30, 30), clWhite);
+}
+
+TEST(Controls, AlignPlacesChildrenOnEveryResize) {
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    TWinControl top(nullptr), left(nullptr), client(nullptr);
+    top.SetHeight(20);
+    left.SetWidth(30);
+    for (TWinControl* c : {&top, &left, &client})
+        c->SetParent(&form);
+    client.SetAlign(alClient);
+    left.SetAlign(alLeft);
+    top.SetAlign(alTop);
+    EXPECT_EQ(top.BoundsRect(), TRect(0, 0, 200, 20));
+    EXPECT_EQ(left.BoundsRect(), TRect(0, 20, 30, 100));
+    EXPECT_EQ(client.BoundsRect(), TRect(30, 20, 200, 100));
+    form.SetBounds(0, 0, 300, 120);
+    EXPECT_EQ(client.BoundsRect(), TRect(30, 20, 300, 120));
+    top.Hide();
+    EXPECT_EQ(client.BoundsRect(), TRect(30, 0, 300, 120));
+    for (TWinControl* c : {&top, &left, &client})
+        c->SetParent(nullptr);
+}
+
+TEST(Controls, MemoTextHasCrLfAndLinesSkipTheEmptyLastLine) {
+    TCustomMemo memo(nullptr);
+    int changes = 0;
+    memo.OnChange = [&](TObject*) { ++changes; };
+    memo.SetText("uno\r\n\x80 due\r\n");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(static_cast<QPlainTextEdit*>(memo.Widget())->toPlainText(),
+              QString::fromUtf8("uno\n\xE2\x82\xAC due\n"));
+    EXPECT_EQ(memo.Text(), "uno\r\n\x80 due\r\n");
+    TStrings* lines = memo.Lines();
+    ASSERT_EQ(lines->Count(), 2);
+    EXPECT_EQ(lines->Strings(1), "\x80 due");
+    lines->Add("tre");
+    EXPECT_EQ(memo.Text(), "uno\r\n\x80 due\r\ntre");
+    lines->Insert(0, "zero");
+    lines->SetStrings(2, "DUE");
+    lines->Delete(3);
+    EXPECT_EQ(memo.Text(), "zero\r\nuno\r\nDUE\r\n");
+    lines->Delete(2);
+    EXPECT_EQ(memo.Text(), "zero\r\nuno\r\n");
+    EXPECT_THROW(lines->Delete(2), EStringListError);
+    lines->Clear();
+    EXPECT_EQ(lines->Count(), 0);
+    lines->Add("solo");
+    EXPECT_EQ(memo.Text(), "solo");
+    EXPECT_GT(changes, 5);
+}
+
+TEST(Controls, MemoKeysPassThroughTheVclHandlers) {
+    TCustomMemo memo(nullptr);
+    memo.OnKeyPress = [](TObject*, char& key) {
+        if (key == 'a') key = 'b';
+        if (key == 'x') key = 0;
+    };
+    std::vector<WORD> down;
+    memo.OnKeyDown = [&](TObject*, WORD& key, TShiftState) { down.push_back(key); };
+    SendKey(&memo, Qt::Key_A, "a");
+    SendKey(&memo, Qt::Key_X, "x");
+    SendKey(&memo, Qt::Key_C, "c");
+    EXPECT_EQ(memo.Text(), "bc");
+    EXPECT_EQ(down, (std::vector<WORD>{'A', 'X', 'C'}));
+    memo.SetWantReturns(false);
+    SendKey(&memo, Qt::Key_Return, "\r");
+    EXPECT_EQ(memo.Text(), "bc");
+    memo.SetWantReturns(true);
+    SendKey(&memo, Qt::Key_Return, "\r");
+    EXPECT_EQ(memo.Text(), "bc\r\n");
+}
+
+TEST(Controls, MemoTabStopsAndRightAlignmentThroughWindowCalls) {
+    TCustomMemo memo(nullptr);
+    auto* edit = static_cast<QPlainTextEdit*>(memo.Widget());
+    int stops[] = {16};
+    EXPECT_EQ(SendMessage(memo.Handle(), EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops)), 1);
+    double narrow = edit->tabStopDistance();
+    stops[0] = 64;
+    SendMessage(memo.Handle(), EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));
+    EXPECT_NEAR(edit->tabStopDistance(), narrow * 4, 4);
+    EXPECT_GT(narrow, 8);
+
+    LONG style = GetWindowLong(memo.Handle(), GWL_EXSTYLE);
+    SetWindowLong(memo.Handle(), GWL_EXSTYLE, style | WS_EX_RIGHT);
+    EXPECT_EQ(edit->document()->defaultTextOption().alignment(), Qt::AlignRight);
+    SetWindowLong(memo.Handle(), GWL_EXSTYLE, style & ~WS_EX_RIGHT);
+    EXPECT_EQ(edit->document()->defaultTextOption().alignment(), Qt::AlignLeft);
+}
+
+TEST(Controls, UpdateBoundsRectMovesWithoutEvents) {
+    TMovingMemo memo(nullptr);
+    int resizes = 0;
+    memo.OnResize = [&](TObject*) { ++resizes; };
+    memo.SetBounds(0, 0, 100, 50);
+    EXPECT_EQ(resizes, 1);
+    memo.SetBoundsRectNoRefresh(TRect(10, 20, 210, 70));
+    EXPECT_EQ(resizes, 1);
+    EXPECT_EQ(memo.BoundsRect(), TRect(10, 20, 210, 70));
+    EXPECT_EQ(memo.Widget()->geometry(), QRect(10, 20, 200, 50));
+}
+
+TEST(Controls, ClipboardTextCarriesCrLf) {
+    struct Case {
+        const char* put;
+        const char* read;
+    } cases[] = {
+        {"a\nb", "a\r\nb"},
+        {"a\r\nb\n", "a\r\nb\n"}, // a CR present: nothing is changed
+        {"\x80 5", "\x80 5"},
+    };
+    for (const Case& c : cases) {
+        Clipboard()->SetAsText(c.put);
+        EXPECT_TRUE(Clipboard()->HasFormat(CF_TEXT));
+        EXPECT_EQ(Clipboard()->AsText(), c.read) << c.put;
+    }
+    Clipboard()->SetAsText("x\ny");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "x\ny"); // written as given
+}
+
+TEST(Controls, ScreenCursorNestsAndShowsAsTheOverrideCursor) {
+    ASSERT_NE(Screen, nullptr);
+    TCursor outer = Screen->Cursor();
+    Screen->SetCursor(crHourGlass);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    TCursor saved = Screen->Cursor();
+    Screen->SetCursor(crHandPoint);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::PointingHandCursor);
+    Screen->SetCursor(saved);
+    EXPECT_EQ(Screen->Cursor(), crHourGlass);
+    Screen->SetCursor(outer);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(Screen->PixelsPerInch(), 96);
+}
+
+TEST(Controls, QtMessageBoxAnswersTheWindowsNumbers) {
+    TModalHookScope qt(vcltest::QtModalHook());
+    Application->SetTitle("Nimbra");
+    // The box is answered by a click that the event loop delivers as soon as
+    // the box runs; nothing waits on time.
+    QString seenTitle;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seenTitle = box->windowTitle();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == "No") b->click();
+    });
+    EXPECT_EQ(Application->MessageBox("Salvare?", "", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(seenTitle, "Nimbra");
+    EXPECT_EQ(Application->Title(), "Nimbra");
+}
