@@ -1,6 +1,7 @@
 #include "platform/vcl/Clipbrd.h"
 
 #include "platform/vcl/Bridge.h"
+#include "platform/vcl/Sysutils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,13 +18,7 @@ QClipboard* System() {
 
 AnsiString TClipboard::AsText() const {
     AnsiString text = FromQString(System()->text());
-    if (text.Pos("\r") > 0) return text;
-    std::string out;
-    for (char c : text.View()) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return AnsiString(std::move(out));
+    return text.Pos("\r") > 0 ? text : AdjustLineBreaks(text);
 }
 
 void TClipboard::SetAsText(const AnsiString& text) {

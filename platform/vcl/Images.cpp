@@ -30,15 +30,6 @@ QImage ToStored(const QImage& image, TPixelFormat format) {
     return image.convertToFormat(StoredFormat(format));
 }
 
-std::string ReadRest(TStream* stream) {
-    std::int64_t size = stream->Size() - stream->Position();
-    if (size <= 0) return std::string();
-    if (size > 0x7FFFFFFF) throw EInvalidGraphic("Image too large");
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    stream->ReadBuffer(bytes.data(), static_cast<int>(size));
-    return bytes;
-}
-
 } // namespace
 
 // --- TGraphic ------------------------------------------------------------------
@@ -199,7 +190,7 @@ void TBitmap::Assign(TPersistent* source) {
 void TBitmap::LoadFromStream(TStream* stream) {
     SetImage(QImage());
     if (!stream) return;
-    std::string bytes = ReadRest(stream);
+    std::string bytes = ReadToEnd(stream);
     QImage image;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
                             static_cast<int>(bytes.size()), "BMP"))

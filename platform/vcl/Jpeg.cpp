@@ -173,11 +173,8 @@ void TJPEGImage::LoadFromStream(TStream* stream) {
     picture_->image = QImage();
     data_.clear();
     if (!stream) return;
-    std::int64_t size = stream->Size() - stream->Position();
-    if (size <= 0) throw EJPEG("JPEG error #42: empty data");
-    if (size > 0x7FFFFFFF) throw EJPEG("JPEG data too large");
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    stream->ReadBuffer(bytes.data(), static_cast<int>(size));
+    std::string bytes = ReadToEnd(stream);
+    if (bytes.empty()) throw EJPEG("JPEG error: empty data");
     QImage decoded;
     char message[JMSG_LENGTH_MAX] = {};
     if (!Decode(reinterpret_cast<const unsigned char*>(bytes.data()),

@@ -176,9 +176,7 @@ void TStrings::SetText(const AnsiString& text) {
 
 void TStrings::LoadFromStream(TStream* stream) {
     if (!stream) return;
-    std::int64_t size = stream->Size() - stream->Position();
-    std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, size)), '\0');
-    if (!bytes.empty()) stream->ReadBuffer(bytes.data(), static_cast<int>(bytes.size()));
+    std::string bytes = ReadToEnd(stream);
     SetText(AnsiString(std::move(bytes)));
 }
 

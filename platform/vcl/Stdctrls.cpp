@@ -47,13 +47,7 @@ QString ToWidgetText(const AnsiString& text) {
 AnsiString FromWidgetText(QString text) {
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    AnsiString bytes = FromQString(text);
-    std::string out;
-    for (char c : bytes.View()) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return AnsiString(std::move(out));
+    return AdjustLineBreaks(FromQString(text));
 }
 
 // The memo's lines, read from and written to the widget's document.

@@ -42,6 +42,15 @@ std::int64_t TStream::CopyFrom(TStream* source, std::int64_t count) {
     return count;
 }
 
+std::string ReadToEnd(TStream* stream) {
+    std::int64_t size = stream->Size() - stream->Position();
+    if (size <= 0) return std::string();
+    if (size > 0x7FFFFFFF) throw EReadError("Stream too large to read at once");
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    stream->ReadBuffer(bytes.data(), static_cast<int>(size));
+    return bytes;
+}
+
 int TMemoryStream::Read(void* buffer, int count) {
     std::int64_t size = Size();
     if (count <= 0 || position_ >= size) return 0;

@@ -14,6 +14,7 @@
 #include "platform/vcl/Classes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 enum TSeekOrigin { soBeginning, soCurrent, soEnd };
@@ -56,6 +57,9 @@ private:
     std::vector<unsigned char> data_;
     std::int64_t position_ = 0;
 };
+
+// The bytes from the stream's position to its end; EReadError beyond 2 GB.
+std::string ReadToEnd(TStream* stream);
 
 constexpr unsigned fmOpenRead = 0x0000;
 constexpr unsigned fmOpenWrite = 0x0001;

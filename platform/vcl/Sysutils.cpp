@@ -57,6 +57,23 @@ std::vector<AnsiString> CommandLine() {
 
 } // namespace
 
+AnsiString AdjustLineBreaks(const AnsiString& text) {
+    std::string_view in = text.View();
+    std::string out;
+    out.reserve(in.size() + in.size() / 8);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c != '\r' && c != '\n') {
+            out += c;
+            continue;
+        }
+        out += "\r\n";
+        char pair = c == '\r' ? '\n' : '\r';
+        if (i + 1 < in.size() && in[i + 1] == pair) ++i;
+    }
+    return AnsiString(std::move(out));
+}
+
 AnsiString ExtractFilePath(const AnsiString& fileName) {
     return fileName.SubString(1, NameStart(fileName));
 }

@@ -132,6 +132,9 @@ struct TFormatSettings {
 
 extern TFormatSettings FormatSettings;
 
+// Every line end (CR, LF, LF CR or CR LF) becomes CR LF.
+AnsiString AdjustLineBreaks(const AnsiString& text);
+
 // File names. The path part keeps its trailing separator.
 AnsiString ExtractFilePath(const AnsiString& fileName);
 AnsiString ExtractFileName(const AnsiString& fileName);
