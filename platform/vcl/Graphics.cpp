@@ -1,11 +1,13 @@
 #include "platform/vcl/Graphics.h"
 
+#include "platform/vcl/Sysutils.h"
 #include "platform/win/Winkernel.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPen>
 #include <algorithm>
 #include <iterator>
@@ -161,6 +163,8 @@ void TFont::SetPixelsPerInch(int ppi) {
 }
 
 QFont TFont::ToQFont() const {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw EInvalidOperation("Fonts need the application object (TApplication)");
     QFont font(ToQString(MapFontName(name_)));
     if (pitch_ == fpFixed) font.setStyleHint(QFont::TypeWriter);
     font.setBold(style_.Contains(fsBold));
@@ -231,10 +235,16 @@ void TPen::SetMode(TPenMode mode) {
 QPen TPen::ToQPen() const {
     if (style_ == psClear) return QPen(Qt::NoPen);
     QPen pen(ToQColor(color_));
+    // A one-pixel line leaves out its last pixel; wider pens are Windows
+    // geometric pens with round ends and joins, so separate lines meet cleanly.
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     if (style_ == psSolid || style_ == psInsideFrame) {
         pen.setWidth(width_ < 1 ? 1 : width_);
+        if (width_ > 1) {
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+        }
         return pen;
     }
     // The Windows dash patterns, in pixels of a one-pixel pen.

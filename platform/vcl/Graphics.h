@@ -147,7 +147,8 @@ public:
     // Keeps Height; Size follows.
     void SetPixelsPerInch(int ppi);
 
-    // The Qt font in pixels of this font's resolution.
+    // The Qt font in pixels of this font's resolution; EInvalidOperation
+    // without the application object.
     QFont ToQFont() const;
 
 private:
@@ -196,8 +197,9 @@ public:
     TPenMode Mode() const { return mode_; }
     void SetMode(TPenMode mode);
 
-    // Flat caps, so a line leaves out its end pixel; styles other than solid
-    // draw one pixel wide, as a Windows pen does.
+    // One pixel wide: flat caps, so a line leaves out its end pixel; wider:
+    // round caps and joins. Styles other than solid draw one pixel wide, as a
+    // Windows pen does.
     QPen ToQPen() const;
 
 private:
