@@ -86,6 +86,28 @@ void ThrowError(const char* text) {
     throw std::runtime_error(text ? text : "");
 }
 
+bool IsVowel(char c) {
+    // a-grave, e-grave, e-acute, i-grave, o-grave, u-grave, then upper case.
+    static constexpr unsigned char kAccented[12] = {0xE0, 0xE8, 0xE9, 0xEC, 0xF2, 0xF9,
+                                                    0xC0, 0xC8, 0xC9, 0xCC, 0xD2, 0xD9};
+    const auto b = static_cast<unsigned char>(c);
+    switch (FoldLower(b)) {
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'y':
+    case 'j':
+        return true;
+    default:
+        break;
+    }
+    for (unsigned char v : kAccented)
+        if (b == v) return true;
+    return false;
+}
+
 namespace Baseutils {
 
 double P10(int n) {

@@ -22,6 +22,10 @@ void* ReverseBytes(void* buffer, int n);
 bool IsLittleEndian();
 void SleepMilliseconds(int ms);
 [[noreturn]] void ThrowError(const char* text);
+// Vowels of the syllable splitter: a e i o u, y and j in both cases, and the
+// Windows-1252 accented vowels of Italian (grave and acute, both cases). The
+// NUL byte is not a vowel, so the end of a word never acts as one.
+bool IsVowel(char c);
 
 extern const bool gIsLittleEndian;
 

@@ -71,3 +71,11 @@ TEST(Baseutils, ByteOrderAndReversal) {
     ReverseBytes(b, 0);
     EXPECT_EQ(std::string(b), "dcba");
 }
+
+TEST(Baseutils, IsVowelOfTheSyllableSplitter) {
+    for (char c : std::string("aeiouyjAEIOUYJ\xE0\xE8\xE9\xEC\xF2\xF9\xC0\xC8\xC9\xCC\xD2\xD9"))
+        EXPECT_TRUE(quilbase::IsVowel(c)) << int(static_cast<unsigned char>(c));
+    for (char c : std::string("bqlrzBZ0 '-\xEF\xBF\xBD\xE7", 15))
+        EXPECT_FALSE(quilbase::IsVowel(c)) << int(static_cast<unsigned char>(c));
+    EXPECT_FALSE(quilbase::IsVowel('\0')); // the end of a word is no vowel
+}
