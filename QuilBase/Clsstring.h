@@ -280,6 +280,10 @@ public:
     // (end of files, varints, paths and random bytes)
 
     // --- Words, syllables, compression (Italianwords.cpp, Clscompresslz.cpp) ---
+    // Fills out with the Italian syllable starts of the text, then its length
+    // (nothing for a word of one syllable); answers the entry count. The
+    // elaborated name declares the list class in this namespace.
+    int Syllabify(class clsCInts& out) const;
 
     // (end of words, syllables, compression)
 
