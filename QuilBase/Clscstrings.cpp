@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace quilbase {
 
@@ -32,6 +33,15 @@ int CutPieces(const clsString& text, char separator, bool trim, char quoteChar, 
     return 0;
 }
 
+// Appends text as a new item without a second copy; false when the list
+// cannot grow.
+bool AppendItem(clsCStrings& list, clsString&& text) {
+    auto* item = new clsString(std::move(text));
+    if (list.Add(item) >= 0) return true;
+    delete item;
+    return false;
+}
+
 // The loop bounds of a join over first..last: last beyond the list means its
 // end; first below 0 starts at 0 (there is nothing before it). Answers false
 // when the range is empty.
@@ -52,7 +62,7 @@ clsCStrings::clsCStrings(const clsString& text, char separator, bool trim, char 
         clsString piece = GetToken(text, separator, pos, respectQuotes, false, '\'');
         if (unquoteChar != 0) piece.Unquote(true, unquoteChar);
         if (trim) piece.Trim(' ', true, false);
-        if (AddValue(piece, 1) < 0) break;
+        if (!AppendItem(*this, std::move(piece))) break;
     } while (pos >= 0);
 }
 
@@ -61,7 +71,7 @@ clsCStrings::clsCStrings(const clsString& text) {
     do {
         clsString line = GetToken(text, '\n', pos, false, false, '\'');
         line.TrimRight('\r');
-        if (AddValue(line, 1) < 0) break;
+        if (!AppendItem(*this, std::move(line))) break;
     } while (pos >= 0);
 }
 
@@ -73,7 +83,7 @@ int clsCStrings::SetText(const clsString& text, char separator, bool trim, char 
     if (IndexOf(&text) >= 0) return SetText(clsString(text), separator, trim, quoteChar);
     Clear(true, true);
     int r = CutPieces(text, separator, trim, quoteChar,
-                      [this](const clsString& piece) { return AddValue(piece, 1) >= 0; });
+                      [this](clsString& piece) { return AppendItem(*this, std::move(piece)); });
     return r < 0 ? -1 : Count();
 }
 
@@ -112,7 +122,7 @@ bool clsCStrings::ReadLines(const clsString& path) {
     int used = 0;
     bool pendingCR = false; // a CR whose successor is not read yet
     auto emit = [&]() {
-        bool ok = AddValue(clsString(std::string_view(line.get(), std::size_t(used))), 1) >= 0;
+        bool ok = AppendItem(*this, clsString(std::string_view(line.get(), std::size_t(used))));
         used = 0;
         return ok;
     };
@@ -161,9 +171,8 @@ clsCInts::~clsCInts() = default;
 
 int clsCInts::SetText(const clsString& text, char separator, bool trim, char quoteChar) {
     Clear(true, true);
-    int r = CutPieces(text, separator, trim, quoteChar, [this](const clsString& piece) {
-        return AddValue(Atol32(piece.c_str()), 1) >= 0;
-    });
+    int r = CutPieces(text, separator, trim, quoteChar,
+                      [this](clsString& piece) { return AddValue(Atol32(piece.c_str()), 1) >= 0; });
     return r < 0 ? -1 : Count();
 }
 
@@ -227,7 +236,7 @@ int Tokenize(const clsString& text, const char* delimiters, clsCStrings& list, b
     }
     list.Clear(true, true);
     Tokenize(
-        text, delimiters, [&list](std::string_view token) { list.AddValue(clsString(token), 1); },
+        text, delimiters, [&list](std::string_view token) { AppendItem(list, clsString(token)); },
         keepQuoted, quote1, quote2, escape, commentOpen, commentClose);
     return list.Count();
 }
