@@ -143,7 +143,8 @@ int clsStrings::Split(const clsString& text, char separator, int splitType, bool
 }
 
 int clsStrings::AddSplit(const clsString& text, char separator, int splitType, bool trim,
-                         bool protectQuoted, bool unquote, char quoteChar, bool prefixKeys) {
+                         bool protectQuoted, bool unquote, char quoteChar, bool prefixKeys,
+                         bool urlDecode) {
     const char* s = text.c_str();
     const int n = text.Length();
     const char quote = quoteChar != 0 ? quoteChar : '\'';
@@ -181,6 +182,7 @@ int clsStrings::AddSplit(const clsString& text, char separator, int splitType, b
                 key.Unquote(true, 0);
                 value.Unquote(true, 0);
             }
+            if (splitType == kSplitNameValue && urlDecode) value = UrlDecode(value);
             if (trim) {
                 key.Trim(' ', true, false);
                 if (splitType == kSplitNameValue) value.Trim(' ', true, false);
@@ -196,6 +198,14 @@ int clsStrings::AddSplit(const clsString& text, char separator, int splitType, b
         started = false;
     }
     return Count();
+}
+
+clsString clsStrings::ParseQuery(const clsString& url, bool urlDecode, bool prefixKeys) {
+    const int mark = url.Find('?', 0, true);
+    if (mark < 0) return url;
+    AddSplit(SubString(url, mark + 1), '&', kSplitNameValue, false, false, false, 0, prefixKeys,
+             urlDecode);
+    return Left(url, mark);
 }
 
 clsString clsStrings::Join(const clsString& separator, bool useSeparator, bool withKeys,

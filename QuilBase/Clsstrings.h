@@ -88,10 +88,15 @@ public:
               bool protectQuoted = false, bool unquote = false, char quoteChar = 0,
               bool prefixKeys = false);
     // Appends the pieces of text; quoteChar 0 means the apostrophe. prefixKeys
-    // puts the separator in front of the keys of types 2 and 3.
+    // puts the separator in front of the keys of types 2 and 3; urlDecode
+    // decodes the values of type 2.
     int AddSplit(const clsString& text, char separator, int splitType = kSplitValue,
                  bool trim = false, bool protectQuoted = false, bool unquote = false,
-                 char quoteChar = 0, bool prefixKeys = false);
+                 char quoteChar = 0, bool prefixKeys = false, bool urlDecode = false);
+    // Appends the name=value parameters after the first "?" of url (cut at
+    // "&", the keys prefixed with "&" when prefixKeys); answers the part before
+    // the "?" (the whole url when there is none).
+    clsString ParseQuery(const clsString& url, bool urlDecode = true, bool prefixKeys = false);
 
     // The items first..last (last < 0: to the end) that hold a value, joined.
     // With withKeys each is preceded by its key (when it has one) and then

@@ -106,6 +106,28 @@ TEST(Clsstrings, SplitOptionsForKeys) {
     EXPECT_EQ(Values(list), (std::vector<std::string>{"z"}));
 }
 
+TEST(Clsstrings, ParseQueryAppendsTheParameters) {
+    struct Case {
+        const char* url;
+        bool decode;
+        bool prefix;
+        const char* page;
+        std::vector<Pair> pairs;
+    } cases[] = {
+        {"page?a=1&b=%41", true, false, "page", {{"old", "x"}, {"a", "1"}, {"b", "A"}}},
+        {"page?a=1&b=%41", false, true, "page", {{"old", "x"}, {"&a", "1"}, {"&b", "%41"}}},
+        {"page?q=a+b%2", true, false, "page", {{"old", "x"}, {"q", "a+b"}}},
+        {"page?x&=v&", true, false, "page", {{"old", "x"}, {"x", ""}, {"", "v"}}},
+        {"?a=b?c", true, false, "", {{"old", "x"}, {"a", "b?c"}}},
+        {"page", true, false, "page", {{"old", "x"}}},
+    };
+    for (const auto& c : cases) {
+        clsStrings list = Make({"old=x"});
+        EXPECT_EQ(list.ParseQuery(c.url, c.decode, c.prefix).ToStd(), c.page) << c.url;
+        EXPECT_EQ(Pairs(list), c.pairs) << c.url;
+    }
+}
+
 TEST(Clsstrings, SeparatorConstructorAddsKeylessPieces) {
     struct Case {
         std::string text;
