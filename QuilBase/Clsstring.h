@@ -284,6 +284,14 @@ public:
     // (nothing for a word of one syllable); answers the entry count. The
     // elaborated name declares the list class in this namespace.
     int Syllabify(class clsCInts& out) const;
+    // Packs the bytes into a compression block (Clscompresslz.h); the text
+    // becomes the block when packing succeeded and, with onlyIfSmaller, the
+    // block is shorter. No buffer: unchanged.
+    clsString& Compress(class clsCompress& packer, bool onlyIfSmaller);
+    clsString& Compress(bool onlyIfSmaller, int level);
+    // Unpacks a compression block in place; false (text unchanged) on failure.
+    bool Decompress(clsCompress& unpacker);
+    bool Decompress();
 
     // (end of words, syllables, compression)
 

@@ -1,0 +1,99 @@
+// Clscompresslz: compression blocks, the one compressed form of the system.
+//
+// A block is a byte run packed with zlib behind a 16-byte header that names
+// the method and the unpacked length. The remote archive packs its packets
+// into blocks, the package reader and the record store unpack them, and any
+// clsString can be packed or unpacked in place (clsString::Compress and
+// clsString::Decompress).
+//
+// Block header written by Pack:
+//
+//   | offset | width | content                                        |
+//   |--------|-------|------------------------------------------------|
+//   | 0      | 1     | method: 2 = zlib                               |
+//   | 1      | 7     | zero                                           |
+//   | 8      | 4     | unpacked length, 32-bit little-endian          |
+//   | 12     | 4     | zero                                           |
+//   | 16     | rest  | zlib stream (RFC 1950) as compress2 writes it  |
+//
+// Older blocks, read only (method 1): with bytes 1..7 zero the header above;
+// otherwise an 8-byte header whose bytes 4..7 hold the unpacked length, the
+// zlib stream starting at offset 8. Method 0, other methods and ZIP files
+// ("PK") are refused.
+//
+// Invariants:
+//   1. Nothing throws: every failure sets the result length to 0 and answers
+//      false.
+//   2. The result is the first ResultLength() bytes of the output buffer; it
+//      stays valid until the next operation or the object's destruction.
+//   3. The output buffer only grows; a stream of similar blocks allocates
+//      once.
+//   4. Unpack never allocates for a header's word alone: a stated unpacked
+//      length above UnpackLimit(), or above what deflate can produce from the
+//      payload (1032 bytes per payload byte, plus 64), is refused before any
+//      allocation. The length zlib reports is the result length.
+#pragma once
+
+#include <cstdint>
+
+namespace quilbase {
+
+// The largest unpacked length Unpack accepts (default 256 MiB).
+std::uint32_t UnpackLimit();
+void SetUnpackLimit(std::uint32_t bytes);
+
+// An owned byte array and its capacity.
+class clsBuffer {
+public:
+    clsBuffer() = default;
+    virtual ~clsBuffer();
+    clsBuffer(const clsBuffer&) = delete;
+    clsBuffer& operator=(const clsBuffer&) = delete;
+
+    // Keeps the array when it holds n bytes already; otherwise replaces it by
+    // exactly n bytes (the old content is not kept). False, with no array,
+    // when the allocation fails.
+    bool Reserve(std::uint32_t n);
+
+    unsigned char* Data() { return data_; }
+    const unsigned char* Data() const { return data_; }
+    std::uint32_t Capacity() const { return capacity_; }
+
+private:
+    unsigned char* data_ = nullptr;
+    std::uint32_t capacity_ = 0;
+};
+
+// Level, output buffer and the length of the last result; subclasses pack and
+// unpack with their method.
+class clsCompress {
+public:
+    explicit clsCompress(int level) : level_(level) {}
+    virtual ~clsCompress() = default;
+    clsCompress(const clsCompress&) = delete;
+    clsCompress& operator=(const clsCompress&) = delete;
+
+    virtual bool Pack(const void* data, std::int32_t length) = 0;
+    virtual bool Unpack(const void* data, std::int32_t length) = 0;
+
+    int Level() const { return level_; }
+    const unsigned char* Result() const { return buffer_.Data(); }
+    std::int32_t ResultLength() const { return resultLength_; }
+
+protected:
+    int level_;
+    std::int32_t resultLength_ = 0;
+    clsBuffer buffer_;
+};
+
+class clsCompressLZ : public clsCompress {
+public:
+    explicit clsCompressLZ(int level) : clsCompress(level) {}
+
+    // On success the result is the whole block (16 + payload bytes).
+    bool Pack(const void* data, std::int32_t length) override;
+    // On success the result is the unpacked bytes.
+    bool Unpack(const void* data, std::int32_t length) override;
+};
+
+} // namespace quilbase

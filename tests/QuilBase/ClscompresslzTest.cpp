@@ -1,0 +1,233 @@
+#include "QuilBase/Clscompresslz.h"
+
+#include "QuilBase/Clsstring.h"
+
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+
+using namespace quilbase;
+
+namespace {
+
+std::string Bytes(const clsCompress& c) {
+    return std::string(reinterpret_cast<const char*>(c.Result()),
+                       static_cast<std::size_t>(c.ResultLength()));
+}
+
+std::string Packed(const std::string& data, int level = 9) {
+    clsCompressLZ packer(level);
+    EXPECT_TRUE(packer.Pack(data.data(), static_cast<std::int32_t>(data.size())));
+    return Bytes(packer);
+}
+
+std::string RandomBytes(std::size_t n, unsigned seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(gen() & 0xFF);
+    return s;
+}
+
+void PutLe32(std::string& block, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        block[at + i] = static_cast<char>(v >> (8 * i));
+}
+
+bool Unpacks(clsCompressLZ& unpacker, const std::string& block) {
+    bool ok = unpacker.Unpack(block.data(), static_cast<std::int32_t>(block.size()));
+    if (!ok) {
+        EXPECT_EQ(unpacker.ResultLength(), 0);
+    }
+    return ok;
+}
+
+// Restores the library-wide unpack limit after a test that changes it.
+struct LimitGuard {
+    std::uint32_t saved = UnpackLimit();
+    ~LimitGuard() { SetUnpackLimit(saved); }
+};
+
+} // namespace
+
+TEST(Clscompresslz, BlockHeaderAndRoundTrip) {
+    const std::string inputs[] = {
+        std::string(),
+        "a",
+        std::string("binary\0with\0nuls", 16),
+        std::string(10000, 'x') + "tail",
+        RandomBytes(100000, 7),
+    };
+    clsCompressLZ packer(9), unpacker(9); // one object each, reused across blocks
+    for (const auto& in : inputs) {
+        ASSERT_TRUE(packer.Pack(in.data(), static_cast<std::int32_t>(in.size())));
+        std::string block = Bytes(packer);
+        ASSERT_GE(block.size(), 16u + 6u); // header + smallest zlib stream
+        std::string header = block.substr(0, 16);
+        std::string want("\x02\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+        PutLe32(want, 8, static_cast<std::uint32_t>(in.size()));
+        EXPECT_EQ(header, want) << in.size();
+        EXPECT_EQ(static_cast<unsigned char>(block[16]) & 0x0F, 8) << "zlib header: deflate";
+
+        ASSERT_TRUE(Unpacks(unpacker, block)) << in.size();
+        EXPECT_EQ(Bytes(unpacker), in);
+    }
+}
+
+TEST(Clscompresslz, LevelsAreClampedToZeroAndNine) {
+    const std::string text = std::string(5000, 'q') + RandomBytes(3000, 3);
+    EXPECT_EQ(Packed(text, 12), Packed(text, 9));
+    EXPECT_EQ(Packed(text, -1), Packed(text, 0)); // not zlib's default level
+    EXPECT_NE(Packed(text, 0), Packed(text, 6));
+    EXPECT_GT(Packed(text, 0).size(), text.size()); // stored deflate blocks
+    clsCompressLZ unpacker(9);
+    ASSERT_TRUE(Unpacks(unpacker, Packed(text, 0)));
+    EXPECT_EQ(Bytes(unpacker), text);
+}
+
+TEST(Clscompresslz, NoDataFails) {
+    clsCompressLZ c(9);
+    EXPECT_FALSE(c.Pack(nullptr, 0));
+    EXPECT_FALSE(c.Pack("abc", -1));
+    EXPECT_FALSE(c.Unpack(nullptr, 20));
+    EXPECT_FALSE(c.Unpack("abc", -5));
+    EXPECT_EQ(c.ResultLength(), 0);
+}
+
+TEST(Clscompresslz, OlderBlockFormsAreRead) {
+    const std::string text = "older forms of the block " + std::string(300, 'o');
+    const std::string block = Packed(text);
+    const std::string stream = block.substr(16);
+    clsCompressLZ unpacker(9);
+
+    std::string method1 = block; // 16-byte header, method 1
+    method1[0] = 1;
+    ASSERT_TRUE(Unpacks(unpacker, method1));
+    EXPECT_EQ(Bytes(unpacker), text);
+
+    std::string short8("\x01\0\0\0\0\0\0\0", 8); // 8-byte header, length at 4
+    PutLe32(short8, 4, static_cast<std::uint32_t>(text.size()));
+    ASSERT_TRUE(Unpacks(unpacker, short8 + stream));
+    EXPECT_EQ(Bytes(unpacker), text);
+}
+
+TEST(Clscompresslz, DamagedAndHostileBlocksAreRefused) {
+    const std::string text = RandomBytes(2000, 11) + std::string(2000, 'z');
+    const std::string good = Packed(text);
+    auto with = [&](std::size_t at, char byte) {
+        std::string b = good;
+        b[at] = byte;
+        return b;
+    };
+    auto stating = [&](std::uint32_t length) {
+        std::string b = good;
+        PutLe32(b, 8, length);
+        return b;
+    };
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x55;
+
+    struct Case {
+        const char* what;
+        std::string block;
+    } cases[] = {
+        {"zip file", "PK\x03\x04" + good.substr(4)},
+        {"method 0", with(0, 0)},
+        {"method 3", with(0, 3)},
+        {"ten bytes of method 2", good.substr(0, 10)},
+        {"header only", good.substr(0, 16)},
+        {"cut inside the stream", good.substr(0, good.size() - 40)},
+        {"damaged stream", flipped},
+        {"stated length 4 GiB", stating(0xFFFFFFFFu)},
+        {"stated length above the limit", stating(UnpackLimit() + 1)},
+        // Below the limit, but beyond what deflate can make of this payload.
+        {"stated length beyond deflate's ratio",
+         stating(static_cast<std::uint32_t>(1032 * (good.size() - 16) + 65))},
+        {"old header with a huge length",
+         std::string("\x01\x00\x00\x00\xFF\xFF\xFF\x7F", 8) + good.substr(16)},
+        {"one byte", std::string(1, '\x02')},
+    };
+    clsCompressLZ unpacker(9);
+    for (const auto& c : cases)
+        EXPECT_FALSE(Unpacks(unpacker, c.block)) << c.what;
+
+    // The same object still works afterwards.
+    ASSERT_TRUE(Unpacks(unpacker, good));
+    EXPECT_EQ(Bytes(unpacker), text);
+}
+
+TEST(Clscompresslz, OutputIsBoundByStatedLengthPlusSlack) {
+    const std::string text(1000, 'k');
+    std::string block = Packed(text);
+    PutLe32(block, 8, 990); // room 1054: enough, own length reported
+    clsCompressLZ fresh(9);
+    ASSERT_TRUE(Unpacks(fresh, block));
+    EXPECT_EQ(fresh.ResultLength(), 1000);
+
+    PutLe32(block, 8, 900); // room 964: too small for a fresh buffer
+    clsCompressLZ other(9);
+    EXPECT_FALSE(Unpacks(other, block));
+    // The room is the whole buffer, so an object that grew earlier takes it.
+    EXPECT_TRUE(Unpacks(fresh, block));
+    EXPECT_EQ(fresh.ResultLength(), 1000);
+}
+
+TEST(Clscompresslz, UnpackLimitIsASetting) {
+    LimitGuard guard;
+    const std::string text(5000, 'L');
+    const std::string block = Packed(text);
+    clsCompressLZ unpacker(9);
+    SetUnpackLimit(4999);
+    EXPECT_FALSE(Unpacks(unpacker, block));
+    SetUnpackLimit(5000);
+    EXPECT_TRUE(Unpacks(unpacker, block));
+    EXPECT_EQ(Bytes(unpacker), text);
+}
+
+TEST(Clscompresslz, HighlyCompressibleDataStillUnpacks) {
+    // Long runs compress close to deflate's 1032:1 limit and must pass the
+    // ratio check.
+    const std::string zeros(4 * 1024 * 1024, '\0');
+    const std::string block = Packed(zeros);
+    EXPECT_LT(block.size(), zeros.size() / 1000);
+    clsCompressLZ unpacker(9);
+    ASSERT_TRUE(Unpacks(unpacker, block));
+    EXPECT_EQ(Bytes(unpacker), zeros);
+}
+
+TEST(Clscompresslz, StringCompressAndDecompressInPlace) {
+    clsString longText(std::string(3000, 'w').c_str());
+    const std::string original = longText.ToStd();
+    longText.Compress(true, 9);
+    EXPECT_LT(longText.Length(), 3000);
+    EXPECT_EQ(longText[0], 2);
+    EXPECT_TRUE(longText.Decompress());
+    EXPECT_EQ(longText.ToStd(), original);
+
+    clsString shortText("abc");
+    shortText.Compress(true, 9); // block would be longer: unchanged
+    EXPECT_EQ(shortText.ToStd(), "abc");
+    clsCompressLZ packer(9);
+    shortText.Compress(packer, false); // always replaced
+    EXPECT_EQ(shortText.Length(), packer.ResultLength());
+    EXPECT_TRUE(shortText.Decompress());
+    EXPECT_EQ(shortText.ToStd(), "abc");
+
+    clsString noBuffer;
+    noBuffer.Compress(false, 9);
+    EXPECT_FALSE(noBuffer.HasBuffer());
+
+    clsString empty;
+    empty.Reserve(8);
+    empty.Compress(true, 9);
+    EXPECT_EQ(empty.Length(), 0);
+    empty.Compress(false, 9);
+    EXPECT_GT(empty.Length(), 16);
+    EXPECT_TRUE(empty.Decompress());
+    EXPECT_EQ(empty.Length(), 0);
+
+    clsString garbage("not a block at all");
+    EXPECT_FALSE(garbage.Decompress());
+    EXPECT_EQ(garbage.ToStd(), "not a block at all");
+}
