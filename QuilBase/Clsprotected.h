@@ -1,0 +1,72 @@
+// Clsprotected: objects and queues paired with their own clsMutex.
+//
+// clsProtected<T> owns one T (created by its user) and the mutex that guards
+// it; clsProtectedStrings is the first-in first-out text queue built on it that
+// carries the commands and messages of a worker thread; clsProtectedPCollection
+// is a borrowing pointer collection with a mutex, the packet queue of the
+// socket client.
+//
+// Invariants:
+//   1. Every operation holds the mutex for one list operation only and never
+//      takes a second lock; a failed lock makes the operation do nothing and
+//      answer -1, an empty text or null.
+//   2. The text queue owns copies of the texts it holds; its list is created
+//      by the first Push and lives until the queue is destroyed.
+//   3. The pointer queue never owns its items: Clear leaves them alive, and
+//      whoever pops an item becomes its owner.
+#pragma once
+
+#include "QuilBase/Clsmutex.h"
+#include "QuilBase/Clspcollection.h"
+
+namespace quilbase {
+
+template <class T> class clsProtected {
+public:
+    clsProtected() = default;
+    virtual ~clsProtected() {
+        bool locked = mutex_.Lock();
+        delete object_;
+        object_ = nullptr;
+        if (locked) mutex_.Unlock();
+    }
+    clsProtected(const clsProtected&) = delete;
+    clsProtected& operator=(const clsProtected&) = delete;
+
+protected:
+    T* object_ = nullptr;
+    clsMutex mutex_;
+};
+
+template <class T> class clsProtectedPCollection : public clsPCollection<T> {
+public:
+    clsProtectedPCollection() : clsPCollection<T>(0) {}
+
+    int Push(T* item) {
+        if (!mutex_.Lock()) return -1;
+        int index = this->Add(item);
+        mutex_.Unlock();
+        return index;
+    }
+
+    // The first item, taken out without being destroyed; null when empty.
+    T* Pop() {
+        if (!mutex_.Lock()) return nullptr;
+        T* item = this->Get(0);
+        // A borrowing collection only closes the gap: the item lives on.
+        if (this->Count() > 0) this->Delete(0, true);
+        mutex_.Unlock();
+        return item;
+    }
+
+    void Clear() {
+        if (!mutex_.Lock()) return;
+        clsPCollection<T>::Clear(true, false);
+        mutex_.Unlock();
+    }
+
+private:
+    clsMutex mutex_;
+};
+
+} // namespace quilbase
