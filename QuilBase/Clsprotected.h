@@ -16,6 +16,7 @@
 //      whoever pops an item becomes its owner.
 #pragma once
 
+#include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsmutex.h"
 #include "QuilBase/Clspcollection.h"
 
@@ -36,6 +37,16 @@ public:
 protected:
     T* object_ = nullptr;
     clsMutex mutex_;
+};
+
+class clsProtectedStrings : public clsProtected<clsCStrings> {
+public:
+    // Appends a copy of text; its index, or -1 when the lock or growth fails.
+    int Push(const clsString& text);
+    // Takes the first text out; empty when the queue is empty or the lock fails.
+    clsString Pop();
+    // Deletes every text and frees the list's array; the list object stays.
+    void Clear();
 };
 
 template <class T> class clsProtectedPCollection : public clsPCollection<T> {

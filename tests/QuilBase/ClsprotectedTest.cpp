@@ -93,3 +93,35 @@ TEST(Clsprotected, PointerQueueRefusedGrowth) {
     EXPECT_EQ(queue.Pop(), nullptr);
     EXPECT_EQ(queue.Push(&a), 0);
 }
+
+TEST(Clsprotected, StringQueueUnderSeveralThreads) {
+    clsProtectedStrings queue;
+    auto got = PushThenDrain(
+        [&](int v) { EXPECT_GE(queue.Push(clsString(std::to_string(v).c_str())), 0); },
+        [&] {
+            clsString s = queue.Pop();
+            return s.IsEmpty() ? -1 : std::stoi(s.ToStd());
+        });
+    EXPECT_EQ(got, AllValues()); // each text exactly once
+}
+
+TEST(Clsprotected, StringQueueIsFirstInFirstOut) {
+    clsProtectedStrings queue;
+    EXPECT_EQ(queue.Pop().ToStd(), ""); // no list yet
+    queue.Clear();                      // nothing to clear
+    EXPECT_EQ(queue.Push("one"), 0);
+    EXPECT_EQ(queue.Push("two"), 1);
+    EXPECT_EQ(queue.Pop().ToStd(), "one");
+    EXPECT_EQ(queue.Push("three"), 1);
+    EXPECT_EQ(queue.Pop().ToStd(), "two");
+    queue.Clear();
+    EXPECT_EQ(queue.Pop().ToStd(), "");
+    EXPECT_EQ(queue.Push("again"), 0);
+
+    SimulateSlotFailures(0, 1); // the cleared list must allocate again
+    EXPECT_EQ(queue.Pop().ToStd(), "again");
+    queue.Clear();
+    EXPECT_EQ(queue.Push("lost"), -1);
+    SimulateSlotFailures(0, 0);
+    EXPECT_EQ(queue.Pop().ToStd(), "");
+}
