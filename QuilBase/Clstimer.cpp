@@ -1,6 +1,5 @@
 #include "QuilBase/Clstimer.h"
 
-#include <charconv>
 #include <chrono>
 
 namespace quilbase {
@@ -27,10 +26,11 @@ std::int64_t TicksToMs(std::int64_t ticks) {
     return static_cast<std::int64_t>(static_cast<std::uint64_t>(ticks) * 1000u / kTicksPerSecond);
 }
 
+// The library's 64-bit formatter: unsigned decimal, no minimum digits.
 void AppendUnsigned(clsString& text, std::int64_t value) {
-    char digits[24];
-    auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint64_t>(value)).ptr;
-    text.Append(digits, static_cast<int>(end - digits));
+    clsString digits;
+    digits.SetUInt64(static_cast<std::uint64_t>(value));
+    text += digits;
 }
 
 } // namespace
