@@ -276,6 +276,16 @@ public:
     // (end of money and dates)
 
     // --- Files, varints, paths and random bytes (Clsfile.cpp, Paths.cpp, Clsrandom.cpp) ---
+    // Random bytes from GlobalRandom() (Clsrandom.cpp). FillRandom sets every
+    // capacity byte, so such a text is handled by its length only.
+    clsString& FillRandom(int size, int min, int max, bool setLength);
+    // Overwrites the buffer with random bytes, then frees it.
+    clsString& Wipe();
+    // Reversible byte transforms (Scrambler.cpp): obfuscation, not encryption.
+    clsString& Scramble(std::uint64_t key);
+    clsString& Unscramble(std::uint64_t key);
+    clsString& ScrambleWithState(std::uint32_t keyLow, std::uint32_t keyHigh,
+                                 std::uint64_t& state);
 
     // (end of files, varints, paths and random bytes)
 

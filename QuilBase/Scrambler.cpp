@@ -1,0 +1,130 @@
+#include "QuilBase/Scrambler.h"
+
+#include "QuilBase/Basesettings.h"
+
+namespace quilbase {
+
+namespace {
+
+// One step of the byte transform's running state, fed the scrambled byte.
+std::uint32_t MixByteState(std::uint32_t state, std::uint32_t key, unsigned char scrambled,
+                           int index, std::uint32_t addend) {
+    state = (state ^ key ^ (std::uint32_t{scrambled} << 8)) + addend + scrambled;
+    state ^= state >> 13;
+    state += static_cast<std::uint32_t>(index & 3) + 1;
+    return state;
+}
+
+// Both directions of the byte transform: the state always takes the
+// scrambled byte, which is the output when scrambling and the input when not.
+void RunByteTransform(std::uint64_t key, void* buffer, int length, bool scrambling) {
+    if (!buffer || length < 1 || key == 0) return;
+    const std::uint32_t low = static_cast<std::uint32_t>(key);
+    const std::uint32_t addend = GetScramblerSettings().byteAddend;
+    auto* p = static_cast<unsigned char*>(buffer);
+    std::uint32_t state = low;
+    for (int i = 0; i < length; ++i) {
+        const unsigned char in = p[i];
+        const auto out = static_cast<unsigned char>(in ^ static_cast<unsigned char>(state));
+        p[i] = out;
+        state = MixByteState(state, low, scrambling ? out : in, i, addend);
+    }
+}
+
+std::uint32_t ReadLe32(const unsigned char* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
+}
+
+void WriteLe32(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v);
+    p[1] = static_cast<unsigned char>(v >> 8);
+    p[2] = static_cast<unsigned char>(v >> 16);
+    p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+// Both directions of the state transform. ScrambleWithState feeds its state
+// the bytes it writes; the inverse feeds the bytes it reads, which are the
+// same bytes, so the two walk the same states.
+void RunStateTransform(void* buffer, int length, std::uint32_t keyLow, std::uint32_t keyHigh,
+                       std::uint64_t& state, bool feedWritten) {
+    state = 0;
+    if (!buffer || length < 1) return;
+    const ScramblerSettings& settings = GetScramblerSettings();
+    const std::uint64_t key = ScrambleKey(keyLow, keyHigh);
+    std::uint64_t s =
+        ScrambleKey(0u - keyLow + settings.stateOffsetLow, 0u - keyHigh + settings.stateOffsetHigh);
+    auto* p = static_cast<unsigned char*>(buffer);
+    const int blocks = length / 8;
+    for (int b = 0; b < blocks; ++b, p += 8) {
+        const std::uint64_t in = ScrambleKey(ReadLe32(p), ReadLe32(p + 4));
+        const std::uint64_t out = in ^ s;
+        WriteLe32(p, static_cast<std::uint32_t>(out));
+        WriteLe32(p + 4, static_cast<std::uint32_t>(out >> 32));
+        // 64-bit arithmetic carries from the low word into the high one.
+        s = ~(s << 9) + (s >> 7) + (key ^ (feedWritten ? out : in));
+    }
+    const auto keyByte = static_cast<unsigned char>(keyLow);
+    auto running = static_cast<unsigned char>(settings.tailStart - blocks * 8);
+    for (int i = blocks * 8; i < length; ++i, ++p) {
+        const unsigned char in = *p;
+        const auto out = static_cast<unsigned char>(in ^ running);
+        *p = out;
+        const unsigned char fed = feedWritten ? out : in;
+        running = static_cast<unsigned char>(((running << 1) | (running >> 7)) ^ fed);
+        running = static_cast<unsigned char>(running + keyByte);
+    }
+    state = s ^ running;
+}
+
+} // namespace
+
+void ScrambleBytes(std::uint64_t key, void* buffer, int length) {
+    RunByteTransform(key, buffer, length, true);
+}
+
+void UnscrambleBytes(std::uint64_t key, void* buffer, int length) {
+    RunByteTransform(key, buffer, length, false);
+}
+
+std::uint32_t PasswordKey(int dataLength, const clsString& password) {
+    const ScramblerSettings& settings = GetScramblerSettings();
+    const int slot = ((dataLength % 7) + 7) % 7;
+    std::uint32_t value = settings.passwordTable[slot] ^ settings.passwordXor;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(password.c_str());
+    for (int i = 0; i < password.Length(); ++i) {
+        const std::uint32_t b = bytes[i];
+        value = ((value + b) * settings.passwordMultiplier) ^ (b + settings.passwordAddend);
+    }
+    return value;
+}
+
+void ScrambleWithState(void* buffer, int length, std::uint32_t keyLow, std::uint32_t keyHigh,
+                       std::uint64_t& state) {
+    RunStateTransform(buffer, length, keyLow, keyHigh, state, true);
+}
+
+void ScrambleWithStateInverse(void* buffer, int length, std::uint32_t keyLow, std::uint32_t keyHigh,
+                              std::uint64_t& state) {
+    RunStateTransform(buffer, length, keyLow, keyHigh, state, false);
+}
+
+// --- clsString members ----------------------------------------------------
+
+clsString& clsString::Scramble(std::uint64_t key) {
+    ScrambleBytes(key, buffer_, Length());
+    return *this;
+}
+
+clsString& clsString::Unscramble(std::uint64_t key) {
+    UnscrambleBytes(key, buffer_, Length());
+    return *this;
+}
+
+clsString& clsString::ScrambleWithState(std::uint32_t keyLow, std::uint32_t keyHigh,
+                                        std::uint64_t& state) {
+    quilbase::ScrambleWithState(buffer_, Length(), keyLow, keyHigh, state);
+    return *this;
+}
+
+} // namespace quilbase

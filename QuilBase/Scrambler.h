@@ -1,0 +1,54 @@
+// Scrambler: the library's reversible byte transforms.
+//
+// These are obfuscation, not encryption: they keep stored values, archive
+// passwords and built-in texts from being read at a glance, and nothing more.
+// Their keys and constants come from Basesettings, so the settings store can
+// supply them; the same values must be used wherever data is written and read.
+//
+//   ScrambleBytes / UnscrambleBytes   running-state transform under a 64-bit
+//                                     key; only its low half drives the bytes.
+//   PasswordKey                       a 32-bit key from a password text and
+//                                     the length of the data it guards.
+//   clsString::EncryptToHex / DecryptFromHex
+//                                     two keyed passes with the end bytes
+//                                     exchanged between them, then hex text.
+//   clsString::Obfuscate / Deobfuscate
+//                                     8 random bytes (1..255) in front, the
+//                                     built-in key, Base64 without line breaks.
+//   ScrambleWithState                 block transform that also yields a 64-bit
+//                                     state, used as a check value.
+//
+// Invariants:
+//   1. Every transform keeps the length of the data.
+//   2. A null buffer, a length below 1 or a key of 0 (both halves 0) leaves
+//      ScrambleBytes and UnscrambleBytes without effect.
+//   3. UnscrambleBytes(k) undoes ScrambleBytes(k): both walk the same state,
+//      which is fed the scrambled byte.
+//   4. ScrambleWithStateInverse produces what ScrambleWithState turns back into
+//      the original bytes, and both answer the same state for it.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+
+#include <cstdint>
+
+namespace quilbase {
+
+// A scrambler key from its two halves, as callers pass them.
+inline std::uint64_t ScrambleKey(std::uint32_t low, std::uint32_t high) {
+    return (std::uint64_t{high} << 32) | low;
+}
+
+void ScrambleBytes(std::uint64_t key, void* buffer, int length);
+void UnscrambleBytes(std::uint64_t key, void* buffer, int length);
+
+std::uint32_t PasswordKey(int dataLength, const clsString& password);
+
+// Transforms the buffer in place and leaves the final state in `state`
+// (0 for a null buffer or a length below 1, which change nothing).
+void ScrambleWithState(void* buffer, int length, std::uint32_t keyLow, std::uint32_t keyHigh,
+                       std::uint64_t& state);
+void ScrambleWithStateInverse(void* buffer, int length, std::uint32_t keyLow, std::uint32_t keyHigh,
+                              std::uint64_t& state);
+
+} // namespace quilbase
