@@ -272,6 +272,9 @@ public:
     // The text read as a number (either separator) made into 2-decimal money.
     clsCurrency ToCurrency() const;
     void GetValue(clsCurrency& target) const;
+    // The date-time's Text(): the date, then a blank and the time unless it
+    // is midnight; empty for the empty value (Clsdatetime.cpp).
+    explicit clsString(const clsDateTime& value);
 
     // (end of money and dates)
 
