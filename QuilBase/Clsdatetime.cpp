@@ -346,6 +346,120 @@ clsString clsDateTime::CompactText() const {
     return text;
 }
 
+// --- Reading text ----------------------------------------------------------------------
+
+namespace {
+
+// The Italian month names, read only; the first three letters of each are its
+// abbreviation ("Gen", "Feb", ...).
+constexpr const char* kMonthNames[12] = {"Gennaio",   "Febbraio", "Marzo",    "Aprile",
+                                         "Maggio",    "Giugno",   "Luglio",   "Agosto",
+                                         "Settembre", "Ottobre",  "Novembre", "Dicembre"};
+constexpr const char* kMonthAbbreviations[12] = {"Gen", "Feb", "Mar", "Apr", "Mag", "Giu",
+                                                 "Lug", "Ago", "Set", "Ott", "Nov", "Dic"};
+
+// 1..12, or 13 when the word names no month.
+int MonthFromWord(const clsString& word) {
+    for (int m = 0; m < 12; ++m) {
+        if (CompareTextNoCase(word.c_str(), kMonthNames[m], -1) == 0) return m + 1;
+        if (word.Length() >= 3 && CompareTextNoCase(word.c_str(), kMonthAbbreviations[m], 3) == 0)
+            return m + 1;
+    }
+    return 13;
+}
+
+// The next piece up to the separator, read as a decimal integer from its start.
+int NextNumber(const clsString& text, char separator, int& pos) {
+    return Atol32(GetToken(text, separator, pos).c_str());
+}
+
+} // namespace
+
+bool clsDateTime::Parse(const clsString& text) {
+    Clear();
+    const int length = text.Length();
+    if (length == 0) return false;
+    const char* p = text.c_str();
+    if (length > 7 && p[4] == '-' && p[7] == '-') return ParseISO(text);
+
+    int blanks = 0;
+    for (int i = 0; i < length; ++i)
+        if (p[i] == ' ') ++blanks;
+    if (blanks == 2) {
+        // Day, month word, year: "17 maggio 2020", "17 Mag 20". When the middle
+        // piece names no month the numeric form below still gets its turn, so
+        // "17/05/2020 10:30:45 250" is read; "17 Foo 2020" is no date either way.
+        int pos = 0;
+        const std::int64_t day = NextNumber(text, ' ', pos);
+        const int month = MonthFromWord(GetToken(text, ' ', pos));
+        if (month <= 12) {
+            const std::int64_t year = NextNumber(text, ' ', pos);
+            const std::int64_t n = year * 10000 + month * 100 + day;
+            if (n < INT_MIN || n > INT_MAX) return false;
+            return n > 999999 ? SetYYYYMMDD(static_cast<int>(n)) : SetYYMMDD(static_cast<int>(n));
+        }
+    }
+
+    clsString work(text);
+    char* w = work.Buffer();
+    for (int i = 0; i < length; ++i)
+        if (w[i] == '-') w[i] = '/';
+    // A first "." within the first three characters, with the next one (if
+    // any) less than four characters after it, separates day and month:
+    // 1.5.2020 and 01.05.2020 are dates.
+    const int firstDot = work.Find('.');
+    if (firstDot >= 0 && firstDot <= 2) {
+        const int nextDot = work.Find('.', firstDot + 1);
+        if (nextDot < 0 || nextDot - firstDot < 4) {
+            w[firstDot] = '/';
+            if (nextDot >= 0) w[nextDot] = '/';
+        }
+    }
+    // Any other "." separates hours and minutes: 10.30.
+    for (int i = 0; i < length; ++i)
+        if (w[i] == '.') w[i] = ':';
+    // ddmmyyyy and ddmmyy.
+    if ((length == 8 || length == 6) && work.Find('/') < 0) {
+        work.InsertChar(4, '/');
+        work.InsertChar(2, '/');
+    }
+
+    int pos = 0;
+    const int day = NextNumber(work, '/', pos);
+    // A number alone (or followed only by a final "/") is a day number.
+    if (pos < 0) return SetDayNumber(day);
+    const int month = NextNumber(work, '/', pos);
+    std::int64_t year = NextNumber(work, ' ', pos);
+    // Kept as the system reads two-digit years here: below 40 is 20xx, 40..99 is 19xx.
+    if (year < 40)
+        year += 2000;
+    else if (year <= 99)
+        year += 1900;
+    const int hour = NextNumber(work, ':', pos);
+    const int minute = NextNumber(work, ':', pos);
+    const std::int64_t seconds = NextNumber(work, ' ', pos);
+    const std::int64_t ms = NextNumber(work, ' ', pos);
+    const std::int64_t msInMinute = seconds * 1000 + ms;
+    if (msInMinute < INT_MIN || msInMinute > INT_MAX) return false;
+    // year fits: at most INT_MAX, and only values below 40 were raised.
+    return Set(static_cast<int>(year), month, day, hour, minute, static_cast<int>(msInMinute));
+}
+
+bool clsDateTime::ParseISO(const clsString& text) {
+    int pos = 0;
+    const int year = NextNumber(text, '-', pos);
+    const int month = NextNumber(text, '-', pos);
+    const int day = NextNumber(text, 'T', pos);
+    const int hour = NextNumber(text, ':', pos);
+    const int minute = NextNumber(text, ':', pos);
+    const std::int64_t seconds = NextNumber(text, ':', pos);
+    if (seconds < 0 || seconds > 59) {
+        Clear();
+        return false;
+    }
+    return Set(year, month, day, hour, minute, static_cast<int>(seconds * 1000));
+}
+
 // --- Comparison ------------------------------------------------------------------------
 
 bool operator==(const clsDateTime& a, const clsDateTime& b) {
@@ -362,5 +476,13 @@ std::strong_ordering operator<=>(const clsDateTime& a, const clsDateTime& b) {
 // --- clsString members -------------------------------------------------------------------
 
 clsString::clsString(const clsDateTime& value) : clsString(value.Text()) {}
+
+clsDateTime clsString::ToDateTime() const {
+    return clsDateTime(*this);
+}
+
+void clsString::GetValue(clsDateTime& target) const {
+    target.Parse(*this);
+}
 
 } // namespace quilbase

@@ -275,6 +275,9 @@ public:
     // The date-time's Text(): the date, then a blank and the time unless it
     // is midnight; empty for the empty value (Clsdatetime.cpp).
     explicit clsString(const clsDateTime& value);
+    // The text read by clsDateTime::Parse (Clsdatetime.cpp).
+    clsDateTime ToDateTime() const;
+    void GetValue(clsDateTime& target) const;
 
     // (end of money and dates)
 
@@ -287,6 +290,10 @@ public:
     // Reversible byte transforms (Scrambler.cpp): obfuscation, not encryption.
     clsString& Scramble(std::uint64_t key);
     clsString& Unscramble(std::uint64_t key);
+    // Two keyed passes under PasswordKey, then two upper-case hex digits per
+    // byte; DecryptFromHex reverses it. An empty string stays empty.
+    clsString& EncryptToHex(const clsString& password);
+    clsString& DecryptFromHex(const clsString& password);
     clsString& ScrambleWithState(std::uint32_t keyLow, std::uint32_t keyHigh,
                                  std::uint64_t& state);
 

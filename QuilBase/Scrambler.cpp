@@ -121,6 +121,51 @@ clsString& clsString::Unscramble(std::uint64_t key) {
     return *this;
 }
 
+namespace {
+
+// The key of a password pass: the 32-bit key with its high half sign-extended.
+std::uint64_t SignExtendedKey(std::uint32_t key) {
+    return static_cast<std::uint64_t>(std::int64_t{static_cast<std::int32_t>(key)});
+}
+
+void SwapEnds(char* bytes, int length) {
+    const char first = bytes[0];
+    bytes[0] = bytes[length - 1];
+    bytes[length - 1] = first;
+}
+
+} // namespace
+
+clsString& clsString::EncryptToHex(const clsString& password) {
+    const int n = Length();
+    if (n == 0) return *this;
+    const std::uint32_t key = PasswordKey(n, password);
+    const std::uint32_t second = key ^ GetScramblerSettings().hexSecondPassXor;
+    ScrambleBytes(SignExtendedKey(key), buffer_, n);
+    SwapEnds(buffer_, n);
+    ScrambleBytes(SignExtendedKey(second), buffer_, n);
+    *this = ToHex(*this);
+    return *this;
+}
+
+clsString& clsString::DecryptFromHex(const clsString& password) {
+    const int n = Length() / 2;
+    if (n == 0) {
+        // One lone digit holds no byte.
+        if (Length() > 0) Truncate(0);
+        return *this;
+    }
+    for (int i = 0; i < n; ++i)
+        buffer_[i] = static_cast<char>(ParseInt(buffer_ + 2 * i, 2, 16, false));
+    Truncate(n);
+    const std::uint32_t key = PasswordKey(n, password);
+    const std::uint32_t second = key ^ GetScramblerSettings().hexSecondPassXor;
+    UnscrambleBytes(SignExtendedKey(second), buffer_, n);
+    SwapEnds(buffer_, n);
+    UnscrambleBytes(SignExtendedKey(key), buffer_, n);
+    return *this;
+}
+
 clsString& clsString::ScrambleWithState(std::uint32_t keyLow, std::uint32_t keyHigh,
                                         std::uint64_t& state) {
     quilbase::ScrambleWithState(buffer_, Length(), keyLow, keyHigh, state);

@@ -350,3 +350,110 @@ TEST(ClsdatetimeTest, FromTm) {
     EXPECT_FALSE(dt.SetFromTm(&tm));
     EXPECT_FALSE(dt.SetFromTm(nullptr));
 }
+
+TEST(ClsdatetimeTest, EveryAcceptedTextForm) {
+    struct Case {
+        const char* text;
+        int y, mo, d, h, mi, ms; // y == 0: the empty value and false
+    } cases[] = {
+        // Numeric forms.
+        {"17/05/2020", 2020, 5, 17, 0, 0, 0},
+        {"17-05-2020", 2020, 5, 17, 0, 0, 0},
+        {"17.05.2020", 2020, 5, 17, 0, 0, 0},
+        {"1.5.2020", 2020, 5, 1, 0, 0, 0},
+        {"17052020", 2020, 5, 17, 0, 0, 0},
+        {"170520", 2020, 5, 17, 0, 0, 0},
+        {"17/5/20 10:30", 2020, 5, 17, 10, 30, 0},
+        {"17/05/2020 10.30", 2020, 5, 17, 10, 30, 0},
+        {"17.05.2020 10.30", 2020, 5, 17, 10, 30, 0},
+        {"17/05/2020 10:30:45 250", 2020, 5, 17, 10, 30, 45250},
+        {"17/05/2020 10:30:45.250", 2020, 5, 17, 10, 30, 45000},
+        {" 17/05/2020", 2020, 5, 17, 0, 0, 0},
+        {"31/02/2020", 0, 0, 0, 0, 0, 0},
+        {"29/02/2019", 0, 0, 0, 0, 0, 0},
+        {"17/13/2020", 0, 0, 0, 0, 0, 0},
+        {"17/261/2020", 0, 0, 0, 0, 0, 0},
+        {"17/05/67556", 0, 0, 0, 0, 0, 0},
+        {"17/05/2020 24:00", 0, 0, 0, 0, 0, 0},
+        {"17/05/2020 10:30:60", 0, 0, 0, 0, 0, 0},
+        {"10.30", 0, 0, 0, 0, 0, 0}, // a lone "10.30" reads as day 10, month 30
+        {"garbage", 0, 0, 0, 0, 0, 0},
+        {"", 0, 0, 0, 0, 0, 0},
+        // Two-digit years of the numeric form pivot at 40.
+        {"17/05/39", 2039, 5, 17, 0, 0, 0},
+        {"17/05/40", 1940, 5, 17, 0, 0, 0},
+        {"17/05/99", 1999, 5, 17, 0, 0, 0},
+        {"17/05/00", 2000, 5, 17, 0, 0, 0},
+        {"17/05", 2000, 5, 17, 0, 0, 0}, // a missing year is 0, hence 2000
+        {"17/05/100", 100, 5, 17, 0, 0, 0},
+        // Month words; their two-digit years pivot at 53.
+        {"17 maggio 2020", 2020, 5, 17, 0, 0, 0},
+        {"17 MAG 2020", 2020, 5, 17, 0, 0, 0},
+        {"17 Mag 20", 2020, 5, 17, 0, 0, 0},
+        {"1 gennaio 2021", 2021, 1, 1, 0, 0, 0},
+        {"31 Dicembre 1999", 1999, 12, 31, 0, 0, 0},
+        {"5 settembre 2020", 2020, 9, 5, 0, 0, 0},
+        {"17 Mag 54", 1954, 5, 17, 0, 0, 0},
+        {"17 Mag 53", 2053, 5, 17, 0, 0, 0},
+        {"17 Foo 2020", 0, 0, 0, 0, 0, 0},
+        {"31 feb 2020", 0, 0, 0, 0, 0, 0},
+        {"17 Ma 2020", 0, 0, 0, 0, 0, 0},
+        {"17 mag 99999999999", 0, 0, 0, 0, 0, 0},
+        // ISO.
+        {"2020-05-17T10:30:45", 2020, 5, 17, 10, 30, 45000},
+        {"2020-05-17T10:30:45.999", 2020, 5, 17, 10, 30, 45000},
+        {"2020-05-17", 2020, 5, 17, 0, 0, 0},
+        {"2020-05-17 10:30:45", 2020, 5, 17, 0, 0, 0}, // a blank hides the time
+        {"2020-02-30", 0, 0, 0, 0, 0, 0},
+        {"2020-05-17T10:30:75", 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        clsDateTime dt = Make(2001, 2, 3, 4, 5, 6); // a failed read must empty it
+        const bool ok = dt.Parse(clsString(c.text));
+        EXPECT_EQ(ok, c.y != 0) << c.text;
+        if (c.y != 0) {
+            EXPECT_EQ(dt, Make(c.y, c.mo, c.d, c.h, c.mi, c.ms)) << c.text;
+        } else {
+            EXPECT_TRUE(IsEmptyValue(dt)) << c.text;
+        }
+        EXPECT_EQ(clsDateTime(clsString(c.text)), dt) << c.text;
+        EXPECT_EQ(clsString(c.text).ToDateTime(), dt) << c.text;
+        clsDateTime viaGetValue;
+        clsString(c.text).GetValue(viaGetValue);
+        EXPECT_EQ(viaGetValue, dt) << c.text;
+    }
+}
+
+TEST(ClsdatetimeTest, NumbersAloneAreDayNumbers) {
+    clsDateTime dt;
+    // Six and eight digits are always ddmmyy and ddmmyyyy.
+    EXPECT_FALSE(dt.Parse(clsString("730406"))); // day 73: no date
+    EXPECT_TRUE(dt.Parse(clsString("12345")));
+    EXPECT_EQ(dt.DayNumber(), 12345);
+    EXPECT_TRUE(dt.Parse(clsString("730406/")));
+    EXPECT_EQ(dt, Make(2000, 1, 1));
+    EXPECT_TRUE(dt.Parse(clsString("1234567")));
+    EXPECT_EQ(dt.DayNumber(), 1234567);
+    EXPECT_FALSE(dt.Parse(clsString("17/"))); // day number 17 lies before year 1
+    EXPECT_TRUE(IsEmptyValue(dt));
+}
+
+TEST(ClsdatetimeTest, TextReadsBackToTheSecond) {
+    const clsDateTime values[] = {Make(2020, 5, 17), Make(2020, 5, 17, 10, 30, 45250),
+                                  Make(100, 1, 1, 0, 0, 1000), Make(9999, 12, 31, 23, 59, 59999),
+                                  Make(1940, 2, 29, 12)};
+    for (const auto& v : values) {
+        clsDateTime back;
+        EXPECT_TRUE(back.Parse(v.Text())) << v.Text().ToStd();
+        clsDateTime wholeSeconds = v;
+        wholeSeconds.SetMsInMinute(v.Second() * 1000);
+        EXPECT_EQ(back, wholeSeconds) << v.Text().ToStd();
+        clsDateTime fromIso;
+        EXPECT_TRUE(fromIso.Parse(clsString(v.IsoText().ToStd().replace(10, 1, "T"))));
+        EXPECT_EQ(fromIso, wholeSeconds);
+    }
+    // The pivot applies to four written digits too: years 1..99 come back in 19xx or 20xx.
+    clsDateTime early;
+    EXPECT_TRUE(early.Parse(Make(1, 1, 1).Text()));
+    EXPECT_EQ(early, Make(2001, 1, 1));
+}

@@ -160,3 +160,31 @@ TEST(ScramblerTest, StateScramblerOnNothingAnswersStateZero) {
     EXPECT_EQ(s.ToStd(), "record body");
     EXPECT_EQ(back, st);
 }
+
+TEST(ScramblerTest, HexFormRoundTripsWithThePassword) {
+    for (int n : {1, 2, 3, 7, 8, 100}) {
+        const std::string plain = Bytes(n);
+        clsString s(plain);
+        s.EncryptToHex("pass word");
+        ASSERT_EQ(s.Length(), 2 * n);
+        for (char c : s.View())
+            ASSERT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << c;
+        clsString wrong(s);
+        s.DecryptFromHex("pass word");
+        EXPECT_EQ(s.ToStd(), plain) << n;
+        if (n > 1) {
+            wrong.DecryptFromHex("pass wore");
+            EXPECT_NE(wrong.ToStd(), plain) << n;
+        }
+    }
+    clsString empty;
+    empty.EncryptToHex("x");
+    EXPECT_EQ(empty.Length(), 0);
+    empty.DecryptFromHex("x");
+    EXPECT_EQ(empty.Length(), 0);
+    // A lone digit holds no byte; foreign characters still give a byte each.
+    clsString odd("A");
+    EXPECT_EQ(odd.DecryptFromHex("x").Length(), 0);
+    clsString foreign("zz--");
+    EXPECT_EQ(foreign.DecryptFromHex("x").Length(), 2);
+}
