@@ -24,6 +24,7 @@
 
 namespace quilbase {
 
+class clsDateTime;
 class clsString;
 
 class clsCurrency {
@@ -45,6 +46,9 @@ public:
     clsCurrency& SetDouble(double value);
     // The number read from the text, with 2 decimals whatever there were before.
     clsCurrency& operator=(const clsString& text);
+    // The date's day number, keeping the decimals; the time of day is not taken
+    // (Clsdatetime.cpp).
+    clsCurrency& operator=(const clsDateTime& date);
 
     // mantissa / 10^decimals in extended precision.
     long double ToDouble() const;

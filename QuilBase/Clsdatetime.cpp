@@ -1,6 +1,7 @@
 #include "QuilBase/Clsdatetime.h"
 
 #include "QuilBase/Baseutils.h"
+#include "QuilBase/Clscurrency.h"
 
 #include <climits>
 #include <cmath>
@@ -51,6 +52,10 @@ char* PutNumber(char* out, unsigned value, int width) {
 }
 
 } // namespace
+
+clsDateTime::clsDateTime(const clsCurrency& amount) {
+    SetDouble(static_cast<double>(amount.AsDouble()));
+}
 
 // --- Fields -------------------------------------------------------------------
 
@@ -476,6 +481,12 @@ std::strong_ordering operator<=>(const clsDateTime& a, const clsDateTime& b) {
 // --- clsString members -------------------------------------------------------------------
 
 clsString::clsString(const clsDateTime& value) : clsString(value.Text()) {}
+
+// --- clsCurrency members ---------------------------------------------------------------
+
+clsCurrency& clsCurrency::operator=(const clsDateTime& date) {
+    return SetDouble(date.DayNumber());
+}
 
 clsDateTime clsString::ToDateTime() const {
     return clsDateTime(*this);

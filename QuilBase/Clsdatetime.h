@@ -45,6 +45,8 @@
 
 namespace quilbase {
 
+class clsCurrency;
+
 class clsDateTime {
 public:
     clsDateTime() = default;
@@ -54,6 +56,9 @@ public:
     explicit clsDateTime(int value) { SetPacked64(value); }
     explicit clsDateTime(double days) { SetDouble(days); }
     explicit clsDateTime(const clsString& text) { Parse(text); }
+    // The amount as a day count (clsCurrency::AsDouble): 0, and so the empty
+    // value, when its decimal count is outside 0..18.
+    explicit clsDateTime(const clsCurrency& amount);
     clsDateTime(const clsDateTime& other) { SetPacked(other.bytes_); }
     clsDateTime& operator=(const clsDateTime& other) { return SetPacked(other.bytes_); }
 

@@ -294,6 +294,10 @@ public:
     // byte; DecryptFromHex reverses it. An empty string stays empty.
     clsString& EncryptToHex(const clsString& password);
     clsString& DecryptFromHex(const clsString& password);
+    // Eight random bytes in front, the built-in key, Base64 without line
+    // breaks; Deobfuscate reverses it.
+    clsString& Obfuscate();
+    clsString& Deobfuscate();
     clsString& ScrambleWithState(std::uint32_t keyLow, std::uint32_t keyHigh,
                                  std::uint64_t& state);
 

@@ -2,6 +2,8 @@
 
 #include "QuilBase/Basesettings.h"
 
+#include <utility>
+
 namespace quilbase {
 
 namespace {
@@ -164,6 +166,33 @@ clsString& clsString::DecryptFromHex(const clsString& password) {
     SwapEnds(buffer_, n);
     UnscrambleBytes(SignExtendedKey(key), buffer_, n);
     return *this;
+}
+
+// Eight random bytes in front make the same text come out different each time.
+constexpr int kObfuscationPrefix = 8;
+
+clsString& clsString::Obfuscate() {
+    clsString whole;
+    whole.FillRandom(kObfuscationPrefix, 1, 255, true);
+    whole.PutNul(kObfuscationPrefix); // FillRandom leaves no terminator
+    whole += *this;
+    ScrambleBytes(GetScramblerSettings().obfuscationKey, whole.buffer_, whole.Length());
+    whole.Base64Encode(0, nullptr);
+    *this = std::move(whole);
+    return *this;
+}
+
+clsString& clsString::Deobfuscate() {
+    Base64Decode();
+    UnscrambleBytes(GetScramblerSettings().obfuscationKey, buffer_, Length());
+    DropLeft(kObfuscationPrefix);
+    return *this;
+}
+
+clsString Deobfuscate(const char* text) {
+    clsString plain(text);
+    plain.Deobfuscate();
+    return plain;
 }
 
 clsString& clsString::ScrambleWithState(std::uint32_t keyLow, std::uint32_t keyHigh,

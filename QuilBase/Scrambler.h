@@ -44,6 +44,9 @@ void UnscrambleBytes(std::uint64_t key, void* buffer, int length);
 
 std::uint32_t PasswordKey(int dataLength, const clsString& password);
 
+// The plain text of an obfuscated C text (clsString::Deobfuscate on a copy).
+clsString Deobfuscate(const char* text);
+
 // Transforms the buffer in place and leaves the final state in `state`
 // (0 for a null buffer or a length below 1, which change nothing).
 void ScrambleWithState(void* buffer, int length, std::uint32_t keyLow, std::uint32_t keyHigh,

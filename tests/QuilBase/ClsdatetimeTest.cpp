@@ -1,5 +1,6 @@
 #include "QuilBase/Clsdatetime.h"
 
+#include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsstring.h"
 
 #include <cstdlib>
@@ -456,4 +457,20 @@ TEST(ClsdatetimeTest, TextReadsBackToTheSecond) {
     clsDateTime early;
     EXPECT_TRUE(early.Parse(Make(1, 1, 1).Text()));
     EXPECT_EQ(early, Make(2001, 1, 1));
+}
+
+TEST(ClsdatetimeTest, MoneyAsADayCount) {
+    EXPECT_EQ(clsDateTime(clsCurrency(730406.75, 2)), Make(2000, 1, 1, 18));
+    EXPECT_EQ(clsDateTime(clsCurrency(730406, 0)), Make(2000, 1, 1));
+    EXPECT_TRUE(IsEmptyValue(clsDateTime(clsCurrency(0, 2))));
+    // 19 decimals cannot be scaled: the amount reads as 0, the empty value.
+    EXPECT_TRUE(IsEmptyValue(clsDateTime(clsCurrency::FromMantissa(7304060, 19))));
+
+    clsCurrency amount(1.5, 3);
+    amount = Make(2000, 1, 1, 18, 30);
+    EXPECT_EQ(amount.Decimals(), 3);         // the decimals are kept
+    EXPECT_EQ(amount.Mantissa(), 730406000); // the time of day is not taken
+    clsCurrency none(9, 2);
+    none = clsDateTime();
+    EXPECT_EQ(none.Mantissa(), 0);
 }

@@ -188,3 +188,34 @@ TEST(ScramblerTest, HexFormRoundTripsWithThePassword) {
     clsString foreign("zz--");
     EXPECT_EQ(foreign.DecryptFromHex("x").Length(), 2);
 }
+
+TEST(ScramblerTest, ObfuscatedTextDiffersEachTimeAndReadsBack) {
+    for (const std::string& plain : {std::string("http://127.0.0.1/tariffe"), std::string(),
+                                     std::string("a\0b", 3), Bytes(200)}) {
+        clsString first(plain), second(plain);
+        first.Obfuscate();
+        second.Obfuscate();
+        EXPECT_NE(first.ToStd(), second.ToStd());
+        // Base64 of 8 + n bytes, no line breaks.
+        EXPECT_EQ(first.Length(), static_cast<int>((plain.size() + 8 + 2) / 3 * 4));
+        EXPECT_EQ(first.ToStd().find_first_of("\r\n"), std::string::npos);
+        EXPECT_EQ(Deobfuscate(first.c_str()).ToStd(), plain);
+        EXPECT_EQ(second.Deobfuscate().ToStd(), plain);
+    }
+    // Too short to hold the random prefix: nothing is left.
+    clsString shortText("QUJD");
+    EXPECT_EQ(shortText.Deobfuscate().Length(), 0);
+    EXPECT_EQ(Deobfuscate(nullptr).Length(), 0);
+}
+
+TEST(ScramblerTest, ObfuscationKeyComesFromTheSettings) {
+    SettingsGuard guard;
+    clsString text("value");
+    text.Obfuscate();
+    ScramblerSettings changed = DefaultScramblerSettings();
+    changed.obfuscationKey ^= 0xFF;
+    SetScramblerSettings(changed);
+    EXPECT_NE(Deobfuscate(text.c_str()).ToStd(), "value");
+    SetScramblerSettings(DefaultScramblerSettings());
+    EXPECT_EQ(Deobfuscate(text.c_str()).ToStd(), "value");
+}
