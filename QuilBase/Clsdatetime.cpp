@@ -482,18 +482,18 @@ std::strong_ordering operator<=>(const clsDateTime& a, const clsDateTime& b) {
 
 clsString::clsString(const clsDateTime& value) : clsString(value.Text()) {}
 
-// --- clsCurrency members ---------------------------------------------------------------
-
-clsCurrency& clsCurrency::operator=(const clsDateTime& date) {
-    return SetDouble(date.DayNumber());
-}
-
 clsDateTime clsString::ToDateTime() const {
     return clsDateTime(*this);
 }
 
 void clsString::GetValue(clsDateTime& target) const {
     target.Parse(*this);
+}
+
+// --- clsCurrency members ---------------------------------------------------------------
+
+clsCurrency& clsCurrency::operator=(const clsDateTime& date) {
+    return SetDouble(date.DayNumber());
 }
 
 } // namespace quilbase
