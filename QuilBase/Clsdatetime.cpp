@@ -2,6 +2,7 @@
 
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsmutex.h"
 
 #include <climits>
 #include <cmath>
@@ -210,6 +211,27 @@ bool clsDateTime::SetFromTime(std::time_t t) {
     // The reentrant conversion: no shared buffer, so no lock is needed here.
     std::tm local{};
     return SetFromTm(localtime_r(&t, &local));
+}
+
+namespace {
+
+// The process-wide local-time lock, made on first use; a function-local static
+// is created once even when two threads ask for it together.
+clsMutex& LocalTimeLock() {
+    static clsMutex lock;
+    return lock;
+}
+
+} // namespace
+
+clsDateTime& clsDateTime::SetNow() {
+    clsMutex& lock = LocalTimeLock();
+    const std::time_t now = std::time(nullptr);
+    if (!lock.Lock()) return *this;
+    std::tm local{};
+    SetFromTm(localtime_r(&now, &local));
+    lock.Unlock();
+    return *this;
 }
 
 // --- Packed forms ----------------------------------------------------------------

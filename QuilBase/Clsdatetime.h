@@ -33,8 +33,9 @@
 //      not exist.
 //   4. Nothing throws; readers of text read what they can and leave the empty
 //      value when the text is no date.
-//   5. Local time only: the one conversion from calendar time runs under a
-//      process-wide lock in SetNow; no time zone is stored.
+//   5. Local time only, no time zone stored. SetNow converts under the
+//      process-wide local-time lock; conversions use the reentrant localtime_r,
+//      so SetFromTime shares no buffer with it.
 #pragma once
 
 #include "QuilBase/Clsstring.h"

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace quilbase;
@@ -473,4 +474,34 @@ TEST(ClsdatetimeTest, MoneyAsADayCount) {
     clsCurrency none(9, 2);
     none = clsDateTime();
     EXPECT_EQ(none.Mantissa(), 0);
+}
+
+TEST(ClsdatetimeTest, NowIsTheLocalClock) {
+    ScopedTimeZone tz("UTC0");
+    const std::time_t before = std::time(nullptr);
+    clsDateTime now;
+    now.SetNow();
+    const std::time_t after = std::time(nullptr);
+    ASSERT_TRUE(now.IsValid());
+    clsDateTime low, high;
+    low.SetFromTime(before);
+    high.SetFromTime(after);
+    EXPECT_GE(now, low);
+    EXPECT_LE(now, high);
+    EXPECT_EQ(now.MsInMinute() % 1000, 0); // whole seconds
+}
+
+TEST(ClsdatetimeTest, NowFromManyThreadsAtOnce) {
+    ScopedTimeZone tz("UTC0");
+    std::vector<std::thread> threads;
+    std::vector<clsDateTime> results(8);
+    for (auto& r : results)
+        threads.emplace_back([&r] {
+            for (int i = 0; i < 200; ++i)
+                r.SetNow();
+        });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& r : results)
+        EXPECT_TRUE(r.IsValid());
 }
