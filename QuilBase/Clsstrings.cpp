@@ -291,6 +291,12 @@ bool clsStrings::SetValueAt(int index, const clsString& text) {
     return true;
 }
 
+void clsStrings::Wipe() {
+    for (int i = 0; i < Count(); ++i)
+        if (clsString* value = Base::GetValue(i)) value->Wipe();
+    Clear(true);
+}
+
 bool clsStrings::Set(const clsString& key, const clsString& value) {
     return Put(key, value, true, false) >= 0;
 }

@@ -137,6 +137,9 @@ public:
     clsString* GetValue(const clsString& key) const { return Get(key); }
     // The value under key; its node is deleted without packing.
     clsString TakeValue(const clsString& key);
+    // Overwrites every value's buffer with random bytes and frees it, then
+    // clears the list: for lists that held secrets.
+    void Wipe();
 
 private:
     // Puts text into the node's value, making one when it has none.

@@ -428,3 +428,11 @@ TEST(Clsstrings, SplitByKeywordsCutsClauses) {
     clsStrings result = Make({"kept"});
     EXPECT_EQ(SplitByKeywords("select 1", keywords, result), 2);
 }
+
+TEST(Clsstrings, WipeEmptiesTheList) {
+    clsStrings list = Make({"user=anna", "password=secret"});
+    list.Wipe();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.GetValue("password"), nullptr);
+    EXPECT_EQ(list.Add("again"), 0); // the list stays usable
+}
