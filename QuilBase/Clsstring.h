@@ -282,6 +282,29 @@ public:
     // (end of money and dates)
 
     // --- Files, varints, paths and random bytes (Clsfile.cpp, Paths.cpp, Clsrandom.cpp) ---
+    // Varints (Clsfile.cpp): 7-bit groups, low group first, high bit set when
+    // another byte follows; writers emit the fewest bytes.
+    clsString& AppendVarUInt32(std::uint32_t value);
+    clsString& AppendVarUInt64(std::uint64_t value);
+    // Reads the varint at pos and moves pos past it; 0 with pos unchanged when
+    // pos lies outside the text; a varint cut off by the end gives the groups
+    // read so far with pos at the end.
+    std::uint64_t ReadVarUInt64(int& pos) const;
+    // The same, checked: false (pos and value unchanged) when pos lies outside
+    // the text or the end of the text cuts the varint off.
+    bool ReadVarUInt64(int& pos, std::uint64_t& value) const;
+    // Records of a clsFile (Clsfile.cpp). ReadFrom replaces the text with up
+    // to n bytes of the file; ReadCounted reads a varint length, then the bytes;
+    // both answer false when fewer bytes than asked for are there. WriteTo
+    // writes the length as a varint (withLength) and the bytes, and answers the
+    // number of bytes written.
+    bool ReadFrom(clsFile& file, int n);
+    bool ReadCounted(clsFile& file);
+    int WriteTo(clsFile& file, bool withLength) const;
+    // Paths (Paths.cpp).
+    clsString& SetExtension(const clsString& ext);
+    clsString& PrependDir(const clsString& dir);
+    clsString& AppendPathPart(const clsString& part);
     // Random bytes from GlobalRandom() (Clsrandom.cpp). FillRandom sets every
     // capacity byte, so such a text is handled by its length only.
     clsString& FillRandom(int size, int min, int max, bool setLength);

@@ -1,0 +1,298 @@
+#include "QuilBase/Clsfile.h"
+
+#include "platform/win/Winfile.h"
+#include "platform/win/Winpath.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace quilbase {
+
+namespace {
+
+constexpr int kMaxVarIntBytes = 10;
+
+// The varint bytes of value into out; answers their count (1..10).
+int EncodeVarUInt(std::uint64_t value, unsigned char* out) {
+    int n = 0;
+    do {
+        unsigned char group = value & 0x7F;
+        value >>= 7;
+        if (value != 0) group |= 0x80;
+        out[n++] = group;
+    } while (value != 0);
+    return n;
+}
+
+struct VarIntRead {
+    std::uint64_t value = 0;
+    int end = 0;           // position after the last byte read
+    bool complete = false; // a byte with the high bit clear ended it
+};
+
+// Groups beyond 64 bits add nothing; the scan stops at the end of the bytes.
+VarIntRead DecodeVarUInt(const unsigned char* bytes, int pos, int length) {
+    VarIntRead r;
+    int shift = 0;
+    while (pos < length) {
+        unsigned char b = bytes[pos++];
+        if (shift < 64) r.value |= std::uint64_t{b & 0x7Fu} << shift;
+        if (shift < 64) shift += 7;
+        if ((b & 0x80) == 0) {
+            r.complete = true;
+            break;
+        }
+    }
+    r.end = pos;
+    return r;
+}
+
+// Reads when nothing says how much a stream holds (a pipe) grow by this much
+// at first, then by doubling, so memory follows the bytes that really came.
+constexpr int kFirstChunk = 64 * 1024;
+
+} // namespace
+
+// --- Varints in a text ------------------------------------------------------
+
+clsString& clsString::AppendVarUInt32(std::uint32_t value) {
+    return AppendVarUInt64(value);
+}
+
+clsString& clsString::AppendVarUInt64(std::uint64_t value) {
+    unsigned char bytes[kMaxVarIntBytes];
+    int n = EncodeVarUInt(value, bytes);
+    return Append(reinterpret_cast<const char*>(bytes), n);
+}
+
+std::uint64_t clsString::ReadVarUInt64(int& pos) const {
+    if (pos < 0 || pos >= Length()) return 0;
+    VarIntRead r = DecodeVarUInt(reinterpret_cast<const unsigned char*>(buffer_), pos, length_);
+    pos = r.end;
+    return r.value;
+}
+
+bool clsString::ReadVarUInt64(int& pos, std::uint64_t& value) const {
+    if (pos < 0 || pos >= Length()) return false;
+    VarIntRead r = DecodeVarUInt(reinterpret_cast<const unsigned char*>(buffer_), pos, length_);
+    if (!r.complete) return false;
+    pos = r.end;
+    value = r.value;
+    return true;
+}
+
+// --- String records -----------------------------------------------------------
+
+bool clsString::ReadFrom(clsFile& file, int n) {
+    FreeBuffer();
+    if (n < 0) return false;
+    if (n == 0) return file.IsOk();
+    // The length came from the file: allocate only for bytes that are there.
+    std::int64_t remaining = file.Remaining(n);
+    int size = remaining >= 0 ? static_cast<int>(std::min<std::int64_t>(n, remaining))
+                              : std::min(n, kFirstChunk);
+    int got = 0;
+    while (got < size) {
+        if (!Reserve(size, true, false, true)) {
+            FreeBuffer();
+            return false;
+        }
+        got += file.Read(buffer_ + got, size - got);
+        length_ = got;
+        // A measured file was read in one go; a stream of unknown length grows.
+        if (got < size || remaining >= 0) break;
+        size = static_cast<int>(std::min<std::int64_t>(n, std::int64_t{size} * 2));
+    }
+    if (got == 0) {
+        FreeBuffer();
+        return false;
+    }
+    std::memset(buffer_ + got, 0, static_cast<std::size_t>(capacity_ - got) + 1);
+    return got == n && file.IsOk();
+}
+
+bool clsString::ReadCounted(clsFile& file) {
+    FreeBuffer();
+    int n = 0;
+    // A length cut off by the end of the file is a damaged record, not an empty one.
+    if (!file.ReadVarInt(n)) return false;
+    return ReadFrom(file, n);
+}
+
+int clsString::WriteTo(clsFile& file, bool withLength) const {
+    int written = 0;
+    if (withLength) {
+        written = file.WriteVarInt(Length());
+        if (written == 0) return 0;
+    }
+    if (!IsEmpty() && file.WriteBytes(buffer_, length_)) written += length_;
+    return written;
+}
+
+// --- clsFile ------------------------------------------------------------------
+
+clsFile::clsFile(const clsString& path, const char* mode) {
+    if (path.IsEmpty()) return;
+    name_ = path;
+    if (mode) Open(path, mode);
+}
+
+clsFile::~clsFile() {
+    Close();
+}
+
+bool clsFile::Open(const clsString& path, const char* mode) {
+    Close();
+    ownsHandle_ = 1;
+    name_ = path;
+    if (path.IsEmpty() || !mode) return false;
+    handle_ = std::fopen(OsPath(path.View()).c_str(), mode);
+    return IsOk();
+}
+
+bool clsFile::Close() {
+    bool ok = true;
+    if (handle_ && ownsHandle_) ok = std::fclose(handle_) == 0;
+    handle_ = nullptr;
+    knownEnd_ = -1;
+    return ok;
+}
+
+bool clsFile::IsOk() const {
+    return handle_ && !std::ferror(handle_);
+}
+
+bool clsFile::Eof() const {
+    return !handle_ || std::feof(handle_);
+}
+
+bool clsFile::Flush() {
+    return handle_ && std::fflush(handle_) == 0 && !std::ferror(handle_);
+}
+
+std::int64_t clsFile::Tell() const {
+    return handle_ ? std::int64_t{std::ftell(handle_)} : -1;
+}
+
+bool clsFile::Seek(std::int64_t pos) {
+    if (pos < 0) return true;
+    if (!handle_ || pos > LONG_MAX) return false;
+    return std::fseek(handle_, static_cast<long>(pos), SEEK_SET) == 0;
+}
+
+bool clsFile::SeekEnd() {
+    return handle_ && std::fseek(handle_, 0, SEEK_END) == 0;
+}
+
+bool clsFile::Rewind() {
+    return handle_ && std::fseek(handle_, 0, SEEK_SET) == 0;
+}
+
+std::int64_t clsFile::Remaining(std::int64_t wanted) {
+    if (!handle_) return -1;
+    long pos = std::ftell(handle_);
+    if (pos < 0) return -1;
+    if (knownEnd_ < 0 || wanted < 0 || knownEnd_ - pos < wanted) {
+        long end = -1;
+        if (std::fseek(handle_, 0, SEEK_END) == 0) end = std::ftell(handle_);
+        if (std::fseek(handle_, pos, SEEK_SET) != 0 || end < 0) {
+            knownEnd_ = -1;
+            return -1;
+        }
+        knownEnd_ = end;
+    }
+    return std::max<std::int64_t>(knownEnd_ - pos, 0);
+}
+
+bool clsFile::PutChar(int c) {
+    return handle_ && std::fputc(c, handle_) != EOF;
+}
+
+int clsFile::GetChar() {
+    return handle_ ? std::fgetc(handle_) : -1;
+}
+
+int clsFile::Read(void* buffer, int n) {
+    if (!handle_ || !buffer || n <= 0) return 0;
+    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(n), handle_));
+}
+
+bool clsFile::WriteBytes(const void* buffer, int n) {
+    if (!handle_ || !buffer || n <= 0) return false;
+    return std::fwrite(buffer, static_cast<std::size_t>(n), 1, handle_) == 1;
+}
+
+bool clsFile::WriteText(const clsString& text) {
+    return WriteBytes(text.c_str(), text.Length());
+}
+
+int clsFile::WriteVarInt(int value) {
+    unsigned char bytes[kMaxVarIntBytes];
+    int n = EncodeVarUInt(static_cast<std::uint32_t>(value), bytes);
+    return WriteBytes(bytes, n) ? n : 0;
+}
+
+int clsFile::ReadVarInt() {
+    int value = 0;
+    ReadVarInt(value);
+    return value;
+}
+
+bool clsFile::ReadVarInt(int& value) {
+    value = 0;
+    if (!handle_) return false;
+    std::uint32_t sum = 0;
+    int shift = 0;
+    for (;;) {
+        int c = std::fgetc(handle_);
+        if (c == EOF) return false;
+        if (shift < 32) {
+            sum |= static_cast<std::uint32_t>(c & 0x7F) << shift;
+            shift += 7;
+        }
+        if ((c & 0x80) == 0) break;
+    }
+    value = static_cast<int>(sum);
+    return true;
+}
+
+bool clsFile::WriteNumber(int n) {
+    if (!PutChar(0x01)) return false;
+    return WriteVarInt(n) != 0 && IsOk();
+}
+
+bool clsFile::WriteNextNumber() {
+    ++recordCounter_;
+    return WriteNumber(recordCounter_);
+}
+
+// --- Whole-file routines --------------------------------------------------------
+
+bool FileCanRead(const clsString& path) {
+    OsFileInfo info;
+    if (path.IsEmpty() || (OsStat(path.View(), info) && info.isDirectory)) return false;
+    std::FILE* f = std::fopen(OsPath(path.View()).c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+std::int64_t FileSize(const clsString& path) {
+    if (path.IsEmpty()) return -1;
+    OsFileInfo info;
+    if (OsStat(path.View(), info) && info.isDirectory) return -1;
+    clsFile file;
+    if (!file.Open(path, "rb") || !file.SeekEnd()) return -1;
+    return file.Tell();
+}
+
+bool RemoveFile(const clsString& path) {
+    return !path.IsEmpty() && OsDeleteFile(path.View());
+}
+
+bool RenameFile(const clsString& from, const clsString& to) {
+    return !from.IsEmpty() && !to.IsEmpty() && OsRenameNoReplace(from.View(), to.View());
+}
+
+} // namespace quilbase

@@ -1,0 +1,131 @@
+// Clsfile: clsFile, the thin wrapper of a stdio stream through which the
+// archive and table engines read and write their binary files, the records
+// those files are made of, and the small whole-file routines.
+//
+// Every binary format of the system counts with the varint:
+//
+//   byte   bits 0-6           bit 7
+//   0      value bits 0-6     1 when another byte follows
+//   1      value bits 7-13    1 when another byte follows
+//   ...    (a 32-bit value takes at most 5 bytes, a 64-bit one 10)
+//
+//   0 -> 00   127 -> 7F   128 -> 80 01   300 -> AC 02   -1 -> FF FF FF FF 0F
+//
+// A signed 32-bit value is written as its two's-complement pattern; there is
+// no sign folding. The records (no padding anywhere):
+//
+//   record          layout
+//   number          01 | varint n
+//   counted string  varint n | n bytes
+//   keyed string    counted string whose n bytes passed the keyed transform
+//   keyed integer   4 bytes, int32 little-endian, passed the keyed transform
+//   date            keyed string of the 8 packed bytes; the empty date is 00
+//   older date      keyed integer holding a day number (read only)
+//
+// The keyed transform is ScrambleBytes / UnscrambleBytes under the 64-bit
+// key the caller passes as two halves; a key of 0 leaves the bytes as they are.
+//
+// Invariants:
+//   1. Every path reaches the operating system through OsPath().
+//   2. Every length read from a file is checked against the bytes that
+//      remain: a reader never allocates more than the file still holds and
+//      answers false when the file ends before the record does.
+//   3. Nothing throws. Failures show in the result and in the stream's error
+//      indicator, which IsOk() reports; end of file is not an error.
+//   4. The record counter lives as long as the object; Open and Close keep it.
+//   5. The older-date-form switch is process-wide; only the archive engine's
+//      load sets it, and only ReadDateTime reads it.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace quilbase {
+
+class clsFile {
+public:
+    clsFile() = default;
+    // With a path: the file inquiry (Stat); with a mode too: Open(path, mode).
+    explicit clsFile(const clsString& path, const char* mode = nullptr);
+    clsFile(const clsFile&) = delete;
+    clsFile& operator=(const clsFile&) = delete;
+    virtual ~clsFile();
+
+    // --- Opening and closing -------------------------------------------------
+    // Closes first; the name text becomes the path; mode is a C open mode.
+    bool Open(const clsString& path, const char* mode);
+    // False when closing an owned stream failed (buffered bytes were lost).
+    bool Close();
+    // A stream is open and its error indicator is clear.
+    bool IsOk() const;
+    // The last read met the end of the file (true without a stream).
+    bool Eof() const;
+    // Writes out what the stream buffers; false when this or an earlier write
+    // failed, or without a stream.
+    bool Flush();
+    std::FILE* Handle() const { return handle_; }
+
+    // --- Position ------------------------------------------------------------
+    std::int64_t Tell() const;
+    // A negative position does nothing and answers true.
+    bool Seek(std::int64_t pos);
+    bool SeekEnd();
+    bool Rewind();
+    // Bytes between the position and the end; -1 when the stream cannot tell
+    // (none open, a pipe). With wanted >= 0 the end measured last time answers
+    // when it shows that many bytes remain, so record readers measure the file
+    // once, not at every record; otherwise the end is measured now.
+    std::int64_t Remaining(std::int64_t wanted = -1);
+
+    // --- Bytes ---------------------------------------------------------------
+    bool PutChar(int c);
+    // The byte 0..255, or -1 at the end of the file or without a stream.
+    int GetChar();
+    // Bytes read (0 without a stream or for n <= 0).
+    int Read(void* buffer, int n);
+    // True when all n bytes were written (so false for n <= 0).
+    bool WriteBytes(const void* buffer, int n);
+    // The text's bytes, no length; an empty text writes nothing and is false.
+    bool WriteText(const clsString& text);
+
+    // --- Varints and numbers -------------------------------------------------
+    // Bytes written, 0 on failure or without a stream.
+    int WriteVarInt(int value);
+    // 0 at the end of the file, also when it cuts a varint off.
+    int ReadVarInt();
+    // The same, checked: false when there is no stream or the file ends before
+    // the varint does (value 0). Bytes beyond the fifth are read and add nothing.
+    bool ReadVarInt(int& value);
+    // A number record; false when any byte of it could not be written.
+    bool WriteNumber(int n);
+    // Record counter + 1, then its number record.
+    bool WriteNextNumber();
+    std::int32_t RecordCounter() const { return recordCounter_; }
+
+    // --- Names from the path -------------------------------------------------
+    const clsString& Directory() const { return directory_; }
+    const clsString& Name() const { return name_; }
+
+private:
+    std::FILE* handle_ = nullptr;
+    unsigned char ownsHandle_ = 1;
+    std::int32_t recordCounter_ = 0;
+    clsString directory_;
+    clsString name_;
+    // End of the file as last measured by Remaining(); -1 when not measured.
+    std::int64_t knownEnd_ = -1;
+};
+
+// --- Whole-file routines ----------------------------------------------------
+// The path opens as an input stream and is not a folder.
+bool FileCanRead(const clsString& path);
+// Size in bytes; -1 when the path cannot be opened or is a folder.
+std::int64_t FileSize(const clsString& path);
+// Deletes a file (never a folder); true when it was deleted.
+bool RemoveFile(const clsString& path);
+// Renames; fails when `to` already exists, as the callers expect.
+bool RenameFile(const clsString& from, const clsString& to);
+
+} // namespace quilbase

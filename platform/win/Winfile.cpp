@@ -1,0 +1,46 @@
+#include "platform/win/Winfile.h"
+
+#include "platform/win/Winpath.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool OsStat(std::string_view systemPath, OsFileInfo& info) {
+    info = OsFileInfo{};
+    struct stat st {};
+    if (stat(OsPath(systemPath).c_str(), &st) != 0) return false;
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.isFile = S_ISREG(st.st_mode);
+    if (!info.isDirectory && !info.isFile) return false;
+    info.size = static_cast<std::int64_t>(st.st_size);
+    info.modified = st.st_mtime;
+    return true;
+}
+
+bool OsRenameNoReplace(std::string_view systemFrom, std::string_view systemTo) {
+    std::string from = OsPath(systemFrom);
+    std::string to = OsPath(systemTo);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot refuse a replacing rename by itself: a hard link
+    // fails when the target exists, so linking first keeps the refusal atomic.
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    if (unlink(from.c_str()) != 0) {
+        unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool OsDeleteFile(std::string_view systemPath) {
+    std::string path = OsPath(systemPath);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return unlink(path.c_str()) == 0;
+}

@@ -1,0 +1,31 @@
+// Winfile: the file-system services of the C runtime that the base library
+// needs and the C++ standard library does not give in the shape it needs:
+// the status of a path, a rename that never replaces, a delete that never
+// takes a folder.
+//
+// Each takes the system's own path text and passes it through OsPath().
+//   1. OsStat reports a folder or a regular file with its size and its
+//      modification time; anything else (missing, device, socket) reports
+//      neither.
+//   2. OsRenameNoReplace fails when the target exists, as a rename does on
+//      Windows; the check and the move are one step (renameat2 with
+//      RENAME_NOREPLACE, or a hard link and an unlink on file systems that
+//      lack it), so no other process can slip a file in between.
+//   3. OsDeleteFile deletes files only; a folder stays.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+struct OsFileInfo {
+    bool isDirectory = false;
+    bool isFile = false;
+    std::int64_t size = 0;
+    std::time_t modified = 0; // seconds since the epoch
+};
+
+// False (and info cleared) when the path is neither a folder nor a file.
+bool OsStat(std::string_view systemPath, OsFileInfo& info);
+bool OsRenameNoReplace(std::string_view systemFrom, std::string_view systemTo);
+bool OsDeleteFile(std::string_view systemPath);
