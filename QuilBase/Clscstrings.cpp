@@ -1,5 +1,6 @@
 #include "QuilBase/Clscstrings.h"
 
+#include "QuilBase/Clsfile.h"
 #include "QuilBase/Stringtokens.h"
 #include "platform/win/Winpath.h"
 
@@ -155,6 +156,21 @@ bool clsCStrings::ReadLines(const clsString& path) {
     if (pendingCR && !put('\r')) return false;
     if (used > 0 && !emit()) return false;
     return true;
+}
+
+bool clsCStrings::SaveToFile(const clsString& path, const clsString& lineEnd,
+                             bool overwrite) const {
+    clsFile file;
+    if (!file.Open(path, overwrite ? "w+b" : "a+b")) return false;
+    bool ok = true;
+    for (int i = 0; ok && i < Count(); ++i) {
+        const clsString* item = Get(i);
+        if (item) ok = item->WriteTo(file, false) == item->Length();
+        ok = ok && lineEnd.WriteTo(file, false) == lineEnd.Length();
+    }
+    // The bytes are only buffered until the close: a failed close is a failed save.
+    ok = file.Flush() && ok;
+    return file.Close() && ok;
 }
 
 void clsCStrings::RemoveBlank(char filler) {

@@ -64,6 +64,10 @@ public:
     // Appends the lines of a text file. False when it cannot be opened or
     // read, or when an item cannot be appended (reading stops there).
     bool ReadLines(const clsString& path);
+    // Writes every item followed by lineEnd (a null slot writes only the line
+    // end), replacing the file or appending to it. False when the file cannot
+    // be opened or any write or the close fails.
+    bool SaveToFile(const clsString& path, const clsString& lineEnd, bool overwrite = true) const;
     // Deletes the items for which clsString::IsBlank(filler) holds (filler 0:
     // only empty ones), then packs the list.
     void RemoveBlank(char filler);

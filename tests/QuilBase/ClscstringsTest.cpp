@@ -11,6 +11,7 @@
 
 using namespace quilbase;
 using testsupport::FailingHeap;
+using testsupport::ReadWholeFile;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
 
@@ -351,4 +352,37 @@ TEST(Clscstrings, TokenizeFillsTheList) {
     list.AddValue("x='a,b'", 1);
     EXPECT_EQ(Tokenize(*list.Get(0), "=,", list), 4);
     EXPECT_EQ(Items(list), (std::vector<std::string>{"x", "=", "'a,b'", ""}));
+}
+
+TEST(Clscstrings, SaveToFileWritesEveryLineWithItsEnd) {
+    TempDir dir;
+    const std::string path = dir.File("saved.txt");
+    clsCStrings list;
+    list.AddValue("one", 1);
+    list.Add(nullptr); // a null slot still writes its line end
+    list.AddValue(clsString(std::string_view("n\0l", 3)), 1);
+    ASSERT_TRUE(list.SaveToFile(path.c_str(), "\r\n"));
+    EXPECT_EQ(ReadWholeFile(path), std::string("one\r\n\r\nn\0l\r\n", 12));
+
+    clsCStrings more;
+    more.AddValue("two", 1);
+    ASSERT_TRUE(more.SaveToFile(path.c_str(), "|", false));
+    EXPECT_EQ(ReadWholeFile(path), std::string("one\r\n\r\nn\0l\r\ntwo|", 16));
+    ASSERT_TRUE(more.SaveToFile(path.c_str(), clsString()));
+    EXPECT_EQ(ReadWholeFile(path), "two");
+
+    // An empty list empties the file.
+    EXPECT_TRUE(clsCStrings().SaveToFile(path.c_str(), "\n"));
+    EXPECT_EQ(ReadWholeFile(path), "");
+}
+
+TEST(Clscstrings, SaveToFileReportsEveryFailure) {
+    TempDir dir;
+    clsCStrings list;
+    list.AddValue("line", 1);
+    EXPECT_FALSE(list.SaveToFile(dir.File("no/such/folder.txt").c_str(), "\n"));
+    EXPECT_FALSE(list.SaveToFile(dir.Path().c_str(), "\n"));
+    // The device takes the open but no byte: the loss shows at the latest when
+    // the buffered bytes go out.
+    EXPECT_FALSE(list.SaveToFile("/dev/full", "\n"));
 }
