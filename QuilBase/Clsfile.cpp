@@ -1,9 +1,12 @@
 #include "QuilBase/Clsfile.h"
 
+#include "QuilBase/Paths.h"
+#include "QuilBase/Scrambler.h"
 #include "platform/win/Winfile.h"
 #include "platform/win/Winpath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -52,7 +55,17 @@ VarIntRead DecodeVarUInt(const unsigned char* bytes, int pos, int length) {
 // at first, then by doubling, so memory follows the bytes that really came.
 constexpr int kFirstChunk = 64 * 1024;
 
+std::atomic<bool> gOlderDateForm{false};
+
 } // namespace
+
+void SetOlderDateForm(bool older) {
+    gOlderDateForm.store(older, std::memory_order_relaxed);
+}
+
+bool OlderDateForm() {
+    return gOlderDateForm.load(std::memory_order_relaxed);
+}
 
 // --- Varints in a text ------------------------------------------------------
 
@@ -134,7 +147,7 @@ int clsString::WriteTo(clsFile& file, bool withLength) const {
 
 clsFile::clsFile(const clsString& path, const char* mode) {
     if (path.IsEmpty()) return;
-    name_ = path;
+    Stat(path);
     if (mode) Open(path, mode);
 }
 
@@ -156,6 +169,7 @@ bool clsFile::Close() {
     if (handle_ && ownsHandle_) ok = std::fclose(handle_) == 0;
     handle_ = nullptr;
     knownEnd_ = -1;
+    isDirectory_ = isFile_ = isOther_ = 0;
     return ok;
 }
 
@@ -265,6 +279,83 @@ bool clsFile::WriteNumber(int n) {
 bool clsFile::WriteNextNumber() {
     ++recordCounter_;
     return WriteNumber(recordCounter_);
+}
+
+// --- Keyed records ---------------------------------------------------------------
+
+bool clsFile::ReadKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffer, int width) {
+    if (width <= 0 || Read(buffer, width) != width) return false;
+    UnscrambleBytes(ScrambleKey(keyLow, keyHigh), buffer, width);
+    return true;
+}
+
+bool clsFile::WriteKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer,
+                         int width) {
+    if (!buffer || width <= 0) return false;
+    clsString bytes;
+    bytes.SetBytes(buffer, width);
+    ScrambleBytes(ScrambleKey(keyLow, keyHigh), bytes.Buffer(), width);
+    return WriteBytes(bytes.c_str(), width);
+}
+
+bool clsFile::ReadInt(std::uint32_t keyLow, std::uint32_t keyHigh, int& out) {
+    unsigned char b[4];
+    if (!ReadKeyed(keyLow, keyHigh, b, 4)) return false;
+    out = static_cast<int>(std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 |
+                           std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24);
+    return true;
+}
+
+bool clsFile::ReadString(std::uint32_t keyLow, std::uint32_t keyHigh, clsString& out) {
+    bool ok = out.ReadCounted(*this);
+    out.Unscramble(ScrambleKey(keyLow, keyHigh));
+    return ok;
+}
+
+bool clsFile::WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const clsString& text) {
+    clsString bytes = text;
+    bytes.Scramble(ScrambleKey(keyLow, keyHigh));
+    unsigned char lengthBytes[kMaxVarIntBytes];
+    int whole =
+        EncodeVarUInt(static_cast<std::uint32_t>(bytes.Length()), lengthBytes) + bytes.Length();
+    return bytes.WriteTo(*this, true) == whole;
+}
+
+bool clsFile::ReadDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, clsDateTime& out) {
+    if (OlderDateForm()) {
+        int day = 0;
+        bool ok = ReadInt(keyLow, keyHigh, day);
+        out.SetDayNumber(ok ? day : 0);
+        return ok;
+    }
+    clsString packed;
+    bool ok = ReadString(keyLow, keyHigh, packed);
+    out.SetPackedText(packed);
+    return ok;
+}
+
+bool clsFile::WriteDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, const clsDateTime& value) {
+    return WriteString(keyLow, keyHigh, value.PackedText());
+}
+
+// --- The file inquiry ---------------------------------------------------------------
+
+bool clsFile::Stat(const clsString& path) {
+    directory_ = ExtractFileDir(path);
+    name_ = ExtractFileName(path, true, false);
+    OsFileInfo info;
+    OsStat(path.View(), info);
+    isDirectory_ = info.isDirectory;
+    isFile_ = info.isFile;
+    isOther_ = 0;
+    if (!isDirectory_ && !isFile_) {
+        dateStamp_.Clear();
+        size_ = 0;
+        return false;
+    }
+    dateStamp_.SetFromTime(info.modified);
+    size_ = info.size;
+    return true;
 }
 
 // --- Whole-file routines --------------------------------------------------------

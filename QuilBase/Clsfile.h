@@ -37,6 +37,7 @@
 //      load sets it, and only ReadDateTime reads it.
 #pragma once
 
+#include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 
 #include <cstdint>
@@ -47,7 +48,8 @@ namespace quilbase {
 class clsFile {
 public:
     clsFile() = default;
-    // With a path: the file inquiry (Stat); with a mode too: Open(path, mode).
+    // With a path: the file inquiry (Stat); with a mode too: Open(path, mode),
+    // which then takes the whole path as the name text.
     explicit clsFile(const clsString& path, const char* mode = nullptr);
     clsFile(const clsFile&) = delete;
     clsFile& operator=(const clsFile&) = delete;
@@ -56,6 +58,8 @@ public:
     // --- Opening and closing -------------------------------------------------
     // Closes first; the name text becomes the path; mode is a C open mode.
     bool Open(const clsString& path, const char* mode);
+    // Forgets the stream (closing it when owned) and clears the kind flags, so
+    // a file constructed with a mode has them cleared by Open.
     // False when closing an owned stream failed (buffered bytes were lost).
     bool Close();
     // A stream is open and its error indicator is clear.
@@ -104,9 +108,34 @@ public:
     bool WriteNextNumber();
     std::int32_t RecordCounter() const { return recordCounter_; }
 
-    // --- Names from the path -------------------------------------------------
+    // --- Keyed records ---------------------------------------------------------
+    // width bytes of a fixed-size value (little-endian), passed through the
+    // keyed transform; a read is false when the file ends first.
+    bool ReadKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffer, int width);
+    bool WriteKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer, int width);
+    // A keyed integer; out is unchanged when 4 bytes cannot be read.
+    bool ReadInt(std::uint32_t keyLow, std::uint32_t keyHigh, int& out);
+    // A keyed string; false (with whatever bytes there were) when the record
+    // is damaged or cut off, and an empty text without a stream.
+    bool ReadString(std::uint32_t keyLow, std::uint32_t keyHigh, clsString& out);
+    // True when the whole record was written; the text itself is unchanged.
+    bool WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const clsString& text);
+    // A date record in the form the older-date-form switch selects.
+    bool ReadDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, clsDateTime& out);
+    // Always the current form.
+    bool WriteDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, const clsDateTime& value);
+
+    // --- The file inquiry --------------------------------------------------------
+    // Folder and name (with extension) from the path, then the path's status:
+    // the date stamp (local time of the last change) and the size when it is a
+    // folder or a file, empty and 0 otherwise. True when it is either.
+    bool Stat(const clsString& path);
     const clsString& Directory() const { return directory_; }
     const clsString& Name() const { return name_; }
+    const clsDateTime& DateStamp() const { return dateStamp_; }
+    std::int64_t Size() const { return size_; }
+    bool IsDirectory() const { return isDirectory_ != 0; }
+    bool IsFile() const { return isFile_ != 0; }
 
 private:
     std::FILE* handle_ = nullptr;
@@ -114,9 +143,20 @@ private:
     std::int32_t recordCounter_ = 0;
     clsString directory_;
     clsString name_;
+    clsDateTime dateStamp_;
+    std::int64_t size_ = 0;
+    unsigned char isDirectory_ = 0;
+    unsigned char isFile_ = 0;
+    unsigned char isOther_ = 0; // a third kind that nothing sets any more
     // End of the file as last measured by Remaining(); -1 when not measured.
     std::int64_t knownEnd_ = -1;
 };
+
+// The older-date-form switch: set, ReadDateTime reads the older date form.
+// The archive engine sets it for files of a format version below 26 before
+// it reads their rows, and clears it for newer ones.
+void SetOlderDateForm(bool older);
+bool OlderDateForm();
 
 // --- Whole-file routines ----------------------------------------------------
 // The path opens as an input stream and is not a folder.

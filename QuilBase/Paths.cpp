@@ -1,6 +1,8 @@
 #include "QuilBase/Paths.h"
 
+#include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsrandom.h"
 
 namespace quilbase {
 
@@ -90,6 +92,22 @@ clsString FindFileInDirs(const clsString& name, const clsPCollection<clsString>*
     }
     if (tryPlain && FileCanRead(name)) return name;
     return clsString();
+}
+
+clsString UniqueFileName(const clsString& ext) {
+    clsDateTime now;
+    clsString name = now.SetNow().CompactText();
+    unsigned char bytes[16];
+    GlobalRandom().FillBytes(bytes, 16, 1, 255);
+    clsString random;
+    random.SetBytes(bytes, 16);
+    name += '_';
+    name += Left(Md5Digest(random), 8);
+    if (!ext.IsEmpty()) {
+        name += '.';
+        name += ext;
+    }
+    return name;
 }
 
 } // namespace quilbase

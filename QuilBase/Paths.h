@@ -39,4 +39,10 @@ clsString ExtractFileName(const clsString& path, bool keepExtension = true, bool
 clsString FindFileInDirs(const clsString& name, const clsPCollection<clsString>* dirs,
                          bool tryPlain);
 
+// A new file name (no folder): yyyymmddhhmmss of the local time, "_", the
+// first 8 upper-case hex digits of the MD5 of 16 random bytes (1..255) from
+// GlobalRandom(), then "." and ext when ext is not empty (ext is used as it
+// is). Two names made in the same second differ in their hex digits.
+clsString UniqueFileName(const clsString& ext);
+
 } // namespace quilbase

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -510,4 +511,189 @@ TEST(ClsfileWhole, RenameRefusesAnExistingTarget) {
     std::string backslashed = dir.Path() + "\\c";
     EXPECT_TRUE(RenameFile(backslashed.c_str(), dir.File("e").c_str()));
     EXPECT_EQ(ReadWholeFile(dir.File("e")), "A");
+}
+
+// --- Keyed records and dates --------------------------------------------------------
+
+namespace {
+
+constexpr std::uint32_t kLow = 0x12345678u;
+constexpr std::uint32_t kHigh = 0x9ABCDEF0u;
+
+// Restores the process-wide older-date-form switch when a test ends.
+struct OlderDatesFor {
+    explicit OlderDatesFor(bool older) { SetOlderDateForm(older); }
+    ~OlderDatesFor() { SetOlderDateForm(false); }
+};
+
+clsDateTime Date(int y, int mo, int d, int h = 0, int mi = 0, int ms = 0) {
+    clsDateTime date;
+    EXPECT_TRUE(date.Set(y, mo, d, h, mi, ms));
+    return date;
+}
+
+std::string LittleEndian(int value) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[static_cast<std::size_t>(i)] =
+            static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i));
+    return b;
+}
+
+} // namespace
+
+TEST(ClsfileKeyed, EveryRecordKindRoundTrips) {
+    const clsDateTime when = Date(2020, 5, 17, 10, 30, 45123);
+    for (std::uint32_t low : {0u, kLow}) {
+        const std::uint32_t high = low ? kHigh : 0;
+        std::string bytes = Written([&](clsFile& f) {
+            EXPECT_TRUE(f.WriteNumber(7));
+            EXPECT_EQ(f.WriteVarInt(-2), 5);
+            EXPECT_EQ(clsString("plain").WriteTo(f, true), 6);
+            EXPECT_TRUE(f.WriteString(low, high, "keyed \x80 text"));
+            EXPECT_TRUE(f.WriteString(low, high, clsString()));
+            int n = -123456;
+            EXPECT_TRUE(f.WriteKeyed(low, high, LittleEndian(n).data(), 4));
+            EXPECT_TRUE(f.WriteDateTime(low, high, when));
+            EXPECT_TRUE(f.WriteDateTime(low, high, clsDateTime()));
+        });
+        ReadFixture in(bytes);
+        clsFile& f = in.file;
+        EXPECT_EQ(f.GetChar(), 1);
+        EXPECT_EQ(f.ReadVarInt(), 7);
+        EXPECT_EQ(f.ReadVarInt(), -2);
+        clsString s;
+        EXPECT_TRUE(s.ReadCounted(f));
+        EXPECT_EQ(s.View(), "plain");
+        EXPECT_TRUE(f.ReadString(low, high, s));
+        EXPECT_EQ(s.View(), "keyed \x80 text");
+        EXPECT_TRUE(f.ReadString(low, high, s));
+        EXPECT_TRUE(s.IsEmpty());
+        int n = 0;
+        EXPECT_TRUE(f.ReadInt(low, high, n));
+        EXPECT_EQ(n, -123456);
+        clsDateTime date = Date(1999, 1, 1);
+        EXPECT_TRUE(f.ReadDateTime(low, high, date));
+        EXPECT_EQ(date, when);
+        EXPECT_TRUE(f.ReadDateTime(low, high, date));
+        EXPECT_EQ(date, clsDateTime());
+        EXPECT_EQ(f.GetChar(), -1);
+    }
+}
+
+TEST(ClsfileKeyed, KeyZeroLeavesTheBytesPlain) {
+    EXPECT_EQ(Written([](clsFile& f) { f.WriteString(0, 0, "abc"); }), "\x03"
+                                                                       "abc");
+    EXPECT_EQ(Written([](clsFile& f) { f.WriteKeyed(0, 0, "\x01\x02", 2); }), "\x01\x02");
+    // With a key only the bytes change: the length stays a plain varint.
+    std::string keyed = Written([](clsFile& f) { f.WriteString(kLow, kHigh, "abc"); });
+    ASSERT_EQ(keyed.size(), 4u);
+    EXPECT_EQ(keyed[0], '\x03');
+    EXPECT_NE(keyed.substr(1), "abc");
+    // The writer leaves its text as it was.
+    clsString text("abc");
+    Written([&](clsFile& f) { f.WriteString(kLow, kHigh, text); });
+    EXPECT_EQ(text.View(), "abc");
+    // The empty date is one byte 00 under any key.
+    EXPECT_EQ(Written([](clsFile& f) { f.WriteDateTime(kLow, kHigh, clsDateTime()); }), "\x00"s);
+    EXPECT_EQ(Written([](clsFile& f) { f.WriteDateTime(0, 0, Date(2000, 1, 2, 3, 4, 5006)); }),
+              "\x08\x07\xD0\x01\x02\x03\x04\x13\x8E"s);
+}
+
+TEST(ClsfileKeyed, DamagedAndMissingRecords) {
+    {
+        ReadFixture in("\x07\x01\x02\x03"s); // keyed string cut short
+        clsString s;
+        EXPECT_FALSE(in.file.ReadString(kLow, kHigh, s));
+        EXPECT_EQ(s.Length(), 3);
+    }
+    {
+        ReadFixture in("\x01\x02\x03"s); // three bytes of a four-byte integer
+        int n = 42;
+        EXPECT_FALSE(in.file.ReadInt(0, 0, n));
+        EXPECT_EQ(n, 42);
+    }
+    {
+        ReadFixture in("\x05\x01\x02"s); // a date cut short reads as no date
+        clsDateTime date = Date(2001, 2, 3);
+        EXPECT_FALSE(in.file.ReadDateTime(0, 0, date));
+        EXPECT_EQ(date, clsDateTime());
+    }
+    clsFile none;
+    clsString s("old");
+    int n = 42;
+    clsDateTime date = Date(2001, 2, 3);
+    EXPECT_FALSE(none.ReadString(kLow, kHigh, s));
+    EXPECT_FALSE(s.HasBuffer());
+    EXPECT_FALSE(none.ReadInt(0, 0, n));
+    EXPECT_EQ(n, 42);
+    EXPECT_FALSE(none.WriteString(0, 0, "x"));
+    EXPECT_FALSE(none.WriteDateTime(0, 0, date));
+    EXPECT_FALSE(none.WriteKeyed(0, 0, "x", 1));
+    EXPECT_FALSE(none.ReadDateTime(0, 0, date));
+}
+
+TEST(ClsfileKeyed, OlderDateFormReadsDayNumbers) {
+    // Written as the older files held them: a keyed day number.
+    std::string bytes = Written([](clsFile& f) {
+        f.WriteKeyed(kLow, kHigh, LittleEndian(730406).data(), 4); // 1 January 2000
+        f.WriteKeyed(0, 0, LittleEndian(730407).data(), 4);
+    });
+    OlderDatesFor older(true);
+    ReadFixture in(bytes + "\x01\x02"s);
+    clsDateTime date;
+    EXPECT_TRUE(in.file.ReadDateTime(kLow, kHigh, date));
+    EXPECT_EQ(date, Date(2000, 1, 1));
+    EXPECT_TRUE(in.file.ReadDateTime(0, 0, date));
+    EXPECT_EQ(date, Date(2000, 1, 2));
+    EXPECT_FALSE(in.file.ReadDateTime(0, 0, date)); // two bytes left
+    EXPECT_EQ(date, clsDateTime());
+    EXPECT_TRUE(OlderDateForm());
+    SetOlderDateForm(false);
+    EXPECT_FALSE(OlderDateForm());
+}
+
+// --- The file inquiry ---------------------------------------------------------------
+
+TEST(ClsfileStat, FilesFoldersAndMissingPaths) {
+    TempDir dir;
+    WriteWholeFile(dir.File("arch.tar.gz"), "12345");
+    const std::time_t stamp = 1589711445; // a fixed modification time
+    struct timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.File("arch.tar.gz").c_str(), times, 0), 0);
+    clsDateTime expected;
+    expected.SetFromTime(stamp);
+
+    clsString path = (dir.Path() + "\\arch.tar.gz").c_str();
+    clsFile file(path);
+    EXPECT_FALSE(file.IsOk());
+    EXPECT_TRUE(file.IsFile());
+    EXPECT_FALSE(file.IsDirectory());
+    EXPECT_EQ(file.Size(), 5);
+    EXPECT_EQ(file.DateStamp(), expected);
+    EXPECT_EQ(file.Directory().ToStd(), dir.Path());
+    EXPECT_EQ(file.Name().View(), "arch.tar.gz");
+
+    clsFile folder(dir.Path().c_str());
+    EXPECT_TRUE(folder.IsDirectory());
+    EXPECT_FALSE(folder.IsFile());
+    EXPECT_NE(folder.DateStamp(), clsDateTime());
+
+    clsFile missing;
+    EXPECT_FALSE(missing.Stat("C:\\no\\such.file"));
+    EXPECT_FALSE(missing.IsFile());
+    EXPECT_FALSE(missing.IsDirectory());
+    EXPECT_EQ(missing.Size(), 0);
+    EXPECT_EQ(missing.DateStamp(), clsDateTime());
+    EXPECT_EQ(missing.Directory().View(), "C:/no");
+    EXPECT_EQ(missing.Name().View(), "such.file");
+
+    // Opened as well: the name becomes the whole path. Open closes first, and
+    // closing clears the kind flags; the date stamp and the size stay.
+    clsFile opened(path, "rb");
+    EXPECT_TRUE(opened.IsOk());
+    EXPECT_EQ(opened.Name(), path);
+    EXPECT_FALSE(opened.IsFile());
+    EXPECT_EQ(opened.Size(), 5);
+    EXPECT_EQ(opened.DateStamp(), expected);
 }

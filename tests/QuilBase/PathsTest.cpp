@@ -2,11 +2,13 @@
 // "/"; a "." in a folder name must never be taken for an extension.
 #include "QuilBase/Paths.h"
 
+#include "QuilBase/Clsdatetime.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 
 using namespace quilbase;
 using testsupport::TempDir;
@@ -115,4 +117,32 @@ TEST(Paths, FindFileInDirs) {
     clsString plain = root.File("two/f.txt").c_str();
     EXPECT_TRUE(FindFileInDirs(plain, nullptr, false).IsEmpty());
     EXPECT_EQ(FindFileInDirs(plain, nullptr, true), plain);
+}
+
+TEST(Paths, UniqueFileName) {
+    auto isDigits = [](std::string_view s) {
+        return s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    auto isHex = [](std::string_view s) {
+        return s.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
+    };
+    clsDateTime now;
+    std::string before = now.SetNow().CompactText().ToStd();
+    clsString a = UniqueFileName("tmp");
+    clsString b = UniqueFileName("tmp");
+    std::string after = now.SetNow().CompactText().ToStd();
+
+    ASSERT_EQ(a.Length(), 27);
+    std::string_view v = a.View();
+    EXPECT_TRUE(isDigits(v.substr(0, 14))) << v;
+    EXPECT_GE(std::string(v.substr(0, 14)), before);
+    EXPECT_LE(std::string(v.substr(0, 14)), after);
+    EXPECT_EQ(v.substr(14, 1), "_");
+    EXPECT_TRUE(isHex(v.substr(15, 8))) << v;
+    EXPECT_EQ(v.substr(23), ".tmp");
+    // Two names in the same second differ in their random digits.
+    EXPECT_NE(a.View().substr(15, 8), b.View().substr(15, 8));
+
+    EXPECT_EQ(UniqueFileName(clsString()).Length(), 23);
+    EXPECT_EQ(UniqueFileName(".x").View().substr(23), "..x"); // ext is taken as it is
 }
