@@ -1,5 +1,6 @@
 #include "platform/vcl/Sysutils.h"
 
+#include "platform/win/Winfile.h"
 #include "platform/win/Winpath.h"
 
 #include <fstream>
@@ -120,9 +121,7 @@ bool ForceDirectories(const AnsiString& folder) {
     return mkdir(OsPath(path.View()).c_str(), 0777) == 0 || DirectoryExists(path);
 }
 
-bool DeleteFile(const AnsiString& fileName) {
-    return !DirectoryExists(fileName) && unlink(OsPath(fileName.View()).c_str()) == 0;
-}
+bool DeleteFile(const AnsiString& fileName) { return OsDeleteFile(fileName.View()); }
 
 AnsiString ParamStr(int index) {
     if (index == 0) {
