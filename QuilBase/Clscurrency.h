@@ -71,4 +71,7 @@ private:
     std::int32_t decimals_ = kDefaultDecimals;
 };
 
+// Ordering of money items in the collections: exact across decimal counts.
+inline int CompareItems(const clsCurrency& a, const clsCurrency& b) { return a.Compare(b); }
+
 } // namespace quilbase

@@ -1,5 +1,8 @@
 #include "QuilBase/Clspcollection.h"
 
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
+
 #include "tests/support/Counted.h"
 #include "tests/support/FailingHeap.h"
 
@@ -556,4 +559,23 @@ TEST(Clsc, TextInterfaceReachesTheList) {
     clsC_GetSet_Interface& text = list;
     EXPECT_EQ(text.SetText("123", ',', false, 0), 3);
     EXPECT_EQ(text.GetText(";", 0, 1, 2), "2;3");
+}
+
+TEST(Clspcollection, CompareOrdersMoneyAndDatesByValue) {
+    clsC<clsCurrency> m, n;
+    m.AddValue(clsCurrency(1.5, 2), 1);
+    n.AddValue(clsCurrency(1.50, 4), 1); // same amount, other decimal count
+    EXPECT_EQ(m.Compare(n, false), 0);
+    n.AddValue(clsCurrency(0.01, 2), 1);
+    m.AddValue(clsCurrency(-3, 2), 1);
+    EXPECT_EQ(m.Compare(n, false), -1);
+
+    clsDateTime jan31, feb1;
+    jan31.Set(2020, 1, 31);
+    feb1.Set(2020, 2, 1);
+    clsC<clsDateTime> d, e;
+    d.AddValue(jan31, 1);
+    e.AddValue(feb1, 1);
+    EXPECT_EQ(d.Compare(e, false), -1);
+    EXPECT_EQ(e.Compare(d, false), 1);
 }
