@@ -2,9 +2,13 @@
 #include "QuilBase/Clsvariant.h"
 
 #include "QuilBase/Baseutils.h"
+#include "QuilBase/Clsfile.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <memory>
+#include <system_error>
 #include <type_traits>
 
 namespace quilbase {
@@ -26,10 +30,85 @@ std::uint64_t TowardZeroUnsigned(long double value) {
 
 clsVariant::~clsVariant() = default;
 
+bool clsVariant::WriteKind(clsString& buffer) const {
+    buffer.AppendVarUInt32(static_cast<std::uint32_t>(GetKind()));
+    return true;
+}
+
+bool clsVariant::ReadKind(const clsString& buffer, int& pos) const {
+    return buffer.ReadVarUInt64(pos) == static_cast<std::uint64_t>(GetKind());
+}
+
+bool clsVariant::Write(clsString& buffer) const {
+    return WriteKind(buffer) && WriteValue(buffer);
+}
+
+bool clsVariant::Read(const clsString& buffer, int& pos) {
+    if (ReadKind(buffer, pos)) return ReadValue(buffer, pos);
+    Clear();
+    return false;
+}
+
 clsVariant& clsVariant::Assign(const clsVariant* other) {
     if (other) return Assign(*other);
     Clear();
     return *this;
+}
+
+int clsVariant::WriteToFile(clsFile& file, clsString& buffer) const {
+    buffer.Truncate(0);
+    if (!Write(buffer)) return 0;
+    // With no file open the answer still tells how many bytes the value takes.
+    if (file.Handle() && !file.WriteText(buffer)) return 0;
+    return buffer.Length();
+}
+
+namespace {
+
+// Appends up to `limit` bytes from the file's position; true when the file
+// ended before the limit.
+bool AppendFromFile(clsFile& file, clsString& buffer, int limit) {
+    char chunk[4096];
+    while (buffer.Length() < limit) {
+        const int want = std::min<int>(static_cast<int>(sizeof chunk), limit - buffer.Length());
+        const int got = file.Read(chunk, want);
+        if (got > 0) buffer.Append(chunk, got);
+        if (got < want) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int clsVariant::ReadFromFile(clsFile& file, clsString& buffer) {
+    // Nothing ends a stored value but its own form, so the value is read from
+    // the bytes that follow and the file is put back behind what it took. A
+    // few bytes settle every value that ends inside them; a value that fails
+    // or runs to their end is read again from the rest of the file.
+    constexpr int kFirstLook = 64;
+    constexpr int kMostBytes = INT_MAX / 2;
+    buffer.Truncate(0);
+    const std::int64_t start = file.Tell();
+    if (start < 0) {
+        Clear();
+        return 0;
+    }
+    bool atEnd = AppendFromFile(file, buffer, kFirstLook);
+    int pos = 0;
+    bool ok = Read(buffer, pos);
+    if (!atEnd && (!ok || pos < 0)) {
+        atEnd = AppendFromFile(file, buffer, kMostBytes);
+        pos = 0;
+        ok = atEnd && Read(buffer, pos);
+    }
+    const int used = pos < 0 ? buffer.Length() : pos;
+    if (!ok || used <= 0) {
+        Clear();
+        file.Seek(start);
+        return 0;
+    }
+    file.Seek(start + used);
+    return used;
 }
 
 // --- clsVariantNumeric<T> -----------------------------------------------------
@@ -83,6 +162,18 @@ template <typename T> T ValueOf(const clsVariant& other) {
 int Sign(long double a, long double b) {
     if (a == b) return 0;
     return a > b ? 1 : -1;
+}
+
+// Bytes a stored number text can hold: digits, sign, point, "inf" and "nan".
+bool IsNumberTextByte(char c) {
+    return IsAsciiDigit(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == 'i' ||
+           c == 'n' || c == 'f' || c == 'a';
+}
+
+// The whole text as a T, range checked.
+template <typename T> bool ParseWhole(const char* first, int n, T& value) {
+    const auto [end, ec] = std::from_chars(first, first + n, value);
+    return ec == std::errc{} && end == first + n;
 }
 
 template <typename K> clsVariant* CloneOf(const clsVariant& source) {
@@ -241,6 +332,33 @@ template <typename T> clsVariant& clsVariantNumeric<T>::SetDateTime(const clsDat
 template <typename T> clsVariant& clsVariantNumeric<T>::SetCurrency(const clsCurrency& value) {
     value_ = FromFloating<T>(static_cast<double>(value.AsDouble()));
     return *this;
+}
+
+// | TAB, when the buffer already holds bytes |
+// | the value's text (GetText)               |
+template <typename T> bool clsVariantNumeric<T>::WriteValue(clsString& buffer) const {
+    buffer.AppendWithSeparator(GetText(), "\t", false);
+    return true;
+}
+
+template <typename T> bool clsVariantNumeric<T>::ReadValue(const clsString& buffer, int& pos) {
+    const int n = buffer.Length();
+    const char* bytes = buffer.c_str();
+    int at = pos;
+    if (at >= 0 && at < n && bytes[at] == '\t') ++at;
+    const int start = at;
+    while (at >= 0 && at < n && IsNumberTextByte(bytes[at]))
+        ++at;
+    // The exact reader of T: a 64-bit integer never passes through a double.
+    T value{};
+    if (at <= start || !ParseWhole(bytes + start, at - start, value)) {
+        Clear();
+        return false;
+    }
+    value_ = value;
+    if (at < n && bytes[at] == '\t') ++at;
+    pos = at < n ? at : -1;
+    return true;
 }
 
 template <typename T> clsString clsVariantNumeric<T>::GetLiteral() const {
@@ -460,6 +578,29 @@ clsVariant& clsVariantCurrency::SetCurrency(const clsCurrency& value) {
     return *this;
 }
 
+// | varint  mantissa, its 64-bit two's complement |
+// | varint  decimal count, 0..19                  |
+bool clsVariantCurrency::WriteValue(clsString& buffer) const {
+    buffer.AppendVarUInt64(static_cast<std::uint64_t>(value_.Mantissa()));
+    buffer.AppendVarUInt32(static_cast<std::uint32_t>(value_.Decimals()));
+    return true;
+}
+
+bool clsVariantCurrency::ReadValue(const clsString& buffer, int& pos) {
+    int at = pos;
+    std::uint64_t mantissa = 0;
+    std::uint64_t decimals = 0;
+    if (!buffer.ReadVarUInt64(at, mantissa) || !buffer.ReadVarUInt64(at, decimals) ||
+        decimals > static_cast<std::uint64_t>(clsCurrency::kMaxDecimals)) {
+        Clear();
+        return false;
+    }
+    value_ =
+        clsCurrency::FromMantissa(static_cast<std::int64_t>(mantissa), static_cast<int>(decimals));
+    pos = at;
+    return true;
+}
+
 clsString clsVariantCurrency::GetLiteral() const {
     return GetText();
 }
@@ -639,6 +780,25 @@ clsVariant& clsVariantDateTime::SetCurrency(const clsCurrency& value) {
     return *this;
 }
 
+// | varint  the eight packed bytes as one little-endian integer (0: no date) |
+bool clsVariantDateTime::WriteValue(clsString& buffer) const {
+    buffer.AppendVarUInt64(PackedBits(value_));
+    return true;
+}
+
+bool clsVariantDateTime::ReadValue(const clsString& buffer, int& pos) {
+    int at = pos;
+    std::uint64_t packed = 0;
+    // The writer stores a valid date or 0; anything else is damage.
+    if (!buffer.ReadVarUInt64(at, packed) ||
+        (!value_.SetPacked64(static_cast<std::int64_t>(packed)) && packed != 0)) {
+        Clear();
+        return false;
+    }
+    pos = at;
+    return true;
+}
+
 clsString clsVariantDateTime::GetLiteral() const {
     return Quote(value_.IsoText(false), '\'');
 }
@@ -812,6 +972,30 @@ clsVariant& clsVariantString::SetDateTime(const clsDateTime& value) {
 clsVariant& clsVariantString::SetCurrency(const clsCurrency& value) {
     value_.SetDouble(Amount(value), -1, false, false);
     return *this;
+}
+
+// | varint  length n (0 for the empty text) |
+// | n bytes                                 |
+bool clsVariantString::WriteValue(clsString& buffer) const {
+    const int n = value_.Length();
+    buffer.AppendVarUInt32(static_cast<std::uint32_t>(n));
+    if (n > 0) buffer.Append(value_.c_str(), n);
+    return true;
+}
+
+bool clsVariantString::ReadValue(const clsString& buffer, int& pos) {
+    int at = pos;
+    std::uint64_t n = 0;
+    if (!buffer.ReadVarUInt64(at, n) || n > static_cast<std::uint64_t>(buffer.Length() - at)) {
+        Clear();
+        return false;
+    }
+    if (n == 0)
+        value_.Clear(true);
+    else
+        value_ = ReadBytes(buffer, at, static_cast<int>(n));
+    pos = at;
+    return true;
 }
 
 clsString clsVariantString::GetLiteral() const {

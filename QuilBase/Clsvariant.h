@@ -4,20 +4,36 @@
 // signed or unsigned 64-bit integer, double, money amount, date-time or text)
 // behind one interface that reads and writes it as any scalar type of the
 // library, compares it with a variant of any kind, renders it as text or as a
-// literal. The table engine hands out one new
-// variant per cell value; whoever receives a variant owns it.
+// literal, and stores it in a byte buffer. The table engine hands out one
+// new variant per cell value; whoever receives a variant owns it.
 //
 // Invariants:
-//   1. A variant never changes its kind: setters and assignments convert into
-//      the kind's own type.
+//   1. A variant never changes its kind: setters, assignments and Read convert
+//      into the kind's own type; a stored value of another kind is refused.
 //   2. The left-hand variant decides how a pair compares: numbers as numbers
 //      (in extended precision, so 64-bit integers compare exactly), money as
 //      money, date-times as their eight bytes, texts as texts without regard
 //      to case. a < b and b > a need not agree across kinds.
 //   3. A floating value becomes an integer by cutting toward zero to 64 bits
 //      (out of range and NaN give -2^63); a narrower result keeps the low bits.
-//   4. Nothing throws of its own. Money values with 19 decimals still raise
-//      the money type's error where it scales them.
+//   4. Nothing throws of its own; readers of stored values answer false for
+//      damaged input, clear the variant and leave the position where the value
+//      began. Money values with 19 decimals still raise the money type's error
+//      where it scales them.
+//
+// Stored form (Write / Read): the kind code as a varint (one byte), then the
+// kind's value:
+//
+//   kind                      value bytes
+//   bool, int, int64, uint64  TAB, then the decimal text ("-42")
+//   double                    TAB, then the text of up to ten decimals ("2.5")
+//   text                      varint length n, then n bytes (empty: 00)
+//   money                     varint mantissa (two's complement), varint decimals
+//   date-time                 varint of the eight packed bytes as one integer
+//
+// A numeric text ends at the first byte that cannot belong to it, and one TAB
+// standing there is passed over; so values written one after another read back
+// one by one. 64-bit integers read back exactly, never through a double.
 #pragma once
 
 #include "QuilBase/Clscurrency.h"
@@ -28,6 +44,8 @@
 
 namespace quilbase {
 
+class clsFile;
+
 // Cuts toward zero to a signed 64-bit integer; values out of range and NaN
 // give -2^63.
 std::int64_t TowardZero(long double value);
@@ -36,7 +54,7 @@ std::int64_t TowardZero(long double value);
 std::uint64_t TowardZeroUnsigned(long double value);
 
 // The kind codes, one per kind: the character codes of the letters that
-// GetKind answers.
+// GetKind answers and that Write stores ahead of a value.
 enum VariantKind : int {
     kVariantBool = 'B',     // 66
     kVariantInt = 'C',      // 67
@@ -91,6 +109,16 @@ public:
     virtual clsVariant& SetDouble(double value) = 0;               // 31
     virtual clsVariant& SetDateTime(const clsDateTime& value) = 0; // 32
     virtual clsVariant& SetCurrency(const clsCurrency& value) = 0; // 33
+    // Appends the kind code as a varint; always true.
+    virtual bool WriteKind(clsString& buffer) const; // 34
+    // Reads a varint at pos (moving pos past it): is it this kind's code?
+    virtual bool ReadKind(const clsString& buffer, int& pos) const; // 35
+    virtual bool Write(clsString& buffer) const;                    // 36
+    // Another kind's code: the variant is cleared, pos left behind the code.
+    virtual bool Read(const clsString& buffer, int& pos); // 37
+    virtual bool WriteValue(clsString& buffer) const = 0; // 38
+    // Numeric kinds leave pos at -1 when their text ends the buffer.
+    virtual bool ReadValue(const clsString& buffer, int& pos) = 0; // 39
     // Numbers plain, truth values as words, texts and date-times quoted.
     virtual clsString GetLiteral() const = 0; // 40
     // With no other: Clear.
@@ -100,6 +128,12 @@ public:
     virtual bool LessThan(const clsVariant& other) const = 0;       // 44
     virtual bool GreaterOrEqual(const clsVariant& other) const = 0; // 45
     virtual bool LessOrEqual(const clsVariant& other) const = 0;    // 46
+    // Write into the emptied buffer, then its bytes to the file when one is
+    // open. The buffer's length, or 0 when a write failed.
+    virtual int WriteToFile(clsFile& file, clsString& buffer) const; // 47
+    // The value stored at the file's position: the bytes it took, with the
+    // file left behind them; 0 (file not moved) when none could be read.
+    virtual int ReadFromFile(clsFile& file, clsString& buffer); // 48
 };
 
 // The numeric kinds share one implementation over the type they hold
@@ -144,6 +178,9 @@ public:
     // The packed integer of the date-time, not its day number.
     clsVariant& SetDateTime(const clsDateTime& value) override;
     clsVariant& SetCurrency(const clsCurrency& value) override;
+    bool WriteValue(clsString& buffer) const override;
+    // A text that is no whole number of T's range is damage.
+    bool ReadValue(const clsString& buffer, int& pos) override;
     clsString GetLiteral() const override;
     bool EqualTo(const clsVariant& other) const override;
     bool GreaterThan(const clsVariant& other) const override;
@@ -242,6 +279,9 @@ public:
     // The day number; the time of day is not taken.
     clsVariant& SetDateTime(const clsDateTime& value) override;
     clsVariant& SetCurrency(const clsCurrency& value) override;
+    bool WriteValue(clsString& buffer) const override;
+    // A decimal count beyond 19 is damage.
+    bool ReadValue(const clsString& buffer, int& pos) override;
     clsString GetLiteral() const override;
     bool EqualTo(const clsVariant& other) const override;
     bool GreaterThan(const clsVariant& other) const override;
@@ -297,6 +337,9 @@ public:
     clsVariant& SetDouble(double value) override;
     clsVariant& SetDateTime(const clsDateTime& value) override;
     clsVariant& SetCurrency(const clsCurrency& value) override;
+    bool WriteValue(clsString& buffer) const override;
+    // A packed integer that is neither 0 nor a valid date-time is damage.
+    bool ReadValue(const clsString& buffer, int& pos) override;
     // 'yyyy-mm-dd hh:mm:ss'.
     clsString GetLiteral() const override;
     bool EqualTo(const clsVariant& other) const override;
@@ -352,6 +395,9 @@ public:
     // The date-time's double form (day number and fraction of a day).
     clsVariant& SetDateTime(const clsDateTime& value) override;
     clsVariant& SetCurrency(const clsCurrency& value) override;
+    bool WriteValue(clsString& buffer) const override;
+    // A length beyond the bytes that remain is damage.
+    bool ReadValue(const clsString& buffer, int& pos) override;
     // In single quotes, quotes inside doubled.
     clsString GetLiteral() const override;
     bool EqualTo(const clsVariant& other) const override;

@@ -1,14 +1,24 @@
-// Tests of the typed values: every kind read as every other, and the
-// left-hand kind deciding a comparison.
+// Tests of the typed values: every kind read as every other, the left-hand
+// kind deciding a comparison, and the stored form, whose readers must refuse
+// damaged bytes and give 64-bit integers back exactly.
 #include "QuilBase/Clsvariant.h"
+
+#include "QuilBase/Clsfile.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace quilbase;
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+using testsupport::TempDir;
+using testsupport::WriteWholeFile;
 
 namespace {
 
@@ -36,6 +46,14 @@ const KindCase kKinds[] = {
 
 std::string Text(const clsVariant& v) {
     return v.GetText().ToStd();
+}
+
+std::string Bytes(const clsString& s) {
+    return s.ToStd();
+}
+
+clsString Buffer(std::string_view bytes) {
+    return clsString(bytes);
 }
 
 clsDateTime Date(int year, int month, int day, int hour = 0, int minute = 0, int ms = 0) {
@@ -73,6 +91,9 @@ TEST(Clsvariant, KindCodesAreTheLettersBToO) {
         EXPECT_EQ(v->GetKind(), k.code);
         EXPECT_EQ(Text(*v), k.newText);
         EXPECT_FALSE(v->GetBool());
+        clsString buffer;
+        EXPECT_TRUE(v->WriteKind(buffer));
+        EXPECT_EQ(Bytes(buffer), std::string(1, static_cast<char>(k.code)));
     }
 }
 
@@ -547,4 +568,287 @@ TEST(Clsvariant, EveryKindIsGreaterThanNothing) {
         SCOPED_TRACE(k.name);
         EXPECT_EQ(k.make()->Compare(nullptr), 1);
     }
+}
+
+// --- Stored form -------------------------------------------------------------------
+
+TEST(Clsvariant, StoredBytes) {
+    struct Case {
+        const char* what;
+        Maker make;
+        std::string_view bytes;
+    };
+    const Case cases[] = {
+        {"int -42", VARIANT(clsVariantInt, SetInt(-42)), "C\t-42"sv},
+        {"bool", VARIANT(clsVariantBool, SetBool(true)), "B\t1"sv},
+        {"int64", VARIANT(clsVariantInt64, SetInt64(kInt64Min)), "D\t-9223372036854775808"sv},
+        {"uint64", VARIANT(clsVariantUInt64, SetUInt64(kUInt64Max)), "E\t18446744073709551615"sv},
+        {"double", VARIANT(clsVariantDouble, SetDouble(1.0 / 3.0)), "L\t0.3333333333"sv},
+        {"empty text", VARIANT(clsVariantString, Clear()), "M\0"sv},
+        {"text", VARIANT(clsVariantString, SetText("ab")),
+         "M\x02"
+         "ab"sv},
+        {"money 12.50", VARIANT(clsVariantCurrency, SetCurrency(Money(1250, 2))),
+         "N\xE2\x09\x02"sv},
+        {"money -1", VARIANT(clsVariantCurrency, SetCurrency(Money(-1, 0))),
+         "N\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01\x00"sv},
+        {"no date", VARIANT(clsVariantDateTime, Clear()), "O\0"sv},
+        {"date", VARIANT(clsVariantDateTime, SetDateTime(Date(2020, 5, 17, 10, 30, 45250))),
+         "O\x87\xC8\x97\x88\xA1\xC1\x87\xD8\xC2\x01"sv},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsString buffer;
+        EXPECT_TRUE(c.make()->Write(buffer));
+        EXPECT_EQ(Bytes(buffer), std::string(c.bytes));
+    }
+    // After other bytes the numeric value still starts with its tab.
+    clsString buffer("x");
+    clsVariantInt v;
+    v.SetInt(5).WriteValue(buffer);
+    EXPECT_EQ(Bytes(buffer), "x\t5");
+}
+
+// Values whose stored form must give them back unchanged, the 64-bit integers
+// beyond 2^53 and beyond 32 bits included.
+const Maker kRoundTrips[] = {
+    VARIANT(clsVariantBool, SetBool(true)),
+    VARIANT(clsVariantBool, SetInt(-5)),
+    VARIANT(clsVariantInt, SetInt(-42)),
+    VARIANT(clsVariantInt, SetInt(INT32_MIN)),
+    VARIANT(clsVariantInt64, SetInt64(kTwo53 + 1)),
+    VARIANT(clsVariantInt64, SetInt64(-(std::int64_t{1} << 40) - 3)),
+    VARIANT(clsVariantInt64, SetInt64(kInt64Min)),
+    VARIANT(clsVariantInt64, SetInt64(kInt64Max)),
+    VARIANT(clsVariantUInt64, SetUInt64(kUInt64Max)),
+    VARIANT(clsVariantUInt64, SetUInt64(kTwo63 + 1)),
+    VARIANT(clsVariantUInt64, SetUInt64(0)),
+    VARIANT(clsVariantDouble, SetDouble(-0.125)),
+    VARIANT(clsVariantDouble, SetDouble(1234.567)),
+    VARIANT(clsVariantDouble, SetDouble(1e300)),
+    VARIANT(clsVariantDouble, SetDouble(std::numeric_limits<double>::infinity())),
+    VARIANT(clsVariantDouble, SetDouble(-std::numeric_limits<double>::infinity())),
+    VARIANT(clsVariantString, SetText("")),
+    VARIANT(clsVariantString, SetText(clsString("a\tb\0c\xFF"sv))),
+    VARIANT(clsVariantString, SetText(clsString(std::string(300, 'q')))),
+    VARIANT(clsVariantCurrency, SetCurrency(Money((std::int64_t{1} << 40) + 3, 4))),
+    VARIANT(clsVariantCurrency, SetCurrency(Money(-123456789012LL, 2))),
+    VARIANT(clsVariantCurrency, SetCurrency(Money(kInt64Min, 19))),
+    VARIANT(clsVariantDateTime, SetDateTime(Date(2024, 3, 1, 10, 30, 15250))),
+    VARIANT(clsVariantDateTime, SetDateTime(Date(9999, 12, 31, 23, 59, 59999))),
+    VARIANT(clsVariantDateTime, Clear()),
+};
+
+// Same kind, same value: texts, and for money the stored parts too.
+void ExpectSameValue(const clsVariant& got, const clsVariant& want) {
+    EXPECT_EQ(got.GetKind(), want.GetKind());
+    EXPECT_EQ(Text(got), Text(want));
+    EXPECT_EQ(got.GetInt64(), want.GetInt64());
+    EXPECT_EQ(got.GetUInt64(), want.GetUInt64());
+    if (want.GetKind() == kVariantCurrency) {
+        EXPECT_EQ(got.GetCurrency().Mantissa(), want.GetCurrency().Mantissa());
+        EXPECT_EQ(got.GetCurrency().Decimals(), want.GetCurrency().Decimals());
+    }
+}
+
+TEST(Clsvariant, StoredFormRoundTrips) {
+    for (Maker make : kRoundTrips) {
+        VariantPtr value = make();
+        SCOPED_TRACE(Text(*value));
+        clsString buffer;
+        ASSERT_TRUE(value->Write(buffer));
+        VariantPtr back = make();
+        back->Clear();
+        int pos = 0;
+        ASSERT_TRUE(back->Read(buffer, pos));
+        ExpectSameValue(*back, *value);
+        // A numeric text ends the buffer: -1; the others stop behind their bytes.
+        const bool numeric = value->GetKind() <= kVariantDouble;
+        EXPECT_EQ(pos, numeric ? -1 : buffer.Length());
+    }
+}
+
+TEST(Clsvariant, ValuesWrittenOneAfterAnotherReadBackInOrder) {
+    clsString buffer("head");
+    std::vector<VariantPtr> values;
+    for (Maker make : kRoundTrips) {
+        values.push_back(make());
+        ASSERT_TRUE(values.back()->Write(buffer));
+    }
+    int pos = 4;
+    for (Maker make : kRoundTrips) {
+        VariantPtr back = make();
+        back->Clear();
+        ASSERT_TRUE(back->Read(buffer, pos)) << Text(*make());
+        ExpectSameValue(*back, *make());
+    }
+    EXPECT_TRUE(pos == -1 || pos == buffer.Length());
+}
+
+TEST(Clsvariant, NumericTextEndsAtATabThatIsPassedOver) {
+    const clsString buffer("C\t42\tnext");
+    clsVariantInt v;
+    int pos = 0;
+    ASSERT_TRUE(v.Read(buffer, pos));
+    EXPECT_EQ(v.GetInt(), 42);
+    EXPECT_EQ(pos, 5);
+}
+
+TEST(Clsvariant, DoubleComesBackThroughItsTenDecimalText) {
+    clsVariantDouble d;
+    d.SetDouble(1.0 / 3.0);
+    clsString buffer;
+    d.Write(buffer);
+    clsVariantDouble back;
+    int pos = 0;
+    ASSERT_TRUE(back.Read(buffer, pos));
+    EXPECT_EQ(back.GetDouble(), static_cast<long double>(0.3333333333));
+}
+
+TEST(Clsvariant, ReadRefusesAnotherKindAndLeavesThePositionBehindItsCode) {
+    clsVariantInt64 big;
+    big.SetInt64(kTwo53 + 1);
+    clsString buffer;
+    big.Write(buffer);
+    clsVariantInt small;
+    small.SetInt(9);
+    int pos = 0;
+    EXPECT_FALSE(small.Read(buffer, pos));
+    EXPECT_EQ(small.GetInt(), 0);
+    EXPECT_EQ(pos, 1);
+}
+
+TEST(Clsvariant, DamagedStoredInputIsRefused) {
+    struct Case {
+        const char* what;
+        Maker make; // holds a value, so that the clearing shows
+        std::string bytes;
+        int pos;
+        int posAfter;
+    };
+    const Case cases[] = {
+        {"empty buffer", VARIANT(clsVariantInt, SetInt(9)), "", 0, 0},
+        {"position past the end", VARIANT(clsVariantInt, SetInt(9)), "C\t1", 3, 3},
+        {"position -1", VARIANT(clsVariantInt, SetInt(9)), "C\t1", -1, -1},
+        {"int without value", VARIANT(clsVariantInt, SetInt(9)), "C", 0, 1},
+        {"int tab only", VARIANT(clsVariantInt, SetInt(9)), "C\t", 0, 1},
+        {"int letters", VARIANT(clsVariantInt, SetInt(9)), "C\tx1", 0, 1},
+        {"int sign only", VARIANT(clsVariantInt, SetInt(9)), "C\t-", 0, 1},
+        {"int beyond 32 bits", VARIANT(clsVariantInt, SetInt(9)), "C\t4294967296", 0, 1},
+        {"int with a fraction", VARIANT(clsVariantInt, SetInt(9)), "C\t1.5", 0, 1},
+        {"bool word", VARIANT(clsVariantBool, SetInt(9)), "B\ttrue", 0, 1},
+        {"int64 beyond 64 bits", VARIANT(clsVariantInt64, SetInt64(9)), "D\t9223372036854775808", 0,
+         1},
+        {"uint64 negative", VARIANT(clsVariantUInt64, SetUInt64(9)), "E\t-1", 0, 1},
+        {"uint64 beyond 64 bits", VARIANT(clsVariantUInt64, SetUInt64(9)),
+         "E\t18446744073709551616", 0, 1},
+        {"double points", VARIANT(clsVariantDouble, SetDouble(9)), "L\t..", 0, 1},
+        {"double two signs", VARIANT(clsVariantDouble, SetDouble(9)), "L\t--1", 0, 1},
+        {"text without length", VARIANT(clsVariantString, SetText("x")), "M", 0, 1},
+        {"text length cut off", VARIANT(clsVariantString, SetText("x")), "M\x80", 0, 1},
+        {"text longer than the buffer", VARIANT(clsVariantString, SetText("x")),
+         "M\x05"
+         "ab",
+         0, 1},
+        {"text length near 2^32", VARIANT(clsVariantString, SetText("x")),
+         "M\xFF\xFF\xFF\xFF\x0F"
+         "ab",
+         0, 1},
+        {"text length beyond 2^63", VARIANT(clsVariantString, SetText("x")),
+         "M\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x01"s, 0, 1},
+        {"money without value", VARIANT(clsVariantCurrency, SetInt(9)), "N", 0, 1},
+        {"money without decimals", VARIANT(clsVariantCurrency, SetInt(9)), "N\x05", 0, 1},
+        {"money decimals cut off", VARIANT(clsVariantCurrency, SetInt(9)), "N\x05\x82", 0, 1},
+        {"money 20 decimals", VARIANT(clsVariantCurrency, SetInt(9)), "N\x05\x14", 0, 1},
+        {"date without value", VARIANT(clsVariantDateTime, SetDateTime(Date(2020, 1, 1))), "O", 0,
+         1},
+        {"date cut off", VARIANT(clsVariantDateTime, SetDateTime(Date(2020, 1, 1))), "O\x87\xD0", 0,
+         1},
+        {"date not a date", VARIANT(clsVariantDateTime, SetDateTime(Date(2020, 1, 1))), "O\x05", 0,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VariantPtr v = c.make();
+        VariantPtr empty = c.make();
+        empty->Clear();
+        int pos = c.pos;
+        EXPECT_FALSE(v->Read(Buffer(c.bytes), pos));
+        EXPECT_EQ(pos, c.posAfter);
+        EXPECT_EQ(Text(*v), Text(*empty));
+    }
+}
+
+// --- Files -------------------------------------------------------------------------
+
+TEST(Clsvariant, WriteToFileWithoutAFileStillCountsTheBytes) {
+    clsFile none;
+    clsString buffer("old");
+    clsVariantInt v;
+    v.SetInt(42);
+    EXPECT_EQ(v.WriteToFile(none, buffer), 4);
+    EXPECT_EQ(Bytes(buffer), "C\t42");
+}
+
+TEST(Clsvariant, ValuesGoThroughAFileOneAfterAnother) {
+    TempDir dir;
+    const clsString path(dir.File("values.bin"));
+    clsFile file(path, "wb+");
+    ASSERT_TRUE(file.IsOk());
+    clsString buffer;
+    std::vector<int> sizes;
+    for (Maker make : kRoundTrips) {
+        sizes.push_back(make()->WriteToFile(file, buffer));
+        EXPECT_GT(sizes.back(), 0);
+    }
+    // A text longer than a first look at the file.
+    clsVariantString longText;
+    longText.SetText(clsString(std::string(10000, 'z')));
+    EXPECT_EQ(longText.WriteToFile(file, buffer), 10003);
+
+    ASSERT_TRUE(file.Rewind());
+    for (std::size_t i = 0; i < std::size(kRoundTrips); ++i) {
+        VariantPtr back = kRoundTrips[i]();
+        back->Clear();
+        EXPECT_EQ(back->ReadFromFile(file, buffer), sizes[i]) << i;
+        ExpectSameValue(*back, *kRoundTrips[i]());
+    }
+    clsVariantString backText;
+    EXPECT_EQ(backText.ReadFromFile(file, buffer), 10003);
+    EXPECT_EQ(backText.GetText().Length(), 10000);
+    // At the end nothing is read and the file stays where it is.
+    const std::int64_t end = file.Tell();
+    EXPECT_EQ(backText.ReadFromFile(file, buffer), 0);
+    EXPECT_EQ(file.Tell(), end);
+    EXPECT_EQ(Text(backText), "");
+}
+
+TEST(Clsvariant, ReadFromFileRefusesDamageWithoutMovingTheFile) {
+    TempDir dir;
+    const std::string path = dir.File("damaged.bin");
+    // A text that claims more bytes than the file holds, behind two good bytes.
+    WriteWholeFile(path, "xyM\x7F"
+                         "abc"s);
+    clsFile file(clsString(path), "rb");
+    ASSERT_TRUE(file.Seek(2));
+    clsString buffer;
+    clsVariantString v;
+    v.SetText("kept?");
+    EXPECT_EQ(v.ReadFromFile(file, buffer), 0);
+    EXPECT_EQ(file.Tell(), 2);
+    EXPECT_EQ(Text(v), "");
+
+    clsFile none;
+    EXPECT_EQ(v.ReadFromFile(none, buffer), 0);
+}
+
+TEST(Clsvariant, WriteToFileAnswersZeroWhenTheFileRefusesTheBytes) {
+    TempDir dir;
+    const std::string path = dir.File("readonly.bin");
+    WriteWholeFile(path, "");
+    clsFile file(clsString(path), "rb");
+    ASSERT_TRUE(file.IsOk());
+    clsString buffer;
+    clsVariantInt v;
+    EXPECT_EQ(v.WriteToFile(file, buffer), 0);
 }
