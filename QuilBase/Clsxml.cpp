@@ -1,0 +1,639 @@
+// Clsxml: the node tree, its XML writer and reader, and file loading and
+// saving. JSON lives in Xmljson.cpp; form text and the definition directives
+// in Xmldefinitions.cpp.
+//
+// The reader works on a normalised copy of the text (byte-order mark gone,
+// tabs and line ends turned into blanks, blank runs outside quotes collapsed,
+// blanks trimmed) and walks it tag by tag, keeping only the open element and
+// the node made last. Text between tags is entity-decoded after the
+// normalising step, so "&#13;&#10;" survives as CR LF.
+#include "QuilBase/Clsxml.h"
+
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Paths.h"
+#include "QuilBase/Stringtokens.h"
+
+#include <memory>
+#include <string_view>
+
+namespace quilbase {
+
+namespace {
+
+bool StartsWith(const clsString& text, int at, std::string_view prefix) {
+    return at >= 0 && at <= text.Length() && text.View().substr(at).starts_with(prefix);
+}
+
+constexpr const char* kObjectName = "_object_";
+
+// A CDATA text holding "]]>" would end the section early: it is split over
+// two sections, which read back as one text.
+clsString CDataBody(const clsString& text) {
+    return Replace(text, "]]>", "]]]]><![CDATA[>");
+}
+
+} // namespace
+
+clsXMLCollection::~clsXMLCollection() = default;
+
+// --- Construction ---------------------------------------------------------------
+
+clsXML::clsXML(int type, clsXML* parent, const clsString& name) : parent_(parent), name_(name) {
+    if (type < xmlDocument || type > xmlArray) ThrowError("invalid xml type");
+    type_ = type;
+}
+
+clsXML::clsXML(const clsString& text, clsXML* parent, const clsCStrings* folders)
+    : parent_(parent) {
+    Parse(text, folders, true);
+}
+
+clsXML::~clsXML() {
+    ClearChildren();
+}
+
+// Deletes the subtree without recursion: descend to a leaf by detaching last
+// children, delete it, climb back. Every detached child is given its parent
+// link again first, since JSON arrays and bare values are kept without one.
+void clsXML::ClearChildren() {
+    clsXML* node = this;
+    while (true) {
+        const int last = node->children_.Count() - 1;
+        if (last >= 0) {
+            auto* slot = node->children_.NodeAt(last);
+            clsXML* child = slot ? slot->value : nullptr;
+            const bool owned = slot && slot->owns;
+            node->children_.DeleteAt(last, true, true);
+            if (child && owned) {
+                child->parent_ = node;
+                node = child;
+            }
+            continue;
+        }
+        if (node == this) break;
+        clsXML* up = node->parent_;
+        delete node; // no children left: its destructor does not descend
+        node = up;
+    }
+    children_.Clear(true);
+}
+
+// --- Accessors --------------------------------------------------------------------
+
+clsXML* clsXML::SetName(const clsString& name) {
+    name_ = name;
+    return this;
+}
+
+clsXML* clsXML::SetText(const clsString& text) {
+    text_ = text;
+    return this;
+}
+
+clsXML* clsXML::SetType(int type) {
+    type_ = type;
+    return this;
+}
+
+clsXML* clsXML::SetQuoted(bool quoted) {
+    quoted_ = quoted;
+    return this;
+}
+
+clsXML* clsXML::Root() {
+    clsXML* node = this;
+    while (node->parent_)
+        node = node->parent_;
+    return node;
+}
+
+int clsXML::Depth() const {
+    int depth = 0;
+    for (const clsXML* node = parent_; node; node = node->parent_)
+        ++depth;
+    return depth;
+}
+
+clsString clsXML::Attribute(const clsString& name, int inherit) const {
+    const clsXML* node = this;
+    int mode = inherit;
+    while (node) {
+        const int at = node->attributes_.Find(name);
+        if (at >= 0) {
+            const clsString* value = node->attributes_.GetValue(at);
+            return value ? *value : clsString();
+        }
+        if (mode == 0) break;
+        node = node->parent_;
+        mode = mode == 2 ? 2 : 0;
+    }
+    return clsString();
+}
+
+clsXML* clsXML::SetAttribute(const clsString& name, const clsString& value) {
+    if (!name.IsEmpty()) attributes_.Put(name, value, true, false);
+    return this;
+}
+
+clsString clsXML::ChildText(const clsString& name) const {
+    const clsXML* child = children_.Get(name);
+    return child ? child->text_ : clsString();
+}
+
+// --- Building --------------------------------------------------------------------
+
+clsXML* clsXML::AddChild(int type, const clsString& name) {
+    const bool needsName = type == xmlDocument || type == xmlElement || type == xmlEmpty ||
+                           type == xmlText || type == xmlComment;
+    if (needsName && name.IsEmpty()) return nullptr;
+    auto child = std::make_unique<clsXML>(type, this, type == xmlCData ? clsString() : name);
+    if (children_.Add(child->name_, child.get()) < 0) return nullptr;
+    return child.release();
+}
+
+clsXML* clsXML::AddTextElement(const clsString& name, const clsString& text, bool quoted,
+                               bool skipEmpty) {
+    if (skipEmpty && text.IsEmpty()) return nullptr;
+    clsXML* child = AddChild(xmlText, name);
+    if (child) {
+        child->text_ = text;
+        child->quoted_ = quoted;
+    }
+    return child;
+}
+
+clsXML* clsXML::SetChildText(const clsString& path, const clsString& text) {
+    clsXML* node = FindPath(path);
+    if (node) return node->SetText(text);
+    node = AddChild(xmlText, path);
+    if (node) node->text_ = text;
+    return node;
+}
+
+// Each "(" opens a level: a real one when it made an element, an empty one
+// otherwise, so that its ")" climbs only when "(" descended. ")" never climbs
+// above this node, and the nesting is bounded like the readers'.
+clsXML* clsXML::AddTree(const clsString& spec) {
+    clsXML* current = this;
+    std::string levels; // 'r' real, 'e' empty
+    clsString name;
+    const char* s = spec.c_str();
+    for (int i = 0; i < spec.Length(); ++i) {
+        const char c = s[i];
+        if (c == '(') {
+            if (static_cast<int>(levels.size()) >= kXmlMaxDepth) break;
+            clsXML* child = current->AddElement(name);
+            levels.push_back(child ? 'r' : 'e');
+            if (child) current = child;
+            name.Clear();
+        } else if (c == ',') {
+            current->AddElement(name);
+            name.Clear();
+        } else if (c == ')') {
+            current->AddElement(name);
+            name.Clear();
+            if (!levels.empty()) {
+                if (levels.back() == 'r' && current != this) current = current->parent_;
+                levels.pop_back();
+            }
+        } else {
+            name += c;
+        }
+    }
+    return current;
+}
+
+clsXML* clsXML::Clone(clsXML* newParent) const {
+    auto copy = std::make_unique<clsXML>(xmlDocument, newParent, name_);
+    copy->type_ = type_; // copied as it stands, checked or not
+    copy->attributes_.Merge(attributes_, true);
+    copy->text_ = text_;
+    for (int i = 0; i < children_.Count(); ++i) {
+        const clsXML* child = children_.GetValue(i);
+        if (!child) continue;
+        std::unique_ptr<clsXML> childCopy(child->Clone(copy.get()));
+        if (copy->children_.Add(childCopy->name_, childCopy.get()) >= 0) childCopy.release();
+    }
+    return copy.release();
+}
+
+void clsXML::MergeChildren(const clsXML& source, const clsString& keyAttribute, bool replace,
+                           bool noAdd) {
+    // Merging a node into itself or into one of its own descendants would
+    // walk children while they are being added: merge from a copy instead.
+    const clsXML* from = &source;
+    std::unique_ptr<clsXML> snapshot;
+    for (const clsXML* node = this; node; node = node->parent_) {
+        if (node == &source) {
+            snapshot.reset(source.Clone(nullptr));
+            from = snapshot.get();
+            break;
+        }
+    }
+    // Only appends happen below, so the children present now keep their index.
+    const int count = from->children_.Count();
+    for (int i = 0; i < count; ++i) {
+        const clsXML* child = from->children_.GetValue(i);
+        if (!child) continue;
+        clsXML* match = FindByAttribute(keyAttribute, child->Attribute(keyAttribute, 0));
+        if (match) {
+            if (match != child) {
+                match->attributes_.Merge(child->attributes_, replace);
+                match->text_ = child->text_;
+            }
+            match->MergeChildren(*child, keyAttribute, replace, noAdd);
+        } else if (!noAdd) {
+            std::unique_ptr<clsXML> copy(child->Clone(this));
+            if (children_.Add(child->name_, copy.get()) >= 0) copy.release();
+        }
+    }
+}
+
+void clsXML::ApplyClass(const clsXML& classNode, const clsString& keyAttribute) {
+    const clsString ownKey = Attribute(keyAttribute, 0);
+    if (&classNode != this) {
+        attributes_.Merge(classNode.attributes_, false);
+        text_ = classNode.text_;
+    }
+    SetAttribute(keyAttribute, ownKey);
+    MergeChildren(classNode, keyAttribute, false, false);
+}
+
+// --- Finding ---------------------------------------------------------------------
+
+clsXML* clsXML::Child(const clsString& name, bool create) {
+    for (int i = 0; i < children_.Count(); ++i) {
+        clsXML* child = children_.GetValue(i);
+        if (child && child->name_.Compare(name, false) == 0) return child;
+    }
+    return create ? AddElement(name) : nullptr;
+}
+
+clsXML* clsXML::FindPath(const clsString& path, const clsString& attrName,
+                         const clsString& attrValue) {
+    clsXML* node = this;
+    int pos = path.IsEmpty() ? -1 : 0;
+    while (pos >= 0 && node) {
+        const clsString segment = GetToken(path, '/', pos);
+        if (segment.IsEmpty()) {
+            // A leading "/" or "//": the first child, when it is unnamed.
+            clsXML* first = node->children_.GetValue(0);
+            node = (first && first->name_.IsEmpty()) ? first : nullptr;
+        } else {
+            node = node->children_.Get(segment);
+        }
+    }
+    if (!node || attrName.IsEmpty()) return node;
+    return node->FindByAttribute(attrName, attrValue);
+}
+
+clsString clsXML::PathText(const clsString& path, const clsString& defaultText) {
+    const clsXML* node = FindPath(path);
+    return node ? node->text_ : defaultText;
+}
+
+clsXML* clsXML::FindByAttribute(const clsString& attrName, const clsString& attrValue,
+                                const clsString& childName, bool create) {
+    if (Attribute(attrName, 0).Compare(attrValue, false) == 0) return this;
+    for (int i = 0; i < children_.Count(); ++i) {
+        clsXML* child = children_.GetValue(i);
+        if (!child) continue;
+        clsXML* found = child->FindByAttribute(attrName, attrValue);
+        if (found && (childName.IsEmpty() || found->name_.Compare(childName, false) == 0))
+            return found;
+    }
+    if (!create || childName.IsEmpty()) return nullptr;
+    clsXML* made = AddElement(childName);
+    if (made) made->SetAttribute(attrName, attrValue);
+    return made;
+}
+
+int clsXML::FindAll(const clsString& pattern, clsXMLCollection& out, int matchFlags) {
+    if (out.Owns()) return out.Count();
+    if (name_.Match(pattern, matchFlags, false) != 0) out.Add(this);
+    for (int i = 0; i < children_.Count(); ++i)
+        if (clsXML* child = children_.GetValue(i)) child->FindAll(pattern, out, matchFlags);
+    return out.Count();
+}
+
+int clsXML::ExportLines(const clsString& prefix, const clsCStrings& attributeNames,
+                        clsCStrings& out) const {
+    if (type_ == xmlText) {
+        clsString line = prefix + name_;
+        for (int i = 0; i < attributeNames.Count(); ++i) {
+            const clsString* key = attributeNames.Get(i);
+            line += ':';
+            if (key) line += Attribute(*key, 0);
+        }
+        line += '=';
+        line += text_;
+        out.AddValue(line, 1);
+    }
+    for (int i = 0; i < children_.Count(); ++i)
+        if (const clsXML* child = children_.GetValue(i))
+            child->ExportLines(prefix, attributeNames, out);
+    return out.Count();
+}
+
+// --- Writing ---------------------------------------------------------------------
+
+clsString clsXML::ToXmlText(const clsString& indent, bool compact, bool json) const {
+    clsCStrings lines;
+    WriteNode(lines, indent, compact, json, clsString());
+    return lines.GetText(compact ? clsString() : clsString("\r\n"), 0, 0, -1);
+}
+
+void clsXML::WriteNode(clsCStrings& lines, const clsString& indent, bool compact, bool json,
+                       const clsString& suffix) const {
+    if (json) {
+        WriteJsonNode(lines, indent, compact, suffix);
+        return;
+    }
+    const clsString pad = compact ? clsString() : indent;
+    clsString attributes;
+    for (int i = 0; i < attributes_.Count(); ++i) {
+        const auto* pair = attributes_.NodeAt(i);
+        if (!pair || !pair->value) continue;
+        attributes += ' ';
+        if (pair->key) attributes += XmlEscape(*pair->key);
+        attributes += '=';
+        attributes += XmlEscape(*pair->value, true);
+    }
+    clsString name = XmlEscape(name_);
+    if (name.IsEmpty() || type_ == xmlObject) name = kObjectName;
+
+    clsString opening;
+    switch (type_) {
+    case xmlElement:
+    case xmlObject:
+    case xmlArray:
+        opening = "<" + name + attributes + ">";
+        break;
+    case xmlEmpty:
+        opening = "<" + name + attributes + "/>";
+        break;
+    case xmlText:
+        opening = "<" + name + attributes + ">" + XmlEscape(text_) + "</" + name + ">";
+        break;
+    case xmlInstruction:
+        if (!text_.IsEmpty()) opening = "<?" + XmlEscape(text_) + "?>";
+        break;
+    case xmlComment:
+        opening = "<!--" + XmlEscape(text_) + "-->";
+        break;
+    case xmlCData:
+        opening = "<![CDATA[" + CDataBody(text_) + "]]>";
+        break;
+    default:
+        break;
+    }
+    if (!opening.IsEmpty()) lines.AddValue(pad + opening, 1);
+    if (type_ == xmlDocument || type_ == xmlElement || type_ == xmlObject || type_ == xmlArray)
+        WriteChildren(lines, indent, compact, false);
+    if (type_ == xmlElement || type_ == xmlObject || type_ == xmlArray)
+        lines.AddValue(pad + "</" + name + ">", 1);
+}
+
+void clsXML::WriteChildren(clsCStrings& lines, const clsString& indent, bool compact,
+                           bool json) const {
+    if (children_.Count() == 0) return;
+    const clsString childIndent =
+        (type_ != xmlDocument && !compact) ? indent + clsString("\t") : indent;
+    const int before = lines.Count();
+    const clsString comma(",");
+    for (int i = 0; i < children_.Count(); ++i)
+        if (const clsXML* child = children_.GetValue(i))
+            child->WriteNode(lines, childIndent, compact, json, comma);
+    if (lines.Count() > before) {
+        clsString* last = lines.Last();
+        if (last && last->Last() == ',') last->DropRight(1);
+    }
+}
+
+clsString clsXML::ToJsonText(const clsString& indent, bool compact) const {
+    clsString text = ToXmlText(indent, compact, true);
+    if (text.StartsWith("{{")) {
+        text.DropRight(1);
+        text.DropLeft(1);
+    }
+    return text;
+}
+
+bool clsXML::SaveXml(const clsString& path, bool overwrite) {
+    // An empty tree writes nothing and leaves an existing file as it was.
+    clsString text = ToXmlText(clsString(), false, false);
+    return !text.IsEmpty() && text.SaveToFile(path, overwrite);
+}
+
+// --- Reading ---------------------------------------------------------------------
+
+int ParseXmlAttributes(const clsString& body, clsStrings& list) {
+    list.Clear(true);
+    int pos = body.Find(' ');
+    while (pos >= 0) {
+        const int equals = body.Find('=', pos);
+        if (equals < 0) break;
+        clsString key = SubString(body, pos, equals - pos);
+        key.Trim(' ');
+        if (key.IsEmpty() || key == "/") break;
+        const int open = body.Find('"', equals + 1);
+        if (open < 0) break;
+        const int close = body.Find('"', open + 1);
+        if (close < 0) break;
+        list.Put(key, XmlUnescape(SubString(body, open + 1, close - open - 1)), false, false);
+        pos = close + 1;
+    }
+    return list.Count();
+}
+
+int clsXML::Parse(const clsString& text, const clsCStrings* folders, bool clear) {
+    return ParseAt(text, folders, clear, 0, Depth() + kXmlMaxDepth);
+}
+
+int clsXML::ParseAt(const clsString& source, const clsCStrings* folders, bool clear, int nesting,
+                    int maxDepth) {
+    if (clear) ClearChildren();
+
+    clsString s(source);
+    s.StripUtf8Bom();
+    if (char* b = s.Buffer())
+        for (int i = 0; i < s.Length(); ++i)
+            if (b[i] == '\t' || b[i] == '\n' || b[i] == '\r') b[i] = ' ';
+    s.Compact(false);
+    s.Trim(' ');
+    const int n = s.Length();
+
+    static const clsString kOpen("<");
+    static const clsString kClose(">");
+    static const clsString kCDataEnd("]]>");
+    constexpr std::string_view kCData = "<![CDATA[";
+
+    clsXML* open = this;       // the element new nodes go into
+    clsXML* current = nullptr; // the node the last tag made
+    int openDepth = Depth();
+    int pos = 0;
+    int afterTag = 0; // where the text before the next tag starts
+    while (pos < n) {
+        int at = -1;
+        clsString body = ExtractBetween(s, kOpen, kClose, pos, 2, &at);
+        if (at < 0) break;
+        if (StartsWith(s, at, kCData)) {
+            const int start = at + static_cast<int>(kCData.size());
+            const int end = s.Find(kCDataEnd, start);
+            if (end < 0) return -(at + 1);
+            if (current) {
+                current->text_ += SubString(s, start, end - start);
+                current->type_ = xmlText;
+            }
+            pos = end + kCDataEnd.Length();
+            afterTag = pos;
+            continue;
+        }
+        int gt = at + 1 + body.Length();
+        if (body.IsEmpty() && !(at + 1 < n && s[at + 1] == '>')) return -(at + 1); // cut short
+
+        if (current && at > afterTag) {
+            clsString between = XmlUnescape(SubString(s, afterTag, at - afterTag), false);
+            between.Trim(' ');
+            if (!between.IsEmpty()) {
+                current->type_ = xmlText;
+                current->text_ = between;
+            }
+        }
+        pos = gt;
+        afterTag = gt + 1;
+        body.Trim(' ');
+
+        if (body.StartsWith("?vk")) {
+            bool replaced = false;
+            if (!RunDirective(body, open, folders, nesting, at, maxDepth, replaced))
+                return -(at + 1);
+            // An include replaced the open element's children: the node made
+            // last may be gone.
+            if (replaced && current != open) current = nullptr;
+            continue;
+        }
+        if (body.First() == '/') {
+            // The node read into is not an open element: it is never closed.
+            if (open == this || SubString(body, 1).Compare(open->name_, false) != 0)
+                return -(at + 1);
+            open = open->parent_;
+            --openDepth;
+            continue;
+        }
+
+        int type = xmlElement;
+        clsString tag = body;
+        if (body.First() == '!') {
+            type = xmlComment;
+            tag.DropLeft(1);
+        } else if (body.First() == '?') {
+            type = xmlInstruction;
+            tag = SubString(body, 1, body.Length() - 2);
+        } else if (body.Last() == '/') {
+            type = xmlEmpty;
+        }
+        clsString name = GetFirstToken(tag, ' ');
+        if (type == xmlEmpty && name.Last() == '/') name.DropRight(1);
+        if (openDepth + 1 > maxDepth) return -(at + 1);
+        current = open->AddChild(type, name);
+        if (!current) continue;
+        ParseXmlAttributes(tag, current->attributes_);
+        if (type == xmlElement) {
+            open = current;
+            ++openDepth;
+        }
+    }
+    return ChildCount();
+}
+
+// --- Files -----------------------------------------------------------------------
+
+clsString StripBerOctetHeaders(const clsString& data) {
+    const int n = data.Length();
+    const auto* b = reinterpret_cast<const unsigned char*>(data.c_str());
+    std::string out;
+    out.reserve(static_cast<std::size_t>(n));
+    int i = 0;
+    while (i < n) {
+        if (b[i] == 4 && i + 1 < n) {
+            int headerLength = 0;
+            int length = 0;
+            if (b[i + 1] <= 0x7F) {
+                headerLength = 2;
+                length = b[i + 1];
+            } else if (b[i + 1] == 0x81 && i + 2 < n) {
+                headerLength = 3;
+                length = b[i + 2];
+            } else if (b[i + 1] == 0x82 && i + 3 < n) {
+                headerLength = 4;
+                length = (b[i + 2] << 8) | b[i + 3];
+            }
+            if (headerLength > 0) {
+                i += headerLength;
+                const int take = length < n - i ? length : n - i;
+                out.append(reinterpret_cast<const char*>(b + i), static_cast<std::size_t>(take));
+                i += take;
+                continue;
+            }
+        }
+        out.push_back(static_cast<char>(b[i]));
+        ++i;
+    }
+    return clsString(std::string_view(out));
+}
+
+namespace {
+
+// The XML document inside a signature envelope, or the empty text. The
+// envelope is taken apart, not checked.
+clsString DocumentInEnvelope(clsString content) {
+    static const clsString kDeclaration("<?xml ");
+    content = StripBerOctetHeaders(content);
+    int start = content.Find(kDeclaration);
+    if (start < 0) {
+        content.Base64Decode();
+        content = StripBerOctetHeaders(content);
+        start = content.Find(kDeclaration);
+        if (start < 0) return clsString();
+    }
+    const char* s = content.c_str();
+    const int n = content.Length();
+    int pos = start;
+    while (true) {
+        const int lt = content.Find('<', pos);
+        if (lt < 0) return clsString();
+        pos = lt + 1;
+        if (lt + 1 < n && (s[lt + 1] == '?' || s[lt + 1] == '!')) continue;
+        // The root's name ends at a blank, a line end, ">" or "/".
+        int end = lt + 1;
+        while (end < n && s[end] != ' ' && s[end] != '\t' && s[end] != '\r' && s[end] != '\n' &&
+               s[end] != '>' && s[end] != '/')
+            ++end;
+        if (end == lt + 1) return clsString();
+        const clsString closing = "</" + SubString(content, lt + 1, end - lt - 1) + ">";
+        const int at = content.Find(closing, end, 0, 0, false, false);
+        if (at < 0) return clsString();
+        return SubString(content, start, at + closing.Length() - start);
+    }
+}
+
+} // namespace
+
+int clsXML::LoadFromFile(const clsString& path, bool envelope, const clsCStrings* folders) {
+    clsCStrings dirs;
+    dirs.AddValue(ExtractFileDir(path), 1);
+    if (folders)
+        for (int i = 0; i < folders->Count(); ++i)
+            if (const clsString* dir = folders->Get(i)) dirs.AddValue(*dir, 1);
+    clsString content;
+    if (content.LoadFromFile(path) <= 0) return 0;
+    if (envelope) {
+        content = DocumentInEnvelope(content);
+        if (content.IsEmpty()) return 0;
+    }
+    return Parse(content, &dirs, true);
+}
+
+} // namespace quilbase
