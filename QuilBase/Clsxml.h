@@ -175,6 +175,8 @@ public:
                    const clsString& suffix) const;
     void WriteChildren(clsCStrings& lines, const clsString& indent, bool compact, bool json) const;
     // The child count on success, -(offset + 1) of the failing tag on error.
+    // Directives read files only from a reader given folders (LoadFromFile
+    // always gives the document's own folder).
     int Parse(const clsString& text, const clsCStrings* folders = nullptr, bool clear = true);
 
 private:
@@ -207,7 +209,7 @@ private:
 int ParseXmlAttributes(const clsString& body, clsStrings& list);
 
 // In place: each run from "'#" to the next single quote becomes the one
-// character whose code follows "'#" ("'ab'#233'cd'" gives "'abécd'").
+// character whose code follows "'#" ("'ab'#65'cd'" gives "'abAcd'").
 void DecodeFormCharCodes(clsString& text);
 
 // Removes the headers of BER OCTET STRING items (tag 4 and the length octets),
