@@ -1,5 +1,7 @@
 #include "expr/Clsoperando.h"
 
+#include "QuilBase/Clsvariant.h"
+
 #include <cmath>
 #include <limits>
 
@@ -9,22 +11,13 @@ namespace zorvan {
 
 namespace {
 
-// Truncated toward zero; negatives wrap as their 64-bit two's complement, so
-// a number and its sign-extended integer field agree.
-std::uint64_t TruncateToUInt64(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 18446744073709551616.0) return std::numeric_limits<std::uint64_t>::max();
-    if (value >= 9223372036854775808.0) return static_cast<std::uint64_t>(value);
-    if (value < -9223372036854775808.0)
-        return static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::min());
-    return static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
-}
-
-std::int32_t TruncateToInt32(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
+// Out of range (and NaN) gives the lowest value, as the signed 64-bit cut does.
+std::int32_t TowardZeroInt32(double value) {
+    const std::int64_t whole = quilbase::TowardZero(value);
+    if (whole < std::numeric_limits<std::int32_t>::min() ||
+        whole > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(whole);
 }
 
 } // namespace
@@ -59,7 +52,7 @@ void clsOperando::SetNumber(double value) {
     kind_ = okNumber;
     text_.Clear();
     number_ = value;
-    integer_ = TruncateToUInt64(value);
+    integer_ = quilbase::TowardZeroUnsigned(value);
     errorPosition_ = 0;
 }
 
@@ -166,7 +159,7 @@ std::uint64_t clsOperando::GetUInt64() const {
 }
 
 std::int32_t clsOperando::GetInt() const {
-    return TruncateToInt32(GetNumber(false));
+    return TowardZeroInt32(GetNumber(false));
 }
 
 int clsOperando::GetLength() const {

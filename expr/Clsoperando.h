@@ -17,8 +17,9 @@
 //      compares texts (so the text "10" sorts before the number 9), a number
 //      or range compares numbers, an integer compares unsigned integers.
 //
-// Doubles outside the target range convert as the rest of the library does:
-// truncated toward zero, held at the nearest end, NaN read as 0.
+// Doubles become integers as the library's typed values cut them: toward
+// zero, negatives as the bits of the signed cut; out of range and NaN give the
+// lowest signed value (its bits, for the unsigned integer).
 #pragma once
 
 #include "QuilBase/Clsstring.h"

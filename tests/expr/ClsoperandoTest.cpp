@@ -15,6 +15,8 @@ using zorvan::OperandKind;
 namespace {
 
 constexpr std::uint64_t kMaxU64 = std::numeric_limits<std::uint64_t>::max();
+constexpr std::uint64_t kLowestBits = std::uint64_t(1) << 63;
+constexpr std::int32_t kMinI32 = std::numeric_limits<std::int32_t>::min();
 
 clsOperando Text(const char* text) {
     return clsOperando(text);
@@ -126,11 +128,13 @@ TEST(ClsOperando, NumberIntegerAndIntReadings) {
         {Range("12"), 12, 12, 12},
         {Number(5.9), 5.9, 5, 5},
         {Number(-3.9), -3.9, kMaxU64 - 2, -3},
-        {Number(1e12), 1e12, 1000000000000u, std::numeric_limits<std::int32_t>::max()},
-        {Number(-1e12), -1e12, static_cast<std::uint64_t>(-1000000000000LL),
-         std::numeric_limits<std::int32_t>::min()},
-        {Number(1e30), 1e30, kMaxU64, std::numeric_limits<std::int32_t>::max()},
-        {Number(std::nan("")), std::nan(""), 0, 0},
+        // Out of range and NaN cut to the lowest signed value.
+        {Number(1e12), 1e12, 1000000000000u, kMinI32},
+        {Number(-1e12), -1e12, static_cast<std::uint64_t>(-1000000000000LL), kMinI32},
+        {Number(1e19), 1e19, 10000000000000000000u, kMinI32},
+        {Number(1e30), 1e30, kLowestBits, kMinI32},
+        {Number(-1e30), -1e30, kLowestBits, kMinI32},
+        {Number(std::nan("")), std::nan(""), kLowestBits, kMinI32},
         {Integer(42), 42, 42, 42},
         {Error(3), 0, 0, 0},
     };
