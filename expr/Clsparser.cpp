@@ -1,0 +1,248 @@
+#include "expr/Clsparser.h"
+
+#include "QuilBase/Baseutils.h"
+#include "archive/Clsarchivio.h"
+
+using quilbase::clsCStrings;
+using quilbase::clsPCollection;
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace zorvan {
+
+const ParserErrorEntry kParserErrors[kParserErrorCount] = {
+    {kErrOk, "Ok"},
+    {kErrGeneric, "Generic error"},
+    {kErrParser, "clsParser error"},
+    {kErrUnknownFunction, "Unknown function"},
+    {kErrUnknownVariable, "Unknown variable"},
+    {kErrParentheses, "Bad (((...)))"},
+    {kErrMissingOperator, "Missing operator or too many parameters"},
+    {kErrArchiveClosed, "Archive is closed"},
+    {kErrParameterCount, "Too many or missing parameters"},
+    {kErrFE, "Error in FE"},
+    {kErrFEParameters, "Bad parameters for FE"},
+    {kErrParameter1, "Bad parameter 1 for Function"},
+    {kErrParameter2, "Bad parameter 2 for Function"},
+    {kErrParameter3, "Bad parameter 3 for Function"},
+    {kErrFunction, "Error in Function"},
+    {kErrFInter, "Error in FINTER"},
+    {kErrMissingParameter, "Missing some parameter or bad )("},
+    {kErrMissingQuote, "Missing last \""},
+    {kErrMacro, "Error in macro"},
+    {kErrSqrt, "Value<0 in sqrt"},
+    {kErrDivisionByZero, "Division by zero"},
+    {kErrKeyOption, "Bad key option"},
+    {kErrFileNotFound, "File not found"},
+    {kErrTokenIndex, "DefaultIndex>Index in FTOKEN"},
+    {kErrEmptyList, "Empty list/item"},
+    {kErrEqualHash, "Bad use of = and #"},
+};
+
+const char* ParserErrorText(int code) {
+    if (code < 0 || code >= kParserErrorCount) return kParserErrors[kErrGeneric].text;
+    return kParserErrors[code].text;
+}
+
+clsParser::clsParser(clsArchivio* archive) : archive_(archive) {
+    ClearVariables();
+    PushState();
+    SetOption(kOptionFtField, kDefaultFtField);
+}
+
+clsParser::~clsParser() = default;
+
+// --- Levels ------------------------------------------------------------------
+
+int clsParser::PushState() {
+    const int next = level_ + 1;
+    clsExpressionState* state = states_.Get(next);
+    if (!state) {
+        state = new clsExpressionState;
+        if (states_.Add(state) != next) {
+            delete state;
+            quilbase::ThrowError("clsPCollection: not enough memory");
+        }
+    }
+    level_ = next;
+    state_ = state;
+    return level_;
+}
+
+int clsParser::PopState() {
+    if (level_ > 0) --level_;
+    state_ = states_.Get(level_);
+    return level_;
+}
+
+int clsParser::SetError(int code, int position) {
+    if (state_) {
+        state_->errorCode = code;
+        state_->errorPosition = position;
+    }
+    return code;
+}
+
+int clsParser::SetErrorCode(int code) {
+    if (state_) state_->errorCode = code;
+    return code;
+}
+
+int clsParser::GetError(clsString& text) const {
+    const int code = state_ ? state_->errorCode : kErrOk;
+    text = ParserErrorText(code);
+    if (code != kErrOk) {
+        text += ": ";
+        // SubString gives nothing for a position outside the source.
+        if (state_) text += quilbase::SubString(state_->sourceText, state_->errorPosition);
+    }
+    return code;
+}
+
+// --- Built-in function names -------------------------------------------------
+
+bool clsParser::RegisterFunction(const clsString& name, int id) {
+    auto* function = new Function{id};
+    if (functions_.Add(name, function) < 0) {
+        delete function;
+        return false;
+    }
+    return true;
+}
+
+int clsParser::FindFunction(const clsString& name) const {
+    const int at = functions_.Find(name);
+    if (at < 0) return -1;
+    const Function* function = functions_.GetValue(at);
+    return function ? function->id : -1;
+}
+
+// --- Variables ---------------------------------------------------------------
+
+bool clsParser::AddVariable(const clsString& line) {
+    const bool evaluate = line.Length() > 0 && line[0] == '?';
+    const int start = evaluate ? 1 : 0;
+    const int equal = line.Find('=', start);
+    const clsString name = equal < 0 ? quilbase::SubString(line, start)
+                                     : quilbase::SubString(line, start, equal - start);
+    if (name.IsEmpty()) return false;
+    // The formula of a "?" line can only be stored as its result.
+    if (evaluate) return false;
+    const clsString value = equal < 0 ? clsString() : quilbase::SubString(line, equal + 1);
+    return AddVariable2(name, clsOperando(value));
+}
+
+int clsParser::AddVariables(const clsCStrings& lines) {
+    for (int i = 0; i < lines.Count(); ++i)
+        AddVariable(lines.ValueAt(i));
+    return lines.Count();
+}
+
+int clsParser::SetVariables(const clsStrings& lines) {
+    if (clsVariabili* scope = CurrentScope()) scope->Clear();
+    for (int i = 0; i < lines.Count(); ++i)
+        AddVariable(lines.ValueAt(i));
+    return lines.Count();
+}
+
+bool clsParser::AddVariable2(const clsString& name, const clsOperando& value) {
+    clsVariabili* scope = CurrentScope();
+    if (name.IsEmpty() || !scope) return false;
+    scope->Set(name, value);
+    return true;
+}
+
+int clsParser::SetGlobalVariable(const clsString& name, const clsString& text) {
+    clsVariabili* global = scopes_.Get(0);
+    return global ? global->Set(name, clsOperando(text)) : -1;
+}
+
+void clsParser::ClearVariables() {
+    scopes_.Clear(true, false);
+    currentScope_ = -1;
+    PushVariables();
+    // The global variables go into this parser, whichever session is current.
+    if (archive_) archive_->InitUserVariables(*this);
+    PushVariables();
+}
+
+int clsParser::PushVariables() {
+    auto* scope = new clsVariabili;
+    const int at = scopes_.Add(scope);
+    if (at < 0) {
+        delete scope;
+        quilbase::ThrowError("clsPCollection: not enough memory");
+    }
+    currentScope_ = at;
+    return 1;
+}
+
+bool clsParser::PopVariables() {
+    if (currentScope_ <= 0) return false;
+    scopes_.Delete(currentScope_, true);
+    --currentScope_;
+    return true;
+}
+
+int clsParser::CopyVariables(clsPCollection<clsVariabili>& out) const {
+    out = scopes_;
+    return out.Count();
+}
+
+clsVariabili* clsParser::FindVariable(const clsString& name, int& index) const {
+    clsString key = name;
+    // "$S1.$B$3" names the same cell as "$S1.B3".
+    if (name.Length() > 0 && name[0] == '$' && name.Find('.', 2) >= 0)
+        key = "$" + quilbase::RemoveChar(name, '$');
+    for (int s = currentScope_; s >= 0; --s) {
+        clsVariabili* scope = scopes_.Get(s);
+        if (!scope) continue;
+        const int at = scope->IndexOf(key);
+        if (at >= 0) {
+            index = at;
+            return scope;
+        }
+    }
+    index = -1;
+    return nullptr;
+}
+
+bool clsParser::LookupVariable(const clsString& name, clsOperando& value) const {
+    int index = -1;
+    const clsVariabili* scope = FindVariable(name, index);
+    if (!scope) return false;
+    value = scope->GetValue(index);
+    return true;
+}
+
+// --- Options, macros and substitutions ---------------------------------------
+
+void clsParser::SetOption(const clsString& name, const clsString& value) {
+    if (name.Compare(kOptionFtField, false) == 0) ftField_ = value;
+    options_.Put(name, value, true);
+    options_.Sort(nullptr);
+}
+
+void clsParser::SetMacro(const clsString& name, const clsString& text) {
+    macros_.Put(name, text, true);
+}
+
+bool clsParser::DeleteMacro(const clsString& name) {
+    const int at = macros_.Find(name);
+    if (at < 0) return false;
+    macros_.DeleteAt(at, true);
+    return true;
+}
+
+void clsParser::AddSubstitution(const clsString& key, const clsString& replacement) {
+    substitutions_.Put(key, replacement);
+}
+
+bool clsParser::ApplySubstitutions(clsString& result) const {
+    const int at = substitutions_.Find(result);
+    if (at < 0) return false;
+    result = substitutions_.ValueAt(at);
+    return true;
+}
+
+} // namespace zorvan

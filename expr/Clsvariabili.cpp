@@ -1,0 +1,66 @@
+#include "expr/Clsvariabili.h"
+
+#include "QuilBase/Clscollection.h"
+
+#include <algorithm>
+
+using quilbase::clsString;
+using quilbase::CompareKeys;
+
+namespace zorvan {
+
+std::vector<clsVariabili::Variable>::const_iterator
+clsVariabili::LowerBound(const clsString& name) const {
+    return std::lower_bound(variables_.begin(), variables_.end(), name,
+                            [](const Variable& v, const clsString& key) {
+                                return CompareKeys<clsString>(v.name, key) < 0;
+                            });
+}
+
+int clsVariabili::Set(const clsString& name, const clsOperando& value) {
+    auto at = LowerBound(name);
+    const int index = static_cast<int>(at - variables_.begin());
+    if (at != variables_.end() && CompareKeys<clsString>(at->name, name) == 0) {
+        variables_[index].value.Assign(value);
+        return index;
+    }
+    variables_.insert(at, Variable{name, value});
+    return index;
+}
+
+int clsVariabili::IndexOf(const clsString& name) const {
+    auto at = LowerBound(name);
+    if (at == variables_.end() || CompareKeys<clsString>(at->name, name) != 0) return -1;
+    return static_cast<int>(at - variables_.begin());
+}
+
+clsOperando clsVariabili::GetValue(int index) const {
+    if (index < 0 || index >= GetCount()) return clsOperando();
+    return variables_[index].value;
+}
+
+clsString clsVariabili::GetName(int index) const {
+    if (index < 0 || index >= GetCount()) return clsString();
+    return variables_[index].name;
+}
+
+clsString clsVariabili::List(const clsString& separator, const clsString& filter, bool withValues,
+                             bool all) const {
+    clsString text;
+    bool first = true;
+    for (int i = 0; i < GetCount(); ++i) {
+        const clsString name = GetName(i);
+        if (name.IsEmpty()) continue;
+        if (!all && !name.Contains(filter, false)) continue;
+        if (!first) text += separator;
+        first = false;
+        text += name;
+        if (withValues) {
+            text += '=';
+            text += GetValue(i).GetText();
+        }
+    }
+    return text;
+}
+
+} // namespace zorvan
