@@ -1,36 +1,12 @@
 #include "platform/win/Winenv.h"
 
+#include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <optional>
 
-namespace {
-
-// Sets or clears one variable for the test and puts the old value back.
-class EnvScope {
-public:
-    EnvScope(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvScope() {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-} // namespace
+using testsupport::EnvScope;
 
 TEST(Winenv, FoldersFollowXdgAndEndWithSlash) {
     testsupport::TempDir dir;

@@ -1,11 +1,9 @@
 #include "platform/win/Winshell.h"
 
+#include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,32 +35,17 @@ TEST(Winshell, MissingFileAnswersFileNotFound) {
 
 TEST(Winshell, ProgramStartsWithItsArgumentsAndNoShell) {
     testsupport::TempDir dir;
-    std::string fifo = dir.File("out");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    testsupport::Fifo fifo(dir.File("out"));
+    ASSERT_TRUE(fifo.IsOpen());
     std::string script = dir.File("prog.sh");
     testsupport::WriteWholeFile(script, "#!/bin/sh\n{ printf '%s|' \"$@\"; echo END; } > \"" +
-                                            fifo + "\"\n");
+                                            fifo.Path() + "\"\n");
     ASSERT_EQ(chmod(script.c_str(), 0700), 0);
-    // Opened first, so the program's open for writing does not wait for us.
-    int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
 
     std::intptr_t rc = ShellExecute(nullptr, nullptr, script.c_str(),
                                     "one \"two words\" $HOME;x \x80", nullptr, SW_SHOWDEFAULT);
     EXPECT_GT(rc, 32);
 
-    std::string got;
-    while (got.find("END\n") == std::string::npos) {
-        pollfd p{fd, POLLIN, 0};
-        // A safety net for a program that never writes, not a timing.
-        if (poll(&p, 1, 20000) <= 0) break;
-        char buffer[256];
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n > 0)
-            got.append(buffer, static_cast<std::size_t>(n));
-        else if (n == 0 && !got.empty())
-            break;
-    }
-    close(fd);
+    std::string got = fifo.ReadUntil("END\n");
     EXPECT_EQ(got, "one|two words|$HOME;x|\xE2\x82\xAC|END\n");
 }
