@@ -1,0 +1,3 @@
+#include "utilities/Quilmemo.h"
+
+TQuilMemo::TQuilMemo(TComponent* owner) : TCustomMemo(owner) {}
