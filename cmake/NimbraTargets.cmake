@@ -34,3 +34,18 @@ function(nimbra_test_suite name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${ARG_ENV}")
 endfunction()
+
+# nimbra_split_units(<core_var> <rest_var> UNITS <unit names...>)
+# For a folder that builds two libraries: <core_var> gets the listed units'
+# .cpp files, <rest_var> every other .cpp of the calling folder.
+function(nimbra_split_units core_var rest_var)
+  cmake_parse_arguments(ARG "" "" "UNITS" ${ARGN})
+  set(core)
+  foreach(unit IN LISTS ARG_UNITS)
+    list(APPEND core "${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp")
+  endforeach()
+  file(GLOB rest CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  list(REMOVE_ITEM rest ${core})
+  set(${core_var} ${core} PARENT_SCOPE)
+  set(${rest_var} ${rest} PARENT_SCOPE)
+endfunction()

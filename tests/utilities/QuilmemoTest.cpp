@@ -90,16 +90,21 @@ TEST(Quilmemo, AlignAndVisibleFollowTheParent) {
     EXPECT_FALSE(memo->Widget()->isVisibleTo(form.Widget()));
 }
 
-TEST(Quilmemo, SetBoundsRectNoRefreshMovesWithoutEvents) {
-    TQuilMemo memo(nullptr);
-    int resizes = 0;
-    memo.OnResize = [&](TObject*) { ++resizes; };
-    memo.SetBounds(0, 0, 100, 50);
-    EXPECT_EQ(resizes, 1);
-    memo.SetBoundsRectNoRefresh(TRect(10, 20, 210, 70));
-    EXPECT_EQ(resizes, 1);
-    EXPECT_EQ(memo.BoundsRect(), TRect(10, 20, 210, 70));
-    EXPECT_EQ(memo.Widget()->geometry(), QRect(10, 20, 200, 50));
+TEST(Quilmemo, SetBoundsRectNoRefreshTakesTheBoundsWithoutEvents) {
+    // An in-place editor places its memo over a cell of its parent.
+    TWinControl grid(nullptr);
+    grid.SetBounds(0, 0, 300, 200);
+    auto* memo = new TQuilMemo(&grid);
+    memo->SetParent(&grid);
+    int events = 0;
+    memo->OnResize = [&](TObject*) { ++events; };
+    grid.OnResize = [&](TObject*) { ++events; };
+    for (const TRect& cell : {TRect(10, 20, 210, 70), TRect(0, 0, 1, 1), TRect(40, 40, 40, 40)}) {
+        memo->SetBoundsRectNoRefresh(cell);
+        EXPECT_EQ(memo->BoundsRect(), cell);
+        EXPECT_EQ(memo->Widget()->geometry().topLeft(), QPoint(cell.Left, cell.Top));
+    }
+    EXPECT_EQ(events, 0);
 }
 
 TEST(Quilmemo, IsACustomMemoByName) {
