@@ -1,5 +1,6 @@
 #include "utilities/Utilitiescomuni.h"
 
+#include "QuilBase/Paths.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Dates.h"
 #include "platform/vcl/Modal.h"
@@ -243,6 +244,14 @@ clsString TempFolder(bool newSubfolder) {
     return clsString();
 }
 
+clsString TempFileName(const char* prefix, const char* extension, bool newFolder) {
+    clsString folder = TempFolder(newFolder);
+    if (folder.IsEmpty()) return clsString();
+    clsString name = folder + "/";
+    if (prefix && *prefix) name = name + prefix + ".";
+    return name + quilbase::UniqueFileName(extension ? extension : "");
+}
+
 // --- Version, registry, environment -------------------------------------------
 
 AnsiString ReadVersionString(const AnsiString& name) {
@@ -337,6 +346,17 @@ clsString MailCommandText(const clsString& to, const clsString& cc, const clsStr
     return "command=send\r\nsilent=true\r\nsubject=" + OneLine(subject) +
            "\r\nbody=" + OneLine(body) + "\r\nto=" + OneLine(to) + "\r\ncc=" + OneLine(cc) +
            "\r\nhidden_cc=" + OneLine(hiddenCc) + "\r\n";
+}
+
+bool SendMail(const clsString& to, const clsString& cc, const clsString& hiddenCc,
+              const clsString& subject, const clsString& body) {
+    AnsiString program = ProgramFolder() + kMailProgramName;
+    if (!FileExists(program)) return false;
+    clsString file = TempFileName("quil", "txt", false);
+    if (file.IsEmpty()) return false;
+    clsString text = MailCommandText(to, cc, hiddenCc, subject, body);
+    if (!text.SaveToFile(file, true)) return false;
+    return ShellOpen(program, ToAnsi(quilbase::Quote(file, '"')), 0, nullptr);
 }
 
 // --- Acceptance texts ---------------------------------------------------------

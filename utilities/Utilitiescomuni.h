@@ -97,6 +97,10 @@ quilbase::clsString TempFolder(bool newSubfolder = false);
 // The current date-time (days x 10000) in base 26, at least 8 digits, then a
 // pseudo-random number 0..32767 in base 26, at least 6 digits.
 quilbase::clsString UniqueName();
+// TempFolder(newFolder) + "/" + (prefix + "." when prefix is not empty) + a
+// unique file name with the extension. The file is not created. Empty when
+// there is no temporary folder.
+quilbase::clsString TempFileName(const char* prefix, const char* extension, bool newFolder = false);
 
 // --- Version, registry, environment -------------------------------------------
 
@@ -156,6 +160,13 @@ quilbase::clsString MailCommandText(const quilbase::clsString& to, const quilbas
                                     const quilbase::clsString& hiddenCc,
                                     const quilbase::clsString& subject,
                                     const quilbase::clsString& body);
+// Writes the command file to a temporary "quil.*.txt" file and starts the mail
+// program with the file's name as its argument. False when the mail program
+// is missing, the file cannot be written or the program cannot be started.
+// The command file is left for the mail program.
+bool SendMail(const quilbase::clsString& to, const quilbase::clsString& cc,
+              const quilbase::clsString& hiddenCc, const quilbase::clsString& subject,
+              const quilbase::clsString& body);
 
 // --- Acceptance texts ---------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "platform/vcl/Modal.h"
 #include "platform/vcl/Sysutils.h"
 #include "tests/support/EnvScope.h"
+#include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
 #include "tests/vcl/Printers.h"
 
@@ -347,6 +348,44 @@ TEST(Utilitiescomuni, UniqueNameIsStampThenRandomInBase26) {
     EXPECT_NEAR(days, Now(), 1.0);
 }
 
+TEST(Utilitiescomuni, TempFileNameIsANewNameInTheTemporaryFolder) {
+    TempDir dir;
+    EnvScope tmp("TMPDIR", dir.Path().c_str());
+    struct Case {
+        const char* prefix;
+        const char* extension;
+        bool newFolder;
+        const char* start; // after the folder and "/"
+        const char* end;
+    } cases[] = {
+        {"quil", "txt", false, "quil.", ".txt"},
+        {"", "pdf", false, "", ".pdf"},
+        {nullptr, "", false, "", ""},
+        {"qvxrel", "txt", true, "qvxrel.", ".txt"},
+    };
+    for (const Case& c : cases) {
+        std::string name = Std(TempFileName(c.prefix, c.extension, c.newFolder));
+        std::string folder = name.substr(0, name.rfind('/'));
+        std::string file = name.substr(folder.size() + 1);
+        if (c.newFolder) {
+            EXPECT_EQ(folder.rfind(dir.Path() + "/", 0), 0u) << name;
+            EXPECT_TRUE(DirectoryExists(AnsiString(folder))) << name;
+        } else {
+            EXPECT_EQ(folder, dir.Path()) << name;
+        }
+        EXPECT_EQ(file.rfind(c.start, 0), 0u) << name;
+        EXPECT_GT(file.size(), std::strlen(c.start) + std::strlen(c.end)) << name;
+        EXPECT_EQ(file.substr(file.size() - std::strlen(c.end)), c.end) << name;
+        EXPECT_FALSE(FileExists(AnsiString(name))) << name; // only a name
+    }
+    EXPECT_NE(Std(TempFileName("quil", "txt")), Std(TempFileName("quil", "txt")));
+
+    std::string plain = dir.File("plain");
+    testsupport::WriteWholeFile(plain, "x");
+    EnvScope onFile("TMPDIR", plain.c_str());
+    EXPECT_EQ(Std(TempFileName("quil", "txt", true)), ""); // no folder, no name
+}
+
 // --- Version, registry, environment -------------------------------------------
 
 TEST(Utilitiescomuni, VersionTextsComeFromTheBuild) {
@@ -542,6 +581,37 @@ TEST(Utilitiescomuni, MailCommandFileNeverCarriesAnInjectedLine) {
             EXPECT_NE(text.find("x|"), std::string::npos) << text; // the break became "|"
         }
     }
+}
+
+TEST(Utilitiescomuni, SendMailHandsTheCommandFileToTheMailProgram) {
+    ASSERT_TRUE(FileExists(ProgramFolder() + kMailProgramName)) << "the test's stand-in";
+    TempDir dir;
+    // A blank in the folder shows that the file's name reaches the program whole.
+    std::string tmp = dir.File("posta in uscita");
+    ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    EnvScope tmpdir("TMPDIR", tmp.c_str());
+    testsupport::Fifo fifo(dir.File("args"));
+    ASSERT_TRUE(fifo.IsOpen());
+    EnvScope args("NIMBRA_TEST_MAIL_ARGS", fifo.Path().c_str());
+
+    ASSERT_TRUE(SendMail("a@b.it", "c@d.it", "", "Letture\r\nto=x@y.it", "riga a\r\nriga b"));
+    std::string got = fifo.ReadUntil("END\n");
+    ASSERT_GE(got.size(), 5u);
+    ASSERT_EQ(got.substr(got.size() - 5), "|END\n") << got;
+    std::string file = got.substr(0, got.size() - 5); // one argument: the file's name
+    EXPECT_EQ(file.rfind(tmp + "/quil.", 0), 0u) << file;
+    EXPECT_EQ(file.substr(file.size() - 4), ".txt") << file;
+    EXPECT_EQ(testsupport::ReadWholeFile(file),
+              "command=send\r\nsilent=true\r\nsubject=Letture|to=x@y.it\r\nbody=riga a|riga b\r\n"
+              "to=a@b.it\r\ncc=c@d.it\r\nhidden_cc=\r\n");
+}
+
+TEST(Utilitiescomuni, SendMailAnswersFalseWhenTheFileCannotBeWritten) {
+    TempDir dir;
+    std::string plain = dir.File("plain");
+    testsupport::WriteWholeFile(plain, "x");
+    EnvScope tmpdir("TMPDIR", plain.c_str()); // a file where the folder should be
+    EXPECT_FALSE(SendMail("a@b.it", "", "", "Oggetto", "Testo"));
 }
 
 // --- Acceptance texts ---------------------------------------------------------
