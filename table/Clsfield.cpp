@@ -1,0 +1,181 @@
+#include "table/Clsfield.h"
+
+#include "QuilBase/Clsstring.h"
+
+#include <type_traits>
+
+namespace zorvan {
+
+clsField::~clsField() = default;
+
+int clsField::GetCount() const {
+    return 1;
+}
+
+template <class T> clsTField<T>::~clsTField() = default;
+
+template <class T> clsField* clsTField<T>::Clone() const {
+    return new clsTField<T>(value_);
+}
+
+// --- Setters -----------------------------------------------------------------------
+
+template <class T> void clsTField<T>::SetString(const clsString& text, int) {
+    FieldValue<T>::Parse(text, value_);
+}
+
+template <class T> void clsTField<T>::SetInt(int value, int) {
+    SetValue(FieldValue<T>::FromInt(value));
+}
+
+template <class T> void clsTField<T>::SetChar(char value, int) {
+    SetInt(static_cast<signed char>(value), 0);
+}
+
+template <class T> void clsTField<T>::SetBool(bool value, int) {
+    SetInt(value ? 1 : 0, 0);
+}
+
+template <class T> void clsTField<T>::SetInt64(std::uint64_t value, int) {
+    SetValue(FieldValue<T>::FromUInt64(value));
+}
+
+template <class T> void clsTField<T>::SetDouble(double value, int) {
+    SetValue(FieldValue<T>::FromDouble(value));
+}
+
+// Through the amount's fixed-decimal text, so a text cell keeps every decimal
+// and a money cell ends with 2.
+template <class T> void clsTField<T>::SetCurrency(const clsCurrency& value, int idx) {
+    SetString(value.Format(false, false), idx);
+}
+
+template <class T> void clsTField<T>::SetDateTime(const clsDateTime& value, int idx) {
+    SetInt64(static_cast<std::uint64_t>(value.Packed()), idx);
+}
+
+template <class T> void clsTField<T>::SetValue(const T& value) {
+    value_ = value; // a date-time validates itself when copied
+}
+
+// --- Import and export forms ---------------------------------------------------------
+//
+// A text cell travels between double quotes with inner ones doubled, and its
+// CR LF pairs written as lineBreak; every other type travels as its text form.
+
+template <class T> void clsTField<T>::SetText(const clsString& text, const clsString& lineBreak) {
+    if constexpr (std::is_same_v<T, clsString>) {
+        clsString value(text);
+        value.Unquote(true, 0);
+        value.Replace(lineBreak, "\r\n", false, false);
+        SetString(value, 0);
+    } else {
+        (void)lineBreak;
+        SetString(text, 0);
+    }
+}
+
+template <class T> clsString clsTField<T>::GetText(const clsString& lineBreak) const {
+    if constexpr (std::is_same_v<T, clsString>) {
+        clsString value = GetString(0);
+        value.Replace("\r\n", lineBreak, false, false);
+        return quilbase::Quote(value, '"');
+    } else {
+        (void)lineBreak;
+        return GetString(0);
+    }
+}
+
+template <class T> clsVariant* clsTField<T>::GetVariant(int idx) const {
+    return FieldValue<T>::NewVariant(*this, idx);
+}
+
+// --- Getters: the text form, parsed --------------------------------------------------
+
+template <class T> const T* clsTField<T>::GetValueAddress() const {
+    return &value_;
+}
+
+template <class T> clsString clsTField<T>::GetString(int) const {
+    return FieldValue<T>::Text(*GetValueAddress());
+}
+
+template <class T> int clsTField<T>::GetInt(int idx) const {
+    return quilbase::Atol32(GetString(idx).c_str());
+}
+
+template <class T> char clsTField<T>::GetChar(int idx) const {
+    const clsString text = GetString(idx); // const: reading [0] of an empty text is its NUL
+    return text[0];
+}
+
+template <class T> bool clsTField<T>::GetBool(int idx) const {
+    return GetString(idx).ToBool(false);
+}
+
+template <class T> std::uint64_t clsTField<T>::GetUInt64(int idx) const {
+    return GetString(idx).ToUInt64(10);
+}
+
+template <class T> long double clsTField<T>::GetDouble(int idx) const {
+    return GetString(idx).ToDouble(0);
+}
+
+template <class T> clsCurrency clsTField<T>::GetCurrency(int idx) const {
+    return GetString(idx).ToCurrency();
+}
+
+template <class T> clsDateTime clsTField<T>::GetDateTime(int idx) const {
+    return GetString(idx).ToDateTime();
+}
+
+template <class T> std::int64_t clsTField<T>::GetInt64(int idx) const {
+    return GetString(idx).ToInt64Or(0);
+}
+
+// --- Comparison ------------------------------------------------------------------------
+
+template <class T> int clsTField<T>::Compare(const clsField* other) const {
+    if (!dynamic_cast<const clsTField<T>*>(other)) return 1;
+    return CompareSameType(other);
+}
+
+template <class T> int clsTField<T>::CompareSameType(const clsField* other) const {
+    const auto* same = dynamic_cast<const clsTField<T>*>(other);
+    if (!same) return 1;
+    // Single values: a NaN on either side is equal to anything.
+    return FieldValue<T>::Compare(*GetValueAddress(), *same->GetValueAddress(), 0);
+}
+
+// --- Stored forms --------------------------------------------------------------------
+
+template <class T> int clsTField<T>::ReadFromFile(int keyA, int keyB, clsFile& file) {
+    return FieldValue<T>::ReadFile(keyA, keyB, file, value_) ? 1 : -1;
+}
+
+template <class T>
+int clsTField<T>::ReadFromBuffer(int keyA, int keyB, const char* src, int length) {
+    return FieldValue<T>::ReadBuffer(keyA, keyB, src, length, value_);
+}
+
+template <class T> bool clsTField<T>::WriteToFile(int keyA, int keyB, clsFile& file) const {
+    return FieldValue<T>::WriteFile(keyA, keyB, file, value_);
+}
+
+template <class T> int clsTField<T>::WriteToBuffer(int keyA, int keyB, clsString& dst) const {
+    FieldValue<T>::WriteBuffer(keyA, keyB, dst, value_);
+    return 1;
+}
+
+template class clsTField<clsString>;
+template class clsTField<bool>;
+template class clsTField<clsCurrency>;
+template class clsTField<clsDateTime>;
+template class clsTField<double>;
+template class clsTField<char>;
+template class clsTField<short>;
+template class clsTField<int>;
+template class clsTField<float>;
+template class clsTField<std::uint64_t>;
+
+} // namespace zorvan

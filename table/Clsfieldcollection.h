@@ -1,0 +1,115 @@
+// Clsfieldcollection: clsFieldCollection<T>, the cell of an array column (a
+// lower-case type letter): an ordered list of values of one type, addressed
+// by a zero-based element index.
+//
+// It answers the whole clsField interface, so rows handle array cells and
+// single cells alike; every value operation picks its element by idx. Getters
+// render element idx as its text form and parse it (empty text when idx is
+// out of range), as the single fields do. Setters first grow the array to
+// idx, then store: SetString and SetCurrency through the text parser, the
+// others by direct conversion (a text array given the char 'A' holds "A").
+//
+// Invariants:
+//   1. Elements are never null and the array never shrinks: setters and the
+//      import form only add or overwrite. A negative idx, or one at or beyond
+//      kMaxElements, stores nothing and grows nothing.
+//   2. Growth appends default elements (the empty value of the type) one at
+//      a time; when memory runs out growth stops and the setter stores nothing.
+//   3. The order compares element by element; a NaN element is the smaller
+//      (unlike single values, where a NaN equals anything).
+//   4. A stored form whose count is larger than the bytes could hold, or than
+//      kMaxElements, is damaged: the reader answers -1 without allocating.
+//
+// Stored forms (each element as the single value of its type, Fieldvalue.h):
+//
+//   part      file form                      buffer form
+//   count     varint, never keyed            varint, never keyed
+//   elements  count file forms, each keyed   count buffer forms, each keyed
+//
+// ReadFromFile appends the elements read after those already held;
+// ReadFromBuffer replaces the elements with those read (and keeps them when
+// the bytes are damaged).
+#pragma once
+
+#include "QuilBase/Clspcollection.h"
+#include "table/Clsfield.h"
+
+#include <cstdint>
+
+namespace zorvan {
+
+template <class T> class clsFieldCollection : public clsField {
+public:
+    // A bound on indexes and stored counts, so that a corrupt count or an
+    // absurd index cannot exhaust memory.
+    static constexpr int kMaxElements = 1 << 20;
+
+    clsFieldCollection() = default;
+    ~clsFieldCollection() override;
+
+    // Raises "clsPCollection: not enough memory" when the copy's list cannot
+    // be sized.
+    clsField* Clone() const override;
+
+    void SetString(const clsString& text, int idx) override;
+    void SetInt(int value, int idx) override;
+    void SetChar(char value, int idx) override;
+    void SetBool(bool value, int idx) override;
+    void SetInt64(std::uint64_t value, int idx) override;
+    void SetDouble(double value, int idx) override;
+    void SetCurrency(const clsCurrency& value, int idx) override;
+    void SetDateTime(const clsDateTime& value, int idx) override;
+
+    // Pieces at the first character of separator (none when it is empty) go
+    // to elements 0, 1, 2...; elements beyond the last piece keep their values.
+    void SetText(const clsString& text, const clsString& separator) override;
+    // The elements' text forms joined by the whole separator, nothing quoted.
+    clsString GetText(const clsString& separator) const override;
+
+    clsVariant* GetVariant(int idx) const override;
+
+    clsString GetString(int idx) const override;
+    int GetInt(int idx) const override;
+    char GetChar(int idx) const override;
+    bool GetBool(int idx) const override;
+    std::uint64_t GetUInt64(int idx) const override;
+    long double GetDouble(int idx) const override;
+    clsCurrency GetCurrency(int idx) const override;
+    clsDateTime GetDateTime(int idx) const override;
+
+    // Only an array of the same element type is compared; anything else is 1.
+    int Compare(const clsField* other) const override;
+    int CompareSameType(const clsField* other) const override;
+
+    int ReadFromFile(int keyA, int keyB, clsFile& file) override;
+    int ReadFromBuffer(int keyA, int keyB, const char* src, int length) override;
+    bool WriteToFile(int keyA, int keyB, clsFile& file) const override;
+    int WriteToBuffer(int keyA, int keyB, clsString& dst) const override;
+
+    int GetCount() const override;
+
+    virtual std::int64_t GetInt64(int idx) const;
+
+    // Element idx, or null out of range.
+    const T* ElementAt(int idx) const { return elements_.Get(idx); }
+
+private:
+    // Grows to idx and answers element idx; null when idx is negative, beyond
+    // the bound, or memory ran out.
+    T* Slot(int idx);
+
+    quilbase::clsPCollection<T> elements_{1};
+};
+
+extern template class clsFieldCollection<clsString>;
+extern template class clsFieldCollection<bool>;
+extern template class clsFieldCollection<clsCurrency>;
+extern template class clsFieldCollection<clsDateTime>;
+extern template class clsFieldCollection<double>;
+extern template class clsFieldCollection<char>;
+extern template class clsFieldCollection<short>;
+extern template class clsFieldCollection<int>;
+extern template class clsFieldCollection<float>;
+extern template class clsFieldCollection<std::uint64_t>;
+
+} // namespace zorvan
