@@ -84,8 +84,12 @@ clsString GetFirstToken(const clsString& text, char separator) {
 
 clsString GetTokenAt(const clsString& text, char separator, int& pos, int n) {
     clsString token;
-    for (int k = 0; k <= n; ++k)
+    for (std::int64_t k = 0; k <= n; ++k) {
         token = GetToken(text, separator, pos);
+        // Past the end every further call is empty and leaves -1: a large n
+        // (it may come from a formula) must not spin through them.
+        if (pos < 0 && k < n) return clsString();
+    }
     return token;
 }
 

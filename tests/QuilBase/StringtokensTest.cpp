@@ -3,6 +3,7 @@
 #include "QuilBase/Clsstring.h"
 
 #include <bit>
+#include <climits>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
@@ -93,6 +94,12 @@ TEST(Stringtokens, TokenHelpers) {
     pos = 0;
     EXPECT_EQ(GetTokenAt("a,b,c", ',', pos, 2).ToStd(), "c");
     EXPECT_EQ(pos, -1);
+    // An index far past the last token ends at once (it used to spin and overflow).
+    for (int n : {3, 1000, INT_MAX}) {
+        pos = 0;
+        EXPECT_EQ(GetTokenAt("a,b,c", ',', pos, n).Length(), 0) << n;
+        EXPECT_EQ(pos, -1) << n;
+    }
 
     pos = 0;
     const clsString calls("f(ab) g(cd)");
