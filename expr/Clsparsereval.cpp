@@ -42,6 +42,7 @@ namespace zorvan {
 namespace {
 
 constexpr int kGroupStep = 2048;
+constexpr int kLowestBase = -(1 << 29);
 // Codes of the two operators that are never pushed.
 constexpr int kEndOfText = 0;
 constexpr int kBlank = ' ';
@@ -421,7 +422,12 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
             if (applied != kErrOk) return applied;
         }
         if (code == '(') base += kGroupStep;
-        if (code == ')') base -= kGroupStep;
+        if (code == ')') {
+            // Far more ')' than '(' can only end unbalanced; stop before the
+            // base wraps.
+            if (base < kLowestBase) return SetErrorCode(kErrParentheses);
+            base -= kGroupStep;
+        }
         if (code != kBlank && code != kEndOfText) {
             if (pendingCount >= clsExpressionState::kMaxOperators)
                 return SetError(kErrParser, tokenStart);
