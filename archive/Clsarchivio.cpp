@@ -109,6 +109,14 @@ clsRowSet* clsArchivio::FindNamedRowSet(const clsString& name, NamedRowSets** wh
     return owner_->FindRowSet(name);
 }
 
+// --- Formulas ----------------------------------------------------------------
+
+clsString clsArchivio::Compute(const clsString& text, bool applySubstitutions,
+                               bool ownLevel) const {
+    if (!current_) return clsString();
+    return current_->ComputeText(text, applySubstitutions, ownLevel);
+}
+
 // --- Variables and macros ----------------------------------------------------
 
 int clsArchivio::InitUserVariables() {

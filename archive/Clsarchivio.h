@@ -101,6 +101,13 @@ public:
     clsRowSet* FindNamedRowSet(const quilbase::clsString& name, NamedRowSets** where,
                                bool ownSessionOnly) const;
 
+    // --- Formulas -----------------------------------------------------------
+    // The result text of the formula in the current session's parser (the two
+    // options go to clsParser::ComputeText); empty when it fails or without
+    // a current session.
+    quilbase::clsString Compute(const quilbase::clsString& text, bool applySubstitutions = false,
+                                bool ownLevel = false) const;
+
     // --- Variables and macros -----------------------------------------------
     // The built-in and stored variables into the current session; 1, or 0
     // without a current session.

@@ -2,6 +2,7 @@
 
 #include "QuilBase/Baseutils.h"
 #include "archive/Clsarchivio.h"
+#include "expr/Builtins.h"
 
 using quilbase::clsCStrings;
 using quilbase::clsPCollection;
@@ -46,6 +47,9 @@ const char* ParserErrorText(int code) {
 
 clsParser::clsParser(clsArchivio* archive) : archive_(archive) {
     ClearVariables();
+    for (const BuiltinName& builtin : kBuiltinNames)
+        RegisterFunction(builtin.name, builtin.id);
+    SortFunctions();
     PushState();
     SetOption(kOptionFtField, kDefaultFtField);
 }
@@ -126,9 +130,8 @@ bool clsParser::AddVariable(const clsString& line) {
     const clsString name = equal < 0 ? quilbase::SubString(line, start)
                                      : quilbase::SubString(line, start, equal - start);
     if (name.IsEmpty()) return false;
-    // The formula of a "?" line can only be stored as its result.
-    if (evaluate) return false;
-    const clsString value = equal < 0 ? clsString() : quilbase::SubString(line, equal + 1);
+    clsString value = equal < 0 ? clsString() : quilbase::SubString(line, equal + 1);
+    if (evaluate) value = ComputeText(value, false, false);
     return AddVariable2(name, clsOperando(value));
 }
 

@@ -165,6 +165,23 @@ public:
     // code is not 0, ": " and the source text from the error position on.
     int GetError(quilbase::clsString& text) const;
 
+    // --- Evaluation (Clsparsereval.cpp) --------------------------------------
+    // Evaluates the formula at the current level into result (its text form).
+    // 0 on success, else the error code left in the current state; -1 when an
+    // exception escaped (also when result is the formula object). With
+    // applySubstitutions a result equal to a substitution key is replaced.
+    int Compute(const quilbase::clsString& formula, quilbase::clsString& result,
+                bool applySubstitutions);
+    // Compute, inside a level of its own when ownLevel.
+    int Solve(const quilbase::clsString& formula, quilbase::clsString& result,
+              bool applySubstitutions, bool ownLevel);
+    // The result text of Solve; empty when it did not answer 0.
+    quilbase::clsString ComputeText(const quilbase::clsString& formula, bool applySubstitutions,
+                                    bool ownLevel);
+    // Applies one pending operator or function call to the stack: 0, or the
+    // error code it recorded.
+    int ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool applySubstitutions);
+
     // --- Built-in function names --------------------------------------------
     // Appends name -> id; false when the table cannot grow.
     bool RegisterFunction(const quilbase::clsString& name, int id);
@@ -177,8 +194,8 @@ public:
     // A line "name=value" into the current scope, as a text operand. The name
     // is everything before the first "=" (nothing is trimmed), the value
     // everything after it (empty without "="). False for an empty name.
-    // A line beginning with "?" is stored as its formula's result, which
-    // needs the evaluator: such lines are refused until it exists.
+    // A line beginning with "?" stores its formula's result (evaluated at the
+    // current level, without substitutions; empty text when it fails).
     bool AddVariable(const quilbase::clsString& line);
     // AddVariable for each line; answers the line count.
     int AddVariables(const quilbase::clsCStrings& lines);
@@ -233,6 +250,8 @@ public:
 
 private:
     clsVariabili* CurrentScope() const { return scopes_.Get(currentScope_); }
+    int Evaluate(const quilbase::clsString& formula, quilbase::clsString& result,
+                 bool applySubstitutions);
 
     bool keywordCase_ = false;
     std::int32_t level_ = -1;

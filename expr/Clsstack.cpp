@@ -23,4 +23,9 @@ clsOperando* clsStack::Get(int index) const {
     return &slots_[index];
 }
 
+clsOperando* clsStack::Slot(int index) const {
+    if (index < 0 || index >= kSlots) return nullptr;
+    return &slots_[index];
+}
+
 } // namespace zorvan

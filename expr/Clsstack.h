@@ -39,6 +39,9 @@ public:
     // The operand in slot index while it is in use (0 <= index < count);
     // null otherwise.
     clsOperando* Get(int index) const;
+    // Any of the kSlots slots, in use or not (a function called without
+    // arguments writes its result just above the top); null outside them.
+    clsOperando* Slot(int index) const;
 
 private:
     std::unique_ptr<clsOperando[]> slots_;

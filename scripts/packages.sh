@@ -4,6 +4,7 @@
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
+  libmuparser-dev
   zlib1g-dev
   locales
   qt6-base-dev libgl-dev libjpeg-dev

@@ -138,8 +138,9 @@ TEST_F(ClsParserTest, VariableLines) {
         {"", false, "", ""},
         {"?", false, "", ""},
         {"?=1", false, "", ""},
-        // A "?" line stores its formula's result: refused without an evaluator.
-        {"?Computed=2*3", false, "Computed", "<unknown>"},
+        // A "?" line stores its formula's result, and without an archive
+        // nothing is evaluated: the empty text.
+        {"?Computed=2*3", true, "Computed", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -315,19 +316,21 @@ TEST_F(ClsParserTest, SubstitutionsReplaceWholeResults) {
 }
 
 TEST_F(ClsParserTest, FunctionNames) {
-    EXPECT_EQ(parser.FindFunction("IF"), -1);
-    const char* names[] = {"IF", "AND", "OR", "NOT", "NEG", "SUM", "ROUND", "FT"};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_TRUE(parser.RegisterFunction(names[i], 300 + i));
-    // Unsorted (linear) and sorted (halving) lookups find the same ids.
+    // A new parser knows the built-in names, whatever their letter case.
+    EXPECT_EQ(parser.FindFunction("IF"), 288);
+    EXPECT_EQ(parser.FindFunction("froundup"), -1);
+    EXPECT_EQ(parser.FindFunction("RoundUp"), 368);
+    // Names registered later are found before and after sorting.
+    const char* names[] = {"ZA", "ZB", "ZC"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(parser.RegisterFunction(names[i], 400 + i));
     for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < 8; ++i) {
-            EXPECT_EQ(parser.FindFunction(names[i]), 300 + i) << names[i];
-            EXPECT_EQ(parser.FindFunction(quilbase::LowerCase(names[i])), 300 + i);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(parser.FindFunction(names[i]), 400 + i) << names[i];
+            EXPECT_EQ(parser.FindFunction(quilbase::LowerCase(names[i])), 400 + i);
         }
         EXPECT_EQ(parser.FindFunction("FOO"), -1);
         EXPECT_EQ(parser.FindFunction("F"), -1);
-        EXPECT_EQ(parser.FindFunction("FTY"), -1);
         parser.SortFunctions();
     }
 }

@@ -1,0 +1,620 @@
+// Clsparsereval: the one-pass evaluator of clsParser and the frame that
+// applies operators and built-in functions.
+//
+// Compute tokenizes the formula left to right in the working text of the
+// current level and evaluates as it goes with the level's two stacks: the
+// pending operators (at most kMaxOperators) and the operands. Nothing else is
+// built: the working text is rewritten in place (a NUL ends each token, a
+// two-character operator is folded into one code, quoted texts are compacted).
+//
+// Invariants:
+//   1. Each '(' raises the base priority by kGroupStep and each ')' lowers it,
+//      so everything inside a parenthesis outranks everything outside it.
+//   2. Pending entries are applied most recent first while their priority is
+//      at least the scan priority of the operator met, so operators of one
+//      priority group from the left (2^3^2 = 64).
+//   3. The unary minus is a negation pending at the fixed priority 2: it
+//      negates everything to its right evaluated before it (2*-3+1 = -8).
+//   4. Neither stack is ever overrun: a push beyond either capacity fails the
+//      evaluation with error 2 at the token.
+//   5. Nothing is applied without an archive (error 7).
+//
+// Folded two-character operators:
+//   | text | code |  | text | code |  | text | code |
+//   | #!   | N    |  | #&   | A    |  | <=   | 9    |
+//   | #<   | S    |  | #|   | O    |  | >=   | ;    |
+//   | #>   | E    |  | #^   | X    |  | <>   | 8    |
+//   | #%   | L    |  |      |      |  | >>   | :    |
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Clsstring.h"
+#include "expr/Builtins.h"
+#include "expr/Clsparser.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+using quilbase::clsString;
+
+namespace zorvan {
+
+namespace {
+
+constexpr int kGroupStep = 2048;
+constexpr int kLowestBase = -(1 << 29);
+// Codes of the two operators that are never pushed.
+constexpr int kEndOfText = 0;
+constexpr int kBlank = ' ';
+
+bool IsLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsOperatorChar(char c) {
+    switch (c) {
+    case ' ':
+    case ',':
+    case '=':
+    case '#':
+    case '<':
+    case '>':
+    case '&':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '\\':
+    case '^':
+    case '~':
+    case '(':
+    case ')':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The priority an operator has when it is met (entry priorities equal it,
+// except for the parentheses).
+int ScanPriority(int code) {
+    switch (code) {
+    case kEndOfText:
+        return 1;
+    case kBlank:
+        return 22;
+    case ',':
+        return 3;
+    case '=':
+        return 8;
+    case '#':
+    case 'N':
+    case 'S':
+    case 'E':
+    case 'L':
+    case 'A':
+    case 'O':
+    case 'X':
+        return 9;
+    case '<':
+    case '>':
+    case '9':
+    case ';':
+    case '8':
+    case ':':
+        return 10;
+    case '&':
+        return 12;
+    case '+':
+    case '-':
+        return 14;
+    case '*':
+    case '/':
+    case '\\':
+        return 16;
+    case '^':
+    case '~':
+        return 18;
+    case '(':
+        return kGroupStep + 130;
+    case ')':
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+char FoldAfterHash(char c) {
+    switch (c) {
+    case '!':
+        return 'N';
+    case '%':
+        return 'L';
+    case '&':
+        return 'A';
+    case '<':
+        return 'S';
+    case '>':
+        return 'E';
+    case '^':
+        return 'X';
+    case '|':
+        return 'O';
+    default:
+        return 0;
+    }
+}
+
+// Keyword tokens: the internal id and the priority above the base.
+struct Keyword {
+    const char* word;
+    int id;
+    int priority;
+    bool discardsPending;
+};
+constexpr Keyword kKeywords[] = {
+    {"NOT", ipNot, 6, false},
+    {"NEG", ipNeg, 1, false},
+    {"AND", ipAnd, 5, true},
+    {"OR", ipOr, 4, true},
+};
+
+const Keyword* FindKeyword(const char* token, int length, bool caseSensitive) {
+    for (const Keyword& keyword : kKeywords) {
+        if (static_cast<int>(std::strlen(keyword.word)) != length) continue;
+        bool same = true;
+        for (int i = 0; i < length && same; ++i) {
+            char c = token[i];
+            if (!caseSensitive && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            same = c == keyword.word[i];
+        }
+        if (same) return &keyword;
+    }
+    return nullptr;
+}
+
+// The unary minus: the nearest non-blank character before the '-' (never
+// looking at the first character of the text) opens an operand.
+bool IsUnaryMinus(const char* source, int at) {
+    int k = at - 1;
+    while (k >= 1 &&
+           (source[k] == ' ' || source[k] == '\t' || source[k] == '\r' || source[k] == '\n'))
+        --k;
+    if (k < 1) return false;
+    switch (source[k]) {
+    case '(':
+    case '*':
+    case '+':
+    case ',':
+    case '-':
+    case '/':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TextPredicate(int code, const clsString& left, const clsString& right) {
+    // An empty text is contained in (and begins and ends) any text.
+    const bool emptyRight = right.IsEmpty();
+    switch (code) {
+    case '#':
+        return emptyRight || left.Match(right, clsString::kMatchContains, false) != 0;
+    case 'N':
+        return !(emptyRight || left.Match(right, clsString::kMatchContains, false) != 0);
+    case 'S':
+        return emptyRight || left.Match(right, clsString::kMatchStarts, false) != 0;
+    case 'E':
+        return emptyRight || left.Match(right, clsString::kMatchEnds, false) != 0;
+    default: // 'L'
+        return left.Match(right, clsString::kMatchLike, false) != 0;
+    }
+}
+
+} // namespace
+
+// --- Entry points ------------------------------------------------------------
+
+int clsParser::Compute(const clsString& formula, clsString& result, bool applySubstitutions) {
+    try {
+        if (&result == &formula)
+            quilbase::ThrowError("clsParser::Compute: Return value overwrites formula!");
+        return Evaluate(formula, result, applySubstitutions);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+int clsParser::Solve(const clsString& formula, clsString& result, bool applySubstitutions,
+                     bool ownLevel) {
+    if (ownLevel) PushState();
+    const int code = Compute(formula, result, applySubstitutions);
+    if (ownLevel) PopState();
+    return code;
+}
+
+clsString clsParser::ComputeText(const clsString& formula, bool applySubstitutions, bool ownLevel) {
+    clsString result;
+    if (Solve(formula, result, applySubstitutions, ownLevel) != 0) return clsString();
+    return result;
+}
+
+// --- The evaluator -----------------------------------------------------------
+
+int clsParser::Evaluate(const clsString& formula, clsString& result, bool applySubstitutions) {
+    result.Truncate(0);
+    if (formula.Length() == 0) return kErrOk;
+    clsExpressionState& state = *state_;
+    if (smartExpression) {
+        if (formula[0] != '=') {
+            result = formula;
+            return kErrOk;
+        }
+        state.workingText.Assign(formula.c_str() + 1, formula.Length() - 1);
+    } else {
+        state.workingText = formula;
+    }
+    state.sourceText = state.workingText;
+    clsStack& stack = state.stack;
+    stack.Clear();
+    std::array<OperatorEntry, clsExpressionState::kMaxOperators>& pending = state.operators;
+    int pendingCount = 0;
+    int base = 0;
+
+    // The text ends at its first NUL; trailing blanks, CR and LF go.
+    const char* nul = static_cast<const char*>(
+        std::memchr(state.workingText.c_str(), 0, state.workingText.Length()));
+    int length =
+        nul ? static_cast<int>(nul - state.workingText.c_str()) : state.workingText.Length();
+    while (length > 0) {
+        const char c = state.workingText[length - 1];
+        if (c != ' ' && c != '\r' && c != '\n') break;
+        --length;
+    }
+    if (length == 0) {
+        // Nothing but blanks: no operand.
+        state.errorCode = kErrOk;
+        return SetErrorCode(kErrMissingOperator);
+    }
+    state.workingText.Truncate(length);
+    char* text = state.workingText.Buffer();
+    const char* source = state.sourceText.c_str();
+
+    clsString name;
+    clsOperando operand;
+    int i = 0;
+    for (;;) {
+        // 1. Blanks between tokens.
+        while (i < length &&
+               (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) {
+            text[i] = ' ';
+            ++i;
+        }
+        const int tokenStart = i;
+        const char* token = text + i;
+        bool quoted = false;
+
+        // 2, 3. Up to the operator that ends the token.
+        int code = kEndOfText;
+        int j = i;
+        int next = length;
+        while (j < length) {
+            char c = text[j];
+            if (c == '"' || c == '\'') {
+                int out = j + 1;
+                int k = j + 1;
+                for (;;) {
+                    if (k >= length) return SetErrorCode(kErrMissingQuote);
+                    if (text[k] == c) {
+                        if (k + 1 < length && text[k + 1] == c) {
+                            text[out++] = c;
+                            k += 2;
+                            continue;
+                        }
+                        break;
+                    }
+                    text[out++] = text[k++];
+                }
+                text[out] = 0;
+                token = text + j + 1;
+                quoted = true;
+                j = k + 1;
+                continue;
+            }
+            if (c == '\t' || c == '\r' || c == '\n') text[j] = c = ' ';
+            if (!IsOperatorChar(c)) {
+                ++j;
+                continue;
+            }
+            code = c;
+            text[j] = 0;
+            next = j + 1;
+            if (j + 1 < length) {
+                const char second = text[j + 1];
+                char folded = 0;
+                if (c == '#') {
+                    folded = FoldAfterHash(second);
+                } else if (c == '<') {
+                    folded = second == '=' ? '9' : second == '>' ? '8' : 0;
+                } else if (c == '>') {
+                    folded = second == '=' ? ';' : second == '>' ? ':' : 0;
+                }
+                if (folded) {
+                    text[j + 1] = folded;
+                    code = folded;
+                    next = j + 2;
+                }
+            }
+            break;
+        }
+        const int operatorAt = j;
+        int scanPriority = base + ScanPriority(code);
+        int entryPriority = scanPriority;
+        if (code == '(') entryPriority = base + kGroupStep + 2;
+        if (code == kEndOfText) scanPriority = 1;
+
+        // 4. The token.
+        const int tokenLength = static_cast<int>(std::strlen(token));
+        if (tokenLength > 0 || quoted) {
+            if (code == '(') {
+                name.Assign(token, tokenLength);
+                const int id = FindFunction(name);
+                if (id < 0) return SetError(kErrUnknownFunction, tokenStart);
+                if (pendingCount >= clsExpressionState::kMaxOperators)
+                    return SetError(kErrParser, tokenStart);
+                pending[pendingCount++] = {id, base + kGroupStep + 1, stack.GetCount(), tokenStart};
+            } else if (quoted) {
+                operand.SetText(token);
+                if (!stack.Push(operand)) return SetError(kErrParser, tokenStart);
+            } else if (token[0] == '$' || token[0] == '_' || IsLetter(token[0])) {
+                int from = 0;
+                int to = tokenLength;
+                while (from < to && token[from] == ' ')
+                    ++from;
+                while (to > from && token[to - 1] == ' ')
+                    --to;
+                const Keyword* keyword =
+                    FindKeyword(token + from, to - from, KeywordCaseSensitive());
+                if (keyword) {
+                    code = keyword->id;
+                    scanPriority = entryPriority = base + keyword->priority;
+                    if (keyword->discardsPending) {
+                        // 5. Meant to follow ')', whose entry does nothing.
+                        if (pendingCount == 0) return SetError(kErrParser, tokenStart);
+                        --pendingCount;
+                    }
+                    // A keyword that ends the text leaves the end still to come.
+                    if (operatorAt >= length) next = length;
+                } else {
+                    name.Assign(token + from, to - from);
+                    if (name.Find(':') >= 0) {
+                        operand.SetRange(name);
+                    } else if (!LookupVariable(name, operand)) {
+                        return SetError(kErrUnknownVariable, tokenStart);
+                    }
+                    if (!stack.Push(operand)) return SetError(kErrParser, tokenStart);
+                }
+            } else {
+                if (tokenLength >= 2 &&
+                    (token[1] == 'x' || token[1] == 'b' ||
+                     (tokenLength >= 3 && (token[2] == 'x' || token[2] == 'b'))))
+                    operand.SetUInt64(
+                        quilbase::ParseUInt64(token, nullptr, static_cast<char>(255)));
+                else
+                    operand.SetNumber(quilbase::StrToDouble(token, false));
+                if (!stack.Push(operand)) return SetError(kErrParser, tokenStart);
+            }
+        }
+
+        // 6. The unary minus waits at its fixed priority.
+        if (code == '-' && IsUnaryMinus(source, operatorAt)) {
+            if (pendingCount >= clsExpressionState::kMaxOperators)
+                return SetError(kErrParser, tokenStart);
+            pending[pendingCount++] = {ipNeg, 2, stack.GetCount(), tokenStart};
+            i = next;
+            continue;
+        }
+
+        // 7. Apply what outranks the operator, then keep the operator.
+        while (pendingCount > 0 && pending[pendingCount - 1].priority >= scanPriority) {
+            const OperatorEntry entry = pending[--pendingCount];
+            const int applied = ApplyOperator(stack, entry, applySubstitutions);
+            if (applied != kErrOk) return applied;
+        }
+        if (code == '(') base += kGroupStep;
+        if (code == ')') {
+            // Far more ')' than '(' can only end unbalanced; stop before the
+            // base wraps.
+            if (base < kLowestBase) return SetErrorCode(kErrParentheses);
+            base -= kGroupStep;
+        }
+        if (code != kBlank && code != kEndOfText) {
+            if (pendingCount >= clsExpressionState::kMaxOperators)
+                return SetError(kErrParser, tokenStart);
+            pending[pendingCount++] = {code, entryPriority, stack.GetCount(), tokenStart};
+        }
+        // 8. The end has been handled.
+        if (code == kEndOfText) break;
+        i = next;
+    }
+
+    state.errorCode = kErrOk;
+    if (base != 0) return SetErrorCode(kErrParentheses);
+    if (stack.GetCount() != 1) return SetErrorCode(kErrMissingOperator);
+    const clsOperando* value = stack.Get(0);
+    if (value->IsError()) return SetError(kErrFunction, value->ErrorPosition());
+    result = value->GetText();
+    if (applySubstitutions && Substitutions().Count() > 0) ApplySubstitutions(result);
+    stack.Clear();
+    return kErrOk;
+}
+
+// --- The frame ---------------------------------------------------------------
+
+int clsParser::ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool applySubstitutions) {
+    if (!archive_) return SetErrorCode(kErrArchiveClosed);
+    const int count = stack.GetCount();
+    state_->top = count - 1;
+    state_->argumentBase = entry.argumentBase;
+    const int n = count - entry.argumentBase;
+    const int code = entry.code;
+    try {
+        if (code >= kFirstBuiltinId) {
+            if (code >= ipAnd && code <= ipNeg) {
+                // The word operators: one operand since the entry, and for AND
+                // and OR a left operand below it.
+                const bool binary = code == ipAnd || code == ipOr;
+                if (n != 1 || (binary && count < 2))
+                    return SetError(kErrParameterCount, entry.position);
+                clsOperando& top = *stack.Get(count - 1);
+                if (code == ipNot) {
+                    top.SetUInt64(top.IsEqual(clsOperando(0.0)) ? 1 : 0);
+                } else if (code == ipNeg) {
+                    top.SetNumber(0.0 - top.GetNumber());
+                } else {
+                    clsOperando& left = *stack.Get(count - 2);
+                    const bool truth = code == ipAnd ? left.And(top) : left.Or(top);
+                    left.SetUInt64(truth ? 1 : 0);
+                    stack.Pop();
+                }
+                return kErrOk;
+            }
+            if (n < 0) return SetError(kErrMissingParameter, entry.position);
+            if (BuiltinHandler handler = FindBuiltin(code)) {
+                BuiltinCall call{
+                    *this, stack, entry, n, entry.argumentBase, entry.position, applySubstitutions};
+                const int failed = handler(call);
+                if (failed != kErrOk) return failed;
+            }
+            for (int k = 1; k < n; ++k)
+                stack.Pop();
+            return kErrOk;
+        }
+
+        switch (code) {
+        case kBlank:
+        case '(':
+        case ')':
+        case ',':
+        case '[':
+        case ']':
+            return kErrOk;
+        case '=':
+        case '#':
+        case 'N':
+        case 'S':
+        case 'E':
+        case 'L':
+        case 'A':
+        case 'O':
+        case 'X':
+        case '<':
+        case '>':
+        case '9':
+        case ';':
+        case '8':
+        case '&': {
+            if (n != 1 || count < 2) return SetError(kErrParameterCount, entry.position);
+            const clsOperando& right = stack.Pop();
+            clsOperando& left = *stack.Get(count - 2);
+            if (code == '&') {
+                left.Concat(right);
+                return kErrOk;
+            }
+            std::uint64_t value = 0;
+            switch (code) {
+            case '=':
+                value = left.IsEqual(right);
+                break;
+            case '8':
+                value = left.IsNotEqual(right);
+                break;
+            case '<':
+                value = left.IsLess(right);
+                break;
+            case '>':
+                value = left.IsGreater(right);
+                break;
+            case '9':
+                value = left.IsLessOrEqual(right);
+                break;
+            case ';':
+                value = left.IsGreaterOrEqual(right);
+                break;
+            case 'A':
+                value = left.GetUInt64() & right.GetUInt64();
+                break;
+            case 'O':
+                value = left.GetUInt64() | right.GetUInt64();
+                break;
+            case 'X':
+                value = left.GetUInt64() ^ right.GetUInt64();
+                break;
+            default:
+                value = TextPredicate(code, left.GetText(), right.GetText());
+                break;
+            }
+            left.SetUInt64(value);
+            return kErrOk;
+        }
+        default:
+            break;
+        }
+
+        // The arithmetic operators.
+        if (code == '-' || code == '~') {
+            // The formula - or ~ alone: nothing to work on.
+            if (count < 1) return SetError(kErrMissingParameter, entry.position);
+        } else if (count < 2) {
+            return SetError(kErrMissingParameter, entry.position);
+        }
+        clsOperando& top = *stack.Get(count - 1);
+        switch (code) {
+        case '~':
+            top.SetUInt64(~top.GetUInt64());
+            return kErrOk;
+        case '-':
+            if (count == 1) {
+                top.Assign(clsOperando::Difference(clsOperando(0.0), top));
+            } else if (n != 0) {
+                const clsOperando& right = stack.Pop();
+                stack.Get(count - 2)->Subtract(right);
+            } else {
+                top.SetNumber(0.0 - top.GetNumber());
+            }
+            return kErrOk;
+        default:
+            break;
+        }
+        const clsOperando& right = stack.Pop();
+        clsOperando& left = *stack.Get(count - 2);
+        switch (code) {
+        case '+':
+            left.Add(right);
+            break;
+        case '*':
+            left.Multiply(right);
+            break;
+        case '/':
+            left.Divide(right);
+            break;
+        case '\\':
+            left.Divide(right);
+            left.Floor();
+            break;
+        case '^': {
+            const double power = std::pow(left.GetNumber(), right.GetNumber());
+            left.SetNumber(std::isfinite(power) ? power : 0.0);
+            break;
+        }
+        default: // ">>" and anything unknown
+            left.SetText("?");
+            break;
+        }
+        return kErrOk;
+    } catch (const std::exception&) {
+        return SetError(kErrGeneric, 0);
+    }
+}
+
+} // namespace zorvan
