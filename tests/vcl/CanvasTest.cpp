@@ -1,45 +1,15 @@
 #include "platform/vcl/Canvas.h"
 
 #include "platform/vcl/Images.h"
-#include "tests/support/Shots.h"
+#include "tests/support/Surface.h"
 #include "tests/vcl/Printers.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
-namespace {
+using testsupport::Surface;
 
-// A white image of known resolution with a canvas on it.
-class Surface {
-public:
-    Surface(int width, int height, int ppi) : image(width, height, QImage::Format_RGB32) {
-        image.fill(Qt::white);
-        canvas.SetDevice(&image, ppi);
-    }
-    TColor At(int x, int y) {
-        canvas.Release();
-        return FromQColor(QColor(image.pixel(x, y)));
-    }
-    // Rows (top, bottom) that hold any pixel that is not white; (-1, -1) when none.
-    std::pair<int, int> InkRows(int left, int right) {
-        canvas.Release();
-        int top = -1, bottom = -1;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = left; x < right; ++x)
-                if (image.pixel(x, y) != qRgb(255, 255, 255)) {
-                    if (top < 0) top = y;
-                    bottom = y;
-                    break;
-                }
-        return {top, bottom};
-    }
-    void Save(const char* name) {
-        canvas.Release();
-        image.save(QString::fromStdString(testsupport::ShotPath(name)));
-    }
-    QImage image;
-    TCanvas canvas;
-};
+namespace {
 
 struct Probe {
     int x, y;
@@ -151,7 +121,7 @@ TEST(Canvas, TextCellIsPaintedBehindTextWithASolidBrush) {
     // The top of the cell is y: a capital's ink starts a few pixels below it.
     s.canvas.Font()->SetColor(clBlack);
     s.canvas.TextOut(60, 20, "H");
-    auto [top, bottom] = s.InkRows(60, 80);
+    auto [top, bottom] = s.InkRows(TRect(60, 0, 80, s.image.height()));
     EXPECT_GT(top, 20);
     EXPECT_LT(bottom, 20 + h);
 }
@@ -178,7 +148,7 @@ TEST(Canvas, FontHeightFollowsTheCanvasResolution) {
         // A capital is about 0.72 of the character height tall.
         s.canvas.Brush()->SetStyle(bsClear);
         s.canvas.TextOut(10, 10, "H");
-        auto [top, bottom] = s.InkRows(0, 400);
+        auto [top, bottom] = s.InkRows(TRect(0, 0, 400, s.image.height()));
         int capital = bottom - top + 1;
         EXPECT_NEAR(capital, -c.height * 0.716, 1.5) << c.ppi;
     }
@@ -260,7 +230,7 @@ TEST(Canvas, TurnedTextRunsUpwards) {
     s.canvas.Font()->SetOrientation(900);
     s.canvas.Brush()->SetStyle(bsClear);
     s.canvas.TextOut(20, 70, "HHHH");
-    auto [top, bottom] = s.InkRows(0, 60);
+    auto [top, bottom] = s.InkRows(TRect(0, 0, 60, s.image.height()));
     EXPECT_LE(bottom, 70);   // above the starting point
     EXPECT_LT(top, 70 - 30); // and long, as four letters are
     s.Save("canvas-turned-text.png");
