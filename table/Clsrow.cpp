@@ -1,0 +1,692 @@
+#include "table/Clsrow.h"
+
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Clsfile.h"
+#include "archive/Clsarchivio.h"
+#include "table/Clstableinfo.h"
+
+namespace zorvan {
+
+using quilbase::clsCStrings;
+using quilbase::clsCurrency;
+using quilbase::clsDateTime;
+using quilbase::clsString;
+
+namespace {
+
+// Test flags of TestCondition.
+enum ConditionFlags : int {
+    kNegate = 0x001,
+    kEqual = 0x010,
+    kLess = 0x020,    // text mode: starts with
+    kGreater = 0x040, // text mode: ends with
+    kTextMode = 0x080,
+    kPattern = 0x100,
+    kExchange = 0x200,
+    kNoTest = 0x400,
+};
+
+clsString TrimmedBlanks(clsString text) {
+    text.Trim(' ');
+    return text;
+}
+
+} // namespace
+
+// --- clsRow -----------------------------------------------------------------
+
+// Without an owner the row has no id; a row set draws one from its archive.
+clsRow::clsRow(clsRowSet* owner) : owner_(owner) {}
+
+clsRow::~clsRow() = default;
+
+void clsRow::SetId(std::int32_t id) {
+    id_ = id;
+}
+
+int clsRow::GetValueCount(int col) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->GetCount() : -1;
+}
+
+bool clsRow::TestCondition(int colA, int colB, int flags, const FieldList* constants) const {
+    if (flags & kNoTest) return true;
+    const auto operand = [&](int col) -> const clsField* {
+        if (col >= 0) return GetField(col);
+        return constants ? constants->Get(-col - 1) : nullptr;
+    };
+    const clsField* a = operand(colA);
+    const clsField* b = operand(colB);
+    if (!a || !b) return false;
+    bool holds = false;
+    if (!(flags & kTextMode)) {
+        const int c = a->CompareSameType(b);
+        holds = ((flags & kLess) && c < 0) || ((flags & kEqual) && c == 0) ||
+                ((flags & kGreater) && c > 0);
+    } else {
+        clsString first = a->GetString(0);
+        clsString second = b->GetString(0);
+        if (flags & kExchange) std::swap(first, second);
+        constexpr int kTrailing = clsString::kMatchIgnoreTrailingBlanks;
+        if (flags & kLess)
+            holds = first.Match(second, kTrailing | clsString::kMatchStarts) != 0;
+        else if (flags & kGreater)
+            holds = first.Match(second, kTrailing | clsString::kMatchEnds) != 0;
+        else if (flags & kPattern)
+            holds = second.Match(first, kTrailing | clsString::kMatchLike) != 0;
+        else
+            holds = first.Match(second, kTrailing | clsString::kMatchContains) != 0;
+    }
+    return (flags & kNegate) ? !holds : holds;
+}
+
+int clsRow::CompareField(int col, const clsRow* otherRow, int otherCol) const {
+    if (!GetOwner()) return -1;
+    const clsField* a = GetField(col);
+    const clsField* b = otherRow ? otherRow->GetField(otherCol) : nullptr;
+    if (!a) return b ? -1 : 0;
+    return a->CompareSameType(b);
+}
+
+int clsRow::CompareFieldValue(int col, const clsField* value) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->CompareSameType(value) : -1;
+}
+
+bool clsRow::MatchTexts(const clsCStrings& texts) const {
+    for (int i = 0; i < texts.Count(); ++i) {
+        const clsString* entry = texts.Get(i);
+        if (!entry) continue;
+        const clsField* cell = GetField(i);
+        if (!cell) return false;
+        const clsString text = cell->GetString(0);
+        if (text.Length() != entry->Length() || text.Compare(*entry, false) != 0) return false;
+    }
+    return true;
+}
+
+quilbase::clsVariant* clsRow::GetVariant(int col, int idx) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->GetVariant(idx) : nullptr;
+}
+
+clsString clsRow::GetString(int col, int idx) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->GetString(idx) : clsString();
+}
+
+int clsRow::GetInt(int col, int idx) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->GetInt(idx) : 0;
+}
+
+char clsRow::GetChar(int col, int idx) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->GetChar(idx) : '\0';
+}
+
+bool clsRow::GetBool(int col, int idx) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->GetBool(idx) : false;
+}
+
+std::uint64_t clsRow::GetUInt64(int col, int idx) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->GetUInt64(idx) : 0;
+}
+
+long double clsRow::GetDouble(int col, int idx) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->GetDouble(idx) : 0;
+}
+
+clsCurrency clsRow::GetCurrency(int col, int idx) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->GetCurrency(idx) : clsString().ToCurrency();
+}
+
+clsDateTime clsRow::GetDateTime(int col, int idx) const {
+    const clsField* cell = GetField(col);
+    return cell ? cell->GetDateTime(idx) : clsDateTime();
+}
+
+// --- clsRowData -------------------------------------------------------------
+
+// The owner's definition gives the cells; without an owner the row starts
+// with none and BuildFields makes them.
+clsRowData::clsRowData(clsRowSet* owner, bool build) : clsRow(owner) {
+    (void)build;
+    SetModified();
+}
+
+clsRowData::~clsRowData() {
+    cells_.Clear(true, false);
+}
+
+clsField* clsRowData::CreateField(char letter, const clsString& formulaText) {
+    (void)formulaText; // kept by the formula cell
+    SetModified();
+    clsField* cell = NewFieldForLetter(letter);
+    if (cell && !IsArrayLetter(letter)) cell->SetString(quilbase::EmptyString(), 0);
+    if (cells_.Add(cell) < 0) {
+        delete cell;
+        return nullptr;
+    }
+    return cell;
+}
+
+clsField* clsRowData::GetFieldEx(std::intptr_t /*x*/) const {
+    quilbase::ThrowError("clsRowData: Error in GetField");
+}
+
+void clsRowData::Clear() {
+    SetModified();
+    cells_.Clear(true, true);
+}
+
+bool clsRowData::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
+    if (!other) return false;
+    SetModified();
+    if (other->IsDeleted()) {
+        MarkDeleted();
+    } else {
+        const int n = other->GetFieldCount();
+        for (int i = 0; i < n; ++i) {
+            const int col = firstCol + i;
+            clsField* mine = cells_.Get(col);
+            if (!mine) continue;
+            if (const clsField* theirs = other->GetField(i))
+                cells_.SetItem(col, theirs->Clone(), false);
+            else
+                mine->SetString(quilbase::EmptyString(), 0);
+        }
+    }
+    if (copyId) id_ = other->GetId();
+    return true;
+}
+
+int clsRowData::EvaluateField(clsArchivio* archive, clsRowSet* /*rowSet*/,
+                              const clsString& /*name*/, char letter, const clsString& expression,
+                              bool create, bool quote, int col) {
+    clsField* cell = create ? CreateField(letter, clsString()) : GetField(col);
+    if (!cell) return -1;
+    clsString value;
+    if (quote) {
+        value = expression;
+    } else if (!expression.IsEmpty() && archive && archive->GetCurrentUser()) {
+        archive->GetCurrentUser()->Solve(expression, value, false, false);
+    }
+    SetModified();
+    cell->SetString(value, 0);
+    return col;
+}
+
+// Row record, file form: see the table in the header.
+bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) {
+    SetModified();
+    const int tag = file.GetChar();
+    if (tag == kTagLive || tag == kTagDeleted) {
+        int id = 0;
+        if (!file.ReadVarInt(id)) return false;
+        SetId(id);
+        if (tag == kTagDeleted) {
+            MarkDeleted();
+            return true;
+        }
+    } else if (tag != kTagNoId) {
+        return false;
+    }
+    if (hasStatus) {
+        const int status = file.GetChar();
+        if (status < 0) return false;
+        if (status > 1) MarkDeleted();
+    }
+    for (int i = 0; i < cells_.Count(); ++i) {
+        clsField* cell = cells_.Get(i);
+        if (cell && cell->ReadFromFile(keyA, keyB, file) < 0) return false;
+    }
+    int last = file.GetChar();
+    height_ = 0;
+    if (last == kHeightMark) {
+        int height = 0;
+        if (!file.ReadVarInt(height)) return false;
+        height_ = height;
+        last = file.GetChar();
+    }
+    return last == kEndMark;
+}
+
+bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool writeDeleted) const {
+    if (IsDeleted()) {
+        if (!writeDeleted) return true;
+        return file.PutChar(kTagDeleted) && file.WriteVarInt(id_) > 0;
+    }
+    try {
+        if (!file.PutChar(kTagLive) || file.WriteVarInt(id_) == 0) return false;
+        for (int i = 0; i < cells_.Count(); ++i) {
+            const clsField* cell = cells_.Get(i);
+            if (cell && !cell->WriteToFile(keyA, keyB, file)) return false;
+        }
+        if (height_ > 0 && (!file.PutChar(kHeightMark) || file.WriteVarInt(height_) == 0))
+            return false;
+        return file.PutChar(kEndMark);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool clsRowData::WriteToBuffer(clsString& out, int keyA, int keyB) const {
+    out += kTagLive;
+    out.AppendVarUInt32(static_cast<std::uint32_t>(id_));
+    for (int i = 0; i < cells_.Count(); ++i)
+        if (const clsField* cell = cells_.Get(i)) cell->WriteToBuffer(keyA, keyB, out);
+    if (height_ > 0) {
+        out += static_cast<char>(kHeightMark);
+        out.AppendVarUInt32(static_cast<std::uint32_t>(height_));
+    }
+    out += static_cast<char>(kEndMark);
+    return true;
+}
+
+bool clsRowData::ReadFromBuffer(int keyA, int keyB, const clsString& src) {
+    SetModified();
+    height_ = 0;
+    int pos = 0;
+    for (int i = 0; i < cells_.Count(); ++i) {
+        clsField* cell = cells_.Get(i);
+        if (!cell) continue;
+        const int used = cell->ReadFromBuffer(keyA, keyB, src.c_str() + pos, src.Length() - pos);
+        if (used < 0) return false;
+        pos += used;
+    }
+    return true;
+}
+
+// Packed form: see the table in the header.
+int clsRowData::GetPackedOffset(const clsString& buffer, int i, int count) const {
+    if (count < 1 || i < 0 || i > count || 2LL * count > buffer.Length()) return -1;
+    if (i == 0) return 2 * count;
+    const auto* table = reinterpret_cast<const unsigned char*>(buffer.c_str());
+    const int at = 2 * (i - 1);
+    return static_cast<std::int16_t>(table[at] | (table[at + 1] << 8));
+}
+
+bool clsRowData::ReadPacked(const clsString& buffer) {
+    const int count = cells_.Count();
+    if (count == 0) return true;
+    try {
+        for (int i = 0; i < count; ++i) {
+            const int start = GetPackedOffset(buffer, i, count);
+            const int end = GetPackedOffset(buffer, i + 1, count);
+            if (start < 2 * count || end < start || end > buffer.Length()) return false;
+            clsField* cell = cells_.Get(i);
+            if (!cell || end == start) continue;
+            if (cell->ReadFromBuffer(0, 0, buffer.c_str() + start, end - start) < 0) return false;
+        }
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool clsRowData::GetLine(clsString& out, bool trim, int mode, const clsString& lineBreak) const {
+    out = "";
+    try {
+        for (int i = 0; i < cells_.Count(); ++i) {
+            const clsField* cell = cells_.Get(i);
+            clsString text = cell ? cell->GetText(lineBreak) : clsString();
+            if (trim) text.Trim(' ');
+            if (mode != 0 && mode != 1) continue;
+            if (i > 0) out += mode == 0 ? '\t' : ';';
+            out += text;
+        }
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+bool clsRowData::SetFromLine(const clsString& line, bool trim, const clsString& lineBreak,
+                             bool useMap, const quilbase::clsCInts* colMap, int autoIncCol) {
+    SetModified();
+    height_ = 0;
+    const bool mapped = useMap && colMap;
+    const int pieces = mapped ? colMap->Count() : cells_.Count();
+    try {
+        int pos = 0;
+        for (int i = 0; i < pieces; ++i) {
+            clsString piece = quilbase::GetToken(line, '\t', pos);
+            const int col = mapped ? colMap->ValueAt(i) : i;
+            clsField* cell = cells_.Get(col);
+            if (!cell) continue;
+            if (trim) piece.Trim(' ');
+            if (col == autoIncCol && piece.ToInt() < 1) continue;
+            cell->SetText(piece, lineBreak);
+        }
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+clsField* clsRowData::CellToSet(int col) {
+    clsField* cell = cells_.Get(col);
+    if (cell) SetModified();
+    return cell;
+}
+
+void clsRowData::SetString(int col, const clsString& text, int idx) {
+    if (clsField* cell = CellToSet(col)) cell->SetString(text, idx);
+}
+
+void clsRowData::SetInt(int col, int value, int idx) {
+    if (clsField* cell = CellToSet(col)) cell->SetInt(value, idx);
+}
+
+void clsRowData::SetChar(int col, char value, int idx) {
+    if (clsField* cell = CellToSet(col)) cell->SetChar(value, idx);
+}
+
+void clsRowData::SetBool(int col, bool value, int idx) {
+    if (clsField* cell = CellToSet(col)) cell->SetBool(value, idx);
+}
+
+void clsRowData::SetInt64(int col, std::uint64_t value, int idx) {
+    if (clsField* cell = CellToSet(col)) cell->SetInt64(value, idx);
+}
+
+void clsRowData::SetDouble(int col, double value, int idx) {
+    if (clsField* cell = CellToSet(col)) cell->SetDouble(value, idx);
+}
+
+void clsRowData::SetCurrency(int col, const clsCurrency& value, int idx) {
+    if (clsField* cell = CellToSet(col)) cell->SetCurrency(value, idx);
+}
+
+void clsRowData::SetDateTime(int col, const clsDateTime& value, int idx) {
+    if (clsField* cell = CellToSet(col)) cell->SetDateTime(value, idx);
+}
+
+int clsRowData::AddField(clsField* field) {
+    SetModified();
+    return cells_.Add(field);
+}
+
+bool clsRowData::RemoveField(int col) {
+    if (col < 0 || col >= cells_.Count()) return false;
+    SetModified();
+    return cells_.Delete(col, true);
+}
+
+void clsRowData::SetValues(const clsCStrings& texts, const quilbase::clsCInts& skipCols) {
+    for (int col = 0; col < cells_.Count(); ++col) {
+        clsField* cell = cells_.Get(col);
+        if (!cell || skipCols.IndexOf(col) >= 0) continue;
+        cell->SetString(texts.ValueAt(col), 0);
+    }
+}
+
+int clsRowData::GetValues(clsCStrings& texts) const {
+    for (int col = 0; col < cells_.Count(); ++col)
+        if (const clsField* cell = cells_.Get(col)) texts.AddValue(cell->GetString(0), 1);
+    return cells_.Count();
+}
+
+// Widths live in the owner's definition; a row without one shows the default.
+int clsRowData::GetColWidth(int /*col*/) const {
+    return clsTableInfo::kDefaultWidth;
+}
+
+int clsRowData::SetColWidth(int /*col*/, int width) {
+    return width;
+}
+
+int clsRowData::BuildFields(const clsTableInfo& definition) {
+    SetModified();
+    const clsString& letters = definition.GetTypeLetters();
+    const int n = letters.Length();
+    cells_.Clear(true, true);
+    cells_.SetCapacity(n);
+    for (int i = 0; i < n; ++i) {
+        const char letter = letters[i];
+        const clsString formula = letter == kFormulaLetter
+                                      ? definition.GetFormulas().ValueOf(definition.GetFieldName(i))
+                                      : clsString();
+        CreateField(letter, formula);
+    }
+    return cells_.Count();
+}
+
+bool clsRowData::TrimTexts() {
+    SetModified();
+    for (int i = 0; i < cells_.Count(); ++i) {
+        auto* text = dynamic_cast<clsTField<clsString>*>(cells_.Get(i));
+        if (!text) continue;
+        clsString value = text->GetString(0);
+        value.TrimRight(' ');
+        text->SetString(value, 0);
+    }
+    return true;
+}
+
+bool clsRowData::ExchangeFields(int i, int j) {
+    SetModified();
+    return cells_.Swap(i, j);
+}
+
+bool clsRowData::MoveField(int from, int to) {
+    SetModified();
+    return cells_.Move(from, to);
+}
+
+std::uint32_t clsRowData::GetWordMask(int col) const {
+    const clsField* cell = cells_.Get(col);
+    return cell ? TrimmedBlanks(cell->GetString(0)).WordMask() : 0;
+}
+
+// --- clsRowReference --------------------------------------------------------
+
+clsRowReference::clsRowReference(clsRowSet* owner, clsRowData* dataRow)
+    : clsRow(owner), data_(dataRow) {
+    if (!dataRow) quilbase::ThrowError("Error in clsRowReference");
+    id_ = dataRow->GetId();
+}
+
+clsRowReference::~clsRowReference() = default;
+
+// A query result maps its columns through its row set; a free reference
+// sees the data row's columns as they are.
+int clsRowReference::MapColumn(int col) const {
+    return col;
+}
+
+clsField* clsRowReference::GetField(int col) const {
+    return data_ ? data_->GetField(MapColumn(col)) : nullptr;
+}
+
+clsField* clsRowReference::GetFieldEx(std::intptr_t x) const {
+    if (!data_) quilbase::ThrowError("Error in clsRowReference");
+    return data_->GetFieldEx(x);
+}
+
+bool clsRowReference::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
+    return data_ && data_->CopyFrom(other, firstCol, copyId);
+}
+
+bool clsRowReference::IsModified() const {
+    return data_ && data_->IsModified();
+}
+
+void clsRowReference::SetModified() {
+    if (data_) data_->SetModified();
+}
+
+void clsRowReference::ClearModified() {
+    if (data_) data_->ClearModified();
+}
+
+bool clsRowReference::IsDeleted() const {
+    return data_ && data_->IsDeleted();
+}
+
+void clsRowReference::MarkDeleted() {
+    if (data_) data_->MarkDeleted();
+}
+
+void clsRowReference::Undelete() {
+    if (data_) data_->Undelete();
+}
+
+bool clsRowReference::IsMarked() const {
+    return data_ && data_->IsMarked();
+}
+
+void clsRowReference::SetMarked() {
+    if (data_) data_->SetMarked();
+}
+
+void clsRowReference::ClearMarked() {
+    if (data_) data_->ClearMarked();
+}
+
+int clsRowReference::EvaluateField(clsArchivio* archive, clsRowSet* rowSet, const clsString& name,
+                                   char letter, const clsString& expression, bool create,
+                                   bool quote, int col) {
+    return data_
+               ? data_->EvaluateField(archive, rowSet, name, letter, expression, create, quote, col)
+               : -1;
+}
+
+clsRowSet* clsRowReference::GetDataOwner() const {
+    return data_ ? data_->GetOwner() : nullptr;
+}
+
+bool clsRowReference::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) {
+    return data_ && data_->ReadFromFile(keyA, keyB, file, hasStatus);
+}
+
+bool clsRowReference::ReadFromBuffer(int keyA, int keyB, const clsString& src) {
+    return data_ && data_->ReadFromBuffer(keyA, keyB, src);
+}
+
+bool clsRowReference::SetFromLine(const clsString& line, bool trim, const clsString& lineBreak,
+                                  bool useMap, const quilbase::clsCInts* colMap, int autoIncCol) {
+    return data_ && data_->SetFromLine(line, trim, lineBreak, useMap, colMap, autoIncCol);
+}
+
+bool clsRowReference::WriteToFile(int keyA, int keyB, quilbase::clsFile& file,
+                                  bool writeDeleted) const {
+    return data_ && data_->WriteToFile(keyA, keyB, file, writeDeleted);
+}
+
+bool clsRowReference::GetLine(clsString& out, bool trim, int mode,
+                              const clsString& lineBreak) const {
+    return data_ && data_->GetLine(out, trim, mode, lineBreak);
+}
+
+bool clsRowReference::WriteToBuffer(clsString& out, int keyA, int keyB) const {
+    return data_ && data_->WriteToBuffer(out, keyA, keyB);
+}
+
+void clsRowReference::SetString(int col, const clsString& text, int idx) {
+    if (data_) data_->SetString(MapColumn(col), text, idx);
+}
+
+void clsRowReference::SetInt(int col, int value, int idx) {
+    if (data_) data_->SetInt(MapColumn(col), value, idx);
+}
+
+void clsRowReference::SetChar(int col, char value, int idx) {
+    if (data_) data_->SetChar(MapColumn(col), value, idx);
+}
+
+void clsRowReference::SetBool(int col, bool value, int idx) {
+    if (data_) data_->SetBool(MapColumn(col), value, idx);
+}
+
+void clsRowReference::SetInt64(int col, std::uint64_t value, int idx) {
+    if (data_) data_->SetInt64(MapColumn(col), value, idx);
+}
+
+void clsRowReference::SetDouble(int col, double value, int idx) {
+    if (data_) data_->SetDouble(MapColumn(col), value, idx);
+}
+
+void clsRowReference::SetCurrency(int col, const clsCurrency& value, int idx) {
+    if (data_) data_->SetCurrency(MapColumn(col), value, idx);
+}
+
+void clsRowReference::SetDateTime(int col, const clsDateTime& value, int idx) {
+    if (data_) data_->SetDateTime(MapColumn(col), value, idx);
+}
+
+int clsRowReference::AddField(clsField* field) {
+    return data_ ? data_->AddField(field) : -1;
+}
+
+bool clsRowReference::RemoveField(int col) {
+    return data_ && data_->RemoveField(col);
+}
+
+void clsRowReference::SetValues(const clsCStrings& texts, const quilbase::clsCInts& skipCols) {
+    if (data_) data_->SetValues(texts, skipCols);
+}
+
+int clsRowReference::GetValues(clsCStrings& texts) const {
+    return data_ ? data_->GetValues(texts) : 0;
+}
+
+int clsRowReference::GetColCount() const {
+    return data_ ? data_->GetColCount() : 0;
+}
+
+// The column count of the data row's row set; a free data row's own count.
+int clsRowReference::GetFieldCount() const {
+    return data_ ? data_->GetFieldCount() : 0;
+}
+
+int clsRowReference::GetColWidth(int col) const {
+    return data_ ? data_->GetColWidth(MapColumn(col)) : clsTableInfo::kDefaultWidth;
+}
+
+int clsRowReference::SetColWidth(int col, int width) {
+    return data_ ? data_->SetColWidth(MapColumn(col), width) : width;
+}
+
+int clsRowReference::GetHeight() const {
+    return data_ ? data_->GetHeight() : 0;
+}
+
+void clsRowReference::SetHeight(int h) {
+    if (data_) data_->SetHeight(h);
+}
+
+int clsRowReference::GetPackedOffset(const clsString& buffer, int i, int count) const {
+    return data_ ? data_->GetPackedOffset(buffer, i, count) : -1;
+}
+
+bool clsRowReference::ReadPacked(const clsString& buffer) {
+    return data_ && data_->ReadPacked(buffer);
+}
+
+int clsRowReference::BuildFields(const clsTableInfo& definition) {
+    return data_ ? data_->BuildFields(definition) : 0;
+}
+
+bool clsRowReference::TrimTexts() {
+    return data_ && data_->TrimTexts();
+}
+
+bool clsRowReference::ExchangeFields(int i, int j) {
+    return data_ && data_->ExchangeFields(i, j);
+}
+
+bool clsRowReference::MoveField(int from, int to) {
+    return data_ && data_->MoveField(from, to);
+}
+
+std::uint32_t clsRowReference::GetWordMask(int col) const {
+    return data_ ? data_->GetWordMask(col) : 0;
+}
+
+} // namespace zorvan

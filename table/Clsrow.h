@@ -1,0 +1,360 @@
+// Clsrow: the rows of a table. clsRow is the abstract row; clsRowData owns one
+// cell (a clsField) per column; clsRowReference, a row of a query result,
+// owns nothing and forwards to a clsRowData of the source table through its
+// row set's column map, so a write through a query changes the table.
+//
+// A row knows its cells by position only; names and types belong to the
+// table definition (clsTableInfo) from which BuildFields makes the cells.
+//
+// Invariants:
+//   1. Flags: bit 0 deleted, bit 1 modified, bit 2 marked. Every change of a
+//      cell's value or of the set of cells sets "modified" first (SetValues
+//      and SetHeight do not). A deleted row keeps its cells.
+//   2. A missing cell is a null entry: getters answer the type's empty value,
+//      setters do nothing, the stored forms skip it.
+//   3. Readers never read beyond the bytes given or the file's end: a tag,
+//      cell or end byte that is not there makes the read fail; the row keeps
+//      what it had read so far and the caller judges the record.
+//   4. A reference never deletes its data row, and after Clear (which
+//      forgets it) answers defaults instead of reaching through null.
+//
+// Row record, file form (WriteToFile / ReadFromFile); varints are 7-bit
+// groups, low group first:
+//
+//   part    form                              present
+//   tag     1 byte: 'T' live, 'E' deleted,    always
+//           'U' live without id
+//   id      varint (32-bit)                   'T', 'E'
+//   status  1 byte, above 1 = deleted         'T', 'U' when hasStatus (read)
+//   cells   each present cell's file form     'T', 'U'
+//   height  0xB0, then varint height          'T', 'U' when height > 0
+//   end     0xAA                              'T', 'U'
+//
+// Buffer form (WriteToBuffer): 'T', varint id, each present cell's buffer
+// form, [0xB0, varint height], 0xAA. ReadFromBuffer reads the cells alone.
+//
+// Packed form (ReadPacked), count = number of cells:
+//
+//   offset           size       content
+//   0                2 x count  signed 16-bit little-endian offsets: entry
+//                               i-1 is where cell i starts, entry count-1
+//                               where the last cell ends
+//   2 x count        ...        cell 0's buffer form, then cell 1's, ...
+//
+// A cell with an empty slice keeps its value. Offsets that fall outside the
+// buffer or run backwards make the form damaged.
+//
+// Line form (GetLine / SetFromLine): each cell's export text, separated by
+// TAB (mode 0) or ';' (mode 1).
+//
+// The virtual operations keep this order:
+//   0 GetField  1 GetFieldEx  2 ~clsRow  3 Clear  4 CopyFrom  5 IsModified
+//   6 SetModified  7 ClearModified  8 IsDeleted  9 MarkDeleted  10 Undelete
+//   11 IsMarked  12 SetMarked  13 ClearMarked  14 TestCondition
+//   15 EvaluateField  16 GetOwner  17 GetDataOwner  18 GetRowData
+//   19 CompareField  20 CompareFieldValue  21 MatchTexts  22 ReadFromFile
+//   23 ReadFromBuffer  24 SetFromLine  25 WriteToFile  26 GetLine
+//   27 WriteToBuffer  (the record store's WriteToStore and ReadFromStore
+//   come here)  28 SetString .. 35 SetDateTime  36 GetVariant .. 44
+//   GetDateTime  45 AddField  46 RemoveField  47 SetValues  48 GetValues
+//   49 GetColCount  50 GetFieldCount  51 GetColWidth  52 SetColWidth
+//   53 GetHeight  54 SetHeight  55 GetPackedOffset  56 ReadPacked
+//   57 BuildFields  58 TrimTexts  59 ExchangeFields  60 MoveField
+//   61 GetWordMask
+#pragma once
+
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clspcollection.h"
+#include "QuilBase/Clsstring.h"
+#include "table/Clsblobid.h"
+#include "table/Clsfield.h"
+
+#include <cstdint>
+
+namespace quilbase {
+class clsFile;
+class clsVariant;
+} // namespace quilbase
+
+namespace zorvan {
+
+class clsArchivio;
+class clsRowData;
+class clsRowSet;
+class clsTableInfo;
+
+// Base of rows and row sets: the object id and the record-store key.
+class clsZorvanId {
+public:
+    std::int32_t GetId() const { return id_; }
+    std::uint64_t GetStoreKey() const { return storeKey_; }
+    void SetStoreKey(std::uint64_t key) { storeKey_ = key; }
+
+protected:
+    std::int32_t id_ = -1;
+    std::uint64_t storeKey_ = 0;
+};
+
+using FieldList = quilbase::clsPCollection<clsField>;
+
+class clsRow : public clsZorvanId {
+public:
+    enum Flags : std::uint32_t {
+        kDeleted = 0x1,
+        kModified = 0x2,
+        kMarked = 0x4,
+    };
+    // Record bytes.
+    static constexpr char kTagLive = 'T';
+    static constexpr char kTagDeleted = 'E';
+    static constexpr char kTagNoId = 'U';
+    static constexpr unsigned char kHeightMark = 0xB0;
+    static constexpr unsigned char kEndMark = 0xAA;
+
+    explicit clsRow(clsRowSet* owner);
+    clsRow(const clsRow&) = delete;
+    clsRow& operator=(const clsRow&) = delete;
+
+    virtual clsField* GetField(int col) const = 0;
+    // Has no use; always raises "clsRowData: Error in GetField".
+    virtual clsField* GetFieldEx(std::intptr_t x) const = 0;
+    virtual ~clsRow();
+    virtual void Clear() = 0;
+    virtual bool CopyFrom(const clsRow* other, int firstCol, bool copyId) = 0;
+
+    virtual bool IsModified() const { return (flags_ & kModified) != 0; }
+    virtual void SetModified() { flags_ |= kModified; }
+    virtual void ClearModified() { flags_ &= ~kModified; }
+    virtual bool IsDeleted() const { return (flags_ & kDeleted) != 0; }
+    virtual void MarkDeleted() { flags_ |= kDeleted | kModified; }
+    virtual void Undelete() { flags_ = (flags_ & ~kDeleted) | kModified; }
+    virtual bool IsMarked() const { return (flags_ & kMarked) != 0; }
+    virtual void SetMarked() { flags_ |= kMarked | kModified; }
+    virtual void ClearMarked() { flags_ = (flags_ & ~kMarked) | kModified; }
+
+    // The where test of a select: a negative operand c is constant -c-1.
+    virtual bool TestCondition(int colA, int colB, int flags, const FieldList* constants) const;
+    // Sets a column (or a new one, with create) from an expression evaluated
+    // by the archive's current session; quote stores the expression's text
+    // as it is. col, or -1 when there is no cell.
+    virtual int EvaluateField(clsArchivio* archive, clsRowSet* rowSet,
+                              const quilbase::clsString& name, char letter,
+                              const quilbase::clsString& expression, bool create, bool quote,
+                              int col) = 0;
+    virtual clsRowSet* GetOwner() const = 0;
+    virtual clsRowSet* GetDataOwner() const = 0;
+    virtual clsRowData* GetRowData() = 0;
+    virtual int CompareField(int col, const clsRow* otherRow, int otherCol) const;
+    virtual int CompareFieldValue(int col, const clsField* value) const;
+    virtual bool MatchTexts(const quilbase::clsCStrings& texts) const;
+
+    virtual bool ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) = 0;
+    // The cells' buffer forms one after the other; false when one does not
+    // fit in the bytes given.
+    virtual bool ReadFromBuffer(int keyA, int keyB, const quilbase::clsString& src) = 0;
+    virtual bool SetFromLine(const quilbase::clsString& line, bool trim,
+                             const quilbase::clsString& lineBreak, bool useMap,
+                             const quilbase::clsCInts* colMap, int autoIncCol) = 0;
+    virtual bool WriteToFile(int keyA, int keyB, quilbase::clsFile& file,
+                             bool writeDeleted) const = 0;
+    virtual bool GetLine(quilbase::clsString& out, bool trim, int mode,
+                         const quilbase::clsString& lineBreak) const = 0;
+    virtual bool WriteToBuffer(quilbase::clsString& out, int keyA, int keyB) const = 0;
+
+    virtual void SetString(int col, const quilbase::clsString& text, int idx) = 0;
+    virtual void SetInt(int col, int value, int idx) = 0;
+    virtual void SetChar(int col, char value, int idx) = 0;
+    virtual void SetBool(int col, bool value, int idx) = 0;
+    virtual void SetInt64(int col, std::uint64_t value, int idx) = 0;
+    virtual void SetDouble(int col, double value, int idx) = 0;
+    virtual void SetCurrency(int col, const quilbase::clsCurrency& value, int idx) = 0;
+    virtual void SetDateTime(int col, const quilbase::clsDateTime& value, int idx) = 0;
+
+    // A new variant the caller owns, or null.
+    virtual quilbase::clsVariant* GetVariant(int col, int idx) const;
+    virtual quilbase::clsString GetString(int col, int idx) const;
+    virtual int GetInt(int col, int idx) const;
+    virtual char GetChar(int col, int idx) const;
+    virtual bool GetBool(int col, int idx) const;
+    virtual std::uint64_t GetUInt64(int col, int idx) const;
+    virtual long double GetDouble(int col, int idx) const;
+    virtual quilbase::clsCurrency GetCurrency(int col, int idx) const;
+    virtual quilbase::clsDateTime GetDateTime(int col, int idx) const;
+
+    // The row takes the cell; -1 (the cell stays the caller's) when the row
+    // cannot grow.
+    virtual int AddField(clsField* field) = 0;
+    virtual bool RemoveField(int col) = 0;
+    virtual void SetValues(const quilbase::clsCStrings& texts,
+                           const quilbase::clsCInts& skipCols) = 0;
+    virtual int GetValues(quilbase::clsCStrings& texts) const = 0;
+    virtual int GetColCount() const = 0;
+    virtual int GetFieldCount() const = 0;
+    virtual int GetColWidth(int col) const = 0;
+    virtual int SetColWidth(int col, int width) = 0;
+    virtual int GetHeight() const { return height_; }
+    virtual void SetHeight(int h) { height_ = h; }
+    // Where cell i's slice starts in a packed buffer of count cells (i =
+    // count: where the last ends); -1 when the offset table does not fit.
+    virtual int GetPackedOffset(const quilbase::clsString& buffer, int i, int count) const = 0;
+    virtual bool ReadPacked(const quilbase::clsString& buffer) = 0;
+    virtual int BuildFields(const clsTableInfo& definition) = 0;
+    virtual bool TrimTexts() = 0;
+    virtual bool ExchangeFields(int i, int j) = 0;
+    virtual bool MoveField(int from, int to) = 0;
+    virtual std::uint32_t GetWordMask(int col) const = 0;
+
+    void SetId(std::int32_t id);
+    // The cell's value count; -1 when it is missing.
+    int GetValueCount(int col) const;
+    std::uint32_t GetFlags() const { return flags_; }
+    const clsBlobID& GetBlobId() const { return blobId_; }
+    clsBlobID& GetBlobId() { return blobId_; }
+
+protected:
+    clsRowSet* owner_;
+    std::uint32_t flags_ = 0;
+    clsBlobID blobId_;
+    std::int32_t height_ = 0;
+};
+
+class clsRowData : public clsRow {
+public:
+    // With build, the cells of the owner's definition.
+    clsRowData(clsRowSet* owner, bool build);
+    ~clsRowData() override;
+
+    // Appends a new empty cell of the letter and answers it. Formula cells
+    // ('=') are made by the formula engine: the column stays a missing cell.
+    clsField* CreateField(char letter, const quilbase::clsString& formulaText);
+
+    clsField* GetField(int col) const override { return cells_.Get(col); }
+    clsField* GetFieldEx(std::intptr_t x) const override;
+    void Clear() override;
+    bool CopyFrom(const clsRow* other, int firstCol, bool copyId) override;
+    int EvaluateField(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& name,
+                      char letter, const quilbase::clsString& expression, bool create, bool quote,
+                      int col) override;
+    clsRowSet* GetOwner() const override { return owner_; }
+    clsRowSet* GetDataOwner() const override { return owner_; }
+    clsRowData* GetRowData() override { return this; }
+
+    bool ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) override;
+    bool ReadFromBuffer(int keyA, int keyB, const quilbase::clsString& src) override;
+    bool SetFromLine(const quilbase::clsString& line, bool trim,
+                     const quilbase::clsString& lineBreak, bool useMap,
+                     const quilbase::clsCInts* colMap, int autoIncCol) override;
+    bool WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool writeDeleted) const override;
+    bool GetLine(quilbase::clsString& out, bool trim, int mode,
+                 const quilbase::clsString& lineBreak) const override;
+    bool WriteToBuffer(quilbase::clsString& out, int keyA, int keyB) const override;
+
+    void SetString(int col, const quilbase::clsString& text, int idx) override;
+    void SetInt(int col, int value, int idx) override;
+    void SetChar(int col, char value, int idx) override;
+    void SetBool(int col, bool value, int idx) override;
+    void SetInt64(int col, std::uint64_t value, int idx) override;
+    void SetDouble(int col, double value, int idx) override;
+    void SetCurrency(int col, const quilbase::clsCurrency& value, int idx) override;
+    void SetDateTime(int col, const quilbase::clsDateTime& value, int idx) override;
+
+    int AddField(clsField* field) override;
+    bool RemoveField(int col) override;
+    void SetValues(const quilbase::clsCStrings& texts, const quilbase::clsCInts& skipCols) override;
+    int GetValues(quilbase::clsCStrings& texts) const override;
+    int GetColCount() const override { return GetFieldCount(); }
+    int GetFieldCount() const override { return cells_.Count(); }
+    int GetColWidth(int col) const override;
+    int SetColWidth(int col, int width) override;
+    int GetPackedOffset(const quilbase::clsString& buffer, int i, int count) const override;
+    bool ReadPacked(const quilbase::clsString& buffer) override;
+    int BuildFields(const clsTableInfo& definition) override;
+    bool TrimTexts() override;
+    bool ExchangeFields(int i, int j) override;
+    bool MoveField(int from, int to) override;
+    std::uint32_t GetWordMask(int col) const override;
+
+private:
+    // The cell at col for a setter, after marking the row modified; null
+    // (row untouched) when it is missing.
+    clsField* CellToSet(int col);
+
+    FieldList cells_{1};
+};
+
+class clsRowReference : public clsRow {
+public:
+    // Raises "Error in clsRowReference" for a null data row.
+    clsRowReference(clsRowSet* owner, clsRowData* dataRow);
+    ~clsRowReference() override;
+
+    // The data row's column for one of this row's columns.
+    int MapColumn(int col) const;
+
+    clsField* GetField(int col) const override;
+    clsField* GetFieldEx(std::intptr_t x) const override;
+    // Forgets the data row.
+    void Clear() override { data_ = nullptr; }
+    bool CopyFrom(const clsRow* other, int firstCol, bool copyId) override;
+
+    bool IsModified() const override;
+    void SetModified() override;
+    void ClearModified() override;
+    bool IsDeleted() const override;
+    void MarkDeleted() override;
+    void Undelete() override;
+    bool IsMarked() const override;
+    void SetMarked() override;
+    void ClearMarked() override;
+
+    int EvaluateField(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& name,
+                      char letter, const quilbase::clsString& expression, bool create, bool quote,
+                      int col) override;
+    clsRowSet* GetOwner() const override { return owner_; }
+    clsRowSet* GetDataOwner() const override;
+    clsRowData* GetRowData() override { return data_; }
+
+    bool ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool hasStatus) override;
+    bool ReadFromBuffer(int keyA, int keyB, const quilbase::clsString& src) override;
+    bool SetFromLine(const quilbase::clsString& line, bool trim,
+                     const quilbase::clsString& lineBreak, bool useMap,
+                     const quilbase::clsCInts* colMap, int autoIncCol) override;
+    bool WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool writeDeleted) const override;
+    bool GetLine(quilbase::clsString& out, bool trim, int mode,
+                 const quilbase::clsString& lineBreak) const override;
+    bool WriteToBuffer(quilbase::clsString& out, int keyA, int keyB) const override;
+
+    void SetString(int col, const quilbase::clsString& text, int idx) override;
+    void SetInt(int col, int value, int idx) override;
+    void SetChar(int col, char value, int idx) override;
+    void SetBool(int col, bool value, int idx) override;
+    void SetInt64(int col, std::uint64_t value, int idx) override;
+    void SetDouble(int col, double value, int idx) override;
+    void SetCurrency(int col, const quilbase::clsCurrency& value, int idx) override;
+    void SetDateTime(int col, const quilbase::clsDateTime& value, int idx) override;
+
+    int AddField(clsField* field) override;
+    bool RemoveField(int col) override;
+    void SetValues(const quilbase::clsCStrings& texts, const quilbase::clsCInts& skipCols) override;
+    int GetValues(quilbase::clsCStrings& texts) const override;
+    int GetColCount() const override;
+    int GetFieldCount() const override;
+    int GetColWidth(int col) const override;
+    int SetColWidth(int col, int width) override;
+    int GetHeight() const override;
+    void SetHeight(int h) override;
+    int GetPackedOffset(const quilbase::clsString& buffer, int i, int count) const override;
+    bool ReadPacked(const quilbase::clsString& buffer) override;
+    int BuildFields(const clsTableInfo& definition) override;
+    bool TrimTexts() override;
+    bool ExchangeFields(int i, int j) override;
+    bool MoveField(int from, int to) override;
+    std::uint32_t GetWordMask(int col) const override;
+
+private:
+    clsRowData* data_;
+};
+
+} // namespace zorvan

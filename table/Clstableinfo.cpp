@@ -1,0 +1,406 @@
+#include "table/Clstableinfo.h"
+
+#include "QuilBase/Clscollection.h"
+
+namespace zorvan {
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+constexpr char kCR = '\r';
+
+bool SameName(const clsString& a, const clsString& b) {
+    return quilbase::CompareKeys<clsString>(a, b) == 0;
+}
+
+const char* OrEmpty(const char* text) {
+    return text ? text : "";
+}
+
+// Name=value pieces of text into list (cleared first); commas inside '...'
+// stay in the value when protectQuoted.
+int SplitPairs(clsStrings& list, const clsString& text, char separator, bool protectQuoted) {
+    list.Clear(true);
+    clsStrings pieces;
+    pieces.Split(text, separator, clsStrings::kSplitValue, false, protectQuoted);
+    for (int i = 0; i < pieces.Count(); ++i) {
+        const clsString piece = pieces.ValueAt(i);
+        const int eq = piece.Find('=');
+        if (eq < 0)
+            list.Put(piece, clsString());
+        else
+            list.Put(quilbase::Left(piece, eq), quilbase::Rest(piece, eq + 1));
+    }
+    return list.Count();
+}
+
+// Names of text cut at ",", each as key and value.
+int SplitNames(clsStrings& list, const clsString& text) {
+    list.Clear(true);
+    clsStrings pieces;
+    pieces.Split(text, ',', clsStrings::kSplitValue, false, true);
+    for (int i = 0; i < pieces.Count(); ++i)
+        list.Put(pieces.ValueAt(i), pieces.ValueAt(i));
+    return list.Count();
+}
+
+clsString JoinKeys(const clsStrings& list) {
+    clsString text;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (i > 0) text += ',';
+        text += list.KeyAt(i);
+    }
+    return text;
+}
+
+clsString JoinPairs(const clsStrings& list, char separator) {
+    clsString text;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (i > 0) text += separator;
+        text += list.KeyAt(i) + "=" + list.ValueAt(i);
+    }
+    return text;
+}
+
+// Applies edit to each item of a comma list; an item the edit empties is
+// dropped. The list's blanks around items are kept.
+template <class Edit> clsString EditItems(const clsString& list, Edit edit) {
+    clsStrings items;
+    items.Split(list, ',', clsStrings::kSplitValue);
+    clsString out;
+    bool first = true;
+    for (int i = 0; i < items.Count(); ++i) {
+        clsString item = items.ValueAt(i);
+        clsString bare = item;
+        bare.Trim(' ');
+        if (!edit(item, bare)) continue;
+        if (!first) out += ',';
+        out += item;
+        first = false;
+    }
+    return out;
+}
+
+// The end of an inline type: the ")" after open that no '...' protects; the
+// text's end when there is none.
+int InlineTypeEnd(const clsString& piece, int open) {
+    bool quoted = false;
+    for (int i = open + 1; i < piece.Length(); ++i) {
+        if (piece[i] == '\'') quoted = !quoted;
+        if (piece[i] == ')' && !quoted) return i;
+    }
+    return piece.Length();
+}
+
+} // namespace
+
+clsTableInfo::clsTableInfo(clsRowSet* owner) : owner_(owner) {}
+
+clsTableInfo::clsTableInfo(clsRowSet* owner, const char* name, const char* fieldList,
+                           const char* typeLetters, const char* keyFields, const char* defaultOrder,
+                           const clsString& filter, bool filterOn, const int* widths,
+                           std::int32_t folder, std::int32_t autoIncColumn,
+                           std::int32_t autoIncCounter, bool removeDeleted, int reserved,
+                           const clsString& odbcDatabase, bool odbcStatement,
+                           const char* extraFields, const char* linkedFieldsText,
+                           const char* extraText, const char* formulasText)
+    : owner_(owner) {
+    Set(owner, name, fieldList, typeLetters, keyFields, defaultOrder, filter, filterOn, widths,
+        folder, autoIncColumn, autoIncCounter, removeDeleted, reserved, odbcDatabase, odbcStatement,
+        extraFields, linkedFieldsText, extraText, formulasText);
+}
+
+clsTableInfo::~clsTableInfo() = default;
+
+void clsTableInfo::Set(clsRowSet* owner, const char* name, const char* fieldList,
+                       const char* typeLetters, const char* keyFields, const char* defaultOrder,
+                       const clsString& filter, bool filterOn, const int* widths,
+                       std::int32_t folder, std::int32_t autoIncColumn, std::int32_t autoIncCounter,
+                       bool removeDeleted, int /*reserved*/, const clsString& odbcDatabase,
+                       bool odbcStatement, const char* extraFields, const char* linkedFieldsText,
+                       const char* extraText, const char* formulasText) {
+    Clear();
+    owner_ = owner;
+    name_ = OrEmpty(name);
+    folder_ = folder;
+    extraText_ = OrEmpty(extraText);
+    SplitNames(extraFields_, OrEmpty(extraFields));
+    typeLetters_ = OrEmpty(typeLetters);
+    clsString linkedText = OrEmpty(linkedFieldsText);
+
+    clsStrings pieces;
+    pieces.Split(OrEmpty(fieldList), ',', clsStrings::kSplitValue, false, true);
+    for (int i = 0; i < pieces.Count(); ++i) {
+        clsString fieldName = pieces.ValueAt(i);
+        const int open = fieldName.Find('(');
+        if (open >= 0) {
+            const int close = InlineTypeEnd(fieldName, open);
+            const clsString spec = quilbase::SubString(fieldName, open + 1, close - open - 1);
+            if (!spec.IsEmpty()) {
+                const int eq = spec.Find('=');
+                clsString type = eq < 0 ? spec : quilbase::Left(spec, eq);
+                const clsString definition = eq < 0 ? clsString() : quilbase::Rest(spec, eq + 1);
+                if (type == "+") {
+                    type = "L";
+                    autoIncColumn = i;
+                    autoIncCounter = 0;
+                }
+                fieldName = quilbase::Left(fieldName, open);
+                // A type of any length but one breaks the letter count and so
+                // refuses the definition below.
+                typeLetters_ += type;
+                if (!definition.IsEmpty())
+                    linkedText.AppendWithSeparator(fieldName + "=" + definition, ",");
+            }
+        }
+        fieldNames_.Put(fieldName, fieldName);
+    }
+
+    int pos = 0;
+    while (pos >= 0 && pos < linkedText.Length()) {
+        const clsString linkName = quilbase::GetToken(linkedText, '=', pos);
+        if (pos < 0) break;
+        const clsString definition = quilbase::GetToken(linkedText, ',', pos, true, false, '\'');
+        if (!linkName.IsEmpty() && !definition.IsEmpty()) linkedFields_.Set(linkName, definition);
+    }
+
+    const clsString formulas = OrEmpty(formulasText);
+    pos = 0;
+    while (pos >= 0 && pos < formulas.Length()) {
+        const clsString formulaName = quilbase::GetToken(formulas, '=', pos);
+        if (pos < 0) break;
+        const clsString formula = quilbase::GetToken(formulas, kCR, pos);
+        if (!formulaName.IsEmpty()) formulas_.Set(formulaName, formula);
+    }
+
+    if (typeLetters_.Length() != fieldNames_.Count()) {
+        Clear();
+        return;
+    }
+    keyFields_ = OrEmpty(keyFields);
+    defaultOrder_ = OrEmpty(defaultOrder);
+    autoIncCounter_ = autoIncCounter;
+    autoIncColumn_ = autoIncColumn;
+    damaged_ = 0;
+    for (int i = 0; i < fieldNames_.Count(); ++i)
+        widths_.AddValue(widths ? widths[i] : kDefaultWidth, 1);
+    filter_ = filter;
+    filterOn_ = filterOn ? 1 : 0;
+    removeDeleted_ = removeDeleted;
+    odbcDatabase_ = odbcDatabase;
+    odbcStatement_ = odbcStatement;
+}
+
+void clsTableInfo::Clear() {
+    owner_ = nullptr;
+    rowCount_ = 0;
+    folder_ = 0;
+    autoIncCounter_ = 0;
+    autoIncColumn_ = -1;
+    damaged_ = 0;
+    name_ = "";
+    filter_ = "";
+    filterOn_ = 0;
+    removeDeleted_ = false;
+    odbcDatabase_ = "";
+    odbcStatement_ = false;
+    linkedFields_.Clear(true);
+    formulas_.Clear(true);
+    fieldNames_.Clear(true);
+    extraFields_.Clear(true);
+    typeLetters_ = "";
+    defaultOrder_ = "";
+    widths_.Clear(true, false);
+    keyFields_ = "";
+    extraText_ = "";
+}
+
+void clsTableInfo::Assign(const clsTableInfo& other) {
+    if (&other == this) return;
+    owner_ = other.owner_;
+    rowCount_ = other.rowCount_;
+    folder_ = other.folder_;
+    autoIncCounter_ = other.autoIncCounter_;
+    autoIncColumn_ = other.autoIncColumn_;
+    damaged_ = other.damaged_;
+    name_ = other.name_;
+    filter_ = other.filter_;
+    filterOn_ = other.filterOn_;
+    removeDeleted_ = other.removeDeleted_;
+    odbcDatabase_ = other.odbcDatabase_;
+    odbcStatement_ = other.odbcStatement_;
+    linkedFields_.Assign(other.linkedFields_);
+    formulas_.Assign(other.formulas_);
+    fieldNames_.Assign(other.fieldNames_);
+    extraFields_.Assign(other.extraFields_);
+    typeLetters_ = other.typeLetters_;
+    defaultOrder_ = other.defaultOrder_;
+    widths_ = other.widths_;
+    keyFields_ = other.keyFields_;
+    extraText_ = other.extraText_;
+}
+
+clsString clsTableInfo::GetFieldName(int i) const {
+    return fieldNames_.KeyAt(i);
+}
+
+int clsTableInfo::FindField(const clsString& name) const {
+    const int at = fieldNames_.Find(name);
+    if (at >= 0 || name.First() != '@') return at;
+    if (name.Length() >= 2 && name[1] == '1') {
+        const int newValue = fieldNames_.Find(clsString("NuovoValore"));
+        if (newValue >= 0) return newValue;
+    }
+    return fieldNames_.Find(clsString("Valore"));
+}
+
+char clsTableInfo::GetFieldTypeByName(const clsString& name) const {
+    const int col = FindField(name);
+    return (col >= 0 && col < typeLetters_.Length()) ? typeLetters_[col] : '\0';
+}
+
+bool clsTableInfo::IsArray(int col) const {
+    if (col < 0 || col >= typeLetters_.Length()) return false;
+    const char letter = typeLetters_[col];
+    return letter != '\0' && clsString("bcdfhilstu").Find(letter) >= 0;
+}
+
+int clsTableInfo::GetWidth(int col) const {
+    const int* w = widths_.Get(col);
+    return (w && *w > 0) ? *w : kDefaultWidth;
+}
+
+int clsTableInfo::SetWidth(int col, int w) {
+    if (col >= 0 && col < GetFieldCount() && widths_.Get(col)) widths_.ReplaceValue(col, w);
+    return w;
+}
+
+int clsTableInfo::AddField(const clsString& name, char letter, bool toExtra) {
+    if (fieldNames_.Find(name) >= 0) return -1;
+    const int col = fieldNames_.Put(name, name);
+    typeLetters_ += letter;
+    widths_.AddValue(kDefaultWidth, 1);
+    if (toExtra) extraFields_.Put(name, name);
+    return col;
+}
+
+void clsTableInfo::RemoveField(const clsString& name) {
+    const int col = fieldNames_.Find(name);
+    if (col < 0) return;
+    fieldNames_.DeleteAt(col, true);
+    if (col < typeLetters_.Length()) typeLetters_.Delete(col, 1);
+    widths_.Delete(col, true);
+    defaultOrder_ = EditItems(
+        defaultOrder_, [&](clsString&, const clsString& bare) { return !SameName(bare, name); });
+    const int extra = extraFields_.Find(name);
+    if (extra >= 0) extraFields_.DeleteAt(extra, true);
+    if (col == autoIncColumn_) {
+        autoIncColumn_ = -1;
+        autoIncCounter_ = -1;
+    } else if (col < autoIncColumn_) {
+        --autoIncColumn_;
+    }
+}
+
+bool clsTableInfo::RenameField(const clsString& oldName, const clsString& newName) {
+    const int col = fieldNames_.Find(oldName);
+    if (col < 0 || fieldNames_.Find(newName) >= 0) return false;
+    fieldNames_.SetKey(col, newName);
+    fieldNames_.SetValueAt(col, newName);
+    const auto rename = [&](clsString& item, const clsString& bare) {
+        if (SameName(bare, oldName)) item = newName;
+        return true;
+    };
+    if (!defaultOrder_.IsEmpty()) defaultOrder_ = EditItems(defaultOrder_, rename);
+    if (!keyFields_.IsEmpty()) keyFields_ = EditItems(keyFields_, rename);
+    return true;
+}
+
+bool clsTableInfo::ExchangeFields(int a, int b) {
+    const int letters = typeLetters_.Length();
+    if (a >= 0 && b >= 0 && a < letters && b < letters) {
+        const char t = typeLetters_[a];
+        typeLetters_[a] = typeLetters_[b];
+        typeLetters_[b] = t;
+    }
+    if (widths_.Get(a) && widths_.Get(b)) widths_.Swap(a, b);
+    if (a != b && fieldNames_.GetKey(a) && fieldNames_.GetKey(b)) {
+        const clsString nameA = fieldNames_.KeyAt(a);
+        const clsString nameB = fieldNames_.KeyAt(b);
+        fieldNames_.SetKey(a, nameB);
+        fieldNames_.SetValueAt(a, nameB);
+        fieldNames_.SetKey(b, nameA);
+        fieldNames_.SetValueAt(b, nameA);
+    }
+    if (autoIncColumn_ == a)
+        autoIncColumn_ = b;
+    else if (autoIncColumn_ == b)
+        autoIncColumn_ = a;
+    return true;
+}
+
+bool clsTableInfo::MoveField(int from, int to) {
+    if (!fieldNames_.Move(from, to)) return false;
+    if (from < typeLetters_.Length() && to < typeLetters_.Length()) typeLetters_.MoveChar(from, to);
+    widths_.Move(from, to);
+    if (autoIncColumn_ == from)
+        autoIncColumn_ = to;
+    else if (from < to && autoIncColumn_ > from && autoIncColumn_ <= to)
+        --autoIncColumn_;
+    else if (to < from && autoIncColumn_ >= to && autoIncColumn_ < from)
+        ++autoIncColumn_;
+    return true;
+}
+
+void clsTableInfo::SetPrefix(const clsString& prefix, bool keepQualifier) {
+    const auto prefixed = [&](const clsString& name) {
+        return prefix + (keepQualifier ? name : quilbase::AfterLast(name, '.'));
+    };
+    for (clsStrings* list : {&fieldNames_, &extraFields_}) {
+        for (int i = 0; i < list->Count(); ++i) {
+            const clsString name = prefixed(list->KeyAt(i));
+            list->SetKey(i, name);
+            list->SetValueAt(i, name);
+        }
+    }
+    const clsString comma = "," + prefix;
+    if (!keyFields_.IsEmpty()) keyFields_ = prefix + quilbase::Replace(keyFields_, ",", comma);
+    if (!defaultOrder_.IsEmpty())
+        defaultOrder_ = prefix + quilbase::Replace(defaultOrder_, ",", comma);
+}
+
+clsString clsTableInfo::GetFieldsText() const {
+    return JoinKeys(fieldNames_);
+}
+
+clsString clsTableInfo::GetExtraFieldsText() const {
+    return JoinKeys(extraFields_);
+}
+
+clsString clsTableInfo::GetLinkedFieldsText() const {
+    return JoinPairs(linkedFields_, ',');
+}
+
+clsString clsTableInfo::GetFormulasText() const {
+    return JoinPairs(formulas_, kCR);
+}
+
+int clsTableInfo::SetFieldsText(const clsString& text) {
+    return SplitNames(fieldNames_, text);
+}
+
+int clsTableInfo::SetExtraFieldsText(const clsString& text) {
+    return SplitNames(extraFields_, text);
+}
+
+int clsTableInfo::SetLinkedFieldsText(const clsString& text) {
+    return SplitPairs(linkedFields_, text, ',', true);
+}
+
+int clsTableInfo::SetFormulasText(const clsString& text) {
+    return SplitPairs(formulas_, text, kCR, false);
+}
+
+} // namespace zorvan

@@ -1,0 +1,159 @@
+// Clstableinfo: clsTableInfo, the definition of one table: its name and
+// folder, its fields with their type letters and display widths, key and
+// default order, auto-increment column and counter, linked fields, formulas,
+// filter and ODBC link.
+//
+// A definition is built from a field list in which each field may carry its
+// type inline: "Name(X)", "Name(X=linked-field definition)" (such as
+// "idX(L=Tab.idX:Nome)"), or "Name(+)" for the auto-increment integer. Field
+// names are looked up with letter case ignored; a name beginning with "@"
+// falls back to the value fields "NuovoValore" ("@1") and "Valore".
+//
+// Invariants:
+//   1. There is one type letter per field name; a definition that would break
+//      this is replaced by an empty one.
+//   2. There is one width per field (80 when none was given); editing a field
+//      moves its name, letter and width together.
+//   3. The auto-increment column follows its field through removals and moves;
+//      removing that field leaves no auto-increment column (column -1,
+//      counter -1).
+//   4. The order and key lists are renamed item by item, letter case ignored:
+//      renaming "Uso" never touches "idUso".
+//
+// Text forms (the table block and remote packets carry definitions in them):
+//
+//   form             separator  item
+//   fields           ","        name
+//   extra fields     ","        name
+//   linked fields    ","        name=definition (commas inside '...' are kept)
+//   formulas         CR (0x0D)  name=formula
+#pragma once
+
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+
+#include <cstdint>
+
+namespace zorvan {
+
+class clsRowSet;
+
+class clsTableInfo {
+public:
+    static constexpr int kDefaultWidth = 80;
+
+    explicit clsTableInfo(clsRowSet* owner = nullptr);
+    // widths: one entry per field, or null. reserved is not used.
+    clsTableInfo(clsRowSet* owner, const char* name, const char* fieldList, const char* typeLetters,
+                 const char* keyFields, const char* defaultOrder, const quilbase::clsString& filter,
+                 bool filterOn, const int* widths, std::int32_t folder, std::int32_t autoIncColumn,
+                 std::int32_t autoIncCounter, bool removeDeleted, int reserved,
+                 const quilbase::clsString& odbcDatabase, bool odbcStatement,
+                 const char* extraFields, const char* linkedFieldsText, const char* extraText,
+                 const char* formulasText);
+    clsTableInfo(const clsTableInfo&) = delete;
+    clsTableInfo& operator=(const clsTableInfo&) = delete;
+    ~clsTableInfo();
+
+    // Builds the definition from the field list (see the header); an empty
+    // definition when the letters do not match the fields.
+    void Set(clsRowSet* owner, const char* name, const char* fieldList, const char* typeLetters,
+             const char* keyFields, const char* defaultOrder, const quilbase::clsString& filter,
+             bool filterOn, const int* widths, std::int32_t folder, std::int32_t autoIncColumn,
+             std::int32_t autoIncCounter, bool removeDeleted, int reserved,
+             const quilbase::clsString& odbcDatabase, bool odbcStatement, const char* extraFields,
+             const char* linkedFieldsText, const char* extraText, const char* formulasText);
+    // An empty definition, owner included.
+    void Clear();
+    // Copies every field, owner included.
+    void Assign(const clsTableInfo& other);
+
+    int GetFieldCount() const { return fieldNames_.Count(); }
+    quilbase::clsString GetFieldName(int i) const;
+    // The column of the name; "@" names fall back as the header says; -1.
+    int FindField(const quilbase::clsString& name) const;
+    // NUL when absent.
+    char GetFieldTypeByName(const quilbase::clsString& name) const;
+    bool IsArray(int col) const;
+
+    // The stored width when above 0, else 80.
+    int GetWidth(int col) const;
+    // Stores w for an existing column; answers w.
+    int SetWidth(int col, int w);
+
+    // -1 when the name exists; else the new column (width 80).
+    int AddField(const quilbase::clsString& name, char letter, bool toExtra);
+    void RemoveField(const quilbase::clsString& name);
+    // False when old is absent or new exists.
+    bool RenameField(const quilbase::clsString& oldName, const quilbase::clsString& newName);
+    bool ExchangeFields(int a, int b);
+    // False when either position is out of range or they are equal.
+    bool MoveField(int from, int to);
+    void SetPrefix(const quilbase::clsString& prefix, bool keepQualifier);
+
+    quilbase::clsString GetFieldsText() const;
+    quilbase::clsString GetExtraFieldsText() const;
+    quilbase::clsString GetLinkedFieldsText() const;
+    quilbase::clsString GetFormulasText() const;
+    // Each answers the new count and touches only its own list.
+    int SetFieldsText(const quilbase::clsString& text);
+    int SetExtraFieldsText(const quilbase::clsString& text);
+    int SetLinkedFieldsText(const quilbase::clsString& text);
+    int SetFormulasText(const quilbase::clsString& text);
+
+    clsRowSet* GetOwner() const { return owner_; }
+    void SetOwner(clsRowSet* owner) { owner_ = owner; }
+    std::int32_t GetRowCount() const { return rowCount_; }
+    void SetRowCount(std::int32_t n) { rowCount_ = n; }
+    std::int32_t GetFolder() const { return folder_; }
+    void SetFolder(std::int32_t folder) { folder_ = folder; }
+    std::int32_t GetAutoIncCounter() const { return autoIncCounter_; }
+    void SetAutoIncCounter(std::int32_t n) { autoIncCounter_ = n; }
+    std::int32_t GetAutoIncColumn() const { return autoIncColumn_; }
+    void SetAutoIncColumn(std::int32_t col) { autoIncColumn_ = col; }
+    bool IsDamaged() const { return damaged_ != 0; }
+    void SetDamaged(bool damaged) { damaged_ = damaged ? 1 : 0; }
+    const quilbase::clsString& GetName() const { return name_; }
+    void SetName(const quilbase::clsString& name) { name_ = name; }
+    const quilbase::clsString& GetFilter() const { return filter_; }
+    bool GetFilterOn() const { return filterOn_ != 0; }
+    bool GetRemoveDeleted() const { return removeDeleted_; }
+    const quilbase::clsString& GetOdbcDatabase() const { return odbcDatabase_; }
+    bool GetOdbcStatement() const { return odbcStatement_; }
+    const quilbase::clsStrings& GetLinkedFields() const { return linkedFields_; }
+    const quilbase::clsStrings& GetFormulas() const { return formulas_; }
+    const quilbase::clsStrings& GetFieldNames() const { return fieldNames_; }
+    const quilbase::clsStrings& GetExtraFields() const { return extraFields_; }
+    const quilbase::clsString& GetTypeLetters() const { return typeLetters_; }
+    const quilbase::clsString& GetDefaultOrder() const { return defaultOrder_; }
+    void SetDefaultOrder(const quilbase::clsString& order) { defaultOrder_ = order; }
+    const quilbase::clsCInts& GetWidths() const { return widths_; }
+    const quilbase::clsString& GetKeyFields() const { return keyFields_; }
+    const quilbase::clsString& GetExtraText() const { return extraText_; }
+
+private:
+    clsRowSet* owner_ = nullptr;
+    std::int32_t rowCount_ = 0;
+    std::int32_t folder_ = 0;
+    std::int32_t autoIncCounter_ = 0;
+    std::int32_t autoIncColumn_ = -1;
+    std::int32_t damaged_ = 0;
+    quilbase::clsString name_;
+    quilbase::clsString filter_;
+    std::int32_t filterOn_ = 0;
+    bool removeDeleted_ = false;
+    quilbase::clsString odbcDatabase_;
+    bool odbcStatement_ = false;
+    quilbase::clsStrings linkedFields_;
+    quilbase::clsStrings formulas_;
+    quilbase::clsStrings fieldNames_;
+    quilbase::clsStrings extraFields_;
+    quilbase::clsString typeLetters_;
+    quilbase::clsString defaultOrder_;
+    quilbase::clsCInts widths_;
+    quilbase::clsString keyFields_;
+    quilbase::clsString extraText_;
+};
+
+} // namespace zorvan

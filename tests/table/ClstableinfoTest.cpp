@@ -1,0 +1,189 @@
+#include "table/Clstableinfo.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using quilbase::clsString;
+using zorvan::clsTableInfo;
+
+namespace {
+
+std::string S(const clsString& text) {
+    return text.ToStd();
+}
+
+void Define(clsTableInfo& def, const char* fields, const char* letters, const char* order = "",
+            const char* keys = "", const char* linked = "", const char* formulas = "",
+            const int* widths = nullptr) {
+    def.Set(reinterpret_cast<zorvan::clsRowSet*>(&def), "Tab", fields, letters, keys, order,
+            clsString(), false, widths, 3, -1, 0, false, 0, clsString(), false, "", linked, "",
+            formulas);
+}
+
+} // namespace
+
+TEST(Clstableinfo, DefinitionsFromFieldListsWithInlineTypes) {
+    struct Case {
+        const char* fields;
+        const char* letters;
+        const char* names; // empty: the definition was refused
+        const char* outLetters;
+        int autoIncColumn;
+        const char* linked;
+    };
+    const Case cases[] = {
+        // letters inferred
+        {"id(+),Nome(T),Prezzo(F)", "", "id,Nome,Prezzo", "LTF", 0, ""},
+        {"idX(L=Tab.idX:Nome)", "", "idX", "L", -1, "idX=Tab.idX:Nome"},
+        {"Tipo(T=|'0':'A, b'|'1':'c'),n(I)", "", "Tipo,n", "TI", -1, "Tipo=|'0':'A, b'|'1':'c'"},
+        {"a(t),b(=)", "", "", "", -1, ""},
+        // mixed: inline letters follow those given
+        {"a,b(L)", "T", "a,b", "TL", -1, ""},
+        {"a,b,c(+)", "TD", "a,b,c", "TDL", 2, ""},
+        // invalid: letters and fields disagree
+        {"a,b", "L", "", "", -1, ""},
+        {"a(LL)", "", "", "", -1, ""},
+        {"a(=Tab.a:b)", "", "", "", -1, ""},
+        {"a,b", "TTT", "", "", -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        clsTableInfo def;
+        Define(def, c.fields, c.letters);
+        EXPECT_EQ(S(def.GetFieldsText()), c.names);
+        EXPECT_EQ(S(def.GetTypeLetters()), c.outLetters);
+        EXPECT_EQ(def.GetAutoIncColumn(), c.autoIncColumn);
+        EXPECT_EQ(S(def.GetLinkedFieldsText()), c.linked);
+        if (*c.names == 0) {
+            EXPECT_EQ(def.GetOwner(), nullptr);
+            EXPECT_EQ(def.GetFieldCount(), 0);
+            EXPECT_EQ(def.GetFolder(), 0);
+        } else {
+            EXPECT_EQ(def.GetOwner(), reinterpret_cast<zorvan::clsRowSet*>(&def));
+            EXPECT_EQ(def.GetAutoIncCounter(), 0);
+        }
+    }
+}
+
+TEST(Clstableinfo, LinkedFieldsAndFormulasFromTheirTexts) {
+    clsTableInfo def;
+    Define(def, "idUso,Tipo(T=|'0':'A'|'1':'B'),x", "LT", "", "",
+           "idUso=Usi.idUso:Nome,=nothing,empty=", "x=a+b\r=skipped\rz=c");
+    EXPECT_EQ(S(def.GetLinkedFieldsText()), "idUso=Usi.idUso:Nome,Tipo=|'0':'A'|'1':'B'");
+    EXPECT_EQ(S(def.GetFormulasText()), "x=a+b\rz=c");
+
+    clsTableInfo copy;
+    EXPECT_EQ(copy.SetLinkedFieldsText(def.GetLinkedFieldsText()), 2);
+    EXPECT_EQ(copy.SetFormulasText(def.GetFormulasText()), 2);
+    EXPECT_EQ(S(copy.GetLinkedFields().ValueOf("tipo")), "|'0':'A'|'1':'B'");
+    EXPECT_EQ(S(copy.GetFormulas().ValueOf("z")), "c");
+    EXPECT_EQ(copy.SetFieldsText("a,,b"), 3);
+    EXPECT_EQ(S(copy.GetFieldsText()), "a,,b");
+    EXPECT_EQ(copy.GetTypeLetters().Length(), 0); // the caller sets the letters
+}
+
+TEST(Clstableinfo, FindFieldIgnoresCaseAndFallsBackForAtNames) {
+    clsTableInfo both;
+    Define(both, "Valore,NuovoValore,Nome", "FFT");
+    clsTableInfo single;
+    Define(single, "Nome,Valore", "TF");
+    clsTableInfo none;
+    Define(none, "Nome", "T");
+    struct Case {
+        const clsTableInfo* def;
+        const char* name;
+        int col;
+    };
+    const Case cases[] = {
+        {&both, "@1", 1},       {&both, "@0", 0},  {&both, "@x", 0},   {&single, "@1", 1},
+        {&single, "@0", 1},     {&none, "@1", -1}, {&both, "NOME", 2}, {&both, "Nom", -1},
+        {&single, "valore", 1}, {&both, "@", 0},   {&none, "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.def->FindField(c.name), c.col);
+    }
+    EXPECT_EQ(both.GetFieldTypeByName("nome"), 'T');
+    EXPECT_EQ(both.GetFieldTypeByName("absent"), '\0');
+}
+
+TEST(Clstableinfo, EditsKeepLettersWidthsAndTheAutoIncrementColumnInStep) {
+    const int widths[] = {10, 20, 30, 40};
+    clsTableInfo def;
+    Define(def, "a,b,c,id(+)", "TFD", "a,c,id", "id,a", "", "", widths);
+    ASSERT_EQ(def.GetAutoIncColumn(), 3);
+
+    EXPECT_TRUE(def.MoveField(1, 3)); // the auto-increment field shifts down
+    EXPECT_EQ(S(def.GetFieldsText()), "a,c,id,b");
+    EXPECT_EQ(S(def.GetTypeLetters()), "TDLF");
+    EXPECT_EQ(def.GetWidth(3), 20);
+    EXPECT_EQ(def.GetAutoIncColumn(), 2);
+    EXPECT_FALSE(def.MoveField(1, 1));
+    EXPECT_FALSE(def.MoveField(0, 9));
+
+    def.RemoveField("A"); // before the auto-increment column
+    EXPECT_EQ(S(def.GetFieldsText()), "c,id,b");
+    EXPECT_EQ(S(def.GetTypeLetters()), "DLF");
+    EXPECT_EQ(S(def.GetDefaultOrder()), "c,id");
+    EXPECT_EQ(def.GetAutoIncColumn(), 1);
+
+    EXPECT_TRUE(def.ExchangeFields(0, 1));
+    EXPECT_EQ(S(def.GetFieldsText()), "id,c,b");
+    EXPECT_EQ(S(def.GetTypeLetters()), "LDF");
+    EXPECT_EQ(def.GetAutoIncColumn(), 0);
+
+    EXPECT_EQ(def.AddField("ID", 'T', true), -1);
+    EXPECT_EQ(def.AddField("e", 't', true), 3);
+    EXPECT_EQ(S(def.GetExtraFieldsText()), "e");
+    EXPECT_TRUE(def.IsArray(3));
+    EXPECT_FALSE(def.IsArray(0));
+    EXPECT_EQ(def.GetWidth(3), 80);
+
+    def.RemoveField("id"); // the auto-increment column itself
+    EXPECT_EQ(def.GetAutoIncColumn(), -1);
+    EXPECT_EQ(def.GetAutoIncCounter(), -1);
+    EXPECT_EQ(S(def.GetDefaultOrder()), "c");
+    def.RemoveField("absent");
+    EXPECT_EQ(def.GetFieldCount(), 3);
+    EXPECT_EQ(S(def.GetTypeLetters()), "DFt");
+}
+
+TEST(Clstableinfo, RenamingTouchesWholeItemsOfTheOrderAndKeyLists) {
+    clsTableInfo def;
+    Define(def, "idUso,Uso,x", "LTT", "Uso,idUso,USO", "idUso,uso");
+    EXPECT_FALSE(def.RenameField("absent", "y"));
+    EXPECT_FALSE(def.RenameField("Uso", "X"));
+    EXPECT_TRUE(def.RenameField("uso", "Impiego"));
+    EXPECT_EQ(S(def.GetFieldsText()), "idUso,Impiego,x");
+    EXPECT_EQ(S(def.GetDefaultOrder()), "Impiego,idUso,Impiego");
+    EXPECT_EQ(S(def.GetKeyFields()), "idUso,Impiego");
+    EXPECT_EQ(def.FindField("impiego"), 1);
+}
+
+TEST(Clstableinfo, WidthsDefaultToEightyAndPrefixesQualifyNames) {
+    const int widths[] = {0, -5, 120};
+    clsTableInfo def;
+    Define(def, "a,T.b,c", "TTT", "a,c", "a", "", "", widths);
+    EXPECT_EQ(def.GetWidth(0), 80);
+    EXPECT_EQ(def.GetWidth(1), 80);
+    EXPECT_EQ(def.GetWidth(2), 120);
+    EXPECT_EQ(def.GetWidth(7), 80);
+    EXPECT_EQ(def.SetWidth(0, 55), 55);
+    EXPECT_EQ(def.GetWidth(0), 55);
+    EXPECT_EQ(def.SetWidth(9, 66), 66);
+
+    clsTableInfo kept;
+    kept.Assign(def);
+    kept.SetPrefix("Q.", true);
+    EXPECT_EQ(S(kept.GetFieldsText()), "Q.a,Q.T.b,Q.c");
+    def.SetPrefix("Q.", false);
+    EXPECT_EQ(S(def.GetFieldsText()), "Q.a,Q.b,Q.c");
+    EXPECT_EQ(S(def.GetDefaultOrder()), "Q.a,Q.c");
+    EXPECT_EQ(S(def.GetKeyFields()), "Q.a");
+    EXPECT_EQ(def.FindField("q.b"), 1);
+
+    def.Clear();
+    EXPECT_EQ(def.GetFieldCount(), 0);
+    EXPECT_EQ(def.GetAutoIncColumn(), -1);
+    EXPECT_EQ(def.GetOwner(), nullptr);
+}
