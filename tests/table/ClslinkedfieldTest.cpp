@@ -1,18 +1,15 @@
 #include "table/Clslinkedfield.h"
 
+#include "tests/support/Tablecells.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
 using quilbase::clsString;
+using testsupport::Str;
 using zorvan::clsLinkedField;
 
-namespace {
-
-std::string S(const clsString& text) {
-    return text.ToStd();
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(Clslinkedfield, TheThreeDefinitionFormsParse) {
     struct Case {
@@ -35,31 +32,31 @@ TEST(Clslinkedfield, TheThreeDefinitionFormsParse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
         const clsLinkedField field(nullptr, c.definition);
-        EXPECT_EQ(S(field.GetName()), c.name);
-        EXPECT_EQ(S(field.GetTable()), c.table);
-        EXPECT_EQ(S(field.GetKeyField()), c.keyField);
-        EXPECT_EQ(S(field.GetCondition()), c.condition);
-        EXPECT_EQ(S(field.GetDescriptionField()), c.description);
-        EXPECT_EQ(S(field.GetFixedList()), c.fixedList);
+        EXPECT_EQ(Str(field.GetName()), c.name);
+        EXPECT_EQ(Str(field.GetTable()), c.table);
+        EXPECT_EQ(Str(field.GetKeyField()), c.keyField);
+        EXPECT_EQ(Str(field.GetCondition()), c.condition);
+        EXPECT_EQ(Str(field.GetDescriptionField()), c.description);
+        EXPECT_EQ(Str(field.GetFixedList()), c.fixedList);
         EXPECT_FALSE(field.IsLoaded());
     }
 }
 
 TEST(Clslinkedfield, AFixedListLoadsOnFirstLookupAndAnswersBothWays) {
     clsLinkedField field(nullptr, "Tipo=|'0':'A fasce'|'1':'A lettura'");
-    EXPECT_EQ(S(field.GetDescription("1")), "A lettura");
+    EXPECT_EQ(Str(field.GetDescription("1")), "A lettura");
     EXPECT_TRUE(field.IsLoaded());
     EXPECT_EQ(field.GetLookup().Count(), 2);
-    EXPECT_EQ(S(field.GetKey("a fasce")), "0");
-    EXPECT_EQ(S(field.GetKey("a fasc")), "");
-    EXPECT_EQ(S(field.GetDescription("9")), "");
+    EXPECT_EQ(Str(field.GetKey("a fasce")), "0");
+    EXPECT_EQ(Str(field.GetKey("a fasc")), "");
+    EXPECT_EQ(Str(field.GetDescription("9")), "");
     EXPECT_EQ(field.Load(-2), 2);
 }
 
 TEST(Clslinkedfield, ATableLookupStatementHasAWhereOnlyWithAFilter) {
     const clsLinkedField plain(nullptr, "idUso=Usi.idUso:Nome");
-    EXPECT_EQ(S(plain.BuildStatement(clsString())), "select idUso,Nome from Usi order by Nome");
-    EXPECT_EQ(S(plain.BuildStatement("idUso=0")),
+    EXPECT_EQ(Str(plain.BuildStatement(clsString())), "select idUso,Nome from Usi order by Nome");
+    EXPECT_EQ(Str(plain.BuildStatement("idUso=0")),
               "select idUso,Nome from Usi where idUso=0 order by Nome");
 }
 
@@ -67,11 +64,11 @@ TEST(Clslinkedfield, ConditionNamesBecomeZeroWithoutARowAndQuotedValuesWithOne) 
     const auto value = [](const clsString& name) -> clsString {
         return name == "idY" ? clsString("O'Hara') or ('1'='1") : clsString("@") + name;
     };
-    EXPECT_EQ(S(clsLinkedField::FillCondition("idX#idY#", -2, value)), "idX=0");
-    EXPECT_EQ(S(clsLinkedField::FillCondition("idX=# idY #", 4, value)),
+    EXPECT_EQ(Str(clsLinkedField::FillCondition("idX#idY#", -2, value)), "idX=0");
+    EXPECT_EQ(Str(clsLinkedField::FillCondition("idX=# idY #", 4, value)),
               "idX='O''Hara'') or (''1''=''1'");
     // An empty name ends the walk; text after it is dropped.
-    EXPECT_EQ(S(clsLinkedField::FillCondition("a=#idY# and b=##rest", 4, value)),
+    EXPECT_EQ(Str(clsLinkedField::FillCondition("a=#idY# and b=##rest", 4, value)),
               "a='O''Hara'') or (''1''=''1' and b=");
-    EXPECT_EQ(S(clsLinkedField::FillCondition("", 4, value)), "");
+    EXPECT_EQ(Str(clsLinkedField::FillCondition("", 4, value)), "");
 }

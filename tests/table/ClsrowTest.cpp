@@ -4,6 +4,7 @@
 #include "archive/Clsarchivio.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Hex.h"
+#include "tests/support/Tablecells.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ using quilbase::clsFile;
 using quilbase::clsString;
 using testsupport::BytesOfHex;
 using testsupport::HexOf;
+using testsupport::Str;
 using zorvan::clsField;
 using zorvan::clsRow;
 using zorvan::clsRowData;
@@ -24,10 +26,6 @@ using zorvan::clsRowReference;
 using zorvan::clsTableInfo;
 
 namespace {
-
-std::string S(const clsString& text) {
-    return text.ToStd();
-}
 
 clsString Bytes(const std::string& hex) {
     const std::string bytes = BytesOfHex(hex);
@@ -79,7 +77,7 @@ protected:
 TEST(Clsrow, BuildFieldsMakesOneEmptyCellPerLetter) {
     auto row = MakeRow("t,b,c,d,f,h,i,l,s,u,arr,x,q", "TBCDFHILSUtXq");
     EXPECT_EQ(row->GetFieldCount(), 13);
-    EXPECT_EQ(S(row->GetString(2, 0)), "0");
+    EXPECT_EQ(Str(row->GetString(2, 0)), "0");
     EXPECT_EQ(row->GetCurrency(2, 0).Decimals(), 2);
     EXPECT_EQ(row->GetValueCount(10), 0); // an array starts empty
     EXPECT_EQ(row->GetValueCount(12), 1); // an unlisted lower-case letter is a text
@@ -110,7 +108,7 @@ TEST(Clsrow, FlagsFollowTheirTable) {
     row->SetHeight(9);
     row->SetValues(clsCStrings("x", ','), clsCInts());
     EXPECT_FALSE(row->IsModified()); // neither height nor SetValues marks the row
-    EXPECT_EQ(S(row->GetString(0, 0)), "x");
+    EXPECT_EQ(Str(row->GetString(0, 0)), "x");
     row->SetString(7, "ignored", 0);
     EXPECT_FALSE(row->IsModified());
     row->SetString(0, "y", 0);
@@ -140,7 +138,7 @@ TEST_F(RowFile, RecordsReadBackIntoPrebuiltCells) {
     ASSERT_TRUE(Read(*row, "54 07 02 01 00 00 02 61 62 B0 AC 02 AA", false));
     EXPECT_EQ(row->GetId(), 7);
     EXPECT_EQ(row->GetInt(0, 0), 258);
-    EXPECT_EQ(S(row->GetString(1, 0)), "ab");
+    EXPECT_EQ(Str(row->GetString(1, 0)), "ab");
     EXPECT_EQ(row->GetHeight(), 300);
 
     // U: no id, a status byte when the block says so; no height part.
@@ -185,7 +183,7 @@ TEST(Clsrow, BufferAndPackedFormsReadOnlyWhatTheyHold) {
     auto row = MakeRow("n,s", "LT");
     EXPECT_TRUE(row->ReadFromBuffer(0, 0, Bytes("02 01 00 00 02 61 62")));
     EXPECT_EQ(row->GetInt(0, 0), 258);
-    EXPECT_EQ(S(row->GetString(1, 0)), "ab");
+    EXPECT_EQ(Str(row->GetString(1, 0)), "ab");
     EXPECT_FALSE(row->ReadFromBuffer(0, 0, Bytes("03 00 00 00 09 61")));
     EXPECT_FALSE(row->ReadFromBuffer(0, 0, Bytes("")));
 
@@ -196,11 +194,11 @@ TEST(Clsrow, BufferAndPackedFormsReadOnlyWhatTheyHold) {
     EXPECT_EQ(row->GetPackedOffset(packed, 3, 2), -1);
     ASSERT_TRUE(row->ReadPacked(packed));
     EXPECT_EQ(row->GetInt(0, 0), 4);
-    EXPECT_EQ(S(row->GetString(1, 0)), "xy");
+    EXPECT_EQ(Str(row->GetString(1, 0)), "xy");
     // An empty slice keeps the value.
     ASSERT_TRUE(row->ReadPacked(Bytes("04 00 07 00 02 7A 7A")));
     EXPECT_EQ(row->GetInt(0, 0), 4);
-    EXPECT_EQ(S(row->GetString(1, 0)), "zz");
+    EXPECT_EQ(Str(row->GetString(1, 0)), "zz");
 
     const char* damaged[] = {
         "08",                               // offset table cut off
@@ -223,16 +221,16 @@ TEST(Clsrow, LineFormsExportAndImport) {
     row->SetDouble(2, 1.5, 0);
     clsString line;
     EXPECT_TRUE(row->GetLine(line, false, 0, "\n"));
-    EXPECT_EQ(S(line), "4\t\" a \"\t1.5"); // a text cell exports itself quoted
+    EXPECT_EQ(Str(line), "4\t\" a \"\t1.5"); // a text cell exports itself quoted
     EXPECT_TRUE(row->GetLine(line, true, 1, "\n"));
-    EXPECT_EQ(S(line), "4;\" a \";1.5");
+    EXPECT_EQ(Str(line), "4;\" a \";1.5");
     EXPECT_TRUE(row->GetLine(line, true, 2, "\n"));
-    EXPECT_EQ(S(line), "");
+    EXPECT_EQ(Str(line), "");
 
     row->SetHeight(3);
     EXPECT_TRUE(row->SetFromLine("0\tb", false, "\n", false, nullptr, 0));
     EXPECT_EQ(row->GetInt(0, 0), 4); // an auto-increment piece below 1 keeps the value
-    EXPECT_EQ(S(row->GetString(1, 0)), "b");
+    EXPECT_EQ(Str(row->GetString(1, 0)), "b");
     EXPECT_EQ(row->GetDouble(2, 0), 0); // pieces that are not there read as empty
     EXPECT_EQ(row->GetHeight(), 0);
     EXPECT_TRUE(row->SetFromLine("9\t 7 ", true, "\n", false, nullptr, 0));
@@ -244,7 +242,7 @@ TEST(Clsrow, LineFormsExportAndImport) {
     map.AddValue(1, 1);
     EXPECT_TRUE(row->SetFromLine("2.5\tlost\tc", false, "\n", true, &map, -1));
     EXPECT_EQ(row->GetDouble(2, 0), 2.5);
-    EXPECT_EQ(S(row->GetString(1, 0)), "c");
+    EXPECT_EQ(Str(row->GetString(1, 0)), "c");
 }
 
 TEST(Clsrow, ConditionsCompareOrMatchTexts) {
@@ -289,9 +287,9 @@ TEST(Clsrow, CellEditsCopiesAndComparisons) {
     for (int i = 0; i < 4; ++i)
         row->SetString(i, clsString("v") + i, 0);
     EXPECT_TRUE(row->MoveField(3, 0));
-    EXPECT_EQ(S(row->GetString(0, 0)), "v3");
-    EXPECT_EQ(S(row->GetString(1, 0)), "v0");
-    EXPECT_EQ(S(row->GetString(3, 0)), "v2");
+    EXPECT_EQ(Str(row->GetString(0, 0)), "v3");
+    EXPECT_EQ(Str(row->GetString(1, 0)), "v0");
+    EXPECT_EQ(Str(row->GetString(3, 0)), "v2");
     EXPECT_FALSE(row->MoveField(1, 1));
     EXPECT_TRUE(row->ExchangeFields(0, 3));
     EXPECT_FALSE(row->ExchangeFields(0, 4));
@@ -303,8 +301,8 @@ TEST(Clsrow, CellEditsCopiesAndComparisons) {
     auto copy = MakeRow("x,a,b,c", "LTTT");
     copy->SetId(11);
     EXPECT_TRUE(copy->CopyFrom(row.get(), 1, true));
-    EXPECT_EQ(S(copy->GetString(1, 0)), "v2");
-    EXPECT_EQ(S(copy->GetString(3, 0)), "v3");
+    EXPECT_EQ(Str(copy->GetString(1, 0)), "v2");
+    EXPECT_EQ(Str(copy->GetString(3, 0)), "v3");
     EXPECT_EQ(copy->GetId(), 5);
     EXPECT_FALSE(copy->CopyFrom(nullptr, 0, false));
     EXPECT_TRUE(copy->CopyFrom(row.get(), 3, false)); // only column 3 is there
@@ -312,7 +310,7 @@ TEST(Clsrow, CellEditsCopiesAndComparisons) {
 
     clsCStrings values;
     EXPECT_EQ(copy->GetValues(values), 4);
-    EXPECT_EQ(S(values.GetText(",")), "0,v2,v1,v2");
+    EXPECT_EQ(Str(values.GetText(",")), "0,v2,v1,v2");
 
     // Without an owner no two cells are ordered.
     EXPECT_EQ(row->CompareField(0, copy.get(), 1), -1);
@@ -323,7 +321,7 @@ TEST(Clsrow, CellEditsCopiesAndComparisons) {
     EXPECT_EQ(row->GetWordMask(0), clsString("Mario Rossi").WordMask());
     EXPECT_EQ(row->GetWordMask(9), 0u);
     EXPECT_TRUE(row->TrimTexts());
-    EXPECT_EQ(S(row->GetString(0, 0)), "  Mario Rossi");
+    EXPECT_EQ(Str(row->GetString(0, 0)), "  Mario Rossi");
     EXPECT_THROW(row->GetFieldEx(0), std::runtime_error);
 }
 
@@ -333,7 +331,7 @@ TEST(Clsrow, EvaluateFieldSolvesOrTakesTheTextAsItIs) {
     EXPECT_EQ(row->EvaluateField(&archive, nullptr, "n", 'F', "2*3+1", false, false, 0), 0);
     EXPECT_EQ(row->GetDouble(0, 0), 7);
     EXPECT_EQ(row->EvaluateField(&archive, nullptr, "s", 'T', "2*3+1", false, true, 1), 1);
-    EXPECT_EQ(S(row->GetString(1, 0)), "2*3+1");
+    EXPECT_EQ(Str(row->GetString(1, 0)), "2*3+1");
     EXPECT_EQ(row->EvaluateField(&archive, nullptr, "x", 'L', "4", true, false, 1), 1);
     EXPECT_EQ(row->GetFieldCount(), 3);
     EXPECT_EQ(row->GetInt(2, 0), 4);
@@ -349,7 +347,7 @@ TEST(Clsrow, AWriteThroughAReferenceChangesTheTableRow) {
     ref.SetInt(0, 42, 0);
     ref.SetString(1, "via query", 0);
     EXPECT_EQ(data->GetInt(0, 0), 42);
-    EXPECT_EQ(S(data->GetString(1, 0)), "via query");
+    EXPECT_EQ(Str(data->GetString(1, 0)), "via query");
     EXPECT_TRUE(data->IsModified());
     EXPECT_EQ(ref.GetInt(0, 0), 42);
     ref.MarkDeleted();

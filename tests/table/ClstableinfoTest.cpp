@@ -1,16 +1,15 @@
 #include "table/Clstableinfo.h"
 
+#include "tests/support/Tablecells.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
 using quilbase::clsString;
+using testsupport::Str;
 using zorvan::clsTableInfo;
 
 namespace {
-
-std::string S(const clsString& text) {
-    return text.ToStd();
-}
 
 void Define(clsTableInfo& def, const char* fields, const char* letters, const char* order = "",
             const char* keys = "", const char* linked = "", const char* formulas = "",
@@ -50,10 +49,10 @@ TEST(Clstableinfo, DefinitionsFromFieldListsWithInlineTypes) {
         SCOPED_TRACE(c.fields);
         clsTableInfo def;
         Define(def, c.fields, c.letters);
-        EXPECT_EQ(S(def.GetFieldsText()), c.names);
-        EXPECT_EQ(S(def.GetTypeLetters()), c.outLetters);
+        EXPECT_EQ(Str(def.GetFieldsText()), c.names);
+        EXPECT_EQ(Str(def.GetTypeLetters()), c.outLetters);
         EXPECT_EQ(def.GetAutoIncColumn(), c.autoIncColumn);
-        EXPECT_EQ(S(def.GetLinkedFieldsText()), c.linked);
+        EXPECT_EQ(Str(def.GetLinkedFieldsText()), c.linked);
         if (*c.names == 0) {
             EXPECT_EQ(def.GetOwner(), nullptr);
             EXPECT_EQ(def.GetFieldCount(), 0);
@@ -69,16 +68,16 @@ TEST(Clstableinfo, LinkedFieldsAndFormulasFromTheirTexts) {
     clsTableInfo def;
     Define(def, "idUso,Tipo(T=|'0':'A'|'1':'B'),x", "LT", "", "",
            "idUso=Usi.idUso:Nome,=nothing,empty=", "x=a+b\r=skipped\rz=c");
-    EXPECT_EQ(S(def.GetLinkedFieldsText()), "idUso=Usi.idUso:Nome,Tipo=|'0':'A'|'1':'B'");
-    EXPECT_EQ(S(def.GetFormulasText()), "x=a+b\rz=c");
+    EXPECT_EQ(Str(def.GetLinkedFieldsText()), "idUso=Usi.idUso:Nome,Tipo=|'0':'A'|'1':'B'");
+    EXPECT_EQ(Str(def.GetFormulasText()), "x=a+b\rz=c");
 
     clsTableInfo copy;
     EXPECT_EQ(copy.SetLinkedFieldsText(def.GetLinkedFieldsText()), 2);
     EXPECT_EQ(copy.SetFormulasText(def.GetFormulasText()), 2);
-    EXPECT_EQ(S(copy.GetLinkedFields().ValueOf("tipo")), "|'0':'A'|'1':'B'");
-    EXPECT_EQ(S(copy.GetFormulas().ValueOf("z")), "c");
+    EXPECT_EQ(Str(copy.GetLinkedFields().ValueOf("tipo")), "|'0':'A'|'1':'B'");
+    EXPECT_EQ(Str(copy.GetFormulas().ValueOf("z")), "c");
     EXPECT_EQ(copy.SetFieldsText("a,,b"), 3);
-    EXPECT_EQ(S(copy.GetFieldsText()), "a,,b");
+    EXPECT_EQ(Str(copy.GetFieldsText()), "a,,b");
     EXPECT_EQ(copy.GetTypeLetters().Length(), 0); // the caller sets the letters
 }
 
@@ -114,27 +113,27 @@ TEST(Clstableinfo, EditsKeepLettersWidthsAndTheAutoIncrementColumnInStep) {
     ASSERT_EQ(def.GetAutoIncColumn(), 3);
 
     EXPECT_TRUE(def.MoveField(1, 3)); // the auto-increment field shifts down
-    EXPECT_EQ(S(def.GetFieldsText()), "a,c,id,b");
-    EXPECT_EQ(S(def.GetTypeLetters()), "TDLF");
+    EXPECT_EQ(Str(def.GetFieldsText()), "a,c,id,b");
+    EXPECT_EQ(Str(def.GetTypeLetters()), "TDLF");
     EXPECT_EQ(def.GetWidth(3), 20);
     EXPECT_EQ(def.GetAutoIncColumn(), 2);
     EXPECT_FALSE(def.MoveField(1, 1));
     EXPECT_FALSE(def.MoveField(0, 9));
 
     def.RemoveField("A"); // before the auto-increment column
-    EXPECT_EQ(S(def.GetFieldsText()), "c,id,b");
-    EXPECT_EQ(S(def.GetTypeLetters()), "DLF");
-    EXPECT_EQ(S(def.GetDefaultOrder()), "c,id");
+    EXPECT_EQ(Str(def.GetFieldsText()), "c,id,b");
+    EXPECT_EQ(Str(def.GetTypeLetters()), "DLF");
+    EXPECT_EQ(Str(def.GetDefaultOrder()), "c,id");
     EXPECT_EQ(def.GetAutoIncColumn(), 1);
 
     EXPECT_TRUE(def.ExchangeFields(0, 1));
-    EXPECT_EQ(S(def.GetFieldsText()), "id,c,b");
-    EXPECT_EQ(S(def.GetTypeLetters()), "LDF");
+    EXPECT_EQ(Str(def.GetFieldsText()), "id,c,b");
+    EXPECT_EQ(Str(def.GetTypeLetters()), "LDF");
     EXPECT_EQ(def.GetAutoIncColumn(), 0);
 
     EXPECT_EQ(def.AddField("ID", 'T', true), -1);
     EXPECT_EQ(def.AddField("e", 't', true), 3);
-    EXPECT_EQ(S(def.GetExtraFieldsText()), "e");
+    EXPECT_EQ(Str(def.GetExtraFieldsText()), "e");
     EXPECT_TRUE(def.IsArray(3));
     EXPECT_FALSE(def.IsArray(0));
     EXPECT_EQ(def.GetWidth(3), 80);
@@ -142,10 +141,10 @@ TEST(Clstableinfo, EditsKeepLettersWidthsAndTheAutoIncrementColumnInStep) {
     def.RemoveField("id"); // the auto-increment column itself
     EXPECT_EQ(def.GetAutoIncColumn(), -1);
     EXPECT_EQ(def.GetAutoIncCounter(), -1);
-    EXPECT_EQ(S(def.GetDefaultOrder()), "c");
+    EXPECT_EQ(Str(def.GetDefaultOrder()), "c");
     def.RemoveField("absent");
     EXPECT_EQ(def.GetFieldCount(), 3);
-    EXPECT_EQ(S(def.GetTypeLetters()), "DFt");
+    EXPECT_EQ(Str(def.GetTypeLetters()), "DFt");
 }
 
 TEST(Clstableinfo, RenamingTouchesWholeItemsOfTheOrderAndKeyLists) {
@@ -154,9 +153,9 @@ TEST(Clstableinfo, RenamingTouchesWholeItemsOfTheOrderAndKeyLists) {
     EXPECT_FALSE(def.RenameField("absent", "y"));
     EXPECT_FALSE(def.RenameField("Uso", "X"));
     EXPECT_TRUE(def.RenameField("uso", "Impiego"));
-    EXPECT_EQ(S(def.GetFieldsText()), "idUso,Impiego,x");
-    EXPECT_EQ(S(def.GetDefaultOrder()), "Impiego,idUso,Impiego");
-    EXPECT_EQ(S(def.GetKeyFields()), "idUso,Impiego");
+    EXPECT_EQ(Str(def.GetFieldsText()), "idUso,Impiego,x");
+    EXPECT_EQ(Str(def.GetDefaultOrder()), "Impiego,idUso,Impiego");
+    EXPECT_EQ(Str(def.GetKeyFields()), "idUso,Impiego");
     EXPECT_EQ(def.FindField("impiego"), 1);
 }
 
@@ -175,11 +174,11 @@ TEST(Clstableinfo, WidthsDefaultToEightyAndPrefixesQualifyNames) {
     clsTableInfo kept;
     kept.Assign(def);
     kept.SetPrefix("Q.", true);
-    EXPECT_EQ(S(kept.GetFieldsText()), "Q.a,Q.T.b,Q.c");
+    EXPECT_EQ(Str(kept.GetFieldsText()), "Q.a,Q.T.b,Q.c");
     def.SetPrefix("Q.", false);
-    EXPECT_EQ(S(def.GetFieldsText()), "Q.a,Q.b,Q.c");
-    EXPECT_EQ(S(def.GetDefaultOrder()), "Q.a,Q.c");
-    EXPECT_EQ(S(def.GetKeyFields()), "Q.a");
+    EXPECT_EQ(Str(def.GetFieldsText()), "Q.a,Q.b,Q.c");
+    EXPECT_EQ(Str(def.GetDefaultOrder()), "Q.a,Q.c");
+    EXPECT_EQ(Str(def.GetKeyFields()), "Q.a");
     EXPECT_EQ(def.FindField("q.b"), 1);
 
     def.Clear();
