@@ -9,8 +9,6 @@ using quilbase::clsString;
 using testsupport::Str;
 using zorvan::clsLinkedField;
 
-namespace {} // namespace
-
 TEST(Clslinkedfield, TheThreeDefinitionFormsParse) {
     struct Case {
         const char* definition;
