@@ -59,11 +59,6 @@ bool IsComparisonChar(char c) {
     return c == '#' || c == '<' || c == '=' || c == '>';
 }
 
-// The word begins with the letters of prefix, letter case ignored.
-bool BeginsWithWord(const clsString& token, const char* prefix) {
-    return token.Length() >= StrNLen(prefix, 8) && token.CompareAt(0, prefix, false) == 0;
-}
-
 // Commas made blanks, blanks trimmed at both ends.
 clsString CleanListing(const clsString& listing) {
     clsString clean = listing.ReplaceChar(',', ' ');
@@ -210,7 +205,7 @@ int clsFormula::CompileFormula(const clsString& text, bool finalize) {
             if (haveToken) {
                 clsString token;
                 token.Assign(s + start, i - start);
-                if (BeginsWithWord(token, "AND") || BeginsWithWord(token, "OR")) {
+                if (token.StartsWith("AND", false) || token.StartsWith("OR", false)) {
                     operators.push_back(std::make_unique<clsOper>(opOperator, 2, 0, token));
                 } else {
                     auto operand = std::make_unique<clsOper>(opOperand, 0, 0, token);
