@@ -47,33 +47,36 @@ double MakeWhole(double x, int mode) {
     }
 }
 
-// The one-argument functions that apply a library function as it is.
-template <double (*F)(double)> int Unary(BuiltinCall& call) {
+// FABS to FATAN: the library's double function of the same name.
+int Unary(BuiltinCall& call) {
     if (call.n != 1) return call.Fail(kErrParameterCount);
-    call.Result().SetNumber(F(call.ArgNumber(0)));
+    const double x = call.ArgNumber(0);
+    double value = 0;
+    switch (call.entry.code) {
+    case fnFABS:
+        value = std::fabs(x);
+        break;
+    case fnFSIN:
+        value = std::sin(x);
+        break;
+    case fnFCOS:
+        value = std::cos(x);
+        break;
+    case fnFTAN:
+        value = std::tan(x);
+        break;
+    case fnFASIN:
+        value = std::asin(x);
+        break;
+    case fnFACOS:
+        value = std::acos(x);
+        break;
+    default: // fnFATAN
+        value = std::atan(x);
+        break;
+    }
+    call.Result().SetNumber(value);
     return kErrOk;
-}
-
-double Abs(double x) {
-    return std::fabs(x);
-}
-double Sin(double x) {
-    return std::sin(x);
-}
-double Cos(double x) {
-    return std::cos(x);
-}
-double Tan(double x) {
-    return std::tan(x);
-}
-double Asin(double x) {
-    return std::asin(x);
-}
-double Acos(double x) {
-    return std::acos(x);
-}
-double Atan(double x) {
-    return std::atan(x);
 }
 
 // FRAD(degrees): x * pi * (1/180), rounded to double once at the end.
@@ -171,13 +174,13 @@ template <RoundWay Way> int Round(BuiltinCall& call) {
 }
 
 const BuiltinEntry kEntries[] = {
-    {fnFABS, &Unary<Abs>},
-    {fnFSIN, &Unary<Sin>},
-    {fnFCOS, &Unary<Cos>},
-    {fnFTAN, &Unary<Tan>},
-    {fnFASIN, &Unary<Asin>},
-    {fnFACOS, &Unary<Acos>},
-    {fnFATAN, &Unary<Atan>},
+    {fnFABS, &Unary},
+    {fnFSIN, &Unary},
+    {fnFCOS, &Unary},
+    {fnFTAN, &Unary},
+    {fnFASIN, &Unary},
+    {fnFACOS, &Unary},
+    {fnFATAN, &Unary},
     {fnFRAD, &Frad},
     {fnFDEG, &Fdeg},
     {fnFSQR, &Fsqr},
