@@ -126,6 +126,10 @@ const BuiltinName kBuiltinNames[kBuiltinNameCount] = {
 static const BuiltinFamily* const kFamilies[] = {
     &kArgumentFunctions,
     &kLogicFunctions,
+    &kChoiceFunctions,
+    &kVariableFunctions,
+    &kNumericFunctions,
+    &kMacroFunctions,
 };
 
 namespace {
