@@ -125,6 +125,7 @@ const BuiltinName kBuiltinNames[kBuiltinNameCount] = {
 // Every family unit that exists, one line each.
 static const BuiltinFamily* const kFamilies[] = {
     &kArgumentFunctions,
+    &kListSortFunctions,
     &kLogicFunctions,
 };
 
