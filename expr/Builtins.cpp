@@ -127,6 +127,7 @@ static const BuiltinFamily* const kFamilies[] = {
     &kArgumentFunctions,
     &kListSortFunctions,
     &kLogicFunctions,
+    &kTextFunctions,
 };
 
 namespace {
