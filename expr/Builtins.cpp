@@ -128,6 +128,7 @@ static const BuiltinFamily* const kFamilies[] = {
     &kListSortFunctions,
     &kLogicFunctions,
     &kTextFunctions,
+    &kListFunctions,
 };
 
 namespace {
