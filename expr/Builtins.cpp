@@ -129,6 +129,7 @@ static const BuiltinFamily* const kFamilies[] = {
     &kLogicFunctions,
     &kTextFunctions,
     &kListFunctions,
+    &kCodeFunctions,
 };
 
 namespace {
