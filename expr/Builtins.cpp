@@ -130,6 +130,7 @@ static const BuiltinFamily* const kFamilies[] = {
     &kTextFunctions,
     &kListFunctions,
     &kCodeFunctions,
+    &kTokenFunctions,
 };
 
 namespace {
