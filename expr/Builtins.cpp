@@ -131,6 +131,7 @@ static const BuiltinFamily* const kFamilies[] = {
     &kListFunctions,
     &kCodeFunctions,
     &kTokenFunctions,
+    &kCurrencyFunctions,
 };
 
 namespace {
