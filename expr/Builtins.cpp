@@ -125,11 +125,17 @@ const BuiltinName kBuiltinNames[kBuiltinNameCount] = {
 // Every family unit that exists, one line each.
 static const BuiltinFamily* const kFamilies[] = {
     &kArgumentFunctions,
+    &kListSortFunctions,
     &kLogicFunctions,
     &kChoiceFunctions,
     &kVariableFunctions,
     &kNumericFunctions,
     &kMacroFunctions,
+    &kTextFunctions,
+    &kListFunctions,
+    &kCodeFunctions,
+    &kTokenFunctions,
+    &kCurrencyFunctions,
 };
 
 namespace {

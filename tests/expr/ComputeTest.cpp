@@ -4,6 +4,7 @@
 #include "expr/Builtins.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
+#include "tests/support/Formulas.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -16,55 +17,22 @@ using zorvan::clsParser;
 
 namespace {
 
-// One formula: the result text when code is 0, else the error code.
-struct Case {
-    const char* formula;
-    const char* text;
-    int code;
-};
+using Case = testsupport::FormulaCase;
 
 // Formulas are evaluated by the current session of an archive, with a few
 // variables: x holds the text 10, y the text 2, FE_A the number 7, Price the
 // text 5.
-class ComputeTest : public ::testing::Test {
+class ComputeTest : public testsupport::FormulaTest {
 protected:
-    clsArchivio archive;
-    clsParser& parser = *archive.GetCurrentUser();
-
     void SetUp() override {
         parser.AddVariable("x=10");
         parser.AddVariable("y=2");
         parser.AddVariable("Price=5");
         parser.AddVariable2("FE_A", clsOperando(7.0));
     }
-
-    void Check(const Case* cases, int count) {
-        for (int i = 0; i < count; ++i) {
-            const Case& c = cases[i];
-            SCOPED_TRACE(c.formula);
-            clsString result("stale");
-            const int code = parser.Compute(c.formula, result, false);
-            EXPECT_EQ(code, c.code) << Error();
-            if (c.code == 0) {
-                EXPECT_EQ(result.ToStd(), c.text);
-            }
-        }
-    }
-
-    std::string Error() const {
-        clsString text;
-        parser.GetError(text);
-        return text.ToStd();
-    }
-
-    std::string Compute(const char* formula, bool substitutions = false) {
-        clsString result;
-        const int code = parser.Compute(formula, result, substitutions);
-        return code == 0 ? result.ToStd() : "error " + std::to_string(code);
-    }
 };
 
-#define CHECK_CASES(cases) Check(cases, static_cast<int>(std::size(cases)))
+#define CHECK_CASES(cases) CHECK_FORMULAS(cases)
 
 } // namespace
 

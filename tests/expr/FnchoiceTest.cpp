@@ -1,5 +1,5 @@
 #include "expr/Clsparser.h"
-#include "tests/support/Formulacases.h"
+#include "tests/support/Formulas.h"
 
 #include <gtest/gtest.h>
 

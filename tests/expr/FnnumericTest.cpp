@@ -1,7 +1,7 @@
 #include "expr/Builtins.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
-#include "tests/support/Formulacases.h"
+#include "tests/support/Formulas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// Formulacases: a fixture that evaluates tables of formulas with the current
-// session of an archive, for the tests of the built-in function families.
+// Formulas: a fixture for table-driven tests of the formula language. Each
+// case is a formula with the text it gives, or the error code it fails with;
+// formulas run in the current session of an archive, as the system runs them.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -38,13 +39,14 @@ protected:
         }
     }
 
+    // The message of the last evaluation.
     std::string Error() const {
         quilbase::clsString text;
         parser.GetError(text);
         return text.ToStd();
     }
 
-    // The result text, or "error N".
+    // The result text, or "error " and the code.
     std::string Compute(const char* formula, bool substitutions = false) {
         quilbase::clsString result;
         const int code = parser.Compute(formula, result, substitutions);
