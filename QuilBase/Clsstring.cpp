@@ -617,6 +617,13 @@ int clsString::Find(const clsString& sub, int start, char quote1, char quote2, b
                     bool caseSensitive) const {
     const int m = sub.Length();
     if (start < 0 || !buffer_ || length_ - start < m) return -1;
+    // Plain search (no quotes, no tags, exact case, no NUL in the substring):
+    // the scan below then reduces to a byte-for-byte search.
+    if (caseSensitive && !quote1 && !quote2 && !xmlMode && m > 0 &&
+        !std::memchr(sub.buffer_, 0, static_cast<std::size_t>(m))) {
+        const std::size_t at = View().find(sub.View(), static_cast<std::size_t>(start));
+        return at == std::string_view::npos ? -1 : static_cast<int>(at);
+    }
     const char first = sub.c_str()[0];
     char quote = 0;
     bool inTag = false;

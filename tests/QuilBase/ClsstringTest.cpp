@@ -1184,6 +1184,9 @@ TEST(ClsstringFind, SubstringOutsideQuotes) {
         {"'a\"b',\"c'd\",x", ",", 6, '\'', '"', false, true, 11},
         {"'a,b", ",", 0, '\'', 0, false, true, -1},  // the quote never closes
         {"'ab'c", "'c", 0, '\'', 0, false, true, 3}, // the closing quote is a candidate
+        // Inner NULs are ordinary bytes of the text, for the plain and the quoted scan.
+        {std::string_view("a\0bc\0bc", 7), "bc", 3, 0, 0, false, true, 5},
+        {std::string_view("a\0bc\0bc", 7), "bc", 3, '\'', 0, false, true, 5},
         // In xml mode quotes count only inside tags.
         {"<p class='a>b'>it's</p>", "</p>", 0, '\'', 0, true, true, 19},
         {"<p class='a>b'>it's</p>", "</p>", 0, '\'', 0, false, true, -1},
