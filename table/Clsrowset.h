@@ -209,6 +209,39 @@ public:
     int GetMasterDestFields(quilbase::clsCInts& out) const;
     int GetMasterCount() const { return masters_.Count(); }
 
+    // --- Sorting and searching (Rowsetsearch.cpp) --------------------------
+    // Order text "Field [desc], ...": false (rows and cursor untouched) when
+    // a name is no field; else the rows are sorted, empty slots dropped and
+    // the cursor set to 0.
+    bool Sort(const quilbase::clsString& orderText);
+    // By the order list of a's row set; a missing row a sorts first.
+    static int CompareRows(const clsRow* a, const clsRow* b);
+    // Finds answer the index, or -2 when no row qualifies; with moveCursor
+    // the cursor follows. fromCurrent starts after the cursor.
+    int FindRowByField(int col, const clsField* value, bool fromCurrent, bool moveCursor);
+    int FindRowByIntColumn(int col, int value, bool fromCurrent, bool moveCursor);
+    int FindRowByStrColumn(int col, const quilbase::clsString& value, bool fromCurrent,
+                           bool moveCursor);
+    int FindRowByIntName(const quilbase::clsString& name, int value, bool fromCurrent,
+                         bool moveCursor);
+    int FindRowByStrName(const quilbase::clsString& name, const quilbase::clsString& value,
+                         bool fromCurrent, bool moveCursor);
+    int FindRowByColumns(const quilbase::clsCInts& columns, const quilbase::clsCInts& values,
+                         bool fromCurrent, bool moveCursor);
+    // The first row whose fromField cell <= value <= its toField cell.
+    int FindRowByRange(const quilbase::clsString& fromField, const quilbase::clsString& toField,
+                       const clsField* value, int reserved, bool moveCursor);
+    // For each text, the id of the first row matching it (in the named
+    // column, or in any cell); true when every text was found.
+    bool SearchRows(const quilbase::clsString& name, const quilbase::clsCStrings& texts,
+                    quilbase::clsCInts& out, int flags);
+    int GetMaxColumnWidth(int col) const;
+    // Rows for which the formula is not 0 (stopping at the first with
+    // firstOnly).
+    int CountRows(const quilbase::clsString& expression, bool firstOnly);
+    // Removes the rows for which the formula is 0; the row slots left.
+    int FilterRows(const quilbase::clsString& expression);
+
     // --- Values and variables -----------------------------------------------
     // Publishes the row's fields (not the formula fields) and $ROW_INDEX to
     // the current session's parser; the field count.
@@ -222,6 +255,10 @@ private:
     int ResolveRow(int row) const;
     int StepForward(int from);
     int StepBack(int from);
+    // The first row from the start or after the cursor that passes test.
+    template <class Test> int FindFirst(bool fromCurrent, bool moveCursor, Test test);
+    // The formula's integer value for the row, its fields published first.
+    int EvaluateForRow(const quilbase::clsString& expression, int row);
 
     quilbase::clsPCollection<clsRow> rows_{1};
     quilbase::clsCInts orderList_;
