@@ -1,9 +1,6 @@
-// The row-set type is completed by the table engine. This unit is the only one
-// that instantiates the named row sets; their collection never owns its row
-// sets, so the collection's delete of a row set is never reached.
-#pragma GCC diagnostic ignored "-Wdelete-incomplete"
-
 #include "archive/Clsuser.h"
+
+#include "table/Clsrowset.h"
 
 using quilbase::clsString;
 

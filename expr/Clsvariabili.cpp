@@ -1,6 +1,7 @@
 #include "expr/Clsvariabili.h"
 
 #include "QuilBase/Clscollection.h"
+#include "table/Clsrowset.h"
 
 #include <algorithm>
 
@@ -28,7 +29,30 @@ int clsVariabili::Set(const clsString& name, const clsOperando& value) {
     return index;
 }
 
+void clsVariabili::Bind(clsRowSet* rowSet, int row) {
+    rowSet_ = rowSet;
+    row_ = row;
+    prefix_ = rowSet ? rowSet->GetName() + "." : clsString();
+}
+
+void clsVariabili::Clear() {
+    variables_.clear();
+    rowSet_ = nullptr;
+    row_ = -1;
+    prefix_ = clsString();
+}
+
+int clsVariabili::GetCount() const {
+    return MapCount() + (rowSet_ ? rowSet_->GetColCount() : 0);
+}
+
 int clsVariabili::IndexOf(const clsString& name) const {
+    const int length = prefix_.Length();
+    if (rowSet_ && name.Length() > length &&
+        quilbase::Left(name, length).Compare(prefix_, false) == 0) {
+        const int col = rowSet_->FindField(quilbase::Rest(name, length));
+        if (col >= 0) return MapCount() + col;
+    }
     auto at = LowerBound(name);
     if (at == variables_.end() || CompareKeys<clsString>(at->name, name) != 0) return -1;
     return static_cast<int>(at - variables_.begin());
@@ -36,11 +60,14 @@ int clsVariabili::IndexOf(const clsString& name) const {
 
 clsOperando clsVariabili::GetValue(int index) const {
     if (index < 0 || index >= GetCount()) return clsOperando();
+    if (index >= MapCount())
+        return clsOperando(rowSet_->GetTextField(index - MapCount(), clsRowSet::kCurrent));
     return variables_[index].value;
 }
 
 clsString clsVariabili::GetName(int index) const {
     if (index < 0 || index >= GetCount()) return clsString();
+    if (index >= MapCount()) return rowSet_->GetFieldName(index - MapCount());
     return variables_[index].name;
 }
 

@@ -10,6 +10,10 @@
 //   2. Variables stay in name order (the library's case-insensitive order);
 //      a variable's index is its position in that order, 0 to count - 1.
 //   3. The scope owns copies of its operands.
+//   4. A scope may be bound to a row set: its columns follow the variables
+//      in the index space (index count + c is column c) and read as
+//      "table.field" at the row set's current row. The scope never owns the
+//      row set.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -19,8 +23,17 @@
 
 namespace zorvan {
 
+class clsRowSet;
+
 class clsVariabili {
 public:
+    // Binds the row set (its fields then read as its table name, ".", field
+    // name); a null row set with row -1 removes the binding.
+    void Bind(clsRowSet* rowSet, int row);
+    clsRowSet* GetRowSet() const { return rowSet_; }
+    int GetRow() const { return row_; }
+    const quilbase::clsString& GetPrefix() const { return prefix_; }
+
     // Stores a copy under the name, or assigns it to the variable already so
     // named; answers the variable's index.
     int Set(const quilbase::clsString& name, const clsOperando& value);
@@ -30,13 +43,15 @@ public:
     clsOperando GetValue(int index) const;
     // The name at index; empty outside the scope.
     quilbase::clsString GetName(int index) const;
-    int GetCount() const { return static_cast<int>(variables_.size()); }
+    // The variables plus the bound row set's columns.
+    int GetCount() const;
     // The names in index order joined by separator, each followed by "=" and
     // its value's text when withValues; empty names are skipped, and unless
     // all only names containing filter (letter case ignored) are kept.
     quilbase::clsString List(const quilbase::clsString& separator,
                              const quilbase::clsString& filter, bool withValues, bool all) const;
-    void Clear() { variables_.clear(); }
+    // Removes the binding, every variable and the prefix.
+    void Clear();
 
 private:
     struct Variable {
@@ -47,7 +62,12 @@ private:
     // The first position whose name does not sort before name.
     std::vector<Variable>::const_iterator LowerBound(const quilbase::clsString& name) const;
 
+    int MapCount() const { return static_cast<int>(variables_.size()); }
+
     std::vector<Variable> variables_;
+    clsRowSet* rowSet_ = nullptr;
+    int row_ = -1;
+    quilbase::clsString prefix_;
 };
 
 } // namespace zorvan

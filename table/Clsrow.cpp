@@ -3,6 +3,7 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "archive/Clsarchivio.h"
+#include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
 namespace zorvan {
@@ -36,11 +37,14 @@ clsString TrimmedBlanks(clsString text) {
 // --- clsRow -----------------------------------------------------------------
 
 // Without an owner the row has no id; a row set draws one from its archive.
-clsRow::clsRow(clsRowSet* owner) : owner_(owner) {}
+clsRow::clsRow(clsRowSet* owner) : owner_(owner) {
+    if (owner) id_ = owner->NewRowId();
+}
 
 clsRow::~clsRow() = default;
 
 void clsRow::SetId(std::int32_t id) {
+    if (owner_) owner_->NoteRowId(id);
     id_ = id;
 }
 
@@ -155,7 +159,7 @@ clsDateTime clsRow::GetDateTime(int col, int idx) const {
 // The owner's definition gives the cells; without an owner the row starts
 // with none and BuildFields makes them.
 clsRowData::clsRowData(clsRowSet* owner, bool build) : clsRow(owner) {
-    (void)build;
+    if (build && owner) BuildFields(owner->GetDefinition());
     SetModified();
 }
 
@@ -433,12 +437,12 @@ int clsRowData::GetValues(clsCStrings& texts) const {
 }
 
 // Widths live in the owner's definition; a row without one shows the default.
-int clsRowData::GetColWidth(int /*col*/) const {
-    return clsTableInfo::kDefaultWidth;
+int clsRowData::GetColWidth(int col) const {
+    return owner_ ? owner_->GetDefinition().GetWidth(col) : clsTableInfo::kDefaultWidth;
 }
 
-int clsRowData::SetColWidth(int /*col*/, int width) {
-    return width;
+int clsRowData::SetColWidth(int col, int width) {
+    return owner_ ? owner_->GetDefinition().SetWidth(col, width) : width;
 }
 
 int clsRowData::BuildFields(const clsTableInfo& definition) {
@@ -497,7 +501,7 @@ clsRowReference::~clsRowReference() = default;
 // A query result maps its columns through its row set; a free reference
 // sees the data row's columns as they are.
 int clsRowReference::MapColumn(int col) const {
-    return col;
+    return owner_ ? owner_->MapColumn(col) : col;
 }
 
 clsField* clsRowReference::GetField(int col) const {
@@ -642,7 +646,9 @@ int clsRowReference::GetColCount() const {
 
 // The column count of the data row's row set; a free data row's own count.
 int clsRowReference::GetFieldCount() const {
-    return data_ ? data_->GetFieldCount() : 0;
+    if (!data_) return 0;
+    const clsRowSet* table = data_->GetOwner();
+    return table ? table->GetColCount() : data_->GetFieldCount();
 }
 
 int clsRowReference::GetColWidth(int col) const {

@@ -1,0 +1,652 @@
+#include "table/Clsrowset.h"
+
+#include "QuilBase/Baseutils.h"
+#include "archive/Clsarchivio.h"
+#include "expr/Clsoperando.h"
+#include "expr/Clsparser.h"
+
+#include <vector>
+
+namespace zorvan {
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsCurrency;
+using quilbase::clsDateTime;
+using quilbase::clsString;
+
+namespace {
+
+constexpr const char* kRowIdName = "DummyROWID";
+int liveQueryRowSets = 0;
+
+clsString IntText(int value) {
+    clsString text;
+    text.SetInt(value);
+    return text;
+}
+
+} // namespace
+
+clsRowSet::clsRowSet(clsArchivio* archive, int kind) : archive_(archive), kind_(kind) {
+    storeKey_ = 0;
+    id_ = archive ? archive->NewObjectId() : -1;
+}
+
+clsRowSet::~clsRowSet() {
+    Clear();
+    masters_.Clear(true, false);
+}
+
+void clsRowSet::Clear() {
+    rows_.Clear(true, false);
+    source_ = nullptr;
+    columnMap_.Clear(true, false);
+    orderList_.Clear(true, false);
+    arrayIndexes_.Clear(true, false);
+    definition_.Clear();
+    linkedFields_.Clear(true);
+    cursor_ = kBeforeFirst;
+}
+
+clsRowSet* clsRowSet::GetRootTable() {
+    clsRowSet* at = this;
+    // A source chain is short; the bound guards a cycle built by mistake.
+    for (int hops = 0; at->source_ && at->source_ != at && hops < 64; ++hops)
+        at = at->source_;
+    return at;
+}
+
+const clsRowSet* clsRowSet::GetRootTable() const {
+    return const_cast<clsRowSet*>(this)->GetRootTable();
+}
+
+// --- Definition ---------------------------------------------------------------
+
+char clsRowSet::GetFieldType(int col) const {
+    const clsString& letters = definition_.GetTypeLetters();
+    if (col < 0 || col >= GetColCount() || col >= letters.Length()) return 'T';
+    return letters[col];
+}
+
+char clsRowSet::GetFieldTypeByName(const clsString& name) const {
+    if (name.Compare(kRowIdName, false) == 0) return 'L';
+    return GetFieldType(FindField(name));
+}
+
+int clsRowSet::MapColumn(int col) const {
+    if (columnMap_.Count() == 0) return col;
+    if (col < 0 || col >= columnMap_.Count()) return -1;
+    return columnMap_.ValueAt(col);
+}
+
+bool clsRowSet::GetTableInfo(clsTableInfo& out) const {
+    out.Assign(definition_);
+    return true;
+}
+
+bool clsRowSet::SetTableInfo(const clsTableInfo& def) {
+    if (def.GetTypeLetters().Length() != def.GetFieldCount()) return false;
+    std::vector<int> widths;
+    for (int i = 0; i < def.GetFieldCount(); ++i)
+        widths.push_back(def.GetWidth(i));
+    const clsString extra = definition_.GetExtraFieldsText();
+    const bool damaged = definition_.IsDamaged();
+    const int rowCount = definition_.GetRowCount();
+    const clsString fields = def.GetFieldsText();
+    const clsString linked = def.GetLinkedFieldsText();
+    const clsString formulas = def.GetFormulasText();
+    definition_.Set(this, def.GetName().c_str(), fields.c_str(), def.GetTypeLetters().c_str(),
+                    def.GetKeyFields().c_str(), def.GetDefaultOrder().c_str(), def.GetFilter(),
+                    def.GetFilterOn(), widths.empty() ? nullptr : widths.data(), def.GetFolder(),
+                    def.GetAutoIncColumn(), def.GetAutoIncCounter(), def.GetRemoveDeleted(), 0,
+                    def.GetOdbcDatabase(), def.GetOdbcStatement(), extra.c_str(), linked.c_str(),
+                    def.GetExtraText().c_str(), formulas.c_str());
+    definition_.SetDamaged(damaged);
+    definition_.SetRowCount(rowCount);
+    return true;
+}
+
+clsString clsRowSet::GetLinkedFieldsText() const {
+    return GetRootTable()->definition_.GetLinkedFieldsText();
+}
+
+int clsRowSet::SetLinkedFieldsText(const clsString& text) {
+    return GetRootTable()->definition_.SetLinkedFieldsText(text);
+}
+
+void clsRowSet::SetOrderBy(const clsString& text) {
+    GetRootTable()->definition_.SetDefaultOrder(text);
+}
+
+int clsRowSet::GetColWidth(int col) const {
+    const int mapped = MapColumn(col);
+    if (mapped < 0) return clsTableInfo::kDefaultWidth;
+    if (source_) return source_->GetColWidth(mapped);
+    if (const clsRow* first = rows_.Get(0)) return first->GetColWidth(mapped);
+    return definition_.GetWidth(mapped);
+}
+
+int clsRowSet::SetColWidth(int col, int width) {
+    const int mapped = MapColumn(col);
+    if (mapped < 0) return 0;
+    if (source_) return source_->SetColWidth(mapped, width);
+    if (clsRow* first = rows_.Get(0)) return first->SetColWidth(mapped, width);
+    return 0;
+}
+
+bool clsRowSet::SetPrefix(const clsString& prefix, bool keepQualifier) {
+    definition_.SetPrefix(prefix, keepQualifier);
+    return true;
+}
+
+// --- Cursor -------------------------------------------------------------------
+
+int clsRowSet::StepForward(int from) {
+    for (int i = from; i < rows_.Count(); ++i)
+        if (rows_.Get(i)) return cursor_ = i;
+    return cursor_ = kAfterLast;
+}
+
+int clsRowSet::StepBack(int from) {
+    for (int i = from < rows_.Count() ? from : rows_.Count() - 1; i >= 0; --i)
+        if (rows_.Get(i)) return cursor_ = i;
+    return cursor_ = kBeforeFirst;
+}
+
+int clsRowSet::First() {
+    return StepForward(0);
+}
+
+int clsRowSet::Next() {
+    if (cursor_ == kAfterLast) return cursor_;
+    if (cursor_ < 0) return First();
+    return StepForward(cursor_ + 1);
+}
+
+int clsRowSet::Last() {
+    return StepBack(rows_.Count() - 1);
+}
+
+int clsRowSet::Previous() {
+    if (cursor_ == kAfterLast) return Last();
+    if (cursor_ < 0) return cursor_ = kBeforeFirst;
+    return StepBack(cursor_ - 1);
+}
+
+int clsRowSet::SetCurrentRow(int row) {
+    if (row == kBeforeFirst || row == kAfterLast) return cursor_ = row;
+    if (row == kCurrent) row = cursor_;
+    if (row >= 0 && rows_.Get(row)) return cursor_ = row;
+    return cursor_ = row < 0 ? kBeforeFirst : kAfterLast;
+}
+
+int clsRowSet::ResolveRow(int row) const {
+    if (row == kCurrent) row = cursor_;
+    return row >= 0 && rows_.Get(row) ? row : -1;
+}
+
+// --- Typed access ---------------------------------------------------------------
+
+int clsRowSet::GetArrayIndex(int col, int index) const {
+    if (index >= 0) return index;
+    return GetFieldArrayIndex(col);
+}
+
+void clsRowSet::SetFieldArrayIndex(int col, int index) {
+    if (col >= 0 && col < arrayIndexes_.Count()) arrayIndexes_.SetValue(col, index, 0);
+}
+
+int clsRowSet::GetFieldArrayIndex(int col) const {
+    return col >= 0 && col < arrayIndexes_.Count() ? arrayIndexes_.ValueAt(col) : 0;
+}
+
+int clsRowSet::GetFieldArrayCount(int col, int row) const {
+    const clsRow* r = GetRow(row);
+    return r ? r->GetValueCount(col) : -1;
+}
+
+clsRow* clsRowSet::GetRow(int row) const {
+    const int at = ResolveRow(row);
+    return at < 0 ? nullptr : rows_.Get(at);
+}
+
+clsString clsRowSet::GetTextField(int col, int row, int index) const {
+    const clsRow* r = col < 0 ? nullptr : GetRow(row);
+    return r ? r->GetString(col, GetArrayIndex(col, index)) : clsString();
+}
+
+int clsRowSet::GetIntField(int col, int row, int index) const {
+    const clsRow* r = GetRow(row);
+    return r ? r->GetInt(col, GetArrayIndex(col, index)) : 0;
+}
+
+std::uint64_t clsRowSet::GetU64Field(int col, int row, int index) const {
+    const clsRow* r = GetRow(row);
+    return r ? r->GetUInt64(col, GetArrayIndex(col, index)) : 0;
+}
+
+bool clsRowSet::GetBoolField(int col, int row, int index) const {
+    return GetIntField(col, row, index) != 0;
+}
+
+long double clsRowSet::GetDoubleField(int col, int row, int index) const {
+    const clsRow* r = GetRow(row);
+    return r ? r->GetDouble(col, GetArrayIndex(col, index)) : 0;
+}
+
+clsCurrency clsRowSet::GetCurrField(int col, int row, int index) const {
+    const clsRow* r = GetRow(row);
+    return r ? r->GetCurrency(col, GetArrayIndex(col, index)) : clsCurrency();
+}
+
+clsDateTime clsRowSet::GetDateField(int col, int row, int index) const {
+    const clsRow* r = GetRow(row);
+    return r ? r->GetDateTime(col, GetArrayIndex(col, index)) : clsDateTime();
+}
+
+clsString clsRowSet::GetTextFieldByName(const clsString& name, int row, int index) const {
+    return GetTextField(FindField(name), row, index);
+}
+
+int clsRowSet::GetIntFieldByName(const clsString& name, int row, int index) const {
+    return GetIntField(FindField(name), row, index);
+}
+
+std::uint64_t clsRowSet::GetU64FieldByName(const clsString& name, int row, int index) const {
+    return GetU64Field(FindField(name), row, index);
+}
+
+long double clsRowSet::GetDoubleFieldByName(const clsString& name, int row, int index) const {
+    return GetDoubleField(FindField(name), row, index);
+}
+
+clsCurrency clsRowSet::GetCurrFieldByName(const clsString& name, int row, int index) const {
+    return GetCurrField(FindField(name), row, index);
+}
+
+clsDateTime clsRowSet::GetDateFieldByName(const clsString& name, int row, int index) const {
+    return GetDateField(FindField(name), row, index);
+}
+
+int clsRowSet::SetTextField(int col, const clsString& value, int row, int index) {
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetString(col, value, GetArrayIndex(col, index));
+    return 0;
+}
+
+int clsRowSet::SetTextFieldByName(const clsString& name, const clsString& value, int row,
+                                  int index) {
+    return SetTextField(FindField(name), value, row, index);
+}
+
+int clsRowSet::SetIntField(int col, int value, int row, int index) {
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetInt(col, value, GetArrayIndex(col, index));
+    return 0;
+}
+
+int clsRowSet::SetIntFieldByName(const clsString& name, int value, int row, int index) {
+    return SetIntField(FindField(name), value, row, index);
+}
+
+int clsRowSet::SetU64Field(int col, std::uint64_t value, int row, int index) {
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetInt64(col, value, GetArrayIndex(col, index));
+    return 0;
+}
+
+int clsRowSet::SetDoubleField(int col, double value, int row, int index) {
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetDouble(col, value, GetArrayIndex(col, index));
+    return 0;
+}
+
+int clsRowSet::SetCurrField(int col, const clsCurrency& value, int row, int index) {
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetCurrency(col, value, GetArrayIndex(col, index));
+    return 0;
+}
+
+int clsRowSet::SetDateField(int col, const clsDateTime& value, int row, int index) {
+    clsRow* r = GetRow(row);
+    if (!r) return -1;
+    r->SetDateTime(col, value, GetArrayIndex(col, index));
+    return 0;
+}
+
+// --- Rows -----------------------------------------------------------------------
+
+std::int32_t clsRowSet::GetRowId(int row) const {
+    const clsRow* r = GetRow(row);
+    return r ? r->GetId() : 0;
+}
+
+int clsRowSet::FindRowById(std::int32_t id) const {
+    for (int i = 0; i < rows_.Count(); ++i)
+        if (const clsRow* r = rows_.Get(i); r && r->GetId() == id) return i;
+    return -1;
+}
+
+int clsRowSet::AppendRow(clsRow* row) {
+    if (!row) return -1;
+    const int at = rows_.Add(row);
+    if (at < 0) delete row;
+    return at;
+}
+
+clsRowData* clsRowSet::CreateRow() {
+    auto* row = new clsRowData(this, true);
+    const int at = AppendRow(row);
+    if (at < 0) return nullptr;
+    ApplyAutoInc(at, true);
+    cursor_ = at;
+    return row;
+}
+
+clsRowData* clsRowSet::NewRowData() {
+    if (source_ && source_ != this) return source_->NewRowData();
+    return CreateRow();
+}
+
+int clsRowSet::AddRowReference(clsRowData* dataRow) {
+    if (!dataRow) return -1;
+    return AppendRow(new clsRowReference(this, dataRow));
+}
+
+int clsRowSet::NewRow(bool mark) {
+    int at = -1;
+    if (source_ && source_ != this) {
+        if (clsRowData* data = source_->NewRowData()) at = AddRowReference(data);
+    } else if (CreateRow()) {
+        at = rows_.Count() - 1;
+    }
+    cursor_ = at;
+    if (at < 0) return -1;
+    clsRow* row = rows_.Get(at);
+    if (mark)
+        row->SetMarked();
+    else
+        row->ClearMarked();
+    // Detail fields from the master queries: written with the query handles.
+    return at;
+}
+
+bool clsRowSet::AddRowFromBuffer(const clsString& buffer) {
+    clsRowData* row = GetRootTable()->NewRowData();
+    return row && row->ReadFromBuffer(0, 0, buffer);
+}
+
+bool clsRowSet::DeleteRow(int row, bool force) {
+    const int at = ResolveRow(row);
+    if (definition_.GetRemoveDeleted() || force) {
+        RemoveRow(at);
+        return true;
+    }
+    if (at < 0) return false;
+    rows_.Get(at)->MarkDeleted();
+    return true;
+}
+
+void clsRowSet::DeleteRows(const clsCInts& list) {
+    for (int i = 0; i < list.Count(); ++i)
+        DeleteRow(list.ValueAt(i), false);
+}
+
+void clsRowSet::RemoveRow(int row) {
+    const int at = ResolveRow(row);
+    if (at >= 0) rows_.SetItem(at, nullptr, false);
+}
+
+bool clsRowSet::IsRowDeleted(int row) const {
+    const clsRow* r = GetRow(row);
+    return !r || r->IsDeleted();
+}
+
+bool clsRowSet::IsRowMarked(int row) const {
+    const clsRow* r = GetRow(row);
+    return !r || r->IsMarked();
+}
+
+int clsRowSet::CopyRow(int fromRow, int toRow) {
+    const clsRow* from = GetRow(fromRow);
+    clsRow* to = GetRow(toRow);
+    if (!from || !to) return -1;
+    to->CopyFrom(from, 0, false);
+    ApplyAutoInc(ResolveRow(toRow), false);
+    return 0;
+}
+
+int clsRowSet::DuplicateRow(int row, bool mark) {
+    const int from = ResolveRow(row);
+    if (from < 0) return -1;
+    const int at = NewRow(mark);
+    if (at < 0 || CopyRow(from, at) < 0) return -1;
+    return at;
+}
+
+bool clsRowSet::MergeRows(clsRowSet& other, bool copyIds) {
+    for (int i = 0; i < other.GetRowCount(); ++i) {
+        const clsRow* theirs = other.rows_.Get(i);
+        if (!theirs) continue;
+        const int mine = FindRowById(theirs->GetId());
+        clsRow* target = mine >= 0 ? rows_.Get(mine) : NewRowData();
+        if (!target) return false;
+        target->CopyFrom(theirs, 0, copyIds);
+    }
+    return true;
+}
+
+void clsRowSet::ClearRows() {
+    rows_.Clear(true, false);
+    definition_.SetRowCount(0);
+    cursor_ = kBeforeFirst;
+}
+
+void clsRowSet::ClearAll() {
+    if (const clsRow* first = rows_.Get(0)) {
+        clsRowSet* owner = first->GetDataOwner();
+        if (owner && owner != this) owner->ClearRows();
+    }
+    ClearRows();
+}
+
+void clsRowSet::TrimAll() {
+    for (int i = 0; i < rows_.Count(); ++i)
+        if (clsRow* r = rows_.Get(i)) r->TrimTexts();
+}
+
+int clsRowSet::GetRowHeight(int row) const {
+    const clsRow* r = GetRow(row);
+    return r ? r->GetHeight() : 0;
+}
+
+void clsRowSet::SetRowHeight(int height, int row) {
+    if (clsRow* r = GetRow(row)) r->SetHeight(height);
+}
+
+std::int32_t clsRowSet::NewRowId() {
+    return archive_ ? archive_->NewObjectId() : -1;
+}
+
+void clsRowSet::NoteRowId(std::int32_t id) {
+    if (archive_) archive_->UpdateObjectId(id);
+}
+
+// --- Auto-increment -------------------------------------------------------------
+
+int clsRowSet::GetAutoIncColumn() const {
+    return GetRootTable()->definition_.GetAutoIncColumn();
+}
+
+bool clsRowSet::ApplyAutoInc(int row, bool increment) {
+    clsRowSet* root = GetRootTable();
+    const int col = root->definition_.GetAutoIncColumn();
+    if (col < 0 || root->GetFieldType(col) != 'L') return false;
+    clsRow* r = GetRow(row);
+    if (!r) return false;
+    int value = root->definition_.GetAutoIncCounter();
+    if (increment) value = root->NewAutoIncValue();
+    // The row is this row set's: on a query it maps back to the table column.
+    if (r->GetOwner() == root)
+        r->SetInt(col, value, 0);
+    else if (clsRowData* data = r->GetRowData())
+        data->SetInt(col, value, 0);
+    return true;
+}
+
+int clsRowSet::NewAutoIncValue() {
+    clsTableInfo& def = GetRootTable()->definition_;
+    const int value = def.GetAutoIncCounter() + 1;
+    def.SetAutoIncCounter(value);
+    return value;
+}
+
+bool clsRowSet::SetAutoIncValue(int value) {
+    if (value < -1) return false;
+    GetRootTable()->definition_.SetAutoIncCounter(value);
+    return true;
+}
+
+bool clsRowSet::SetAutoIncIndex(int col) {
+    clsRowSet* root = GetRootTable();
+    if (col < 0 || col >= root->GetColCount()) return false;
+    root->definition_.SetAutoIncColumn(col);
+    return true;
+}
+
+int clsRowSet::SetAutoInc(int col, int value) {
+    if (!SetAutoIncIndex(col)) return 0;
+    SetAutoIncValue(value);
+    return 1;
+}
+
+// --- Linked fields ----------------------------------------------------------------
+
+void clsRowSet::SetupLinkedFields() {
+    linkedFields_.Clear(true);
+    const clsString text = GetLinkedFieldsText() + "," + extraLinkedFields_;
+    int pos = 0;
+    while (pos >= 0 && pos < text.Length()) {
+        const clsString piece = quilbase::GetToken(text, ',', pos, true, false, '\'');
+        if (piece.IsEmpty()) continue;
+        auto* field = new clsLinkedField(this, piece);
+        if (linkedFields_.Set(field->GetName(), field) < 0) delete field;
+    }
+}
+
+int clsRowSet::MergeLinkedFields(const clsString& text) {
+    extraLinkedFields_ = text;
+    SetupLinkedFields();
+    return 0;
+}
+
+clsString clsRowSet::GetLinkedFieldValue(const clsString& name, const clsString& key) {
+    clsLinkedField* field = linkedFields_.Get(name);
+    return field ? field->GetDescription(key) : clsString();
+}
+
+clsString clsRowSet::GetLinkedFieldKey(const clsString& name, const clsString& text) {
+    clsLinkedField* field = linkedFields_.Get(name);
+    return field ? field->GetKey(text) : clsString();
+}
+
+int clsRowSet::ReloadLinkedField(const clsString& name, int row) {
+    clsLinkedField* field = linkedFields_.Get(name);
+    return field ? field->Load(row) : 0;
+}
+
+int clsRowSet::GetLinkedFieldValues(const clsString& name, quilbase::clsStrings& out) {
+    out.Clear(true);
+    clsLinkedField* field = linkedFields_.Get(name);
+    if (!field) return 0;
+    const quilbase::clsStrings& values = field->GetLookup();
+    for (int i = 0; i < values.Count(); ++i)
+        out.Put(values.KeyAt(i), values.ValueAt(i), false);
+    return out.Count();
+}
+
+// --- Master links -----------------------------------------------------------------
+
+int clsRowSet::AddMasterSource(const clsMaster& master) {
+    auto* copy = new clsMaster(master);
+    const int at = masters_.Add(copy);
+    if (at < 0) delete copy;
+    return at;
+}
+
+int clsRowSet::GetMasterDestFields(clsCInts& out) const {
+    for (int i = 0; i < masters_.Count(); ++i)
+        if (const clsMaster* m = masters_.Get(i)) out.AddValue(FindField(m->GetDetailField()), 1);
+    return out.Count();
+}
+
+// --- Values and variables ---------------------------------------------------------
+
+int clsRowSet::AddVariables(const clsString& prefix, int row) {
+    clsString stem = prefix;
+    if (!stem.IsEmpty() && stem[stem.Length() - 1] != '.') stem += ".";
+    clsParser* parser = archive_ ? archive_->GetCurrentUser() : nullptr;
+    const int count = GetColCount();
+    if (!parser) return count;
+    const int at = row == kCurrent ? cursor_ : row;
+    parser->AddVariable2(stem + "$ROW_INDEX", clsOperando(IntText(at)));
+    for (int col = 0; col < count; ++col) {
+        if (GetFieldType(col) == '=') continue;
+        parser->AddVariable2(stem + GetFieldName(col), clsOperando(GetTextField(col, row, -1)));
+    }
+    return count;
+}
+
+int clsRowSet::GetFieldValues(const clsString& names, clsCStrings& out) {
+    if (!GetRow(kCurrent)) return out.Count();
+    int pos = 0;
+    while (pos >= 0 && pos < names.Length()) {
+        clsString name = quilbase::GetToken(names, ',', pos);
+        if (!name.IsEmpty() && name[0] == '=') {
+            name = quilbase::Rest(name, 1);
+            out.AddValue(archive_ ? archive_->Compute(name) : clsString(), 1);
+        } else if (name.Compare(kRowIdName, false) == 0) {
+            out.AddValue(IntText(GetRowId(kCurrent)), 1);
+        } else {
+            out.AddValue(GetTextFieldByName(name), 1);
+        }
+    }
+    return out.Count();
+}
+
+int clsRowSet::GetAllFieldValues(clsCStrings& out) const {
+    const clsRow* r = GetRow(kCurrent);
+    return r ? r->GetValues(out) : 0;
+}
+
+void clsRowSet::SetAllFieldValues(const clsCStrings& values) {
+    clsRow* r = GetRow(kCurrent);
+    if (!r) return;
+    clsCInts skip;
+    GetMasterDestFields(skip);
+    r->SetValues(values, skip);
+    const int col = GetAutoIncColumn();
+    if (col >= 0 && r->GetInt(col, 0) == 0) ApplyAutoInc(kCurrent, false);
+}
+
+// --- clsSqlRowSet -------------------------------------------------------------------
+
+clsSqlRowSet::clsSqlRowSet(clsArchivio* archive) : clsRowSet(archive, kKindQuery) {
+    ++liveQueryRowSets;
+}
+
+clsSqlRowSet::~clsSqlRowSet() {
+    --liveQueryRowSets;
+}
+
+int clsSqlRowSet::GetLiveCount() {
+    return liveQueryRowSets;
+}
+
+} // namespace zorvan

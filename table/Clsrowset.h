@@ -1,0 +1,287 @@
+// Clsrowset: clsRowSet, one table of the archive held in memory or one query
+// result over such a table, and clsSqlRowSet, the row set of an open query.
+//
+// A table (kind 4) owns its data rows; a query result (kind 0) holds
+// references to the rows of its source and maps its columns onto the
+// source's columns, so a write through the result changes the table. The
+// root table of a row set is the row set itself without a source, else its
+// source's root table; auto-increment and new data rows always go there.
+//
+// Invariants:
+//   1. The cursor is a row index, -1 (before the first row) or -2 (after the
+//      last); a row argument of -3 means the row at the cursor.
+//   2. A row slot may be empty (a removed row); the cursor never rests on
+//      an empty slot except through SetCurrentRow of an existing row.
+//   3. Access to a missing row or column never fails: getters answer the
+//      type's empty value, setters -1, row flags true.
+//   4. Row ids come from the archive's object-id counter; ids read back are
+//      noted so new ids stay above them.
+#pragma once
+
+#include "QuilBase/Clscollection.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clspcollection.h"
+#include "QuilBase/Clsstring.h"
+#include "table/Clslinkedfield.h"
+#include "table/Clsmaster.h"
+#include "table/Clsrow.h"
+#include "table/Clstableinfo.h"
+
+#include <cstdint>
+
+namespace zorvan {
+
+class clsArchivio;
+
+class clsRowSet : public clsZorvanId {
+public:
+    static constexpr int kKindQuery = 0;
+    static constexpr int kKindTable = 4;
+    static constexpr int kBeforeFirst = -1;
+    static constexpr int kAfterLast = -2;
+    static constexpr int kCurrent = -3;
+
+    clsRowSet(clsArchivio* archive, int kind);
+    clsRowSet(const clsRowSet&) = delete;
+    clsRowSet& operator=(const clsRowSet&) = delete;
+    virtual ~clsRowSet();
+
+    // Rows, source, column map, order and array-index lists, definition and
+    // linked fields go; masters, statement, where and extra linked fields stay.
+    void Clear();
+
+    clsArchivio* GetArchive() const { return archive_; }
+    const quilbase::clsString& GetName() const { return definition_.GetName(); }
+    void SetName(const quilbase::clsString& name) { definition_.SetName(name); }
+    std::int32_t GetFolder() const { return definition_.GetFolder(); }
+    bool IsDamaged() const { return definition_.IsDamaged(); }
+    int GetKind() const { return kind_; }
+    clsRowSet* GetSource() const { return source_; }
+    void SetSource(clsRowSet* source) { source_ = source; }
+    clsRowSet* GetRootTable();
+    const clsRowSet* GetRootTable() const;
+    quilbase::clsCInts& GetColumnMap() { return columnMap_; }
+    quilbase::clsCInts& GetOrderList() { return orderList_; }
+    quilbase::clsCInts& GetArrayIndexes() { return arrayIndexes_; }
+    clsTableInfo& GetDefinition() { return definition_; }
+    const clsTableInfo& GetDefinition() const { return definition_; }
+    const quilbase::clsString& GetStatement() const { return statement_; }
+    void SetStatement(const quilbase::clsString& text) { statement_ = text; }
+    const quilbase::clsString& GetWhere() const { return where_; }
+    void SetWhere(const quilbase::clsString& text) { where_ = text; }
+
+    // --- Definition -------------------------------------------------------
+    int GetColCount() const { return definition_.GetFieldCount(); }
+    // 'T' for a column out of range.
+    char GetFieldType(int col) const;
+    // 'L' for "DummyROWID".
+    char GetFieldTypeByName(const quilbase::clsString& name) const;
+    quilbase::clsString GetFieldTypes() const { return definition_.GetTypeLetters(); }
+    quilbase::clsString GetFieldName(int col) const { return definition_.GetFieldName(col); }
+    int FindField(const quilbase::clsString& name) const { return definition_.FindField(name); }
+    bool HasField(const quilbase::clsString& name) const { return FindField(name) >= 0; }
+    // col itself without a map; the mapped column, or -1 outside the map.
+    int MapColumn(int col) const;
+    int FindSourceColumn(const quilbase::clsString& name) const {
+        return MapColumn(FindField(name));
+    }
+    quilbase::clsString GetFieldsText() const { return definition_.GetFieldsText(); }
+    bool IsArray(int col) const { return definition_.IsArray(col); }
+    bool GetTableInfo(clsTableInfo& out) const;
+    // False (old definition kept) when letters and fields differ in number.
+    bool SetTableInfo(const clsTableInfo& def);
+    bool GetSourceTableInfo(clsTableInfo& out) const { return GetRootTable()->GetTableInfo(out); }
+    bool SetSourceTableInfo(const clsTableInfo& def) { return GetRootTable()->SetTableInfo(def); }
+    quilbase::clsString GetLinkedFieldsText() const;
+    int SetLinkedFieldsText(const quilbase::clsString& text);
+    void SetOrderBy(const quilbase::clsString& text);
+    int GetColWidth(int col) const;
+    int SetColWidth(int col, int width);
+    bool SetPrefix(const quilbase::clsString& prefix, bool keepQualifier);
+
+    // --- Cursor -----------------------------------------------------------
+    int First();
+    int Next();
+    int Last();
+    int Previous();
+    int SetCurrentRow(int row);
+    int GetCurrentRow() const { return cursor_; }
+    bool Eof() const { return cursor_ == kAfterLast || rows_.Count() == 0; }
+    bool Bof() const { return cursor_ == kBeforeFirst || rows_.Count() == 0; }
+    // Row slots, empty ones included.
+    int GetRowCount() const { return rows_.Count(); }
+
+    // --- Typed access -------------------------------------------------------
+    // A negative index means the column's current array index.
+    int GetArrayIndex(int col, int index) const;
+    void SetFieldArrayIndex(int col, int index);
+    int GetFieldArrayIndex(int col) const;
+    // The cell's value count; -1 when the row or cell is missing.
+    int GetFieldArrayCount(int col, int row) const;
+
+    quilbase::clsString GetTextField(int col, int row = kCurrent, int index = -1) const;
+    int GetIntField(int col, int row = kCurrent, int index = -1) const;
+    std::uint64_t GetU64Field(int col, int row = kCurrent, int index = -1) const;
+    bool GetBoolField(int col, int row = kCurrent, int index = -1) const;
+    long double GetDoubleField(int col, int row = kCurrent, int index = -1) const;
+    quilbase::clsCurrency GetCurrField(int col, int row = kCurrent, int index = -1) const;
+    quilbase::clsDateTime GetDateField(int col, int row = kCurrent, int index = -1) const;
+    quilbase::clsString GetTextFieldByName(const quilbase::clsString& name, int row = kCurrent,
+                                           int index = -1) const;
+    int GetIntFieldByName(const quilbase::clsString& name, int row = kCurrent,
+                          int index = -1) const;
+    std::uint64_t GetU64FieldByName(const quilbase::clsString& name, int row = kCurrent,
+                                    int index = -1) const;
+    long double GetDoubleFieldByName(const quilbase::clsString& name, int row = kCurrent,
+                                     int index = -1) const;
+    quilbase::clsCurrency GetCurrFieldByName(const quilbase::clsString& name, int row = kCurrent,
+                                             int index = -1) const;
+    quilbase::clsDateTime GetDateFieldByName(const quilbase::clsString& name, int row = kCurrent,
+                                             int index = -1) const;
+
+    // 0, or -1 when the row does not exist.
+    int SetTextField(int col, const quilbase::clsString& value, int row = kCurrent, int index = -1);
+    int SetTextFieldByName(const quilbase::clsString& name, const quilbase::clsString& value,
+                           int row = kCurrent, int index = -1);
+    int SetIntField(int col, int value, int row = kCurrent, int index = -1);
+    int SetIntFieldByName(const quilbase::clsString& name, int value, int row = kCurrent,
+                          int index = -1);
+    int SetU64Field(int col, std::uint64_t value, int row = kCurrent, int index = -1);
+    int SetDoubleField(int col, double value, int row = kCurrent, int index = -1);
+    int SetCurrField(int col, const quilbase::clsCurrency& value, int row = kCurrent,
+                     int index = -1);
+    int SetDateField(int col, const quilbase::clsDateTime& value, int row = kCurrent,
+                     int index = -1);
+
+    // --- Rows ---------------------------------------------------------------
+    // The row (-3: at the cursor), or null.
+    clsRow* GetRow(int row) const;
+    std::int32_t GetRowId(int row) const;
+    int FindRowById(std::int32_t id) const;
+    int NewRow(bool mark);
+    clsRowData* NewRowData();
+    clsRowData* CreateRow();
+    int AddRowReference(clsRowData* dataRow);
+    bool AddRowFromBuffer(const quilbase::clsString& buffer);
+    bool DeleteRow(int row, bool force);
+    void DeleteRows(const quilbase::clsCInts& rows);
+    void RemoveRow(int row);
+    bool IsRowDeleted(int row) const;
+    bool IsRowMarked(int row) const;
+    int CopyRow(int fromRow, int toRow);
+    int DuplicateRow(int row, bool mark);
+    bool MergeRows(clsRowSet& other, bool copyIds);
+    void ClearRows();
+    void ClearAll();
+    void TrimAll();
+    int GetRowHeight(int row) const;
+    void SetRowHeight(int height, int row);
+    // Takes ownership of the row (a data row of this table or a reference);
+    // the index, or -1 (row deleted) when it cannot be stored.
+    int AppendRow(clsRow* row);
+    std::int32_t NewRowId();
+    void NoteRowId(std::int32_t id);
+
+    // --- Auto-increment (on the root table) ---------------------------------
+    int GetAutoIncColumn() const;
+    bool ApplyAutoInc(int row, bool increment);
+    int NewAutoIncValue();
+    bool SetAutoIncValue(int value);
+    bool SetAutoIncIndex(int col);
+    int SetAutoInc(int col, int value);
+
+    // --- Linked fields ------------------------------------------------------
+    void SetupLinkedFields();
+    int MergeLinkedFields(const quilbase::clsString& text);
+    quilbase::clsString GetLinkedFieldValue(const quilbase::clsString& name,
+                                            const quilbase::clsString& key);
+    quilbase::clsString GetLinkedFieldKey(const quilbase::clsString& name,
+                                          const quilbase::clsString& text);
+    int ReloadLinkedField(const quilbase::clsString& name, int row);
+    int GetLinkedFieldValues(const quilbase::clsString& name, quilbase::clsStrings& out);
+
+    // --- Master links -------------------------------------------------------
+    // The new link's index; -1 when it cannot be stored.
+    int AddMasterSource(const clsMaster& master);
+    void ClearMasterSources() { masters_.Clear(true, false); }
+    int GetMasterDestFields(quilbase::clsCInts& out) const;
+    int GetMasterCount() const { return masters_.Count(); }
+
+    // --- Sorting and searching (Rowsetsearch.cpp) --------------------------
+    // Order text "Field [desc], ...": false (rows and cursor untouched) when
+    // a name is no field; else the rows are sorted, empty slots dropped and
+    // the cursor set to 0.
+    bool Sort(const quilbase::clsString& orderText);
+    // By the order list of a's row set; a missing row a sorts first.
+    static int CompareRows(const clsRow* a, const clsRow* b);
+    // Finds answer the index, or -2 when no row qualifies; with moveCursor
+    // the cursor follows. fromCurrent starts after the cursor.
+    int FindRowByField(int col, const clsField* value, bool fromCurrent, bool moveCursor);
+    int FindRowByIntColumn(int col, int value, bool fromCurrent, bool moveCursor);
+    int FindRowByStrColumn(int col, const quilbase::clsString& value, bool fromCurrent,
+                           bool moveCursor);
+    int FindRowByIntName(const quilbase::clsString& name, int value, bool fromCurrent,
+                         bool moveCursor);
+    int FindRowByStrName(const quilbase::clsString& name, const quilbase::clsString& value,
+                         bool fromCurrent, bool moveCursor);
+    int FindRowByColumns(const quilbase::clsCInts& columns, const quilbase::clsCInts& values,
+                         bool fromCurrent, bool moveCursor);
+    // The first row whose fromField cell <= value <= its toField cell.
+    int FindRowByRange(const quilbase::clsString& fromField, const quilbase::clsString& toField,
+                       const clsField* value, int reserved, bool moveCursor);
+    // For each text, the id of the first row matching it (in the named
+    // column, or in any cell); true when every text was found.
+    bool SearchRows(const quilbase::clsString& name, const quilbase::clsCStrings& texts,
+                    quilbase::clsCInts& out, int flags);
+    int GetMaxColumnWidth(int col) const;
+    // Rows for which the formula is not 0 (stopping at the first with
+    // firstOnly).
+    int CountRows(const quilbase::clsString& expression, bool firstOnly);
+    // Removes the rows for which the formula is 0; the row slots left.
+    int FilterRows(const quilbase::clsString& expression);
+
+    // --- Values and variables -----------------------------------------------
+    // Publishes the row's fields (not the formula fields) and $ROW_INDEX to
+    // the current session's parser; the field count.
+    int AddVariables(const quilbase::clsString& prefix, int row);
+    int GetFieldValues(const quilbase::clsString& names, quilbase::clsCStrings& out);
+    int GetAllFieldValues(quilbase::clsCStrings& out) const;
+    void SetAllFieldValues(const quilbase::clsCStrings& values);
+
+private:
+    // Resolves -3 to the cursor; -1 when the row does not exist.
+    int ResolveRow(int row) const;
+    int StepForward(int from);
+    int StepBack(int from);
+    // The first row from the start or after the cursor that passes test.
+    template <class Test> int FindFirst(bool fromCurrent, bool moveCursor, Test test);
+    // The formula's integer value for the row, its fields published first.
+    int EvaluateForRow(const quilbase::clsString& expression, int row);
+
+    quilbase::clsPCollection<clsRow> rows_{1};
+    quilbase::clsCInts orderList_;
+    quilbase::clsCInts columnMap_;
+    quilbase::clsCInts arrayIndexes_;
+    std::int32_t cursor_ = kBeforeFirst;
+    clsArchivio* archive_;
+    clsRowSet* source_ = nullptr;
+    quilbase::clsString statement_;
+    quilbase::clsString where_;
+    quilbase::clsPCollection<clsMaster> masters_{1};
+    quilbase::clsString extraLinkedFields_;
+    quilbase::clsCollection<clsLinkedField, quilbase::clsString> linkedFields_{true};
+    clsTableInfo definition_{this};
+    std::int32_t kind_;
+};
+
+class clsSqlRowSet : public clsRowSet {
+public:
+    explicit clsSqlRowSet(clsArchivio* archive);
+    ~clsSqlRowSet() override;
+    // Query row sets alive in the process.
+    static int GetLiveCount();
+};
+
+} // namespace zorvan
