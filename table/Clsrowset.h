@@ -242,6 +242,23 @@ public:
     // Removes the rows for which the formula is 0; the row slots left.
     int FilterRows(const quilbase::clsString& expression);
 
+    // --- Table block (Tableblock.cpp) --------------------------------------
+    static constexpr int kBeginMarker = 0x12435687;
+    static constexpr int kEndMarker = static_cast<int>(0xBACDFE00u);
+    static constexpr int kPlaceholder = 0x78685A4B;
+    // The block (or, modified-only with nothing modified, the placeholder);
+    // false without a name or when a write fails.
+    bool WriteTable(quilbase::clsFile& file, int key, bool definitionOnly, bool modifiedOnly);
+    // Reads one block; 0 when the file is at its end afterwards, else the
+    // code of ReadTableBlock. A code other than the begin marker or the
+    // placeholder marks the table damaged (and may scan for the end marker).
+    int ReadTable(quilbase::clsFile& file, int keyA, int keyB, int version, bool scanOnDamage);
+    // The begin marker when read whole; the first varint when it is no begin
+    // marker; 0 on any failure (rows read before it stay).
+    int ReadTableBlock(quilbase::clsFile& file, int keyA, int keyB, int version);
+    // True when the delta records end with byte 7.
+    bool ReadDelta(quilbase::clsFile& file, int keyA, int keyB);
+
     // --- Values and variables -----------------------------------------------
     // Publishes the row's fields (not the formula fields) and $ROW_INDEX to
     // the current session's parser; the field count.

@@ -1,0 +1,301 @@
+// Tableblock: one table of the archive file as a table block. Part of
+// clsRowSet.
+//
+// Every integer is a varint; every counted text (varint length, bytes) passes
+// the keyed transform (read back from format 27 on; formulas always).
+//
+//   #   part                  form                       present
+//   1   begin marker          0x12435687 (repeats skipped)  always
+//   2   flags                 varint                     always
+//   3   table name            counted text               always
+//   4   field count           varint                     always
+//   5   row count             varint                     always
+//   6   field names           counted text, "," joined   always
+//   7   type letters          counted text               always
+//   8   rows                  row records, file form     always
+//   9   folder                varint                     always
+//   10  default order         counted text               0x001
+//   11  column widths         varint per field (0..700)  0x002
+//   12  auto-increment col    varint                     0x008, format >= 9
+//   13  auto-increment ctr    varint                     0x008
+//   14  legacy pairs          n, then 2n varints         0x010 (read only)
+//   15  key fields            counted text               0x020
+//   16  filter                counted text               14..16 always;
+//                                                        >= 17 with 0x040
+//   17  ODBC database         counted text               0x080
+//   18  linked fields         counted text               0x200
+//   19  extra text            counted text               0x400
+//   20  formulas              counted text               0x800
+//   21  end marker            0xBACDFE00                 always
+//
+// Flag 0x004: row records carry a status byte; 0x100: ODBC statement.
+// Delta records: byte 6, varint row id, a row record; byte 7 ends them.
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Clsfile.h"
+#include "table/Clsrowset.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+namespace zorvan {
+
+using quilbase::clsFile;
+using quilbase::clsString;
+
+namespace {
+
+enum BlockFlags : int {
+    kHasOrder = 0x001,
+    kHasWidths = 0x002,
+    kRowStatus = 0x004,
+    kHasAutoInc = 0x008,
+    kLegacyPairs = 0x010,
+    kHasKeys = 0x020,
+    kFilterOn = 0x040,
+    kHasOdbc = 0x080,
+    kOdbcStatement = 0x100,
+    kHasLinked = 0x200,
+    kHasExtra = 0x400,
+    kHasFormulas = 0x800,
+};
+
+constexpr int kMaxWidth = 700;
+constexpr int kDefaultWidth = clsTableInfo::kDefaultWidth;
+constexpr int kDeltaRecord = 6;
+constexpr int kDeltaEnd = 7;
+constexpr const char* kValidLetters = "=BCDFHILSTUbcdfhilstu";
+
+// Reads a varint or raises: a cut-off block is a damaged one.
+int NeedVarInt(clsFile& file) {
+    int value = 0;
+    if (!file.ReadVarInt(value)) quilbase::ThrowError("clsRowSet: truncated table block");
+    return value;
+}
+
+clsString NeedText(clsFile& file, std::uint32_t keyA, std::uint32_t keyB, bool transformed) {
+    clsString text;
+    const bool ok = transformed ? file.ReadString(keyA, keyB, text) : text.ReadCounted(file);
+    if (!ok) quilbase::ThrowError("clsRowSet: truncated table block");
+    return text;
+}
+
+bool IsValidLetter(char c) {
+    for (const char* p = kValidLetters; *p; ++p)
+        if (*p == c) return true;
+    return false;
+}
+
+} // namespace
+
+bool clsRowSet::WriteTable(clsFile& file, int key, bool definitionOnly, bool modifiedOnly) {
+    if (GetName().IsEmpty()) return false;
+    const auto keyA = static_cast<std::uint32_t>(key);
+    const auto keyB = static_cast<std::uint32_t>(key < 0 ? -1 : 0);
+    const auto writes = [&](const clsRow* row) {
+        if (!row || row->IsMarked()) return false;
+        return modifiedOnly ? row->IsModified() : !row->IsDeleted();
+    };
+    int count = 0;
+    if (!definitionOnly)
+        for (int i = 0; i < rows_.Count(); ++i)
+            if (writes(rows_.Get(i))) ++count;
+    try {
+        if (modifiedOnly && count == 0) return file.WriteVarInt(kPlaceholder) > 0;
+        const clsTableInfo& def = definition_;
+        int flags = kHasWidths;
+        if (!def.GetDefaultOrder().IsEmpty()) flags |= kHasOrder;
+        if (def.GetAutoIncColumn() >= 0) flags |= kHasAutoInc;
+        if (!def.GetKeyFields().IsEmpty()) flags |= kHasKeys;
+        if (def.GetFilterOn()) flags |= kFilterOn;
+        if (!def.GetOdbcDatabase().IsEmpty()) flags |= kHasOdbc;
+        if (def.GetOdbcStatement()) flags |= kOdbcStatement;
+        const clsString linked = def.GetLinkedFieldsText();
+        const clsString formulas = def.GetFormulasText();
+        if (!linked.IsEmpty()) flags |= kHasLinked;
+        if (!def.GetExtraText().IsEmpty()) flags |= kHasExtra;
+        if (!formulas.IsEmpty()) flags |= kHasFormulas;
+
+        bool ok = file.WriteVarInt(kBeginMarker) > 0 && file.WriteVarInt(flags) > 0 &&
+                  file.WriteString(keyA, keyB, def.GetName()) &&
+                  file.WriteVarInt(def.GetFieldCount()) > 0 && file.WriteVarInt(count) > 0 &&
+                  file.WriteString(keyA, keyB, def.GetFieldsText()) &&
+                  file.WriteString(keyA, keyB, def.GetTypeLetters());
+        if (!ok) return false;
+        for (int i = 0; i < rows_.Count() && !definitionOnly; ++i) {
+            const clsRow* row = rows_.Get(i);
+            if (writes(row) && !row->WriteToFile(key, static_cast<int>(keyB), file, modifiedOnly))
+                return false;
+        }
+        ok = file.WriteVarInt(def.GetFolder()) > 0;
+        if (ok && (flags & kHasOrder)) ok = file.WriteString(keyA, keyB, def.GetDefaultOrder());
+        for (int i = 0; ok && i < def.GetFieldCount(); ++i) {
+            const int w = def.GetWidth(i);
+            ok = file.WriteVarInt(w >= 0 && w <= kMaxWidth ? w : kDefaultWidth) > 0;
+        }
+        if (ok && (flags & kHasAutoInc))
+            ok = file.WriteVarInt(def.GetAutoIncColumn()) > 0 &&
+                 file.WriteVarInt(def.GetAutoIncCounter()) > 0;
+        if (ok && (flags & kHasKeys)) ok = file.WriteString(keyA, keyB, def.GetKeyFields());
+        if (ok && (flags & kFilterOn)) ok = file.WriteString(keyA, keyB, def.GetFilter());
+        if (ok && (flags & kHasOdbc)) ok = file.WriteString(keyA, keyB, def.GetOdbcDatabase());
+        if (ok && (flags & kHasLinked)) ok = file.WriteString(keyA, keyB, linked);
+        if (ok && (flags & kHasExtra)) ok = file.WriteString(keyA, keyB, def.GetExtraText());
+        if (ok && (flags & kHasFormulas)) ok = file.WriteString(keyA, keyB, formulas);
+        return ok && file.WriteVarInt(kEndMarker) > 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
+    source_ = nullptr;
+    rows_.Clear(true, false);
+    cursor_ = kBeforeFirst;
+    definition_.SetDamaged(false);
+    const auto ka = static_cast<std::uint32_t>(keyA);
+    const auto kb = static_cast<std::uint32_t>(keyB);
+    const bool transformed = version >= 27;
+    try {
+        if (version <= 6) quilbase::ThrowError("ARCHIVE TOO OLD!");
+        int code = 0;
+        if (!file.ReadVarInt(code)) return 0;
+        if (code != kBeginMarker) return code;
+        int flags = kBeginMarker;
+        while (flags == kBeginMarker)
+            flags = NeedVarInt(file);
+        if (flags < 0) return 0;
+        const bool hasStatus = (flags & kRowStatus) != 0;
+        flags &= ~kRowStatus;
+
+        const clsString name = NeedText(file, ka, kb, transformed);
+        const int fieldCount = NeedVarInt(file);
+        const int rowCount = NeedVarInt(file);
+        const clsString names = NeedText(file, ka, kb, transformed);
+        clsString letters = NeedText(file, ka, kb, transformed);
+        // Old files had no date type: dates were doubles (arrays stay arrays).
+        if (version < 16)
+            for (int i = 0; i < letters.Length(); ++i)
+                if (letters[i] == 'D' || letters[i] == 'd')
+                    letters.Buffer()[i] = letters[i] - 'D' + 'F';
+        // The definition is set before the rows so that they get its cells.
+        definition_.Set(this, name.c_str(), names.c_str(), letters.c_str(), "", "", clsString(),
+                        false, nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+        if (definition_.GetFieldCount() != fieldCount || letters.Length() != fieldCount) return 0;
+        for (int i = 0; i < letters.Length(); ++i) {
+            if (!IsValidLetter(letters[i])) {
+                definition_.SetDamaged(true);
+                quilbase::ThrowError("clsRowSet: bad field type!");
+            }
+        }
+        if (rowCount < 0) {
+            definition_.SetDamaged(true);
+            return 0;
+        }
+        definition_.SetRowCount(rowCount);
+        for (int i = 0; i < rowCount; ++i) {
+            clsRowData* row = NewRowData();
+            if (!row || !row->ReadFromFile(keyA, keyB, file, hasStatus)) {
+                definition_.SetDamaged(true);
+                definition_.SetRowCount(0);
+                return 0;
+            }
+            row->ClearModified();
+        }
+        definition_.SetRowCount(0);
+        cursor_ = kBeforeFirst;
+
+        int folder = NeedVarInt(file);
+        definition_.SetFolder(folder < 1 ? 1 : folder);
+        definition_.SetDefaultOrder(clsString());
+        if (flags & kHasOrder) definition_.SetDefaultOrder(NeedText(file, ka, kb, transformed));
+        for (int i = 0; i < fieldCount && (flags & kHasWidths); ++i) {
+            const int w = NeedVarInt(file);
+            definition_.SetWidth(i, w < 0 || w > kMaxWidth ? kDefaultWidth : w);
+        }
+        if (flags & kHasAutoInc) {
+            const int col = version >= 9 ? NeedVarInt(file) : 0;
+            int counter = NeedVarInt(file);
+            if (col >= 0 && col < fieldCount) {
+                for (int i = 0; i < rows_.Count(); ++i)
+                    if (const clsRow* row = rows_.Get(i); row && row->GetInt(col, 0) > counter)
+                        counter = row->GetInt(col, 0);
+                SetAutoInc(col, counter);
+            }
+        }
+        if (flags & kLegacyPairs) {
+            const int n = NeedVarInt(file);
+            // Each pair needs bytes: a count beyond the file ends in a throw.
+            for (int i = 0; i < n; ++i) {
+                NeedVarInt(file);
+                NeedVarInt(file);
+            }
+        }
+        clsString keys, filter, odbc, linked, extra, formulas;
+        if (flags & kHasKeys) keys = NeedText(file, ka, kb, transformed);
+        const bool filterPresent =
+            (version >= 14 && version <= 16) || (version >= 17 && (flags & kFilterOn));
+        if (filterPresent) filter = NeedText(file, ka, kb, transformed);
+        if (flags & kHasOdbc) odbc = NeedText(file, ka, kb, transformed);
+        if (flags & kHasLinked) linked = NeedText(file, ka, kb, transformed);
+        if (flags & kHasExtra) extra = NeedText(file, ka, kb, transformed);
+        if (flags & kHasFormulas) formulas = NeedText(file, ka, kb, true);
+
+        // The optional parts join the definition with what it already holds.
+        std::vector<int> widths;
+        for (int i = 0; i < fieldCount; ++i)
+            widths.push_back(definition_.GetWidth(i));
+        const clsString order = definition_.GetDefaultOrder();
+        const int autoCol = definition_.GetAutoIncColumn();
+        const int autoCounter = definition_.GetAutoIncCounter();
+        const int savedFolder = definition_.GetFolder();
+        definition_.Set(this, name.c_str(), names.c_str(), letters.c_str(), keys.c_str(),
+                        order.c_str(), filter, (flags & kFilterOn) && !filter.IsEmpty(),
+                        widths.data(), savedFolder, autoCol, autoCounter, false, 0, odbc,
+                        (flags & kOdbcStatement) != 0, "", linked.c_str(), extra.c_str(),
+                        formulas.c_str());
+
+        if (NeedVarInt(file) != kEndMarker) {
+            definition_.SetDamaged(true);
+            return 0;
+        }
+        return kBeginMarker;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+int clsRowSet::ReadTable(clsFile& file, int keyA, int keyB, int version, bool scanOnDamage) {
+    const int code = ReadTableBlock(file, keyA, keyB, version);
+    if (code != kBeginMarker && code != kPlaceholder) {
+        definition_.SetDamaged(true);
+        if (scanOnDamage || (version < 23 && GetName() == "ZSYSBLOBS")) {
+            // Step one byte at a time until a varint reads as the end marker.
+            while (!file.Eof()) {
+                const std::int64_t at = file.Tell();
+                int value = 0;
+                if (file.ReadVarInt(value) && value == kEndMarker) break;
+                if (!file.Seek(at + 1)) break;
+            }
+        }
+    }
+    return file.Eof() || file.Remaining() == 0 ? 0 : code;
+}
+
+bool clsRowSet::ReadDelta(clsFile& file, int keyA, int keyB) {
+    try {
+        for (;;) {
+            const int tag = file.GetChar();
+            if (tag != kDeltaRecord) return tag == kDeltaEnd;
+            const int id = NeedVarInt(file);
+            const int at = FindRowById(id);
+            clsRow* row = at >= 0 ? rows_.Get(at) : NewRowData();
+            if (!row || !row->ReadFromFile(keyA, keyB, file, false)) return false;
+            row->ClearModified();
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace zorvan

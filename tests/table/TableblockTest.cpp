@@ -1,0 +1,311 @@
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Hex.h"
+#include "tests/support/Rowsets.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using quilbase::clsFile;
+using quilbase::clsString;
+using testsupport::BytesOfHex;
+using testsupport::Define;
+using testsupport::HexOf;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+
+namespace {
+
+constexpr int kVersion = 27;
+
+std::string Varint(std::uint32_t x) {
+    std::string out;
+    do {
+        unsigned char b = x & 0x7F;
+        x >>= 7;
+        if (x) b |= 0x80;
+        out += static_cast<char>(b);
+    } while (x);
+    return out;
+}
+
+std::string Counted(const std::string& text) {
+    return Varint(static_cast<std::uint32_t>(text.size())) + text;
+}
+
+class TableBlockTest : public ::testing::Test {
+protected:
+    // The bytes WriteTable produces.
+    std::string Write(clsRowSet& rs, int key, bool definitionOnly, bool modifiedOnly,
+                      bool* ok = nullptr) {
+        const std::string path = dir.File("out.bin");
+        {
+            clsFile file(clsString(path.c_str()), "wb");
+            const bool written = rs.WriteTable(file, key, definitionOnly, modifiedOnly);
+            if (ok) *ok = written;
+        }
+        return testsupport::ReadWholeFile(path);
+    }
+    // Reads bytes into rs; the code of ReadTable.
+    int Read(clsRowSet& rs, const std::string& bytes, int key, int version, bool scan = false) {
+        const std::string path = dir.File("in.bin");
+        testsupport::WriteWholeFile(path, bytes);
+        clsFile file(clsString(path.c_str()), "rb");
+        return rs.ReadTable(file, key, key < 0 ? -1 : 0, version, scan);
+    }
+    int ReadBlock(clsRowSet& rs, const std::string& bytes, int version, int key = 0) {
+        const std::string path = dir.File("in.bin");
+        testsupport::WriteWholeFile(path, bytes);
+        clsFile file(clsString(path.c_str()), "rb");
+        return rs.ReadTableBlock(file, key, key < 0 ? -1 : 0, version);
+    }
+    // A definition-only block of T(a L, b T) with the flags and tail given.
+    static std::string Block(int flags, const std::string& letters, const std::string& tail,
+                             int rows = 0, const std::string& records = "") {
+        return Varint(clsRowSet::kBeginMarker) + Varint(flags) + Counted("T") + Varint(2) +
+               Varint(rows) + Counted("a,b") + Counted(letters) + records + tail;
+    }
+
+    testsupport::TempDir dir;
+    clsArchivio archive;
+};
+
+TEST_F(TableBlockTest, DefinitionOnlyGoldenBytes) {
+    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(rs, "T", "a,b", "LT"));
+    rs.SetOrderBy("a");
+    rs.NewRow(false);
+    EXPECT_EQ(HexOf(Write(rs, 0, true, false)),
+              "87 AD 8D 92 01 03 01 54 02 00 03 61 2C 62 02 4C 54 00 01 61 50 50 80 FC B7 D6 0B");
+}
+
+TEST_F(TableBlockTest, ModifiedOnlyWithoutChangesWritesThePlaceholder) {
+    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(rs, "T", "a", "T"));
+    rs.NewRow(false);
+    rs.GetRow(0)->ClearModified();
+    bool ok = false;
+    EXPECT_EQ(HexOf(Write(rs, 0, false, true, &ok)), "CB B4 A1 C3 07");
+    EXPECT_TRUE(ok);
+
+    clsRowSet nameless(&archive, clsRowSet::kKindTable);
+    EXPECT_EQ(Write(nameless, 0, false, false, &ok), "");
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(TableBlockTest, RoundTripKeepsRowsAndDefinition) {
+    for (int key : {0, 0x5A17, -77}) {
+        clsRowSet rs(&archive, clsRowSet::kKindTable);
+        zorvan::clsTableInfo def;
+        const int widths[] = {0, 701, 700};
+        def.Set(nullptr, "Units", "id,Code,Price", "LTF", "Code", "Code desc", "Price > 1", true,
+                widths, 4, 0, 0, false, 0, "odbc1", true, "", "", "extra", "Calc=1+1");
+        ASSERT_TRUE(rs.SetTableInfo(def));
+        for (const char* code : {"A", "B", "gone", "hidden", "C"}) {
+            const int at = rs.NewRow(false);
+            rs.SetTextField(1, code, at);
+            rs.SetDoubleField(2, 2.5, at);
+        }
+        rs.DeleteRow(2, false);
+        rs.GetRow(3)->SetMarked();
+
+        const std::string bytes = Write(rs, key, false, false);
+        clsRowSet back(&archive, clsRowSet::kKindTable);
+        EXPECT_EQ(Read(back, bytes, key, kVersion), 0) << key; // at the file's end
+        EXPECT_FALSE(back.IsDamaged());
+        ASSERT_EQ(back.GetRowCount(), 3) << key;
+        const char* codes[] = {"A", "B", "C"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(back.GetTextField(1, i).ToStd(), codes[i]);
+            EXPECT_EQ(back.GetRowId(i), rs.GetRowId(i == 2 ? 4 : i));
+            EXPECT_FALSE(back.GetRow(i)->IsModified());
+        }
+        const zorvan::clsTableInfo& got = back.GetDefinition();
+        EXPECT_EQ(got.GetName().ToStd(), "Units");
+        EXPECT_EQ(got.GetTypeLetters().ToStd(), "LTF");
+        EXPECT_EQ(got.GetDefaultOrder().ToStd(), "Code desc");
+        EXPECT_EQ(got.GetKeyFields().ToStd(), "Code");
+        EXPECT_EQ(got.GetFilter().ToStd(), "Price > 1");
+        EXPECT_TRUE(got.GetFilterOn());
+        EXPECT_EQ(got.GetOdbcDatabase().ToStd(), "odbc1");
+        EXPECT_TRUE(got.GetOdbcStatement());
+        EXPECT_EQ(got.GetExtraText().ToStd(), "extra");
+        EXPECT_EQ(got.GetFormulasText().ToStd(), def.GetFormulasText().ToStd());
+        EXPECT_EQ(got.GetFolder(), 4);
+        EXPECT_EQ(got.GetWidth(0), 80);
+        EXPECT_EQ(got.GetWidth(1), 80);
+        EXPECT_EQ(got.GetWidth(2), 700);
+        EXPECT_EQ(got.GetAutoIncColumn(), 0);
+        EXPECT_EQ(got.GetAutoIncCounter(), 5);
+        // New ids stay above the ids read.
+        EXPECT_GT(back.GetRowId(back.NewRow(false)), rs.GetRowId(4));
+    }
+}
+
+TEST_F(TableBlockTest, EmptyTableReadsBackWhole) {
+    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(rs, "E", "x,y", "TL"));
+    clsRowSet back(&archive, clsRowSet::kKindTable);
+    EXPECT_EQ(Read(back, Write(rs, 0, false, false) + "Z", 0, kVersion), clsRowSet::kBeginMarker);
+    EXPECT_EQ(back.GetRowCount(), 0);
+    EXPECT_EQ(back.GetFieldsText().ToStd(), "x,y");
+    EXPECT_EQ(back.GetDefinition().GetFolder(), 1); // folder 0 reads as 1
+}
+
+TEST_F(TableBlockTest, OlderFormats) {
+    const std::string end = Varint(clsRowSet::kEndMarker);
+    const std::string widths = Varint(80) + Varint(80);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int version;
+        const char* letters;
+        const char* filter;
+    };
+    const std::string begin = Varint(clsRowSet::kBeginMarker);
+    const std::vector<Case> cases = {
+        {"repeated begin markers", begin + begin + begin + Block(2, "LT", Varint(1) + widths + end),
+         kVersion, "LT", ""},
+        {"dates were doubles", Block(2, "Dd", Varint(1) + widths + Counted("") + end), 15, "Ff",
+         ""},
+        {"dates kept", Block(2, "Dd", Varint(1) + widths + Counted("") + end), 16, "Dd", ""},
+        {"filter always in 15", Block(2, "LT", Varint(1) + widths + Counted("f1") + end), 15, "LT",
+         "f1"},
+        {"filter needs its flag in 20", Block(2, "LT", Varint(1) + widths + end), 20, "LT", ""},
+        {"filter with its flag in 20",
+         Block(2 | 0x40, "LT", Varint(1) + widths + Counted("f2") + end), 20, "LT", "f2"},
+        {"no filter in 13", Block(2 | 0x40, "LT", Varint(1) + widths + end), 13, "LT", ""},
+        {"legacy pairs skipped",
+         Block(2 | 0x10, "LT",
+               Varint(1) + widths + Varint(2) + Varint(1) + Varint(2) + Varint(3) + Varint(4) +
+                   end),
+         kVersion, "LT", ""},
+    };
+    for (const Case& c : cases) {
+        clsRowSet rs(&archive, clsRowSet::kKindTable);
+        EXPECT_EQ(ReadBlock(rs, c.bytes, c.version), clsRowSet::kBeginMarker) << c.what;
+        EXPECT_EQ(rs.GetFieldTypes().ToStd(), c.letters) << c.what;
+        EXPECT_EQ(rs.GetDefinition().GetFilter().ToStd(), c.filter) << c.what;
+        EXPECT_FALSE(rs.IsDamaged()) << c.what;
+    }
+}
+
+TEST_F(TableBlockTest, AutoIncrementCounterCoversTheRows) {
+    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(rs, "T", "a,b", "LT", 0, 0));
+    rs.NewRow(false);
+    rs.SetIntField(0, 9, 0);
+    rs.SetAutoIncValue(5);
+    clsRowSet back(&archive, clsRowSet::kKindTable);
+    Read(back, Write(rs, 0, false, false), 0, kVersion);
+    EXPECT_EQ(back.GetDefinition().GetAutoIncCounter(), 9);
+    EXPECT_EQ(back.GetDefinition().GetAutoIncColumn(), 0);
+}
+
+TEST_F(TableBlockTest, DamagedBlocksFailCleanly) {
+    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(rs, "T", "a,b", "LT"));
+    for (int i = 0; i < 3; ++i) {
+        rs.NewRow(false);
+        rs.SetTextField(1, "row", i);
+    }
+    const std::string whole = Write(rs, 0x1234, false, false);
+    const std::string end = Varint(clsRowSet::kEndMarker);
+
+    // No end marker: rows kept, table damaged.
+    clsRowSet cut(&archive, clsRowSet::kKindTable);
+    std::string noEnd = whole.substr(0, whole.size() - end.size()) + "\x01";
+    EXPECT_EQ(ReadBlock(cut, noEnd, kVersion, 0x1234), 0);
+    EXPECT_EQ(cut.GetRowCount(), 3);
+    EXPECT_TRUE(cut.IsDamaged());
+
+    // Every truncation reads without going out of bounds and never as whole.
+    for (std::size_t n = 0; n < whole.size(); ++n) {
+        clsRowSet part(&archive, clsRowSet::kKindTable);
+        const int code = Read(part, whole.substr(0, n), 0x1234, kVersion);
+        EXPECT_NE(code, clsRowSet::kBeginMarker) << n;
+        if (n > 0) EXPECT_TRUE(part.IsDamaged()) << n;
+    }
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int version;
+    };
+    const std::vector<Case> cases = {
+        {"too old", Block(2, "LT", Varint(1) + end), 6},
+        {"bad letter", Block(2, "LX", Varint(1) + end), kVersion},
+        {"field count",
+         Varint(clsRowSet::kBeginMarker) + Varint(2) + Counted("T") + Varint(3) + Varint(0) +
+             Counted("a,b") + Counted("LT") + Varint(1) + end,
+         kVersion},
+        {"negative flags", Varint(clsRowSet::kBeginMarker) + Varint(0x80000000u), kVersion},
+        {"huge row count", Block(2, "LT", "", 0x7FFFFFFF), kVersion},
+        {"huge text length", Varint(clsRowSet::kBeginMarker) + Varint(2) + Varint(0x7FFFFFF0),
+         kVersion},
+        {"huge legacy count", Block(0x10, "LT", Varint(1) + Varint(0x7FFFFFFF)), kVersion},
+    };
+    for (const Case& c : cases) {
+        clsRowSet bad(&archive, clsRowSet::kKindTable);
+        EXPECT_EQ(Read(bad, c.bytes + "tail", 0, c.version), 0) << c.what;
+        EXPECT_TRUE(bad.IsDamaged()) << c.what;
+    }
+
+    // A code that is no begin marker is handed back; the scan finds the end.
+    clsRowSet scanned(&archive, clsRowSet::kKindTable);
+    const std::string junk = Varint(99) + "xyz" + end + "next";
+    EXPECT_EQ(Read(scanned, junk, 0, kVersion, true), 99);
+    EXPECT_TRUE(scanned.IsDamaged());
+    clsRowSet placeholder(&archive, clsRowSet::kKindTable);
+    EXPECT_EQ(Read(placeholder, Varint(clsRowSet::kPlaceholder) + "x", 0, kVersion),
+              clsRowSet::kPlaceholder);
+    EXPECT_FALSE(placeholder.IsDamaged());
+}
+
+TEST_F(TableBlockTest, DeltaRecordsUpdateAndAppendRows) {
+    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(rs, "T", "a", "T"));
+    rs.NewRow(false);
+    rs.SetTextField(0, "old", 0);
+    const int id = rs.GetRowId(0);
+
+    // Records of a second table with the new values.
+    clsRowSet other(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(other, "T", "a", "T"));
+    other.NewRow(false);
+    other.GetRow(0)->SetId(id);
+    other.SetTextField(0, "new", 0);
+    other.NewRow(false);
+    other.SetTextField(0, "added", 1);
+    const std::string path = dir.File("delta.bin");
+    {
+        clsFile file(clsString(path.c_str()), "wb");
+        for (int i = 0; i < 2; ++i) {
+            file.PutChar(6);
+            file.WriteVarInt(other.GetRowId(i));
+            other.GetRow(i)->WriteToFile(0, 0, file, false);
+        }
+        file.PutChar(7);
+    }
+    const std::string bytes = testsupport::ReadWholeFile(path);
+    {
+        clsFile file(clsString(path.c_str()), "rb");
+        EXPECT_TRUE(rs.ReadDelta(file, 0, 0));
+    }
+    ASSERT_EQ(rs.GetRowCount(), 2);
+    EXPECT_EQ(rs.GetTextField(0, 0).ToStd(), "new");
+    EXPECT_EQ(rs.GetTextField(0, 1).ToStd(), "added");
+    EXPECT_EQ(rs.GetRowId(1), other.GetRowId(1));
+
+    for (std::size_t n = 0; n + 1 < bytes.size(); ++n) {
+        testsupport::WriteWholeFile(path, bytes.substr(0, n));
+        clsFile file(clsString(path.c_str()), "rb");
+        EXPECT_FALSE(rs.ReadDelta(file, 0, 0)) << n;
+    }
+}
+
+} // namespace
