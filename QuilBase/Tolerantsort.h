@@ -3,7 +3,7 @@
 //
 // Invariants:
 //   1. Every index touched lies inside 0..count-1 whatever the comparison
-//      answers: the three-way partition walks bounded cursors only.
+//      answers: the partition's scans are bounded by the range.
 //   2. The pivot is the median of the first, middle and last item, so input
 //      already in order (or in reverse) splits evenly.
 //   3. The smaller part is sorted by recursion and the larger by the loop,
@@ -31,25 +31,23 @@ template <class T, class Compare> void TolerantSort(T* items, int count, Compare
                 if (compare(items[hi], items[lo]) < 0) std::swap(items[hi], items[lo]);
                 if (compare(items[hi], items[mid]) < 0) std::swap(items[hi], items[mid]);
                 const T pivot = items[mid];
-                int lt = lo;
+                // Hoare's partition: ordered input needs no swap, and equal
+                // items split evenly. The scans are bounded as well, since a
+                // comparison that is not a strict order may not stop them.
                 int i = lo;
-                int gt = hi;
-                while (i <= gt) {
-                    const int c = compare(items[i], pivot);
-                    if (c < 0)
-                        std::swap(items[lt++], items[i++]);
-                    else if (c > 0)
-                        std::swap(items[i], items[gt--]);
-                    else
-                        ++i;
+                int j = hi;
+                while (i <= j) {
+                    while (i < hi && compare(items[i], pivot) < 0) ++i;
+                    while (j > lo && compare(pivot, items[j]) < 0) --j;
+                    if (i <= j) std::swap(items[i++], items[j--]);
                 }
-                // lo..lt-1 below the pivot, gt+1..hi above it.
-                if (lt - lo < hi - gt) {
-                    Run(lo, lt - 1);
-                    lo = gt + 1;
+                // lo..j at most the pivot, i..hi at least it.
+                if (j - lo < hi - i) {
+                    Run(lo, j);
+                    lo = i;
                 } else {
-                    Run(gt + 1, hi);
-                    hi = lt - 1;
+                    Run(i, hi);
+                    hi = j;
                 }
             }
             for (int i = lo + 1; i <= hi; ++i)
