@@ -24,6 +24,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
 #include "table/Clslinkedfield.h"
 #include "table/Clsmaster.h"
 #include "table/Clsrow.h"
@@ -241,6 +242,24 @@ public:
     int CountRows(const quilbase::clsString& expression, bool firstOnly);
     // Removes the rows for which the formula is 0; the row slots left.
     int FilterRows(const quilbase::clsString& expression);
+
+    // --- SQL statements (Sqlselect.cpp) -------------------------------------
+    // The row count of a select or update, 1 for an insert, 0 for a delete;
+    // -1 on failure (the row set is emptied when an error is raised).
+    int Execute(const quilbase::clsString& statement, int reserved, bool firstOnly);
+    int ExecuteSelect(const quilbase::clsString& statement, bool deleteMode, bool firstOnly);
+    int SelectInto(const quilbase::clsStrings& clauses, bool deleteMode, bool firstOnly);
+    // Fills this row set with the rows of its source that pass the where
+    // (or, inPlace, drops its own rows that fail it); false for a bad where.
+    bool SelectRows(const quilbase::clsString& where, bool deleteMode, bool firstOnly,
+                    bool inPlace);
+    // The compacted statement; its clauses in out, keyed by keyword.
+    static quilbase::clsString SplitStatement(const quilbase::clsString& statement,
+                                              quilbase::clsStrings& out);
+    static quilbase::clsString JoinStatement(const quilbase::clsStrings& clauses);
+    int Reload();
+    const quilbase::clsString& GetQuery() const { return statement_; }
+    const quilbase::clsString& GetQueryWhere() const { return where_; }
 
     // --- Table block (Tableblock.cpp) --------------------------------------
     static constexpr int kBeginMarker = 0x12435687;

@@ -1,0 +1,227 @@
+// Sqlselect: the statements a row set runs (dispatch, cutting a statement
+// into clauses, the single-table select, the table filter, re-running the
+// stored statement). A select result references the rows of its source table
+// and maps its columns onto the source's; it keeps its compacted statement
+// so that it can be run again. Deleted and marked rows are never selected.
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "table/Clsrowset.h"
+#include "table/Sqlwhere.h"
+
+#include <exception>
+
+namespace zorvan {
+
+using quilbase::clsCStrings;
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+const clsCStrings& SelectKeywords() {
+    static const clsCStrings list = [] {
+        clsCStrings k;
+        for (const char* w : {"select ", "from ", "where ", "order by ", "having "})
+            k.AddValue(clsString(w), 1);
+        return k;
+    }();
+    return list;
+}
+
+clsString FirstWord(const clsString& text, clsString* rest) {
+    const int blank = text.Find(' ');
+    if (blank < 0) {
+        if (rest) rest->Clear();
+        return text;
+    }
+    if (rest) *rest = quilbase::Rest(text, blank + 1);
+    return quilbase::Left(text, blank);
+}
+
+clsString Trimmed(const clsString& text) {
+    clsString out = text;
+    out.Trim();
+    return out;
+}
+
+} // namespace
+
+clsString clsRowSet::SplitStatement(const clsString& statement, clsStrings& out) {
+    const clsString compact = quilbase::Compact(statement);
+    out.Clear(true);
+    quilbase::SplitByKeywords(compact, SelectKeywords(), out);
+    return compact;
+}
+
+clsString clsRowSet::JoinStatement(const clsStrings& clauses) {
+    clsString out;
+    const clsCStrings& keys = SelectKeywords();
+    for (int k = 0; k < keys.Count(); ++k) {
+        const clsString clause = clauses.ValueOf(*keys.Get(k));
+        if (clause.Length() == 0) continue;
+        out += *keys.Get(k);
+        out += clause;
+        out += " ";
+    }
+    out.Trim();
+    return out;
+}
+
+int clsRowSet::Execute(const clsString& statement, int /*reserved*/, bool firstOnly) {
+    if (statement.Length() == 0) return -1;
+    try {
+        clsString text;
+        text.Assign(statement, clsString::kAssignLineBreaks | clsString::kAssignTrim |
+                                   clsString::kAssignBlanks);
+        if (text.StartsWith("select*", false)) {
+            text.InsertChar(7, ' ');
+            text.InsertChar(6, ' ');
+        }
+        switch (text.Length() > 0 ? text.First() | 0x20 : 0) {
+        case 's':
+            return ExecuteSelect(text, false, firstOnly);
+        default:
+            return -1;
+        }
+    } catch (const std::exception&) {
+        Clear();
+        return -1;
+    }
+}
+
+int clsRowSet::ExecuteSelect(const clsString& statement, bool deleteMode, bool firstOnly) {
+    clsStrings clauses;
+    statement_ = SplitStatement(statement, clauses);
+    if (clauses.Count() < 2) return -1;
+    clsString joinPart;
+    FirstWord(Trimmed(clauses.ValueOf("from ")), &joinPart);
+    // Joins come with their own unit; until then a join part is refused.
+    if (Trimmed(joinPart).Length() != 0) return -1;
+    return SelectInto(clauses, deleteMode, firstOnly);
+}
+
+int clsRowSet::SelectInto(const clsStrings& clauses, bool deleteMode, bool firstOnly) {
+    Clear();
+    clsString list = Trimmed(clauses.ValueOf("select "));
+    const clsString table = FirstWord(Trimmed(clauses.ValueOf("from ")), nullptr);
+    const clsString where = Trimmed(clauses.ValueOf("where "));
+    const clsString order = Trimmed(clauses.ValueOf("order by "));
+    if (order.Length() != 0) firstOnly = false;
+
+    clsRowSet* source = archive_ ? archive_->FindRowSet(table) : nullptr;
+    if (!source) return -1;
+    arrayIndexes_.Clear(true, false);
+    if (list == "*") list = source->GetFieldsText();
+    list.Replace(table + ".", clsString(), false, false);
+
+    clsString fields;
+    clsString letters;
+    clsStrings items;
+    items.Split(list, ',', clsStrings::kSplitValue, true);
+    for (int i = 0; i < items.Count(); ++i) {
+        clsString item = Trimmed(items.ValueAt(i));
+        if (item.StartsWith("count(*)as ", false)) item = quilbase::AfterFirst(item, ' ');
+        int index = 0;
+        const int open = item.Find('[');
+        if (open >= 0) {
+            index = quilbase::SubString(item, open + 1).ToInt();
+            item.Truncate(open);
+            item.Trim();
+        }
+        const int col = source->FindField(item);
+        if (col < 0) return -1;
+        if (fields.Length() != 0) fields += ",";
+        fields += source->GetFieldName(col);
+        letters += source->GetFieldType(col);
+        columnMap_.AddValue(col, 1);
+        arrayIndexes_.AddValue(index, 1);
+    }
+    definition_.Set(this, GetName().c_str(), fields.c_str(), letters.c_str(), "", order.c_str(),
+                    clsString(), false, nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "",
+                    "");
+    source_ = source;
+
+    if (!SelectRows(where, deleteMode, firstOnly, false)) return -1;
+    if (rows_.Count() > 0) {
+        if (deleteMode) {
+            for (int i = rows_.Count() - 1; i >= 0; --i)
+                DeleteRow(i, false);
+        } else if (order.Length() != 0 && !Sort(order)) {
+            return -1;
+        }
+    }
+    SetupLinkedFields();
+    return rows_.Count();
+}
+
+bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool firstOnly,
+                           bool inPlace) {
+    clsRowSet* target = inPlace ? this : source_;
+    if (!target) return false;
+    clsString where = whereText;
+    const clsTableInfo& def = target->GetDefinition();
+    clsParser* parser = archive_ ? archive_->GetCurrentUser() : nullptr;
+    if (def.GetFilterOn() && def.GetFilter().Length() != 0 && parser) {
+        clsString condition;
+        if (parser->Solve(def.GetFilter(), condition, false, false) == 0 &&
+            condition.Length() != 0) {
+            // Appended without brackets: the where stays strictly left to right.
+            if (where.Length() != 0)
+                where = where + " and " + condition;
+            else
+                where = condition;
+        }
+    }
+    if (where.Length() == 0) {
+        if (inPlace) return true;
+        for (int i = 0; i < target->GetRowCount(); ++i) {
+            clsRow* row = target->GetRow(i);
+            if (deleteMode) {
+                target->DeleteRow(i, false);
+            } else if (row && !row->IsDeleted() && !row->IsMarked()) {
+                AddRowReference(row->GetRowData());
+            }
+        }
+        return true;
+    }
+    clsSqlWhere program;
+    if (!program.Parse(where, *target)) return false;
+    const bool formulas = program.HasFormulaConstant() && parser;
+    if (formulas) parser->PushVariables();
+    for (int i = 0; i < target->GetRowCount(); ++i) {
+        clsRow* row = target->GetRow(i);
+        if (!row || row->IsDeleted() || row->IsMarked()) continue;
+        if (formulas) program.SolveFormulas(*target, i);
+        const bool pass = program.Test(*row);
+        if (inPlace) {
+            if (!pass) RemoveRow(i);
+            continue;
+        }
+        if (!pass) continue;
+        if (deleteMode)
+            target->DeleteRow(i, false);
+        else
+            AddRowReference(row->GetRowData());
+        if (firstOnly) break;
+    }
+    if (formulas) parser->PopVariables();
+    if (inPlace) rows_.Pack();
+    return true;
+}
+
+int clsRowSet::Reload() {
+    cursor_ = kBeforeFirst;
+    // Any letter case: a stored "SELECT" is a select too.
+    if (statement_.Length() == 0 || (statement_.First() | 0x20) != 's') return -1;
+    try {
+        const clsString statement = statement_;
+        return ExecuteSelect(statement, false, false);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+} // namespace zorvan

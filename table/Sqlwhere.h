@@ -1,0 +1,55 @@
+// Sqlwhere: the where program of a select, compiled once from the where text
+// and run against each row of the target table.
+//
+// The text is cut at the delimiters " =#%<>!/:;^{}|"; operator characters
+// gather into one flags word per condition, connectors join conditions
+// strictly left to right (no precedence, no brackets), and the ":", ";" and
+// "^" repeat forms start a new condition on the previous left operand and
+// operator. Invariants of a compiled program:
+//   1. operands holds exactly two entries per operator: a column of the
+//      target, or ~i for constant i;
+//   2. connectors has one entry fewer than operators (2 and, 4 or, 8 xor);
+//   3. a constant takes the type letter of the last field named before it,
+//      so the comparison uses that field's own ordering.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+#include "table/Clsrow.h"
+
+#include <vector>
+
+namespace zorvan {
+
+class clsRowSet;
+
+class clsSqlWhere {
+public:
+    static constexpr int kAnd = 2;
+    static constexpr int kOr = 4;
+    static constexpr int kXor = 8;
+
+    // False when the text is no valid where over target's fields.
+    bool Parse(const quilbase::clsString& text, const clsRowSet& target);
+    // The where result for one row, conditions taken left to right.
+    bool Test(const clsRow& row) const;
+    bool HasFormulaConstant() const { return !formulas_.empty(); }
+    // Sets every formula constant from its formula, solved by the current
+    // session's parser with the row's fields published.
+    void SolveFormulas(clsRowSet& target, int row);
+    int GetConditionCount() const { return static_cast<int>(operators_.size()); }
+
+private:
+    struct Formula {
+        int constant;
+        quilbase::clsString text;
+    };
+    bool AddConstant(char letter, const quilbase::clsString& text);
+
+    std::vector<int> operands_;
+    std::vector<int> operators_;
+    std::vector<int> connectors_;
+    std::vector<Formula> formulas_;
+    FieldList constants_{1};
+};
+
+} // namespace zorvan

@@ -1,0 +1,183 @@
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
+#include "tests/support/Rowsets.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using quilbase::clsString;
+using testsupport::Define;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+using zorvan::clsSqlRowSet;
+
+namespace {
+
+// Three tables: Usi(idUso L, Nome T, Quota F), Letture(Code L, Uso L, Valore L),
+// Vuota(a L). Usi row 5 is deleted, row 6 marked; neither is ever selected.
+class SqlSelectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(archive.Reset(), 1);
+        ASSERT_TRUE(Define(usi, "Usi", "idUso,Nome,Quota", "LTF"));
+        ASSERT_TRUE(Define(letture, "Letture", "Code,Uso,Valore", "LLL"));
+        ASSERT_TRUE(Define(vuota, "Vuota", "a", "L"));
+        const struct {
+            int id;
+            const char* nome;
+            double quota;
+        } usiRows[] = {{1, "Cucina", 2.5}, {2, "Bagno", 1},  {3, "Giardino", 4}, {4, "Cabina", 1},
+                       {5, "Deleted", 9},  {6, "Marked", 9}, {7, "abside", 0.5}};
+        for (const auto& r : usiRows) {
+            const int at = usi.NewRow(false);
+            usi.SetIntField(0, r.id, at);
+            usi.SetTextField(1, r.nome, at);
+            usi.SetDoubleField(2, r.quota, at);
+        }
+        usi.DeleteRow(4, false);
+        usi.GetRow(5)->SetMarked();
+        for (int i = 0; i < 4; ++i) {
+            const int at = letture.NewRow(false);
+            letture.SetIntField(0, 10 + i, at);
+            letture.SetIntField(1, 1 + i % 2, at);
+            letture.SetIntField(2, 100 * (i + 1), at);
+        }
+        zorvan::clsUser* user = archive.GetCurrentUser();
+        ASSERT_NE(user, nullptr);
+        user->RegisterRowSet("Usi", &usi);
+        user->RegisterRowSet("Letture", &letture);
+        user->RegisterRowSet("Vuota", &vuota);
+    }
+    // The first column of every row, joined by ",".
+    std::string Column(const clsSqlRowSet& rs, int col = 0) const {
+        std::string out;
+        for (int i = 0; i < rs.GetRowCount(); ++i) {
+            if (i) out += ",";
+            out += rs.GetTextField(col, i).ToStd();
+        }
+        return out;
+    }
+
+    clsArchivio archive;
+    clsRowSet usi{&archive, clsRowSet::kKindTable};
+    clsRowSet letture{&archive, clsRowSet::kKindTable};
+    clsRowSet vuota{&archive, clsRowSet::kKindTable};
+};
+
+struct Case {
+    const char* statement;
+    int count;         // Execute's answer
+    const char* first; // first column of the rows, in row order
+};
+
+TEST_F(SqlSelectTest, GoldenStatements) {
+    const std::vector<Case> cases = {
+        {"SELECT * FROM Usi", 5, "1,2,3,4,7"},
+        {"select*from Usi", 5, "1,2,3,4,7"},
+        {"select * from Vuota", 0, ""},
+        {"select * from Usi where idUso = 2", 1, "2"},
+        {"select * from Usi where idUso != 2", 4, "1,3,4,7"},
+        {"select * from Usi where idUso < 3", 2, "1,2"},
+        {"select * from Usi where idUso <= 3", 3, "1,2,3"},
+        {"select * from Usi where idUso =< 3", 3, "1,2,3"},
+        {"select * from Usi where idUso > 3", 2, "4,7"},
+        {"select * from Usi where idUso >= 3", 3, "3,4,7"},
+        {"select * from Usi where idUso <> 3", 4, "1,2,4,7"},
+        {"select * from Usi where idUso == 3", 5, "1,2,3,4,7"},
+        {"select * from Usi where idUso = 5", 0, ""},
+        {"select * from Usi where idUso = 6", 0, ""},
+        {"select * from Usi where Nome#'ab'", 2, "4,7"},
+        {"select * from Usi where Nome #< 'C'", 2, "1,4"},
+        {"select * from Usi where Nome <# 'C'", 2, "1,4"},
+        {"select * from Usi where Nome #> 'no'", 2, "2,3"},
+        {"select * from Usi where Nome #%/ 'G%o'", 1, "3"},
+        {"select * from Usi where Nome !#< 'C'", 3, "2,3,7"},
+        {"select * from Usi where Nome !# 'a'", 0, ""},
+        {"select * from Usi where Nome #/ 'Cucina e bagno'", 1, "1"},
+        {"select * from Usi where idUso = '3'", 1, "3"},
+        {"select * from Usi where idUso = 1 ; 3 ; 7", 3, "1,3,7"},
+        {"select * from Usi where idUso > 1 : < 4", 2, "2,3"},
+        {"select * from Usi where idUso > 1 ^ > 3", 2, "2,3"},
+        {"select * from Usi where idUso = 1 or idUso = 2 and Quota > 1", 1, "1"},
+        {"select * from Usi where idUso = 4 or idUso = 2 and Quota = 1", 2, "2,4"},
+        {"select * from Usi where idUso = 1 xor Quota > 2", 1, "3"},
+        {"select * from Usi where Quota = 1 order by idUso desc", 2, "4,2"},
+        {"select Nome from Usi where idUso>0 order by Nome", 5,
+         "abside,Bagno,Cabina,Cucina,Giardino"},
+        {"select Nome,idUso from Usi where Quota = 1 order by idUso desc", 2, "Cabina,Bagno"},
+        // The order names a column of the result, not of the table.
+        {"select Nome from Usi order by Quota", -1, ""},
+        {"select Usi.Nome from Usi where idUso = 7", 1, "abside"},
+        {"select count(*)as idUso from Usi", 5, "1,2,3,4,7"},
+        {"select * from Usi where idUso > 2 having x", 3, "3,4,7"},
+        {"select * from Usi where x = 5", -1, ""},
+        {"select y from Usi", -1, ""},
+        {"select * from Nessuna", -1, ""},
+        {"select * from Usi where idUso =", -1, ""},
+        {"select * from Usi where idUso = 1 and", -1, ""},
+        {"select * from Usi where Nome =# 'a'", -1, ""},
+        {"select * from Usi order by Nessuno", -1, ""},
+        {"select * from Usi where Nome = 'it''s'", 0, ""},
+        {"", -1, ""},
+        {"drop table Usi", -1, ""},
+    };
+    for (const Case& c : cases) {
+        clsSqlRowSet rs(&archive);
+        EXPECT_EQ(rs.Execute(c.statement, 0, false), c.count) << c.statement;
+        if (c.count >= 0) EXPECT_EQ(Column(rs), c.first) << c.statement;
+    }
+}
+
+TEST_F(SqlSelectTest, FirstOnlyStopsAtTheFirstRowUnlessOrdered) {
+    clsSqlRowSet rs(&archive);
+    EXPECT_EQ(rs.Execute("select * from Usi where idUso > 1", 0, true), 1);
+    EXPECT_EQ(Column(rs), "2");
+    EXPECT_EQ(rs.Execute("select * from Usi where idUso > 1 order by idUso desc", 0, true), 4);
+    EXPECT_EQ(Column(rs), "7,4,3,2");
+}
+
+TEST_F(SqlSelectTest, OrderByKeepsTiesInAStableOrder) {
+    clsSqlRowSet rs(&archive);
+    EXPECT_EQ(rs.Execute("select * from Letture order by Uso", 0, false), 4);
+    const std::string uses = Column(rs, 1);
+    EXPECT_EQ(uses, "1,1,2,2");
+    EXPECT_EQ(rs.Execute("select * from Letture order by Uso,Code desc", 0, false), 4);
+    EXPECT_EQ(Column(rs), "12,10,13,11");
+}
+
+TEST_F(SqlSelectTest, ResultWritesReachTheTable) {
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select Nome from Usi where idUso = 3", 0, false), 1);
+    EXPECT_EQ(rs.SetTextField(0, "Orto", 0), 0);
+    EXPECT_EQ(usi.GetTextField(1, 2).ToStd(), "Orto");
+}
+
+TEST_F(SqlSelectTest, TableFilterBindsEveryRowEvenWithAnOrInTheWhere) {
+    zorvan::clsTableInfo def;
+    def.Set(nullptr, "Usi", "idUso,Nome,Quota", "LTF", "", "", "\"Quota=1\"", true, nullptr, 0, -1,
+            0, false, 0, clsString(), false, "", "", "", "");
+    ASSERT_TRUE(usi.SetTableInfo(def));
+    clsSqlRowSet rs(&archive);
+    EXPECT_EQ(rs.Execute("select * from Usi", 0, false), 2);
+    EXPECT_EQ(Column(rs), "2,4");
+    // (idUso = 1 or idUso = 2) and Quota = 1: the OR cannot escape the filter.
+    EXPECT_EQ(rs.Execute("select * from Usi where idUso = 1 or idUso = 2", 0, false), 1);
+    EXPECT_EQ(Column(rs), "2");
+}
+
+TEST_F(SqlSelectTest, ReloadRunsTheStoredSelectInAnyCase) {
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("SELECT * FROM Usi WHERE idUso < 3", 0, false), 2);
+    const int at = usi.NewRow(false);
+    usi.SetIntField(0, 0, at);
+    EXPECT_EQ(rs.Reload(), 3);
+    EXPECT_EQ(rs.GetCurrentRow(), clsRowSet::kBeforeFirst);
+    clsSqlRowSet none(&archive);
+    EXPECT_EQ(none.Reload(), -1);
+}
+
+} // namespace
