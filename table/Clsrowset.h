@@ -248,6 +248,8 @@ public:
     // -1 on failure (the row set is emptied when an error is raised).
     int Execute(const quilbase::clsString& statement, int reserved, bool firstOnly);
     int ExecuteSelect(const quilbase::clsString& statement, bool deleteMode, bool firstOnly);
+    // Deletes the rows a select would find; 0 rows stay in the result.
+    int ExecuteDelete(const quilbase::clsString& statement);
     int SelectInto(const quilbase::clsStrings& clauses, bool deleteMode, bool firstOnly);
     // Fills this row set with the rows of its source that pass the where
     // (or, inPlace, drops its own rows that fail it); false for a bad where.

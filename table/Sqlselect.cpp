@@ -83,6 +83,8 @@ int clsRowSet::Execute(const clsString& statement, int /*reserved*/, bool firstO
         switch (text.Length() > 0 ? text.First() | 0x20 : 0) {
         case 's':
             return ExecuteSelect(text, false, firstOnly);
+        case 'd':
+            return ExecuteDelete(text);
         default:
             return -1;
         }
@@ -101,6 +103,13 @@ int clsRowSet::ExecuteSelect(const clsString& statement, bool deleteMode, bool f
     // Joins come with their own unit; until then a join part is refused.
     if (Trimmed(joinPart).Length() != 0) return -1;
     return SelectInto(clauses, deleteMode, firstOnly);
+}
+
+int clsRowSet::ExecuteDelete(const clsString& statement) {
+    static const clsString kDeleteFrom("delete from ");
+    if (!statement.StartsWith(kDeleteFrom, false)) return -1;
+    return ExecuteSelect("select * from " + quilbase::Rest(statement, kDeleteFrom.Length()), true,
+                         false);
 }
 
 int clsRowSet::SelectInto(const clsStrings& clauses, bool deleteMode, bool firstOnly) {

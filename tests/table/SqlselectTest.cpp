@@ -169,6 +169,30 @@ TEST_F(SqlSelectTest, TableFilterBindsEveryRowEvenWithAnOrInTheWhere) {
     EXPECT_EQ(Column(rs), "2");
 }
 
+TEST_F(SqlSelectTest, DeleteMarksTheSelectedRowsAndKeepsNone) {
+    clsSqlRowSet rs(&archive);
+    EXPECT_EQ(rs.Execute("DELETE FROM Usi WHERE idUso = 2 ; 4", 0, false), 0);
+    EXPECT_EQ(rs.GetRowCount(), 0);
+    EXPECT_TRUE(usi.IsRowDeleted(1));
+    EXPECT_TRUE(usi.IsRowDeleted(3));
+    EXPECT_EQ(usi.GetRowCount(), 7);
+    EXPECT_EQ(rs.Execute("select * from Usi", 0, false), 3);
+    EXPECT_EQ(Column(rs), "1,3,7");
+    EXPECT_EQ(rs.Execute("delete from Usi where nothing = 1", 0, false), -1);
+    EXPECT_EQ(rs.Execute("delete Usi", 0, false), -1);
+    EXPECT_EQ(rs.Execute("delete from Letture", 0, false), 0);
+    EXPECT_EQ(rs.Execute("select * from Letture", 0, false), 0);
+}
+
+TEST_F(SqlSelectTest, FormulaConstantsSeeTheRowsFields) {
+    clsSqlRowSet rs(&archive);
+    EXPECT_EQ(rs.Execute("select * from Letture where Valore = {Letture.Code*0+200}", 0, false), 1);
+    EXPECT_EQ(Column(rs), "11");
+    EXPECT_EQ(
+        rs.Execute("select * from Letture where Valore = {(Letture.Code - 9) * 100}", 0, false), 4);
+    EXPECT_EQ(rs.Execute("select * from Letture where Valore = {1 + 1", 0, false), -1);
+}
+
 TEST_F(SqlSelectTest, ReloadRunsTheStoredSelectInAnyCase) {
     clsSqlRowSet rs(&archive);
     ASSERT_EQ(rs.Execute("SELECT * FROM Usi WHERE idUso < 3", 0, false), 2);
