@@ -71,15 +71,17 @@ bool clsRow::TestCondition(int colA, int colB, int flags, const FieldList* const
         clsString first = a->GetString(0);
         clsString second = b->GetString(0);
         if (flags & kExchange) std::swap(first, second);
+        // Text tests ignore letter case (ASCII), as the where clauses expect:
+        // Nome#'ab' finds "AB" too.
         constexpr int kTrailing = clsString::kMatchIgnoreTrailingBlanks;
         if (flags & kLess)
-            holds = first.Match(second, kTrailing | clsString::kMatchStarts) != 0;
+            holds = first.Match(second, kTrailing | clsString::kMatchStarts, false) != 0;
         else if (flags & kGreater)
-            holds = first.Match(second, kTrailing | clsString::kMatchEnds) != 0;
+            holds = first.Match(second, kTrailing | clsString::kMatchEnds, false) != 0;
         else if (flags & kPattern)
-            holds = second.Match(first, kTrailing | clsString::kMatchLike) != 0;
+            holds = second.Match(first, kTrailing | clsString::kMatchLike, false) != 0;
         else
-            holds = first.Match(second, kTrailing | clsString::kMatchContains) != 0;
+            holds = first.Match(second, kTrailing | clsString::kMatchContains, false) != 0;
     }
     return (flags & kNegate) ? !holds : holds;
 }

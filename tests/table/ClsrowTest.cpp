@@ -261,9 +261,11 @@ TEST(Clsrow, ConditionsCompareOrMatchTexts) {
         bool holds;
     };
     const Case cases[] = {
-        {0, -1, 0x010, true},  {0, -1, 0x020, false}, {0, -1, 0x011, false}, {0, -1, 0x060, false},
-        {0, -1, 0x400, true},  {0, 9, 0x011, false},  {0, -4, 0x001, false}, {1, -2, 0x0A0, false},
-        {1, -3, 0x180, false}, {1, -3, 0x380, true},  {1, 0, 0x080, false},  {1, -2, 0x081, true},
+        {0, -1, 0x010, true},  {0, -1, 0x020, false}, {0, -1, 0x011, false},
+        {0, -1, 0x060, false}, {0, -1, 0x400, true},  {0, 9, 0x011, false},
+        {0, -4, 0x001, false}, {1, -2, 0x0A0, true}, // starts with, letter case ignored
+        {1, -3, 0x180, false}, {1, -3, 0x380, true},  {1, 0, 0x080, false},
+        {1, -2, 0x081, false}, // contains "rossi" whatever the case, negated
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flags);

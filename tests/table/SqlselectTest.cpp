@@ -97,7 +97,7 @@ TEST_F(SqlSelectTest, GoldenStatements) {
         {"select * from Usi where Nome #%/ 'G%o'", 1, "3"},
         {"select * from Usi where Nome !#< 'C'", 3, "2,3,7"},
         {"select * from Usi where Nome !# 'a'", 0, ""},
-        {"select * from Usi where Nome #/ 'Cucina e bagno'", 1, "1"},
+        {"select * from Usi where Nome #/ 'Cucina e bagno'", 2, "1,2"}, // case ignored
         {"select * from Usi where idUso = '3'", 1, "3"},
         {"select * from Usi where idUso = 1 ; 3 ; 7", 3, "1,3,7"},
         {"select * from Usi where idUso > 1 : < 4", 2, "2,3"},
