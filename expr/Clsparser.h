@@ -151,6 +151,9 @@ public:
     bool KeywordCaseSensitive() const { return keywordCase_; }
 
     // --- Levels -------------------------------------------------------------
+    // How deep functions that evaluate formulas again (FANY, the macros) may
+    // nest: a formula that names itself fails instead of exhausting the stack.
+    static constexpr int kMaxNestedLevels = 64;
     // Raises the level and answers it; the state of that level is reused
     // unchanged when it exists.
     int PushState();

@@ -5,7 +5,7 @@
 // FANY evaluates its formula once per item on an evaluation level of its
 // own, so the operand and operator stacks of the calling formula stay as they
 // were; variables are not scoped by levels, so what the formula sets stays
-// set. Levels nest only as deep as kMaxListLevels: a formula that names
+// set. Levels nest only as deep as clsParser::kMaxNestedLevels: a formula that names
 // itself through a variable fails instead of exhausting the native stack.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -20,8 +20,6 @@ using quilbase::clsString;
 namespace zorvan {
 
 namespace {
-
-constexpr int kMaxListLevels = 64;
 
 // The one separator byte of a text; 0 when the text is not exactly one byte.
 char OneByte(const clsString& text) {
@@ -115,7 +113,7 @@ int Fany(BuiltinCall& call) {
         call.Result().SetText(clsString());
         return kErrOk;
     }
-    if (call.parser.GetLevel() >= kMaxListLevels) return call.Fail(kErrGeneric);
+    if (call.parser.GetLevel() >= clsParser::kMaxNestedLevels) return call.Fail(kErrGeneric);
 
     clsString joined;
     int pos = 0;

@@ -7,7 +7,7 @@
 // (error 18).
 //
 // A macro may call macros, itself included: nesting deeper than
-// kMaxMacroLevel evaluation levels fails with error 18, so a body that calls
+// clsParser::kMaxNestedLevels evaluation levels fails with error 18, so a body that calls
 // itself without end cannot exhaust memory or the call stack.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -21,8 +21,6 @@ using quilbase::clsString;
 namespace zorvan {
 
 namespace {
-
-constexpr int kMaxMacroLevel = 64;
 
 // The body of the macro named by argument 0 with placeholder k replaced by
 // the text of argument k, k = 1, 2, ... in turn (a value that holds a later
@@ -51,7 +49,7 @@ int Fmacro(BuiltinCall& call) {
     if (call.n < 1) return call.Fail(kErrMacro);
     const clsString body = FilledBody(call);
     if (body.IsEmpty()) return kErrOk;
-    if (call.parser.GetLevel() >= kMaxMacroLevel) return call.Fail(kErrMacro);
+    if (call.parser.GetLevel() >= clsParser::kMaxNestedLevels) return call.Fail(kErrMacro);
     clsString result;
     if (call.parser.Solve(body, result, call.applySubstitutions, true) != kErrOk)
         result.Truncate(0);
