@@ -263,6 +263,14 @@ public:
     const quilbase::clsString& GetQuery() const { return statement_; }
     const quilbase::clsString& GetQueryWhere() const { return where_; }
 
+    // --- Insert and update (Sqlinsert.cpp) ---------------------------------
+
+    // --- Joins (Sqljoin.cpp) ------------------------------------------------
+
+    // --- Column and row operations (Rowsetcolumns.cpp) ---------------------
+
+    // --- Text export and import (Rowsettext.cpp) ---------------------------
+
     // --- Table block (Tableblock.cpp) --------------------------------------
     static constexpr int kBeginMarker = 0x12435687;
     static constexpr int kEndMarker = static_cast<int>(0xBACDFE00u);
