@@ -150,6 +150,12 @@ public:
     }
 
     int Count() const { return count_; }
+    // Frees every page; the array is empty again.
+    void Clear() {
+        pages_.Clear(true);
+        position_ = 0;
+        count_ = 0;
+    }
 
 private:
     static void FreePage(VValue* slot) {

@@ -1,11 +1,17 @@
 #include "archive/Clsarchivio.h"
 
+#include "QuilBase/Clsrandom.h"
 #include "expr/Clsparser.h"
+#include "table/Clsrowset.h"
 
+#include <cstdint>
 #include <new>
+#include <random>
 
+using quilbase::clsCInts;
 using quilbase::clsPCollection;
 using quilbase::clsString;
+using quilbase::clsStrings;
 
 namespace zorvan {
 
@@ -13,12 +19,46 @@ const BuiltInVariable kBuiltInVariables[kBuiltInVariableCount] = {
     {"CR", "\r"}, {"LF", "\n"}, {"CRLF", "\r\n"}, {"TAB", "\t"}, {"NULL", ""},
 };
 
+namespace {
+
+// The library generator, seeded once per process from the system's entropy
+// so that archives made in different processes within one second still draw
+// different ids.
+std::int32_t DrawArchiveId() {
+    static const bool seeded = [] {
+        std::random_device device;
+        quilbase::GlobalRandom().Seed(device() | 1u, device());
+        return true;
+    }();
+    (void)seeded;
+    std::uint32_t id = 0;
+    while (id == 0)
+        id = static_cast<std::uint32_t>(quilbase::GlobalRandom().Next64() >> 16);
+    return static_cast<std::int32_t>(id);
+}
+
+clsString Decimal(int value) {
+    clsString text;
+    text.SetInt(value);
+    return text;
+}
+
+} // namespace
+
 clsArchivio::clsArchivio() {
+    SetArchiveId(DrawArchiveId());
     Reset();
 }
 
 clsArchivio::~clsArchivio() {
+    deletedObjects_.Clear();
     ClearUsers();
+    rowSets_.Clear(true, false);
+}
+
+void clsArchivio::SetArchiveId(std::int32_t id) {
+    archiveId_ = id;
+    archiveIdText_.SetHex(static_cast<std::uint32_t>(id), false, 8);
 }
 
 // --- Object ids --------------------------------------------------------------
@@ -48,7 +88,25 @@ int clsArchivio::Reset() {
 void clsArchivio::ClearUsers() {
     owner_ = nullptr;
     current_ = nullptr;
+    for (int i = 0; i < sessions_.Count(); ++i)
+        DestroySession(i);
     sessions_.Clear(true, false);
+}
+
+int clsArchivio::Close() {
+    ClearUsers();
+    rowSets_.Clear(true, false);
+    return Reset();
+}
+
+void clsArchivio::DestroySession(int index) {
+    clsUser* user = sessions_.Get(index);
+    if (!user) return;
+    const clsCInts handles = user->GetOpenHandles();
+    user->GetOpenHandles().Clear(true, false);
+    for (int i = 0; i < handles.Count(); ++i)
+        if (const int* handle = handles.Get(i)) SqlClose(*handle);
+    sessions_.Delete(index, false);
 }
 
 int clsArchivio::Login() {
@@ -79,7 +137,7 @@ bool clsArchivio::RemoveUser(int index) {
     if (index == -2) {
         current_ = nullptr;
         for (int i = 0; i < sessions_.Count(); ++i)
-            if (sessions_.Get(i) != owner_) sessions_.Delete(i, false);
+            if (sessions_.Get(i) != owner_) DestroySession(i);
         return true;
     }
     clsUser* user = sessions_.Get(index);
@@ -87,11 +145,60 @@ bool clsArchivio::RemoveUser(int index) {
     // tables: the owner goes only with all sessions.
     if (!user || user == owner_) return false;
     if (user == current_) current_ = nullptr;
-    sessions_.Delete(index, false);
+    DestroySession(index);
     return true;
 }
 
-// --- Row sets by name --------------------------------------------------------
+// --- Row-set registry --------------------------------------------------------
+
+int clsArchivio::AddNamedRowSet(const clsString& name, clsRowSet* rowSet) {
+    if (!rowSet) return -1;
+    clsUser* user = rowSet->GetKind() == 2 ? current_ : owner_;
+    if (!user || user->RegisterRowSet(name, rowSet) < 0) {
+        delete rowSet;
+        return -1;
+    }
+    const int slot = rowSets_.Add(rowSet);
+    if (slot < 0) {
+        // The name must not outlive the row set it names.
+        NamedRowSets* names = user->GetNamedRowSets();
+        const int at = names->IndexOfValue(rowSet);
+        if (at >= 0) names->DeleteAt(at, true);
+        delete rowSet;
+    }
+    return slot;
+}
+
+int clsArchivio::AppendRowSet(clsRowSet* rowSet) {
+    if (!rowSet) return -1;
+    const int slot = rowSets_.Add(rowSet);
+    if (slot < 0) delete rowSet;
+    return slot;
+}
+
+clsRowSet* clsArchivio::FindRowSetById(std::int32_t id) const {
+    if (id == 0) return nullptr;
+    for (int i = 0; i < rowSets_.Count(); ++i) {
+        clsRowSet* rowSet = rowSets_.Get(i);
+        if (rowSet && rowSet->GetId() == id) return rowSet;
+    }
+    return nullptr;
+}
+
+std::int32_t clsArchivio::GetTableId(const clsString& table) const {
+    const clsRowSet* rowSet = FindRowSet(table);
+    return rowSet ? rowSet->GetId() : 0;
+}
+
+int clsArchivio::NewAutoincValue(const clsString& table) {
+    clsRowSet* rowSet = FindRowSet(table);
+    return rowSet ? rowSet->NewAutoIncValue() : -1;
+}
+
+void clsArchivio::DestroyRowSet(int slot) {
+    rowSets_.Delete(slot, false);
+    rowSets_.TrimNulls();
+}
 
 clsRowSet* clsArchivio::FindRowSet(const clsString& name) const {
     return FindNamedRowSet(name, nullptr, false);
@@ -107,6 +214,114 @@ clsRowSet* clsArchivio::FindNamedRowSet(const clsString& name, NamedRowSets** wh
     if (ownSessionOnly || !owner_ || owner_ == current_) return nullptr;
     if (where) *where = owner_->GetNamedRowSets();
     return owner_->FindRowSet(name);
+}
+
+// --- Tables and folders ------------------------------------------------------
+
+int clsArchivio::RemoveTable(const clsString& table, bool ownSessionOnly) {
+    SetModified();
+    NamedRowSets* where = nullptr;
+    clsRowSet* rowSet = FindNamedRowSet(table, &where, ownSessionOnly);
+    if (!rowSet) return 1;
+    if (!rowSet->GetDefinition().IsUserTable()) {
+        const unsigned int id = static_cast<unsigned int>(rowSet->GetId());
+        deletedObjects_.Add(&id);
+    }
+    if (rowSet->GetFolder() == kTrashFolder || !useTrash_) {
+        const int at = where->IndexOf(table);
+        if (at >= 0) where->DeleteAt(at, true);
+        const int slot = rowSets_.IndexOf(rowSet);
+        // A row set outside the list is not the archive's to destroy.
+        if (slot >= 0) DestroyRowSet(slot);
+        return 1;
+    }
+    rowSet->SetFolder(kTrashFolder);
+    clsString trashName = rowSet->GetName();
+    trashName += "_DELETED_";
+    trashName += Decimal(NewObjectId());
+    RenameTable(rowSet->GetName(), trashName);
+    return 1;
+}
+
+bool clsArchivio::RenameTable(const clsString& oldName, const clsString& newName) {
+    SetModified();
+    if (FindRowSet(newName)) return false;
+    NamedRowSets* where = nullptr;
+    clsRowSet* rowSet = FindNamedRowSet(oldName, &where, false);
+    if (!rowSet) return false;
+    rowSet->SetName(newName);
+    bool renamed = false;
+    for (int at = where->IndexOf(oldName); at >= 0; at = where->IndexOf(oldName)) {
+        clsRowSet* named = where->GetValue(at);
+        where->DeleteAt(at, true);
+        if (where->Add(newName, named) < 0) break;
+        renamed = true;
+    }
+    return renamed;
+}
+
+int clsArchivio::GetFolderId(const clsString& folder) {
+    return QueryInt("select Code from ZSYSFOLDERS where Name=" + quilbase::Quote(folder), 0);
+}
+
+int clsArchivio::AddFolder(const clsString& folder, int code, int parent) {
+    SetModified();
+    if (code < 0) code = QueryInt("select Code from ZSYSFOLDERS order by Code desc", 0) + 1;
+    clsString values = quilbase::Quote(folder);
+    values += ",";
+    values += Decimal(code);
+    values += ",";
+    values += Decimal(parent);
+    return AddRecord("ZSYSFOLDERS", "Name,Code,Parent", values) ? code : -1;
+}
+
+bool clsArchivio::IsInFolder(int a, int b) {
+    if (a == b) return true;
+    // Parent codes read from a damaged folder table may form a cycle: the
+    // walk ends when it meets a folder it has already passed.
+    clsCInts seen;
+    while (b != 0) {
+        if (a == b) return true;
+        if (seen.IndexOf(b) >= 0) return false;
+        seen.AddValue(b, 1);
+        b = QueryInt("select Parent from ZSYSFOLDERS where Code=" + Decimal(b), 0);
+    }
+    return false;
+}
+
+bool clsArchivio::FoldersContains(const clsString& folders, const clsString& table) {
+    const clsRowSet* rowSet = FindRowSet(table);
+    if (!rowSet) return false;
+    clsStrings names;
+    names.Split(folders, ',', clsStrings::kSplitValue, false);
+    for (int i = 0; i < names.Count(); ++i) {
+        const int code = GetFolderId(names.ValueAt(i));
+        if (code >= 0) return rowSet->IsInFolder(code);
+    }
+    return false;
+}
+
+int clsArchivio::ListTables(clsStrings& list, int folder, bool damagedOnly, bool withSubfolders) {
+    auto collect = [&](clsUser* user) {
+        NamedRowSets* names = user->GetNamedRowSets();
+        for (int i = 0; i < names->Count(); ++i) {
+            const clsRowSet* rowSet = names->GetValue(i);
+            if (!rowSet || rowSet->GetName().IsEmpty()) continue;
+            const bool inFolder = folder == -1 || (withSubfolders ? rowSet->IsInFolder(folder)
+                                                                  : rowSet->GetFolder() == folder);
+            if (!inFolder || (damagedOnly && !rowSet->IsDamaged())) continue;
+            list.Put(rowSet->GetName(), rowSet->GetName(), false);
+        }
+    };
+    if (current_) collect(current_);
+    if (owner_ && owner_ != current_) collect(owner_);
+    return list.Count();
+}
+
+int clsArchivio::AddRow(const clsString& table, const clsString& buffer) {
+    SetModified();
+    clsRowSet* rowSet = FindRowSet(table);
+    return rowSet ? (rowSet->AddRowFromBuffer(buffer) ? 1 : 0) : 0;
 }
 
 // --- Formulas ----------------------------------------------------------------

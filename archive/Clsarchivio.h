@@ -7,6 +7,9 @@
 // session, the lookup of row sets by name, and the variables that every
 // session receives.
 //
+// The declarations are grouped by the unit that implements them; each group
+// keeps its members in the private part under the same heading.
+//
 // Invariants:
 //   1. After construction and after every Reset session 0 is the owner and
 //      session 1 is current; a session's user index is its slot, and slots of
@@ -22,10 +25,20 @@
 //      that session only.
 //   6. Every session's scope 0 holds the built-in texts CR, LF, CRLF, TAB and
 //      NULL (kBuiltInVariables).
+//   7. The row-set list owns every table and query result; a query handle is
+//      a slot of it. A freed slot stays empty and is handed out again only
+//      when it was the last one (trailing empty slots are trimmed).
+//   8. Sessions go before the row sets: a session closes the handles it
+//      opened through the row-set list.
 #pragma once
 
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "QuilBase/Clsvcollection.h"
 #include "archive/Clsuser.h"
 
 #include <cstdint>
@@ -50,6 +63,12 @@ extern const BuiltInVariable kBuiltInVariables[kBuiltInVariableCount];
 
 class clsArchivio {
 public:
+    static constexpr int kFormatVersion = 38;
+    static constexpr int kTrashFolder = 6;
+    // Bits of the debug flags.
+    static constexpr int kLogStatements = 1;
+    static constexpr int kLogFormulas = 2;
+
     // An archive with the owner session 0 and the current session 1.
     clsArchivio();
     clsArchivio(const clsArchivio&) = delete;
@@ -69,6 +88,8 @@ public:
     int Reset();
     // Destroys every session; no owner and no current session remain.
     void ClearUsers();
+    // ClearUsers, destroys every row set, then Reset.
+    int Close();
     // The index of a new session, which becomes current; -1 when it cannot
     // be made or stored.
     int Login();
@@ -89,9 +110,45 @@ public:
 
     bool GetModified() const { return modified_; }
     void SetModified() { modified_ = true; }
+    void ClearModified() { modified_ = false; }
     bool IsCorrupted() const { return corrupted_; }
+    void SetCorrupted(bool corrupted) { corrupted_ = corrupted; }
 
-    // --- Row sets by name ---------------------------------------------------
+    // --- Archive state ------------------------------------------------------
+    int GetVersion() const { return version_; }
+    void SetVersion(int version) { version_ = version; }
+    int GetUserRelease() const { return userRelease_; }
+    void SetUserRelease(int release) { userRelease_ = release; }
+    int GetIncrementalRelease() const { return incrementalRelease_; }
+    void SetIncrementalRelease(int release) { incrementalRelease_ = release; }
+    std::int32_t GetArchiveId() const { return archiveId_; }
+    // Sets the id and its text (8 upper-case hexadecimal digits).
+    void SetArchiveId(std::int32_t id);
+    const quilbase::clsString& GetArchiveIdText() const { return archiveIdText_; }
+    quilbase::clsTArray<unsigned int>& GetDeletedObjects() { return deletedObjects_; }
+    const quilbase::clsString& GetBlobFolder() const { return blobFolder_; }
+    void SetBlobFolder(const quilbase::clsString& folder) { blobFolder_ = folder; }
+    const quilbase::clsString& GetFileName() const { return fileName_; }
+    void SetFileName(const quilbase::clsString& name) { fileName_ = name; }
+    int GetEncrypted() const { return encrypted_; }
+    void SetEncrypted(int encrypted) { encrypted_ = encrypted; }
+    int GetArchiveKey() const { return archiveKey_; }
+    void SetArchiveKey(int key) { archiveKey_ = key; }
+    int GetDebugFlags() const { return debugFlags_; }
+    void SetDebugFlags(int flags) { debugFlags_ = flags; }
+    bool GetUseTrash() const { return useTrash_; }
+    void SetUseTrash(bool useTrash) { useTrash_ = useTrash; }
+    const quilbase::clsString& GetArraySeparator() const { return arraySeparator_; }
+    void SetArraySeparator(const quilbase::clsString& separator) { arraySeparator_ = separator; }
+
+    // --- Row-set registry ---------------------------------------------------
+    // Registers the row set by name (kind 2 in the current session, tables
+    // and results in the owner's; a taken name keeps its first row set) and
+    // appends it to the row-set list, which takes ownership. The slot, or -1
+    // (the row set destroyed) when it cannot be stored.
+    int AddNamedRowSet(const quilbase::clsString& name, clsRowSet* rowSet);
+    // Appends without a name; the slot, or -1 (the row set destroyed).
+    int AppendRowSet(clsRowSet* rowSet);
     // The row set of that name for the current session: its own first, then
     // the owner's; null without a current session.
     clsRowSet* FindRowSet(const quilbase::clsString& name) const;
@@ -100,6 +157,157 @@ public:
     // names are not searched.
     clsRowSet* FindNamedRowSet(const quilbase::clsString& name, NamedRowSets** where,
                                bool ownSessionOnly) const;
+    // The first row set of the list with that object id; null for 0.
+    clsRowSet* FindRowSetById(std::int32_t id) const;
+    // The row set at the slot; null outside the list or for an empty slot.
+    clsRowSet* GetQueryRowSet(int handle) const { return rowSets_.Get(handle); }
+    int GetRowSetCount() const { return rowSets_.Count(); }
+    // The table's object id; 0 when there is no such table.
+    std::int32_t GetTableId(const quilbase::clsString& table) const;
+    // The table's auto-increment counter plus 1, stored back; -1 when there
+    // is no such table.
+    int NewAutoincValue(const quilbase::clsString& table);
+
+    // --- Tables and folders -------------------------------------------------
+    // Drops the table or, with the use-trash flag, moves it to the trash
+    // folder renamed name_DELETED_<id>; 1 in every case.
+    int RemoveTable(const quilbase::clsString& table, bool ownSessionOnly);
+    // True when the table now bears the new name.
+    bool RenameTable(const quilbase::clsString& oldName, const quilbase::clsString& newName);
+    int GetFolderId(const quilbase::clsString& folder);
+    // A negative code takes the highest code plus 1; the code, or -1.
+    int AddFolder(const quilbase::clsString& folder, int code, int parent);
+    // Whether folder b is folder a or lies below it. A walk that meets a
+    // folder twice (a cycle of parents) stops with false.
+    bool IsInFolder(int a, int b);
+    bool FoldersContains(const quilbase::clsString& folders, const quilbase::clsString& table);
+    // The names of the current session's and the owner's tables that pass
+    // the tests (folder -1: any); the number of entries in list.
+    int ListTables(quilbase::clsStrings& list, int folder, bool damagedOnly, bool withSubfolders);
+    // 0 when there is no such table.
+    int AddRow(const quilbase::clsString& table, const quilbase::clsString& buffer);
+
+    // --- Query handles (Archivequery.cpp) -----------------------------------
+    // Runs the statement in a new result; its handle, or -1.
+    int SqlQuery(const quilbase::clsString& statement, int mode,
+                 const quilbase::clsString& name = quilbase::clsString());
+    bool SqlExecute(const quilbase::clsString& statement, int mode);
+    // The result's row count; -2 when the statement failed.
+    int SqlExecuteCount(const quilbase::clsString& statement);
+    // 1 closed, 0 for an empty slot.
+    int SqlClose(int handle);
+    int SqlReload(int handle);
+    int SqlReloadFromMasterSources(int handle, const quilbase::clsString& statement,
+                                   const quilbase::clsString& where);
+    quilbase::clsString SqlGetQuery(int handle) const;
+    quilbase::clsString SqlGetQueryWhere(int handle) const;
+    // Column 0 of row 0 (0, 0.0 or empty for no rows); value when the
+    // statement fails. With writeBack the value is written there.
+    int QueryInt(const quilbase::clsString& statement, int value = 0, bool writeBack = false);
+    double QueryDouble(const quilbase::clsString& statement, double value = 0.0,
+                       bool writeBack = false);
+    quilbase::clsString QueryStr(const quilbase::clsString& statement,
+                                 const quilbase::clsString& value = quilbase::clsString(),
+                                 bool writeBack = false);
+    bool AddRecord(const quilbase::clsString& table, const quilbase::clsString& fields,
+                   const quilbase::clsString& values);
+    int AddRecords(const quilbase::clsString& table, const quilbase::clsString& fields,
+                   const quilbase::clsCStrings& values);
+
+    // Per-handle operations: a handle that names nothing answers the fixed
+    // value given and changes nothing.
+    quilbase::clsString SqlGetTextFieldByColumnRow(int handle, int row, int col, int index = -1);
+    quilbase::clsString SqlGetTextFieldByColumn(int handle, int col, int index = -1);
+    quilbase::clsString SqlGetTextFieldByNameRow(int handle, int row,
+                                                 const quilbase::clsString& name, int index = -1);
+    quilbase::clsString SqlGetTextFieldByName(int handle, const quilbase::clsString& name,
+                                              int index = -1);
+    int SqlGetIntFieldByColumn(int handle, int col, int index = -1);
+    int SqlGetIntFieldByName(int handle, const quilbase::clsString& name, int index = -1);
+    int SqlGetIntFieldByNameRow(int handle, int row, const quilbase::clsString& name,
+                                int index = -1);
+    std::uint64_t SqlGetU64FieldByColumn(int handle, int col, int index = -1);
+    std::uint64_t SqlGetU64FieldByName(int handle, const quilbase::clsString& name, int index = -1);
+    double SqlGetDoubleFieldByColumn(int handle, int col, int index = -1);
+    double SqlGetDoubleFieldByName(int handle, const quilbase::clsString& name, int index = -1);
+    quilbase::clsCurrency SqlGetCurrFieldByColumn(int handle, int col, int index = -1);
+    quilbase::clsCurrency SqlGetCurrFieldByName(int handle, const quilbase::clsString& name,
+                                                int index = -1);
+    quilbase::clsDateTime SqlGetDateFieldByColumn(int handle, int col, int index = -1);
+    quilbase::clsDateTime SqlGetDateFieldByName(int handle, const quilbase::clsString& name,
+                                                int index = -1);
+    int SqlSetTextFieldByColumnRow(int handle, int row, int col, const quilbase::clsString& text,
+                                   int index = -1);
+    int SqlSetTextFieldByColumn(int handle, int col, const quilbase::clsString& text,
+                                int index = -1);
+    void SqlSetTextFieldByName(int handle, const quilbase::clsString& name,
+                               const quilbase::clsString& text, int index = -1);
+    int SqlSetIntFieldByColumn(int handle, int col, int value, int index = -1);
+    void SqlSetIntFieldByName(int handle, const quilbase::clsString& name, int value,
+                              int index = -1);
+    int SqlSetIntFieldByNameRow(int handle, int row, const quilbase::clsString& name, int value,
+                                int index = -1);
+    int SqlSetU64FieldByColumn(int handle, int col, std::uint64_t value, int index = -1);
+    int SqlSetDoubleFieldByColumn(int handle, int col, double value, int index = -1);
+    int SqlSetCurrFieldByColumn(int handle, int col, const quilbase::clsCurrency& value,
+                                int index = -1);
+    int SqlSetDateFieldByColumn(int handle, int col, const quilbase::clsDateTime& value,
+                                int index = -1);
+    int SqlSetU64FieldByName(int handle, const quilbase::clsString& name, std::uint64_t value,
+                             int index = -1);
+    int SqlSetDoubleFieldByName(int handle, const quilbase::clsString& name, double value,
+                                int index = -1);
+    int SqlSetCurrFieldByName(int handle, const quilbase::clsString& name,
+                              const quilbase::clsCurrency& value, int index = -1);
+    int SqlSetDateFieldByName(int handle, const quilbase::clsString& name,
+                              const quilbase::clsDateTime& value, int index = -1);
+    int SqlGetRowCount(int handle);
+    int SqlGetColCount(int handle);
+    // 255 for an empty handle.
+    int SqlGetFieldTypeByColumn(int handle, int col);
+    quilbase::clsString SqlGetFieldName(int handle, int col);
+    int SqlGetFieldColumn(int handle, const quilbase::clsString& name);
+    int SqlGetMaxColumnWidth(int handle, int col);
+    int SqlGetRowHeight(int handle, int row);
+    int SqlSetRowHeight(int handle, int height, int row);
+    bool SqlIsArray(int handle, int col);
+    int SqlSetFieldArrayIndex(int handle, int col, int index);
+    int SqlGetFieldArrayIndex(int handle, int col);
+    int SqlGetFieldArrayCount(int handle, int col, int row);
+    bool SqlBof(int handle);
+    bool SqlEof(int handle);
+    int SqlFirst(int handle);
+    int SqlLast(int handle);
+    int SqlNext(int handle);
+    int SqlPrevious(int handle);
+    int SqlGetCurrentRow(int handle);
+    int SqlSetCurrentRow(int handle, int row);
+    std::int32_t SqlGetRowIdObj(int handle, int row);
+    int SqlFindRowByIdObj(int handle, std::int32_t id);
+    int SqlAddVariables(int handle, const quilbase::clsString& prefix);
+    int SqlSetPrefix(int handle, const quilbase::clsString& prefix, bool keepQualifier);
+    int SqlGetFields(int handle, quilbase::clsStrings& names, quilbase::clsString& letters);
+    int SqlGetLinkedFields(int handle, quilbase::clsStrings& out);
+    quilbase::clsString SqlGetLinkedFieldsText(int handle);
+    void SqlSetLinkedFields(int handle, const quilbase::clsString& text);
+    quilbase::clsString SqlGetLinkedFieldValue(int handle, const quilbase::clsString& field,
+                                               const quilbase::clsString& key);
+    quilbase::clsString SqlGetLinkedFieldKey(int handle, const quilbase::clsString& field,
+                                             const quilbase::clsString& value);
+    int SqlReloadLinkedField(int handle, const quilbase::clsString& field, int row);
+    int SqlGetLinkedFieldValues(int handle, const quilbase::clsString& field,
+                                quilbase::clsStrings& out);
+    int SqlMergeLinkedFields(int handle, const quilbase::clsString& text);
+    quilbase::clsString GetLinkedFields(const quilbase::clsString& table);
+    void SetLinkedFields(const quilbase::clsString& table, const quilbase::clsString& text);
+    int SetOrderBy(const quilbase::clsString& table, const quilbase::clsString& order);
+
+    // --- Debug log (Archivelog.cpp) -----------------------------------------
+    static constexpr int kLogLimit = 100;
+    // Appends the line (dropping the oldest beyond 101) and rewrites
+    // "zorvan_log.txt" in the current directory.
+    void Log(const quilbase::clsString& text);
+    const quilbase::clsCStrings& GetLogLines() const { return logLines_; }
 
     // --- Formulas -----------------------------------------------------------
     // The result text of the formula in the current session's parser (the two
@@ -122,17 +330,65 @@ public:
     // count, 0 without a current session.
     int ListVariables(quilbase::clsPCollection<clsVariabili>& out) const;
 
-    // --- Linked databases ---------------------------------------------------
+    // --- System tables and options (Archivesystem.cpp) ----------------------
+
+    // --- New archives and table definitions (Archivetables.cpp) -------------
+
+    // --- Archive file (Archivefile.cpp, Archiveupgrade.cpp) -----------------
+
+    // --- Row and field operations (Archiverows.cpp) -------------------------
+
+    // --- Table folders (Archivefolders.cpp) ---------------------------------
+
+    // --- Blobs (Archiveblobs.cpp) -------------------------------------------
+
+    // --- Linked databases (Archiveodbc.cpp) ---------------------------------
     // The linked ODBC database of that name; null when none is linked.
     kvodbc::clsOdbcDatabase* FindOdbcDatabase(const quilbase::clsString& name) const;
 
+    // --- Merging (Archivemerge.cpp) -----------------------------------------
+
+    // --- Sheets and records (Archivesheets.cpp) ------------------------------
+
 private:
+    // Closes the handles the session opened, then destroys it.
+    void DestroySession(int index);
+    // The row set at the handle, for the per-handle operations.
+    clsRowSet* Handle(int handle) const { return rowSets_.Get(handle); }
+    // As Handle; sets the modified flag when there is one.
+    clsRowSet* HandleForWrite(int handle);
+    // Drops the row set at the slot and trims trailing empty slots.
+    void DestroyRowSet(int slot);
+
+    quilbase::clsPCollection<clsRowSet> rowSets_{1};
+    quilbase::clsCStrings logLines_;
+    int version_ = kFormatVersion;
+    int userRelease_ = 0;
+    int incrementalRelease_ = 0;
+    quilbase::clsTArray<unsigned int> deletedObjects_{10000};
+    std::int32_t archiveId_ = 0;
+    quilbase::clsString archiveIdText_;
     std::int32_t objectId_ = 1;
+    quilbase::clsString blobFolder_;
     clsUser* owner_ = nullptr;
     quilbase::clsPCollection<clsUser> sessions_{1};
     bool modified_ = false;
     bool corrupted_ = false;
     clsUser* current_ = nullptr;
+    quilbase::clsString fileName_;
+    int encrypted_ = 0;
+    int archiveKey_ = 0;
+    int debugFlags_ = 0;
+    bool useTrash_ = false;
+    quilbase::clsString arraySeparator_{"\n"};
+
+    // --- System tables and options: members ---------------------------------
+
+    // --- Archive file: members ----------------------------------------------
+
+    // --- Linked databases: members ------------------------------------------
+
+    // --- Sheets and records: members -----------------------------------------
 };
 
 } // namespace zorvan

@@ -21,4 +21,11 @@ clsRowSet* clsUser::FindRowSet(const clsString& name) {
     return at < 0 ? nullptr : namedRowSets_->GetValue(at);
 }
 
+bool clsUser::ForgetHandle(int handle) {
+    const int at = openHandles_.IndexOf(handle);
+    if (at < 0) return false;
+    openHandles_.Delete(at, true);
+    return true;
+}
+
 } // namespace zorvan

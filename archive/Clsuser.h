@@ -16,7 +16,9 @@
 #pragma once
 
 #include "QuilBase/Clscollection.h"
+#include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
 #include "expr/Clsparser.h"
 
 #include <memory>
@@ -43,8 +45,17 @@ public:
     clsRowSet* FindRowSet(const quilbase::clsString& name);
     NamedRowSets* GetNamedRowSets() const { return namedRowSets_.get(); }
 
+    // The query handles this session opened and has not closed.
+    quilbase::clsCInts& GetOpenHandles() { return openHandles_; }
+    // Drops the first entry equal to the handle; false when there is none.
+    bool ForgetHandle(int handle);
+    // The session's options (name -> value).
+    quilbase::clsStrings& GetOptions() { return options_; }
+
 private:
     int userIndex_;
+    quilbase::clsCInts openHandles_;
+    quilbase::clsStrings options_;
     // Held by pointer so that units which only pass the collection around
     // need not instantiate it.
     std::unique_ptr<NamedRowSets> namedRowSets_;

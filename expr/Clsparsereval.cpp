@@ -27,6 +27,7 @@
 //   | #%   | L    |  |      |      |  | >>   | :    |
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
 
@@ -219,6 +220,8 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool applySu
     try {
         if (&result == &formula)
             quilbase::ThrowError("clsParser::Compute: Return value overwrites formula!");
+        if (archive_ && (archive_->GetDebugFlags() & clsArchivio::kLogFormulas))
+            archive_->Log(formula);
         return Evaluate(formula, result, applySubstitutions);
     } catch (const std::exception&) {
         return -1;

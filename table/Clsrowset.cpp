@@ -49,6 +49,11 @@ void clsRowSet::Clear() {
     cursor_ = kBeforeFirst;
 }
 
+bool clsRowSet::IsInFolder(int folder) const {
+    if (GetFolder() == folder) return true;
+    return archive_ && archive_->IsInFolder(folder, GetFolder());
+}
+
 clsRowSet* clsRowSet::GetRootTable() {
     clsRowSet* at = this;
     // A source chain is short; the bound guards a cycle built by mistake.

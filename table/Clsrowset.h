@@ -57,6 +57,11 @@ public:
     const quilbase::clsString& GetName() const { return definition_.GetName(); }
     void SetName(const quilbase::clsString& name) { definition_.SetName(name); }
     std::int32_t GetFolder() const { return definition_.GetFolder(); }
+    void SetFolder(std::int32_t folder) { definition_.SetFolder(folder); }
+    // True when the table's folder is the folder or lies below it.
+    bool IsInFolder(int folder) const;
+    // Tables read from a file keep their stored id.
+    void SetTableId(std::int32_t id) { id_ = id; }
     bool IsDamaged() const { return definition_.IsDamaged(); }
     int GetKind() const { return kind_; }
     clsRowSet* GetSource() const { return source_; }

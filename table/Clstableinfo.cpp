@@ -184,6 +184,7 @@ void clsTableInfo::Set(clsRowSet* owner, const char* name, const char* fieldList
     autoIncCounter_ = autoIncCounter;
     autoIncColumn_ = autoIncColumn;
     damaged_ = 0;
+    userTable_ = false;
     for (int i = 0; i < fieldNames_.Count(); ++i)
         widths_.AddValue(widths ? widths[i] : kDefaultWidth, 1);
     filter_ = filter;
@@ -200,6 +201,7 @@ void clsTableInfo::Clear() {
     autoIncCounter_ = 0;
     autoIncColumn_ = -1;
     damaged_ = 0;
+    userTable_ = false;
     name_ = "";
     filter_ = "";
     filterOn_ = 0;
@@ -225,6 +227,7 @@ void clsTableInfo::Assign(const clsTableInfo& other) {
     autoIncCounter_ = other.autoIncCounter_;
     autoIncColumn_ = other.autoIncColumn_;
     damaged_ = other.damaged_;
+    userTable_ = other.userTable_;
     name_ = other.name_;
     filter_ = other.filter_;
     filterOn_ = other.filterOn_;

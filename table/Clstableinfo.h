@@ -112,6 +112,9 @@ public:
     void SetAutoIncCounter(std::int32_t n) { autoIncCounter_ = n; }
     std::int32_t GetAutoIncColumn() const { return autoIncColumn_; }
     void SetAutoIncColumn(std::int32_t col) { autoIncColumn_ = col; }
+    // A session's private copy of a shared table.
+    bool IsUserTable() const { return userTable_; }
+    void SetUserTable(bool userTable) { userTable_ = userTable; }
     bool IsDamaged() const { return damaged_ != 0; }
     void SetDamaged(bool damaged) { damaged_ = damaged ? 1 : 0; }
     const quilbase::clsString& GetName() const { return name_; }
@@ -139,6 +142,7 @@ private:
     std::int32_t autoIncCounter_ = 0;
     std::int32_t autoIncColumn_ = -1;
     std::int32_t damaged_ = 0;
+    bool userTable_ = false;
     quilbase::clsString name_;
     quilbase::clsString filter_;
     std::int32_t filterOn_ = 0;

@@ -1,0 +1,647 @@
+// Archivequery: query handles of clsArchivio.
+//
+// A statement runs in a new result row set appended to the archive's
+// row-set list; the slot is the handle through which every reader and writer
+// outside the table engine reaches the result. Results reference the rows of
+// their tables, so writes through a handle change the tables in memory.
+// A handle that names nothing answers a fixed value and changes nothing, not
+// even the modified flag.
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "table/Clsrowset.h"
+
+#include <exception>
+#include <memory>
+#include <new>
+
+namespace zorvan {
+
+using quilbase::clsCStrings;
+using quilbase::clsCurrency;
+using quilbase::clsDateTime;
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+// Closes the current session's variable scope on every way out.
+class ScopeGuard {
+public:
+    explicit ScopeGuard(clsUser* user) : user_(user) { user_->PushVariables(); }
+    ~ScopeGuard() { user_->PopVariables(); }
+    ScopeGuard(const ScopeGuard&) = delete;
+    ScopeGuard& operator=(const ScopeGuard&) = delete;
+
+private:
+    clsUser* user_;
+};
+
+// The handle's result closed when the reader is done with it.
+class HandleCloser {
+public:
+    HandleCloser(clsArchivio& archive, int handle) : archive_(archive), handle_(handle) {}
+    ~HandleCloser() {
+        if (handle_ >= 0) archive_.SqlClose(handle_);
+    }
+    HandleCloser(const HandleCloser&) = delete;
+    HandleCloser& operator=(const HandleCloser&) = delete;
+
+private:
+    clsArchivio& archive_;
+    int handle_;
+};
+
+} // namespace
+
+clsRowSet* clsArchivio::HandleForWrite(int handle) {
+    clsRowSet* rowSet = Handle(handle);
+    if (rowSet) SetModified();
+    return rowSet;
+}
+
+// --- Statements ------------------------------------------------------------------
+
+int clsArchivio::SqlQuery(const clsString& statement, int mode, const clsString& name) {
+    if (debugFlags_ & kLogStatements) Log(statement);
+    if (!current_) return -1;
+    std::unique_ptr<clsSqlRowSet> result;
+    try {
+        result = std::make_unique<clsSqlRowSet>(this);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    clsUser* user = current_;
+    ScopeGuard scope(user);
+    if (statement.Length() != 0 && result->Execute(statement, 0, mode == 1) < 0) return -1;
+    result->SetName(name);
+    const int handle =
+        name.IsEmpty() ? AppendRowSet(result.release()) : AddNamedRowSet(name, result.release());
+    if (handle < 0) return -1;
+    if (user->GetOpenHandles().AddValue(handle, 1) < 0) {
+        SqlClose(handle);
+        return -1;
+    }
+    return handle;
+}
+
+bool clsArchivio::SqlExecute(const clsString& statement, int mode) {
+    SetModified();
+    try {
+        const int handle = SqlQuery(statement, mode);
+        SqlClose(handle);
+        return handle >= 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int clsArchivio::SqlExecuteCount(const clsString& statement) {
+    SetModified();
+    try {
+        const int handle = SqlQuery(statement, 1);
+        if (handle < 0) return -2;
+        HandleCloser closer(*this, handle);
+        return Handle(handle)->GetRowCount();
+    } catch (const std::exception&) {
+        return -2;
+    }
+}
+
+int clsArchivio::SqlClose(int handle) {
+    clsRowSet* rowSet = Handle(handle);
+    if (!rowSet) return 0;
+    // The handle is dropped from whichever session opened it: a slot holds
+    // one result at a time, so at most one session lists it.
+    for (int i = 0; i < sessions_.Count(); ++i)
+        if (clsUser* user = sessions_.Get(i); user && user->ForgetHandle(handle)) break;
+    // A named result must not stay reachable by its name.
+    if (!rowSet->GetName().IsEmpty()) {
+        for (int i = 0; i < sessions_.Count(); ++i) {
+            clsUser* user = sessions_.Get(i);
+            if (!user) continue;
+            NamedRowSets* names = user->GetNamedRowSets();
+            for (int at = names->IndexOfValue(rowSet); at >= 0; at = names->IndexOfValue(rowSet))
+                names->DeleteAt(at, true);
+        }
+    }
+    DestroyRowSet(handle);
+    return 1;
+}
+
+int clsArchivio::SqlReload(int handle) {
+    clsRowSet* rowSet = Handle(handle);
+    return rowSet ? rowSet->Reload() : -1;
+}
+
+int clsArchivio::SqlReloadFromMasterSources(int handle, const clsString& statement,
+                                            const clsString& where) {
+    clsRowSet* rowSet = Handle(handle);
+    if (!rowSet) {
+        rowSet = Handle(SqlQuery(clsString(), 0));
+        if (!rowSet) return -1;
+    }
+    (void)statement;
+    (void)where;
+    return rowSet->Reload();
+}
+
+clsString clsArchivio::SqlGetQuery(int handle) const {
+    const clsRowSet* rowSet = Handle(handle);
+    return rowSet ? rowSet->GetQuery() : clsString();
+}
+
+clsString clsArchivio::SqlGetQueryWhere(int handle) const {
+    const clsRowSet* rowSet = Handle(handle);
+    return rowSet ? rowSet->GetQueryWhere() : clsString();
+}
+
+// --- Single values ---------------------------------------------------------------
+
+namespace {
+
+template <class T, class Read, class Write>
+T QueryValue(clsArchivio& archive, const clsString& statement, const T& value, bool writeBack,
+             Read read, Write write) {
+    const int handle = archive.SqlQuery(statement, 1);
+    if (handle < 0) return value;
+    HandleCloser closer(archive, handle);
+    clsRowSet* result = archive.GetQueryRowSet(handle);
+    T answer{};
+    if (result->GetRow(0)) answer = read(*result, result->GetFieldArrayIndex(0));
+    if (writeBack) write(*result);
+    return answer;
+}
+
+} // namespace
+
+int clsArchivio::QueryInt(const clsString& statement, int value, bool writeBack) {
+    return QueryValue<int>(
+        *this, statement, value, writeBack,
+        [](clsRowSet& rs, int index) { return rs.GetIntField(0, 0, index); },
+        [&](clsRowSet& rs) { rs.SetIntField(0, value, 0, 0); });
+}
+
+double clsArchivio::QueryDouble(const clsString& statement, double value, bool writeBack) {
+    return QueryValue<double>(
+        *this, statement, value, writeBack,
+        [](clsRowSet& rs, int index) {
+            return static_cast<double>(rs.GetDoubleField(0, 0, index));
+        },
+        [&](clsRowSet& rs) { rs.SetDoubleField(0, value, 0, 0); });
+}
+
+clsString clsArchivio::QueryStr(const clsString& statement, const clsString& value,
+                                bool writeBack) {
+    return QueryValue<clsString>(
+        *this, statement, value, writeBack,
+        [](clsRowSet& rs, int index) { return rs.GetTextField(0, 0, index); },
+        [&](clsRowSet& rs) { rs.SetTextField(0, value, 0, 0); });
+}
+
+// --- Records ---------------------------------------------------------------------
+
+bool clsArchivio::AddRecord(const clsString& table, const clsString& fields,
+                            const clsString& values) {
+    SetModified();
+    return SqlExecute("insert into " + table + "(" + fields + ") values(" + values + ")", 0);
+}
+
+int clsArchivio::AddRecords(const clsString& table, const clsString& fields,
+                            const clsCStrings& values) {
+    SetModified();
+    clsRowSet* rowSet = FindRowSet(table);
+    if (!rowSet) return 0;
+    clsStrings names;
+    names.Split(fields, ',', clsStrings::kSplitValue, false);
+    const int n = names.Count();
+    if (n == 0) return 0;
+    clsString letters;
+    for (int i = 0; i < n; ++i)
+        letters += static_cast<char>(quilbase::FoldUpper(
+            static_cast<unsigned char>(rowSet->GetFieldTypeByName(names.ValueAt(i)))));
+
+    int answer = 0;
+    clsString row;
+    for (int k = 0; k < values.Count(); ++k) {
+        const int field = k % n;
+        clsString value = values.ValueAt(k);
+        if (letters[field] == 'T')
+            value = quilbase::Quote(value);
+        else
+            value.Replace(",", ".", true, false);
+        if (field > 0) row += ",";
+        row += value;
+        if (field == n - 1) {
+            answer = SqlExecute("insert into " + table + "(" + fields + ") values(" + row + ")", 0)
+                         ? 1
+                         : 0;
+            row.Clear();
+        }
+    }
+    return answer;
+}
+
+// --- Per-handle reads ------------------------------------------------------------
+
+clsString clsArchivio::SqlGetTextFieldByColumnRow(int handle, int row, int col, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetTextField(col, row, index) : clsString();
+}
+
+clsString clsArchivio::SqlGetTextFieldByColumn(int handle, int col, int index) {
+    return SqlGetTextFieldByColumnRow(handle, clsRowSet::kCurrent, col, index);
+}
+
+clsString clsArchivio::SqlGetTextFieldByNameRow(int handle, int row, const clsString& name,
+                                                int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetTextFieldByName(name, row, index) : clsString();
+}
+
+clsString clsArchivio::SqlGetTextFieldByName(int handle, const clsString& name, int index) {
+    return SqlGetTextFieldByNameRow(handle, clsRowSet::kCurrent, name, index);
+}
+
+int clsArchivio::SqlGetIntFieldByColumn(int handle, int col, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetIntField(col, clsRowSet::kCurrent, index) : 0;
+}
+
+int clsArchivio::SqlGetIntFieldByName(int handle, const clsString& name, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetIntFieldByName(name, clsRowSet::kCurrent, index) : 0;
+}
+
+int clsArchivio::SqlGetIntFieldByNameRow(int handle, int row, const clsString& name, int index) {
+    clsRowSet* rs = Handle(handle);
+    if (!rs) return 0;
+    const int cursor = rs->GetCurrentRow();
+    int value = 0;
+    if (rs->SetCurrentRow(row) >= 0)
+        value = rs->GetIntFieldByName(name, clsRowSet::kCurrent, index);
+    rs->SetCurrentRow(cursor);
+    return value;
+}
+
+std::uint64_t clsArchivio::SqlGetU64FieldByColumn(int handle, int col, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetU64Field(col, clsRowSet::kCurrent, index) : 0;
+}
+
+std::uint64_t clsArchivio::SqlGetU64FieldByName(int handle, const clsString& name, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetU64FieldByName(name, clsRowSet::kCurrent, index) : 0;
+}
+
+double clsArchivio::SqlGetDoubleFieldByColumn(int handle, int col, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? static_cast<double>(rs->GetDoubleField(col, clsRowSet::kCurrent, index)) : 0.0;
+}
+
+double clsArchivio::SqlGetDoubleFieldByName(int handle, const clsString& name, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? static_cast<double>(rs->GetDoubleFieldByName(name, clsRowSet::kCurrent, index))
+              : 0.0;
+}
+
+clsCurrency clsArchivio::SqlGetCurrFieldByColumn(int handle, int col, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetCurrField(col, clsRowSet::kCurrent, index) : clsCurrency(0, 2);
+}
+
+clsCurrency clsArchivio::SqlGetCurrFieldByName(int handle, const clsString& name, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetCurrFieldByName(name, clsRowSet::kCurrent, index) : clsCurrency(0, 2);
+}
+
+clsDateTime clsArchivio::SqlGetDateFieldByColumn(int handle, int col, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetDateField(col, clsRowSet::kCurrent, index) : clsDateTime();
+}
+
+clsDateTime clsArchivio::SqlGetDateFieldByName(int handle, const clsString& name, int index) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetDateFieldByName(name, clsRowSet::kCurrent, index) : clsDateTime();
+}
+
+// --- Per-handle writes -----------------------------------------------------------
+
+int clsArchivio::SqlSetTextFieldByColumnRow(int handle, int row, int col, const clsString& text,
+                                            int index) {
+    clsRowSet* rs = HandleForWrite(handle);
+    return rs ? rs->SetTextField(col, text, row, index) : 0;
+}
+
+int clsArchivio::SqlSetTextFieldByColumn(int handle, int col, const clsString& text, int index) {
+    return SqlSetTextFieldByColumnRow(handle, clsRowSet::kCurrent, col, text, index);
+}
+
+void clsArchivio::SqlSetTextFieldByName(int handle, const clsString& name, const clsString& text,
+                                        int index) {
+    clsRowSet* rs = HandleForWrite(handle);
+    if (!rs) return;
+    const int col = rs->FindField(name);
+    if (col >= 0) rs->SetTextField(col, text, clsRowSet::kCurrent, index);
+}
+
+int clsArchivio::SqlSetIntFieldByColumn(int handle, int col, int value, int index) {
+    clsRowSet* rs = HandleForWrite(handle);
+    return rs ? rs->SetIntField(col, value, clsRowSet::kCurrent, index) : 0;
+}
+
+void clsArchivio::SqlSetIntFieldByName(int handle, const clsString& name, int value, int index) {
+    clsRowSet* rs = HandleForWrite(handle);
+    if (!rs) return;
+    const int col = rs->FindField(name);
+    if (col >= 0) rs->SetIntField(col, value, clsRowSet::kCurrent, index);
+}
+
+int clsArchivio::SqlSetIntFieldByNameRow(int handle, int row, const clsString& name, int value,
+                                         int index) {
+    clsRowSet* rs = HandleForWrite(handle);
+    if (!rs) return 0;
+    const int cursor = rs->GetCurrentRow();
+    if (rs->SetCurrentRow(row) >= 0) {
+        const int col = rs->FindField(name);
+        if (col >= 0) rs->SetIntField(col, value, clsRowSet::kCurrent, index);
+    }
+    return rs->SetCurrentRow(cursor);
+}
+
+int clsArchivio::SqlSetU64FieldByColumn(int handle, int col, std::uint64_t value, int index) {
+    clsRowSet* rs = HandleForWrite(handle);
+    return rs ? rs->SetU64Field(col, value, clsRowSet::kCurrent, index) : 0;
+}
+
+int clsArchivio::SqlSetDoubleFieldByColumn(int handle, int col, double value, int index) {
+    clsRowSet* rs = HandleForWrite(handle);
+    return rs ? rs->SetDoubleField(col, value, clsRowSet::kCurrent, index) : 0;
+}
+
+int clsArchivio::SqlSetCurrFieldByColumn(int handle, int col, const clsCurrency& value, int index) {
+    clsRowSet* rs = HandleForWrite(handle);
+    return rs ? rs->SetCurrField(col, value, clsRowSet::kCurrent, index) : 0;
+}
+
+int clsArchivio::SqlSetDateFieldByColumn(int handle, int col, const clsDateTime& value, int index) {
+    clsRowSet* rs = HandleForWrite(handle);
+    return rs ? rs->SetDateField(col, value, clsRowSet::kCurrent, index) : 0;
+}
+
+namespace {
+
+// By-name setters of the typed values: a name that is no field answers the
+// negative column index and writes nothing.
+template <class Set> int SetByName(clsRowSet* rs, const clsString& name, Set set) {
+    if (!rs) return 0;
+    const int col = rs->FindField(name);
+    return col < 0 ? col : set(*rs, col);
+}
+
+} // namespace
+
+int clsArchivio::SqlSetU64FieldByName(int handle, const clsString& name, std::uint64_t value,
+                                      int index) {
+    return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
+        return rs.SetU64Field(col, value, clsRowSet::kCurrent, index);
+    });
+}
+
+int clsArchivio::SqlSetDoubleFieldByName(int handle, const clsString& name, double value,
+                                         int index) {
+    return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
+        return rs.SetDoubleField(col, value, clsRowSet::kCurrent, index);
+    });
+}
+
+int clsArchivio::SqlSetCurrFieldByName(int handle, const clsString& name, const clsCurrency& value,
+                                       int index) {
+    return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
+        return rs.SetCurrField(col, value, clsRowSet::kCurrent, index);
+    });
+}
+
+int clsArchivio::SqlSetDateFieldByName(int handle, const clsString& name, const clsDateTime& value,
+                                       int index) {
+    return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
+        return rs.SetDateField(col, value, clsRowSet::kCurrent, index);
+    });
+}
+
+// --- Per-handle shape and cursor ---------------------------------------------------
+
+int clsArchivio::SqlGetRowCount(int handle) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetRowCount() : -1;
+}
+
+int clsArchivio::SqlGetColCount(int handle) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetColCount() : -1;
+}
+
+int clsArchivio::SqlGetFieldTypeByColumn(int handle, int col) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? static_cast<unsigned char>(rs->GetFieldType(col)) : 255;
+}
+
+clsString clsArchivio::SqlGetFieldName(int handle, int col) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetFieldName(col) : clsString();
+}
+
+int clsArchivio::SqlGetFieldColumn(int handle, const clsString& name) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->FindField(name) : -1;
+}
+
+int clsArchivio::SqlGetMaxColumnWidth(int handle, int col) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetMaxColumnWidth(col) : 0;
+}
+
+int clsArchivio::SqlGetRowHeight(int handle, int row) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetRowHeight(row) : 0;
+}
+
+int clsArchivio::SqlSetRowHeight(int handle, int height, int row) {
+    clsRowSet* rs = HandleForWrite(handle);
+    if (!rs) return 0;
+    rs->SetRowHeight(height, row);
+    return rs->GetRowHeight(row);
+}
+
+bool clsArchivio::SqlIsArray(int handle, int col) {
+    clsRowSet* rs = Handle(handle);
+    return rs && rs->IsArray(col);
+}
+
+int clsArchivio::SqlSetFieldArrayIndex(int handle, int col, int index) {
+    clsRowSet* rs = Handle(handle);
+    if (!rs) return -1;
+    rs->SetFieldArrayIndex(col, index);
+    return rs->GetFieldArrayIndex(col);
+}
+
+int clsArchivio::SqlGetFieldArrayIndex(int handle, int col) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetFieldArrayIndex(col) : -1;
+}
+
+int clsArchivio::SqlGetFieldArrayCount(int handle, int col, int row) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetFieldArrayCount(col, row) : -1;
+}
+
+bool clsArchivio::SqlBof(int handle) {
+    clsRowSet* rs = Handle(handle);
+    return !rs || rs->Bof();
+}
+
+bool clsArchivio::SqlEof(int handle) {
+    clsRowSet* rs = Handle(handle);
+    return !rs || rs->Eof();
+}
+
+int clsArchivio::SqlFirst(int handle) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->First() : -1;
+}
+
+int clsArchivio::SqlLast(int handle) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->Last() : -1;
+}
+
+int clsArchivio::SqlNext(int handle) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->Next() : -1;
+}
+
+int clsArchivio::SqlPrevious(int handle) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->Previous() : -1;
+}
+
+int clsArchivio::SqlGetCurrentRow(int handle) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetCurrentRow() : -1;
+}
+
+int clsArchivio::SqlSetCurrentRow(int handle, int row) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->SetCurrentRow(row) : -1;
+}
+
+std::int32_t clsArchivio::SqlGetRowIdObj(int handle, int row) {
+    clsRowSet* rs = Handle(handle);
+    if (!rs) return 0;
+    const std::int32_t id = rs->GetRowId(row);
+    return id < 0 ? 0 : id;
+}
+
+int clsArchivio::SqlFindRowByIdObj(int handle, std::int32_t id) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->FindRowById(id) : -1;
+}
+
+int clsArchivio::SqlAddVariables(int handle, const clsString& prefix) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->AddVariables(prefix, clsRowSet::kCurrent) : -1;
+}
+
+int clsArchivio::SqlSetPrefix(int handle, const clsString& prefix, bool keepQualifier) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? (rs->SetPrefix(prefix, keepQualifier) ? 1 : 0) : 0;
+}
+
+int clsArchivio::SqlGetFields(int handle, clsStrings& names, clsString& letters) {
+    clsRowSet* rs = Handle(handle);
+    if (!rs) return -1;
+    names.Split(rs->GetFieldsText(), ',', clsStrings::kSplitValue, false);
+    letters = rs->GetFieldTypes();
+    return 0;
+}
+
+// --- Linked fields ---------------------------------------------------------------
+
+int clsArchivio::SqlGetLinkedFields(int handle, clsStrings& out) {
+    clsRowSet* rs = Handle(handle);
+    if (!rs) return -1;
+    // A comma between apostrophes belongs to the definition.
+    const clsString text = rs->GetLinkedFieldsText();
+    out.Clear(true);
+    clsString piece;
+    bool quoted = false;
+    for (int i = 0; i < text.Length(); ++i) {
+        const char c = text[i];
+        if (c == '\'') quoted = !quoted;
+        if (c == ',' && !quoted) {
+            out.Add(piece);
+            piece.Clear();
+        } else {
+            piece += c;
+        }
+    }
+    if (text.Length() != 0) out.Add(piece);
+    return 0;
+}
+
+clsString clsArchivio::SqlGetLinkedFieldsText(int handle) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetLinkedFieldsText() : clsString();
+}
+
+void clsArchivio::SqlSetLinkedFields(int handle, const clsString& text) {
+    if (clsRowSet* rs = Handle(handle)) rs->SetLinkedFieldsText(text);
+}
+
+clsString clsArchivio::SqlGetLinkedFieldValue(int handle, const clsString& field,
+                                              const clsString& key) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetLinkedFieldValue(field, key) : clsString();
+}
+
+clsString clsArchivio::SqlGetLinkedFieldKey(int handle, const clsString& field,
+                                            const clsString& value) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetLinkedFieldKey(field, value) : clsString();
+}
+
+int clsArchivio::SqlReloadLinkedField(int handle, const clsString& field, int row) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->ReloadLinkedField(field, row) : 0;
+}
+
+int clsArchivio::SqlGetLinkedFieldValues(int handle, const clsString& field, clsStrings& out) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->GetLinkedFieldValues(field, out) : 0;
+}
+
+int clsArchivio::SqlMergeLinkedFields(int handle, const clsString& text) {
+    clsRowSet* rs = Handle(handle);
+    return rs ? rs->MergeLinkedFields(text) : 0;
+}
+
+clsString clsArchivio::GetLinkedFields(const clsString& table) {
+    clsRowSet* rs = FindRowSet(table);
+    return rs ? rs->GetLinkedFieldsText() : clsString();
+}
+
+void clsArchivio::SetLinkedFields(const clsString& table, const clsString& text) {
+    if (clsRowSet* rs = FindRowSet(table)) rs->SetLinkedFieldsText(text);
+}
+
+int clsArchivio::SetOrderBy(const clsString& table, const clsString& order) {
+    clsRowSet* rs = FindRowSet(table);
+    if (!rs) return 0;
+    rs->SetOrderBy(order);
+    return 1;
+}
+
+} // namespace zorvan
