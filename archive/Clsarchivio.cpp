@@ -236,15 +236,15 @@ int clsArchivio::RemoveTable(const clsString& table, bool ownSessionOnly) {
         return 1;
     }
     rowSet->SetFolder(kTrashFolder);
-    clsString trashName = rowSet->GetName();
-    trashName += "_DELETED_";
-    trashName += Decimal(NewObjectId());
-    RenameTable(rowSet->GetName(), trashName);
+    const clsString name = rowSet->GetName();
+    RenameTable(name, name + "_DELETED_" + Decimal(NewObjectId()));
     return 1;
 }
 
-bool clsArchivio::RenameTable(const clsString& oldName, const clsString& newName) {
+bool clsArchivio::RenameTable(const clsString& oldNameRef, const clsString& newName) {
     SetModified();
+    // The old name may be the table's own name, which changes below.
+    const clsString oldName = oldNameRef;
     if (FindRowSet(newName)) return false;
     NamedRowSets* where = nullptr;
     clsRowSet* rowSet = FindNamedRowSet(oldName, &where, false);

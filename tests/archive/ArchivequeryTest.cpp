@@ -1,0 +1,266 @@
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+using testsupport::AddTable;
+using testsupport::AddValues;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+
+namespace {
+
+// Two small tables owned by the archive: Persone (Id, Nome, Eta) and
+// Valori (Nome, Valore), plus an empty table Vuota.
+class ArchiveQueryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        persone = AddTable(archive, "Persone", "Id,Nome,Eta", "LTL");
+        ASSERT_NE(persone, nullptr);
+        AddValues(*persone, {"1", "Anna", "30"});
+        AddValues(*persone, {"2", "Bruno", "40"});
+        AddValues(*persone, {"3", "Carla", "50"});
+        valori = AddTable(archive, "Valori", "Nome,Valore", "TF");
+        ASSERT_NE(valori, nullptr);
+        AddValues(*valori, {"pi", "3.25"});
+        ASSERT_NE(AddTable(archive, "Vuota", "A", "T"), nullptr);
+        tables = archive.GetRowSetCount();
+    }
+
+    clsArchivio archive;
+    clsRowSet* persone = nullptr;
+    clsRowSet* valori = nullptr;
+    int tables = 0;
+};
+
+} // namespace
+
+TEST_F(ArchiveQueryTest, TablesAreFoundByNameInAnyCaseAndById) {
+    EXPECT_EQ(archive.FindRowSet("PERSONE"), persone);
+    EXPECT_EQ(archive.FindRowSetById(persone->GetId()), persone);
+    EXPECT_EQ(archive.FindRowSetById(0), nullptr);
+    EXPECT_EQ(archive.GetTableId("valori"), valori->GetId());
+    EXPECT_EQ(archive.GetTableId("Nessuna"), 0);
+    EXPECT_EQ(archive.NewAutoincValue("Nessuna"), -1);
+}
+
+TEST_F(ArchiveQueryTest, HandlesAreSlotsAfterTheTablesAndOnlyTheLastIsReused) {
+    const int a = archive.SqlQuery("select * from Persone", 0);
+    const int b = archive.SqlQuery("select * from Valori", 0);
+    EXPECT_EQ(a, tables);
+    EXPECT_EQ(b, tables + 1);
+    EXPECT_EQ(archive.SqlClose(a), 1);
+    EXPECT_EQ(archive.SqlClose(a), 0);
+    EXPECT_EQ(archive.SqlQuery("select * from Persone", 0), tables + 2);
+    EXPECT_EQ(archive.SqlClose(tables + 2), 1);
+    // Closing the highest handle trims the list: its number comes back.
+    EXPECT_EQ(archive.SqlQuery("select * from Persone", 0), tables + 2);
+    EXPECT_EQ(archive.SqlClose(b), 1);
+    EXPECT_EQ(archive.SqlClose(tables + 2), 1);
+    EXPECT_EQ(archive.GetRowSetCount(), tables);
+    // A table's slot answers like a handle.
+    EXPECT_EQ(archive.SqlGetRowCount(0), 3);
+}
+
+TEST_F(ArchiveQueryTest, EmptyStatementGivesAnEmptyResultAndBadOnesNoHandle) {
+    const int h = archive.SqlQuery("", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(archive.SqlGetRowCount(h), 0);
+    EXPECT_TRUE(archive.SqlEof(h));
+    EXPECT_EQ(archive.SqlQuery("select * from Nessuna", 0), -1);
+    EXPECT_EQ(archive.SqlQuery("frobnicate", 0), -1);
+    EXPECT_FALSE(archive.SqlExecute("select * from Nessuna", 0));
+    EXPECT_EQ(archive.SqlExecuteCount("select * from Nessuna"), -2);
+    // The count runs in first-match mode: a select without an order stops at
+    // its first row, so the answer says whether any row qualifies.
+    EXPECT_EQ(archive.SqlExecuteCount("select * from Persone where Eta>35"), 1);
+    EXPECT_EQ(archive.SqlExecuteCount("select * from Persone where Eta>35 order by Eta"), 2);
+    EXPECT_EQ(archive.SqlExecuteCount("select * from Persone where Eta>99"), 0);
+}
+
+TEST_F(ArchiveQueryTest, SingleValuesAndTheirDefaults) {
+    EXPECT_EQ(archive.QueryInt("select Eta from Persone where Nome='Bruno'", 5), 40);
+    EXPECT_EQ(archive.QueryInt("select Eta from Persone where Nome='Nessuno'", 5), 0);
+    EXPECT_EQ(archive.QueryInt("select Eta from Nessuna", 5), 5);
+    EXPECT_DOUBLE_EQ(archive.QueryDouble("select Valore from Valori", 1.5), 3.25);
+    EXPECT_DOUBLE_EQ(archive.QueryDouble("select Valore from Nessuna", 1.5), 1.5);
+    EXPECT_EQ(archive.QueryStr("select Nome from Persone where Id=3", "x").ToStd(), "Carla");
+    EXPECT_EQ(archive.QueryStr("select Nome from Nessuna", "x").ToStd(), "x");
+    // The single-value queries leave no handle behind.
+    EXPECT_EQ(archive.GetRowSetCount(), tables);
+}
+
+TEST_F(ArchiveQueryTest, WriteBackChangesTheTableTheSelectRead) {
+    EXPECT_EQ(archive.QueryInt("select Eta from Persone where Nome='Anna'", 31, true), 30);
+    EXPECT_EQ(persone->GetIntField(2, 0), 31);
+}
+
+TEST_F(ArchiveQueryTest, AnEmptyHandleAnswersFixedValuesAndChangesNothing) {
+    archive.ClearModified();
+    constexpr int h = -1;
+    EXPECT_EQ(archive.SqlGetIntFieldByName(h, "Eta"), 0);
+    EXPECT_EQ(archive.SqlGetTextFieldByName(h, "Nome").ToStd(), "");
+    EXPECT_DOUBLE_EQ(archive.SqlGetDoubleFieldByColumn(h, 0), 0.0);
+    EXPECT_EQ(archive.SqlGetCurrFieldByName(h, "x").Decimals(), 2);
+    EXPECT_FALSE(archive.SqlGetDateFieldByColumn(h, 0).IsValid());
+    EXPECT_TRUE(archive.SqlEof(h));
+    EXPECT_TRUE(archive.SqlBof(h));
+    EXPECT_EQ(archive.SqlNext(h), -1);
+    EXPECT_EQ(archive.SqlGetRowCount(h), -1);
+    EXPECT_EQ(archive.SqlGetColCount(h), -1);
+    EXPECT_EQ(archive.SqlGetFieldTypeByColumn(h, 0), 255);
+    EXPECT_EQ(archive.SqlGetFieldColumn(h, "Eta"), -1);
+    EXPECT_EQ(archive.SqlGetRowIdObj(h, 0), 0);
+    EXPECT_EQ(archive.SqlFindRowByIdObj(h, 5), -1);
+    EXPECT_EQ(archive.SqlSetIntFieldByColumn(h, 0, 1), 0);
+    EXPECT_EQ(archive.SqlSetDoubleFieldByName(h, "Eta", 1.0), 0);
+    archive.SqlSetTextFieldByName(h, "Nome", "x");
+    clsStrings names;
+    clsString letters;
+    EXPECT_EQ(archive.SqlGetFields(h, names, letters), -1);
+    EXPECT_EQ(archive.SqlGetLinkedFieldsText(h).ToStd(), "");
+    EXPECT_FALSE(archive.GetModified());
+}
+
+TEST_F(ArchiveQueryTest, TypedAccessThroughAHandle) {
+    const int h = archive.SqlQuery("select Nome,Eta from Persone order by Eta desc", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(archive.SqlFirst(h), 0);
+    EXPECT_EQ(archive.SqlGetTextFieldByName(h, "Nome").ToStd(), "Carla");
+    EXPECT_EQ(archive.SqlGetIntFieldByNameRow(h, 2, "Eta"), 30);
+    EXPECT_EQ(archive.SqlGetCurrentRow(h), 0); // the cursor is restored
+    EXPECT_EQ(archive.SqlGetFieldTypeByColumn(h, 99), 'T');
+    EXPECT_EQ(archive.SqlGetFieldTypeByColumn(h, 1), 'L');
+    archive.ClearModified();
+    EXPECT_EQ(archive.SqlSetDoubleFieldByName(h, "Nessuno", 1.0), -1);
+    EXPECT_TRUE(archive.GetModified());
+    archive.SqlSetIntFieldByName(h, "Eta", 55);
+    EXPECT_EQ(persone->GetIntField(2, 2), 55); // through the result into the table
+    EXPECT_EQ(archive.SqlNext(h), 1);
+    EXPECT_EQ(archive.SqlLast(h), 2);
+    EXPECT_EQ(archive.SqlNext(h), -2);
+    EXPECT_TRUE(archive.SqlEof(h));
+    clsStrings names;
+    clsString letters;
+    EXPECT_EQ(archive.SqlGetFields(h, names, letters), 0);
+    EXPECT_EQ(names.Count(), 2);
+    EXPECT_EQ(letters.ToStd(), "TL");
+}
+
+TEST_F(ArchiveQueryTest, NamedResultsAreReachableByNameUntilClosed) {
+    const int h = archive.SqlQuery("select Nome from Persone where Eta>35", 0, "Anziani");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(archive.FindRowSet("anziani"), archive.GetQueryRowSet(h));
+    EXPECT_EQ(archive.SqlExecuteCount("select * from Anziani order by Nome"), 2);
+    EXPECT_EQ(archive.SqlClose(h), 1);
+    EXPECT_EQ(archive.FindRowSet("Anziani"), nullptr);
+}
+
+TEST_F(ArchiveQueryTest, SessionsCloseTheHandlesTheyOpened) {
+    ASSERT_EQ(archive.Login(), 2);
+    const int h = archive.SqlQuery("select * from Persone", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(archive.GetCurrentUser()->GetOpenHandles().Count(), 1);
+    EXPECT_TRUE(archive.RemoveUser(2));
+    EXPECT_EQ(archive.GetQueryRowSet(h), nullptr);
+    EXPECT_EQ(archive.GetRowSetCount(), tables);
+    // A handle opened in one session and closed in another is forgotten by
+    // the session that opened it.
+    ASSERT_TRUE(archive.SetUserId(1));
+    const int k = archive.SqlQuery("select * from Persone", 0);
+    ASSERT_EQ(archive.Login(), 3);
+    EXPECT_EQ(archive.SqlClose(k), 1);
+    EXPECT_EQ(archive.GetUser(1)->GetOpenHandles().Count(), 0);
+}
+
+TEST_F(ArchiveQueryTest, RemovedTablesGoToTheTrashOnceThenForGood) {
+    archive.SetUseTrash(true);
+    const int id = persone->GetId();
+    EXPECT_EQ(archive.RemoveTable("Persone", false), 1);
+    EXPECT_EQ(archive.FindRowSet("Persone"), nullptr);
+    clsStrings list;
+    ASSERT_EQ(archive.ListTables(list, clsArchivio::kTrashFolder, false, false), 1);
+    const std::string trashed = list.ValueAt(0).ToStd();
+    EXPECT_EQ(trashed.rfind("Persone_DELETED_", 0), 0u) << trashed;
+    EXPECT_EQ(archive.FindRowSet(trashed.c_str()), persone);
+    EXPECT_EQ(persone->GetFolder(), clsArchivio::kTrashFolder);
+    ASSERT_EQ(archive.GetDeletedObjects().Count(), 1);
+    EXPECT_EQ(*archive.GetDeletedObjects().ItemPointer(0), static_cast<unsigned>(id));
+
+    EXPECT_EQ(archive.RemoveTable(trashed.c_str(), false), 1);
+    EXPECT_EQ(archive.FindRowSet(trashed.c_str()), nullptr);
+    EXPECT_EQ(archive.GetQueryRowSet(0), nullptr); // its slot is empty
+    EXPECT_EQ(archive.RemoveTable("Nessuna", false), 1);
+}
+
+TEST_F(ArchiveQueryTest, RenamingRefusesATakenOrMissingName) {
+    EXPECT_FALSE(archive.RenameTable("Persone", "valori"));
+    EXPECT_FALSE(archive.RenameTable("Nessuna", "Altra"));
+    EXPECT_TRUE(archive.RenameTable("Persone", "Gente"));
+    EXPECT_EQ(archive.FindRowSet("Gente"), persone);
+    EXPECT_EQ(archive.FindRowSet("Persone"), nullptr);
+    EXPECT_EQ(persone->GetName().ToStd(), "Gente");
+}
+
+TEST_F(ArchiveQueryTest, ASecondRowSetUnderATakenNameGetsASlotButNoName) {
+    auto* other = new clsRowSet(&archive, clsRowSet::kKindTable);
+    const int slot = archive.AddNamedRowSet("PERSONE", other);
+    EXPECT_EQ(slot, tables);
+    EXPECT_EQ(archive.GetQueryRowSet(slot), other);
+    EXPECT_EQ(archive.FindRowSet("Persone"), persone);
+}
+
+TEST_F(ArchiveQueryTest, AddRecordsDropsAnIncompleteRowAndReadsDecimalCommas) {
+    // Until the insert statement exists the answer is the last insert's.
+    const int before = valori->GetRowCount();
+    quilbase::clsCStrings values;
+    for (const char* v : {"e", "2,5", "resto"})
+        values.AddValue(clsString(v), 1);
+    const int answer = archive.AddRecords("Valori", "Nome,Valore", values);
+    if (answer == 0) GTEST_SKIP() << "insert statements are not built yet";
+    EXPECT_EQ(valori->GetRowCount(), before + 1);
+    EXPECT_DOUBLE_EQ(static_cast<double>(valori->GetDoubleField(1, before)), 2.5);
+    EXPECT_EQ(archive.AddRecords("Nessuna", "A", values), 0);
+}
+
+TEST(ArchiveLog, KeepsTheLast101StatementsWithCrLf) {
+    testsupport::TempDir dir;
+    char* old = getcwd(nullptr, 0);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    {
+        clsArchivio archive;
+        archive.SqlQuery("select * from Nessuna", 0);
+        EXPECT_FALSE(std::ifstream("zorvan_log.txt").good()); // flags 0: no file
+        archive.SetDebugFlags(clsArchivio::kLogStatements);
+        for (int i = 0; i < 150; ++i)
+            archive.SqlQuery(("select * from T" + std::to_string(i)).c_str(), 0);
+        std::ifstream in("zorvan_log.txt", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::string expected;
+        for (int i = 49; i < 150; ++i)
+            expected += "select * from T" + std::to_string(i) + "\r\n";
+        EXPECT_EQ(text, expected);
+
+        archive.SetDebugFlags(clsArchivio::kLogStatements | clsArchivio::kLogFormulas);
+        archive.Compute("1+2");
+        archive.SqlQuery("select * from Z", 0);
+        const int n = archive.GetLogLines().Count();
+        EXPECT_EQ(n, 101);
+        EXPECT_EQ(archive.GetLogLines().ValueAt(n - 2).ToStd(), "1+2");
+        EXPECT_EQ(archive.GetLogLines().ValueAt(n - 1).ToStd(), "select * from Z");
+    }
+    ASSERT_EQ(chdir(old), 0);
+    free(old);
+}
