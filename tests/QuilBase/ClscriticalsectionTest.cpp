@@ -1,22 +1,14 @@
 #include "QuilBase/Clscriticalsection.h"
 
+#include "tests/support/Locking.h"
+
 #include <gtest/gtest.h>
-#include <thread>
 
 using quilbase::clsCriticalSection;
 using quilbase::clsMutex;
+using testsupport::TryLockElsewhere;
 
 namespace {
-
-bool FreeForAnotherThread(clsMutex& m) {
-    bool got = false;
-    std::thread t([&] {
-        got = m.TryLock();
-        if (got) m.Unlock();
-    });
-    t.join();
-    return got;
-}
 
 TEST(ClsCriticalSection, NestedGuardsOnOneThreadReleaseEveryLevel) {
     clsMutex m;
@@ -28,9 +20,9 @@ TEST(ClsCriticalSection, NestedGuardsOnOneThreadReleaseEveryLevel) {
             EXPECT_TRUE(inner.Locked());
         }
         // The outer level still holds it.
-        EXPECT_FALSE(FreeForAnotherThread(m));
+        EXPECT_FALSE(TryLockElsewhere(m));
     }
-    EXPECT_TRUE(FreeForAnotherThread(m));
+    EXPECT_TRUE(TryLockElsewhere(m));
 }
 
 } // namespace

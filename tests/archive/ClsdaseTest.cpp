@@ -5,12 +5,12 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Scrambler.h"
 #include "tests/support/Hex.h"
+#include "tests/support/Locking.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 using quilbase::clsFile;
@@ -24,14 +24,9 @@ using testsupport::BytesOfHex;
 namespace {
 
 std::string Varint(std::uint64_t value) {
-    std::string out;
-    do {
-        unsigned char b = value & 0x7F;
-        value >>= 7;
-        if (value) b |= 0x80;
-        out += static_cast<char>(b);
-    } while (value);
-    return out;
+    clsString out;
+    out.AppendVarUInt64(value);
+    return out.ToStd();
 }
 
 std::string Base64(const std::string& bytes) {
@@ -142,15 +137,7 @@ public:
         quilbase::clsCriticalSection guard(storeLock_);
         return guard.Locked() && Close();
     }
-    bool LockIsFreeForAnotherThread() {
-        bool taken = false;
-        std::thread other([&] {
-            taken = storeLock_.TryLock();
-            if (taken) storeLock_.Unlock();
-        });
-        other.join();
-        return taken;
-    }
+    bool LockIsFreeForAnotherThread() { return testsupport::TryLockElsewhere(storeLock_); }
 };
 
 TEST(ClsDaseRecord, HandMadeRecordInUseReadsBack) {
