@@ -19,6 +19,14 @@ constexpr ScramblerSettings kScramblerDefaults = {
 
 constinit ScramblerSettings gScramblerSettings = kScramblerDefaults;
 
+// --- Record store ---
+constexpr RecordStoreSettings kRecordStoreDefaults = {
+    0x2F6B8D13u,
+    0xC4A1E957u,
+};
+
+constinit RecordStoreSettings gRecordStoreSettings = kRecordStoreDefaults;
+
 } // namespace
 
 ScramblerSettings DefaultScramblerSettings() {
@@ -31,6 +39,20 @@ const ScramblerSettings& GetScramblerSettings() {
 
 void SetScramblerSettings(const ScramblerSettings& settings) {
     gScramblerSettings = settings;
+}
+
+// --- Record store ---
+
+RecordStoreSettings DefaultRecordStoreSettings() {
+    return kRecordStoreDefaults;
+}
+
+const RecordStoreSettings& GetRecordStoreSettings() {
+    return gRecordStoreSettings;
+}
+
+void SetRecordStoreSettings(const RecordStoreSettings& settings) {
+    gRecordStoreSettings = settings;
 }
 
 } // namespace quilbase

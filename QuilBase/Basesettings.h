@@ -1,10 +1,10 @@
 // Basesettings: the values the base library builds in, kept in one place.
 //
-// The scramblers and the obfuscated-text form use fixed keys and constants.
-// They live here with their default values, so that the program's settings
-// store can fill them from its file at start-up and nothing else hard-codes
-// them. Data written under one set of values is read back only under the same
-// set.
+// The scramblers, the obfuscated-text form and the record store use fixed
+// keys and constants. They live here with their default values, so that the
+// program's settings store can fill them from its file at start-up and
+// nothing else hard-codes them. Data written under one set of values is read
+// back only under the same set.
 //
 // Invariants:
 //   1. Until a setter runs, every getter answers the compiled-in defaults.
@@ -41,5 +41,17 @@ struct ScramblerSettings {
 ScramblerSettings DefaultScramblerSettings();
 const ScramblerSettings& GetScramblerSettings();
 void SetScramblerSettings(const ScramblerSettings& settings);
+
+// --- Record store ---
+// The two seeds of the state scrambler that guards scrambled records of the
+// record store. A store is read back only under the seeds it was written with.
+struct RecordStoreSettings {
+    std::uint32_t scrambleSeedLow;
+    std::uint32_t scrambleSeedHigh;
+};
+
+RecordStoreSettings DefaultRecordStoreSettings();
+const RecordStoreSettings& GetRecordStoreSettings();
+void SetRecordStoreSettings(const RecordStoreSettings& settings);
 
 } // namespace quilbase

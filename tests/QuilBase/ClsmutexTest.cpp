@@ -1,24 +1,16 @@
 #include "QuilBase/Clsmutex.h"
 
+#include "tests/support/Locking.h"
+
 #include <future>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 
 using namespace quilbase;
+using testsupport::TryLockElsewhere;
 
 namespace {
-
-// TryLock from a thread of its own; a successful try is released again.
-bool TryLockElsewhere(clsMutex& m) {
-    bool got = false;
-    std::thread t([&] {
-        got = m.TryLock();
-        if (got) m.Unlock();
-    });
-    t.join();
-    return got;
-}
 
 // Holds a mutex on another thread until Release() is called.
 class Holder {
