@@ -1,6 +1,7 @@
 #include "archive/Clsarchivio.h"
 
 #include "QuilBase/Clsrandom.h"
+#include "archive/Clsdase.h"
 #include "expr/Clsparser.h"
 #include "table/Clsrowset.h"
 
@@ -45,12 +46,13 @@ clsString Decimal(int value) {
 
 } // namespace
 
-clsArchivio::clsArchivio() {
+clsArchivio::clsArchivio() : recordStore_(std::make_unique<quildase::clsDase>()) {
     SetArchiveId(DrawArchiveId());
     Reset();
 }
 
 clsArchivio::~clsArchivio() {
+    recordStore_->Close();
     deletedObjects_.Clear();
     ClearUsers();
     rowSets_.Clear(true, false);

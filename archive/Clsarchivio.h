@@ -42,9 +42,14 @@
 #include "archive/Clsuser.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace kvodbc {
 class clsOdbcDatabase;
+}
+
+namespace quildase {
+class clsDase;
 }
 
 namespace zorvan {
@@ -140,6 +145,8 @@ public:
     void SetUseTrash(bool useTrash) { useTrash_ = useTrash; }
     const quilbase::clsString& GetArraySeparator() const { return arraySeparator_; }
     void SetArraySeparator(const quilbase::clsString& separator) { arraySeparator_ = separator; }
+    // The archive's record store, closed and destroyed with the archive.
+    quildase::clsDase& GetRecordStore() { return *recordStore_; }
 
     // --- Row-set registry ---------------------------------------------------
     // Registers the row set by name (kind 2 in the current session, tables
@@ -375,6 +382,7 @@ private:
     bool modified_ = false;
     bool corrupted_ = false;
     clsUser* current_ = nullptr;
+    std::unique_ptr<quildase::clsDase> recordStore_;
     quilbase::clsString fileName_;
     int encrypted_ = 0;
     int archiveKey_ = 0;
