@@ -378,8 +378,28 @@ int clsRowSet::NewRow(bool mark) {
         row->SetMarked();
     else
         row->ClearMarked();
-    // Detail fields from the master queries: written with the query handles.
+    ApplyMasters(at);
     return at;
+}
+
+void clsRowSet::ApplyMasters(int row) {
+    clsRow* target = GetRow(row);
+    if (!target || !archive_ || masters_.Count() == 0) return;
+    clsRowData* data = target->GetRowData();
+    const clsRowSet* root = GetRootTable();
+    if (!data || !root) return;
+    // The key goes to the detail field of the table itself, found by name,
+    // so a query that does not list that field still gets its detail rows.
+    for (int i = 0; i < masters_.Count(); ++i) {
+        const clsMaster* master = masters_.Get(i);
+        if (!master) continue;
+        const int col = root->FindField(master->GetDetailField());
+        if (col < 0) continue;
+        data->SetInt(
+            col,
+            archive_->SqlGetIntFieldByName(master->GetMasterHandle(), master->GetMasterField(), -1),
+            0);
+    }
 }
 
 bool clsRowSet::AddRowFromBuffer(const clsString& buffer) {

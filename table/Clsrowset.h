@@ -214,6 +214,8 @@ public:
     void ClearMasterSources() { masters_.Clear(true, false); }
     int GetMasterDestFields(quilbase::clsCInts& out) const;
     int GetMasterCount() const { return masters_.Count(); }
+    // Writes each master query's current key into the row's detail field.
+    void ApplyMasters(int row);
 
     // --- Sorting and searching (Rowsetsearch.cpp) --------------------------
     // Order text "Field [desc], ...": false (rows and cursor untouched) when

@@ -264,3 +264,20 @@ TEST(ArchiveLog, KeepsTheLast101StatementsWithCrLf) {
     ASSERT_EQ(chdir(old), 0);
     free(old);
 }
+
+TEST_F(ArchiveQueryTest, NewDetailRowsTakeTheMasterKeyAlsoWhenTheQueryOmitsTheField) {
+    clsRowSet* detail = AddTable(archive, "Dettagli", "IdPersona,Nota", "LT");
+    ASSERT_NE(detail, nullptr);
+    const int master = archive.SqlQuery("select * from Persone order by Id", 0);
+    ASSERT_GE(master, 0);
+    archive.SqlFirst(master);
+    archive.SqlNext(master); // Bruno, Id 2
+    const int h = archive.SqlQuery("select Nota from Dettagli", 0);
+    ASSERT_GE(h, 0);
+    clsRowSet* result = archive.GetQueryRowSet(h);
+    ASSERT_GE(result->AddMasterSource(zorvan::clsMaster(master, "Id", "IdPersona")), 0);
+    const int row = result->NewRow(false);
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(detail->GetRowCount(), 1);
+    EXPECT_EQ(detail->GetIntField(0, 0), 2);
+}
