@@ -6,6 +6,7 @@ BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmuparser-dev
   zlib1g-dev
+  unixodbc-dev libsqliteodbc
   locales
   qt6-base-dev libgl-dev libjpeg-dev
   fonts-liberation2 fonts-dejavu-core
