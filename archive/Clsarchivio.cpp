@@ -2,6 +2,7 @@
 
 #include "QuilBase/Clsrandom.h"
 #include "archive/Clsdase.h"
+#include "archive/Kvodbc.h"
 #include "expr/Clsparser.h"
 #include "table/Clsrowset.h"
 
@@ -46,7 +47,10 @@ clsString Decimal(int value) {
 
 } // namespace
 
-clsArchivio::clsArchivio() : recordStore_(std::make_unique<quildase::clsDase>()) {
+clsArchivio::clsArchivio()
+    : recordStore_(std::make_unique<quildase::clsDase>()),
+      odbcDatabases_(
+          std::make_unique<quilbase::clsCollection<kvodbc::clsOdbcDatabase, clsString>>(true)) {
     SetArchiveId(DrawArchiveId());
     Reset();
 }
@@ -353,13 +357,6 @@ int clsArchivio::LoadMacros() {
 
 int clsArchivio::ListVariables(clsPCollection<clsVariabili>& out) const {
     return current_ ? current_->CopyVariables(out) : 0;
-}
-
-// --- Linked databases --------------------------------------------------------
-
-kvodbc::clsOdbcDatabase* clsArchivio::FindOdbcDatabase(const clsString& name) const {
-    (void)name;
-    return nullptr;
 }
 
 } // namespace zorvan

@@ -350,8 +350,13 @@ public:
     // --- Blobs (Archiveblobs.cpp) -------------------------------------------
 
     // --- Linked databases (Archiveodbc.cpp) ---------------------------------
+    // Closes the earlier links (kept under "BAD_DB_<index>") and connects
+    // every database named in ZSYSODBC, writing each row's Status; true when
+    // any entry, closed or open, is held.
+    bool LinkODBC();
     // The linked ODBC database of that name; null when none is linked.
     kvodbc::clsOdbcDatabase* FindOdbcDatabase(const quilbase::clsString& name) const;
+    int GetOdbcDatabaseCount() const;
 
     // --- Merging (Archivemerge.cpp) -----------------------------------------
 
@@ -395,6 +400,8 @@ private:
     // --- Archive file: members ----------------------------------------------
 
     // --- Linked databases: members ------------------------------------------
+    std::unique_ptr<quilbase::clsCollection<kvodbc::clsOdbcDatabase, quilbase::clsString>>
+        odbcDatabases_;
 
     // --- Sheets and records: members -----------------------------------------
 };

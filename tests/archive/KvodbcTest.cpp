@@ -2,9 +2,9 @@
 
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
+#include "tests/support/Odbc.h"
 #include "tests/support/TempDir.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -19,27 +19,11 @@ using quilbase::clsString;
 
 namespace {
 
-// The SQLite ODBC driver library, named by path so that the tests need no
-// driver registration; empty when it is not installed.
-std::string SqliteDriverPath() {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (const char* root : {"/usr/lib", "/usr/lib64", "/usr/local/lib"}) {
-        for (const auto& entry : fs::directory_iterator(root, ec)) {
-            fs::path candidate = entry.path() / "odbc" / "libsqlite3odbc.so";
-            if (fs::exists(candidate, ec)) return candidate.string();
-        }
-        fs::path direct = fs::path(root) / "odbc" / "libsqlite3odbc.so";
-        if (fs::exists(direct, ec)) return direct.string();
-    }
-    return {};
-}
-
 // A connection to a fresh SQLite file in the test's own folder.
 class KvodbcSqlite : public testing::Test {
 protected:
     void SetUp() override {
-        driver_ = SqliteDriverPath();
+        driver_ = testsupport::SqliteDriverPath();
         if (driver_.empty())
             GTEST_SKIP() << "the SQLite ODBC driver (Debian libsqliteodbc) is not installed";
         file_ = dir_.File("data.db");

@@ -1,0 +1,76 @@
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Kvodbc.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Archives.h"
+#include "tests/support/Odbc.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+
+namespace {
+
+// An archive whose ZSYSODBC names one SQLite file and one unreachable driver.
+class ArchiveOdbcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        driver_ = testsupport::SqliteDriverPath();
+        if (driver_.empty())
+            GTEST_SKIP() << "the SQLite ODBC driver (Debian libsqliteodbc) is not installed";
+        links_ = archive_.FindRowSet("ZSYSODBC");
+        if (!links_)
+            links_ = testsupport::AddTable(
+                archive_, "ZSYSODBC",
+                "idODBC,Name,Driver,Server,Options,DSN,User,Password,Database,Status",
+                "LTTTTTTTTL");
+        ASSERT_NE(links_, nullptr);
+    }
+
+    int AddLink(const char* name, const std::string& driver) {
+        const int row = links_->NewRow(false);
+        links_->SetTextFieldByName("Name", name, row);
+        links_->SetTextFieldByName("Driver", driver.c_str(), row);
+        links_->SetTextFieldByName("Options", ("Database=" + dir_.File("data.db") + ";").c_str(),
+                                   row);
+        return row;
+    }
+
+    testsupport::TempDir dir_;
+    std::string driver_;
+    clsArchivio archive_;
+    clsRowSet* links_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(ArchiveOdbcTest, AReachableDatabaseIsLinkedAndItsStatusSet) {
+    const int good = AddLink("Dati", driver_);
+    const int bad = AddLink("Altro", "/nonexistent/driver.so");
+    EXPECT_TRUE(archive_.LinkODBC());
+    ASSERT_NE(archive_.FindOdbcDatabase("Dati"), nullptr);
+    EXPECT_EQ(archive_.FindOdbcDatabase("Altro"), nullptr);
+    EXPECT_EQ(links_->GetIntFieldByName("Status", good), 1);
+    EXPECT_EQ(links_->GetIntFieldByName("Status", bad), 0);
+    EXPECT_TRUE(archive_.FindOdbcDatabase("Dati")->Execute("create table t(a int)", true));
+}
+
+TEST_F(ArchiveOdbcTest, ARelinkKeepsTheClosedConnectionUnderABadName) {
+    AddLink("Dati", driver_);
+    ASSERT_TRUE(archive_.LinkODBC());
+    kvodbc::clsOdbcDatabase* first = archive_.FindOdbcDatabase("Dati");
+    ASSERT_TRUE(archive_.LinkODBC());
+    EXPECT_EQ(archive_.GetOdbcDatabaseCount(), 2);
+    EXPECT_EQ(archive_.FindOdbcDatabase("BAD_DB_0"), first);
+    EXPECT_NE(archive_.FindOdbcDatabase("Dati"), first);
+}
+
+TEST_F(ArchiveOdbcTest, OnlyUnreachableSourcesLinkNothing) {
+    const int row = AddLink("Altro", "/nonexistent/driver.so");
+    links_->SetIntFieldByName("Status", 1, row);
+    EXPECT_FALSE(archive_.LinkODBC());
+    EXPECT_EQ(links_->GetIntFieldByName("Status", row), 0);
+}
