@@ -266,6 +266,9 @@ public:
     static quilbase::clsString SplitStatement(const quilbase::clsString& statement,
                                               quilbase::clsStrings& out);
     static quilbase::clsString JoinStatement(const quilbase::clsStrings& clauses);
+    // Fills this row set from the linked database of target's definition;
+    // false when the database is not linked or the statement fails.
+    bool SelectFromOdbc(const clsRowSet& target, const quilbase::clsString& where);
     int Reload();
     const quilbase::clsString& GetQuery() const { return statement_; }
     const quilbase::clsString& GetQueryWhere() const { return where_; }

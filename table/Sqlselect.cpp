@@ -8,10 +8,13 @@
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "archive/Kvodbc.h"
 #include "table/Clsrowset.h"
 #include "table/Sqlwhere.h"
 
 #include <exception>
+#include <memory>
+#include <vector>
 
 namespace zorvan {
 
@@ -166,6 +169,36 @@ int clsRowSet::SelectInto(const clsStrings& clauses, bool deleteMode, bool first
     return rows_.Count();
 }
 
+bool clsRowSet::SelectFromOdbc(const clsRowSet& target, const clsString& where) {
+    ClearRows();
+    const clsTableInfo& def = target.GetDefinition();
+    kvodbc::clsOdbcDatabase* database =
+        archive_ ? archive_->FindOdbcDatabase(def.GetOdbcDatabase()) : nullptr;
+    if (!database) return false;
+    clsString statement = statement_;
+    if (!def.GetOdbcStatement()) {
+        statement = "select " + target.GetFieldsText() + " from " + target.GetName();
+        if (where.Length() != 0) statement += " where " + where;
+    }
+    std::unique_ptr<kvodbc::clsOdbcSql> sql = database->Prepare(statement);
+    if (!sql) return false;
+    // Each column takes the record's column at its field's place in the
+    // linked table's definition.
+    const int columns = GetColCount();
+    std::vector<int> at(static_cast<std::size_t>(columns > 0 ? columns : 0));
+    for (int i = 0; i < columns; ++i)
+        at[static_cast<std::size_t>(i)] = target.FindField(GetFieldName(i));
+    while (sql->Fetch()) {
+        if (!CreateRow()) return false;
+        const int row = GetRowCount() - 1;
+        for (int i = 0; i < columns; ++i) {
+            const kvodbc::clsOdbcColumn* column = sql->Column(at[static_cast<std::size_t>(i)]);
+            if (column) GetRow(row)->SetString(i, column->GetText(), 0);
+        }
+    }
+    return true;
+}
+
 bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool firstOnly,
                            bool inPlace) {
     clsRowSet* target = inPlace ? this : source_;
@@ -184,6 +217,7 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
                 where = condition;
         }
     }
+    if (def.GetOdbcDatabase().Length() != 0) return SelectFromOdbc(*target, where);
     if (where.Length() == 0) {
         if (inPlace) return true;
         for (int i = 0; i < target->GetRowCount(); ++i) {

@@ -2,6 +2,7 @@
 #include "archive/Clsarchivio.h"
 #include "archive/Kvodbc.h"
 #include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
 #include "tests/support/Odbc.h"
 #include "tests/support/TempDir.h"
@@ -73,4 +74,30 @@ TEST_F(ArchiveOdbcTest, OnlyUnreachableSourcesLinkNothing) {
     links_->SetIntFieldByName("Status", 1, row);
     EXPECT_FALSE(archive_.LinkODBC());
     EXPECT_EQ(links_->GetIntFieldByName("Status", row), 0);
+}
+
+TEST_F(ArchiveOdbcTest, ASelectOnALinkedTableReadsTheDatabase) {
+    AddLink("Dati", driver_);
+    ASSERT_TRUE(archive_.LinkODBC());
+    kvodbc::clsOdbcDatabase* db = archive_.FindOdbcDatabase("Dati");
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->Execute("create table Misure(Id int, Nome text)", true));
+    ASSERT_TRUE(db->Execute("insert into Misure values(1,'uno'),(2,'due'),(3,'tre')", true));
+
+    auto* linked = new clsRowSet(&archive_, clsRowSet::kKindTable);
+    zorvan::clsTableInfo def;
+    def.Set(nullptr, "Misure", "Id,Nome", "LT", "", "", quilbase::clsString(), false, nullptr, 0,
+            -1, 0, false, 0, "Dati", false, "", "", "", "");
+    ASSERT_TRUE(linked->SetTableInfo(def));
+    ASSERT_GE(archive_.AddNamedRowSet("Misure", linked), 0);
+
+    const int h = archive_.SqlQuery("select Nome,Id from Misure where Id>1", 0);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(archive_.SqlGetRowCount(h), 2);
+    EXPECT_EQ(archive_.SqlGetTextFieldByColumnRow(h, 0, 0).ToStd(), "due");
+    EXPECT_EQ(archive_.SqlGetTextFieldByColumnRow(h, 1, 1).ToStd(), "3");
+    EXPECT_EQ(linked->GetRowCount(), 0); // the rows stay in the database
+
+    // A statement the database refuses fails the select.
+    EXPECT_EQ(archive_.SqlQuery("select Nome from Misure where Nessuno>1", 0), -1);
 }
