@@ -166,6 +166,8 @@ int clsRowSet::SelectInto(const clsStrings& clauses, bool deleteMode, bool first
         }
     }
     SetupLinkedFields();
+    // Readers walk a result from its current row: it starts on the first.
+    if (!deleteMode) First();
     return rows_.Count();
 }
 

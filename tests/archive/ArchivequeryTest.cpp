@@ -281,3 +281,12 @@ TEST_F(ArchiveQueryTest, NewDetailRowsTakeTheMasterKeyAlsoWhenTheQueryOmitsTheFi
     ASSERT_EQ(detail->GetRowCount(), 1);
     EXPECT_EQ(detail->GetIntField(0, 0), 2);
 }
+
+TEST_F(ArchiveQueryTest, AResultStartsOnItsFirstRow) {
+    const int h = archive.SqlQuery("select Nome from Persone where Eta>35", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(archive.SqlGetCurrentRow(h), 0);
+    EXPECT_EQ(archive.SqlGetTextFieldByName(h, "Nome").ToStd(), "Bruno");
+    const int none = archive.SqlQuery("select Nome from Persone where Eta>99", 0);
+    EXPECT_TRUE(archive.SqlEof(none));
+}
