@@ -199,7 +199,7 @@ TEST_F(SqlSelectTest, ReloadRunsTheStoredSelectInAnyCase) {
     const int at = usi.NewRow(false);
     usi.SetIntField(0, 0, at);
     EXPECT_EQ(rs.Reload(), 3);
-    EXPECT_EQ(rs.GetCurrentRow(), clsRowSet::kBeforeFirst);
+    EXPECT_EQ(rs.GetCurrentRow(), 0); // the select run again starts on its first row
     clsSqlRowSet none(&archive);
     EXPECT_EQ(none.Reload(), -1);
 }
