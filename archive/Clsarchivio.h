@@ -419,8 +419,8 @@ public:
                          quilbase::clsCInts& ids, const quilbase::clsString& extraField,
                          int extraValue, bool mark);
     // The copy's id, or -1 when nothing was copied.
-    int DuplicateRecord(const quilbase::clsString& table, const quilbase::clsString& idField, int id,
-                        const quilbase::clsString& extraField, int extraValue, bool mark);
+    int DuplicateRecord(const quilbase::clsString& table, const quilbase::clsString& idField,
+                        int id, const quilbase::clsString& extraField, int extraValue, bool mark);
 
 private:
     // Closes the handles the session opened, then destroys it.
