@@ -361,6 +361,66 @@ public:
     // --- Merging (Archivemerge.cpp) -----------------------------------------
 
     // --- Sheets and records (Archivesheets.cpp) ------------------------------
+    // Largest sheet address a structural edit or fill reaches; larger counts
+    // and positions are refused rather than grown into.
+    static constexpr int kSheetMaxRow = 1 << 20;
+    static constexpr int kSheetMaxColumn = 16384;
+    // Most cell records one FillSheet adds.
+    static constexpr int kSheetMaxFill = 1 << 20;
+    // Recalculates every formula cell of every sheet until no value changes;
+    // every cell stays a variable of the session. False without a current
+    // session, and when the cells keep changing (a cycle): the passes stop
+    // after one more than there are formula cells, the last values written.
+    bool ComputeSheets();
+    // The style flags of the ZSYST_STYLES record (ids below 1 read as 1).
+    int GetSheetFontStyles(int idStyle);
+    // The style flags of the current row of a query on ZSYST_STYLES.
+    int SqlGetSheetFontStyles(int handle);
+
+    // Sheet structure (Archivesheetstructure.cpp). Rows and columns are
+    // 1-based addresses; sizes are tenths of a millimetre.
+    bool InsertSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn,
+                             int columnCount, int rowSize, int columnSize);
+    // Deletes the cells of the removed rows and columns, moves the cells
+    // after them back and drops the removed sizes.
+    bool RemoveSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn,
+                             int columnCount);
+    bool ShiftSheetElements(int idSheet, int firstRow, int rowDelta, int firstColumn,
+                            int columnDelta, int rowSize, int columnSize);
+    // The formula with its references to the prefixed sheet moved; empty
+    // for an empty prefix.
+    quilbase::clsString UpdateSheetFormula(const quilbase::clsString& formula,
+                                           const quilbase::clsString& prefix, int firstRow,
+                                           int rowDelta, int firstColumn, int columnDelta);
+    // Negates the stored sizes (hidden <-> shown).
+    bool HideShowSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn,
+                               int columnCount);
+    // The stored sizes, 0 replaced by defaultSize; their count.
+    int GetSheetColRowDims(int idSheet, quilbase::clsCInts& sizes, bool columns,
+                           int defaultSize);
+    void SetSheetColRowDims(int idSheet, const quilbase::clsCInts& sizes, bool columns,
+                            bool keepHidden);
+    void DefaultSheetColRowDim(int idSheet, bool columns, int size);
+    // Cell records for every address up to the last row and column; the
+    // number added, -1 when the grid would exceed the limits above.
+    int FillSheet(int idSheet, int rows, int columns);
+
+    // Imports into sheets (Archivesheetimport.cpp).
+    bool MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
+                           const quilbase::clsCStrings& lines, char separator, char quote);
+    bool SheetImportXML(const quilbase::clsString& xml);
+
+    // Records by an int key (Archiverecords.cpp).
+    int ListRecords(const quilbase::clsString& table, const quilbase::clsString& keyField, int key,
+                    const quilbase::clsString& idField, quilbase::clsCInts& ids,
+                    const quilbase::clsString& order);
+    int DuplicateRecords(const quilbase::clsString& table, const quilbase::clsString& keyField,
+                         int oldKey, int newKey, const quilbase::clsString& idField,
+                         quilbase::clsCInts& ids, const quilbase::clsString& extraField,
+                         int extraValue, bool mark);
+    // The copy's id, or -1 when nothing was copied.
+    int DuplicateRecord(const quilbase::clsString& table, const quilbase::clsString& idField,
+                        int id, const quilbase::clsString& extraField, int extraValue, bool mark);
 
 private:
     // Closes the handles the session opened, then destroys it.
@@ -404,6 +464,12 @@ private:
         odbcDatabases_;
 
     // --- Sheets and records: members -----------------------------------------
+    // The first row of the handle's result whose named int fields hold the
+    // values, made current; -1 when none.
+    int SheetFindRow(int handle, const quilbase::clsCInts& columns,
+                     const quilbase::clsCInts& values);
+    // A new row of the handle's result (and its table), made current; -1.
+    int SheetNewRow(int handle);
 };
 
 } // namespace zorvan

@@ -1,0 +1,100 @@
+// Archivesheetimport: outside data into the sheets of clsArchivio.
+//
+// Separated text lands in the cells of one sheet, line i in row first + i and
+// field j in column first + j; a field beginning with "=" is a formula. An
+// XML document (an XBRL instance) becomes variables of the session, one per
+// text element, named element + ":" + its contextRef; then every cell that
+// carries a Reference formula receives that formula's result as its value.
+//
+// Invariants:
+//   1. A merge only adds and updates cell records, never removes one; an
+//      address already present is updated in place, so it stays unique.
+//   2. Both Formula and Value of every reached cell are written: a formula
+//      empties the value, a plain field empties the formula.
+//   3. Rows and columns beyond kSheetMaxRow and kSheetMaxColumn are not
+//      written.
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "QuilBase/Clsxml.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+
+#include <cstdint>
+
+namespace zorvan {
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
+                                    const clsCStrings& lines, char separator, char quote) {
+    if (!current_ || firstRow <= 0 || firstColumn <= 0 || idSheet < 0) return true;
+    const int handle = SqlQuery(clsString("select * from ZSYST_CELLS where idSheet=") + idSheet +
+                                    " and Row>=" + firstRow + " and Column>=" + firstColumn +
+                                    " order by Row,Column",
+                                0);
+    if (handle < 0) return true;
+    const int sheetCol = SqlGetFieldColumn(handle, "idSheet");
+    const int rowCol = SqlGetFieldColumn(handle, "Row");
+    const int columnCol = SqlGetFieldColumn(handle, "Column");
+    const int formulaCol = SqlGetFieldColumn(handle, "Formula");
+    const int valueCol = SqlGetFieldColumn(handle, "Value");
+    clsCInts columns;
+    columns.AddValue(sheetCol, 1);
+    columns.AddValue(rowCol, 1);
+    columns.AddValue(columnCol, 1);
+
+    for (int i = 0; i < lines.Count(); ++i) {
+        const std::int64_t row = std::int64_t(firstRow) + i;
+        if (row > kSheetMaxRow) break;
+        const clsString* line = lines.Get(i);
+        if (!line) continue;
+        clsStrings pieces;
+        pieces.Split(*line, separator);
+        for (int j = 0; j < pieces.Count(); ++j) {
+            const std::int64_t column = std::int64_t(firstColumn) + j;
+            if (column > kSheetMaxColumn) break;
+            clsString piece = pieces.ValueAt(j);
+            piece.Unquote(true, quote);
+            clsCInts address;
+            address.AddValue(idSheet, 1);
+            address.AddValue(static_cast<int>(row), 1);
+            address.AddValue(static_cast<int>(column), 1);
+            if (SheetFindRow(handle, columns, address) < 0) {
+                if (SheetNewRow(handle) < 0) continue;
+                SqlSetIntFieldByColumn(handle, sheetCol, idSheet);
+                SqlSetIntFieldByColumn(handle, rowCol, static_cast<int>(row));
+                SqlSetIntFieldByColumn(handle, columnCol, static_cast<int>(column));
+            }
+            const bool formula = piece.Length() > 0 && piece[0] == '=';
+            SqlSetTextFieldByColumn(handle, formulaCol, formula ? piece : clsString());
+            SqlSetTextFieldByColumn(handle, valueCol, formula ? clsString() : piece);
+        }
+    }
+    SqlClose(handle);
+    return true;
+}
+
+bool clsArchivio::SheetImportXML(const clsString& xml) {
+    clsUser* user = current_;
+    if (!user) return false;
+    const quilbase::clsXML document(xml);
+    clsCStrings attributes;
+    attributes.AddValue(clsString("contextRef"), 1);
+    clsCStrings lines;
+    document.ExportLines(clsString(), attributes, lines);
+    user->AddVariables(lines);
+
+    const int handle =
+        SqlQuery("select * from ZSYST_CELLS where Reference>' ' order by Row,Column", 0);
+    for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle))
+        SqlSetTextFieldByName(handle, "Value",
+                              Compute(SqlGetTextFieldByName(handle, "Reference"), false, false));
+    SqlClose(handle);
+    return true;
+}
+
+} // namespace zorvan

@@ -1,0 +1,99 @@
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Sheets.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+
+using quilbase::clsCStrings;
+using quilbase::clsString;
+using zorvan::clsArchivio;
+
+namespace {
+
+class SheetImportTest : public testsupport::SheetArchive {};
+
+clsCStrings Lines(std::initializer_list<const char*> texts) {
+    clsCStrings lines;
+    for (const char* text : texts)
+        lines.AddValue(clsString(text), 1);
+    return lines;
+}
+
+} // namespace
+
+TEST_F(SheetImportTest, SeparatedTextLandsInTheCellsFromTheGivenAddress) {
+    const int s1 = AddSheet("S1");
+    const int existing = AddCell(s1, 2, 3, "=9", "old");
+    AddCell(s1, 5, 5, "", "untouched");
+    ASSERT_TRUE(archive.MergeSheetFromCSV(s1, 2, 3, Lines({"a;b", ";=1+1"}), ';', 0));
+    EXPECT_EQ(CellAt(s1, 2, 3), existing);
+    EXPECT_EQ(Field(s1, 2, 3, "Value"), "a");
+    EXPECT_EQ(Field(s1, 2, 3, "Formula"), "");
+    EXPECT_EQ(Field(s1, 2, 4, "Value"), "b");
+    EXPECT_EQ(Field(s1, 3, 3, "Value"), "");
+    EXPECT_EQ(Field(s1, 3, 3, "Formula"), "");
+    EXPECT_EQ(Field(s1, 3, 4, "Formula"), "=1+1");
+    EXPECT_EQ(Field(s1, 3, 4, "Value"), "");
+    EXPECT_EQ(Field(s1, 5, 5, "Value"), "untouched");
+    EXPECT_EQ(LiveCells(), 5);
+}
+
+TEST_F(SheetImportTest, QuotesDoNotProtectSeparators) {
+    const int s1 = AddSheet("S1");
+    ASSERT_TRUE(archive.MergeSheetFromCSV(s1, 1, 1, Lines({"'x;y';\"it\"\"s\""}), ';', '\''));
+    EXPECT_EQ(Field(s1, 1, 1, "Value"), "x");
+    EXPECT_EQ(Field(s1, 1, 2, "Value"), "y");
+    EXPECT_EQ(Field(s1, 1, 3, "Value"), "\"it\"\"s\"");
+    ASSERT_TRUE(archive.MergeSheetFromCSV(s1, 2, 1, Lines({"\"it\"\"s\";'a'"}), ';', 0));
+    EXPECT_EQ(Field(s1, 2, 1, "Value"), "it\"s");
+    EXPECT_EQ(Field(s1, 2, 2, "Value"), "a");
+}
+
+TEST_F(SheetImportTest, TrailingSeparatorsAndEmptyLinesAddNoCells) {
+    const int s1 = AddSheet("S1");
+    ASSERT_TRUE(archive.MergeSheetFromCSV(s1, 1, 1, Lines({"a;", "", "c"}), ';', 0));
+    EXPECT_EQ(LiveCells(), 2);
+    EXPECT_EQ(Field(s1, 1, 1, "Value"), "a");
+    EXPECT_EQ(Field(s1, 3, 1, "Value"), "c");
+}
+
+TEST_F(SheetImportTest, NothingIsWrittenOutsideTheGrid) {
+    const int s1 = AddSheet("S1");
+    EXPECT_TRUE(archive.MergeSheetFromCSV(s1, 0, 1, Lines({"a"}), ';', 0));
+    EXPECT_TRUE(archive.MergeSheetFromCSV(s1, 1, 0, Lines({"a"}), ';', 0));
+    EXPECT_TRUE(archive.MergeSheetFromCSV(-1, 1, 1, Lines({"a"}), ';', 0));
+    EXPECT_TRUE(
+        archive.MergeSheetFromCSV(s1, clsArchivio::kSheetMaxRow, 1, Lines({"a", "b"}), ';', 0));
+    EXPECT_EQ(LiveCells(), 1);
+    archive.SetUserId(99);
+    EXPECT_TRUE(archive.MergeSheetFromCSV(s1, 1, 1, Lines({"a"}), ';', 0));
+    EXPECT_FALSE(archive.SheetImportXML("<a/>"));
+    ASSERT_TRUE(archive.SetUserId(1));
+    EXPECT_EQ(LiveCells(), 1);
+}
+
+TEST_F(SheetImportTest, FactsOfAnXmlDocumentFillTheReferencesOfEverySheet) {
+    const int s1 = AddSheet("S1");
+    const int s2 = AddSheet("S2");
+    const int a = AddCell(s1, 1, 1, "", "");
+    cells->SetTextFieldByName("Reference", "FV('Ricavi:c1')*2", a);
+    const int b = AddCell(s2, 4, 2, "", "old");
+    cells->SetTextFieldByName("Reference", "FV('Costi:c2')", b);
+    const int missing = AddCell(s2, 5, 2, "", "old");
+    cells->SetTextFieldByName("Reference", "FV('Utile:c1')", missing);
+    AddCell(s2, 6, 2, "", "plain");
+
+    ASSERT_TRUE(archive.SheetImportXML(
+        "<xbrl><Ricavi contextRef=\"c1\">100</Ricavi><Costi contextRef=\"c2\">40</Costi></xbrl>"));
+    EXPECT_EQ(archive.Compute("FV('Ricavi:c1')"), "100");
+    EXPECT_EQ(Field(s1, 1, 1, "Value"), "200");
+    EXPECT_EQ(Field(s2, 4, 2, "Value"), "40");
+    EXPECT_EQ(Field(s2, 5, 2, "Value"), "");
+    EXPECT_EQ(Field(s2, 6, 2, "Value"), "plain");
+    // A document the reader cannot read still recomputes the references.
+    EXPECT_TRUE(archive.SheetImportXML("<xbrl><Costi contextRef=\"c2\">55</Costi"));
+    EXPECT_EQ(Field(s1, 1, 1, "Value"), "200");
+}
