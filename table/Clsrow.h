@@ -78,6 +78,10 @@ class clsFile;
 class clsVariant;
 } // namespace quilbase
 
+namespace quildase {
+class clsDase;
+} // namespace quildase
+
 namespace zorvan {
 
 class clsArchivio;
@@ -162,6 +166,13 @@ public:
     virtual bool GetLine(quilbase::clsString& out, bool trim, int mode,
                          const quilbase::clsString& lineBreak) const = 0;
     virtual bool WriteToBuffer(quilbase::clsString& out, int keyA, int keyB) const = 0;
+    // The row's record in the archive's record store, keyed by its store
+    // key: varint 2, the owner's store key (64-bit varint), then the buffer
+    // form. Both work on the data row, so a reference forwards.
+    bool WriteToStore(quildase::clsDase& store);
+    // False without an owner, without a record, or when the tag or the
+    // owner's key differ; the cells are read from the buffer form's cells.
+    bool ReadFromStore(quildase::clsDase& store);
 
     virtual void SetString(int col, const quilbase::clsString& text, int idx) = 0;
     virtual void SetInt(int col, int value, int idx) = 0;
