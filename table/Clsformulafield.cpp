@@ -4,6 +4,7 @@
 #include "expr/Clsparser.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
+#include "table/Variablescope.h"
 
 namespace zorvan {
 
@@ -17,18 +18,6 @@ int SlotOf(const clsRowSet& rowSet, const clsRow* row) {
         if (rowSet.GetRow(i) == row) return i;
     return -1;
 }
-
-// A variable scope of its own, closed on every way out.
-class OwnScope {
-public:
-    explicit OwnScope(clsParser& parser) : parser_(parser) { parser_.PushVariables(); }
-    ~OwnScope() { parser_.PopVariables(); }
-    OwnScope(const OwnScope&) = delete;
-    OwnScope& operator=(const OwnScope&) = delete;
-
-private:
-    clsParser& parser_;
-};
 
 } // namespace
 
@@ -56,7 +45,7 @@ template <class T> const T* clsTFormulaField<T>::GetValueAddress() const {
     if (!parser || formula_.IsEmpty() || parser->GetLevel() >= clsParser::kMaxNestedLevels)
         return result_.get();
     try {
-        OwnScope scope(*parser);
+        clsVariableScope scope(parser);
         const int slot = SlotOf(*rowSet, row_);
         if (slot >= 0) rowSet->AddVariables(rowSet->GetName() + ".", slot);
         T value;

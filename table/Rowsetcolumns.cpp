@@ -18,8 +18,8 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
-#include "expr/Clsparser.h"
 #include "table/Clsrowset.h"
+#include "table/Variablescope.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,24 +31,6 @@ using quilbase::clsString;
 using quilbase::clsStrings;
 
 namespace {
-
-// A variable scope of the current session for the rows' variables, closed on
-// every way out; nothing without a session.
-class RowScope {
-public:
-    explicit RowScope(clsArchivio* archive)
-        : parser_(archive ? archive->GetCurrentUser() : nullptr) {
-        if (parser_) parser_->PushVariables();
-    }
-    ~RowScope() {
-        if (parser_) parser_->PopVariables();
-    }
-    RowScope(const RowScope&) = delete;
-    RowScope& operator=(const RowScope&) = delete;
-
-private:
-    clsParser* parser_;
-};
 
 // The row indexes an operation treats: every slot, or the listed ones in
 // list order; slots without a row are left out.
@@ -62,6 +44,10 @@ std::vector<int> RowsTaken(const clsRowSet& rs, bool allRows, const clsCInts& ro
     return out;
 }
 
+clsParser* CurrentParser(const clsArchivio* archive) {
+    return archive ? archive->GetCurrentUser() : nullptr;
+}
+
 clsString DecimalText(int value) {
     clsString text;
     text.SetInt(value);
@@ -73,7 +59,7 @@ clsString DecimalText(int value) {
 int clsRowSet::AddField(const clsString& name, char letter, const clsString& text, bool toExtra) {
     const int col = definition_.AddField(name, letter, toExtra);
     if (col < 0) return -1;
-    RowScope scope(text.IsEmpty() ? nullptr : archive_);
+    clsVariableScope scope(text.IsEmpty() ? nullptr : CurrentParser(archive_));
     bool mapped = false;
     for (int i = 0; i < rows_.Count(); ++i) {
         clsRow* row = rows_.Get(i);
@@ -93,7 +79,7 @@ bool clsRowSet::UpdateField(const clsString& name, const clsString& expression, 
                             bool quote, bool rowNumbers, const clsCInts& rowList) {
     const int col = FindField(name);
     if (col < 0) return false;
-    RowScope scope(archive_);
+    clsVariableScope scope(CurrentParser(archive_));
     const std::vector<int> taken = RowsTaken(*this, allRows, rowList);
     for (std::size_t k = 0; k < taken.size(); ++k) {
         AddVariables(GetName(), taken[k]);

@@ -12,22 +12,13 @@
 
 using quilbase::clsCInts;
 using quilbase::clsString;
+using testsupport::ColumnText;
 using testsupport::Define;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
 
 namespace {
-
-// One column's texts over every row slot, joined by ",".
-std::string Column(const clsRowSet& rs, int col) {
-    std::string out;
-    for (int i = 0; i < rs.GetRowCount(); ++i) {
-        if (i) out += ",";
-        out += rs.GetTextField(col, i).ToStd();
-    }
-    return out;
-}
 
 clsCInts Ints(std::initializer_list<int> values) {
     clsCInts out;
@@ -65,10 +56,10 @@ protected:
 
 TEST_F(RowsetColumnsTest, AddFieldEvaluatesTheTextForEveryRow) {
     EXPECT_EQ(t.AddField("Doppio", 'L', "T.Ordine*2+T.$ROW_INDEX", false), 4);
-    EXPECT_EQ(Column(t, 4), "20,41,62");
+    EXPECT_EQ(ColumnText(t, 4), "20,41,62");
     EXPECT_EQ(t.GetFieldTypes().ToStd(), "LTTLL");
     EXPECT_EQ(t.AddField("Vuoto", 'T', "", false), 5);
-    EXPECT_EQ(Column(t, 5), ",,");
+    EXPECT_EQ(ColumnText(t, 5), ",,");
     EXPECT_EQ(t.AddField("doppio", 'T', "1", false), -1);
     EXPECT_EQ(t.GetColCount(), 6);
     ExpectCellsMatchDefinition(t);
@@ -80,14 +71,14 @@ TEST_F(RowsetColumnsTest, AddFieldEvaluatesTheTextForEveryRow) {
 
 TEST_F(RowsetColumnsTest, UpdateFieldSetsTheRowsTaken) {
     EXPECT_TRUE(t.UpdateField("Ordine", "T.Ordine+1", true, false, false, clsCInts()));
-    EXPECT_EQ(Column(t, 3), "11,21,31");
+    EXPECT_EQ(ColumnText(t, 3), "11,21,31");
     EXPECT_TRUE(t.UpdateField("Ordine", "0", false, false, false, Ints({2, 7, 0})));
-    EXPECT_EQ(Column(t, 3), "0,21,0");
+    EXPECT_EQ(ColumnText(t, 3), "0,21,0");
     EXPECT_TRUE(t.UpdateField("Ordine", "", false, false, true, Ints({2, 1, 0})));
-    EXPECT_EQ(Column(t, 3), "2,1,0");
+    EXPECT_EQ(ColumnText(t, 3), "2,1,0");
     // Quoted: the text itself, never emptied.
     EXPECT_TRUE(t.UpdateField("Note", "T.Nome & 'x'", true, true, false, clsCInts()));
-    EXPECT_EQ(Column(t, 2), "T.Nome & 'x',T.Nome & 'x',T.Nome & 'x'");
+    EXPECT_EQ(ColumnText(t, 2), "T.Nome & 'x',T.Nome & 'x',T.Nome & 'x'");
     EXPECT_FALSE(t.UpdateField("Nessuno", "1", true, false, false, clsCInts()));
 }
 
@@ -95,18 +86,18 @@ TEST_F(RowsetColumnsTest, UpdateFieldThroughAQueryWritesTheTablesColumn) {
     clsSqlRowSet rs(&archive);
     ASSERT_EQ(rs.Execute("select Ordine,Nome from T", 0, false), 3);
     EXPECT_TRUE(rs.UpdateField("Ordine", "7", true, false, false, clsCInts()));
-    EXPECT_EQ(Column(t, 3), "7,7,7");
-    EXPECT_EQ(Column(t, 0), "1,2,3");
+    EXPECT_EQ(ColumnText(t, 3), "7,7,7");
+    EXPECT_EQ(ColumnText(t, 0), "1,2,3");
 }
 
 TEST_F(RowsetColumnsTest, SplitColumnAppendsACopyPerFurtherPiece) {
     t.SetTextField(2, "a;b;c", 0);
     t.SetTextField(2, "'p;q'", 1);
     EXPECT_TRUE(t.SplitColumn("Note", ';', true, clsCInts()));
-    EXPECT_EQ(Column(t, 2), "a,'p;q',z,b,c");
-    EXPECT_EQ(Column(t, 3), "10,20,30,10,10");
+    EXPECT_EQ(ColumnText(t, 2), "a,'p;q',z,b,c");
+    EXPECT_EQ(ColumnText(t, 3), "10,20,30,10,10");
     // The copies take new auto-increment values.
-    EXPECT_EQ(Column(t, 0), "1,2,3,4,5");
+    EXPECT_EQ(ColumnText(t, 0), "1,2,3,4,5");
     EXPECT_FALSE(t.SplitColumn("Nessuno", ';', true, clsCInts()));
 }
 
@@ -117,23 +108,23 @@ TEST_F(RowsetColumnsTest, SplitColumnThroughAQueryCopiesTheTableRowsWhole) {
     EXPECT_TRUE(rs.SplitColumn("Note", ';', true, clsCInts()));
     EXPECT_EQ(rs.GetRowCount(), 2);
     ASSERT_EQ(t.GetRowCount(), 4);
-    EXPECT_EQ(Column(t, 2), "x,a,z,b");
-    EXPECT_EQ(Column(t, 1), "nome,nome,nome,nome");
-    EXPECT_EQ(Column(t, 3), "10,20,30,20");
-    EXPECT_EQ(Column(t, 0), "1,2,3,4");
+    EXPECT_EQ(ColumnText(t, 2), "x,a,z,b");
+    EXPECT_EQ(ColumnText(t, 1), "nome,nome,nome,nome");
+    EXPECT_EQ(ColumnText(t, 3), "10,20,30,20");
+    EXPECT_EQ(ColumnText(t, 0), "1,2,3,4");
 }
 
 TEST_F(RowsetColumnsTest, ExchangeAndMoveKeepNamesCellsAndTheCounterColumnTogether) {
     EXPECT_TRUE(t.ExchangeFields(0, 3));
     EXPECT_EQ(t.GetFieldsText().ToStd(), "Ordine,Nome,Note,idT");
     EXPECT_EQ(t.GetFieldTypes().ToStd(), "LTTL");
-    EXPECT_EQ(Column(t, 3), "1,2,3");
-    EXPECT_EQ(Column(t, 0), "10,20,30");
+    EXPECT_EQ(ColumnText(t, 3), "1,2,3");
+    EXPECT_EQ(ColumnText(t, 0), "10,20,30");
     EXPECT_EQ(t.GetAutoIncColumn(), 3);
     EXPECT_TRUE(t.MoveField(3, 1));
     EXPECT_EQ(t.GetFieldsText().ToStd(), "Ordine,idT,Nome,Note");
-    EXPECT_EQ(Column(t, 1), "1,2,3");
-    EXPECT_EQ(Column(t, 3), "x,y,z");
+    EXPECT_EQ(ColumnText(t, 1), "1,2,3");
+    EXPECT_EQ(ColumnText(t, 3), "x,y,z");
     EXPECT_EQ(t.GetAutoIncColumn(), 1);
     const int at = t.NewRow(false);
     EXPECT_EQ(t.GetIntField(1, at), 4);
@@ -149,7 +140,7 @@ TEST_F(RowsetColumnsTest, ExchangeThroughAQueryReachesTheTable) {
     EXPECT_TRUE(rs.ExchangeFields(0, 1));
     EXPECT_EQ(t.GetFieldsText().ToStd(), "idT,Note,Nome,Ordine");
     EXPECT_EQ(rs.GetFieldsText().ToStd(), "Note,Nome");
-    EXPECT_EQ(Column(t, 1), "x,y,z");
+    EXPECT_EQ(ColumnText(t, 1), "x,y,z");
 }
 
 TEST_F(RowsetColumnsTest, RemoveFieldGoesToTheTable) {
@@ -158,14 +149,14 @@ TEST_F(RowsetColumnsTest, RemoveFieldGoesToTheTable) {
     EXPECT_TRUE(rs.RemoveField("Nome"));
     EXPECT_EQ(t.GetFieldsText().ToStd(), "idT,Note,Ordine");
     EXPECT_EQ(rs.GetFieldsText().ToStd(), "idT,Nome,Note,Ordine");
-    EXPECT_EQ(Column(t, 1), "x,y,z");
+    EXPECT_EQ(ColumnText(t, 1), "x,y,z");
     EXPECT_EQ(t.GetAutoIncColumn(), 0);
     ExpectCellsMatchDefinition(t);
     EXPECT_FALSE(t.RemoveField("Nome"));
     // Without its field there is no auto-increment column left.
     EXPECT_TRUE(t.RemoveField("idT"));
     EXPECT_EQ(t.GetAutoIncColumn(), -1);
-    EXPECT_EQ(Column(t, 0), "x,y,z");
+    EXPECT_EQ(ColumnText(t, 0), "x,y,z");
     const int at = t.NewRow(false);
     EXPECT_EQ(t.GetRow(at)->GetFieldCount(), 2);
     ExpectCellsMatchDefinition(t);
@@ -192,12 +183,12 @@ TEST_F(RowsetColumnsTest, MoveRowWritesThePositionsAfterTheMove) {
     for (int i = 0; i < 3; ++i)
         t.NewRow(false);
     EXPECT_TRUE(t.MoveRow(4, 1, "Ordine"));
-    EXPECT_EQ(Column(t, 3), "0,2,3,4,1,5");
+    EXPECT_EQ(ColumnText(t, 3), "0,2,3,4,1,5");
     EXPECT_TRUE(t.MoveRow(1, 4, "ordine"));
-    EXPECT_EQ(Column(t, 3), "0,4,1,2,3,5");
+    EXPECT_EQ(ColumnText(t, 3), "0,4,1,2,3,5");
     EXPECT_TRUE(t.MoveRow(0, 5, ""));
     EXPECT_TRUE(t.MoveRow(0, 5, "Nessuno"));
-    EXPECT_EQ(Column(t, 3), "0,4,1,2,3,5");
+    EXPECT_EQ(ColumnText(t, 3), "0,4,1,2,3,5");
 }
 
 TEST_F(RowsetColumnsTest, MergeColumnJoinsTheTextsOfEqualRows) {
@@ -213,7 +204,7 @@ TEST_F(RowsetColumnsTest, MergeColumnJoinsTheTextsOfEqualRows) {
     // A deleted row neither keeps nor merges.
     t.DeleteRow(2, false);
     EXPECT_EQ(t.MergeColumn("Note", "+", true, clsCInts()), 4);
-    EXPECT_EQ(Column(t, 1), "w,x+y+z,y,z");
+    EXPECT_EQ(ColumnText(t, 1), "w,x+y+z,y,z");
     EXPECT_FALSE(t.IsRowDeleted(1));
     EXPECT_TRUE(t.IsRowDeleted(0));
     EXPECT_TRUE(t.IsRowDeleted(2));

@@ -16,25 +16,12 @@ using quilbase::clsCStrings;
 using quilbase::clsString;
 using quilbase::clsStrings;
 using testsupport::Define;
+using testsupport::RowsText;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
 
 namespace {
-
-// Every row as its cells joined by "|", rows joined by ";".
-std::string Rows(const clsRowSet& rs) {
-    std::string out;
-    for (int i = 0; i < rs.GetRowCount(); ++i) {
-        if (i) out += ";";
-        if (rs.IsRowDeleted(i)) out += "(deleted)";
-        for (int col = 0; col < rs.GetColCount(); ++col) {
-            if (col) out += "|";
-            out += rs.GetTextField(col, i).ToStd();
-        }
-    }
-    return out;
-}
 
 clsCStrings Lines(const std::vector<std::string>& texts) {
     clsCStrings out;
@@ -105,7 +92,7 @@ TEST_F(RowsetTextTest, ExportThenImportRoundTripsQuotesAndLineBreaks) {
     ASSERT_TRUE(usi.SaveToList(lines, false, 0, "§", false, clsCInts(), true));
     EXPECT_EQ(lines.ValueAt(1).ToStd(), "1\t\"first§second \"\"line\"\"\"\t0.5");
     EXPECT_EQ(copia.MergeFromList(Copy(lines), false, "§", true, false, false), 3);
-    EXPECT_EQ(Rows(copia), "1|first\r\nsecond \"line\"|0.5;2|Box \"grande\"|1;4|a;b|2");
+    EXPECT_EQ(RowsText(copia), "1|first\r\nsecond \"line\"|0.5;2|Box \"grande\"|1;4|a;b|2");
     // Imported keys raise the counter: the next row does not repeat one.
     EXPECT_EQ(copia.GetIntField(0, copia.NewRow(false)), 5);
 }
@@ -124,8 +111,8 @@ TEST_F(RowsetTextTest, MergeUpdatesByTheAutoIncrementKeyOrAddsRows) {
     const clsCStrings lines = Lines(
         {"\"Nome\"\t\"idUso\"\t\"Nessuno\"", "Orto\t2\tx", "Nuovo\t0", "Vuoto\t", "", "Nove\t9"});
     EXPECT_EQ(usi.MergeFromList(lines, false, "§", true, false, false), 7);
-    EXPECT_EQ(Rows(usi), "1|Cucina|0.5;2|Orto|1;3|say \"\"hi\"\"|1.5;4|a;b|2;5|Nuovo|0;"
-                         "6|Vuoto|0;9|Nove|0");
+    EXPECT_EQ(RowsText(usi), "1|Cucina|0.5;2|Orto|1;3|say \"\"hi\"\"|1.5;4|a;b|2;5|Nuovo|0;"
+                             "6|Vuoto|0;9|Nove|0");
     EXPECT_EQ(usi.GetDefinition().GetAutoIncCounter(), 9);
     // Without a header the key is the auto-increment column itself.
     EXPECT_EQ(usi.MergeFromList(Lines({"9\tNono\t7"}), false, "§", false, false, false), 7);
@@ -138,8 +125,8 @@ TEST_F(RowsetTextTest, ClearFirstReplacesTheTableBehindAQuery) {
     EXPECT_EQ(rs.MergeFromList(Lines({"idUso\tNome\tQuota", "0\tSolo\t3"}), false, "§", true, true,
                                false),
               1);
-    EXPECT_EQ(Rows(usi), "5|Solo|3");
-    EXPECT_EQ(Rows(rs), "5|Solo|3");
+    EXPECT_EQ(RowsText(usi), "5|Solo|3");
+    EXPECT_EQ(RowsText(rs), "5|Solo|3");
 }
 
 TEST_F(RowsetTextTest, UnpivotMakesARowPerWideCell) {
@@ -148,11 +135,11 @@ TEST_F(RowsetTextTest, UnpivotMakesARowPerWideCell) {
     EXPECT_EQ(wide.MergeFromList(Lines({"X\tJan\tFeb", "7\t10\t20", "8\t30"}), false, "§", false,
                                  false, true),
               3);
-    EXPECT_EQ(Rows(wide), "Jan|7|X|10;Feb|7|X|20;Jan|8|X|30");
+    EXPECT_EQ(RowsText(wide), "Jan|7|X|10;Feb|7|X|20;Jan|8|X|30");
     clsRowSet narrow(&archive, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(narrow, "Narrow", "Mese,Codice,Valore", "TLL"));
     EXPECT_EQ(narrow.MergeFromList(Lines({"\tJan", "7\t10"}), false, "§", false, false, true), 1);
-    EXPECT_EQ(Rows(narrow), "Jan|7|10");
+    EXPECT_EQ(RowsText(narrow), "Jan|7|10");
 }
 
 TEST_F(RowsetTextTest, FilesRoundTripAndAMissingFileFails) {
@@ -160,7 +147,7 @@ TEST_F(RowsetTextTest, FilesRoundTripAndAMissingFileFails) {
     const clsString path(dir.File("usi.txt").c_str());
     ASSERT_TRUE(usi.SaveToTxt(path, false, 0, "§", false, clsCInts(), true));
     EXPECT_EQ(copia.MergeFromTxt(path, false, "§", true, false, false), 4);
-    EXPECT_EQ(Rows(copia), Rows(usi));
+    EXPECT_EQ(RowsText(copia), RowsText(usi));
     EXPECT_EQ(
         copia.MergeFromTxt(clsString(dir.File("none.txt").c_str()), false, "§", true, false, false),
         -1);

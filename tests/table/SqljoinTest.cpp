@@ -10,24 +10,12 @@
 
 using quilbase::clsString;
 using testsupport::Define;
+using testsupport::RowsText;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
 
 namespace {
-
-// Every row as its cells joined by "|", rows joined by ";".
-std::string Rows(const clsRowSet& rs) {
-    std::string out;
-    for (int i = 0; i < rs.GetRowCount(); ++i) {
-        if (i) out += ";";
-        for (int col = 0; col < rs.GetColCount(); ++col) {
-            if (col) out += "|";
-            out += rs.GetTextField(col, i).ToStd();
-        }
-    }
-    return out;
-}
 
 // Tables of keys and names: A(id L auto-increment, n T), B(idA L, v T),
 // C(k L, w T), each filled by Fill.
@@ -70,7 +58,7 @@ void RunCases(clsArchivio& archive, const std::vector<JoinCase>& cases) {
         clsSqlRowSet rs(&archive);
         EXPECT_EQ(rs.Execute(jc.statement, 0, false), jc.count) << jc.statement;
         if (jc.count >= 0) {
-            EXPECT_EQ(Rows(rs), jc.rows) << jc.statement;
+            EXPECT_EQ(RowsText(rs), jc.rows) << jc.statement;
         }
     }
 }
@@ -95,7 +83,7 @@ TEST_F(SqlJoinTest, EqualKeysOnBothSidesMeetEveryOtherRow) {
         const std::string statement =
             std::string("select * from A ") + kind + " join B on A.id=B.idA order by A.n,B.v";
         EXPECT_EQ(rs.Execute(statement.c_str(), 0, false), 6) << kind;
-        EXPECT_EQ(Rows(rs), "1|x|1|p;1|x|1|q;1|y|1|p;1|y|1|q;2|z|2|r;2|z|2|s") << kind;
+        EXPECT_EQ(RowsText(rs), "1|x|1|p;1|x|1|q;1|y|1|p;1|y|1|q;2|z|2|r;2|z|2|s") << kind;
     }
 }
 
@@ -204,8 +192,8 @@ TEST_F(SqlJoinTest, JoinedRowsAreCopiesAndTakeNoCounterValue) {
         rs.SetTextField(1, "changed", 0);
         rs.SetIntField(0, 99, 0);
     }
-    EXPECT_EQ(Rows(a), "1|a1;2|a2");
-    EXPECT_EQ(Rows(b), "2|b2;3|b3");
+    EXPECT_EQ(RowsText(a), "1|a1;2|a2");
+    EXPECT_EQ(RowsText(b), "2|b2;3|b3");
     EXPECT_EQ(a.GetRowCount(), 2);
 }
 
