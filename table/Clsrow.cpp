@@ -3,6 +3,7 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "archive/Clsarchivio.h"
+#include "table/Clsformulafield.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
@@ -170,9 +171,9 @@ clsRowData::~clsRowData() {
 }
 
 clsField* clsRowData::CreateField(char letter, const clsString& formulaText) {
-    (void)formulaText; // kept by the formula cell
     SetModified();
-    clsField* cell = NewFieldForLetter(letter);
+    clsField* cell = letter == kFormulaLetter ? new clsTFormulaField<clsString>(this, formulaText)
+                                              : NewFieldForLetter(letter);
     if (cell && !IsArrayLetter(letter)) cell->SetString(quilbase::EmptyString(), 0);
     if (cells_.Add(cell) < 0) {
         delete cell;
@@ -558,9 +559,13 @@ void clsRowReference::ClearMarked() {
 int clsRowReference::EvaluateField(clsArchivio* archive, clsRowSet* rowSet, const clsString& name,
                                    char letter, const clsString& expression, bool create,
                                    bool quote, int col) {
-    return data_
-               ? data_->EvaluateField(archive, rowSet, name, letter, expression, create, quote, col)
-               : -1;
+    // A new cell goes at the data row's end; an existing one is this row's
+    // column, which the data row knows by its own number.
+    if (!data_) return -1;
+    const int target = create ? col : MapColumn(col);
+    const int done =
+        data_->EvaluateField(archive, rowSet, name, letter, expression, create, quote, target);
+    return done < 0 ? -1 : col;
 }
 
 clsRowSet* clsRowReference::GetDataOwner() const {

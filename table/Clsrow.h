@@ -237,8 +237,8 @@ public:
     clsRowData(clsRowSet* owner, bool build);
     ~clsRowData() override;
 
-    // Appends a new empty cell of the letter and answers it. Formula cells
-    // ('=') are made by the formula engine: the column stays a missing cell.
+    // Appends a new empty cell of the letter and answers it; a formula cell
+    // ('=') keeps this row and the formula text.
     clsField* CreateField(char letter, const quilbase::clsString& formulaText);
 
     clsField* GetField(int col) const override { return cells_.Get(col); }

@@ -439,10 +439,17 @@ bool clsRowSet::IsRowMarked(int row) const {
 }
 
 int clsRowSet::CopyRow(int fromRow, int toRow) {
-    const clsRow* from = GetRow(fromRow);
+    clsRow* from = GetRow(fromRow);
     clsRow* to = GetRow(toRow);
     if (!from || !to) return -1;
-    to->CopyFrom(from, 0, false);
+    // Two rows over data rows copy data row to data row: a reference's cell
+    // numbers are its query's, not the table's.
+    clsRowData* fromData = from->GetRowData();
+    clsRowData* toData = to->GetRowData();
+    if (fromData && toData)
+        toData->CopyFrom(fromData, 0, false);
+    else
+        to->CopyFrom(from, 0, false);
     ApplyAutoInc(ResolveRow(toRow), false);
     return 0;
 }

@@ -276,10 +276,71 @@ public:
     // --- Insert and update (Sqlinsert.cpp) ---------------------------------
 
     // --- Joins (Sqljoin.cpp) ------------------------------------------------
+    // A select whose from clause holds joins after the first table: -3 for
+    // a join clause without "on", -1 on failure, else the row count.
+    int SelectWithJoins(const quilbase::clsStrings& clauses, const quilbase::clsString& joinPart,
+                        bool deleteMode, bool firstOnly);
+    // One join step (kind 1 left, 2 right, 3 inner) merging table's rows by
+    // the comma lists of fields; the row count, or -1 (row set emptied).
+    int Join(int kind, const quilbase::clsString& selectList, const quilbase::clsString& leftFields,
+             const quilbase::clsString& rightFields, const quilbase::clsString& table);
 
     // --- Column and row operations (Rowsetcolumns.cpp) ---------------------
+    // A new column on this row set's definition; every data row gets a cell
+    // set from the text evaluated for it (empty text: an empty cell). The
+    // column, or -1 when the name exists.
+    int AddField(const quilbase::clsString& name, char letter, const quilbase::clsString& text,
+                 bool toExtra);
+    // Sets the column of each row taken (every slot, or the listed indexes)
+    // from the expression evaluated for it; quote stores the text as it is,
+    // rowNumbers the row's position among those taken. False for no field.
+    bool UpdateField(const quilbase::clsString& name, const quilbase::clsString& expression,
+                     bool allRows, bool quote, bool rowNumbers, const quilbase::clsCInts& rowList);
+    // The first piece of the column's text stays in the row; each further
+    // piece goes to a copy of the row appended at the end.
+    bool SplitColumn(const quilbase::clsString& name, char separator, bool allRows,
+                     const quilbase::clsCInts& rowList);
+    // On a query result these go to the source table by mapped column.
+    bool ExchangeFields(int a, int b);
+    bool MoveField(int from, int to);
+    // Both go to the root table by name.
+    bool RemoveField(const quilbase::clsString& name);
+    bool RenameField(const quilbase::clsString& oldName, const quilbase::clsString& newName);
+    // Writes into the int field every row's position once the row at from
+    // has moved to to; the rows stay in their slots.
+    bool MoveRow(int from, int to, const quilbase::clsString& orderField);
+    // Keeps one row per distinct value of the fields ("*" or empty: all);
+    // a duplicate is marked deleted after its mergeField text is appended to
+    // the kept row's. The row slots afterwards; -1 when a field is unknown.
+    int DistinctRows(const quilbase::clsString& fields, const quilbase::clsString& mergeField,
+                     const quilbase::clsString& separator, bool allRows,
+                     const quilbase::clsCInts& rowList);
+    // DistinctRows over every field but column, merging column's texts.
+    int MergeColumn(const quilbase::clsString& column, const quilbase::clsString& separator,
+                    bool allRows, const quilbase::clsCInts& rowList);
 
     // --- Text export and import (Rowsettext.cpp) ---------------------------
+    // One line per row that is neither marked nor deleted (rowList indexes
+    // with onlyListed), cells separated by TAB (mode 0) or ';' (mode 1),
+    // after a header of quoted field names with withHeader.
+    bool SaveToList(quilbase::clsStrings& out, bool trim, int mode,
+                    const quilbase::clsString& lineBreak, bool onlyListed,
+                    const quilbase::clsCInts& rowList, bool withHeader);
+    // The same lines into a file; false when it cannot be written.
+    bool SaveToTxt(const quilbase::clsString& path, bool trim, int mode,
+                   const quilbase::clsString& lineBreak, bool onlyListed,
+                   const quilbase::clsCInts& rowList, bool withHeader);
+    // Merges TAB-separated lines into the root table: a line naming an
+    // existing auto-increment value updates that row, any other makes a new
+    // row. unpivot turns every cell of a wide line into a row of its own.
+    // The stored select run again, or the row slots when there is none; -1
+    // when a file cannot be read.
+    int MergeFromList(const quilbase::clsCStrings& lines, bool trim,
+                      const quilbase::clsString& lineBreak, bool withHeader, bool clearFirst,
+                      bool unpivot);
+    int MergeFromTxt(const quilbase::clsString& path, bool trim,
+                     const quilbase::clsString& lineBreak, bool withHeader, bool clearFirst,
+                     bool unpivot);
 
     // --- Table block (Tableblock.cpp) --------------------------------------
     static constexpr int kBeginMarker = 0x12435687;

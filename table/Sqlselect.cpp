@@ -103,8 +103,8 @@ int clsRowSet::ExecuteSelect(const clsString& statement, bool deleteMode, bool f
     if (clauses.Count() < 2) return -1;
     clsString joinPart;
     FirstWord(Trimmed(clauses.ValueOf("from ")), &joinPart);
-    // Joins come with their own unit; until then a join part is refused.
-    if (Trimmed(joinPart).Length() != 0) return -1;
+    if (Trimmed(joinPart).Length() != 0)
+        return SelectWithJoins(clauses, Trimmed(joinPart), deleteMode, firstOnly);
     return SelectInto(clauses, deleteMode, firstOnly);
 }
 

@@ -2,6 +2,7 @@
 
 #include "QuilBase/Clsfile.h"
 #include "archive/Clsarchivio.h"
+#include "table/Clsformulafield.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Hex.h"
 #include "tests/support/Tablecells.h"
@@ -84,10 +85,13 @@ TEST(Clsrow, BuildFieldsMakesOneEmptyCellPerLetter) {
     EXPECT_EQ(row->GetValueCount(13), -1);
     EXPECT_TRUE(row->IsModified());
 
-    // Formula cells are made by the formula engine: the column stays missing.
+    // A formula cell keeps its row.
     auto formula = MakeRow("a,f", "T=");
     EXPECT_EQ(formula->GetFieldCount(), 2);
-    EXPECT_EQ(formula->GetField(1), nullptr);
+    const auto* cell =
+        dynamic_cast<const zorvan::clsTFormulaField<clsString>*>(formula->GetField(1));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetRowData(), formula.get());
 }
 
 TEST(Clsrow, FlagsFollowTheirTable) {

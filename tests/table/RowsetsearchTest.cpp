@@ -86,7 +86,7 @@ TEST_F(RowSetSearchTest, SortDropsEmptySlotsAndPutsMissingCellsFirst) {
     rs.RemoveRow(1);
     // A row whose Code cell is missing.
     auto* bare = new zorvan::clsRowData(&rs, false);
-    EXPECT_EQ(bare->CreateField('=', clsString()), nullptr);
+    ASSERT_EQ(bare->AddField(nullptr), 0);
     bare->CreateField('T', clsString())->SetString("none", 0);
     ASSERT_EQ(bare->GetField(0), nullptr);
     ASSERT_GE(rs.AppendRow(bare), 0);

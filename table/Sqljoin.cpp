@@ -1,0 +1,261 @@
+// Sqljoin: selects whose from clause joins more tables. The first table is
+// selected as for a single-table select and its columns are qualified with
+// its name; each join clause then merges the rows of one more table, by a
+// sort-merge on the field pairs after "on", into new data rows that copy the
+// values of both sides. The result is not written through to the tables and
+// stands on its own afterwards (no source, no column map).
+//
+// Join clause (blank-separated words):
+//
+//   kind [join] table on left=right [left=right ...]
+//
+//   kind: left 1, right 2, inner 3 (any case); a clause without "on" ends
+//   the select with -3.
+//
+// Invariants:
+//   1. Building joined rows never touches an auto-increment counter: the
+//      rows are copies and take no value from any table's counter.
+//   2. Every row of one side meets every row of the other side with an equal
+//      key; a row of the kept side that meets none is emitted alone, with
+//      empty cells on the other side.
+//   3. A failed step leaves an empty row set and the select answers -1.
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "table/Clsrowset.h"
+
+#include <exception>
+#include <vector>
+
+namespace zorvan {
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+constexpr int kJoinLeft = 1;
+constexpr int kJoinRight = 2;
+constexpr int kJoinInner = 3;
+
+int JoinKind(const clsString& word) {
+    if (word.Compare("left", false) == 0) return kJoinLeft;
+    if (word.Compare("right", false) == 0) return kJoinRight;
+    if (word.Compare("inner", false) == 0) return kJoinInner;
+    return 0;
+}
+
+clsString TrimmedText(clsString text) {
+    text.Trim();
+    return text;
+}
+
+// The pairs left=right of a condition into two comma lists; reading stops at
+// the first pair with a side missing ("a = b" gives no pair at all).
+void ReadPairs(const clsString& condition, clsString& lefts, clsString& rights) {
+    int pos = 0;
+    while (pos >= 0 && pos < condition.Length()) {
+        const clsString left = TrimmedText(quilbase::GetToken(condition, '=', pos));
+        if (pos < 0) return;
+        const clsString right = TrimmedText(quilbase::GetToken(condition, ' ', pos));
+        if (left.IsEmpty() || right.IsEmpty()) return;
+        if (!lefts.IsEmpty()) {
+            lefts += ",";
+            rights += ",";
+        }
+        lefts += left;
+        rights += right;
+    }
+}
+
+// The sort-merge of one join step: both sides sorted by their key columns;
+// joined rows are appended to target, right cells from firstRightCol on.
+void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRow>& leftRows,
+               const std::vector<int>& leftCols, const clsRowSet& other,
+               const std::vector<int>& rightCols, int firstRightCol) {
+    const int leftCount = leftRows.Count();
+    const int rightCount = other.GetRowCount();
+    const bool keepRight = kind == kJoinRight;
+    int i = 0;
+    int j = 0;
+    int markLeft = 0;
+    int markRight = 0;
+    bool matched = false;
+    while (i < leftCount || j < rightCount) {
+        const clsRow* left = leftRows.Get(i);
+        const clsRow* right = other.GetRow(j);
+        int c = 0;
+        if (left && right)
+            for (std::size_t k = 0; k < leftCols.size() && c == 0; ++k)
+                c = left->CompareField(leftCols[k], right, rightCols[k]);
+        const bool equal = left && right && c == 0;
+        bool emitLeft = false;
+        bool emitRight = false;
+        if (kind == kJoinLeft) {
+            emitLeft = left && (equal || (!matched && (!right || c < 0)));
+            emitRight = emitLeft && equal;
+        } else if (kind == kJoinInner) {
+            emitLeft = emitRight = equal;
+        } else {
+            emitRight = right && (equal || (!matched && (!left || c > 0)));
+            emitLeft = emitRight && equal;
+        }
+        if (emitLeft || emitRight) {
+            // A plain data row: a joined row takes nothing from any counter.
+            auto* row = new clsRowData(&target, true);
+            if (target.AppendRow(row) < 0)
+                quilbase::ThrowError("clsPCollection: not enough memory");
+            if (emitLeft) row->CopyFrom(left, 0, false);
+            if (emitRight) row->CopyFrom(right, firstRightCol, false);
+        }
+        // The mark takes the other side back to the start of a run of equal
+        // keys, so that every row meets every equal row.
+        if (!keepRight) {
+            if (right && c >= 0) {
+                ++j;
+                matched = c == 0;
+                if (c > 0) markRight = j;
+            } else {
+                ++i;
+                matched = false;
+                j = markRight;
+            }
+        } else {
+            if (left && c <= 0) {
+                ++i;
+                matched = c == 0;
+                if (c < 0) markLeft = i;
+            } else {
+                ++j;
+                matched = false;
+                i = markLeft;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int clsRowSet::SelectWithJoins(const clsStrings& clauses, const clsString& joinPart,
+                               bool deleteMode, bool firstOnly) {
+    const clsString table = quilbase::GetFirstToken(TrimmedText(clauses.ValueOf("from ")), ' ');
+    const clsRowSet* first = archive_ ? archive_->FindRowSet(table) : nullptr;
+    // A linked database answers the select itself; the join part is dropped.
+    if (first && !first->GetDefinition().GetOdbcDatabase().IsEmpty())
+        return SelectInto(clauses, deleteMode, firstOnly);
+    // Joined rows are copies: a delete through them would reach every row of
+    // the first table, so it is refused.
+    if (deleteMode) return -1;
+
+    const clsString list = TrimmedText(clauses.ValueOf("select "));
+    clsStrings firstClauses;
+    firstClauses.Put("select ", list);
+    firstClauses.Put("from ", table);
+    const clsString having = TrimmedText(clauses.ValueOf("having "));
+    if (!having.IsEmpty()) firstClauses.Put("where ", having);
+    if (SelectInto(firstClauses, false, false) < 0) return -1;
+    SetPrefix(table + ".", true);
+
+    clsStrings words;
+    words.Split(joinPart, ' ', clsStrings::kSplitValue, true);
+    int w = 0;
+    while (w < words.Count()) {
+        const int kind = JoinKind(words.ValueAt(w++));
+        if (kind == 0) continue;
+        if (w < words.Count() && words.ValueAt(w).Compare("join", false) == 0) ++w;
+        const clsString joined = w < words.Count() ? words.ValueAt(w++) : clsString();
+        if (w >= words.Count() || words.ValueAt(w).Compare("on", false) != 0) {
+            Clear();
+            return -3;
+        }
+        ++w;
+        clsString condition;
+        for (; w < words.Count() && JoinKind(words.ValueAt(w)) == 0; ++w)
+            condition += words.ValueAt(w) + " ";
+        clsString lefts;
+        clsString rights;
+        ReadPairs(condition, lefts, rights);
+        if (Join(kind, list, lefts, rights, joined) < 0) {
+            Clear();
+            return -1;
+        }
+    }
+    if (!SelectRows(TrimmedText(clauses.ValueOf("where ")), false, firstOnly, true)) return -1;
+    const clsString order = TrimmedText(clauses.ValueOf("order by "));
+    if (!order.IsEmpty() && !Sort(order)) return -1;
+    First();
+    return GetRowCount();
+}
+
+int clsRowSet::Join(int kind, const clsString& selectList, const clsString& leftFields,
+                    const clsString& rightFields, const clsString& table) {
+    if (kind != kJoinLeft && kind != kJoinRight && kind != kJoinInner) return -1;
+    clsStrings lefts;
+    clsStrings rights;
+    lefts.Split(leftFields, ',', clsStrings::kSplitValue, true);
+    rights.Split(rightFields, ',', clsStrings::kSplitValue, true);
+    if (lefts.Count() != rights.Count()) return -1;
+    std::vector<int> leftCols;
+    for (int k = 0; k < lefts.Count(); ++k) {
+        leftCols.push_back(FindField(lefts.ValueAt(k)));
+        if (leftCols.back() < 0) {
+            Clear();
+            return -1;
+        }
+    }
+    try {
+        orderList_.Clear(true, false);
+        if (!Sort(leftFields)) {
+            Clear();
+            return -1;
+        }
+        const clsString qualifier = table + ".";
+        clsString list = selectList;
+        list.Replace(qualifier, clsString(), false, false);
+        clsString rightList = rightFields;
+        rightList.Replace(qualifier, clsString(), false, false);
+
+        // The joined table's rows, sorted by the right fields.
+        clsSqlRowSet other(archive_);
+        clsString statement = "select " + list + " from " + table;
+        if (!rightList.IsEmpty()) statement += " order by " + rightList;
+        if (other.Execute(statement, 0, false) < 0) {
+            Clear();
+            return -1;
+        }
+        std::vector<int> rightCols;
+        rights.Split(rightList, ',', clsStrings::kSplitValue, true);
+        for (int k = 0; k < rights.Count(); ++k) {
+            rightCols.push_back(other.FindField(rights.ValueAt(k)));
+            if (rightCols.back() < 0) {
+                Clear();
+                return -1;
+            }
+        }
+        other.SetPrefix(qualifier, true);
+
+        // The left rows leave this row set; the private list owns them.
+        quilbase::clsPCollection<clsRow> leftRows{1};
+        if (!leftRows.SetCapacity(rows_.Count()))
+            quilbase::ThrowError("clsPCollection: not enough memory");
+        for (int i = 0; i < rows_.Count(); ++i)
+            if (clsRow* row = rows_.Get(i)) leftRows.Add(row);
+        rows_.Clear(false, false);
+        cursor_ = kBeforeFirst;
+        const int n = GetColCount();
+        for (int c = 0; c < other.GetColCount(); ++c)
+            AddField(other.GetFieldName(c), other.GetFieldType(c), clsString(), false);
+
+        MergeJoin(*this, kind, leftRows, leftCols, other, rightCols, n);
+    } catch (const std::exception&) {
+        Clear();
+        return -1;
+    }
+    // The rows are copies now: the result no longer reads through a source.
+    source_ = nullptr;
+    columnMap_.Clear(true, false);
+    First();
+    return GetRowCount();
+}
+
+} // namespace zorvan

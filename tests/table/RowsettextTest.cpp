@@ -1,0 +1,166 @@
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Rowsets.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsString;
+using quilbase::clsStrings;
+using testsupport::Define;
+using testsupport::RowsText;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+using zorvan::clsSqlRowSet;
+
+namespace {
+
+clsCStrings Lines(const std::vector<std::string>& texts) {
+    clsCStrings out;
+    for (const std::string& t : texts)
+        out.AddValue(clsString(t.c_str()), 1);
+    return out;
+}
+
+std::vector<std::string> Texts(const clsStrings& lines) {
+    std::vector<std::string> out;
+    for (int i = 0; i < lines.Count(); ++i)
+        out.push_back(lines.ValueAt(i).ToStd());
+    return out;
+}
+
+clsCStrings Copy(const clsStrings& lines) {
+    clsCStrings out;
+    for (int i = 0; i < lines.Count(); ++i)
+        out.AddValue(lines.ValueAt(i), 1);
+    return out;
+}
+
+// Usi(idUso L auto-increment, Nome T, Quota F) with ids 1..4 and a copy
+// Copia of the same definition, empty.
+class RowsetTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(archive.Reset(), 1);
+        ASSERT_TRUE(Define(usi, "Usi", "idUso,Nome,Quota", "LTF", 0, 0));
+        ASSERT_TRUE(Define(copia, "Copia", "idUso,Nome,Quota", "LTF", 0, 0));
+        const char* names[] = {"Cucina", "Box \"grande\"", "say \"\"hi\"\"", "a;b"};
+        for (int i = 0; i < 4; ++i) {
+            const int at = usi.NewRow(false);
+            usi.SetTextField(1, names[i], at);
+            usi.SetDoubleField(2, 0.5 * (i + 1), at);
+        }
+        zorvan::clsUser* user = archive.GetCurrentUser();
+        user->RegisterRowSet("Usi", &usi);
+        user->RegisterRowSet("Copia", &copia);
+    }
+
+    clsArchivio archive;
+    clsRowSet usi{&archive, clsRowSet::kKindTable};
+    clsRowSet copia{&archive, clsRowSet::kKindTable};
+};
+
+TEST_F(RowsetTextTest, ExportWritesAHeaderAndTheLiveUnmarkedRows) {
+    usi.DeleteRow(1, false);
+    usi.GetRow(2)->SetMarked();
+    clsStrings lines;
+    EXPECT_TRUE(usi.SaveToList(lines, false, 0, "§", false, clsCInts(), true));
+    EXPECT_EQ(Texts(lines), (std::vector<std::string>{"\"idUso\"\t\"Nome\"\t\"Quota\"",
+                                                      "1\t\"Cucina\"\t0.5", "4\t\"a;b\"\t2"}));
+    EXPECT_TRUE(usi.SaveToList(lines, true, 1, "§", false, clsCInts(), false));
+    EXPECT_EQ(Texts(lines), (std::vector<std::string>{"1;\"Cucina\";0.5", "4;\"a;b\";2"}));
+    clsCInts listed;
+    listed.AddValue(3, 1);
+    listed.AddValue(1, 1);
+    listed.AddValue(0, 1);
+    EXPECT_TRUE(usi.SaveToList(lines, false, 0, "§", true, listed, false));
+    EXPECT_EQ(Texts(lines), (std::vector<std::string>{"4\t\"a;b\"\t2", "1\t\"Cucina\"\t0.5"}));
+}
+
+TEST_F(RowsetTextTest, ExportThenImportRoundTripsQuotesAndLineBreaks) {
+    usi.SetTextField(1, "first\r\nsecond \"line\"", 0);
+    usi.DeleteRow(2, false);
+    clsStrings lines;
+    ASSERT_TRUE(usi.SaveToList(lines, false, 0, "§", false, clsCInts(), true));
+    EXPECT_EQ(lines.ValueAt(1).ToStd(), "1\t\"first§second \"\"line\"\"\"\t0.5");
+    EXPECT_EQ(copia.MergeFromList(Copy(lines), false, "§", true, false, false), 3);
+    EXPECT_EQ(RowsText(copia), "1|first\r\nsecond \"line\"|0.5;2|Box \"grande\"|1;4|a;b|2");
+    // Imported keys raise the counter: the next row does not repeat one.
+    EXPECT_EQ(copia.GetIntField(0, copia.NewRow(false)), 5);
+}
+
+TEST_F(RowsetTextTest, ATabInsideATextCannotSurviveTheLineForm) {
+    usi.SetTextField(1, "a\tb", 0);
+    clsStrings lines;
+    ASSERT_TRUE(usi.SaveToList(lines, false, 0, "§", false, clsCInts(), false));
+    clsCStrings one;
+    one.AddValue(lines.ValueAt(0), 1);
+    copia.MergeFromList(one, false, "§", false, false, false);
+    EXPECT_NE(copia.GetTextField(1, 0).ToStd(), "a\tb");
+}
+
+TEST_F(RowsetTextTest, MergeUpdatesByTheAutoIncrementKeyOrAddsRows) {
+    const clsCStrings lines = Lines(
+        {"\"Nome\"\t\"idUso\"\t\"Nessuno\"", "Orto\t2\tx", "Nuovo\t0", "Vuoto\t", "", "Nove\t9"});
+    EXPECT_EQ(usi.MergeFromList(lines, false, "§", true, false, false), 7);
+    EXPECT_EQ(RowsText(usi), "1|Cucina|0.5;2|Orto|1;3|say \"\"hi\"\"|1.5;4|a;b|2;5|Nuovo|0;"
+                             "6|Vuoto|0;9|Nove|0");
+    EXPECT_EQ(usi.GetDefinition().GetAutoIncCounter(), 9);
+    // Without a header the key is the auto-increment column itself.
+    EXPECT_EQ(usi.MergeFromList(Lines({"9\tNono\t7"}), false, "§", false, false, false), 7);
+    EXPECT_EQ(usi.GetTextField(1, 6).ToStd(), "Nono");
+}
+
+TEST_F(RowsetTextTest, ClearFirstReplacesTheTableBehindAQuery) {
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select * from Usi", 0, false), 4);
+    EXPECT_EQ(rs.MergeFromList(Lines({"idUso\tNome\tQuota", "0\tSolo\t3"}), false, "§", true, true,
+                               false),
+              1);
+    EXPECT_EQ(RowsText(usi), "5|Solo|3");
+    EXPECT_EQ(RowsText(rs), "5|Solo|3");
+}
+
+TEST_F(RowsetTextTest, UnpivotMakesARowPerWideCell) {
+    clsRowSet wide(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(wide, "Wide", "Mese,Codice,Tipo,Valore", "TLTL"));
+    EXPECT_EQ(wide.MergeFromList(Lines({"X\tJan\tFeb", "7\t10\t20", "8\t30"}), false, "§", false,
+                                 false, true),
+              3);
+    EXPECT_EQ(RowsText(wide), "Jan|7|X|10;Feb|7|X|20;Jan|8|X|30");
+    clsRowSet narrow(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(narrow, "Narrow", "Mese,Codice,Valore", "TLL"));
+    EXPECT_EQ(narrow.MergeFromList(Lines({"\tJan", "7\t10"}), false, "§", false, false, true), 1);
+    EXPECT_EQ(RowsText(narrow), "Jan|7|10");
+}
+
+TEST_F(RowsetTextTest, FilesRoundTripAndAMissingFileFails) {
+    testsupport::TempDir dir;
+    const clsString path(dir.File("usi.txt").c_str());
+    ASSERT_TRUE(usi.SaveToTxt(path, false, 0, "§", false, clsCInts(), true));
+    EXPECT_EQ(copia.MergeFromTxt(path, false, "§", true, false, false), 4);
+    EXPECT_EQ(RowsText(copia), RowsText(usi));
+    EXPECT_EQ(
+        copia.MergeFromTxt(clsString(dir.File("none.txt").c_str()), false, "§", true, false, false),
+        -1);
+    EXPECT_FALSE(usi.SaveToTxt(clsString(dir.File("no/such/dir/x.txt").c_str()), false, 0, "§",
+                               false, clsCInts(), true));
+}
+
+TEST_F(RowsetTextTest, AQueryExportsItsOwnColumns) {
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select Quota,idUso from Usi where idUso<3", 0, false), 2);
+    clsStrings lines;
+    ASSERT_TRUE(rs.SaveToList(lines, false, 0, "§", false, clsCInts(), true));
+    EXPECT_EQ(Texts(lines), (std::vector<std::string>{"\"Quota\"\t\"idUso\"", "0.5\t1", "1\t2"}));
+}
+
+} // namespace

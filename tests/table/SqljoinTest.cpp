@@ -1,0 +1,217 @@
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Rowsets.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using quilbase::clsString;
+using testsupport::Define;
+using testsupport::RowsText;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+using zorvan::clsSqlRowSet;
+
+namespace {
+
+// Tables of keys and names: A(id L auto-increment, n T), B(idA L, v T),
+// C(k L, w T), each filled by Fill.
+class SqlJoinTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(archive.Reset(), 1);
+        ASSERT_TRUE(Define(a, "A", "id,n", "LT", 0, 100));
+        ASSERT_TRUE(Define(b, "B", "idA,v", "LT"));
+        ASSERT_TRUE(Define(c, "C", "k,w", "LT"));
+        zorvan::clsUser* user = archive.GetCurrentUser();
+        ASSERT_NE(user, nullptr);
+        user->RegisterRowSet("A", &a);
+        user->RegisterRowSet("B", &b);
+        user->RegisterRowSet("C", &c);
+    }
+    static void Fill(clsRowSet& rs, const std::vector<std::pair<int, const char*>>& rows) {
+        for (const auto& [key, text] : rows) {
+            const int at = rs.NewRow(false);
+            rs.SetIntField(0, key, at);
+            rs.SetTextField(1, text, at);
+        }
+    }
+    static std::string Names(const clsRowSet& rs) { return rs.GetFieldsText().ToStd(); }
+
+    clsArchivio archive;
+    clsRowSet a{&archive, clsRowSet::kKindTable};
+    clsRowSet b{&archive, clsRowSet::kKindTable};
+    clsRowSet c{&archive, clsRowSet::kKindTable};
+};
+
+struct JoinCase {
+    const char* statement;
+    int count;
+    const char* rows;
+};
+
+void RunCases(clsArchivio& archive, const std::vector<JoinCase>& cases) {
+    for (const JoinCase& jc : cases) {
+        clsSqlRowSet rs(&archive);
+        EXPECT_EQ(rs.Execute(jc.statement, 0, false), jc.count) << jc.statement;
+        if (jc.count >= 0) {
+            EXPECT_EQ(RowsText(rs), jc.rows) << jc.statement;
+        }
+    }
+}
+
+TEST_F(SqlJoinTest, KeysOnOneSideOnlyKeepTheirSideAlone) {
+    Fill(a, {{3, "a3"}, {1, "a1"}});
+    Fill(b, {{3, "b3"}, {2, "b2"}});
+    RunCases(archive, {
+                          {"select * from A left join B on A.id=B.idA", 2, "1|a1|0|;3|a3|3|b3"},
+                          {"select * from A right join B on A.id=B.idA", 2, "0||2|b2;3|a3|3|b3"},
+                          {"select * from A inner join B on A.id=B.idA", 1, "3|a3|3|b3"},
+                          {"select * from A left B on A.id=B.idA", 2, "1|a1|0|;3|a3|3|b3"},
+                          {"SELECT * FROM A LEFT JOIN B ON A.id=B.idA", 2, "1|a1|0|;3|a3|3|b3"},
+                      });
+}
+
+TEST_F(SqlJoinTest, EqualKeysOnBothSidesMeetEveryOtherRow) {
+    Fill(a, {{1, "x"}, {1, "y"}, {2, "z"}});
+    Fill(b, {{1, "p"}, {1, "q"}, {2, "r"}, {2, "s"}});
+    for (const char* kind : {"left", "right", "inner"}) {
+        clsSqlRowSet rs(&archive);
+        const std::string statement =
+            std::string("select * from A ") + kind + " join B on A.id=B.idA order by A.n,B.v";
+        EXPECT_EQ(rs.Execute(statement.c_str(), 0, false), 6) << kind;
+        EXPECT_EQ(RowsText(rs), "1|x|1|p;1|x|1|q;1|y|1|p;1|y|1|q;2|z|2|r;2|z|2|s") << kind;
+    }
+}
+
+TEST_F(SqlJoinTest, NoMatchAtAll) {
+    Fill(a, {{1, "a1"}, {5, "a5"}});
+    Fill(b, {{2, "b2"}, {7, "b7"}});
+    RunCases(archive, {
+                          {"select * from A left join B on A.id=B.idA", 2, "1|a1|0|;5|a5|0|"},
+                          {"select * from A right join B on A.id=B.idA", 2, "0||2|b2;0||7|b7"},
+                          {"select * from A inner join B on A.id=B.idA", 0, ""},
+                      });
+}
+
+TEST_F(SqlJoinTest, ColumnsAreQualifiedWithTheirTable) {
+    Fill(a, {{1, "a1"}});
+    Fill(b, {{1, "b1"}});
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select * from A left join B on A.id=B.idA", 0, false), 1);
+    EXPECT_EQ(Names(rs), "A.id,A.n,B.idA,B.v");
+    EXPECT_EQ(rs.GetFieldTypes().ToStd(), "LTLT");
+}
+
+TEST_F(SqlJoinTest, AClauseWithoutOnAnswersMinusThree) {
+    Fill(a, {{1, "a1"}});
+    Fill(b, {{1, "b1"}});
+    RunCases(archive, {
+                          {"select * from A left join B", -3, ""},
+                          {"select * from A left join B where A.id=1", -3, ""},
+                          {"select * from A inner B A.id=B.idA", -3, ""},
+                          {"select * from A left join", -3, ""},
+                      });
+}
+
+TEST_F(SqlJoinTest, BadFieldsAndTablesFail) {
+    Fill(a, {{1, "a1"}, {2, "a2"}});
+    Fill(b, {{1, "b1"}});
+    RunCases(archive, {
+                          {"select * from A left join B on A.nothing=B.idA", -1, ""},
+                          {"select * from A left join B on A.id=B.nothing", -1, ""},
+                          {"select * from A left join Nessuna on A.id=Nessuna.x", -1, ""},
+                          {"select * from Nessuna left join B on Nessuna.x=B.idA", -1, ""},
+                          // The where names qualified fields only.
+                          {"select * from A left join B on A.id=B.idA where id=1", -1, ""},
+                          {"select * from A left join B on A.id=B.idA order by v", -1, ""},
+                      });
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select * from A", 0, false), 2);
+    EXPECT_EQ(rs.Join(1, "*", "A.id,A.n", "B.idA", "B"), -1);
+}
+
+TEST_F(SqlJoinTest, WhereHavingAndOrderApplyToTheJoinedRows) {
+    Fill(a, {{1, "a1"}, {2, "a2"}, {3, "a3"}});
+    Fill(b, {{1, "b1"}, {2, "b2"}, {2, "b2bis"}});
+    RunCases(archive,
+             {
+                 {"select * from A left join B on A.id=B.idA where B.idA=2 order by B.v desc", 2,
+                  "2|a2|2|b2bis;2|a2|2|b2"},
+                 {"select * from A left join B on A.id=B.idA where B.v='' ", 1, "3|a3|0|"},
+                 // The having text selects the first table's rows.
+                 {"select * from A left join B on A.id=B.idA having id>2", 1, "3|a3|0|"},
+             });
+}
+
+TEST_F(SqlJoinTest, SeveralJoinsAndSeveralKeys) {
+    Fill(a, {{1, "x"}, {2, "y"}});
+    Fill(b, {{1, "x"}, {1, "other"}, {2, "y"}});
+    Fill(c, {{2, "c2"}});
+    RunCases(archive,
+             {
+                 {"select * from A inner join B on A.id=B.idA A.n=B.v", 2, "1|x|1|x;2|y|2|y"},
+                 {"select * from A left join B on A.id=B.idA A.n=B.v left join C on "
+                  "B.idA=C.k",
+                  2, "1|x|1|x|0|;2|y|2|y|2|c2"},
+             });
+}
+
+TEST_F(SqlJoinTest, NoKeyPairMeansEveryRowMeetsEveryRow) {
+    Fill(a, {{1, "a1"}, {2, "a2"}});
+    Fill(b, {{7, "b7"}, {8, "b8"}});
+    clsSqlRowSet rs(&archive);
+    // Blanks around "=" leave the right side empty: no pair is read.
+    EXPECT_EQ(rs.ExecuteSelect("select * from A left join B on A.id = B.idA", false, false), 4);
+}
+
+TEST_F(SqlJoinTest, RightJoinOfAnEmptySelectionListsTheRightRows) {
+    Fill(a, {{1, "a1"}});
+    Fill(b, {{1, "b1"}, {2, "b2"}});
+    RunCases(archive,
+             {
+                 {"select * from A right join B on A.id=B.idA having id>5", 2, "0||1|b1;0||2|b2"},
+                 {"select * from A left join B on A.id=B.idA having id>5", 0, ""},
+             });
+}
+
+TEST_F(SqlJoinTest, JoinedRowsAreCopiesAndTakeNoCounterValue) {
+    Fill(a, {{1, "a1"}, {2, "a2"}});
+    Fill(b, {{2, "b2"}, {3, "b3"}});
+    const int counter = a.GetDefinition().GetAutoIncCounter();
+    for (const char* kind : {"left", "right", "inner"}) {
+        clsSqlRowSet rs(&archive);
+        const std::string statement =
+            std::string("select * from A ") + kind + " join B on A.id=B.idA";
+        ASSERT_GT(rs.Execute(statement.c_str(), 0, false), 0) << kind;
+        EXPECT_EQ(a.GetDefinition().GetAutoIncCounter(), counter) << kind;
+        EXPECT_EQ(rs.GetSource(), nullptr);
+        rs.SetTextField(1, "changed", 0);
+        rs.SetIntField(0, 99, 0);
+    }
+    EXPECT_EQ(RowsText(a), "1|a1;2|a2");
+    EXPECT_EQ(RowsText(b), "2|b2;3|b3");
+    EXPECT_EQ(a.GetRowCount(), 2);
+}
+
+TEST_F(SqlJoinTest, DeleteWithAJoinIsRefusedAndDeletesNothing) {
+    Fill(a, {{1, "a1"}, {2, "a2"}});
+    Fill(b, {{1, "b1"}});
+    clsSqlRowSet rs(&archive);
+    EXPECT_EQ(rs.Execute("delete from A left join B on A.id=B.idA where B.idA=1", 0, false), -1);
+    EXPECT_FALSE(a.IsRowDeleted(0));
+    EXPECT_FALSE(a.IsRowDeleted(1));
+}
+
+TEST_F(SqlJoinTest, DeletedRowsTakeNoPart) {
+    Fill(a, {{1, "a1"}, {2, "a2"}});
+    Fill(b, {{1, "b1"}, {2, "b2"}});
+    a.DeleteRow(0, false);
+    b.DeleteRow(1, false);
+    RunCases(archive, {{"select * from A left join B on A.id=B.idA", 1, "2|a2|0|"}});
+}
+
+} // namespace
