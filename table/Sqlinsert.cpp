@@ -170,7 +170,7 @@ int clsRowSet::ExecuteOnOdbc(const clsString& statement, int wordIndex) {
 int clsRowSet::ExecuteInsert(const clsString& statement) {
     if (const int odbc = ExecuteOnOdbc(statement, 2); odbc != 0) return odbc;
     clsStrings clauses;
-    quilbase::SplitByKeywords(statement, InsertKeywords(), clauses);
+    quilbase::SplitByKeywords(quilbase::Compact(statement), InsertKeywords(), clauses);
     if (clauses.Count() < 2) return -1;
     return InsertFromClauses(clauses);
 }
