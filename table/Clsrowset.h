@@ -292,6 +292,12 @@ public:
     // word at wordIndex): 1 when the database ran it, -1 when it did not; 0
     // when the table is not linked and the statement runs in memory.
     int ExecuteOnOdbc(const quilbase::clsString& statement, int wordIndex);
+    // Runs the statement's select and order by again with the where text
+    // joined to one condition per master link (detail field = the master
+    // query's current value); the statement's own where is not used. The
+    // result of Reload, or -1.
+    int ReloadFromMasterSources(const quilbase::clsString& statement,
+                                const quilbase::clsString& where);
 
     // --- Joins (Sqljoin.cpp) ------------------------------------------------
 

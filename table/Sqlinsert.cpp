@@ -3,7 +3,9 @@
 // the rows of a table into this row set and sets fields of each through the
 // row references, evaluating each assignment with the current session's
 // parser. A statement on a table linked to an ODBC database is passed to that
-// database instead and answers what the database answered.
+// database instead and answers what the database answered. A detail query
+// is reloaded from its master queries by rebuilding its select with one
+// condition per master link.
 //
 // Invariants:
 //   1. A failed insert leaves no row behind and the auto-increment counter
@@ -47,6 +49,11 @@ clsCStrings KeywordList(const char* text) {
 
 const clsCStrings& InsertKeywords() {
     static const clsCStrings list = KeywordList("insert into |(|)|values(|)");
+    return list;
+}
+
+const clsCStrings& ReloadKeywords() {
+    static const clsCStrings list = KeywordList("select |where |order by ");
     return list;
 }
 
@@ -292,6 +299,31 @@ int clsRowSet::UpdateFromClauses(const clsStrings& clauses) {
         return -1;
     }
     return GetRowCount();
+}
+
+int clsRowSet::ReloadFromMasterSources(const clsString& statement, const clsString& where) {
+    clsStrings clauses;
+    quilbase::SplitByKeywords(quilbase::Compact(statement), ReloadKeywords(), clauses);
+    if (clauses.Count() == 0) return -1;
+    where_ = Trimmed(where);
+    for (int i = 0; i < masters_.Count(); ++i) {
+        const clsMaster* link = masters_.Get(i);
+        if (!link || link->GetDetailField().Length() == 0) continue;
+        const int value = archive_ ? archive_->SqlGetIntFieldByName(link->GetMasterHandle(),
+                                                                    link->GetMasterField(), -1)
+                                   : 0;
+        if (where_.Length() != 0) where_ += " and ";
+        where_ += link->GetDetailField() + "=" + clsString().SetInt(value);
+    }
+    const clsString select = Trimmed(clauses.ValueOf("select "));
+    const clsString order = Trimmed(clauses.ValueOf("order by "));
+    statement_.Clear();
+    if (select.Length() != 0) {
+        statement_ = "select " + select;
+        if (where_.Length() != 0) statement_ += " where " + where_;
+        if (order.Length() != 0) statement_ += " order by " + order;
+    }
+    return Reload();
 }
 
 } // namespace zorvan

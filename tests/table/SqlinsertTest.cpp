@@ -1,8 +1,10 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "table/Clsmaster.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "tests/support/Archives.h"
 #include "tests/support/Rowsets.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +227,44 @@ TEST(SqlInsertTest, LinkedTableWithoutItsDatabaseFails) {
     }
     EXPECT_EQ(w.voci.InsertRecord("Voci", "Code", "3"), -1);
     EXPECT_EQ(Dump(w.voci), kVoci);
+}
+
+// A detail query follows the current row of its master query: the where
+// given, then one condition per link, replace the statement's own where.
+TEST(SqlInsertTest, ReloadFromMasterSourcesFollowsTheMastersRow) {
+    clsArchivio archive;
+    zorvan::clsRowSet* condomini =
+        testsupport::AddTable(archive, "Condomini", "idCondominio,Nome", "LT");
+    zorvan::clsRowSet* persone =
+        testsupport::AddTable(archive, "Persone", "idPersona,idCondominio,Nome", "LLT");
+    ASSERT_NE(condomini, nullptr);
+    ASSERT_NE(persone, nullptr);
+    testsupport::AddValues(*condomini, {"1", "Alfa"});
+    testsupport::AddValues(*condomini, {"2", "Beta"});
+    testsupport::AddValues(*persone, {"1", "1", "Anna"});
+    testsupport::AddValues(*persone, {"2", "2", "Bruno"});
+    testsupport::AddValues(*persone, {"3", "2", "Carla"});
+    testsupport::AddValues(*persone, {"4", "2", "Dario"});
+    const int master = archive.SqlQuery("select * from Condomini where idCondominio = 2", 0);
+    ASSERT_GE(master, 0);
+    archive.GetQueryRowSet(master)->First();
+
+    clsSqlRowSet detail(&archive);
+    ASSERT_GE(detail.AddMasterSource(zorvan::clsMaster(master, "idCondominio", "idCondominio")), 0);
+    EXPECT_EQ(detail.ReloadFromMasterSources(
+                  "select * from Persone where Nome = 'Anna' order by Nome desc", "idPersona > 2"),
+              2);
+    EXPECT_EQ(detail.GetQuery().ToStd(),
+              "select * from Persone where idPersona > 2 and idCondominio=2 order by Nome desc");
+    EXPECT_EQ(detail.GetQueryWhere().ToStd(), "idPersona > 2 and idCondominio=2");
+    EXPECT_EQ(detail.GetTextField(2, 0).ToStd(), "Dario");
+
+    EXPECT_EQ(detail.ReloadFromMasterSources("select Nome from Persone", ""), 3);
+    EXPECT_EQ(detail.GetQuery().ToStd(), "select Nome from Persone where idCondominio=2");
+    // No select clause: no statement to run.
+    EXPECT_EQ(detail.ReloadFromMasterSources("where Nome = 'x'", ""), -1);
+    EXPECT_EQ(detail.GetQuery().ToStd(), "");
+    EXPECT_EQ(detail.ReloadFromMasterSources("", ""), -1);
 }
 
 } // namespace
