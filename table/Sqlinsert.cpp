@@ -231,8 +231,12 @@ int clsRowSet::InsertRow(const clsString& tableName, const clsString& fieldText,
         return 1;
     } catch (const std::exception&) {
         if (row) {
-            const int at = root->FindRowById(row->GetId());
-            if (at >= 0) root->RemoveRow(at);
+            // By the row itself: a DummyROWID value may repeat another row's id.
+            for (int at = root->GetRowCount() - 1; at >= 0; --at) {
+                if (root->GetRow(at) != row) continue;
+                root->RemoveRow(at);
+                break;
+            }
             root->GetDefinition().SetAutoIncCounter(counter);
         }
         return -1;
