@@ -19,6 +19,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "archive/Kvodbc.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
 #include "table/Clsrowset.h"
@@ -148,13 +149,11 @@ private:
     std::vector<Saved> saved_;
 };
 
-// Runs the statement on the linked database of that name. Linked databases
-// are not driven from the table engine yet: a statement for one never
-// reaches the tables in memory and answers failure.
+// Runs the statement on the linked database of that name, with commit.
 bool RunOnLinkedDatabase(clsArchivio* archive, const clsString& database,
-                         const clsString& /*statement*/) {
-    if (!archive || !archive->FindOdbcDatabase(database)) return false;
-    return false;
+                         const clsString& statement) {
+    kvodbc::clsOdbcDatabase* db = archive ? archive->FindOdbcDatabase(database) : nullptr;
+    return db && db->Execute(statement, true);
 }
 
 } // namespace

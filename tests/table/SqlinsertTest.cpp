@@ -1,11 +1,14 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "archive/Kvodbc.h"
 #include "table/Clsmaster.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
+#include "tests/support/Odbc.h"
 #include "tests/support/Rowsets.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -265,6 +268,53 @@ TEST(SqlInsertTest, ReloadFromMasterSourcesFollowsTheMastersRow) {
     EXPECT_EQ(detail.ReloadFromMasterSources("where Nome = 'x'", ""), -1);
     EXPECT_EQ(detail.GetQuery().ToStd(), "");
     EXPECT_EQ(detail.ReloadFromMasterSources("", ""), -1);
+}
+
+// A table linked to a reachable database: the statements go to the database
+// unchanged and answer what it answered; the table in memory is untouched.
+TEST(SqlInsertTest, LinkedTableStatementsRunOnTheDatabase) {
+    const std::string driver = testsupport::SqliteDriverPath();
+    if (driver.empty()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    testsupport::TempDir dir;
+    clsArchivio archive;
+    zorvan::clsRowSet* links = archive.FindRowSet("ZSYSODBC");
+    if (!links)
+        links = testsupport::AddTable(
+            archive, "ZSYSODBC",
+            "idODBC,Name,Driver,Server,Options,DSN,User,Password,Database,Status", "LTTTTTTTTL");
+    ASSERT_NE(links, nullptr);
+    const int link = links->NewRow(false);
+    links->SetTextFieldByName("Name", "Dati", link);
+    links->SetTextFieldByName("Driver", driver.c_str(), link);
+    links->SetTextFieldByName("Options", ("Database=" + dir.File("data.db") + ";").c_str(), link);
+    ASSERT_TRUE(archive.LinkODBC());
+    kvodbc::clsOdbcDatabase* db = archive.FindOdbcDatabase("Dati");
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(db->Execute("create table Misure(Id int, Nome text)", true));
+
+    auto* linked = new clsRowSet(&archive, clsRowSet::kKindTable);
+    zorvan::clsTableInfo def;
+    def.Set(nullptr, "Misure", "Id,Nome", "LT", "", "", clsString(), false, nullptr, 0, -1, 0,
+            false, 0, "Dati", false, "", "", "", "");
+    ASSERT_TRUE(linked->SetTableInfo(def));
+    ASSERT_GE(archive.AddNamedRowSet("Misure", linked), 0);
+
+    clsSqlRowSet rs(&archive);
+    EXPECT_EQ(rs.Execute("insert into Misure(Id,Nome) values(1,'uno')", 0, false), 1);
+    EXPECT_EQ(linked->InsertRecord("Misure", "Id,Nome", "2,'due'"), 1);
+    EXPECT_EQ(linked->InsertRecord("Misure", "", "3,'tre'"), 1);
+    EXPECT_EQ(rs.Execute("update Misure set Nome='UNO' where Id=1", 0, false), 1);
+    EXPECT_EQ(rs.Execute("delete from Misure where Id=2", 0, false), 1);
+    EXPECT_EQ(linked->GetRowCount(), 0);
+    EXPECT_EQ(rs.Execute("select * from Misure order by Id", 0, false), 2);
+    EXPECT_EQ(Dump(rs), "1|UNO;3|tre");
+
+    // What the database refuses fails the statement.
+    EXPECT_EQ(rs.Execute("insert into Misure(Nessuno) values(1)", 0, false), -1);
+    EXPECT_EQ(linked->InsertRecord("Misure", "Nessuno", "1"), -1);
+    EXPECT_EQ(rs.Execute("update Misure set Nessuno=1", 0, false), -1);
+    EXPECT_EQ(rs.Execute("delete from Misure where Nessuno=2", 0, false), -1);
+    EXPECT_EQ(rs.Execute("select * from Misure", 0, false), 2);
 }
 
 } // namespace
