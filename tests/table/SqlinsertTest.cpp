@@ -250,7 +250,6 @@ TEST(SqlInsertTest, ReloadFromMasterSourcesFollowsTheMastersRow) {
     testsupport::AddValues(*persone, {"4", "2", "Dario"});
     const int master = archive.SqlQuery("select * from Condomini where idCondominio = 2", 0);
     ASSERT_GE(master, 0);
-    archive.GetQueryRowSet(master)->First();
 
     clsSqlRowSet detail(&archive);
     ASSERT_GE(detail.AddMasterSource(zorvan::clsMaster(master, "idCondominio", "idCondominio")), 0);
