@@ -7,6 +7,7 @@ BUILD_PACKAGES=(
   libmuparser-dev
   zlib1g-dev
   unixodbc-dev libsqliteodbc
+  libsqlite3-dev
   locales
   qt6-base-dev libgl-dev libjpeg-dev
   fonts-liberation2 fonts-dejavu-core

@@ -274,6 +274,30 @@ public:
     const quilbase::clsString& GetQueryWhere() const { return where_; }
 
     // --- Insert and update (Sqlinsert.cpp) ---------------------------------
+    // One row into a table: 1, or -1 (nothing inserted).
+    int ExecuteInsert(const quilbase::clsString& statement);
+    int InsertFromClauses(const quilbase::clsStrings& clauses);
+    // Values split at "," outside apostrophes; NULL is empty text; the field
+    // DummyROWID sets the row id. A name that is no field is passed over.
+    int InsertRow(const quilbase::clsString& table, const quilbase::clsString& fields,
+                  const quilbase::clsString& values);
+    int InsertRecord(const quilbase::clsString& table, const quilbase::clsString& fields,
+                     const quilbase::clsString& values) {
+        return InsertRow(table, fields, values);
+    }
+    // The number of rows updated, or -1 with every cell as it was.
+    int ExecuteUpdate(const quilbase::clsString& statement);
+    int UpdateFromClauses(const quilbase::clsStrings& clauses);
+    // For a statement on a table linked to an ODBC database (its name the
+    // word at wordIndex): 1 when the database ran it, -1 when it did not; 0
+    // when the table is not linked and the statement runs in memory.
+    int ExecuteOnOdbc(const quilbase::clsString& statement, int wordIndex);
+    // Runs the statement's select and order by again with the where text
+    // joined to one condition per master link (detail field = the master
+    // query's current value); the statement's own where is not used. The
+    // result of Reload, or -1.
+    int ReloadFromMasterSources(const quilbase::clsString& statement,
+                                const quilbase::clsString& where);
 
     // --- Joins (Sqljoin.cpp) ------------------------------------------------
     // A select whose from clause holds joins after the first table: -3 for

@@ -88,6 +88,10 @@ int clsRowSet::Execute(const clsString& statement, int /*reserved*/, bool firstO
             return ExecuteSelect(text, false, firstOnly);
         case 'd':
             return ExecuteDelete(text);
+        case 'i':
+            return ExecuteInsert(text);
+        case 'u':
+            return ExecuteUpdate(text);
         default:
             return -1;
         }
@@ -110,6 +114,7 @@ int clsRowSet::ExecuteSelect(const clsString& statement, bool deleteMode, bool f
 
 int clsRowSet::ExecuteDelete(const clsString& statement) {
     static const clsString kDeleteFrom("delete from ");
+    if (const int odbc = ExecuteOnOdbc(statement, 2); odbc != 0) return odbc;
     if (!statement.StartsWith(kDeleteFrom, false)) return -1;
     return ExecuteSelect("select * from " + quilbase::Rest(statement, kDeleteFrom.Length()), true,
                          false);

@@ -1,0 +1,332 @@
+// Sqlinsert: the writing statements of a row set besides delete. An insert
+// adds one data row to the root table of the named row set; an update selects
+// the rows of a table into this row set and sets fields of each through the
+// row references, evaluating each assignment with the current session's
+// parser. A statement on a table linked to an ODBC database is passed to that
+// database instead and answers what the database answered. A detail query
+// is reloaded from its master queries by rebuilding its select with one
+// condition per master link.
+//
+// Invariants:
+//   1. A failed insert leaves no row behind and the auto-increment counter
+//      where it was.
+//   2. A failed update (a name that is no field, an expression that does not
+//      evaluate, an error raised) puts back every cell it had written.
+//   3. The field variables an update publishes live in a scope of its own,
+//      gone when the statement ends.
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "archive/Kvodbc.h"
+#include "expr/Clsoperando.h"
+#include "expr/Clsparser.h"
+#include "table/Clsrowset.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace zorvan {
+
+using quilbase::clsCStrings;
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+constexpr const char* kRowIdName = "DummyROWID";
+
+// The keywords of a "|"-separated text, in order.
+clsCStrings KeywordList(const char* text) {
+    clsCStrings k;
+    clsStrings words;
+    words.Split(clsString(text), '|');
+    for (int i = 0; i < words.Count(); ++i)
+        k.AddValue(words.ValueAt(i), 1);
+    return k;
+}
+
+const clsCStrings& InsertKeywords() {
+    static const clsCStrings list = KeywordList("insert into |(|)|values(|)");
+    return list;
+}
+
+const clsCStrings& ReloadKeywords() {
+    static const clsCStrings list = KeywordList("select |where |order by ");
+    return list;
+}
+
+const clsCStrings& UpdateKeywords() {
+    static const clsCStrings list = KeywordList("update |set |order by |where |");
+    return list;
+}
+
+clsString Normalised(const clsString& text) {
+    clsString out;
+    out.Assign(text,
+               clsString::kAssignLineBreaks | clsString::kAssignTrim | clsString::kAssignBlanks);
+    return out;
+}
+
+clsString Trimmed(const clsString& text) {
+    clsString out = text;
+    out.Trim();
+    return out;
+}
+
+// True when every quote opened (single or double) is closed again.
+bool QuotesClosed(const clsString& text) {
+    char open = 0;
+    for (int i = 0; i < text.Length(); ++i) {
+        const char c = text[i];
+        if (open == 0 && (c == '\'' || c == '"'))
+            open = c;
+        else if (c == open)
+            open = 0;
+    }
+    return open == 0;
+}
+
+struct Assignment {
+    clsString field;
+    clsString expression;
+};
+
+// Pieces cut at "," outside quotes and brackets, each cut at its first "=";
+// false for unclosed quotes or brackets, or a piece without a field name.
+bool SplitAssignments(const clsString& text, std::vector<Assignment>& out) {
+    char open = 0;
+    int depth = 0;
+    int start = 0;
+    for (int i = 0; i <= text.Length(); ++i) {
+        const char c = i < text.Length() ? text[i] : ',';
+        if (open != 0) {
+            if (c == open) open = 0;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            open = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (--depth < 0) return false;
+        } else if (c == ',' && depth == 0) {
+            const clsString piece = quilbase::SubString(text, start, i - start);
+            const int eq = piece.Find('=');
+            if (eq <= 0) return false;
+            Assignment a{Trimmed(quilbase::Left(piece, eq)),
+                         Trimmed(quilbase::Rest(piece, eq + 1))};
+            if (a.field.Length() == 0) return false;
+            out.push_back(std::move(a));
+            start = i + 1;
+        }
+    }
+    return open == 0 && depth == 0;
+}
+
+// The stored form of the cells an update wrote, put back when it fails.
+class CellUndo {
+public:
+    void Save(clsField* cell) {
+        if (!cell) return;
+        Saved s{cell, clsString()};
+        cell->WriteToBuffer(0, 0, s.bytes);
+        saved_.push_back(std::move(s));
+    }
+    void Restore() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+            it->cell->ReadFromBuffer(0, 0, it->bytes.c_str(), it->bytes.Length());
+        saved_.clear();
+    }
+
+private:
+    struct Saved {
+        clsField* cell;
+        clsString bytes;
+    };
+    std::vector<Saved> saved_;
+};
+
+// Runs the statement on the linked database of that name, with commit.
+bool RunOnLinkedDatabase(clsArchivio* archive, const clsString& database,
+                         const clsString& statement) {
+    kvodbc::clsOdbcDatabase* db = archive ? archive->FindOdbcDatabase(database) : nullptr;
+    return db && db->Execute(statement, true);
+}
+
+} // namespace
+
+int clsRowSet::ExecuteOnOdbc(const clsString& statement, int wordIndex) {
+    clsStrings words;
+    words.Split(statement, ' ');
+    if (wordIndex < 0 || wordIndex >= words.Count()) return 0;
+    clsString name = words.ValueAt(wordIndex);
+    const int bracket = name.Find('(');
+    if (bracket >= 0) name.Truncate(bracket);
+    if (name.Length() == 0 || !archive_) return 0;
+    const clsRowSet* table = archive_->FindRowSet(name);
+    if (!table || table->GetDefinition().GetOdbcDatabase().Length() == 0) return 0;
+    ClearRows();
+    return RunOnLinkedDatabase(archive_, table->GetDefinition().GetOdbcDatabase(), statement) ? 1
+                                                                                              : -1;
+}
+
+int clsRowSet::ExecuteInsert(const clsString& statement) {
+    if (const int odbc = ExecuteOnOdbc(statement, 2); odbc != 0) return odbc;
+    clsStrings clauses;
+    quilbase::SplitByKeywords(quilbase::Compact(statement), InsertKeywords(), clauses);
+    if (clauses.Count() < 2) return -1;
+    return InsertFromClauses(clauses);
+}
+
+int clsRowSet::InsertFromClauses(const clsStrings& clauses) {
+    return InsertRow(Trimmed(clauses.ValueOf("insert into ")), Trimmed(clauses.ValueOf("(")),
+                     Trimmed(clauses.ValueOf("values(")));
+}
+
+int clsRowSet::InsertRow(const clsString& tableName, const clsString& fieldText,
+                         const clsString& valueText) {
+    clsRowSet* target = archive_ ? archive_->FindRowSet(tableName) : nullptr;
+    if (!target) return -1;
+    clsString fields = Normalised(fieldText);
+    const clsString values = Normalised(valueText);
+    if (fields.Length() == 0) fields = target->GetFieldsText();
+    const clsString& database = target->GetDefinition().GetOdbcDatabase();
+    if (database.Length() != 0) {
+        const clsString sql =
+            "insert into " + tableName + "(" + fields + ") values(" + values + ")";
+        return RunOnLinkedDatabase(archive_, database, sql) ? 1 : -1;
+    }
+    // An unclosed quote would swallow the separators after it.
+    if (!QuotesClosed(values)) return -1;
+
+    clsStrings names;
+    names.Split(fields, ',');
+    clsStrings items;
+    items.Split(values, ',', clsStrings::kSplitValue, false, true);
+
+    clsRowSet* root = target->GetRootTable();
+    const int counter = root->GetDefinition().GetAutoIncCounter();
+    clsRowData* row = nullptr;
+    try {
+        row = target->NewRowData();
+        if (!row) return -1;
+        for (int i = 0; i < names.Count(); ++i) {
+            const clsString name = Trimmed(names.ValueAt(i));
+            clsString value = i < items.Count() ? Trimmed(items.ValueAt(i)) : clsString();
+            if (value.Compare("NULL", false) == 0) value.Clear();
+            value.Unquote();
+            if (name.Compare(kRowIdName, false) == 0) {
+                const int id = value.ToInt();
+                if (id != 0) row->SetId(id);
+                continue;
+            }
+            const int col = target->FindField(name);
+            if (col < 0) continue;
+            row->SetString(col, value, GetArrayIndex(col, -1));
+        }
+        return 1;
+    } catch (const std::exception&) {
+        if (row) {
+            // By the row itself: a DummyROWID value may repeat another row's id.
+            for (int at = root->GetRowCount() - 1; at >= 0; --at) {
+                if (root->GetRow(at) != row) continue;
+                root->RemoveRow(at);
+                break;
+            }
+            root->GetDefinition().SetAutoIncCounter(counter);
+        }
+        return -1;
+    }
+}
+
+int clsRowSet::ExecuteUpdate(const clsString& statement) {
+    if (const int odbc = ExecuteOnOdbc(statement, 1); odbc != 0) return odbc;
+    clsStrings clauses;
+    quilbase::SplitByKeywords(quilbase::Compact(statement), UpdateKeywords(), clauses);
+    if (clauses.Count() < 2) return -1;
+    return UpdateFromClauses(clauses);
+}
+
+int clsRowSet::UpdateFromClauses(const clsStrings& clauses) {
+    const clsString tableName = Trimmed(clauses.ValueOf("update "));
+    const clsString assignments = Trimmed(clauses.ValueOf("set "));
+    const clsString condition = Trimmed(clauses.ValueOf("where "));
+    const clsRowSet* table = archive_ ? archive_->FindRowSet(tableName) : nullptr;
+    if (!table) return -1;
+    const clsString& database = table->GetDefinition().GetOdbcDatabase();
+    if (database.Length() != 0) {
+        clsString sql = "update " + tableName + " set " + assignments;
+        if (condition.Length() != 0) sql += " where " + condition;
+        return RunOnLinkedDatabase(archive_, database, sql) ? 1 : -1;
+    }
+    std::vector<Assignment> list;
+    if (!SplitAssignments(assignments, list) || list.empty()) return -1;
+    // Every name is checked before any row changes.
+    for (const Assignment& a : list)
+        if (table->FindField(a.field) < 0) return -1;
+    clsParser* parser = archive_->GetCurrentUser();
+    if (!parser) return -1;
+
+    clsString select = "select * from " + tableName;
+    if (condition.Length() != 0) select += " where " + condition;
+    if (ExecuteSelect(select, false, false) < 0) return -1;
+
+    CellUndo undo;
+    parser->PushVariables();
+    bool ok = true;
+    try {
+        for (First(); ok && !Eof(); Next()) {
+            AddVariables(clsString(), kCurrent);
+            clsRow* row = GetRow(kCurrent);
+            for (const Assignment& a : list) {
+                clsString result;
+                if (parser->Solve(a.expression, result, false, false) != 0) {
+                    ok = false;
+                    break;
+                }
+                parser->AddVariable2(a.field, clsOperando(result));
+                const int col = FindField(a.field);
+                undo.Save(row ? row->GetField(col) : nullptr);
+                SetTextField(col, result, kCurrent, -1);
+            }
+        }
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    parser->PopVariables();
+    if (!ok) {
+        undo.Restore();
+        return -1;
+    }
+    return GetRowCount();
+}
+
+int clsRowSet::ReloadFromMasterSources(const clsString& statement, const clsString& where) {
+    clsStrings clauses;
+    quilbase::SplitByKeywords(quilbase::Compact(statement), ReloadKeywords(), clauses);
+    if (clauses.Count() == 0) return -1;
+    where_ = Trimmed(where);
+    for (int i = 0; i < masters_.Count(); ++i) {
+        const clsMaster* link = masters_.Get(i);
+        if (!link || link->GetDetailField().Length() == 0) continue;
+        const int value = archive_ ? archive_->SqlGetIntFieldByName(link->GetMasterHandle(),
+                                                                    link->GetMasterField(), -1)
+                                   : 0;
+        if (where_.Length() != 0) where_ += " and ";
+        where_ += link->GetDetailField() + "=" + clsString().SetInt(value);
+    }
+    const clsString select = Trimmed(clauses.ValueOf("select "));
+    const clsString order = Trimmed(clauses.ValueOf("order by "));
+    statement_.Clear();
+    if (select.Length() != 0) {
+        statement_ = "select " + select;
+        if (where_.Length() != 0) statement_ += " where " + where_;
+        if (order.Length() != 0) statement_ += " order by " + order;
+    }
+    return Reload();
+}
+
+} // namespace zorvan
