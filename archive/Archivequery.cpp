@@ -144,9 +144,7 @@ int clsArchivio::SqlReloadFromMasterSources(int handle, const clsString& stateme
         rowSet = Handle(SqlQuery(clsString(), 0));
         if (!rowSet) return -1;
     }
-    (void)statement;
-    (void)where;
-    return rowSet->Reload();
+    return rowSet->ReloadFromMasterSources(statement, where);
 }
 
 clsString clsArchivio::SqlGetQuery(int handle) const {
