@@ -259,7 +259,7 @@ void clsArchivio::FinishLoad(const clsLoadArchive& options) {
     LoadArraySeparator();
     LoadMacros();
     InitUserVariables();
-    LinkDatabasesAfterLoad();
+    LinkODBC();
 }
 
 void clsArchivio::LoadArraySeparator() {

@@ -513,8 +513,6 @@ private:
     void FinishLoad(const clsLoadArchive& options);
     // The array separator from the option ARRAY_SEPARATOR.
     void LoadArraySeparator();
-    // Links the databases of ZSYSODBC; nothing to link yet.
-    void LinkDatabasesAfterLoad() {}
     // Fixes of older formats while a table is read, before it is registered
     // (Archiveupgrade.cpp).
     void UpgradeTableWhileLoading(clsRowSet& table);
