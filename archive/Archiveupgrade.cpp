@@ -7,6 +7,9 @@
 // which they appeared. Nothing is written back here: the next save writes the
 // current version.
 //
+// The steps come with the field operations and the system tables they use;
+// until then a file of an older version loads unchanged.
+//
 // Invariants:
 //   1. The stored version is not changed by an upgrade.
 //   2. Every step can meet a table in any state: adding a field that exists,
