@@ -27,6 +27,13 @@ constexpr RecordStoreSettings kRecordStoreDefaults = {
 
 constinit RecordStoreSettings gRecordStoreSettings = kRecordStoreDefaults;
 
+// --- Archive ---
+constexpr ArchiveSettings kArchiveDefaults = {
+    0x3C5A9E71,
+};
+
+constinit ArchiveSettings gArchiveSettings = kArchiveDefaults;
+
 } // namespace
 
 ScramblerSettings DefaultScramblerSettings() {
@@ -53,6 +60,20 @@ const RecordStoreSettings& GetRecordStoreSettings() {
 
 void SetRecordStoreSettings(const RecordStoreSettings& settings) {
     gRecordStoreSettings = settings;
+}
+
+// --- Archive ---
+
+ArchiveSettings DefaultArchiveSettings() {
+    return kArchiveDefaults;
+}
+
+const ArchiveSettings& GetArchiveSettings() {
+    return gArchiveSettings;
+}
+
+void SetArchiveSettings(const ArchiveSettings& settings) {
+    gArchiveSettings = settings;
 }
 
 } // namespace quilbase

@@ -1,10 +1,10 @@
 // Basesettings: the values the base library builds in, kept in one place.
 //
-// The scramblers, the obfuscated-text form and the record store use fixed
-// keys and constants. They live here with their default values, so that the
-// program's settings store can fill them from its file at start-up and
-// nothing else hard-codes them. Data written under one set of values is read
-// back only under the same set.
+// The scramblers, the obfuscated-text form, the record store and the archive
+// files use fixed keys and constants. They live here with their default
+// values, so that the program's settings store can fill them from its file
+// at start-up and nothing else hard-codes them. Data written under one set
+// of values is read back only under the same set.
 //
 // Invariants:
 //   1. Until a setter runs, every getter answers the compiled-in defaults.
@@ -53,5 +53,17 @@ struct RecordStoreSettings {
 RecordStoreSettings DefaultRecordStoreSettings();
 const RecordStoreSettings& GetRecordStoreSettings();
 void SetRecordStoreSettings(const RecordStoreSettings& settings);
+
+// --- Archive ---
+// The key of archives opened without one of their own (clsArchivio::Open and
+// the archive component's default). It keys the transform of the texts of an
+// archive file: a file is read back only under the key it was written with.
+struct ArchiveSettings {
+    std::int32_t defaultKey;
+};
+
+ArchiveSettings DefaultArchiveSettings();
+const ArchiveSettings& GetArchiveSettings();
+void SetArchiveSettings(const ArchiveSettings& settings);
 
 } // namespace quilbase

@@ -35,6 +35,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsfile.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -342,6 +343,49 @@ public:
     // --- New archives and table definitions (Archivetables.cpp) -------------
 
     // --- Archive file (Archivefile.cpp, Archiveupgrade.cpp) -----------------
+    // Answers of LoadArchive. Only kLoadOk leaves a file name to save to.
+    static constexpr int kLoadDamaged = 0;
+    static constexpr int kLoadOk = 1;
+    static constexpr int kLoadNoFile = 2;
+    static constexpr int kLoadNewerFormat = 3;
+    static constexpr int kLoadCut = 4;
+    static constexpr int kLoadNotArchive = 7;
+    static constexpr int kArchiveMagic = 0x11AA22BB;
+    static constexpr int kArchiveEnd = 0x33774400;
+
+    // Asked for every table read; setting skip drops the table.
+    using TableVeto = void (*)(clsRowSet* table, bool& skip, void* context);
+    // How LoadArchive reads a file.
+    struct clsLoadArchive {
+        quilbase::clsString blobFolder;
+        // Made 0 when the file says it is not keyed.
+        int archiveKey = 0;
+        int reserved1 = 0;
+        int reserved2 = 0;
+        // Damaged blocks are passed over by scanning for their end.
+        bool recover = false;
+        bool createSystemTables = false;
+        bool useTrash = false;
+        TableVeto veto = nullptr;
+        void* vetoContext = nullptr;
+    };
+    // Reads the file whole into this archive (kLoad* answers). A failure
+    // leaves no file name, so no later save can write over the file.
+    int LoadArchive(const quilbase::clsString& path, const clsLoadArchive& options);
+    // LoadArchive with the default key and the system tables created.
+    int Open(const quilbase::clsString& path);
+    // One trailer of delta records after the end marker; true when it was
+    // well formed.
+    bool ReadIncrementalTrailer();
+    // Writes the archive (an empty path: to its own file name). True when the
+    // new file is in place; otherwise the previous file is untouched.
+    bool SaveAs(const quilbase::clsString& path, int userRelease, int key, bool backup,
+                bool partial, bool changesOnly, const quilbase::clsString& tableList);
+    // SaveAs under another name, with backup; the file name and the modified
+    // flag stay.
+    bool CopyToQvx(const quilbase::clsString& path, bool changesOnly);
+    // The backup name for the n-th backup of the file name (name.~<release>_<n>).
+    quilbase::clsString BackupName(int n) const;
 
     // --- Row and field operations (Archiverows.cpp) -------------------------
 
@@ -458,6 +502,23 @@ private:
     // --- System tables and options: members ---------------------------------
 
     // --- Archive file: members ----------------------------------------------
+    // The frame of the archive into the open archive file; false when any
+    // write failed.
+    bool WriteArchiveFile(bool partial, bool changesOnly, const quilbase::clsString& tableList);
+    // The header and the blocks of the open archive file (raises when the
+    // file ends early); kLoadOk, kLoadDamaged or kLoadNotArchive.
+    int ReadArchiveFile(const clsLoadArchive& options);
+    // What every load does once the file is read: options, system tables,
+    // upgrades, array separator, macros, variables, linked databases.
+    void FinishLoad(const clsLoadArchive& options);
+    // The array separator from the option ARRAY_SEPARATOR.
+    void LoadArraySeparator();
+    // Fixes of older formats while a table is read, before it is registered
+    // (Archiveupgrade.cpp).
+    void UpgradeTableWhileLoading(clsRowSet& table);
+    // Fields and tables that later formats added, after the load.
+    void UpgradeAfterLoading();
+    quilbase::clsFile file_;
 
     // --- Linked databases: members ------------------------------------------
     std::unique_ptr<quilbase::clsCollection<kvodbc::clsOdbcDatabase, quilbase::clsString>>

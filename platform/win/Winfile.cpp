@@ -44,3 +44,28 @@ bool OsDeleteFile(std::string_view systemPath) {
     if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     return unlink(path.c_str()) == 0;
 }
+
+bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo) {
+    const std::string from = OsPath(systemFrom);
+    const std::string to = OsPath(systemTo);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    // The new name lives in the folder's entries: sync them too.
+    const std::size_t slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    fsync(fd);
+    close(fd);
+    return true;
+}
+
+bool OsSyncStream(std::FILE* stream) {
+    if (!stream || std::fflush(stream) != 0 || std::ferror(stream)) return false;
+    return fsync(fileno(stream)) == 0;
+}
+
+bool OsCopyMode(std::string_view systemFrom, std::string_view systemTo) {
+    struct stat st {};
+    if (stat(OsPath(systemFrom).c_str(), &st) != 0) return false;
+    return chmod(OsPath(systemTo).c_str(), st.st_mode & 07777) == 0;
+}

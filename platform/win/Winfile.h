@@ -12,9 +12,14 @@
 //      RENAME_NOREPLACE, or a hard link and an unlink on file systems that
 //      lack it), so no other process can slip a file in between.
 //   3. OsDeleteFile deletes files only; a folder stays.
+//   4. OsRenameReplace is the one rename that may replace its target: it is
+//      meant for moving a fully written file into place (rename(2) is atomic,
+//      so the target is either the old file or the new one), and it syncs the
+//      target's folder so the move survives a crash.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <string_view>
 
@@ -29,3 +34,9 @@ struct OsFileInfo {
 bool OsStat(std::string_view systemPath, OsFileInfo& info);
 bool OsRenameNoReplace(std::string_view systemFrom, std::string_view systemTo);
 bool OsDeleteFile(std::string_view systemPath);
+// Moves from onto to, replacing it; then syncs the folder of to.
+bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo);
+// Writes out the stream's buffer and asks the kernel to put the file on disk.
+bool OsSyncStream(std::FILE* stream);
+// Gives to the permission bits of from; false when either cannot be reached.
+bool OsCopyMode(std::string_view systemFrom, std::string_view systemTo);

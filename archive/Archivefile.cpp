@@ -1,0 +1,382 @@
+// Archivefile: the archive file of clsArchivio, read whole and written whole.
+//
+// Every number of the frame is a varint (Clsfile.h); a 32-bit value is
+// written unsigned, so a negative one takes five bytes:
+//
+//   #   field               written                      read
+//   1   magic               0x11AA22BB                   else: not an archive (7)
+//   2   format version      38                           > 38: newer engine needed;
+//                                                        < 26: older date form
+//   3   user release        the archive's                stored
+//   4   incremental release stored + 1 (changes-only: =) stored
+//   5   archive id          32-bit id                    stored, text rebuilt
+//   6   deleted count N     entries of the list          checked against the bytes left
+//   7   N deleted ids       object ids                   -1 skipped
+//   8   (version < 10)      never written                one varint, ignored
+//   9   table count T       owner's named row sets       upper bound of the blocks
+//   10  encrypted flag      0 or 1                       0: the key becomes 0
+//   11  table blocks        block or placeholder         until T or the end marker
+//   12  end marker          0x33774400                   other value: corrupted
+//   13  trailers            never written                read while well formed
+//
+//   trailer   03, then records 05 | varint table id | delta records, then 04
+//
+// Codes at a table position: 0x12435687 a block (registered), 0x78685A4B a
+// placeholder (a table left out), 0xBACDFE00 a stray block end, 0x33774400
+// the end marker; anything else is damage.
+//
+// Invariants:
+//   1. The archive file is open only inside a load or a save.
+//   2. A save never loses the previous good file: the frame goes to a
+//      temporary file in the same folder, which is flushed and synced and
+//      only then moved over the file name (after the old file was renamed to
+//      its backup name when backups are on). Any failure leaves the old file
+//      where it was and the temporary file removed.
+//   3. A load answers kLoadOk only when the file was read to its end marker
+//      (or was read whole with a bad end marker, which marks it corrupted);
+//      every other answer leaves the file name empty.
+//   4. Counts read from the file are checked against the bytes that remain;
+//      a hostile count never allocates beyond the file.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsrandom.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "platform/win/Winfile.h"
+#include "table/Clsrowset.h"
+
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+using quilbase::clsFile;
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace zorvan {
+
+namespace {
+
+constexpr int kDeletedPageSize = 10000;
+constexpr int kTrailerStart = 3;
+constexpr int kTrailerEnd = 4;
+constexpr int kTrailerRecord = 5;
+constexpr int kOlderDatesBelow = 26;
+constexpr int kExtraFieldBelow = 10;
+// Attempts at a free temporary name next to the file.
+constexpr int kTempAttempts = 8;
+
+// Folder codes of the partial save.
+enum class PartialForm { kWhole, kPlaceholder, kDefinition };
+
+PartialForm PartialFormOf(int folder) {
+    switch (folder) {
+    case 0:
+    case 1:
+    case 4:
+        return PartialForm::kWhole;
+    case 2:
+    case 5:
+        return PartialForm::kPlaceholder;
+    default:
+        return PartialForm::kDefinition;
+    }
+}
+
+// Reads a varint or raises: a header or frame cut off stops the load.
+int NeedVarInt(clsFile& file) {
+    int value = 0;
+    if (!file.ReadVarInt(value)) quilbase::ThrowError("Archive file cut off");
+    return value;
+}
+
+int KeyHigh(int key) {
+    return key < 0 ? -1 : 0;
+}
+
+clsString Decimal(int value) {
+    clsString text;
+    text.SetInt(value);
+    return text;
+}
+
+// A temporary file of the same folder, opened exclusively; empty when none
+// could be made.
+clsString OpenTemporary(clsFile& file, const clsString& target) {
+    for (int i = 0; i < kTempAttempts; ++i) {
+        clsString name = target;
+        name += ".~new";
+        clsString hex;
+        hex.SetHex(static_cast<std::uint32_t>(quilbase::GlobalRandom().Next64() >> 32), false, 8);
+        name += hex;
+        if (file.Open(name, "wbx")) return name;
+        if (FileCanRead(name)) continue; // taken: draw again
+        break;
+    }
+    return clsString();
+}
+
+} // namespace
+
+// --- Loading ---------------------------------------------------------------------
+
+int clsArchivio::Open(const clsString& path) {
+    clsLoadArchive options;
+    options.archiveKey = quilbase::GetArchiveSettings().defaultKey;
+    options.createSystemTables = true;
+    return LoadArchive(path, options);
+}
+
+int clsArchivio::LoadArchive(const clsString& pathRef, const clsLoadArchive& options) {
+    // The path may be the archive's own file name, which is cleared below.
+    const clsString path = pathRef;
+    Reset();
+    if (path.IsEmpty()) {
+        version_ = kFormatVersion;
+        FinishLoad(options);
+        fileName_.Clear();
+        return kLoadNoFile;
+    }
+    blobFolder_ = options.blobFolder;
+    ClearUsers();
+    rowSets_.Clear(true, false);
+    Reset();
+    deletedObjects_.Clear();
+    archiveKey_ = options.archiveKey;
+    useTrash_ = options.useTrash;
+    fileName_.Clear();
+
+    int result = kLoadOk;
+    if (!file_.Open(path, "rb")) {
+        version_ = kFormatVersion;
+        result = kLoadNoFile;
+    } else {
+        try {
+            result = ReadArchiveFile(options);
+        } catch (const std::exception& error) {
+            // A cut-off file or a newer format: what was read so far stays.
+            const bool newer = clsString(error.what()) == "Needs new Zorvan engine!";
+            result = newer ? kLoadNewerFormat : kLoadCut;
+        }
+        file_.Close();
+    }
+    if (result == kLoadDamaged || result == kLoadNotArchive) return result;
+    try {
+        FinishLoad(options);
+    } catch (const std::exception&) {
+        corrupted_ = true;
+        fileName_.Clear();
+        return kLoadDamaged;
+    }
+    fileName_ = result == kLoadOk ? path : clsString();
+    return result;
+}
+
+int clsArchivio::ReadArchiveFile(const clsLoadArchive& options) {
+    if (NeedVarInt(file_) != kArchiveMagic) return kLoadNotArchive;
+    const int version = NeedVarInt(file_);
+    if (version > kFormatVersion) {
+        version_ = version;
+        quilbase::ThrowError("Needs new Zorvan engine!");
+    }
+    version_ = version;
+    quilbase::SetOlderDateForm(version < kOlderDatesBelow);
+    const int userRelease = NeedVarInt(file_);
+    const int incrementalRelease = NeedVarInt(file_);
+    const int archiveId = NeedVarInt(file_);
+    userRelease_ = userRelease;
+    incrementalRelease_ = incrementalRelease;
+    SetArchiveId(archiveId);
+    const int deleted = NeedVarInt(file_);
+    // Every id takes at least one byte: a larger count is a cut-off file.
+    if (deleted > 0 && file_.Remaining(deleted) < deleted)
+        quilbase::ThrowError("Archive file cut off");
+    for (int i = 0; i < deleted; ++i) {
+        const int id = NeedVarInt(file_);
+        if (id == -1) continue;
+        const auto value = static_cast<unsigned int>(id);
+        if (deletedObjects_.Add(&value) < 0)
+            quilbase::ThrowError("Allocation error loading archive!");
+    }
+    if (version < kExtraFieldBelow) NeedVarInt(file_);
+    // The header's state survives the second reset; only sessions go.
+    Reset();
+    const int tableCount = NeedVarInt(file_);
+    if (NeedVarInt(file_) == 0) archiveKey_ = 0;
+    const int keyB = KeyHigh(archiveKey_);
+
+    int code = 0;
+    for (int i = 0; i < tableCount && code != kArchiveEnd; ++i) {
+        // The codes that carry no block are judged here: the table reader
+        // answers 0 for any code that ends the file, the end marker included.
+        const std::int64_t at = file_.Tell();
+        code = NeedVarInt(file_);
+        if (code == clsRowSet::kPlaceholder || code == clsRowSet::kEndMarker || code == kArchiveEnd)
+            continue;
+        if (code != clsRowSet::kBeginMarker || !file_.Seek(at)) {
+            corrupted_ = true;
+            return kLoadDamaged;
+        }
+        std::unique_ptr<clsRowSet> table(new (std::nothrow) clsRowSet(this, clsRowSet::kKindTable));
+        if (!table) quilbase::ThrowError("Allocation error loading archive!");
+        code = table->ReadTable(file_, archiveKey_, keyB, version, options.recover);
+        const clsString name = table->GetName();
+        if (code != clsRowSet::kBeginMarker || name.IsEmpty()) {
+            corrupted_ = true;
+            return kLoadDamaged;
+        }
+        UpgradeTableWhileLoading(*table);
+        bool skip = false;
+        if (options.veto) options.veto(table.get(), skip, options.vetoContext);
+        if (!skip) AddNamedRowSet(name, table.release());
+    }
+    if (code != kArchiveEnd && NeedVarInt(file_) != kArchiveEnd) corrupted_ = true;
+    while (ReadIncrementalTrailer()) {
+    }
+    return kLoadOk;
+}
+
+bool clsArchivio::ReadIncrementalTrailer() {
+    if (file_.GetChar() != kTrailerStart) return false;
+    int tag = file_.GetChar();
+    const int keyB = KeyHigh(archiveKey_);
+    while (tag == kTrailerRecord) {
+        int id = 0;
+        if (!file_.ReadVarInt(id)) return false;
+        if (clsRowSet* table = FindRowSetById(id))
+            if (!table->ReadDelta(file_, archiveKey_, keyB)) return false;
+        tag = file_.GetChar();
+    }
+    return tag == kTrailerEnd;
+}
+
+void clsArchivio::FinishLoad(const clsLoadArchive& options) {
+    (void)options;
+    UpgradeAfterLoading();
+    LoadArraySeparator();
+    LoadMacros();
+    InitUserVariables();
+    LinkODBC();
+}
+
+void clsArchivio::LoadArraySeparator() {
+    const clsString text =
+        QueryStr("select Value from ZSYSOPTIONS where Name='ARRAY_SEPARATOR'", clsString());
+    const int code = (text.IsEmpty() ? 10 : text.ToInt()) & 0xFF;
+    arraySeparator_.Clear();
+    arraySeparator_ += code == 0 ? '\n' : static_cast<char>(code);
+}
+
+// --- Saving --------------------------------------------------------------------
+
+clsString clsArchivio::BackupName(int n) const {
+    clsString name = fileName_;
+    name.SetExtension(".~" + Decimal(incrementalRelease_) + "_" + Decimal(n));
+    return name;
+}
+
+bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool backup, bool partial,
+                         bool changesOnly, const clsString& tableList) {
+    version_ = kFormatVersion;
+    archiveKey_ = key;
+    encrypted_ = key != 0 ? 1 : 0;
+    if (!path.IsEmpty()) {
+        fileName_ = path;
+        userRelease_ = userRelease;
+    }
+    if (fileName_.IsEmpty()) return false;
+    const clsString target = fileName_;
+
+    file_.Close();
+    const clsString temporary = OpenTemporary(file_, target);
+    if (temporary.IsEmpty()) return false;
+    bool written = false;
+    try {
+        written = WriteArchiveFile(partial, changesOnly, tableList);
+    } catch (const std::exception&) {
+        written = false;
+    }
+    written = OsSyncStream(file_.Handle()) && written;
+    written = file_.Close() && written;
+    if (!written) {
+        quilbase::RemoveFile(temporary);
+        return false;
+    }
+    // The new file keeps the permissions of the one it replaces.
+    OsCopyMode(target.View(), temporary.View());
+
+    clsString backupName;
+    if (backup) {
+        clsString candidate = target;
+        for (int n = 1; quilbase::FileCanRead(candidate); ++n)
+            candidate = BackupName(n);
+        // A failed rename keeps the old file where it is; it is then replaced.
+        if (candidate != target && quilbase::RenameFile(target, candidate)) backupName = candidate;
+    }
+    if (!OsRenameReplace(temporary.View(), target.View())) {
+        if (!backupName.IsEmpty()) quilbase::RenameFile(backupName, target);
+        quilbase::RemoveFile(temporary);
+        return false;
+    }
+    // A changes-only save takes the changes with it.
+    if (changesOnly) modified_ = false;
+    return true;
+}
+
+bool clsArchivio::WriteArchiveFile(bool partial, bool changesOnly, const clsString& tableList) {
+    NamedRowSets* names = owner_ ? owner_->GetNamedRowSets() : nullptr;
+    // The lookups sort the names: sorting here too makes every save of one
+    // archive write its tables in the same order.
+    if (names && !names->IsSorted()) names->Sort(nullptr);
+    const int tableCount = names ? names->Count() : 0;
+    const int deleted = deletedObjects_.Count();
+
+    bool ok = file_.WriteVarInt(kArchiveMagic) > 0 && file_.WriteVarInt(kFormatVersion) > 0 &&
+              file_.WriteVarInt(userRelease_) > 0 &&
+              file_.WriteVarInt(changesOnly ? incrementalRelease_ : incrementalRelease_ + 1) > 0 &&
+              file_.WriteVarInt(archiveId_) > 0 && file_.WriteVarInt(deleted) > 0;
+    for (int i = 0; ok && i < deleted; ++i) {
+        const unsigned int* id = deletedObjects_.ItemPointer(i);
+        ok = file_.WriteVarInt(id ? static_cast<int>(*id) : -1) > 0;
+    }
+    ok = ok && file_.WriteVarInt(tableCount) > 0 && file_.WriteVarInt(encrypted_) > 0;
+
+    clsStrings listed;
+    if (!tableList.IsEmpty()) listed.Split(tableList, ',', clsStrings::kSplitValue, true);
+    for (int i = 0; ok && i < tableCount; ++i) {
+        clsRowSet* table = names->GetValue(i);
+        if (!table || table->GetKind() != clsRowSet::kKindTable) continue;
+        PartialForm form = PartialForm::kWhole;
+        if (partial) {
+            form = PartialFormOf(table->GetFolder());
+        } else if (table->IsDamaged() || table->GetName().IsEmpty() ||
+                   (listed.Count() > 0 && listed.IndexOfText(table->GetName()) < 0)) {
+            form = PartialForm::kPlaceholder;
+        }
+        if (form == PartialForm::kPlaceholder)
+            ok = file_.WriteVarInt(clsRowSet::kPlaceholder) > 0;
+        else
+            ok = table->WriteTable(file_, archiveKey_, form == PartialForm::kDefinition,
+                                   changesOnly);
+    }
+    return ok && file_.WriteVarInt(kArchiveEnd) > 0;
+}
+
+bool clsArchivio::CopyToQvx(const clsString& path, bool changesOnly) {
+    const clsString fileName = fileName_;
+    const bool modified = modified_;
+    bool result = false;
+    try {
+        result = SaveAs(path, userRelease_, archiveKey_, true, false, changesOnly, clsString());
+    } catch (const std::exception&) {
+        result = false;
+    }
+    fileName_ = fileName;
+    modified_ = modified;
+    return result;
+}
+
+} // namespace zorvan

@@ -1,0 +1,200 @@
+// Whole-archive load and save of synthetic archives of about 1, 10 and 100 MB
+// (50 tables of mixed column types, keyed with the default key), in MB/s
+// through bytes_per_second, beside plain stdio reads and writes of the same
+// number of bytes (the plain write is synced as the save is). A changes-only
+// save after touching 1 % of the rows of a loaded archive shows what the
+// incremental form costs.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using quilbase::clsString;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+
+namespace {
+
+constexpr int kTables = 50;
+// Bytes a row of the mixed table takes in the file, roughly.
+constexpr int kRowBytes = 110;
+
+const std::string& Folder() {
+    static const std::string folder = [] {
+        std::string path = "/tmp/nimbra_archive_bench_" + std::to_string(getpid());
+        mkdir(path.c_str(), 0700);
+        return path;
+    }();
+    return folder;
+}
+
+std::string PathFor(int megabytes, const char* what) {
+    return Folder() + "/" + what + std::to_string(megabytes) + ".qvx";
+}
+
+int Key() {
+    return quilbase::GetArchiveSettings().defaultKey;
+}
+
+void FillArchive(clsArchivio& archive, int megabytes) {
+    const int rowsPerTable = megabytes * 1024 * 1024 / kRowBytes / kTables;
+    const quilbase::clsDateTime day(clsString("15/06/2024 08:00:00"));
+    unsigned seed = 4321;
+    for (int t = 0; t < kTables; ++t) {
+        clsString name("Tabella");
+        name += clsString().SetInt(t);
+        auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
+        zorvan::clsTableInfo def;
+        def.Set(nullptr, name.c_str(), "id,Codice,Nome,Importo,Prezzo,Giorno,Attivo,Grande,Valori",
+                "LTTFCDBUl", "", "", clsString(), false, nullptr, 1, 0, 0, false, 0, clsString(),
+                false, "", "", "", "");
+        table->SetTableInfo(def);
+        for (int r = 0; r < rowsPerTable; ++r) {
+            seed = seed * 1103515245u + 12345u;
+            const int at = table->NewRow(false);
+            table->SetIntField(0, r + 1, at);
+            table->SetTextField(
+                1, clsString("C") + clsString().SetInt(static_cast<int>(seed >> 12)), at);
+            table->SetTextField(2, "un nome di media lunghezza", at);
+            table->SetDoubleField(3, (seed >> 8) * 0.01, at);
+            table->SetTextField(4, "12,50", at);
+            table->SetDateField(5, day, at);
+            table->SetTextField(6, (seed & 1) ? "1" : "0", at);
+            table->SetU64Field(7, 1234567890123ull + seed, at);
+            table->SetIntField(8, static_cast<int>(seed & 0xFFFF), at, 0);
+            table->SetIntField(8, r, at, 1);
+        }
+        archive.AddNamedRowSet(name, table);
+    }
+}
+
+// One built archive per size, saved once; its file goes with it (and the
+// folder with the last one).
+struct Synthetic {
+    Synthetic() = default;
+    Synthetic(const Synthetic&) = delete;
+    Synthetic& operator=(const Synthetic&) = delete;
+    ~Synthetic() {
+        if (path.empty()) return;
+        std::remove(path.c_str());
+        rmdir(path.substr(0, path.rfind('/')).c_str());
+    }
+    std::unique_ptr<clsArchivio> archive;
+    std::string path;
+    std::int64_t bytes = 0;
+};
+
+Synthetic& Archive(int megabytes) {
+    static std::map<int, Synthetic> built;
+    Synthetic& entry = built[megabytes];
+    if (!entry.archive) {
+        entry.archive = std::make_unique<clsArchivio>();
+        FillArchive(*entry.archive, megabytes);
+        entry.path = PathFor(megabytes, "source");
+        entry.archive->SaveAs(clsString(entry.path.c_str()), 1, Key(), false, false, false, "");
+        struct stat st {};
+        stat(entry.path.c_str(), &st);
+        entry.bytes = st.st_size;
+    }
+    return entry;
+}
+
+void BM_ArchiveSave(benchmark::State& state) {
+    const int mb = static_cast<int>(state.range(0));
+    Synthetic& source = Archive(mb);
+    const clsString target(PathFor(mb, "save").c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(source.archive->SaveAs(target, 1, Key(), false, false, false, ""));
+    state.SetBytesProcessed(source.bytes * state.iterations());
+    state.counters["file_MB"] = static_cast<double>(source.bytes) / (1024.0 * 1024.0);
+    std::remove(target.c_str());
+}
+BENCHMARK(BM_ArchiveSave)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_ArchiveLoad(benchmark::State& state) {
+    const int mb = static_cast<int>(state.range(0));
+    Synthetic& source = Archive(mb);
+    clsArchivio::clsLoadArchive options;
+    options.archiveKey = Key();
+    for (auto _ : state) {
+        clsArchivio archive;
+        benchmark::DoNotOptimize(archive.LoadArchive(clsString(source.path.c_str()), options));
+    }
+    state.SetBytesProcessed(source.bytes * state.iterations());
+}
+BENCHMARK(BM_ArchiveLoad)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the same bytes through stdio, written and synced.
+void BM_PlainWrite(benchmark::State& state) {
+    const int mb = static_cast<int>(state.range(0));
+    const Synthetic& source = Archive(mb);
+    const std::vector<char> chunk(64 * 1024, 'x');
+    const std::string target = PathFor(mb, "plain");
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(target.c_str(), "wb");
+        for (std::int64_t left = source.bytes; left > 0;) {
+            const auto n = static_cast<std::size_t>(
+                left < static_cast<std::int64_t>(chunk.size()) ? left : chunk.size());
+            std::fwrite(chunk.data(), 1, n, f);
+            left -= static_cast<std::int64_t>(n);
+        }
+        std::fflush(f);
+        fsync(fileno(f));
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(source.bytes * state.iterations());
+    std::remove(target.c_str());
+}
+BENCHMARK(BM_PlainWrite)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRead(benchmark::State& state) {
+    const int mb = static_cast<int>(state.range(0));
+    const Synthetic& source = Archive(mb);
+    std::vector<char> chunk(64 * 1024);
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(source.path.c_str(), "rb");
+        std::size_t total = 0;
+        while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f))
+            total += n;
+        std::fclose(f);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetBytesProcessed(source.bytes * state.iterations());
+}
+BENCHMARK(BM_PlainRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A loaded archive (no row modified) with 1 % of its rows touched.
+void BM_ArchiveChangesOnlySave(benchmark::State& state) {
+    const int mb = static_cast<int>(state.range(0));
+    const Synthetic& source = Archive(mb);
+    clsArchivio archive;
+    clsArchivio::clsLoadArchive options;
+    options.archiveKey = Key();
+    archive.LoadArchive(clsString(source.path.c_str()), options);
+    for (int t = 0; t < kTables; ++t) {
+        clsRowSet* table = archive.FindRowSet(clsString("Tabella") + clsString().SetInt(t));
+        for (int r = 0; table && r < table->GetRowCount(); r += 100)
+            table->SetTextField(2, "toccato", r);
+    }
+    const clsString target(PathFor(mb, "delta").c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(archive.SaveAs(target, 1, Key(), false, false, true, ""));
+    struct stat st {};
+    stat(target.c_str(), &st);
+    state.counters["file_KB"] = static_cast<double>(st.st_size) / 1024.0;
+    std::remove(target.c_str());
+}
+BENCHMARK(BM_ArchiveChangesOnlySave)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+} // namespace

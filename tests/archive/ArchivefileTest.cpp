@@ -1,0 +1,699 @@
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "table/Clsrow.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using quilbase::clsDateTime;
+using quilbase::clsFile;
+using quilbase::clsString;
+using quilbase::clsStrings;
+using testsupport::AddTable;
+using testsupport::AddValues;
+using testsupport::ReadWholeFile;
+using testsupport::TempDir;
+using testsupport::WriteWholeFile;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+
+namespace {
+
+using Options = clsArchivio::clsLoadArchive;
+
+constexpr const char* kAwkwardText = "l'acqua \"fredda\"\r\nseconda riga";
+
+std::string Varint(std::uint32_t value) {
+    clsString out;
+    out.AppendVarUInt32(value);
+    return out.ToStd();
+}
+
+std::string Counted(const std::string& text) {
+    return Varint(static_cast<std::uint32_t>(text.size())) + text;
+}
+
+// One table of every type letter, one of arrays, and a few more in folders.
+void Fill(clsArchivio& archive) {
+    clsRowSet* types = AddTable(archive, "Tipi",
+                                "Testo,Vero,Soldi,Data,Reale,Car,Corto,Intero,"
+                                "Virgola,Grande",
+                                "TBCDFHILSU", 7, 42);
+    ASSERT_NE(types, nullptr);
+    types->SetFolder(1);
+    AddValues(*types, {kAwkwardText, "1", "12,50", "", "3.25", "x", "-7", "42", "0.5",
+                       "18446744073709551615"});
+    types->SetDateField(3, clsDateTime(clsString("25/12/2023 10:30:00")), 0);
+    AddValues(*types, {"", "0", "-0,01", "", "-1e10", "", "32767", "-2147483648", "", "0"});
+
+    clsRowSet* arrays = AddTable(archive, "Liste", "Testi,Interi,Reali,Date", "tlfd");
+    ASSERT_NE(arrays, nullptr);
+    arrays->SetFolder(1);
+    const int row = arrays->NewRow(false);
+    const char* texts[] = {"uno", kAwkwardText, ""};
+    for (int i = 0; i < 3; ++i) {
+        arrays->SetTextField(0, texts[i], row, i);
+        arrays->SetIntField(1, i * 1000 - 1, row, i);
+        arrays->SetDoubleField(2, i / 3.0, row, i);
+        arrays->SetDateField(3, clsDateTime(clsString("01/02/2020")), row, i);
+    }
+    arrays->NewRow(false); // a row of empty arrays
+
+    const char* foldered[] = {"Radice",  "Tabelle", "Utente", "Applicazione",
+                              "Sistema", "Copie",   "Cestino"};
+    for (int folder = 0; folder < 7; ++folder) {
+        clsRowSet* table = AddTable(archive, foldered[folder], "id,Nome", "LT", 0, 1);
+        ASSERT_NE(table, nullptr);
+        table->SetFolder(folder);
+        AddValues(*table, {"1", foldered[folder]});
+    }
+}
+
+// Every table with its definition and every cell, in name order.
+std::string Dump(clsArchivio& archive) {
+    clsStrings names;
+    archive.ListTables(names, -1, false, false);
+    std::string out;
+    for (int t = 0; t < names.Count(); ++t) {
+        clsRowSet* table = archive.FindRowSet(names.ValueAt(t));
+        // The reader files a table of folder 0 under folder 1.
+        const int folder = table->GetFolder() < 1 ? 1 : table->GetFolder();
+        out += table->GetName().ToStd() + " folder " + std::to_string(folder) + " [" +
+               table->GetFieldsText().ToStd() + "] " + table->GetFieldTypes().ToStd() + "\n";
+        for (int r = 0; r < table->GetRowCount(); ++r) {
+            out += "  row " + std::to_string(table->GetRowId(r)) + ":";
+            for (int c = 0; c < table->GetColCount(); ++c) {
+                if (table->IsArray(c)) {
+                    out += " {";
+                    for (int i = 0; i < table->GetFieldArrayCount(c, r); ++i)
+                        out += "<" + table->GetTextField(c, r, i).ToStd() + ">";
+                    out += "}";
+                } else {
+                    out += " <" + table->GetTextField(c, r).ToStd() + ">";
+                }
+            }
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ArchiveFile : public ::testing::Test {
+protected:
+    clsString Path(const char* name) const { return clsString(dir.File(name).c_str()); }
+
+    Options WithKey(int key) const {
+        Options options;
+        options.archiveKey = key;
+        return options;
+    }
+
+    // Writes the bytes and loads them into loaded.
+    int LoadBytes(const std::string& bytes, const Options& options = Options()) {
+        WriteWholeFile(dir.File("in.qvx"), bytes);
+        return loaded.LoadArchive(Path("in.qvx"), options);
+    }
+
+    // A frame of the current version around the given table positions.
+    static std::string Frame(int tableCount, const std::string& blocks, bool end = true) {
+        return Varint(clsArchivio::kArchiveMagic) + Varint(38) + Varint(3) + Varint(5) +
+               Varint(0x1234) + Varint(0) + Varint(tableCount) + Varint(0) + blocks +
+               (end ? Varint(clsArchivio::kArchiveEnd) : "");
+    }
+
+    // A whole block of T(a L, b T) without rows, in folder 1.
+    static std::string Block(const std::string& name) {
+        return Varint(clsRowSet::kBeginMarker) + Varint(0) + Counted(name) + Varint(2) + Varint(0) +
+               Counted("a,b") + Counted("LT") + Varint(1) +
+               Varint(static_cast<std::uint32_t>(clsRowSet::kEndMarker));
+    }
+
+    TempDir dir;
+    clsArchivio archive;
+    clsArchivio loaded;
+};
+
+} // namespace
+
+// --- Round trips -----------------------------------------------------------------
+
+class ArchiveRoundTrip : public ArchiveFile, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ArchiveRoundTrip, SaveLoadSaveKeepsEveryValueAndTheBytes) {
+    const int key = GetParam();
+    Fill(archive);
+    archive.RemoveTable("Cestino", false);
+    // The reader files folder 0 under folder 1: start from what it keeps.
+    archive.FindRowSet("Radice")->SetFolder(1);
+    const std::string before = Dump(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 7, key, false, false, false, ""));
+    EXPECT_EQ(archive.GetFileName(), Path("a.qvx"));
+    EXPECT_EQ(archive.GetEncrypted(), key != 0 ? 1 : 0);
+
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), WithKey(key)), clsArchivio::kLoadOk);
+    EXPECT_FALSE(loaded.IsCorrupted());
+    EXPECT_EQ(Dump(loaded), before);
+    EXPECT_EQ(loaded.GetFileName(), Path("a.qvx"));
+    EXPECT_EQ(loaded.GetVersion(), 38);
+    EXPECT_EQ(loaded.GetUserRelease(), 7);
+    EXPECT_EQ(loaded.GetIncrementalRelease(), 1);
+    EXPECT_EQ(loaded.GetArchiveId(), archive.GetArchiveId());
+    EXPECT_EQ(loaded.GetArchiveIdText(), archive.GetArchiveIdText());
+    ASSERT_EQ(loaded.GetDeletedObjects().Count(), 1);
+    EXPECT_EQ(*loaded.GetDeletedObjects().ItemPointer(0),
+              *archive.GetDeletedObjects().ItemPointer(0));
+    EXPECT_EQ(loaded.GetArchiveKey(), key);
+
+    // The second save writes the loaded counter plus one again, so a file
+    // saved twice from one load shows the same release.
+    ASSERT_TRUE(loaded.SaveAs(Path("b.qvx"), 7, key, false, false, false, ""));
+    ASSERT_TRUE(loaded.SaveAs(Path("c.qvx"), 7, key, false, false, false, ""));
+    std::string first = ReadWholeFile(dir.File("a.qvx"));
+    const std::string second = ReadWholeFile(dir.File("b.qvx"));
+    ASSERT_EQ(first.size(), second.size());
+    // magic (5 bytes), version, user release, then the incremental release
+    EXPECT_EQ(first[7], 1);
+    EXPECT_EQ(second[7], 2);
+    first[7] = 2;
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(ReadWholeFile(dir.File("c.qvx")), second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ArchiveRoundTrip, ::testing::Values(0, 0x5EED1234, -77));
+
+TEST_F(ArchiveFile, OpenUsesTheDefaultKey) {
+    Fill(archive);
+    const int key = quilbase::GetArchiveSettings().defaultKey;
+    ASSERT_NE(key, 0);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, key, false, false, false, ""));
+    ASSERT_EQ(loaded.Open(Path("a.qvx")), clsArchivio::kLoadOk);
+    EXPECT_EQ(Dump(loaded), Dump(archive));
+}
+
+TEST_F(ArchiveFile, AnUnkeyedFileIgnoresTheKeyOfTheOptions) {
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), WithKey(99)), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetArchiveKey(), 0);
+    EXPECT_EQ(Dump(loaded), Dump(archive));
+}
+
+TEST_F(ArchiveFile, TheVetoDropsTablesAndEveryLoadStartsAfresh) {
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    Options options;
+    options.veto = [](clsRowSet* table, bool& skip, void* context) {
+        ++*static_cast<int*>(context);
+        skip = table->GetName() == "Tipi";
+    };
+    int asked = 0;
+    options.vetoContext = &asked;
+    options.blobFolder = "/blobs";
+    options.useTrash = true;
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), options), clsArchivio::kLoadOk);
+    EXPECT_EQ(asked, 9);
+    EXPECT_EQ(loaded.FindRowSet("Tipi"), nullptr);
+    EXPECT_NE(loaded.FindRowSet("Liste"), nullptr);
+    EXPECT_EQ(loaded.GetBlobFolder(), "/blobs");
+    EXPECT_TRUE(loaded.GetUseTrash());
+    EXPECT_FALSE(loaded.GetModified());
+
+    // A second load of the same file replaces every table.
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(Dump(loaded), Dump(archive));
+}
+
+TEST_F(ArchiveFile, TheArraySeparatorComesFromTheOptions) {
+    clsRowSet* options = AddTable(archive, "ZSYSOPTIONS", "Name,Value", "TT");
+    ASSERT_NE(options, nullptr);
+    AddValues(*options, {"ARRAY_SEPARATOR", "59"});
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetArraySeparator(), ";");
+
+    options->SetTextField(1, "256", 0); // low byte 0: a line feed
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetArraySeparator(), "\n");
+}
+
+// --- Forms of a save ---------------------------------------------------------------
+
+TEST_F(ArchiveFile, APartialSaveGoesByFolder) {
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, true, false, ""));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    struct Case {
+        const char* table;
+        bool present;
+        int rows;
+    };
+    const Case cases[] = {
+        {"Radice", true, 1},  {"Tabelle", true, 1}, {"Utente", false, 0}, {"Applicazione", true, 0},
+        {"Sistema", true, 1}, {"Copie", false, 0},  {"Cestino", true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const clsRowSet* table = loaded.FindRowSet(c.table);
+        ASSERT_EQ(table != nullptr, c.present);
+        if (table) EXPECT_EQ(table->GetRowCount(), c.rows);
+    }
+}
+
+TEST_F(ArchiveFile, ATableListSavesOnlyTheNamedTables) {
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, "tipi, LISTE"));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    clsStrings names;
+    EXPECT_EQ(loaded.ListTables(names, -1, false, false), 2);
+    EXPECT_NE(loaded.FindRowSet("Tipi"), nullptr);
+    EXPECT_NE(loaded.FindRowSet("Liste"), nullptr);
+}
+
+TEST_F(ArchiveFile, ADamagedTableIsLeftOut) {
+    Fill(archive);
+    archive.FindRowSet("Liste")->GetDefinition().SetDamaged(true);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("Liste"), nullptr);
+    EXPECT_NE(loaded.FindRowSet("Tipi"), nullptr);
+}
+
+TEST_F(ArchiveFile, AChangesOnlySaveWritesTheTouchedRows) {
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    clsRowSet* table = loaded.FindRowSet("Tipi");
+    table->SetTextField(0, "cambiato", 1);
+    loaded.SetModified();
+    ASSERT_TRUE(loaded.SaveAs(Path("d.qvx"), 0, 0, false, false, true, ""));
+    EXPECT_FALSE(loaded.GetModified());
+
+    clsArchivio delta;
+    ASSERT_EQ(delta.LoadArchive(Path("d.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(delta.GetIncrementalRelease(), 1); // unchanged by a changes-only save
+    clsStrings names;
+    EXPECT_EQ(delta.ListTables(names, -1, false, false), 1);
+    const clsRowSet* changed = delta.FindRowSet("Tipi");
+    ASSERT_NE(changed, nullptr);
+    ASSERT_EQ(changed->GetRowCount(), 1);
+    EXPECT_EQ(changed->GetTextField(0, 0), "cambiato");
+    EXPECT_EQ(changed->GetRowId(0), table->GetRowId(1));
+}
+
+TEST_F(ArchiveFile, AWholeSaveKeepsTheModifiedFlag) {
+    Fill(archive);
+    archive.SetModified();
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    EXPECT_TRUE(archive.GetModified());
+}
+
+TEST_F(ArchiveFile, CopyToQvxKeepsTheFileNameAndTheModifiedFlag) {
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    archive.SetModified();
+    ASSERT_TRUE(archive.CopyToQvx(Path("copy.qvx"), false));
+    EXPECT_EQ(archive.GetFileName(), Path("a.qvx"));
+    EXPECT_TRUE(archive.GetModified());
+    ASSERT_EQ(loaded.LoadArchive(Path("copy.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(Dump(loaded), Dump(archive));
+}
+
+TEST_F(ArchiveFile, SavingWithoutAFileNameFails) {
+    Fill(archive);
+    EXPECT_FALSE(archive.SaveAs("", 0, 0, false, false, false, ""));
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+// --- Backups -----------------------------------------------------------------------
+
+TEST_F(ArchiveFile, BackupsAreNumberedByTheLoadedRelease) {
+    // A folder with a dot keeps its name: only the file's extension changes.
+    const std::string folder = dir.File("dati.old");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const clsString path((folder + "/a.qvx").c_str());
+    WriteWholeFile(folder + "/a.qvx", "old file");
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(path, 0, 0, true, false, false, ""));
+    ASSERT_TRUE(archive.SaveAs("", 0, 0, true, false, false, ""));
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"a.qvx", "a.~0_1", "a.~0_2"}));
+    EXPECT_EQ(ReadWholeFile(folder + "/a.~0_1"), "old file");
+    const std::string saved = ReadWholeFile(folder + "/a.qvx");
+    EXPECT_EQ(ReadWholeFile(folder + "/a.~0_2"), saved);
+
+    ASSERT_EQ(loaded.LoadArchive(path, Options()), clsArchivio::kLoadOk);
+    ASSERT_TRUE(loaded.SaveAs("", 0, 0, true, false, false, ""));
+    EXPECT_EQ(FilesIn(folder), (std::vector<std::string>{"a.qvx", "a.~0_1", "a.~0_2", "a.~1_1"}));
+
+    // Without the flag nothing is kept.
+    ASSERT_TRUE(loaded.SaveAs("", 0, 0, false, false, false, ""));
+    EXPECT_EQ(FilesIn(folder).size(), 4u);
+}
+
+TEST_F(ArchiveFile, ANameWithoutExtensionGetsTheBackupAppended) {
+    WriteWholeFile(dir.File("archivio"), "old");
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("archivio"), 0, 0, true, false, false, ""));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"archivio", "archivio.~0_1"}));
+}
+
+// --- A failed save loses nothing ---------------------------------------------------------
+
+TEST_F(ArchiveFile, ASaveIntoAMissingFolderFails) {
+    Fill(archive);
+    EXPECT_FALSE(archive.SaveAs(Path("nowhere/a.qvx"), 0, 0, true, false, false, ""));
+    EXPECT_TRUE(FilesIn(dir.Path()).empty());
+}
+
+TEST_F(ArchiveFile, AFullDiskLeavesTheOldFileAndItsBackupsAlone) {
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    const std::string good = ReadWholeFile(dir.File("a.qvx"));
+    ASSERT_GT(good.size(), 64u);
+    // The file-size limit makes every write past 64 bytes fail as on a full
+    // disk (EFBIG instead of ENOSPC; the signal is ignored).
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx"}));
+}
+
+TEST_F(ArchiveFile, AReadOnlyFolderLeavesTheOldFileAlone) {
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    const std::string good = ReadWholeFile(dir.File("a.qvx"));
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    if (access(dir.Path().c_str(), W_OK) == 0) {
+        chmod(dir.Path().c_str(), 0755);
+        GTEST_SKIP() << "the folder stays writable for this user";
+    }
+    const bool saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
+    chmod(dir.Path().c_str(), 0755);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx"}));
+}
+
+TEST_F(ArchiveFile, TheNewFileKeepsThePermissionsOfTheOldOne) {
+    Fill(archive);
+    WriteWholeFile(dir.File("a.qvx"), "old");
+    ASSERT_EQ(chmod(dir.File("a.qvx").c_str(), 0640), 0);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    struct stat st {};
+    ASSERT_EQ(stat(dir.File("a.qvx").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// --- Load codes --------------------------------------------------------------------
+
+TEST_F(ArchiveFile, FailedLoadsLeaveNoFileNameToSaveTo) {
+    Fill(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 4, 0, false, false, false, ""));
+    std::string newer = ReadWholeFile(dir.File("a.qvx"));
+    newer[5] = 39;
+    struct Case {
+        const char* what;
+        std::string bytes; // empty: no file at all
+        int code;
+    };
+    const Case cases[] = {
+        {"missing file", "", clsArchivio::kLoadNoFile},
+        {"bad magic", Varint(0x11AA22BC) + Varint(38), clsArchivio::kLoadNotArchive},
+        {"text file", "hello, world\r\n", clsArchivio::kLoadNotArchive},
+        {"newer format", newer, clsArchivio::kLoadNewerFormat},
+        {"cut header", Varint(clsArchivio::kArchiveMagic) + Varint(38) + Varint(1),
+         clsArchivio::kLoadCut},
+        {"unknown code", Frame(2, Block("A") + Varint(0x55)), clsArchivio::kLoadDamaged},
+        {"nameless block", Frame(1, Block("")), clsArchivio::kLoadDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clsArchivio target;
+        target.SetUserRelease(11);
+        const std::string path = dir.File("case.qvx");
+        unlink(path.c_str());
+        if (!c.bytes.empty()) WriteWholeFile(path, c.bytes);
+        EXPECT_EQ(target.LoadArchive(clsString(path.c_str()), Options()), c.code);
+        EXPECT_TRUE(target.GetFileName().IsEmpty());
+        if (c.code == clsArchivio::kLoadNewerFormat) {
+            // Nothing after the version was taken in.
+            EXPECT_EQ(target.GetVersion(), 39);
+            EXPECT_EQ(target.GetUserRelease(), 11);
+            clsStrings names;
+            EXPECT_EQ(target.ListTables(names, -1, false, false), 0);
+        }
+        EXPECT_FALSE(target.SaveAs("", 0, 0, false, false, false, ""));
+    }
+    EXPECT_EQ(loaded.LoadArchive("", Options()), clsArchivio::kLoadNoFile);
+}
+
+TEST_F(ArchiveFile, ADamagedPositionKeepsTheTablesBeforeIt) {
+    EXPECT_EQ(LoadBytes(Frame(3, Block("A") + Varint(0x55) + Block("B"))),
+              clsArchivio::kLoadDamaged);
+    EXPECT_TRUE(loaded.IsCorrupted());
+    EXPECT_NE(loaded.FindRowSet("A"), nullptr);
+    EXPECT_EQ(loaded.FindRowSet("B"), nullptr);
+}
+
+TEST_F(ArchiveFile, HandBuiltFrames) {
+    const std::string placeholder = Varint(clsRowSet::kPlaceholder);
+    const std::string blockEnd = Varint(static_cast<std::uint32_t>(clsRowSet::kEndMarker));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int code;
+        bool corrupted;
+        std::vector<const char*> tables;
+    };
+    const Case cases[] = {
+        {"more tables counted than written",
+         Frame(9, Block("A") + Block("B")),
+         clsArchivio::kLoadOk,
+         false,
+         {"A", "B"}},
+        {"placeholder and stray block end",
+         Frame(4, Block("A") + placeholder + blockEnd),
+         clsArchivio::kLoadOk,
+         false,
+         {"A"}},
+        {"wrong end marker",
+         Frame(1, Block("A"), false) + Varint(0x33774401),
+         clsArchivio::kLoadOk,
+         true,
+         {"A"}},
+        {"no end marker", Frame(1, Block("A"), false), clsArchivio::kLoadDamaged, true, {}},
+        {"no tables", Frame(0, ""), clsArchivio::kLoadOk, false, {}},
+        {"duplicate names", Frame(2, Block("A") + Block("a")), clsArchivio::kLoadOk, false, {"A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LoadBytes(c.bytes), c.code);
+        EXPECT_EQ(loaded.IsCorrupted(), c.corrupted);
+        clsStrings names;
+        loaded.ListTables(names, -1, false, false);
+        ASSERT_EQ(names.Count(), static_cast<int>(c.tables.size()));
+        for (const char* name : c.tables)
+            EXPECT_NE(loaded.FindRowSet(name), nullptr) << name;
+    }
+}
+
+TEST_F(ArchiveFile, DeletedIdsOfMinusOneAreSkipped) {
+    const std::string head = Varint(clsArchivio::kArchiveMagic) + Varint(38) + Varint(0) +
+                             Varint(0) + Varint(0xABCDEF01);
+    const std::string tail = Varint(0) + Varint(0) + Varint(clsArchivio::kArchiveEnd);
+    EXPECT_EQ(LoadBytes(head + Varint(3) + Varint(-1) + Varint(17) + Varint(-1) + tail),
+              clsArchivio::kLoadOk);
+    ASSERT_EQ(loaded.GetDeletedObjects().Count(), 1);
+    EXPECT_EQ(*loaded.GetDeletedObjects().ItemPointer(0), 17u);
+    EXPECT_EQ(loaded.GetArchiveIdText(), "ABCDEF01");
+
+    // A count of -1 is an empty list.
+    EXPECT_EQ(LoadBytes(head + Varint(-1) + tail), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetDeletedObjects().Count(), 0);
+
+    // A count beyond the bytes left is refused before anything is taken in.
+    EXPECT_EQ(LoadBytes(head + Varint(0x7FFFFFFF) + tail), clsArchivio::kLoadCut);
+    EXPECT_EQ(loaded.GetDeletedObjects().Count(), 0);
+}
+
+// A small archive of every region: header, deleted ids, blocks with rows of
+// every kind, the end marker.
+void FillSmall(clsArchivio& archive) {
+    clsRowSet* types = AddTable(archive, "Tipi",
+                                "Testo,Vero,Soldi,Data,Reale,Car,Corto,Intero,"
+                                "Virgola,Grande,Liste",
+                                "TBCDFHILSUt", 7, 42);
+    ASSERT_NE(types, nullptr);
+    AddValues(*types, {kAwkwardText, "1", "12,50", "", "3.25", "x", "-7", "42", "0.5", "9"});
+    types->SetDateField(3, clsDateTime(clsString("25/12/2023 10:30:00")), 0);
+    types->SetTextField(10, "a", 0, 0);
+    types->SetTextField(10, "b", 0, 1);
+    AddTable(archive, "Vuota", "a", "L");
+    AddTable(archive, "Via", "a", "L");
+    archive.RemoveTable("Via", false);
+}
+
+TEST_F(ArchiveFile, TruncationAnywhereFailsCleanly) {
+    FillSmall(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0x1234567, false, false, false, ""));
+    const std::string whole = ReadWholeFile(dir.File("a.qvx"));
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        const int code = LoadBytes(whole.substr(0, cut), WithKey(0x1234567));
+        ASSERT_NE(code, clsArchivio::kLoadOk) << "cut at " << cut;
+        ASSERT_TRUE(loaded.GetFileName().IsEmpty()) << "cut at " << cut;
+    }
+    EXPECT_EQ(LoadBytes(whole, WithKey(0x1234567)), clsArchivio::kLoadOk);
+}
+
+TEST_F(ArchiveFile, DamagedBytesNeverCrashTheLoad) {
+    FillSmall(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0, false, false, false, ""));
+    const std::string whole = ReadWholeFile(dir.File("a.qvx"));
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        std::string bytes = whole;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
+        if (LoadBytes(bytes, Options()) != clsArchivio::kLoadOk)
+            ASSERT_TRUE(loaded.GetFileName().IsEmpty()) << "byte " << at;
+    }
+}
+
+// --- Trailers ----------------------------------------------------------------------
+
+TEST_F(ArchiveFile, TrailersApplyDeltaRecordsToTheTables) {
+    clsRowSet* table = AddTable(archive, "T", "a,b", "LT");
+    ASSERT_NE(table, nullptr);
+    AddValues(*table, {"1", "vecchio"});
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    const std::string file = ReadWholeFile(dir.File("a.qvx"));
+    const int rowId = table->GetRowId(0);
+
+    // Loading assigns table ids the same way every time in a fresh archive.
+    std::int32_t tableId = 0;
+    {
+        clsArchivio probe;
+        ASSERT_EQ(probe.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+        tableId = probe.GetTableId("T");
+    }
+    // Row records as the table engine writes them.
+    table->SetTextField(1, "nuovo", 0);
+    const int added = AddValues(*table, {"2", "aggiunto"});
+    const std::string recordsPath = dir.File("records.bin");
+    {
+        clsFile out(clsString(recordsPath.c_str()), "wb");
+        ASSERT_TRUE(table->GetRow(0)->WriteToFile(0, 0, out, false));
+        ASSERT_TRUE(table->GetRow(added)->WriteToFile(0, 0, out, false));
+    }
+    const std::string records = ReadWholeFile(recordsPath);
+    const std::size_t split = records.find('\xAA') + 1;
+    const std::string changed = records.substr(0, split);
+    const std::string appended = records.substr(split);
+    const int addedId = table->GetRowId(added);
+
+    const std::string delta = "\x03\x05" + Varint(tableId) + "\x06" + Varint(rowId) + changed +
+                              "\x06" + Varint(addedId) + appended + "\x07" + "\x05" +
+                              Varint(tableId + 1000) + "\x04";
+    ASSERT_EQ(LoadBytes(file + delta), clsArchivio::kLoadOk);
+    clsRowSet* result = loaded.FindRowSet("T");
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->GetRowCount(), 2);
+    EXPECT_EQ(result->GetTextField(1, result->FindRowById(rowId)), "nuovo");
+    EXPECT_EQ(result->GetTextField(1, result->FindRowById(addedId)), "aggiunto");
+
+    // A trailer that does not end well stops the trailers; the load stands.
+    EXPECT_EQ(LoadBytes(file + "\x03\x05" + Varint(tableId) + "\x06"), clsArchivio::kLoadOk);
+    EXPECT_EQ(LoadBytes(file + "\x09garbage"), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("T")->GetTextField(1, 0), "vecchio");
+}
+
+// --- Older formats -----------------------------------------------------------------
+
+TEST_F(ArchiveFile, OlderVersionsLoadTheSameTables) {
+    Fill(archive);
+    // Dates are written in the current form only: leave them out here.
+    archive.RemoveTable("Tipi", false);
+    archive.RemoveTable("Liste", false);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    const std::string current = ReadWholeFile(dir.File("a.qvx"));
+    const std::string expected = Dump(archive);
+    // Versions 14 to 16 always carry a filter text in each block.
+    for (int version : {9, 10, 13, 17, 20, 25, 26, 27, 30, 37}) {
+        SCOPED_TRACE(version);
+        std::string bytes = current;
+        bytes[5] = static_cast<char>(version);
+        if (version < 10) {
+            // One more varint follows the deleted ids.
+            const clsString header(current);
+            int pos = 0;
+            for (int i = 0; i < 5; ++i)
+                header.ReadVarUInt64(pos);
+            const int deleted = static_cast<int>(header.ReadVarUInt64(pos));
+            for (int i = 0; i < deleted; ++i)
+                header.ReadVarUInt64(pos);
+            bytes.insert(static_cast<std::size_t>(pos), Varint(0));
+        }
+        ASSERT_EQ(LoadBytes(bytes), clsArchivio::kLoadOk);
+        EXPECT_EQ(loaded.GetVersion(), version);
+        EXPECT_EQ(Dump(loaded), expected);
+        EXPECT_EQ(quilbase::OlderDateForm(), version < 26);
+    }
+    EXPECT_EQ(LoadBytes(current), clsArchivio::kLoadOk);
+    EXPECT_FALSE(quilbase::OlderDateForm());
+    // The next save writes the current version.
+    ASSERT_TRUE(loaded.SaveAs("", 0, 0, false, false, false, ""));
+    EXPECT_EQ(loaded.GetVersion(), 38);
+}
+
+TEST_F(ArchiveFile, OlderFilesReadDatesAsDayNumbers) {
+    clsRowSet* table = AddTable(archive, "Giorni", "Quando", "D");
+    ASSERT_NE(table, nullptr);
+    const clsDateTime day(clsString("25/12/2023"));
+    table->SetDateField(0, day, table->NewRow(false));
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    std::string bytes = ReadWholeFile(dir.File("a.qvx"));
+    const std::string packed = "\x08" + day.PackedText().ToStd();
+    const std::size_t at = bytes.find(packed);
+    ASSERT_NE(at, std::string::npos);
+    const int number = day.DayNumber();
+    std::string older(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        older[i] = static_cast<char>((static_cast<std::uint32_t>(number) >> (8 * i)) & 0xFF);
+    bytes.replace(at, packed.size(), older);
+    bytes[5] = 25;
+    ASSERT_EQ(LoadBytes(bytes), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("Giorni")->GetTextField(0, 0), table->GetTextField(0, 0));
+}
