@@ -254,6 +254,9 @@ public:
     // The row count of a select or update, 1 for an insert, 0 for a delete;
     // -1 on failure (the row set is emptied when an error is raised).
     int Execute(const quilbase::clsString& statement, int reserved, bool firstOnly);
+    // Whether Execute would run the statement as a select (one that only
+    // reads); callers that must not change data check it first.
+    static bool IsSelect(const quilbase::clsString& statement);
     int ExecuteSelect(const quilbase::clsString& statement, bool deleteMode, bool firstOnly);
     // Deletes the rows a select would find; 0 rows stay in the result.
     int ExecuteDelete(const quilbase::clsString& statement);

@@ -3,6 +3,7 @@
 // stored statement). A select result references the rows of its source table
 // and maps its columns onto the source's; it keeps its compacted statement
 // so that it can be run again. Deleted and marked rows are never selected.
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -44,6 +45,30 @@ clsString FirstWord(const clsString& text, clsString* rest) {
     return quilbase::Left(text, blank);
 }
 
+// The statement as Execute dispatches it: line breaks outside quotes become
+// blanks, the ends are trimmed and a blank survives only between two letters
+// or digits; "select*" gets its blanks back. A name beginning with "@" (the
+// lookup field "@0") keeps the blank before it, or "select @0" and
+// "where @0=..." would lose their keyword.
+clsString Normalised(const clsString& statement) {
+    clsString text;
+    text.Assign(statement, clsString::kAssignLineBreaks | clsString::kAssignTrim |
+                               clsString::kAssignBlanks);
+    if (text.StartsWith("select*", false)) {
+        text.InsertChar(7, ' ');
+        text.InsertChar(6, ' ');
+    }
+    bool inQuote = false;
+    for (int i = 1; i < text.Length(); ++i) {
+        const char c = text[i];
+        if (c == '\'') inQuote = !inQuote;
+        if (inQuote || c != '@') continue;
+        const char before = text[i - 1];
+        if (quilbase::IsAsciiAlnum(before)) text.InsertChar(i++, ' ');
+    }
+    return text;
+}
+
 clsString Trimmed(const clsString& text) {
     clsString out = text;
     out.Trim();
@@ -76,13 +101,7 @@ clsString clsRowSet::JoinStatement(const clsStrings& clauses) {
 int clsRowSet::Execute(const clsString& statement, int /*reserved*/, bool firstOnly) {
     if (statement.Length() == 0) return -1;
     try {
-        clsString text;
-        text.Assign(statement, clsString::kAssignLineBreaks | clsString::kAssignTrim |
-                                   clsString::kAssignBlanks);
-        if (text.StartsWith("select*", false)) {
-            text.InsertChar(7, ' ');
-            text.InsertChar(6, ' ');
-        }
+        const clsString text = Normalised(statement);
         switch (text.Length() > 0 ? text.First() | 0x20 : 0) {
         case 's':
             return ExecuteSelect(text, false, firstOnly);
@@ -144,7 +163,11 @@ int clsRowSet::SelectInto(const clsStrings& clauses, bool deleteMode, bool first
         int index = 0;
         const int open = item.Find('[');
         if (open >= 0) {
-            index = quilbase::SubString(item, open + 1).ToInt();
+            // Only the text up to "]": the number reader would take the
+            // bracket for a digit.
+            const int close = item.Find(']', open);
+            const int digits = close < 0 ? item.Length() - open - 1 : close - open - 1;
+            index = quilbase::SubString(item, open + 1, digits).ToInt();
             item.Truncate(open);
             item.Trim();
         }
@@ -272,6 +295,10 @@ int clsRowSet::Reload() {
     } catch (const std::exception&) {
         return -1;
     }
+}
+
+bool clsRowSet::IsSelect(const clsString& statement) {
+    return Normalised(statement).StartsWith("select ", false);
 }
 
 } // namespace zorvan

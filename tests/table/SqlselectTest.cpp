@@ -205,3 +205,38 @@ TEST_F(SqlSelectTest, ReloadRunsTheStoredSelectInAnyCase) {
 }
 
 } // namespace
+
+TEST_F(SqlSelectTest, NamesBeginningWithAtKeepTheirKeywords) {
+    const std::vector<Case> cases = {
+        {"select @0 from Letture where Code = 10", 1, "100"},
+        {"select Code from Letture where @0 > 250", 2, "12,13"},
+        {"select @0,Code from Letture order by @0 desc", 4, "400,300,200,100"},
+        {"select Code from Letture where Uso='@2'", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        clsSqlRowSet rs(&archive);
+        EXPECT_EQ(rs.Execute(c.statement, 0, false), c.count);
+        EXPECT_EQ(Column(rs), c.first);
+    }
+}
+
+TEST_F(SqlSelectTest, ArrayIndexOfASelectedField) {
+    clsRowSet arr{&archive, clsRowSet::kKindTable};
+    ASSERT_TRUE(Define(arr, "Arr", "K,Vals", "Lt"));
+    const int at = arr.NewRow(false);
+    arr.SetTextField(1, "third", at, 2);
+    archive.GetCurrentUser()->RegisterRowSet("Arr", &arr);
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select K,Vals[2] from Arr", 0, false), 1);
+    EXPECT_EQ(rs.GetFieldArrayIndex(1), 2);
+    EXPECT_EQ(rs.GetTextField(1, 0, 2).ToStd(), "third");
+}
+
+TEST_F(SqlSelectTest, OnlySelectsRead) {
+    EXPECT_TRUE(clsRowSet::IsSelect("select @0 from Usi"));
+    EXPECT_TRUE(clsRowSet::IsSelect("  SELECT*from Usi"));
+    EXPECT_FALSE(clsRowSet::IsSelect("delete from Usi"));
+    EXPECT_FALSE(clsRowSet::IsSelect("selection from Usi"));
+    EXPECT_FALSE(clsRowSet::IsSelect(""));
+}
