@@ -136,6 +136,7 @@ static const BuiltinFamily* const kFamilies[] = {
     &kCodeFunctions,
     &kTokenFunctions,
     &kCurrencyFunctions,
+    &kLookupFunctions,
 };
 
 namespace {
