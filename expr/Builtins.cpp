@@ -137,6 +137,7 @@ static const BuiltinFamily* const kFamilies[] = {
     &kTokenFunctions,
     &kCurrencyFunctions,
     &kLookupFunctions,
+    &kSearchFunctions,
 };
 
 namespace {
