@@ -138,6 +138,7 @@ static const BuiltinFamily* const kFamilies[] = {
     &kCurrencyFunctions,
     &kLookupFunctions,
     &kSearchFunctions,
+    &kExecuteFunctions,
 };
 
 namespace {

@@ -185,6 +185,12 @@ public:
     // error code it recorded.
     int ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool applySubstitutions);
 
+    // --- Scripts (Clsscriptquery.cpp) ---------------------------------------
+    // Runs the script lines (one statement each) over the archive, appending
+    // what set, print and printl give to output; the code of the last
+    // evaluation made (0 when none was made).
+    int ExecuteScript(const quilbase::clsStrings& lines, quilbase::clsStrings& output);
+
     // --- Built-in function names --------------------------------------------
     // Appends name -> id; false when the table cannot grow.
     bool RegisterFunction(const quilbase::clsString& name, int id);
