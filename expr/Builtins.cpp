@@ -139,6 +139,7 @@ static const BuiltinFamily* const kFamilies[] = {
     &kLookupFunctions,
     &kSearchFunctions,
     &kExecuteFunctions,
+    &kSheetFunctions,
 };
 
 namespace {
