@@ -31,9 +31,6 @@ clsScriptQuery::clsScriptQuery(clsArchivio* archive, const clsString& select, bo
     if (!archive_ || !clsRowSet::IsSelect(select)) return;
     reader_ = archive_->SqlQuery(select, 0);
     if (withWriter) writer_ = archive_->SqlQuery(select, 0);
-    // Both start on the first row, so that row numbers correspond.
-    archive_->SqlFirst(reader_);
-    archive_->SqlFirst(writer_);
 }
 
 clsScriptQuery::~clsScriptQuery() {

@@ -38,7 +38,6 @@ bool Patch(clsArchivio& archive, const clsString& statement, clsString& output) 
     const int handle = archive.SqlQuery(statement, 0);
     if (handle < 0) return false;
     clsString patched = output;
-    archive.SqlFirst(handle);
     for (; !archive.SqlEof(handle); archive.SqlNext(handle)) {
         const int kind = archive.SqlGetIntFieldByName(handle, "Tipo", -1);
         const clsString text = archive.SqlGetTextFieldByName(handle, "Testo", -1);

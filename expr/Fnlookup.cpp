@@ -47,10 +47,7 @@ constexpr int kMaxInterText = 8192;
 class LookupHandle {
 public:
     LookupHandle(clsArchivio& archive, const clsString& statement, bool firstMatch)
-        : archive_(archive), handle_(archive.SqlQuery(statement, firstMatch ? 1 : 0)) {
-        // Reads start at the first row whatever cursor the result was left with.
-        if (handle_ >= 0) archive_.SqlFirst(handle_);
-    }
+        : archive_(archive), handle_(archive.SqlQuery(statement, firstMatch ? 1 : 0)) {}
     ~LookupHandle() {
         if (handle_ >= 0) archive_.SqlClose(handle_);
     }

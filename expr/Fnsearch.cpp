@@ -50,7 +50,6 @@ clsString TablePath(clsArchivio& archive, const clsString& table) {
         const clsString where = clsString(" from ZSYSFOLDERS where Code=") + code;
         const int handle = archive.SqlQuery("select Name,Parent" + where, 1);
         if (handle < 0) break;
-        archive.SqlFirst(handle);
         const bool found = archive.SqlGetRowCount(handle) > 0;
         const clsString name = archive.SqlGetTextFieldByName(handle, "Name", -1);
         const int parent = archive.SqlGetIntFieldByName(handle, "Parent", -1);
