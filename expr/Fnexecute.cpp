@@ -29,7 +29,7 @@ namespace zorvan {
 
 namespace {
 
-// The broken bar of the system's character set, between patched pieces.
+// The broken bar of the system's character set, between patched texts.
 constexpr char kPatchBar = static_cast<char>(0xA6);
 
 // The output reworked by the rows (Tipo, Testo) of the statement; false when

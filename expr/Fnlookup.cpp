@@ -1,6 +1,6 @@
 // Fnlookup: the table lookup functions FT, FTY, FMIN, FMAX, FGET, FGETX,
 // FGETF, FGETV, FLIST and FINTER. Each builds one statement of the SQL
-// subset from fixed pieces and its arguments, runs it through a query handle
+// subset from fixed texts and its arguments, runs it through a query handle
 // of the parser's archive, reads the first row (FLIST: every row) and closes
 // the handle again.
 //
