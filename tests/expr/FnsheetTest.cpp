@@ -2,6 +2,7 @@
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
 #include "tests/support/Formulas.h"
+#include "tests/support/Sheets.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +15,44 @@ namespace {
 
 class FnsheetTest : public testsupport::FormulaTest {
 protected:
+    // Sheets S1, S2 and one with an empty code; cells with their values.
     void AddSheets() {
-        clsRowSet* sheets = AddTable(archive, "ZSYST_SHEETS", "idSheet,Code", "LT");
+        sheets = testsupport::SheetTable(archive, "ZSYST_SHEETS");
+        cells = testsupport::SheetTable(archive, "ZSYST_CELLS");
         ASSERT_NE(sheets, nullptr);
-        AddValues(*sheets, {"1", "S1"});
-        AddValues(*sheets, {"2", "S2"});
-        AddValues(*sheets, {"3", ""});
-        clsRowSet* cells = AddTable(archive, "ZSYST_CELLS", "idSheet,Row,Column,Value", "LLLT");
         ASSERT_NE(cells, nullptr);
-        AddValues(*cells, {"1", "1", "1", "1"});
-        AddValues(*cells, {"1", "1", "2", "2"});
-        AddValues(*cells, {"1", "2", "1", "4"});
-        AddValues(*cells, {"1", "2", "2", "8"});
-        AddValues(*cells, {"1", "3", "1", "16"});
-        AddValues(*cells, {"2", "1", "1", "1,5"});
-        AddValues(*cells, {"2", "1", "1", "2.25"});
-        AddValues(*cells, {"0", "1", "1", "100"});
-        AddValues(*cells, {"3", "0", "0", "1000"});
-        AddValues(*cells, {"1", "1", "27", ""});
-        AddValues(*cells, {"1", "1", "28", "32"});
+        const int s1 = AddSheet("S1");
+        const int s2 = AddSheet("S2");
+        const int blank = AddSheet("");
+        AddCell(s1, 1, 1, "1");
+        AddCell(s1, 1, 2, "2");
+        AddCell(s1, 2, 1, "4");
+        AddCell(s1, 2, 2, "8");
+        AddCell(s1, 3, 1, "16");
+        AddCell(s2, 1, 1, "1,5");
+        AddCell(s2, 1, 1, "2.25");
+        AddCell(0, 1, 1, "100");
+        AddCell(blank, 0, 0, "1000");
+        AddCell(s1, 1, 27, "");
+        AddCell(s1, 1, 28, "32");
     }
+
+    int AddSheet(const char* code) {
+        const int row = sheets->NewRow(false);
+        sheets->SetTextFieldByName("Code", code, row);
+        return sheets->GetIntFieldByName("idSheet", row);
+    }
+
+    void AddCell(int sheet, int row, int column, const char* value) {
+        const int at = cells->NewRow(false);
+        cells->SetIntFieldByName("idSheet", sheet, at);
+        cells->SetIntFieldByName("Row", row, at);
+        cells->SetIntFieldByName("Column", column, at);
+        cells->SetTextFieldByName("Value", value, at);
+    }
+
+    clsRowSet* sheets = nullptr;
+    clsRowSet* cells = nullptr;
 };
 
 } // namespace

@@ -13,28 +13,41 @@
 
 namespace testsupport {
 
+// The archive's sheet table of that name when it has one, else a new one of
+// the definition the archive uses (ZSYST_STYLES, ZSYST_SHEETS, ZSYST_CELLS);
+// null for another name.
+inline zorvan::clsRowSet* SheetTable(zorvan::clsArchivio& archive, const char* name) {
+    static const struct {
+        const char* name;
+        const char* fields;
+        const char* letters;
+    } kTables[] = {
+        {"ZSYST_STYLES",
+         "idStyle,Name,Font,Size,Color,BackColor,Bold,Italic,Strikethrough,Underline,Margins,"
+         "Align,DrawFormula",
+         "LTTFLLLLLLLLT"},
+        {"ZSYST_SHEETS", "idSheet,idStyle,Name,Code,Order,ColumnWidths,RowHeights", "LLTTLll"},
+        {"ZSYST_CELLS",
+         "idCell,idSheet,Row,Column,Protection,Type,Format,idStyle,Formula,Value,Validation,"
+         "Reference,Error,Width,Height",
+         "LLLLLLLTTTTTTLL"},
+    };
+    if (zorvan::clsRowSet* table = archive.FindRowSet(name)) return table;
+    for (const auto& t : kTables)
+        if (quilbase::clsString(name) == t.name)
+            return AddTable(archive, t.name, t.fields, t.letters, 0, 0);
+    return nullptr;
+}
+
 class SheetArchive : public ::testing::Test {
 protected:
     void SetUp() override {
-        styles = Table("ZSYST_STYLES",
-                       "idStyle,Name,Font,Size,Color,BackColor,Bold,Italic,Strikethrough,"
-                       "Underline,Margins,Align,DrawFormula",
-                       "LTTFLLLLLLLLT");
-        sheets = Table("ZSYST_SHEETS", "idSheet,idStyle,Name,Code,Order,ColumnWidths,RowHeights",
-                       "LLTTLll");
-        cells = Table("ZSYST_CELLS",
-                      "idCell,idSheet,Row,Column,Protection,Type,Format,idStyle,Formula,Value,"
-                      "Validation,Reference,Error,Width,Height",
-                      "LLLLLLLTTTTTTLL");
+        styles = SheetTable(archive, "ZSYST_STYLES");
+        sheets = SheetTable(archive, "ZSYST_SHEETS");
+        cells = SheetTable(archive, "ZSYST_CELLS");
         ASSERT_NE(styles, nullptr);
         ASSERT_NE(sheets, nullptr);
         ASSERT_NE(cells, nullptr);
-    }
-
-    // The archive's table when it has one, else a new one of that definition.
-    zorvan::clsRowSet* Table(const char* name, const char* fields, const char* letters) {
-        if (zorvan::clsRowSet* table = archive.FindRowSet(name)) return table;
-        return AddTable(archive, name, fields, letters, 0, 0);
     }
 
     // A sheet with the code; its id.
