@@ -52,8 +52,8 @@ clsString FirstWord(const clsString& text, clsString* rest) {
 // "where @0=..." would lose their keyword.
 clsString Normalised(const clsString& statement) {
     clsString text;
-    text.Assign(statement, clsString::kAssignLineBreaks | clsString::kAssignTrim |
-                               clsString::kAssignBlanks);
+    text.Assign(statement,
+                clsString::kAssignLineBreaks | clsString::kAssignTrim | clsString::kAssignBlanks);
     if (text.StartsWith("select*", false)) {
         text.InsertChar(7, ' ');
         text.InsertChar(6, ' ');
