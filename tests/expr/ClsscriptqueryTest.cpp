@@ -135,6 +135,8 @@ TEST_F(ClsscriptqueryTest, CloseForgetsTheQuery) {
 TEST_F(ClsscriptqueryTest, StatementsThatChangeDataOpenNothing) {
     Run({"query q as 'delete from Units'", "loop on q", "next q"});
     EXPECT_EQ(units->GetRowCount(), 3);
+    Run({"query q as \"insert into Units(Code,Flag) values('I',1)\"", "loop on q", "next q"});
+    EXPECT_EQ(units->GetRowCount(), 3);
     EXPECT_EQ(Codes(), "U1/0 U2/0 U3/0 ");
     const clsScriptQuery query(&archive, "delete from Units", true);
     EXPECT_LT(query.GetReader(), 0);

@@ -76,6 +76,7 @@ TEST_F(FnexecuteTest, PatchReworksTheOutput) {
 
 TEST_F(FnexecuteTest, PatchReadsOnly) {
     EXPECT_EQ(Compute("FEXECUTE('1', 'PATCH', 'delete from Patch')"), "error 18");
+    EXPECT_EQ(Compute("FEXECUTE('1', 'PATCH', \"insert into Patch(Tipo) values(0)\")"), "error 18");
     EXPECT_EQ(archive.FindRowSet("Patch")->GetRowCount(), 6);
     EXPECT_EQ(archive.GetRowSetCount(), 2);
 }

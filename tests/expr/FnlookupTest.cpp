@@ -125,6 +125,13 @@ TEST_F(FnlookupTest, GetWithAStatementReadsOnly) {
     EXPECT_EQ(Compute("FGET(\"delete from T where X='A'\")"), "error 14");
     EXPECT_EQ(Compute("FGET('  DELETE from T')"), "error 14");
     EXPECT_EQ(RowCount("T"), 4);
+    EXPECT_EQ(Compute("FGET(\"insert into T(X,Valore) values('Z','1')\")"), "error 14");
+    EXPECT_EQ(RowCount("T"), 4);
+    EXPECT_EQ(Compute("FGET(\"update T set Valore='0' where X='A'\")"), "error 14");
+    EXPECT_EQ(Compute("FT('T', 'A')"), "10");
+    // The statements refused above are valid ones.
+    EXPECT_TRUE(archive.SqlExecute("insert into T(X,Valore) values('Z','1')", 0));
+    EXPECT_EQ(RowCount("T"), 5);
     EXPECT_EQ(Compute("FGET('T', 'Y', \"X='A'\")"), "B");
 }
 
