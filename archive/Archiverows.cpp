@@ -69,6 +69,19 @@ clsRowSet* TableForWrite(clsArchivio& archive, const clsString& table) {
     return rowSet;
 }
 
+// Runs write with the handle at every row of "select field from table where
+// condition"; the writes reach the table through the result.
+template <class Write>
+void ForEachSelected(clsArchivio& archive, const clsString& table, const clsString& field,
+                     const clsString& condition, Write write) {
+    const int handle =
+        archive.SqlQuery("select " + field + " from " + table + " where " + condition, 0);
+    if (handle < 0) return;
+    for (archive.SqlFirst(handle); !archive.SqlEof(handle); archive.SqlNext(handle))
+        write(handle);
+    archive.SqlClose(handle);
+}
+
 } // namespace
 
 // --- Forwarders by handle ------------------------------------------------------
@@ -229,20 +242,14 @@ int clsArchivio::SqlFindRowByRange(int handle, const clsString& fromField, const
 
 void clsArchivio::SetIntFields(const clsString& table, const clsString& field,
                                const clsString& condition, int value) {
-    const int handle = SqlQuery("select " + field + " from " + table + " where " + condition, 0);
-    if (handle < 0) return;
-    for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle))
-        SqlSetIntFieldByColumn(handle, 0, value, -1);
-    SqlClose(handle);
+    ForEachSelected(*this, table, field, condition,
+                    [&](int handle) { SqlSetIntFieldByColumn(handle, 0, value, -1); });
 }
 
 void clsArchivio::SetTextFields(const clsString& table, const clsString& field,
                                 const clsString& condition, const clsString& value) {
-    const int handle = SqlQuery("select " + field + " from " + table + " where " + condition, 0);
-    if (handle < 0) return;
-    for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle))
-        SqlSetTextFieldByColumn(handle, 0, value, -1);
-    SqlClose(handle);
+    ForEachSelected(*this, table, field, condition,
+                    [&](int handle) { SqlSetTextFieldByColumn(handle, 0, value, -1); });
 }
 
 void clsArchivio::SetTextFieldsByPrimaryKey(const clsString& table, const clsString& field,

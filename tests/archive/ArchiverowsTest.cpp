@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 
 using quilbase::clsCInts;
@@ -50,6 +51,13 @@ protected:
     clsRowSet* fasce = nullptr;
     clsRowSet* voci = nullptr;
 };
+
+clsCStrings Keys(std::initializer_list<const char*> values) {
+    clsCStrings list;
+    for (const char* value : values)
+        list.AddValue(value, 1);
+    return list;
+}
 
 struct NoTargetCase {
     const char* operation;
@@ -208,30 +216,20 @@ TEST_F(ArchiveRowsTest, ConditionalSettersWriteOnlyTheRowsThatPass) {
 }
 
 TEST_F(ArchiveRowsTest, PrimaryKeySetterQuotesTextKeysAndAcceptsOnlyNumbersForOthers) {
-    clsCStrings keys;
-    keys.AddValue("O'Neil", 1);
-    keys.AddValue("2024", 1);
-    archive.SetTextFieldsByPrimaryKey("Voci", "Nota", keys, "trovata");
+    archive.SetTextFieldsByPrimaryKey("Voci", "Nota", Keys({"O'Neil", "2024"}), "trovata");
     EXPECT_EQ(Note(0), "trovata");
     EXPECT_EQ(Note(1), "");
     EXPECT_EQ(Note(2), "");
 
-    // A non-text key that is no number would widen the where: nothing is written.
-    clsCStrings wide;
-    wide.AddValue("O'Neil", 1);
-    wide.AddValue("2023 or Anno>0", 1);
-    archive.SetTextFieldsByPrimaryKey("Voci", "Nota", wide, "tutte");
-    clsCStrings shortList;
-    shortList.AddValue("Rossi", 1);
-    archive.SetTextFieldsByPrimaryKey("Voci", "Nota", shortList, "tutte");
-    archive.SetTextFieldsByPrimaryKey("Nessuna", "Nota", keys, "tutte");
+    // A non-text key that is no number would widen the where; a missing one
+    // is no number either. Nothing is written.
+    archive.SetTextFieldsByPrimaryKey("Voci", "Nota", Keys({"O'Neil", "2023 or Anno>0"}), "tutte");
+    archive.SetTextFieldsByPrimaryKey("Voci", "Nota", Keys({"Rossi"}), "tutte");
+    archive.SetTextFieldsByPrimaryKey("Nessuna", "Nota", Keys({"O'Neil", "2024"}), "tutte");
     EXPECT_EQ(Note(0), "trovata");
     EXPECT_EQ(Note(1), "");
     EXPECT_EQ(Note(2), "");
 
-    clsCStrings negative;
-    negative.AddValue("O'Neil", 1);
-    negative.AddValue("2023", 1);
-    archive.SetTextFieldsByPrimaryKey("Voci", "Nota", negative, "vecchia");
+    archive.SetTextFieldsByPrimaryKey("Voci", "Nota", Keys({"O'Neil", "+2023"}), "vecchia");
     EXPECT_EQ(Note(1), "vecchia");
 }
