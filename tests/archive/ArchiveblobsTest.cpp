@@ -115,6 +115,22 @@ TEST_F(ArchiveBlobsTest, TransformedBlobIsHexOnDiskAndReadsBackAsStored) {
     EXPECT_EQ(ReadWholeFile(SideFile(id)), "chiaro");
 }
 
+TEST_F(ArchiveBlobsTest, TheTransformKeyTakesThePassPhraseSetting) {
+    const clsString builtIn = clsArchivio::GetBlobPassPhrase();
+    EXPECT_EQ(builtIn.Length(), 36);
+    clsZorvBlob blob = MakeBlob("dati", 5);
+    const int id = archive.SetBlob(blob);
+    ASSERT_GT(id, 0);
+    clsArchivio::SetBlobPassPhrase("un'altra frase");
+    std::unique_ptr<clsZorvBlob> other(archive.GetBlob(id));
+    clsArchivio::SetBlobPassPhrase(builtIn);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(Data(*other), "dati");
+    std::unique_ptr<clsZorvBlob> back(archive.GetBlob(id));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(Data(*back), "dati");
+}
+
 TEST_F(ArchiveBlobsTest, DamagedOrMissingSideFiles) {
     clsZorvBlob blob = MakeBlob("contenuto", 3);
     const int id = archive.SetBlob(blob);
