@@ -195,6 +195,79 @@ int clsArchivio::SqlAddMasterSource(int handle, const clsMaster& master) {
     return rowSet ? rowSet->AddMasterSource(master) : -1;
 }
 
+int clsArchivio::SqlDistinctRows(int handle, const clsString& fields, const clsString& mergeField,
+                                 const clsString& separator, bool allRows, const clsCInts& rows) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    return rowSet ? rowSet->DistinctRows(fields, mergeField, separator, allRows, rows) : 0;
+}
+
+bool clsArchivio::SqlMergeFromTxt(int handle, const clsString& path, bool trim, bool withHeader,
+                                  bool clearFirst, bool unpivot) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    return rowSet &&
+           rowSet->MergeFromTxt(path, trim, arraySeparator_, withHeader, clearFirst, unpivot) > 0;
+}
+
+bool clsArchivio::SqlMergeFromList(int handle, const clsCStrings& lines, bool trim, bool withHeader,
+                                   bool clearFirst, bool unpivot) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    return rowSet &&
+           rowSet->MergeFromList(lines, trim, arraySeparator_, withHeader, clearFirst, unpivot) > 0;
+}
+
+bool clsArchivio::SqlSaveToTxt(int handle, const clsString& path, bool trim, int mode,
+                               bool listedOnly, const clsCInts& rows, bool header) {
+    clsRowSet* rowSet = Handle(handle);
+    return rowSet && rowSet->SaveToTxt(path, trim, mode, arraySeparator_, listedOnly, rows, header);
+}
+
+bool clsArchivio::SqlSaveToList(int handle, clsStrings& out, bool trim, int mode, bool listedOnly,
+                                const clsCInts& rows, bool header) {
+    clsRowSet* rowSet = Handle(handle);
+    return rowSet && rowSet->SaveToList(out, trim, mode, arraySeparator_, listedOnly, rows, header);
+}
+
+int clsArchivio::SqlAddField(int handle, const clsString& name, char letter, const clsString& text,
+                             bool toExtra) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    return rowSet ? rowSet->AddField(name, letter, text, toExtra) : -1;
+}
+
+int clsArchivio::SqlUpdateField(int handle, const clsString& field, const clsString& expression,
+                                bool allRows, bool quote, bool rowNumbers, const clsCInts& rows) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    return rowSet && rowSet->UpdateField(field, expression, allRows, quote, rowNumbers, rows) ? 1
+                                                                                              : 0;
+}
+
+int clsArchivio::SqlSplitColumn(int handle, const clsString& field, char separator, bool allRows,
+                                const clsCInts& rows) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    return rowSet && rowSet->SplitColumn(field, separator, allRows, rows) ? 1 : 0;
+}
+
+int clsArchivio::SqlMergeColumn(int handle, const clsString& field, char separator, bool allRows,
+                                const clsCInts& rows) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    const char text[2] = {separator, 0};
+    return rowSet ? rowSet->MergeColumn(field, text, allRows, rows) : 0;
+}
+
+bool clsArchivio::SqlExchangeFields(int handle, int a, int b) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    return rowSet && rowSet->ExchangeFields(a, b);
+}
+
+bool clsArchivio::SqlMoveField(int handle, int from, int to) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    return rowSet && rowSet->MoveField(from, to);
+}
+
+bool clsArchivio::SqlMoveRow(int handle, int from, int to, const clsString& orderField) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    return rowSet && rowSet->MoveRow(from, to, orderField);
+}
+
 // --- Forwarders by table name --------------------------------------------------
 
 int clsArchivio::SetAutoInc(const clsString& table, int col, int counter) {
@@ -215,6 +288,69 @@ int clsArchivio::SetAutoIncIndex(const clsString& table, int col) {
 int clsArchivio::SetAutoIncValue(const clsString& table, int counter) {
     clsRowSet* rowSet = TableForWrite(*this, table);
     return rowSet && rowSet->SetAutoIncValue(counter) ? 1 : 0;
+}
+
+int clsArchivio::AddField(const clsString& table, const clsString& name, char letter,
+                          const clsString& text, bool toExtra) {
+    clsRowSet* rowSet = TableForWrite(*this, table);
+    return rowSet ? rowSet->AddField(name, letter, text, toExtra) : -1;
+}
+
+int clsArchivio::UpdateField(const clsString& table, const clsString& field,
+                             const clsString& expression, bool allRows, bool quote, bool rowNumbers,
+                             const clsCInts& rows) {
+    clsRowSet* rowSet = TableForWrite(*this, table);
+    return rowSet && rowSet->UpdateField(field, expression, allRows, quote, rowNumbers, rows) ? 1
+                                                                                              : 0;
+}
+
+int clsArchivio::SplitColumn(const clsString& table, const clsString& field, char separator,
+                             bool allRows, const clsCInts& rows) {
+    clsRowSet* rowSet = TableForWrite(*this, table);
+    return rowSet && rowSet->SplitColumn(field, separator, allRows, rows) ? 1 : 0;
+}
+
+int clsArchivio::MergeColumn(const clsString& table, const clsString& field, char separator,
+                             bool allRows, const clsCInts& rows) {
+    clsRowSet* rowSet = TableForWrite(*this, table);
+    const char text[2] = {separator, 0};
+    return rowSet ? rowSet->MergeColumn(field, text, allRows, rows) : 0;
+}
+
+int clsArchivio::RemoveField(const clsString& table, const clsString& field) {
+    clsRowSet* rowSet = TableForWrite(*this, table);
+    return rowSet && rowSet->RemoveField(field) ? 1 : 0;
+}
+
+int clsArchivio::RenameField(const clsString& table, const clsString& oldName,
+                             const clsString& newName) {
+    clsRowSet* rowSet = TableForWrite(*this, table);
+    return rowSet && rowSet->RenameField(oldName, newName) ? 1 : 0;
+}
+
+bool clsArchivio::ExchangeFields(const clsString& table, int a, int b) {
+    clsRowSet* rowSet = TableForWrite(*this, table);
+    return rowSet && rowSet->ExchangeFields(a, b);
+}
+
+bool clsArchivio::MoveRow(const clsString& table, int from, int to, const clsString& orderField) {
+    clsRowSet* rowSet = TableForWrite(*this, table);
+    return rowSet && rowSet->MoveRow(from, to, orderField);
+}
+
+int clsArchivio::SqlJoin(const clsString& name, int kind, const clsString& fields,
+                         const clsString& ownKeys, const clsString& otherKeys,
+                         const clsString& otherTable, int handle) {
+    if (handle < 0) handle = SqlQuery(clsString(), 2, name);
+    clsRowSet* rowSet = Handle(handle);
+    if (!rowSet) return -1;
+    // A failed join empties the result's definition, its name with it; the
+    // name comes back so that closing the result also drops its name entry.
+    const clsString registered = rowSet->GetName();
+    if (rowSet->Join(kind, fields, ownKeys, otherKeys, otherTable) >= 0) return handle;
+    rowSet->SetName(registered);
+    SqlClose(handle);
+    return -1;
 }
 
 // --- Operations that do more than forward --------------------------------------

@@ -420,6 +420,48 @@ public:
     int SqlGetMasterDestFields(int handle, quilbase::clsCInts& out); // 0
     void SqlSetAllFieldValues(int handle, const quilbase::clsCStrings& values);
     void SqlGetAllFieldValues(int handle, quilbase::clsCStrings& out);
+    int SqlDistinctRows(int handle, const quilbase::clsString& fields,
+                        const quilbase::clsString& mergeField,
+                        const quilbase::clsString& separator, bool allRows,
+                        const quilbase::clsCInts& rows); // 0
+    // True when the row set answered above 0.
+    bool SqlMergeFromTxt(int handle, const quilbase::clsString& path, bool trim, bool withHeader,
+                         bool clearFirst, bool unpivot); // false
+    bool SqlMergeFromList(int handle, const quilbase::clsCStrings& lines, bool trim,
+                          bool withHeader, bool clearFirst, bool unpivot); // false
+    bool SqlSaveToTxt(int handle, const quilbase::clsString& path, bool trim, int mode,
+                      bool listedOnly, const quilbase::clsCInts& rows, bool header); // false
+    bool SqlSaveToList(int handle, quilbase::clsStrings& out, bool trim, int mode,
+                       bool listedOnly, const quilbase::clsCInts& rows, bool header); // false
+    // The new column.
+    int SqlAddField(int handle, const quilbase::clsString& name, char letter,
+                    const quilbase::clsString& text, bool toExtra); // -1
+    int AddField(const quilbase::clsString& table, const quilbase::clsString& name, char letter,
+                 const quilbase::clsString& text, bool toExtra); // -1
+    // 1 done, 0 refused.
+    int SqlUpdateField(int handle, const quilbase::clsString& field,
+                       const quilbase::clsString& expression, bool allRows, bool quote,
+                       bool rowNumbers, const quilbase::clsCInts& rows); // 0
+    int UpdateField(const quilbase::clsString& table, const quilbase::clsString& field,
+                    const quilbase::clsString& expression, bool allRows, bool quote,
+                    bool rowNumbers, const quilbase::clsCInts& rows); // 0
+    int SqlSplitColumn(int handle, const quilbase::clsString& field, char separator,
+                       bool allRows, const quilbase::clsCInts& rows); // 0
+    int SplitColumn(const quilbase::clsString& table, const quilbase::clsString& field,
+                    char separator, bool allRows, const quilbase::clsCInts& rows); // 0
+    int SqlMergeColumn(int handle, const quilbase::clsString& field, char separator,
+                       bool allRows, const quilbase::clsCInts& rows); // 0
+    int MergeColumn(const quilbase::clsString& table, const quilbase::clsString& field,
+                    char separator, bool allRows, const quilbase::clsCInts& rows); // 0
+    int RemoveField(const quilbase::clsString& table, const quilbase::clsString& field); // 0
+    int RenameField(const quilbase::clsString& table, const quilbase::clsString& oldName,
+                    const quilbase::clsString& newName); // 0
+    bool ExchangeFields(const quilbase::clsString& table, int a, int b); // false
+    bool SqlExchangeFields(int handle, int a, int b);                     // false
+    bool SqlMoveField(int handle, int from, int to);                      // false
+    bool SqlMoveRow(int handle, int from, int to, const quilbase::clsString& orderField); // false
+    bool MoveRow(const quilbase::clsString& table, int from, int to,
+                 const quilbase::clsString& orderField); // false
     // 1 sorted, 0 refused.
     int SqlSort(int handle, const quilbase::clsString& order); // 0
     int SetAutoInc(const quilbase::clsString& table, int col, int counter); // 0
@@ -436,6 +478,12 @@ public:
     int SqlFindRowByRange(int handle, const quilbase::clsString& fromField,
                           const quilbase::clsString& toField, int value, bool reserved,
                           bool makeCurrent);
+    // Joins the other table into the result at the handle (a new named
+    // result when the handle is negative); the handle, or -1 with that
+    // result closed.
+    int SqlJoin(const quilbase::clsString& name, int kind, const quilbase::clsString& fields,
+                const quilbase::clsString& ownKeys, const quilbase::clsString& otherKeys,
+                const quilbase::clsString& otherTable, int handle);
     // Writes the value into the field of every row that passes the condition.
     void SetIntFields(const quilbase::clsString& table, const quilbase::clsString& field,
                       const quilbase::clsString& condition, int value);

@@ -70,6 +70,7 @@ struct NoTargetCase {
 TEST_F(ArchiveRowsTest, EveryForwarderWithoutARowSetAnswersItsFixedValueAndChangesNothing) {
     const int closed = archive.GetRowSetCount() + 3;
     const clsCInts list;
+    const clsCStrings lines;
     clsStrings pairs;
     clsCInts columns;
     const NoTargetCase cases[] = {
@@ -98,6 +99,61 @@ TEST_F(ArchiveRowsTest, EveryForwarderWithoutARowSetAnswersItsFixedValueAndChang
          [&](clsArchivio& a) { return a.SqlGetFieldValues(closed, "Da", pairs); }, 0},
         {"SqlGetMasterDestFields",
          [&](clsArchivio& a) { return a.SqlGetMasterDestFields(closed, columns); }, 0},
+        {"SqlDistinctRows",
+         [&](clsArchivio& a) { return a.SqlDistinctRows(closed, "Da", "", "", true, list); }, 0},
+        {"SqlMergeFromTxt",
+         [&](clsArchivio& a) {
+             return int(a.SqlMergeFromTxt(closed, "righe.txt", false, false, false, false));
+         },
+         0},
+        {"SqlMergeFromList",
+         [&](clsArchivio& a) {
+             return int(a.SqlMergeFromList(closed, lines, false, false, false, false));
+         },
+         0},
+        {"SqlSaveToTxt",
+         [&](clsArchivio& a) {
+             return int(a.SqlSaveToTxt(closed, "righe.txt", false, 0, false, list, true));
+         },
+         0},
+        {"SqlSaveToList",
+         [&](clsArchivio& a) {
+             return int(a.SqlSaveToList(closed, pairs, false, 0, false, list, true));
+         },
+         0},
+        {"SqlAddField", [&](clsArchivio& a) { return a.SqlAddField(closed, "N", 'T', "", false); },
+         -1},
+        {"AddField", [&](clsArchivio& a) { return a.AddField("Nessuna", "N", 'T', "", false); },
+         -1},
+        {"SqlUpdateField",
+         [&](clsArchivio& a) {
+             return a.SqlUpdateField(closed, "Da", "1", true, false, false, list);
+         },
+         0},
+        {"UpdateField",
+         [&](clsArchivio& a) {
+             return a.UpdateField("Nessuna", "Da", "1", true, false, false, list);
+         },
+         0},
+        {"SqlSplitColumn",
+         [&](clsArchivio& a) { return a.SqlSplitColumn(closed, "Nome", ',', true, list); }, 0},
+        {"SplitColumn",
+         [&](clsArchivio& a) { return a.SplitColumn("Nessuna", "Nome", ',', true, list); }, 0},
+        {"SqlMergeColumn",
+         [&](clsArchivio& a) { return a.SqlMergeColumn(closed, "Nome", ',', true, list); }, 0},
+        {"MergeColumn",
+         [&](clsArchivio& a) { return a.MergeColumn("Nessuna", "Nome", ',', true, list); }, 0},
+        {"RemoveField", [&](clsArchivio& a) { return a.RemoveField("Nessuna", "Nome"); }, 0},
+        {"RenameField", [&](clsArchivio& a) { return a.RenameField("Nessuna", "Nome", "N"); }, 0},
+        {"ExchangeFields", [&](clsArchivio& a) { return int(a.ExchangeFields("Nessuna", 0, 1)); },
+         0},
+        {"SqlExchangeFields",
+         [&](clsArchivio& a) { return int(a.SqlExchangeFields(closed, 0, 1)); }, 0},
+        {"SqlMoveField", [&](clsArchivio& a) { return int(a.SqlMoveField(closed, 0, 1)); }, 0},
+        {"SqlMoveRow", [&](clsArchivio& a) { return int(a.SqlMoveRow(closed, 0, 1, "Da")); }, 0},
+        {"MoveRow", [&](clsArchivio& a) { return int(a.MoveRow("Nessuna", 0, 1, "Da")); }, 0},
+        {"SqlJoin",
+         [&](clsArchivio& a) { return a.SqlJoin("J", 3, "*", "Da", "Da", "Fasce", closed); }, -1},
         {"SqlSort", [&](clsArchivio& a) { return a.SqlSort(closed, "Da"); }, 0},
         {"SetAutoInc", [&](clsArchivio& a) { return a.SetAutoInc("Nessuna", 0, 1); }, 0},
         {"SetAutoIncIndex", [&](clsArchivio& a) { return a.SetAutoIncIndex("Nessuna", 0); }, 0},
@@ -232,4 +288,41 @@ TEST_F(ArchiveRowsTest, PrimaryKeySetterQuotesTextKeysAndAcceptsOnlyNumbersForOt
 
     archive.SetTextFieldsByPrimaryKey("Voci", "Nota", Keys({"O'Neil", "+2023"}), "vecchia");
     EXPECT_EQ(Note(1), "vecchia");
+}
+
+TEST_F(ArchiveRowsTest, ColumnOperationsByNameAndHandleReachTheTable) {
+    EXPECT_EQ(archive.AddField("Fasce", "Extra", 'T', "", false), 3);
+    EXPECT_TRUE(archive.GetModified());
+    EXPECT_EQ(archive.RenameField("Fasce", "Extra", "Altro"), 1);
+    EXPECT_EQ(fasce->FindField("Altro"), 3);
+    EXPECT_EQ(archive.RemoveField("fasce", "Altro"), 1);
+    EXPECT_EQ(fasce->GetColCount(), 3);
+    EXPECT_TRUE(archive.ExchangeFields("Fasce", 0, 1));
+    EXPECT_EQ(std::string(fasce->GetFieldName(0).c_str()), "A");
+
+    const int h = archive.SqlQuery("select * from Fasce", 0);
+    clsStrings lines;
+    EXPECT_TRUE(archive.SqlSaveToList(h, lines, false, 0, false, clsCInts(), false));
+    EXPECT_EQ(lines.Count(), 2);
+    archive.SqlClose(h);
+}
+
+TEST_F(ArchiveRowsTest, JoinAnswersTheHandleOrClosesTheResult) {
+    const int h = archive.SqlQuery("select * from Voci", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(archive.SqlJoin("", 3, "*", "Nessuno", "A", "Fasce", h), -1);
+    // The failed join closed the handle the caller passed.
+    EXPECT_EQ(archive.SqlGetColCount(h), -1);
+    EXPECT_EQ(archive.GetRowSetCount(), 2);
+
+    const int slots = archive.GetRowSetCount();
+    EXPECT_EQ(archive.SqlJoin("Unione", 3, "*", "Nessuno", "Da", "Fasce", -1), -1);
+    EXPECT_EQ(archive.FindRowSet("Unione"), nullptr);
+    EXPECT_EQ(archive.GetRowSetCount(), slots);
+
+    const int v = archive.SqlQuery("select * from Fasce", 0);
+    EXPECT_EQ(archive.SqlJoin("", 1, "*", "Da", "Anno", "Voci", v), v);
+    EXPECT_EQ(archive.SqlGetColCount(v), 6);
+    EXPECT_EQ(archive.SqlGetRowCount(v), 2);
+    archive.SqlClose(v);
 }
