@@ -18,7 +18,6 @@
 #include "table/Clstableinfo.h"
 
 #include <memory>
-#include <new>
 
 namespace zorvan {
 
