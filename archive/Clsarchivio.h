@@ -40,6 +40,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Clsvcollection.h"
+#include "QuilBase/Clszorvblob.h"
 #include "archive/Clsuser.h"
 
 #include <cstdint>
@@ -55,6 +56,7 @@ class clsDase;
 
 namespace zorvan {
 
+class clsMaster;
 class clsParser;
 class clsRowSet;
 class clsVariabili;
@@ -388,10 +390,158 @@ public:
     quilbase::clsString BackupName(int n) const;
 
     // --- Row and field operations (Archiverows.cpp) -------------------------
+    // Each names its row set by handle (Sql...) or by table name and hands
+    // the call on; without a row set it answers the value in its comment and
+    // changes nothing. Writers set the modified flag.
+    int SqlGetColWidth(int handle, int col);                    // 80
+    int SqlSetColWidth(int handle, int col, int width);         // 0
+    int SqlNewDataRow(int handle, bool mark);                   // -1
+    int SqlCopyRow(int handle, int fromRow, int toRow);         // -1
+    int SqlDuplicateRow(int handle, int row, bool mark);        // -1
+    bool SqlDeleteRow(int handle, int row);                     // false
+    bool SqlDeleteRows(int handle, const quilbase::clsCInts& rows); // false
+    int SqlGetDeleted(int handle, int row);                     // 0
+    int SqlFilterRows(int handle, const quilbase::clsString& condition); // 0
+    int SqlFindRowByIntColumn(int handle, int col, int value, bool fromNext,
+                              bool makeCurrent);                // -1
+    int SqlFindRowByStrColumn(int handle, int col, const quilbase::clsString& value,
+                              bool fromNext, bool makeCurrent); // -1
+    int SqlFindRowByIntName(int handle, const quilbase::clsString& field, int value,
+                            bool fromNext, bool makeCurrent);   // -1
+    int SqlFindRowByStrName(int handle, const quilbase::clsString& field,
+                            const quilbase::clsString& value, bool fromNext,
+                            bool makeCurrent);                  // -1
+    int SqlFindRowByColumns(int handle, const quilbase::clsCInts& columns,
+                            const quilbase::clsCInts& values, bool fromNext,
+                            bool makeCurrent);                  // -1
+    // Name=value pairs of the current row; the count of out.
+    int SqlGetFieldValues(int handle, const quilbase::clsString& fields,
+                          quilbase::clsStrings& out);           // 0
+    int SqlGetMasterDestFields(int handle, quilbase::clsCInts& out); // 0
+    void SqlSetAllFieldValues(int handle, const quilbase::clsCStrings& values);
+    void SqlGetAllFieldValues(int handle, quilbase::clsCStrings& out);
+    int SqlDistinctRows(int handle, const quilbase::clsString& fields,
+                        const quilbase::clsString& mergeField,
+                        const quilbase::clsString& separator, bool allRows,
+                        const quilbase::clsCInts& rows); // 0
+    // True when the row set answered above 0.
+    bool SqlMergeFromTxt(int handle, const quilbase::clsString& path, bool trim, bool withHeader,
+                         bool clearFirst, bool unpivot); // false
+    bool SqlMergeFromList(int handle, const quilbase::clsCStrings& lines, bool trim,
+                          bool withHeader, bool clearFirst, bool unpivot); // false
+    bool SqlSaveToTxt(int handle, const quilbase::clsString& path, bool trim, int mode,
+                      bool listedOnly, const quilbase::clsCInts& rows, bool header); // false
+    bool SqlSaveToList(int handle, quilbase::clsStrings& out, bool trim, int mode,
+                       bool listedOnly, const quilbase::clsCInts& rows, bool header); // false
+    // The new column.
+    int SqlAddField(int handle, const quilbase::clsString& name, char letter,
+                    const quilbase::clsString& text, bool toExtra); // -1
+    int AddField(const quilbase::clsString& table, const quilbase::clsString& name, char letter,
+                 const quilbase::clsString& text, bool toExtra); // -1
+    // 1 done, 0 refused.
+    int SqlUpdateField(int handle, const quilbase::clsString& field,
+                       const quilbase::clsString& expression, bool allRows, bool quote,
+                       bool rowNumbers, const quilbase::clsCInts& rows); // 0
+    int UpdateField(const quilbase::clsString& table, const quilbase::clsString& field,
+                    const quilbase::clsString& expression, bool allRows, bool quote,
+                    bool rowNumbers, const quilbase::clsCInts& rows); // 0
+    int SqlSplitColumn(int handle, const quilbase::clsString& field, char separator,
+                       bool allRows, const quilbase::clsCInts& rows); // 0
+    int SplitColumn(const quilbase::clsString& table, const quilbase::clsString& field,
+                    char separator, bool allRows, const quilbase::clsCInts& rows); // 0
+    int SqlMergeColumn(int handle, const quilbase::clsString& field, char separator,
+                       bool allRows, const quilbase::clsCInts& rows); // 0
+    int MergeColumn(const quilbase::clsString& table, const quilbase::clsString& field,
+                    char separator, bool allRows, const quilbase::clsCInts& rows); // 0
+    int RemoveField(const quilbase::clsString& table, const quilbase::clsString& field); // 0
+    int RenameField(const quilbase::clsString& table, const quilbase::clsString& oldName,
+                    const quilbase::clsString& newName); // 0
+    bool ExchangeFields(const quilbase::clsString& table, int a, int b); // false
+    bool SqlExchangeFields(int handle, int a, int b);                     // false
+    bool SqlMoveField(int handle, int from, int to);                      // false
+    bool SqlMoveRow(int handle, int from, int to, const quilbase::clsString& orderField); // false
+    bool MoveRow(const quilbase::clsString& table, int from, int to,
+                 const quilbase::clsString& orderField); // false
+    // 1 sorted, 0 refused.
+    int SqlSort(int handle, const quilbase::clsString& order); // 0
+    int SetAutoInc(const quilbase::clsString& table, int col, int counter); // 0
+    int SetAutoIncIndex(const quilbase::clsString& table, int col);         // 0
+    int SetAutoIncValue(const quilbase::clsString& table, int counter);     // 0
+    void SqlClearMasterSources(int handle);
+    int SqlAddMasterSource(int handle, const clsMaster& master); // -1
+    // One name=value list per row, added to out (which owns them); the
+    // cursor ends past the last row. The count of out; 0 without a row set.
+    int SqlGetRecords(int handle, const quilbase::clsString& fields,
+                      quilbase::clsCollection<quilbase::clsStrings, quilbase::clsString>& out);
+    // The first row with fromField <= value <= toField; -2 when none, -1
+    // without a row set. The flag before makeCurrent is not used.
+    int SqlFindRowByRange(int handle, const quilbase::clsString& fromField,
+                          const quilbase::clsString& toField, int value, bool reserved,
+                          bool makeCurrent);
+    // Joins the other table into the result at the handle (a new named
+    // result when the handle is negative); the handle, or -1 with that
+    // result closed.
+    int SqlJoin(const quilbase::clsString& name, int kind, const quilbase::clsString& fields,
+                const quilbase::clsString& ownKeys, const quilbase::clsString& otherKeys,
+                const quilbase::clsString& otherTable, int handle);
+    // Writes the value into the field of every row that passes the condition.
+    void SetIntFields(const quilbase::clsString& table, const quilbase::clsString& field,
+                      const quilbase::clsString& condition, int value);
+    void SetTextFields(const quilbase::clsString& table, const quilbase::clsString& field,
+                       const quilbase::clsString& condition, const quilbase::clsString& value);
+    // The row whose key fields hold the key values, in key order. A value
+    // for a key field that is not text must be a number, else nothing is
+    // written.
+    void SetTextFieldsByPrimaryKey(const quilbase::clsString& table,
+                                   const quilbase::clsString& field,
+                                   const quilbase::clsCStrings& keys,
+                                   const quilbase::clsString& value);
 
     // --- Table folders (Archivefolders.cpp) ---------------------------------
+    // Folder names from the root down, joined by "."; empty for the root, a
+    // missing table, a missing folder table or a cycle of parents.
+    quilbase::clsString GetTablePath(const quilbase::clsString& table);
+    // 1 when the table now lies in the folder (a name with no folder: the
+    // root); 0 for a missing table or a negative folder code.
+    int MoveTable(const quilbase::clsString& table, const quilbase::clsString& folder);
+    // The number of owner tables moved from one folder to the other.
+    int MoveTables(const quilbase::clsString& fromFolder, const quilbase::clsString& toFolder);
+    // Frees folder code 6 for the trash: tables and folder rows using it move
+    // to a code no table and no folder row uses. False without row sets.
+    bool RenumberTrashFolder();
 
     // --- Blobs (Archiveblobs.cpp) -------------------------------------------
+    // Content passes through the three hooks below, in this order the
+    // virtual operations after the destructor. A side file is named by the
+    // archive id and the blob id, so two archives never share one.
+    //
+    // The hooks work on the current row of ZSYSBLOBS. Write: the data (or,
+    // with a non-zero CryptCode, its cipher text in hex) replaces the side
+    // file; false when it cannot be written. Read: the side file's content,
+    // deciphered with a non-zero CryptCode (a missing file reads empty);
+    // false for a damaged file. Delete: the side file, then the row; false
+    // (row kept) when the file exists and cannot be deleted.
+    virtual bool WriteBlobContent(clsRowSet& blobs, const quilbase::clsZorvBlob& blob);
+    virtual bool ReadBlobContent(clsRowSet& blobs, const quilbase::clsZorvBlob& blob,
+                                 quilbase::clsString& out);
+    virtual bool DeleteBlobContent(clsRowSet& blobs);
+    // The side file of the blob in the blob folder; empty for a negative id.
+    quilbase::clsString GetBlobPath(int id) const;
+    // Stores the blob under its id (a new row for an id of 0 or below, or
+    // one with no row) with its cipher code; the blob's id, or 0 without
+    // ZSYSBLOBS or when the side file cannot be written (a new row is then
+    // dropped, an existing one keeps its old values).
+    int SetBlob(quilbase::clsZorvBlob& blob);
+    // A new blob owned by the caller; null without its row or when its side
+    // file is damaged.
+    quilbase::clsZorvBlob* GetBlob(int id);
+    quilbase::clsString GetBlobFileName(int id);
+    // True when the blob's row and side file are gone.
+    bool DeleteBlob(int id);
+    // The fixed part of the cipher key, after the decimal CryptCode; the
+    // same in every build that reads the same side files.
+    static quilbase::clsString GetBlobPassPhrase();
+    static void SetBlobPassPhrase(const quilbase::clsString& phrase);
 
     // --- Linked databases (Archiveodbc.cpp) ---------------------------------
     // Closes the earlier links (kept under "BAD_DB_<index>") and connects
