@@ -118,15 +118,14 @@ int clsArchivio::SqlClose(int handle) {
     // one result at a time, so at most one session lists it.
     for (int i = 0; i < sessions_.Count(); ++i)
         if (clsUser* user = sessions_.Get(i); user && user->ForgetHandle(handle)) break;
-    // A named result must not stay reachable by its name.
-    if (!rowSet->GetName().IsEmpty()) {
-        for (int i = 0; i < sessions_.Count(); ++i) {
-            clsUser* user = sessions_.Get(i);
-            if (!user) continue;
-            NamedRowSets* names = user->GetNamedRowSets();
-            for (int at = names->IndexOfValue(rowSet); at >= 0; at = names->IndexOfValue(rowSet))
-                names->DeleteAt(at, true);
-        }
+    // A named result must not stay reachable by its name, also when an
+    // operation on it cleared the name it was registered under.
+    for (int i = 0; i < sessions_.Count(); ++i) {
+        clsUser* user = sessions_.Get(i);
+        if (!user) continue;
+        NamedRowSets* names = user->GetNamedRowSets();
+        for (int at = names->IndexOfValue(rowSet); at >= 0; at = names->IndexOfValue(rowSet))
+            names->DeleteAt(at, true);
     }
     DestroyRowSet(handle);
     return 1;

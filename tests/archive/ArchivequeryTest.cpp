@@ -166,6 +166,12 @@ TEST_F(ArchiveQueryTest, NamedResultsAreReachableByNameUntilClosed) {
     EXPECT_EQ(archive.SqlExecuteCount("select * from Anziani order by Nome"), 2);
     EXPECT_EQ(archive.SqlClose(h), 1);
     EXPECT_EQ(archive.FindRowSet("Anziani"), nullptr);
+    // Also when something cleared the result's own name before the close.
+    const int k = archive.SqlQuery("select Nome from Persone", 0, "Tutti");
+    ASSERT_GE(k, 0);
+    archive.GetQueryRowSet(k)->SetName("");
+    EXPECT_EQ(archive.SqlClose(k), 1);
+    EXPECT_EQ(archive.FindRowSet("Tutti"), nullptr);
 }
 
 TEST_F(ArchiveQueryTest, SessionsCloseTheHandlesTheyOpened) {
