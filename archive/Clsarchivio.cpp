@@ -23,10 +23,18 @@ const BuiltInVariable kBuiltInVariables[kBuiltInVariableCount] = {
 
 namespace {
 
+clsString Decimal(int value) {
+    clsString text;
+    text.SetInt(value);
+    return text;
+}
+
+} // namespace
+
 // The library generator, seeded once per process from the system's entropy
 // so that archives made in different processes within one second still draw
 // different ids.
-std::int32_t DrawArchiveId() {
+std::int32_t clsArchivio::DrawArchiveId() {
     static const bool seeded = [] {
         std::random_device device;
         quilbase::GlobalRandom().Seed(device() | 1u, device());
@@ -39,20 +47,13 @@ std::int32_t DrawArchiveId() {
     return static_cast<std::int32_t>(id);
 }
 
-clsString Decimal(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
-} // namespace
-
 clsArchivio::clsArchivio()
     : recordStore_(std::make_unique<quildase::clsDase>()),
       odbcDatabases_(
           std::make_unique<quilbase::clsCollection<kvodbc::clsOdbcDatabase, clsString>>(true)) {
     SetArchiveId(DrawArchiveId());
     Reset();
+    CreateSystemTables();
 }
 
 clsArchivio::~clsArchivio() {
@@ -124,13 +125,15 @@ int clsArchivio::Login() {
         current_ = nullptr;
         return -1;
     }
-    current_ = user;
-    InitUserVariables();
+    // The session is stored before its variables are read: the query that
+    // reads them must find it among the sessions to forget its handle.
     if (sessions_.Add(user) < 0) {
         current_ = nullptr;
         delete user;
         return -1;
     }
+    current_ = user;
+    InitUserVariables();
     return index;
 }
 
@@ -339,21 +342,6 @@ clsString clsArchivio::Compute(const clsString& text, bool applySubstitutions,
 }
 
 // --- Variables and macros ----------------------------------------------------
-
-int clsArchivio::InitUserVariables() {
-    if (!current_) return 0;
-    InitUserVariables(*current_);
-    return 1;
-}
-
-void clsArchivio::InitUserVariables(clsParser& parser) {
-    for (const BuiltInVariable& variable : kBuiltInVariables)
-        parser.SetGlobalVariable(variable.name, variable.value);
-}
-
-int clsArchivio::LoadMacros() {
-    return current_ ? 1 : 0;
-}
 
 int clsArchivio::ListVariables(clsPCollection<clsVariabili>& out) const {
     return current_ ? current_->CopyVariables(out) : 0;

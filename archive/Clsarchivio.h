@@ -59,6 +59,7 @@ namespace zorvan {
 class clsMaster;
 class clsParser;
 class clsRowSet;
+class clsTableInfo;
 class clsVariabili;
 
 // The texts defined in scope 0 of every session, before the stored variables.
@@ -341,8 +342,73 @@ public:
     int ListVariables(quilbase::clsPCollection<clsVariabili>& out) const;
 
     // --- System tables and options (Archivesystem.cpp) ----------------------
+    // Codes of the default folders (the root is 0 and has no row).
+    static constexpr int kTablesFolder = 1;
+    static constexpr int kUserFolder = 2;
+    static constexpr int kApplicationFolder = 3;
+    static constexpr int kSystemFolder = 4;
+    static constexpr int kCopyFolder = 5;
+    // Creates the system tables that are missing, with their default rows;
+    // an existing table of a system name is left as it is.
+    void CreateSystemTables();
+    // Fills the owner session's option list from ZSYSOPTIONS, then adds the
+    // defaults of FT_FIELD and FT_FIELDS when they are empty.
+    void LoadOptions();
+    // The current session's option, else the owner's list, else the first
+    // ZSYSOPTIONS row of that name; empty when none has it.
+    quilbase::clsString GetOption(const quilbase::clsString& name);
+    // Sets the option in the current session's parser and, unless
+    // memoryOnly, in its ZSYSOPTIONS row (appended when missing).
+    void SetOption(const quilbase::clsString& name, const quilbase::clsString& value,
+                   bool memoryOnly);
 
     // --- New archives and table definitions (Archivetables.cpp) -------------
+    // Starts over with only the system tables and a new archive id, then
+    // writes the file; true when it was written.
+    bool New(const quilbase::clsString& path, const quilbase::clsString& blobFolder, int key,
+             bool backup);
+    // A table of the owner session with the definition; false when the name
+    // is empty or taken (modified is set anyway) or the definition is refused.
+    bool CreateTable(const clsTableInfo& definition);
+    // Tables from groups of seven texts: name, fields, type letters, key,
+    // order, widths ("" gives none, an empty item 50) and linked fields, or
+    // "+" for an auto-increment first column. Answers true.
+    bool CreateTables(const quilbase::clsStrings& groups);
+    // An empty table with the source's structure and a fresh table id; false
+    // (nothing done) for an empty name or without the structure flag.
+    bool DuplicateTable(const quilbase::clsString& source, const quilbase::clsString& newName,
+                        bool structure);
+    bool GetTableInfo(const quilbase::clsString& table, clsTableInfo& definition) const;
+    // Applies the definition to the table it names; false when none.
+    bool SetTableInfo(const clsTableInfo& definition);
+    // As above on the row set at the handle, or on the table the definition
+    // names when the handle names nothing; the source forms act on the table
+    // a result was selected from.
+    bool SqlGetTableInfo(int handle, clsTableInfo& definition) const;
+    bool SqlSetTableInfo(int handle, const clsTableInfo& definition);
+    bool SqlGetSourceTableInfo(int handle, clsTableInfo& definition) const;
+    // A new name taken by another owner table refuses the whole change.
+    bool SqlSetSourceTableInfo(int handle, const clsTableInfo& definition);
+    // Private empty copies, for the current session, of the named shared
+    // tables (comma list); false without a current session.
+    bool CreateUserTables(const quilbase::clsString& tables);
+    // Drops the current session's private tables; false without one.
+    bool DeleteUserTables();
+    bool TrimAll();
+    // 0: number of owner tables; 1: their row slots together; else 0.
+    int GetStatistic(int kind) const;
+    // Removes the first owner table with that id; false when none.
+    bool RemoveTableById(std::int32_t id);
+    void CleanDeletedObjectsList() { deletedObjects_.Clear(); }
+    int GetZorvanRelease() const { return version_; }
+    // The user release; buildStamp receives the engine's build date and time.
+    int GetUserRelease(quilbase::clsString& buildStamp) const;
+    // For every owner table, the ids of the rows matching the values in the
+    // field (empty: any field) with the match mode; a table with at least one
+    // id goes into names and its id count, then the ids, into numbers. The
+    // number of entries in names.
+    int SearchTablesByValues(const quilbase::clsString& field, const quilbase::clsCStrings& values,
+                             quilbase::clsStrings& names, quilbase::clsCInts& numbers, int mode);
 
     // --- Archive file (Archivefile.cpp, Archiveupgrade.cpp) -----------------
     // Answers of LoadArchive. Only kLoadOk leaves a file name to save to.
@@ -650,6 +716,8 @@ private:
     quilbase::clsString arraySeparator_{"\n"};
 
     // --- System tables and options: members ---------------------------------
+    // A fresh archive id, drawn from the seeded library generator.
+    static std::int32_t DrawArchiveId();
 
     // --- Archive file: members ----------------------------------------------
     // The frame of the archive into the open archive file; false when any

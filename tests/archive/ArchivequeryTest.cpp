@@ -70,8 +70,8 @@ TEST_F(ArchiveQueryTest, HandlesAreSlotsAfterTheTablesAndOnlyTheLastIsReused) {
     EXPECT_EQ(archive.SqlClose(b), 1);
     EXPECT_EQ(archive.SqlClose(tables + 2), 1);
     EXPECT_EQ(archive.GetRowSetCount(), tables);
-    // A table's slot answers like a handle.
-    EXPECT_EQ(archive.SqlGetRowCount(0), 3);
+    // A table's slot answers like a handle (Persone came first of the three).
+    EXPECT_EQ(archive.SqlGetRowCount(tables - 3), 3);
 }
 
 TEST_F(ArchiveQueryTest, EmptyStatementGivesAnEmptyResultAndBadOnesNoHandle) {
@@ -194,6 +194,9 @@ TEST_F(ArchiveQueryTest, SessionsCloseTheHandlesTheyOpened) {
 TEST_F(ArchiveQueryTest, RemovedTablesGoToTheTrashOnceThenForGood) {
     archive.SetUseTrash(true);
     const int id = persone->GetId();
+    int slot = 0;
+    while (slot < archive.GetRowSetCount() && archive.GetQueryRowSet(slot) != persone)
+        ++slot;
     EXPECT_EQ(archive.RemoveTable("Persone", false), 1);
     EXPECT_EQ(archive.FindRowSet("Persone"), nullptr);
     clsStrings list;
@@ -207,7 +210,7 @@ TEST_F(ArchiveQueryTest, RemovedTablesGoToTheTrashOnceThenForGood) {
 
     EXPECT_EQ(archive.RemoveTable(trashed.c_str(), false), 1);
     EXPECT_EQ(archive.FindRowSet(trashed.c_str()), nullptr);
-    EXPECT_EQ(archive.GetQueryRowSet(0), nullptr); // its slot is empty
+    EXPECT_EQ(archive.GetQueryRowSet(slot), nullptr); // its slot is empty
     EXPECT_EQ(archive.RemoveTable("Nessuna", false), 1);
 }
 

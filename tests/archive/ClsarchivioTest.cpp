@@ -6,6 +6,7 @@
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
 #include "expr/Clsvariabili.h"
+#include "table/Clsrowset.h"
 
 #include <climits>
 #include <cstddef>
@@ -50,7 +51,8 @@ TEST(ClsArchivio, ANewArchiveHasTheOwnerAndACurrentSession) {
     EXPECT_EQ(archive.GetUser(1), archive.GetCurrentUser());
     EXPECT_EQ(archive.GetUserCount(), 2);
     EXPECT_EQ(archive.GetOwner()->GetArchive(), &archive);
-    EXPECT_FALSE(archive.GetModified());
+    // Creating the system tables marks the archive modified.
+    EXPECT_TRUE(archive.GetModified());
     EXPECT_FALSE(archive.IsCorrupted());
 
     EXPECT_EQ(archive.Login(), 2);
@@ -58,15 +60,18 @@ TEST(ClsArchivio, ANewArchiveHasTheOwnerAndACurrentSession) {
     EXPECT_EQ(archive.GetCurrentUser()->GetUserIndex(), 2);
 }
 
-TEST(ClsArchivio, ObjectIdsStartAtTwo) {
+TEST(ClsArchivio, ObjectIdsOnlyRise) {
     clsArchivio archive;
-    EXPECT_EQ(archive.GetObjectIdCounter(), 1);
-    EXPECT_EQ(archive.NewObjectId(), 2);
-    EXPECT_EQ(archive.NewObjectId(), 3);
-    EXPECT_FALSE(archive.UpdateObjectId(3));
+    // Every table and result of the new archive drew its id already.
+    const int counter = archive.GetObjectIdCounter();
+    ASSERT_NE(archive.FindRowSet("ZSYSFILES"), nullptr);
+    EXPECT_EQ(archive.FindRowSet("ZSYSFILES")->GetId(), counter);
+    EXPECT_LT(archive.FindRowSet("ZSYSOPTIONS")->GetId(), counter);
+    EXPECT_EQ(archive.NewObjectId(), counter + 1);
+    EXPECT_FALSE(archive.UpdateObjectId(counter + 1));
     EXPECT_FALSE(archive.UpdateObjectId(-5));
-    EXPECT_TRUE(archive.UpdateObjectId(40));
-    EXPECT_EQ(archive.NewObjectId(), 41);
+    EXPECT_TRUE(archive.UpdateObjectId(counter + 40));
+    EXPECT_EQ(archive.NewObjectId(), counter + 41);
     // A counter read from a damaged file cannot overflow.
     EXPECT_TRUE(archive.UpdateObjectId(INT_MAX));
     EXPECT_EQ(archive.NewObjectId(), INT_MIN);
@@ -213,7 +218,7 @@ protected:
         owner = archive.GetOwner();
         session = archive.GetCurrentUser();
         owner->RegisterRowSet("Units", tokens[0]);
-        owner->RegisterRowSet("ZSYSOPTIONS", tokens[1]);
+        owner->RegisterRowSet("Condomini", tokens[1]);
         session->RegisterRowSet("units", tokens[2]); // a private copy
     }
 
@@ -227,7 +232,7 @@ protected:
 
 TEST_F(NamedRowSetsTest, TheCurrentSessionComesFirst) {
     EXPECT_EQ(archive.FindRowSet("UNITS"), tokens[2]);
-    EXPECT_EQ(archive.FindRowSet("zsysoptions"), tokens[1]);
+    EXPECT_EQ(archive.FindRowSet("condomini"), tokens[1]);
     EXPECT_EQ(archive.FindRowSet("Unit"), nullptr);
 
     // Another session sees the owner's table.
@@ -244,13 +249,13 @@ TEST_F(NamedRowSetsTest, WhereTheLookupEnded) {
     zorvan::NamedRowSets* where = nullptr;
     EXPECT_EQ(archive.FindNamedRowSet("units", &where, false), tokens[2]);
     EXPECT_EQ(where, session->GetNamedRowSets());
-    EXPECT_EQ(archive.FindNamedRowSet("ZSYSOPTIONS", &where, false), tokens[1]);
+    EXPECT_EQ(archive.FindNamedRowSet("Condomini", &where, false), tokens[1]);
     EXPECT_EQ(where, owner->GetNamedRowSets());
     EXPECT_EQ(archive.FindNamedRowSet("Missing", &where, false), nullptr);
     EXPECT_EQ(where, owner->GetNamedRowSets());
 
     // Own session only: the owner's names are not searched.
-    EXPECT_EQ(archive.FindNamedRowSet("ZSYSOPTIONS", &where, true), nullptr);
+    EXPECT_EQ(archive.FindNamedRowSet("Condomini", &where, true), nullptr);
     EXPECT_EQ(where, session->GetNamedRowSets());
     EXPECT_EQ(archive.FindNamedRowSet("Units", nullptr, true), tokens[2]);
 
