@@ -113,6 +113,14 @@ void clsArchivio::DestroySession(int index) {
     user->GetOpenHandles().Clear(true, false);
     for (int i = 0; i < handles.Count(); ++i)
         if (const int* handle = handles.Get(i)) SqlClose(*handle);
+    // Its private tables go with it; they are never written to the file, so
+    // nothing else would ever drop them.
+    const NamedRowSets* names = user->GetNamedRowSets();
+    for (int i = 0; i < names->Count(); ++i) {
+        clsRowSet* rowSet = names->GetValue(i);
+        const int slot = rowSets_.IndexOf(rowSet);
+        if (slot >= 0 && rowSet->GetDefinition().IsUserTable()) DestroyRowSet(slot);
+    }
     sessions_.Delete(index, false);
 }
 

@@ -277,6 +277,13 @@ TEST_F(ArchiveTablesTest, UserTablesHideSharedOnesForOneSession) {
     EXPECT_EQ(archive.ListTables(trash, clsArchivio::kTrashFolder, false, false), 0);
     EXPECT_EQ(persone->GetRowCount(), 3);
 
+    // A session's private tables go with it.
+    ASSERT_TRUE(archive.CreateUserTables("Persone,Valori"));
+    const std::int32_t copyId = archive.FindRowSet("Valori")->GetId();
+    EXPECT_TRUE(archive.RemoveUser(first));
+    EXPECT_EQ(archive.FindRowSetById(copyId), nullptr);
+    EXPECT_EQ(archive.FindRowSetById(valori->GetId()), valori);
+
     archive.RemoveUser(-2);
     EXPECT_FALSE(archive.CreateUserTables("Persone"));
     EXPECT_FALSE(archive.DeleteUserTables());
