@@ -2,8 +2,6 @@
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
-#include "expr/Clsoperando.h"
-#include "expr/Clsparser.h"
 #include "expr/Clsvariabili.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
@@ -14,17 +12,9 @@
 using quilbase::clsString;
 using testsupport::AddValues;
 using zorvan::clsArchivio;
-using zorvan::clsOperando;
-using zorvan::clsParser;
 using zorvan::clsRowSet;
 
 namespace {
-
-std::string Value(const clsParser& parser, const char* name) {
-    clsOperando value;
-    if (!parser.LookupVariable(name, value)) return "<unknown>";
-    return value.GetText().ToStd();
-}
 
 // The substitutions of the current session as "key=value;" texts.
 std::string Substitutions(const clsArchivio& archive) {
@@ -57,26 +47,25 @@ TEST(ArchiveVariables, StoredVariablesReachEverySession) {
     AddValues(*vars, {"CR", "ridefinito"});
 
     // Rows written after a session began reach it only when it reloads.
-    EXPECT_EQ(Value(*archive.GetCurrentUser(), "Ente"), "<unknown>");
+    EXPECT_EQ(archive.Compute("Ente").ToStd(), "");
     EXPECT_EQ(archive.InitUserVariables(), 1);
-    EXPECT_EQ(Value(*archive.GetCurrentUser(), "Ente"), "Comune");
+    EXPECT_EQ(archive.Compute("Ente").ToStd(), "Comune");
 
     archive.Login();
     const zorvan::clsUser& session = *archive.GetCurrentUser();
-    EXPECT_EQ(Value(session, "Sconto"), "0.1");
-    EXPECT_EQ(Value(session, "ente"), "Comune");
+    EXPECT_EQ(archive.Compute("Sconto").ToStd(), "0.1");
+    EXPECT_EQ(archive.Compute("ente").ToStd(), "Comune");
     // A stored variable of a built-in name replaces it.
-    EXPECT_EQ(Value(session, "CR"), "ridefinito");
-    EXPECT_EQ(Value(session, "LF"), "\n");
+    EXPECT_EQ(archive.Compute("CR").ToStd(), "ridefinito");
+    EXPECT_EQ(archive.Compute("LF").ToStd(), "\n");
     // The nameless row defines nothing.
     EXPECT_EQ(session.GetScope(0)->GetCount(), zorvan::kBuiltInVariableCount + 2);
     EXPECT_EQ(session.GetScope(1)->GetCount(), 0);
-    EXPECT_EQ(archive.Compute("Ente").ToStd(), "Comune");
 
     // Clearing a session's variables loads them again.
     vars->SetTextFieldByName("Value", "Regione", 1);
     archive.GetCurrentUser()->ClearVariables();
-    EXPECT_EQ(Value(*archive.GetCurrentUser(), "Ente"), "Regione");
+    EXPECT_EQ(archive.Compute("Ente").ToStd(), "Regione");
     // Queries for the variables leave no handle open.
     EXPECT_EQ(archive.GetCurrentUser()->GetOpenHandles().Count(), 0);
 }
