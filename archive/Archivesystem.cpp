@@ -107,21 +107,6 @@ const DefaultFolder kDefaultFolders[] = {
     {"ZSYSTRASH", clsArchivio::kTrashFolder, clsArchivio::kSystemFolder},
 };
 
-// A row appended to a freshly created system table, its cells written by
-// field name.
-void AddOptionRow(clsRowSet& table, const char* name, const char* value) {
-    const int row = table.NewRow(false);
-    table.SetTextFieldByName("Name", name, row, -1);
-    table.SetTextFieldByName("Value", value, row, -1);
-}
-
-void AddFolderRow(clsRowSet& table, const DefaultFolder& folder) {
-    const int row = table.NewRow(false);
-    table.SetIntFieldByName("Code", folder.code, row, -1);
-    table.SetTextFieldByName("Name", folder.name, row, -1);
-    table.SetIntFieldByName("Parent", folder.parent, row, -1);
-}
-
 } // namespace
 
 void clsArchivio::CreateSystemTables() {
@@ -132,13 +117,12 @@ void clsArchivio::CreateSystemTables() {
                                       system.folder, system.autoIncColumn, counter, false, 0,
                                       clsString(), false, "", system.linkedFields, "", "");
         if (!CreateTable(definition)) continue;
-        clsRowSet* table = owner_ ? owner_->FindRowSet(system.name) : nullptr;
-        if (!table) continue;
         const clsString name = system.name;
-        if (name == "ZSYSOPTIONS") AddOptionRow(*table, "BACKUP_ON_SAVING", "true");
+        if (name == "ZSYSOPTIONS")
+            AddRecord("ZSYSOPTIONS", "Name,Value", "'BACKUP_ON_SAVING', 'true'");
         if (name == "ZSYSFOLDERS")
             for (const DefaultFolder& folder : kDefaultFolders)
-                AddFolderRow(*table, folder);
+                AddFolder(folder.name, folder.code, folder.parent);
     }
 }
 

@@ -61,11 +61,7 @@ bool clsArchivio::New(const clsString& path, const clsString& blobFolder, int ke
     CreateSystemTables();
     version_ = kFormatVersion;
     userRelease_ = kFormatVersion;
-    // Writing the file belongs to the archive file unit, which is not here
-    // yet: until then no file is written and the answer is false.
-    (void)path;
-    (void)backup;
-    return false;
+    return SaveAs(path, kFormatVersion, key, backup, false, false, clsString());
 }
 
 bool clsArchivio::CreateTable(const clsTableInfo& definition) {

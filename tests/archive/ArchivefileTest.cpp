@@ -237,7 +237,7 @@ TEST_F(ArchiveFile, TheVetoDropsTablesAndEveryLoadStartsAfresh) {
     options.blobFolder = "/blobs";
     options.useTrash = true;
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), options), clsArchivio::kLoadOk);
-    EXPECT_EQ(asked, 9);
+    EXPECT_EQ(asked, 9 + 19); // the file's tables and the system tables
     EXPECT_EQ(loaded.FindRowSet("Tipi"), nullptr);
     EXPECT_NE(loaded.FindRowSet("Liste"), nullptr);
     EXPECT_EQ(loaded.GetBlobFolder(), "/blobs");
@@ -250,14 +250,14 @@ TEST_F(ArchiveFile, TheVetoDropsTablesAndEveryLoadStartsAfresh) {
 }
 
 TEST_F(ArchiveFile, TheArraySeparatorComesFromTheOptions) {
-    clsRowSet* options = AddTable(archive, "ZSYSOPTIONS", "Name,Value", "TT");
+    clsRowSet* options = archive.FindRowSet("ZSYSOPTIONS");
     ASSERT_NE(options, nullptr);
-    AddValues(*options, {"ARRAY_SEPARATOR", "59"});
+    const int separatorRow = AddValues(*options, {"ARRAY_SEPARATOR", "59"});
     ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.GetArraySeparator(), ";");
 
-    options->SetTextField(1, "256", 0); // low byte 0: a line feed
+    options->SetTextField(1, "256", separatorRow); // low byte 0: a line feed
     ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.GetArraySeparator(), "\n");
@@ -647,6 +647,7 @@ TEST_F(ArchiveFile, OlderVersionsLoadTheSameTables) {
     // Dates are written in the current form only: leave them out here.
     archive.RemoveTable("Tipi", false);
     archive.RemoveTable("Liste", false);
+    archive.RemoveTable("ZSYSMAILS", false);
     ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
     const std::string current = ReadWholeFile(dir.File("a.qvx"));
     const std::string expected = Dump(archive);

@@ -6,6 +6,7 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -340,7 +341,8 @@ TEST_F(ArchiveTablesTest, ANewArchiveHasOnlyTheSystemTablesAndANewId) {
     archive.SetVersion(30);
     const unsigned removed = 5;
     archive.GetDeletedObjects().Add(&removed);
-    archive.New("unused.qvx", "/tmp/blobs", 1234, false);
+    testsupport::TempDir dir;
+    EXPECT_TRUE(archive.New(dir.File("new.qvx").c_str(), "/tmp/blobs", 1234, false));
     EXPECT_EQ(archive.FindRowSet("Persone"), nullptr);
     clsStrings all;
     EXPECT_EQ(archive.ListTables(all, -1, false, false), 19);
@@ -352,6 +354,16 @@ TEST_F(ArchiveTablesTest, ANewArchiveHasOnlyTheSystemTablesAndANewId) {
     EXPECT_EQ(archive.GetUserRelease(), 38);
     EXPECT_EQ(archive.GetDeletedObjects().Count(), 0);
     EXPECT_EQ(archive.GetCurrentUser()->GetUserIndex(), 1);
+
+    // The file holds the same.
+    clsArchivio loaded;
+    clsArchivio::clsLoadArchive options;
+    options.archiveKey = 1234;
+    ASSERT_EQ(loaded.LoadArchive(dir.File("new.qvx").c_str(), options), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetUserRelease(), 38);
+    EXPECT_EQ(loaded.GetArchiveId(), archive.GetArchiveId());
+    EXPECT_EQ(loaded.FindRowSet("ZSYSFOLDERS")->GetRowCount(), 6);
+    EXPECT_FALSE(archive.New(dir.File("missing/new.qvx").c_str(), "", 0, false));
 }
 
 // --- Searching values ------------------------------------------------------------
