@@ -78,7 +78,7 @@ TEST_F(FnexecuteTest, PatchReadsOnly) {
     EXPECT_EQ(Compute("FEXECUTE('1', 'PATCH', 'delete from Patch')"), "error 18");
     EXPECT_EQ(Compute("FEXECUTE('1', 'PATCH', \"insert into Patch(Tipo) values(0)\")"), "error 18");
     EXPECT_EQ(archive.FindRowSet("Patch")->GetRowCount(), 6);
-    EXPECT_EQ(archive.GetRowSetCount(), 2);
+    EXPECT_EQ(archive.GetRowSetCount(), 19 + 2); // with the system tables
 }
 
 TEST_F(FnexecuteTest, ScriptsRunEveryLine) {
@@ -92,7 +92,7 @@ TEST_F(FnexecuteTest, ScriptsRunEveryLine) {
         EXPECT_EQ(Compute("FSCRIPT(script)"), "0");
         EXPECT_EQ(Compute("n"), "2");
         EXPECT_EQ(Compute("last"), "U2");
-        EXPECT_EQ(archive.GetRowSetCount(), 2);
+        EXPECT_EQ(archive.GetRowSetCount(), 19 + 2); // with the system tables
     }
 }
 

@@ -1,4 +1,5 @@
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
@@ -17,6 +18,12 @@ namespace {
 class FnsearchTest : public testsupport::FormulaTest {
 protected:
     void SetUp() override {
+        // The lists below are of this fixture's tables only: the system
+        // tables of the new archive go first.
+        quilbase::clsStrings system;
+        archive.ListTables(system, -1, false, false);
+        for (int i = 0; i < system.Count(); ++i)
+            archive.RemoveTable(system.ValueAt(i), false);
         clsRowSet* a = AddTable(archive, "Zones", "Name,Code", "TT");
         ASSERT_NE(a, nullptr);
         AddValues(*a, {"Nord", "N1"});

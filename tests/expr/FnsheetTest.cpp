@@ -107,5 +107,5 @@ TEST_F(FnsheetTest, RowCount) {
         {"FRZERO()", "", 6},
     };
     CHECK_FORMULAS(cases);
-    EXPECT_EQ(archive.GetRowSetCount(), 1);
+    EXPECT_EQ(archive.GetRowSetCount(), 19 + 1); // with the system tables
 }
