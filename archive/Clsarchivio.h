@@ -619,6 +619,11 @@ public:
     int GetOdbcDatabaseCount() const;
 
     // --- Merging (Archivemerge.cpp) -----------------------------------------
+    // Brings the tables of another archive file in (all, or those of the
+    // comma-separated list): missing tables are created, rows merged by row
+    // id; tables the other file deleted go here too when both files are the
+    // same archive. False when the file cannot be loaded.
+    bool MergeArchive(const quilbase::clsString& path, const quilbase::clsString& tables);
 
     // --- Sheets and records (Archivesheets.cpp) ------------------------------
     // Largest sheet address a structural edit or fill reaches; larger counts
@@ -736,6 +741,8 @@ private:
     void UpgradeTableWhileLoading(clsRowSet& table);
     // Fields and tables that later formats added, after the load.
     void UpgradeAfterLoading();
+    // Sheet sizes of files that stored pixels, in tenths of a millimetre.
+    void ConvertSheetSizes();
     quilbase::clsFile file_;
 
     // --- Linked databases: members ------------------------------------------
