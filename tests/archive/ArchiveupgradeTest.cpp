@@ -1,0 +1,196 @@
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
+#include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+using testsupport::AddTable;
+using testsupport::AddValues;
+using testsupport::ReadWholeFile;
+using testsupport::TempDir;
+using testsupport::WriteWholeFile;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+
+namespace {
+
+// Files of older versions made by patching the version of a file this
+// engine wrote (key 0, no dates in the tables the tests look at).
+class ArchiveUpgrade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clsRowSet* legacy = AddTable(archive, "Vecchia", "Nome,p_Prezzo", "TT");
+        ASSERT_NE(legacy, nullptr);
+        AddValues(*legacy, {"uno", "10"});
+    }
+
+    // Saves archive, patches the version byte and loads the result.
+    int LoadAs(int version, bool useTrash = false) {
+        loaded.Close();
+        const std::string path = dir.File("a.qvx");
+        EXPECT_TRUE(archive.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+        std::string bytes = ReadWholeFile(path);
+        bytes[5] = static_cast<char>(version);
+        WriteWholeFile(dir.File("old.qvx"), bytes);
+        clsArchivio::clsLoadArchive options;
+        options.useTrash = useTrash;
+        return loaded.LoadArchive(dir.File("old.qvx").c_str(), options);
+    }
+
+    int Rows(const char* statement) { return loaded.SqlExecuteCount(statement); }
+
+    TempDir dir;
+    clsArchivio archive;
+    clsArchivio loaded;
+};
+
+} // namespace
+
+TEST_F(ArchiveUpgrade, LegacyFieldsGoOnlyFromTheOldestFiles) {
+    ASSERT_EQ(LoadAs(13), clsArchivio::kLoadOk);
+    EXPECT_FALSE(loaded.FindRowSet("Vecchia")->HasField("p_Prezzo"));
+    EXPECT_EQ(loaded.FindRowSet("Vecchia")->GetTextField(0, 0).ToStd(), "uno");
+    // Versions 14 to 16 carry a filter text in every block: 17 stands for them.
+    ASSERT_EQ(LoadAs(17), clsArchivio::kLoadOk);
+    EXPECT_TRUE(loaded.FindRowSet("Vecchia")->HasField("p_Prezzo"));
+}
+
+TEST_F(ArchiveUpgrade, AFieldTwoStepsAddIsAddedOnce) {
+    archive.RemoveField("ZSYSFOLDERS", "Type");
+    ASSERT_FALSE(archive.FindRowSet("ZSYSFOLDERS")->HasField("Type"));
+    ASSERT_EQ(LoadAs(12), clsArchivio::kLoadOk);
+    const clsString fields = loaded.FindRowSet("ZSYSFOLDERS")->GetFieldsText();
+    EXPECT_EQ(fields.ToStd(), "Code,Name,Parent,Type");
+}
+
+TEST_F(ArchiveUpgrade, Version24GetsItsTrashFolderAtCodeSix) {
+    archive.FindRowSet("Vecchia")->SetFolder(clsArchivio::kTrashFolder);
+    ASSERT_EQ(LoadAs(24), clsArchivio::kLoadOk);
+    // What lay in folder 6 moved to a free code; ZSYSTRASH is 6 again.
+    const int moved = loaded.FindRowSet("Vecchia")->GetFolder();
+    EXPECT_GT(moved, clsArchivio::kTrashFolder);
+    EXPECT_EQ(loaded.QueryStr("select Name from ZSYSFOLDERS where Code=6").ToStd(), "ZSYSTRASH");
+    EXPECT_EQ(Rows("select * from ZSYSFOLDERS where Code=6 order by Code"), 1);
+    ASSERT_EQ(LoadAs(25), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("Vecchia")->GetFolder(), clsArchivio::kTrashFolder);
+}
+
+TEST_F(ArchiveUpgrade, Version22WithTheTrashKeepsTheOldBlobTablesThere) {
+    ASSERT_EQ(LoadAs(22, true), clsArchivio::kLoadOk);
+    ASSERT_NE(loaded.FindRowSet("ZSYSBLOBS"), nullptr);
+    ASSERT_NE(loaded.FindRowSet("ZSYSMAILATT"), nullptr);
+    EXPECT_EQ(loaded.FindRowSet("ZSYSBLOBS")->GetFolder(), 4);
+    // Moved to the trash first, then (before 25) on with the trash's old code.
+    clsStrings trash;
+    loaded.ListTables(trash, -1, false, false);
+    int old = 0;
+    for (int i = 0; i < trash.Count(); ++i)
+        if (trash.ValueAt(i).ToStd().find("_DELETED_") != std::string::npos) ++old;
+    EXPECT_EQ(old, 2);
+}
+
+TEST_F(ArchiveUpgrade, Version31ConvertsSheetSizesUnlessUnitsAreSet) {
+    clsRowSet* sheets = archive.FindRowSet("ZSYST_SHEETS");
+    ASSERT_NE(sheets, nullptr);
+    const int row = sheets->NewRow(false);
+    const int widths = sheets->FindField("ColumnWidths");
+    const int heights = sheets->FindField("RowHeights");
+    sheets->SetIntField(widths, 96, row, 0);
+    sheets->SetIntField(heights, 20, row, 0);
+    ASSERT_EQ(LoadAs(31), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetOption("UNITS").ToStd(), "dmm");
+    clsRowSet* read = loaded.FindRowSet("ZSYST_SHEETS");
+    EXPECT_EQ(read->GetIntField(widths, 0, 0), 254);
+    EXPECT_EQ(read->GetIntField(heights, 0, 0), 52); // 20 * 254 / 96 = 52.9
+
+    archive.SetOption("UNITS", "px", false);
+    ASSERT_EQ(LoadAs(31), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("ZSYST_SHEETS")->GetIntField(widths, 0, 0), 96);
+}
+
+TEST_F(ArchiveUpgrade, Version37AddsAMissingFlagsFieldOnly) {
+    archive.RemoveField("ZSYSCELLEMODULO", "Flags");
+    ASSERT_EQ(LoadAs(37), clsArchivio::kLoadOk);
+    EXPECT_TRUE(loaded.FindRowSet("ZSYSCELLEMODULO")->HasField("Flags"));
+    const clsString before = archive.FindRowSet("ZSYSFOLDERS")->GetFieldsText();
+    EXPECT_EQ(loaded.FindRowSet("ZSYSFOLDERS")->GetFieldsText().ToStd(), before.ToStd());
+}
+
+// --- Merging ---------------------------------------------------------------------
+
+TEST(ArchiveMerge, RowsMergeByIdAndMissingTablesAreCreated) {
+    TempDir dir;
+    clsArchivio other;
+    clsRowSet* theirs = AddTable(other, "Voci", "Nome,Prezzo", "TF");
+    ASSERT_NE(theirs, nullptr);
+    AddValues(*theirs, {"loro uno", "1"});
+    AddValues(*theirs, {"loro due", "2"});
+    clsRowSet* extra = AddTable(other, "Extra", "X", "L");
+    AddValues(*extra, {"5"});
+    ASSERT_TRUE(other.SaveAs(dir.File("other.qvx").c_str(), 0, 0, false, false, false, ""));
+
+    // Here Voci holds rows with the ids of their second row and of a new one.
+    clsArchivio mine;
+    clsRowSet* ours = AddTable(mine, "Voci", "Nome,Prezzo", "TF");
+    ASSERT_NE(ours, nullptr);
+    const zorvan::clsRowSet* saved = nullptr;
+    clsArchivio reread;
+    ASSERT_EQ(reread.LoadArchive(dir.File("other.qvx").c_str(), clsArchivio::clsLoadArchive()),
+              clsArchivio::kLoadOk);
+    saved = reread.FindRowSet("Voci");
+    ASSERT_NE(saved, nullptr);
+    const int id2 = saved->GetRowId(1);
+    ours->NewRow(false);
+    ours->GetRow(0)->SetId(id2);
+    ours->SetTextField(0, "nostro", 0);
+    const int own = AddValues(*ours, {"solo nostro", "3"});
+    const int ownId = ours->GetRowId(own);
+
+    ASSERT_TRUE(mine.MergeArchive(dir.File("other.qvx").c_str(), ""));
+    ASSERT_EQ(ours->GetRowCount(), 3);
+    EXPECT_EQ(ours->GetTextField(0, ours->FindRowById(id2)).ToStd(), "loro due");
+    EXPECT_EQ(ours->GetTextField(0, ours->FindRowById(ownId)).ToStd(), "solo nostro");
+    EXPECT_EQ(ours->GetTextField(0, 2).ToStd(), "loro uno");
+    ASSERT_NE(mine.FindRowSet("Extra"), nullptr);
+    EXPECT_EQ(mine.FindRowSet("Extra")->GetIntField(0, 0), 5);
+
+    // A list naming one table merges only that one.
+    clsArchivio picky;
+    ASSERT_TRUE(picky.MergeArchive(dir.File("other.qvx").c_str(), "Extra"));
+    EXPECT_EQ(picky.FindRowSet("Voci"), nullptr);
+    EXPECT_NE(picky.FindRowSet("Extra"), nullptr);
+
+    EXPECT_FALSE(picky.MergeArchive(dir.File("missing.qvx").c_str(), ""));
+}
+
+TEST(ArchiveMerge, DeletedTablesApplyOnlyBetweenCopiesOfOneArchive) {
+    TempDir dir;
+    {
+        clsArchivio original;
+        ASSERT_NE(AddTable(original, "Via", "A", "L"), nullptr);
+        ASSERT_TRUE(original.SaveAs(dir.File("a.qvx").c_str(), 0, 0, false, false, false, ""));
+    }
+    // Two copies read from one file give their tables the same ids.
+    clsArchivio first;
+    clsArchivio second;
+    for (clsArchivio* copy : {&first, &second})
+        ASSERT_EQ(copy->LoadArchive(dir.File("a.qvx").c_str(), clsArchivio::clsLoadArchive()),
+                  clsArchivio::kLoadOk);
+    ASSERT_EQ(first.GetTableId("Via"), second.GetTableId("Via"));
+    ASSERT_EQ(first.RemoveTable("Via", false), 1);
+    ASSERT_TRUE(first.SaveAs(dir.File("b.qvx").c_str(), 0, 0, false, false, false, ""));
+
+    clsArchivio stranger;
+    ASSERT_NE(AddTable(stranger, "Via", "A", "L"), nullptr);
+    ASSERT_TRUE(stranger.MergeArchive(dir.File("b.qvx").c_str(), ""));
+    EXPECT_NE(stranger.FindRowSet("Via"), nullptr);
+    ASSERT_TRUE(second.MergeArchive(dir.File("b.qvx").c_str(), ""));
+    EXPECT_EQ(second.FindRowSet("Via"), nullptr);
+}
