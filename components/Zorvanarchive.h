@@ -1,0 +1,155 @@
+// Zorvanarchive: TZorvanArchive, the archive engine as a component.
+//
+// It owns one clsArchivio and exposes it through the virtual operations of
+// Zorvanarchiveops.def (the archive interface); a remote client derives from
+// it and overrides every one of them. Each operation that works on the loaded
+// archive tests its guard first and, when the guard fails, answers a fixed
+// value without touching the engine:
+//   C: the engine exists and the component is connected;
+//   S: C, and the engine has a current session;
+//   E: the engine exists.
+//
+// Invariants:
+//   1. Connected is true only after the engine's load answered kLoadOk.
+//   2. Archive changes only through SetArchive, a successful SaveAs and New.
+//   3. Clients hear kind 2 or 1 whenever Connected is set to a new value (or
+//      a connection attempt fails), except while the component is destroyed.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "components/Clscomponentnotify.h"
+#include "components/Tcplogtarget.h"
+#include "platform/vcl/Classes.h"
+#include "platform/vcl/Sets.h"
+#include "table/Clsrowset.h"
+
+#include <memory>
+
+enum TZorvanArchiveOption {
+    moLogExecute,
+    moLogUpdate,
+    moLogInsert,
+    moLogDelete,
+    moLogAlter,
+    moLogSelect,
+    moNotifyBadArchive,
+};
+using TZorvanArchiveOptions = TSet<TZorvanArchiveOption>;
+
+class TZorvanArchive : public TComponent {
+public:
+    explicit TZorvanArchive(TComponent* owner);
+    ~TZorvanArchive() override;
+
+    // --- The archive interface (virtual, in table order) ---------------------
+#define ZORVAN_OP(pos, id, name, result, args, qual) virtual result name args qual;
+#include "components/Zorvanarchiveops.def"
+#undef ZORVAN_OP
+
+    // --- Properties ----------------------------------------------------------
+    const quilbase::clsString& GetArchive() const {
+        return FArchive;
+    }
+    void SetArchive(const quilbase::clsString& path);
+    bool GetConnected() const {
+        return FConnected;
+    }
+    void SetConnected(bool value);
+    bool LoadArchive();
+
+    bool GetModified() const;
+    void SetModified(bool value);
+    int GetUserRelease() const;
+    void SetUserRelease(int release);
+    int GetZorvanRelease() const;
+    int GetIncrementalRelease() const;
+    void SetIncrementalRelease(int release);
+    bool GetRecover() const {
+        return Recover;
+    }
+    void SetRecover(bool value) {
+        Recover = value;
+    }
+    clsTcpLogTarget* GetTcpLog() const {
+        return TcpLog;
+    }
+    void SetTcpLog(clsTcpLogTarget* target) {
+        TcpLog = target;
+    }
+
+    // --- Sessions --------------------------------------------------------------
+    int GetUserId() const {
+        return UserId;
+    }
+    void SetUserId(int id);
+    int GetPeerUserID(const quilbase::clsString& name) const;
+    bool IsLogged(const quilbase::clsString& name, const int id) const;
+
+    void Log2Tcp(const quilbase::clsString& text) const;
+    bool NotifyMe(const clsNotifyMessage* message);
+    void Dispatch(void* message) override;
+
+    clsComponentNotify* GetNotify() const {
+        return Notify.get();
+    }
+    zorvan::clsArchivio* GetEngine() const {
+        return Engine.get();
+    }
+
+    // --- Published fields --------------------------------------------------------
+    bool AutoSave = false;
+    bool BackupOnSaving = false;
+    TZorvanArchiveOptions Options;
+    bool UseSysTrash = false;
+    bool VerifyOnSave = false;
+    quilbase::clsString BlobFolder;
+    quilbase::clsString NotifyMail;
+    quilbase::clsString NotifySubject;
+    quilbase::clsString NotifyCC;
+    quilbase::clsString NotifyHiddenCC;
+    quilbase::clsString NotifyBody;
+    TZorvanArchive* SyncArchive = nullptr;
+    int Key;
+
+protected:
+    bool GuardC() const {
+        return Engine && FConnected;
+    }
+    bool GuardS() const {
+        return GuardC() && Engine->GetCurrentUser() != nullptr;
+    }
+    bool GuardE() const {
+        return Engine != nullptr;
+    }
+    bool IsDestroying() const;
+
+    // Tells the registered clients (by their masks) of a change.
+    void NotifyClients(enmNotifyMessage kind);
+
+private:
+    quilbase::clsString FArchive;
+    quilbase::clsIntegers Peers;
+    int UserId = 0;
+    bool Recover = false;
+    clsTcpLogTarget* TcpLog = nullptr;
+    bool FConnected = false;
+    std::unique_ptr<zorvan::clsArchivio> Engine;
+    std::unique_ptr<clsComponentNotify> Notify;
+};
+
+// Positions of the operations in the virtual table.
+enum class ZorvanOp : int {
+#define ZORVAN_OP(pos, id, name, result, args, qual) id = pos,
+#include "components/Zorvanarchiveops.def"
+#undef ZORVAN_OP
+};
+
+// The remote command number of the operation at a position: position - 9
+// for 12..46, none (-1) for 47 and 48, position - 11 for 49..219.
+constexpr int ZorvanRemoteCommand(int position) {
+    if (position >= 12 && position <= 46) return position - 9;
+    if (position >= 49 && position <= 219) return position - 11;
+    return -1;
+}
