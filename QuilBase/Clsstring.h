@@ -79,9 +79,9 @@ public:
     clsString(std::string_view text);
 
     // Virtual operations, in slot order.
-    virtual clsString& Clear(bool freeBuffer = false, bool wipe = false);  // slot 0
-    virtual ~clsString();                                                  // slot 1
-    virtual int LoadFromFile(const clsString& path);                       // slot 2
+    virtual clsString& Clear(bool freeBuffer = false, bool wipe = false); // slot 0
+    virtual ~clsString();                                                 // slot 1
+    virtual int LoadFromFile(const clsString& path);                      // slot 2
     virtual bool SaveToFile(const clsString& path, bool overwrite = true); // slot 3
 
     // --- Accessors --------------------------------------------------------
@@ -217,12 +217,13 @@ public:
                          bool thousands = false);
     clsString& SetHex(std::uint32_t value, bool trimZeros = false, int width = 8);
     clsString& SetInt(int value, int base = 10, int minDigits = 0, bool letters = false);
-    clsString& SetInt64(std::int64_t value, int base = 10, int minDigits = 0, bool letters = false);
+    clsString& SetInt64(std::int64_t value, int base = 10, int minDigits = 0,
+                        bool letters = false);
     // The double is truncated toward zero (a template, so that an int argument
     // still picks the integer form).
     template <typename F>
-    requires std::is_floating_point_v<F> clsString&
-    SetInt64(F value, int base = 10, int minDigits = 0, bool letters = false) {
+        requires std::is_floating_point_v<F>
+    clsString& SetInt64(F value, int base = 10, int minDigits = 0, bool letters = false) {
         return SetInt64FromDouble(static_cast<double>(value), base, minDigits, letters);
     }
     clsString& SetUInt64(std::uint64_t value, bool negative = false, int base = 10,
@@ -320,7 +321,8 @@ public:
     // breaks; Deobfuscate reverses it.
     clsString& Obfuscate();
     clsString& Deobfuscate();
-    clsString& ScrambleWithState(std::uint32_t keyLow, std::uint32_t keyHigh, std::uint64_t& state);
+    clsString& ScrambleWithState(std::uint32_t keyLow, std::uint32_t keyHigh,
+                                 std::uint64_t& state);
 
     // (end of files, varints, paths and random bytes)
 

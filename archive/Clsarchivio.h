@@ -465,36 +465,36 @@ public:
     // Each names its row set by handle (Sql...) or by table name and hands
     // the call on; without a row set it answers the value in its comment and
     // changes nothing. Writers set the modified flag.
-    int SqlGetColWidth(int handle, int col);                             // 80
-    int SqlSetColWidth(int handle, int col, int width);                  // 0
-    int SqlNewDataRow(int handle, bool mark);                            // -1
-    int SqlCopyRow(int handle, int fromRow, int toRow);                  // -1
-    int SqlDuplicateRow(int handle, int row, bool mark);                 // -1
-    bool SqlDeleteRow(int handle, int row);                              // false
-    bool SqlDeleteRows(int handle, const quilbase::clsCInts& rows);      // false
-    int SqlGetDeleted(int handle, int row);                              // 0
+    int SqlGetColWidth(int handle, int col);                    // 80
+    int SqlSetColWidth(int handle, int col, int width);         // 0
+    int SqlNewDataRow(int handle, bool mark);                   // -1
+    int SqlCopyRow(int handle, int fromRow, int toRow);         // -1
+    int SqlDuplicateRow(int handle, int row, bool mark);        // -1
+    bool SqlDeleteRow(int handle, int row);                     // false
+    bool SqlDeleteRows(int handle, const quilbase::clsCInts& rows); // false
+    int SqlGetDeleted(int handle, int row);                     // 0
     int SqlFilterRows(int handle, const quilbase::clsString& condition); // 0
     int SqlFindRowByIntColumn(int handle, int col, int value, bool fromNext,
-                              bool makeCurrent); // -1
-    int SqlFindRowByStrColumn(int handle, int col, const quilbase::clsString& value, bool fromNext,
-                              bool makeCurrent); // -1
-    int SqlFindRowByIntName(int handle, const quilbase::clsString& field, int value, bool fromNext,
-                            bool makeCurrent); // -1
+                              bool makeCurrent);                // -1
+    int SqlFindRowByStrColumn(int handle, int col, const quilbase::clsString& value,
+                              bool fromNext, bool makeCurrent); // -1
+    int SqlFindRowByIntName(int handle, const quilbase::clsString& field, int value,
+                            bool fromNext, bool makeCurrent);   // -1
     int SqlFindRowByStrName(int handle, const quilbase::clsString& field,
                             const quilbase::clsString& value, bool fromNext,
-                            bool makeCurrent); // -1
+                            bool makeCurrent);                  // -1
     int SqlFindRowByColumns(int handle, const quilbase::clsCInts& columns,
                             const quilbase::clsCInts& values, bool fromNext,
-                            bool makeCurrent); // -1
+                            bool makeCurrent);                  // -1
     // Name=value pairs of the current row; the count of out.
     int SqlGetFieldValues(int handle, const quilbase::clsString& fields,
-                          quilbase::clsStrings& out);                // 0
+                          quilbase::clsStrings& out);           // 0
     int SqlGetMasterDestFields(int handle, quilbase::clsCInts& out); // 0
     void SqlSetAllFieldValues(int handle, const quilbase::clsCStrings& values);
     void SqlGetAllFieldValues(int handle, quilbase::clsCStrings& out);
     int SqlDistinctRows(int handle, const quilbase::clsString& fields,
-                        const quilbase::clsString& mergeField, const quilbase::clsString& separator,
-                        bool allRows,
+                        const quilbase::clsString& mergeField,
+                        const quilbase::clsString& separator, bool allRows,
                         const quilbase::clsCInts& rows); // 0
     // True when the row set answered above 0.
     bool SqlMergeFromTxt(int handle, const quilbase::clsString& path, bool trim, bool withHeader,
@@ -503,8 +503,8 @@ public:
                           bool withHeader, bool clearFirst, bool unpivot); // false
     bool SqlSaveToTxt(int handle, const quilbase::clsString& path, bool trim, int mode,
                       bool listedOnly, const quilbase::clsCInts& rows, bool header); // false
-    bool SqlSaveToList(int handle, quilbase::clsStrings& out, bool trim, int mode, bool listedOnly,
-                       const quilbase::clsCInts& rows, bool header); // false
+    bool SqlSaveToList(int handle, quilbase::clsStrings& out, bool trim, int mode,
+                       bool listedOnly, const quilbase::clsCInts& rows, bool header); // false
     // The new column.
     int SqlAddField(int handle, const quilbase::clsString& name, char letter,
                     const quilbase::clsString& text, bool toExtra); // -1
@@ -517,25 +517,25 @@ public:
     int UpdateField(const quilbase::clsString& table, const quilbase::clsString& field,
                     const quilbase::clsString& expression, bool allRows, bool quote,
                     bool rowNumbers, const quilbase::clsCInts& rows); // 0
-    int SqlSplitColumn(int handle, const quilbase::clsString& field, char separator, bool allRows,
-                       const quilbase::clsCInts& rows); // 0
+    int SqlSplitColumn(int handle, const quilbase::clsString& field, char separator,
+                       bool allRows, const quilbase::clsCInts& rows); // 0
     int SplitColumn(const quilbase::clsString& table, const quilbase::clsString& field,
                     char separator, bool allRows, const quilbase::clsCInts& rows); // 0
-    int SqlMergeColumn(int handle, const quilbase::clsString& field, char separator, bool allRows,
-                       const quilbase::clsCInts& rows); // 0
+    int SqlMergeColumn(int handle, const quilbase::clsString& field, char separator,
+                       bool allRows, const quilbase::clsCInts& rows); // 0
     int MergeColumn(const quilbase::clsString& table, const quilbase::clsString& field,
-                    char separator, bool allRows, const quilbase::clsCInts& rows);       // 0
+                    char separator, bool allRows, const quilbase::clsCInts& rows); // 0
     int RemoveField(const quilbase::clsString& table, const quilbase::clsString& field); // 0
     int RenameField(const quilbase::clsString& table, const quilbase::clsString& oldName,
-                    const quilbase::clsString& newName);                                  // 0
-    bool ExchangeFields(const quilbase::clsString& table, int a, int b);                  // false
-    bool SqlExchangeFields(int handle, int a, int b);                                     // false
-    bool SqlMoveField(int handle, int from, int to);                                      // false
+                    const quilbase::clsString& newName); // 0
+    bool ExchangeFields(const quilbase::clsString& table, int a, int b); // false
+    bool SqlExchangeFields(int handle, int a, int b);                     // false
+    bool SqlMoveField(int handle, int from, int to);                      // false
     bool SqlMoveRow(int handle, int from, int to, const quilbase::clsString& orderField); // false
     bool MoveRow(const quilbase::clsString& table, int from, int to,
                  const quilbase::clsString& orderField); // false
     // 1 sorted, 0 refused.
-    int SqlSort(int handle, const quilbase::clsString& order);              // 0
+    int SqlSort(int handle, const quilbase::clsString& order); // 0
     int SetAutoInc(const quilbase::clsString& table, int col, int counter); // 0
     int SetAutoIncIndex(const quilbase::clsString& table, int col);         // 0
     int SetAutoIncValue(const quilbase::clsString& table, int counter);     // 0
@@ -667,7 +667,8 @@ public:
     bool HideShowSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn,
                                int columnCount);
     // The stored sizes, 0 replaced by defaultSize; their count.
-    int GetSheetColRowDims(int idSheet, quilbase::clsCInts& sizes, bool columns, int defaultSize);
+    int GetSheetColRowDims(int idSheet, quilbase::clsCInts& sizes, bool columns,
+                           int defaultSize);
     void SetSheetColRowDims(int idSheet, const quilbase::clsCInts& sizes, bool columns,
                             bool keepHidden);
     void DefaultSheetColRowDim(int idSheet, bool columns, int size);

@@ -24,7 +24,15 @@
 #include <exception>
 #include <memory>
 
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsCurrency;
+using quilbase::clsDateTime;
 using quilbase::clsString;
+using quilbase::clsStrings;
+using zorvan::clsMaster;
+using zorvan::clsRowSet;
+using zorvan::clsTableInfo;
 
 namespace {
 
@@ -62,12 +70,12 @@ clsString CharCode(char c) {
     return clsString() + static_cast<int>(static_cast<signed char>(c));
 }
 
-clsString FirstLine(const quilbase::clsStrings& lines) {
+clsString FirstLine(const clsStrings& lines) {
     return lines.Count() > 0 ? lines.ValueAt(0) : clsString();
 }
 
-quilbase::clsCStrings ValuesOf(const quilbase::clsStrings& list) {
-    quilbase::clsCStrings values;
+clsCStrings ValuesOf(const clsStrings& list) {
+    clsCStrings values;
     for (int i = 0; i < list.Count(); ++i)
         values.AddValue(list.ValueAt(i), 1);
     return values;
@@ -155,41 +163,38 @@ bool TZorvanArchive::ExportArchive(const clsString& path, const clsString& table
 
 // --- Forwarded operations, in the order of the interface -------------------------
 
-zorvan::clsRowSet* TZorvanArchive::FindRowSet(const quilbase::clsString& name) {
-    return When(GuardC(), static_cast<zorvan::clsRowSet*>(nullptr),
+clsRowSet* TZorvanArchive::FindRowSet(const clsString& name) {
+    return When(GuardC(), static_cast<clsRowSet*>(nullptr),
                 [&] { return Engine->FindRowSet(name); });
 }
 
-int TZorvanArchive::AddRow(const quilbase::clsString& table, const char* record) {
-    return When(GuardC(), -1, [&] {
-        return Engine->AddRow(table, record ? quilbase::clsString(record) : quilbase::clsString());
-    });
+int TZorvanArchive::AddRow(const clsString& table, const char* record) {
+    return When(GuardC(), -1,
+                [&] { return Engine->AddRow(table, record ? clsString(record) : clsString()); });
 }
 
-int TZorvanArchive::MergeArchive(const quilbase::clsString& path,
-                                 const quilbase::clsString& /*text*/, bool bVirtual) {
+int TZorvanArchive::MergeArchive(const clsString& path, const clsString& /*text*/, bool bVirtual) {
     if (!GuardE()) return 0;
     if (bVirtual) quilbase::ThrowError("TZorvanArchive::MergeArchive called with bVirtual=true!");
-    return Engine->MergeArchive(path, quilbase::clsString()) ? 1 : 0;
+    return Engine->MergeArchive(path, clsString()) ? 1 : 0;
 }
 
-int TZorvanArchive::SetVariables(const quilbase::clsStrings& lines) {
+int TZorvanArchive::SetVariables(const clsStrings& lines) {
     return When(GuardS(), -1, [&] { return Engine->GetCurrentUser()->SetVariables(lines); });
 }
 
-int TZorvanArchive::AddRecord(const quilbase::clsString& table, const quilbase::clsString& fields,
-                              const quilbase::clsString& values) {
+int TZorvanArchive::AddRecord(const clsString& table, const clsString& fields,
+                              const clsString& values) {
     return When(GuardC(), -1, [&] { return Engine->AddRecord(table, fields, values) ? 1 : 0; });
 }
 
-int TZorvanArchive::AddRecordFromStrings(const quilbase::clsString& table,
-                                         const quilbase::clsString& fields,
-                                         const quilbase::clsCStrings& values) {
+int TZorvanArchive::AddRecordFromStrings(const clsString& table, const clsString& fields,
+                                         const clsCStrings& values) {
     return When(GuardC(), -1, [&] { return Engine->AddRecords(table, fields, values); });
 }
 
-int TZorvanArchive::AddRecords(const quilbase::clsString& table, const quilbase::clsString& fields,
-                               const quilbase::clsCStrings& values) {
+int TZorvanArchive::AddRecords(const clsString& table, const clsString& fields,
+                               const clsCStrings& values) {
     return When(GuardC(), -1, [&] { return Engine->AddRecords(table, fields, values); });
 }
 
@@ -201,22 +206,21 @@ int TZorvanArchive::PopVariables() {
     return When(GuardS(), 0, [&] { return Engine->GetCurrentUser()->PopVariables() ? 1 : 0; });
 }
 
-int TZorvanArchive::AddVariable(const quilbase::clsString& line) {
+int TZorvanArchive::AddVariable(const clsString& line) {
     return When(GuardS(), 0, [&] { return Engine->GetCurrentUser()->AddVariable(line) ? 1 : 0; });
 }
 
-int TZorvanArchive::AddVariables(const quilbase::clsCStrings& lines) {
+int TZorvanArchive::AddVariables(const clsCStrings& lines) {
     return When(GuardS(), 0, [&] { return Engine->GetCurrentUser()->AddVariables(lines); });
 }
 
-int TZorvanArchive::AddVariable2(const quilbase::clsString& name,
-                                 const quilbase::clsString& value) {
+int TZorvanArchive::AddVariable2(const clsString& name, const clsString& value) {
     return When(GuardS(), 0, [&] {
         return Engine->GetCurrentUser()->AddVariable2(name, zorvan::clsOperando(value)) ? 1 : 0;
     });
 }
 
-int TZorvanArchive::SetConstantsFromTable(const quilbase::clsString& table) {
+int TZorvanArchive::SetConstantsFromTable(const clsString& table) {
     return When(GuardS(), 0, [&] {
         Engine->GetCurrentUser()->SetConstantsFromTable(table);
         return 0;
@@ -227,7 +231,7 @@ void TZorvanArchive::ClearVariables() {
     When(GuardS(), [&] { Engine->GetCurrentUser()->ClearVariables(); });
 }
 
-int TZorvanArchive::SqlAddVariables(const int handle, const quilbase::clsString& prefix) {
+int TZorvanArchive::SqlAddVariables(const int handle, const clsString& prefix) {
     return When(GuardC(), 0, [&] { return Engine->SqlAddVariables(handle, prefix); });
 }
 
@@ -239,19 +243,19 @@ bool TZorvanArchive::LinkODBC() {
     return When(GuardC(), false, [&] { return Engine->LinkODBC(); });
 }
 
-bool TZorvanArchive::GetTableInfo(const quilbase::clsString& table, zorvan::clsTableInfo& info) {
+bool TZorvanArchive::GetTableInfo(const clsString& table, clsTableInfo& info) {
     return When(GuardC(), false, [&] { return Engine->GetTableInfo(table, info); });
 }
 
-bool TZorvanArchive::SetTableInfo(const zorvan::clsTableInfo& info) {
+bool TZorvanArchive::SetTableInfo(const clsTableInfo& info) {
     return When(GuardC(), false, [&] { return Engine->SetTableInfo(info); });
 }
 
-bool TZorvanArchive::CreateTable(const zorvan::clsTableInfo& info) {
+bool TZorvanArchive::CreateTable(const clsTableInfo& info) {
     return When(GuardC(), false, [&] { return Engine->CreateTable(info); });
 }
 
-bool TZorvanArchive::CreateUserTables(const quilbase::clsString& tables) {
+bool TZorvanArchive::CreateUserTables(const clsString& tables) {
     return When(GuardC(), false, [&] { return Engine->CreateUserTables(tables); });
 }
 
@@ -259,34 +263,34 @@ bool TZorvanArchive::DeleteUserTables() {
     return When(GuardC(), false, [&] { return Engine->DeleteUserTables(); });
 }
 
-bool TZorvanArchive::CreateTables(const quilbase::clsStrings& definitions) {
+bool TZorvanArchive::CreateTables(const clsStrings& definitions) {
     return When(GuardC(), false, [&] { return Engine->CreateTables(definitions); });
 }
 
 bool TZorvanArchive::CreateTablesFromStrings(const char** lines, int count) {
-    quilbase::clsStrings definitions;
+    clsStrings definitions;
     for (int i = 0; lines && i < count; ++i)
         definitions.Add(lines[i] ? lines[i] : "");
     return CreateTables(definitions);
 }
 
-bool TZorvanArchive::SqlGetTableInfo(const int handle, zorvan::clsTableInfo& info) {
+bool TZorvanArchive::SqlGetTableInfo(const int handle, clsTableInfo& info) {
     return When(GuardC(), false, [&] { return Engine->SqlGetTableInfo(handle, info); });
 }
 
-bool TZorvanArchive::SqlSetTableInfo(const int handle, const zorvan::clsTableInfo& info) {
+bool TZorvanArchive::SqlSetTableInfo(const int handle, const clsTableInfo& info) {
     return When(GuardC(), false, [&] { return Engine->SqlSetTableInfo(handle, info); });
 }
 
-bool TZorvanArchive::SqlGetSourceTableInfo(const int handle, zorvan::clsTableInfo& info) {
+bool TZorvanArchive::SqlGetSourceTableInfo(const int handle, clsTableInfo& info) {
     return When(GuardC(), false, [&] { return Engine->SqlGetSourceTableInfo(handle, info); });
 }
 
-bool TZorvanArchive::SqlSetSourceTableInfo(const int handle, const zorvan::clsTableInfo& info) {
+bool TZorvanArchive::SqlSetSourceTableInfo(const int handle, const clsTableInfo& info) {
     return When(GuardC(), false, [&] { return Engine->SqlSetSourceTableInfo(handle, info); });
 }
 
-bool TZorvanArchive::SqlSetPrefix(int handle, const quilbase::clsString& prefix, bool flag) {
+bool TZorvanArchive::SqlSetPrefix(int handle, const clsString& prefix, bool flag) {
     return When(GuardC(), false, [&] { return Engine->SqlSetPrefix(handle, prefix, flag) != 0; });
 }
 
@@ -298,31 +302,28 @@ int TZorvanArchive::SqlFindRowByIntColumn(const int handle, const int column, co
 }
 
 int TZorvanArchive::SqlFindRowByStrColumn(const int handle, const int column,
-                                          const quilbase::clsString& value, bool fromNext,
-                                          bool makeCurrent) {
+                                          const clsString& value, bool fromNext, bool makeCurrent) {
     return When(GuardC(), -1, [&] {
         return Engine->SqlFindRowByStrColumn(handle, column, value, fromNext, makeCurrent);
     });
 }
 
-int TZorvanArchive::SqlFindRowByIntName(const int handle, const quilbase::clsString& field,
-                                        const int value, bool fromNext, bool makeCurrent) {
+int TZorvanArchive::SqlFindRowByIntName(const int handle, const clsString& field, const int value,
+                                        bool fromNext, bool makeCurrent) {
     return When(GuardC(), -1, [&] {
         return Engine->SqlFindRowByIntName(handle, field, value, fromNext, makeCurrent);
     });
 }
 
-int TZorvanArchive::SqlFindRowByStrName(const int handle, const quilbase::clsString& field,
-                                        const quilbase::clsString& value, bool fromNext,
-                                        bool makeCurrent) {
+int TZorvanArchive::SqlFindRowByStrName(const int handle, const clsString& field,
+                                        const clsString& value, bool fromNext, bool makeCurrent) {
     return When(GuardC(), -1, [&] {
         return Engine->SqlFindRowByStrName(handle, field, value, fromNext, makeCurrent);
     });
 }
 
-int TZorvanArchive::SqlFindRowByColumns(const int handle, const quilbase::clsCInts& columns,
-                                        const quilbase::clsCInts& values, bool fromNext,
-                                        bool makeCurrent) {
+int TZorvanArchive::SqlFindRowByColumns(const int handle, const clsCInts& columns,
+                                        const clsCInts& values, bool fromNext, bool makeCurrent) {
     return When(GuardC(), -1, [&] {
         return Engine->SqlFindRowByColumns(handle, columns, values, fromNext, makeCurrent);
     });
@@ -332,59 +333,53 @@ bool TZorvanArchive::IsCorrupted() const {
     return When(GuardC(), true, [&] { return Engine->IsCorrupted(); });
 }
 
-int TZorvanArchive::NewAutoincValue(const quilbase::clsString& table) {
+int TZorvanArchive::NewAutoincValue(const clsString& table) {
     return When(GuardC(), 0, [&] { return Engine->NewAutoincValue(table); });
 }
 
-bool TZorvanArchive::FoldersContains(const quilbase::clsString& folders,
-                                     const quilbase::clsString& table) {
+bool TZorvanArchive::FoldersContains(const clsString& folders, const clsString& table) {
     return When(GuardC(), false, [&] { return Engine->FoldersContains(folders, table); });
 }
 
-int TZorvanArchive::ListTables(quilbase::clsStrings& names, const int folder,
-                               const bool damagedOnly, bool withSubfolders) {
+int TZorvanArchive::ListTables(clsStrings& names, const int folder, const bool damagedOnly,
+                               bool withSubfolders) {
     return When(GuardC(), -1,
                 [&] { return Engine->ListTables(names, folder, damagedOnly, withSubfolders); });
 }
 
-int TZorvanArchive::SearchTablesByValues(const quilbase::clsString& text,
-                                         const quilbase::clsStrings& values,
-                                         quilbase::clsStrings& tables, quilbase::clsCInts& counts,
+int TZorvanArchive::SearchTablesByValues(const clsString& text, const clsStrings& values,
+                                         clsStrings& tables, clsCInts& counts,
                                          quilbase::tagStringCompare mode) const {
     return When(GuardC(), -1, [&] {
         return Engine->SearchTablesByValues(text, ValuesOf(values), tables, counts, mode);
     });
 }
 
-int TZorvanArchive::RenameTable(const quilbase::clsString& table,
-                                const quilbase::clsString& newName) {
+int TZorvanArchive::RenameTable(const clsString& table, const clsString& newName) {
     return When(GuardC(), -1, [&] { return Engine->RenameTable(table, newName) ? 1 : 0; });
 }
 
-int TZorvanArchive::RemoveTable(const quilbase::clsString& table, bool flag) {
+int TZorvanArchive::RemoveTable(const clsString& table, bool flag) {
     return When(GuardC(), -1, [&] { return Engine->RemoveTable(table, flag); });
 }
 
-bool TZorvanArchive::DuplicateTable(const quilbase::clsString& table,
-                                    const quilbase::clsString& newName, bool flag) {
+bool TZorvanArchive::DuplicateTable(const clsString& table, const clsString& newName, bool flag) {
     return When(GuardC(), false, [&] { return Engine->DuplicateTable(table, newName, flag); });
 }
 
-bool TZorvanArchive::MoveTable(const quilbase::clsString& table,
-                               const quilbase::clsString& folder) {
+bool TZorvanArchive::MoveTable(const clsString& table, const clsString& folder) {
     return When(GuardC(), false, [&] { return Engine->MoveTable(table, folder) != 0; });
 }
 
-int TZorvanArchive::MoveTables(const quilbase::clsString& fromFolder,
-                               const quilbase::clsString& toFolder) {
+int TZorvanArchive::MoveTables(const clsString& fromFolder, const clsString& toFolder) {
     return When(GuardC(), 0, [&] { return Engine->MoveTables(fromFolder, toFolder); });
 }
 
-int TZorvanArchive::GetFolderId(const quilbase::clsString& folder) {
+int TZorvanArchive::GetFolderId(const clsString& folder) {
     return When(GuardC(), -1, [&] { return Engine->GetFolderId(folder); });
 }
 
-int TZorvanArchive::GetTableId(const quilbase::clsString& table) {
+int TZorvanArchive::GetTableId(const clsString& table) {
     return When(GuardC(), 0, [&] { return Engine->GetTableId(table); });
 }
 
@@ -396,126 +391,117 @@ int TZorvanArchive::SqlReload(const int handle) {
     return When(GuardC(), -1, [&] { return Engine->SqlReload(handle); });
 }
 
-int TZorvanArchive::SqlReloadFromMasterSources(int handle, const quilbase::clsString& statement,
-                                               const quilbase::clsString& where) {
+int TZorvanArchive::SqlReloadFromMasterSources(int handle, const clsString& statement,
+                                               const clsString& where) {
     return When(GuardC(), -1,
                 [&] { return Engine->SqlReloadFromMasterSources(handle, statement, where); });
 }
 
-int TZorvanArchive::SqlGetFields(const int handle, quilbase::clsStrings& fields,
-                                 quilbase::clsString& text) const {
+int TZorvanArchive::SqlGetFields(const int handle, clsStrings& fields, clsString& text) const {
     return When(GuardC(), -1, [&] { return Engine->SqlGetFields(handle, fields, text); });
 }
 
-int TZorvanArchive::SqlGetLinkedFields(const int handle, quilbase::clsStrings& fields) const {
+int TZorvanArchive::SqlGetLinkedFields(const int handle, clsStrings& fields) const {
     return When(GuardC(), -1, [&] { return Engine->SqlGetLinkedFields(handle, fields); });
 }
 
-quilbase::clsString TZorvanArchive::SqlGetLinkedFields(const int handle) const {
-    return When(GuardC(), quilbase::clsString(),
-                [&] { return Engine->SqlGetLinkedFieldsText(handle); });
+clsString TZorvanArchive::SqlGetLinkedFields(const int handle) const {
+    return When(GuardC(), clsString(), [&] { return Engine->SqlGetLinkedFieldsText(handle); });
 }
 
-void TZorvanArchive::SqlSetLinkedFields(const int handle, const quilbase::clsString& definitions) {
+void TZorvanArchive::SqlSetLinkedFields(const int handle, const clsString& definitions) {
     When(GuardC(), [&] { Engine->SqlSetLinkedFields(handle, definitions); });
 }
 
-quilbase::clsString TZorvanArchive::GetLinkedFields(const quilbase::clsString& table) {
-    return When(GuardC(), quilbase::clsString(), [&] { return Engine->GetLinkedFields(table); });
+clsString TZorvanArchive::GetLinkedFields(const clsString& table) {
+    return When(GuardC(), clsString(), [&] { return Engine->GetLinkedFields(table); });
 }
 
-void TZorvanArchive::SetLinkedFields(const quilbase::clsString& table,
-                                     const quilbase::clsString& definitions) {
+void TZorvanArchive::SetLinkedFields(const clsString& table, const clsString& definitions) {
     When(GuardC(), [&] { Engine->SetLinkedFields(table, definitions); });
 }
 
-void TZorvanArchive::SetOrderBy(const quilbase::clsString& table,
-                                const quilbase::clsString& order) {
+void TZorvanArchive::SetOrderBy(const clsString& table, const clsString& order) {
     When(GuardC(), [&] { Engine->SetOrderBy(table, order); });
 }
 
-quilbase::clsString TZorvanArchive::SqlGetLinkedFieldValue(const int handle,
-                                                           const quilbase::clsString& field,
-                                                           const quilbase::clsString& key) const {
-    return When(GuardC(), quilbase::clsString("-1"),
+clsString TZorvanArchive::SqlGetLinkedFieldValue(const int handle, const clsString& field,
+                                                 const clsString& key) const {
+    return When(GuardC(), clsString("-1"),
                 [&] { return Engine->SqlGetLinkedFieldValue(handle, field, key); });
 }
 
-quilbase::clsString TZorvanArchive::SqlGetLinkedFieldKey(const int handle,
-                                                         const quilbase::clsString& field,
-                                                         const quilbase::clsString& value) const {
-    return When(GuardC(), quilbase::clsString("-1"),
+clsString TZorvanArchive::SqlGetLinkedFieldKey(const int handle, const clsString& field,
+                                               const clsString& value) const {
+    return When(GuardC(), clsString("-1"),
                 [&] { return Engine->SqlGetLinkedFieldKey(handle, field, value); });
 }
 
-quilbase::clsString TZorvanArchive::SqlGetQuery(const int handle) {
-    return When(GuardC(), quilbase::clsString(), [&] { return Engine->SqlGetQuery(handle); });
+clsString TZorvanArchive::SqlGetQuery(const int handle) {
+    return When(GuardC(), clsString(), [&] { return Engine->SqlGetQuery(handle); });
 }
 
-quilbase::clsString TZorvanArchive::SqlGetQueryWhere(const int handle) {
-    return When(GuardC(), quilbase::clsString(), [&] { return Engine->SqlGetQueryWhere(handle); });
+clsString TZorvanArchive::SqlGetQueryWhere(const int handle) {
+    return When(GuardC(), clsString(), [&] { return Engine->SqlGetQueryWhere(handle); });
 }
 
-int TZorvanArchive::SqlReloadLinkedField(const int handle, const quilbase::clsString& field,
-                                         int row) {
+int TZorvanArchive::SqlReloadLinkedField(const int handle, const clsString& field, int row) {
     return When(GuardC(), -1, [&] { return Engine->SqlReloadLinkedField(handle, field, row); });
 }
 
-int TZorvanArchive::SqlGetLinkedFieldValues(int handle, const quilbase::clsString& field,
-                                            quilbase::clsStrings& values) const {
+int TZorvanArchive::SqlGetLinkedFieldValues(int handle, const clsString& field,
+                                            clsStrings& values) const {
     return When(GuardC(), -1,
                 [&] { return Engine->SqlGetLinkedFieldValues(handle, field, values); });
 }
 
-int TZorvanArchive::SqlMergeLinkedFields(int handle, const quilbase::clsString& definitions) {
+int TZorvanArchive::SqlMergeLinkedFields(int handle, const clsString& definitions) {
     return When(GuardC(), -1, [&] { return Engine->SqlMergeLinkedFields(handle, definitions); });
 }
 
-int TZorvanArchive::SqlExecute(const quilbase::clsString& sql) {
+int TZorvanArchive::SqlExecute(const clsString& sql) {
     return When(GuardC(), -1, [&] {
         Log2Tcp(sql);
         return Engine->SqlExecute(sql, 0) ? 1 : 0;
     });
 }
 
-int TZorvanArchive::SqlExecuteCount(const quilbase::clsString& sql) {
+int TZorvanArchive::SqlExecuteCount(const clsString& sql) {
     return When(GuardC(), -1, [&] {
         Log2Tcp(sql);
         return Engine->SqlExecuteCount(sql);
     });
 }
 
-int TZorvanArchive::ExecuteScript(const quilbase::clsStrings& script,
-                                  quilbase::clsStrings& output) {
+int TZorvanArchive::ExecuteScript(const clsStrings& script, clsStrings& output) {
     return When(GuardS(), -1, [&] {
         Log2Tcp("script: " + FirstLine(script));
         return Engine->GetCurrentUser()->ExecuteScript(script, output);
     });
 }
 
-int TZorvanArchive::SqlQuery(const quilbase::clsString& sql, const quilbase::clsString& name) {
+int TZorvanArchive::SqlQuery(const clsString& sql, const clsString& name) {
     return When(GuardC(), -1, [&] {
         Log2Tcp(sql);
         return Engine->SqlQuery(sql, 2, name);
     });
 }
 
-int TZorvanArchive::QueryInt(const quilbase::clsString& sql, const int value, bool flag) {
+int TZorvanArchive::QueryInt(const clsString& sql, const int value, bool flag) {
     return When(GuardC(), 0, [&] {
         Log2Tcp(sql);
         return Engine->QueryInt(sql, value, flag);
     });
 }
 
-double TZorvanArchive::QueryDouble(const quilbase::clsString& sql, const double value, bool flag) {
+double TZorvanArchive::QueryDouble(const clsString& sql, const double value, bool flag) {
     return When(GuardC(), 0.0, [&] {
         Log2Tcp(sql);
         return Engine->QueryDouble(sql, value, flag);
     });
 }
 
-quilbase::clsString TZorvanArchive::QueryStr(const quilbase::clsString& sql,
-                                             const quilbase::clsString& value, bool flag) {
+clsString TZorvanArchive::QueryStr(const clsString& sql, const clsString& value, bool flag) {
     return When(GuardC(), value, [&] {
         Log2Tcp(sql);
         return Engine->QueryStr(sql, value, flag);
@@ -541,12 +527,12 @@ int TZorvanArchive::SqlGetCurrentRow(const int handle) {
 }
 
 void TZorvanArchive::SqlSetTextFieldByColumn(const int handle, const int column,
-                                             const quilbase::clsString& value, const int index) {
+                                             const clsString& value, const int index) {
     Swallow(GuardC(), [&] { Engine->SqlSetTextFieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetTextFieldByName(const int handle, const quilbase::clsString& field,
-                                           const quilbase::clsString& value, const int index) {
+void TZorvanArchive::SqlSetTextFieldByName(const int handle, const clsString& field,
+                                           const clsString& value, const int index) {
     Swallow(GuardC(), [&] { Engine->SqlSetTextFieldByName(handle, field, value, index); });
 }
 
@@ -555,8 +541,8 @@ void TZorvanArchive::SqlSetIntFieldByColumn(const int handle, const int column, 
     Swallow(GuardC(), [&] { Engine->SqlSetIntFieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetIntFieldByName(const int handle, const quilbase::clsString& field,
-                                          const int value, const int index) {
+void TZorvanArchive::SqlSetIntFieldByName(const int handle, const clsString& field, const int value,
+                                          const int index) {
     Swallow(GuardC(), [&] { Engine->SqlSetIntFieldByName(handle, field, value, index); });
 }
 
@@ -565,7 +551,7 @@ void TZorvanArchive::SqlSetU64FieldByColumn(const int handle, const int column,
     Swallow(GuardC(), [&] { Engine->SqlSetU64FieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetU64FieldByName(const int handle, const quilbase::clsString& field,
+void TZorvanArchive::SqlSetU64FieldByName(const int handle, const clsString& field,
                                           const std::uint64_t value, const int index) {
     Swallow(GuardC(), [&] { Engine->SqlSetU64FieldByName(handle, field, value, index); });
 }
@@ -575,54 +561,48 @@ void TZorvanArchive::SqlSetDoubleFieldByColumn(const int handle, const int colum
     Swallow(GuardC(), [&] { Engine->SqlSetDoubleFieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetDoubleFieldByName(const int handle, const quilbase::clsString& field,
+void TZorvanArchive::SqlSetDoubleFieldByName(const int handle, const clsString& field,
                                              const double value, const int index) {
     Swallow(GuardC(), [&] { Engine->SqlSetDoubleFieldByName(handle, field, value, index); });
 }
 
 void TZorvanArchive::SqlSetCurrFieldByColumn(const int handle, const int column,
-                                             const quilbase::clsCurrency& value, const int index) {
+                                             const clsCurrency& value, const int index) {
     Swallow(GuardC(), [&] { Engine->SqlSetCurrFieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetCurrFieldByName(const int handle, const quilbase::clsString& field,
-                                           const quilbase::clsCurrency& value, const int index) {
+void TZorvanArchive::SqlSetCurrFieldByName(const int handle, const clsString& field,
+                                           const clsCurrency& value, const int index) {
     Swallow(GuardC(), [&] { Engine->SqlSetCurrFieldByName(handle, field, value, index); });
 }
 
 void TZorvanArchive::SqlSetDateFieldByColumn(const int handle, const int column,
-                                             const quilbase::clsDateTime& value, const int index) {
+                                             const clsDateTime& value, const int index) {
     Swallow(GuardC(), [&] { Engine->SqlSetDateFieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetDateFieldByName(const int handle, const quilbase::clsString& field,
-                                           const quilbase::clsDateTime& value, const int index) {
+void TZorvanArchive::SqlSetDateFieldByName(const int handle, const clsString& field,
+                                           const clsDateTime& value, const int index) {
     Swallow(GuardC(), [&] { Engine->SqlSetDateFieldByName(handle, field, value, index); });
 }
 
-void TZorvanArchive::SqlSetIntFieldByNameRow(const int handle, int row,
-                                             const quilbase::clsString& field, const int value,
-                                             const int index) {
+void TZorvanArchive::SqlSetIntFieldByNameRow(const int handle, int row, const clsString& field,
+                                             const int value, const int index) {
     Swallow(GuardC(), [&] { Engine->SqlSetIntFieldByNameRow(handle, row, field, value, index); });
 }
 
-void TZorvanArchive::SetIntFields(const quilbase::clsString& table,
-                                  const quilbase::clsString& field,
-                                  const quilbase::clsString& condition, int value) {
+void TZorvanArchive::SetIntFields(const clsString& table, const clsString& field,
+                                  const clsString& condition, int value) {
     When(GuardC(), [&] { Engine->SetIntFields(table, field, condition, value); });
 }
 
-void TZorvanArchive::SetTextFields(const quilbase::clsString& table,
-                                   const quilbase::clsString& field,
-                                   const quilbase::clsString& condition,
-                                   const quilbase::clsString& value) {
+void TZorvanArchive::SetTextFields(const clsString& table, const clsString& field,
+                                   const clsString& condition, const clsString& value) {
     When(GuardC(), [&] { Engine->SetTextFields(table, field, condition, value); });
 }
 
-void TZorvanArchive::SetTextFieldsByPrimaryKey(const quilbase::clsString& table,
-                                               const quilbase::clsString& field,
-                                               const quilbase::clsCStrings& keys,
-                                               const quilbase::clsString& value) {
+void TZorvanArchive::SetTextFieldsByPrimaryKey(const clsString& table, const clsString& field,
+                                               const clsCStrings& keys, const clsString& value) {
     When(GuardC(), [&] { Engine->SetTextFieldsByPrimaryKey(table, field, keys, value); });
 }
 
@@ -634,19 +614,18 @@ bool TZorvanArchive::SqlDeleteRow(const int handle, const int row) {
     return When(GuardC(), false, [&] { return Engine->SqlDeleteRow(handle, row); });
 }
 
-bool TZorvanArchive::SqlDeleteRows(const int handle, const quilbase::clsCInts& rows) {
+bool TZorvanArchive::SqlDeleteRows(const int handle, const clsCInts& rows) {
     return When(GuardC(), false, [&] { return Engine->SqlDeleteRows(handle, rows); });
 }
 
-int TZorvanArchive::SqlFilterRows(const int handle, const quilbase::clsString& condition) {
+int TZorvanArchive::SqlFilterRows(const int handle, const clsString& condition) {
     return When(GuardC(), 0, [&] { return Engine->SqlFilterRows(handle, condition); });
 }
 
-int TZorvanArchive::SqlDistinctRows(const int handle, const quilbase::clsString& fields, bool flag,
-                                    const quilbase::clsCInts& columns) {
+int TZorvanArchive::SqlDistinctRows(const int handle, const clsString& fields, bool flag,
+                                    const clsCInts& columns) {
     return When(GuardC(), 0, [&] {
-        return Engine->SqlDistinctRows(handle, fields, quilbase::clsString(), quilbase::clsString(),
-                                       flag, columns);
+        return Engine->SqlDistinctRows(handle, fields, clsString(), clsString(), flag, columns);
     });
 }
 
@@ -658,9 +637,8 @@ int TZorvanArchive::SqlCopyRow(const int handle, const int from, const int to) {
     return When(GuardC(), -1, [&] { return Engine->SqlCopyRow(handle, from, to); });
 }
 
-int TZorvanArchive::ListRecords(const quilbase::clsString& table, const quilbase::clsString& field,
-                                int value, const quilbase::clsString& idField,
-                                quilbase::clsCInts& ids, const quilbase::clsString& order) {
+int TZorvanArchive::ListRecords(const clsString& table, const clsString& field, int value,
+                                const clsString& idField, clsCInts& ids, const clsString& order) {
     return When(GuardC(), 0,
                 [&] { return Engine->ListRecords(table, field, value, idField, ids, order); });
 }
@@ -669,173 +647,159 @@ int TZorvanArchive::SqlDuplicateRow(const int handle, const int row, bool flag) 
     return When(GuardC(), -1, [&] { return Engine->SqlDuplicateRow(handle, row, flag); });
 }
 
-int TZorvanArchive::DuplicateRecord(const quilbase::clsString& table,
-                                    const quilbase::clsString& field, int id,
-                                    const quilbase::clsString& idField, int extraValue, bool mark) {
+int TZorvanArchive::DuplicateRecord(const clsString& table, const clsString& field, int id,
+                                    const clsString& idField, int extraValue, bool mark) {
     return When(GuardC(), 0, [&] {
         return Engine->DuplicateRecord(table, field, id, idField, extraValue, mark);
     });
 }
 
-int TZorvanArchive::DuplicateRecords(const quilbase::clsString& table,
-                                     const quilbase::clsString& field, int oldKey, int newKey,
-                                     const quilbase::clsString& idField, quilbase::clsCInts& ids,
-                                     const quilbase::clsString& extraField, int extraValue,
-                                     bool mark) {
+int TZorvanArchive::DuplicateRecords(const clsString& table, const clsString& field, int oldKey,
+                                     int newKey, const clsString& idField, clsCInts& ids,
+                                     const clsString& extraField, int extraValue, bool mark) {
     return When(GuardC(), 0, [&] {
         return Engine->DuplicateRecords(table, field, oldKey, newKey, idField, ids, extraField,
                                         extraValue, mark);
     });
 }
 
-int TZorvanArchive::SqlSort(int handle, const quilbase::clsString& order) {
+int TZorvanArchive::SqlSort(int handle, const clsString& order) {
     return When(GuardC(), -1, [&] { return Engine->SqlSort(handle, order); });
 }
 
-int TZorvanArchive::SqlJoin(const quilbase::clsString& name, int kind,
-                            const quilbase::clsString& fields, const quilbase::clsString& ownKeys,
-                            const quilbase::clsString& otherKeys,
-                            const quilbase::clsString& otherTable, int handle) {
+int TZorvanArchive::SqlJoin(const clsString& name, int kind, const clsString& fields,
+                            const clsString& ownKeys, const clsString& otherKeys,
+                            const clsString& otherTable, int handle) {
     return When(GuardC(), -1, [&] {
         Log2Tcp("SqlJoin " + name + " " + ownKeys + " " + otherTable + "." + otherKeys);
         return Engine->SqlJoin(name, kind, fields, ownKeys, otherKeys, otherTable, handle);
     });
 }
 
-int TZorvanArchive::SqlAddField(const int handle, const quilbase::clsString& name, const char type,
-                                const quilbase::clsString& value, bool toExtra) {
+int TZorvanArchive::SqlAddField(const int handle, const clsString& name, const char type,
+                                const clsString& value, bool toExtra) {
     return When(GuardC(), -1,
                 [&] { return Engine->SqlAddField(handle, name, type, value, toExtra); });
 }
 
-int TZorvanArchive::AddField(const quilbase::clsString& table, const quilbase::clsString& name,
-                             const char type, const quilbase::clsString& value) {
+int TZorvanArchive::AddField(const clsString& table, const clsString& name, const char type,
+                             const clsString& value) {
     if (!GuardC()) return -1;
     const int column = Engine->AddField(table, name, type, value, false);
     NotifyClients(nmStructureChanged);
     return column;
 }
 
-int TZorvanArchive::SqlUpdateField(const int handle, const quilbase::clsString& field,
-                                   const quilbase::clsString& expression, const bool allRows,
-                                   const bool quote, const bool rowNumbers,
-                                   const quilbase::clsCInts& rows) {
+int TZorvanArchive::SqlUpdateField(const int handle, const clsString& field,
+                                   const clsString& expression, const bool allRows,
+                                   const bool quote, const bool rowNumbers, const clsCInts& rows) {
     return When(GuardC(), -1, [&] {
         Log2Tcp("update field " + field + "=" + expression);
         return Engine->SqlUpdateField(handle, field, expression, allRows, quote, rowNumbers, rows);
     });
 }
 
-int TZorvanArchive::SqlSplitColumn(const int handle, const quilbase::clsString& field,
-                                   const char separator, const bool allRows,
-                                   const quilbase::clsCInts& rows) {
+int TZorvanArchive::SqlSplitColumn(const int handle, const clsString& field, const char separator,
+                                   const bool allRows, const clsCInts& rows) {
     return When(GuardC(), -1, [&] {
         Log2Tcp("split column " + field + " by " + CharCode(separator));
         return Engine->SqlSplitColumn(handle, field, separator, allRows, rows);
     });
 }
 
-int TZorvanArchive::SqlMergeColumn(const int handle, const quilbase::clsString& field,
-                                   const char separator, const bool allRows,
-                                   const quilbase::clsCInts& rows) {
+int TZorvanArchive::SqlMergeColumn(const int handle, const clsString& field, const char separator,
+                                   const bool allRows, const clsCInts& rows) {
     return When(GuardC(), -1, [&] {
         Log2Tcp("merge column " + field + " by " + CharCode(separator));
         return Engine->SqlMergeColumn(handle, field, separator, allRows, rows);
     });
 }
 
-int TZorvanArchive::UpdateField(const quilbase::clsString& table, const quilbase::clsString& field,
-                                const quilbase::clsString& expression, const bool allRows,
-                                const bool quote, const bool rowNumbers,
-                                const quilbase::clsCInts& rows) {
+int TZorvanArchive::UpdateField(const clsString& table, const clsString& field,
+                                const clsString& expression, const bool allRows, const bool quote,
+                                const bool rowNumbers, const clsCInts& rows) {
     return When(GuardC(), -1, [&] {
         Log2Tcp("update field " + field + "=" + expression);
         return Engine->UpdateField(table, field, expression, allRows, quote, rowNumbers, rows);
     });
 }
 
-int TZorvanArchive::SplitColumn(const quilbase::clsString& table, const quilbase::clsString& field,
-                                const char separator, const bool allRows,
-                                const quilbase::clsCInts& rows) {
+int TZorvanArchive::SplitColumn(const clsString& table, const clsString& field,
+                                const char separator, const bool allRows, const clsCInts& rows) {
     return When(GuardC(), -1, [&] {
         Log2Tcp("split column " + field + " by " + CharCode(separator));
         return Engine->SplitColumn(table, field, separator, allRows, rows);
     });
 }
 
-int TZorvanArchive::MergeColumn(const quilbase::clsString& table, const quilbase::clsString& field,
-                                const char separator, const bool allRows,
-                                const quilbase::clsCInts& rows) {
+int TZorvanArchive::MergeColumn(const clsString& table, const clsString& field,
+                                const char separator, const bool allRows, const clsCInts& rows) {
     return When(GuardC(), -1, [&] {
         Log2Tcp("merge column " + field + " by " + CharCode(separator));
         return Engine->MergeColumn(table, field, separator, allRows, rows);
     });
 }
 
-int TZorvanArchive::RemoveField(const quilbase::clsString& table,
-                                const quilbase::clsString& field) {
+int TZorvanArchive::RemoveField(const clsString& table, const clsString& field) {
     if (!GuardC()) return -1;
     const int result = Engine->RemoveField(table, field);
     NotifyClients(nmStructureChanged);
     return result;
 }
 
-int TZorvanArchive::RenameField(const quilbase::clsString& table, const quilbase::clsString& field,
-                                const quilbase::clsString& newName) {
+int TZorvanArchive::RenameField(const clsString& table, const clsString& field,
+                                const clsString& newName) {
     if (!GuardC()) return -1;
     const int result = Engine->RenameField(table, field, newName);
     NotifyClients(nmStructureChanged);
     return result;
 }
 
-bool TZorvanArchive::SetAutoInc(const quilbase::clsString& table, int column, int value) {
+bool TZorvanArchive::SetAutoInc(const clsString& table, int column, int value) {
     return When(GuardC(), false, [&] { return Engine->SetAutoInc(table, column, value) != 0; });
 }
 
-bool TZorvanArchive::SetAutoIncIndex(const quilbase::clsString& table, int column) {
+bool TZorvanArchive::SetAutoIncIndex(const clsString& table, int column) {
     return When(GuardC(), false, [&] { return Engine->SetAutoIncIndex(table, column) != 0; });
 }
 
-bool TZorvanArchive::SetAutoIncValue(const quilbase::clsString& table, int value) {
+bool TZorvanArchive::SetAutoIncValue(const clsString& table, int value) {
     return When(GuardC(), false, [&] { return Engine->SetAutoIncValue(table, value) != 0; });
 }
 
-bool TZorvanArchive::MoveRow(const quilbase::clsString& table, int from, int to,
-                             const quilbase::clsString& orderField) {
+bool TZorvanArchive::MoveRow(const clsString& table, int from, int to,
+                             const clsString& orderField) {
     if (!GuardC()) return false;
     const bool moved = Engine->MoveRow(table, from, to, orderField);
     NotifyClients(nmDataChanged);
     return moved;
 }
 
-bool TZorvanArchive::SqlMoveRow(const int handle, int from, int to,
-                                const quilbase::clsString& orderField) {
+bool TZorvanArchive::SqlMoveRow(const int handle, int from, int to, const clsString& orderField) {
     return When(GuardC(), false, [&] { return Engine->SqlMoveRow(handle, from, to, orderField); });
 }
 
-quilbase::clsString TZorvanArchive::SqlGetTextFieldByColumnRow(const int handle, const int row,
-                                                               const int column, const int index) {
-    return Caught(GuardC(), quilbase::clsString(), quilbase::clsString(),
+clsString TZorvanArchive::SqlGetTextFieldByColumnRow(const int handle, const int row,
+                                                     const int column, const int index) {
+    return Caught(GuardC(), clsString(), clsString(),
                   [&] { return Engine->SqlGetTextFieldByColumnRow(handle, row, column, index); });
 }
 
-quilbase::clsString TZorvanArchive::SqlGetTextFieldByColumn(const int handle, const int column,
-                                                            const int index) {
-    return Caught(GuardC(), quilbase::clsString(), quilbase::clsString(),
+clsString TZorvanArchive::SqlGetTextFieldByColumn(const int handle, const int column,
+                                                  const int index) {
+    return Caught(GuardC(), clsString(), clsString(),
                   [&] { return Engine->SqlGetTextFieldByColumn(handle, column, index); });
 }
 
-quilbase::clsString TZorvanArchive::SqlGetTextFieldByNameRow(const int handle, const int row,
-                                                             const quilbase::clsString& field,
-                                                             const int index) {
-    return Caught(GuardC(), quilbase::clsString(), quilbase::clsString(),
+clsString TZorvanArchive::SqlGetTextFieldByNameRow(const int handle, const int row,
+                                                   const clsString& field, const int index) {
+    return Caught(GuardC(), clsString(), clsString(),
                   [&] { return Engine->SqlGetTextFieldByNameRow(handle, row, field, index); });
 }
 
-quilbase::clsString TZorvanArchive::SqlGetTextFieldByName(const int handle,
-                                                          const quilbase::clsString& field,
-                                                          const int index) {
-    return Caught(GuardC(), quilbase::clsString(), quilbase::clsString(),
+clsString TZorvanArchive::SqlGetTextFieldByName(const int handle, const clsString& field,
+                                                const int index) {
+    return Caught(GuardC(), clsString(), clsString(),
                   [&] { return Engine->SqlGetTextFieldByName(handle, field, index); });
 }
 
@@ -844,13 +808,13 @@ int TZorvanArchive::SqlGetIntFieldByColumn(const int handle, const int column, c
                 [&] { return Engine->SqlGetIntFieldByColumn(handle, column, index); });
 }
 
-int TZorvanArchive::SqlGetIntFieldByName(const int handle, const quilbase::clsString& field,
+int TZorvanArchive::SqlGetIntFieldByName(const int handle, const clsString& field,
                                          const int index) {
     return When(GuardC(), -1, [&] { return Engine->SqlGetIntFieldByName(handle, field, index); });
 }
 
-int TZorvanArchive::SqlGetIntFieldByNameRow(const int handle, const int row,
-                                            const quilbase::clsString& field, const int index) {
+int TZorvanArchive::SqlGetIntFieldByNameRow(const int handle, const int row, const clsString& field,
+                                            const int index) {
     return When(GuardC(), -1,
                 [&] { return Engine->SqlGetIntFieldByNameRow(handle, row, field, index); });
 }
@@ -861,8 +825,7 @@ std::uint64_t TZorvanArchive::SqlGetU64FieldByColumn(const int handle, const int
                 [&] { return Engine->SqlGetU64FieldByColumn(handle, column, index); });
 }
 
-std::uint64_t TZorvanArchive::SqlGetU64FieldByName(const int handle,
-                                                   const quilbase::clsString& field,
+std::uint64_t TZorvanArchive::SqlGetU64FieldByName(const int handle, const clsString& field,
                                                    const int index) {
     return When(GuardC(), ~std::uint64_t{0},
                 [&] { return Engine->SqlGetU64FieldByName(handle, field, index); });
@@ -874,35 +837,33 @@ double TZorvanArchive::SqlGetDoubleFieldByColumn(const int handle, const int col
                 [&] { return Engine->SqlGetDoubleFieldByColumn(handle, column, index); });
 }
 
-double TZorvanArchive::SqlGetDoubleFieldByName(const int handle, const quilbase::clsString& field,
+double TZorvanArchive::SqlGetDoubleFieldByName(const int handle, const clsString& field,
                                                const int index) {
     return When(GuardC(), -1.0,
                 [&] { return Engine->SqlGetDoubleFieldByName(handle, field, index); });
 }
 
-quilbase::clsCurrency TZorvanArchive::SqlGetCurrFieldByColumn(const int handle, const int column,
-                                                              const int index) {
-    return When(GuardC(), quilbase::clsCurrency(-1.0, 2),
+clsCurrency TZorvanArchive::SqlGetCurrFieldByColumn(const int handle, const int column,
+                                                    const int index) {
+    return When(GuardC(), clsCurrency(-1.0, 2),
                 [&] { return Engine->SqlGetCurrFieldByColumn(handle, column, index); });
 }
 
-quilbase::clsCurrency TZorvanArchive::SqlGetCurrFieldByName(const int handle,
-                                                            const quilbase::clsString& field,
-                                                            const int index) {
-    return When(GuardC(), quilbase::clsCurrency(-1.0, 2),
+clsCurrency TZorvanArchive::SqlGetCurrFieldByName(const int handle, const clsString& field,
+                                                  const int index) {
+    return When(GuardC(), clsCurrency(-1.0, 2),
                 [&] { return Engine->SqlGetCurrFieldByName(handle, field, index); });
 }
 
-quilbase::clsDateTime TZorvanArchive::SqlGetDateFieldByColumn(const int handle, const int column,
-                                                              const int index) {
-    return When(GuardC(), quilbase::clsDateTime(-1),
+clsDateTime TZorvanArchive::SqlGetDateFieldByColumn(const int handle, const int column,
+                                                    const int index) {
+    return When(GuardC(), clsDateTime(-1),
                 [&] { return Engine->SqlGetDateFieldByColumn(handle, column, index); });
 }
 
-quilbase::clsDateTime TZorvanArchive::SqlGetDateFieldByName(const int handle,
-                                                            const quilbase::clsString& field,
-                                                            const int index) {
-    return When(GuardC(), quilbase::clsDateTime(-1),
+clsDateTime TZorvanArchive::SqlGetDateFieldByName(const int handle, const clsString& field,
+                                                  const int index) {
+    return When(GuardC(), clsDateTime(-1),
                 [&] { return Engine->SqlGetDateFieldByName(handle, field, index); });
 }
 
@@ -915,12 +876,11 @@ char TZorvanArchive::SqlGetFieldTypeByColumn(const int handle, const int column)
                 [&] { return static_cast<char>(Engine->SqlGetFieldTypeByColumn(handle, column)); });
 }
 
-quilbase::clsString TZorvanArchive::SqlGetFieldName(const int handle, const int column) {
-    return When(GuardC(), quilbase::clsString("-1"),
-                [&] { return Engine->SqlGetFieldName(handle, column); });
+clsString TZorvanArchive::SqlGetFieldName(const int handle, const int column) {
+    return When(GuardC(), clsString("-1"), [&] { return Engine->SqlGetFieldName(handle, column); });
 }
 
-int TZorvanArchive::SqlGetFieldColumn(const int handle, const quilbase::clsString& field) {
+int TZorvanArchive::SqlGetFieldColumn(const int handle, const clsString& field) {
     return When(GuardC(), -1, [&] { return Engine->SqlGetFieldColumn(handle, field); });
 }
 
@@ -944,7 +904,7 @@ int TZorvanArchive::SqlGetRowHeight(const int handle, int row) const {
     return When(GuardC(), -1, [&] { return Engine->SqlGetRowHeight(handle, row); });
 }
 
-int TZorvanArchive::AddFolder(const quilbase::clsString& name, const int code, const int parent) {
+int TZorvanArchive::AddFolder(const clsString& name, const int code, const int parent) {
     return When(GuardC(), -1, [&] {
         Log2Tcp("add folder " + name);
         return Engine->AddFolder(name, code, parent);
@@ -959,14 +919,13 @@ void TZorvanArchive::SetSmartExpression(const bool on) {
     When(GuardS(), [&] { Engine->GetCurrentUser()->smartExpression = on; });
 }
 
-quilbase::clsString TZorvanArchive::Compute(const quilbase::clsString& expression) {
-    quilbase::clsString result;
+clsString TZorvanArchive::Compute(const clsString& expression) {
+    clsString result;
     if (GuardS() && Solve(expression, result, false) != 0) result.Truncate(0);
     return result;
 }
 
-int TZorvanArchive::Solve(const quilbase::clsString& expression, quilbase::clsString& result,
-                          bool flag) {
+int TZorvanArchive::Solve(const clsString& expression, clsString& result, bool flag) {
     return When(GuardS(), -1, [&] {
         Log2Tcp(expression);
         return Engine->GetCurrentUser()->Solve(expression, result, flag, false);
@@ -1000,30 +959,27 @@ bool TZorvanArchive::RemoveSheetElements(int idSheet, int firstRow, int rowCount
     });
 }
 
-bool TZorvanArchive::MergeSheetFromCSV(int sheet, int row, int column,
-                                       const quilbase::clsCStrings& lines, char separator,
-                                       char quote) {
+bool TZorvanArchive::MergeSheetFromCSV(int sheet, int row, int column, const clsCStrings& lines,
+                                       char separator, char quote) {
     return When(GuardS(), false, [&] {
         return Engine->MergeSheetFromCSV(sheet, row, column, lines, separator, quote);
     });
 }
 
-quilbase::clsString TZorvanArchive::UpdateSheetFormula(const quilbase::clsString& formula,
-                                                       const quilbase::clsString& prefix,
-                                                       int firstRow, int rowDelta, int firstColumn,
-                                                       int columnDelta) {
+clsString TZorvanArchive::UpdateSheetFormula(const clsString& formula, const clsString& prefix,
+                                             int firstRow, int rowDelta, int firstColumn,
+                                             int columnDelta) {
     return When(GuardS(), formula, [&] {
         return Engine->UpdateSheetFormula(formula, prefix, firstRow, rowDelta, firstColumn,
                                           columnDelta);
     });
 }
 
-void TZorvanArchive::SetSheetColRowDims(int sheet, const quilbase::clsCInts& sizes, bool columns) {
+void TZorvanArchive::SetSheetColRowDims(int sheet, const clsCInts& sizes, bool columns) {
     When(GuardS(), [&] { Engine->SetSheetColRowDims(sheet, sizes, columns, true); });
 }
 
-int TZorvanArchive::GetSheetColRowDims(int sheet, quilbase::clsCInts& sizes, bool columns,
-                                       int defaultSize) {
+int TZorvanArchive::GetSheetColRowDims(int sheet, clsCInts& sizes, bool columns, int defaultSize) {
     return When(GuardS(), 0,
                 [&] { return Engine->GetSheetColRowDims(sheet, sizes, columns, defaultSize); });
 }
@@ -1035,7 +991,7 @@ bool TZorvanArchive::HideShowSheetElements(int idSheet, int firstRow, int rowCou
     });
 }
 
-bool TZorvanArchive::SheetImportXML(const quilbase::clsString& xml) {
+bool TZorvanArchive::SheetImportXML(const clsString& xml) {
     return When(GuardS(), false, [&] { return Engine->SheetImportXML(xml); });
 }
 
@@ -1047,16 +1003,15 @@ int TZorvanArchive::SqlGetSheetFontStyles(int handle) {
     return When(GuardS(), 0, [&] { return Engine->SqlGetSheetFontStyles(handle); });
 }
 
-int TZorvanArchive::GetError(quilbase::clsString& text) {
+int TZorvanArchive::GetError(clsString& text) {
     return When(GuardS(), -1, [&] { return Engine->GetCurrentUser()->GetError(text); });
 }
 
-quilbase::clsString TZorvanArchive::GetOption(const quilbase::clsString& name) {
-    return When(GuardC(), quilbase::clsString("0"), [&] { return Engine->GetOption(name); });
+clsString TZorvanArchive::GetOption(const clsString& name) {
+    return When(GuardC(), clsString("0"), [&] { return Engine->GetOption(name); });
 }
 
-void TZorvanArchive::SetOption(const quilbase::clsString& name, const quilbase::clsString& value,
-                               bool flag) {
+void TZorvanArchive::SetOption(const clsString& name, const clsString& value, bool flag) {
     When(GuardC(), [&] {
         Log2Tcp("set option " + name + "=" + value);
         Engine->SetOption(name, value, flag);
@@ -1071,7 +1026,7 @@ void TZorvanArchive::SqlClearMasterSources(int handle) {
     When(GuardC(), [&] { Engine->SqlClearMasterSources(handle); });
 }
 
-int TZorvanArchive::SqlAddMasterSource(int handle, const zorvan::clsMaster& master) {
+int TZorvanArchive::SqlAddMasterSource(int handle, const clsMaster& master) {
     return When(GuardC(), -1, [&] { return Engine->SqlAddMasterSource(handle, master); });
 }
 
@@ -1087,59 +1042,56 @@ int TZorvanArchive::SqlGetFieldArrayCount(const int handle, const int column, co
     return When(GuardC(), -1, [&] { return Engine->SqlGetFieldArrayCount(handle, column, row); });
 }
 
-bool TZorvanArchive::SqlMergeFromTxt(const int handle, const quilbase::clsString& path,
-                                     const bool trim, bool withHeader, bool clearFirst,
-                                     bool unpivot) {
+bool TZorvanArchive::SqlMergeFromTxt(const int handle, const clsString& path, const bool trim,
+                                     bool withHeader, bool clearFirst, bool unpivot) {
     return When(GuardC(), false, [&] {
         Log2Tcp("merge from " + path);
         return Engine->SqlMergeFromTxt(handle, path, trim, withHeader, clearFirst, unpivot);
     });
 }
 
-bool TZorvanArchive::SqlMergeFromList(const int handle, const quilbase::clsCStrings& lines,
-                                      const bool trim, bool withHeader, bool clearFirst,
-                                      bool unpivot) {
+bool TZorvanArchive::SqlMergeFromList(const int handle, const clsCStrings& lines, const bool trim,
+                                      bool withHeader, bool clearFirst, bool unpivot) {
     return When(GuardC(), false, [&] {
         return Engine->SqlMergeFromList(handle, lines, trim, withHeader, clearFirst, unpivot);
     });
 }
 
-bool TZorvanArchive::SqlSaveToTxt(const int handle, const quilbase::clsString& path,
-                                  const bool trim, const int mode, bool listedOnly,
-                                  const quilbase::clsCInts& rows, bool header) {
+bool TZorvanArchive::SqlSaveToTxt(const int handle, const clsString& path, const bool trim,
+                                  const int mode, bool listedOnly, const clsCInts& rows,
+                                  bool header) {
     return When(GuardC(), false, [&] {
         return Engine->SqlSaveToTxt(handle, path, trim, mode, listedOnly, rows, header);
     });
 }
 
-bool TZorvanArchive::SqlSaveToList(const int handle, quilbase::clsStrings& lines, bool trim,
-                                   int mode, bool listedOnly, const quilbase::clsCInts& rows,
-                                   bool header) {
+bool TZorvanArchive::SqlSaveToList(const int handle, clsStrings& lines, bool trim, int mode,
+                                   bool listedOnly, const clsCInts& rows, bool header) {
     return When(GuardC(), false, [&] {
         return Engine->SqlSaveToList(handle, lines, trim, mode, listedOnly, rows, header);
     });
 }
 
-int TZorvanArchive::SqlGetFieldValues(const int handle, const quilbase::clsString& field,
-                                      quilbase::clsStrings& values) const {
+int TZorvanArchive::SqlGetFieldValues(const int handle, const clsString& field,
+                                      clsStrings& values) const {
     return When(GuardC(), -1, [&] { return Engine->SqlGetFieldValues(handle, field, values); });
 }
 
 int TZorvanArchive::SqlGetRecords(
-    const int handle, const quilbase::clsString& fields,
+    const int handle, const clsString& fields,
     quilbase::clsCollection<quilbase::clsStrings, quilbase::clsString>& records) const {
     return When(GuardC(), -1, [&] { return Engine->SqlGetRecords(handle, fields, records); });
 }
 
-int TZorvanArchive::SqlGetMasterDestFields(const int handle, quilbase::clsCInts& columns) const {
+int TZorvanArchive::SqlGetMasterDestFields(const int handle, clsCInts& columns) const {
     return When(GuardC(), 0, [&] { return Engine->SqlGetMasterDestFields(handle, columns); });
 }
 
-void TZorvanArchive::SqlSetAllFieldValues(const int handle, const quilbase::clsCStrings& values) {
+void TZorvanArchive::SqlSetAllFieldValues(const int handle, const clsCStrings& values) {
     When(GuardC(), [&] { Engine->SqlSetAllFieldValues(handle, values); });
 }
 
-void TZorvanArchive::SqlGetAllFieldValues(const int handle, quilbase::clsCStrings& values) const {
+void TZorvanArchive::SqlGetAllFieldValues(const int handle, clsCStrings& values) const {
     When(GuardC(), [&] { Engine->SqlGetAllFieldValues(handle, values); });
 }
 
@@ -1171,8 +1123,7 @@ bool TZorvanArchive::TrimAll() {
     return When(GuardC(), false, [&] { return Engine->TrimAll(); });
 }
 
-bool TZorvanArchive::ExchangeFields(const quilbase::clsString& table, const int column1,
-                                    const int column2) {
+bool TZorvanArchive::ExchangeFields(const clsString& table, const int column1, const int column2) {
     return When(GuardC(), false, [&] { return Engine->ExchangeFields(table, column1, column2); });
 }
 
@@ -1185,7 +1136,7 @@ bool TZorvanArchive::SqlMoveField(const int handle, const int from, const int to
     return When(GuardC(), false, [&] { return Engine->SqlMoveField(handle, from, to); });
 }
 
-int TZorvanArchive::ListVariables(quilbase::clsStrings& variables) const {
+int TZorvanArchive::ListVariables(clsStrings& variables) const {
     if (GuardC()) {
         Log2Tcp("list variables");
         quilbase::clsPCollection<zorvan::clsVariabili> scopes(1);
@@ -1202,19 +1153,19 @@ void TZorvanArchive::CleanDeletedObjectsList() {
     When(GuardE(), [&] { Engine->CleanDeletedObjectsList(); });
 }
 
-quilbase::clsString TZorvanArchive::GetBlob(int id) {
-    return When(GuardC(), quilbase::clsString(), [&] {
+clsString TZorvanArchive::GetBlob(int id) {
+    return When(GuardC(), clsString(), [&] {
         std::unique_ptr<quilbase::clsZorvBlob> blob(Engine->GetBlob(id));
-        return blob ? blob->Data() : quilbase::clsString();
+        return blob ? blob->Data() : clsString();
     });
 }
 
-quilbase::clsString TZorvanArchive::GetBlobFileName(int id) {
-    return When(GuardC(), quilbase::clsString(), [&] { return Engine->GetBlobFileName(id); });
+clsString TZorvanArchive::GetBlobFileName(int id) {
+    return When(GuardC(), clsString(), [&] { return Engine->GetBlobFileName(id); });
 }
 
-int TZorvanArchive::SetBlob(int id, const quilbase::clsString& data,
-                            const quilbase::clsString& fileName, int cryptCode) {
+int TZorvanArchive::SetBlob(int id, const clsString& data, const clsString& fileName,
+                            int cryptCode) {
     return When(GuardC(), 0, [&] {
         quilbase::clsZorvBlob blob(data);
         blob.SetId(id);
@@ -1246,7 +1197,6 @@ int TZorvanArchive::StoreMail(const clsString& /*to*/, const clsString& /*cc*/,
     return 0;
 }
 
-bool TZorvanArchive::ImportArchive(TZorvanArchive* /*source*/,
-                                   const quilbase::clsCStrings& /*items*/) {
+bool TZorvanArchive::ImportArchive(TZorvanArchive* /*source*/, const clsCStrings& /*items*/) {
     return false;
 }
