@@ -1,0 +1,203 @@
+#include "calc/Calcrecords.h"
+
+#include "components/Zorvanarchive.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+using quilbase::clsDateTime;
+using quilbase::clsString;
+
+namespace {
+
+clsString Decimale(int value) {
+    clsString text;
+    text.SetInt(value);
+    return text;
+}
+
+// Appends piece to text, putting separator between them only when both are
+// non-empty.
+void Accoda(clsString& text, const clsString& piece, const char* separator) {
+    if (text.Length() != 0 && piece.Length() != 0) text += separator;
+    text += piece;
+}
+
+} // namespace
+
+double ArrotondaCentesimi(double x) {
+    if (std::isnan(x)) return 0;
+    long double y = static_cast<long double>(x) * 100.0L;
+    y += x >= 0 ? 0.50000000001L : -0.499999999999L;
+    y = std::trunc(y);
+    // Amounts far beyond any bill saturate instead of overflowing.
+    constexpr long double kLimit =
+        static_cast<long double>(std::numeric_limits<std::int64_t>::max());
+    if (y > kLimit) y = kLimit;
+    if (y < -kLimit) y = -kLimit;
+    const auto n = static_cast<std::int64_t>(y);
+    return static_cast<double>(static_cast<long double>(n) / 100.0L);
+}
+
+clsString TestoNumero(double value) {
+    clsString text;
+    text.SetDouble(value, -1);
+    return text;
+}
+
+// --- Records ---------------------------------------------------------------------
+
+clsInterno::clsInterno(TZorvanArchive* a, int h) {
+    idInterno = a->SqlGetIntFieldByName(h, "idInterno", -1);
+    idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", -1);
+    Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
+    Interno = a->SqlGetTextFieldByName(h, "Interno", -1);
+    Note = a->SqlGetTextFieldByName(h, "Note", -1);
+    idPersona = a->SqlGetIntFieldByName(h, "idPersona", -1);
+    idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
+}
+
+clsDettaglio::clsDettaglio(TZorvanArchive* a, int h, const clsDateTime& dataLettura) {
+    idDettaglio = a->SqlGetIntFieldByName(h, "idDettaglio", -1);
+    idLettura = a->SqlGetIntFieldByName(h, "idLettura", -1);
+    Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
+    idInterno = a->SqlGetIntFieldByName(h, "idInterno", -1);
+    Lettura = a->SqlGetDoubleFieldByName(h, "Lettura", -1);
+    NumPersone = a->SqlGetDoubleFieldByName(h, "NumPersone", -1);
+    Data = a->SqlGetDateFieldByName(h, "Data", -1);
+    if (!Data.IsValid()) Data = dataLettura;
+}
+
+clsLettura::clsLettura(TZorvanArchive* a, int h) : Archivio(a) {
+    if (a && h >= 0) {
+        idLettura = a->SqlGetIntFieldByName(h, "idLettura", -1);
+        idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", -1);
+        Data = a->SqlGetDateFieldByName(h, "Data", -1);
+        UM = a->SqlGetTextFieldByName(h, "UM", -1);
+        Note = a->SqlGetTextFieldByName(h, "Note", -1);
+    }
+    CaricaDettagli();
+}
+
+bool clsLettura::CaricaDettagli() {
+    Dettagli.Clear(true, false);
+    if (!Archivio || idLettura == 0) return false;
+    const int h = Archivio->SqlQuery(
+        "select * from Dettagli where idLettura=" + Decimale(idLettura) + " order by idInterno",
+        clsString());
+    while (!Archivio->SqlEof(h)) {
+        Dettagli.Add(new clsDettaglio(Archivio, h, Data));
+        Archivio->SqlNext(h);
+    }
+    Archivio->SqlClose(h);
+    return Dettagli.Count() > 0;
+}
+
+clsVoce::clsVoce(TZorvanArchive* a, int h) : Archivio(a) {
+    if (!a || h < 0) return;
+    idVoce = a->SqlGetIntFieldByName(h, "idVoce", -1);
+    idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", -1);
+    Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
+    Tipo = a->SqlGetIntFieldByName(h, "Tipo", -1);
+    Infinito = a->SqlGetIntFieldByName(h, "Infinito", -1) != 0;
+    Riproporziona = a->SqlGetIntFieldByName(h, "Riproporziona", -1) != 0;
+    PerNumPersone = a->SqlGetIntFieldByName(h, "PerNumPersone", -1) != 0;
+    idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
+    Nome = a->SqlGetTextFieldByName(h, "Nome", -1);
+    Formula = a->SqlGetTextFieldByName(h, "Formula", -1);
+    const clsString minimi = a->SqlGetTextFieldByName(h, "Minimi", -1);
+    const clsString massimi = a->SqlGetTextFieldByName(h, "Massimi", -1);
+    if (minimi.Length() != 0) Minimi.SetText(minimi, ',', true, 0);
+    if (massimi.Length() != 0) Massimi.SetText(massimi, ',', true, 0);
+    Prezzo = a->SqlGetDoubleFieldByName(h, "Prezzo", -1);
+    Minimo = a->SqlGetDoubleFieldByName(h, "Minimo", -1);
+    Massimo = a->SqlGetDoubleFieldByName(h, "Massimo", -1);
+    IVA = a->SqlGetDoubleFieldByName(h, "IVA", -1);
+}
+
+clsVoce::clsVoce(const clsString& nome, int tipo, double iva) : Tipo(tipo), Nome(nome), IVA(iva) {}
+
+int clsVoce::NumeroColonne() const {
+    return Tipo == tvFascia || Tipo == tvImposta ? 2 : 1;
+}
+
+clsString clsVoce::Intestazione() const {
+    static const char kSezione[] = "\xA7";
+    static const char kEuro[] = "\x80";
+    clsString text;
+    if (Archivio) {
+        text = idUso != 0
+                   ? Archivio->QueryStr("select Nome from Usi where idUso=" + Decimale(idUso),
+                                        clsString(), false)
+                   : clsString("ogni uso");
+    }
+    Accoda(text, Nome, kSezione);
+    switch (Tipo) {
+    case tvFascia:
+        Accoda(text, "fascia " + TestoNumero(Minimo), kSezione);
+        if (!Infinito) text += "-" + TestoNumero(Massimo);
+        text += "#um#";
+        text += kSezione;
+        if (Riproporziona) text += " all'anno";
+        if (PerNumPersone) text += " per persona";
+        Accoda(text, "#um#", "\t");
+        Accoda(text, kEuro, "\t");
+        break;
+    case tvImposta:
+        Accoda(text, "Impon.", "\t");
+        Accoda(text, "IVA " + TestoNumero(IVA) + "%", "\t");
+        break;
+    default:
+        Accoda(text, kEuro, "\t");
+        break;
+    }
+    return text;
+}
+
+clsTariffa::clsTariffa(TZorvanArchive* a, int h, InsiemeUsi& usi) : Archivio(a) {
+    if (a && h >= 0) {
+        idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", -1);
+        Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
+        Nome = a->SqlGetTextFieldByName(h, "Nome", -1);
+        Data = a->SqlGetDateFieldByName(h, "Data", -1);
+        Note = a->SqlGetTextFieldByName(h, "Note", -1);
+    }
+    CaricaVoci(usi);
+}
+
+bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
+    Voci.Clear(true, false);
+    if (!Archivio || idTariffa == 0) return false;
+    const int h = Archivio->SqlQuery("select * from Voci where idTariffa=" + Decimale(idTariffa) +
+                                         " order by Ordine,idUso,idVoce",
+                                     clsString());
+    while (!Archivio->SqlEof(h)) {
+        const int uso = Archivio->SqlGetIntFieldByName(h, "idUso", -1);
+        if (uso == 0 || usi.Find(uso) >= 0) Voci.Add(new clsVoce(Archivio, h));
+        Archivio->SqlNext(h);
+    }
+    Archivio->SqlClose(h);
+    return Voci.Count() > 0;
+}
+
+// --- Amount cells ------------------------------------------------------------------
+
+void clsImporto::Azzera() {
+    Quantita = 0;
+    Imponibile = 0;
+    Importo = 0;
+    IVA = 0;
+}
+
+void clsImporto::Somma(const clsImporto& other) {
+    Quantita += other.Quantita;
+    Imponibile += other.Imponibile;
+    Importo += other.Importo;
+    IVA += other.IVA;
+}
+
+double clsImporto::Arrotonda() {
+    Importo = ArrotondaCentesimi(Importo);
+    return Importo;
+}

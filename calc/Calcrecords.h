@@ -1,0 +1,175 @@
+// Calcrecords: the plain records of an apportionment, filled from the current
+// row of an archive query: a unit (clsInterno), a reading with its per-unit
+// values (clsLettura, clsDettaglio), a tariff with its items (clsTariffa,
+// clsVoce), one amount cell of a unit's row (clsImporto) and one instalment
+// (clsRata); and the cents rounding every amount goes through.
+//
+// The records read the archive only through the archive component's
+// interface, always at the query's current row with array index -1. A
+// negative query handle gives a record with every field 0, false or empty.
+//
+// Invariants:
+//   1. A reading owns its details and a tariff its items; amount cells are
+//      values, items of cells are never owned by the cell.
+//   2. Synthetic items (kinds 7 to 9) have no archive and every field at its
+//      default but their name, kind and VAT rate.
+#pragma once
+
+#include "QuilBase/Clscollection.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clspcollection.h"
+#include "QuilBase/Clsstring.h"
+
+#include <cstdint>
+
+class TZorvanArchive;
+
+// Kinds of tariff items; 7 to 9 exist only in memory.
+enum enmTipoVoce : std::int32_t {
+    tvFascia = 0,
+    tvLettura = 1,
+    tvFisso = 2,
+    tvPartiUguali = 3,
+    tvProporzionale = 4,
+    tvFormula = 5,
+    tvPerPersona = 6,
+    tvResiduo = 7,
+    tvImposta = 8,
+    tvTotale = 9,
+};
+
+// Rounds to cents, halves upward on both sides of zero (2.345 -> 2.35,
+// -2.345 -> -2.34); the bias also lifts 1.005, stored just below, to 1.01.
+double ArrotondaCentesimi(double x);
+
+// The decimal text the calculation writes numbers in: a point, up to ten
+// decimals, no trailing zeros.
+quilbase::clsString TestoNumero(double value);
+
+class clsInterno {
+public:
+    clsInterno(TZorvanArchive* archive, int handle);
+
+    std::int32_t idInterno = 0;
+    std::int32_t idCondominio = 0;
+    std::int32_t Ordine = 0;
+    quilbase::clsString Interno;
+    quilbase::clsString Note;
+    std::int32_t idPersona = 0;
+    std::int32_t idUso = 0;
+};
+
+class clsDettaglio {
+public:
+    // An invalid stored date takes dataLettura.
+    clsDettaglio(TZorvanArchive* archive, int handle, const quilbase::clsDateTime& dataLettura);
+
+    std::int32_t idDettaglio = 0;
+    std::int32_t idLettura = 0;
+    std::int32_t Ordine = 0;
+    std::int32_t idInterno = 0;
+    double Lettura = 0;
+    double NumPersone = 0;
+    quilbase::clsDateTime Data;
+};
+
+class clsLettura {
+public:
+    clsLettura(TZorvanArchive* archive, int handle);
+
+    // The reading's details in ascending idInterno; true when any.
+    bool CaricaDettagli();
+
+    TZorvanArchive* Archivio;
+    std::int32_t idLettura = 0;
+    std::int32_t idCondominio = 0;
+    quilbase::clsDateTime Data;
+    quilbase::clsString UM;
+    quilbase::clsString Note;
+    quilbase::clsPCollection<clsDettaglio> Dettagli{1};
+};
+
+class clsVoce {
+public:
+    // A synthetic item: no archive, every field at its default.
+    clsVoce() = default;
+    clsVoce(TZorvanArchive* archive, int handle);
+    clsVoce(const quilbase::clsString& nome, int tipo, double iva);
+
+    // 2 for bands and VAT items, else 1.
+    int NumeroColonne() const;
+    // The column heading: lines separated by the section sign (0xA7), print
+    // columns by a tab; "#um#" marks the unit of measure.
+    quilbase::clsString Intestazione() const;
+
+    TZorvanArchive* Archivio = nullptr;
+    std::int32_t idVoce = 0;
+    std::int32_t idTariffa = 0;
+    std::int32_t Ordine = 0;
+    std::int32_t idUso = 0;
+    std::int32_t Tipo = 0;
+    quilbase::clsString Nome;
+    double Prezzo = 0;
+    double Minimo = 0;
+    double Massimo = 0;
+    bool Infinito = false;
+    bool Riproporziona = false;
+    bool PerNumPersone = false;
+    quilbase::clsString Formula;
+    double IVA = 0;
+    quilbase::clsCInts Minimi;
+    quilbase::clsCInts Massimi;
+};
+
+// The distinct uses of a condominium's units, keyed by the value.
+using InsiemeUsi = quilbase::clsCollection<int, int>;
+
+class clsTariffa {
+public:
+    clsTariffa(TZorvanArchive* archive, int handle, InsiemeUsi& usi);
+
+    // Items of use 0 or of a use in usi, in Ordine, idUso, idVoce; true
+    // when any.
+    bool CaricaVoci(InsiemeUsi& usi);
+
+    TZorvanArchive* Archivio;
+    std::int32_t idTariffa = 0;
+    std::int32_t Ordine = 0;
+    quilbase::clsString Nome;
+    quilbase::clsDateTime Data;
+    quilbase::clsString Note;
+    quilbase::clsPCollection<clsVoce> Voci{1};
+};
+
+class clsImporto {
+public:
+    clsImporto() = default;
+    clsImporto(clsVoce* voce, bool dueColonne, double quantita, double importo, double iva,
+               bool isTotale)
+        : Voce(voce), DueColonne(dueColonne), Quantita(quantita), Importo(importo), IVA(iva),
+          IsTotale(isTotale) {}
+    clsImporto(const clsImporto&) = default;
+    clsImporto& operator=(const clsImporto&) = default;
+    virtual ~clsImporto() = default;
+
+    // The four numbers to 0; item and flags kept.
+    void Azzera();
+    // Adds the four numbers of the other cell, the rate included.
+    void Somma(const clsImporto& other);
+    // Importo rounded to cents; answers it.
+    double Arrotonda();
+
+    clsVoce* Voce = nullptr;
+    bool DueColonne = true;
+    double Quantita = 0;
+    double Imponibile = 0;
+    double Importo = 0;
+    double IVA = 0;
+    bool IsTotale = false;
+};
+
+struct clsRata {
+    quilbase::clsDateTime Data;
+    double Percentuale = 0;
+};

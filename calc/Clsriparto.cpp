@@ -1,0 +1,513 @@
+#include "calc/Clsriparto.h"
+
+#include "QuilBase/Clsstring.h"
+#include "components/Zorvanarchive.h"
+#include "utilities/Clsmousewait.h"
+#include "utilities/Utilitiescomuni.h"
+
+#include <cstdlib>
+
+using quilbase::clsDateTime;
+using quilbase::clsPCollection;
+using quilbase::clsString;
+
+namespace {
+
+clsString Decimale(int value) {
+    clsString text;
+    text.SetInt(value);
+    return text;
+}
+
+const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
+                                        "Comune", "Provincia", "Telefono",   "Fax",
+                                        "EMail",  "CF",        "Note",       "IBAN"};
+
+int ConfrontaSlot(const void* a, const void* b) {
+    return ConfrontaOrdine(*static_cast<const clsCalcolo* const*>(a),
+                           *static_cast<const clsCalcolo* const*>(b));
+}
+
+} // namespace
+
+// --- Rows ------------------------------------------------------------------------
+
+clsCalcolo::clsCalcolo(clsRiparto* riparto, int id, double letturaIniziale, double letturaFinale,
+                       const clsDateTime& dataIniziale, const clsDateTime& dataFinale,
+                       double numPersone, bool isTotale)
+    : Riparto(riparto), idInterno(id), LetturaIniziale(letturaIniziale),
+      LetturaFinale(letturaFinale), NumPersone(numPersone), DataIniziale(dataIniziale),
+      DataFinale(dataFinale), IsTotale(isTotale) {
+    const int giorni = DataFinale.DaysSince(DataIniziale);
+    Giorni = giorni > 0 ? giorni : 1;
+    if (TZorvanArchive* a = Riparto->Archivio) {
+        const int h = a->SqlQuery("select * from Interni where idInterno=" + Decimale(idInterno),
+                                  clsString());
+        idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
+        Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
+        a->SqlClose(h);
+    }
+}
+
+double clsCalcolo::ConsumoPeriodo() {
+    if (LetturaFinale > LetturaIniziale) {
+        Consumo = LetturaFinale - LetturaIniziale;
+        ConsumoInPeriodo = Giorni > 0 ? Consumo * Riparto->Giorni / Giorni : Consumo;
+    } else {
+        Consumo = 0;
+        ConsumoInPeriodo = 0;
+    }
+    return ConsumoInPeriodo;
+}
+
+void clsCalcolo::ConsumoFatturato() {
+    if (Riparto->Qta > 0) {
+        // Nothing consumed in the whole period: there is nothing to share
+        // the billed quantity by, and 0/0 must not leak into the amounts.
+        ConsumoInFattura = Riparto->TotaleConsumoInPeriodo != 0
+                               ? Riparto->Qta * ConsumoInPeriodo / Riparto->TotaleConsumoInPeriodo
+                               : 0;
+    } else {
+        ConsumoInFattura = ConsumoInPeriodo;
+    }
+    ConsumoAnnuo = Riparto->Giorni > 0 ? ConsumoInFattura * Riparto->GiorniAnno / Riparto->Giorni
+                                       : ConsumoInFattura;
+}
+
+double clsCalcolo::Riproporziona(const clsVoce& voce, double importo) const {
+    if (!voce.Riproporziona || Riparto->GiorniAnno == 0) return importo;
+    return ArrotondaCentesimi(importo * Riparto->Giorni / Riparto->GiorniAnno);
+}
+
+clsImporto clsCalcolo::Calcola(clsVoce& voce) {
+    clsImporto cella(&voce, true, 0, 0, voce.IVA, false);
+    switch (voce.Tipo) {
+    case tvFascia: {
+        const double q = voce.Riproporziona ? ConsumoAnnuo : ConsumoInFattura;
+        double lo = voce.Minimo;
+        double hi = voce.Massimo;
+        if (voce.PerNumPersone) {
+            if (voce.Minimi.Count() == 0) {
+                lo = voce.Minimo * NumPersone;
+                hi = voce.Massimo * NumPersone;
+            } else {
+                double persone = NumPersone - 1;
+                int k = persone > 0 ? static_cast<int>(persone) : 0;
+                if (k > voce.Minimi.Count() - 1) k = voce.Minimi.Count() - 1;
+                lo = voce.Minimi.ValueAt(k);
+                hi = k < voce.Massimi.Count() ? voce.Massimi.ValueAt(k) : 0;
+            }
+        }
+        double quantita = q - lo;
+        if (!voce.Infinito && hi - lo < quantita) quantita = hi - lo;
+        if (quantita < 0) quantita = 0;
+        if (voce.Riproporziona && Riparto->GiorniAnno != 0)
+            quantita = quantita * Riparto->Giorni / Riparto->GiorniAnno;
+        cella.Quantita = quantita;
+        cella.Importo = voce.Prezzo * quantita;
+        break;
+    }
+    case tvLettura:
+        cella.DueColonne = false;
+        cella.Quantita = ConsumoInFattura;
+        cella.Importo = Riproporziona(voce, voce.Prezzo * ConsumoInFattura);
+        break;
+    case tvFisso:
+        cella.DueColonne = false;
+        cella.Importo = Riproporziona(voce, voce.Prezzo);
+        break;
+    case tvPartiUguali: {
+        cella.DueColonne = false;
+        const int unita = Riparto->Interni.Count();
+        cella.Importo = Riproporziona(voce, unita > 0 ? voce.Prezzo / unita : 0);
+        break;
+    }
+    case tvProporzionale:
+        cella.DueColonne = false;
+        cella.Importo = Riproporziona(voce, Riparto->TotaleConsumoInFattura != 0
+                                                ? voce.Prezzo * ConsumoInFattura /
+                                                      Riparto->TotaleConsumoInFattura
+                                                : 0);
+        break;
+    case tvFormula:
+        cella.DueColonne = false;
+        cella.Importo = Riproporziona(voce, ValutaFormula(voce));
+        break;
+    case tvPerPersona:
+        cella.DueColonne = false;
+        cella.Importo = Riproporziona(voce, voce.Prezzo * NumPersone);
+        break;
+    default:
+        break;
+    }
+    return cella;
+}
+
+double clsCalcolo::ValutaFormula(const clsVoce& voce) {
+    TZorvanArchive* a = Riparto->Archivio;
+    int n = 0;
+    double totale = 0;
+    for (int i = 0; i < Importi.Count(); ++i) {
+        const clsImporto* cella = Importi.Get(i);
+        if (!cella) continue;
+        if (cella->DueColonne)
+            a->AddVariable2(quilbase::ColumnName(++n), TestoNumero(cella->Quantita));
+        a->AddVariable2(quilbase::ColumnName(++n), TestoNumero(cella->Importo));
+        totale += cella->Importo;
+    }
+    a->AddVariable2("PREZZO", TestoNumero(voce.Prezzo));
+    a->AddVariable2("TOTALE", TestoNumero(totale));
+    a->AddVariable2("LETTURA", TestoNumero(LetturaFinale - LetturaIniziale));
+    a->AddVariable2("NUMPERSONE", TestoNumero(NumPersone));
+    a->AddVariable2("GIORNI", TestoNumero(Giorni));
+    a->PushVariables();
+    const int h =
+        a->SqlQuery("select * from Parametri where idInterno=" + Decimale(idInterno), clsString());
+    while (!a->SqlEof(h)) {
+        const clsString nome = a->SqlGetTextFieldByName(h, "Nome", -1);
+        const double valore = a->SqlGetDoubleFieldByName(h, "Valore", -1);
+        if (nome.Length() != 0) a->AddVariable2(nome, TestoNumero(valore));
+        a->SqlNext(h);
+    }
+    a->SqlClose(h);
+    const double risultato = a->Compute(voce.Formula).ToDouble(0);
+    a->PopVariables();
+    return risultato;
+}
+
+double clsCalcolo::CalcolaImporti() {
+    Importi.Clear(true, false);
+    if (clsTariffa* tariffa = Riparto->Tariffa.get()) {
+        for (int i = 0; i < tariffa->Voci.Count(); ++i) {
+            clsVoce* voce = tariffa->Voci.Get(i);
+            if (!voce) continue;
+            if (voce->idUso == 0 || voce->idUso == idUso) {
+                if (voce->Tipo > tvPerPersona) continue;
+                if (voce->Tipo == tvFormula && !Riparto->Archivio) continue;
+                Importi.AddValue(Calcola(*voce), 1);
+            } else {
+                // A zero cell keeps every row's columns the same.
+                Importi.AddValue(clsImporto(voce, voce->Tipo == tvFascia, 0, 0, voce->IVA, false),
+                                 1);
+            }
+        }
+    }
+    return CalcolaTotale();
+}
+
+clsImporto clsCalcolo::GetImporto(int index) const {
+    const clsImporto* cella = Importi.Get(index);
+    return cella ? *cella : clsImporto();
+}
+
+void clsCalcolo::ArrotondaImporti() {
+    for (int i = 0; i < Importi.Count(); ++i)
+        if (clsImporto* cella = Importi.Get(i)) cella->Arrotonda();
+}
+
+double clsCalcolo::CalcolaTotale() {
+    ArrotondaImporti();
+    Totale = 0;
+    for (int i = 0; i < Importi.Count(); ++i)
+        if (const clsImporto* cella = Importi.Get(i)) Totale += cella->Importo;
+    return Totale;
+}
+
+int ConfrontaOrdine(const clsCalcolo* a, const clsCalcolo* b) {
+    if (!a || !b) return a ? 1 : (b ? -1 : 0);
+    return a->Ordine < b->Ordine ? -1 : (a->Ordine > b->Ordine ? 1 : 0);
+}
+
+// --- Loading -----------------------------------------------------------------------
+
+clsRiparto::clsRiparto(TZorvanArchive* archivio, int id) : Archivio(archivio), idRiparto(id) {}
+
+clsRiparto::~clsRiparto() = default;
+
+bool clsRiparto::Carica() {
+    idCondominio = idTariffa = idLetturaIniziale = idLetturaFinale = idLetturaResiduo = 0;
+    Residuo = 0;
+    Variabili.Clear(true);
+    if (Archivio && idRiparto > 0) {
+        const int h = Archivio->SqlQuery(
+            "select * from Riparti where idRiparto=" + Decimale(idRiparto), clsString());
+        if (h >= 0 && !Archivio->SqlEof(h)) {
+            idRiparto = Archivio->SqlGetIntFieldByName(h, "idRiparto", -1);
+            idCondominio = Archivio->SqlGetIntFieldByName(h, "idCondominio", -1);
+            idTariffa = Archivio->SqlGetIntFieldByName(h, "idTariffa", -1);
+            idLetturaIniziale = Archivio->SqlGetIntFieldByName(h, "idLetturaIniziale", -1);
+            idLetturaFinale = Archivio->SqlGetIntFieldByName(h, "idLetturaFinale", -1);
+            idLetturaResiduo = Archivio->SqlGetIntFieldByName(h, "idLetturaResiduo", -1);
+            Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
+            DataInizio = Archivio->SqlGetDateFieldByName(h, "DataInizio", -1);
+            DataFine = Archivio->SqlGetDateFieldByName(h, "DataFine", -1);
+            Totale = Archivio->SqlGetDoubleFieldByName(h, "Totale", -1);
+            Qta = Archivio->SqlGetDoubleFieldByName(h, "qta", -1);
+            TipoResiduo = Archivio->SqlGetIntFieldByName(h, "TipoResiduo", -1);
+            const int c = Archivio->SqlQuery("select * from Condomini where idCondominio=" +
+                                                 Decimale(idCondominio),
+                                             clsString());
+            for (const char* campo : kCampiCondominio)
+                Variabili.Put(clsString("cond_") + campo,
+                              Archivio->SqlGetTextFieldByName(c, campo, -1), false, false);
+            Archivio->SqlClose(c);
+        }
+        Archivio->SqlClose(h);
+    }
+    return idCondominio > 0 && idTariffa > 0 && idLetturaIniziale > 0 && PulisciDettagli() &&
+           CaricaInterni() && CaricaLetture() && CaricaTariffa();
+}
+
+bool clsRiparto::PulisciDettagli() {
+    if (Archivio) Archivio->SqlExecute("delete from Dettagli where idInterno=0 and Lettura=0");
+    return true;
+}
+
+bool clsRiparto::CaricaInterni() {
+    Interni.Clear(true);
+    Usi.Clear(true);
+    if (!Archivio || idCondominio == 0) return false;
+    const int h =
+        Archivio->SqlQuery("select * from Interni where idCondominio=" + Decimale(idCondominio) +
+                               " order by idInterno",
+                           clsString());
+    while (!Archivio->SqlEof(h)) {
+        auto* interno = new clsInterno(Archivio, h);
+        const int id = interno->idInterno;
+        const int uso = interno->idUso;
+        if (Interni.Add(id, interno) < 0) delete interno;
+        if (Usi.Find(uso) < 0) Usi.Add(uso, new int(uso));
+        Archivio->SqlNext(h);
+    }
+    Archivio->SqlClose(h);
+    return Interni.Count() > 0;
+}
+
+bool clsRiparto::CaricaLetture() {
+    Letture.Clear(true);
+    if (!Archivio || idCondominio == 0) return false;
+    for (const int id : {idLetturaIniziale, idLetturaFinale, idLetturaResiduo}) {
+        const int h = Archivio->SqlQuery("select * from Letture where idLettura=" + Decimale(id),
+                                         clsString());
+        Letture.Add(new clsLettura(Archivio, h));
+        Archivio->SqlClose(h);
+    }
+    const int giorni = DataFine.DaysSince(DataInizio) + 1;
+    Giorni = giorni > 0 ? giorni : 1;
+    GiorniAnno = clsDateTime::IsLeapYear(DataFine.Year()) ? 366 : 365;
+    return true;
+}
+
+bool clsRiparto::CaricaTariffa() {
+    Tariffa.reset();
+    if (!Archivio) {
+        Tariffa = std::make_unique<clsTariffa>(nullptr, -1, Usi);
+        return true;
+    }
+    const int h = Archivio->SqlQuery("select * from Tariffe where idTariffa=" + Decimale(idTariffa),
+                                     clsString());
+    Tariffa = std::make_unique<clsTariffa>(Archivio, h, Usi);
+    Archivio->SqlClose(h);
+    return true;
+}
+
+// --- Calculation -------------------------------------------------------------------
+
+clsVoce* clsRiparto::NuovaVoce(const char* nome, int tipo, double iva) {
+    auto* voce = new clsVoce(nome, tipo, iva);
+    VociAggiunte.Add(voce);
+    return voce;
+}
+
+bool clsRiparto::Calcola() {
+    clsMouseWait clessidra;
+    if (!Carica()) return false;
+    Archivio->ClearVariables();
+    Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + Decimale(idRiparto));
+
+    clsPCollection<clsRata> rate(1);
+    double somma = 0;
+    const int h = Archivio->SqlQuery("select * from Rate where idRiparto=" + Decimale(idRiparto),
+                                     clsString());
+    while (!Archivio->SqlEof(h)) {
+        auto* rata = new clsRata;
+        rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
+        rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
+        somma += rata->Percentuale;
+        rate.Add(rata);
+        Archivio->SqlNext(h);
+    }
+    Archivio->SqlClose(h);
+    if (somma == 0) somma = 1;
+
+    TotaleImporti = TotaleConsumoInPeriodo = TotaleConsumoInFattura = 0;
+
+    // Initial and final readings walk together, unit by unit.
+    const clsLettura* iniziale = Letture.GetValue(0);
+    const clsLettura* finale = Letture.GetValue(1);
+    for (int p = 0; iniziale && finale && p < iniziale->Dettagli.Count(); ++p) {
+        const clsDettaglio* d = iniziale->Dettagli.Get(p);
+        const clsDettaglio* e = finale->Dettagli.Get(p);
+        if (!e) break;
+        if (d->idInterno != e->idInterno) {
+            AppInformation("Mancano le letture di qualche interno oppure sono duplicate!\n\n"
+                           "Il ricalcolo potrebbe essere incompleto o errato!",
+                           "");
+            break;
+        }
+        Calcoli.Add(new clsCalcolo(this, d->idInterno, d->Lettura, e->Lettura, d->Data, e->Data,
+                                   d->NumPersone, false));
+    }
+
+    for (int i = 0; i < Calcoli.Count(); ++i)
+        TotaleConsumoInPeriodo += Calcoli.Get(i)->ConsumoPeriodo();
+    for (int i = 0; i < Calcoli.Count(); ++i) {
+        Calcoli.Get(i)->ConsumoFatturato();
+        TotaleConsumoInFattura += Calcoli.Get(i)->ConsumoInFattura;
+    }
+    for (int i = 0; i < Calcoli.Count(); ++i)
+        TotaleImporti += Calcoli.Get(i)->CalcolaImporti();
+    for (int i = 0; i < Calcoli.Count(); ++i)
+        CalcolaIva(*Calcoli.Get(i));
+
+    Residuo = Totale - TotaleImporti;
+    if (Residuo != 0) RipartisciResiduo();
+
+    if (Calcoli.Count() > 0) {
+        clsCalcolo* primo = Calcoli.Get(0);
+        auto totali = std::make_unique<clsCalcolo>(this, -1, 0, 0, clsDateTime(0.0),
+                                                   clsDateTime(0.0), 0, true);
+        totali->Giorni = Giorni;
+        for (int k = 0; k < primo->Importi.Count(); ++k) {
+            clsImporto cella = *primo->Importi.Get(k);
+            cella.Azzera();
+            cella.IsTotale = true;
+            totali->Importi.AddValue(cella, 1);
+        }
+        clsVoce* voceTotale = NuovaVoce("Totale", tvTotale, 0);
+        for (int i = 0; i < Calcoli.Count(); ++i) {
+            clsCalcolo& r = *Calcoli.Get(i);
+            r.ArrotondaImporti();
+            clsImporto c(voceTotale, false, 0, r.Totale, 0, true);
+            if (&r == primo) {
+                clsImporto zero = c;
+                zero.Azzera();
+                totali->Importi.AddValue(zero, 1);
+            }
+            r.Importi.AddValue(c, 1);
+            totali->LetturaIniziale += r.LetturaIniziale;
+            totali->LetturaFinale += r.LetturaFinale;
+            totali->Consumo += r.Consumo;
+            totali->ConsumoInFattura += r.ConsumoInFattura;
+            totali->ConsumoAnnuo += r.ConsumoAnnuo;
+            totali->ConsumoInPeriodo += r.ConsumoInPeriodo;
+            totali->NumPersone += r.NumPersone;
+            for (int k = 0; k < r.Importi.Count(); ++k) {
+                while (totali->Importi.Count() <= k) {
+                    clsImporto cella = *r.Importi.Get(k);
+                    cella.Azzera();
+                    totali->Importi.AddValue(cella, 1);
+                }
+                totali->Importi.Get(k)->Somma(*r.Importi.Get(k));
+            }
+            ScriviRate(r, rate, somma);
+        }
+        Calcoli.Sort(ConfrontaSlot);
+        Calcoli.Add(totali.release());
+    }
+    return true;
+}
+
+void clsRiparto::CalcolaIva(clsCalcolo& riga) {
+    clsPCollection<clsImporto> gruppi(1);
+    const int celle = riga.Importi.Count();
+    for (int i = 0; i < celle; ++i) {
+        const clsImporto* cella = riga.Importi.Get(i);
+        clsImporto* gruppo = nullptr;
+        for (int g = 0; g < gruppi.Count() && !gruppo; ++g)
+            if (gruppi.Get(g)->IVA == cella->IVA) gruppo = gruppi.Get(g);
+        if (!gruppo) {
+            gruppo = new clsImporto(nullptr, true, 0, 0, cella->IVA, false);
+            gruppi.Add(gruppo);
+        }
+        gruppo->Imponibile += cella->Importo;
+    }
+    for (int g = 0; g < gruppi.Count(); ++g) {
+        clsImporto* gruppo = gruppi.Get(g);
+        gruppo->Voce = NuovaVoce("Imposta", tvImposta, gruppo->IVA);
+        gruppo->Importo = 0.01 * gruppo->Imponibile * gruppo->IVA;
+        riga.Importi.AddValue(*gruppo, 1);
+        riga.Totale += gruppo->Importo;
+        TotaleImporti += gruppo->Importo;
+    }
+}
+
+void clsRiparto::RipartisciResiduo() {
+    clsVoce* voce = NuovaVoce("Residuo", tvResiduo, 0);
+    auto quota = [&](clsCalcolo& r, double base, double totale) {
+        const double parte = totale != 0 ? Residuo * base / totale : 0;
+        r.Importi.AddValue(clsImporto(voce, false, base, parte, 0, false), 1);
+        r.Totale += parte;
+    };
+    switch (TipoResiduo) {
+    case 0:
+        if (TotaleConsumoInFattura == 0) break;
+        for (int i = 0; i < Calcoli.Count(); ++i) {
+            clsCalcolo& r = *Calcoli.Get(i);
+            quota(r, r.ConsumoInFattura, TotaleConsumoInFattura);
+        }
+        break;
+    case 1:
+        for (int i = 0; i < Calcoli.Count(); ++i) {
+            clsCalcolo& r = *Calcoli.Get(i);
+            quota(r, r.Totale, TotaleImporti);
+        }
+        break;
+    case 2: {
+        double s3 = 0;
+        const clsLettura* residuo = Letture.GetValue(2);
+        int d = 0;
+        int i = 0;
+        while (residuo && d < residuo->Dettagli.Count() && i < Calcoli.Count()) {
+            const clsDettaglio* dettaglio = residuo->Dettagli.Get(d);
+            clsCalcolo& r = *Calcoli.Get(i);
+            if (dettaglio->idInterno == r.idInterno) {
+                r.LetturaResiduo = dettaglio->Lettura;
+                s3 += dettaglio->Lettura;
+                ++d;
+                ++i;
+            } else if (dettaglio->idInterno < r.idInterno) {
+                ++d;
+            } else {
+                ++i;
+            }
+        }
+        for (int k = 0; k < Calcoli.Count(); ++k) {
+            clsCalcolo& r = *Calcoli.Get(k);
+            quota(r, r.LetturaResiduo, s3);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate, double somma) {
+    const double totale = ArrotondaCentesimi(riga.Totale);
+    const int persona = Archivio->QueryInt(
+        "select idPersona from Interni where idInterno=" + Decimale(riga.idInterno), 0, false);
+    double pagato = 0;
+    for (int j = 0; j < rate.Count(); ++j) {
+        const clsRata* rata = rate.Get(j);
+        double importo =
+            j == rate.Count() - 1 ? totale - pagato : totale * rata->Percentuale / somma;
+        importo = ArrotondaCentesimi(importo);
+        pagato += importo;
+        Archivio->SqlExecute(
+            "insert into TotaliRate(idRiparto,idInterno,idPersona,Data,Importo,Ordine) values(" +
+            Decimale(idRiparto) + "," + Decimale(riga.idInterno) + "," + Decimale(persona) + "," +
+            quilbase::Quote(rata->Data.DateText()) + "," + TestoNumero(importo) + "," +
+            Decimale(j + 1) + ")");
+    }
+}

@@ -1,0 +1,133 @@
+// Clsriparto: one apportionment of a condominium's water bill (clsRiparto)
+// and its calculation rows (clsCalcolo).
+//
+// clsRiparto loads the bill, the condominium's texts, its units, the three
+// readings (initial, final, residual) and the tariff through the archive
+// component, then Calcola pairs the units' readings into rows, computes
+// consumptions and item amounts in three passes, adds one VAT cell per rate,
+// shares the residual, builds the totals row and writes each unit's
+// instalments to TotaliRate. The prints read the results afterwards.
+//
+// Invariants:
+//   1. After loading, Letture holds exactly three readings: 0 initial,
+//      1 final, 2 residual (an id of 0 gives a reading without details).
+//   2. Every row of one apportionment has the same cells in the same order;
+//      after Calcola the totals row is last and the others are sorted by
+//      the units' Ordine.
+//   3. Each unit's instalments add up to its total rounded to cents: the
+//      last instalment takes the remainder.
+//   4. No amount is ever NaN: a billed quantity over a period without any
+//      consumption gives billed consumptions of 0.
+#pragma once
+
+#include "QuilBase/Clscollection.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clspcollection.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "calc/Calcrecords.h"
+
+#include <cstdint>
+#include <memory>
+
+class TZorvanArchive;
+class clsRiparto;
+
+class clsCalcolo {
+public:
+    clsCalcolo(clsRiparto* riparto, int idInterno, double letturaIniziale, double letturaFinale,
+               const quilbase::clsDateTime& dataIniziale, const quilbase::clsDateTime& dataFinale,
+               double numPersone, bool isTotale);
+
+    // Consumo and ConsumoInPeriodo; answers the latter.
+    double ConsumoPeriodo();
+    // ConsumoInFattura and ConsumoAnnuo, once the period total is known.
+    void ConsumoFatturato();
+    // One cell per tariff item; answers Totale.
+    double CalcolaImporti();
+    // A copy of the cell, or a default cell.
+    clsImporto GetImporto(int index) const;
+    void ArrotondaImporti();
+    // Cells rounded, Totale their sum; answers it.
+    double CalcolaTotale();
+
+    clsRiparto* Riparto;
+    std::int32_t Ordine = 0;
+    std::int32_t idInterno;
+    double LetturaIniziale;
+    double LetturaFinale;
+    double NumPersone;
+    quilbase::clsDateTime DataIniziale;
+    quilbase::clsDateTime DataFinale;
+    double Giorni = 1;
+    double Consumo = 0;
+    double ConsumoInPeriodo = 0;
+    double ConsumoInFattura = 0;
+    double ConsumoAnnuo = 0;
+    double LetturaResiduo = 0;
+    double Totale = 0;
+    std::int32_t idUso = 0;
+    bool IsTotale;
+    quilbase::clsC<clsImporto> Importi;
+
+private:
+    // The cell of one item on this row.
+    clsImporto Calcola(clsVoce& voce);
+    // The formula item's value for this row.
+    double ValutaFormula(const clsVoce& voce);
+    double Riproporziona(const clsVoce& voce, double importo) const;
+};
+
+// Rows by the units' display order; a null row first.
+int ConfrontaOrdine(const clsCalcolo* a, const clsCalcolo* b);
+
+class clsRiparto {
+public:
+    clsRiparto(TZorvanArchive* archivio, int idRiparto);
+    clsRiparto(const clsRiparto&) = delete;
+    clsRiparto& operator=(const clsRiparto&) = delete;
+    virtual ~clsRiparto();
+
+    // True when the apportionment can be computed.
+    bool Carica();
+    bool PulisciDettagli();
+    bool CaricaInterni();
+    bool CaricaLetture();
+    bool CaricaTariffa();
+    // Loads and computes; false when loading failed (nothing computed).
+    bool Calcola();
+
+    TZorvanArchive* Archivio;
+    std::unique_ptr<clsTariffa> Tariffa;
+    std::int32_t idRiparto;
+    std::int32_t idCondominio = 0;
+    std::int32_t idTariffa = 0;
+    std::int32_t idLetturaIniziale = 0;
+    std::int32_t idLetturaFinale = 0;
+    std::int32_t idLetturaResiduo = 0;
+    quilbase::clsDateTime Data;
+    quilbase::clsDateTime DataInizio;
+    quilbase::clsDateTime DataFine;
+    double Totale = 0;
+    double Qta = 0;
+    std::int32_t TipoResiduo = 0;
+    quilbase::clsStrings Variabili;
+    double Giorni = 0;
+    double GiorniAnno = 365.0;
+    double Residuo = 0;
+    double TotaleImporti = 0;
+    double TotaleConsumoInPeriodo = 0;
+    double TotaleConsumoInFattura = 0;
+    InsiemeUsi Usi{true};
+    quilbase::clsCollection<clsInterno, int> Interni{true};
+    quilbase::clsCollection<clsLettura, int> Letture{true};
+    quilbase::clsPCollection<clsCalcolo> Calcoli{1};
+    quilbase::clsPCollection<clsVoce> VociAggiunte{1};
+
+private:
+    // The synthetic item, kept in VociAggiunte.
+    clsVoce* NuovaVoce(const char* nome, int tipo, double iva);
+    void CalcolaIva(clsCalcolo& riga);
+    void RipartisciResiduo();
+    void ScriviRate(clsCalcolo& riga, const quilbase::clsPCollection<clsRata>& rate, double somma);
+};

@@ -1,0 +1,332 @@
+#include "calc/Calcrecords.h"
+#include "calc/Clsriparto.h"
+#include "platform/vcl/Modal.h"
+#include "tests/calc/Support.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using quilbase::clsDateTime;
+using quilbase::clsString;
+
+namespace {
+
+class CalcArchive : public calctest::ArchivioCalcolo {
+protected:
+    // Message boxes answered and remembered.
+    std::vector<std::string> messaggi;
+    TModalHookScope modale{[this](TModalRequest& r) {
+        messaggi.push_back(r.Text.c_str());
+        return IDOK;
+    }};
+
+    struct Rata {
+        int idInterno, idPersona, ordine;
+        double importo;
+        std::string data;
+    };
+    std::vector<Rata> RateScritte(int idRiparto) {
+        std::vector<Rata> rate;
+        const int h = archivio->SqlQuery(("select * from TotaliRate where idRiparto=" +
+                                          std::to_string(idRiparto) + " order by idInterno,Ordine")
+                                             .c_str(),
+                                         clsString());
+        while (!archivio->SqlEof(h)) {
+            rate.push_back({archivio->SqlGetIntFieldByName(h, "idInterno", -1),
+                            archivio->SqlGetIntFieldByName(h, "idPersona", -1),
+                            archivio->SqlGetIntFieldByName(h, "Ordine", -1),
+                            archivio->SqlGetDoubleFieldByName(h, "Importo", -1),
+                            archivio->SqlGetDateFieldByName(h, "Data", -1).DateText().ToStd()});
+            archivio->SqlNext(h);
+        }
+        archivio->SqlClose(h);
+        return rate;
+    }
+};
+
+TEST_F(CalcArchive, HeadingsNameTheUseTheBandAndTheColumns) {
+    Esempio();
+    const struct {
+        int idUso, tipo;
+        double minimo, massimo;
+        bool infinito, riproporziona, perPersona;
+        const char* attesa;
+    } cases[] = {
+        {1, tvFascia, 0, 50, false, false, false,
+         "Domestico\xA7"
+         "Base\xA7"
+         "fascia 0-50#um#\xA7\t#um#\t\x80"},
+        {0, tvFascia, 100, 0, true, true, true,
+         "ogni uso\xA7"
+         "Base\xA7"
+         "fascia 100#um#\xA7 all'anno per persona\t#um#\t\x80"},
+        {0, tvFisso, 0, 0, false, false, false,
+         "ogni uso\xA7"
+         "Base\t\x80"},
+        // A use that no longer exists: the heading starts with the name.
+        {9, tvFisso, 0, 0, false, false, false, "Base\t\x80"},
+    };
+    for (const auto& c : cases) {
+        clsVoce voce;
+        voce.Archivio = archivio.get();
+        voce.Nome = "Base";
+        voce.idUso = c.idUso;
+        voce.Tipo = c.tipo;
+        voce.Minimo = c.minimo;
+        voce.Massimo = c.massimo;
+        voce.Infinito = c.infinito;
+        voce.Riproporziona = c.riproporziona;
+        voce.PerNumPersone = c.perPersona;
+        EXPECT_EQ(voce.Intestazione().ToStd(), c.attesa);
+    }
+}
+
+TEST_F(CalcArchive, DaysCountBothEndsAndTheYearOfTheEnd) {
+    Esempio();
+    const struct {
+        const char *inizio, *fine;
+        double giorni, anno;
+    } cases[] = {
+        {"01/01/2023", "31/12/2023", 365, 365},
+        {"01/01/2024", "31/12/2024", 366, 366},
+        {"01/03/2023", "28/02/2023", 1, 365},
+        {"01/01/2023", "31/03/2023", 90, 365},
+    };
+    for (const auto& c : cases) {
+        clsRiparto riparto(archivio.get(), 7);
+        riparto.idCondominio = 1;
+        riparto.DataInizio = clsDateTime(clsString(c.inizio));
+        riparto.DataFine = clsDateTime(clsString(c.fine));
+        ASSERT_TRUE(riparto.CaricaLetture());
+        EXPECT_EQ(riparto.Giorni, c.giorni) << c.inizio << " " << c.fine;
+        EXPECT_EQ(riparto.GiorniAnno, c.anno) << c.fine;
+        EXPECT_EQ(riparto.Letture.Count(), 3);
+    }
+}
+
+TEST_F(CalcArchive, LoadingKeepsItemsOfTheUnitsUsesAndDetailsInUnitOrder) {
+    Esempio();
+    Riga("Voci", "idVoce,idTariffa,Ordine,idUso,Tipo,Nome", "7,3,1,5,2,'Di nessuno'");
+    clsRiparto riparto(archivio.get(), 7);
+    ASSERT_TRUE(riparto.Carica());
+    auto variabile = [&](const char* nome) {
+        const clsString* valore = riparto.Variabili.GetValue(nome);
+        return valore ? valore->ToStd() : std::string("<none>");
+    };
+    EXPECT_EQ(variabile("cond_Nome"), "Condominio Aurora");
+    EXPECT_EQ(variabile("cond_IBAN"), "IT00X");
+    EXPECT_EQ(variabile("cond_Fax"), "");
+    EXPECT_EQ(riparto.Variabili.Count(), 12);
+    EXPECT_EQ(riparto.Usi.Count(), 2);
+    ASSERT_TRUE(riparto.Tariffa);
+    ASSERT_EQ(riparto.Tariffa->Voci.Count(), 6); // the item of use 5 stays out
+    EXPECT_EQ(riparto.Tariffa->Voci.Get(1)->Nome.ToStd(), "Eccedenza");
+    const clsLettura* finale = riparto.Letture.GetValue(1);
+    ASSERT_EQ(finale->Dettagli.Count(), 3); // the empty detail went first
+    EXPECT_EQ(finale->Dettagli.Get(0)->idInterno, 1);
+    // A detail without a date carries its reading's.
+    EXPECT_EQ(finale->Dettagli.Get(0)->Data.DateText().ToStd(), "02/03/2023");
+    // No row: the first field of nothing, 0 (detail 7 was the one).
+    EXPECT_EQ(Conta("select idDettaglio from Dettagli where idInterno=0"), 0);
+    EXPECT_EQ(Conta("select idDettaglio from Dettagli where idInterno=2 and idLettura=11"), 5);
+}
+
+TEST_F(CalcArchive, TheWorkedApportionmentGivesEveryValue) {
+    Esempio();
+    clsRiparto riparto(archivio.get(), 7);
+    ASSERT_TRUE(riparto.Calcola());
+    EXPECT_TRUE(messaggi.empty());
+    EXPECT_EQ(riparto.Giorni, 90);
+    EXPECT_EQ(riparto.GiorniAnno, 365);
+    EXPECT_NEAR(riparto.TotaleImporti, 546.04, 1e-9);
+    EXPECT_NEAR(riparto.Residuo, 53.96, 1e-9);
+
+    ASSERT_EQ(riparto.Calcoli.Count(), 4);
+    // Rows by Ordine: units 2, 3, 1, then the totals row.
+    const int ordine[] = {2, 3, 1, -1};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(riparto.Calcoli.Get(i)->idInterno, ordine[i]);
+
+    struct Atteso {
+        double periodo, fattura;
+        std::vector<std::pair<double, double>> celle; // (Quantita, Importo)
+        double totale;
+    };
+    // Cells: six items, VAT 10, 22, 0 (Imponibile in the first), residual, total.
+    const Atteso unita[] = {
+        {60,
+         120,
+         {{100, 50},
+          {20, 25},
+          {0, 24},
+          {0, 9},
+          {0, 0},
+          {0, 10},
+          {99, 9.90},
+          {19, 4.18},
+          {0, 0},
+          {250, 13.49},
+          {0, 145.57}},
+         145.57},
+        {120,
+         240,
+         {{100, 50},
+          {140, 175},
+          {0, 48},
+          {0, 9},
+          {0, 0},
+          {0, 20},
+          {273, 27.30},
+          {29, 6.38},
+          {0, 0},
+          {0, 0},
+          {0, 335.68}},
+         335.68},
+        {30,
+         60,
+         {{60, 30},
+          {0, 0},
+          {0, 12},
+          {0, 9},
+          {0, 15},
+          {0, 5},
+          {42, 4.20},
+          {14, 3.08},
+          {15, 0},
+          {750, 40.47},
+          {0, 118.75}},
+         118.75},
+    };
+    const int posizione[] = {2, 0, 1}; // where units 1, 2, 3 ended up
+    for (int u = 0; u < 3; ++u) {
+        const clsCalcolo& r = *riparto.Calcoli.Get(posizione[u]);
+        SCOPED_TRACE("unit " + std::to_string(u + 1));
+        EXPECT_EQ(r.Giorni, 60);
+        EXPECT_NEAR(r.ConsumoInPeriodo, unita[u].periodo, 1e-9);
+        EXPECT_NEAR(r.ConsumoInFattura, unita[u].fattura, 1e-9);
+        ASSERT_EQ(r.Importi.Count(), 11);
+        for (int k = 0; k < 11; ++k) {
+            const clsImporto c = r.GetImporto(k);
+            const double quantita = k >= 6 && k <= 8 ? c.Imponibile : c.Quantita;
+            EXPECT_NEAR(quantita, unita[u].celle[k].first, 1e-9) << "cell " << k;
+            EXPECT_NEAR(c.Importo, unita[u].celle[k].second, 1e-9) << "cell " << k;
+        }
+        EXPECT_TRUE(r.GetImporto(1).DueColonne); // a band of another use keeps two columns
+        EXPECT_NEAR(r.Totale, unita[u].totale, 1e-9);
+    }
+
+    const clsCalcolo& totali = *riparto.Calcoli.Get(3);
+    EXPECT_TRUE(totali.IsTotale);
+    EXPECT_EQ(totali.Giorni, 90);
+    EXPECT_NEAR(totali.Consumo, 140, 1e-9);
+    EXPECT_NEAR(totali.ConsumoInFattura, 420, 1e-9);
+    EXPECT_NEAR(totali.NumPersone, 9, 1e-9);
+    ASSERT_EQ(totali.Importi.Count(), 11);
+    EXPECT_NEAR(totali.GetImporto(9).Quantita, 1000, 1e-9);
+    EXPECT_NEAR(totali.GetImporto(9).Importo, 53.96, 1e-9);
+    EXPECT_NEAR(totali.GetImporto(10).Importo, 600.00, 1e-9);
+    EXPECT_NEAR(totali.GetImporto(6).IVA, 30, 1e-9);
+    EXPECT_NEAR(totali.GetImporto(7).IVA, 66, 1e-9);
+    EXPECT_NEAR(totali.GetImporto(8).IVA, 0, 1e-9);
+    EXPECT_TRUE(totali.GetImporto(10).IsTotale);
+
+    ASSERT_EQ(riparto.VociAggiunte.Count(), 11);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(riparto.VociAggiunte.Get(i)->Nome.ToStd(), "Imposta");
+    EXPECT_EQ(riparto.VociAggiunte.Get(9)->Nome.ToStd(), "Residuo");
+    EXPECT_EQ(riparto.VociAggiunte.Get(10)->Nome.ToStd(), "Totale");
+
+    const auto rate = RateScritte(7);
+    const std::vector<double> importi = {43.67,  43.67, 58.23, 100.7, 100.7,
+                                         134.28, 35.63, 35.63, 47.49};
+    const char* date[] = {"31/05/2023", "31/08/2023", "30/11/2023"};
+    ASSERT_EQ(rate.size(), importi.size());
+    for (size_t i = 0; i < rate.size(); ++i) {
+        EXPECT_EQ(rate[i].idInterno, static_cast<int>(i / 3) + 1);
+        EXPECT_EQ(rate[i].idPersona, 21 + static_cast<int>(i / 3));
+        EXPECT_EQ(rate[i].ordine, static_cast<int>(i % 3) + 1);
+        EXPECT_NEAR(rate[i].importo, importi[i], 1e-9);
+        EXPECT_EQ(rate[i].data, date[i % 3]);
+    }
+
+    // Running it again rewrites the instalments rather than adding to them.
+    clsRiparto ancora(archivio.get(), 7);
+    ASSERT_TRUE(ancora.Calcola());
+    EXPECT_EQ(RateScritte(7).size(), 9u);
+}
+
+TEST_F(CalcArchive, NoUnitsOrNoApportionmentComputesNothing) {
+    Esempio();
+    Riga("Riparti", "idRiparto,idCondominio,idTariffa,idLetturaIniziale,Totale", "8,5,3,10,100");
+    Riga("TotaliRate", "idTotaleRata,idRiparto,idInterno,Importo", "1,8,1,12");
+    for (const int id : {8, 99, 0}) {
+        clsRiparto riparto(archivio.get(), id);
+        EXPECT_FALSE(riparto.Calcola()) << id;
+        EXPECT_EQ(riparto.Calcoli.Count(), 0);
+    }
+    EXPECT_EQ(RateScritte(8).size(), 1u);
+}
+
+TEST_F(CalcArchive, NoFinalReadingLeavesOnlyTheResidualItem) {
+    Esempio();
+    Riga("Riparti", "idRiparto,idCondominio,idTariffa,idLetturaIniziale,Totale,TipoResiduo",
+         "8,1,3,10,100,0");
+    Riga("Rate", "idRata,idRiparto,Data,Percentuale", "9,8,'31/05/2023',100");
+    clsRiparto riparto(archivio.get(), 8);
+    ASSERT_TRUE(riparto.Calcola());
+    EXPECT_EQ(riparto.Calcoli.Count(), 0);
+    ASSERT_EQ(riparto.VociAggiunte.Count(), 1);
+    EXPECT_EQ(riparto.VociAggiunte.Get(0)->Nome.ToStd(), "Residuo");
+    EXPECT_EQ(riparto.Residuo, 100);
+    EXPECT_TRUE(RateScritte(8).empty());
+    EXPECT_TRUE(messaggi.empty());
+}
+
+TEST_F(CalcArchive, AMismatchOfUnitsStopsThePairingWithOneMessage) {
+    Esempio();
+    // The final reading lacks unit 2: unit 1 pairs, then 3 meets 2.
+    ASSERT_EQ(archivio->SqlExecute("delete from Dettagli where idDettaglio=5"), 1);
+    clsRiparto riparto(archivio.get(), 7);
+    ASSERT_TRUE(riparto.Calcola());
+    ASSERT_EQ(messaggi.size(), 1u);
+    EXPECT_EQ(messaggi[0], "Mancano le letture di qualche interno oppure sono duplicate!\n\n"
+                           "Il ricalcolo potrebbe essere incompleto o errato!");
+    ASSERT_EQ(riparto.Calcoli.Count(), 2); // unit 1 and the totals row
+    EXPECT_EQ(riparto.Calcoli.Get(0)->idInterno, 1);
+    const auto rate = RateScritte(7);
+    ASSERT_EQ(rate.size(), 3u);
+    for (const auto& r : rate)
+        EXPECT_EQ(r.idInterno, 1);
+}
+
+TEST_F(CalcArchive, WithoutInstalmentsNothingIsWritten) {
+    Esempio();
+    ASSERT_EQ(archivio->SqlExecute("delete from Rate where idRiparto=7"), 1);
+    clsRiparto riparto(archivio.get(), 7);
+    ASSERT_TRUE(riparto.Calcola());
+    EXPECT_EQ(riparto.Calcoli.Count(), 4);
+    EXPECT_TRUE(RateScritte(7).empty());
+}
+
+TEST_F(CalcArchive, NothingConsumedBillsNothingAndNeverNaN) {
+    Esempio();
+    ASSERT_EQ(archivio->SqlExecute("update Dettagli set Lettura=1000 where idDettaglio=4"), 1);
+    ASSERT_EQ(archivio->SqlExecute("update Dettagli set Lettura=500 where idDettaglio=5"), 1);
+    ASSERT_EQ(archivio->SqlExecute("update Dettagli set Lettura=300 where idDettaglio=6"), 1);
+    clsRiparto riparto(archivio.get(), 7);
+    ASSERT_TRUE(riparto.Calcola());
+    EXPECT_EQ(riparto.TotaleConsumoInPeriodo, 0);
+    for (int i = 0; i < riparto.Calcoli.Count(); ++i) {
+        const clsCalcolo& r = *riparto.Calcoli.Get(i);
+        EXPECT_EQ(r.ConsumoInFattura, 0);
+        EXPECT_FALSE(std::isnan(r.Totale));
+        for (int k = 0; k < r.Importi.Count(); ++k)
+            EXPECT_FALSE(std::isnan(r.GetImporto(k).Importo)) << i << " " << k;
+    }
+    for (const auto& r : RateScritte(7))
+        EXPECT_FALSE(std::isnan(r.importo));
+}
+
+} // namespace
