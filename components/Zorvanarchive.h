@@ -129,6 +129,10 @@ protected:
     void NotifyClients(enmNotifyMessage kind);
 
 private:
+    // A save is due before a load or a change of path: AutoSave is set and
+    // the connected engine holds unsaved changes.
+    bool SaveIsDue() const;
+
     quilbase::clsString FArchive;
     quilbase::clsIntegers Peers;
     int UserId = 0;
