@@ -5,6 +5,7 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -340,4 +341,37 @@ TEST(ArchiveSystem, OptionsWithoutTheOptionTable) {
     archive.LoadOptions();
     EXPECT_EQ(archive.GetOption("FT_FIELD").ToStd(), "@0");
     EXPECT_EQ(archive.FindRowSet("ZSYSOPTIONS"), nullptr);
+}
+
+TEST(ArchiveSystem, ALoadReadsTheOptionsAndCreatesTheSystemTablesWhenAsked) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("opzioni.qvx");
+    {
+        clsArchivio archive;
+        archive.SetOption("UNITS", "dmm", false);
+        archive.RemoveTable("ZSYSVARS", false);
+        ASSERT_TRUE(archive.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    }
+
+    clsArchivio loaded;
+    ASSERT_EQ(loaded.LoadArchive(path.c_str(), clsArchivio::clsLoadArchive()),
+              clsArchivio::kLoadOk);
+    const clsStrings& owner = loaded.GetOwner()->GetOptions();
+    EXPECT_EQ(owner.ValueOf("UNITS").ToStd(), "dmm");
+    EXPECT_EQ(owner.ValueOf("BACKUP_ON_SAVING").ToStd(), "true");
+    EXPECT_EQ(loaded.GetOption("FT_FIELDS").ToStd(), "Valore,NuovoValore");
+    EXPECT_EQ(loaded.GetOption("FT_FIELD").ToStd(), "@0");
+    // The loaded value stays in force until the next load.
+    loaded.SetOption("UNITS", "mm", false);
+    EXPECT_EQ(loaded.GetOption("UNITS").ToStd(), "dmm");
+    EXPECT_EQ(loaded.FindRowSet("ZSYSVARS"), nullptr);
+
+    clsArchivio::clsLoadArchive create;
+    create.createSystemTables = true;
+    ASSERT_EQ(loaded.LoadArchive(path.c_str(), create), clsArchivio::kLoadOk);
+    EXPECT_NE(loaded.FindRowSet("ZSYSVARS"), nullptr);
+    clsStrings all;
+    EXPECT_EQ(loaded.ListTables(all, -1, false, false), 19);
+    // The option row of the file is not doubled by the creation.
+    EXPECT_EQ(loaded.FindRowSet("ZSYSOPTIONS")->GetRowCount(), 2);
 }
