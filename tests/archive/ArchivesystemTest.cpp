@@ -263,10 +263,27 @@ TEST(ArchiveSystem, FoldersContains) {
 TEST(ArchiveSystem, AddFolderAfterTheDefaultsTakesCodeSeven) {
     clsArchivio archive;
     const int code = archive.AddFolder("Mie", -1, clsArchivio::kUserFolder);
-    if (code == -1) GTEST_SKIP() << "insert statements are not built yet";
     EXPECT_EQ(code, 7);
     EXPECT_EQ(archive.GetFolderId("Mie"), 7);
     EXPECT_TRUE(archive.IsInFolder(1, 7));
+}
+
+TEST(ArchiveSystem, FolderWalksStopAtACycleOfParents) {
+    clsArchivio archive;
+    // Folders 7 and 8 are each other's parent, as a damaged file may have them.
+    ASSERT_EQ(archive.AddFolder("Anello", 7, 8), 7);
+    ASSERT_EQ(archive.AddFolder("Giro", 8, 7), 8);
+    clsRowSet* table = AddTable(archive, "Persa", "A", "T");
+    ASSERT_NE(table, nullptr);
+    table->SetFolder(8);
+
+    EXPECT_TRUE(archive.IsInFolder(7, 8));
+    EXPECT_TRUE(archive.IsInFolder(8, 8));
+    EXPECT_FALSE(archive.IsInFolder(1, 8));
+    EXPECT_FALSE(archive.FoldersContains("Tables", "Persa"));
+    EXPECT_TRUE(archive.FoldersContains("Anello", "Persa"));
+    clsStrings below;
+    EXPECT_EQ(archive.ListTables(below, 1, false, true), 19);
 }
 
 // --- Options -------------------------------------------------------------------
