@@ -862,6 +862,7 @@ TEST_F(Saving, AFailedSaveAsKeepsTheFileAndThePathAndMailsThreeTimes) {
     EXPECT_FALSE(archive.SaveAs(target, false, false));
 
     EXPECT_EQ(archive.GetArchive(), Path("a.qvx"));
+    EXPECT_EQ(archive.GetEngine()->GetFileName(), Path("a.qvx"));
     EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
     for (const std::string& name : FilesIn(dir.Path()))
         EXPECT_EQ(name.find(".bad"), std::string::npos) << name;
