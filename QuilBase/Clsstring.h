@@ -454,4 +454,8 @@ clsString Md5Digest(const clsString& text, bool lowerCase = false);
 
 // (end of encodings)
 
+// A string-comparison mode: clsString::MatchFlags bits, passed as one int
+// where an interface carries it.
+using tagStringCompare = int;
+
 } // namespace quilbase

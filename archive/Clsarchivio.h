@@ -70,6 +70,12 @@ struct BuiltInVariable {
 inline constexpr int kBuiltInVariableCount = 5;
 extern const BuiltInVariable kBuiltInVariables[kBuiltInVariableCount];
 
+// Mail types kept in the Type column of ZSYSMAILS. 0 marks a mail being
+// written; the other values are the callers'.
+enum archivio_mailtypes : int {
+    amtWriting = 0,
+};
+
 class clsArchivio {
 public:
     static constexpr int kFormatVersion = 38;

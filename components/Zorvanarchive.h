@@ -25,6 +25,7 @@
 #include "platform/vcl/Sets.h"
 #include "table/Clsrowset.h"
 
+#include <cstdint>
 #include <memory>
 
 enum TZorvanArchiveOption {

@@ -213,6 +213,9 @@ public:
     int SetVariables(const quilbase::clsStrings& lines);
     // The operand under the name in the current scope; false for an empty name.
     bool AddVariable2(const quilbase::clsString& name, const clsOperando& value);
+    // A variable "Nome=Valore" for each row of the table, through the
+    // archive's queries (Clsscriptquery.cpp); answers 1.
+    int SetConstantsFromTable(const quilbase::clsString& table);
     // A text variable of scope 0; its index there (-1 without scopes).
     int SetGlobalVariable(const quilbase::clsString& name, const quilbase::clsString& text);
     // Deletes every scope, makes scope 0 with the archive's global variables,

@@ -283,4 +283,15 @@ int clsParser::ExecuteScript(const clsStrings& lines, clsStrings& output) {
     return run.Run(lines);
 }
 
+int clsParser::SetConstantsFromTable(const clsString& table) {
+    if (!archive_) return 1;
+    const int handle = archive_->SqlQuery("select * from " + table, 0);
+    if (handle < 0) return 1;
+    for (archive_->SqlFirst(handle); !archive_->SqlEof(handle); archive_->SqlNext(handle))
+        AddVariable(archive_->SqlGetTextFieldByName(handle, "Nome") + "=" +
+                    archive_->SqlGetTextFieldByName(handle, "Valore"));
+    archive_->SqlClose(handle);
+    return 1;
+}
+
 } // namespace zorvan
