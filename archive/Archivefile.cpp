@@ -254,7 +254,8 @@ bool clsArchivio::ReadIncrementalTrailer() {
 }
 
 void clsArchivio::FinishLoad(const clsLoadArchive& options) {
-    (void)options;
+    LoadOptions();
+    if (options.createSystemTables) CreateSystemTables();
     UpgradeAfterLoading();
     LoadArraySeparator();
     LoadMacros();

@@ -113,7 +113,9 @@ int clsArchivio::SqlExecuteCount(const clsString& statement) {
 
 int clsArchivio::SqlClose(int handle) {
     clsRowSet* rowSet = Handle(handle);
-    if (!rowSet) return 0;
+    // Only query results close: a table answers at its slot like a handle,
+    // and a stale handle whose slot now holds a table must not destroy it.
+    if (!rowSet || rowSet->GetKind() != clsRowSet::kKindQuery) return 0;
     // The handle is dropped from whichever session opened it: a slot holds
     // one result at a time, so at most one session lists it.
     for (int i = 0; i < sessions_.Count(); ++i)

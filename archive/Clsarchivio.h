@@ -211,7 +211,7 @@ public:
     bool SqlExecute(const quilbase::clsString& statement, int mode);
     // The result's row count; -2 when the statement failed.
     int SqlExecuteCount(const quilbase::clsString& statement);
-    // 1 closed, 0 for an empty slot.
+    // 1 closed, 0 for an empty slot or one that holds a table.
     int SqlClose(int handle);
     int SqlReload(int handle);
     int SqlReloadFromMasterSources(int handle, const quilbase::clsString& statement,

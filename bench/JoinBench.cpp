@@ -1,15 +1,22 @@
 // A left join of two tables of 10^4 rows each, keys in random order with one
 // row in ten repeating the key of another row on both sides, so the merge
-// meets runs of equal keys on each side.
+// meets runs of equal keys on each side. The same rows go into SQLite's
+// in-memory database (no index of its own: SQLite picks its plan, an
+// automatic index on the key) and the same join runs there; the counter
+// "rows" shows both give the same rows, and the engine's line carries
+// "x_sqlite", the engine's time of one join over SQLite's.
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "bench/Timing.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <random>
+#include <sqlite3.h>
+#include <string>
 #include <vector>
 
 using quilbase::clsString;
@@ -20,6 +27,10 @@ using zorvan::clsSqlRowSet;
 namespace {
 
 constexpr int kJoinRows = 10000;
+constexpr const char* kEngineJoin =
+    "select * from Sinistra left join Destra on Sinistra.k=Destra.k";
+constexpr const char* kSqliteJoin =
+    "SELECT * FROM Sinistra LEFT JOIN Destra ON Sinistra.k = Destra.k";
 
 // Keys 0..n-1 where every tenth row repeats the key before it, shuffled.
 std::vector<int> JoinKeys(unsigned seed) {
@@ -43,24 +54,107 @@ void FillJoinTable(clsRowSet& rs, const char* name, const char* fields, unsigned
     }
 }
 
-void BM_LeftJoin(benchmark::State& state) {
+// Both tables in one archive.
+struct EngineJoin {
     clsArchivio archive;
-    clsRowSet left(&archive, clsRowSet::kKindTable);
-    clsRowSet right(&archive, clsRowSet::kKindTable);
-    FillJoinTable(left, "Sinistra", "k,Nome,Valore", 1);
-    FillJoinTable(right, "Destra", "k,Descrizione,Peso", 2);
-    archive.GetCurrentUser()->RegisterRowSet("Sinistra", &left);
-    archive.GetCurrentUser()->RegisterRowSet("Destra", &right);
+    clsRowSet left{&archive, clsRowSet::kKindTable};
+    clsRowSet right{&archive, clsRowSet::kKindTable};
+
+    EngineJoin() {
+        FillJoinTable(left, "Sinistra", "k,Nome,Valore", 1);
+        FillJoinTable(right, "Destra", "k,Descrizione,Peso", 2);
+        archive.GetCurrentUser()->RegisterRowSet("Sinistra", &left);
+        archive.GetCurrentUser()->RegisterRowSet("Destra", &right);
+    }
+    EngineJoin(const EngineJoin&) = delete;
+    EngineJoin& operator=(const EngineJoin&) = delete;
+    // Joined rows.
+    int Run() {
+        clsSqlRowSet rs(&archive);
+        return rs.Execute(kEngineJoin, 0, false);
+    }
+};
+
+void FillSqliteTable(sqlite3* db, const char* create, const char* insertText, unsigned seed) {
+    sqlite3_exec(db, create, nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, insertText, -1, &insert, nullptr);
+    for (const int key : JoinKeys(seed)) {
+        const std::string text = "text " + std::to_string(key);
+        sqlite3_bind_int(insert, 1, key);
+        sqlite3_bind_text(insert, 2, text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 3, key * 0.5);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+}
+
+// The same two tables in SQLite's in-memory database.
+struct SqliteJoin {
+    sqlite3* db = nullptr;
+
+    SqliteJoin() {
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+            return;
+        }
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        FillSqliteTable(db, "CREATE TABLE Sinistra(k INTEGER, Nome TEXT, Valore REAL)",
+                        "INSERT INTO Sinistra VALUES(?,?,?)", 1);
+        FillSqliteTable(db, "CREATE TABLE Destra(k INTEGER, Descrizione TEXT, Peso REAL)",
+                        "INSERT INTO Destra VALUES(?,?,?)", 2);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ~SqliteJoin() { sqlite3_close(db); }
+    SqliteJoin(const SqliteJoin&) = delete;
+    SqliteJoin& operator=(const SqliteJoin&) = delete;
+    // Joined rows.
+    int Run() const {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, kSqliteJoin, -1, &stmt, nullptr);
+        int rows = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            ++rows;
+        sqlite3_finalize(stmt);
+        return rows;
+    }
+};
+
+void BM_LeftJoin(benchmark::State& state) {
+    EngineJoin engine;
     int rows = 0;
     for (auto _ : state) {
-        clsSqlRowSet rs(&archive);
-        rows =
-            rs.Execute("select * from Sinistra left join Destra on Sinistra.k=Destra.k", 0, false);
+        rows = engine.Run();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = rows;
+    state.SetItemsProcessed(state.iterations() * 2 * kJoinRows);
+    // After the timed loop: both sides in turn on the same rows.
+    const SqliteJoin sqlite;
+    if (sqlite.db) {
+        const double engineTime = benchsupport::SecondsPerCall([&] { return engine.Run(); });
+        const double sqliteTime = benchsupport::SecondsPerCall([&] { return sqlite.Run(); });
+        state.counters["x_sqlite"] = engineTime / sqliteTime;
+    }
+}
+BENCHMARK(BM_LeftJoin)->Unit(benchmark::kMillisecond);
+
+void BM_LeftJoinSqlite(benchmark::State& state) {
+    const SqliteJoin sqlite;
+    if (!sqlite.db) {
+        state.SkipWithError("no in-memory database");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        rows = sqlite.Run();
         benchmark::DoNotOptimize(rows);
     }
     state.counters["rows"] = rows;
     state.SetItemsProcessed(state.iterations() * 2 * kJoinRows);
 }
-BENCHMARK(BM_LeftJoin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LeftJoinSqlite)->Unit(benchmark::kMillisecond);
 
 } // namespace

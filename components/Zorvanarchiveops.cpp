@@ -97,9 +97,11 @@ bool TZorvanArchive::Save(bool changesOnly) {
 
 // A failed attempt leaves the file at Archive where it is (the engine never
 // replaces a good file with a partial one), so nothing is moved aside; the
-// attempts and the notification mail stay.
+// attempts and the notification mail stay. After a failure the engine keeps
+// its own file name too.
 bool TZorvanArchive::SaveAs(const clsString& path, bool partial, bool changesOnly) {
     if (!GuardC()) return false;
+    const clsString fileName = Engine->GetFileName();
     try {
         Log2Tcp("save as " + path);
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -116,6 +118,7 @@ bool TZorvanArchive::SaveAs(const clsString& path, bool partial, bool changesOnl
         }
     } catch (const std::exception&) {
     }
+    Engine->SetFileName(fileName);
     return false;
 }
 

@@ -48,7 +48,8 @@ bool clsRow::ReadFromStore(quildase::clsDase& store) {
     if (pos >= record.data.Length() || record.data[pos] != 'T') return false;
     ++pos;
     if (!record.data.ReadVarUInt64(pos, id)) return false;
-    return data->ReadFromBuffer(0, 0, quilbase::Rest(record.data, pos));
+    // The cells are binary: the rest is taken whole, NUL bytes included.
+    return data->ReadFromBuffer(0, 0, quilbase::SubString(record.data, pos));
 }
 
 } // namespace zorvan

@@ -74,6 +74,22 @@ TEST_F(ArchiveQueryTest, HandlesAreSlotsAfterTheTablesAndOnlyTheLastIsReused) {
     EXPECT_EQ(archive.SqlGetRowCount(tables - 3), 3);
 }
 
+TEST_F(ArchiveQueryTest, ClosingNeverDestroysATable) {
+    // A table's slot answers like a handle, but closing it does nothing.
+    EXPECT_EQ(archive.SqlClose(tables - 3), 0);
+    EXPECT_EQ(archive.FindRowSet("Persone"), persone);
+    EXPECT_EQ(archive.SqlGetRowCount(tables - 3), 3);
+    // A stale handle whose slot went to a new table.
+    const int h = archive.SqlQuery("select * from Persone", 0);
+    ASSERT_EQ(h, tables);
+    EXPECT_EQ(archive.SqlClose(h), 1);
+    clsRowSet* later = AddTable(archive, "Dopo", "A", "T");
+    ASSERT_EQ(archive.GetQueryRowSet(h), later);
+    EXPECT_EQ(archive.SqlClose(h), 0);
+    EXPECT_EQ(archive.FindRowSet("Dopo"), later);
+    EXPECT_EQ(archive.GetQueryRowSet(h), later);
+}
+
 TEST_F(ArchiveQueryTest, EmptyStatementGivesAnEmptyResultAndBadOnesNoHandle) {
     const int h = archive.SqlQuery("", 0);
     ASSERT_GE(h, 0);

@@ -5,6 +5,7 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -262,10 +263,27 @@ TEST(ArchiveSystem, FoldersContains) {
 TEST(ArchiveSystem, AddFolderAfterTheDefaultsTakesCodeSeven) {
     clsArchivio archive;
     const int code = archive.AddFolder("Mie", -1, clsArchivio::kUserFolder);
-    if (code == -1) GTEST_SKIP() << "insert statements are not built yet";
     EXPECT_EQ(code, 7);
     EXPECT_EQ(archive.GetFolderId("Mie"), 7);
     EXPECT_TRUE(archive.IsInFolder(1, 7));
+}
+
+TEST(ArchiveSystem, FolderWalksStopAtACycleOfParents) {
+    clsArchivio archive;
+    // Folders 7 and 8 are each other's parent, as a damaged file may have them.
+    ASSERT_EQ(archive.AddFolder("Anello", 7, 8), 7);
+    ASSERT_EQ(archive.AddFolder("Giro", 8, 7), 8);
+    clsRowSet* table = AddTable(archive, "Persa", "A", "T");
+    ASSERT_NE(table, nullptr);
+    table->SetFolder(8);
+
+    EXPECT_TRUE(archive.IsInFolder(7, 8));
+    EXPECT_TRUE(archive.IsInFolder(8, 8));
+    EXPECT_FALSE(archive.IsInFolder(1, 8));
+    EXPECT_FALSE(archive.FoldersContains("Tables", "Persa"));
+    EXPECT_TRUE(archive.FoldersContains("Anello", "Persa"));
+    clsStrings below;
+    EXPECT_EQ(archive.ListTables(below, 1, false, true), 19);
 }
 
 // --- Options -------------------------------------------------------------------
@@ -340,4 +358,37 @@ TEST(ArchiveSystem, OptionsWithoutTheOptionTable) {
     archive.LoadOptions();
     EXPECT_EQ(archive.GetOption("FT_FIELD").ToStd(), "@0");
     EXPECT_EQ(archive.FindRowSet("ZSYSOPTIONS"), nullptr);
+}
+
+TEST(ArchiveSystem, ALoadReadsTheOptionsAndCreatesTheSystemTablesWhenAsked) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("opzioni.qvx");
+    {
+        clsArchivio archive;
+        archive.SetOption("UNITS", "dmm", false);
+        archive.RemoveTable("ZSYSVARS", false);
+        ASSERT_TRUE(archive.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    }
+
+    clsArchivio loaded;
+    ASSERT_EQ(loaded.LoadArchive(path.c_str(), clsArchivio::clsLoadArchive()),
+              clsArchivio::kLoadOk);
+    const clsStrings& owner = loaded.GetOwner()->GetOptions();
+    EXPECT_EQ(owner.ValueOf("UNITS").ToStd(), "dmm");
+    EXPECT_EQ(owner.ValueOf("BACKUP_ON_SAVING").ToStd(), "true");
+    EXPECT_EQ(loaded.GetOption("FT_FIELDS").ToStd(), "Valore,NuovoValore");
+    EXPECT_EQ(loaded.GetOption("FT_FIELD").ToStd(), "@0");
+    // The loaded value stays in force until the next load.
+    loaded.SetOption("UNITS", "mm", false);
+    EXPECT_EQ(loaded.GetOption("UNITS").ToStd(), "dmm");
+    EXPECT_EQ(loaded.FindRowSet("ZSYSVARS"), nullptr);
+
+    clsArchivio::clsLoadArchive create;
+    create.createSystemTables = true;
+    ASSERT_EQ(loaded.LoadArchive(path.c_str(), create), clsArchivio::kLoadOk);
+    EXPECT_NE(loaded.FindRowSet("ZSYSVARS"), nullptr);
+    clsStrings all;
+    EXPECT_EQ(loaded.ListTables(all, -1, false, false), 19);
+    // The option row of the file is not doubled by the creation.
+    EXPECT_EQ(loaded.FindRowSet("ZSYSOPTIONS")->GetRowCount(), 2);
 }

@@ -290,6 +290,32 @@ TEST_F(ArchiveTablesTest, UserTablesHideSharedOnesForOneSession) {
     EXPECT_FALSE(archive.DeleteUserTables());
 }
 
+TEST_F(ArchiveTablesTest, APrivateCopyIsListedBesideTheSharedTable) {
+    ASSERT_TRUE(archive.CreateUserTables("Persone"));
+    clsStrings list;
+    // The session's copy first, then the owner's tables: Persone twice.
+    EXPECT_EQ(archive.ListTables(list, 0, false, false), 3);
+    EXPECT_EQ(list.ValueAt(0).ToStd(), "Persone");
+    EXPECT_EQ(list.ValueAt(1).ToStd(), "Persone");
+    EXPECT_EQ(list.ValueAt(2).ToStd(), "Valori");
+}
+
+TEST_F(ArchiveTablesTest, TheTrashNameCarriesAFreshObjectId) {
+    archive.SetUseTrash(true);
+    const int id = valori->GetId();
+    const int next = archive.GetObjectIdCounter() + 1;
+    EXPECT_EQ(archive.RemoveTable("valori", false), 1);
+    const std::string trashed = "Valori_DELETED_" + std::to_string(next);
+    EXPECT_EQ(archive.FindRowSet(trashed.c_str()), valori);
+    EXPECT_EQ(valori->GetName().ToStd(), trashed);
+    EXPECT_EQ(archive.GetObjectIdCounter(), next);
+    EXPECT_EQ(archive.RemoveTable(trashed.c_str(), false), 1);
+    EXPECT_EQ(archive.FindRowSet(trashed.c_str()), nullptr);
+    // The id recorded is the table's own, not the one its trash name took.
+    ASSERT_GE(archive.GetDeletedObjects().Count(), 1);
+    EXPECT_EQ(*archive.GetDeletedObjects().ItemPointer(0), static_cast<unsigned>(id));
+}
+
 // --- Statistics, ids and releases ---------------------------------------------
 
 TEST_F(ArchiveTablesTest, Statistics) {

@@ -5,6 +5,7 @@
 #include "expr/Clsvariabili.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -97,4 +98,30 @@ TEST(ArchiveVariables, MacrosLoadInTheirOrderIntoTheCurrentSessionOnly) {
 
     archive.RemoveUser(-2);
     EXPECT_EQ(archive.LoadMacros(), 0);
+}
+
+TEST(ArchiveVariables, ALoadGivesTheFilesVariablesAndMacrosToTheCurrentSession) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("variabili.qvx");
+    {
+        clsArchivio archive;
+        AddValues(*archive.FindRowSet("ZSYSVARS"), {"Ente", "Comune"});
+        AddValues(*archive.FindRowSet("ZSYSSUBSTS"), {"2", "B", "bi"});
+        AddValues(*archive.FindRowSet("ZSYSSUBSTS"), {"1", "A", "a"});
+        ASSERT_TRUE(archive.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    }
+
+    clsArchivio loaded;
+    ASSERT_EQ(loaded.LoadArchive(path.c_str(), clsArchivio::clsLoadArchive()),
+              clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetCurrentUser()->GetUserIndex(), 1);
+    EXPECT_EQ(loaded.Compute("Ente").ToStd(), "Comune");
+    EXPECT_EQ(loaded.Compute("CRLF").ToStd(), "\r\n");
+    EXPECT_EQ(Substitutions(loaded), "A=a;B=bi;");
+    EXPECT_EQ(loaded.GetCurrentUser()->GetOpenHandles().Count(), 0);
+
+    // A later session gets the variables but not the macros.
+    loaded.Login();
+    EXPECT_EQ(loaded.Compute("Ente").ToStd(), "Comune");
+    EXPECT_EQ(Substitutions(loaded), "");
 }

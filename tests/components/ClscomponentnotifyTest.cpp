@@ -1,5 +1,7 @@
 #include "components/Clscomponentnotify.h"
 
+#include "tests/components/Recorder.h"
+
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -9,45 +11,7 @@
 
 namespace {
 
-// A receiver that records what reaches its NotifyMe as "sender:kind:handle:row"
-// and may react with a callback. Its hub's key for its own link is "FSource".
-class Recorder : public TComponent {
-public:
-    explicit Recorder(const char* name) : TComponent(nullptr), hub(this) { SetName(name); }
-    ~Recorder() override { Destroying(); }
-
-    void Dispatch(void* message) override {
-        if (ReceiveNotification(this, &hub, message,
-                                [this](const clsNotifyMessage* m) { return NotifyMe(m); }))
-            return;
-        TComponent::Dispatch(message);
-    }
-
-    bool NotifyMe(const clsNotifyMessage* m) {
-        seen.push_back(std::string(m->Sender ? m->Sender->Name().c_str() : "?") + ":" +
-                       std::to_string(m->Kind) + ":" + std::to_string(m->QueryHandle) + ":" +
-                       std::to_string(m->Row));
-        if (m->Kind == nmSourceDestroyed) hub.RemoveSource(m->Sender);
-        if (m->Kind == nmClientRemoved) hub.RemoveClient(m->Sender);
-        if (react) react(m);
-        return true;
-    }
-
-    // The linking pattern of a link property.
-    void Link(Recorder* source, int mask = kAllKinds) {
-        if (source == linked) return;
-        if (linked) linked->hub.RemoveClient(this);
-        linked = source;
-        if (source) source->hub.AddClient(this, mask);
-        hub.SetSource("FSource", source);
-    }
-
-    clsComponentNotify hub;
-    std::vector<std::string> seen;
-    std::function<void(const clsNotifyMessage*)> react;
-    Recorder* linked = nullptr;
-};
-
+using testsupport::Recorder;
 using Seen = std::vector<std::string>;
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
+#include "tests/components/Recorder.h"
 #include "tests/support/Archives.h"
 #include "tests/support/TempDir.h"
 
@@ -18,6 +19,7 @@ using quilbase::clsString;
 using testsupport::AddTable;
 using testsupport::AddValues;
 using testsupport::ReadWholeFile;
+using testsupport::Recorder;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
 using zorvan::clsArchivio;
@@ -26,37 +28,6 @@ using zorvan::clsRowSet;
 namespace {
 
 using Seen = std::vector<std::string>;
-
-// A client of an archive component, linked as a data set links: it records
-// what reaches its NotifyMe as "sender:kind" and drops the link when its
-// source is destroyed.
-class Listener : public TComponent {
-public:
-    explicit Listener(const char* name) : TComponent(nullptr), hub(this) { SetName(name); }
-    ~Listener() override { Destroying(); }
-
-    void Dispatch(void* message) override {
-        if (ReceiveNotification(this, &hub, message,
-                                [this](const clsNotifyMessage* m) { return NotifyMe(m); }))
-            return;
-        TComponent::Dispatch(message);
-    }
-
-    bool NotifyMe(const clsNotifyMessage* m) {
-        seen.push_back(std::string(m->Sender ? m->Sender->Name().c_str() : "?") + ":" +
-                       std::to_string(m->Kind));
-        if (m->Kind == nmSourceDestroyed) hub.RemoveSource(m->Sender);
-        return true;
-    }
-
-    void Link(TZorvanArchive* archive) {
-        archive->GetNotify()->AddClient(this, kAllKinds);
-        hub.SetSource("FZorvanArchive", archive);
-    }
-
-    clsComponentNotify hub;
-    Seen seen;
-};
 
 // A log target whose connection the test switches.
 class RecordingLog : public clsTcpLogTarget {
@@ -120,7 +91,7 @@ protected:
 
     TempDir dir;
     TZorvanArchive archive{nullptr};
-    Listener listener{"Griglia"};
+    Recorder listener{"Griglia"};
 };
 
 // --- Construction and properties ---------------------------------------------------
@@ -164,14 +135,14 @@ TEST_F(ArchiveComponent, ConnectedPropertiesReachTheEngine) {
 // --- Connecting ------------------------------------------------------------------------
 
 TEST_F(ArchiveComponent, ConnectingSendsKind2Once) {
-    listener.Link(&archive);
+    listener.LinkTo(&archive, archive.GetNotify());
     Connect("a.qvx");
     EXPECT_EQ(RowsInMemory(archive), 1);
     archive.SetConnected(true); // unchanged: no reload, nothing sent
-    EXPECT_EQ(listener.seen, Seen{"Archivio:2"});
+    EXPECT_EQ(listener.seen, Seen{"Archivio:2:0:0"});
     archive.SetConnected(false);
     archive.SetConnected(false);
-    EXPECT_EQ(listener.seen, (Seen{"Archivio:2", "Archivio:1"}));
+    EXPECT_EQ(listener.seen, (Seen{"Archivio:2:0:0", "Archivio:1:0:0"}));
 }
 
 TEST_F(ArchiveComponent, AFileThatDoesNotLoadLeavesItUnconnectedWithKind1) {
@@ -197,12 +168,12 @@ TEST_F(ArchiveComponent, AFileThatDoesNotLoadLeavesItUnconnectedWithKind1) {
         if (!c.bytes.empty()) WriteWholeFile(path, c.bytes);
         TZorvanArchive component(nullptr);
         component.SetName("Prova");
-        Listener client("Cliente");
-        client.Link(&component);
+        Recorder client("Cliente");
+        client.LinkTo(&component, component.GetNotify());
         component.SetArchive(clsString(path.c_str()));
         component.SetConnected(true);
         EXPECT_FALSE(component.GetConnected());
-        EXPECT_EQ(client.seen, Seen{"Prova:1"});
+        EXPECT_EQ(client.seen, Seen{"Prova:1:0:0"});
         EXPECT_FALSE(component.Reload(true));
         EXPECT_FALSE(component.GetConnected());
         // The file is left as it was.
@@ -211,30 +182,30 @@ TEST_F(ArchiveComponent, AFileThatDoesNotLoadLeavesItUnconnectedWithKind1) {
 }
 
 TEST_F(ArchiveComponent, ReloadWhileConnectedReadsTheFileAndSendsNothing) {
-    listener.Link(&archive);
+    listener.LinkTo(&archive, archive.GetNotify());
     Connect("a.qvx");
     WriteArchive("a.qvx", {"Rossi", "Bianchi"});
     EXPECT_TRUE(archive.Reload(true));
     EXPECT_TRUE(archive.GetConnected());
     EXPECT_EQ(RowsInMemory(archive), 2);
-    EXPECT_EQ(listener.seen, Seen{"Archivio:2"});
+    EXPECT_EQ(listener.seen, Seen{"Archivio:2:0:0"});
 }
 
 TEST_F(ArchiveComponent, AReloadThatFailsLetsGoOfTheArchive) {
-    listener.Link(&archive);
+    listener.LinkTo(&archive, archive.GetNotify());
     Connect("a.qvx");
     WriteWholeFile(File("a.qvx"), "hello, world\r\n");
     // Even when not asked to connect: the engine no longer holds the archive.
     EXPECT_FALSE(archive.Reload(false));
     EXPECT_FALSE(archive.GetConnected());
-    EXPECT_EQ(listener.seen, (Seen{"Archivio:2", "Archivio:1"}));
+    EXPECT_EQ(listener.seen, (Seen{"Archivio:2:0:0", "Archivio:1:0:0"}));
     EXPECT_EQ(ReadWholeFile(File("a.qvx")), "hello, world\r\n");
 }
 
 // --- Automatic save -------------------------------------------------------------------
 
 TEST_F(ArchiveComponent, ANewPathSavesPendingChangesToTheOldOneFirst) {
-    listener.Link(&archive);
+    listener.LinkTo(&archive, archive.GetNotify());
     Connect("a.qvx");
     archive.AutoSave = true;
     AddPendingRow(archive, "Verdi");
@@ -243,7 +214,7 @@ TEST_F(ArchiveComponent, ANewPathSavesPendingChangesToTheOldOneFirst) {
     EXPECT_EQ(archive.GetArchive(), clsString(File("b.qvx").c_str()));
     EXPECT_FALSE(archive.GetConnected());
     EXPECT_EQ(access(File("b.qvx").c_str(), F_OK), -1);
-    EXPECT_EQ(listener.seen, (Seen{"Archivio:2", "Archivio:1"}));
+    EXPECT_EQ(listener.seen, (Seen{"Archivio:2:0:0", "Archivio:1:0:0"}));
 }
 
 TEST_F(ArchiveComponent, WithoutAutoSavePendingChangesAreNotWritten) {
@@ -269,7 +240,7 @@ TEST_F(ArchiveComponent, ReloadSavesPendingChangesBeforeReading) {
 }
 
 TEST_F(ArchiveComponent, AnAutomaticSaveThatFailsKeepsTheChangesLoaded) {
-    listener.Link(&archive);
+    listener.LinkTo(&archive, archive.GetNotify());
     Connect("a.qvx");
     archive.AutoSave = true;
     AddPendingRow(archive, "Verdi");
@@ -283,14 +254,14 @@ TEST_F(ArchiveComponent, AnAutomaticSaveThatFailsKeepsTheChangesLoaded) {
     EXPECT_TRUE(archive.GetConnected());
     EXPECT_TRUE(archive.GetModified());
     EXPECT_EQ(RowsInMemory(archive), 2);
-    EXPECT_EQ(listener.seen, Seen{"Archivio:2"});
+    EXPECT_EQ(listener.seen, Seen{"Archivio:2:0:0"});
     ASSERT_EQ(rmdir(File("a.qvx").c_str()), 0);
 }
 
 // --- Discarding changes -------------------------------------------------------------
 
 TEST_F(ArchiveComponent, DiscardChangesReadsTheFileAgain) {
-    listener.Link(&archive);
+    listener.LinkTo(&archive, archive.GetNotify());
     EXPECT_EQ(archive.DiscardChanges(), -1);
     Connect("a.qvx");
     archive.AutoSave = true; // not consulted: nothing is saved
@@ -299,12 +270,12 @@ TEST_F(ArchiveComponent, DiscardChangesReadsTheFileAgain) {
     EXPECT_EQ(RowsInMemory(archive), 1);
     EXPECT_FALSE(archive.GetModified());
     EXPECT_EQ(RowsInFile("a.qvx"), 1);
-    EXPECT_EQ(listener.seen, Seen{"Archivio:2"});
+    EXPECT_EQ(listener.seen, Seen{"Archivio:2:0:0"});
 
     WriteWholeFile(File("a.qvx"), "hello, world\r\n");
     EXPECT_EQ(archive.DiscardChanges(), 0);
     EXPECT_FALSE(archive.GetConnected());
-    EXPECT_EQ(listener.seen, (Seen{"Archivio:2", "Archivio:1"}));
+    EXPECT_EQ(listener.seen, (Seen{"Archivio:2:0:0", "Archivio:1:0:0"}));
     EXPECT_EQ(archive.DiscardChanges(), -1);
 }
 
@@ -314,28 +285,28 @@ TEST_F(ArchiveComponent, DestroyingAConnectedComponentSendsOnlyKind8) {
     WriteArchive("a.qvx", {"Rossi"});
     auto component = std::make_unique<TZorvanArchive>(nullptr);
     component->SetName("Temporaneo");
-    listener.Link(component.get());
+    listener.LinkTo(component.get(), component->GetNotify());
     component->AutoSave = true;
     component->SetArchive(clsString(File("a.qvx").c_str()));
     component->SetConnected(true);
     AddPendingRow(*component, "Verdi");
     listener.seen.clear();
     component.reset();
-    EXPECT_EQ(listener.seen, Seen{"Temporaneo:8"});
-    EXPECT_EQ(listener.hub.GetSource("FZorvanArchive"), nullptr);
+    EXPECT_EQ(listener.seen, Seen{"Temporaneo:8:0:0"});
+    EXPECT_EQ(listener.hub.GetSource("FSource"), nullptr);
     EXPECT_EQ(RowsInFile("a.qvx"), 1); // nothing saved
 }
 
 TEST_F(ArchiveComponent, AClientThatGoesAwayIsDropped) {
-    auto client = std::make_unique<Listener>("Breve");
-    client->Link(&archive);
-    listener.Link(&archive);
+    auto client = std::make_unique<Recorder>("Breve");
+    client->LinkTo(&archive, archive.GetNotify());
+    listener.LinkTo(&archive, archive.GetNotify());
     client.reset();
     EXPECT_EQ(archive.GetNotify()->GetClient(0), nullptr);
     // The removal is passed on like any other kind.
-    EXPECT_EQ(listener.seen, Seen{"Breve:2048"});
+    EXPECT_EQ(listener.seen, Seen{"Breve:2048:0:0"});
     archive.SetConnected(true); // no archive set: fails, kind 1
-    EXPECT_EQ(listener.seen, (Seen{"Breve:2048", "Archivio:1"}));
+    EXPECT_EQ(listener.seen, (Seen{"Breve:2048:0:0", "Archivio:1:0:0"}));
 }
 
 // --- Received notifications ----------------------------------------------------------
@@ -348,15 +319,15 @@ TEST_F(ArchiveComponent, NotifyMeReactsAndPassesOnEveryKindButConnected) {
         Seen passed; // what the archive's client hears
     };
     const Case cases[] = {
-        {nmDisconnected, true, false, {"Archivio:1", "Fonte:1"}},
-        {nmConnected, false, true, {"Archivio:2"}},
-        {nmReloaded, true, true, {"Fonte:4"}},
-        {nmStructureChanged, true, true, {"Fonte:512"}},
-        {nmReloadRequest, true, true, {"Fonte:1024"}},
-        {nmDataChanged, true, true, {"Fonte:16"}},
-        {nmCursorChanged, false, false, {"Fonte:64"}},
-        {nmSourceDestroyed, true, false, {"Archivio:1", "Fonte:8"}},
-        {nmClientRemoved, true, true, {"Fonte:2048"}},
+        {nmDisconnected, true, false, {"Archivio:1:0:0", "Fonte:1:0:0"}},
+        {nmConnected, false, true, {"Archivio:2:0:0"}},
+        {nmReloaded, true, true, {"Fonte:4:0:0"}},
+        {nmStructureChanged, true, true, {"Fonte:512:0:0"}},
+        {nmReloadRequest, true, true, {"Fonte:1024:0:0"}},
+        {nmDataChanged, true, true, {"Fonte:16:0:0"}},
+        {nmCursorChanged, false, false, {"Fonte:64:0:0"}},
+        {nmSourceDestroyed, true, false, {"Archivio:1:0:0", "Fonte:8:0:0"}},
+        {nmClientRemoved, true, true, {"Fonte:2048:0:0"}},
     };
     WriteArchive("a.qvx", {"Rossi"});
     for (const Case& c : cases) {
@@ -365,12 +336,12 @@ TEST_F(ArchiveComponent, NotifyMeReactsAndPassesOnEveryKindButConnected) {
         component.SetName("Archivio");
         component.SetArchive(clsString(File("a.qvx").c_str()));
         component.SetConnected(c.connectedBefore);
-        Listener source("Fonte");
-        source.Link(&component); // the source is also a client
+        Recorder source("Fonte");
+        source.LinkTo(&component, component.GetNotify()); // the source is also a client
         source.hub.AddClient(&component, kAllKinds);
         component.GetNotify()->SetSource("FZorvanArchive", &source);
-        Listener client("Cliente");
-        client.Link(&component);
+        Recorder client("Cliente");
+        client.LinkTo(&component, component.GetNotify());
         if (c.kind == nmReloaded) WriteArchive("a.qvx", {"Rossi", "Bianchi"});
 
         source.hub.DeliverKind(&component, c.kind);

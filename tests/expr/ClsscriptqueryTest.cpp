@@ -75,6 +75,17 @@ TEST_F(ClsscriptqueryTest, LoopPrintsOneEntryPerRow) {
     EXPECT_EQ(archive.GetRowSetCount(), 19 + 1); // with the system tables
 }
 
+TEST_F(ClsscriptqueryTest, LinesCutFromCrLfOrLfTextsRunAndPrint) {
+    // Cut at CR, a CR LF text leaves a LF at the start of every further line;
+    // cut at LF, it leaves a CR at the end. Either way every line runs.
+    EXPECT_EQ(Run({"query q as 'select * from Units'", "\nloop on q", "\nprint q.Code", "\nnext q",
+                   "\nprint 'end'"}),
+              (Lines{"U1", "U2", "U3", "end"}));
+    EXPECT_EQ(Run({"query q as 'select * from Units'\r", "loop on q\r", "print q.Code\r",
+                   "next q\r", "print 'end'\r\n"}),
+              (Lines{"U1", "U2", "U3", "end"}));
+}
+
 TEST_F(ClsscriptqueryTest, SetAndPrintl) {
     EXPECT_EQ(Run({"set total = 0", "query q as 'select * from Units'", "loop on q",
                    "set total = total+1", "next q", "print 'n='", "printl total"}),

@@ -1,0 +1,111 @@
+// Typed reads through the archive component against the same reads on its
+// engine: 10^6 reads per iteration (int, double and text fields of the current
+// row, by column and by name, cycling over 1000 rows), so the cost of the
+// guards and the virtual calls shows as "vs_engine" on the component's run,
+// its time divided by the engine's (run both halves; the engine's goes first).
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "components/Zorvanarchive.h"
+#include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using quilbase::clsString;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+
+namespace {
+
+constexpr int kRows = 1000;
+constexpr int kReads = 1000000;
+
+double& EngineTime() {
+    static double time = 0;
+    return time;
+}
+
+// An archive file with the table Letture (Codice, Lettura, Nome) of kRows rows.
+const clsString& ArchiveFile() {
+    static const clsString path = [] {
+        const std::string folder = "/tmp/nimbra_component_bench_" + std::to_string(getpid());
+        mkdir(folder.c_str(), 0700);
+        clsArchivio archive;
+        auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
+        zorvan::clsTableInfo def;
+        def.Set(nullptr, "Letture", "Codice,Lettura,Nome", "LFT", "", "", clsString(), false,
+                nullptr, 1, 0, 0, false, 0, clsString(), false, "", "", "", "");
+        table->SetTableInfo(def);
+        for (int r = 0; r < kRows; ++r) {
+            const int at = table->NewRow(false);
+            table->SetIntField(0, r, at);
+            table->SetDoubleField(1, r * 1.25, at);
+            table->SetTextField(2, "contatore", at);
+        }
+        archive.AddNamedRowSet("Letture", table);
+        clsString file((folder + "/letture.qvx").c_str());
+        archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, false, false, false, "");
+        return file;
+    }();
+    return path;
+}
+
+// kReads typed reads through reader (the engine or the component); the sum
+// keeps the reads from being optimised away.
+template <class Reader> double Reads(Reader& reader, int handle) {
+    const clsString nome("Nome");
+    double sum = 0;
+    for (int i = 0; i < kReads; i += 4) {
+        if ((i & 0xFFC) == 0) reader.SqlSetCurrentRow(handle, (i >> 12) % kRows);
+        sum += reader.SqlGetIntFieldByColumn(handle, 0, -1);
+        sum += reader.SqlGetDoubleFieldByColumn(handle, 1, -1);
+        sum += reader.SqlGetTextFieldByColumn(handle, 2, -1).Length();
+        sum += reader.SqlGetTextFieldByName(handle, nome, -1).Length();
+    }
+    return sum;
+}
+
+template <class Reader> double Measure(benchmark::State& state, Reader& reader, int handle) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Reads(reader, handle));
+    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    state.SetItemsProcessed(state.iterations() * kReads);
+    return spent.count() / static_cast<double>(state.iterations());
+}
+
+void BM_TypedReads_Engine(benchmark::State& state) {
+    clsArchivio engine;
+    if (engine.Open(ArchiveFile()) != clsArchivio::kLoadOk) {
+        state.SkipWithError("the archive cannot be loaded");
+        return;
+    }
+    const int handle = engine.SqlQuery("select * from Letture", 2);
+    EngineTime() = Measure(state, engine, handle);
+}
+BENCHMARK(BM_TypedReads_Engine)->Unit(benchmark::kMillisecond);
+
+void BM_TypedReads_Component(benchmark::State& state) {
+    TZorvanArchive component(nullptr);
+    component.SetArchive(ArchiveFile());
+    component.SetConnected(true);
+    if (!component.GetConnected()) {
+        state.SkipWithError("the component cannot connect");
+        return;
+    }
+    // Through a pointer the compiler cannot see through, as callers hold it.
+    TZorvanArchive* archive = &component;
+    benchmark::DoNotOptimize(archive);
+    const int handle = archive->SqlQuery("select * from Letture", "");
+    const double time = Measure(state, *archive, handle);
+    if (EngineTime() > 0) state.counters["vs_engine"] = time / EngineTime();
+}
+BENCHMARK(BM_TypedReads_Component)->Unit(benchmark::kMillisecond);
+
+} // namespace
