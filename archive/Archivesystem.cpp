@@ -111,6 +111,9 @@ const DefaultFolder kDefaultFolders[] = {
 
 void clsArchivio::CreateSystemTables() {
     for (const SystemTable& system : kSystemTables) {
+        // A table the archive already has stays as it is, and a load that
+        // finds every system table leaves the archive unmodified.
+        if (FindRowSet(system.name)) continue;
         const int counter = system.autoIncColumn < 0 ? -1 : 0;
         const clsTableInfo definition(nullptr, system.name, system.fields, system.letters,
                                       system.key, system.order, clsString(), false, nullptr,

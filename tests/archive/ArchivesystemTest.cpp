@@ -202,10 +202,11 @@ TEST(ArchiveSystem, ExistingTablesKeepTheirRowsAndDefinitions) {
     EXPECT_EQ(vars->GetRowCount(), 1);
     EXPECT_EQ(archive.FindRowSet("ZSYSFOLDERS")->GetRowCount(), 6);
 
-    // Creating them again changes nothing but the modified flag.
+    // Creating them again changes nothing, the modified flag included: a
+    // load that finds every system table leaves the archive unmodified.
     archive.ClearModified();
     archive.CreateSystemTables();
-    EXPECT_TRUE(archive.GetModified());
+    EXPECT_FALSE(archive.GetModified());
     EXPECT_EQ(archive.FindRowSet("ZSYSFOLDERS")->GetRowCount(), 6);
     all.Clear(true);
     EXPECT_EQ(archive.ListTables(all, -1, false, false), 19);
