@@ -254,7 +254,9 @@ bool clsArchivio::ReadIncrementalTrailer() {
 }
 
 void clsArchivio::FinishLoad(const clsLoadArchive& options) {
-    (void)options;
+    // The options as the file stored them, in force until the next load.
+    LoadOptions();
+    if (options.createSystemTables) CreateSystemTables();
     UpgradeAfterLoading();
     LoadArraySeparator();
     LoadMacros();
