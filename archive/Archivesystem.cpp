@@ -109,8 +109,9 @@ const DefaultFolder kDefaultFolders[] = {
 
 } // namespace
 
-void clsArchivio::CreateSystemTables() {
+void clsArchivio::CreateSystemTables(const char* only) {
     for (const SystemTable& system : kSystemTables) {
+        if (only && clsString(system.name) != only) continue;
         const int counter = system.autoIncColumn < 0 ? -1 : 0;
         const clsTableInfo definition(nullptr, system.name, system.fields, system.letters,
                                       system.key, system.order, clsString(), false, nullptr,

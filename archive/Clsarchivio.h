@@ -348,9 +348,10 @@ public:
     static constexpr int kApplicationFolder = 3;
     static constexpr int kSystemFolder = 4;
     static constexpr int kCopyFolder = 5;
-    // Creates the system tables that are missing, with their default rows;
-    // an existing table of a system name is left as it is.
-    void CreateSystemTables();
+    // Creates the system tables that are missing (only the one named by
+    // only, when given), with their default rows; an existing table of a
+    // system name is left as it is.
+    void CreateSystemTables(const char* only = nullptr);
     // Fills the owner session's option list from ZSYSOPTIONS, then adds the
     // defaults of FT_FIELD and FT_FIELDS when they are empty.
     void LoadOptions();

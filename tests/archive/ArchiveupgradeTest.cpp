@@ -123,6 +123,19 @@ TEST_F(ArchiveUpgrade, Version37AddsAMissingFlagsFieldOnly) {
     EXPECT_EQ(loaded.FindRowSet("ZSYSFOLDERS")->GetFieldsText().ToStd(), before.ToStd());
 }
 
+TEST_F(ArchiveUpgrade, FilesBeforeVersion36GainTheFilesTableOnly) {
+    ASSERT_EQ(archive.RemoveTable("ZSYSFILES", false), 1);
+    ASSERT_EQ(archive.RemoveTable("ZSYSMODULI", false), 1);
+    ASSERT_EQ(LoadAs(35), clsArchivio::kLoadOk);
+    ASSERT_NE(loaded.FindRowSet("ZSYSFILES"), nullptr);
+    EXPECT_EQ(loaded.FindRowSet("ZSYSFILES")->GetFieldsText().ToStd(),
+              "idFile,Key,Name,Source,Data,Size,UserId,Note");
+    EXPECT_EQ(loaded.FindRowSet("ZSYSFILES")->GetFolder(), clsArchivio::kSystemFolder);
+    EXPECT_EQ(loaded.FindRowSet("ZSYSMODULI"), nullptr);
+    ASSERT_EQ(LoadAs(36), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("ZSYSFILES"), nullptr);
+}
+
 // --- Merging ---------------------------------------------------------------------
 
 TEST(ArchiveMerge, RowsMergeByIdAndMissingTablesAreCreated) {
