@@ -732,6 +732,8 @@ private:
     // The header and the blocks of the open archive file (raises when the
     // file ends early); kLoadOk, kLoadDamaged or kLoadNotArchive.
     int ReadArchiveFile(const clsLoadArchive& options);
+    // LoadArchive without its last guard: may raise.
+    int LoadArchiveFrom(const quilbase::clsString& path, const clsLoadArchive& options);
     // What every load does once the file is read: options, system tables,
     // upgrades, array separator, macros, variables, linked databases.
     void FinishLoad(const clsLoadArchive& options);

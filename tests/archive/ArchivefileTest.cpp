@@ -3,11 +3,13 @@
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Slotarray.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
+#include "tests/support/FailingHeap.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -632,6 +634,29 @@ TEST_F(ArchiveFile, DamagedBytesNeverCrashTheLoad) {
         if (LoadBytes(bytes, Options()) != clsArchivio::kLoadOk)
             ASSERT_TRUE(loaded.GetFileName().IsEmpty()) << "byte " << at;
     }
+}
+
+TEST_F(ArchiveFile, RefusedAllocationsWhileLoadingAnswerAFailure) {
+    FillSmall(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0, false, false, false, ""));
+    const std::string bytes = ReadWholeFile(dir.File("a.qvx"));
+    // Each pass refuses one more of the containers' allocations along the load.
+    bool reachedTheEnd = false;
+    for (int skip = 0; skip < 5000 && !reachedTheEnd; ++skip) {
+        WriteWholeFile(dir.File("in.qvx"), bytes);
+        int code = 0;
+        {
+            testsupport::FailingHeap refuse(skip, 1);
+            code = loaded.LoadArchive(Path("in.qvx"), Options());
+            // The refusal still pending: the load needed fewer allocations.
+            for (int left = 0; left <= skip && !reachedTheEnd; ++left)
+                reachedTheEnd = quilbase::SlotFailureDue();
+        }
+        if (code != clsArchivio::kLoadOk) ASSERT_TRUE(loaded.GetFileName().IsEmpty()) << skip;
+    }
+    EXPECT_TRUE(reachedTheEnd);
+    ASSERT_EQ(loaded.LoadArchive(Path("in.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(Dump(loaded), Dump(archive));
 }
 
 // --- Trailers ----------------------------------------------------------------------
