@@ -29,6 +29,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 namespace quilbase {
@@ -121,15 +122,16 @@ public:
         if (!value || pageSize_ < 1 || position_ == INT_MAX) return -1;
         Page* page = PageOf(position_);
         if (!page) {
+            // The list of pages may refuse to grow as well: the new page
+            // must not outlive that refusal.
+            std::unique_ptr<Page> fresh;
             try {
-                page = new Page(pageSize_);
+                fresh = std::make_unique<Page>(pageSize_);
+                if (pages_.Add(reinterpret_cast<VValue>(fresh.get())) < 0) return -1;
             } catch (const std::bad_alloc&) {
                 return -1;
             }
-            if (pages_.Add(reinterpret_cast<VValue>(page)) < 0) {
-                delete page;
-                return -1;
-            }
+            page = fresh.release();
         }
         *page->SlotAt(position_ % pageSize_) = *value;
         ++position_;

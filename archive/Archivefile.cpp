@@ -133,6 +133,19 @@ int clsArchivio::Open(const clsString& path) {
 int clsArchivio::LoadArchive(const clsString& pathRef, const clsLoadArchive& options) {
     // The path may be the archive's own file name, which is cleared below.
     const clsString path = pathRef;
+    try {
+        return LoadArchiveFrom(path, options);
+    } catch (const std::exception&) {
+        // A refusal outside the reading itself (sessions, the row-set list):
+        // the load failed, and nothing may be saved over the file.
+        file_.Close();
+        corrupted_ = true;
+        fileName_.Clear();
+        return kLoadDamaged;
+    }
+}
+
+int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& options) {
     Reset();
     if (path.IsEmpty()) {
         version_ = kFormatVersion;
@@ -254,6 +267,7 @@ bool clsArchivio::ReadIncrementalTrailer() {
 }
 
 void clsArchivio::FinishLoad(const clsLoadArchive& options) {
+    // The options as the file stored them, in force until the next load.
     LoadOptions();
     if (options.createSystemTables) CreateSystemTables();
     UpgradeAfterLoading();

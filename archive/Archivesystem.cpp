@@ -109,8 +109,9 @@ const DefaultFolder kDefaultFolders[] = {
 
 } // namespace
 
-void clsArchivio::CreateSystemTables() {
+void clsArchivio::CreateSystemTables(const char* only) {
     for (const SystemTable& system : kSystemTables) {
+        if (only && clsString(system.name) != only) continue;
         // A table the archive already has stays as it is, and a load that
         // finds every system table leaves the archive unmodified.
         if (FindRowSet(system.name)) continue;

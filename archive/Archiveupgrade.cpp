@@ -89,7 +89,7 @@ void clsArchivio::UpgradeAfterLoading() {
             add("ZSYSCELLEMODULO", "Pagina", 'L', "");
     }
     if (v < 35) add("ZSYSCELLEMODULO", "Flags", 'L', "");
-    if (v < 36 && !FindRowSet("ZSYSFILES")) CreateSystemTables();
+    if (v < 36) CreateSystemTables("ZSYSFILES");
     if (v < 38) {
         if (!HasField(*this, "ZSYSCELLEMODULO", "Flags")) add("ZSYSCELLEMODULO", "Flags", 'L', "");
         if (!HasField(*this, "ZSYSCELLEMODULO", "Pagina"))

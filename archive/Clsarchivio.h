@@ -354,9 +354,10 @@ public:
     static constexpr int kApplicationFolder = 3;
     static constexpr int kSystemFolder = 4;
     static constexpr int kCopyFolder = 5;
-    // Creates the system tables that are missing, with their default rows;
-    // an existing table of a system name is left as it is.
-    void CreateSystemTables();
+    // Creates the system tables that are missing (only the one named by
+    // only, when given), with their default rows; an existing table of a
+    // system name is left as it is.
+    void CreateSystemTables(const char* only = nullptr);
     // Fills the owner session's option list from ZSYSOPTIONS, then adds the
     // defaults of FT_FIELD and FT_FIELDS when they are empty.
     void LoadOptions();
@@ -737,6 +738,8 @@ private:
     // The header and the blocks of the open archive file (raises when the
     // file ends early); kLoadOk, kLoadDamaged or kLoadNotArchive.
     int ReadArchiveFile(const clsLoadArchive& options);
+    // LoadArchive without its last guard: may raise.
+    int LoadArchiveFrom(const quilbase::clsString& path, const clsLoadArchive& options);
     // What every load does once the file is read: options, system tables,
     // upgrades, array separator, macros, variables, linked databases.
     void FinishLoad(const clsLoadArchive& options);

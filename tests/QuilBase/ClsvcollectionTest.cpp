@@ -327,6 +327,16 @@ TEST(Clstarray, RefusedPagesAndBadPageSizes) {
     }
     EXPECT_EQ(ids.Count(), 0);
     EXPECT_EQ(ids.Add(&v), 0);
+    EXPECT_EQ(ids.Add(&v), 1);
+    {
+        // The page is made, the list of pages cannot grow to hold it: the
+        // page goes again (the leak check sees it) and the answer is -1.
+        FailingHeap heap(1, 1);
+        EXPECT_EQ(ids.Add(&v), -1);
+    }
+    EXPECT_EQ(ids.Count(), 2);
+    EXPECT_EQ(ids.PageOf(2), nullptr);
+    EXPECT_EQ(ids.Add(&v), 2);
     for (int size : {0, -3}) {
         clsTArray<unsigned int> bad(size);
         EXPECT_EQ(bad.Add(&v), -1);

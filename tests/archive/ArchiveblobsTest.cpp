@@ -2,7 +2,6 @@
 #include "QuilBase/Clszorvblob.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
-#include "tests/support/Archives.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
@@ -13,7 +12,6 @@
 
 using quilbase::clsString;
 using quilbase::clsZorvBlob;
-using testsupport::AddTable;
 using testsupport::ReadWholeFile;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
@@ -22,8 +20,9 @@ using zorvan::clsRowSet;
 
 namespace {
 
-clsRowSet* AddBlobTable(clsArchivio& archive) {
-    return AddTable(archive, "ZSYSBLOBS", "idBlob,Type,FileName,CryptCode,BlobID", "LLTLU", 0, 0);
+// The blob table every new archive carries.
+clsRowSet* BlobTable(clsArchivio& archive) {
+    return archive.FindRowSet("ZSYSBLOBS");
 }
 
 clsZorvBlob MakeBlob(std::string_view data, int cryptCode, int id = -1) {
@@ -50,7 +49,7 @@ int LiveRows(const clsRowSet& blobs) {
 class ArchiveBlobsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        blobs = AddBlobTable(archive);
+        blobs = BlobTable(archive);
         ASSERT_NE(blobs, nullptr);
         archive.SetArchiveId(0x1234ABCD);
         archive.SetBlobFolder(dir.Path().c_str());
@@ -151,7 +150,7 @@ TEST_F(ArchiveBlobsTest, DamagedOrMissingSideFiles) {
 
 TEST_F(ArchiveBlobsTest, BlobsOfTwoArchivesInOneFolderNeverMeet) {
     clsArchivio other;
-    ASSERT_NE(AddBlobTable(other), nullptr);
+    ASSERT_NE(BlobTable(other), nullptr);
     other.SetArchiveId(0x0BADF00D);
     other.SetBlobFolder(dir.Path().c_str());
     clsZorvBlob mine = MakeBlob("mio", 0);
@@ -222,6 +221,8 @@ TEST_F(ArchiveBlobsTest, DeletingRemovesFileAndRowOrAnswersFailureKeepingTheRow)
 
 TEST(ArchiveBlobsWithoutTable, EveryOperationAnswersItsEmptyValue) {
     clsArchivio archive;
+    ASSERT_EQ(archive.RemoveTable("ZSYSBLOBS", false), 1);
+    ASSERT_EQ(archive.FindRowSet("ZSYSBLOBS"), nullptr);
     clsZorvBlob blob = MakeBlob("x", 0);
     EXPECT_EQ(archive.SetBlob(blob), 0);
     EXPECT_EQ(archive.GetBlob(1), nullptr);
@@ -250,7 +251,7 @@ public:
 
 TEST(ArchiveBlobHooks, ContentGoesOnlyThroughTheHooks) {
     MemoryArchive archive;
-    ASSERT_NE(AddBlobTable(archive), nullptr);
+    ASSERT_NE(BlobTable(archive), nullptr);
     clsZorvBlob blob = MakeBlob("in memoria", 2);
     const int id = archive.SetBlob(blob);
     ASSERT_GT(id, 0);

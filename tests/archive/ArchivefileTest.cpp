@@ -3,10 +3,13 @@
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Slotarray.h"
 #include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
+#include "tests/support/FailingHeap.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -261,6 +264,47 @@ TEST_F(ArchiveFile, TheArraySeparatorComesFromTheOptions) {
     ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
     ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.GetArraySeparator(), "\n");
+}
+
+TEST_F(ArchiveFile, SystemTablesAreCreatedOnlyWhenTheOptionsAskForThem) {
+    // A file that carries none of them.
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create);
+        Options options;
+        options.createSystemTables = create;
+        ASSERT_EQ(LoadBytes(Frame(1, Block("A")), options), clsArchivio::kLoadOk);
+        EXPECT_NE(loaded.FindRowSet("A"), nullptr);
+        clsStrings names;
+        EXPECT_EQ(loaded.ListTables(names, -1, false, false), create ? 20 : 1);
+        EXPECT_EQ(loaded.FindRowSet("ZSYSBLOBS") != nullptr, create);
+        EXPECT_EQ(loaded.GetFolderId("ZSYSTRASH"), create ? clsArchivio::kTrashFolder : 0);
+    }
+    ASSERT_EQ(loaded.Open(Path("in.qvx")), clsArchivio::kLoadOk);
+    EXPECT_NE(loaded.FindRowSet("ZSYSOPTIONS"), nullptr);
+
+    // System tables the file holds keep their rows.
+    ASSERT_GE(archive.AddFolder("Mia", 40, clsArchivio::kUserFolder), 0);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_EQ(loaded.Open(Path("a.qvx")), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetFolderId("Mia"), 40);
+    EXPECT_EQ(loaded.FindRowSet("ZSYSFOLDERS")->GetRowCount(), 7);
+}
+
+TEST_F(ArchiveFile, TheStoredOptionsAreInForceFromTheLoadToTheNext) {
+    archive.SetOption("UNITS", "mm", false);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    const clsStrings& owner = loaded.GetOwner()->GetOptions();
+    EXPECT_EQ(owner.ValueOf("UNITS").ToStd(), "mm");
+    EXPECT_EQ(owner.ValueOf("BACKUP_ON_SAVING").ToStd(), "true");
+    EXPECT_EQ(loaded.GetOption("FT_FIELDS").ToStd(), "Valore,NuovoValore");
+
+    // A change goes to the table; the loaded value answers until the next load.
+    loaded.SetOption("UNITS", "cm", false);
+    EXPECT_EQ(loaded.GetOption("UNITS").ToStd(), "mm");
+    ASSERT_TRUE(loaded.SaveAs("", 0, 0, false, false, false, ""));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.GetOption("UNITS").ToStd(), "cm");
 }
 
 // --- Forms of a save ---------------------------------------------------------------
@@ -590,6 +634,29 @@ TEST_F(ArchiveFile, DamagedBytesNeverCrashTheLoad) {
         if (LoadBytes(bytes, Options()) != clsArchivio::kLoadOk)
             ASSERT_TRUE(loaded.GetFileName().IsEmpty()) << "byte " << at;
     }
+}
+
+TEST_F(ArchiveFile, RefusedAllocationsWhileLoadingAnswerAFailure) {
+    FillSmall(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0, false, false, false, ""));
+    const std::string bytes = ReadWholeFile(dir.File("a.qvx"));
+    // Each pass refuses one more of the containers' allocations along the load.
+    bool reachedTheEnd = false;
+    for (int skip = 0; skip < 5000 && !reachedTheEnd; ++skip) {
+        WriteWholeFile(dir.File("in.qvx"), bytes);
+        int code = 0;
+        {
+            testsupport::FailingHeap refuse(skip, 1);
+            code = loaded.LoadArchive(Path("in.qvx"), Options());
+            // The refusal still pending: the load needed fewer allocations.
+            for (int left = 0; left <= skip && !reachedTheEnd; ++left)
+                reachedTheEnd = quilbase::SlotFailureDue();
+        }
+        if (code != clsArchivio::kLoadOk) ASSERT_TRUE(loaded.GetFileName().IsEmpty()) << skip;
+    }
+    EXPECT_TRUE(reachedTheEnd);
+    ASSERT_EQ(loaded.LoadArchive(Path("in.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(Dump(loaded), Dump(archive));
 }
 
 // --- Trailers ----------------------------------------------------------------------

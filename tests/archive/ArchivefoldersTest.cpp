@@ -1,4 +1,5 @@
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using quilbase::clsStrings;
 using testsupport::AddTable;
 using testsupport::AddValues;
 using zorvan::clsArchivio;
@@ -13,17 +15,18 @@ using zorvan::clsRowSet;
 
 namespace {
 
-// A folder table with A (1) in the root, B (3) under A, and two folders
-// (8, 9) that are each other's parent.
+// The archive's folder table with, beside its default folders, A (11) in
+// the root, B (13) under A, and two folders (18, 19) that are each other's
+// parent.
 class ArchiveFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folders = AddTable(archive, "ZSYSFOLDERS", "Code,Name,Parent,Type", "LTLL");
+        folders = archive.FindRowSet("ZSYSFOLDERS");
         ASSERT_NE(folders, nullptr);
-        AddValues(*folders, {"1", "A", "0", "0"});
-        AddValues(*folders, {"3", "B", "1", "0"});
-        AddValues(*folders, {"8", "Giro", "9", "0"});
-        AddValues(*folders, {"9", "Tondo", "8", "0"});
+        AddValues(*folders, {"11", "A", "0", "0"});
+        AddValues(*folders, {"13", "B", "11", "0"});
+        AddValues(*folders, {"18", "Giro", "19", "0"});
+        AddValues(*folders, {"19", "Tondo", "18", "0"});
     }
 
     clsRowSet* Table(const char* name, int folder) {
@@ -41,16 +44,18 @@ protected:
 } // namespace
 
 TEST_F(ArchiveFoldersTest, TablePathRunsFromTheRootDownAndIsEmptyWhereThereIsNone) {
-    ASSERT_NE(Table("InB", 3), nullptr);
-    ASSERT_NE(Table("InA", 1), nullptr);
+    ASSERT_NE(Table("InB", 13), nullptr);
+    ASSERT_NE(Table("InA", 11), nullptr);
     ASSERT_NE(Table("InRoot", 0), nullptr);
-    ASSERT_NE(Table("Orphan", 5), nullptr);
-    ASSERT_NE(Table("InCycle", 8), nullptr);
+    ASSERT_NE(Table("Orphan", 15), nullptr);
+    ASSERT_NE(Table("InCycle", 18), nullptr);
+    ASSERT_NE(Table("InDefault", clsArchivio::kTrashFolder), nullptr);
     const int handles = archive.GetRowSetCount();
     EXPECT_EQ(Path("InB"), "A.B");
     EXPECT_EQ(Path("ina"), "A");
     EXPECT_EQ(Path("InRoot"), "");
     EXPECT_EQ(Path("Orphan"), "");
+    EXPECT_EQ(Path("InDefault"), "Tables.System.ZSYSTRASH");
     EXPECT_EQ(Path("Nessuna"), "");
     // Parents that lead back to themselves end the walk with no path.
     EXPECT_EQ(Path("InCycle"), "");
@@ -59,6 +64,8 @@ TEST_F(ArchiveFoldersTest, TablePathRunsFromTheRootDownAndIsEmptyWhereThereIsNon
 
 TEST_F(ArchiveFoldersTest, TablePathIsEmptyWithoutAFolderTable) {
     clsArchivio bare;
+    ASSERT_EQ(bare.RemoveTable("ZSYSFOLDERS", false), 1);
+    ASSERT_EQ(bare.FindRowSet("ZSYSFOLDERS"), nullptr);
     clsRowSet* table = AddTable(bare, "T", "X", "L");
     ASSERT_NE(table, nullptr);
     table->SetFolder(3);
@@ -66,10 +73,10 @@ TEST_F(ArchiveFoldersTest, TablePathIsEmptyWithoutAFolderTable) {
 }
 
 TEST_F(ArchiveFoldersTest, MovingATableUsesTheFolderByNameAndTheRootForUnknownNames) {
-    clsRowSet* table = Table("T", 1);
+    clsRowSet* table = Table("T", 11);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(archive.MoveTable("T", "b"), 1);
-    EXPECT_EQ(table->GetFolder(), 3);
+    EXPECT_EQ(table->GetFolder(), 13);
     EXPECT_EQ(Path("T"), "A.B");
     EXPECT_EQ(archive.MoveTable("T", "Nessuna"), 1);
     EXPECT_EQ(table->GetFolder(), 0);
@@ -77,14 +84,14 @@ TEST_F(ArchiveFoldersTest, MovingATableUsesTheFolderByNameAndTheRootForUnknownNa
 }
 
 TEST_F(ArchiveFoldersTest, MovingAFolderMovesEveryOwnerTableInIt) {
-    clsRowSet* one = Table("Uno", 1);
-    clsRowSet* two = Table("Due", 1);
-    clsRowSet* other = Table("Tre", 3);
+    clsRowSet* one = Table("Uno", 11);
+    clsRowSet* two = Table("Due", 11);
+    clsRowSet* other = Table("Tre", 13);
     ASSERT_TRUE(one && two && other);
     EXPECT_EQ(archive.MoveTables("A", "B"), 2);
-    EXPECT_EQ(one->GetFolder(), 3);
-    EXPECT_EQ(two->GetFolder(), 3);
-    EXPECT_EQ(other->GetFolder(), 3);
+    EXPECT_EQ(one->GetFolder(), 13);
+    EXPECT_EQ(two->GetFolder(), 13);
+    EXPECT_EQ(other->GetFolder(), 13);
     EXPECT_EQ(archive.MoveTables("A", "B"), 0);
     // Two names without rows are both the root: nothing moves.
     EXPECT_EQ(archive.MoveTables("Nessuna", "Altra"), 0);
@@ -92,9 +99,17 @@ TEST_F(ArchiveFoldersTest, MovingAFolderMovesEveryOwnerTableInIt) {
 
 TEST(ArchiveTrashRenumbering, NeedsRowSets) {
     clsArchivio archive;
+    clsStrings tables;
+    archive.ListTables(tables, -1, false, false);
+    for (int i = 0; i < tables.Count(); ++i)
+        ASSERT_EQ(archive.RemoveTable(tables.ValueAt(i), false), 1);
+    for (int slot = 0; slot < archive.GetRowSetCount(); ++slot)
+        ASSERT_EQ(archive.GetQueryRowSet(slot), nullptr) << slot;
     EXPECT_FALSE(archive.RenumberTrashFolder());
 }
 
+// The default folders hold codes 1 to 6 (6 the trash, under 4); a folder 7
+// under 6 and a table in each of the folders 1 to 7 come on top.
 TEST(ArchiveTrashRenumbering, FolderSixMovesToACodeNoTableAndNoFolderRowUses) {
     struct Case {
         const char* name;
@@ -103,13 +118,13 @@ TEST(ArchiveTrashRenumbering, FolderSixMovesToACodeNoTableAndNoFolderRowUses) {
     };
     for (const Case& c : {Case{"tables only", false, 8}, Case{"spare folder row", true, 13}}) {
         clsArchivio archive;
-        clsRowSet* folders = AddTable(archive, "ZSYSFOLDERS", "Code,Name,Parent,Type", "LTLL");
+        clsRowSet* folders = archive.FindRowSet("ZSYSFOLDERS");
         ASSERT_NE(folders, nullptr);
+        const int trashRow = folders->FindRowByIntName("Code", 6, false, false);
+        ASSERT_GE(trashRow, 0) << c.name;
+        const int sevenRow = AddValues(*folders, {"7", "F7", "6", "0"});
         for (int code = 1; code <= 7; ++code) {
-            const std::string text = std::to_string(code);
-            const char* parent = code == 7 ? "6" : "0";
-            AddValues(*folders, {text.c_str(), ("F" + text).c_str(), parent, "0"});
-            clsRowSet* table = AddTable(archive, ("T" + text).c_str(), "X", "L");
+            clsRowSet* table = AddTable(archive, ("T" + std::to_string(code)).c_str(), "X", "L");
             ASSERT_NE(table, nullptr);
             table->SetFolder(code);
         }
@@ -121,9 +136,10 @@ TEST(ArchiveTrashRenumbering, FolderSixMovesToACodeNoTableAndNoFolderRowUses) {
         EXPECT_EQ(archive.FindRowSet("T6")->GetFolder(), c.expected) << c.name;
         EXPECT_EQ(archive.FindRowSet("T7")->GetFolder(), 7) << c.name;
         // The folder row of code 6 and the parent of folder 7 follow it.
-        EXPECT_EQ(folders->GetIntField(0, 5, 0), c.expected) << c.name;
-        EXPECT_EQ(folders->GetIntField(2, 6, 0), c.expected) << c.name;
-        EXPECT_EQ(std::string(archive.GetTablePath("T7").c_str()), "F6.F7") << c.name;
+        EXPECT_EQ(folders->GetIntFieldByName("Code", trashRow), c.expected) << c.name;
+        EXPECT_EQ(folders->GetIntFieldByName("Parent", sevenRow), c.expected) << c.name;
+        EXPECT_EQ(std::string(archive.GetTablePath("T7").c_str()), "Tables.System.ZSYSTRASH.F7")
+            << c.name;
         EXPECT_EQ(folders->FindRowByIntName("Code", 6, false, false), -2) << c.name;
     }
 }

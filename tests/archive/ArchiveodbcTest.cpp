@@ -3,7 +3,6 @@
 #include "archive/Kvodbc.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
-#include "tests/support/Archives.h"
 #include "tests/support/Odbc.h"
 #include "tests/support/TempDir.h"
 
@@ -23,11 +22,6 @@ protected:
         if (driver_.empty())
             GTEST_SKIP() << "the SQLite ODBC driver (Debian libsqliteodbc) is not installed";
         links_ = archive_.FindRowSet("ZSYSODBC");
-        if (!links_)
-            links_ = testsupport::AddTable(
-                archive_, "ZSYSODBC",
-                "idODBC,Name,Driver,Server,Options,DSN,User,Password,Database,Status",
-                "LTTTTTTTTL");
         ASSERT_NE(links_, nullptr);
     }
 
@@ -100,4 +94,55 @@ TEST_F(ArchiveOdbcTest, ASelectOnALinkedTableReadsTheDatabase) {
 
     // A statement the database refuses fails the select.
     EXPECT_EQ(archive_.SqlQuery("select Nome from Misure where Nessuno>1", 0), -1);
+}
+
+// Every load links the databases its ZSYSODBC names; statements on a linked
+// table then go to the database, which answers for them.
+TEST_F(ArchiveOdbcTest, ALoadedArchiveWritesToItsLinkedDatabaseAndReportsRefusals) {
+    const int link = AddLink("Dati", driver_);
+    ASSERT_TRUE(archive_.LinkODBC());
+    ASSERT_TRUE(
+        archive_.FindOdbcDatabase("Dati")->Execute("create table Misure(Id int, Nome text)", true));
+    links_->SetIntFieldByName("Status", 0, link);
+    auto* linked = new clsRowSet(&archive_, clsRowSet::kKindTable);
+    zorvan::clsTableInfo def;
+    def.Set(nullptr, "Misure", "Id,Nome", "LT", "", "", quilbase::clsString(), false, nullptr, 1,
+            -1, 0, false, 0, "Dati", false, "", "", "", "");
+    ASSERT_TRUE(linked->SetTableInfo(def));
+    ASSERT_GE(archive_.AddNamedRowSet("Misure", linked), 0);
+    const std::string path = dir_.File("a.qvx");
+    ASSERT_TRUE(archive_.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+
+    clsArchivio loaded;
+    ASSERT_EQ(loaded.LoadArchive(path.c_str(), clsArchivio::clsLoadArchive()),
+              clsArchivio::kLoadOk);
+    ASSERT_NE(loaded.FindOdbcDatabase("Dati"), nullptr);
+    clsRowSet* status = loaded.FindRowSet("ZSYSODBC");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetIntFieldByName("Status", 0), 1);
+    clsRowSet* table = loaded.FindRowSet("Misure");
+    ASSERT_NE(table, nullptr);
+
+    for (const char* statement :
+         {"insert into Misure(Id,Nome) values(1,'uno')",
+          "insert into Misure(Id,Nome) values(2,'due')",
+          "insert into Misure(Id,Nome) values(3,'tre')", "update Misure set Nome='UNO' where Id=1",
+          "delete from Misure where Id=2"})
+        EXPECT_TRUE(loaded.SqlExecute(statement, 0)) << statement;
+    EXPECT_EQ(table->GetRowCount(), 0); // the rows live in the database
+
+    const int h = loaded.SqlQuery("select Id,Nome from Misure order by Id", 0);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(loaded.SqlGetRowCount(h), 2);
+    EXPECT_EQ(loaded.SqlGetTextFieldByColumnRow(h, 0, 1).ToStd(), "UNO");
+    EXPECT_EQ(loaded.SqlGetTextFieldByColumnRow(h, 1, 0).ToStd(), "3");
+    EXPECT_EQ(loaded.SqlGetTextFieldByColumnRow(h, 1, 1).ToStd(), "tre");
+    loaded.SqlClose(h);
+
+    // What the database refuses fails, and changes nothing there.
+    for (const char* statement :
+         {"insert into Misure(Nessuno) values(1)", "update Misure set Nessuno=1",
+          "delete from Misure where Nessuno=2", "select Nessuno from Misure"})
+        EXPECT_FALSE(loaded.SqlExecute(statement, 0)) << statement;
+    EXPECT_EQ(loaded.SqlExecuteCount("select * from Misure"), 2);
 }

@@ -43,6 +43,8 @@ protected:
         AddValues(*voci, {"O'Neil", "2023", ""});
         AddValues(*voci, {"Rossi", "2024", ""});
         archive.ClearModified();
+        // The system tables of a new archive come before the two tables.
+        slots = archive.GetRowSetCount();
     }
 
     std::string Note(int row) const { return voci->GetTextField(2, row, 0).c_str(); }
@@ -50,6 +52,7 @@ protected:
     clsArchivio archive;
     clsRowSet* fasce = nullptr;
     clsRowSet* voci = nullptr;
+    int slots = 0;
 };
 
 clsCStrings Keys(std::initializer_list<const char*> values) {
@@ -180,7 +183,7 @@ TEST_F(ArchiveRowsTest, EveryForwarderWithoutARowSetAnswersItsFixedValueAndChang
     quilbase::clsCollection<clsStrings, clsString> records(true);
     EXPECT_EQ(archive.SqlGetRecords(closed, "Da", records), 0);
     EXPECT_FALSE(archive.GetModified());
-    EXPECT_EQ(archive.GetRowSetCount(), 2);
+    EXPECT_EQ(archive.GetRowSetCount(), slots);
 }
 
 TEST_F(ArchiveRowsTest, ForwardersReachTheTableThroughAQueryHandle) {
@@ -313,9 +316,8 @@ TEST_F(ArchiveRowsTest, JoinAnswersTheHandleOrClosesTheResult) {
     EXPECT_EQ(archive.SqlJoin("", 3, "*", "Nessuno", "A", "Fasce", h), -1);
     // The failed join closed the handle the caller passed.
     EXPECT_EQ(archive.SqlGetColCount(h), -1);
-    EXPECT_EQ(archive.GetRowSetCount(), 2);
+    EXPECT_EQ(archive.GetRowSetCount(), slots);
 
-    const int slots = archive.GetRowSetCount();
     EXPECT_EQ(archive.SqlJoin("Unione", 3, "*", "Nessuno", "Da", "Fasce", -1), -1);
     EXPECT_EQ(archive.FindRowSet("Unione"), nullptr);
     EXPECT_EQ(archive.GetRowSetCount(), slots);

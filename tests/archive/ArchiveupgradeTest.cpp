@@ -123,6 +123,19 @@ TEST_F(ArchiveUpgrade, Version37AddsAMissingFlagsFieldOnly) {
     EXPECT_EQ(loaded.FindRowSet("ZSYSFOLDERS")->GetFieldsText().ToStd(), before.ToStd());
 }
 
+TEST_F(ArchiveUpgrade, FilesBeforeVersion36GainTheFilesTableOnly) {
+    ASSERT_EQ(archive.RemoveTable("ZSYSFILES", false), 1);
+    ASSERT_EQ(archive.RemoveTable("ZSYSMODULI", false), 1);
+    ASSERT_EQ(LoadAs(35), clsArchivio::kLoadOk);
+    ASSERT_NE(loaded.FindRowSet("ZSYSFILES"), nullptr);
+    EXPECT_EQ(loaded.FindRowSet("ZSYSFILES")->GetFieldsText().ToStd(),
+              "idFile,Key,Name,Source,Data,Size,UserId,Note");
+    EXPECT_EQ(loaded.FindRowSet("ZSYSFILES")->GetFolder(), clsArchivio::kSystemFolder);
+    EXPECT_EQ(loaded.FindRowSet("ZSYSMODULI"), nullptr);
+    ASSERT_EQ(LoadAs(36), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("ZSYSFILES"), nullptr);
+}
+
 // --- Merging ---------------------------------------------------------------------
 
 TEST(ArchiveMerge, RowsMergeByIdAndMissingTablesAreCreated) {
@@ -167,7 +180,19 @@ TEST(ArchiveMerge, RowsMergeByIdAndMissingTablesAreCreated) {
     EXPECT_EQ(picky.FindRowSet("Voci"), nullptr);
     EXPECT_NE(picky.FindRowSet("Extra"), nullptr);
 
-    EXPECT_FALSE(picky.MergeArchive(dir.File("missing.qvx").c_str(), ""));
+    // Files that do not load whole change nothing.
+    const std::string whole = ReadWholeFile(dir.File("other.qvx"));
+    WriteWholeFile(dir.File("text.qvx"), "Voci;loro uno\r\n");
+    WriteWholeFile(dir.File("cut.qvx"), whole.substr(0, whole.size() / 2));
+    for (const char* name : {"missing.qvx", "text.qvx", "cut.qvx"}) {
+        clsArchivio target;
+        ASSERT_NE(AddTable(target, "Voci", "Nome,Prezzo", "TF"), nullptr);
+        target.ClearModified();
+        EXPECT_FALSE(target.MergeArchive(dir.File(name).c_str(), "")) << name;
+        EXPECT_EQ(target.FindRowSet("Voci")->GetRowCount(), 0) << name;
+        EXPECT_EQ(target.FindRowSet("Extra"), nullptr) << name;
+        EXPECT_FALSE(target.GetModified()) << name;
+    }
 }
 
 TEST(ArchiveMerge, DeletedTablesApplyOnlyBetweenCopiesOfOneArchive) {
@@ -180,7 +205,8 @@ TEST(ArchiveMerge, DeletedTablesApplyOnlyBetweenCopiesOfOneArchive) {
     // Two copies read from one file give their tables the same ids.
     clsArchivio first;
     clsArchivio second;
-    for (clsArchivio* copy : {&first, &second})
+    clsArchivio third;
+    for (clsArchivio* copy : {&first, &second, &third})
         ASSERT_EQ(copy->LoadArchive(dir.File("a.qvx").c_str(), clsArchivio::clsLoadArchive()),
                   clsArchivio::kLoadOk);
     ASSERT_EQ(first.GetTableId("Via"), second.GetTableId("Via"));
@@ -193,4 +219,7 @@ TEST(ArchiveMerge, DeletedTablesApplyOnlyBetweenCopiesOfOneArchive) {
     EXPECT_NE(stranger.FindRowSet("Via"), nullptr);
     ASSERT_TRUE(second.MergeArchive(dir.File("b.qvx").c_str(), ""));
     EXPECT_EQ(second.FindRowSet("Via"), nullptr);
+    // A table list limits the tables merged, not the removals.
+    ASSERT_TRUE(third.MergeArchive(dir.File("b.qvx").c_str(), "Nessuna"));
+    EXPECT_EQ(third.FindRowSet("Via"), nullptr);
 }
