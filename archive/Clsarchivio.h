@@ -42,6 +42,9 @@
 #include "QuilBase/Clsvcollection.h"
 #include "QuilBase/Clszorvblob.h"
 #include "archive/Clsuser.h"
+// Complete here: the row-set list deletes its tables in every unit that
+// includes this header.
+#include "table/Clsrowset.h"
 
 #include <cstdint>
 #include <memory>

@@ -326,7 +326,9 @@ TEST_F(ArchiveFile, APartialSaveGoesByFolder) {
         SCOPED_TRACE(c.table);
         const clsRowSet* table = loaded.FindRowSet(c.table);
         ASSERT_EQ(table != nullptr, c.present);
-        if (table) EXPECT_EQ(table->GetRowCount(), c.rows);
+        if (table) {
+            EXPECT_EQ(table->GetRowCount(), c.rows);
+        }
     }
 }
 
@@ -631,8 +633,9 @@ TEST_F(ArchiveFile, DamagedBytesNeverCrashTheLoad) {
     for (std::size_t at = 0; at < whole.size(); ++at) {
         std::string bytes = whole;
         bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
-        if (LoadBytes(bytes, Options()) != clsArchivio::kLoadOk)
+        if (LoadBytes(bytes, Options()) != clsArchivio::kLoadOk) {
             ASSERT_TRUE(loaded.GetFileName().IsEmpty()) << "byte " << at;
+        }
     }
 }
 
@@ -652,7 +655,9 @@ TEST_F(ArchiveFile, RefusedAllocationsWhileLoadingAnswerAFailure) {
             for (int left = 0; left <= skip && !reachedTheEnd; ++left)
                 reachedTheEnd = quilbase::SlotFailureDue();
         }
-        if (code != clsArchivio::kLoadOk) ASSERT_TRUE(loaded.GetFileName().IsEmpty()) << skip;
+        if (code != clsArchivio::kLoadOk) {
+            ASSERT_TRUE(loaded.GetFileName().IsEmpty()) << skip;
+        }
     }
     EXPECT_TRUE(reachedTheEnd);
     ASSERT_EQ(loaded.LoadArchive(Path("in.qvx"), Options()), clsArchivio::kLoadOk);
@@ -738,7 +743,9 @@ TEST_F(ArchiveFile, OlderVersionsLoadTheSameTables) {
         EXPECT_EQ(loaded.GetVersion(), version);
         // Before 32 the upgrade steps change the system tables (tested on
         // their own); the tables read stay the same.
-        if (version >= 32) EXPECT_EQ(Dump(loaded), expected);
+        if (version >= 32) {
+            EXPECT_EQ(Dump(loaded), expected);
+        }
         EXPECT_NE(loaded.FindRowSet("Radice"), nullptr);
         EXPECT_EQ(quilbase::OlderDateForm(), version < 26);
     }

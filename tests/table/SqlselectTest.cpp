@@ -128,7 +128,9 @@ TEST_F(SqlSelectTest, GoldenStatements) {
     for (const Case& c : cases) {
         clsSqlRowSet rs(&archive);
         EXPECT_EQ(rs.Execute(c.statement, 0, false), c.count) << c.statement;
-        if (c.count >= 0) EXPECT_EQ(Column(rs), c.first) << c.statement;
+        if (c.count >= 0) {
+            EXPECT_EQ(Column(rs), c.first) << c.statement;
+        }
     }
 }
 

@@ -228,7 +228,9 @@ TEST_F(TableBlockTest, DamagedBlocksFailCleanly) {
         clsRowSet part(&archive, clsRowSet::kKindTable);
         const int code = Read(part, whole.substr(0, n), 0x1234, kVersion);
         EXPECT_NE(code, clsRowSet::kBeginMarker) << n;
-        if (n > 0) EXPECT_TRUE(part.IsDamaged()) << n;
+        if (n > 0) {
+            EXPECT_TRUE(part.IsDamaged()) << n;
+        }
     }
 
     struct Case {

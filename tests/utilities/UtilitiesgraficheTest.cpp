@@ -555,7 +555,9 @@ TEST(Utilitiesgrafiche, FrameFontStyleBits) {
         const TFontStyles s = FrameFontStyle(c.bits);
         EXPECT_TRUE(s.Contains(c.style)) << c.bits;
         for (const Case& other : cases)
-            if (other.bits != c.bits) EXPECT_FALSE(s.Contains(other.style));
+            if (other.bits != c.bits) {
+                EXPECT_FALSE(s.Contains(other.style));
+            }
     }
 }
 
