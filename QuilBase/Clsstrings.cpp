@@ -1,5 +1,6 @@
 #include "QuilBase/Clsstrings.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscstrings.h"
 #include "platform/win/Winpath.h"
 
@@ -400,13 +401,25 @@ clsString ReplaceFromCollection(const clsString& text, const clsStrings& pairs) 
     return result;
 }
 
+namespace {
+
+bool IsWordChar(char c) {
+    return IsAsciiAlnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+} // namespace
+
 int SplitByKeywords(const clsString& text, const clsCStrings& keywords, clsStrings& result) {
     int start = 0;
     const clsString* pending = nullptr;
     for (int k = 0; k < keywords.Count(); ++k) {
         const clsString* keyword = keywords.Get(k);
         if (!keyword) continue;
-        const int at = text.Find(*keyword, start, '\'', '"', false, false);
+        int at = text.Find(*keyword, start, '\'', '"', false, false);
+        // A keyword that begins with a letter starts a word: "set " inside
+        // "Asset set" or "from " inside "Datafrom from" is part of a name.
+        while (at > 0 && IsWordChar((*keyword)[0]) && IsWordChar(text[at - 1]))
+            at = text.Find(*keyword, at + 1, '\'', '"', false, false);
         if (at < 0) continue;
         if (pending) result.Put(*pending, SubString(text, start, at - start), false, false);
         pending = keyword;

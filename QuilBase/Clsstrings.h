@@ -168,7 +168,8 @@ public:
 clsString ReplaceFromCollection(const clsString& text, const clsStrings& pairs);
 
 // Cuts text at keywords searched in list order, each after the end of the
-// previous one found, ignoring case and outside single and double quotes. The
+// previous one found, ignoring case and outside single and double quotes; a
+// keyword that begins with a letter is found only at the start of a word. The
 // text after each keyword found, up to the next one found (or the end), is
 // appended to result under that keyword; text before the first one is ignored.
 // Answers result's count.

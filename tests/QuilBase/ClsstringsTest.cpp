@@ -419,6 +419,11 @@ TEST(Clsstrings, SplitByKeywordsCutsClauses) {
         // Each keyword is searched after the previous one found.
         {"from t select a", {{"select ", "a"}}},
         {"nothing here", {}},
+        // A keyword inside a name is part of the name.
+        {"select Datafrom from Asset where Somewhere=1",
+         {{"select ", "Datafrom "}, {"from ", "Asset "}, {"where ", "Somewhere=1"}}},
+        {"select a from T_from where x_where=1",
+         {{"select ", "a "}, {"from ", "T_from "}, {"where ", "x_where=1"}}},
     };
     for (const auto& c : cases) {
         clsStrings result;

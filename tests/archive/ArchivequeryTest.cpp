@@ -315,3 +315,13 @@ TEST_F(ArchiveQueryTest, AResultStartsOnItsFirstRow) {
     const int none = archive.SqlQuery("select Nome from Persone where Eta>99", 0);
     EXPECT_TRUE(archive.SqlEof(none));
 }
+
+TEST_F(ArchiveQueryTest, NamesThatEndInAKeywordStayNames) {
+    ASSERT_NE(AddTable(archive, "Asset", "Datafrom,Somewhere", "TL"), nullptr);
+    EXPECT_TRUE(archive.SqlExecute("insert into Asset(Datafrom,Somewhere) values('x',1)", false));
+    EXPECT_TRUE(archive.SqlExecute("update Asset set Somewhere=2 where Datafrom='x'", false));
+    EXPECT_EQ(archive.QueryInt("select Somewhere from Asset where Datafrom='x'", -1), 2);
+    EXPECT_EQ(archive.QueryStr("select Datafrom from Asset where Somewhere=2", "").ToStd(), "x");
+    EXPECT_TRUE(archive.SqlExecute("delete from Asset where Somewhere=2", false));
+    EXPECT_EQ(archive.QueryInt("select Somewhere from Asset where Datafrom='x'", -1), 0);
+}
