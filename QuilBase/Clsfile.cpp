@@ -243,21 +243,21 @@ std::int64_t clsFile::Remaining(std::int64_t wanted) {
 }
 
 bool clsFile::PutChar(int c) {
-    return handle_ && std::fputc(c, handle_) != EOF;
+    return handle_ && fputc_unlocked(c, handle_) != EOF;
 }
 
 int clsFile::GetChar() {
-    return handle_ ? std::fgetc(handle_) : -1;
+    return handle_ ? getc_unlocked(handle_) : -1;
 }
 
 int clsFile::Read(void* buffer, int n) {
     if (!handle_ || !buffer || n <= 0) return 0;
-    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(n), handle_));
+    return static_cast<int>(fread_unlocked(buffer, 1, static_cast<std::size_t>(n), handle_));
 }
 
 bool clsFile::WriteBytes(const void* buffer, int n) {
     if (!handle_ || !buffer || n <= 0) return false;
-    return std::fwrite(buffer, static_cast<std::size_t>(n), 1, handle_) == 1;
+    return fwrite_unlocked(buffer, static_cast<std::size_t>(n), 1, handle_) == 1;
 }
 
 bool clsFile::WriteText(const clsString& text) {
@@ -282,7 +282,7 @@ bool clsFile::ReadVarInt(int& value) {
     std::uint32_t sum = 0;
     int shift = 0;
     for (;;) {
-        int c = std::fgetc(handle_);
+        int c = getc_unlocked(handle_);
         if (c == EOF) return false;
         if (shift < 32) {
             sum |= static_cast<std::uint32_t>(c & 0x7F) << shift;
