@@ -9,6 +9,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <new>
 
 namespace quilbase {
 
@@ -56,6 +57,28 @@ VarIntRead DecodeVarUInt(const unsigned char* bytes, int pos, int length) {
 constexpr int kFirstChunk = 64 * 1024;
 
 std::atomic<bool> gOlderDateForm{false};
+
+// The bytes of one record on their way to the file: on the stack for the
+// usual small record, on the heap (null when refused) for a long one.
+class RecordBuffer {
+public:
+    explicit RecordBuffer(int size) {
+        if (size > kInline) {
+            heap_ = new (std::nothrow) unsigned char[static_cast<std::size_t>(size)];
+            data_ = heap_;
+        }
+    }
+    RecordBuffer(const RecordBuffer&) = delete;
+    RecordBuffer& operator=(const RecordBuffer&) = delete;
+    ~RecordBuffer() { delete[] heap_; }
+    unsigned char* Data() { return data_; }
+
+private:
+    static constexpr int kInline = 256;
+    unsigned char inline_[kInline];
+    unsigned char* heap_ = nullptr;
+    unsigned char* data_ = inline_;
+};
 
 } // namespace
 
@@ -220,21 +243,21 @@ std::int64_t clsFile::Remaining(std::int64_t wanted) {
 }
 
 bool clsFile::PutChar(int c) {
-    return handle_ && std::fputc(c, handle_) != EOF;
+    return handle_ && fputc_unlocked(c, handle_) != EOF;
 }
 
 int clsFile::GetChar() {
-    return handle_ ? std::fgetc(handle_) : -1;
+    return handle_ ? getc_unlocked(handle_) : -1;
 }
 
 int clsFile::Read(void* buffer, int n) {
     if (!handle_ || !buffer || n <= 0) return 0;
-    return static_cast<int>(std::fread(buffer, 1, static_cast<std::size_t>(n), handle_));
+    return static_cast<int>(fread_unlocked(buffer, 1, static_cast<std::size_t>(n), handle_));
 }
 
 bool clsFile::WriteBytes(const void* buffer, int n) {
     if (!handle_ || !buffer || n <= 0) return false;
-    return std::fwrite(buffer, static_cast<std::size_t>(n), 1, handle_) == 1;
+    return fwrite_unlocked(buffer, static_cast<std::size_t>(n), 1, handle_) == 1;
 }
 
 bool clsFile::WriteText(const clsString& text) {
@@ -259,7 +282,7 @@ bool clsFile::ReadVarInt(int& value) {
     std::uint32_t sum = 0;
     int shift = 0;
     for (;;) {
-        int c = std::fgetc(handle_);
+        int c = getc_unlocked(handle_);
         if (c == EOF) return false;
         if (shift < 32) {
             sum |= static_cast<std::uint32_t>(c & 0x7F) << shift;
@@ -292,10 +315,11 @@ bool clsFile::ReadKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffe
 bool clsFile::WriteKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer,
                          int width) {
     if (!buffer || width <= 0) return false;
-    clsString bytes;
-    bytes.SetBytes(buffer, width);
-    ScrambleBytes(ScrambleKey(keyLow, keyHigh), bytes.Buffer(), width);
-    return WriteBytes(bytes.c_str(), width);
+    RecordBuffer bytes(width);
+    if (!bytes.Data()) return false;
+    std::memcpy(bytes.Data(), buffer, static_cast<std::size_t>(width));
+    ScrambleBytes(ScrambleKey(keyLow, keyHigh), bytes.Data(), width);
+    return WriteBytes(bytes.Data(), width);
 }
 
 bool clsFile::ReadInt(std::uint32_t keyLow, std::uint32_t keyHigh, int& out) {
@@ -313,12 +337,17 @@ bool clsFile::ReadString(std::uint32_t keyLow, std::uint32_t keyHigh, clsString&
 }
 
 bool clsFile::WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const clsString& text) {
-    clsString bytes = text;
-    bytes.Scramble(ScrambleKey(keyLow, keyHigh));
-    unsigned char lengthBytes[kMaxVarIntBytes];
-    int whole =
-        EncodeVarUInt(static_cast<std::uint32_t>(bytes.Length()), lengthBytes) + bytes.Length();
-    return bytes.WriteTo(*this, true) == whole;
+    // The length and the transformed bytes go out as one write; the text
+    // itself is never touched.
+    const int n = text.Length();
+    RecordBuffer record(kMaxVarIntBytes + n);
+    if (!record.Data()) return false;
+    const int head = EncodeVarUInt(static_cast<std::uint32_t>(n), record.Data());
+    if (n > 0) {
+        std::memcpy(record.Data() + head, text.c_str(), static_cast<std::size_t>(n));
+        ScrambleBytes(ScrambleKey(keyLow, keyHigh), record.Data() + head, n);
+    }
+    return WriteBytes(record.Data(), head + n);
 }
 
 bool clsFile::ReadDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, clsDateTime& out) {

@@ -35,6 +35,9 @@
 //   4. The record counter lives as long as the object; Open and Close keep it.
 //   5. The older-date-form switch is process-wide; only the archive engine's
 //      load sets it, and only ReadDateTime reads it.
+//   6. A clsFile is used by one thread at a time (its end mark and counter
+//      are plain members), so its stream is read and written without stdio's
+//      per-call locking.
 #pragma once
 
 #include "QuilBase/Clsdatetime.h"

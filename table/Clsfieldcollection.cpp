@@ -175,7 +175,7 @@ template <class T> int clsFieldCollection<T>::ReadFromFile(int keyA, int keyB, c
     for (int i = 0; i < count; ++i) {
         T value{};
         if (!FieldValue<T>::ReadFile(keyA, keyB, file, value)) return -1;
-        T* element = new T(value);
+        T* element = new T(std::move(value));
         if (elements_.Add(element) < 0) {
             delete element;
             return -1;

@@ -245,7 +245,12 @@ template <class T> bool FieldValue<T>::ReadFile(int keyA, int keyB, clsFile& fil
     if constexpr (std::is_same_v<T, clsString>) {
         clsString text;
         if (!file.ReadString(low, high, text)) return false;
-        v = text;
+        // The text read hands its buffer over; an empty one leaves the cell
+        // its buffer, as assigning it would.
+        if (text.IsEmpty())
+            v.Clear(false, false);
+        else
+            v = std::move(text);
         return true;
     } else if constexpr (std::is_same_v<T, clsDateTime>) {
         // The current form or the older day number, as the switch says.

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace zorvan {
@@ -284,14 +285,35 @@ int clsRowSet::ReadTable(clsFile& file, int keyA, int keyB, int version, bool sc
 
 bool clsRowSet::ReadDelta(clsFile& file, int keyA, int keyB) {
     try {
+        // Where each id first occurs, as FindRowById answers, made once for
+        // all the records: a search per record makes a long trailer quadratic.
+        // It is made again only when a record changes a row's id or its row
+        // does not land at the end of this list.
+        std::unordered_map<std::int32_t, int> firstAt;
+        bool indexed = false;
         for (;;) {
             const int tag = file.GetChar();
             if (tag != kDeltaRecord) return tag == kDeltaEnd;
             const int id = NeedVarInt(file);
-            const int at = FindRowById(id);
+            if (!indexed) {
+                firstAt.clear();
+                for (int i = 0; i < rows_.Count(); ++i)
+                    if (const clsRow* r = rows_.Get(i)) firstAt.try_emplace(r->GetId(), i);
+                indexed = true;
+            }
+            const auto found = firstAt.find(id);
+            const int at = found != firstAt.end() ? found->second : -1;
+            const int count = rows_.Count();
             clsRow* row = at >= 0 ? rows_.Get(at) : NewRowData();
+            const std::int32_t idBefore = row ? row->GetId() : 0;
             if (!row || !row->ReadFromFile(keyA, keyB, file, false)) return false;
             row->ClearModified();
+            if (at >= 0)
+                indexed = row->GetId() == idBefore;
+            else if (rows_.Count() == count + 1 && rows_.Last() == row)
+                firstAt.try_emplace(row->GetId(), count);
+            else
+                indexed = false;
         }
     } catch (const std::exception&) {
         return false;

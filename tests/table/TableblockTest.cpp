@@ -310,4 +310,39 @@ TEST_F(TableBlockTest, DeltaRecordsUpdateAndAppendRows) {
     }
 }
 
+// Records that reach a row appended earlier in the same trailer, or a row
+// whose id an earlier record changed, find the row FindRowById finds.
+TEST_F(TableBlockTest, DeltaRecordsFollowRowsTheTrailerAddsOrRenumbers) {
+    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(rs, "T", "a", "T"));
+    rs.NewRow(false);
+    rs.SetTextField(0, "x", 0);
+    rs.NewRow(false);
+    rs.SetTextField(0, "y", 1);
+    const int a = rs.GetRowId(0);
+    const int b = rs.GetRowId(1);
+    const int added = a + 1000;
+    const int renamed = a + 2000;
+    const auto record = [](int outer, int inner, const std::string& text) {
+        return "\x06" + Varint(outer) + "T" + Varint(inner) + Counted(text) + "\xAA";
+    };
+    const std::string bytes = record(added, added, "n1") + record(added, added, "n2") +
+                              record(a, renamed, "renamed") + record(renamed, renamed, "again") +
+                              record(a, a, "fresh") + "\x07";
+    const std::string path = dir.File("delta.bin");
+    testsupport::WriteWholeFile(path, bytes);
+    {
+        clsFile file(clsString(path.c_str()), "rb");
+        EXPECT_TRUE(rs.ReadDelta(file, 0, 0));
+    }
+    ASSERT_EQ(rs.GetRowCount(), 4);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {renamed, "again"}, {b, "y"}, {added, "n2"}, {a, "fresh"}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rs.GetRowId(i), expected[i].first);
+        EXPECT_EQ(rs.GetTextField(0, i).ToStd(), expected[i].second);
+    }
+}
+
 } // namespace
