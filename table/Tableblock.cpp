@@ -33,6 +33,7 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "table/Clsrowset.h"
+#include "table/Fieldtypes.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -283,6 +284,20 @@ int clsRowSet::ReadTable(clsFile& file, int keyA, int keyB, int version, bool sc
     return file.Eof() || file.Remaining() == 0 ? 0 : code;
 }
 
+namespace {
+
+// An array cell reads its elements after those it holds, so a record read
+// into an existing row starts from empty arrays, as a fresh row does.
+void EmptyArrayCells(const clsRowSet& rs, clsRow& row) {
+    static const char kNoElements[] = {0};
+    for (int col = 0; col < rs.GetColCount(); ++col) {
+        clsField* cell = row.GetField(col);
+        if (cell && IsArrayLetter(rs.GetFieldType(col))) cell->ReadFromBuffer(0, 0, kNoElements, 1);
+    }
+}
+
+} // namespace
+
 bool clsRowSet::ReadDelta(clsFile& file, int keyA, int keyB) {
     try {
         // Where each id first occurs, as FindRowById answers, made once for
@@ -306,6 +321,7 @@ bool clsRowSet::ReadDelta(clsFile& file, int keyA, int keyB) {
             const int count = rows_.Count();
             clsRow* row = at >= 0 ? rows_.Get(at) : NewRowData();
             const std::int32_t idBefore = row ? row->GetId() : 0;
+            if (row && at >= 0) EmptyArrayCells(*this, *row);
             if (!row || !row->ReadFromFile(keyA, keyB, file, false)) return false;
             row->ClearModified();
             if (at >= 0)

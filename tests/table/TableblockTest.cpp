@@ -345,4 +345,26 @@ TEST_F(TableBlockTest, DeltaRecordsFollowRowsTheTrailerAddsOrRenumbers) {
     }
 }
 
+// A record for a row that already holds an array replaces its elements, as
+// the row's other cells are replaced.
+TEST_F(TableBlockTest, DeltaRecordsReplaceTheElementsOfArrayCells) {
+    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(rs, "T", "a", "t"));
+    rs.NewRow(false);
+    rs.SetTextField(0, "x", 0, 0);
+    rs.SetTextField(0, "y", 0, 1);
+    const int a = rs.GetRowId(0);
+    const std::string bytes =
+        "\x06" + Varint(a) + "T" + Varint(a) + Varint(1) + Counted("z") + "\xAA" + "\x07";
+    const std::string path = dir.File("delta.bin");
+    testsupport::WriteWholeFile(path, bytes);
+    {
+        clsFile file(clsString(path.c_str()), "rb");
+        EXPECT_TRUE(rs.ReadDelta(file, 0, 0));
+    }
+    ASSERT_EQ(rs.GetRowCount(), 1);
+    EXPECT_EQ(rs.GetRow(0)->GetField(0)->GetCount(), 1);
+    EXPECT_EQ(rs.GetTextField(0, 0, 0).ToStd(), "z");
+}
+
 } // namespace
