@@ -39,6 +39,14 @@ double VariableValue(int i) {
     return i + 0.5;
 }
 
+// "v1", "v2", ...; appended rather than concatenated, which keeps GCC 12's
+// false -Wrestrict report about std::string's operator+ away.
+std::string VariableName(int n) {
+    std::string name = "v";
+    name += std::to_string(n);
+    return name;
+}
+
 double& MuparserTime(int formula) {
     static double times[std::size(kFormulas)] = {};
     return times[formula];
@@ -61,7 +69,7 @@ void BM_FormulaMuparser(benchmark::State& state) {
     double values[32];
     for (int i = 0; i < formula.variables; ++i) {
         values[i] = VariableValue(i + 1);
-        parser.DefineVar("v" + std::to_string(i + 1), &values[i]);
+        parser.DefineVar(VariableName(i + 1), &values[i]);
     }
     const std::string text = formula.text;
     MuparserTime(index) = TimePerIteration(state, [&] {
@@ -78,7 +86,7 @@ void BM_FormulaOurs(benchmark::State& state) {
     zorvan::clsArchivio archive;
     zorvan::clsParser& parser = *archive.GetCurrentUser();
     for (int i = 0; i < formula.variables; ++i) {
-        const std::string name = "v" + std::to_string(i + 1);
+        const std::string name = VariableName(i + 1);
         parser.AddVariable2(name.c_str(), zorvan::clsOperando(VariableValue(i + 1)));
     }
     const quilbase::clsString text(formula.text);
