@@ -6,6 +6,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "calc/Clsriparto.h"
 #include "components/Zorvanarchive.h"
+#include "tests/support/Calctables.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -31,32 +32,7 @@ struct CalcArchive {
         folder = mkdtemp(pattern);
         archive = std::make_unique<TZorvanArchive>(nullptr);
         archive->New((folder / "a.qvx").c_str(), (folder / "blob").c_str());
-        quilbase::clsStrings groups;
-        const char* tables[][3] = {
-            {"Riparti",
-             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
-             "idLetturaResiduo,Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
-             "LLLLLLDDDFFL"},
-            {"Condomini", "idCondominio,Nome,Note", "LTT"},
-            {"Interni", "idInterno,idCondominio,Ordine,Interno,Note,idPersona,idUso", "LLLTTLL"},
-            {"Letture", "idLettura,idCondominio,Data,UM,Note", "LLDTT"},
-            {"Dettagli", "idDettaglio,idLettura,Ordine,idInterno,Lettura,NumPersone,Data",
-             "LLLLFFD"},
-            {"Tariffe", "idTariffa,Ordine,Nome,Data,Note", "LLTDT"},
-            {"Voci",
-             "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Infinito,"
-             "Riproporziona,PerNumPersone,Formula,IVA,Minimi,Massimi",
-             "LLLLLTFFFLLLTFTT"},
-            {"Parametri", "idParametro,idInterno,Nome,Valore", "LLTF"},
-            {"Rate", "idRata,idRiparto,Data,Percentuale", "LLDF"},
-            {"TotaliRate", "idTotaleRata,idRiparto,idInterno,idPersona,Data,Importo,Ordine",
-             "LLLLDFL"},
-            {"Usi", "idUso,Nome", "LT"},
-        };
-        for (const auto& t : tables)
-            for (const char* text : {t[0], t[1], t[2], "", "", "", ""})
-                groups.Add(clsString(text));
-        archive->CreateTables(groups);
+        archive->CreateTables(testsupport::CalcTables());
         Run("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
             "idLetturaFinale,idLetturaResiduo,DataInizio,DataFine,Totale,Qta,TipoResiduo) "
             "values(1,1,1,1,2,0,'01/01/2023','31/12/2023',100000,0,0)");

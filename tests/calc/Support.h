@@ -6,6 +6,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "components/Zorvanarchive.h"
+#include "tests/support/Calctables.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,41 +24,7 @@ protected:
         const std::string base = dir.Path();
         ASSERT_TRUE(archivio->New((base + "/riparti.qvx").c_str(), (base + "/blob").c_str()));
         ASSERT_TRUE(archivio->GetConnected());
-        ASSERT_TRUE(archivio->CreateTables(Tabelle()));
-    }
-
-    // Groups of seven texts: name, fields, letters, key, order, widths, links.
-    static quilbase::clsStrings Tabelle() {
-        quilbase::clsStrings groups;
-        const char* tables[][3] = {
-            {"Riparti",
-             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
-             "idLetturaResiduo,Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
-             "LLLLLLDDDFFL"},
-            {"Condomini",
-             "idCondominio,Nome,Indirizzo,Indirizzo2,CAP,Comune,Provincia,Telefono,Fax,EMail,CF,"
-             "Note,IBAN",
-             "LTTTTTTTTTTTT"},
-            {"Interni", "idInterno,idCondominio,Ordine,Interno,Note,idPersona,idUso", "LLLTTLL"},
-            {"Letture", "idLettura,idCondominio,Data,UM,Note", "LLDTT"},
-            {"Dettagli", "idDettaglio,idLettura,Ordine,idInterno,Lettura,NumPersone,Data",
-             "LLLLFFD"},
-            {"Tariffe", "idTariffa,Ordine,Nome,Data,Note", "LLTDT"},
-            {"Voci",
-             "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Infinito,"
-             "Riproporziona,PerNumPersone,Formula,IVA,Minimi,Massimi",
-             "LLLLLTFFFLLLTFTT"},
-            {"Parametri", "idParametro,idInterno,Nome,Valore", "LLTF"},
-            {"Rate", "idRata,idRiparto,Data,Percentuale", "LLDF"},
-            {"TotaliRate", "idTotaleRata,idRiparto,idInterno,idPersona,Data,Importo,Ordine",
-             "LLLLDFL"},
-            {"Usi", "idUso,Nome", "LT"},
-        };
-        for (const auto& t : tables) {
-            for (const char* text : {t[0], t[1], t[2], "", "", "", ""})
-                groups.Add(quilbase::clsString(text));
-        }
-        return groups;
+        ASSERT_TRUE(archivio->CreateTables(testsupport::CalcTables()));
     }
 
     // One row; values in SQL form ('text', numbers).
