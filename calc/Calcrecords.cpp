@@ -11,12 +11,6 @@ using quilbase::clsString;
 
 namespace {
 
-clsString Decimale(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
 // Appends piece to text, putting separator between them only when both are
 // non-empty.
 void Accoda(clsString& text, const clsString& piece, const char* separator) {
@@ -38,6 +32,12 @@ double ArrotondaCentesimi(double x) {
     if (y < -kLimit) y = -kLimit;
     const auto n = static_cast<std::int64_t>(y);
     return static_cast<double>(static_cast<long double>(n) / 100.0L);
+}
+
+clsString TestoIntero(int value) {
+    clsString text;
+    text.SetInt(value);
+    return text;
 }
 
 clsString TestoNumero(double value) {
@@ -84,7 +84,7 @@ bool clsLettura::CaricaDettagli() {
     Dettagli.Clear(true, false);
     if (!Archivio || idLettura == 0) return false;
     const int h = Archivio->SqlQuery(
-        "select * from Dettagli where idLettura=" + Decimale(idLettura) + " order by idInterno",
+        "select * from Dettagli where idLettura=" + TestoIntero(idLettura) + " order by idInterno",
         clsString());
     while (!Archivio->SqlEof(h)) {
         Dettagli.Add(new clsDettaglio(Archivio, h, Data));
@@ -128,7 +128,7 @@ clsString clsVoce::Intestazione() const {
     clsString text;
     if (Archivio) {
         text = idUso != 0
-                   ? Archivio->QueryStr("select Nome from Usi where idUso=" + Decimale(idUso),
+                   ? Archivio->QueryStr("select Nome from Usi where idUso=" + TestoIntero(idUso),
                                         clsString(), false)
                    : clsString("ogni uso");
     }
@@ -169,9 +169,10 @@ clsTariffa::clsTariffa(TZorvanArchive* a, int h, InsiemeUsi& usi) : Archivio(a) 
 bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
     Voci.Clear(true, false);
     if (!Archivio || idTariffa == 0) return false;
-    const int h = Archivio->SqlQuery("select * from Voci where idTariffa=" + Decimale(idTariffa) +
-                                         " order by Ordine,idUso,idVoce",
-                                     clsString());
+    const int h =
+        Archivio->SqlQuery("select * from Voci where idTariffa=" + TestoIntero(idTariffa) +
+                               " order by Ordine,idUso,idVoce",
+                           clsString());
     while (!Archivio->SqlEof(h)) {
         const int uso = Archivio->SqlGetIntFieldByName(h, "idUso", -1);
         if (uso == 0 || usi.Find(uso) >= 0) Voci.Add(new clsVoce(Archivio, h));

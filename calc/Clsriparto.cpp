@@ -13,12 +13,6 @@ using quilbase::clsString;
 
 namespace {
 
-clsString Decimale(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
 const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
                                         "Comune", "Provincia", "Telefono",   "Fax",
                                         "EMail",  "CF",        "Note",       "IBAN"};
@@ -41,7 +35,7 @@ clsCalcolo::clsCalcolo(clsRiparto* riparto, int id, double letturaIniziale, doub
     const int giorni = DataFinale.DaysSince(DataIniziale);
     Giorni = giorni > 0 ? giorni : 1;
     if (TZorvanArchive* a = Riparto->Archivio) {
-        const int h = a->SqlQuery("select * from Interni where idInterno=" + Decimale(idInterno),
+        const int h = a->SqlQuery("select * from Interni where idInterno=" + TestoIntero(idInterno),
                                   clsString());
         idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
         Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
@@ -161,8 +155,8 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     a->AddVariable2("NUMPERSONE", TestoNumero(NumPersone));
     a->AddVariable2("GIORNI", TestoNumero(Giorni));
     a->PushVariables();
-    const int h =
-        a->SqlQuery("select * from Parametri where idInterno=" + Decimale(idInterno), clsString());
+    const int h = a->SqlQuery("select * from Parametri where idInterno=" + TestoIntero(idInterno),
+                              clsString());
     while (!a->SqlEof(h)) {
         const clsString nome = a->SqlGetTextFieldByName(h, "Nome", -1);
         const double valore = a->SqlGetDoubleFieldByName(h, "Valore", -1);
@@ -230,7 +224,7 @@ bool clsRiparto::Carica() {
     Variabili.Clear(true);
     if (Archivio && idRiparto > 0) {
         const int h = Archivio->SqlQuery(
-            "select * from Riparti where idRiparto=" + Decimale(idRiparto), clsString());
+            "select * from Riparti where idRiparto=" + TestoIntero(idRiparto), clsString());
         if (h >= 0 && !Archivio->SqlEof(h)) {
             idRiparto = Archivio->SqlGetIntFieldByName(h, "idRiparto", -1);
             idCondominio = Archivio->SqlGetIntFieldByName(h, "idCondominio", -1);
@@ -245,7 +239,7 @@ bool clsRiparto::Carica() {
             Qta = Archivio->SqlGetDoubleFieldByName(h, "qta", -1);
             TipoResiduo = Archivio->SqlGetIntFieldByName(h, "TipoResiduo", -1);
             const int c = Archivio->SqlQuery("select * from Condomini where idCondominio=" +
-                                                 Decimale(idCondominio),
+                                                 TestoIntero(idCondominio),
                                              clsString());
             for (const char* campo : kCampiCondominio)
                 Variabili.Put(clsString("cond_") + campo,
@@ -268,7 +262,7 @@ bool clsRiparto::CaricaInterni() {
     Usi.Clear(true);
     if (!Archivio || idCondominio == 0) return false;
     const int h =
-        Archivio->SqlQuery("select * from Interni where idCondominio=" + Decimale(idCondominio) +
+        Archivio->SqlQuery("select * from Interni where idCondominio=" + TestoIntero(idCondominio) +
                                " order by idInterno",
                            clsString());
     while (!Archivio->SqlEof(h)) {
@@ -287,7 +281,7 @@ bool clsRiparto::CaricaLetture() {
     Letture.Clear(true);
     if (!Archivio || idCondominio == 0) return false;
     for (const int id : {idLetturaIniziale, idLetturaFinale, idLetturaResiduo}) {
-        const int h = Archivio->SqlQuery("select * from Letture where idLettura=" + Decimale(id),
+        const int h = Archivio->SqlQuery("select * from Letture where idLettura=" + TestoIntero(id),
                                          clsString());
         Letture.Add(new clsLettura(Archivio, h));
         Archivio->SqlClose(h);
@@ -304,8 +298,8 @@ bool clsRiparto::CaricaTariffa() {
         Tariffa = std::make_unique<clsTariffa>(nullptr, -1, Usi);
         return true;
     }
-    const int h = Archivio->SqlQuery("select * from Tariffe where idTariffa=" + Decimale(idTariffa),
-                                     clsString());
+    const int h = Archivio->SqlQuery(
+        "select * from Tariffe where idTariffa=" + TestoIntero(idTariffa), clsString());
     Tariffa = std::make_unique<clsTariffa>(Archivio, h, Usi);
     Archivio->SqlClose(h);
     return true;
@@ -323,11 +317,11 @@ bool clsRiparto::Calcola() {
     clsMouseWait clessidra;
     if (!Carica()) return false;
     Archivio->ClearVariables();
-    Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + Decimale(idRiparto));
+    Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + TestoIntero(idRiparto));
 
     clsPCollection<clsRata> rate(1);
     double somma = 0;
-    const int h = Archivio->SqlQuery("select * from Rate where idRiparto=" + Decimale(idRiparto),
+    const int h = Archivio->SqlQuery("select * from Rate where idRiparto=" + TestoIntero(idRiparto),
                                      clsString());
     while (!Archivio->SqlEof(h)) {
         auto* rata = new clsRata;
@@ -496,7 +490,7 @@ void clsRiparto::RipartisciResiduo() {
 void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate, double somma) {
     const double totale = ArrotondaCentesimi(riga.Totale);
     const int persona = Archivio->QueryInt(
-        "select idPersona from Interni where idInterno=" + Decimale(riga.idInterno), 0, false);
+        "select idPersona from Interni where idInterno=" + TestoIntero(riga.idInterno), 0, false);
     double pagato = 0;
     for (int j = 0; j < rate.Count(); ++j) {
         const clsRata* rata = rate.Get(j);
@@ -506,8 +500,8 @@ void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rat
         pagato += importo;
         Archivio->SqlExecute(
             "insert into TotaliRate(idRiparto,idInterno,idPersona,Data,Importo,Ordine) values(" +
-            Decimale(idRiparto) + "," + Decimale(riga.idInterno) + "," + Decimale(persona) + "," +
-            quilbase::Quote(rata->Data.DateText()) + "," + TestoNumero(importo) + "," +
-            Decimale(j + 1) + ")");
+            TestoIntero(idRiparto) + "," + TestoIntero(riga.idInterno) + "," +
+            TestoIntero(persona) + "," + quilbase::Quote(rata->Data.DateText()) + "," +
+            TestoNumero(importo) + "," + TestoIntero(j + 1) + ")");
     }
 }
