@@ -4,7 +4,9 @@
 // "FSource" of its own hub.
 #pragma once
 
+#include "QuilBase/Clsstring.h"
 #include "components/Clscomponentnotify.h"
+#include "components/Tcplogtarget.h"
 
 #include <functional>
 #include <string>
@@ -59,6 +61,18 @@ public:
     std::function<void(const clsNotifyMessage*)> react;
     TComponent* linked = nullptr;
     clsComponentNotify* linkedHub = nullptr;
+};
+
+// A log target that keeps every line it is sent while it reports connected.
+class RecordingLog : public clsTcpLogTarget {
+public:
+    bool GetConnected() const override { return connected; }
+    bool SendMessage(const quilbase::clsString& text) override {
+        lines.push_back(text.ToStd());
+        return true;
+    }
+    bool connected = true;
+    std::vector<std::string> lines;
 };
 
 } // namespace testsupport

@@ -20,6 +20,7 @@ using testsupport::AddTable;
 using testsupport::AddValues;
 using testsupport::ReadWholeFile;
 using testsupport::Recorder;
+using testsupport::RecordingLog;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
 using zorvan::clsArchivio;
@@ -30,17 +31,6 @@ namespace {
 using Seen = std::vector<std::string>;
 
 // A log target whose connection the test switches.
-class RecordingLog : public clsTcpLogTarget {
-public:
-    bool GetConnected() const override { return connected; }
-    bool SendMessage(const clsString& text) override {
-        lines.push_back(text.ToStd());
-        return true;
-    }
-    bool connected = false;
-    std::vector<std::string> lines;
-};
-
 class ArchiveComponent : public ::testing::Test {
 protected:
     ArchiveComponent() { archive.SetName("Archivio"); }
@@ -397,6 +387,7 @@ TEST_F(ArchiveComponent, LoginKeepsPeersByName) {
 
 TEST_F(ArchiveComponent, LogLinesGoOnlyToAConnectedTarget) {
     RecordingLog log;
+    log.connected = false;
     archive.Log2Tcp("nessuno"); // no target: nothing
     archive.SetTcpLog(&log);
     EXPECT_EQ(archive.GetTcpLog(), &log);

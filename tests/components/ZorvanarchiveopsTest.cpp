@@ -9,6 +9,7 @@
 #include "table/Clsmaster.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "tests/components/Recorder.h"
 #include "tests/support/Archives.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
@@ -35,6 +36,7 @@ using testsupport::AddTable;
 using testsupport::AddValues;
 using testsupport::EnvScope;
 using testsupport::ReadWholeFile;
+using testsupport::RecordingLog;
 using testsupport::TempDir;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
@@ -559,16 +561,6 @@ public:
 
     clsComponentNotify hub;
     std::vector<int> kinds;
-};
-
-class RecordingLog : public clsTcpLogTarget {
-public:
-    bool GetConnected() const override { return true; }
-    bool SendMessage(const clsString& text) override {
-        lines.push_back(text.ToStd());
-        return true;
-    }
-    std::vector<std::string> lines;
 };
 
 // Names and row counts of the loaded tables, and the modified flag.
