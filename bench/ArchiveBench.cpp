@@ -8,6 +8,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
+#include "bench/Timing.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
@@ -30,17 +31,8 @@ constexpr int kTables = 50;
 // Bytes a row of the mixed table takes in the file, roughly.
 constexpr int kRowBytes = 110;
 
-const std::string& Folder() {
-    static const std::string folder = [] {
-        std::string path = "/tmp/nimbra_archive_bench_" + std::to_string(getpid());
-        mkdir(path.c_str(), 0700);
-        return path;
-    }();
-    return folder;
-}
-
 std::string PathFor(int megabytes, const char* what) {
-    return Folder() + "/" + what + std::to_string(megabytes) + ".qvx";
+    return benchsupport::ScratchFolder() + "/" + what + std::to_string(megabytes) + ".qvx";
 }
 
 int Key() {
@@ -79,8 +71,7 @@ void FillArchive(clsArchivio& archive, int megabytes) {
     }
 }
 
-// One built archive per size, saved once; its file goes with it (and the
-// folder with the last one).
+// One built archive per size, saved once; its file goes with it.
 struct Synthetic {
     Synthetic() = default;
     Synthetic(const Synthetic&) = delete;
@@ -88,7 +79,6 @@ struct Synthetic {
     ~Synthetic() {
         if (path.empty()) return;
         std::remove(path.c_str());
-        rmdir(path.substr(0, path.rfind('/')).c_str());
     }
     std::unique_ptr<clsArchivio> archive;
     std::string path;

@@ -4,13 +4,12 @@
 // what the calculation adds to the queries it cannot avoid.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "bench/Timing.h"
 #include "calc/Clsriparto.h"
 #include "components/Zorvanarchive.h"
 #include "tests/support/Calctables.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,8 +27,8 @@ struct CalcArchive {
     std::unique_ptr<TZorvanArchive> archive;
 
     CalcArchive() {
-        char pattern[] = "/tmp/calcbench.XXXXXX";
-        folder = mkdtemp(pattern);
+        folder = std::filesystem::path(benchsupport::ScratchFolder()) / "calc";
+        std::filesystem::create_directories(folder);
         archive = std::make_unique<TZorvanArchive>(nullptr);
         archive->New((folder / "a.qvx").c_str(), (folder / "blob").c_str());
         archive->CreateTables(testsupport::CalcTables());
@@ -72,11 +71,6 @@ struct CalcArchive {
                 std::to_string(2 * u + 1) + "," + n + ",'K2',0.01)");
         }
     }
-    ~CalcArchive() {
-        archive.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
     void Run(const std::string& sql) { archive->SqlExecute(sql.c_str()); }
 };
 
@@ -88,14 +82,6 @@ CalcArchive& Shared() {
 double& QueriesTime() {
     static double nanoseconds = 0;
     return nanoseconds;
-}
-
-template <typename Body> double TimePerIteration(benchmark::State& state, Body&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / static_cast<double>(state.iterations());
 }
 
 // Every row of a select read field by field, as the calculation reads it.
@@ -116,7 +102,7 @@ void BM_CalcQueriesAlone(benchmark::State& state) {
     static const char* const dettaglio[] = {"idInterno", "Lettura", "NumPersone", nullptr};
     static const char* const voce[] = {"idVoce", "Tipo", "Prezzo", "Formula", nullptr};
     static const char* const parametro[] = {"Nome", "Valore", nullptr};
-    QueriesTime() = TimePerIteration(state, [&] {
+    QueriesTime() = benchsupport::NanosecondsPerIteration(state, [&] {
         Walk(a, "select * from Riparti where idRiparto=1", riparto);
         Walk(a, "select * from Condomini where idCondominio=1", riparto);
         Walk(a, "select * from Interni where idCondominio=1 order by idInterno", interno);
@@ -139,7 +125,7 @@ void BM_CalcQueriesAlone(benchmark::State& state) {
 
 void BM_Calcola(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
-    const double ours = TimePerIteration(state, [&] {
+    const double ours = benchsupport::NanosecondsPerIteration(state, [&] {
         clsRiparto riparto(&a, 1);
         benchmark::DoNotOptimize(riparto.Calcola());
     });

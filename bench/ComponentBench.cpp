@@ -6,16 +6,14 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
+#include "bench/Timing.h"
 #include "components/Zorvanarchive.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using quilbase::clsString;
 using zorvan::clsArchivio;
@@ -34,8 +32,7 @@ double& EngineTime() {
 // An archive file with the table Letture (Codice, Lettura, Nome) of kRows rows.
 const clsString& ArchiveFile() {
     static const clsString path = [] {
-        const std::string folder = "/tmp/nimbra_component_bench_" + std::to_string(getpid());
-        mkdir(folder.c_str(), 0700);
+        const std::string& folder = benchsupport::ScratchFolder();
         clsArchivio archive;
         auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
         zorvan::clsTableInfo def;
@@ -72,12 +69,10 @@ template <class Reader> double Reads(Reader& reader, int handle) {
 }
 
 template <class Reader> double Measure(benchmark::State& state, Reader& reader, int handle) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Reads(reader, handle));
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    const double nanoseconds = benchsupport::NanosecondsPerIteration(
+        state, [&] { benchmark::DoNotOptimize(Reads(reader, handle)); });
     state.SetItemsProcessed(state.iterations() * kReads);
-    return spent.count() / static_cast<double>(state.iterations());
+    return nanoseconds;
 }
 
 void BM_TypedReads_Engine(benchmark::State& state) {

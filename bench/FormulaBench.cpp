@@ -9,11 +9,11 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "bench/Timing.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -53,12 +53,9 @@ double& MuparserTime(int formula) {
 }
 
 template <typename Body> double TimePerIteration(benchmark::State& state, Body&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    const double nanoseconds = benchsupport::NanosecondsPerIteration(state, body);
     state.SetItemsProcessed(state.iterations());
-    return spent.count() / static_cast<double>(state.iterations());
+    return nanoseconds;
 }
 
 #ifdef NIMBRA_HAVE_MUPARSER

@@ -6,10 +6,10 @@
 // keeps both halves of a pair, or the ratio is left out.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Stringtokens.h"
+#include "bench/Timing.h"
 
 #include <benchmark/benchmark.h>
 #include <charconv>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -29,11 +29,7 @@ std::map<std::string, double>& BaselineTimes() {
 // Runs the loop and keeps or compares its time per iteration.
 template <typename Body>
 void Measure(benchmark::State& state, const std::string& pair, bool baseline, Body&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    const std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    const double perIteration = spent.count() / static_cast<double>(state.iterations());
+    const double perIteration = benchsupport::NanosecondsPerIteration(state, body);
     if (baseline) {
         BaselineTimes()[pair] = perIteration;
     } else if (auto found = BaselineTimes().find(pair); found != BaselineTimes().end()) {

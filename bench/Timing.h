@@ -4,6 +4,10 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 
 namespace benchsupport {
 
@@ -18,6 +22,34 @@ template <class F> double SecondsPerCall(F&& f, double minSeconds = 0.2, int max
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         if (seconds >= minSeconds || calls >= maxCalls) return seconds / calls;
     }
+}
+
+// Nanoseconds per iteration of the benchmark's own loop running body, for a
+// counter that compares this benchmark with one that ran before it.
+template <class Body> double NanosecondsPerIteration(benchmark::State& state, Body&& body) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (auto _ : state)
+        body();
+    const std::chrono::duration<double, std::nano> spent = Clock::now() - start;
+    return spent.count() / static_cast<double>(state.iterations());
+}
+
+// A folder of this program's own under /tmp for the files benchmarks write;
+// it goes, with everything in it, when the program ends.
+inline const std::string& ScratchFolder() {
+    struct Folder {
+        Folder() : path("/tmp/nimbra_bench_" + std::to_string(getpid())) {
+            std::filesystem::create_directories(path);
+        }
+        ~Folder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+        std::string path;
+    };
+    static const Folder folder;
+    return folder.path;
 }
 
 } // namespace benchsupport
