@@ -13,15 +13,30 @@
 using testsupport::Record;
 using testsupport::Varint;
 
+namespace {
+
+// A table T (A int, B text) with one row, 7 and "sette".
+class RowStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        table = testsupport::AddTable(archive, "T", "A,B", "LT");
+        ASSERT_NE(table, nullptr);
+        row = testsupport::AddValues(*table, {"7", "sette"});
+        r = table->GetRow(row);
+        ASSERT_NE(r, nullptr);
+    }
+
+    zorvan::clsArchivio archive;
+    zorvan::clsRowSet* table = nullptr;
+    int row = -1;
+    zorvan::clsRow* r = nullptr;
+};
+
+} // namespace
+
 // The record store keeps nothing that rows write, so a row's store record is
 // never found: both directions answer false and leave the row as it was.
-TEST(RowStore, RowsFindNoRecordInAStoreThatKeepsNothing) {
-    zorvan::clsArchivio archive;
-    zorvan::clsRowSet* table = testsupport::AddTable(archive, "T", "A,B", "LT");
-    ASSERT_NE(table, nullptr);
-    const int row = testsupport::AddValues(*table, {"7", "sette"});
-    zorvan::clsRow* r = table->GetRow(row);
-    ASSERT_NE(r, nullptr);
+TEST_F(RowStore, RowsFindNoRecordInAStoreThatKeepsNothing) {
     quildase::clsDase& store = archive.GetRecordStore();
     EXPECT_FALSE(r->WriteToStore(store));
     EXPECT_FALSE(r->ReadFromStore(store));
@@ -31,13 +46,7 @@ TEST(RowStore, RowsFindNoRecordInAStoreThatKeepsNothing) {
 
 // A store file holding a row's record, as a writer would lay it out: the
 // row reads its cells back from it, and only from a record of its own table.
-TEST(RowStore, ARowReadsItsCellsBackFromItsRecord) {
-    zorvan::clsArchivio archive;
-    zorvan::clsRowSet* table = testsupport::AddTable(archive, "T", "A,B", "LT");
-    ASSERT_NE(table, nullptr);
-    const int row = testsupport::AddValues(*table, {"7", "sette"});
-    zorvan::clsRow* r = table->GetRow(row);
-    ASSERT_NE(r, nullptr);
+TEST_F(RowStore, ARowReadsItsCellsBackFromItsRecord) {
     const std::uint64_t tableKey = 0x500000001ull; // beyond 32 bits
     table->SetStoreKey(tableKey);
     quilbase::clsString buffer;
