@@ -59,6 +59,8 @@ public:
         return FConnected;
     }
     void SetConnected(bool value);
+    // Loads Archive into the engine with the component's options; true only
+    // when the engine answered kLoadOk, false without an engine.
     bool LoadArchive();
 
     bool GetModified() const;
