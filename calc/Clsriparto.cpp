@@ -5,6 +5,7 @@
 #include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <cmath>
 #include <cstdlib>
 
 using quilbase::clsDateTime;
@@ -12,6 +13,9 @@ using quilbase::clsPCollection;
 using quilbase::clsString;
 
 namespace {
+
+// A residual smaller than this rounds to no cent at all.
+constexpr double kMezzoCentesimo = 0.005;
 
 const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
                                         "Comune", "Provincia", "Telefono",   "Fax",
@@ -365,7 +369,9 @@ bool clsRiparto::Calcola() {
         CalcolaIva(*Calcoli.Get(i));
 
     Residuo = Totale - TotaleImporti;
-    if (Residuo != 0) RipartisciResiduo();
+    // Sums of cents carry binary noise: a bill equal to the amounts must not
+    // make a residual item of zero cells.
+    if (std::fabs(Residuo) >= kMezzoCentesimo) RipartisciResiduo();
 
     if (Calcoli.Count() > 0) {
         clsCalcolo* primo = Calcoli.Get(0);

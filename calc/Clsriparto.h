@@ -18,6 +18,8 @@
 //      last instalment takes the remainder.
 //   4. No amount is ever NaN: a billed quantity over a period without any
 //      consumption gives billed consumptions of 0.
+//   5. A residual item is made only when the bill and the amounts differ by
+//      half a cent or more; Residuo keeps the difference either way.
 #pragma once
 
 #include "QuilBase/Clscollection.h"

@@ -330,3 +330,60 @@ TEST_F(CalcArchive, NothingConsumedBillsNothingAndNeverNaN) {
 }
 
 } // namespace
+
+// The apportionment 8: two fixed items of 0.10 and 0.20 for every unit, no
+// VAT, shared by totals, and the bill given.
+class Residuo : public CalcArchive {
+protected:
+    void SetUp() override {
+        CalcArchive::SetUp();
+        Esempio();
+        Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "4,2,'Fissa','01/01/2023'");
+        const char* voce = "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,IVA";
+        Riga("Voci", voce, "7,4,1,0,2,'Acqua',0.1,0");
+        Riga("Voci", voce, "8,4,2,0,2,'Fogna',0.2,0");
+    }
+    void Bolletta(const char* totale) {
+        archivio->SqlExecute("delete from Riparti where idRiparto=8");
+        Riga("Riparti",
+             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
+             "Data,DataInizio,DataFine,Totale,TipoResiduo",
+             std::string("8,1,4,10,11,'15/04/2023','01/01/2023','31/03/2023',") + totale + ",1");
+    }
+    static bool HaResiduo(const clsRiparto& riparto) {
+        for (int i = 0; i < riparto.VociAggiunte.Count(); ++i)
+            if (riparto.VociAggiunte.Get(i)->Nome == "Residuo") return true;
+        return false;
+    }
+};
+
+TEST_F(Residuo, ABillEqualToTheAmountsToTheCentHasNoResidualItem) {
+    Bolletta("0.9");
+    clsRiparto riparto(archivio.get(), 8);
+    ASSERT_TRUE(riparto.Calcola());
+    // Three units of 0.10 + 0.20 do not add up to 0.9 in binary.
+    ASSERT_NE(riparto.TotaleImporti, 0.9);
+    EXPECT_FALSE(HaResiduo(riparto));
+    ASSERT_EQ(riparto.Calcoli.Count(), 4);
+    for (int i = 0; i < riparto.Calcoli.Count(); ++i) {
+        // Two items, the VAT cell and the total.
+        EXPECT_EQ(riparto.Calcoli.Get(i)->Importi.Count(), 4) << i;
+    }
+    EXPECT_NEAR(riparto.Calcoli.Get(3)->GetImporto(3).Importo, 0.9, 1e-9);
+}
+
+TEST_F(Residuo, OnlyHalfACentOrMoreIsShared) {
+    const struct {
+        const char* totale;
+        bool residuo;
+    } cases[] = {
+        {"0.9049", false}, {"0.8951", false}, {"0.906", true}, {"0.894", true}, {"1.9", true},
+    };
+    for (const auto& c : cases) {
+        Bolletta(c.totale);
+        clsRiparto riparto(archivio.get(), 8);
+        ASSERT_TRUE(riparto.Calcola()) << c.totale;
+        EXPECT_EQ(HaResiduo(riparto), c.residuo) << c.totale;
+        EXPECT_EQ(riparto.Calcoli.Get(0)->Importi.Count(), c.residuo ? 5 : 4) << c.totale;
+    }
+}
