@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -385,5 +386,56 @@ TEST_F(Residuo, OnlyHalfACentOrMoreIsShared) {
         ASSERT_TRUE(riparto.Calcola()) << c.totale;
         EXPECT_EQ(HaResiduo(riparto), c.residuo) << c.totale;
         EXPECT_EQ(riparto.Calcoli.Get(0)->Importi.Count(), c.residuo ? 5 : 4) << c.totale;
+    }
+}
+
+TEST(PersoneIntere, TruncatesAndClampsToTheIntRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double persone;
+        int attese;
+    } cases[] = {
+        {3, 3},
+        {2.9, 2},
+        {0, 0},
+        {-0.5, 0},
+        {-7, 0},
+        {-inf, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {2147483646.5, 2147483646},
+        {2147483647, kMassimoPersone},
+        // Past the last int: a cast would be undefined.
+        {2147483647.5, kMassimoPersone},
+        {2147483648.0, kMassimoPersone},
+        {1e20, kMassimoPersone},
+        {inf, kMassimoPersone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PersoneIntere(c.persone), c.attese) << c.persone;
+}
+
+// Bands by person count pick the first band for nobody and the last for
+// more persons than bands.
+TEST_F(CalcArchive, PersonCountsOutOfRangePickTheFirstOrTheLastBand) {
+    Esempio();
+    Riga("Voci",
+         "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Infinito,PerNumPersone,IVA,Minimi,"
+         "Massimi",
+         "7,3,7,0,0,'Per fasce',1,0,1,0,'0,50,100','1000,1000,1000'");
+    // Units 1, 2 and 3 are billed 120, 240 and 60.
+    ASSERT_EQ(
+        archivio->SqlExecute("update Dettagli set NumPersone=30000000000 where idDettaglio=1"), 1);
+    ASSERT_EQ(archivio->SqlExecute("update Dettagli set NumPersone=-7 where idDettaglio=2"), 1);
+    ASSERT_EQ(archivio->SqlExecute("update Dettagli set NumPersone=2.9 where idDettaglio=3"), 1);
+    clsRiparto riparto(archivio.get(), 7);
+    ASSERT_TRUE(riparto.Calcola());
+    const struct {
+        int posizione; // rows in Ordine: units 2, 3, 1
+        double quantita;
+    } cases[] = {{2, 120 - 100}, {0, 240 - 0}, {1, 60 - 50}};
+    for (const auto& c : cases) {
+        const clsImporto cella = riparto.Calcoli.Get(c.posizione)->GetImporto(6);
+        EXPECT_NEAR(cella.Quantita, c.quantita, 1e-9) << c.posizione;
+        EXPECT_NEAR(cella.Importo, c.quantita, 1e-9) << c.posizione;
     }
 }
