@@ -569,7 +569,7 @@ TEST(Utilitiesgrafiche, FrameFontStyleBits) {
 }
 
 TEST(Utilitiesgrafiche, SampleSheetScreenshot) {
-    Surface s(800, 560, 96);
+    Surface s(860, 680, 96);
     TCanvas* c = &s.canvas;
     c->Font()->SetName("Arial");
     c->Font()->SetSize(11);
@@ -597,6 +597,7 @@ TEST(Utilitiesgrafiche, SampleSheetScreenshot) {
     code.caption = "Lotto 7\nScad. 12/25";
     DrawFrame(c, TRect(20, 440, 420, 540), clBlack, 1);
     code.Draw(c, TRect(20, 440, 420, 540), true, 4, 4, 10, 8);
+    Text(c, "QUIL 2024", TRect(20, 560, 820, 660), kTsBarCode | 0x554);
     s.Save("text_draw_sheet.png");
 
     // The middle line of the raised frame, in the pen's colour, between the
@@ -605,7 +606,7 @@ TEST(Utilitiesgrafiche, SampleSheetScreenshot) {
     EXPECT_EQ(s.At(560, 395), clBlack);
     EXPECT_EQ(s.At(580, 361), clWhite) << "raised edge";
     // Each bar code: bars inside, its frame's right edge drawn, nothing past it.
-    const TRect frames[] = {{20, 300, 420, 420}, {20, 440, 420, 540}};
+    const TRect frames[] = {{20, 300, 420, 420}, {20, 440, 420, 540}, {20, 560, 820, 660}};
     for (const TRect& f : frames) {
         const int y = f.Top + 10;
         EXPECT_TRUE(s.AnyInk(TRect(f.Left + 1, y, f.Right, y + 1))) << f.Right << " bars";
