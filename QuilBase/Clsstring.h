@@ -253,8 +253,9 @@ public:
     clsString& Base64Decode();
     // Reverses the order of the string's size-byte groups ("AABBCC" -> "CCBBAA").
     clsString& ReverseGroups(int size);
-    // UTF-8 text as Windows-1252 bytes; '?' for what Windows-1252 cannot hold and
-    // for malformed sequences.
+    // UTF-8 text as Windows-1252 bytes; '?' for what Windows-1252 cannot hold
+    // (the C1 controls of its five unassigned bytes included) and for
+    // malformed sequences.
     static clsString Utf8ToAnsi(const clsString& text);
     // Code point of the UTF-8 character starting at pos; 0 outside the text or
     // at a continuation byte.
@@ -443,7 +444,10 @@ clsString XmlEscape(const clsString* text, bool quote = false, bool highBytes = 
 clsString XmlEscape(const clsString& text, bool quote = false, bool highBytes = false,
                     bool minimal = false);
 // Entities and "&#n;" / "&#xh;" references back to bytes; between double
-// quotes only when decodeInQuotes. A '&' that starts no entity is dropped.
+// quotes only when decodeInQuotes. A '&' that starts no entity is dropped. A
+// reference to what Windows-1252 cannot hold (the C1 controls of its five
+// unassigned bytes included) gives '?', so those five bytes written by
+// XmlEscape with highBytes come back as '?'.
 clsString XmlUnescape(const clsString& text, bool decodeInQuotes = false);
 clsString JsonEscape(const clsString& text, bool quoted = false);
 clsString JsonUnescape(const clsString& text, bool quoted = false);

@@ -9,7 +9,8 @@
 //   2. Hexadecimal digits are written in upper case unless lower case is asked.
 //   3. Text outside ASCII is Windows-1252 wherever a code point meets a byte:
 //      "&#n;" references carry Unicode code points both ways, and UTF-8 comes in
-//      through the one Windows-1252 table of the path funnel.
+//      through the one Windows-1252 table of the path funnel. Coming in, the
+//      five unassigned bytes have no character: their C1 controls become '?'.
 //   4. The XML entity table is constant-initialised, so its lengths are ready
 //      before any code of the system runs.
 #include "QuilBase/Baseutils.h"
@@ -113,7 +114,7 @@ char CharacterReference(const char* text, int n) {
         value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
         if (value > kMaxCodePoint) return '?';
     }
-    const int byte = value == 0 ? -1 : CodePointToCp1252(value);
+    const int byte = value == 0 ? -1 : CodePointToAssignedCp1252(value);
     return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
@@ -492,7 +493,7 @@ clsString Md5Digest(const clsString& text, bool lowerCase) {
 // --- UTF-8 ----------------------------------------------------------------
 
 clsString clsString::Utf8ToAnsi(const clsString& text) {
-    clsString out(Utf8ToCp1252(text.View()));
+    clsString out(Utf8ToAssignedCp1252(text.View()));
     return out.RemoveChar('\0');
 }
 

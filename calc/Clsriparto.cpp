@@ -5,6 +5,7 @@
 #include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <cmath>
 #include <cstdlib>
 
 using quilbase::clsDateTime;
@@ -12,6 +13,9 @@ using quilbase::clsPCollection;
 using quilbase::clsString;
 
 namespace {
+
+// A residual smaller than this rounds to no cent at all.
+constexpr double kMezzoCentesimo = 0.005;
 
 const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
                                         "Comune", "Provincia", "Telefono",   "Fax",
@@ -85,9 +89,10 @@ clsImporto clsCalcolo::Calcola(clsVoce& voce) {
                 lo = voce.Minimo * NumPersone;
                 hi = voce.Massimo * NumPersone;
             } else {
-                double persone = NumPersone - 1;
-                int k = persone > 0 ? static_cast<int>(persone) : 0;
+                // One band per person count; the first from none to one.
+                int k = PersoneIntere(NumPersone) - 1;
                 if (k > voce.Minimi.Count() - 1) k = voce.Minimi.Count() - 1;
+                if (k < 0) k = 0;
                 lo = voce.Minimi.ValueAt(k);
                 hi = k < voce.Massimi.Count() ? voce.Massimi.ValueAt(k) : 0;
             }
@@ -205,6 +210,13 @@ double clsCalcolo::CalcolaTotale() {
     for (int i = 0; i < Importi.Count(); ++i)
         if (const clsImporto* cella = Importi.Get(i)) Totale += cella->Importo;
     return Totale;
+}
+
+int PersoneIntere(double numPersone) {
+    // Compared so that NaN fails both tests and reads as nobody.
+    if (!(numPersone > 0)) return 0;
+    if (!(numPersone < kMassimoPersone)) return kMassimoPersone;
+    return static_cast<int>(numPersone);
 }
 
 int ConfrontaOrdine(const clsCalcolo* a, const clsCalcolo* b) {
@@ -365,7 +377,9 @@ bool clsRiparto::Calcola() {
         CalcolaIva(*Calcoli.Get(i));
 
     Residuo = Totale - TotaleImporti;
-    if (Residuo != 0) RipartisciResiduo();
+    // Sums of cents carry binary noise: a bill equal to the amounts must not
+    // make a residual item of zero cells.
+    if (std::fabs(Residuo) >= kMezzoCentesimo) RipartisciResiduo();
 
     if (Calcoli.Count() > 0) {
         clsCalcolo* primo = Calcoli.Get(0);

@@ -18,6 +18,9 @@
 //      last instalment takes the remainder.
 //   4. No amount is ever NaN: a billed quantity over a period without any
 //      consumption gives billed consumptions of 0.
+//   5. A residual item is made only when the bill and the amounts differ by
+//      half a cent or more; Residuo keeps the difference either way.
+//   6. A unit's persons are used as an integer only through PersoneIntere.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -28,6 +31,7 @@
 #include "calc/Calcrecords.h"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 class TZorvanArchive;
@@ -80,6 +84,12 @@ private:
 
 // Rows by the units' display order; a null row first.
 int ConfrontaOrdine(const clsCalcolo* a, const clsCalcolo* b);
+
+// The most persons a unit counts as a whole number.
+inline constexpr int kMassimoPersone = std::numeric_limits<std::int32_t>::max();
+// A unit's persons as a whole number: truncated and clamped to
+// 0 … kMassimoPersone; NaN counts as 0.
+int PersoneIntere(double numPersone);
 
 class clsRiparto {
 public:

@@ -52,7 +52,7 @@ void TZorvanArchive::SetConnected(bool value) {
 }
 
 bool TZorvanArchive::LoadArchive() {
-    if (!Engine) return true;
+    if (!Engine) return false;
     clsArchivio::clsLoadArchive options;
     options.blobFolder = BlobFolder;
     options.archiveKey = Key;

@@ -11,7 +11,8 @@
 //
 // Invariants:
 //   1. Connected is true only after the engine's load answered kLoadOk.
-//   2. Archive changes only through SetArchive, a successful SaveAs and New.
+//   2. Archive changes only through SetArchive, a successful SaveAs and a
+//      successful New (one whose file was written).
 //   3. Clients hear kind 2 or 1 whenever Connected is set to a new value (or
 //      a connection attempt fails), except while the component is destroyed.
 #pragma once
@@ -58,6 +59,8 @@ public:
         return FConnected;
     }
     void SetConnected(bool value);
+    // Loads Archive into the engine with the component's options; true only
+    // when the engine answered kLoadOk, false without an engine.
     bool LoadArchive();
 
     bool GetModified() const;

@@ -30,6 +30,7 @@ using quilbase::clsCurrency;
 using quilbase::clsDateTime;
 using quilbase::clsString;
 using quilbase::clsStrings;
+using zorvan::clsArchivio;
 using zorvan::clsMaster;
 using zorvan::clsRowSet;
 using zorvan::clsTableInfo;
@@ -135,12 +136,12 @@ int TZorvanArchive::CopyToQvx(const clsString& path, bool changesOnly) {
 bool TZorvanArchive::New(const clsString& path, const clsString& blobFolder) {
     if (!GuardE()) return false;
     try {
+        // An engine of its own writes the new file: when it cannot, this
+        // component keeps its archive, its path and its connection.
+        clsArchivio written;
+        if (!written.New(path, blobFolder, Key, BackupOnSaving)) return false;
         SetConnected(false);
         BlobFolder = blobFolder;
-        // Until the engine has written the new file, a save goes to this name
-        // rather than over the previous archive's file.
-        FArchive = "BadArchive.qvx";
-        Engine->New(path, blobFolder, Key, BackupOnSaving);
         FArchive = path;
         SetConnected(true);
         return GetConnected();

@@ -4,6 +4,8 @@
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
+#include <cstdint>
+
 using quilbase::clsString;
 
 int Code39Value(char c) {
@@ -38,8 +40,10 @@ void clsBarCodeEAN39::Draw(TCanvas* canvas, const TRect& rect, bool pixelUnits, 
     const int y0 = ky * (verticalMargin + rect.Top);
     const int width = kx * (rect.Width() - 2 * horizontalMargin);
     const int height = ky * (rect.Height() - 2 * verticalMargin);
-    const int narrow = MulDiv(width, 10, n * 151);
-    const int wide = MulDiv(narrow, 27, 10);
+    // Both widths truncated: rounded up, a symbol of 151 tenths could grow
+    // past width / n and the code spill out of its rectangle.
+    const auto narrow = static_cast<int>(static_cast<std::int64_t>(width) * 10 / (n * 151));
+    const auto wide = static_cast<int>(static_cast<std::int64_t>(narrow) * 27 / 10);
     if (narrow <= 0) return;
 
     TFont* font = canvas->Font();

@@ -17,7 +17,9 @@
 //        1 .. n   Code 39 value + 1 of each data character kept
 //        n + 1    0xFF  stop (pattern 0)
 //   3. A character is 7 narrow and 3 wide elements with its gap; wide is
-//      2.7 narrow, so a symbol is 151 tenths of a narrow element.
+//      2.7 narrow, so a symbol is 151 tenths of a narrow element. Narrow is
+//      the drawing width over the code's tenths and wide 2.7 narrow, both
+//      truncated, so the bars never reach past the rectangle's width.
 //   4. Draw leaves the canvas's font, brush and pen as it found them.
 #pragma once
 

@@ -197,12 +197,15 @@ void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, in
         }
         if (flags & kTsRaised) {
             const int t = top + 1, b = bottom - 1;
+            // The middle line below is drawn in the frame's own colour.
+            const TColor colour = pen->Color();
             pen->SetColor(clGray);
             DrawLine(canvas, left + 1, b, right - 1, b);
             DrawLine(canvas, right - 1, b, right - 1, t);
             pen->SetColor(clWhite);
             DrawLine(canvas, left + 1, t, right - 1, t);
             DrawLine(canvas, left + 1, t, left + 1, b);
+            pen->SetColor(colour);
         }
         if (penWord & kToMiddleLine) {
             const int x = (left + right) / 2;

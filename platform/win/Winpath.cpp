@@ -41,6 +41,13 @@ int CodePointToCp1252(char32_t cp) {
     return -1;
 }
 
+int CodePointToAssignedCp1252(char32_t cp) {
+    // Below 0xA0 only the C1 controls that kHighControls keeps for the
+    // unassigned bytes map to themselves.
+    if (cp >= 0x80 && cp < 0xA0) return -1;
+    return CodePointToCp1252(cp);
+}
+
 std::string Cp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
@@ -49,7 +56,9 @@ std::string Cp1252ToUtf8(std::string_view text) {
     return out;
 }
 
-std::string Utf8ToCp1252(std::string_view text) {
+namespace {
+
+std::string Utf8To(std::string_view text, int (*toByte)(char32_t)) {
     std::string out;
     out.reserve(text.size());
     std::size_t i = 0;
@@ -76,10 +85,20 @@ std::string Utf8ToCp1252(std::string_view text) {
             continue;
         }
         i += static_cast<std::size_t>(extra) + 1;
-        int b = CodePointToCp1252(cp);
+        int b = toByte(cp);
         out += b < 0 ? '?' : static_cast<char>(b);
     }
     return out;
+}
+
+} // namespace
+
+std::string Utf8ToCp1252(std::string_view text) {
+    return Utf8To(text, CodePointToCp1252);
+}
+
+std::string Utf8ToAssignedCp1252(std::string_view text) {
+    return Utf8To(text, CodePointToAssignedCp1252);
 }
 
 std::string OsPath(std::string_view systemPath) {

@@ -25,3 +25,9 @@ std::string Utf8ToCp1252(std::string_view text);
 // The Unicode code point of one Windows-1252 byte, and back (-1 when absent).
 char32_t Cp1252ToCodePoint(unsigned char byte);
 int CodePointToCp1252(char32_t codePoint);
+// Real Windows-1252, for text read in from outside rather than names on
+// their way back: the same, except that the C1 controls of the five
+// unassigned bytes (U+0081, U+008D, U+008F, U+0090, U+009D) have no byte
+// (-1) and become '?'.
+int CodePointToAssignedCp1252(char32_t codePoint);
+std::string Utf8ToAssignedCp1252(std::string_view text);

@@ -71,6 +71,9 @@ TEST(XmlUnescape, DecodesEntitiesAndCharacterReferences) {
         // References carry Unicode code points and land on Windows-1252 bytes.
         {"&#233;&#8364;&#x20AC;&#X8c;", false, "\xE9\x80\x80?"},
         {"&#339;", false, "\x9C"},
+        // No character of Windows-1252: the C1 controls of its unassigned bytes.
+        {"&#129;&#141;&#143;&#144;&#157;&#x81;&#x9d;", false, "???????"},
+        {"&#128;&#159;", false, "??"},
         {"&#20013;&#0;&#1114112;", false, "???"},
         {"&#;&#12a;&#x;", false, "???"},
         {"x&#65", false, "xA"},
@@ -86,9 +89,13 @@ TEST(XmlUnescape, DecodesEntitiesAndCharacterReferences) {
 
 TEST(XmlEscape, RoundTripsEveryByte) {
     const clsString all = Bytes(AllBytes());
-    for (bool highBytes : {false, true})
-        EXPECT_EQ(XmlUnescape(XmlEscape(all, false, highBytes, false)).ToStd(), AllBytes())
-            << highBytes;
+    EXPECT_EQ(XmlUnescape(XmlEscape(all, false, false, false)).ToStd(), AllBytes());
+    // As references, the five unassigned bytes are their C1 controls, which
+    // no Windows-1252 character matches: they come back as '?'.
+    std::string expected = AllBytes();
+    for (const unsigned char unassigned : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
+        expected[unassigned] = '?';
+    EXPECT_EQ(XmlUnescape(XmlEscape(all, false, true, false)).ToStd(), expected);
 }
 
 // --- JSON -------------------------------------------------------------------
@@ -318,6 +325,14 @@ TEST(Utf8ToAnsi, MapsToWindows1252) {
         {"cjk", "\xE4\xB8\xAD", "?"},
         {"emoji", "\xF0\x9F\x98\x80", "?"},
         {"C1 control", "\xC2\x80", "?"},
+        // The five bytes Windows-1252 leaves unassigned have no character, so
+        // their C1 controls are not taken for them.
+        {"U+0081", "\xC2\x81", "?"},
+        {"U+008D", "\xC2\x8D", "?"},
+        {"U+008F", "\xC2\x8F", "?"},
+        {"U+0090", "\xC2\x90", "?"},
+        {"U+009D", "\xC2\x9D", "?"},
+        {"C1 controls between letters", "a\xC2\x81\xC2\x9D\xC5\x93", "a??\x9C"},
         {"stray continuation", "a\xA9z", "a?z"},
         {"cut at end", "a\xC3", "a?"},
         {"lead then ascii",

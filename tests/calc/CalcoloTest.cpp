@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -330,3 +331,111 @@ TEST_F(CalcArchive, NothingConsumedBillsNothingAndNeverNaN) {
 }
 
 } // namespace
+
+// The apportionment 8: two fixed items of 0.10 and 0.20 for every unit, no
+// VAT, shared by totals, and the bill given.
+class Residuo : public CalcArchive {
+protected:
+    void SetUp() override {
+        CalcArchive::SetUp();
+        Esempio();
+        Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "4,2,'Fissa','01/01/2023'");
+        const char* voce = "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,IVA";
+        Riga("Voci", voce, "7,4,1,0,2,'Acqua',0.1,0");
+        Riga("Voci", voce, "8,4,2,0,2,'Fogna',0.2,0");
+    }
+    void Bolletta(const char* totale) {
+        archivio->SqlExecute("delete from Riparti where idRiparto=8");
+        Riga("Riparti",
+             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
+             "Data,DataInizio,DataFine,Totale,TipoResiduo",
+             std::string("8,1,4,10,11,'15/04/2023','01/01/2023','31/03/2023',") + totale + ",1");
+    }
+    static bool HaResiduo(const clsRiparto& riparto) {
+        for (int i = 0; i < riparto.VociAggiunte.Count(); ++i)
+            if (riparto.VociAggiunte.Get(i)->Nome == "Residuo") return true;
+        return false;
+    }
+};
+
+TEST_F(Residuo, ABillEqualToTheAmountsToTheCentHasNoResidualItem) {
+    Bolletta("0.9");
+    clsRiparto riparto(archivio.get(), 8);
+    ASSERT_TRUE(riparto.Calcola());
+    // Three units of 0.10 + 0.20 do not add up to 0.9 in binary.
+    ASSERT_NE(riparto.TotaleImporti, 0.9);
+    EXPECT_FALSE(HaResiduo(riparto));
+    ASSERT_EQ(riparto.Calcoli.Count(), 4);
+    for (int i = 0; i < riparto.Calcoli.Count(); ++i) {
+        // Two items, the VAT cell and the total.
+        EXPECT_EQ(riparto.Calcoli.Get(i)->Importi.Count(), 4) << i;
+    }
+    EXPECT_NEAR(riparto.Calcoli.Get(3)->GetImporto(3).Importo, 0.9, 1e-9);
+}
+
+TEST_F(Residuo, OnlyHalfACentOrMoreIsShared) {
+    const struct {
+        const char* totale;
+        bool residuo;
+    } cases[] = {
+        {"0.9049", false}, {"0.8951", false}, {"0.906", true}, {"0.894", true}, {"1.9", true},
+    };
+    for (const auto& c : cases) {
+        Bolletta(c.totale);
+        clsRiparto riparto(archivio.get(), 8);
+        ASSERT_TRUE(riparto.Calcola()) << c.totale;
+        EXPECT_EQ(HaResiduo(riparto), c.residuo) << c.totale;
+        EXPECT_EQ(riparto.Calcoli.Get(0)->Importi.Count(), c.residuo ? 5 : 4) << c.totale;
+    }
+}
+
+TEST(PersoneIntere, TruncatesAndClampsToTheIntRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double persone;
+        int attese;
+    } cases[] = {
+        {3, 3},
+        {2.9, 2},
+        {0, 0},
+        {-0.5, 0},
+        {-7, 0},
+        {-inf, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {2147483646.5, 2147483646},
+        {2147483647, kMassimoPersone},
+        // Past the last int: a cast would be undefined.
+        {2147483647.5, kMassimoPersone},
+        {2147483648.0, kMassimoPersone},
+        {1e20, kMassimoPersone},
+        {inf, kMassimoPersone},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PersoneIntere(c.persone), c.attese) << c.persone;
+}
+
+// Bands by person count pick the first band for nobody and the last for
+// more persons than bands.
+TEST_F(CalcArchive, PersonCountsOutOfRangePickTheFirstOrTheLastBand) {
+    Esempio();
+    Riga("Voci",
+         "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Infinito,PerNumPersone,IVA,Minimi,"
+         "Massimi",
+         "7,3,7,0,0,'Per fasce',1,0,1,0,'0,50,100','1000,1000,1000'");
+    // Units 1, 2 and 3 are billed 120, 240 and 60.
+    ASSERT_EQ(
+        archivio->SqlExecute("update Dettagli set NumPersone=30000000000 where idDettaglio=1"), 1);
+    ASSERT_EQ(archivio->SqlExecute("update Dettagli set NumPersone=-7 where idDettaglio=2"), 1);
+    ASSERT_EQ(archivio->SqlExecute("update Dettagli set NumPersone=2.9 where idDettaglio=3"), 1);
+    clsRiparto riparto(archivio.get(), 7);
+    ASSERT_TRUE(riparto.Calcola());
+    const struct {
+        int posizione; // rows in Ordine: units 2, 3, 1
+        double quantita;
+    } cases[] = {{2, 120 - 100}, {0, 240 - 0}, {1, 60 - 50}};
+    for (const auto& c : cases) {
+        const clsImporto cella = riparto.Calcoli.Get(c.posizione)->GetImporto(6);
+        EXPECT_NEAR(cella.Quantita, c.quantita, 1e-9) << c.posizione;
+        EXPECT_NEAR(cella.Importo, c.quantita, 1e-9) << c.posizione;
+    }
+}

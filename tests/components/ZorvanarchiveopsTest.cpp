@@ -12,9 +12,11 @@
 #include "tests/components/Recorder.h"
 #include "tests/support/Archives.h"
 #include "tests/support/EnvScope.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/TempDir.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <dirent.h>
@@ -923,10 +925,55 @@ TEST_F(Saving, NewWritesAnEmptyArchiveAndConnectsToIt) {
     EXPECT_TRUE(FileExists(dir.File("nuovo.qvx").c_str()));
 }
 
-TEST_F(Saving, NewInAMissingFolderLeavesTheComponentDisconnected) {
+TEST_F(Saving, NewInAMissingFolderLeavesADisconnectedComponentAsItWas) {
+    archive.SetArchive(Path("a.qvx"));
     EXPECT_FALSE(archive.New(outs.missing, ""));
     EXPECT_FALSE(archive.GetConnected());
-    EXPECT_EQ(archive.GetArchive(), outs.missing);
+    EXPECT_EQ(archive.GetArchive(), Path("a.qvx"));
+    EXPECT_TRUE(FilesIn(dir.Path()) == std::vector<std::string>{"posta"});
+}
+
+// A new file that cannot be written leaves the connected archive, its unsaved
+// rows, its path and its file as they were, and clients hear nothing.
+TEST_F(Saving, NewThatCannotWriteItsFileChangesNothing) {
+    struct Case {
+        const char* why;
+        const char* path;
+        bool fullDisk;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", "manca/nuovo.qvx", false},
+        {"a folder that is a file", "a.qvx/nuovo.qvx", false},
+        // The failed write used to be followed by a load of the old file,
+        // which answered true.
+        {"its own file on a full disk", "a.qvx", true},
+    };
+    Connect();
+    AddValues(*archive.FindRowSet("Clienti"), {"Verdi", "50"});
+    const std::string good = ReadWholeFile(dir.File("a.qvx"));
+    Listener listener;
+    listener.Link(archive);
+    for (const Case& c : cases) {
+        bool made = true;
+        if (c.fullDisk) {
+            testsupport::FullDisk full;
+            ASSERT_TRUE(full.Active()) << c.why;
+            made = archive.New(Path(c.path), clsString(dir.Path().c_str()));
+        } else {
+            made = archive.New(Path(c.path), clsString(dir.Path().c_str()));
+        }
+        EXPECT_FALSE(made) << c.why;
+        EXPECT_TRUE(archive.GetConnected()) << c.why;
+        EXPECT_EQ(archive.GetArchive().ToStd(), dir.File("a.qvx")) << c.why;
+        EXPECT_EQ(archive.GetEngine()->GetFileName().ToStd(), dir.File("a.qvx")) << c.why;
+        ASSERT_NE(archive.FindRowSet("Clienti"), nullptr) << c.why;
+        EXPECT_EQ(archive.FindRowSet("Clienti")->GetRowCount(), 3) << c.why;
+        EXPECT_TRUE(listener.kinds.empty()) << c.why;
+        EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good) << c.why;
+        std::vector<std::string> files = FilesIn(dir.Path());
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(files, (std::vector<std::string>{"a.qvx", "posta"})) << c.why;
+    }
 }
 
 } // namespace

@@ -113,3 +113,29 @@ TEST(Clsbarcode, CharactersUnderTheBarsAndCaptionOnlyWhenGiven) {
         }
     }
 }
+
+// "QUIL 2024" is 11 symbols with start and stop. Rounded up, 800 pixels gave
+// narrow 5 and wide 14 (847 pixels); 170 gave wide 3 for narrow 1 (176).
+TEST(Clsbarcode, WidthsAreTruncatedSoTheCodeFitsItsRectangle) {
+    const struct {
+        int width, narrow, wide;
+    } cases[] = {{800, 4, 10}, {170, 1, 2}, {1661, 10, 27}, {1660, 9, 24}};
+    clsBarCodeEAN39 code;
+    code.text = "QUIL 2024";
+    for (const auto& c : cases) {
+        Surface s(c.width + 100, 60, 96);
+        code.Draw(&s.canvas, TRect(0, 0, c.width, 60), true, 0, 0, 6, 6);
+        // The start symbol "*": narrow bar, wide space.
+        const std::vector<int> runs = Runs(s, 0, c.width + 100, 2);
+        ASSERT_GE(runs.size(), 2u) << c.width;
+        EXPECT_EQ(runs[0], c.narrow) << c.width;
+        EXPECT_EQ(runs[1], c.wide) << c.width;
+    }
+    // Every width: the last bar ends inside the rectangle.
+    for (int width = 1; width <= 1000; ++width) {
+        Surface s(width + 100, 60, 96);
+        code.Draw(&s.canvas, TRect(0, 0, width, 60), true, 0, 0, 6, 6);
+        const auto [left, right] = s.InkColumns(TRect(0, 2, width + 100, 3));
+        ASSERT_LT(right, width) << width;
+    }
+}

@@ -178,7 +178,18 @@ TEST(Utilitiesgrafiche, SmartFrameLinesSecondLinesBandsAndRaisedEdge) {
          0,
          0,
          0,
-         {{50, 59, clGray}, {79, 40, clGray}, {50, 40, clYellow}}},
+         {{50, 59, clGray},
+          {79, 40, clGray},
+          {50, 40, clYellow},
+          {50, 21, clWhite},
+          {21, 40, clWhite}}},
+        // The edge's white pen must not carry over to the middle line.
+        {"raised edge with a middle line",
+         kTsRaised,
+         0,
+         0,
+         kToMiddleLine,
+         {{50, 40, clBlack}, {50, 30, clBlack}, {30, 21, clWhite}, {79, 40, clGray}}},
     };
     for (const Case& c : cases) {
         Surface s(100, 100, 96);
@@ -189,10 +200,6 @@ TEST(Utilitiesgrafiche, SmartFrameLinesSecondLinesBandsAndRaisedEdge) {
         DrawSmartFrame(&s.canvas, c.flags, r, c.dx2, c.dy2, 5, clGray, clNone, c.penWord);
         for (const Probe& p : c.probes)
             EXPECT_EQ(s.At(p.x, p.y), p.colour) << c.what << " at " << p.x << "," << p.y;
-        if (c.flags == kTsRaised) {
-            EXPECT_EQ(s.At(50, 21), clWhite) << "raised edge top";
-            EXPECT_EQ(s.At(21, 40), clWhite) << "raised edge left";
-        }
     }
 }
 
@@ -562,7 +569,7 @@ TEST(Utilitiesgrafiche, FrameFontStyleBits) {
 }
 
 TEST(Utilitiesgrafiche, SampleSheetScreenshot) {
-    Surface s(800, 560, 96);
+    Surface s(860, 680, 96);
     TCanvas* c = &s.canvas;
     c->Font()->SetName("Arial");
     c->Font()->SetSize(11);
@@ -582,11 +589,29 @@ TEST(Utilitiesgrafiche, SampleSheetScreenshot) {
     Text(c, "12345", TRect(420, 130, 600, 170), kTsCharCells, false, clNone, 20 << kToCellBoxShift);
     Text(c, "Ruotato", TRect(700, 300, 780, 340), kTsLeft, false, clNone, 900 << kToAngleShift);
     Text(c, "Dispari\nPari\nDispari\nPari", TRect(420, 190, 680, 280), kTsAlternate | kTsDefault);
+    Text(c, "Acconto\n\nSaldo", TRect(460, 360, 660, 400), kTsThreeColumns | kTsRaised, false,
+         clSilver, kToMiddleLine);
     Text(c, "QUIL-2024", TRect(20, 300, 420, 420), kTsBarCode | 0x554);
     clsBarCodeEAN39 code;
     code.text = "A1B2";
     code.caption = "Lotto 7\nScad. 12/25";
+    DrawFrame(c, TRect(20, 440, 420, 540), clBlack, 1);
     code.Draw(c, TRect(20, 440, 420, 540), true, 4, 4, 10, 8);
+    Text(c, "QUIL 2024", TRect(20, 560, 820, 660), kTsBarCode | 0x554);
     s.Save("text_draw_sheet.png");
-    EXPECT_TRUE(s.AnyInk(TRect(20, 300, 420, 420)));
+
+    // The middle line of the raised frame, in the pen's colour, between the
+    // two column texts.
+    EXPECT_EQ(s.At(560, 365), clBlack);
+    EXPECT_EQ(s.At(560, 395), clBlack);
+    EXPECT_EQ(s.At(580, 361), clWhite) << "raised edge";
+    // Each bar code: bars inside, its frame's right edge drawn, nothing past it.
+    const TRect frames[] = {{20, 300, 420, 420}, {20, 440, 420, 540}, {20, 560, 820, 660}};
+    for (const TRect& f : frames) {
+        const int y = f.Top + 10;
+        EXPECT_TRUE(s.AnyInk(TRect(f.Left + 1, y, f.Right, y + 1))) << f.Right << " bars";
+        EXPECT_EQ(s.At(f.Right, y), clBlack) << f.Right << " frame";
+        EXPECT_FALSE(s.AnyInk(TRect(f.Right + 1, f.Top, f.Right + 30, f.Bottom)))
+            << f.Right << " past the frame";
+    }
 }
