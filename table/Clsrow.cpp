@@ -208,7 +208,9 @@ bool clsRowData::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
                 mine->SetString(quilbase::EmptyString(), 0);
         }
     }
-    if (copyId) id_ = other->GetId();
+    // Through SetId, so the archive's counter passes the id and no later row
+    // takes it.
+    if (copyId) SetId(other->GetId());
     return true;
 }
 

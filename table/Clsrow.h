@@ -126,6 +126,9 @@ public:
     virtual clsField* GetFieldEx(std::intptr_t x) const = 0;
     virtual ~clsRow();
     virtual void Clear() = 0;
+    // The cells of other into this row's columns from firstCol on. With
+    // copyId the row takes other's id and the archive's object-id counter
+    // passes it.
     virtual bool CopyFrom(const clsRow* other, int firstCol, bool copyId) = 0;
 
     virtual bool IsModified() const { return (flags_ & kModified) != 0; }

@@ -7,6 +7,7 @@
 #include "tests/support/Rowsets.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -267,6 +268,28 @@ TEST_F(RowSetTest, MergeRowsMatchesIds) {
     EXPECT_EQ(table.GetTextField(1, 1).ToStd(), "merged");
     EXPECT_EQ(table.GetTextField(1, 2).ToStd(), "new");
     EXPECT_EQ(table.GetRowId(2), other.GetRowId(1));
+}
+
+// Rows merged from a table of another archive bring their ids; no row made
+// here afterwards may take one of them.
+TEST_F(RowSetTest, MergedIdsRaiseTheArchivesCounter) {
+    clsArchivio elsewhere;
+    clsRowSet other(&elsewhere, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(other, "Units", "idUnit,Code,Qty,Price,Calc", "LTLF="));
+    const int far = archive.GetObjectIdCounter() + 40;
+    for (int id : {far, far - 20}) {
+        const int at = other.NewRow(false);
+        other.GetRow(at)->SetId(id);
+    }
+    ASSERT_TRUE(table.MergeRows(other, true));
+    EXPECT_GE(archive.GetObjectIdCounter(), far);
+    for (int i = 0; i < 30; ++i)
+        table.NewRow(false);
+    std::set<int> ids;
+    for (int i = 0; i < table.GetRowCount(); ++i)
+        EXPECT_TRUE(ids.insert(table.GetRowId(i)).second) << "row " << i;
+    EXPECT_EQ(table.FindRowById(far), 0);
+    EXPECT_EQ(table.FindRowById(far - 20), 1);
 }
 
 TEST_F(RowSetTest, AddVariablesPublishesTheRow) {
