@@ -203,7 +203,7 @@ bool clsRowData::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
             clsField* mine = cells_.Get(col);
             if (!mine) continue;
             if (const clsField* theirs = other->GetField(i))
-                cells_.SetItem(col, theirs->Clone(), false);
+                cells_.SetItem(col, CopyCell(*theirs, *mine), false);
             else
                 mine->SetString(quilbase::EmptyString(), 0);
         }
@@ -212,6 +212,16 @@ bool clsRowData::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
     // takes it.
     if (copyId) SetId(other->GetId());
     return true;
+}
+
+// A formula cell copied into a formula column stays a formula cell, now of
+// this row, so the copy computes and saves its formula; anything else is
+// copied as the value it holds.
+clsField* clsRowData::CopyCell(const clsField& theirs, const clsField& mine) {
+    using FormulaCell = clsTFormulaField<clsString>;
+    const auto* formula = dynamic_cast<const FormulaCell*>(&theirs);
+    if (formula && dynamic_cast<const FormulaCell*>(&mine)) return formula->CopyFor(this);
+    return theirs.Clone();
 }
 
 int clsRowData::EvaluateField(clsArchivio* archive, clsRowSet* /*rowSet*/,
