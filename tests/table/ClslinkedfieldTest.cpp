@@ -181,27 +181,35 @@ TEST_F(LinkedTableLookupTest, TheSheetOfACellIsLookedUpInTheSystemTable) {
     EXPECT_EQ(archive.SqlClose(h), 1);
 }
 
-TEST_F(LinkedTableLookupTest, AConditionTakesItsValuesFromTheRowGiven) {
-    const int h = Query("idUso=Usi.idUso?idCond=#idCond#:Nome");
-    ASSERT_GE(h, 0);
-    EXPECT_EQ(Values(h, "idUso", 0), "2=Abitazione,1=Negozio");
-    EXPECT_EQ(Values(h, "idUso", 1), "3=Box");
-    // Without a row the name becomes "=0": "idCond==0" holds for every row.
-    EXPECT_EQ(Values(h, "idUso", -2), "2=Abitazione,3=Box,1=Negozio");
-    archive.SqlSetCurrentRow(h, 1);
-    EXPECT_EQ(Values(h, "idUso", clsRowSet::kCurrent), "3=Box");
-    EXPECT_EQ(archive.SqlClose(h), 1);
-}
-
-TEST_F(LinkedTableLookupTest, AValuePastedIntoTheConditionStaysAValue) {
-    const int h = Query("idContatto=Contatti.idContatto?Cognome=#Cognome#:Nome");
-    ASSERT_GE(h, 0);
-    // The apostrophe of O'Brien neither ends the literal nor breaks the where.
-    EXPECT_EQ(Values(h, "idContatto", 0), "1=Kate,3=Sean");
-    // A text written to widen the where is one value that no row holds.
-    EXPECT_EQ(Values(h, "idContatto", 1), "");
-    EXPECT_EQ(Values(h, "idContatto", 2), "2=Anna");
-    EXPECT_EQ(archive.SqlClose(h), 1);
+TEST_F(LinkedTableLookupTest, AConditionTakesItsQuotedValuesFromTheRowGiven) {
+    struct Case {
+        const char* field;
+        const char* linked;
+        int row;
+        const char* values;
+    };
+    const char* byCond = "idUso=Usi.idUso?idCond=#idCond#:Nome";
+    const char* bySurname = "idContatto=Contatti.idContatto?Cognome=#Cognome#:Nome";
+    const Case cases[] = {
+        {"idUso", byCond, 0, "2=Abitazione,1=Negozio"},
+        {"idUso", byCond, 1, "3=Box"},
+        // Without a row the name becomes "=0": "idCond==0" holds for every row.
+        {"idUso", byCond, -2, "2=Abitazione,3=Box,1=Negozio"},
+        {"idUso", byCond, clsRowSet::kCurrent, "3=Box"}, // the cursor rests on row 1
+        // The apostrophe of O'Brien neither ends the literal nor breaks the where.
+        {"idContatto", bySurname, 0, "1=Kate,3=Sean"},
+        // A text written to widen the where is one value that no row holds.
+        {"idContatto", bySurname, 1, ""},
+        {"idContatto", bySurname, 2, "2=Anna"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.linked << " row " << c.row);
+        const int h = Query(c.linked);
+        ASSERT_GE(h, 0);
+        archive.SqlSetCurrentRow(h, 1);
+        EXPECT_EQ(Values(h, c.field, c.row), c.values);
+        EXPECT_EQ(archive.SqlClose(h), 1);
+    }
 }
 
 TEST_F(LinkedTableLookupTest, AFailedQueryLeavesTheLookupUnloadedAndTheNextOneTriesAgain) {
