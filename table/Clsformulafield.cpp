@@ -37,6 +37,12 @@ template <class T> bool clsTFormulaField<T>::WriteToFile(int keyA, int keyB, cls
 
 template <class T> void clsTFormulaField<T>::SetValue(const T& /*value*/) {}
 
+template <class T> clsTFormulaField<T>* clsTFormulaField<T>::CopyFor(clsRowData* row) const {
+    auto* copy = new clsTFormulaField<T>(row, formula_);
+    copy->value_ = this->value_;
+    return copy;
+}
+
 template <class T> const T* clsTFormulaField<T>::GetValueAddress() const {
     *result_ = T();
     clsRowSet* rowSet = row_ ? row_->GetOwner() : nullptr;

@@ -43,6 +43,10 @@ public:
     const T* GetValueAddress() const override;
     void SetValue(const T& value) override;
 
+    // A formula cell of the row with this cell's formula and base text: a
+    // copied row keeps its formulas this way (Clone gives a plain text cell).
+    clsTFormulaField* CopyFor(clsRowData* row) const;
+
     const T& GetFormula() const { return formula_; }
     clsRowData* GetRowData() const { return row_; }
 

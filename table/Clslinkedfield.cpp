@@ -1,8 +1,34 @@
 #include "table/Clslinkedfield.h"
 
+#include "archive/Clsarchivio.h"
+#include "table/Clsrowset.h"
+
 namespace zorvan {
 
 using quilbase::clsString;
+
+namespace {
+
+// The query handle of one lookup, closed however the load ends.
+class LookupQuery {
+public:
+    LookupQuery(clsArchivio& archive, const clsString& statement)
+        : archive_(archive), handle_(archive.SqlQuery(statement, 0)) {}
+    ~LookupQuery() {
+        if (handle_ >= 0) archive_.SqlClose(handle_);
+    }
+    LookupQuery(const LookupQuery&) = delete;
+    LookupQuery& operator=(const LookupQuery&) = delete;
+
+    int Get() const { return handle_; }
+    bool Valid() const { return handle_ >= 0; }
+
+private:
+    clsArchivio& archive_;
+    int handle_;
+};
+
+} // namespace
 
 clsLinkedField::clsLinkedField(clsRowSet* owner, const clsString& definition) : owner_(owner) {
     int pos = 0;
@@ -27,11 +53,41 @@ clsLinkedField::clsLinkedField(clsRowSet* owner, const clsString& definition) : 
 clsLinkedField::~clsLinkedField() = default;
 
 int clsLinkedField::Load(int row) {
-    (void)row; // a table lookup fills its condition from this row
     loaded_ = false;
     lookup_.Clear(true);
-    if (!fixedList_.IsEmpty()) LoadFixedList();
+    if (!fixedList_.IsEmpty())
+        LoadFixedList();
+    else
+        LoadTable(row);
     return lookup_.Count();
+}
+
+// The pairs of the lookup table that pass the condition filled for the row,
+// ordered by description. Without an archive, or when the query fails, the
+// list stays empty and unloaded.
+void clsLinkedField::LoadTable(int row) {
+    clsArchivio* archive = owner_ ? owner_->GetArchive() : nullptr;
+    if (!archive) return;
+    const auto valueOf = [this, archive, row](const clsString& name) -> clsString {
+        if (name.First() == '@') return archive->Compute(name);
+        return owner_->GetTextFieldByName(name, row, -1);
+    };
+    const LookupQuery query(*archive, BuildStatement(FillCondition(condition_, row, valueOf)));
+    if (!query.Valid()) return;
+    // Half a list would answer as a whole one: on any failure nothing stays.
+    try {
+        for (const int h = query.Get(); !archive->SqlEof(h); archive->SqlNext(h)) {
+            if (lookup_.Put(archive->SqlGetTextFieldByName(h, keyField_, -1),
+                            archive->SqlGetTextFieldByName(h, descriptionField_, -1)) < 0) {
+                lookup_.Clear(true);
+                return;
+            }
+        }
+    } catch (...) {
+        lookup_.Clear(true);
+        throw;
+    }
+    loaded_ = true;
 }
 
 // Pieces cut at '|', each 'key':'caption'. A piece without a quoted key

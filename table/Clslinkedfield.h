@@ -18,9 +18,10 @@
 //   1. Parsing never fails: missing parts are empty texts.
 //   2. The list holds what the last load found, in load order; a lookup that
 //      could not be loaded stays unloaded, so the next lookup tries again.
-//   3. Loading a table lookup runs a query through the archive's query
-//      handles; until the owner reaches them a table lookup stays unloaded
-//      and answers empty texts.
+//   3. Loading a table lookup runs one query through the owner's archive and
+//      closes its handle on every way out; without an owner or an archive,
+//      or when the query fails, the lookup stays unloaded and answers empty
+//      texts.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -70,6 +71,7 @@ public:
 
 private:
     void LoadFixedList();
+    void LoadTable(int row);
 
     clsRowSet* owner_;
     bool loaded_ = false;

@@ -203,13 +203,25 @@ bool clsRowData::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
             clsField* mine = cells_.Get(col);
             if (!mine) continue;
             if (const clsField* theirs = other->GetField(i))
-                cells_.SetItem(col, theirs->Clone(), false);
+                cells_.SetItem(col, CopyCell(*theirs, *mine), false);
             else
                 mine->SetString(quilbase::EmptyString(), 0);
         }
     }
-    if (copyId) id_ = other->GetId();
+    // Through SetId, so the archive's counter passes the id and no later row
+    // takes it.
+    if (copyId) SetId(other->GetId());
     return true;
+}
+
+// A formula cell copied into a formula column stays a formula cell, now of
+// this row, so the copy computes and saves its formula; anything else is
+// copied as the value it holds.
+clsField* clsRowData::CopyCell(const clsField& theirs, const clsField& mine) {
+    using FormulaCell = clsTFormulaField<clsString>;
+    const auto* formula = dynamic_cast<const FormulaCell*>(&theirs);
+    if (formula && dynamic_cast<const FormulaCell*>(&mine)) return formula->CopyFor(this);
+    return theirs.Clone();
 }
 
 int clsRowData::EvaluateField(clsArchivio* archive, clsRowSet* /*rowSet*/,

@@ -126,6 +126,10 @@ public:
     virtual clsField* GetFieldEx(std::intptr_t x) const = 0;
     virtual ~clsRow();
     virtual void Clear() = 0;
+    // The cells of other into this row's columns from firstCol on (a formula
+    // cell into a formula column stays a formula cell, now of this row). With
+    // copyId the row takes other's id and the archive's object-id counter
+    // passes it.
     virtual bool CopyFrom(const clsRow* other, int firstCol, bool copyId) = 0;
 
     virtual bool IsModified() const { return (flags_ & kModified) != 0; }
@@ -291,6 +295,8 @@ private:
     // The cell at col for a setter, after marking the row modified; null
     // (row untouched) when it is missing.
     clsField* CellToSet(int col);
+    // The new cell of a column that receives theirs in place of mine.
+    clsField* CopyCell(const clsField& theirs, const clsField& mine);
 
     FieldList cells_{1};
 };

@@ -7,6 +7,7 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ using quilbase::clsString;
 using quilbase::clsStrings;
 using testsupport::AddTable;
 using testsupport::AddValues;
+using testsupport::TempDir;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 
@@ -210,6 +212,41 @@ TEST_F(ArchiveRowsTest, ForwardersReachTheTableThroughAQueryHandle) {
     EXPECT_EQ(archive.SqlSort(h, "Nessuno"), 0);
     EXPECT_EQ(archive.SqlSort(h, "Da desc"), 1);
     archive.SqlClose(h);
+}
+
+// A duplicated row computes its formula for itself, and the formula, not a
+// text, goes to the file and comes back.
+TEST(ArchiveRowsFormulas, ADuplicatedRowKeepsItsFormulaThroughSaveAndLoad) {
+    TempDir dir;
+    const std::string path = dir.File("formule.qvx");
+    {
+        clsArchivio archive;
+        zorvan::clsTableInfo def;
+        def.Set(nullptr, "Letture", "Nome,Valore,Doppio", "TL=", "", "", clsString(), false,
+                nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "",
+                "Doppio=Letture.Valore*2");
+        ASSERT_TRUE(archive.CreateTable(def));
+        clsRowSet* letture = archive.FindRowSet("Letture");
+        ASSERT_NE(letture, nullptr);
+        AddValues(*letture, {"prima", "21"});
+        const int h = archive.SqlQuery("select * from Letture", 0);
+        ASSERT_GE(h, 0);
+        const int copy = archive.SqlDuplicateRow(h, 0, false);
+        archive.SqlClose(h);
+        ASSERT_EQ(copy, 1);
+        letture->SetIntField(1, 5, 1);
+        EXPECT_EQ(letture->GetTextField(2, 1).ToStd(), "10");
+        ASSERT_TRUE(archive.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    }
+    clsArchivio loaded;
+    ASSERT_EQ(loaded.LoadArchive(path.c_str(), clsArchivio::clsLoadArchive()),
+              clsArchivio::kLoadOk);
+    const int h = loaded.SqlQuery("select Valore,Doppio from Letture", 0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(loaded.SqlGetRowCount(h), 2);
+    EXPECT_EQ(loaded.SqlGetTextFieldByColumnRow(h, 0, 1).ToStd(), "42");
+    EXPECT_EQ(loaded.SqlGetTextFieldByColumnRow(h, 1, 1).ToStd(), "10");
+    loaded.SqlClose(h);
 }
 
 TEST_F(ArchiveRowsTest, AutoIncrementSettersRefuseBadColumnsAndCounters) {

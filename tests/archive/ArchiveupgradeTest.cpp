@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 
 using quilbase::clsString;
@@ -193,6 +194,42 @@ TEST(ArchiveMerge, RowsMergeByIdAndMissingTablesAreCreated) {
         EXPECT_EQ(target.FindRowSet("Extra"), nullptr) << name;
         EXPECT_FALSE(target.GetModified()) << name;
     }
+}
+
+// Merged rows keep the ids of their file and rows made here afterwards take
+// new ones, so a second merge of the file updates the merged rows only.
+TEST(ArchiveMerge, MergedRowIdsStayUniqueAndASecondMergeFindsThem) {
+    TempDir dir;
+    const std::string path = dir.File("other.qvx");
+    clsArchivio other;
+    // Ids drawn first put the rows' ids beyond the counter of a new archive.
+    for (int i = 0; i < 20; ++i)
+        other.NewObjectId();
+    clsRowSet* theirs = AddTable(other, "Voci", "Nome,Prezzo", "TF");
+    ASSERT_NE(theirs, nullptr);
+    for (const char* name : {"uno", "due", "tre"})
+        AddValues(*theirs, {name, "1"});
+    ASSERT_TRUE(other.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+
+    clsArchivio mine;
+    clsRowSet* ours = AddTable(mine, "Voci", "Nome,Prezzo", "TF");
+    ASSERT_NE(ours, nullptr);
+    ASSERT_TRUE(mine.MergeArchive(path.c_str(), ""));
+    ASSERT_EQ(ours->GetRowCount(), 3);
+    for (int i = 0; i < 30; ++i)
+        AddValues(*ours, {"nostro", "0"});
+    std::set<int> ids;
+    for (int i = 0; i < ours->GetRowCount(); ++i)
+        EXPECT_TRUE(ids.insert(ours->GetRowId(i)).second) << "row " << i;
+
+    const char* renamed[] = {"UNO", "DUE", "TRE"};
+    for (int i = 0; i < 3; ++i)
+        theirs->SetTextField(0, renamed[i], i);
+    ASSERT_TRUE(other.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    ASSERT_TRUE(mine.MergeArchive(path.c_str(), ""));
+    ASSERT_EQ(ours->GetRowCount(), 33);
+    for (int i = 0; i < ours->GetRowCount(); ++i)
+        EXPECT_EQ(ours->GetTextField(0, i).ToStd(), i < 3 ? renamed[i] : "nostro") << "row " << i;
 }
 
 TEST(ArchiveMerge, DeletedTablesApplyOnlyBetweenCopiesOfOneArchive) {

@@ -4,9 +4,12 @@
 #include "archive/Clsarchivio.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
+#include "table/Clsformulafield.h"
+#include "table/Clstableinfo.h"
 #include "tests/support/Rowsets.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -267,6 +270,70 @@ TEST_F(RowSetTest, MergeRowsMatchesIds) {
     EXPECT_EQ(table.GetTextField(1, 1).ToStd(), "merged");
     EXPECT_EQ(table.GetTextField(1, 2).ToStd(), "new");
     EXPECT_EQ(table.GetRowId(2), other.GetRowId(1));
+}
+
+// Rows merged from a table of another archive bring their ids; no row made
+// here afterwards may take one of them.
+TEST_F(RowSetTest, MergedIdsRaiseTheArchivesCounter) {
+    clsArchivio elsewhere;
+    clsRowSet other(&elsewhere, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(other, "Units", "idUnit,Code,Qty,Price,Calc", "LTLF="));
+    const int far = archive.GetObjectIdCounter() + 40;
+    for (int id : {far, far - 20}) {
+        const int at = other.NewRow(false);
+        other.GetRow(at)->SetId(id);
+    }
+    ASSERT_TRUE(table.MergeRows(other, true));
+    EXPECT_GE(archive.GetObjectIdCounter(), far);
+    for (int i = 0; i < 30; ++i)
+        table.NewRow(false);
+    std::set<int> ids;
+    for (int i = 0; i < table.GetRowCount(); ++i)
+        EXPECT_TRUE(ids.insert(table.GetRowId(i)).second) << "row " << i;
+    EXPECT_EQ(table.FindRowById(far), 0);
+    EXPECT_EQ(table.FindRowById(far - 20), 1);
+}
+
+// A copied, duplicated or merged row computes its formula for itself.
+TEST(RowSetCopies, CopiedRowsKeepTheirFormulaCells) {
+    clsArchivio archive;
+    const auto define = [](clsRowSet& rs, const char* formula) {
+        zorvan::clsTableInfo def;
+        def.Set(nullptr, "T", "Nome,Valore,Doppio", "TL=", "", "", clsString(), false, nullptr, 0,
+                -1, 0, false, 0, clsString(), false, "", "", "", formula);
+        return rs.SetTableInfo(def);
+    };
+    clsRowSet t(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(define(t, "Doppio=T.Valore*2"));
+    for (int v : {21, 5})
+        t.SetIntField(1, v, t.NewRow(false));
+    const auto isFormula = [&t](int row) {
+        return dynamic_cast<const zorvan::clsTFormulaField<clsString>*>(
+                   t.GetRow(row)->GetField(2)) != nullptr;
+    };
+
+    ASSERT_EQ(t.CopyRow(0, 1), 0);
+    EXPECT_TRUE(isFormula(1));
+    t.SetIntField(1, 3, 1);
+    EXPECT_EQ(t.GetTextField(2, 1).ToStd(), "6");
+    const int dup = t.DuplicateRow(0, false);
+    ASSERT_EQ(dup, 2);
+    EXPECT_TRUE(isFormula(dup));
+    t.SetIntField(1, 4, dup);
+    EXPECT_EQ(t.GetTextField(2, dup).ToStd(), "8");
+    EXPECT_EQ(t.GetTextField(2, 0).ToStd(), "42");
+
+    // A merged row brings the formula of its own cell.
+    clsArchivio elsewhere;
+    clsRowSet other(&elsewhere, clsRowSet::kKindTable);
+    ASSERT_TRUE(define(other, "Doppio=T.Valore*3"));
+    const int theirs = other.NewRow(false);
+    other.SetIntField(1, 7, theirs);
+    other.GetRow(theirs)->SetId(archive.GetObjectIdCounter() + 10); // no id of t
+    ASSERT_TRUE(t.MergeRows(other, true));
+    ASSERT_EQ(t.GetRowCount(), 4);
+    EXPECT_TRUE(isFormula(3));
+    EXPECT_EQ(t.GetTextField(2, 3).ToStd(), "21");
 }
 
 TEST_F(RowSetTest, AddVariablesPublishesTheRow) {
