@@ -66,7 +66,6 @@ constexpr int kMaxWidth = 700;
 constexpr int kDefaultWidth = clsTableInfo::kDefaultWidth;
 constexpr int kDeltaRecord = 6;
 constexpr int kDeltaEnd = 7;
-constexpr const char* kValidLetters = "=BCDFHILSTUbcdfhilstu";
 
 // Reads a varint or raises: a cut-off block is a damaged one.
 int NeedVarInt(clsFile& file) {
@@ -80,12 +79,6 @@ clsString NeedText(clsFile& file, std::uint32_t keyA, std::uint32_t keyB, bool t
     const bool ok = transformed ? file.ReadString(keyA, keyB, text) : text.ReadCounted(file);
     if (!ok) quilbase::ThrowError("clsRowSet: truncated table block");
     return text;
-}
-
-bool IsValidLetter(char c) {
-    for (const char* p = kValidLetters; *p; ++p)
-        if (*p == c) return true;
-    return false;
 }
 
 } // namespace
@@ -185,7 +178,7 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
                         false, nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
         if (definition_.GetFieldCount() != fieldCount || letters.Length() != fieldCount) return 0;
         for (int i = 0; i < letters.Length(); ++i) {
-            if (!IsValidLetter(letters[i])) {
+            if (!IsStoredLetter(letters[i])) {
                 definition_.SetDamaged(true);
                 quilbase::ThrowError("clsRowSet: bad field type!");
             }

@@ -8,6 +8,7 @@
 #include "archive/Clsuser.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
 #include "tests/support/FailingHeap.h"
 #include "tests/support/TempDir.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -34,6 +36,7 @@ using testsupport::TempDir;
 using testsupport::WriteWholeFile;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
+using zorvan::clsTableInfo;
 
 namespace {
 
@@ -91,6 +94,8 @@ void Fill(clsArchivio& archive) {
 std::string Dump(clsArchivio& archive) {
     clsStrings names;
     archive.ListTables(names, -1, false, false);
+    // The archive lists its tables sorted only once a lookup has sorted them.
+    names.Sort(nullptr);
     std::string out;
     for (int t = 0; t < names.Count(); ++t) {
         clsRowSet* table = archive.FindRowSet(names.ValueAt(t));
@@ -662,6 +667,150 @@ TEST_F(ArchiveFile, RefusedAllocationsWhileLoadingAnswerAFailure) {
     EXPECT_TRUE(reachedTheEnd);
     ASSERT_EQ(loaded.LoadArchive(Path("in.qvx"), Options()), clsArchivio::kLoadOk);
     EXPECT_EQ(Dump(loaded), Dump(archive));
+}
+
+// --- Field names the file cannot carry ------------------------------------------------
+
+namespace {
+
+// The table Voci(Cod T, Anno L, Nota T) with two rows.
+clsRowSet* AddVoci(clsArchivio& archive) {
+    clsRowSet* voci = AddTable(archive, "Voci", "Cod,Anno,Nota", "TLT");
+    if (voci) {
+        AddValues(*voci, {"A1", "2024", "prima"});
+        AddValues(*voci, {"B2", "2023", ""});
+    }
+    return voci;
+}
+
+// A definition from a field list: Nota, then the name given (any inline type
+// in it counts), as table Nuova.
+clsTableInfo NotaAnd(const std::string& name) {
+    const std::string letters = name.find('(') == std::string::npos ? "TT" : "T";
+    return clsTableInfo(nullptr, "Nuova", ("Nota," + name).c_str(), letters.c_str(), "", "",
+                        clsString(), false, nullptr, 1, -1, 0, false, 0, clsString(), false, "", "",
+                        "", "");
+}
+
+// One way a field name enters an archive: true when the call answered its
+// failure value, so nothing was made.
+struct NameEntry {
+    const char* what;
+    bool (*refuses)(clsArchivio& archive, const std::string& name);
+};
+
+const NameEntry kNameEntries[] = {
+    {"AddField",
+     [](clsArchivio& a, const std::string& name) {
+         return a.AddField("Voci", name.c_str(), 'T', "", false) == -1;
+     }},
+    {"SqlAddField",
+     [](clsArchivio& a, const std::string& name) {
+         const int h = a.SqlQuery("select * from Voci", 0);
+         const bool refused =
+             a.SqlAddField(h, name.c_str(), 'T', "", false) == -1 && a.SqlGetColCount(h) == 3;
+         a.SqlClose(h);
+         return refused;
+     }},
+    {"RenameField",
+     [](clsArchivio& a, const std::string& name) {
+         return a.RenameField("Voci", "Anno", name.c_str()) == 0;
+     }},
+    {"CreateTable",
+     [](clsArchivio& a, const std::string& name) {
+         return !a.CreateTable(NotaAnd(name)) && a.FindRowSet("Nuova") == nullptr;
+     }},
+    {"CreateTables",
+     [](clsArchivio& a, const std::string& name) {
+         const std::string letters = name.find('(') == std::string::npos ? "TT" : "T";
+         clsStrings groups;
+         for (const std::string& item : {std::string("Nuova"), "Nota," + name, letters})
+             groups.Add(item.c_str());
+         a.CreateTables(groups);
+         return a.FindRowSet("Nuova") == nullptr;
+     }},
+    {"SetTableInfo",
+     [](clsArchivio& a, const std::string& name) {
+         clsTableInfo def;
+         a.GetTableInfo("Voci", def);
+         def.Set(nullptr, "Voci", (def.GetFieldsText().ToStd() + "," + name).c_str(), "TLTT", "",
+                 "", clsString(), false, nullptr, 1, -1, 0, false, 0, clsString(), false, "", "",
+                 "", "");
+         return !a.SetTableInfo(def);
+     }},
+};
+
+} // namespace
+
+TEST_F(ArchiveFile, FieldNamesTheFileCannotCarryAreRefusedWhereverTheyEnter) {
+    const std::string kBad[] = {
+        "Importo (EUR)", "Note(1)",     "a,b",      "(", "fine)", "", "   ",
+        "NOTA", // Nota exists
+        "tab\tulato",    "riga\nnuova", "canc\x7F",
+    };
+    for (const NameEntry& entry : kNameEntries) {
+        for (const std::string& name : kBad) {
+            SCOPED_TRACE(::testing::Message() << entry.what << " \"" << name << "\"");
+            clsArchivio target;
+            ASSERT_NE(AddVoci(target), nullptr);
+            const std::string before = Dump(target);
+            EXPECT_TRUE(entry.refuses(target, name));
+            EXPECT_EQ(Dump(target), before);
+            ASSERT_TRUE(target.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+            ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+            EXPECT_EQ(Dump(loaded), before);
+        }
+        // The same call takes a name the file can carry.
+        clsArchivio target;
+        ASSERT_NE(AddVoci(target), nullptr);
+        EXPECT_FALSE(entry.refuses(target, "Nota bene")) << entry.what;
+    }
+}
+
+TEST_F(ArchiveFile, EveryFieldNameTheFileCanCarrySavesAndLoadsCellByCell) {
+    // Odd names in the middle of the list: a lone apostrophe quotes nothing.
+    const std::string kOdd[] = {
+        "Importo EUR", " spazio attorno ",
+        "Citt\xE0",    "\x80 euro",
+        "dell'anno",   "\"virgolette\"",
+        "a.b.c",       "#num",
+        "@1",          "x=y",
+        "[0]",         "+",
+        "per%cento",
+    };
+    clsArchivio& source = archive;
+    ASSERT_NE(AddVoci(source), nullptr);
+    std::string fields = "Primo";
+    std::string letters = "L";
+    for (const std::string& name : kOdd) {
+        fields += "," + name;
+        letters += "T";
+    }
+    fields += ",Ultimo";
+    letters += "T";
+    clsStrings groups;
+    for (const std::string& item : {std::string("Strani"), fields, letters})
+        groups.Add(item.c_str());
+    source.CreateTables(groups);
+    clsRowSet* odd = source.FindRowSet("Strani");
+    ASSERT_NE(odd, nullptr);
+    ASSERT_EQ(odd->GetColCount(), 2 + static_cast<int>(std::size(kOdd)));
+    // Names that enter one at a time, added and renamed.
+    ASSERT_EQ(source.AddField("Voci", "Nota d'ufficio", 'T', "", false), 3);
+    ASSERT_EQ(source.AddField("Voci", "l'ultima", 'L', "", false), 4);
+    ASSERT_EQ(source.RenameField("Voci", "Cod", "Codice #1 \xE8"), 1);
+    for (int row = 0; row < 3; ++row) {
+        const int at = odd->NewRow(false);
+        for (int col = 0; col < odd->GetColCount(); ++col)
+            odd->SetTextField(col, clsString(std::to_string(row * 100 + col).c_str()), at);
+    }
+
+    const std::string before = Dump(source);
+    ASSERT_TRUE(source.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(Dump(loaded), before);
+    for (int col = 0; col < odd->GetColCount(); ++col)
+        EXPECT_EQ(loaded.FindRowSet("Strani")->FindField(odd->GetFieldName(col)), col);
 }
 
 // --- Trailers ----------------------------------------------------------------------
