@@ -30,9 +30,15 @@
 //
 // Flag 0x004: row records carry a status byte; 0x100: ODBC statement.
 // Delta records: byte 6, varint row id, a row record; byte 7 ends them.
+//
+// Invariants:
+//   1. A block is written only when its field names and letters read back as
+//      written (part 6 is parsed as a field list with inline types);
+//      otherwise WriteTable answers false and the save keeps the old file.
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
 #include "table/Fieldtypes.h"
 
 #include <cstdint>
@@ -81,6 +87,23 @@ clsString NeedText(clsFile& file, std::uint32_t keyA, std::uint32_t keyB, bool t
     return text;
 }
 
+// The field names and letters as the reader will take them back from the
+// block: it parses the names as a field list, so a name that list cannot
+// carry would make the whole file unreadable.
+bool ReadsBack(const clsTableInfo& def, const clsString& names) {
+    clsTableInfo back;
+    back.Set(nullptr, "", names.c_str(), def.GetTypeLetters().c_str(), "", "", clsString(), false,
+             nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+    if (back.GetFieldCount() != def.GetFieldCount() ||
+        !(back.GetTypeLetters() == def.GetTypeLetters()))
+        return false;
+    for (int i = 0; i < def.GetFieldCount(); ++i)
+        if (!(back.GetFieldName(i) == def.GetFieldName(i)) ||
+            !IsStoredLetter(def.GetTypeLetters()[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool clsRowSet::WriteTable(clsFile& file, int key, bool definitionOnly, bool modifiedOnly) {
@@ -98,6 +121,8 @@ bool clsRowSet::WriteTable(clsFile& file, int key, bool definitionOnly, bool mod
     try {
         if (modifiedOnly && count == 0) return file.WriteVarInt(kPlaceholder) > 0;
         const clsTableInfo& def = definition_;
+        const clsString names = def.GetFieldsText();
+        if (!ReadsBack(def, names)) return false;
         int flags = kHasWidths;
         if (!def.GetDefaultOrder().IsEmpty()) flags |= kHasOrder;
         if (def.GetAutoIncColumn() >= 0) flags |= kHasAutoInc;
@@ -114,7 +139,7 @@ bool clsRowSet::WriteTable(clsFile& file, int key, bool definitionOnly, bool mod
         bool ok = file.WriteVarInt(kBeginMarker) > 0 && file.WriteVarInt(flags) > 0 &&
                   file.WriteString(keyA, keyB, def.GetName()) &&
                   file.WriteVarInt(def.GetFieldCount()) > 0 && file.WriteVarInt(count) > 0 &&
-                  file.WriteString(keyA, keyB, def.GetFieldsText()) &&
+                  file.WriteString(keyA, keyB, names) &&
                   file.WriteString(keyA, keyB, def.GetTypeLetters());
         if (!ok) return false;
         for (int i = 0; i < rows_.Count() && !definitionOnly; ++i) {

@@ -813,6 +813,25 @@ TEST_F(ArchiveFile, EveryFieldNameTheFileCanCarrySavesAndLoadsCellByCell) {
         EXPECT_EQ(loaded.FindRowSet("Strani")->FindField(odd->GetFieldName(col)), col);
 }
 
+TEST_F(ArchiveFile, ASaveWhoseTableWouldNotReadBackKeepsTheOldFile) {
+    clsRowSet* voci = AddVoci(archive);
+    ASSERT_NE(voci, nullptr);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+    const std::string good = ReadWholeFile(dir.File("a.qvx"));
+    // Names that no entry takes any more, as a damaged definition may still
+    // hold them: the field list of the block would read back otherwise.
+    for (const char* names : {"Cod,Anno,Importo (EUR)", "Cod,Anno,Note(1)", "Cod,Anno,Nota(T)"}) {
+        SCOPED_TRACE(names);
+        voci->GetDefinition().SetFieldsText(names);
+        ASSERT_EQ(voci->GetDefinition().GetFieldCount(), 3);
+        EXPECT_FALSE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+        EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx"}));
+    }
+    voci->GetDefinition().SetFieldsText("Cod,Anno,Nota");
+    EXPECT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+}
+
 // --- Trailers ----------------------------------------------------------------------
 
 TEST_F(ArchiveFile, TrailersApplyDeltaRecordsToTheTables) {

@@ -268,6 +268,30 @@ TEST_F(TableBlockTest, DamagedBlocksFailCleanly) {
     EXPECT_FALSE(placeholder.IsDamaged());
 }
 
+TEST_F(TableBlockTest, ABlockWhoseNamesWouldNotReadBackIsNotWritten) {
+    // Names no entry takes any more, as a damaged definition may hold them.
+    for (const char* names : {"a,Importo (EUR)", "a,Note(1)", "a,b(T)"}) {
+        SCOPED_TRACE(names);
+        clsRowSet rs(&archive, clsRowSet::kKindTable);
+        ASSERT_TRUE(Define(rs, "T", "a,b", "LT"));
+        rs.NewRow(false);
+        rs.GetDefinition().SetFieldsText(names);
+        ASSERT_EQ(rs.GetDefinition().GetFieldCount(), 2);
+        bool ok = true;
+        Write(rs, 0, false, false, &ok);
+        EXPECT_FALSE(ok);
+    }
+    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(rs, "T", "l'a,b", "LT"));
+    bool ok = false;
+    clsRowSet back(&archive, clsRowSet::kKindTable);
+    // Bytes after the block, as in an archive: a read to the end answers 0.
+    EXPECT_EQ(Read(back, Write(rs, 0, false, false, &ok) + "tail", 0, kVersion),
+              clsRowSet::kBeginMarker);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(back.GetFieldsText(), "l'a,b");
+}
+
 TEST_F(TableBlockTest, DeltaRecordsUpdateAndAppendRows) {
     clsRowSet rs(&archive, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "T", "a", "T"));
