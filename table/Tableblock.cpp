@@ -35,6 +35,7 @@
 //   1. A block is written only when its field names and letters read back as
 //      written (part 6 is parsed as a field list with inline types);
 //      otherwise WriteTable answers false and the save keeps the old file.
+//   2. The scan past a damaged block stops at the end of the file.
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "table/Clsrowset.h"
@@ -291,11 +292,14 @@ int clsRowSet::ReadTable(clsFile& file, int keyA, int keyB, int version, bool sc
         definition_.SetDamaged(true);
         if (scanOnDamage || (version < 23 && GetName() == "ZSYSBLOBS")) {
             // Step one byte at a time until a varint reads as the end marker.
-            while (!file.Eof()) {
-                const std::int64_t at = file.Tell();
+            // The scan is bounded by the file's size: a seek clears the
+            // end-of-file flag, and one past the end would step on for ever.
+            const std::int64_t start = file.Tell();
+            const std::int64_t left = file.Remaining();
+            const std::int64_t end = start < 0 || left < 0 ? start : start + left;
+            for (std::int64_t at = start; at < end; ++at) {
                 int value = 0;
-                if (file.ReadVarInt(value) && value == kEndMarker) break;
-                if (!file.Seek(at + 1)) break;
+                if (!file.Seek(at) || (file.ReadVarInt(value) && value == kEndMarker)) break;
             }
         }
     }

@@ -10,7 +10,9 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
+#include "tests/support/Bounded.h"
 #include "tests/support/FailingHeap.h"
+#include "tests/support/Hex.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -31,6 +34,7 @@ using quilbase::clsString;
 using quilbase::clsStrings;
 using testsupport::AddTable;
 using testsupport::AddValues;
+using testsupport::BytesOfHex;
 using testsupport::ReadWholeFile;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
@@ -830,6 +834,105 @@ TEST_F(ArchiveFile, ASaveWhoseTableWouldNotReadBackKeepsTheOldFile) {
     }
     voci->GetDefinition().SetFieldsText("Cod,Anno,Nota");
     EXPECT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+}
+
+// --- Damaged files with the recover option ------------------------------------------
+
+namespace {
+
+// What a load left: its code and whether the archive kept a file name.
+struct LoadOutcome {
+    int code = -1;
+    bool named = false;
+};
+
+// Loads the file with the recover option on a bounded thread, in an archive
+// of the thread's own; nothing when the load did not end.
+std::optional<LoadOutcome> RecoverLoad(const std::string& path, bool recover, int key = 0) {
+    return testsupport::WithinBound([path, recover, key] {
+        clsArchivio target;
+        Options options;
+        options.recover = recover;
+        options.archiveKey = key;
+        LoadOutcome outcome;
+        outcome.code = target.LoadArchive(clsString(path.c_str()), options);
+        outcome.named = !target.GetFileName().IsEmpty();
+        return outcome;
+    });
+}
+
+} // namespace
+
+TEST_F(ArchiveFile, FilesThatHungTheScanOfADamagedBlockFailTheLoad) {
+    FillSmall(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0, false, false, false, ""));
+    const std::string whole = ReadWholeFile(dir.File("a.qvx"));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool recover;
+    };
+    const Case cases[] = {
+        // Format 22: a damaged ZSYSBLOBS block is scanned past even without
+        // the option; the block ends with the file.
+        {"old blobs block",
+         BytesOfHex("bbc5a88d011600000000010087ad8d920100095a535953424c4f42"
+                    "53020001610154"),
+         false},
+        // Negative flags: the block is damaged right after its begin marker.
+        {"negative flags", BytesOfHex("bbc5a88d012600000000010087ad8d9201ffffffff0f"), true},
+        {"engine file cut at half", whole.substr(0, whole.size() / 2), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A file of its own: a load left running keeps its file.
+        const std::string path = dir.File("case" + std::to_string(n++) + ".qvx");
+        WriteWholeFile(path, c.bytes);
+        const std::optional<LoadOutcome> outcome = RecoverLoad(path, c.recover);
+        ASSERT_TRUE(outcome.has_value()) << "the load did not end";
+        EXPECT_NE(outcome->code, clsArchivio::kLoadOk);
+        EXPECT_FALSE(outcome->named);
+    }
+}
+
+TEST_F(ArchiveFile, EveryCutAndFlippedByteEndsWithRecoverAndLeavesTheFile) {
+    FillSmall(archive);
+    constexpr int kKey = 0x1234567;
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, kKey, false, false, false, ""));
+    const std::string whole = ReadWholeFile(dir.File("a.qvx"));
+    const std::string path = dir.File("case.qvx");
+    // The whole sweep (some 6000 loads) runs on one bounded thread; faults
+    // come back as texts.
+    const auto sweep = [whole, path] {
+        std::vector<std::string> found;
+        clsArchivio target;
+        Options options;
+        options.recover = true;
+        options.archiveKey = kKey;
+        const auto check = [&](const std::string& bytes, const std::string& what) {
+            WriteWholeFile(path, bytes);
+            const int code = target.LoadArchive(clsString(path.c_str()), options);
+            if (code != clsArchivio::kLoadOk) {
+                if (!target.GetFileName().IsEmpty()) found.push_back(what + ": file name kept");
+                if (target.SaveAs("", 0, kKey, false, false, false, ""))
+                    found.push_back(what + ": saved");
+            }
+            if (ReadWholeFile(path) != bytes) found.push_back(what + ": file changed");
+        };
+        for (std::size_t cut = 0; cut < whole.size(); ++cut)
+            check(whole.substr(0, cut), "cut at " + std::to_string(cut));
+        for (std::size_t at = 0; at < whole.size(); ++at) {
+            std::string bytes = whole;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
+            check(bytes, "byte " + std::to_string(at) + " flipped");
+        }
+        return found;
+    };
+    const auto faults = testsupport::WithinBound(sweep, 2 * testsupport::kGenerousBound);
+    ASSERT_TRUE(faults.has_value()) << "a load with recover did not end";
+    EXPECT_EQ(*faults, std::vector<std::string>{});
+    EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), whole);
 }
 
 // --- Trailers ----------------------------------------------------------------------
