@@ -937,39 +937,55 @@ TEST_F(ArchiveFile, EveryCutAndFlippedByteEndsWithRecoverAndLeavesTheFile) {
 
 // --- Trailers ----------------------------------------------------------------------
 
-TEST_F(ArchiveFile, TrailersApplyDeltaRecordsToTheTables) {
-    clsRowSet* table = AddTable(archive, "T", "a,b", "LT");
-    ASSERT_NE(table, nullptr);
-    AddValues(*table, {"1", "vecchio"});
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
-    const std::string file = ReadWholeFile(dir.File("a.qvx"));
-    const int rowId = table->GetRowId(0);
+namespace {
 
-    // Loading assigns table ids the same way every time in a fresh archive.
+// A saved table T(a L, b T) with one row, and one trailer that changes that
+// row and appends another.
+class ArchiveTrailer : public ArchiveFile {
+protected:
+    void SetUp() override {
+        clsRowSet* table = AddTable(archive, "T", "a,b", "LT");
+        ASSERT_NE(table, nullptr);
+        AddValues(*table, {"1", "vecchio"});
+        ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+        file = ReadWholeFile(dir.File("a.qvx"));
+        rowId = table->GetRowId(0);
+
+        // Loading assigns table ids the same way every time in a fresh archive.
+        {
+            clsArchivio probe;
+            ASSERT_EQ(probe.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+            tableId = probe.GetTableId("T");
+        }
+        // Row records as the table engine writes them.
+        table->SetTextField(1, "nuovo", 0);
+        const int added = AddValues(*table, {"2", "aggiunto"});
+        const std::string recordsPath = dir.File("records.bin");
+        {
+            clsFile out(clsString(recordsPath.c_str()), "wb");
+            ASSERT_TRUE(table->GetRow(0)->WriteToFile(0, 0, out, false));
+            ASSERT_TRUE(table->GetRow(added)->WriteToFile(0, 0, out, false));
+        }
+        const std::string records = ReadWholeFile(recordsPath);
+        const std::size_t split = records.find('\xAA') + 1;
+        const std::string changed = records.substr(0, split);
+        const std::string appended = records.substr(split);
+        addedId = table->GetRowId(added);
+
+        delta = "\x03\x05" + Varint(tableId) + "\x06" + Varint(rowId) + changed + "\x06" +
+                Varint(addedId) + appended + "\x07" + "\x05" + Varint(tableId + 1000) + "\x04";
+    }
+
+    std::string file;
+    std::string delta;
     std::int32_t tableId = 0;
-    {
-        clsArchivio probe;
-        ASSERT_EQ(probe.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
-        tableId = probe.GetTableId("T");
-    }
-    // Row records as the table engine writes them.
-    table->SetTextField(1, "nuovo", 0);
-    const int added = AddValues(*table, {"2", "aggiunto"});
-    const std::string recordsPath = dir.File("records.bin");
-    {
-        clsFile out(clsString(recordsPath.c_str()), "wb");
-        ASSERT_TRUE(table->GetRow(0)->WriteToFile(0, 0, out, false));
-        ASSERT_TRUE(table->GetRow(added)->WriteToFile(0, 0, out, false));
-    }
-    const std::string records = ReadWholeFile(recordsPath);
-    const std::size_t split = records.find('\xAA') + 1;
-    const std::string changed = records.substr(0, split);
-    const std::string appended = records.substr(split);
-    const int addedId = table->GetRowId(added);
+    int rowId = 0;
+    int addedId = 0;
+};
 
-    const std::string delta = "\x03\x05" + Varint(tableId) + "\x06" + Varint(rowId) + changed +
-                              "\x06" + Varint(addedId) + appended + "\x07" + "\x05" +
-                              Varint(tableId + 1000) + "\x04";
+} // namespace
+
+TEST_F(ArchiveTrailer, TrailersApplyDeltaRecordsToTheTables) {
     ASSERT_EQ(LoadBytes(file + delta), clsArchivio::kLoadOk);
     clsRowSet* result = loaded.FindRowSet("T");
     ASSERT_NE(result, nullptr);
@@ -977,10 +993,36 @@ TEST_F(ArchiveFile, TrailersApplyDeltaRecordsToTheTables) {
     EXPECT_EQ(result->GetTextField(1, result->FindRowById(rowId)), "nuovo");
     EXPECT_EQ(result->GetTextField(1, result->FindRowById(addedId)), "aggiunto");
 
-    // A trailer that does not end well stops the trailers; the load stands.
-    EXPECT_EQ(LoadBytes(file + "\x03\x05" + Varint(tableId) + "\x06"), clsArchivio::kLoadOk);
+    // Bytes after the end marker that begin no trailer are passed over.
     EXPECT_EQ(LoadBytes(file + "\x09garbage"), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.FindRowSet("T")->GetTextField(1, 0), "vecchio");
+}
+
+TEST_F(ArchiveTrailer, ATrailerCutAnywhereFailsTheLoadAndLeavesNoFileName) {
+    // A fresh archive for each load, so that T has the id the trailer names.
+    const auto load = [&](const std::string& bytes, int code) {
+        WriteWholeFile(dir.File("in.qvx"), bytes);
+        clsArchivio target;
+        target.SetFileName(Path("stale.qvx"));
+        EXPECT_EQ(target.LoadArchive(Path("in.qvx"), Options()), code);
+        if (code != clsArchivio::kLoadOk) {
+            EXPECT_TRUE(target.GetFileName().IsEmpty());
+            EXPECT_FALSE(target.SaveAs("", 0, 0, false, false, false, ""));
+        }
+    };
+    load(file + delta + delta, clsArchivio::kLoadOk);
+    // Every cut: at each record boundary and inside each record, of the only
+    // trailer and of a second one after a whole first.
+    for (const std::string& before : {file, file + delta}) {
+        for (std::size_t cut = 1; cut < delta.size(); ++cut) {
+            SCOPED_TRACE(::testing::Message() << (before.size() > file.size() ? "second" : "first")
+                                              << " trailer cut at " << cut);
+            load(before + delta.substr(0, cut), clsArchivio::kLoadCut);
+        }
+    }
+    // A damaged record fails the load the same way.
+    load(file + "\x03\x05" + Varint(tableId) + "\x06" + Varint(rowId) + "\x63\x04",
+         clsArchivio::kLoadCut);
 }
 
 // --- Older formats -----------------------------------------------------------------
