@@ -17,7 +17,8 @@
 //   10  encrypted flag      0 or 1                       0: the key becomes 0
 //   11  table blocks        block or placeholder         until T or the end marker
 //   12  end marker          0x33774400                   other value: corrupted
-//   13  trailers            never written                read while well formed
+//   13  trailers            never written                read while they begin; one
+//                                                        not well formed: cut (4)
 //
 //   trailer   03, then records 05 | varint table id | delta records, then 04
 //
@@ -33,8 +34,9 @@
 //      its backup name when backups are on). Any failure leaves the old file
 //      where it was and the temporary file removed.
 //   3. A load answers kLoadOk only when the file was read to its end marker
-//      (or was read whole with a bad end marker, which marks it corrupted);
-//      every other answer leaves the file name empty.
+//      (or was read whole with a bad end marker, which marks it corrupted)
+//      and every trailer after it was whole; every other answer leaves the
+//      file name empty.
 //   4. Counts read from the file are checked against the bytes that remain;
 //      a hostile count never allocates beyond the file.
 #include "QuilBase/Basesettings.h"
@@ -247,7 +249,12 @@ int clsArchivio::ReadArchiveFile(const clsLoadArchive& options) {
         if (!skip) AddNamedRowSet(name, table.release());
     }
     if (code != kArchiveEnd && NeedVarInt(file_) != kArchiveEnd) corrupted_ = true;
-    while (ReadIncrementalTrailer()) {
+    // A trailer that begins and does not end well was cut or damaged: its
+    // changes are half applied, so the file did not load.
+    for (;;) {
+        const std::int64_t at = file_.Tell();
+        if (file_.GetChar() != kTrailerStart || !file_.Seek(at)) break;
+        if (!ReadIncrementalTrailer()) quilbase::ThrowError("Archive file cut off");
     }
     return kLoadOk;
 }

@@ -91,7 +91,8 @@ bool clsRowSet::GetTableInfo(clsTableInfo& out) const {
 }
 
 bool clsRowSet::SetTableInfo(const clsTableInfo& def) {
-    if (def.GetTypeLetters().Length() != def.GetFieldCount()) return false;
+    // A field the file cannot carry is refused here, before the table changes.
+    if (!def.HasStorableFields()) return false;
     std::vector<int> widths;
     for (int i = 0; i < def.GetFieldCount(); ++i)
         widths.push_back(def.GetWidth(i));

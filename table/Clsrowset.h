@@ -96,7 +96,8 @@ public:
     quilbase::clsString GetFieldsText() const { return definition_.GetFieldsText(); }
     bool IsArray(int col) const { return definition_.IsArray(col); }
     bool GetTableInfo(clsTableInfo& out) const;
-    // False (old definition kept) when letters and fields differ in number.
+    // False (old definition kept) when letters and fields differ in number
+    // or a field is one the file cannot carry (clsTableInfo::HasStorableFields).
     bool SetTableInfo(const clsTableInfo& def);
     bool GetSourceTableInfo(clsTableInfo& out) const { return GetRootTable()->GetTableInfo(out); }
     bool SetSourceTableInfo(const clsTableInfo& def) { return GetRootTable()->SetTableInfo(def); }

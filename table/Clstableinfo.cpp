@@ -1,6 +1,7 @@
 #include "table/Clstableinfo.h"
 
 #include "QuilBase/Clscollection.h"
+#include "table/Fieldtypes.h"
 
 namespace zorvan {
 
@@ -36,11 +37,12 @@ int SplitPairs(clsStrings& list, const clsString& text, char separator, bool pro
     return list.Count();
 }
 
-// Names of text cut at ",", each as key and value.
+// Names of text cut at every ",", each as key and value. A name holds no
+// comma, so an apostrophe in it quotes nothing.
 int SplitNames(clsStrings& list, const clsString& text) {
     list.Clear(true);
     clsStrings pieces;
-    pieces.Split(text, ',', clsStrings::kSplitValue, false, true);
+    pieces.Split(text, ',', clsStrings::kSplitValue);
     for (int i = 0; i < pieces.Count(); ++i)
         list.Put(pieces.ValueAt(i), pieces.ValueAt(i));
     return list.Count();
@@ -94,6 +96,49 @@ int InlineTypeEnd(const clsString& piece, int open) {
     return piece.Length();
 }
 
+// The pieces of a field list: cut at every "," outside an inline type, which
+// runs from a piece's first "(" to the ")" that InlineTypeEnd finds. An
+// apostrophe elsewhere is part of a name. A "," at the very end makes no
+// empty piece, as a split does.
+void SplitFieldList(const clsString& text, clsStrings& pieces) {
+    pieces.Clear(true);
+    const int n = text.Length();
+    int start = 0;
+    bool opened = false; // this piece's inline type has begun
+    bool quoted = false; // ... and a '...' in it is open
+    bool closed = false; // ... and it has ended
+    for (int i = 0; i < n; ++i) {
+        const char c = text[i];
+        if (opened && !closed) {
+            if (c == '\'') quoted = !quoted;
+            if (c == ')' && !quoted) closed = true;
+        } else if (c == '(' && !opened) {
+            opened = true;
+        } else if (c == ',') {
+            pieces.Add(quilbase::SubString(text, start, i - start));
+            start = i + 1;
+            opened = quoted = closed = false;
+        }
+    }
+    if (start < n) pieces.Add(quilbase::Rest(text, start));
+}
+
+// The one rule for a field the table block can carry (see CanTakeField);
+// the name must differ from the first count names of the list.
+bool Storable(const clsString& name, char letter, const clsStrings& names, int count) {
+    if (!IsStoredLetter(letter)) return false;
+    bool blank = true;
+    for (int i = 0; i < name.Length(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x20 || c == 0x7F || c == '(' || c == ')' || c == ',') return false;
+        if (c != ' ') blank = false;
+    }
+    if (blank) return false;
+    for (int i = 0; i < count; ++i)
+        if (SameName(names.KeyAt(i), name)) return false;
+    return true;
+}
+
 } // namespace
 
 clsTableInfo::clsTableInfo(clsRowSet* owner) : owner_(owner) {}
@@ -131,7 +176,7 @@ void clsTableInfo::Set(clsRowSet* owner, const char* name, const char* fieldList
     clsString linkedText = OrEmpty(linkedFieldsText);
 
     clsStrings pieces;
-    pieces.Split(OrEmpty(fieldList), ',', clsStrings::kSplitValue, false, true);
+    SplitFieldList(OrEmpty(fieldList), pieces);
     for (int i = 0; i < pieces.Count(); ++i) {
         clsString fieldName = pieces.ValueAt(i);
         const int open = fieldName.Find('(');
@@ -280,8 +325,19 @@ int clsTableInfo::SetWidth(int col, int w) {
     return w;
 }
 
+bool clsTableInfo::CanTakeField(const clsString& name, char letter) const {
+    return Storable(name, letter, fieldNames_, fieldNames_.Count());
+}
+
+bool clsTableInfo::HasStorableFields() const {
+    if (typeLetters_.Length() != fieldNames_.Count()) return false;
+    for (int i = 0; i < fieldNames_.Count(); ++i)
+        if (!Storable(fieldNames_.KeyAt(i), typeLetters_[i], fieldNames_, i)) return false;
+    return true;
+}
+
 int clsTableInfo::AddField(const clsString& name, char letter, bool toExtra) {
-    if (fieldNames_.Find(name) >= 0) return -1;
+    if (!CanTakeField(name, letter)) return -1;
     const int col = fieldNames_.Put(name, name);
     typeLetters_ += letter;
     widths_.AddValue(kDefaultWidth, 1);
@@ -309,7 +365,8 @@ void clsTableInfo::RemoveField(const clsString& name) {
 
 bool clsTableInfo::RenameField(const clsString& oldName, const clsString& newName) {
     const int col = fieldNames_.Find(oldName);
-    if (col < 0 || fieldNames_.Find(newName) >= 0) return false;
+    if (col < 0 || col >= typeLetters_.Length() || !CanTakeField(newName, typeLetters_[col]))
+        return false;
     fieldNames_.SetKey(col, newName);
     fieldNames_.SetValueAt(col, newName);
     const auto rename = [&](clsString& item, const clsString& bare) {

@@ -5,9 +5,11 @@
 //
 // A definition is built from a field list in which each field may carry its
 // type inline: "Name(X)", "Name(X=linked-field definition)" (such as
-// "idX(L=Tab.idX:Nome)"), or "Name(+)" for the auto-increment integer. Field
-// names are looked up with letter case ignored; a name beginning with "@"
-// falls back to the value fields "NuovoValore" ("@1") and "Valore".
+// "idX(L=Tab.idX:Nome)"), or "Name(+)" for the auto-increment integer. The
+// list is cut at every "," outside an inline type, which a ")" between
+// apostrophes does not end. Field names are looked up with letter case
+// ignored; a name beginning with "@" falls back to the value fields
+// "NuovoValore" ("@1") and "Valore".
 //
 // Invariants:
 //   1. There is one type letter per field name; a definition that would break
@@ -19,6 +21,11 @@
 //      counter -1).
 //   4. The order and key lists are renamed item by item, letter case ignored:
 //      renaming "Uso" never touches "idUso".
+//   5. A field enters a definition only as one the table block can carry
+//      (CanTakeField): AddField, RenameField and a row set taking a whole
+//      definition ask it, and refuse without changing anything. The block
+//      stores the names as the fields text, which is read back with inline
+//      types, so "(", ")" and "," in a name would lose the whole file.
 //
 // Text forms (the table block and remote packets carry definitions in them):
 //
@@ -82,10 +89,18 @@ public:
     // Stores w for an existing column; answers w.
     int SetWidth(int col, int w);
 
-    // -1 when the name exists; else the new column (width 80).
+    // A field the table block can carry, added to this definition: a name
+    // that is neither empty nor blank, holds no "(", ")", "," or control
+    // character and is none of the names here (letter case ignored), with a
+    // letter the block stores (IsStoredLetter).
+    bool CanTakeField(const quilbase::clsString& name, char letter) const;
+    // Every field is one CanTakeField takes after the fields before it.
+    bool HasStorableFields() const;
+
+    // -1 when CanTakeField refuses; else the new column (width 80).
     int AddField(const quilbase::clsString& name, char letter, bool toExtra);
     void RemoveField(const quilbase::clsString& name);
-    // False when old is absent or new exists.
+    // False when old is absent or CanTakeField refuses new with old's letter.
     bool RenameField(const quilbase::clsString& oldName, const quilbase::clsString& newName);
     bool ExchangeFields(int a, int b);
     // False when either position is out of range or they are equal.

@@ -90,6 +90,12 @@ inline bool IsArrayLetter(char letter) {
     return letter >= 'a' && letter <= 'z' && FindFieldType(letter) != nullptr;
 }
 
+// A letter a table block stores: '=' or a listed letter in either case. The
+// reader refuses a block with any other, so no definition takes one.
+inline bool IsStoredLetter(char letter) {
+    return letter == kFormulaLetter || FindFieldType(letter) != nullptr;
+}
+
 // The empty cell for a column letter: a single value of the letter's kind, an
 // array for a listed lower-case letter, a text value for unlisted letters.
 // Null for '=': formula cells are made by their row. The caller owns the cell.

@@ -30,9 +30,16 @@
 //
 // Flag 0x004: row records carry a status byte; 0x100: ODBC statement.
 // Delta records: byte 6, varint row id, a row record; byte 7 ends them.
+//
+// Invariants:
+//   1. A block is written only when its field names and letters read back as
+//      written (part 6 is parsed as a field list with inline types);
+//      otherwise WriteTable answers false and the save keeps the old file.
+//   2. The scan past a damaged block stops at the end of the file.
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
 #include "table/Fieldtypes.h"
 
 #include <cstdint>
@@ -66,7 +73,6 @@ constexpr int kMaxWidth = 700;
 constexpr int kDefaultWidth = clsTableInfo::kDefaultWidth;
 constexpr int kDeltaRecord = 6;
 constexpr int kDeltaEnd = 7;
-constexpr const char* kValidLetters = "=BCDFHILSTUbcdfhilstu";
 
 // Reads a varint or raises: a cut-off block is a damaged one.
 int NeedVarInt(clsFile& file) {
@@ -82,10 +88,21 @@ clsString NeedText(clsFile& file, std::uint32_t keyA, std::uint32_t keyB, bool t
     return text;
 }
 
-bool IsValidLetter(char c) {
-    for (const char* p = kValidLetters; *p; ++p)
-        if (*p == c) return true;
-    return false;
+// The field names and letters as the reader will take them back from the
+// block: it parses the names as a field list, so a name that list cannot
+// carry would make the whole file unreadable.
+bool ReadsBack(const clsTableInfo& def, const clsString& names) {
+    clsTableInfo back;
+    back.Set(nullptr, "", names.c_str(), def.GetTypeLetters().c_str(), "", "", clsString(), false,
+             nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
+    if (back.GetFieldCount() != def.GetFieldCount() ||
+        !(back.GetTypeLetters() == def.GetTypeLetters()))
+        return false;
+    for (int i = 0; i < def.GetFieldCount(); ++i)
+        if (!(back.GetFieldName(i) == def.GetFieldName(i)) ||
+            !IsStoredLetter(def.GetTypeLetters()[i]))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -105,6 +122,8 @@ bool clsRowSet::WriteTable(clsFile& file, int key, bool definitionOnly, bool mod
     try {
         if (modifiedOnly && count == 0) return file.WriteVarInt(kPlaceholder) > 0;
         const clsTableInfo& def = definition_;
+        const clsString names = def.GetFieldsText();
+        if (!ReadsBack(def, names)) return false;
         int flags = kHasWidths;
         if (!def.GetDefaultOrder().IsEmpty()) flags |= kHasOrder;
         if (def.GetAutoIncColumn() >= 0) flags |= kHasAutoInc;
@@ -121,7 +140,7 @@ bool clsRowSet::WriteTable(clsFile& file, int key, bool definitionOnly, bool mod
         bool ok = file.WriteVarInt(kBeginMarker) > 0 && file.WriteVarInt(flags) > 0 &&
                   file.WriteString(keyA, keyB, def.GetName()) &&
                   file.WriteVarInt(def.GetFieldCount()) > 0 && file.WriteVarInt(count) > 0 &&
-                  file.WriteString(keyA, keyB, def.GetFieldsText()) &&
+                  file.WriteString(keyA, keyB, names) &&
                   file.WriteString(keyA, keyB, def.GetTypeLetters());
         if (!ok) return false;
         for (int i = 0; i < rows_.Count() && !definitionOnly; ++i) {
@@ -185,7 +204,7 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
                         false, nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "", "");
         if (definition_.GetFieldCount() != fieldCount || letters.Length() != fieldCount) return 0;
         for (int i = 0; i < letters.Length(); ++i) {
-            if (!IsValidLetter(letters[i])) {
+            if (!IsStoredLetter(letters[i])) {
                 definition_.SetDamaged(true);
                 quilbase::ThrowError("clsRowSet: bad field type!");
             }
@@ -273,11 +292,14 @@ int clsRowSet::ReadTable(clsFile& file, int keyA, int keyB, int version, bool sc
         definition_.SetDamaged(true);
         if (scanOnDamage || (version < 23 && GetName() == "ZSYSBLOBS")) {
             // Step one byte at a time until a varint reads as the end marker.
-            while (!file.Eof()) {
-                const std::int64_t at = file.Tell();
+            // The scan is bounded by the file's size: a seek clears the
+            // end-of-file flag, and one past the end would step on for ever.
+            const std::int64_t start = file.Tell();
+            const std::int64_t left = file.Remaining();
+            const std::int64_t end = start < 0 || left < 0 ? start : start + left;
+            for (std::int64_t at = start; at < end; ++at) {
                 int value = 0;
-                if (file.ReadVarInt(value) && value == kEndMarker) break;
-                if (!file.Seek(at + 1)) break;
+                if (!file.Seek(at) || (file.ReadVarInt(value) && value == kEndMarker)) break;
             }
         }
     }

@@ -8,8 +8,11 @@
 #include "archive/Clsuser.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
+#include "tests/support/Bounded.h"
 #include "tests/support/FailingHeap.h"
+#include "tests/support/Hex.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
@@ -17,6 +20,8 @@
 #include <cstdint>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -29,11 +34,13 @@ using quilbase::clsString;
 using quilbase::clsStrings;
 using testsupport::AddTable;
 using testsupport::AddValues;
+using testsupport::BytesOfHex;
 using testsupport::ReadWholeFile;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
+using zorvan::clsTableInfo;
 
 namespace {
 
@@ -91,6 +98,8 @@ void Fill(clsArchivio& archive) {
 std::string Dump(clsArchivio& archive) {
     clsStrings names;
     archive.ListTables(names, -1, false, false);
+    // The archive lists its tables sorted only once a lookup has sorted them.
+    names.Sort(nullptr);
     std::string out;
     for (int t = 0; t < names.Count(); ++t) {
         clsRowSet* table = archive.FindRowSet(names.ValueAt(t));
@@ -664,41 +673,319 @@ TEST_F(ArchiveFile, RefusedAllocationsWhileLoadingAnswerAFailure) {
     EXPECT_EQ(Dump(loaded), Dump(archive));
 }
 
+// --- Field names the file cannot carry ------------------------------------------------
+
+namespace {
+
+// The table Voci(Cod T, Anno L, Nota T) with two rows.
+clsRowSet* AddVoci(clsArchivio& archive) {
+    clsRowSet* voci = AddTable(archive, "Voci", "Cod,Anno,Nota", "TLT");
+    if (voci) {
+        AddValues(*voci, {"A1", "2024", "prima"});
+        AddValues(*voci, {"B2", "2023", ""});
+    }
+    return voci;
+}
+
+// A definition from a field list: Nota, then the name given (any inline type
+// in it counts), as table Nuova.
+clsTableInfo NotaAnd(const std::string& name) {
+    const std::string letters = name.find('(') == std::string::npos ? "TT" : "T";
+    return clsTableInfo(nullptr, "Nuova", ("Nota," + name).c_str(), letters.c_str(), "", "",
+                        clsString(), false, nullptr, 1, -1, 0, false, 0, clsString(), false, "", "",
+                        "", "");
+}
+
+// One way a field name enters an archive: true when the call answered its
+// failure value, so nothing was made.
+struct NameEntry {
+    const char* what;
+    bool (*refuses)(clsArchivio& archive, const std::string& name);
+};
+
+const NameEntry kNameEntries[] = {
+    {"AddField",
+     [](clsArchivio& a, const std::string& name) {
+         return a.AddField("Voci", name.c_str(), 'T', "", false) == -1;
+     }},
+    {"SqlAddField",
+     [](clsArchivio& a, const std::string& name) {
+         const int h = a.SqlQuery("select * from Voci", 0);
+         const bool refused =
+             a.SqlAddField(h, name.c_str(), 'T', "", false) == -1 && a.SqlGetColCount(h) == 3;
+         a.SqlClose(h);
+         return refused;
+     }},
+    {"RenameField",
+     [](clsArchivio& a, const std::string& name) {
+         return a.RenameField("Voci", "Anno", name.c_str()) == 0;
+     }},
+    {"CreateTable",
+     [](clsArchivio& a, const std::string& name) {
+         return !a.CreateTable(NotaAnd(name)) && a.FindRowSet("Nuova") == nullptr;
+     }},
+    {"CreateTables",
+     [](clsArchivio& a, const std::string& name) {
+         const std::string letters = name.find('(') == std::string::npos ? "TT" : "T";
+         clsStrings groups;
+         for (const std::string& item : {std::string("Nuova"), "Nota," + name, letters})
+             groups.Add(item.c_str());
+         a.CreateTables(groups);
+         return a.FindRowSet("Nuova") == nullptr;
+     }},
+    {"SetTableInfo",
+     [](clsArchivio& a, const std::string& name) {
+         clsTableInfo def;
+         a.GetTableInfo("Voci", def);
+         def.Set(nullptr, "Voci", (def.GetFieldsText().ToStd() + "," + name).c_str(), "TLTT", "",
+                 "", clsString(), false, nullptr, 1, -1, 0, false, 0, clsString(), false, "", "",
+                 "", "");
+         return !a.SetTableInfo(def);
+     }},
+};
+
+} // namespace
+
+TEST_F(ArchiveFile, FieldNamesTheFileCannotCarryAreRefusedWhereverTheyEnter) {
+    const std::string kBad[] = {
+        "Importo (EUR)", "Note(1)",     "a,b",      "(", "fine)", "", "   ",
+        "NOTA", // Nota exists
+        "tab\tulato",    "riga\nnuova", "canc\x7F",
+    };
+    for (const NameEntry& entry : kNameEntries) {
+        for (const std::string& name : kBad) {
+            SCOPED_TRACE(::testing::Message() << entry.what << " \"" << name << "\"");
+            clsArchivio target;
+            ASSERT_NE(AddVoci(target), nullptr);
+            const std::string before = Dump(target);
+            EXPECT_TRUE(entry.refuses(target, name));
+            EXPECT_EQ(Dump(target), before);
+            ASSERT_TRUE(target.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+            ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+            EXPECT_EQ(Dump(loaded), before);
+        }
+        // The same call takes a name the file can carry.
+        clsArchivio target;
+        ASSERT_NE(AddVoci(target), nullptr);
+        EXPECT_FALSE(entry.refuses(target, "Nota bene")) << entry.what;
+    }
+}
+
+TEST_F(ArchiveFile, EveryFieldNameTheFileCanCarrySavesAndLoadsCellByCell) {
+    // Odd names in the middle of the list: a lone apostrophe quotes nothing.
+    const std::string kOdd[] = {
+        "Importo EUR", " spazio attorno ",
+        "Citt\xE0",    "\x80 euro",
+        "dell'anno",   "\"virgolette\"",
+        "a.b.c",       "#num",
+        "@1",          "x=y",
+        "[0]",         "+",
+        "per%cento",
+    };
+    clsArchivio& source = archive;
+    ASSERT_NE(AddVoci(source), nullptr);
+    std::string fields = "Primo";
+    std::string letters = "L";
+    for (const std::string& name : kOdd) {
+        fields += "," + name;
+        letters += "T";
+    }
+    fields += ",Ultimo";
+    letters += "T";
+    clsStrings groups;
+    for (const std::string& item : {std::string("Strani"), fields, letters})
+        groups.Add(item.c_str());
+    source.CreateTables(groups);
+    clsRowSet* odd = source.FindRowSet("Strani");
+    ASSERT_NE(odd, nullptr);
+    ASSERT_EQ(odd->GetColCount(), 2 + static_cast<int>(std::size(kOdd)));
+    // Names that enter one at a time, added and renamed.
+    ASSERT_EQ(source.AddField("Voci", "Nota d'ufficio", 'T', "", false), 3);
+    ASSERT_EQ(source.AddField("Voci", "l'ultima", 'L', "", false), 4);
+    ASSERT_EQ(source.RenameField("Voci", "Cod", "Codice #1 \xE8"), 1);
+    for (int row = 0; row < 3; ++row) {
+        const int at = odd->NewRow(false);
+        for (int col = 0; col < odd->GetColCount(); ++col)
+            odd->SetTextField(col, clsString(std::to_string(row * 100 + col).c_str()), at);
+    }
+
+    const std::string before = Dump(source);
+    ASSERT_TRUE(source.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+    ASSERT_EQ(loaded.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+    EXPECT_EQ(Dump(loaded), before);
+    for (int col = 0; col < odd->GetColCount(); ++col)
+        EXPECT_EQ(loaded.FindRowSet("Strani")->FindField(odd->GetFieldName(col)), col);
+}
+
+TEST_F(ArchiveFile, ASaveWhoseTableWouldNotReadBackKeepsTheOldFile) {
+    clsRowSet* voci = AddVoci(archive);
+    ASSERT_NE(voci, nullptr);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+    const std::string good = ReadWholeFile(dir.File("a.qvx"));
+    // Names that no entry takes any more, as a damaged definition may still
+    // hold them: the field list of the block would read back otherwise.
+    for (const char* names : {"Cod,Anno,Importo (EUR)", "Cod,Anno,Note(1)", "Cod,Anno,Nota(T)"}) {
+        SCOPED_TRACE(names);
+        voci->GetDefinition().SetFieldsText(names);
+        ASSERT_EQ(voci->GetDefinition().GetFieldCount(), 3);
+        EXPECT_FALSE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+        EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx"}));
+    }
+    voci->GetDefinition().SetFieldsText("Cod,Anno,Nota");
+    EXPECT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+}
+
+// --- Damaged files with the recover option ------------------------------------------
+
+namespace {
+
+// What a load left: its code and whether the archive kept a file name.
+struct LoadOutcome {
+    int code = -1;
+    bool named = false;
+};
+
+// Loads the file with the recover option on a bounded thread, in an archive
+// of the thread's own; nothing when the load did not end.
+std::optional<LoadOutcome> RecoverLoad(const std::string& path, bool recover, int key = 0) {
+    return testsupport::WithinBound([path, recover, key] {
+        clsArchivio target;
+        Options options;
+        options.recover = recover;
+        options.archiveKey = key;
+        LoadOutcome outcome;
+        outcome.code = target.LoadArchive(clsString(path.c_str()), options);
+        outcome.named = !target.GetFileName().IsEmpty();
+        return outcome;
+    });
+}
+
+} // namespace
+
+TEST_F(ArchiveFile, FilesThatHungTheScanOfADamagedBlockFailTheLoad) {
+    FillSmall(archive);
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0, false, false, false, ""));
+    const std::string whole = ReadWholeFile(dir.File("a.qvx"));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool recover;
+    };
+    const Case cases[] = {
+        // Format 22: a damaged ZSYSBLOBS block is scanned past even without
+        // the option; the block ends with the file.
+        {"old blobs block",
+         BytesOfHex("bbc5a88d011600000000010087ad8d920100095a535953424c4f42"
+                    "53020001610154"),
+         false},
+        // Negative flags: the block is damaged right after its begin marker.
+        {"negative flags", BytesOfHex("bbc5a88d012600000000010087ad8d9201ffffffff0f"), true},
+        {"engine file cut at half", whole.substr(0, whole.size() / 2), true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A file of its own: a load left running keeps its file.
+        const std::string path = dir.File("case" + std::to_string(n++) + ".qvx");
+        WriteWholeFile(path, c.bytes);
+        const std::optional<LoadOutcome> outcome = RecoverLoad(path, c.recover);
+        ASSERT_TRUE(outcome.has_value()) << "the load did not end";
+        EXPECT_NE(outcome->code, clsArchivio::kLoadOk);
+        EXPECT_FALSE(outcome->named);
+    }
+}
+
+TEST_F(ArchiveFile, EveryCutAndFlippedByteEndsWithRecoverAndLeavesTheFile) {
+    FillSmall(archive);
+    constexpr int kKey = 0x1234567;
+    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, kKey, false, false, false, ""));
+    const std::string whole = ReadWholeFile(dir.File("a.qvx"));
+    const std::string path = dir.File("case.qvx");
+    // The whole sweep (some 6000 loads) runs on one bounded thread; faults
+    // come back as texts.
+    const auto sweep = [whole, path] {
+        std::vector<std::string> found;
+        clsArchivio target;
+        Options options;
+        options.recover = true;
+        options.archiveKey = kKey;
+        const auto check = [&](const std::string& bytes, const std::string& what) {
+            WriteWholeFile(path, bytes);
+            const int code = target.LoadArchive(clsString(path.c_str()), options);
+            if (code != clsArchivio::kLoadOk) {
+                if (!target.GetFileName().IsEmpty()) found.push_back(what + ": file name kept");
+                if (target.SaveAs("", 0, kKey, false, false, false, ""))
+                    found.push_back(what + ": saved");
+            }
+            if (ReadWholeFile(path) != bytes) found.push_back(what + ": file changed");
+        };
+        for (std::size_t cut = 0; cut < whole.size(); ++cut)
+            check(whole.substr(0, cut), "cut at " + std::to_string(cut));
+        for (std::size_t at = 0; at < whole.size(); ++at) {
+            std::string bytes = whole;
+            bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
+            check(bytes, "byte " + std::to_string(at) + " flipped");
+        }
+        return found;
+    };
+    const auto faults = testsupport::WithinBound(sweep, 2 * testsupport::kGenerousBound);
+    ASSERT_TRUE(faults.has_value()) << "a load with recover did not end";
+    EXPECT_EQ(*faults, std::vector<std::string>{});
+    EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), whole);
+}
+
 // --- Trailers ----------------------------------------------------------------------
 
-TEST_F(ArchiveFile, TrailersApplyDeltaRecordsToTheTables) {
-    clsRowSet* table = AddTable(archive, "T", "a,b", "LT");
-    ASSERT_NE(table, nullptr);
-    AddValues(*table, {"1", "vecchio"});
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
-    const std::string file = ReadWholeFile(dir.File("a.qvx"));
-    const int rowId = table->GetRowId(0);
+namespace {
 
-    // Loading assigns table ids the same way every time in a fresh archive.
+// A saved table T(a L, b T) with one row, and one trailer that changes that
+// row and appends another.
+class ArchiveTrailer : public ArchiveFile {
+protected:
+    void SetUp() override {
+        clsRowSet* table = AddTable(archive, "T", "a,b", "LT");
+        ASSERT_NE(table, nullptr);
+        AddValues(*table, {"1", "vecchio"});
+        ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
+        file = ReadWholeFile(dir.File("a.qvx"));
+        rowId = table->GetRowId(0);
+
+        // Loading assigns table ids the same way every time in a fresh archive.
+        {
+            clsArchivio probe;
+            ASSERT_EQ(probe.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
+            tableId = probe.GetTableId("T");
+        }
+        // Row records as the table engine writes them.
+        table->SetTextField(1, "nuovo", 0);
+        const int added = AddValues(*table, {"2", "aggiunto"});
+        const std::string recordsPath = dir.File("records.bin");
+        {
+            clsFile out(clsString(recordsPath.c_str()), "wb");
+            ASSERT_TRUE(table->GetRow(0)->WriteToFile(0, 0, out, false));
+            ASSERT_TRUE(table->GetRow(added)->WriteToFile(0, 0, out, false));
+        }
+        const std::string records = ReadWholeFile(recordsPath);
+        const std::size_t split = records.find('\xAA') + 1;
+        const std::string changed = records.substr(0, split);
+        const std::string appended = records.substr(split);
+        addedId = table->GetRowId(added);
+
+        delta = "\x03\x05" + Varint(tableId) + "\x06" + Varint(rowId) + changed + "\x06" +
+                Varint(addedId) + appended + "\x07" + "\x05" + Varint(tableId + 1000) + "\x04";
+    }
+
+    std::string file;
+    std::string delta;
     std::int32_t tableId = 0;
-    {
-        clsArchivio probe;
-        ASSERT_EQ(probe.LoadArchive(Path("a.qvx"), Options()), clsArchivio::kLoadOk);
-        tableId = probe.GetTableId("T");
-    }
-    // Row records as the table engine writes them.
-    table->SetTextField(1, "nuovo", 0);
-    const int added = AddValues(*table, {"2", "aggiunto"});
-    const std::string recordsPath = dir.File("records.bin");
-    {
-        clsFile out(clsString(recordsPath.c_str()), "wb");
-        ASSERT_TRUE(table->GetRow(0)->WriteToFile(0, 0, out, false));
-        ASSERT_TRUE(table->GetRow(added)->WriteToFile(0, 0, out, false));
-    }
-    const std::string records = ReadWholeFile(recordsPath);
-    const std::size_t split = records.find('\xAA') + 1;
-    const std::string changed = records.substr(0, split);
-    const std::string appended = records.substr(split);
-    const int addedId = table->GetRowId(added);
+    int rowId = 0;
+    int addedId = 0;
+};
 
-    const std::string delta = "\x03\x05" + Varint(tableId) + "\x06" + Varint(rowId) + changed +
-                              "\x06" + Varint(addedId) + appended + "\x07" + "\x05" +
-                              Varint(tableId + 1000) + "\x04";
+} // namespace
+
+TEST_F(ArchiveTrailer, TrailersApplyDeltaRecordsToTheTables) {
     ASSERT_EQ(LoadBytes(file + delta), clsArchivio::kLoadOk);
     clsRowSet* result = loaded.FindRowSet("T");
     ASSERT_NE(result, nullptr);
@@ -706,10 +993,36 @@ TEST_F(ArchiveFile, TrailersApplyDeltaRecordsToTheTables) {
     EXPECT_EQ(result->GetTextField(1, result->FindRowById(rowId)), "nuovo");
     EXPECT_EQ(result->GetTextField(1, result->FindRowById(addedId)), "aggiunto");
 
-    // A trailer that does not end well stops the trailers; the load stands.
-    EXPECT_EQ(LoadBytes(file + "\x03\x05" + Varint(tableId) + "\x06"), clsArchivio::kLoadOk);
+    // Bytes after the end marker that begin no trailer are passed over.
     EXPECT_EQ(LoadBytes(file + "\x09garbage"), clsArchivio::kLoadOk);
     EXPECT_EQ(loaded.FindRowSet("T")->GetTextField(1, 0), "vecchio");
+}
+
+TEST_F(ArchiveTrailer, ATrailerCutAnywhereFailsTheLoadAndLeavesNoFileName) {
+    // A fresh archive for each load, so that T has the id the trailer names.
+    const auto load = [&](const std::string& bytes, int code) {
+        WriteWholeFile(dir.File("in.qvx"), bytes);
+        clsArchivio target;
+        target.SetFileName(Path("stale.qvx"));
+        EXPECT_EQ(target.LoadArchive(Path("in.qvx"), Options()), code);
+        if (code != clsArchivio::kLoadOk) {
+            EXPECT_TRUE(target.GetFileName().IsEmpty());
+            EXPECT_FALSE(target.SaveAs("", 0, 0, false, false, false, ""));
+        }
+    };
+    load(file + delta + delta, clsArchivio::kLoadOk);
+    // Every cut: at each record boundary and inside each record, of the only
+    // trailer and of a second one after a whole first.
+    for (const std::string& before : {file, file + delta}) {
+        for (std::size_t cut = 1; cut < delta.size(); ++cut) {
+            SCOPED_TRACE(::testing::Message() << (before.size() > file.size() ? "second" : "first")
+                                              << " trailer cut at " << cut);
+            load(before + delta.substr(0, cut), clsArchivio::kLoadCut);
+        }
+    }
+    // A damaged record fails the load the same way.
+    load(file + "\x03\x05" + Varint(tableId) + "\x06" + Varint(rowId) + "\x63\x04",
+         clsArchivio::kLoadCut);
 }
 
 // --- Older formats -----------------------------------------------------------------

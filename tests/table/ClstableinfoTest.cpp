@@ -44,6 +44,12 @@ TEST(Clstableinfo, DefinitionsFromFieldListsWithInlineTypes) {
         {"a(LL)", "", "", "", -1, ""},
         {"a(=Tab.a:b)", "", "", "", -1, ""},
         {"a,b", "TTT", "", "", -1, ""},
+        // an apostrophe outside an inline type quotes nothing; empty pieces stay
+        {"dell'anno,Altro", "TT", "dell'anno,Altro", "TT", -1, ""},
+        {"l'a,b(L=T.b:'x,y'),c", "TT", "l'a,b,c", "TTL", -1, "b=T.b:'x,y'"},
+        {"a,,b,", "TTT", "a,,b", "TTT", -1, ""},
+        // an inline type that never closes runs to the end of the list
+        {"a(T,b", "", "", "", -1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fields);
@@ -145,6 +151,75 @@ TEST(Clstableinfo, EditsKeepLettersWidthsAndTheAutoIncrementColumnInStep) {
     def.RemoveField("absent");
     EXPECT_EQ(def.GetFieldCount(), 3);
     EXPECT_EQ(Str(def.GetTypeLetters()), "DFt");
+}
+
+TEST(Clstableinfo, OnlyFieldsTheTableFileCanCarryEnter) {
+    struct Case {
+        std::string name;
+        char letter;
+        bool taken;
+    };
+    const Case cases[] = {
+        // The block stores the names as a field list read with inline types.
+        {"Importo (EUR)", 'T', false},
+        {"Note(1)", 'T', false},
+        {"a,b", 'T', false},
+        {"fine)", 'T', false},
+        {"", 'T', false},
+        {"   ", 'T', false},
+        {"tab\tulato", 'T', false},
+        {"canc\x7F", 'T', false},
+        {std::string("nul\0x", 5), 'T', false},
+        {"VALORE", 'T', false}, // Valore exists, letter case ignored
+        // The reader refuses a block with a letter it does not store.
+        {"nuovo", 'X', false},
+        {"nuovo", '1', false},
+        {"nuovo", '\0', false},
+        // Odd names the list carries as they are.
+        {"Importo EUR", 'C', true},
+        {" attorno ", 'T', true},
+        {"dell'anno", 'F', true},
+        {"Citt\xE0 \x80", 't', true},
+        {"\"a.b\" #1 @x=y", '=', true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "\"" << c.name << "\" " << c.letter);
+        const clsString name{std::string_view(c.name)};
+        clsTableInfo def;
+        Define(def, "id,Valore", "LT", "Valore");
+        EXPECT_EQ(def.CanTakeField(name, c.letter), c.taken);
+        EXPECT_EQ(def.AddField(name, c.letter, true), c.taken ? 2 : -1);
+        EXPECT_EQ(def.GetFieldCount(), c.taken ? 3 : 2);
+        EXPECT_EQ(Str(def.GetTypeLetters()), c.taken ? std::string("LT") + c.letter : "LT");
+        EXPECT_EQ(def.HasStorableFields(), true);
+
+        // A rename keeps the column's letter: only the name is judged.
+        clsTableInfo renamed;
+        Define(renamed, "id,Valore", "LT", "Valore");
+        const bool nameTaken = renamed.CanTakeField(name, 'T');
+        EXPECT_EQ(renamed.RenameField("id", name), nameTaken);
+        EXPECT_EQ(Str(renamed.GetFieldsText()), nameTaken ? c.name + ",Valore" : "id,Valore");
+    }
+    // A rename to the same name in other letters finds the name taken.
+    clsTableInfo def;
+    Define(def, "id,Valore", "LT");
+    EXPECT_FALSE(def.RenameField("Valore", "VALORE"));
+
+    // Whole definitions: each field against those before it.
+    const struct {
+        const char* fields;
+        const char* letters;
+        bool storable;
+    } whole[] = {
+        {"a,b", "TL", true},    {"", "", true},          {"a,A", "TT", false},
+        {"a,,b", "TTT", false}, {"a, ,b", "TTT", false}, {"Note(1)", "", false},
+        {"a,b", "TZ", false},
+    };
+    for (const auto& w : whole) {
+        SCOPED_TRACE(w.fields);
+        Define(def, w.fields, w.letters);
+        EXPECT_EQ(def.HasStorableFields(), w.storable);
+    }
 }
 
 TEST(Clstableinfo, RenamingTouchesWholeItemsOfTheOrderAndKeyLists) {

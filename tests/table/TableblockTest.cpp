@@ -2,6 +2,7 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
+#include "tests/support/Bounded.h"
 #include "tests/support/Hex.h"
 #include "tests/support/Rowsets.h"
 #include "tests/support/TempDir.h"
@@ -266,6 +267,60 @@ TEST_F(TableBlockTest, DamagedBlocksFailCleanly) {
     EXPECT_EQ(Read(placeholder, Varint(clsRowSet::kPlaceholder) + "x", 0, kVersion),
               clsRowSet::kPlaceholder);
     EXPECT_FALSE(placeholder.IsDamaged());
+}
+
+TEST_F(TableBlockTest, TheScanPastADamagedBlockStopsAtTheEndOfTheFile) {
+    const std::string begin = Varint(clsRowSet::kBeginMarker);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"no end marker after the damage", Varint(99) + "xyz"},
+        {"a varint cut by the end", Varint(99) + "\x80"},
+        {"negative flags", begin + Varint(0x80000000u)},
+        {"cut names", begin + Varint(2) + Counted("T") + Varint(2) + Varint(0) + "\x09a,"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("scan" + std::to_string(n++) + ".bin");
+        testsupport::WriteWholeFile(path, c.bytes);
+        // The read owns all it touches: a scan left running keeps its file.
+        const auto code = testsupport::WithinBound([path] {
+            clsArchivio owner;
+            clsRowSet rs(&owner, clsRowSet::kKindTable);
+            clsFile file(clsString(path.c_str()), "rb");
+            const int read = rs.ReadTable(file, 0, 0, kVersion, true);
+            return rs.IsDamaged() ? read : -1;
+        });
+        ASSERT_TRUE(code.has_value()) << "the scan did not end";
+        EXPECT_EQ(*code, 0);
+    }
+}
+
+TEST_F(TableBlockTest, ABlockWhoseNamesWouldNotReadBackIsNotWritten) {
+    // Names no entry takes any more, as a damaged definition may hold them.
+    for (const char* names : {"a,Importo (EUR)", "a,Note(1)", "a,b(T)"}) {
+        SCOPED_TRACE(names);
+        clsRowSet rs(&archive, clsRowSet::kKindTable);
+        ASSERT_TRUE(Define(rs, "T", "a,b", "LT"));
+        rs.NewRow(false);
+        rs.GetDefinition().SetFieldsText(names);
+        ASSERT_EQ(rs.GetDefinition().GetFieldCount(), 2);
+        bool ok = true;
+        Write(rs, 0, false, false, &ok);
+        EXPECT_FALSE(ok);
+    }
+    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    ASSERT_TRUE(Define(rs, "T", "l'a,b", "LT"));
+    bool ok = false;
+    clsRowSet back(&archive, clsRowSet::kKindTable);
+    // Bytes after the block, as in an archive: a read to the end answers 0.
+    EXPECT_EQ(Read(back, Write(rs, 0, false, false, &ok) + "tail", 0, kVersion),
+              clsRowSet::kBeginMarker);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(back.GetFieldsText(), "l'a,b");
 }
 
 TEST_F(TableBlockTest, DeltaRecordsUpdateAndAppendRows) {
