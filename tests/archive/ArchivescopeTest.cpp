@@ -3,8 +3,10 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "expr/Clsparser.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
+#include "tests/support/Raisingcell.h"
 #include "tests/support/Sessionmarks.h"
 
 #include <functional>
@@ -14,6 +16,7 @@
 using quilbase::clsString;
 using testsupport::AddTable;
 using testsupport::AddValues;
+using testsupport::MakeColumnRaise;
 using testsupport::MarksOf;
 using testsupport::SessionMarks;
 using zorvan::clsArchivio;
@@ -137,6 +140,98 @@ TEST_F(ArchiveScope, AVariableScopeHidesAndThenRestoresTheCallersVariables) {
     EXPECT_EQ(archive.Compute("x"), clsString("outer"));
     { const clsVariableScope none(nullptr); }
     EXPECT_EQ(MarksNow(), before);
+}
+
+} // namespace
+
+namespace {
+
+// --- Exceptions through the engine --------------------------------------------------
+// In each case one column of a table raises whenever it is read, and the
+// case runs a formula or an operation that reads it inside the named block.
+// The exception leaves that block and every block around it (in a formula
+// the function call answers it with the generic error): afterwards the
+// session's handles, scopes and level must be as they were.
+
+struct ThroughCase {
+    const char* block;
+    const char* table;
+    const char* field;
+    // True when an exception ended the run.
+    std::function<bool(clsArchivio&)> run;
+    // False where the block's own caller answers the exception as a failure.
+    bool raises = true;
+};
+
+std::function<bool(clsArchivio&)> Formula(const char* text) {
+    return [text](clsArchivio& archive) {
+        clsString result;
+        return archive.GetCurrentUser()->Compute(text, result, false) == zorvan::kErrGeneric;
+    };
+}
+
+std::function<bool(clsArchivio&)> Raises(std::function<void(clsArchivio&)> run) {
+    return [run](clsArchivio& archive) {
+        try {
+            run(archive);
+            return false;
+        } catch (const std::exception&) {
+            return true;
+        }
+    };
+}
+
+TEST(ArchiveScopeThrough, ExceptionsLeaveNoHandleScopeOrLevelBehind) {
+    const ThroughCase cases[] = {
+        {"FSCRIPT: the script's level", "Persone", "Nome",
+         Formula("FSCRIPT(\"query q as 'select * from Persone'\" & LF & \"loop on q\")")},
+        {"FEXECUTE PATCH: the patch's query", "Patch", "Testo",
+         Formula("FEXECUTE('1', 'PATCH', 'select * from Patch')")},
+        {"FSEARCH tables formula: its level and each table's scope", "Persone", "Nome",
+         Formula("FSEARCH('tables formula', '1')")},
+        {"FGET: the lookup's query", "Persone", "Nome",
+         Formula("FGET('select Nome from Persone where Id=2')")},
+        // A statement answers an exception as its own failure, so these runs
+        // end normally; the scopes they passed through must still be closed.
+        {"FRCOUNT: the statement's scope", "Persone", "Nome",
+         Formula("FRCOUNT('Persone', 'Nome=''Anna''')"), false},
+        {"a select with a formula in its where: the rows' scope", "Persone", "Nome",
+         Raises([](clsArchivio& a) {
+             const clsQueryHandle h(a, "select * from Persone where Eta>{20}", 0);
+             EXPECT_FALSE(h.Valid());
+         }),
+         false},
+        {"an update by formulas: the rows' scope", "Persone", "Nome", Raises([](clsArchivio& a) {
+             EXPECT_FALSE(a.SqlExecute("update Persone set Eta=Eta+1 where Id=1", 0));
+         }),
+         false},
+        {"UpdateField: the rows' scope", "Persone", "Nome", Raises([](clsArchivio& a) {
+             a.FindRowSet("Persone")->UpdateField("Eta", "1", true, false, false, {});
+         })},
+        {"constants from a table: the query", "Valori", "Valore",
+         Raises([](clsArchivio& a) { a.GetCurrentUser()->SetConstantsFromTable("Valori"); })},
+        {"a single value: the query", "Persone", "Nome",
+         Raises([](clsArchivio& a) { a.QueryStr("select Nome from Persone where Id=2", ""); })},
+    };
+    for (const ThroughCase& c : cases) {
+        SCOPED_TRACE(c.block);
+        clsArchivio archive;
+        clsRowSet* persone = AddTable(archive, "Persone", "Id,Nome,Eta", "LTL");
+        ASSERT_NE(persone, nullptr);
+        AddValues(*persone, {"1", "Anna", "30"});
+        AddValues(*persone, {"2", "Bruno", "40"});
+        clsRowSet* valori = AddTable(archive, "Valori", "Nome,Valore", "TT");
+        ASSERT_NE(valori, nullptr);
+        AddValues(*valori, {"K", "7"});
+        clsRowSet* patch = AddTable(archive, "Patch", "Tipo,Testo", "LT");
+        ASSERT_NE(patch, nullptr);
+        AddValues(*patch, {"2", "a"});
+        ASSERT_TRUE(MakeColumnRaise(*archive.FindRowSet(c.table), c.field));
+
+        const SessionMarks before = MarksOf(archive);
+        EXPECT_EQ(c.run(archive), c.raises);
+        EXPECT_EQ(MarksOf(archive), before);
+    }
 }
 
 } // namespace
