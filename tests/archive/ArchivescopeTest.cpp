@@ -1,5 +1,6 @@
 #include "archive/Archivescope.h"
 
+#include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -161,6 +162,8 @@ struct ThroughCase {
     std::function<bool(clsArchivio&)> run;
     // False where the block's own caller answers the exception as a failure.
     bool raises = true;
+    // A row the case needs, added before the column raises.
+    const char* insert = nullptr;
 };
 
 std::function<bool(clsArchivio&)> Formula(const char* text) {
@@ -212,6 +215,16 @@ TEST(ArchiveScopeThrough, ExceptionsLeaveNoHandleScopeOrLevelBehind) {
          Raises([](clsArchivio& a) { a.GetCurrentUser()->SetConstantsFromTable("Valori"); })},
         {"a single value: the query", "Persone", "Nome",
          Raises([](clsArchivio& a) { a.QueryStr("select Nome from Persone where Id=2", ""); })},
+        {"records of a key: the query", "Persone", "Id", Raises([](clsArchivio& a) {
+             quilbase::clsCInts ids;
+             a.ListRecords("Persone", "Eta", 40, "Id", ids, "");
+         })},
+        {"stored variables: the query", "ZSYSVARS", "Value",
+         Raises([](clsArchivio& a) { a.InitUserVariables(); }), true,
+         "insert into ZSYSVARS(Name,Value) values('V','1')"},
+        {"computed sheets: the sheets' query", "ZSYST_SHEETS", "Code",
+         Raises([](clsArchivio& a) { a.ComputeSheets(); }), true,
+         "insert into ZSYST_SHEETS(idSheet,Code) values(1,'S1')"},
     };
     for (const ThroughCase& c : cases) {
         SCOPED_TRACE(c.block);
@@ -226,6 +239,9 @@ TEST(ArchiveScopeThrough, ExceptionsLeaveNoHandleScopeOrLevelBehind) {
         clsRowSet* patch = AddTable(archive, "Patch", "Tipo,Testo", "LT");
         ASSERT_NE(patch, nullptr);
         AddValues(*patch, {"2", "a"});
+        if (c.insert) {
+            ASSERT_TRUE(archive.SqlExecute(c.insert, 0));
+        }
         ASSERT_TRUE(MakeColumnRaise(*archive.FindRowSet(c.table), c.field));
 
         const SessionMarks before = MarksOf(archive);
