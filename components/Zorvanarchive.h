@@ -14,19 +14,35 @@
 //   2. Archive changes only through SetArchive, a successful SaveAs and New.
 //   3. Clients hear kind 2 or 1 whenever Connected is set to a new value (or
 //      a connection attempt fails), except while the component is destroyed.
+//
+// Every unit of the windowed layers includes this header, so it only points
+// at the engine and includes none of the table, formula and archive engines'
+// headers (a test compiles it alone and checks): a unit that calls into the
+// engine includes archive/Clsarchivio.h itself.
 #pragma once
 
+#include "QuilBase/Clscollection.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "archive/Clsarchivio.h"
 #include "components/Clscomponentnotify.h"
-#include "components/Tcplogtarget.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Sets.h"
-#include "table/Clsrowset.h"
 
 #include <cstdint>
 #include <memory>
+
+namespace zorvan {
+class clsArchivio;
+class clsMaster;
+class clsRowSet;
+class clsTableInfo;
+enum archivio_mailtypes : int;
+} // namespace zorvan
+
+class clsTcpLogTarget;
 
 enum TZorvanArchiveOption {
     moLogExecute,
@@ -118,9 +134,7 @@ protected:
     bool GuardC() const {
         return Engine && FConnected;
     }
-    bool GuardS() const {
-        return GuardC() && Engine->GetCurrentUser() != nullptr;
-    }
+    bool GuardS() const;
     bool GuardE() const {
         return Engine != nullptr;
     }

@@ -1,6 +1,8 @@
+#include "archive/Clsarchivio.h"
 #include "calc/Calcrecords.h"
 #include "calc/Clsriparto.h"
 #include "platform/vcl/Modal.h"
+#include "table/Clsrowset.h"
 #include "tests/calc/Support.h"
 #include "tests/support/Raisingcell.h"
 #include "tests/support/Sessionmarks.h"
