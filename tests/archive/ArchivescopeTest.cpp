@@ -29,20 +29,22 @@ using zorvan::clsVariableScope;
 namespace {
 
 // Persone (Id, Nome, Eta), Valori (Nome, Valore) and Patch (Tipo, Testo).
+void AddTables(clsArchivio& archive) {
+    clsRowSet* persone = AddTable(archive, "Persone", "Id,Nome,Eta", "LTL");
+    ASSERT_NE(persone, nullptr);
+    AddValues(*persone, {"1", "Anna", "30"});
+    AddValues(*persone, {"2", "Bruno", "40"});
+    clsRowSet* valori = AddTable(archive, "Valori", "Nome,Valore", "TT");
+    ASSERT_NE(valori, nullptr);
+    AddValues(*valori, {"K", "7"});
+    clsRowSet* patch = AddTable(archive, "Patch", "Tipo,Testo", "LT");
+    ASSERT_NE(patch, nullptr);
+    AddValues(*patch, {"2", "a"});
+}
+
 class ArchiveScope : public ::testing::Test {
 protected:
-    void SetUp() override {
-        clsRowSet* persone = AddTable(archive, "Persone", "Id,Nome,Eta", "LTL");
-        ASSERT_NE(persone, nullptr);
-        AddValues(*persone, {"1", "Anna", "30"});
-        AddValues(*persone, {"2", "Bruno", "40"});
-        clsRowSet* valori = AddTable(archive, "Valori", "Nome,Valore", "TT");
-        ASSERT_NE(valori, nullptr);
-        AddValues(*valori, {"K", "7"});
-        clsRowSet* patch = AddTable(archive, "Patch", "Tipo,Testo", "LT");
-        ASSERT_NE(patch, nullptr);
-        AddValues(*patch, {"2", "a"});
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(AddTables(archive)); }
 
     SessionMarks MarksNow() const { return MarksOf(archive); }
     clsUser& Session() { return *archive.GetCurrentUser(); }
@@ -229,16 +231,7 @@ TEST(ArchiveScopeThrough, ExceptionsLeaveNoHandleScopeOrLevelBehind) {
     for (const ThroughCase& c : cases) {
         SCOPED_TRACE(c.block);
         clsArchivio archive;
-        clsRowSet* persone = AddTable(archive, "Persone", "Id,Nome,Eta", "LTL");
-        ASSERT_NE(persone, nullptr);
-        AddValues(*persone, {"1", "Anna", "30"});
-        AddValues(*persone, {"2", "Bruno", "40"});
-        clsRowSet* valori = AddTable(archive, "Valori", "Nome,Valore", "TT");
-        ASSERT_NE(valori, nullptr);
-        AddValues(*valori, {"K", "7"});
-        clsRowSet* patch = AddTable(archive, "Patch", "Tipo,Testo", "LT");
-        ASSERT_NE(patch, nullptr);
-        AddValues(*patch, {"2", "a"});
+        ASSERT_NO_FATAL_FAILURE(AddTables(archive));
         if (c.insert) {
             ASSERT_TRUE(archive.SqlExecute(c.insert, 0));
         }
