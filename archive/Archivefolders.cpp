@@ -6,6 +6,7 @@
 // the number of folder rows, so parents that form a cycle end the walk with
 // a failure instead of looping.
 #include "QuilBase/Clsstring.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
@@ -26,7 +27,8 @@ clsString clsArchivio::GetTablePath(const clsString& table) {
     const clsRowSet* rowSet = FindRowSet(table);
     if (!rowSet) return clsString();
     int code = rowSet->GetFolder();
-    const int handle = SqlQuery(clsString("select * from ") + kFolderTable, 0);
+    const clsQueryHandle query(*this, clsString("select * from ") + kFolderTable, 0);
+    const int handle = query.Get();
     if (handle < 0) return clsString();
     clsString path;
     // A chain longer than the folder rows must revisit one of them.
@@ -42,7 +44,6 @@ clsString clsArchivio::GetTablePath(const clsString& table) {
         path = name + path;
         code = SqlGetIntFieldByName(handle, "Parent");
     }
-    SqlClose(handle);
     return path;
 }
 

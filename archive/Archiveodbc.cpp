@@ -6,6 +6,7 @@
 // so a result still holding one of their statements never sees it freed.
 #include "QuilBase/Clscollection.h"
 #include "QuilBase/Clsstring.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Kvodbc.h"
 
@@ -25,8 +26,8 @@ bool clsArchivio::LinkODBC() {
         index.SetInt(i);
         odbcDatabases_->SetKey(i, "BAD_DB_" + index);
     }
-    const int handle = SqlQuery("select * from ZSYSODBC order by Name", 0);
-    if (handle >= 0) {
+    const clsQueryHandle query(*this, "select * from ZSYSODBC order by Name", 0);
+    if (const int handle = query.Get(); handle >= 0) {
         for (int row = SqlFirst(handle); row >= 0; row = SqlNext(handle)) {
             SqlSetIntFieldByName(handle, "Status", 0);
             auto text = [&](const char* field) { return SqlGetTextFieldByName(handle, field); };
@@ -43,7 +44,6 @@ bool clsArchivio::LinkODBC() {
             database.release();
             SqlSetIntFieldByName(handle, "Status", 1);
         }
-        SqlClose(handle);
     }
     return odbcDatabases_->Count() > 0;
 }

@@ -13,6 +13,7 @@
 //      the rows found are visited, so a copy is never copied again.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 
@@ -26,11 +27,11 @@ int clsArchivio::ListRecords(const clsString& table, const clsString& keyField, 
     ids.Clear(true, false);
     clsString statement = "select * from " + table + " where " + keyField + "=" + key;
     if (!order.IsEmpty()) statement += " order by " + order;
-    const int handle = SqlQuery(statement, 0);
+    const clsQueryHandle query(*this, statement, 0);
+    const int handle = query.Get();
     if (handle < 0) return ids.Count();
     for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle))
         ids.AddValue(SqlGetIntFieldByName(handle, idField), 1);
-    SqlClose(handle);
     return ids.Count();
 }
 
@@ -38,7 +39,9 @@ int clsArchivio::DuplicateRecords(const clsString& table, const clsString& keyFi
                                   int newKey, const clsString& idField, clsCInts& ids,
                                   const clsString& extraField, int extraValue, bool mark) {
     ids.Clear(true, false);
-    const int handle = SqlQuery("select * from " + table + " where " + keyField + "=" + oldKey, 0);
+    const clsQueryHandle query(*this,
+                               "select * from " + table + " where " + keyField + "=" + oldKey, 0);
+    const int handle = query.Get();
     clsRowSet* rowSet = HandleForWrite(handle);
     if (!rowSet) return 0;
     const int found = rowSet->GetRowCount();
@@ -49,7 +52,6 @@ int clsArchivio::DuplicateRecords(const clsString& table, const clsString& keyFi
         if (extraValue != 0 && !extraField.IsEmpty())
             SqlSetIntFieldByName(handle, extraField, extraValue);
     }
-    SqlClose(handle);
     return ids.Count();
 }
 

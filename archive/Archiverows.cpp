@@ -11,6 +11,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsfield.h"
 #include "table/Clsmaster.h"
@@ -73,12 +74,12 @@ clsRowSet* TableForWrite(clsArchivio& archive, const clsString& table) {
 template <class Write>
 void ForEachSelected(clsArchivio& archive, const clsString& table, const clsString& field,
                      const clsString& condition, Write write) {
-    const int handle =
-        archive.SqlQuery("select " + field + " from " + table + " where " + condition, 0);
+    const clsQueryHandle query(archive,
+                               "select " + field + " from " + table + " where " + condition, 0);
+    const int handle = query.Get();
     if (handle < 0) return;
     for (archive.SqlFirst(handle); !archive.SqlEof(handle); archive.SqlNext(handle))
         write(handle);
-    archive.SqlClose(handle);
 }
 
 } // namespace
@@ -340,15 +341,15 @@ bool clsArchivio::MoveRow(const clsString& table, int from, int to, const clsStr
 int clsArchivio::SqlJoin(const clsString& name, int kind, const clsString& fields,
                          const clsString& ownKeys, const clsString& otherKeys,
                          const clsString& otherTable, int handle) {
-    if (handle < 0) handle = SqlQuery(clsString(), 2, name);
-    clsRowSet* rowSet = Handle(handle);
+    // The caller's result or a new one; a failed join closes it.
+    clsQueryHandle result(*this, handle < 0 ? SqlQuery(clsString(), 2, name) : handle);
+    clsRowSet* rowSet = Handle(result.Get());
     if (!rowSet) return -1;
     // A failed join empties the result's definition, its name with it; the
     // name comes back so that closing the result also drops its name entry.
     const clsString registered = rowSet->GetName();
-    if (rowSet->Join(kind, fields, ownKeys, otherKeys, otherTable) >= 0) return handle;
+    if (rowSet->Join(kind, fields, ownKeys, otherKeys, otherTable) >= 0) return result.Release();
     rowSet->SetName(registered);
-    SqlClose(handle);
     return -1;
 }
 

@@ -17,6 +17,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Clsxml.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 
@@ -32,10 +33,12 @@ using quilbase::clsStrings;
 bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                                     const clsCStrings& lines, char separator, char quote) {
     if (!current_ || firstRow <= 0 || firstColumn <= 0 || idSheet < 0) return true;
-    const int handle = SqlQuery(clsString("select * from ZSYST_CELLS where idSheet=") + idSheet +
-                                    " and Row>=" + firstRow + " and Column>=" + firstColumn +
-                                    " order by Row,Column",
-                                0);
+    const clsQueryHandle query(*this,
+                               clsString("select * from ZSYST_CELLS where idSheet=") + idSheet +
+                                   " and Row>=" + firstRow + " and Column>=" + firstColumn +
+                                   " order by Row,Column",
+                               0);
+    const int handle = query.Get();
     if (handle < 0) return true;
     const int sheetCol = SqlGetFieldColumn(handle, "idSheet");
     const int rowCol = SqlGetFieldColumn(handle, "Row");
@@ -74,7 +77,6 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
             SqlSetTextFieldByColumn(handle, valueCol, formula ? clsString() : piece);
         }
     }
-    SqlClose(handle);
     return true;
 }
 
@@ -88,12 +90,12 @@ bool clsArchivio::SheetImportXML(const clsString& xml) {
     document.ExportLines(clsString(), attributes, lines);
     user->AddVariables(lines);
 
-    const int handle =
-        SqlQuery("select * from ZSYST_CELLS where Reference>' ' order by Row,Column", 0);
+    const clsQueryHandle query(
+        *this, "select * from ZSYST_CELLS where Reference>' ' order by Row,Column", 0);
+    const int handle = query.Get();
     for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle))
         SqlSetTextFieldByName(handle, "Value",
                               Compute(SqlGetTextFieldByName(handle, "Reference"), false, false));
-    SqlClose(handle);
     return true;
 }
 

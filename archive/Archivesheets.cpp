@@ -20,6 +20,7 @@
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clscomputecell.h"
 #include "archive/Clsuser.h"
@@ -54,15 +55,18 @@ bool clsArchivio::ComputeSheets() {
     user->ClearVariables();
 
     clsStrings prefixes;
-    int handle = SqlQuery("select * from ZSYST_SHEETS", 0);
+    clsQueryHandle sheets(*this, "select * from ZSYST_SHEETS", 0);
+    int handle = sheets.Get();
     for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle)) {
         const int id = SqlGetIntFieldByName(handle, "idSheet");
         prefixes.Put(clsString() + id, "$" + SqlGetTextFieldByName(handle, "Code") + ".");
     }
-    SqlClose(handle);
+    sheets.Close();
 
     clsPCollection<clsComputeCell> cells(1);
-    handle = SqlQuery("select * from ZSYST_CELLS order by idSheet,Row,Column", 0);
+    const clsQueryHandle cellRows(*this, "select * from ZSYST_CELLS order by idSheet,Row,Column",
+                                  0);
+    handle = cellRows.Get();
     for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle)) {
         const int row = SqlGetIntFieldByName(handle, "Row");
         const int column = SqlGetIntFieldByName(handle, "Column");
@@ -106,17 +110,15 @@ bool clsArchivio::ComputeSheets() {
         SqlSetTextFieldByName(handle, "Value", cell->Value);
         SqlSetTextFieldByName(handle, "Error", cell->Error);
     }
-    SqlClose(handle);
     return settled;
 }
 
 int clsArchivio::GetSheetFontStyles(int idStyle) {
-    const int handle = SqlQuery(
-        clsString("select * from ZSYST_STYLES where idStyle=") + (idStyle < 1 ? 1 : idStyle), 0);
-    SqlFirst(handle);
-    const int flags = SqlGetSheetFontStyles(handle);
-    SqlClose(handle);
-    return flags;
+    const clsQueryHandle query(
+        *this, clsString("select * from ZSYST_STYLES where idStyle=") + (idStyle < 1 ? 1 : idStyle),
+        0);
+    SqlFirst(query.Get());
+    return SqlGetSheetFontStyles(query.Get());
 }
 
 int clsArchivio::SqlGetSheetFontStyles(int handle) {

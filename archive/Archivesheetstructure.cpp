@@ -27,6 +27,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Stringtokens.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 
@@ -163,15 +164,16 @@ bool clsArchivio::ShiftSheetElements(int idSheet, int firstRow, int rowDelta, in
         return false;
 
     const clsString id = clsString() + idSheet;
-    const int sheet = SqlQuery("select * from ZSYST_SHEETS where idSheet=" + id, 0);
+    const clsQueryHandle sheetQuery(*this, "select * from ZSYST_SHEETS where idSheet=" + id, 0);
+    const int sheet = sheetQuery.Get();
     SqlFirst(sheet);
 
     // Cells: those inside a removed band go, those at or after both firsts move.
-    const int cells =
-        SqlQuery("select * from ZSYST_CELLS where idSheet=" + id + " and Row>=" + firstRow +
-                     " and Column>=" + firstColumn + " order by Row,Column",
-                 0);
-    if (clsRowSet* rowSet = HandleForWrite(cells)) {
+    clsQueryHandle cells(*this,
+                         "select * from ZSYST_CELLS where idSheet=" + id + " and Row>=" + firstRow +
+                             " and Column>=" + firstColumn + " order by Row,Column",
+                         0);
+    if (clsRowSet* rowSet = HandleForWrite(cells.Get())) {
         const int rowCol = rowSet->FindField("Row");
         const int columnCol = rowSet->FindField("Column");
         for (int r = 0; r < rowSet->GetRowCount(); ++r) {
@@ -190,7 +192,7 @@ bool clsArchivio::ShiftSheetElements(int idSheet, int firstRow, int rowDelta, in
                 rowSet->SetIntField(columnCol, static_cast<int>(column + columnDelta), r);
         }
     }
-    SqlClose(cells);
+    cells.Close();
 
     // Sizes.
     clsCInts list;
@@ -212,8 +214,9 @@ bool clsArchivio::ShiftSheetElements(int idSheet, int firstRow, int rowDelta, in
 
     // Formulas of every sheet that name this one.
     const clsString prefix = "$" + SqlGetTextFieldByName(sheet, "Code") + ".";
-    const int formulas =
-        SqlQuery("select * from ZSYST_CELLS where Formula#" + quilbase::Quote(prefix, '\''), 0);
+    const clsQueryHandle formulaQuery(
+        *this, "select * from ZSYST_CELLS where Formula#" + quilbase::Quote(prefix, '\''), 0);
+    const int formulas = formulaQuery.Get();
     for (SqlFirst(formulas); !SqlEof(formulas); SqlNext(formulas)) {
         const clsString formula = SqlGetTextFieldByName(formulas, "Formula");
         const clsString moved =
@@ -221,8 +224,6 @@ bool clsArchivio::ShiftSheetElements(int idSheet, int firstRow, int rowDelta, in
         if (moved.Length() != formula.Length() || moved.Compare(formula, false) != 0)
             SqlSetTextFieldByName(formulas, "Formula", moved);
     }
-    SqlClose(formulas);
-    SqlClose(sheet);
     return true;
 }
 
@@ -261,8 +262,9 @@ clsString clsArchivio::UpdateSheetFormula(const clsString& formula, const clsStr
 bool clsArchivio::HideShowSheetElements(int idSheet, int firstRow, int rowCount, int firstColumn,
                                         int columnCount) {
     if (!current_ || (rowCount == 0 && columnCount == 0)) return false;
-    const int handle =
-        SqlQuery(clsString("select * from ZSYST_SHEETS where idSheet=") + idSheet, 0);
+    const clsQueryHandle query(*this,
+                               clsString("select * from ZSYST_SHEETS where idSheet=") + idSheet, 0);
+    const int handle = query.Get();
     if (SqlFirst(handle) >= 0) {
         auto negate = [&](const char* field, int first, int count) {
             // Element -1 would mean the column's current element: never named.
@@ -277,7 +279,6 @@ bool clsArchivio::HideShowSheetElements(int idSheet, int firstRow, int rowCount,
         negate(SizeField(true), firstColumn, columnCount);
         negate(SizeField(false), firstRow, rowCount);
     }
-    SqlClose(handle);
     return true;
 }
 
@@ -326,7 +327,9 @@ void clsArchivio::DefaultSheetColRowDim(int idSheet, bool columns, int size) {
 
 int clsArchivio::FillSheet(int idSheet, int rows, int columns) {
     if (idSheet < 0) return 0;
-    const int handle = SqlQuery(clsString("select * from ZSYST_CELLS where idSheet=") + idSheet, 0);
+    const clsQueryHandle query(*this,
+                               clsString("select * from ZSYST_CELLS where idSheet=") + idSheet, 0);
+    const int handle = query.Get();
     clsRowSet* rowSet = Handle(handle);
     if (!rowSet) return 0;
     const int sheetCol = SqlGetFieldColumn(handle, "idSheet");
@@ -351,7 +354,6 @@ int clsArchivio::FillSheet(int idSheet, int rows, int columns) {
     if (lastRow > kSheetMaxRow || lastColumn > kSheetMaxColumn ||
         std::max<std::int64_t>(lastRow, 0) * std::max<std::int64_t>(lastColumn, 0) >
             kSheetMaxFill) {
-        SqlClose(handle);
         return -1;
     }
 
@@ -381,7 +383,6 @@ int clsArchivio::FillSheet(int idSheet, int rows, int columns) {
         extend(false, lastRow);
         extend(true, lastColumn);
     }
-    SqlClose(handle);
     return added;
 }
 

@@ -19,6 +19,7 @@
 //      first: a loaded value stays in force until the next load.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
@@ -133,12 +134,11 @@ void clsArchivio::CreateSystemTables(const char* only) {
 void clsArchivio::LoadOptions() {
     if (!owner_) return;
     clsStrings& options = owner_->GetOptions();
-    const int handle = SqlQuery("select Value,Name from ZSYSOPTIONS", 0);
-    if (handle >= 0) {
+    const clsQueryHandle query(*this, "select Value,Name from ZSYSOPTIONS", 0);
+    if (const int handle = query.Get(); handle >= 0) {
         for (SqlFirst(handle); !SqlEof(handle); SqlNext(handle))
             options.Put(SqlGetTextFieldByName(handle, "Name"),
                         SqlGetTextFieldByName(handle, "Value"));
-        SqlClose(handle);
     }
     if (GetOption("FT_FIELD").IsEmpty()) options.Put("FT_FIELD", "@0");
     if (GetOption("FT_FIELDS").IsEmpty()) options.Put("FT_FIELDS", "Valore,NuovoValore");

@@ -6,6 +6,7 @@
 // list in their Order. Both are copies: a changed row reaches a session only
 // when it loads them again.
 #include "QuilBase/Clsstring.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "expr/Clsparser.h"
@@ -19,11 +20,11 @@ namespace {
 // Calls visit(result handle) for every row of the statement's result, then
 // closes it. Nothing is visited when the statement fails (no such table).
 template <class Visit> void ForEachRow(clsArchivio& archive, const char* statement, Visit visit) {
-    const int handle = archive.SqlQuery(statement, 0);
+    const clsQueryHandle query(archive, statement, 0);
+    const int handle = query.Get();
     if (handle < 0) return;
     for (archive.SqlFirst(handle); !archive.SqlEof(handle); archive.SqlNext(handle))
         visit(handle);
-    archive.SqlClose(handle);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "bench/Timing.h"
 #include "calc/Clsriparto.h"
 #include "components/Zorvanarchive.h"
+#include "components/Zorvanscope.h"
 #include "tests/support/Calctables.h"
 
 #include <benchmark/benchmark.h>
@@ -86,13 +87,13 @@ double& QueriesTime() {
 
 // Every row of a select read field by field, as the calculation reads it.
 void Walk(TZorvanArchive& a, const std::string& sql, const char* const* fields) {
-    const int h = a.SqlQuery(sql.c_str(), clsString());
+    const TZorvanQueryHandle query(a, sql.c_str());
+    const int h = query.Get();
     while (!a.SqlEof(h)) {
         for (const char* const* f = fields; *f; ++f)
             benchmark::DoNotOptimize(a.SqlGetTextFieldByName(h, *f, -1));
         a.SqlNext(h);
     }
-    a.SqlClose(h);
 }
 
 void BM_CalcQueriesAlone(benchmark::State& state) {

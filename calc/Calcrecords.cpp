@@ -1,6 +1,7 @@
 #include "calc/Calcrecords.h"
 
 #include "components/Zorvanarchive.h"
+#include "components/Zorvanscope.h"
 
 #include <cmath>
 #include <cstdint>
@@ -83,14 +84,13 @@ clsLettura::clsLettura(TZorvanArchive* a, int h) : Archivio(a) {
 bool clsLettura::CaricaDettagli() {
     Dettagli.Clear(true, false);
     if (!Archivio || idLettura == 0) return false;
-    const int h = Archivio->SqlQuery(
-        "select * from Dettagli where idLettura=" + TestoIntero(idLettura) + " order by idInterno",
-        clsString());
+    const TZorvanQueryHandle query(*Archivio, "select * from Dettagli where idLettura=" +
+                                                  TestoIntero(idLettura) + " order by idInterno");
+    const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         Dettagli.Add(new clsDettaglio(Archivio, h, Data));
         Archivio->SqlNext(h);
     }
-    Archivio->SqlClose(h);
     return Dettagli.Count() > 0;
 }
 
@@ -169,16 +169,15 @@ clsTariffa::clsTariffa(TZorvanArchive* a, int h, InsiemeUsi& usi) : Archivio(a) 
 bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
     Voci.Clear(true, false);
     if (!Archivio || idTariffa == 0) return false;
-    const int h =
-        Archivio->SqlQuery("select * from Voci where idTariffa=" + TestoIntero(idTariffa) +
-                               " order by Ordine,idUso,idVoce",
-                           clsString());
+    const TZorvanQueryHandle query(*Archivio,
+                                   "select * from Voci where idTariffa=" + TestoIntero(idTariffa) +
+                                       " order by Ordine,idUso,idVoce");
+    const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         const int uso = Archivio->SqlGetIntFieldByName(h, "idUso", -1);
         if (uso == 0 || usi.Find(uso) >= 0) Voci.Add(new clsVoce(Archivio, h));
         Archivio->SqlNext(h);
     }
-    Archivio->SqlClose(h);
     return Voci.Count() > 0;
 }
 

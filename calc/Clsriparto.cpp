@@ -2,6 +2,7 @@
 
 #include "QuilBase/Clsstring.h"
 #include "components/Zorvanarchive.h"
+#include "components/Zorvanscope.h"
 #include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
 
@@ -39,11 +40,11 @@ clsCalcolo::clsCalcolo(clsRiparto* riparto, int id, double letturaIniziale, doub
     const int giorni = DataFinale.DaysSince(DataIniziale);
     Giorni = giorni > 0 ? giorni : 1;
     if (TZorvanArchive* a = Riparto->Archivio) {
-        const int h = a->SqlQuery("select * from Interni where idInterno=" + TestoIntero(idInterno),
-                                  clsString());
+        const TZorvanQueryHandle interno(*a, "select * from Interni where idInterno=" +
+                                                 TestoIntero(idInterno));
+        const int h = interno.Get();
         idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
         Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
-        a->SqlClose(h);
     }
 }
 
@@ -159,19 +160,18 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     a->AddVariable2("LETTURA", TestoNumero(LetturaFinale - LetturaIniziale));
     a->AddVariable2("NUMPERSONE", TestoNumero(NumPersone));
     a->AddVariable2("GIORNI", TestoNumero(Giorni));
-    a->PushVariables();
-    const int h = a->SqlQuery("select * from Parametri where idInterno=" + TestoIntero(idInterno),
-                              clsString());
+    const TZorvanVariableScope parametri(a);
+    TZorvanQueryHandle query(*a,
+                             "select * from Parametri where idInterno=" + TestoIntero(idInterno));
+    const int h = query.Get();
     while (!a->SqlEof(h)) {
         const clsString nome = a->SqlGetTextFieldByName(h, "Nome", -1);
         const double valore = a->SqlGetDoubleFieldByName(h, "Valore", -1);
         if (nome.Length() != 0) a->AddVariable2(nome, TestoNumero(valore));
         a->SqlNext(h);
     }
-    a->SqlClose(h);
-    const double risultato = a->Compute(voce.Formula).ToDouble(0);
-    a->PopVariables();
-    return risultato;
+    query.Close();
+    return a->Compute(voce.Formula).ToDouble(0);
 }
 
 double clsCalcolo::CalcolaImporti() {
@@ -235,8 +235,9 @@ bool clsRiparto::Carica() {
     Residuo = 0;
     Variabili.Clear(true);
     if (Archivio && idRiparto > 0) {
-        const int h = Archivio->SqlQuery(
-            "select * from Riparti where idRiparto=" + TestoIntero(idRiparto), clsString());
+        const TZorvanQueryHandle riparto(*Archivio, "select * from Riparti where idRiparto=" +
+                                                        TestoIntero(idRiparto));
+        const int h = riparto.Get();
         if (h >= 0 && !Archivio->SqlEof(h)) {
             idRiparto = Archivio->SqlGetIntFieldByName(h, "idRiparto", -1);
             idCondominio = Archivio->SqlGetIntFieldByName(h, "idCondominio", -1);
@@ -250,15 +251,14 @@ bool clsRiparto::Carica() {
             Totale = Archivio->SqlGetDoubleFieldByName(h, "Totale", -1);
             Qta = Archivio->SqlGetDoubleFieldByName(h, "qta", -1);
             TipoResiduo = Archivio->SqlGetIntFieldByName(h, "TipoResiduo", -1);
-            const int c = Archivio->SqlQuery("select * from Condomini where idCondominio=" +
-                                                 TestoIntero(idCondominio),
-                                             clsString());
+            const TZorvanQueryHandle condominio(*Archivio,
+                                                "select * from Condomini where idCondominio=" +
+                                                    TestoIntero(idCondominio));
+            const int c = condominio.Get();
             for (const char* campo : kCampiCondominio)
                 Variabili.Put(clsString("cond_") + campo,
                               Archivio->SqlGetTextFieldByName(c, campo, -1), false, false);
-            Archivio->SqlClose(c);
         }
-        Archivio->SqlClose(h);
     }
     return idCondominio > 0 && idTariffa > 0 && idLetturaIniziale > 0 && PulisciDettagli() &&
            CaricaInterni() && CaricaLetture() && CaricaTariffa();
@@ -273,10 +273,10 @@ bool clsRiparto::CaricaInterni() {
     Interni.Clear(true);
     Usi.Clear(true);
     if (!Archivio || idCondominio == 0) return false;
-    const int h =
-        Archivio->SqlQuery("select * from Interni where idCondominio=" + TestoIntero(idCondominio) +
-                               " order by idInterno",
-                           clsString());
+    const TZorvanQueryHandle query(
+        *Archivio, "select * from Interni where idCondominio=" + TestoIntero(idCondominio) +
+                       " order by idInterno");
+    const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         auto* interno = new clsInterno(Archivio, h);
         const int id = interno->idInterno;
@@ -285,7 +285,6 @@ bool clsRiparto::CaricaInterni() {
         if (Usi.Find(uso) < 0) Usi.Add(uso, new int(uso));
         Archivio->SqlNext(h);
     }
-    Archivio->SqlClose(h);
     return Interni.Count() > 0;
 }
 
@@ -293,10 +292,9 @@ bool clsRiparto::CaricaLetture() {
     Letture.Clear(true);
     if (!Archivio || idCondominio == 0) return false;
     for (const int id : {idLetturaIniziale, idLetturaFinale, idLetturaResiduo}) {
-        const int h = Archivio->SqlQuery("select * from Letture where idLettura=" + TestoIntero(id),
-                                         clsString());
-        Letture.Add(new clsLettura(Archivio, h));
-        Archivio->SqlClose(h);
+        const TZorvanQueryHandle lettura(*Archivio, "select * from Letture where idLettura=" +
+                                                        TestoIntero(id));
+        Letture.Add(new clsLettura(Archivio, lettura.Get()));
     }
     const int giorni = DataFine.DaysSince(DataInizio) + 1;
     Giorni = giorni > 0 ? giorni : 1;
@@ -310,10 +308,9 @@ bool clsRiparto::CaricaTariffa() {
         Tariffa = std::make_unique<clsTariffa>(nullptr, -1, Usi);
         return true;
     }
-    const int h = Archivio->SqlQuery(
-        "select * from Tariffe where idTariffa=" + TestoIntero(idTariffa), clsString());
-    Tariffa = std::make_unique<clsTariffa>(Archivio, h, Usi);
-    Archivio->SqlClose(h);
+    const TZorvanQueryHandle tariffa(*Archivio, "select * from Tariffe where idTariffa=" +
+                                                    TestoIntero(idTariffa));
+    Tariffa = std::make_unique<clsTariffa>(Archivio, tariffa.Get(), Usi);
     return true;
 }
 
@@ -333,17 +330,18 @@ bool clsRiparto::Calcola() {
 
     clsPCollection<clsRata> rate(1);
     double somma = 0;
-    const int h = Archivio->SqlQuery("select * from Rate where idRiparto=" + TestoIntero(idRiparto),
-                                     clsString());
+    TZorvanQueryHandle query(*Archivio,
+                             "select * from Rate where idRiparto=" + TestoIntero(idRiparto));
+    const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
-        auto* rata = new clsRata;
+        auto rata = std::make_unique<clsRata>();
         rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
         rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
         somma += rata->Percentuale;
-        rate.Add(rata);
+        rate.Add(rata.release());
         Archivio->SqlNext(h);
     }
-    Archivio->SqlClose(h);
+    query.Close();
     if (somma == 0) somma = 1;
 
     TotaleImporti = TotaleConsumoInPeriodo = TotaleConsumoInFattura = 0;

@@ -1,5 +1,7 @@
 #include "components/Clscomponentnotify.h"
 
+#include "utilities/Utilitiescomuni.h"
+
 #include <exception>
 
 using quilbase::clsString;
@@ -11,7 +13,7 @@ bool IsDestroying(const TComponent* component) {
 }
 
 clsString KeyOf(const TComponent* component) {
-    return clsString(component->Name().c_str());
+    return ToCls(component->Name());
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "components/Zorvanarchive.h"
 
 #include "QuilBase/Basesettings.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "components/Tcplogtarget.h"
 #include "platform/vcl/Messages.h"
 
 using quilbase::clsString;
@@ -20,6 +23,10 @@ TZorvanArchive::~TZorvanArchive() {
     // while the engine still exists.
     Notify.reset();
     Engine.reset();
+}
+
+bool TZorvanArchive::GuardS() const {
+    return GuardC() && Engine->GetCurrentUser() != nullptr;
 }
 
 bool TZorvanArchive::IsDestroying() const {

@@ -9,25 +9,75 @@
 //   S: C, and the engine has a current session;
 //   E: the engine exists.
 //
+// States, and the member that makes each step:
+//
+//   created --(1)--> connected --(2)--> not connected --(1)--> connected ...
+//      |                 |                    |
+//      +------(4)--------+--------(4)---------+------> destroyed
+//
+//   #  step                    member                             Connected  clients hear
+//   0  -> created              TZorvanArchive(owner)              false      -
+//   1  created or not          SetConnected(true), Reload(true),  true       kind 2
+//      connected -> connected  New(path, blobFolder), kind 2
+//                              from a source (NotifyMe), each
+//                              only when the engine's load
+//                              answers kLoadOk
+//   1' the same, load fails    the same                           false      kind 1
+//   2  connected ->            SetConnected(false), SetArchive,   false      kind 1
+//      not connected           New (its first step), a Reload
+//                              or DiscardChanges whose load
+//                              fails, kind 1 or 8 from a source
+//   3  connected, stays        Reload, DiscardChanges whose load  true       -
+//                              succeeds
+//   4  any -> destroyed        ~TZorvanArchive: Destroying(),     false      kind 8 from
+//                              SetConnected(false) (silent), the             the hub's end
+//                              hub, then the engine
+//
+//   state          guards that hold   engine
+//   created        E                  empty, no file
+//   connected      E, C (S with a     the archive of Archive, loaded
+//                  current session)
+//   not connected  E                  what it held, reached by no guarded operation
+//   destroyed      none               freed after the hub
+//
+// SetArchive and Reload first make a due save (TestForSave); when it fails
+// they load nothing and the component stays connected to the unsaved archive.
+//
 // Invariants:
 //   1. Connected is true only after the engine's load answered kLoadOk.
 //   2. Archive changes only through SetArchive, a successful SaveAs and a
 //      successful New (one whose file was written).
 //   3. Clients hear kind 2 or 1 whenever Connected is set to a new value (or
 //      a connection attempt fails), except while the component is destroyed.
+//
+// Every unit of the windowed layers includes this header, so it only points
+// at the engine and includes none of the table, formula and archive engines'
+// headers (a test compiles it alone and checks): a unit that calls into the
+// engine includes archive/Clsarchivio.h itself.
 #pragma once
 
+#include "QuilBase/Clscollection.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "archive/Clsarchivio.h"
 #include "components/Clscomponentnotify.h"
-#include "components/Tcplogtarget.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Sets.h"
-#include "table/Clsrowset.h"
 
 #include <cstdint>
 #include <memory>
+
+namespace zorvan {
+class clsArchivio;
+class clsMaster;
+class clsRowSet;
+class clsTableInfo;
+enum archivio_mailtypes : int;
+} // namespace zorvan
+
+class clsTcpLogTarget;
 
 enum TZorvanArchiveOption {
     moLogExecute,
@@ -121,9 +171,7 @@ protected:
     bool GuardC() const {
         return Engine && FConnected;
     }
-    bool GuardS() const {
-        return GuardC() && Engine->GetCurrentUser() != nullptr;
-    }
+    bool GuardS() const;
     bool GuardE() const {
         return Engine != nullptr;
     }

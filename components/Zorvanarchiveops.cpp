@@ -13,10 +13,13 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clszorvblob.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
 #include "components/Zorvanarchive.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsvariabili.h"
 #include "table/Clsmaster.h"
+#include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "utilities/Utilitiescomuni.h"
 

@@ -22,8 +22,8 @@
 //   4. A handler answers 0, or the error code it recorded with Fail (the
 //      position of the name) or SetError (a position of its own).
 //   5. A handler that evaluates formulas again opens its own evaluation level
-//      (clsParser::PushState) and closes it before answering, so the stack
-//      of its frame stays as it was.
+//      for that (clsParserLevel, expr/Parserlevel.h), which is closed on every
+//      way out, so the stack of its frame stays as it was.
 //
 // A family unit:
 //   static int Foo(BuiltinCall& call) { ...; call.Result().SetText(t); return 0; }

@@ -30,6 +30,7 @@
 #include "archive/Clsarchivio.h"
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
+#include "expr/Parserlevel.h"
 
 #include <array>
 #include <cmath>
@@ -230,10 +231,8 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool applySu
 
 int clsParser::Solve(const clsString& formula, clsString& result, bool applySubstitutions,
                      bool ownLevel) {
-    if (ownLevel) PushState();
-    const int code = Compute(formula, result, applySubstitutions);
-    if (ownLevel) PopState();
-    return code;
+    const clsParserLevel level(ownLevel ? this : nullptr);
+    return Compute(formula, result, applySubstitutions);
 }
 
 clsString clsParser::ComputeText(const clsString& formula, bool applySubstitutions, bool ownLevel) {

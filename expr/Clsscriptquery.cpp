@@ -10,6 +10,7 @@
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
@@ -29,8 +30,10 @@ clsScriptQuery::clsScriptQuery(clsArchivio* archive, const clsString& select, bo
     // A script reads through its queries and writes through their rows:
     // a statement that changes data is never run here.
     if (!archive_ || !clsRowSet::IsSelect(select)) return;
-    reader_ = archive_->SqlQuery(select, 0);
+    // The reader is closed again when the writer cannot be opened.
+    clsQueryHandle reader(*archive_, select, 0);
     if (withWriter) writer_ = archive_->SqlQuery(select, 0);
+    reader_ = reader.Release();
 }
 
 clsScriptQuery::~clsScriptQuery() {
@@ -285,12 +288,12 @@ int clsParser::ExecuteScript(const clsStrings& lines, clsStrings& output) {
 
 int clsParser::SetConstantsFromTable(const clsString& table) {
     if (!archive_) return 1;
-    const int handle = archive_->SqlQuery("select * from " + table, 0);
+    const clsQueryHandle query(*archive_, "select * from " + table, 0);
+    const int handle = query.Get();
     if (handle < 0) return 1;
     for (archive_->SqlFirst(handle); !archive_->SqlEof(handle); archive_->SqlNext(handle))
         AddVariable(archive_->SqlGetTextFieldByName(handle, "Nome") + "=" +
                     archive_->SqlGetTextFieldByName(handle, "Valore"));
-    archive_->SqlClose(handle);
     return 1;
 }
 

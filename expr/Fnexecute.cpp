@@ -15,9 +15,11 @@
 //      levels deep (error 18 beyond).
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
+#include "expr/Parserlevel.h"
 #include "table/Clsrowset.h"
 
 #include <iterator>
@@ -35,8 +37,9 @@ constexpr char kPatchBar = static_cast<char>(0xA6);
 // The output reworked by the rows (Tipo, Testo) of the statement; false when
 // the statement gives no handle.
 bool Patch(clsArchivio& archive, const clsString& statement, clsString& output) {
-    const int handle = archive.SqlQuery(statement, 0);
-    if (handle < 0) return false;
+    const clsQueryHandle query(archive, statement, 0);
+    if (!query.Valid()) return false;
+    const int handle = query.Get();
     clsString patched = output;
     for (; !archive.SqlEof(handle); archive.SqlNext(handle)) {
         const int kind = archive.SqlGetIntFieldByName(handle, "Tipo", -1);
@@ -56,7 +59,6 @@ bool Patch(clsArchivio& archive, const clsString& statement, clsString& output) 
             break;
         }
     }
-    archive.SqlClose(handle);
     output = patched;
     return true;
 }
@@ -71,16 +73,17 @@ int Fexecute(BuiltinCall& call) {
     clsString output;
     int appended = 0;
     int lastCode = 0;
-    call.parser.PushState();
-    for (int pos = 0; pos >= 0;) {
-        const clsString line = quilbase::GetToken(text, '\n', pos);
-        clsString result;
-        lastCode = call.parser.Solve(line, result, call.applySubstitutions, false);
-        if (lastCode != 0) continue;
-        if (appended++ > 0) output += "\n";
-        output += result;
+    {
+        const clsParserLevel level(&call.parser);
+        for (int pos = 0; pos >= 0;) {
+            const clsString line = quilbase::GetToken(text, '\n', pos);
+            clsString result;
+            lastCode = call.parser.Solve(line, result, call.applySubstitutions, false);
+            if (lastCode != 0) continue;
+            if (appended++ > 0) output += "\n";
+            output += result;
+        }
     }
-    call.parser.PopState();
 
     if (call.n == 3 && call.ArgText(1).Compare("PATCH", false) == 0) {
         const clsString statement = call.ArgText(2);
@@ -112,9 +115,11 @@ int Fscript(BuiltinCall& call) {
         start = i + 1;
     }
     clsStrings output;
-    call.parser.PushState();
-    const int code = call.parser.ExecuteScript(lines, output);
-    call.parser.PopState();
+    int code = 0;
+    {
+        const clsParserLevel level(&call.parser);
+        code = call.parser.ExecuteScript(lines, output);
+    }
     call.Result().SetInt(code);
     return kErrOk;
 }

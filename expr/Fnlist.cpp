@@ -11,6 +11,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
+#include "expr/Parserlevel.h"
 
 #include <cstdint>
 #include <iterator>
@@ -87,18 +88,6 @@ int Fnorep(BuiltinCall& call) {
     return kErrOk;
 }
 
-// Closes a nested evaluation level however the evaluation ends.
-class NestedLevel {
-public:
-    explicit NestedLevel(clsParser& parser) : parser_(parser) { parser_.PushState(); }
-    ~NestedLevel() { parser_.PopState(); }
-    NestedLevel(const NestedLevel&) = delete;
-    NestedLevel& operator=(const NestedLevel&) = delete;
-
-private:
-    clsParser& parser_;
-};
-
 // FANY(list, separator, formula, joiner): the formula evaluated for each item
 // ("#ANY#" replaced by the item, "|" standing for a double quote), the
 // results joined. The first failing item fails the call with its own code.
@@ -124,7 +113,7 @@ int Fany(BuiltinCall& call) {
         clsString result;
         int code = 0;
         {
-            NestedLevel level(call.parser);
+            clsParserLevel level(&call.parser);
             code = call.parser.Solve(itemFormula, result, call.applySubstitutions, false);
         }
         // An exception inside the evaluation answers -1, which is no code of

@@ -18,6 +18,7 @@
 //      stops it with error 8 or 15.
 //   5. A table text ending in "?" gives the statement instead of running it.
 #include "QuilBase/Clsstring.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
@@ -43,25 +44,10 @@ constexpr int kResultReserve = 16384;
 // A lower X text this long is no key of a lookup table.
 constexpr int kMaxInterText = 8192;
 
-// The query handle of one statement, closed however the call ends.
-class LookupHandle {
-public:
-    LookupHandle(clsArchivio& archive, const clsString& statement, bool firstMatch)
-        : archive_(archive), handle_(archive.SqlQuery(statement, firstMatch ? 1 : 0)) {}
-    ~LookupHandle() {
-        if (handle_ >= 0) archive_.SqlClose(handle_);
-    }
-    LookupHandle(const LookupHandle&) = delete;
-    LookupHandle& operator=(const LookupHandle&) = delete;
-
-    int Get() const { return handle_; }
-    bool Valid() const { return handle_ >= 0; }
-    bool HasRows() const { return handle_ >= 0 && archive_.SqlGetRowCount(handle_) > 0; }
-
-private:
-    clsArchivio& archive_;
-    int handle_;
-};
+// True when the statement gave a result with at least one row.
+bool HasRows(clsArchivio& archive, const clsQueryHandle& handle) {
+    return handle.Valid() && archive.SqlGetRowCount(handle.Get()) > 0;
+}
 
 // The text of the column at the current row, of the array element the
 // select named for it ("@0[2]").
@@ -254,7 +240,7 @@ clsString ListRows(const BuiltinCall& call, int handle) {
     const clsString separator = call.ArgText(3);
     const clsString rangeField = call.ArgText(4);
     clsRowSet* ranges = nullptr;
-    std::unique_ptr<LookupHandle> second;
+    std::unique_ptr<clsQueryHandle> second;
     if (call.n == 7) {
         const clsString& field = call.parser.FtField();
         clsString statement = "select ";
@@ -266,7 +252,7 @@ clsString ListRows(const BuiltinCall& call, int handle) {
         statement += "=";
         statement += Quote(call.ArgText(6));
         statement += " order by X,Y";
-        second = std::make_unique<LookupHandle>(archive, statement, false);
+        second = std::make_unique<clsQueryHandle>(archive, statement, 0);
         ranges = archive.GetQueryRowSet(second->Get());
     }
 
@@ -345,8 +331,8 @@ int ReadLookup(BuiltinCall& call) {
         return kErrOk;
     }
     clsArchivio& archive = *call.parser.GetArchive();
-    const LookupHandle handle(archive, lookup.statement, lookup.firstMatch);
-    if (!handle.HasRows()) {
+    const clsQueryHandle handle(archive, lookup.statement, lookup.firstMatch ? 1 : 0);
+    if (!HasRows(archive, handle)) {
         result.SetError(call.position);
         return kErrOk;
     }
@@ -365,9 +351,9 @@ int ReadLookup(BuiltinCall& call) {
 // as they were when there is none. False when the statement fails.
 bool ReadPoint(clsArchivio& archive, const clsString& statement, const clsString& field,
                clsString& x, clsString& y) {
-    const LookupHandle handle(archive, statement, false);
+    const clsQueryHandle handle(archive, statement, 0);
     if (!handle.Valid()) return false;
-    if (handle.HasRows()) {
+    if (HasRows(archive, handle)) {
         x = ReadCell(archive, handle.Get(), archive.SqlGetFieldColumn(handle.Get(), "X"));
         y = ReadCell(archive, handle.Get(), archive.SqlGetFieldColumn(handle.Get(), field));
     }

@@ -12,10 +12,12 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
+#include "expr/Parserlevel.h"
 #include "table/Clsrowset.h"
 
 #include <iterator>
@@ -48,13 +50,12 @@ clsString TablePath(clsArchivio& archive, const clsString& table) {
     for (int code = rowSet->GetFolder(); code != 0 && seen.IndexOf(code) < 0;) {
         seen.AddValue(code, 1);
         const clsString where = clsString(" from ZSYSFOLDERS where Code=") + code;
-        const int handle = archive.SqlQuery("select Name,Parent" + where, 1);
-        if (handle < 0) break;
-        const bool found = archive.SqlGetRowCount(handle) > 0;
+        const clsQueryHandle query(archive, "select Name,Parent" + where, 1);
+        if (!query.Valid()) break;
+        const int handle = query.Get();
+        if (archive.SqlGetRowCount(handle) == 0) break;
         const clsString name = archive.SqlGetTextFieldByName(handle, "Name", -1);
         const int parent = archive.SqlGetIntFieldByName(handle, "Parent", -1);
-        archive.SqlClose(handle);
-        if (!found) break;
         path = path.IsEmpty() ? name : name + "." + path;
         code = parent;
     }
@@ -93,17 +94,18 @@ clsString TablesMeetingFormula(BuiltinCall& call, const clsString& formula) {
     clsParser* session = archive.GetCurrentUser();
     if (!session) return clsString();
     clsStrings taken;
-    session->PushState();
+    const clsParserLevel level(session);
     for (int i = 0; i < names.Count(); ++i) {
         const clsString name = names.ValueAt(i);
         clsRowSet* rowSet = archive.FindRowSet(name);
         if (!rowSet) continue;
-        session->PushVariables();
-        const bool meets = rowSet->CountRows(formula, true) > 0;
-        session->PopVariables();
+        bool meets = false;
+        {
+            const clsVariableScope scope(session);
+            meets = rowSet->CountRows(formula, true) > 0;
+        }
         if (meets) taken.Add(name);
     }
-    session->PopState();
     return taken.Join(",");
 }
 

@@ -13,6 +13,7 @@
 //   2. A missing sheet, cell table or cell adds nothing; SUM never fails.
 //   3. FRCOUNT closes its handle before it answers.
 #include "QuilBase/Clsstring.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "expr/Builtins.h"
 #include "expr/Clsoperando.h"
@@ -99,11 +100,9 @@ int Frcount(BuiltinCall& call) {
     clsString statement = "select * from " + call.ArgText(0);
     const clsString condition = call.ArgText(1);
     if (!condition.IsEmpty()) statement += " where " + condition;
-    const int handle = archive.SqlQuery(statement, 0);
-    if (handle < 0) return call.Fail(kErrParameterCount);
-    const int count = archive.SqlGetRowCount(handle);
-    archive.SqlClose(handle);
-    call.Result().SetInt(count);
+    const clsQueryHandle query(archive, statement, 0);
+    if (!query.Valid()) return call.Fail(kErrParameterCount);
+    call.Result().SetInt(archive.SqlGetRowCount(query.Get()));
     return kErrOk;
 }
 

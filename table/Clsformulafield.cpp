@@ -1,10 +1,10 @@
 #include "table/Clsformulafield.h"
 
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "expr/Clsparser.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
-#include "table/Variablescope.h"
 
 namespace zorvan {
 

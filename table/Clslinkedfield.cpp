@@ -1,34 +1,12 @@
 #include "table/Clslinkedfield.h"
 
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 
 namespace zorvan {
 
 using quilbase::clsString;
-
-namespace {
-
-// The query handle of one lookup, closed however the load ends.
-class LookupQuery {
-public:
-    LookupQuery(clsArchivio& archive, const clsString& statement)
-        : archive_(archive), handle_(archive.SqlQuery(statement, 0)) {}
-    ~LookupQuery() {
-        if (handle_ >= 0) archive_.SqlClose(handle_);
-    }
-    LookupQuery(const LookupQuery&) = delete;
-    LookupQuery& operator=(const LookupQuery&) = delete;
-
-    int Get() const { return handle_; }
-    bool Valid() const { return handle_ >= 0; }
-
-private:
-    clsArchivio& archive_;
-    int handle_;
-};
-
-} // namespace
 
 clsLinkedField::clsLinkedField(clsRowSet* owner, const clsString& definition) : owner_(owner) {
     int pos = 0;
@@ -72,7 +50,7 @@ void clsLinkedField::LoadTable(int row) {
         if (name.First() == '@') return archive->Compute(name);
         return owner_->GetTextFieldByName(name, row, -1);
     };
-    const LookupQuery query(*archive, BuildStatement(FillCondition(condition_, row, valueOf)));
+    const clsQueryHandle query(*archive, BuildStatement(FillCondition(condition_, row, valueOf)), 0);
     if (!query.Valid()) return;
     // Half a list would answer as a whole one: on any failure nothing stays.
     try {

@@ -17,9 +17,9 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
-#include "table/Variablescope.h"
 
 #include <algorithm>
 #include <vector>

@@ -17,6 +17,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "archive/Kvodbc.h"
@@ -275,9 +276,9 @@ int clsRowSet::UpdateFromClauses(const clsStrings& clauses) {
     if (ExecuteSelect(select, false, false) < 0) return -1;
 
     CellUndo undo;
-    parser->PushVariables();
     bool ok = true;
     try {
+        const clsVariableScope scope(parser);
         for (First(); ok && !Eof(); Next()) {
             AddVariables(clsString(), kCurrent);
             clsRow* row = GetRow(kCurrent);
@@ -296,7 +297,6 @@ int clsRowSet::UpdateFromClauses(const clsStrings& clauses) {
     } catch (const std::exception&) {
         ok = false;
     }
-    parser->PopVariables();
     if (!ok) {
         undo.Restore();
         return -1;

@@ -7,6 +7,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "archive/Kvodbc.h"
@@ -263,7 +264,7 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
     clsSqlWhere program;
     if (!program.Parse(where, *target)) return false;
     const bool formulas = program.HasFormulaConstant() && parser;
-    if (formulas) parser->PushVariables();
+    const clsVariableScope scope(formulas ? parser : nullptr);
     for (int i = 0; i < target->GetRowCount(); ++i) {
         clsRow* row = target->GetRow(i);
         if (!row || row->IsDeleted() || row->IsMarked()) continue;
@@ -280,7 +281,6 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
             AddRowReference(row->GetRowData());
         if (firstOnly) break;
     }
-    if (formulas) parser->PopVariables();
     if (inPlace) rows_.Pack();
     return true;
 }

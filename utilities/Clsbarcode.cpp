@@ -76,7 +76,7 @@ void clsBarCodeEAN39::Draw(TCanvas* canvas, const TRect& rect, bool pixelUnits, 
 
     if (caption.IsEmpty()) return;
     if (captionFontSize > 0) font->SetSize(captionFontSize);
-    const AnsiString captionText(caption.View());
+    const AnsiString captionText = ToAnsi(caption);
     canvas->Brush()->SetColor(clWhite);
     canvas->TextOut(x0, y0 + height - captionHeight, FirstToken(captionText, '\n'));
     const AnsiString last = LastToken(captionText, '\n');

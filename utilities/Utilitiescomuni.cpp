@@ -20,8 +20,6 @@
 
 using quilbase::clsString;
 
-namespace {
-
 AnsiString ToAnsi(const clsString& text) {
     return AnsiString(text.View());
 }
@@ -29,6 +27,8 @@ AnsiString ToAnsi(const clsString& text) {
 clsString ToCls(const AnsiString& text) {
     return clsString(text.View());
 }
+
+namespace {
 
 // 01/01/1901: DateToText shows nothing earlier when asked to.
 double EarliestDate() {

@@ -1,5 +1,6 @@
 // Utilitiescomuni: the common routines of the windowed layers that need no
-// widget: message boxes, shell opening, 1-based text helpers, dates as text,
+// widget: message boxes, shell opening, the one bridge between the VCL's text
+// and the system's text, 1-based text helpers, dates as text,
 // whole files read, written and copied, temporary names, the version text,
 // registry strings, environment variables, the mail command file and the
 // acceptance texts.
@@ -41,6 +42,14 @@ bool ShellOpen(const AnsiString& file, const AnsiString& parameters = AnsiString
 // True when the object's class or one of its ancestors is named className
 // (case-sensitive); false for a null object.
 bool InheritsFromName(const AnsiString& className, TObject* object);
+
+// --- Text bridge ----------------------------------------------------------------
+// AnsiString and clsString both hold Windows-1252 bytes of an explicit
+// length: the bridge copies the bytes as they are (a NUL inside included)
+// and converts nothing.
+
+AnsiString ToAnsi(const quilbase::clsString& text);
+quilbase::clsString ToCls(const AnsiString& text);
 
 // --- Text (1-based positions) -------------------------------------------------
 

@@ -21,10 +21,6 @@ using quilbase::clsString;
 
 namespace {
 
-AnsiString Ansi(const clsString& text) {
-    return AnsiString(text.View());
-}
-
 // White and clNone mean "no fill" to every routine here; clDefault too, as it
 // names no colour of its own.
 bool IsFill(TColor colour) {
@@ -291,7 +287,7 @@ void Draw(TCanvas* canvas, const clsCStrings& lines, int linesPerInch) {
     }
     for (int i = 0; i < lines.Count(); ++i) {
         const clsString line = lines.ValueAt(i);
-        if (!line.IsEmpty()) canvas->TextOut(0, MulDiv(i, d, n), Ansi(line));
+        if (!line.IsEmpty()) canvas->TextOut(0, MulDiv(i, d, n), ToAnsi(line));
     }
 }
 
@@ -321,7 +317,7 @@ void StretchPaintPicture(TPicture* picture, TCanvas* canvas) {
 
 bool DrawMetaFile(TCanvas* canvas, const clsString& fileName, const TRect& r) {
     TMetafile metafile;
-    metafile.LoadFromFile(Ansi(fileName));
+    metafile.LoadFromFile(ToAnsi(fileName));
     if (canvas) canvas->StretchDraw(r, &metafile);
     return true;
 }
@@ -367,14 +363,14 @@ void ControlToBmp(TWinControl* control, const clsString& fileName, TGraphic* for
                   TBitmap* previous) {
     TMemoryStream stream;
     ControlToBmp(control, &stream, format, previous);
-    stream.SaveToFile(Ansi(fileName));
+    stream.SaveToFile(ToAnsi(fileName));
 }
 
 void SnapShot(TWinControl* control) {
     const clsString file = TempFileName("Snap", "bmp", false);
     if (file.IsEmpty()) return;
     ControlToBmp(control, file);
-    ShellOpen(Ansi(file));
+    ShellOpen(ToAnsi(file));
 }
 
 std::unique_ptr<TGraphic> LoadImage(const clsString& data) {
@@ -678,7 +674,7 @@ void RectText(TCanvas* canvas, const TRect& rect, const clsString& text) {
         canvas->Rectangle(rect);
         const int w = canvas->Pen()->Width();
         const TRect inner(rect.Left + w, rect.Top + w, rect.Right - w, rect.Bottom - w);
-        canvas->TextRect(inner, inner.Left, inner.Top, Ansi(text));
+        canvas->TextRect(inner, inner.Left, inner.Top, ToAnsi(text));
     } catch (...) {
     }
 }

@@ -1,11 +1,17 @@
+#include "archive/Clsarchivio.h"
 #include "calc/Calcrecords.h"
 #include "calc/Clsriparto.h"
 #include "platform/vcl/Modal.h"
+#include "table/Clsrowset.h"
 #include "tests/calc/Support.h"
+#include "tests/support/Raisingcell.h"
+#include "tests/support/Sessionmarks.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -329,6 +335,56 @@ TEST_F(CalcArchive, NothingConsumedBillsNothingAndNeverNaN) {
     for (const auto& r : RateScritte(7))
         EXPECT_FALSE(std::isnan(r.importo));
 }
+
+// --- Exceptions through the calculation ----------------------------------------------
+// In each case one column read by the calculation raises whenever it is read
+// (through the archive component, as a remote archive's getter may), inside
+// the named block. The exception reaches the caller, and the engine's
+// session keeps no result and no scope of the calculation.
+
+struct ThroughCase {
+    const char* block;
+    const char* table;
+    const char* field;
+    // A row made on its own instead of the whole calculation.
+    bool row = false;
+};
+
+std::ostream& operator<<(std::ostream& out, const ThroughCase& c) {
+    return out << c.block;
+}
+
+class CalcThrough : public CalcArchive, public ::testing::WithParamInterface<ThroughCase> {};
+
+TEST_P(CalcThrough, AnExceptionLeavesNoResultOrScopeBehind) {
+    const ThroughCase& c = GetParam();
+    Esempio();
+    zorvan::clsArchivio& engine = *archivio->GetEngine();
+    ASSERT_TRUE(testsupport::MakeColumnRaise(*engine.FindRowSet(c.table), c.field));
+    const testsupport::SessionMarks before = testsupport::MarksOf(engine);
+    clsRiparto riparto(archivio.get(), 7);
+    if (c.row) {
+        const clsDateTime data(clsString("01/01/2023"));
+        EXPECT_THROW(clsCalcolo(&riparto, 1, 0, 10, data, data, 2, false), std::runtime_error);
+    } else {
+        EXPECT_THROW(riparto.Calcola(), std::runtime_error);
+    }
+    EXPECT_EQ(testsupport::MarksOf(engine), before);
+}
+
+const ThroughCase kThroughCases[] = {
+    {"the apportionment's query", "Riparti", "Totale"},
+    {"the units' query", "Interni", "idPersona"},
+    {"each reading's query", "Letture", "Data"},
+    {"a reading's details", "Dettagli", "NumPersone"},
+    {"the tariff's query", "Tariffe", "Ordine"},
+    {"the tariff's items", "Voci", "Prezzo"},
+    {"the instalments' query", "Rate", "Percentuale"},
+    {"a formula item's parameters and variable scope", "Parametri", "Valore"},
+    {"a row's unit", "Interni", "idUso", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, CalcThrough, ::testing::ValuesIn(kThroughCases));
 
 } // namespace
 

@@ -59,6 +59,24 @@ TEST(Utilitiescomuni, RunsWithoutTheQtGuiModules) {
 
 // --- Text ---------------------------------------------------------------------
 
+// The bytes cross unchanged both ways: no code page is applied and a NUL
+// inside the text does not end it.
+TEST(Utilitiescomuni, TheTextBridgeKeepsEveryByte) {
+    const std::string cases[] = {
+        "",
+        "Sc. A",
+        std::string("\x80 10,50 \xA7 S\xEC", 11),
+        std::string("prima\0dopo", 10),
+        std::string("\0", 1),
+    };
+    for (const std::string& bytes : cases) {
+        const clsString text(bytes);
+        const AnsiString ansi = ToAnsi(text);
+        EXPECT_EQ(std::string(ansi.View()), bytes);
+        EXPECT_EQ(ToCls(ansi).ToStd(), bytes);
+    }
+}
+
 TEST(Utilitiescomuni, TextHelpersCountFromOne) {
     struct Case {
         const char* what;
