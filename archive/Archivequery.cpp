@@ -10,6 +10,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
@@ -25,37 +26,6 @@ using quilbase::clsCurrency;
 using quilbase::clsDateTime;
 using quilbase::clsString;
 using quilbase::clsStrings;
-
-namespace {
-
-// Closes the current session's variable scope on every way out.
-class ScopeGuard {
-public:
-    explicit ScopeGuard(clsUser* user) : user_(user) { user_->PushVariables(); }
-    ~ScopeGuard() { user_->PopVariables(); }
-    ScopeGuard(const ScopeGuard&) = delete;
-    ScopeGuard& operator=(const ScopeGuard&) = delete;
-
-private:
-    clsUser* user_;
-};
-
-// The handle's result closed when the reader is done with it.
-class HandleCloser {
-public:
-    HandleCloser(clsArchivio& archive, int handle) : archive_(archive), handle_(handle) {}
-    ~HandleCloser() {
-        if (handle_ >= 0) archive_.SqlClose(handle_);
-    }
-    HandleCloser(const HandleCloser&) = delete;
-    HandleCloser& operator=(const HandleCloser&) = delete;
-
-private:
-    clsArchivio& archive_;
-    int handle_;
-};
-
-} // namespace
 
 clsRowSet* clsArchivio::HandleForWrite(int handle) {
     clsRowSet* rowSet = Handle(handle);
@@ -75,7 +45,7 @@ int clsArchivio::SqlQuery(const clsString& statement, int mode, const clsString&
         return -1;
     }
     clsUser* user = current_;
-    ScopeGuard scope(user);
+    clsVariableScope scope(user);
     if (statement.Length() != 0 && result->Execute(statement, 0, mode == 1) < 0) return -1;
     result->SetName(name);
     const int handle =
@@ -91,9 +61,8 @@ int clsArchivio::SqlQuery(const clsString& statement, int mode, const clsString&
 bool clsArchivio::SqlExecute(const clsString& statement, int mode) {
     SetModified();
     try {
-        const int handle = SqlQuery(statement, mode);
-        SqlClose(handle);
-        return handle >= 0;
+        const clsQueryHandle result(*this, statement, mode);
+        return result.Valid();
     } catch (const std::exception&) {
         return false;
     }
@@ -102,10 +71,9 @@ bool clsArchivio::SqlExecute(const clsString& statement, int mode) {
 int clsArchivio::SqlExecuteCount(const clsString& statement) {
     SetModified();
     try {
-        const int handle = SqlQuery(statement, 1);
-        if (handle < 0) return -2;
-        HandleCloser closer(*this, handle);
-        return Handle(handle)->GetRowCount();
+        const clsQueryHandle result(*this, statement, 1);
+        if (!result.Valid()) return -2;
+        return Handle(result.Get())->GetRowCount();
     } catch (const std::exception&) {
         return -2;
     }
@@ -140,12 +108,12 @@ int clsArchivio::SqlReload(int handle) {
 
 int clsArchivio::SqlReloadFromMasterSources(int handle, const clsString& statement,
                                             const clsString& where) {
-    clsRowSet* rowSet = Handle(handle);
-    if (!rowSet) {
-        rowSet = Handle(SqlQuery(clsString(), 0));
-        if (!rowSet) return -1;
-    }
-    return rowSet->ReloadFromMasterSources(statement, where);
+    if (clsRowSet* rowSet = Handle(handle)) return rowSet->ReloadFromMasterSources(statement, where);
+    // No result at that handle: the reload runs in a result of its own, which
+    // nobody could reach afterwards, so it is closed when the count is known.
+    const clsQueryHandle own(*this, clsString(), 0);
+    clsRowSet* rowSet = Handle(own.Get());
+    return rowSet ? rowSet->ReloadFromMasterSources(statement, where) : -1;
 }
 
 clsString clsArchivio::SqlGetQuery(int handle) const {
@@ -165,10 +133,9 @@ namespace {
 template <class T, class Read, class Write>
 T QueryValue(clsArchivio& archive, const clsString& statement, const T& value, bool writeBack,
              Read read, Write write) {
-    const int handle = archive.SqlQuery(statement, 1);
-    if (handle < 0) return value;
-    HandleCloser closer(archive, handle);
-    clsRowSet* result = archive.GetQueryRowSet(handle);
+    const clsQueryHandle handle(archive, statement, 1);
+    if (!handle.Valid()) return value;
+    clsRowSet* result = archive.GetQueryRowSet(handle.Get());
     T answer{};
     if (result->GetRow(0)) answer = read(*result, result->GetFieldArrayIndex(0));
     if (writeBack) write(*result);

@@ -325,3 +325,11 @@ TEST_F(ArchiveQueryTest, NamesThatEndInAKeywordStayNames) {
     EXPECT_TRUE(archive.SqlExecute("delete from Asset where Somewhere=2", false));
     EXPECT_EQ(archive.QueryInt("select Somewhere from Asset where Datafrom='x'", -1), 0);
 }
+
+TEST_F(ArchiveQueryTest, AReloadWithoutAResultRunsInOneItClosesAgain) {
+    const int handles = archive.GetCurrentUser()->GetOpenHandles().Count();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(archive.SqlReloadFromMasterSources(99, "select Nome from Persone", ""), 3);
+    EXPECT_EQ(archive.GetCurrentUser()->GetOpenHandles().Count(), handles);
+    EXPECT_EQ(archive.GetRowSetCount(), tables);
+}
