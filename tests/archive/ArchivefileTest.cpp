@@ -10,15 +10,14 @@
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
 #include "tests/support/FailingHeap.h"
+#include "tests/support/Filelimits.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -429,6 +428,16 @@ TEST_F(ArchiveFile, ANameWithoutExtensionGetsTheBackupAppended) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"archivio", "archivio.~0_1"}));
 }
 
+TEST_F(ArchiveFile, ABackupThatCannotBeMadeFailsTheSave) {
+    // A folder holds the first backup name: the old file cannot move there.
+    WriteWholeFile(dir.File("a.qvx"), "old");
+    ASSERT_EQ(mkdir(dir.File("a.~0_1").c_str(), 0755), 0);
+    Fill(archive);
+    EXPECT_FALSE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), "old");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx", "a.~0_1"}));
+}
+
 // --- A failed save loses nothing ---------------------------------------------------------
 
 TEST_F(ArchiveFile, ASaveIntoAMissingFolderFails) {
@@ -442,18 +451,11 @@ TEST_F(ArchiveFile, AFullDiskLeavesTheOldFileAndItsBackupsAlone) {
     ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
     const std::string good = ReadWholeFile(dir.File("a.qvx"));
     ASSERT_GT(good.size(), 64u);
-    // The file-size limit makes every write past 64 bytes fail as on a full
-    // disk (EFBIG instead of ENOSPC; the signal is ignored).
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-
+    bool saved = true;
+    {
+        testsupport::FullDisk disk(64);
+        saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx"}));
@@ -464,11 +466,11 @@ TEST_F(ArchiveFile, AReadOnlyFolderLeavesTheOldFileAlone) {
     ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
     const std::string good = ReadWholeFile(dir.File("a.qvx"));
     ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
-    if (access(dir.Path().c_str(), W_OK) == 0) {
-        chmod(dir.Path().c_str(), 0755);
-        GTEST_SKIP() << "the folder stays writable for this user";
+    bool saved = true;
+    {
+        testsupport::NoRootFileRights user;
+        saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
     }
-    const bool saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
     chmod(dir.Path().c_str(), 0755);
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
