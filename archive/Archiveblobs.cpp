@@ -18,6 +18,7 @@
 // file is written (through ReplaceFileSafely, so a failed write never spoils
 // the old content and leaves no temporary file) and deleted at once. Rows marked
 // deleted are no blobs any more.
+#include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clszorvblob.h"
@@ -29,7 +30,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <string>
 
 namespace zorvan {
 
@@ -41,19 +41,10 @@ namespace {
 
 constexpr const char* kBlobTable = "ZSYSBLOBS";
 
-// 36 bytes; side files written under one pass-phrase read back only under it.
-constexpr const char* kDefaultPassPhrase = "Zorvan.blob/side-file#key:2f8c41d7e9";
-static_assert(std::char_traits<char>::length(kDefaultPassPhrase) == 36);
-
-clsString& PassPhrase() {
-    static clsString phrase(kDefaultPassPhrase);
-    return phrase;
-}
-
 clsString CipherKey(int cryptCode) {
     clsString key;
     key.SetInt(cryptCode);
-    key += PassPhrase();
+    key += quilbase::GetArchiveSettings().blobPassPhrase;
     return key;
 }
 
@@ -84,11 +75,13 @@ bool IsHexText(const clsString& text) {
 } // namespace
 
 clsString clsArchivio::GetBlobPassPhrase() {
-    return PassPhrase();
+    return quilbase::GetArchiveSettings().blobPassPhrase;
 }
 
 void clsArchivio::SetBlobPassPhrase(const clsString& phrase) {
-    PassPhrase() = phrase;
+    quilbase::ArchiveSettings settings = quilbase::GetArchiveSettings();
+    settings.blobPassPhrase = phrase;
+    quilbase::SetArchiveSettings(settings);
 }
 
 clsString clsArchivio::GetBlobPath(int id) const {

@@ -615,7 +615,8 @@ public:
     // True when the blob's row and side file are gone.
     bool DeleteBlob(int id);
     // The fixed part of the cipher key, after the decimal CryptCode; the
-    // same in every build that reads the same side files.
+    // same in every build that reads the same side files. It is the archive
+    // setting blobPassPhrase (Basesettings.h).
     static quilbase::clsString GetBlobPassPhrase();
     static void SetBlobPassPhrase(const quilbase::clsString& phrase);
 
