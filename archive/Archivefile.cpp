@@ -177,7 +177,7 @@ int clsArchivio::ReadArchiveFile(const clsLoadArchive& options) {
         quilbase::ThrowError("Needs new Zorvan engine!");
     }
     version_ = version;
-    quilbase::SetOlderDateForm(version < kOlderDatesBelow);
+    file_.SetOlderDateForm(version < kOlderDatesBelow);
     const int userRelease = NeedVarInt(file_);
     const int incrementalRelease = NeedVarInt(file_);
     const int archiveId = NeedVarInt(file_);

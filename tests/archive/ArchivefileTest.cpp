@@ -14,11 +14,13 @@
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <barrier>
 #include <cstdint>
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -154,6 +156,36 @@ protected:
         return Varint(clsRowSet::kBeginMarker) + Varint(0) + Counted(name) + Varint(2) + Varint(0) +
                Counted("a,b") + Counted("LT") + Varint(1) +
                Varint(static_cast<std::uint32_t>(clsRowSet::kEndMarker));
+    }
+
+    // The file of an archive with one table "Giorni<n>" per date, holding it
+    // in its one row.
+    std::string WithDates(const std::vector<clsDateTime>& days) {
+        for (std::size_t n = 0; n < days.size(); ++n) {
+            const std::string name = "Giorni" + std::to_string(n);
+            clsRowSet* table = AddTable(archive, name.c_str(), "Quando", "D");
+            EXPECT_NE(table, nullptr);
+            if (table) table->SetDateField(0, days[n], table->NewRow(false));
+        }
+        EXPECT_TRUE(archive.SaveAs(Path("dates.qvx"), 0, 0, false, false, false, ""));
+        return ReadWholeFile(dir.File("dates.qvx"));
+    }
+
+    // The same file as format 25 wrote it: each date a keyed day number.
+    static std::string OlderDateForm(std::string bytes, const std::vector<clsDateTime>& days) {
+        for (const clsDateTime& day : days) {
+            const std::string packed = "\x08" + day.PackedText().ToStd();
+            const std::size_t at = bytes.find(packed);
+            EXPECT_NE(at, std::string::npos);
+            if (at == std::string::npos) continue;
+            const auto number = static_cast<std::uint32_t>(day.DayNumber());
+            std::string older(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                older[static_cast<std::size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
+            bytes.replace(at, packed.size(), older);
+        }
+        bytes[5] = 25;
+        return bytes;
     }
 
     TempDir dir;
@@ -749,31 +781,76 @@ TEST_F(ArchiveFile, OlderVersionsLoadTheSameTables) {
             EXPECT_EQ(Dump(loaded), expected);
         }
         EXPECT_NE(loaded.FindRowSet("Radice"), nullptr);
-        EXPECT_EQ(quilbase::OlderDateForm(), version < 26);
     }
     EXPECT_EQ(LoadBytes(current), clsArchivio::kLoadOk);
-    EXPECT_FALSE(quilbase::OlderDateForm());
     // The next save writes the current version.
     ASSERT_TRUE(loaded.SaveAs("", 0, 0, false, false, false, ""));
     EXPECT_EQ(loaded.GetVersion(), 38);
 }
 
 TEST_F(ArchiveFile, OlderFilesReadDatesAsDayNumbers) {
-    clsRowSet* table = AddTable(archive, "Giorni", "Quando", "D");
-    ASSERT_NE(table, nullptr);
     const clsDateTime day(clsString("25/12/2023"));
-    table->SetDateField(0, day, table->NewRow(false));
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
-    std::string bytes = ReadWholeFile(dir.File("a.qvx"));
-    const std::string packed = "\x08" + day.PackedText().ToStd();
-    const std::size_t at = bytes.find(packed);
-    ASSERT_NE(at, std::string::npos);
-    const int number = day.DayNumber();
-    std::string older(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        older[i] = static_cast<char>((static_cast<std::uint32_t>(number) >> (8 * i)) & 0xFF);
-    bytes.replace(at, packed.size(), older);
-    bytes[5] = 25;
-    ASSERT_EQ(LoadBytes(bytes), clsArchivio::kLoadOk);
-    EXPECT_EQ(loaded.FindRowSet("Giorni")->GetTextField(0, 0), table->GetTextField(0, 0));
+    const std::string current = WithDates({day});
+    ASSERT_EQ(LoadBytes(OlderDateForm(current, {day})), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("Giorni0")->GetTextField(0, 0), "25/12/2023");
+    // The form belonged to that file: the next load reads the current one.
+    ASSERT_EQ(LoadBytes(current), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("Giorni0")->GetTextField(0, 0), "25/12/2023");
+}
+
+namespace {
+
+// Both threads wait here after their first table, so each has read its
+// file's format version before either reads the second table.
+struct Rendezvous {
+    std::barrier<> both{2};
+    bool arrived[2] = {false, false};
+};
+
+struct LoadOnThread {
+    Rendezvous* meeting;
+    int index;
+};
+
+void MeetAfterTheFirstTable(clsRowSet* table, bool&, void* context) {
+    auto* load = static_cast<LoadOnThread*>(context);
+    if (table->GetName() != "Giorni0") return;
+    load->meeting->arrived[load->index] = true;
+    load->meeting->both.arrive_and_wait();
+}
+
+} // namespace
+
+TEST_F(ArchiveFile, ArchivesOfBothDateFormsLoadOnTwoThreadsAtOnce) {
+    const clsDateTime first(clsString("25/12/2023"));
+    const clsDateTime second(clsString("01/03/1999"));
+    const std::string current = WithDates({first, second});
+    WriteWholeFile(dir.File("new.qvx"), current);
+    WriteWholeFile(dir.File("old.qvx"), OlderDateForm(current, {first, second}));
+
+    Rendezvous meeting;
+    clsArchivio archives[2];
+    int results[2] = {-1, -1};
+    const char* files[2] = {"old.qvx", "new.qvx"};
+    std::thread threads[2];
+    for (int t = 0; t < 2; ++t)
+        threads[t] = std::thread([&, t] {
+            LoadOnThread load{&meeting, t};
+            Options options;
+            options.veto = MeetAfterTheFirstTable;
+            options.vetoContext = &load;
+            results[t] = archives[t].LoadArchive(Path(files[t]), options);
+            // A load that ended before the meeting must not keep the other waiting.
+            if (!meeting.arrived[t]) meeting.both.arrive_and_drop();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(files[t]);
+        ASSERT_EQ(results[t], clsArchivio::kLoadOk);
+        EXPECT_EQ(archives[t].GetVersion(), t == 0 ? 25 : 38);
+        EXPECT_EQ(archives[t].FindRowSet("Giorni0")->GetTextField(0, 0), "25/12/2023");
+        EXPECT_EQ(archives[t].FindRowSet("Giorni1")->GetTextField(0, 0), "01/03/1999");
+    }
 }
