@@ -83,6 +83,13 @@ PartialForm PartialFormOf(int folder) {
     }
 }
 
+// A file of a format newer than this engine: the load answers
+// kLoadNewerFormat. The message is the one the engine always gave.
+class NewerFormatError : public std::runtime_error {
+public:
+    NewerFormatError() : std::runtime_error("Needs new Zorvan engine!") {}
+};
+
 // Reads a varint or raises: a header or frame cut off stops the load.
 int NeedVarInt(clsFile& file) {
     int value = 0;
@@ -150,10 +157,11 @@ int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& op
     } else {
         try {
             result = ReadArchiveFile(options);
-        } catch (const std::exception& error) {
-            // A cut-off file or a newer format: what was read so far stays.
-            const bool newer = clsString(error.what()) == "Needs new Zorvan engine!";
-            result = newer ? kLoadNewerFormat : kLoadCut;
+        } catch (const NewerFormatError&) {
+            result = kLoadNewerFormat;
+        } catch (const std::exception&) {
+            // A cut-off file: what was read so far stays.
+            result = kLoadCut;
         }
         file_.Close();
     }
@@ -174,7 +182,7 @@ int clsArchivio::ReadArchiveFile(const clsLoadArchive& options) {
     const int version = NeedVarInt(file_);
     if (version > kFormatVersion) {
         version_ = version;
-        quilbase::ThrowError("Needs new Zorvan engine!");
+        throw NewerFormatError();
     }
     version_ = version;
     file_.SetOlderDateForm(version < kOlderDatesBelow);
