@@ -30,6 +30,9 @@
 //      when it was the last one (trailing empty slots are trimmed).
 //   8. Sessions go before the row sets: a session closes the handles it
 //      opened through the row-set list.
+//   9. An archive is used by one thread at a time, and archives are made on
+//      the main thread: a new archive's id is drawn from GlobalRandom(), which
+//      belongs to it.
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
