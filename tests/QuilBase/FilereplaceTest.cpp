@@ -5,8 +5,6 @@
 #include "tests/support/Filelimits.h"
 #include "tests/support/TempDir.h"
 
-#include <algorithm>
-#include <dirent.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -19,6 +17,7 @@ using quilbase::clsString;
 using quilbase::FileWriter;
 using quilbase::ReplaceFileSafely;
 using quilbase::ReplaceOptions;
+using testsupport::FilesIn;
 using testsupport::ReadWholeFile;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
@@ -31,17 +30,6 @@ FileWriter Writing(const std::string& bytes) {
     return [bytes](clsFile& file) {
         return bytes.empty() || file.WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
     };
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class FileReplace : public ::testing::Test {

@@ -5,7 +5,6 @@
 #include "tests/support/Filelimits.h"
 #include "tests/support/TempDir.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,6 +16,7 @@
 
 using quilbase::clsString;
 using quilbase::clsZorvBlob;
+using testsupport::FilesIn;
 using testsupport::ReadWholeFile;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
@@ -41,14 +41,6 @@ clsZorvBlob MakeBlob(std::string_view data, int cryptCode, int id = -1) {
 
 std::string Data(const clsZorvBlob& blob) {
     return std::string(blob.Data().View());
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Live rows of the blob table (rows marked deleted are no blobs).

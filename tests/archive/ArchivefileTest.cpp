@@ -13,10 +13,8 @@
 #include "tests/support/Filelimits.h"
 #include "tests/support/TempDir.h"
 
-#include <algorithm>
 #include <barrier>
 #include <cstdint>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -30,6 +28,7 @@ using quilbase::clsString;
 using quilbase::clsStrings;
 using testsupport::AddTable;
 using testsupport::AddValues;
+using testsupport::FilesIn;
 using testsupport::ReadWholeFile;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
@@ -115,17 +114,6 @@ std::string Dump(clsArchivio& archive) {
         }
     }
     return out;
-}
-
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class ArchiveFile : public ::testing::Test {
