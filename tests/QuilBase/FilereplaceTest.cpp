@@ -2,7 +2,8 @@
 // fails, the old file must be there byte for byte and no temporary may stay.
 #include "QuilBase/Filereplace.h"
 
-#include "tests/support/Filelimits.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/NoRootFileRights.h"
 #include "tests/support/TempDir.h"
 
 #include <functional>
@@ -148,6 +149,7 @@ TEST_F(FileReplace, EveryFailureLeavesTheOldFileAlone) {
         options.backup = Path("a.bak");
         options.check = c.check;
         testsupport::FullDisk disk(1024);
+        ASSERT_TRUE(disk.Active());
         EXPECT_FALSE(ReplaceFileSafely(Path(), c.write, options));
         ExpectOldFileAlone();
     }

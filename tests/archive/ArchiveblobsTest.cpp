@@ -2,7 +2,8 @@
 #include "QuilBase/Clszorvblob.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
-#include "tests/support/Filelimits.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/NoRootFileRights.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>

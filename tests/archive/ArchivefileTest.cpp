@@ -10,7 +10,8 @@
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
 #include "tests/support/FailingHeap.h"
-#include "tests/support/Filelimits.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/NoRootFileRights.h"
 #include "tests/support/TempDir.h"
 
 #include <barrier>
@@ -474,6 +475,7 @@ TEST_F(ArchiveFile, AFullDiskLeavesTheOldFileAndItsBackupsAlone) {
     bool saved = true;
     {
         testsupport::FullDisk disk(64);
+        ASSERT_TRUE(disk.Active());
         saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
     }
     EXPECT_FALSE(saved);
