@@ -1,18 +1,26 @@
-// Basesettings: the values the base library builds in, kept in one place.
+// Basesettings: the values the system builds in, kept in one place.
 //
-// The scramblers, the obfuscated-text form, the record store and the archive
-// files use fixed keys and constants. They live here with their default
-// values, so that the program's settings store can fill them from its file
-// at start-up and nothing else hard-codes them. Data written under one set
-// of values is read back only under the same set.
+// Keys and constants of the scramblers, the obfuscated-text form, the record
+// store, the archive files and the package library; the addresses, time-outs
+// and caps of the web, print, speech, remote and chess parts. They live here,
+// one struct per area, with their designed defaults, so that the program's
+// settings store can fill them from its file at start-up and nothing else
+// hard-codes them. Data written under one set of keys is read back only under
+// the same set.
 //
 // Invariants:
-//   1. Until a setter runs, every getter answers the compiled-in defaults.
-//   2. Setters are meant for start-up, before other threads draw on the
-//      values; nothing here locks.
-//   3. These values are obfuscation constants, not secrets of any strength;
-//      no code logs them.
+//   1. Until a setter runs, every getter answers the compiled-in defaults;
+//      the getters work before main (objects built then read settings).
+//   2. The main thread owns the setters: they run at start-up, before other
+//      threads read the values; afterwards every thread may read them.
+//      Nothing here locks.
+//   3. The keys are obfuscation constants, not secrets of any strength; no
+//      code logs them, nor the remote login's digest.
+//   4. An empty address, digest or user turns its feature off: nothing is
+//      requested, nothing downloaded is run, no remote login is accepted.
 #pragma once
+
+#include "QuilBase/Clsstring.h"
 
 #include <cstdint>
 
@@ -58,12 +66,117 @@ void SetRecordStoreSettings(const RecordStoreSettings& settings);
 // The key of archives opened without one of their own (clsArchivio::Open and
 // the archive component's default). It keys the transform of the texts of an
 // archive file: a file is read back only under the key it was written with.
+// The blob pass-phrase keys the transformed blob side files the same way.
 struct ArchiveSettings {
     std::int32_t defaultKey;
+    clsString blobPassPhrase;
 };
 
 ArchiveSettings DefaultArchiveSettings();
 const ArchiveSettings& GetArchiveSettings();
 void SetArchiveSettings(const ArchiveSettings& settings);
+
+// --- Compression ---
+// The largest unpacked length a compression block may state (Clscompresslz);
+// default 256 MiB. Results are addressed with 32-bit signed lengths and the
+// unpacker keeps 64 bytes of slack, so a larger limit is cut to kMaxUnpackLimit.
+constexpr std::uint32_t kMaxUnpackLimit = 0x7FFFFFFFu - 64u;
+
+struct CompressionSettings {
+    std::uint32_t unpackLimit = 256u * 1024u * 1024u;
+};
+
+CompressionSettings DefaultCompressionSettings();
+const CompressionSettings& GetCompressionSettings();
+void SetCompressionSettings(const CompressionSettings& settings);
+// The unpack limit alone.
+std::uint32_t UnpackLimit();
+void SetUnpackLimit(std::uint32_t bytes);
+
+// --- Package library and package files ---
+// The library that carries out web and speech requests, the 64-bit key its
+// requests are scrambled under (the library unscrambles with the same), the
+// constant of the chunk key of package files, and the SHA-256 (64 hex digits)
+// that a downloaded remote-assistance package must have before anything in it
+// is extracted or run.
+struct PackageSettings {
+    clsString libraryFileName;
+    std::uint32_t requestKeyLow;
+    std::uint32_t requestKeyHigh;
+    std::uint32_t chunkKeyConstant;
+    clsString assistanceSha256; // empty: nothing downloaded runs
+};
+
+PackageSettings DefaultPackageSettings();
+const PackageSettings& GetPackageSettings();
+void SetPackageSettings(const PackageSettings& settings);
+
+// --- Web ---
+// The maker's host (updates, downloads), the application's web site (the
+// site button and the start-up request), the tariff service and the path of
+// the start-up request; all empty by default, so nothing is requested and a
+// download fails with the system's own message. Time-outs in milliseconds:
+// to connect, and without a byte arriving.
+struct WebSettings {
+    clsString host;
+    clsString site;
+    clsString tariffService;
+    clsString startupRequestPath;
+    int connectTimeoutMs = 15000;
+    int stallTimeoutMs = 60000;
+};
+
+WebSettings DefaultWebSettings();
+const WebSettings& GetWebSettings();
+void SetWebSettings(const WebSettings& settings);
+
+// --- Speech ---
+// The program that speaks a text (found on the PATH).
+struct SpeechSettings {
+    clsString program = "espeak-ng";
+};
+
+SpeechSettings DefaultSpeechSettings();
+const SpeechSettings& GetSpeechSettings();
+void SetSpeechSettings(const SpeechSettings& settings);
+
+// --- Print ---
+// Dots per inch of the PDF pages the print engine makes.
+struct PrintSettings {
+    int pdfResolution = 600;
+};
+
+PrintSettings DefaultPrintSettings();
+const PrintSettings& GetPrintSettings();
+void SetPrintSettings(const PrintSettings& settings);
+
+// --- Remote archive ---
+// A peer whose frame or unpacked packet is longer than its cap is
+// disconnected; a client gives up a reply after the receive time-out. The
+// server accepts one login: the user name and the SHA-256 (64 hex digits) of
+// the salt followed by the password; with either empty no remote login is
+// accepted.
+struct RemoteSettings {
+    std::uint32_t frameCap = 64u * 1024u * 1024u;
+    std::uint32_t unpackedCap = 256u * 1024u * 1024u;
+    int receiveTimeoutMs = 30000;
+    clsString acceptedUser;
+    clsString passwordSalt;
+    clsString passwordDigest;
+};
+
+RemoteSettings DefaultRemoteSettings();
+const RemoteSettings& GetRemoteSettings();
+void SetRemoteSettings(const RemoteSettings& settings);
+
+// --- Chess ---
+// Entries of the transposition table an engine creates.
+struct ChessSettings {
+    std::uint64_t transpositionEntries = std::uint64_t{1} << 20;
+};
+
+ChessSettings DefaultChessSettings();
+const ChessSettings& GetChessSettings();
+void SetChessSettings(const ChessSettings& settings);
 
 } // namespace quilbase

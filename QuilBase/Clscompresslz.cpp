@@ -2,7 +2,6 @@
 
 #include "QuilBase/Clsstring.h"
 
-#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -24,7 +23,7 @@ constexpr std::uint64_t kMaxDeflateRatio = 1032;
 // Results are addressed with 32-bit signed lengths.
 constexpr std::uint64_t kMaxResult = std::numeric_limits<std::int32_t>::max();
 
-std::atomic<std::uint32_t> gUnpackLimit{256u * 1024u * 1024u};
+static_assert(kMaxUnpackLimit == kMaxResult - kUnpackSlack);
 
 std::uint32_t ReadLe32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -43,15 +42,6 @@ bool AllZero(const unsigned char* p, int n) {
 }
 
 } // namespace
-
-std::uint32_t UnpackLimit() {
-    return gUnpackLimit.load();
-}
-
-void SetUnpackLimit(std::uint32_t bytes) {
-    if (bytes > kMaxResult - kUnpackSlack) bytes = kMaxResult - kUnpackSlack;
-    gUnpackLimit.store(bytes);
-}
 
 clsBuffer::~clsBuffer() {
     delete[] data_;

@@ -34,13 +34,11 @@
 //      allocation. The length zlib reports is the result length.
 #pragma once
 
+#include "QuilBase/Basesettings.h" // UnpackLimit(), the largest unpacked length
+
 #include <cstdint>
 
 namespace quilbase {
-
-// The largest unpacked length Unpack accepts (default 256 MiB).
-std::uint32_t UnpackLimit();
-void SetUnpackLimit(std::uint32_t bytes);
 
 // An owned byte array and its capacity.
 class clsBuffer {

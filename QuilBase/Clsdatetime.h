@@ -34,8 +34,8 @@
 //   4. Nothing throws; readers of text read what they can and leave the empty
 //      value when the text is no date.
 //   5. Local time only, no time zone stored. SetNow converts under the
-//      process-wide local-time lock; conversions use the reentrant localtime_r,
-//      so SetFromTime shares no buffer with it.
+//      process-wide local-time lock, which every thread takes; conversions use
+//      the reentrant localtime_r, so SetFromTime shares no buffer with it.
 #pragma once
 
 #include "QuilBase/Clsstring.h"

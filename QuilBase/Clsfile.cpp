@@ -6,7 +6,6 @@
 #include "platform/win/Winpath.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -56,8 +55,6 @@ VarIntRead DecodeVarUInt(const unsigned char* bytes, int pos, int length) {
 // at first, then by doubling, so memory follows the bytes that really came.
 constexpr int kFirstChunk = 64 * 1024;
 
-std::atomic<bool> gOlderDateForm{false};
-
 // The bytes of one record on their way to the file: on the stack for the
 // usual small record, on the heap (null when refused) for a long one.
 class RecordBuffer {
@@ -81,14 +78,6 @@ private:
 };
 
 } // namespace
-
-void SetOlderDateForm(bool older) {
-    gOlderDateForm.store(older, std::memory_order_relaxed);
-}
-
-bool OlderDateForm() {
-    return gOlderDateForm.load(std::memory_order_relaxed);
-}
 
 // --- Varints in a text ------------------------------------------------------
 
@@ -181,6 +170,7 @@ clsFile::~clsFile() {
 bool clsFile::Open(const clsString& path, const char* mode) {
     Close();
     ownsHandle_ = 1;
+    olderDateForm_ = false;
     name_ = path;
     if (path.IsEmpty() || !mode) return false;
     handle_ = std::fopen(OsPath(path.View()).c_str(), mode);
@@ -351,7 +341,7 @@ bool clsFile::WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const cls
 }
 
 bool clsFile::ReadDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, clsDateTime& out) {
-    if (OlderDateForm()) {
+    if (olderDateForm_) {
         int day = 0;
         bool ok = ReadInt(keyLow, keyHigh, day);
         out.SetDayNumber(ok ? day : 0);

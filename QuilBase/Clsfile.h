@@ -33,8 +33,10 @@
 //   3. Nothing throws. Failures show in the result and in the stream's error
 //      indicator, which IsOk() reports; end of file is not an error.
 //   4. The record counter lives as long as the object; Open and Close keep it.
-//   5. The older-date-form switch is process-wide; only the archive engine's
-//      load sets it, and only ReadDateTime reads it.
+//   5. The older date form is a property of the file being read: Open
+//      starts every file in the current form, the archive engine's load
+//      switches it after reading the file's format version, and only
+//      ReadDateTime reads it. Two files read on two threads never share it.
 //   6. A clsFile is used by one thread at a time (its end mark and counter
 //      are plain members), so its stream is read and written without stdio's
 //      per-call locking.
@@ -123,8 +125,13 @@ public:
     bool ReadString(std::uint32_t keyLow, std::uint32_t keyHigh, clsString& out);
     // True when the whole record was written; the text itself is unchanged.
     bool WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const clsString& text);
-    // A date record in the form the older-date-form switch selects.
+    // A date record in the form OlderDateForm() selects.
     bool ReadDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, clsDateTime& out);
+    // Set, ReadDateTime reads the older date form (a keyed day number). The
+    // archive engine sets it for files of a format version below 26 before it
+    // reads their rows; Open clears it.
+    void SetOlderDateForm(bool older) { olderDateForm_ = older; }
+    bool OlderDateForm() const { return olderDateForm_; }
     // Always the current form.
     bool WriteDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, const clsDateTime& value);
 
@@ -151,15 +158,10 @@ private:
     unsigned char isDirectory_ = 0;
     unsigned char isFile_ = 0;
     unsigned char isOther_ = 0; // a third kind that nothing sets any more
+    bool olderDateForm_ = false;
     // End of the file as last measured by Remaining(); -1 when not measured.
     std::int64_t knownEnd_ = -1;
 };
-
-// The older-date-form switch: set, ReadDateTime reads the older date form.
-// The archive engine sets it for files of a format version below 26 before
-// it reads their rows, and clears it for newer ones.
-void SetOlderDateForm(bool older);
-bool OlderDateForm();
 
 // --- Whole-file routines ----------------------------------------------------
 // The path opens as an input stream and is not a folder.

@@ -14,6 +14,8 @@
 //      nothing. Nothing throws.
 //   5. A mutex left held by a thread that ended is reported to the next Lock
 //      or TryLock as a failure; the mutex is free again afterwards.
+//   6. Owners are told apart by ids from one process-wide atomic counter, so
+//      any thread may take any mutex.
 #pragma once
 
 #include <atomic>

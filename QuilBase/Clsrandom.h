@@ -12,7 +12,8 @@
 //   2. Seed 0 takes the calendar time in seconds plus one draw of the C
 //      runtime's rand, so those sequences differ between runs.
 //   3. The global instance (GlobalRandom) is seeded with 0 when first used and
-//      holds no lock: it is drawn from on the main thread.
+//      holds no lock: it belongs to the main thread. Code that may run on
+//      another thread draws from a generator of that thread (Filereplace.cpp).
 #pragma once
 
 #include <cstdint>

@@ -25,6 +25,8 @@
 //   5. Workers are reclaimed by the system when they end; Join and the
 //      destructor wait for them through the object's own bookkeeping, so a
 //      thread is never both joined and detached.
+//   6. The object a worker runs for is known to that thread alone (a
+//      thread-local pointer); no thread reads another's.
 //
 // Every subclass calls StopAndWait() first in its destructor: by the time
 // this base destructor runs, the subclass's members are gone and its virtual

@@ -12,7 +12,8 @@
 //   2. startClock_ is changed only by Start (and Lap through Start): a second
 //      Stop after one Start adds the time since that same Start again, and a
 //      Stop with no Start at all adds the whole process clock.
-//   3. A timer is not synchronised; one thread uses it.
+//   3. A timer is not synchronised; one thread uses it. The process clock's
+//      start is fixed at its first reading and read by every thread.
 //
 // Summary line (WriteLog appends it followed by CR LF), tab-separated:
 //

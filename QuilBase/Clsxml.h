@@ -23,6 +23,8 @@
 //      a failure.
 //   5. The parse position of an XML error is the offset of the failing tag in
 //      the normalised text; Parse answers -(offset + 1), never 0.
+//   6. The cache of forms read for "dfm" directives (Xmldefinitions.cpp) is
+//      process-wide and holds no lock: form text is read on the main thread.
 //
 // Node types and their XML form (compact form: no indent, lines joined with
 // nothing; otherwise each line indented by tabs and lines joined by CR LF):

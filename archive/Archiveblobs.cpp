@@ -15,22 +15,21 @@
 //               under the key: decimal CryptCode + the blob pass-phrase
 //
 // The row changes in memory and reaches the disk with the next save; the side
-// file is written (through a temporary file in the same folder, so a failed
-// write never spoils the old content) and deleted at once. Rows marked
+// file is written (through ReplaceFileSafely, so a failed write never spoils
+// the old content and leaves no temporary file) and deleted at once. Rows marked
 // deleted are no blobs any more.
+#include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clszorvblob.h"
+#include "QuilBase/Filereplace.h"
 #include "QuilBase/Paths.h"
 #include "archive/Clsarchivio.h"
-#include "platform/win/Winpath.h"
 #include "table/Clsrowset.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <new>
-#include <string>
 
 namespace zorvan {
 
@@ -42,19 +41,10 @@ namespace {
 
 constexpr const char* kBlobTable = "ZSYSBLOBS";
 
-// 36 bytes; side files written under one pass-phrase read back only under it.
-constexpr const char* kDefaultPassPhrase = "Zorvan.blob/side-file#key:2f8c41d7e9";
-static_assert(std::char_traits<char>::length(kDefaultPassPhrase) == 36);
-
-clsString& PassPhrase() {
-    static clsString phrase(kDefaultPassPhrase);
-    return phrase;
-}
-
 clsString CipherKey(int cryptCode) {
     clsString key;
     key.SetInt(cryptCode);
-    key += PassPhrase();
+    key += quilbase::GetArchiveSettings().blobPassPhrase;
     return key;
 }
 
@@ -72,20 +62,6 @@ bool PathExists(const clsString& path) {
     return probe.Stat(path);
 }
 
-// Writes the bytes to a temporary file beside the path, then moves it over
-// the path; the old file stays whole when any step fails.
-bool ReplaceFile(const clsString& path, const clsString& bytes) {
-    const clsString temporary = path + ".tmp";
-    clsFile file;
-    if (!file.Open(temporary, "wb")) return false;
-    bool ok = bytes.IsEmpty() || file.WriteBytes(bytes.c_str(), bytes.Length());
-    ok = file.Flush() && ok;
-    ok = file.Close() && ok;
-    if (ok) ok = std::rename(OsPath(temporary.View()).c_str(), OsPath(path.View()).c_str()) == 0;
-    if (!ok) quilbase::RemoveFile(temporary);
-    return ok;
-}
-
 bool IsHexText(const clsString& text) {
     if (text.Length() % 2 != 0) return false;
     for (int i = 0; i < text.Length(); ++i) {
@@ -99,11 +75,13 @@ bool IsHexText(const clsString& text) {
 } // namespace
 
 clsString clsArchivio::GetBlobPassPhrase() {
-    return PassPhrase();
+    return quilbase::GetArchiveSettings().blobPassPhrase;
 }
 
 void clsArchivio::SetBlobPassPhrase(const clsString& phrase) {
-    PassPhrase() = phrase;
+    quilbase::ArchiveSettings settings = quilbase::GetArchiveSettings();
+    settings.blobPassPhrase = phrase;
+    quilbase::SetArchiveSettings(settings);
 }
 
 clsString clsArchivio::GetBlobPath(int id) const {
@@ -126,7 +104,9 @@ bool clsArchivio::WriteBlobContent(clsRowSet& blobs, const clsZorvBlob& blob) {
     clsString bytes = blob.Data();
     const int code = blobs.GetIntFieldByName("CryptCode");
     if (code != 0) bytes.EncryptToHex(CipherKey(code));
-    return ReplaceFile(path, bytes);
+    return quilbase::ReplaceFileSafely(path, [&bytes](clsFile& file) {
+        return bytes.IsEmpty() || file.WriteBytes(bytes.c_str(), bytes.Length());
+    });
 }
 
 bool clsArchivio::ReadBlobContent(clsRowSet& blobs, const clsZorvBlob& /*blob*/, clsString& out) {

@@ -28,11 +28,11 @@
 //
 // Invariants:
 //   1. The archive file is open only inside a load or a save.
-//   2. A save never loses the previous good file: the frame goes to a
-//      temporary file in the same folder, which is flushed and synced and
-//      only then moved over the file name (after the old file was renamed to
-//      its backup name when backups are on). Any failure leaves the old file
-//      where it was and the temporary file removed.
+//   2. A save never loses the previous good file: it goes through
+//      ReplaceFileSafely (Filereplace.h), which writes a synced temporary
+//      file in the same folder and only then moves it over the file name
+//      (after the old file was renamed to its backup name when backups are
+//      on). Any failure leaves the old file where it was and no temporary.
 //   3. A load answers kLoadOk only when the file was read to its end marker
 //      (or was read whole with a bad end marker, which marks it corrupted)
 //      and every trailer after it was whole; every other answer leaves the
@@ -42,11 +42,10 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
-#include "QuilBase/Clsrandom.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Filereplace.h"
 #include "archive/Clsarchivio.h"
-#include "platform/win/Winfile.h"
 #include "table/Clsrowset.h"
 
 #include <cstdint>
@@ -68,8 +67,6 @@ constexpr int kTrailerEnd = 4;
 constexpr int kTrailerRecord = 5;
 constexpr int kOlderDatesBelow = 26;
 constexpr int kExtraFieldBelow = 10;
-// Attempts at a free temporary name next to the file.
-constexpr int kTempAttempts = 8;
 
 // Folder codes of the partial save.
 enum class PartialForm { kWhole, kPlaceholder, kDefinition };
@@ -88,6 +85,13 @@ PartialForm PartialFormOf(int folder) {
     }
 }
 
+// A file of a format newer than this engine: the load answers
+// kLoadNewerFormat. The message is the one the engine always gave.
+class NewerFormatError : public std::runtime_error {
+public:
+    NewerFormatError() : std::runtime_error("Needs new Zorvan engine!") {}
+};
+
 // Reads a varint or raises: a header or frame cut off stops the load.
 int NeedVarInt(clsFile& file) {
     int value = 0;
@@ -103,22 +107,6 @@ clsString Decimal(int value) {
     clsString text;
     text.SetInt(value);
     return text;
-}
-
-// A temporary file of the same folder, opened exclusively; empty when none
-// could be made.
-clsString OpenTemporary(clsFile& file, const clsString& target) {
-    for (int i = 0; i < kTempAttempts; ++i) {
-        clsString name = target;
-        name += ".~new";
-        clsString hex;
-        hex.SetHex(static_cast<std::uint32_t>(quilbase::GlobalRandom().Next64() >> 32), false, 8);
-        name += hex;
-        if (file.Open(name, "wbx")) return name;
-        if (FileCanRead(name)) continue; // taken: draw again
-        break;
-    }
-    return clsString();
 }
 
 } // namespace
@@ -171,10 +159,11 @@ int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& op
     } else {
         try {
             result = ReadArchiveFile(options);
-        } catch (const std::exception& error) {
-            // A cut-off file or a newer format: what was read so far stays.
-            const bool newer = clsString(error.what()) == "Needs new Zorvan engine!";
-            result = newer ? kLoadNewerFormat : kLoadCut;
+        } catch (const NewerFormatError&) {
+            result = kLoadNewerFormat;
+        } catch (const std::exception&) {
+            // A cut-off file: what was read so far stays.
+            result = kLoadCut;
         }
         file_.Close();
     }
@@ -195,10 +184,10 @@ int clsArchivio::ReadArchiveFile(const clsLoadArchive& options) {
     const int version = NeedVarInt(file_);
     if (version > kFormatVersion) {
         version_ = version;
-        quilbase::ThrowError("Needs new Zorvan engine!");
+        throw NewerFormatError();
     }
     version_ = version;
-    quilbase::SetOlderDateForm(version < kOlderDatesBelow);
+    file_.SetOlderDateForm(version < kOlderDatesBelow);
     const int userRelease = NeedVarInt(file_);
     const int incrementalRelease = NeedVarInt(file_);
     const int archiveId = NeedVarInt(file_);
@@ -312,37 +301,21 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool b
     if (fileName_.IsEmpty()) return false;
     const clsString target = fileName_;
 
-    file_.Close();
-    const clsString temporary = OpenTemporary(file_, target);
-    if (temporary.IsEmpty()) return false;
-    bool written = false;
-    try {
-        written = WriteArchiveFile(partial, changesOnly, tableList);
-    } catch (const std::exception&) {
-        written = false;
-    }
-    written = OsSyncStream(file_.Handle()) && written;
-    written = file_.Close() && written;
-    if (!written) {
-        quilbase::RemoveFile(temporary);
-        return false;
-    }
-    // The new file keeps the permissions of the one it replaces.
-    OsCopyMode(target.View(), temporary.View());
-
-    clsString backupName;
+    quilbase::ReplaceOptions replace;
     if (backup) {
         clsString candidate = target;
         for (int n = 1; quilbase::FileCanRead(candidate); ++n)
             candidate = BackupName(n);
-        // A failed rename keeps the old file where it is; it is then replaced.
-        if (candidate != target && quilbase::RenameFile(target, candidate)) backupName = candidate;
+        if (candidate != target) replace.backup = candidate;
     }
-    if (!OsRenameReplace(temporary.View(), target.View())) {
-        if (!backupName.IsEmpty()) quilbase::RenameFile(backupName, target);
-        quilbase::RemoveFile(temporary);
-        return false;
-    }
+    const auto write = [&](clsFile&) {
+        try {
+            return WriteArchiveFile(partial, changesOnly, tableList);
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
+    if (!quilbase::ReplaceFileSafely(target, file_, write, replace)) return false;
     // A changes-only save takes the changes with it.
     if (changesOnly) modified_ = false;
     return true;

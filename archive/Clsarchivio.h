@@ -30,6 +30,9 @@
 //      when it was the last one (trailing empty slots are trimmed).
 //   8. Sessions go before the row sets: a session closes the handles it
 //      opened through the row-set list.
+//   9. An archive is used by one thread at a time, and archives are made on
+//      the main thread: a new archive's id is drawn from GlobalRandom(), which
+//      belongs to it.
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
@@ -615,7 +618,8 @@ public:
     // True when the blob's row and side file are gone.
     bool DeleteBlob(int id);
     // The fixed part of the cipher key, after the decimal CryptCode; the
-    // same in every build that reads the same side files.
+    // same in every build that reads the same side files. It is the archive
+    // setting blobPassPhrase (Basesettings.h).
     static quilbase::clsString GetBlobPassPhrase();
     static void SetBlobPassPhrase(const quilbase::clsString& phrase);
 

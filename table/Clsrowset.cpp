@@ -5,6 +5,7 @@
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
 
+#include <atomic>
 #include <vector>
 
 namespace zorvan {
@@ -18,7 +19,8 @@ using quilbase::clsString;
 namespace {
 
 constexpr const char* kRowIdName = "DummyROWID";
-int liveQueryRowSets = 0;
+// Query row sets are made and freed on whichever thread runs a session.
+std::atomic<int> liveQueryRowSets{0};
 
 clsString IntText(int value) {
     clsString text;
@@ -671,15 +673,15 @@ void clsRowSet::SetAllFieldValues(const clsCStrings& values) {
 // --- clsSqlRowSet -------------------------------------------------------------------
 
 clsSqlRowSet::clsSqlRowSet(clsArchivio* archive) : clsRowSet(archive, kKindQuery) {
-    ++liveQueryRowSets;
+    liveQueryRowSets.fetch_add(1, std::memory_order_relaxed);
 }
 
 clsSqlRowSet::~clsSqlRowSet() {
-    --liveQueryRowSets;
+    liveQueryRowSets.fetch_sub(1, std::memory_order_relaxed);
 }
 
 int clsSqlRowSet::GetLiveCount() {
-    return liveQueryRowSets;
+    return liveQueryRowSets.load(std::memory_order_relaxed);
 }
 
 } // namespace zorvan

@@ -16,6 +16,8 @@
 //      type's empty value, setters -1, row flags true.
 //   4. Row ids come from the archive's object-id counter; ids read back are
 //      noted so new ids stay above them.
+//   5. A row set is used by one thread at a time; the one process-wide
+//      value here, the count of live query row sets, is atomic.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -425,7 +427,8 @@ class clsSqlRowSet : public clsRowSet {
 public:
     explicit clsSqlRowSet(clsArchivio* archive);
     ~clsSqlRowSet() override;
-    // Query row sets alive in the process.
+    // Query row sets alive in the process; an atomic count, so row sets may
+    // be made and freed on any thread.
     static int GetLiveCount();
 };
 

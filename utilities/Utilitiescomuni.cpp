@@ -1,5 +1,6 @@
 #include "utilities/Utilitiescomuni.h"
 
+#include "QuilBase/Clsrandom.h"
 #include "QuilBase/Paths.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Dates.h"
@@ -14,7 +15,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <string>
 #include <sys/stat.h>
 
@@ -222,10 +222,9 @@ AnsiString ProgramFolder() {
 }
 
 clsString UniqueName() {
-    static std::minstd_rand random{std::random_device{}()};
     clsString stamp, tail;
     stamp.SetInt64(Now() * 10000.0, 26, 8);
-    tail.SetInt(std::uniform_int_distribution<int>(0, 32767)(random), 26, 6);
+    tail.SetInt(quilbase::GlobalRandom().Next(0, 32768), 26, 6);
     return stamp + tail;
 }
 

@@ -104,7 +104,8 @@ AnsiString ProgramFolder();
 // new uniquely named folder inside it, created. Empty on failure.
 quilbase::clsString TempFolder(bool newSubfolder = false);
 // The current date-time (days x 10000) in base 26, at least 8 digits, then a
-// pseudo-random number 0..32767 in base 26, at least 6 digits.
+// pseudo-random number 0..32767 from GlobalRandom() in base 26, at least 6
+// digits.
 quilbase::clsString UniqueName();
 // TempFolder(newFolder) + "/" + (prefix + "." when prefix is not empty) + a
 // unique file name with the extension. The file is not created. Empty when

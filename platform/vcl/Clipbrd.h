@@ -4,6 +4,7 @@
 //   1. Text is Windows-1252 through the Windows-1252 table.
 //   2. Text read with no CR in it has each LF turned into CR LF, as a Windows
 //      text clipboard carries it; written text is put as given.
+//   3. The one clipboard object belongs to the main thread.
 #pragma once
 
 #include "platform/vcl/Classes.h"

@@ -19,6 +19,8 @@
 //      or a size change.
 //   7. An HWND is valid while its control lives; FindControl answers null
 //      for any other.
+//   8. Controls and the process-wide table of live HWNDs belong to the main
+//      thread.
 #pragma once
 
 #include "platform/vcl/Canvas.h"

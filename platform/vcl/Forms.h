@@ -10,6 +10,8 @@
 //      installed before it are put back when it goes.
 //   3. Screen's resolution is fixed at 96 dpi, so layouts measure alike on
 //      every machine.
+//   4. Application, Screen, the command line kept for Qt and the state of
+//      the override cursor belong to the main thread.
 #pragma once
 
 #include "platform/vcl/Classes.h"

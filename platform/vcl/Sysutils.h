@@ -6,6 +6,7 @@
 //   2. FormatSettings starts with the Italian conventions the system was
 //      written for (decimal comma, day/month/year, Italian month and day names
 //      as Windows-1252 bytes); nothing reads the C locale or Qt's locale.
+//      It is process-wide and belongs to the main thread.
 //   3. File-name helpers accept "\" and "/" as separators and keep the
 //      separator they find; the file-system helpers go through OsPath().
 #pragma once

@@ -15,7 +15,8 @@
 //   4. OsRenameReplace is the one rename that may replace its target: it is
 //      meant for moving a fully written file into place (rename(2) is atomic,
 //      so the target is either the old file or the new one), and it syncs the
-//      target's folder so the move survives a crash.
+//      target's folder so the move survives a crash. Writers reach it through
+//      ReplaceFileSafely (QuilBase/Filereplace.h), never directly.
 #pragma once
 
 #include <cstdint>

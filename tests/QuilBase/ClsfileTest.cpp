@@ -520,12 +520,6 @@ namespace {
 constexpr std::uint32_t kLow = 0x12345678u;
 constexpr std::uint32_t kHigh = 0x9ABCDEF0u;
 
-// Restores the process-wide older-date-form switch when a test ends.
-struct OlderDatesFor {
-    explicit OlderDatesFor(bool older) { SetOlderDateForm(older); }
-    ~OlderDatesFor() { SetOlderDateForm(false); }
-};
-
 clsDateTime Date(int y, int mo, int d, int h = 0, int mi = 0, int ms = 0) {
     clsDateTime date;
     EXPECT_TRUE(date.Set(y, mo, d, h, mi, ms));
@@ -639,8 +633,9 @@ TEST(ClsfileKeyed, OlderDateFormReadsDayNumbers) {
         f.WriteKeyed(kLow, kHigh, LittleEndian(730406).data(), 4); // 1 January 2000
         f.WriteKeyed(0, 0, LittleEndian(730407).data(), 4);
     });
-    OlderDatesFor older(true);
     ReadFixture in(bytes + "\x01\x02"s);
+    EXPECT_FALSE(in.file.OlderDateForm());
+    in.file.SetOlderDateForm(true);
     clsDateTime date;
     EXPECT_TRUE(in.file.ReadDateTime(kLow, kHigh, date));
     EXPECT_EQ(date, Date(2000, 1, 1));
@@ -648,9 +643,15 @@ TEST(ClsfileKeyed, OlderDateFormReadsDayNumbers) {
     EXPECT_EQ(date, Date(2000, 1, 2));
     EXPECT_FALSE(in.file.ReadDateTime(0, 0, date)); // two bytes left
     EXPECT_EQ(date, clsDateTime());
-    EXPECT_TRUE(OlderDateForm());
-    SetOlderDateForm(false);
-    EXPECT_FALSE(OlderDateForm());
+    EXPECT_TRUE(in.file.OlderDateForm());
+
+    // The form belongs to one file: another reads the current form, and a
+    // new Open starts over.
+    ReadFixture other(Written([&](clsFile& f) { f.WriteDateTime(0, 0, Date(2000, 1, 3)); }));
+    EXPECT_TRUE(other.file.ReadDateTime(0, 0, date));
+    EXPECT_EQ(date, Date(2000, 1, 3));
+    EXPECT_TRUE(in.file.Open(other.dir.File("in.bin").c_str(), "rb"));
+    EXPECT_FALSE(in.file.OlderDateForm());
 }
 
 // --- The file inquiry ---------------------------------------------------------------

@@ -2,16 +2,22 @@
 #include "QuilBase/Clszorvblob.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/NoRootFileRights.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <vector>
 
 using quilbase::clsString;
 using quilbase::clsZorvBlob;
+using testsupport::FilesIn;
 using testsupport::ReadWholeFile;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
@@ -56,6 +62,7 @@ protected:
     }
 
     std::string SideFile(int id) const { return archive.GetBlobPath(id).c_str(); }
+    std::string SideName(int id) const { return SideFile(id).substr(dir.Path().size() + 1); }
 
     TempDir dir;
     clsArchivio archive;
@@ -189,7 +196,61 @@ TEST_F(ArchiveBlobsTest, FailedWritesAnswerFailureAndLeaveNoNewRow) {
     EXPECT_EQ(archive.SetBlob(rewrite), 0);
     EXPECT_EQ(std::string(archive.GetBlobFileName(id).c_str()), "fattura.pdf");
     EXPECT_EQ(blobs->GetIntFieldByName("CryptCode", 0), 0);
-    EXPECT_FALSE(std::filesystem::exists(SideFile(id) + ".tmp"));
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{SideName(id)});
+}
+
+TEST_F(ArchiveBlobsTest, AFailedRewriteKeepsTheOldBlobWholeAndLeavesNoTemporary) {
+    const std::string old(300, 'v');
+    clsZorvBlob blob = MakeBlob(old, 0);
+    const int id = archive.SetBlob(blob);
+    ASSERT_GT(id, 0);
+    const std::string big(64 * 1024, 'n');
+    struct Case {
+        const char* what;
+        std::function<bool()> rewrite;
+    };
+    const Case cases[] = {
+        {"the disk fills up",
+         [&] {
+             testsupport::FullDisk disk(16);
+             clsZorvBlob rewrite = MakeBlob(big, 0, id);
+             return archive.SetBlob(rewrite) != 0;
+         }},
+        {"the blob folder is read-only",
+         [&] {
+             chmod(dir.Path().c_str(), 0555);
+             testsupport::NoRootFileRights user;
+             clsZorvBlob rewrite = MakeBlob(big, 4, id);
+             const bool written = archive.SetBlob(rewrite) != 0;
+             chmod(dir.Path().c_str(), 0755);
+             return written;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.rewrite());
+        EXPECT_EQ(ReadWholeFile(SideFile(id)), old);
+        EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{SideName(id)});
+        EXPECT_EQ(blobs->GetIntFieldByName("CryptCode", 0), 0);
+        std::unique_ptr<clsZorvBlob> back(archive.GetBlob(id));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(Data(*back), old);
+    }
+}
+
+TEST_F(ArchiveBlobsTest, NoOtherFileBesideTheSideFileIsTouched) {
+    clsZorvBlob blob = MakeBlob("vecchio", 0);
+    const int id = archive.SetBlob(blob);
+    ASSERT_GT(id, 0);
+    // Names a writer of a fixed temporary name would take over.
+    for (const char* suffix : {".tmp", ".~new", ".bak"})
+        WriteWholeFile(SideFile(id) + suffix, suffix);
+    clsZorvBlob rewrite = MakeBlob("nuovo", 0, id);
+    ASSERT_EQ(archive.SetBlob(rewrite), id);
+    EXPECT_EQ(ReadWholeFile(SideFile(id)), "nuovo");
+    for (const char* suffix : {".tmp", ".~new", ".bak"})
+        EXPECT_EQ(ReadWholeFile(SideFile(id) + suffix), suffix);
+    EXPECT_EQ(FilesIn(dir.Path()).size(), 4u);
 }
 
 TEST_F(ArchiveBlobsTest, DeletingRemovesFileAndRowOrAnswersFailureKeepingTheRow) {

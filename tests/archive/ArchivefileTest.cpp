@@ -12,19 +12,19 @@
 #include "tests/support/Archives.h"
 #include "tests/support/Bounded.h"
 #include "tests/support/FailingHeap.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/Hex.h"
+#include "tests/support/NoRootFileRights.h"
 #include "tests/support/TempDir.h"
 
-#include <algorithm>
-#include <csignal>
+#include <barrier>
 #include <cstdint>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +35,7 @@ using quilbase::clsStrings;
 using testsupport::AddTable;
 using testsupport::AddValues;
 using testsupport::BytesOfHex;
+using testsupport::FilesIn;
 using testsupport::ReadWholeFile;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
@@ -125,17 +126,6 @@ std::string Dump(clsArchivio& archive) {
     return out;
 }
 
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class ArchiveFile : public ::testing::Test {
 protected:
     clsString Path(const char* name) const { return clsString(dir.File(name).c_str()); }
@@ -164,6 +154,36 @@ protected:
         return Varint(clsRowSet::kBeginMarker) + Varint(0) + Counted(name) + Varint(2) + Varint(0) +
                Counted("a,b") + Counted("LT") + Varint(1) +
                Varint(static_cast<std::uint32_t>(clsRowSet::kEndMarker));
+    }
+
+    // The file of an archive with one table "Giorni<n>" per date, holding it
+    // in its one row.
+    std::string WithDates(const std::vector<clsDateTime>& days) {
+        for (std::size_t n = 0; n < days.size(); ++n) {
+            const std::string name = "Giorni" + std::to_string(n);
+            clsRowSet* table = AddTable(archive, name.c_str(), "Quando", "D");
+            EXPECT_NE(table, nullptr);
+            if (table) table->SetDateField(0, days[n], table->NewRow(false));
+        }
+        EXPECT_TRUE(archive.SaveAs(Path("dates.qvx"), 0, 0, false, false, false, ""));
+        return ReadWholeFile(dir.File("dates.qvx"));
+    }
+
+    // The same file as format 25 wrote it: each date a keyed day number.
+    static std::string OlderDateForm(std::string bytes, const std::vector<clsDateTime>& days) {
+        for (const clsDateTime& day : days) {
+            const std::string packed = "\x08" + day.PackedText().ToStd();
+            const std::size_t at = bytes.find(packed);
+            EXPECT_NE(at, std::string::npos);
+            if (at == std::string::npos) continue;
+            const auto number = static_cast<std::uint32_t>(day.DayNumber());
+            std::string older(4, '\0');
+            for (int i = 0; i < 4; ++i)
+                older[static_cast<std::size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
+            bytes.replace(at, packed.size(), older);
+        }
+        bytes[5] = 25;
+        return bytes;
     }
 
     TempDir dir;
@@ -438,6 +458,16 @@ TEST_F(ArchiveFile, ANameWithoutExtensionGetsTheBackupAppended) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"archivio", "archivio.~0_1"}));
 }
 
+TEST_F(ArchiveFile, ABackupThatCannotBeMadeFailsTheSave) {
+    // A folder holds the first backup name: the old file cannot move there.
+    WriteWholeFile(dir.File("a.qvx"), "old");
+    ASSERT_EQ(mkdir(dir.File("a.~0_1").c_str(), 0755), 0);
+    Fill(archive);
+    EXPECT_FALSE(archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, ""));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), "old");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx", "a.~0_1"}));
+}
+
 // --- A failed save loses nothing ---------------------------------------------------------
 
 TEST_F(ArchiveFile, ASaveIntoAMissingFolderFails) {
@@ -451,18 +481,12 @@ TEST_F(ArchiveFile, AFullDiskLeavesTheOldFileAndItsBackupsAlone) {
     ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
     const std::string good = ReadWholeFile(dir.File("a.qvx"));
     ASSERT_GT(good.size(), 64u);
-    // The file-size limit makes every write past 64 bytes fail as on a full
-    // disk (EFBIG instead of ENOSPC; the signal is ignored).
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
-
+    bool saved = true;
+    {
+        testsupport::FullDisk disk(64);
+        ASSERT_TRUE(disk.Active());
+        saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.qvx"}));
@@ -473,11 +497,11 @@ TEST_F(ArchiveFile, AReadOnlyFolderLeavesTheOldFileAlone) {
     ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
     const std::string good = ReadWholeFile(dir.File("a.qvx"));
     ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
-    if (access(dir.Path().c_str(), W_OK) == 0) {
-        chmod(dir.Path().c_str(), 0755);
-        GTEST_SKIP() << "the folder stays writable for this user";
+    bool saved = true;
+    {
+        testsupport::NoRootFileRights user;
+        saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
     }
-    const bool saved = archive.SaveAs(Path("a.qvx"), 0, 0, true, false, false, "");
     chmod(dir.Path().c_str(), 0755);
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), good);
@@ -1060,31 +1084,76 @@ TEST_F(ArchiveFile, OlderVersionsLoadTheSameTables) {
             EXPECT_EQ(Dump(loaded), expected);
         }
         EXPECT_NE(loaded.FindRowSet("Radice"), nullptr);
-        EXPECT_EQ(quilbase::OlderDateForm(), version < 26);
     }
     EXPECT_EQ(LoadBytes(current), clsArchivio::kLoadOk);
-    EXPECT_FALSE(quilbase::OlderDateForm());
     // The next save writes the current version.
     ASSERT_TRUE(loaded.SaveAs("", 0, 0, false, false, false, ""));
     EXPECT_EQ(loaded.GetVersion(), 38);
 }
 
 TEST_F(ArchiveFile, OlderFilesReadDatesAsDayNumbers) {
-    clsRowSet* table = AddTable(archive, "Giorni", "Quando", "D");
-    ASSERT_NE(table, nullptr);
     const clsDateTime day(clsString("25/12/2023"));
-    table->SetDateField(0, day, table->NewRow(false));
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 0, 0, false, false, false, ""));
-    std::string bytes = ReadWholeFile(dir.File("a.qvx"));
-    const std::string packed = "\x08" + day.PackedText().ToStd();
-    const std::size_t at = bytes.find(packed);
-    ASSERT_NE(at, std::string::npos);
-    const int number = day.DayNumber();
-    std::string older(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        older[i] = static_cast<char>((static_cast<std::uint32_t>(number) >> (8 * i)) & 0xFF);
-    bytes.replace(at, packed.size(), older);
-    bytes[5] = 25;
-    ASSERT_EQ(LoadBytes(bytes), clsArchivio::kLoadOk);
-    EXPECT_EQ(loaded.FindRowSet("Giorni")->GetTextField(0, 0), table->GetTextField(0, 0));
+    const std::string current = WithDates({day});
+    ASSERT_EQ(LoadBytes(OlderDateForm(current, {day})), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("Giorni0")->GetTextField(0, 0), "25/12/2023");
+    // The form belonged to that file: the next load reads the current one.
+    ASSERT_EQ(LoadBytes(current), clsArchivio::kLoadOk);
+    EXPECT_EQ(loaded.FindRowSet("Giorni0")->GetTextField(0, 0), "25/12/2023");
+}
+
+namespace {
+
+// Both threads wait here after their first table, so each has read its
+// file's format version before either reads the second table.
+struct Rendezvous {
+    std::barrier<> both{2};
+    bool arrived[2] = {false, false};
+};
+
+struct LoadOnThread {
+    Rendezvous* meeting;
+    int index;
+};
+
+void MeetAfterTheFirstTable(clsRowSet* table, bool&, void* context) {
+    auto* load = static_cast<LoadOnThread*>(context);
+    if (table->GetName() != "Giorni0") return;
+    load->meeting->arrived[load->index] = true;
+    load->meeting->both.arrive_and_wait();
+}
+
+} // namespace
+
+TEST_F(ArchiveFile, ArchivesOfBothDateFormsLoadOnTwoThreadsAtOnce) {
+    const clsDateTime first(clsString("25/12/2023"));
+    const clsDateTime second(clsString("01/03/1999"));
+    const std::string current = WithDates({first, second});
+    WriteWholeFile(dir.File("new.qvx"), current);
+    WriteWholeFile(dir.File("old.qvx"), OlderDateForm(current, {first, second}));
+
+    Rendezvous meeting;
+    clsArchivio archives[2];
+    int results[2] = {-1, -1};
+    const char* files[2] = {"old.qvx", "new.qvx"};
+    std::thread threads[2];
+    for (int t = 0; t < 2; ++t)
+        threads[t] = std::thread([&, t] {
+            LoadOnThread load{&meeting, t};
+            Options options;
+            options.veto = MeetAfterTheFirstTable;
+            options.vetoContext = &load;
+            results[t] = archives[t].LoadArchive(Path(files[t]), options);
+            // A load that ended before the meeting must not keep the other waiting.
+            if (!meeting.arrived[t]) meeting.both.arrive_and_drop();
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(files[t]);
+        ASSERT_EQ(results[t], clsArchivio::kLoadOk);
+        EXPECT_EQ(archives[t].GetVersion(), t == 0 ? 25 : 38);
+        EXPECT_EQ(archives[t].FindRowSet("Giorni0")->GetTextField(0, 0), "25/12/2023");
+        EXPECT_EQ(archives[t].FindRowSet("Giorni1")->GetTextField(0, 0), "01/03/1999");
+    }
 }

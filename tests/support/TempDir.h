@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -20,6 +21,10 @@ public:
 private:
     std::string path_;
 };
+
+// The names in a folder, sorted, without those that begin with "."; empty
+// when the folder cannot be read.
+std::vector<std::string> FilesIn(const std::string& folder);
 
 // Whole contents of a file as bytes; empty when it cannot be read.
 std::string ReadWholeFile(const std::string& path);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 using quilbase::clsCurrency;
@@ -242,6 +243,21 @@ TEST_F(RowSetTest, QueryResultWritesThroughToTheTable) {
         EXPECT_EQ(query.GetColWidth(1), 80);
     }
     EXPECT_EQ(clsSqlRowSet::GetLiveCount(), 0);
+}
+
+TEST(SqlRowSetCount, QueryRowSetsMadeOnManyThreadsAreCountedExactly) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20000;
+    const int before = clsSqlRowSet::GetLiveCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([] {
+            for (int i = 0; i < kRounds; ++i)
+                clsSqlRowSet query(nullptr);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(clsSqlRowSet::GetLiveCount(), before);
 }
 
 TEST_F(RowSetTest, ClearAllOnQueryEmptiesTheTable) {

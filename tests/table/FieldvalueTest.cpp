@@ -233,11 +233,13 @@ std::string BufferForm(const clsField& f, int keyA, int keyB) {
 }
 
 // Reads bytes back into a fresh cell of the letter; answers the reader's result.
-int ReadFile(clsField& f, const std::string& bytes, int keyA, int keyB) {
+// With olderDates the file holds dates in the older form (day numbers).
+int ReadFile(clsField& f, const std::string& bytes, int keyA, int keyB, bool olderDates = false) {
     TempDir dir;
     WriteWholeFile(dir.File("cell.bin"), bytes);
     clsFile file;
     EXPECT_TRUE(file.Open(dir.File("cell.bin").c_str(), "rb"));
+    file.SetOlderDateForm(olderDates);
     return f.ReadFromFile(keyA, keyB, file);
 }
 
@@ -509,42 +511,26 @@ TEST(FieldForms, KeyedBytesReadWithoutTheKeyAreOtherBytes) {
     EXPECT_EQ(back->GetInt(0), 258);
 }
 
-namespace {
-
-// The older-date-form switch for one scope; cleared again on the way out.
-class OlderDateForm {
-public:
-    OlderDateForm() { quilbase::SetOlderDateForm(true); }
-    ~OlderDateForm() { quilbase::SetOlderDateForm(false); }
-    OlderDateForm(const OlderDateForm&) = delete;
-    OlderDateForm& operator=(const OlderDateForm&) = delete;
-};
-
-} // namespace
-
 TEST(FieldForms, OlderFilesHoldDatesAsDayNumbers) {
     const std::string dayNumber = BytesOfHex("26 25 0B 00"); // 730406: 1 January 2000
-    {
-        OlderDateForm older;
-        auto date = Cell('D');
-        EXPECT_EQ(ReadFile(*date, dayNumber, 0, 0), 1);
-        EXPECT_EQ(date->GetString(0).ToStd(), "01/01/2000");
-        auto dates = Cell('d');
-        EXPECT_EQ(ReadFile(*dates, "\x02" + dayNumber + dayNumber, 0, 0), 2);
-        EXPECT_EQ(dates->GetText(";").ToStd(), "01/01/2000;01/01/2000");
-        // Keyed like an int.
-        auto number = Cell('L');
-        number->SetInt(730406, 0);
-        EXPECT_EQ(ReadFile(*date, FileForm(*number, kKeyA, kKeyB), kKeyA, kKeyB), 1);
-        EXPECT_EQ(date->GetString(0).ToStd(), "01/01/2000");
-        EXPECT_EQ(ReadFile(*date, dayNumber.substr(0, 3), 0, 0), -1);
-        // Only reading knows the older form; writing is always the current one.
-        EXPECT_EQ(HexOf(FileForm(*date, 0, 0)), "08 07 D0 01 01 00 00 00 00");
-        // Buffers never held day numbers.
-        EXPECT_EQ(ReadBuffer(*date, BytesOfHex(kDate), 0, 0), 8);
-        EXPECT_EQ(date->GetString(0).ToStd(), "05/03/2021 14:07:09.250");
-    }
-    // With the switch clear the same bytes are a string record of 38 bytes.
     auto date = Cell('D');
+    EXPECT_EQ(ReadFile(*date, dayNumber, 0, 0, true), 1);
+    EXPECT_EQ(date->GetString(0).ToStd(), "01/01/2000");
+    auto dates = Cell('d');
+    EXPECT_EQ(ReadFile(*dates, "\x02" + dayNumber + dayNumber, 0, 0, true), 2);
+    EXPECT_EQ(dates->GetText(";").ToStd(), "01/01/2000;01/01/2000");
+    // Keyed like an int.
+    auto number = Cell('L');
+    number->SetInt(730406, 0);
+    EXPECT_EQ(ReadFile(*date, FileForm(*number, kKeyA, kKeyB), kKeyA, kKeyB, true), 1);
+    EXPECT_EQ(date->GetString(0).ToStd(), "01/01/2000");
+    EXPECT_EQ(ReadFile(*date, dayNumber.substr(0, 3), 0, 0, true), -1);
+    // Only reading knows the older form; writing is always the current one.
+    EXPECT_EQ(HexOf(FileForm(*date, 0, 0)), "08 07 D0 01 01 00 00 00 00");
+    // Buffers never held day numbers.
+    EXPECT_EQ(ReadBuffer(*date, BytesOfHex(kDate), 0, 0), 8);
+    EXPECT_EQ(date->GetString(0).ToStd(), "05/03/2021 14:07:09.250");
+
+    // In the current form the same bytes are a string record of 38 bytes.
     EXPECT_EQ(ReadFile(*date, dayNumber, 0, 0), -1);
 }

@@ -1,5 +1,6 @@
 #include "utilities/Utilitiescomuni.h"
 
+#include "QuilBase/Clsrandom.h"
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Dates.h"
 #include "platform/vcl/Modal.h"
@@ -364,6 +365,16 @@ TEST(Utilitiescomuni, UniqueNameIsStampThenRandomInBase26) {
     clsString stamp(name.View().substr(0, static_cast<std::size_t>(name.Length() - 6)));
     double days = static_cast<double>(stamp.ToInt64(26)) / 10000.0;
     EXPECT_NEAR(days, Now(), 1.0);
+}
+
+TEST(Utilitiescomuni, UniqueNameDrawsFromTheLibraryGenerator) {
+    // The same seed gives the same random digits: no second generator.
+    quilbase::GlobalRandom().Seed(0x5EED, 0);
+    const std::string first = Std(UniqueName());
+    quilbase::GlobalRandom().Seed(0x5EED, 0);
+    const std::string second = Std(UniqueName());
+    quilbase::GlobalRandom().Seed(0, 0);
+    EXPECT_EQ(first.substr(first.size() - 6), second.substr(second.size() - 6));
 }
 
 TEST(Utilitiescomuni, TempFileNameIsANewNameInTheTemporaryFolder) {

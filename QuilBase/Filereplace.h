@@ -1,0 +1,61 @@
+// Filereplace: the one way the system replaces a file it writes whole, so a
+// failure at any point never costs the file that was there before.
+//
+// ReplaceFileSafely(path, write, options) runs these steps, each only when
+// every step before it succeeded:
+//
+//   #   step                                          on failure
+//   1   open "<path>.~new<8 hex digits>" exclusively  a taken name is drawn
+//       (O_EXCL) in the folder of path                again, up to 8 times
+//   2   write(file): the caller's bytes               temporary removed
+//   3   flush, fsync and close the temporary          temporary removed
+//   4   give it the permission bits of the old file   (ignored: no old file)
+//   5   options.check(temporary), when given          temporary removed
+//   6   options.backup not empty and the old file     temporary removed
+//       there: move the old file to that name with
+//       the rename that never replaces (RenameFile)
+//   7   move the temporary over path (rename(2)) and  backup moved back,
+//       fsync the folder                              temporary removed
+//
+// Invariants:
+//   1. On a false answer (or an exception from write or check, which passes
+//      through) the file at path is the one that was there, byte for byte,
+//      and no temporary file is left.
+//   2. On a true answer path holds exactly the bytes write produced; a reader
+//      opening path sees the old file or the new one, never a mix.
+//   3. The backup is made only by a rename that never replaces, so an
+//      existing file of the backup name is never lost; a backup that cannot
+//      be made fails the whole replacement. Only the folder of path is
+//      synced, so a backup belongs in the same folder.
+//   4. The temporary name is drawn from a generator of the calling thread,
+//      so threads may replace files at the same time (different paths).
+//   5. The file object is closed when the routine returns.
+#pragma once
+
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsstring.h"
+
+#include <functional>
+
+namespace quilbase {
+
+// Writes the new content through the open temporary; false stops the
+// replacement.
+using FileWriter = std::function<bool(clsFile& file)>;
+
+struct ReplaceOptions {
+    // Where the old file goes before the new one takes its place; empty: no
+    // backup.
+    clsString backup;
+    // Looks at the complete, closed temporary file before anything moves;
+    // false stops the replacement.
+    std::function<bool(const clsString& temporary)> check;
+};
+
+bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
+                       const ReplaceOptions& options = {});
+// The same through the caller's file object (for writers that keep one).
+bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& write,
+                       const ReplaceOptions& options = {});
+
+} // namespace quilbase

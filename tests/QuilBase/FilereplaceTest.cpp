@@ -1,0 +1,190 @@
+// Tests of ReplaceFileSafely. The failure paths matter most: whatever step
+// fails, the old file must be there byte for byte and no temporary may stay.
+#include "QuilBase/Filereplace.h"
+
+#include "tests/support/FullDisk.h"
+#include "tests/support/NoRootFileRights.h"
+#include "tests/support/TempDir.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+using quilbase::clsFile;
+using quilbase::clsString;
+using quilbase::FileWriter;
+using quilbase::ReplaceFileSafely;
+using quilbase::ReplaceOptions;
+using testsupport::FilesIn;
+using testsupport::ReadWholeFile;
+using testsupport::TempDir;
+using testsupport::WriteWholeFile;
+
+namespace {
+
+constexpr const char* kOld = "the old content, which must survive every failure";
+
+FileWriter Writing(const std::string& bytes) {
+    return [bytes](clsFile& file) {
+        return bytes.empty() || file.WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
+    };
+}
+
+class FileReplace : public ::testing::Test {
+protected:
+    void SetUp() override { WriteWholeFile(dir.File("a.dat"), kOld); }
+
+    clsString Path(const char* name = "a.dat") const { return clsString(dir.File(name).c_str()); }
+
+    // The old file as it was, and nothing else in the folder.
+    void ExpectOldFileAlone() const {
+        EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), kOld);
+        EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"a.dat"});
+    }
+
+    TempDir dir;
+};
+
+} // namespace
+
+TEST_F(FileReplace, ANewFileIsWrittenAndAnOldOneReplacedKeepingItsPermissions) {
+    ASSERT_TRUE(ReplaceFileSafely(Path("b.dat"), Writing("nuovo")));
+    EXPECT_EQ(ReadWholeFile(dir.File("b.dat")), "nuovo");
+
+    ASSERT_EQ(chmod(dir.File("a.dat").c_str(), 0640), 0);
+    ASSERT_TRUE(ReplaceFileSafely(Path(), Writing(std::string("x\0y", 3))));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), std::string("x\0y", 3));
+    struct stat st {};
+    ASSERT_EQ(stat(dir.File("a.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // Nothing written is an empty file, not a failure.
+    ASSERT_TRUE(ReplaceFileSafely(Path(), Writing("")));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
+TEST_F(FileReplace, TheCheckSeesTheWholeTemporaryBesideTheTarget) {
+    clsString seen;
+    ReplaceOptions options;
+    options.check = [&](const clsString& temporary) {
+        seen = temporary;
+        // Complete and closed, in the target's folder, the old file untouched.
+        EXPECT_EQ(ReadWholeFile(temporary.c_str()), "nuovo");
+        EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), kOld);
+        return true;
+    };
+    ASSERT_TRUE(ReplaceFileSafely(Path(), Writing("nuovo"), options));
+    EXPECT_EQ(std::string(seen.View().substr(0, dir.File("a.dat.~new").size())),
+              dir.File("a.dat.~new"));
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"a.dat"});
+}
+
+TEST_F(FileReplace, TheCallersFileObjectWritesAndIsClosedAfterwards) {
+    clsFile file;
+    const clsFile* used = nullptr;
+    ASSERT_TRUE(ReplaceFileSafely(Path(), file, [&](clsFile& out) {
+        used = &out;
+        return out.WriteText("tramite");
+    }));
+    EXPECT_EQ(used, &file);
+    EXPECT_EQ(file.Handle(), nullptr);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "tramite");
+}
+
+TEST_F(FileReplace, TheBackupTakesTheOldFileAndNeverReplacesOne) {
+    ReplaceOptions options;
+    options.backup = Path("a.bak");
+    ASSERT_TRUE(ReplaceFileSafely(Path(), Writing("nuovo"), options));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.bak")), kOld);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
+
+    // A backup name already taken fails the replacement: both files stay.
+    ASSERT_FALSE(ReplaceFileSafely(Path(), Writing("terzo"), options));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.bak")), kOld);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.bak", "a.dat"}));
+
+    // Without an old file there is nothing to keep.
+    options.backup = Path("b.bak");
+    ASSERT_TRUE(ReplaceFileSafely(Path("b.dat"), Writing("primo"), options));
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.bak", "a.dat", "b.dat"}));
+}
+
+TEST_F(FileReplace, AFailedMoveIntoPlaceBringsTheBackupBack) {
+    ReplaceOptions options;
+    options.backup = Path("a.bak");
+    // The temporary vanishes between the check and the move.
+    options.check = [](const clsString& temporary) { return quilbase::RemoveFile(temporary); };
+    EXPECT_FALSE(ReplaceFileSafely(Path(), Writing("nuovo"), options));
+    ExpectOldFileAlone();
+}
+
+TEST_F(FileReplace, EveryFailureLeavesTheOldFileAlone) {
+    struct Case {
+        const char* what;
+        FileWriter write;
+        std::function<bool(const clsString&)> check;
+    };
+    const std::string big(4096, 'x');
+    const Case cases[] = {
+        {"the writer answers false",
+         [](clsFile& file) {
+             file.WriteText("mezzo");
+             return false;
+         },
+         nullptr},
+        {"the check refuses the new content", Writing("nuovo"),
+         [](const clsString&) { return false; }},
+        // Buffered bytes beyond the limit fail only when they are flushed.
+        {"the disk fills up", Writing(big), nullptr},
+        {"no writer", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplaceOptions options;
+        options.backup = Path("a.bak");
+        options.check = c.check;
+        testsupport::FullDisk disk(1024);
+        ASSERT_TRUE(disk.Active());
+        EXPECT_FALSE(ReplaceFileSafely(Path(), c.write, options));
+        ExpectOldFileAlone();
+    }
+    EXPECT_FALSE(ReplaceFileSafely(clsString(), Writing("x")));
+    EXPECT_FALSE(ReplaceFileSafely(Path("manca/a.dat"), Writing("x")));
+    ExpectOldFileAlone();
+}
+
+TEST_F(FileReplace, AnExceptionOfTheWriterPassesThroughAndLeavesNoTemporary) {
+    clsFile file;
+    EXPECT_THROW(ReplaceFileSafely(Path(), file,
+                                   [](clsFile& out) -> bool {
+                                       out.WriteText("mezzo");
+                                       throw std::runtime_error("writer failed");
+                                   }),
+                 std::runtime_error);
+    EXPECT_EQ(file.Handle(), nullptr);
+    ExpectOldFileAlone();
+}
+
+TEST_F(FileReplace, AReadOnlyFolderRefusesAlsoForRoot) {
+    // Others may pass through the folder, so only its write permission decides.
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    {
+        testsupport::NoRootFileRights user;
+        ASSERT_TRUE(ReplaceFileSafely(Path("b.dat"), Writing("scrivibile")));
+    }
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+    bool replaced = true;
+    {
+        testsupport::NoRootFileRights user;
+        replaced = ReplaceFileSafely(Path(), Writing("nuovo"));
+    }
+    chmod(dir.Path().c_str(), 0755);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), kOld);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
