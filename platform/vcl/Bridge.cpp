@@ -99,6 +99,7 @@ Qt::CursorShape QtCursorShape(TCursor cursor) {
 }
 
 void RequireWidgets() {
+    CheckMainThread("Making a control");
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw EInvalidOperation("Controls need the application object (TApplication)");
 }

@@ -20,7 +20,8 @@ bool MouseButtonFromQt(Qt::MouseButton button, TMouseButton& out);
 // The virtual key of a Qt key; 0 for keys without one.
 WORD VirtualKeyFromQt(int key);
 Qt::CursorShape QtCursorShape(TCursor cursor);
-// Throws EInvalidOperation when there is no Qt application with widgets.
+// Throws EInvalidOperation when there is no Qt application with widgets or
+// when called off the main thread.
 void RequireWidgets();
 
 // What the control reaches its widget through, whatever the widget's class.

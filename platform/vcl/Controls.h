@@ -19,6 +19,8 @@
 //      or a size change.
 //   7. An HWND is valid while its control lives; FindControl answers null
 //      for any other.
+//   8. Controls are made on the main thread only; elsewhere the constructor
+//      raises EInvalidOperation before anything is built.
 #pragma once
 
 #include "platform/vcl/Canvas.h"

@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -316,4 +317,21 @@ TEST(Controls, QtMessageBoxAnswersTheWindowsNumbers) {
     EXPECT_EQ(Application->MessageBox("Salvare?", "", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
     EXPECT_EQ(seenTitle, "Nimbra");
     EXPECT_EQ(Application->Title(), "Nimbra");
+}
+
+TEST(Controls, ControlsAreMadeOnlyOnTheMainThread) {
+    bool raised = false;
+    TControl* made = nullptr;
+    std::thread worker([&] {
+        try {
+            made = new TPad(nullptr);
+        } catch (const EInvalidOperation&) {
+            raised = true;
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(made, nullptr);
+    TPad here(nullptr); // the main thread still makes them
+    EXPECT_NE(here.Widget(), nullptr);
 }
