@@ -54,11 +54,19 @@ struct FontMapping {
     const char* family;
 };
 
+// Metric-compatible where one is installed; Tahoma and MS Sans Serif are
+// narrower than DejaVu Sans, so captions laid out for them fit in Liberation
+// Sans and would be cut in DejaVu Sans.
 constexpr FontMapping kFontMap[] = {
     {"Arial", "Liberation Sans"},       {"Times New Roman", "Liberation Serif"},
     {"Courier New", "Liberation Mono"}, {"Verdana", "DejaVu Sans"},
-    {"Tahoma", "DejaVu Sans"},          {"MS Sans Serif", "DejaVu Sans"},
+    {"Tahoma", "Liberation Sans"},      {"MS Sans Serif", "Liberation Sans"},
 };
+
+int CellHeight(const QFont& font) {
+    QFontMetrics metrics(font);
+    return metrics.ascent() + metrics.descent();
+}
 
 } // namespace
 
@@ -86,7 +94,19 @@ void TGraphicsObject::Changed() {
 
 // --- TFont ---------------------------------------------------------------------
 
+struct TFont::Cache {
+    QFont font;
+    QFontMetrics metrics;
+};
+
 TFont::TFont() = default;
+
+TFont::~TFont() = default;
+
+void TFont::Changed() {
+    cache_.reset();
+    TGraphicsObject::Changed();
+}
 
 void TFont::Assign(TPersistent* source) {
     auto* font = dynamic_cast<TFont*>(source);
@@ -163,6 +183,19 @@ void TFont::SetPixelsPerInch(int ppi) {
 }
 
 QFont TFont::ToQFont() const {
+    return Resolved().font;
+}
+
+const QFont& TFont::QtFont() const {
+    return Resolved().font;
+}
+
+const QFontMetrics& TFont::Metrics() const {
+    return Resolved().metrics;
+}
+
+const TFont::Cache& TFont::Resolved() const {
+    if (cache_) return *cache_;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw EInvalidOperation("Fonts need the application object (TApplication)");
     QFont font(ToQString(MapFontName(name_)));
@@ -173,18 +206,29 @@ QFont TFont::ToQFont() const {
     font.setStrikeOut(style_.Contains(fsStrikeOut));
     // Windows does not kern ordinary text output: widths add up glyph by glyph.
     font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
     if (height_ < 0) {
         font.setPixelSize(-height_);
     } else if (height_ > 0) {
-        // A cell height: scale the character height so ascent + descent match it.
+        // A cell height: start from the proportional guess, then step so that
+        // ascent + descent is the largest that fits.
         font.setPixelSize(height_);
-        QFontMetrics metrics(font);
-        int cell = metrics.ascent() + metrics.descent();
-        if (cell > 0) font.setPixelSize(std::max(1, MulDiv(height_, height_, cell)));
+        int cell = CellHeight(font);
+        int size = cell > 0 ? std::max(1, MulDiv(height_, height_, cell)) : height_;
+        font.setPixelSize(size);
+        while (size > 1 && CellHeight(font) > height_)
+            font.setPixelSize(--size);
+        for (;;) {
+            font.setPixelSize(size + 1);
+            if (CellHeight(font) > height_) break;
+            ++size;
+        }
+        font.setPixelSize(size);
     } else {
         font.setPixelSize(MulDiv(8, pixelsPerInch_, 72)); // 0: the default size
     }
-    return font;
+    cache_ = std::make_unique<Cache>(Cache{font, QFontMetrics(font)});
+    return *cache_;
 }
 
 AnsiString MapFontName(const AnsiString& name) {

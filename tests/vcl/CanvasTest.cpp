@@ -164,7 +164,7 @@ TEST(Canvas, AssigningAFontOfAnotherResolutionKeepsItsSize) {
     EXPECT_EQ(page.canvas.Font()->Size(), 12);
     EXPECT_EQ(page.canvas.Font()->Height(), -100);
     EXPECT_EQ(MapFontName("Times New Roman"), "Liberation Serif");
-    EXPECT_EQ(MapFontName("MS Sans Serif"), "DejaVu Sans");
+    EXPECT_EQ(MapFontName("MS Sans Serif"), "Liberation Sans");
     EXPECT_EQ(MapFontName("Liberation Mono"), "Liberation Mono");
 }
 
