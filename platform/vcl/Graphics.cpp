@@ -283,16 +283,19 @@ QPen TPen::ToQPen() const {
     // geometric pens with round ends and joins, so separate lines meet cleanly.
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    if (style_ == psSolid || style_ == psInsideFrame) {
-        pen.setWidth(width_ < 1 ? 1 : width_);
-        if (width_ > 1) {
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::RoundJoin);
-        }
+    if ((style_ == psSolid || style_ == psInsideFrame) && width_ > 1) {
+        pen.setWidth(width_);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
         return pen;
     }
-    // The Windows dash patterns, in pixels of a one-pixel pen.
+    // Thin and dashed pens are cosmetic, as Windows draws them: one device
+    // pixel whatever the world transform, where a one-unit pen under a zoom
+    // below 1 would come out grey.
     pen.setWidth(1);
+    pen.setCosmetic(true);
+    if (style_ == psSolid || style_ == psInsideFrame) return pen;
+    // The Windows dash patterns, in device pixels.
     switch (style_) {
     case psDash:
         pen.setDashPattern({18, 6});

@@ -216,9 +216,9 @@ public:
     TPenMode Mode() const { return mode_; }
     void SetMode(TPenMode mode);
 
-    // One pixel wide: flat caps, so a line leaves out its end pixel; wider:
-    // round caps and joins. Styles other than solid draw one pixel wide, as a
-    // Windows pen does.
+    // Width 0 or 1, and every style other than solid, draw one device pixel
+    // wide at any world transform (cosmetic), with flat caps, so a line leaves
+    // out its end pixel; wider solid pens scale and have round caps and joins.
     QPen ToQPen() const;
 
 private:

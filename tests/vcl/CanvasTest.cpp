@@ -259,3 +259,51 @@ TEST(Canvas, CopyRectAndStretchDrawMovePixels) {
     EXPECT_EQ(bitmap.Canvas()->Pixels(3, 1), clRed);
     EXPECT_EQ(bitmap.Canvas()->Pixels(9, 9), -1);
 }
+
+TEST(Canvas, ThinPensAreOneDevicePixelAtEveryZoom) {
+    struct Pen {
+        TPenStyle style;
+        int width;
+    } pens[] = {{psSolid, 0}, {psSolid, 1}, {psDash, 1}, {psDot, 1}, {psDashDot, 3}};
+    for (float zoom : {1.0f, 0.5f, 0.25f}) {
+        for (const Pen& pen : pens) {
+            Surface s(120, 120, 96);
+            HDC dc = s.canvas.Handle();
+            SetGraphicsMode(dc, GM_ADVANCED);
+            XFORM scale{zoom, 0, 0, zoom, 0, 0};
+            ASSERT_TRUE(SetWorldTransform(dc, &scale));
+            s.canvas.Pen()->SetStyle(pen.style);
+            s.canvas.Pen()->SetWidth(pen.width);
+            s.canvas.Brush()->SetStyle(bsClear);
+            auto logical = [zoom](int device) { return static_cast<int>(device / zoom); };
+            s.canvas.MoveTo(logical(10), logical(20));
+            s.canvas.LineTo(logical(110), logical(20));
+            s.canvas.Rectangle(logical(40), logical(40), logical(100), logical(100));
+            std::string what = "zoom " + std::to_string(zoom) + " style " +
+                               std::to_string(pen.style) + " width " + std::to_string(pen.width);
+            int black = 0, other = 0;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 120; ++x) {
+                    TColor c = s.At(x, y);
+                    if (c == clBlack)
+                        ++black;
+                    else if (c != clWhite)
+                        ++other;
+                }
+            EXPECT_EQ(other, 0) << what; // no grey: the pen is whole device pixels
+            if (pen.style != psSolid) {
+                EXPECT_GT(black, 100) << what;
+                continue;
+            }
+            for (int x = 11; x < 109; ++x)
+                EXPECT_EQ(s.At(x, 20), clBlack) << what << " line at x " << x;
+            for (int i = 41; i < 99; ++i) {
+                EXPECT_EQ(s.At(i, 40), clBlack) << what << " top edge at x " << i;
+                EXPECT_EQ(s.At(40, i), clBlack) << what << " left edge at y " << i;
+            }
+            EXPECT_EQ(s.At(70, 21), clWhite) << what; // one pixel wide
+            EXPECT_EQ(s.At(41, 70), clWhite) << what;
+            if (zoom == 0.5f && pen.width == 1) s.Save("canvas-thin-pen-half.png");
+        }
+    }
+}
