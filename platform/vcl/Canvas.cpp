@@ -1,9 +1,12 @@
 #include "platform/vcl/Canvas.h"
 
 #include "platform/vcl/Images.h"
+#include "platform/vcl/Sysutils.h"
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -119,12 +122,16 @@ TCanvas::TCanvas()
       brush_(std::make_unique<TBrush>()), state_(std::make_unique<State>()) {}
 
 TCanvas::~TCanvas() {
-    Release();
+    EndPainter();
 }
 
 void TCanvas::SetDevice(QPaintDevice* device, int pixelsPerInch) {
-    Release();
+    EndPainter();
     device_ = device;
+    if (auto* paged = dynamic_cast<QPagedPaintDevice*>(device)) {
+        QPageLayout layout = paged->pageLayout();
+        paged->setPageMargins(layout.minimumMargins(), layout.units());
+    }
     if (pixelsPerInch > 0 && pixelsPerInch != pixelsPerInch_) {
         int size = font_->Size();
         pixelsPerInch_ = pixelsPerInch;
@@ -143,16 +150,47 @@ QImage* TCanvas::RasterImage() const {
     return static_cast<QImage*>(device_);
 }
 
+bool TCanvas::IsPaged() const {
+    return dynamic_cast<QPagedPaintDevice*>(device_) != nullptr;
+}
+
 void TCanvas::Release() {
+    if (!IsPaged()) EndPainter();
+}
+
+void TCanvas::EndPainter() {
     if (painter_) painter_->end();
     painter_.reset();
+}
+
+void TCanvas::BeginDoc() {
+    EndPainter();
+    if (!Painter()) throw EInvalidOperation("Canvas does not allow drawing: there is no device");
+}
+
+void TCanvas::NewPage() {
+    auto* paged = dynamic_cast<QPagedPaintDevice*>(device_);
+    if (!paged) throw EInvalidOperation("Canvas does not allow drawing: the device has no pages");
+    QPainter* p = Painter(); // a page started before any drawing is kept
+    if (!paged->newPage()) throw EInvalidOperation("Canvas does not allow drawing: no new page");
+    ApplyTransformAndClip();
+    p->setPen(pen_->ToQPen());
+    p->setBrush(brush_->ToQBrush());
+    p->setFont(font_->QtFont());
+}
+
+void TCanvas::EndDoc() {
+    EndPainter();
 }
 
 QPainter* TCanvas::Painter() {
     if (!device_) return nullptr;
     if (!painter_) {
+        QImage* image = RasterImage();
+        if (image && image->isNull()) return nullptr; // an empty bitmap draws nothing
         auto painter = std::make_unique<QPainter>();
-        if (!painter->begin(device_)) return nullptr;
+        if (!painter->begin(device_))
+            throw EInvalidOperation("Canvas does not allow drawing: the device cannot be opened");
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
         painter_ = std::move(painter);
@@ -376,16 +414,28 @@ void TCanvas::SetPixels(int x, int y, TColor color) {
 int TCanvas::DeviceCaps(int index) {
     if (!device_) return 0;
     int w = device_->width(), h = device_->height();
+    QRect paper(0, 0, w, h), printable = paper;
+    if (auto* paged = dynamic_cast<QPagedPaintDevice*>(device_)) {
+        QPageLayout layout = paged->pageLayout();
+        paper = layout.fullRectPixels(device_->logicalDpiX());
+        printable = layout.paintRectPixels(device_->logicalDpiX());
+    }
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
         return pixelsPerInch_;
     case HORZRES:
-    case PHYSICALWIDTH:
         return w;
     case VERTRES:
-    case PHYSICALHEIGHT:
         return h;
+    case PHYSICALWIDTH:
+        return paper.width();
+    case PHYSICALHEIGHT:
+        return paper.height();
+    case PHYSICALOFFSETX:
+        return printable.left() - paper.left();
+    case PHYSICALOFFSETY:
+        return printable.top() - paper.top();
     case HORZSIZE:
         return MulDiv(w, 254, pixelsPerInch_ * 10);
     case VERTSIZE:

@@ -2,9 +2,15 @@
 // QPainter, and the GDI calls that act on a canvas through its HDC.
 //
 // A canvas draws on one device (an image, a printer, a PDF writer) whose
-// resolution it knows; the painter is opened when the first drawing call
-// comes and closed by Release(), so the owner of the device may resize or
-// read it. Invariants (the Windows geometry the system's layouts rely on):
+// resolution it knows. On an image the painter is opened when the first
+// drawing call comes and closed by Release(), so the owner of the image may
+// resize or read it. On a paged device (printer, PDF) the painter is the
+// document: BeginDoc opens it (or the first drawing call does), NewPage
+// starts the next page with the canvas state re-applied, and only EndDoc, a
+// new device or the canvas's end close it; Release does nothing there. A
+// device that cannot be opened raises EInvalidOperation; an empty image is
+// nothing to draw on and draws nothing. Invariants (the Windows geometry the
+// system's layouts rely on):
 //   1. Rectangles leave out their right and bottom edge: FillRect fills
 //      Left..Right-1; Rectangle and Ellipse draw inside Left..Right-1 with a
 //      one-pixel pen (in GM_ADVANCED the edges are included, as in GDI).
@@ -59,13 +65,27 @@ public:
 
     // Binds the canvas to a device of the given resolution (null: nothing to
     // draw on). The font takes the resolution; transform and clip are reset.
+    // A paged device's margins become the smallest it allows, so the canvas's
+    // origin is the corner of the printable area, as on Windows.
     void SetDevice(QPaintDevice* device, int pixelsPerInch);
     QPaintDevice* Device() const { return device_; }
     int PixelsPerInch() const { return pixelsPerInch_; }
     // True for image devices, where raster operations work.
     bool IsRaster() const;
-    // Ends the painter; the next drawing call opens a new one.
+    // True for printers and PDF writers.
+    bool IsPaged() const;
+    // Ends the painter of an image; the next drawing call opens a new one. On
+    // a paged device it does nothing: the document goes on.
     void Release();
+
+    // Layer use (printer, PDF): the document. BeginDoc opens the painter and
+    // the first page; NewPage ends the page and starts the next with the
+    // transform, clip, pen, brush and font re-applied; EndDoc ends the
+    // document. EInvalidOperation when the device cannot be opened, and
+    // from NewPage on a device without pages.
+    void BeginDoc();
+    void NewPage();
+    void EndDoc();
 
     HDC Handle() { return &handle_; }
     TFont* Font() { return font_.get(); }
@@ -116,7 +136,8 @@ public:
     TNotifyEvent OnChange;
 
     // Layer use: the painter, opened with the canvas state, or null without a
-    // device. Valid until Release().
+    // device (or with an empty image). Valid until Release() on an image,
+    // until EndDoc() on a paged device.
     QPainter* Painter();
     // Device caps answered for this canvas (see GetDeviceCaps).
     virtual int DeviceCaps(int index);
@@ -138,6 +159,7 @@ private:
 
     struct State;
     QPainter* Prepare(bool withPen, bool withBrush, bool withPenMode);
+    void EndPainter();
     void Changing();
     void Changed();
     void ApplyTransformAndClip();
@@ -168,9 +190,11 @@ constexpr int PHYSICALHEIGHT = 111;
 constexpr int PHYSICALOFFSETX = 112;
 constexpr int PHYSICALOFFSETY = 113;
 
-// LOGPIXELSX/Y: the canvas resolution; HORZRES/VERTRES and PHYSICALWIDTH/
-// HEIGHT: the device size in pixels; HORZSIZE/VERTSIZE: in millimetres;
-// PHYSICALOFFSETX/Y: 0 for images. 0 for other indexes or a null canvas.
+// LOGPIXELSX/Y: the canvas resolution; HORZRES/VERTRES: the drawable size in
+// pixels, HORZSIZE/VERTSIZE in millimetres; PHYSICALWIDTH/HEIGHT: the whole
+// paper of a paged device (the image's size otherwise); PHYSICALOFFSETX/Y:
+// where the printable area starts on the paper (0 for images). 0 for other
+// indexes or a null canvas.
 int GetDeviceCaps(HDC dc, int index);
 
 struct XFORM {

@@ -1,10 +1,17 @@
 #include "platform/vcl/Canvas.h"
 
 #include "platform/vcl/Images.h"
+#include "platform/vcl/Sysutils.h"
+#include "tests/support/Pdfpages.h"
 #include "tests/support/Surface.h"
+#include "tests/support/TempDir.h"
 #include "tests/vcl/Printers.h"
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using testsupport::Surface;
@@ -306,4 +313,121 @@ TEST(Canvas, ThinPensAreOneDevicePixelAtEveryZoom) {
             if (zoom == 0.5f && pen.width == 1) s.Save("canvas-thin-pen-half.png");
         }
     }
+}
+
+namespace {
+
+// A4 at 150 dpi, with the margins a device may come with.
+void SetUpA4(QPdfWriter& writer) {
+    writer.setResolution(150);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+}
+
+bool Near(QRgb pixel, TColor color) {
+    QColor expected = ToQColor(color);
+    return std::abs(qRed(pixel) - expected.red()) < 24 &&
+           std::abs(qGreen(pixel) - expected.green()) < 24 &&
+           std::abs(qBlue(pixel) - expected.blue()) < 24;
+}
+
+bool AllWhite(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!Near(image.pixel(x, y), clWhite)) return false;
+    return true;
+}
+
+} // namespace
+
+TEST(Canvas, APdfDocumentKeepsOnePainterFromBeginDocToEndDoc) {
+    testsupport::TempDir folder;
+    std::string path = folder.File("pages.pdf");
+    {
+        QPdfWriter writer(QString::fromStdString(path));
+        SetUpA4(writer);
+        TCanvas canvas;
+        canvas.SetDevice(&writer, 150);
+        canvas.BeginDoc();
+        canvas.Brush()->SetColor(clRed);
+        canvas.FillRect(TRect(0, 0, 300, 150));
+        canvas.Release(); // inside the document: changes nothing
+        canvas.Brush()->SetColor(clBlue);
+        canvas.FillRect(TRect(300, 0, 600, 150));
+        // A zoom and a clip that the next pages keep.
+        HDC dc = canvas.Handle();
+        SetGraphicsMode(dc, GM_ADVANCED);
+        XFORM half{0.5f, 0, 0, 0.5f, 0, 0};
+        ASSERT_TRUE(SetWorldTransform(dc, &half));
+        IntersectClipRect(dc, 0, 0, 1200, 600); // 600 x 300 on the page
+        canvas.NewPage();
+        canvas.NewPage(); // the second page stays blank
+        canvas.Brush()->SetColor(clGreen);
+        canvas.FillRect(TRect(0, 0, 2400, 2400));
+        canvas.Release();
+        canvas.EndDoc();
+    }
+    EXPECT_EQ(testsupport::PdfPageCount(path), 3);
+    // 30 dpi: a fifth of the canvas's pixels.
+    std::vector<std::string> pages = testsupport::PdfPagesToPng(path, "canvas-pdf-pages", 30);
+    ASSERT_EQ(pages.size(), 3u);
+    QImage first(QString::fromStdString(pages[0])), second(QString::fromStdString(pages[1])),
+        third(QString::fromStdString(pages[2]));
+    EXPECT_TRUE(Near(first.pixel(30, 15), clRed));
+    EXPECT_TRUE(Near(first.pixel(90, 15), clBlue));
+    EXPECT_TRUE(Near(first.pixel(30, 60), clWhite));
+    EXPECT_TRUE(AllWhite(second));
+    EXPECT_TRUE(Near(third.pixel(60, 30), clGreen));  // zoomed
+    EXPECT_TRUE(Near(third.pixel(60, 80), clWhite));  // below the clip
+    EXPECT_TRUE(Near(third.pixel(150, 30), clWhite)); // right of the clip
+    EXPECT_TRUE(Near(third.pixel(115, 55), clGreen)); // the clip's last corner
+}
+
+TEST(Canvas, APageStartedBeforeAnyDrawingIsKept) {
+    testsupport::TempDir folder;
+    std::string path = folder.File("blank-first.pdf");
+    {
+        QPdfWriter writer(QString::fromStdString(path));
+        SetUpA4(writer);
+        TCanvas canvas;
+        canvas.SetDevice(&writer, 150);
+        canvas.BeginDoc();
+        canvas.NewPage();
+        canvas.MoveTo(10, 10);
+        canvas.LineTo(500, 10);
+        canvas.EndDoc();
+    }
+    EXPECT_EQ(testsupport::PdfPageCount(path), 2);
+}
+
+TEST(Canvas, APagedDeviceThatCannotBeOpenedRaises) {
+    testsupport::TempDir folder;
+    QPdfWriter writer(QString::fromStdString(folder.File("missing/folder/x.pdf")));
+    TCanvas canvas;
+    canvas.SetDevice(&writer, 1200);
+    EXPECT_THROW(canvas.BeginDoc(), EInvalidOperation);
+    EXPECT_THROW(canvas.FillRect(TRect(0, 0, 10, 10)), EInvalidOperation);
+    // An empty image is nothing to draw on, not an error.
+    QImage empty;
+    canvas.SetDevice(&empty, 96);
+    EXPECT_NO_THROW(canvas.FillRect(TRect(0, 0, 10, 10)));
+}
+
+TEST(Canvas, APagedDeviceAnswersTheWholePaperAndItsPrintableOffsets) {
+    testsupport::TempDir folder;
+    QPdfWriter writer(QString::fromStdString(folder.File("caps.pdf")));
+    SetUpA4(writer);
+    TCanvas canvas;
+    canvas.SetDevice(&writer, 150);
+    HDC dc = canvas.Handle();
+    struct Case {
+        int index, expected;
+    } cases[] = {
+        {PHYSICALWIDTH, 1240}, {PHYSICALHEIGHT, 1754}, // A4 at 150 dpi
+        {PHYSICALOFFSETX, 0},  {PHYSICALOFFSETY, 0},   // a PDF prints to the edge
+        {HORZRES, 1240},       {VERTRES, 1754},        {HORZSIZE, 210},
+        {VERTSIZE, 297},       {LOGPIXELSX, 150},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetDeviceCaps(dc, c.index), c.expected) << c.index;
 }
