@@ -18,7 +18,8 @@
 //   2. LineTo leaves out its end pixel and moves the pen position there.
 //   3. TextOut's y is the top of the text cell; with a brush that is not clear
 //      the cell behind the text is painted with the brush colour first. The
-//      font's Orientation turns the text about (x, y).
+//      font's Orientation turns the text about (x, y). The text is measured
+//      only for that cell or when PenPos is read.
 //   4. The canvas font's PixelsPerInch is the device's resolution (screen
 //      canvases 96), so Size gives the same physical size on every device.
 //   5. Pen modes other than pmCopy (and the copy modes of CopyRect) work on
@@ -94,8 +95,9 @@ public:
     void SetFont(TFont* font) { font_->Assign(font); }
     void SetPen(TPen* pen) { pen_->Assign(pen); }
     void SetBrush(TBrush* brush) { brush_->Assign(brush); }
-    TPoint PenPos() const { return penPos_; }
-    void SetPenPos(const TPoint& p) { penPos_ = p; }
+    // After TextOut the end of the text, measured only when read.
+    TPoint PenPos() const;
+    void SetPenPos(const TPoint& p);
     TCopyMode CopyMode() const { return copyMode_; }
     void SetCopyMode(TCopyMode mode) { copyMode_ = mode; }
     TRect ClipRect();
@@ -137,7 +139,9 @@ public:
 
     // Layer use: the painter, opened with the canvas state, or null without a
     // device (or with an empty image). Valid until Release() on an image,
-    // until EndDoc() on a paged device.
+    // until EndDoc() on a paged device. Whoever changes its pen, brush, font
+    // or composition puts them back (save and restore), since the canvas
+    // sets only what differs from what it last set.
     QPainter* Painter();
     // Device caps answered for this canvas (see GetDeviceCaps).
     virtual int DeviceCaps(int index);
@@ -158,7 +162,12 @@ private:
     friend int GetStretchBltMode(HDC);
 
     struct State;
-    QPainter* Prepare(bool withPen, bool withBrush, bool withPenMode);
+    struct Held;
+    // What a drawing call strokes with: nothing, the pen, or the font's colour.
+    enum class Ink { None, Pen, Text };
+    QPainter* Prepare(Ink ink, bool withBrush, bool withPenMode);
+    void UseMode(QPainter* p, int mode);
+    void UseFont(QPainter* p);
     void EndPainter();
     void Changing();
     void Changed();
@@ -172,9 +181,10 @@ private:
     std::unique_ptr<TFont> font_;
     std::unique_ptr<TPen> pen_;
     std::unique_ptr<TBrush> brush_;
-    TPoint penPos_;
+    mutable TPoint penPos_;
     TCopyMode copyMode_ = cmSrcCopy;
     std::unique_ptr<State> state_;
+    std::unique_ptr<Held> held_;
 };
 
 // --- GDI calls on a canvas ---------------------------------------------------------

@@ -89,6 +89,7 @@ TColor FromQColor(const QColor& color) {
 }
 
 void TGraphicsObject::Changed() {
+    ++version_;
     if (OnChange) OnChange(this);
 }
 

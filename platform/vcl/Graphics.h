@@ -117,9 +117,15 @@ constexpr TColor RGB(int r, int g, int b) {
 class TGraphicsObject : public TPersistent {
 public:
     TNotifyEvent OnChange;
+    // Layer use: grows with every change, so a canvas knows whether the tool
+    // it gave its painter is still the one it has.
+    std::uint64_t Version() const { return version_; }
 
 protected:
     virtual void Changed();
+
+private:
+    std::uint64_t version_ = 0;
 };
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };

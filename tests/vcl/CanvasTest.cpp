@@ -431,3 +431,23 @@ TEST(Canvas, APagedDeviceAnswersTheWholePaperAndItsPrintableOffsets) {
     for (const Case& c : cases)
         EXPECT_EQ(GetDeviceCaps(dc, c.index), c.expected) << c.index;
 }
+
+TEST(Canvas, PenPosAfterClearTextIsTheEndOfTheTextInTheFontOfTheCall) {
+    Surface s(200, 40, 96);
+    s.canvas.Font()->SetName("Arial");
+    s.canvas.Font()->SetSize(10);
+    const int width = s.canvas.TextWidth("Totale");
+    s.canvas.Brush()->SetStyle(bsClear);
+    s.canvas.TextOut(10, 5, "Totale");
+    s.canvas.Font()->SetSize(20); // after the call: the width is the small one
+    EXPECT_EQ(s.canvas.PenPos(), TPoint(10 + width, 5));
+    // LineTo starts where the text ended.
+    s.canvas.TextOut(10, 30, "Totale");
+    s.canvas.LineTo(150, 30);
+    const int wide = s.canvas.TextWidth("Totale");
+    EXPECT_EQ(s.At(10 + wide - 1, 30), clWhite);
+    EXPECT_EQ(s.At(10 + wide, 30), clBlack);
+    s.canvas.TextOut(10, 5, "Totale");
+    s.canvas.MoveTo(3, 4); // a move forgets the text
+    EXPECT_EQ(s.canvas.PenPos(), TPoint(3, 4));
+}
