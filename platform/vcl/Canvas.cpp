@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -158,6 +159,29 @@ void TCanvas::SetDevice(QPaintDevice* device, int pixelsPerInch) {
         font_->SetSize(size);
     }
     *state_ = State();
+}
+
+void TCanvas::ResetState() {
+    *state_ = State();
+    ApplyTransformAndClip();
+}
+
+void TCanvas::ClipToRegion(const QRegion& region) {
+    QPainterPath area;
+    area.addRegion(region);
+    IntersectClip(area, region.rectCount() <= 1);
+}
+
+void TCanvas::IntersectClip(const QPainterPath& deviceArea, bool rectangular) {
+    State& st = *state_;
+    if (!st.hasClip && device_) {
+        st.clip = QPainterPath();
+        st.clip.addRect(QRectF(0, 0, device_->width(), device_->height()));
+    }
+    st.clip = st.clip.intersected(deviceArea);
+    st.hasClip = true;
+    st.clipIsRect = st.clipIsRect && rectangular;
+    ApplyTransformAndClip();
 }
 
 bool TCanvas::IsRaster() const {
@@ -621,14 +645,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     QPainterPath area;
     area.addPolygon(st.world.map(QPolygonF(QRectF(left, top, right - left, bottom - top))));
     area.closeSubpath();
-    if (!st.hasClip && canvas->device_) {
-        st.clip = QPainterPath();
-        st.clip.addRect(QRectF(0, 0, canvas->device_->width(), canvas->device_->height()));
-    }
-    st.clip = st.clip.intersected(area);
-    st.hasClip = true;
-    st.clipIsRect = st.clipIsRect && KeepsRectangles(st.world);
-    canvas->ApplyTransformAndClip();
+    canvas->IntersectClip(area, KeepsRectangles(st.world));
     if (st.clip.boundingRect().isEmpty()) return NULLREGION;
     return st.clipIsRect ? SIMPLEREGION : COMPLEXREGION;
 }

@@ -40,6 +40,8 @@
 class QPaintDevice;
 class QPainter;
 class QImage;
+class QRegion;
+class QPainterPath;
 class TCanvas;
 class TGraphic;
 struct XFORM;
@@ -143,6 +145,11 @@ public:
     // or composition puts them back (save and restore), since the canvas
     // sets only what differs from what it last set.
     QPainter* Painter();
+    // A fresh device context: GM_COMPATIBLE, identity transform, no clip, no
+    // saved levels, the stretch mode of a new one. Pen, brush and font stay.
+    void ResetState();
+    // Narrows the clip to region, in device units (a control's damaged area).
+    void ClipToRegion(const QRegion& region);
     // Device caps answered for this canvas (see GetDeviceCaps).
     virtual int DeviceCaps(int index);
     // Draws source of image stretched over dest with CopyMode and the stretch
@@ -172,6 +179,8 @@ private:
     void Changing();
     void Changed();
     void ApplyTransformAndClip();
+    // Narrows the clip to an area in device units.
+    void IntersectClip(const QPainterPath& deviceArea, bool rectangular);
     QImage* RasterImage() const;
 
     HDC__ handle_{this};

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QWidget>
 #include <algorithm>
 #include <set>
@@ -147,15 +148,20 @@ void TControl::FontChanged() {
 }
 
 void TControl::Invalidate() {
-    widget_->update();
+    ClientWidget()->update();
+}
+
+void TControl::InvalidateRect(const TRect& r) {
+    ClientWidget()->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
 void TControl::Repaint() {
-    widget_->repaint();
+    Invalidate();
+    Update();
 }
 
 void TControl::Update() {
-    widget_->repaint();
+    ClientWidget()->repaint();
 }
 
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -398,9 +404,11 @@ bool TControlCanvas::Fit(int width, int height) {
     return true;
 }
 
-void TControlCanvas::Erase(TColor color) {
+void TControlCanvas::Erase(TColor color, const QRegion& area) {
     Release();
-    image_->fill(ToQColor(color));
+    QPainter painter(image_.get());
+    painter.setClipRegion(area);
+    painter.fillRect(image_->rect(), ToQColor(color));
 }
 
 const QImage& TControlCanvas::Image() {
@@ -410,35 +418,53 @@ const QImage& TControlCanvas::Image() {
 
 struct TBacking {
     std::unique_ptr<TControlCanvas> canvas;
-    bool dirty = true;
+    bool dirty = true; // the whole image
+    QRegion damage;    // parts of it, when not dirty
     bool painting = false;
 
     TCanvas* Canvas(TControl* control) {
         if (!canvas) {
             canvas = std::make_unique<TControlCanvas>(control);
-            canvas->Fit(control->Width(), control->Height());
+            canvas->Fit(control->ClientWidth(), control->ClientHeight());
             // Drawing outside Paint shows at once; inside Paint the paint shows it.
             canvas->OnChange = [this, control](TObject*) {
-                if (!painting) control->Widget()->update();
+                if (!painting) control->ClientWidget()->update();
             };
         }
         return canvas.get();
     }
 
+    void Invalidate() {
+        dirty = true;
+        damage = QRegion();
+    }
+
+    void InvalidateRect(const TRect& r) {
+        if (!dirty) damage += QRect(r.Left, r.Top, r.Width(), r.Height());
+    }
+
     bool Paint(TControl* control, QWidget* target, const std::function<void()>& paint) {
         Canvas(control);
-        if (canvas->Fit(control->Width(), control->Height())) dirty = true;
-        if (dirty && !canvas->Image().isNull()) {
+        if (canvas->Fit(control->ClientWidth(), control->ClientHeight())) Invalidate();
+        QRect whole(0, 0, control->ClientWidth(), control->ClientHeight());
+        QRegion area = dirty ? QRegion(whole) : damage.intersected(whole);
+        if (!area.isEmpty() && !canvas->Image().isNull()) {
+            // Taken before Paint: an Invalidate made by Paint asks for another one.
+            dirty = false;
+            damage = QRegion();
             painting = true;
-            canvas->Erase(control->Color());
+            canvas->ResetState();
+            if (area != QRegion(whole)) canvas->ClipToRegion(area);
+            canvas->Erase(control->Color(), area);
             try {
                 paint();
             } catch (...) {
                 painting = false;
+                canvas->ResetState();
                 throw;
             }
             painting = false;
-            dirty = false;
+            canvas->ResetState(); // drawing from handlers is not clipped to the damage
         }
         QPainter painter(target);
         painter.drawImage(0, 0, canvas->Image());
@@ -461,8 +487,13 @@ TCanvas* TCustomControl::Canvas() {
 }
 
 void TCustomControl::Invalidate() {
-    backing_->dirty = true;
+    backing_->Invalidate();
     TWinControl::Invalidate();
+}
+
+void TCustomControl::InvalidateRect(const TRect& r) {
+    backing_->InvalidateRect(r);
+    TWinControl::InvalidateRect(r);
 }
 
 bool TCustomControl::PaintWidget(QWidget* target) {
@@ -484,8 +515,13 @@ TCanvas* TGraphicControl::Canvas() {
 }
 
 void TGraphicControl::Invalidate() {
-    backing_->dirty = true;
+    backing_->Invalidate();
     TControl::Invalidate();
+}
+
+void TGraphicControl::InvalidateRect(const TRect& r) {
+    backing_->InvalidateRect(r);
+    TControl::InvalidateRect(r);
 }
 
 bool TGraphicControl::PaintWidget(QWidget* target) {
@@ -502,6 +538,16 @@ TWinControl* FindControl(HWND handle) {
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
     TWinControl* control = FindControl(handle);
     return control ? control->Perform(msg, wParam, lParam) : 0;
+}
+
+BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL) {
+    TWinControl* control = FindControl(handle);
+    if (!control) return 0;
+    if (rect)
+        control->InvalidateRect(*rect);
+    else
+        control->Invalidate();
+    return 1;
 }
 
 LONG GetWindowLong(HWND handle, int index) {

@@ -16,7 +16,11 @@
 //   6. Custom and graphic controls keep a backing image (96 dpi): Paint and
 //      drawing on Canvas from anywhere go to it, and the widget shows it. The
 //      image is repainted (background in Color, then Paint) after Invalidate
-//      or a size change.
+//      or a size change; after InvalidateRect only the united damaged
+//      rectangles are, with Paint clipped to them. The damage is taken
+//      before Paint runs, so an Invalidate inside Paint paints again; each
+//      Paint starts from a fresh canvas state. Repaint and Refresh are
+//      Invalidate then Update.
 //   7. An HWND is valid while its control lives; FindControl answers null
 //      for any other.
 //   8. Controls are made on the main thread only; elsewhere the constructor
@@ -34,6 +38,7 @@
 #include <vector>
 
 class QImage;
+class QRegion;
 class QWidget;
 class TWinControl;
 
@@ -91,8 +96,11 @@ public:
     void SetCursor(TCursor cursor);
 
     virtual void Invalidate();
+    // Marks r (client coordinates) for repainting.
+    virtual void InvalidateRect(const TRect& r);
     void Repaint();
     void Refresh() { Repaint(); }
+    // Paints what is marked for repainting now.
     void Update();
 
     LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -107,6 +115,8 @@ public:
 
     // Layer use: the widget, and the event entry points the widget calls.
     QWidget* Widget() const { return widget_; }
+    // The widget that shows the client area (the viewport of a scroll area).
+    virtual QWidget* ClientWidget() const { return widget_; }
     void WidgetMousePress(TMouseButton button, TShiftState shift, int x, int y, bool doubleClick);
     void WidgetMouseRelease(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetMouseMove(TShiftState shift, int x, int y);
@@ -232,9 +242,9 @@ public:
     ~TControlCanvas() override;
     TControl* Control() const { return control_; }
     // Layer use: resizes the image (content lost) when the size differs and
-    // answers true when it did; fills it; the image itself.
+    // answers true when it did; fills area of it; the image itself.
     bool Fit(int width, int height);
-    void Erase(TColor color);
+    void Erase(TColor color, const QRegion& area);
     const QImage& Image();
 
 private:
@@ -250,6 +260,7 @@ public:
     ~TCustomControl() override;
     TCanvas* Canvas();
     void Invalidate() override;
+    void InvalidateRect(const TRect& r) override;
     bool PaintWidget(QWidget* target) override;
 
 protected:
@@ -265,6 +276,7 @@ public:
     ~TGraphicControl() override;
     TCanvas* Canvas();
     void Invalidate() override;
+    void InvalidateRect(const TRect& r) override;
     bool PaintWidget(QWidget* target) override;
 
 protected:
@@ -284,6 +296,9 @@ constexpr LONG WS_EX_RIGHT = 0x1000;
 TWinControl* FindControl(HWND handle);
 // Perform on the handle's control; 0 for a dead handle.
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);
+// Marks rect (null: the whole client area) of the handle's control for
+// repainting; erase is accepted (the background is always painted).
+BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase);
 // GWL_EXSTYLE is kept per control; other indexes answer 0 and keep nothing.
 LONG GetWindowLong(HWND handle, int index);
 // Answers the previous value.

@@ -335,3 +335,96 @@ TEST(Controls, ControlsAreMadeOnlyOnTheMainThread) {
     TPad here(nullptr); // the main thread still makes them
     EXPECT_NE(here.Widget(), nullptr);
 }
+
+namespace {
+
+// A custom control that paints its whole client area in the colour of its
+// paint number and keeps what each Paint was clipped to.
+class TCounter : public TCustomControl {
+public:
+    explicit TCounter(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 60, 40); }
+    int paints = 0;
+    bool invalidateInPaint = false;
+    std::vector<TRect> clips;
+    static TColor ColorOf(int paint) { return paint % 2 ? clRed : clBlue; }
+
+protected:
+    void Paint() override {
+        ++paints;
+        clips.push_back(Canvas()->ClipRect());
+        Canvas()->Brush()->SetColor(ColorOf(paints));
+        Canvas()->FillRect(ClientRect());
+        if (invalidateInPaint) {
+            invalidateInPaint = false;
+            Invalidate();
+        }
+    }
+};
+
+} // namespace
+
+TEST(Controls, RefreshAndRepaintRunPaint) {
+    TCounter counter(nullptr);
+    Grab(&counter);
+    ASSERT_EQ(counter.paints, 1);
+    counter.Refresh();
+    QImage after = Grab(&counter);
+    EXPECT_EQ(counter.paints, 2);
+    EXPECT_EQ(PixelOf(after, 5, 5), TCounter::ColorOf(2));
+    counter.Repaint();
+    Grab(&counter);
+    EXPECT_EQ(counter.paints, 3);
+
+    // On the screen Refresh paints at once.
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 100, 80);
+    counter.SetParent(&form);
+    form.Widget()->show();
+    QCoreApplication::processEvents();
+    int before = counter.paints;
+    counter.Refresh();
+    EXPECT_EQ(counter.paints, before + 1);
+    counter.SetParent(nullptr);
+}
+
+TEST(Controls, AnInvalidateInsidePaintPaintsAgain) {
+    TCounter counter(nullptr);
+    counter.invalidateInPaint = true;
+    Grab(&counter);
+    EXPECT_EQ(counter.paints, 1);
+    QImage second = Grab(&counter);
+    EXPECT_EQ(counter.paints, 2);
+    EXPECT_EQ(PixelOf(second, 5, 5), TCounter::ColorOf(2));
+    Grab(&counter);
+    EXPECT_EQ(counter.paints, 2); // nothing asked for more
+}
+
+TEST(Controls, InvalidateRectRepaintsTheUnitedRectanglesOnly) {
+    TCounter counter(nullptr);
+    Grab(&counter);
+    counter.InvalidateRect(TRect(10, 10, 20, 20));
+    RECT second(30, 5, 40, 15);
+    InvalidateRect(counter.Handle(), &second, 0);
+    QImage image = Grab(&counter);
+    ASSERT_EQ(counter.paints, 2);
+    EXPECT_EQ(counter.clips.back(), TRect(10, 5, 40, 20)); // the box of what was damaged
+    struct Probe {
+        int x, y, paint;
+    } probes[] = {
+        {10, 10, 2}, {19, 19, 2}, {30, 5, 2},  {39, 14, 2}, // damaged
+        {20, 19, 1}, {9, 10, 1},  {35, 18, 1},              // beside the damage
+        {50, 30, 1}, {0, 0, 1},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(PixelOf(image, p.x, p.y), TCounter::ColorOf(p.paint)) << p.x << "," << p.y;
+    image.save(QString::fromStdString(testsupport::ShotPath("invalidate-rect.png")));
+
+    // Invalidate takes everything again, and drawing after Paint is not clipped.
+    counter.InvalidateRect(TRect(0, 0, 5, 5));
+    counter.Invalidate();
+    Grab(&counter);
+    EXPECT_EQ(counter.clips.back(), TRect(0, 0, 60, 40));
+    counter.Canvas()->Brush()->SetColor(clLime);
+    counter.Canvas()->FillRect(TRect(50, 30, 60, 40));
+    EXPECT_EQ(PixelOf(Grab(&counter), 55, 35), clLime);
+}
