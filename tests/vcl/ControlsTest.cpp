@@ -21,6 +21,7 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -427,4 +428,171 @@ TEST(Controls, InvalidateRectRepaintsTheUnitedRectanglesOnly) {
     counter.Canvas()->Brush()->SetColor(clLime);
     counter.Canvas()->FillRect(TRect(50, 30, 60, 40));
     EXPECT_EQ(PixelOf(Grab(&counter), 55, 35), clLime);
+}
+
+namespace {
+
+// A windowed control that logs its key events; it wants Tab when asked to.
+class TKeyLog : public TWinControl {
+public:
+    explicit TKeyLog(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
+    std::vector<std::string> log;
+    bool wantsTab = false;
+
+protected:
+    void KeyDown(WORD& key, TShiftState) override { log.push_back("down " + Hex(key)); }
+    void KeyPress(char& key) override {
+        log.push_back("press " + std::to_string(static_cast<unsigned char>(key)));
+    }
+    void KeyUp(WORD& key, TShiftState) override { log.push_back("up " + Hex(key)); }
+    void WndProc(TMessage& message) override {
+        if (message.Msg == WM_GETDLGCODE) {
+            message.Result = wantsTab ? DLGC_WANTTAB : 0;
+            return;
+        }
+        TWinControl::WndProc(message);
+    }
+
+private:
+    static std::string Hex(WORD key) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X", key);
+        return text;
+    }
+};
+
+} // namespace
+
+TEST(Controls, KeysGiveKeyDownKeyPressAndKeyUp) {
+    const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text; // UTF-8
+        std::vector<std::string> expected;
+    } cases[] = {
+        {Qt::Key_A, Qt::NoModifier, "a", {"down 41", "press 97", "up 41"}},
+        {Qt::Key_A, Qt::ShiftModifier, "A", {"down 41", "press 65", "up 41"}},
+        {Qt::Key_7, Qt::NoModifier, "7", {"down 37", "press 55", "up 37"}},
+        {Qt::Key_Slash, Qt::ShiftModifier, "/", {"down 37", "press 47", "up 37"}}, // Shift+7
+        {Qt::Key_Period, Qt::NoModifier, ".", {"down BE", "press 46", "up BE"}},
+        {Qt::Key_Comma, Qt::NoModifier, ",", {"down BC", "press 44", "up BC"}},
+        {Qt::Key_Minus, Qt::NoModifier, "-", {"down BD", "press 45", "up BD"}},
+        {Qt::Key_Plus, Qt::NoModifier, "+", {"down BB", "press 43", "up BB"}},
+        {Qt::Key_Egrave, Qt::NoModifier, "\xC3\xA8", {"down BA", "press 232", "up BA"}},
+        {Qt::Key_Eacute, Qt::ShiftModifier, "\xC3\xA9", {"down BA", "press 233", "up BA"}},
+        {Qt::Key_Ugrave, Qt::NoModifier, "\xC3\xB9", {"down BF", "press 249", "up BF"}},
+        {Qt::Key_Ograve, Qt::NoModifier, "\xC3\xB2", {"down C0", "press 242", "up C0"}},
+        {Qt::Key_Apostrophe, Qt::NoModifier, "'", {"down DB", "press 39", "up DB"}},
+        {Qt::Key_Backslash, Qt::NoModifier, "\\", {"down DC", "press 92", "up DC"}},
+        {Qt::Key_Igrave, Qt::NoModifier, "\xC3\xAC", {"down DD", "press 236", "up DD"}},
+        {Qt::Key_Agrave, Qt::NoModifier, "\xC3\xA0", {"down DE", "press 224", "up DE"}},
+        {Qt::Key_Less, Qt::NoModifier, "<", {"down E2", "press 60", "up E2"}},
+        {0x20AC,
+         Qt::AltModifier | Qt::ControlModifier,
+         "\xE2\x82\xAC", // AltGr+E
+         {"down 45", "press 128", "up 45"}},
+        {Qt::Key_0, pad, "0", {"down 60", "press 48", "up 60"}},
+        {Qt::Key_9, pad, "9", {"down 69", "press 57", "up 69"}},
+        {Qt::Key_Asterisk, pad, "*", {"down 6A", "press 42", "up 6A"}},
+        {Qt::Key_Plus, pad, "+", {"down 6B", "press 43", "up 6B"}},
+        {Qt::Key_Minus, pad, "-", {"down 6D", "press 45", "up 6D"}},
+        {Qt::Key_Period, pad, ".", {"down 6E", "press 46", "up 6E"}},
+        {Qt::Key_Slash, pad, "/", {"down 6F", "press 47", "up 6F"}},
+        {Qt::Key_Enter, pad, "\r", {"down 0D", "press 13", "up 0D"}},
+        {Qt::Key_Home, pad, "", {"down 24", "up 24"}}, // without Num Lock
+        {Qt::Key_Return, Qt::NoModifier, "\r", {"down 0D", "press 13", "up 0D"}},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1B", {"down 1B", "press 27", "up 1B"}},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", {"down 08", "press 8", "up 08"}},
+        {Qt::Key_Tab, Qt::NoModifier, "\t", {"down 09", "press 9", "up 09"}}, // wanted
+        {Qt::Key_C, Qt::ControlModifier, "\x03", {"down 43", "press 3", "up 43"}},
+        {Qt::Key_Z, Qt::ControlModifier, "", {"down 5A", "press 26", "up 5A"}}, // no text given
+        {Qt::Key_Delete, Qt::NoModifier, "\x7F", {"down 2E", "up 2E"}}, // Delete types nothing
+        {Qt::Key_F5, Qt::NoModifier, "", {"down 74", "up 74"}},
+        {Qt::Key_Shift, Qt::ShiftModifier, "", {"down 10", "up 10"}},
+    };
+    for (const Case& c : cases) {
+        TKeyLog control(nullptr);
+        control.wantsTab = true;
+        SendKey(&control, c.key, QString::fromUtf8(c.text), c.modifiers);
+        EXPECT_EQ(control.log, c.expected) << std::hex << c.key << " " << c.modifiers.toInt();
+    }
+}
+
+TEST(Controls, AKeyRewrittenByKeyDownReachesTheWidgetRewritten) {
+    struct Case {
+        const char* what;
+        int key;
+        const char* text;
+        WORD rewrite; // what KeyDown makes of it; 0xFFFF leaves it
+        bool wantTabs;
+        const char* widgetText;
+        std::vector<int> presses;
+    } cases[] = {
+        {"Enter unchanged", Qt::Key_Return, "\r", 0xFFFF, false, "\r\n", {13}},
+        {"Enter into Tab", Qt::Key_Return, "\r", VK_TAB, false, "", {9}},
+        {"Enter into Tab, tabs wanted", Qt::Key_Return, "\r", VK_TAB, true, "\t", {9}},
+        {"Enter swallowed", Qt::Key_Return, "\r", 0, false, "", {}},
+        {"a into B", Qt::Key_A, "a", 'B', false, "b", {'b'}},
+        {"a into the key of \xE8", Qt::Key_A, "a", VK_OEM_1, false, "\xE8", {0xE8}},
+        {"Escape into Enter", Qt::Key_Escape, "\x1B", VK_RETURN, false, "\r\n", {13}},
+        {"a into numpad 3", Qt::Key_A, "a", VK_NUMPAD3, false, "3", {'3'}},
+    };
+    for (const Case& c : cases) {
+        TCustomMemo memo(nullptr);
+        memo.SetWantTabs(c.wantTabs);
+        memo.OnKeyDown = [&c](TObject*, WORD& key, TShiftState) {
+            if (c.rewrite != 0xFFFF) key = c.rewrite;
+        };
+        std::vector<int> presses;
+        memo.OnKeyPress = [&](TObject*, char& key) {
+            presses.push_back(static_cast<unsigned char>(key));
+        };
+        SendKey(&memo, c.key, QString::fromUtf8(c.text));
+        EXPECT_EQ(memo.Text(), c.widgetText) << c.what;
+        EXPECT_EQ(presses, c.presses) << c.what;
+    }
+}
+
+TEST(Controls, AControlThatWantsTabGetsItBeforeTheFocusMoves) {
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    TKeyLog first(nullptr), second(nullptr);
+    first.SetParent(&form);
+    second.SetParent(&form);
+    form.Widget()->show();
+    QApplication::setActiveWindow(form.Widget());
+    first.SetFocus();
+    // Typed as a person types: each event goes to the control that has the focus then.
+    auto typeTab = [&form] {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_Tab, Qt::NoModifier, "\t");
+            QCoreApplication::sendEvent(form.Widget()->focusWidget(), &event);
+        }
+    };
+    typeTab();
+    EXPECT_TRUE(first.log.empty()); // a plain control leaves Tab to the form
+    EXPECT_EQ(form.Widget()->focusWidget(), second.Widget());
+
+    second.wantsTab = true;
+    EXPECT_EQ(second.log, (std::vector<std::string>{"up 09"})); // the release came here
+    second.log.clear();
+    typeTab();
+    EXPECT_EQ(second.log, (std::vector<std::string>{"down 09", "press 9", "up 09"}));
+    EXPECT_EQ(form.Widget()->focusWidget(), second.Widget());
+
+    // A memo that wants tabs types them; one that does not passes the focus on.
+    TCustomMemo memo(nullptr);
+    memo.SetParent(&form);
+    memo.SetWantTabs(true);
+    memo.SetFocus();
+    typeTab();
+    EXPECT_EQ(memo.Text(), "\t");
+    EXPECT_EQ(form.Widget()->focusWidget(), memo.Widget());
+    memo.SetWantTabs(false);
+    typeTab();
+    EXPECT_EQ(memo.Text(), "\t");
+    EXPECT_NE(form.Widget()->focusWidget(), memo.Widget());
+    for (TWinControl* c : std::initializer_list<TWinControl*>{&first, &second, &memo})
+        c->SetParent(nullptr);
 }
