@@ -163,14 +163,19 @@ protected:
     virtual void PassKey(QKeyEvent* e) { W::keyPressEvent(e); }
     void focusInEvent(QFocusEvent* e) override {
         W::focusInEvent(e);
-        if (TWinControl* wc = WinControl()) wc->WidgetFocus(true);
+        if (TWinControl* wc = WinControl()) wc->WidgetFocus(true, Passing(e->reason()));
     }
     void focusOutEvent(QFocusEvent* e) override {
         W::focusOutEvent(e);
-        if (TWinControl* wc = WinControl()) wc->WidgetFocus(false);
+        if (TWinControl* wc = WinControl()) wc->WidgetFocus(false, Passing(e->reason()));
     }
 
 private:
+    // Reasons for which the focus leaves the window's controls only for a while.
+    static bool Passing(Qt::FocusReason reason) {
+        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+               reason == Qt::MenuBarFocusReason;
+    }
     static bool IsTab(const QKeyEvent& e) {
         return (e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab) &&
                !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier));

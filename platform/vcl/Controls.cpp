@@ -19,6 +19,12 @@ std::set<const HWND__*>& LiveHandles() {
     return handles;
 }
 
+// The controls that had OnEnter and not yet OnExit: one per window at most.
+std::set<TWinControl*>& EnteredControls() {
+    static std::set<TWinControl*> controls;
+    return controls;
+}
+
 } // namespace
 
 // --- TControl ------------------------------------------------------------------
@@ -246,6 +252,7 @@ void TWinControl::Init() {
 TWinControl::~TWinControl() {
     Destroying();
     LiveHandles().erase(&handle_);
+    EnteredControls().erase(this);
     while (!controls_.empty())
         delete controls_.back();
 }
@@ -352,11 +359,29 @@ bool TWinControl::WidgetKeyPress(char& key) {
     return key == 0;
 }
 
-void TWinControl::WidgetFocus(bool in) {
-    if (in)
-        DoEnter();
-    else
+void TWinControl::WidgetFocus(bool in, bool passing) {
+    if (!in) {
+        // Focus lent to another window or a popup comes back here: no exit.
+        if (passing || !entered_) return;
+        entered_ = false;
+        EnteredControls().erase(this);
         DoExit();
+        return;
+    }
+    if (entered_) return;
+    // The focus moved while the window was inactive: the control that had it
+    // never heard, and exits now.
+    std::vector<TWinControl*> left;
+    for (TWinControl* other : EnteredControls())
+        if (other->Widget()->window() == Widget()->window()) left.push_back(other);
+    for (TWinControl* other : left) {
+        other->entered_ = false;
+        EnteredControls().erase(other);
+        other->DoExit();
+    }
+    entered_ = true;
+    EnteredControls().insert(this);
+    DoEnter();
 }
 
 void TWinControl::SetExStyle(LONG style) {

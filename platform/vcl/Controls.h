@@ -25,6 +25,10 @@
 //      for any other.
 //   8. Controls are made on the main thread only; elsewhere the constructor
 //      raises EInvalidOperation before anything is built.
+//   9. OnEnter and OnExit come in pairs as the focus moves between controls;
+//      a window losing the activation, a popup or the menu bar taking the
+//      focus for a while fire neither. A window that comes back with the
+//      focus on another control than it had exits the old one first.
 #pragma once
 
 #include "platform/vcl/Canvas.h"
@@ -205,7 +209,9 @@ public:
     bool WidgetKeyDown(WORD& key, TShiftState shift);
     bool WidgetKeyUp(WORD& key, TShiftState shift);
     bool WidgetKeyPress(char& key);
-    void WidgetFocus(bool in);
+    // passing: the focus goes to or comes from another window, a popup or the
+    // menu bar, and comes back (invariant 9).
+    void WidgetFocus(bool in, bool passing);
     // The window's extended style (GWL_EXSTYLE).
     LONG ExStyle() const { return exStyle_; }
     void SetExStyle(LONG style);
@@ -227,6 +233,7 @@ private:
     std::vector<TControl*> controls_;
     std::unique_ptr<TBrush> brush_;
     bool tabStop_ = false;
+    bool entered_ = false; // OnEnter came, OnExit not yet
     bool ctl3D_ = true;
     TBevelCut bevelInner_ = bvRaised;
     TBevelCut bevelOuter_ = bvLowered;

@@ -596,3 +596,76 @@ TEST(Controls, AControlThatWantsTabGetsItBeforeTheFocusMoves) {
     for (TWinControl* c : std::initializer_list<TWinControl*>{&first, &second, &memo})
         c->SetParent(nullptr);
 }
+
+namespace {
+
+void SendFocus(TControl* control, bool in, Qt::FocusReason reason) {
+    QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, reason);
+    QCoreApplication::sendEvent(control->Widget(), &event);
+}
+
+struct FocusCounts {
+    int enters = 0, exits = 0;
+    void Count(TWinControl& control) {
+        control.OnEnter = [this](TObject*) { ++enters; };
+        control.OnExit = [this](TObject*) { ++exits; };
+    }
+};
+
+} // namespace
+
+TEST(Controls, EnterAndExitFollowTheFocusBetweenControlsOnly) {
+    struct Case {
+        Qt::FocusReason reason;
+        int exits, enters; // for focus leaving an entered control and coming back
+    } cases[] = {
+        {Qt::TabFocusReason, 1, 1},
+        {Qt::BacktabFocusReason, 1, 1},
+        {Qt::MouseFocusReason, 1, 1},
+        {Qt::ShortcutFocusReason, 1, 1},
+        {Qt::OtherFocusReason, 1, 1},
+        {Qt::ActiveWindowFocusReason, 0, 0}, // another window was active for a while
+        {Qt::PopupFocusReason, 0, 0},        // a menu or a list dropped down
+        {Qt::MenuBarFocusReason, 0, 0},      // the menu bar took the keys
+    };
+    for (const Case& c : cases) {
+        TKeyLog control(nullptr);
+        FocusCounts counts;
+        counts.Count(control);
+        SendFocus(&control, true, Qt::TabFocusReason);
+        ASSERT_EQ(counts.enters, 1);
+        counts = FocusCounts();
+        counts.Count(control);
+        SendFocus(&control, false, c.reason);
+        SendFocus(&control, true, c.reason);
+        EXPECT_EQ(counts.exits, c.exits) << c.reason;
+        EXPECT_EQ(counts.enters, c.enters) << c.reason;
+    }
+
+    // A window shown with the focus on a control enters it.
+    TKeyLog shown(nullptr);
+    FocusCounts counts;
+    counts.Count(shown);
+    SendFocus(&shown, true, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(counts.enters, 1);
+}
+
+TEST(Controls, AFocusMovedWhileTheWindowWasInactiveExitsTheOldControl) {
+    TWinControl form(nullptr);
+    TKeyLog first(nullptr), second(nullptr);
+    first.SetParent(&form);
+    second.SetParent(&form);
+    FocusCounts a, b;
+    a.Count(first);
+    b.Count(second);
+    SendFocus(&first, true, Qt::TabFocusReason);
+    SendFocus(&first, false, Qt::ActiveWindowFocusReason);
+    // The window comes back with the focus on the second control.
+    SendFocus(&second, true, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(a.enters, 1);
+    EXPECT_EQ(a.exits, 1);
+    EXPECT_EQ(b.enters, 1);
+    EXPECT_EQ(b.exits, 0);
+    first.SetParent(nullptr);
+    second.SetParent(nullptr);
+}
