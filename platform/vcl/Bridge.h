@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <optional>
 #include <utility>
@@ -58,9 +59,22 @@ public:
 protected:
     TWinControl* WinControl() const { return dynamic_cast<TWinControl*>(control); }
 
+    // A scroll area's paint events are its viewport's.
     void paintEvent(QPaintEvent* e) override {
-        if (control && control->PaintWidget(this)) return;
+        if (control && control->PaintWidget(control->ClientWidget())) return;
         W::paintEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        int delta = e->angleDelta().y();
+        if (control && delta != 0) {
+            QPoint at = e->globalPosition().toPoint();
+            if (control->WidgetMouseWheel(ShiftFromQt(e->modifiers(), e->buttons()), delta,
+                                          TPoint(at.x(), at.y()))) {
+                e->accept();
+                return;
+            }
+        }
+        W::wheelEvent(e);
     }
     void mousePressEvent(QMouseEvent* e) override {
         W::mousePressEvent(e);
@@ -184,9 +198,11 @@ private:
         TWinControl* wc = WinControl();
         return wc && (wc->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB);
     }
-    // Positions relative to the control's own widget, also for scroll areas
-    // whose events arrive from their viewport.
-    QPoint Pos(QMouseEvent* e) const { return this->mapFromGlobal(e->globalPosition().toPoint()); }
+    // Positions in the control's client area, also for scroll areas whose
+    // events arrive from their viewport.
+    QPoint Pos(QMouseEvent* e) const {
+        return control->ClientWidget()->mapFromGlobal(e->globalPosition().toPoint());
+    }
 };
 
 // A new widget of class W for control (see RequireWidgets).

@@ -3,9 +3,13 @@
 #include "platform/vcl/Bridge.h"
 #include "platform/vcl/Sysutils.h"
 
+#include <QAbstractScrollArea>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
+#include <QResizeEvent>
+#include <QStyleHints>
 #include <QWidget>
 #include <algorithm>
 #include <set>
@@ -13,6 +17,20 @@
 namespace {
 
 using TControlWidget = TBridge<QWidget>;
+
+// A scroll area that leaves the viewport's pixels where they are when a bar
+// moves: the control paints what the bars say.
+class TScrollAreaWidget : public TBridge<QAbstractScrollArea> {
+public:
+    using TBridge<QAbstractScrollArea>::TBridge;
+
+protected:
+    void scrollContentsBy(int, int) override {
+        if (control) control->Invalidate();
+    }
+};
+
+TMouse gMouse;
 
 std::set<const HWND__*>& LiveHandles() {
     static std::set<const HWND__*> handles;
@@ -26,6 +44,17 @@ std::set<TWinControl*>& EnteredControls() {
 }
 
 } // namespace
+
+TMouse* Mouse = &gMouse;
+
+int TMouse::WheelScrollLines() const {
+    int lines = QGuiApplication::styleHints()->wheelScrollLines();
+    return lines > 0 ? lines : 3;
+}
+
+QAbstractScrollArea* MakeScrollArea(TControl* control) {
+    return MakeWidget<TScrollAreaWidget>(control);
+}
 
 // --- TControl ------------------------------------------------------------------
 
@@ -82,6 +111,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     width_ = width;
     height_ = height;
     widget_->setGeometry(left, top, width, height);
+    WidgetPlaced();
     if (resized) {
         if (auto* self = dynamic_cast<TWinControl*>(this)) self->AlignControls();
         Resize();
@@ -95,6 +125,7 @@ void TControl::UpdateBoundsRect(const TRect& r) {
     width_ = std::max(0, r.Width());
     height_ = std::max(0, r.Height());
     widget_->setGeometry(left_, top_, width_, height_);
+    WidgetPlaced();
 }
 
 void TControl::WidgetResized(int width, int height) {
@@ -110,6 +141,16 @@ int TControl::ClientWidth() const {
 }
 int TControl::ClientHeight() const {
     return height_;
+}
+
+TPoint TControl::ScreenToClient(const TPoint& p) const {
+    QPoint local = ClientWidget()->mapFromGlobal(QPoint(p.x, p.y));
+    return {local.x(), local.y()};
+}
+
+TPoint TControl::ClientToScreen(const TPoint& p) const {
+    QPoint global = ClientWidget()->mapToGlobal(QPoint(p.x, p.y));
+    return {global.x(), global.y()};
 }
 
 void TControl::SetVisible(bool visible) {
@@ -202,6 +243,36 @@ void TControl::WidgetMouseRelease(TMouseButton button, TShiftState shift, int x,
 
 void TControl::WidgetMouseMove(TShiftState shift, int x, int y) {
     MouseMove(shift, x, y);
+}
+
+bool TControl::WidgetMouseWheel(TShiftState shift, int wheelDelta, const TPoint& screenPos) {
+    return DoMouseWheel(shift, wheelDelta, screenPos);
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, const TPoint& mousePos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    if (handled) return true;
+    // Fine-grained wheels send parts of a notch: whole notches count.
+    wheelAccumulator_ += wheelDelta;
+    while (std::abs(wheelAccumulator_) >= WHEEL_DELTA) {
+        if (wheelAccumulator_ < 0) {
+            wheelAccumulator_ += WHEEL_DELTA;
+            handled = DoMouseWheelDown(shift, mousePos);
+        } else {
+            wheelAccumulator_ -= WHEEL_DELTA;
+            handled = DoMouseWheelUp(shift, mousePos);
+        }
+    }
+    return handled;
+}
+
+bool TControl::DoMouseWheelDown(TShiftState, const TPoint&) {
+    return false;
+}
+
+bool TControl::DoMouseWheelUp(TShiftState, const TPoint&) {
+    return false;
 }
 
 bool TControl::PaintWidget(QWidget*) {
@@ -500,6 +571,34 @@ struct TBacking {
 TCustomControl::TCustomControl(TComponent* owner)
     : TWinControl(owner), backing_(std::make_unique<TBacking>()) {
     Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TCustomControl::TCustomControl(TComponent* owner, QAbstractScrollArea* area)
+    : TWinControl(owner, area), area_(area), backing_(std::make_unique<TBacking>()) {
+    area->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    area->setFocusPolicy(Widget()->focusPolicy());
+}
+
+int TCustomControl::ClientWidth() const {
+    return area_ ? area_->viewport()->width() : TWinControl::ClientWidth();
+}
+
+int TCustomControl::ClientHeight() const {
+    return area_ ? area_->viewport()->height() : TWinControl::ClientHeight();
+}
+
+QWidget* TCustomControl::ClientWidget() const {
+    return area_ ? area_->viewport() : Widget();
+}
+
+void TCustomControl::WidgetPlaced() {
+    // The area lays out its viewport and bars when it hears of its new size;
+    // a hidden widget hears of it only when shown, so it is told now, before
+    // Resize reads the client size.
+    if (!area_ || !area_->testAttribute(Qt::WA_PendingResizeEvent)) return;
+    QResizeEvent event(area_->size(), QSize());
+    QCoreApplication::sendEvent(area_, &event);
+    area_->setAttribute(Qt::WA_PendingResizeEvent, false);
 }
 
 TCustomControl::~TCustomControl() {

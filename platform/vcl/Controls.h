@@ -29,6 +29,11 @@
 //      a window losing the activation, a popup or the menu bar taking the
 //      focus for a while fire neither. A window that comes back with the
 //      focus on another control than it had exits the old one first.
+//  10. A custom control may wrap a Qt scroll area: it paints the viewport from
+//      a backing image of the viewport's size, its client area is the
+//      viewport (no frame, no scroll bars), and the subclass keeps the scroll
+//      range in rows and columns. Wheel events reach DoMouseWheel with the
+//      delta in 120ths of a notch and the mouse in screen coordinates.
 #pragma once
 
 #include "platform/vcl/Canvas.h"
@@ -41,6 +46,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractScrollArea;
 class QImage;
 class QRegion;
 class QWidget;
@@ -56,6 +62,21 @@ using TMouseEvent =
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
+using TMouseWheelEvent = std::function<void(TObject* sender, TShiftState shift, int wheelDelta,
+                                            const TPoint& mousePos, bool& handled)>;
+
+// The wheel turns in notches of this many units.
+constexpr int WHEEL_DELTA = 120;
+
+// The mouse as the desktop sets it up.
+class TMouse {
+public:
+    // Rows one notch of the wheel scrolls: the desktop's setting, 3 when it
+    // gives none.
+    int WheelScrollLines() const;
+};
+
+extern TMouse* Mouse;
 
 struct HWND__ {
     TWinControl* control;
@@ -80,9 +101,11 @@ public:
     virtual void SetBounds(int left, int top, int width, int height);
     TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
     void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
-    int ClientWidth() const;
-    int ClientHeight() const;
+    virtual int ClientWidth() const;
+    virtual int ClientHeight() const;
     TRect ClientRect() const { return TRect(0, 0, ClientWidth(), ClientHeight()); }
+    TPoint ScreenToClient(const TPoint& p) const;
+    TPoint ClientToScreen(const TPoint& p) const;
 
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
@@ -116,6 +139,7 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TMouseWheelEvent OnMouseWheel;
 
     // Layer use: the widget, and the event entry points the widget calls.
     QWidget* Widget() const { return widget_; }
@@ -124,6 +148,8 @@ public:
     void WidgetMousePress(TMouseButton button, TShiftState shift, int x, int y, bool doubleClick);
     void WidgetMouseRelease(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetMouseMove(TShiftState shift, int x, int y);
+    // True when the control took the turn (the widget then does not scroll).
+    bool WidgetMouseWheel(TShiftState shift, int wheelDelta, const TPoint& screenPos);
     void WidgetResized(int width, int height);
     // Paints target from the backing image; false when the control has none
     // (the widget paints itself).
@@ -137,11 +163,18 @@ protected:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    // OnMouseWheel first; when it leaves the turn, DoMouseWheelDown or
+    // DoMouseWheelUp once for every whole notch turned so far. True: taken.
+    virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, const TPoint& mousePos);
+    virtual bool DoMouseWheelDown(TShiftState shift, const TPoint& mousePos);
+    virtual bool DoMouseWheelUp(TShiftState shift, const TPoint& mousePos);
     virtual void Resize();
     // The font changed: the base gives the widget the font and text colour.
     virtual void FontChanged();
     // Takes r as the bounds without events (no Resize, no realignment).
     void UpdateBoundsRect(const TRect& r);
+    // The widget has just been given the control's bounds.
+    virtual void WidgetPlaced() {}
     void UpdateVisibility();
     // Cuts the widget's link to this control: its events reach no one from now
     // on. Destructors of controls whose widget events use their members call it.
@@ -155,6 +188,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     bool clicked_ = false;
+    int wheelAccumulator_ = 0;
     TAlign align_ = alNone;
     TColor color_ = clWindow;
     TCursor cursor_ = crDefault;
@@ -269,13 +303,29 @@ public:
     void Invalidate() override;
     void InvalidateRect(const TRect& r) override;
     bool PaintWidget(QWidget* target) override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    QWidget* ClientWidget() const override;
+    // The scroll area the control wraps, or null.
+    QAbstractScrollArea* ScrollArea() const { return area_; }
 
 protected:
+    // Wraps area (invariant 10) and takes ownership of it; area comes from
+    // MakeScrollArea(this) or is a bridged widget of the layer.
+    TCustomControl(TComponent* owner, QAbstractScrollArea* area);
     virtual void Paint() {}
 
+    void WidgetPlaced() override;
+
 private:
+    QAbstractScrollArea* area_ = nullptr;
     std::unique_ptr<TBacking> backing_;
 };
+
+// A Qt scroll area whose events reach control, for TCustomControl's
+// constructor. Moving a scroll bar repaints the control (its Paint reads the
+// bars); the viewport's pixels are never shifted.
+QAbstractScrollArea* MakeScrollArea(TControl* control);
 
 class TGraphicControl : public TControl {
 public:

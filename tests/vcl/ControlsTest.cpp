@@ -9,6 +9,7 @@
 #include "tests/vcl/Environment.h"
 #include "tests/vcl/Printers.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -18,8 +19,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleHints>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -668,4 +672,134 @@ TEST(Controls, AFocusMovedWhileTheWindowWasInactiveExitsTheOldControl) {
     EXPECT_EQ(b.exits, 0);
     first.SetParent(nullptr);
     second.SetParent(nullptr);
+}
+
+namespace {
+
+// A list of 100 000 rows on a scroll area, drawn row by row as a grid draws
+// its cells; the scroll bar counts rows.
+class TRowList : public TCustomControl {
+public:
+    static constexpr int kRows = 100000;
+    static constexpr int kRowHeight = 16;
+    static constexpr TColor kColors[] = {clRed, clLime, clBlue, clYellow};
+
+    explicit TRowList(TComponent* owner) : TCustomControl(owner, MakeScrollArea(this)) {
+        ScrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        ScrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        SetBounds(0, 0, 200, 150);
+    }
+    int drawn = 0;     // cells drawn by the last Paint
+    int firstRow = -1; // the first of them
+    QScrollBar* Bar() const { return ScrollArea()->verticalScrollBar(); }
+    int TopRow() const { return Bar()->value(); }
+
+protected:
+    void Resize() override {
+        const int visible = ClientHeight() / kRowHeight;
+        Bar()->setRange(0, kRows - visible);
+        Bar()->setPageStep(visible);
+    }
+    void Paint() override {
+        drawn = 0;
+        firstRow = TopRow();
+        for (int row = TopRow(); row < kRows && (row - TopRow()) * kRowHeight < ClientHeight();
+             ++row)
+            DrawCell(row, Bounds(0, (row - TopRow()) * kRowHeight, ClientWidth(), kRowHeight));
+    }
+    void DrawCell(int row, const TRect& r) {
+        ++drawn;
+        Canvas()->Brush()->SetColor(kColors[row % 4]);
+        Canvas()->FillRect(r);
+        Canvas()->Font()->SetColor(clBlack);
+        Canvas()->TextOut(r.Left + 4, r.Top + 1, AnsiString("Riga ") + AnsiString(row));
+    }
+    bool DoMouseWheel(TShiftState shift, int delta, const TPoint& mousePos) override {
+        if (TCustomControl::DoMouseWheel(shift, delta, mousePos)) return true;
+        Bar()->setValue(TopRow() - delta / 120 * Mouse->WheelScrollLines());
+        return true;
+    }
+};
+
+void SendWheel(TControl* control, int delta) {
+    QWidget* viewport = control->ClientWidget();
+    QPointF at(20, 20);
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+} // namespace
+
+TEST(Controls, AScrollingControlPaintsItsViewportAndOnlyTheVisibleRows) {
+    TRowList list(nullptr);
+    QWidget* viewport = list.ScrollArea()->viewport();
+    // The client area is the viewport: no frame, no scroll bars.
+    EXPECT_EQ(list.ClientWidget(), viewport);
+    EXPECT_EQ(list.ClientWidth(), viewport->width());
+    EXPECT_EQ(list.ClientHeight(), viewport->height());
+    EXPECT_LT(list.ClientWidth(), list.Width() - list.Bar()->sizeHint().width() + 1);
+    EXPECT_LT(list.ClientHeight(), list.Height() - 10);
+    const int visible = (list.ClientHeight() + TRowList::kRowHeight - 1) / TRowList::kRowHeight;
+    EXPECT_EQ(list.Bar()->maximum(), TRowList::kRows - list.ClientHeight() / TRowList::kRowHeight);
+
+    QImage first = list.Widget()->grab().toImage();
+    EXPECT_EQ(list.drawn, visible);
+    EXPECT_EQ(list.firstRow, 0);
+    EXPECT_EQ(GetDeviceCaps(list.Canvas()->Handle(), HORZRES), list.ClientWidth());
+    EXPECT_EQ(GetDeviceCaps(list.Canvas()->Handle(), VERTRES), list.ClientHeight());
+    QPoint top = viewport->mapTo(list.Widget(), QPoint(60, 2));
+    EXPECT_EQ(PixelOf(first, top.x(), top.y()), clRed);
+    first.save(QString::fromStdString(testsupport::ShotPath("row-list.png")));
+
+    // The wheel turns by notches of 120; each scrolls WheelScrollLines rows.
+    SendWheel(&list, -120);
+    EXPECT_EQ(list.TopRow(), 3);
+    QImage second = list.Widget()->grab().toImage();
+    EXPECT_EQ(list.firstRow, 3);
+    EXPECT_EQ(list.drawn, visible);
+    EXPECT_EQ(PixelOf(second, top.x(), top.y()), clYellow);
+    second.save(QString::fromStdString(testsupport::ShotPath("row-list-scrolled.png")));
+
+    QGuiApplication::styleHints()->setWheelScrollLines(5);
+    SendWheel(&list, -240);
+    EXPECT_EQ(list.TopRow(), 13);
+    SendWheel(&list, 120);
+    EXPECT_EQ(list.TopRow(), 8);
+    QGuiApplication::styleHints()->setWheelScrollLines(3);
+
+    // Mouse positions are in the client area, inside the frame.
+    TPoint down(-1, -1);
+    list.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { down = {x, y}; };
+    QPointF at(5, 6);
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    EXPECT_EQ(down, TPoint(5, 6));
+}
+
+TEST(Controls, WheelScrollLinesIsThreeWhenTheDesktopDoesNotSay) {
+    const int desktop = QGuiApplication::styleHints()->wheelScrollLines();
+    EXPECT_EQ(Mouse->WheelScrollLines(), desktop > 0 ? desktop : 3);
+    QGuiApplication::styleHints()->setWheelScrollLines(0);
+    EXPECT_EQ(Mouse->WheelScrollLines(), 3);
+    QGuiApplication::styleHints()->setWheelScrollLines(7);
+    EXPECT_EQ(Mouse->WheelScrollLines(), 7);
+    QGuiApplication::styleHints()->setWheelScrollLines(desktop);
+}
+
+TEST(Controls, WheelEventsReachDoMouseWheelInScreenCoordinates) {
+    TPad pad(nullptr);
+    pad.SetBounds(0, 0, 50, 40);
+    int total = 0;
+    TPoint where;
+    pad.OnMouseWheel = [&](TObject*, TShiftState, int delta, const TPoint& pos, bool& handled) {
+        total += delta;
+        where = pos;
+        handled = true;
+    };
+    SendWheel(&pad, -120);
+    SendWheel(&pad, 240);
+    EXPECT_EQ(total, 120);
+    EXPECT_EQ(pad.ScreenToClient(where), TPoint(20, 20));
 }
