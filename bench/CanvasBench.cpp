@@ -2,8 +2,9 @@
 // with a clear and with a solid brush, text measuring and rectangle filling.
 // Each benchmark times both sides in the same iteration, in rounds of calls
 // that each open and close one painter on the image (a canvas opens its own
-// on the first call), and reports the time of one call for each (canvas_ns,
-// qt_ns) and their ratio (canvas / QPainter; the layer aims at 1.2 at most).
+// on the first call; the QPainter side gets the font and pen at the start),
+// and reports the time of one call for each (canvas_ns, qt_ns) and their
+// ratio (canvas / QPainter; the layer aims at 1.2 at most).
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Forms.h"
 
@@ -57,6 +58,8 @@ void TimePair(benchmark::State& state, Bench& b, CanvasWork&& canvasWork, QtWork
         const auto t1 = Clock::now();
         {
             QPainter painter(&b.image);
+            painter.setFont(b.font);
+            painter.setPen(Qt::black);
             for (int r = 0; r < kRounds; ++r)
                 qtWork(painter, r);
         }
@@ -77,13 +80,7 @@ void TextOutClear(benchmark::State& state) {
     const int ascent = QFontMetrics(b.font).ascent();
     TimePair(
         state, b, [&](int r) { b.canvas.TextOut(10, (r % 40) * 15, kText); },
-        [&](QPainter& p, int r) {
-            if (r == 0) {
-                p.setFont(b.font);
-                p.setPen(Qt::black);
-            }
-            p.drawText(QPointF(10, (r % 40) * 15 + ascent), text);
-        });
+        [&](QPainter& p, int r) { p.drawText(QPointF(10, (r % 40) * 15 + ascent), text); });
 }
 BENCHMARK(TextOutClear);
 
@@ -95,10 +92,6 @@ void TextOutSolid(benchmark::State& state) {
     TimePair(
         state, b, [&](int r) { b.canvas.TextOut(10, (r % 40) * 15, kText); },
         [&](QPainter& p, int r) {
-            if (r == 0) {
-                p.setFont(b.font);
-                p.setPen(Qt::black);
-            }
             const int y = (r % 40) * 15;
             p.fillRect(QRect(10, y, metrics.horizontalAdvance(text), metrics.height()), Qt::yellow);
             p.drawText(QPointF(10, y + metrics.ascent()), text);

@@ -317,12 +317,21 @@ TEST(Canvas, ThinPensAreOneDevicePixelAtEveryZoom) {
 
 namespace {
 
-// A4 at 150 dpi, with the margins a device may come with.
-void SetUpA4(QPdfWriter& writer) {
-    writer.setResolution(150);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-}
+// A canvas on an A4 PDF at 150 dpi whose writer came with margins, as a
+// device may.
+struct PdfCanvas {
+    explicit PdfCanvas(const std::string& name)
+        : path(folder.File(name)), writer(QString::fromStdString(path)) {
+        writer.setResolution(150);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        canvas.SetDevice(&writer, 150);
+    }
+    testsupport::TempDir folder;
+    std::string path;
+    QPdfWriter writer;
+    TCanvas canvas;
+};
 
 bool Near(QRgb pixel, TColor color) {
     QColor expected = ToQColor(color);
@@ -341,35 +350,30 @@ bool AllWhite(const QImage& image) {
 } // namespace
 
 TEST(Canvas, APdfDocumentKeepsOnePainterFromBeginDocToEndDoc) {
-    testsupport::TempDir folder;
-    std::string path = folder.File("pages.pdf");
-    {
-        QPdfWriter writer(QString::fromStdString(path));
-        SetUpA4(writer);
-        TCanvas canvas;
-        canvas.SetDevice(&writer, 150);
-        canvas.BeginDoc();
-        canvas.Brush()->SetColor(clRed);
-        canvas.FillRect(TRect(0, 0, 300, 150));
-        canvas.Release(); // inside the document: changes nothing
-        canvas.Brush()->SetColor(clBlue);
-        canvas.FillRect(TRect(300, 0, 600, 150));
-        // A zoom and a clip that the next pages keep.
-        HDC dc = canvas.Handle();
-        SetGraphicsMode(dc, GM_ADVANCED);
-        XFORM half{0.5f, 0, 0, 0.5f, 0, 0};
-        ASSERT_TRUE(SetWorldTransform(dc, &half));
-        IntersectClipRect(dc, 0, 0, 1200, 600); // 600 x 300 on the page
-        canvas.NewPage();
-        canvas.NewPage(); // the second page stays blank
-        canvas.Brush()->SetColor(clGreen);
-        canvas.FillRect(TRect(0, 0, 2400, 2400));
-        canvas.Release();
-        canvas.EndDoc();
-    }
-    EXPECT_EQ(testsupport::PdfPageCount(path), 3);
+    PdfCanvas pdf("pages.pdf");
+    TCanvas& canvas = pdf.canvas;
+    canvas.BeginDoc();
+    canvas.Brush()->SetColor(clRed);
+    canvas.FillRect(TRect(0, 0, 300, 150));
+    canvas.Release(); // inside the document: changes nothing
+    canvas.Brush()->SetColor(clBlue);
+    canvas.FillRect(TRect(300, 0, 600, 150));
+    // A zoom and a clip that the next pages keep.
+    HDC dc = canvas.Handle();
+    SetGraphicsMode(dc, GM_ADVANCED);
+    XFORM half{0.5f, 0, 0, 0.5f, 0, 0};
+    ASSERT_TRUE(SetWorldTransform(dc, &half));
+    IntersectClipRect(dc, 0, 0, 1200, 600); // 600 x 300 on the page
+    canvas.NewPage();
+    canvas.NewPage(); // the second page stays blank
+    canvas.Brush()->SetColor(clGreen);
+    canvas.FillRect(TRect(0, 0, 2400, 2400));
+    canvas.Release();
+    canvas.EndDoc();
+
+    EXPECT_EQ(testsupport::PdfPageCount(pdf.path), 3);
     // 30 dpi: a fifth of the canvas's pixels.
-    std::vector<std::string> pages = testsupport::PdfPagesToPng(path, "canvas-pdf-pages", 30);
+    std::vector<std::string> pages = testsupport::PdfPagesToPng(pdf.path, "canvas-pdf-pages", 30);
     ASSERT_EQ(pages.size(), 3u);
     QImage first(QString::fromStdString(pages[0])), second(QString::fromStdString(pages[1])),
         third(QString::fromStdString(pages[2]));
@@ -384,20 +388,13 @@ TEST(Canvas, APdfDocumentKeepsOnePainterFromBeginDocToEndDoc) {
 }
 
 TEST(Canvas, APageStartedBeforeAnyDrawingIsKept) {
-    testsupport::TempDir folder;
-    std::string path = folder.File("blank-first.pdf");
-    {
-        QPdfWriter writer(QString::fromStdString(path));
-        SetUpA4(writer);
-        TCanvas canvas;
-        canvas.SetDevice(&writer, 150);
-        canvas.BeginDoc();
-        canvas.NewPage();
-        canvas.MoveTo(10, 10);
-        canvas.LineTo(500, 10);
-        canvas.EndDoc();
-    }
-    EXPECT_EQ(testsupport::PdfPageCount(path), 2);
+    PdfCanvas pdf("blank-first.pdf");
+    pdf.canvas.BeginDoc();
+    pdf.canvas.NewPage();
+    pdf.canvas.MoveTo(10, 10);
+    pdf.canvas.LineTo(500, 10);
+    pdf.canvas.EndDoc();
+    EXPECT_EQ(testsupport::PdfPageCount(pdf.path), 2);
 }
 
 TEST(Canvas, APagedDeviceThatCannotBeOpenedRaises) {
@@ -414,12 +411,8 @@ TEST(Canvas, APagedDeviceThatCannotBeOpenedRaises) {
 }
 
 TEST(Canvas, APagedDeviceAnswersTheWholePaperAndItsPrintableOffsets) {
-    testsupport::TempDir folder;
-    QPdfWriter writer(QString::fromStdString(folder.File("caps.pdf")));
-    SetUpA4(writer);
-    TCanvas canvas;
-    canvas.SetDevice(&writer, 150);
-    HDC dc = canvas.Handle();
+    PdfCanvas pdf("caps.pdf");
+    HDC dc = pdf.canvas.Handle();
     struct Case {
         int index, expected;
     } cases[] = {
