@@ -189,6 +189,9 @@ QString TextOfVirtualKey(WORD vk, bool shift) {
 
 bool CharFromKeyEvent(const QKeyEvent& e, char& c) {
     if (e.key() == Qt::Key_Delete) return false; // types nothing on Windows
+    // Alt with a key is a menu key on Windows (AltGr comes as Ctrl+Alt).
+    Qt::KeyboardModifiers m = e.modifiers();
+    if ((m & Qt::AltModifier) && !(m & Qt::ControlModifier)) return false;
     QString text = e.text();
     if (text.size() == 1) {
         c = FromQString(text)[1];
@@ -196,7 +199,6 @@ bool CharFromKeyEvent(const QKeyEvent& e, char& c) {
     }
     if (!text.isEmpty()) return false;
     // Platforms that give no text for control keys: the Windows characters.
-    Qt::KeyboardModifiers m = e.modifiers();
     if ((m & Qt::ControlModifier) && !(m & Qt::AltModifier) && IsLetter(e.key())) {
         c = static_cast<char>(e.key() & 0x1F);
         return true;

@@ -512,6 +512,7 @@ TEST(Controls, KeysGiveKeyDownKeyPressAndKeyUp) {
         {Qt::Key_C, Qt::ControlModifier, "\x03", {"down 43", "press 3", "up 43"}},
         {Qt::Key_Z, Qt::ControlModifier, "", {"down 5A", "press 26", "up 5A"}}, // no text given
         {Qt::Key_Delete, Qt::NoModifier, "\x7F", {"down 2E", "up 2E"}}, // Delete types nothing
+        {Qt::Key_F, Qt::AltModifier, "f", {"down 46", "up 46"}},        // a menu key
         {Qt::Key_F5, Qt::NoModifier, "", {"down 74", "up 74"}},
         {Qt::Key_Shift, Qt::ShiftModifier, "", {"down 10", "up 10"}},
     };
