@@ -11,6 +11,7 @@ BUILD_PACKAGES=(
   locales
   qt6-base-dev libgl-dev libjpeg-dev
   fonts-liberation2 fonts-dejavu-core
+  poppler-utils
 )
 
 ensure_packages() {

@@ -2,6 +2,13 @@
 // events handed to the control that owns it, in the VCL's order; the control
 // cuts the link before it frees the widget, so no event reaches a control
 // being destroyed. Private to vcl_gui.
+//
+// Keys go KeyDown (virtual key), KeyPress (the Windows-1252 character, for
+// every character below 256, control characters included), then the widget;
+// KeyUp comes with the release. A key that KeyDown rewrites to another
+// non-zero key goes on as that key (a new key event); a key or character set
+// to 0 stops there. Tab moves the focus before any of this unless the control
+// wants it (WM_GETDLGCODE answers DLGC_WANTTAB).
 #pragma once
 
 #include "platform/vcl/Controls.h"
@@ -11,16 +18,28 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QWheelEvent>
 #include <QWidget>
+#include <optional>
 #include <utility>
 
 TShiftState ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 // False for buttons the VCL does not report.
 bool MouseButtonFromQt(Qt::MouseButton button, TMouseButton& out);
-// The virtual key of a Qt key; 0 for keys without one.
-WORD VirtualKeyFromQt(int key);
+// The virtual key of a Qt key (keypad keys come with Qt::KeypadModifier); 0
+// for keys without one.
+WORD VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
+// The Qt key of a virtual key's plain key, and whether it is on the keypad.
+int QtKeyFromVirtualKey(WORD vk, bool& keypad);
+// What the virtual key's plain key types (the letter in capitals with shift).
+QString TextOfVirtualKey(WORD vk, bool shift);
+// The character KeyPress gets for a key event; false when it types none.
+bool CharFromKeyEvent(const QKeyEvent& e, char& c);
+// The Qt key that types control character c; key for any other character.
+int QtKeyOfChar(char c, int key);
 Qt::CursorShape QtCursorShape(TCursor cursor);
-// Throws EInvalidOperation when there is no Qt application with widgets.
+// Throws EInvalidOperation when there is no Qt application with widgets or
+// when called off the main thread.
 void RequireWidgets();
 
 // What the control reaches its widget through, whatever the widget's class.
@@ -40,9 +59,22 @@ public:
 protected:
     TWinControl* WinControl() const { return dynamic_cast<TWinControl*>(control); }
 
+    // A scroll area's paint events are its viewport's.
     void paintEvent(QPaintEvent* e) override {
-        if (control && control->PaintWidget(this)) return;
+        if (control && control->PaintWidget(control->ClientWidget())) return;
         W::paintEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override {
+        int delta = e->angleDelta().y();
+        if (control && delta != 0) {
+            QPoint at = e->globalPosition().toPoint();
+            if (control->WidgetMouseWheel(ShiftFromQt(e->modifiers(), e->buttons()), delta,
+                                          TPoint(at.x(), at.y()))) {
+                e->accept();
+                return;
+            }
+        }
+        W::wheelEvent(e);
     }
     void mousePressEvent(QMouseEvent* e) override {
         W::mousePressEvent(e);
@@ -78,44 +110,99 @@ protected:
         W::resizeEvent(e);
         if (control) control->WidgetResized(e->size().width(), e->size().height());
     }
-    void keyPressEvent(QKeyEvent* e) override {
-        TWinControl* wc = WinControl();
-        if (!wc) return W::keyPressEvent(e);
-        WORD key = VirtualKeyFromQt(e->key());
-        if (key != 0 && wc->WidgetKeyDown(key, ShiftFromQt(e->modifiers(), Qt::NoButton))) return;
-        QString text = e->text();
-        if (text.size() == 1 && text.at(0).unicode() >= 32) {
-            AnsiString typed = FromQString(text);
-            char c = typed[1];
-            if (wc->WidgetKeyPress(c)) return;
-            if (c != typed[1]) {
-                // The handler changed the character: the widget gets the new one.
-                QKeyEvent changed(e->type(), e->key(), e->modifiers(), ToQString(AnsiString(c)));
-                return W::keyPressEvent(&changed);
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && control) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            if (IsTab(*key) && WantsTab()) {
+                // The control takes Tab before the focus could move, and keeps
+                // it: a Tab handed back to the parents would move the focus.
+                keyPressEvent(key);
+                key->accept();
+                return true;
             }
         }
-        W::keyPressEvent(e);
+        return W::event(e);
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        TWinControl* wc = WinControl();
+        if (!wc) return PassKey(e);
+        const Qt::KeyboardModifiers modifiers = e->modifiers();
+        QKeyEvent* current = e;
+        std::optional<QKeyEvent> rewritten, retyped;
+        WORD key = VirtualKeyFromQt(e->key(), modifiers);
+        if (key != 0) {
+            const WORD pressed = key;
+            if (wc->WidgetKeyDown(key, ShiftFromQt(modifiers, Qt::NoButton))) return;
+            if (key != pressed) {
+                bool keypad = false;
+                int qtKey = QtKeyFromVirtualKey(key, keypad);
+                rewritten.emplace(e->type(), qtKey,
+                                  (modifiers & ~Qt::KeypadModifier) |
+                                      (keypad ? Qt::KeypadModifier : Qt::NoModifier),
+                                  TextOfVirtualKey(key, modifiers & Qt::ShiftModifier));
+                current = &*rewritten;
+            }
+        }
+        char c = 0;
+        if (CharFromKeyEvent(*current, c)) {
+            const char typed = c;
+            if (wc->WidgetKeyPress(c)) return;
+            if (c != typed) {
+                // The handler changed the character: the widget gets the new one.
+                retyped.emplace(e->type(), QtKeyOfChar(c, current->key()), current->modifiers(),
+                                ToQString(AnsiString(c)));
+                current = &*retyped;
+            }
+        }
+        if (IsTab(*current) && !WantsTab()) {
+            // Tab belongs to the form: it moves the focus (Qt tried already
+            // for a Tab that was pressed) and is never typed.
+            if (current != e)
+                this->focusNextPrevChild(current->key() == Qt::Key_Tab &&
+                                         !(current->modifiers() & Qt::ShiftModifier));
+            e->ignore();
+            return;
+        }
+        PassKey(current);
+        e->setAccepted(current->isAccepted());
     }
     void keyReleaseEvent(QKeyEvent* e) override {
         TWinControl* wc = WinControl();
-        WORD key = VirtualKeyFromQt(e->key());
+        WORD key = VirtualKeyFromQt(e->key(), e->modifiers());
         if (wc && key != 0 && wc->WidgetKeyUp(key, ShiftFromQt(e->modifiers(), Qt::NoButton)))
             return;
         W::keyReleaseEvent(e);
     }
+    // Hands a key the control's handlers let through to the widget class.
+    virtual void PassKey(QKeyEvent* e) { W::keyPressEvent(e); }
     void focusInEvent(QFocusEvent* e) override {
         W::focusInEvent(e);
-        if (TWinControl* wc = WinControl()) wc->WidgetFocus(true);
+        if (TWinControl* wc = WinControl()) wc->WidgetFocus(true, Passing(e->reason()));
     }
     void focusOutEvent(QFocusEvent* e) override {
         W::focusOutEvent(e);
-        if (TWinControl* wc = WinControl()) wc->WidgetFocus(false);
+        if (TWinControl* wc = WinControl()) wc->WidgetFocus(false, Passing(e->reason()));
     }
 
 private:
-    // Positions relative to the control's own widget, also for scroll areas
-    // whose events arrive from their viewport.
-    QPoint Pos(QMouseEvent* e) const { return this->mapFromGlobal(e->globalPosition().toPoint()); }
+    // Reasons for which the focus leaves the window's controls only for a while.
+    static bool Passing(Qt::FocusReason reason) {
+        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+               reason == Qt::MenuBarFocusReason;
+    }
+    static bool IsTab(const QKeyEvent& e) {
+        return (e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab) &&
+               !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    }
+    bool WantsTab() const {
+        TWinControl* wc = WinControl();
+        return wc && (wc->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB);
+    }
+    // Positions in the control's client area, also for scroll areas whose
+    // events arrive from their viewport.
+    QPoint Pos(QMouseEvent* e) const {
+        return control->ClientWidget()->mapFromGlobal(e->globalPosition().toPoint());
+    }
 };
 
 // A new widget of class W for control (see RequireWidgets).

@@ -1,16 +1,21 @@
 #include "platform/vcl/Canvas.h"
 
 #include "platform/vcl/Images.h"
+#include "platform/vcl/Sysutils.h"
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -114,17 +119,39 @@ struct TCanvas::State {
     std::vector<Saved> saved;
 };
 
+// What the open painter holds, as keys of what the canvas gave it, so a call
+// that needs the same ink, brush, composition or font sets nothing; and the
+// text whose width the pen position still waits for.
+struct TCanvas::Held {
+    bool valid = false;
+    Ink ink = Ink::None;
+    std::uint64_t inkKey = 0; // the pen's version, or the text colour
+    bool brush = false;
+    std::uint64_t brushVersion = 0;
+    int mode = -1;
+    bool font = false;
+    std::uint64_t fontVersion = 0;
+
+    QString pendingText;
+    std::optional<QFontMetrics> pendingMetrics;
+};
+
 TCanvas::TCanvas()
     : font_(std::make_unique<TFont>()), pen_(std::make_unique<TPen>()),
-      brush_(std::make_unique<TBrush>()), state_(std::make_unique<State>()) {}
+      brush_(std::make_unique<TBrush>()), state_(std::make_unique<State>()),
+      held_(std::make_unique<Held>()) {}
 
 TCanvas::~TCanvas() {
-    Release();
+    EndPainter();
 }
 
 void TCanvas::SetDevice(QPaintDevice* device, int pixelsPerInch) {
-    Release();
+    EndPainter();
     device_ = device;
+    if (auto* paged = dynamic_cast<QPagedPaintDevice*>(device)) {
+        QPageLayout layout = paged->pageLayout();
+        paged->setPageMargins(layout.minimumMargins(), layout.units());
+    }
     if (pixelsPerInch > 0 && pixelsPerInch != pixelsPerInch_) {
         int size = font_->Size();
         pixelsPerInch_ = pixelsPerInch;
@@ -132,6 +159,29 @@ void TCanvas::SetDevice(QPaintDevice* device, int pixelsPerInch) {
         font_->SetSize(size);
     }
     *state_ = State();
+}
+
+void TCanvas::ResetState() {
+    *state_ = State();
+    ApplyTransformAndClip();
+}
+
+void TCanvas::ClipToRegion(const QRegion& region) {
+    QPainterPath area;
+    area.addRegion(region);
+    IntersectClip(area, region.rectCount() <= 1);
+}
+
+void TCanvas::IntersectClip(const QPainterPath& deviceArea, bool rectangular) {
+    State& st = *state_;
+    if (!st.hasClip && device_) {
+        st.clip = QPainterPath();
+        st.clip.addRect(QRectF(0, 0, device_->width(), device_->height()));
+    }
+    st.clip = st.clip.intersected(deviceArea);
+    st.hasClip = true;
+    st.clipIsRect = st.clipIsRect && rectangular;
+    ApplyTransformAndClip();
 }
 
 bool TCanvas::IsRaster() const {
@@ -143,19 +193,53 @@ QImage* TCanvas::RasterImage() const {
     return static_cast<QImage*>(device_);
 }
 
+bool TCanvas::IsPaged() const {
+    return dynamic_cast<QPagedPaintDevice*>(device_) != nullptr;
+}
+
 void TCanvas::Release() {
+    if (!IsPaged()) EndPainter();
+}
+
+void TCanvas::EndPainter() {
     if (painter_) painter_->end();
     painter_.reset();
+    held_->valid = false;
+}
+
+void TCanvas::BeginDoc() {
+    EndPainter();
+    if (!Painter()) throw EInvalidOperation("Canvas does not allow drawing: there is no device");
+}
+
+void TCanvas::NewPage() {
+    auto* paged = dynamic_cast<QPagedPaintDevice*>(device_);
+    if (!paged) throw EInvalidOperation("Canvas does not allow drawing: the device has no pages");
+    QPainter* p = Painter(); // a page started before any drawing is kept
+    if (!paged->newPage()) throw EInvalidOperation("Canvas does not allow drawing: no new page");
+    ApplyTransformAndClip();
+    p->setPen(pen_->ToQPen());
+    p->setBrush(brush_->ToQBrush());
+    p->setFont(font_->QtFont());
+    held_->valid = false; // the next call sets its own tools again
+}
+
+void TCanvas::EndDoc() {
+    EndPainter();
 }
 
 QPainter* TCanvas::Painter() {
     if (!device_) return nullptr;
     if (!painter_) {
+        QImage* image = RasterImage();
+        if (image && image->isNull()) return nullptr; // an empty bitmap draws nothing
         auto painter = std::make_unique<QPainter>();
-        if (!painter->begin(device_)) return nullptr;
+        if (!painter->begin(device_))
+            throw EInvalidOperation("Canvas does not allow drawing: the device cannot be opened");
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->setRenderHint(QPainter::TextAntialiasing, true);
         painter_ = std::move(painter);
+        held_->valid = false;
         ApplyTransformAndClip();
     }
     return painter_.get();
@@ -180,16 +264,67 @@ void TCanvas::Changed() {
     if (OnChange) OnChange(this);
 }
 
-QPainter* TCanvas::Prepare(bool withPen, bool withBrush, bool withPenMode) {
+QPainter* TCanvas::Prepare(Ink ink, bool withBrush, bool withPenMode) {
     Changing();
     QPainter* p = Painter();
     if (!p) return nullptr;
-    p->setPen(withPen ? pen_->ToQPen() : QPen(Qt::NoPen));
-    p->setBrush(withBrush ? brush_->ToQBrush() : QBrush(Qt::NoBrush));
+    Held& h = *held_;
+    std::uint64_t inkKey = ink == Ink::Pen ? pen_->Version()
+                           : ink == Ink::Text
+                               ? static_cast<std::uint32_t>(ColorToRGB(font_->Color()))
+                               : 0;
+    if (!h.valid || h.ink != ink || h.inkKey != inkKey) {
+        if (ink == Ink::Pen)
+            p->setPen(pen_->ToQPen());
+        else if (ink == Ink::Text)
+            p->setPen(ToQColor(font_->Color()));
+        else
+            p->setPen(Qt::NoPen);
+        h.ink = ink;
+        h.inkKey = inkKey;
+    }
+    if (!h.valid || h.brush != withBrush || (withBrush && h.brushVersion != brush_->Version())) {
+        p->setBrush(withBrush ? brush_->ToQBrush() : QBrush(Qt::NoBrush));
+        h.brush = withBrush;
+        h.brushVersion = brush_->Version();
+    }
+    if (!h.valid) {
+        h.mode = -1;
+        h.font = false;
+        h.valid = true;
+    }
     bool raster = IsRaster() && withPenMode;
-    p->setCompositionMode(raster ? PenModeComposition(pen_->Mode())
-                                 : QPainter::CompositionMode_SourceOver);
+    UseMode(p, raster ? PenModeComposition(pen_->Mode()) : QPainter::CompositionMode_SourceOver);
     return p;
+}
+
+void TCanvas::UseMode(QPainter* p, int mode) {
+    if (held_->mode == mode) return;
+    p->setCompositionMode(static_cast<QPainter::CompositionMode>(mode));
+    held_->mode = mode;
+}
+
+void TCanvas::UseFont(QPainter* p) {
+    Held& h = *held_;
+    if (h.font && h.fontVersion == font_->Version()) return;
+    p->setFont(font_->QtFont());
+    h.font = true;
+    h.fontVersion = font_->Version();
+}
+
+TPoint TCanvas::PenPos() const {
+    Held& h = *held_;
+    if (h.pendingMetrics) {
+        penPos_.x += h.pendingMetrics->horizontalAdvance(h.pendingText);
+        h.pendingMetrics.reset();
+        h.pendingText.clear();
+    }
+    return penPos_;
+}
+
+void TCanvas::SetPenPos(const TPoint& p) {
+    held_->pendingMetrics.reset();
+    penPos_ = p;
 }
 
 TRect TCanvas::ClipRect() {
@@ -199,13 +334,14 @@ TRect TCanvas::ClipRect() {
 }
 
 void TCanvas::MoveTo(int x, int y) {
-    penPos_ = {x, y};
+    SetPenPos({x, y});
 }
 
 void TCanvas::LineTo(int x, int y) {
-    if (QPainter* p = Prepare(true, false, true))
-        p->drawLine(QPoint(penPos_.x, penPos_.y), QPoint(x, y));
-    penPos_ = {x, y};
+    TPoint from = PenPos();
+    if (QPainter* p = Prepare(Ink::Pen, false, true))
+        p->drawLine(QPoint(from.x, from.y), QPoint(x, y));
+    SetPenPos({x, y});
     Changed();
 }
 
@@ -214,7 +350,7 @@ void TCanvas::Polyline(std::span<const TPoint> points) {
     QPolygon polygon;
     for (const TPoint& pt : points)
         polygon << QPoint(pt.x, pt.y);
-    if (QPainter* p = Prepare(true, false, true)) p->drawPolyline(polygon);
+    if (QPainter* p = Prepare(Ink::Pen, false, true)) p->drawPolyline(polygon);
     Changed();
 }
 
@@ -223,13 +359,13 @@ void TCanvas::Polygon(std::span<const TPoint> points) {
     QPolygon polygon;
     for (const TPoint& pt : points)
         polygon << QPoint(pt.x, pt.y);
-    if (QPainter* p = Prepare(true, true, true)) p->drawPolygon(polygon);
+    if (QPainter* p = Prepare(Ink::Pen, true, true)) p->drawPolygon(polygon);
     Changed();
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     QRect shape = FigureRect(x1, y1, x2, y2, state_->graphicsMode);
-    if (QPainter* p = Prepare(true, true, true)) {
+    if (QPainter* p = Prepare(Ink::Pen, true, true)) {
         if (pen_->Style() == psInsideFrame && pen_->Width() > 1) {
             int half = pen_->Width() / 2;
             shape.adjust(half, half, -half, -half);
@@ -241,14 +377,19 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 
 void TCanvas::FillRect(const TRect& r) {
     if (r.Width() <= 0 || r.Height() <= 0 || brush_->Style() == bsClear) return;
-    if (QPainter* p = Prepare(false, false, false))
-        p->fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), brush_->ToQBrush());
+    if (QPainter* p = Prepare(Ink::None, false, false)) {
+        QRect area(r.Left, r.Top, r.Width(), r.Height());
+        if (brush_->Style() == bsSolid)
+            p->fillRect(area, ToQColor(brush_->Color()));
+        else
+            p->fillRect(area, brush_->ToQBrush());
+    }
     Changed();
 }
 
 void TCanvas::FrameRect(const TRect& r) {
     if (r.Width() <= 0 || r.Height() <= 0) return;
-    if (QPainter* p = Prepare(false, false, false)) {
+    if (QPainter* p = Prepare(Ink::None, false, false)) {
         QBrush b(ToQColor(brush_->Color()));
         p->fillRect(QRect(r.Left, r.Top, r.Width(), 1), b);
         p->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), b);
@@ -260,49 +401,60 @@ void TCanvas::FrameRect(const TRect& r) {
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     QRect shape = FigureRect(x1, y1, x2, y2, state_->graphicsMode);
-    if (QPainter* p = Prepare(true, true, true)) p->drawEllipse(shape);
+    if (QPainter* p = Prepare(Ink::Pen, true, true)) p->drawEllipse(shape);
     Changed();
 }
 
 void TCanvas::RoundRect(int x1, int y1, int x2, int y2, int width, int height) {
     QRectF shape = FigureRect(x1, y1, x2, y2, state_->graphicsMode);
-    if (QPainter* p = Prepare(true, true, true))
+    if (QPainter* p = Prepare(Ink::Pen, true, true))
         p->drawRoundedRect(shape, std::abs(width) / 2.0, std::abs(height) / 2.0, Qt::AbsoluteSize);
     Changed();
 }
 
 void TCanvas::TextOut(int x, int y, const AnsiString& text) {
-    QFont font = font_->ToQFont();
-    QFontMetrics metrics(font);
+    const QFontMetrics& metrics = font_->Metrics();
     QString s = ToQString(text);
-    int width = metrics.horizontalAdvance(s);
-    if (QPainter* p = Prepare(false, false, false)) {
-        p->save();
-        p->translate(x, y);
-        if (font_->Orientation() != 0) p->rotate(-font_->Orientation() / 10.0);
-        if (brush_->Style() != bsClear)
-            p->fillRect(QRect(0, 0, width, metrics.ascent() + metrics.descent()),
-                        ToQColor(brush_->Color()));
-        p->setFont(font);
-        p->setPen(ToQColor(font_->Color()));
-        p->drawText(QPointF(0, metrics.ascent()), s);
-        p->restore();
+    const bool opaque = brush_->Style() != bsClear;
+    int width = opaque ? metrics.horizontalAdvance(s) : 0;
+    if (QPainter* p = Prepare(Ink::Text, false, false)) {
+        UseFont(p);
+        if (font_->Orientation() == 0) {
+            if (opaque)
+                p->fillRect(QRect(x, y, width, metrics.ascent() + metrics.descent()),
+                            ToQColor(brush_->Color()));
+            p->drawText(QPointF(x, y + metrics.ascent()), s);
+        } else {
+            p->save();
+            p->translate(x, y);
+            p->rotate(-font_->Orientation() / 10.0);
+            if (opaque)
+                p->fillRect(QRect(0, 0, width, metrics.ascent() + metrics.descent()),
+                            ToQColor(brush_->Color()));
+            p->drawText(QPointF(0, metrics.ascent()), s);
+            p->restore();
+        }
     }
-    penPos_ = {x + width, y};
+    if (opaque) {
+        SetPenPos({x + width, y});
+    } else {
+        // Measured when PenPos is read, with the font of this call.
+        penPos_ = {x, y};
+        held_->pendingText = std::move(s);
+        held_->pendingMetrics = metrics;
+    }
     Changed();
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const AnsiString& text) {
-    QFont font = font_->ToQFont();
-    QFontMetrics metrics(font);
-    if (QPainter* p = Prepare(false, false, false)) {
+    const QFontMetrics& metrics = font_->Metrics();
+    if (QPainter* p = Prepare(Ink::Text, false, false)) {
+        UseFont(p);
         p->save();
         QRect clip(r.Left, r.Top, r.Width(), r.Height());
         p->setClipRect(clip, Qt::IntersectClip);
         if (brush_->Style() != bsClear && !clip.isEmpty())
             p->fillRect(clip, ToQColor(brush_->Color()));
-        p->setFont(font);
-        p->setPen(ToQColor(font_->Color()));
         p->drawText(QPointF(x, y + metrics.ascent()), ToQString(text));
         p->restore();
     }
@@ -318,7 +470,7 @@ int TCanvas::TextHeight(const AnsiString& text) {
 }
 
 TSize TCanvas::TextExtent(const AnsiString& text) {
-    QFontMetrics metrics(font_->ToQFont());
+    const QFontMetrics& metrics = font_->Metrics();
     return {metrics.horizontalAdvance(ToQString(text)), metrics.ascent() + metrics.descent()};
 }
 
@@ -334,9 +486,9 @@ void TCanvas::StretchDraw(const TRect& r, TGraphic* graphic) {
 
 void TCanvas::DrawImage(const TRect& dest, const QImage& image, const TRect& source) {
     if (image.isNull() || dest.Width() == 0 || dest.Height() == 0) return;
-    if (QPainter* p = Prepare(false, false, false)) {
-        p->setCompositionMode(IsRaster() ? CopyModeComposition(copyMode_)
-                                         : QPainter::CompositionMode_SourceOver);
+    if (QPainter* p = Prepare(Ink::None, false, false)) {
+        UseMode(p,
+                IsRaster() ? CopyModeComposition(copyMode_) : QPainter::CompositionMode_SourceOver);
         p->drawImage(QRectF(dest.Left, dest.Top, dest.Width(), dest.Height()), image,
                      QRectF(source.Left, source.Top, source.Width(), source.Height()));
     }
@@ -369,23 +521,36 @@ TColor TCanvas::Pixels(int x, int y) {
 }
 
 void TCanvas::SetPixels(int x, int y, TColor color) {
-    if (QPainter* p = Prepare(false, false, false)) p->fillRect(QRect(x, y, 1, 1), ToQColor(color));
+    if (QPainter* p = Prepare(Ink::None, false, false))
+        p->fillRect(QRect(x, y, 1, 1), ToQColor(color));
     Changed();
 }
 
 int TCanvas::DeviceCaps(int index) {
     if (!device_) return 0;
     int w = device_->width(), h = device_->height();
+    QRect paper(0, 0, w, h), printable = paper;
+    if (auto* paged = dynamic_cast<QPagedPaintDevice*>(device_)) {
+        QPageLayout layout = paged->pageLayout();
+        paper = layout.fullRectPixels(device_->logicalDpiX());
+        printable = layout.paintRectPixels(device_->logicalDpiX());
+    }
     switch (index) {
     case LOGPIXELSX:
     case LOGPIXELSY:
         return pixelsPerInch_;
     case HORZRES:
-    case PHYSICALWIDTH:
         return w;
     case VERTRES:
-    case PHYSICALHEIGHT:
         return h;
+    case PHYSICALWIDTH:
+        return paper.width();
+    case PHYSICALHEIGHT:
+        return paper.height();
+    case PHYSICALOFFSETX:
+        return printable.left() - paper.left();
+    case PHYSICALOFFSETY:
+        return printable.top() - paper.top();
     case HORZSIZE:
         return MulDiv(w, 254, pixelsPerInch_ * 10);
     case VERTSIZE:
@@ -480,14 +645,7 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
     QPainterPath area;
     area.addPolygon(st.world.map(QPolygonF(QRectF(left, top, right - left, bottom - top))));
     area.closeSubpath();
-    if (!st.hasClip && canvas->device_) {
-        st.clip = QPainterPath();
-        st.clip.addRect(QRectF(0, 0, canvas->device_->width(), canvas->device_->height()));
-    }
-    st.clip = st.clip.intersected(area);
-    st.hasClip = true;
-    st.clipIsRect = st.clipIsRect && KeepsRectangles(st.world);
-    canvas->ApplyTransformAndClip();
+    canvas->IntersectClip(area, KeepsRectangles(st.world));
     if (st.clip.boundingRect().isEmpty()) return NULLREGION;
     return st.clipIsRect ? SIMPLEREGION : COMPLEXREGION;
 }

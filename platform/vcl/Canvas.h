@@ -2,9 +2,15 @@
 // QPainter, and the GDI calls that act on a canvas through its HDC.
 //
 // A canvas draws on one device (an image, a printer, a PDF writer) whose
-// resolution it knows; the painter is opened when the first drawing call
-// comes and closed by Release(), so the owner of the device may resize or
-// read it. Invariants (the Windows geometry the system's layouts rely on):
+// resolution it knows. On an image the painter is opened when the first
+// drawing call comes and closed by Release(), so the owner of the image may
+// resize or read it. On a paged device (printer, PDF) the painter is the
+// document: BeginDoc opens it (or the first drawing call does), NewPage
+// starts the next page with the canvas state re-applied, and only EndDoc, a
+// new device or the canvas's end close it; Release does nothing there. A
+// device that cannot be opened raises EInvalidOperation; an empty image is
+// nothing to draw on and draws nothing. Invariants (the Windows geometry the
+// system's layouts rely on):
 //   1. Rectangles leave out their right and bottom edge: FillRect fills
 //      Left..Right-1; Rectangle and Ellipse draw inside Left..Right-1 with a
 //      one-pixel pen (in GM_ADVANCED the edges are included, as in GDI).
@@ -12,7 +18,8 @@
 //   2. LineTo leaves out its end pixel and moves the pen position there.
 //   3. TextOut's y is the top of the text cell; with a brush that is not clear
 //      the cell behind the text is painted with the brush colour first. The
-//      font's Orientation turns the text about (x, y).
+//      font's Orientation turns the text about (x, y). The text is measured
+//      only for that cell or when PenPos is read.
 //   4. The canvas font's PixelsPerInch is the device's resolution (screen
 //      canvases 96), so Size gives the same physical size on every device.
 //   5. Pen modes other than pmCopy (and the copy modes of CopyRect) work on
@@ -33,6 +40,8 @@
 class QPaintDevice;
 class QPainter;
 class QImage;
+class QRegion;
+class QPainterPath;
 class TCanvas;
 class TGraphic;
 struct XFORM;
@@ -59,13 +68,27 @@ public:
 
     // Binds the canvas to a device of the given resolution (null: nothing to
     // draw on). The font takes the resolution; transform and clip are reset.
+    // A paged device's margins become the smallest it allows, so the canvas's
+    // origin is the corner of the printable area, as on Windows.
     void SetDevice(QPaintDevice* device, int pixelsPerInch);
     QPaintDevice* Device() const { return device_; }
     int PixelsPerInch() const { return pixelsPerInch_; }
     // True for image devices, where raster operations work.
     bool IsRaster() const;
-    // Ends the painter; the next drawing call opens a new one.
+    // True for printers and PDF writers.
+    bool IsPaged() const;
+    // Ends the painter of an image; the next drawing call opens a new one. On
+    // a paged device it does nothing: the document goes on.
     void Release();
+
+    // Layer use (printer, PDF): the document. BeginDoc opens the painter and
+    // the first page; NewPage ends the page and starts the next with the
+    // transform, clip, pen, brush and font re-applied; EndDoc ends the
+    // document. EInvalidOperation when the device cannot be opened, and
+    // from NewPage on a device without pages.
+    void BeginDoc();
+    void NewPage();
+    void EndDoc();
 
     HDC Handle() { return &handle_; }
     TFont* Font() { return font_.get(); }
@@ -74,8 +97,9 @@ public:
     void SetFont(TFont* font) { font_->Assign(font); }
     void SetPen(TPen* pen) { pen_->Assign(pen); }
     void SetBrush(TBrush* brush) { brush_->Assign(brush); }
-    TPoint PenPos() const { return penPos_; }
-    void SetPenPos(const TPoint& p) { penPos_ = p; }
+    // After TextOut the end of the text, measured only when read.
+    TPoint PenPos() const;
+    void SetPenPos(const TPoint& p);
     TCopyMode CopyMode() const { return copyMode_; }
     void SetCopyMode(TCopyMode mode) { copyMode_ = mode; }
     TRect ClipRect();
@@ -116,8 +140,16 @@ public:
     TNotifyEvent OnChange;
 
     // Layer use: the painter, opened with the canvas state, or null without a
-    // device. Valid until Release().
+    // device (or with an empty image). Valid until Release() on an image,
+    // until EndDoc() on a paged device. Whoever changes its pen, brush, font
+    // or composition puts them back (save and restore), since the canvas
+    // sets only what differs from what it last set.
     QPainter* Painter();
+    // A fresh device context: GM_COMPATIBLE, identity transform, no clip, no
+    // saved levels, the stretch mode of a new one. Pen, brush and font stay.
+    void ResetState();
+    // Narrows the clip to region, in device units (a control's damaged area).
+    void ClipToRegion(const QRegion& region);
     // Device caps answered for this canvas (see GetDeviceCaps).
     virtual int DeviceCaps(int index);
     // Draws source of image stretched over dest with CopyMode and the stretch
@@ -137,10 +169,18 @@ private:
     friend int GetStretchBltMode(HDC);
 
     struct State;
-    QPainter* Prepare(bool withPen, bool withBrush, bool withPenMode);
+    struct Held;
+    // What a drawing call strokes with: nothing, the pen, or the font's colour.
+    enum class Ink { None, Pen, Text };
+    QPainter* Prepare(Ink ink, bool withBrush, bool withPenMode);
+    void UseMode(QPainter* p, int mode);
+    void UseFont(QPainter* p);
+    void EndPainter();
     void Changing();
     void Changed();
     void ApplyTransformAndClip();
+    // Narrows the clip to an area in device units.
+    void IntersectClip(const QPainterPath& deviceArea, bool rectangular);
     QImage* RasterImage() const;
 
     HDC__ handle_{this};
@@ -150,9 +190,10 @@ private:
     std::unique_ptr<TFont> font_;
     std::unique_ptr<TPen> pen_;
     std::unique_ptr<TBrush> brush_;
-    TPoint penPos_;
+    mutable TPoint penPos_;
     TCopyMode copyMode_ = cmSrcCopy;
     std::unique_ptr<State> state_;
+    std::unique_ptr<Held> held_;
 };
 
 // --- GDI calls on a canvas ---------------------------------------------------------
@@ -168,9 +209,11 @@ constexpr int PHYSICALHEIGHT = 111;
 constexpr int PHYSICALOFFSETX = 112;
 constexpr int PHYSICALOFFSETY = 113;
 
-// LOGPIXELSX/Y: the canvas resolution; HORZRES/VERTRES and PHYSICALWIDTH/
-// HEIGHT: the device size in pixels; HORZSIZE/VERTSIZE: in millimetres;
-// PHYSICALOFFSETX/Y: 0 for images. 0 for other indexes or a null canvas.
+// LOGPIXELSX/Y: the canvas resolution; HORZRES/VERTRES: the drawable size in
+// pixels, HORZSIZE/VERTSIZE in millimetres; PHYSICALWIDTH/HEIGHT: the whole
+// paper of a paged device (the image's size otherwise); PHYSICALOFFSETX/Y:
+// where the printable area starts on the paper (0 for images). 0 for other
+// indexes or a null canvas.
 int GetDeviceCaps(HDC dc, int index);
 
 struct XFORM {

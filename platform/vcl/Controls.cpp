@@ -3,8 +3,13 @@
 #include "platform/vcl/Bridge.h"
 #include "platform/vcl/Sysutils.h"
 
+#include <QAbstractScrollArea>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QStyleHints>
 #include <QWidget>
 #include <algorithm>
 #include <set>
@@ -13,12 +18,43 @@ namespace {
 
 using TControlWidget = TBridge<QWidget>;
 
+// A scroll area that leaves the viewport's pixels where they are when a bar
+// moves: the control paints what the bars say.
+class TScrollAreaWidget : public TBridge<QAbstractScrollArea> {
+public:
+    using TBridge<QAbstractScrollArea>::TBridge;
+
+protected:
+    void scrollContentsBy(int, int) override {
+        if (control) control->Invalidate();
+    }
+};
+
+TMouse gMouse;
+
 std::set<const HWND__*>& LiveHandles() {
     static std::set<const HWND__*> handles;
     return handles;
 }
 
+// The controls that had OnEnter and not yet OnExit: one per window at most.
+std::set<TWinControl*>& EnteredControls() {
+    static std::set<TWinControl*> controls;
+    return controls;
+}
+
 } // namespace
+
+TMouse* Mouse = &gMouse;
+
+int TMouse::WheelScrollLines() const {
+    int lines = QGuiApplication::styleHints()->wheelScrollLines();
+    return lines > 0 ? lines : 3;
+}
+
+QAbstractScrollArea* MakeScrollArea(TControl* control) {
+    return MakeWidget<TScrollAreaWidget>(control);
+}
 
 // --- TControl ------------------------------------------------------------------
 
@@ -75,6 +111,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     width_ = width;
     height_ = height;
     widget_->setGeometry(left, top, width, height);
+    WidgetPlaced();
     if (resized) {
         if (auto* self = dynamic_cast<TWinControl*>(this)) self->AlignControls();
         Resize();
@@ -88,6 +125,7 @@ void TControl::UpdateBoundsRect(const TRect& r) {
     width_ = std::max(0, r.Width());
     height_ = std::max(0, r.Height());
     widget_->setGeometry(left_, top_, width_, height_);
+    WidgetPlaced();
 }
 
 void TControl::WidgetResized(int width, int height) {
@@ -103,6 +141,16 @@ int TControl::ClientWidth() const {
 }
 int TControl::ClientHeight() const {
     return height_;
+}
+
+TPoint TControl::ScreenToClient(const TPoint& p) const {
+    QPoint local = ClientWidget()->mapFromGlobal(QPoint(p.x, p.y));
+    return {local.x(), local.y()};
+}
+
+TPoint TControl::ClientToScreen(const TPoint& p) const {
+    QPoint global = ClientWidget()->mapToGlobal(QPoint(p.x, p.y));
+    return {global.x(), global.y()};
 }
 
 void TControl::SetVisible(bool visible) {
@@ -147,15 +195,20 @@ void TControl::FontChanged() {
 }
 
 void TControl::Invalidate() {
-    widget_->update();
+    ClientWidget()->update();
+}
+
+void TControl::InvalidateRect(const TRect& r) {
+    ClientWidget()->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
 }
 
 void TControl::Repaint() {
-    widget_->repaint();
+    Invalidate();
+    Update();
 }
 
 void TControl::Update() {
-    widget_->repaint();
+    ClientWidget()->repaint();
 }
 
 LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -190,6 +243,36 @@ void TControl::WidgetMouseRelease(TMouseButton button, TShiftState shift, int x,
 
 void TControl::WidgetMouseMove(TShiftState shift, int x, int y) {
     MouseMove(shift, x, y);
+}
+
+bool TControl::WidgetMouseWheel(TShiftState shift, int wheelDelta, const TPoint& screenPos) {
+    return DoMouseWheel(shift, wheelDelta, screenPos);
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int wheelDelta, const TPoint& mousePos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(this, shift, wheelDelta, mousePos, handled);
+    if (handled) return true;
+    // Fine-grained wheels send parts of a notch: whole notches count.
+    wheelAccumulator_ += wheelDelta;
+    while (std::abs(wheelAccumulator_) >= WHEEL_DELTA) {
+        if (wheelAccumulator_ < 0) {
+            wheelAccumulator_ += WHEEL_DELTA;
+            handled = DoMouseWheelDown(shift, mousePos);
+        } else {
+            wheelAccumulator_ -= WHEEL_DELTA;
+            handled = DoMouseWheelUp(shift, mousePos);
+        }
+    }
+    return handled;
+}
+
+bool TControl::DoMouseWheelDown(TShiftState, const TPoint&) {
+    return false;
+}
+
+bool TControl::DoMouseWheelUp(TShiftState, const TPoint&) {
+    return false;
 }
 
 bool TControl::PaintWidget(QWidget*) {
@@ -240,6 +323,7 @@ void TWinControl::Init() {
 TWinControl::~TWinControl() {
     Destroying();
     LiveHandles().erase(&handle_);
+    EnteredControls().erase(this);
     while (!controls_.empty())
         delete controls_.back();
 }
@@ -346,11 +430,29 @@ bool TWinControl::WidgetKeyPress(char& key) {
     return key == 0;
 }
 
-void TWinControl::WidgetFocus(bool in) {
-    if (in)
-        DoEnter();
-    else
+void TWinControl::WidgetFocus(bool in, bool passing) {
+    if (!in) {
+        // Focus lent to another window or a popup comes back here: no exit.
+        if (passing || !entered_) return;
+        entered_ = false;
+        EnteredControls().erase(this);
         DoExit();
+        return;
+    }
+    if (entered_) return;
+    // The focus moved while the window was inactive: the control that had it
+    // never heard, and exits now.
+    std::vector<TWinControl*> left;
+    for (TWinControl* other : EnteredControls())
+        if (other->Widget()->window() == Widget()->window()) left.push_back(other);
+    for (TWinControl* other : left) {
+        other->entered_ = false;
+        EnteredControls().erase(other);
+        other->DoExit();
+    }
+    entered_ = true;
+    EnteredControls().insert(this);
+    DoEnter();
 }
 
 void TWinControl::SetExStyle(LONG style) {
@@ -398,9 +500,11 @@ bool TControlCanvas::Fit(int width, int height) {
     return true;
 }
 
-void TControlCanvas::Erase(TColor color) {
+void TControlCanvas::Erase(TColor color, const QRegion& area) {
     Release();
-    image_->fill(ToQColor(color));
+    QPainter painter(image_.get());
+    painter.setClipRegion(area);
+    painter.fillRect(image_->rect(), ToQColor(color));
 }
 
 const QImage& TControlCanvas::Image() {
@@ -410,35 +514,53 @@ const QImage& TControlCanvas::Image() {
 
 struct TBacking {
     std::unique_ptr<TControlCanvas> canvas;
-    bool dirty = true;
+    bool dirty = true; // the whole image
+    QRegion damage;    // parts of it, when not dirty
     bool painting = false;
 
     TCanvas* Canvas(TControl* control) {
         if (!canvas) {
             canvas = std::make_unique<TControlCanvas>(control);
-            canvas->Fit(control->Width(), control->Height());
+            canvas->Fit(control->ClientWidth(), control->ClientHeight());
             // Drawing outside Paint shows at once; inside Paint the paint shows it.
             canvas->OnChange = [this, control](TObject*) {
-                if (!painting) control->Widget()->update();
+                if (!painting) control->ClientWidget()->update();
             };
         }
         return canvas.get();
     }
 
+    void Invalidate() {
+        dirty = true;
+        damage = QRegion();
+    }
+
+    void InvalidateRect(const TRect& r) {
+        if (!dirty) damage += QRect(r.Left, r.Top, r.Width(), r.Height());
+    }
+
     bool Paint(TControl* control, QWidget* target, const std::function<void()>& paint) {
         Canvas(control);
-        if (canvas->Fit(control->Width(), control->Height())) dirty = true;
-        if (dirty && !canvas->Image().isNull()) {
+        if (canvas->Fit(control->ClientWidth(), control->ClientHeight())) Invalidate();
+        QRect whole(0, 0, control->ClientWidth(), control->ClientHeight());
+        QRegion area = dirty ? QRegion(whole) : damage.intersected(whole);
+        if (!area.isEmpty() && !canvas->Image().isNull()) {
+            // Taken before Paint: an Invalidate made by Paint asks for another one.
+            dirty = false;
+            damage = QRegion();
             painting = true;
-            canvas->Erase(control->Color());
+            canvas->ResetState();
+            if (area != QRegion(whole)) canvas->ClipToRegion(area);
+            canvas->Erase(control->Color(), area);
             try {
                 paint();
             } catch (...) {
                 painting = false;
+                canvas->ResetState();
                 throw;
             }
             painting = false;
-            dirty = false;
+            canvas->ResetState(); // drawing from handlers is not clipped to the damage
         }
         QPainter painter(target);
         painter.drawImage(0, 0, canvas->Image());
@@ -451,6 +573,34 @@ TCustomControl::TCustomControl(TComponent* owner)
     Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+TCustomControl::TCustomControl(TComponent* owner, QAbstractScrollArea* area)
+    : TWinControl(owner, area), area_(area), backing_(std::make_unique<TBacking>()) {
+    area->viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    area->setFocusPolicy(Widget()->focusPolicy());
+}
+
+int TCustomControl::ClientWidth() const {
+    return area_ ? area_->viewport()->width() : TWinControl::ClientWidth();
+}
+
+int TCustomControl::ClientHeight() const {
+    return area_ ? area_->viewport()->height() : TWinControl::ClientHeight();
+}
+
+QWidget* TCustomControl::ClientWidget() const {
+    return area_ ? area_->viewport() : Widget();
+}
+
+void TCustomControl::WidgetPlaced() {
+    // The area lays out its viewport and bars when it hears of its new size;
+    // a hidden widget hears of it only when shown, so it is told now, before
+    // Resize reads the client size.
+    if (!area_ || !area_->testAttribute(Qt::WA_PendingResizeEvent)) return;
+    QResizeEvent event(area_->size(), QSize());
+    QCoreApplication::sendEvent(area_, &event);
+    area_->setAttribute(Qt::WA_PendingResizeEvent, false);
+}
+
 TCustomControl::~TCustomControl() {
     Destroying();
     DetachWidget();
@@ -461,8 +611,13 @@ TCanvas* TCustomControl::Canvas() {
 }
 
 void TCustomControl::Invalidate() {
-    backing_->dirty = true;
+    backing_->Invalidate();
     TWinControl::Invalidate();
+}
+
+void TCustomControl::InvalidateRect(const TRect& r) {
+    backing_->InvalidateRect(r);
+    TWinControl::InvalidateRect(r);
 }
 
 bool TCustomControl::PaintWidget(QWidget* target) {
@@ -484,8 +639,13 @@ TCanvas* TGraphicControl::Canvas() {
 }
 
 void TGraphicControl::Invalidate() {
-    backing_->dirty = true;
+    backing_->Invalidate();
     TControl::Invalidate();
+}
+
+void TGraphicControl::InvalidateRect(const TRect& r) {
+    backing_->InvalidateRect(r);
+    TControl::InvalidateRect(r);
 }
 
 bool TGraphicControl::PaintWidget(QWidget* target) {
@@ -502,6 +662,16 @@ TWinControl* FindControl(HWND handle) {
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {
     TWinControl* control = FindControl(handle);
     return control ? control->Perform(msg, wParam, lParam) : 0;
+}
+
+BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL) {
+    TWinControl* control = FindControl(handle);
+    if (!control) return 0;
+    if (rect)
+        control->InvalidateRect(*rect);
+    else
+        control->Invalidate();
+    return 1;
 }
 
 LONG GetWindowLong(HWND handle, int index) {

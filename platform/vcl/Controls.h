@@ -16,11 +16,25 @@
 //   6. Custom and graphic controls keep a backing image (96 dpi): Paint and
 //      drawing on Canvas from anywhere go to it, and the widget shows it. The
 //      image is repainted (background in Color, then Paint) after Invalidate
-//      or a size change.
+//      or a size change; after InvalidateRect only the united damaged
+//      rectangles are, with Paint clipped to them. The damage is taken
+//      before Paint runs, so an Invalidate inside Paint paints again; each
+//      Paint starts from a fresh canvas state. Repaint and Refresh are
+//      Invalidate then Update.
 //   7. An HWND is valid while its control lives; FindControl answers null
 //      for any other.
 //   8. Controls and the process-wide table of live HWNDs belong to the main
-//      thread.
+//      thread: a control made elsewhere raises EInvalidOperation in its
+//      constructor before anything is built.
+//   9. OnEnter and OnExit come in pairs as the focus moves between controls;
+//      a window losing the activation, a popup or the menu bar taking the
+//      focus for a while fire neither. A window that comes back with the
+//      focus on another control than it had exits the old one first.
+//  10. A custom control may wrap a Qt scroll area: it paints the viewport from
+//      a backing image of the viewport's size, its client area is the
+//      viewport (no frame, no scroll bars), and the subclass keeps the scroll
+//      range in rows and columns. Wheel events reach DoMouseWheel with the
+//      delta in 120ths of a notch and the mouse in screen coordinates.
 #pragma once
 
 #include "platform/vcl/Canvas.h"
@@ -33,7 +47,9 @@
 #include <memory>
 #include <vector>
 
+class QAbstractScrollArea;
 class QImage;
+class QRegion;
 class QWidget;
 class TWinControl;
 
@@ -47,6 +63,21 @@ using TMouseEvent =
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
+using TMouseWheelEvent = std::function<void(TObject* sender, TShiftState shift, int wheelDelta,
+                                            const TPoint& mousePos, bool& handled)>;
+
+// The wheel turns in notches of this many units.
+constexpr int WHEEL_DELTA = 120;
+
+// The mouse as the desktop sets it up.
+class TMouse {
+public:
+    // Rows one notch of the wheel scrolls: the desktop's setting, 3 when it
+    // gives none.
+    int WheelScrollLines() const;
+};
+
+extern TMouse* Mouse;
 
 struct HWND__ {
     TWinControl* control;
@@ -71,9 +102,11 @@ public:
     virtual void SetBounds(int left, int top, int width, int height);
     TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
     void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
-    int ClientWidth() const;
-    int ClientHeight() const;
+    virtual int ClientWidth() const;
+    virtual int ClientHeight() const;
     TRect ClientRect() const { return TRect(0, 0, ClientWidth(), ClientHeight()); }
+    TPoint ScreenToClient(const TPoint& p) const;
+    TPoint ClientToScreen(const TPoint& p) const;
 
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);
@@ -91,8 +124,11 @@ public:
     void SetCursor(TCursor cursor);
 
     virtual void Invalidate();
+    // Marks r (client coordinates) for repainting.
+    virtual void InvalidateRect(const TRect& r);
     void Repaint();
     void Refresh() { Repaint(); }
+    // Paints what is marked for repainting now.
     void Update();
 
     LRESULT Perform(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -104,12 +140,17 @@ public:
     TMouseEvent OnMouseDown;
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    TMouseWheelEvent OnMouseWheel;
 
     // Layer use: the widget, and the event entry points the widget calls.
     QWidget* Widget() const { return widget_; }
+    // The widget that shows the client area (the viewport of a scroll area).
+    virtual QWidget* ClientWidget() const { return widget_; }
     void WidgetMousePress(TMouseButton button, TShiftState shift, int x, int y, bool doubleClick);
     void WidgetMouseRelease(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetMouseMove(TShiftState shift, int x, int y);
+    // True when the control took the turn (the widget then does not scroll).
+    bool WidgetMouseWheel(TShiftState shift, int wheelDelta, const TPoint& screenPos);
     void WidgetResized(int width, int height);
     // Paints target from the backing image; false when the control has none
     // (the widget paints itself).
@@ -123,11 +164,18 @@ protected:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    // OnMouseWheel first; when it leaves the turn, DoMouseWheelDown or
+    // DoMouseWheelUp once for every whole notch turned so far. True: taken.
+    virtual bool DoMouseWheel(TShiftState shift, int wheelDelta, const TPoint& mousePos);
+    virtual bool DoMouseWheelDown(TShiftState shift, const TPoint& mousePos);
+    virtual bool DoMouseWheelUp(TShiftState shift, const TPoint& mousePos);
     virtual void Resize();
     // The font changed: the base gives the widget the font and text colour.
     virtual void FontChanged();
     // Takes r as the bounds without events (no Resize, no realignment).
     void UpdateBoundsRect(const TRect& r);
+    // The widget has just been given the control's bounds.
+    virtual void WidgetPlaced() {}
     void UpdateVisibility();
     // Cuts the widget's link to this control: its events reach no one from now
     // on. Destructors of controls whose widget events use their members call it.
@@ -141,6 +189,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     bool clicked_ = false;
+    int wheelAccumulator_ = 0;
     TAlign align_ = alNone;
     TColor color_ = clWindow;
     TCursor cursor_ = crDefault;
@@ -195,7 +244,9 @@ public:
     bool WidgetKeyDown(WORD& key, TShiftState shift);
     bool WidgetKeyUp(WORD& key, TShiftState shift);
     bool WidgetKeyPress(char& key);
-    void WidgetFocus(bool in);
+    // passing: the focus goes to or comes from another window, a popup or the
+    // menu bar, and comes back (invariant 9).
+    void WidgetFocus(bool in, bool passing);
     // The window's extended style (GWL_EXSTYLE).
     LONG ExStyle() const { return exStyle_; }
     void SetExStyle(LONG style);
@@ -217,6 +268,7 @@ private:
     std::vector<TControl*> controls_;
     std::unique_ptr<TBrush> brush_;
     bool tabStop_ = false;
+    bool entered_ = false; // OnEnter came, OnExit not yet
     bool ctl3D_ = true;
     TBevelCut bevelInner_ = bvRaised;
     TBevelCut bevelOuter_ = bvLowered;
@@ -232,9 +284,9 @@ public:
     ~TControlCanvas() override;
     TControl* Control() const { return control_; }
     // Layer use: resizes the image (content lost) when the size differs and
-    // answers true when it did; fills it; the image itself.
+    // answers true when it did; fills area of it; the image itself.
     bool Fit(int width, int height);
-    void Erase(TColor color);
+    void Erase(TColor color, const QRegion& area);
     const QImage& Image();
 
 private:
@@ -250,14 +302,31 @@ public:
     ~TCustomControl() override;
     TCanvas* Canvas();
     void Invalidate() override;
+    void InvalidateRect(const TRect& r) override;
     bool PaintWidget(QWidget* target) override;
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    QWidget* ClientWidget() const override;
+    // The scroll area the control wraps, or null.
+    QAbstractScrollArea* ScrollArea() const { return area_; }
 
 protected:
+    // Wraps area (invariant 10) and takes ownership of it; area comes from
+    // MakeScrollArea(this) or is a bridged widget of the layer.
+    TCustomControl(TComponent* owner, QAbstractScrollArea* area);
     virtual void Paint() {}
 
+    void WidgetPlaced() override;
+
 private:
+    QAbstractScrollArea* area_ = nullptr;
     std::unique_ptr<TBacking> backing_;
 };
+
+// A Qt scroll area whose events reach control, for TCustomControl's
+// constructor. Moving a scroll bar repaints the control (its Paint reads the
+// bars); the viewport's pixels are never shifted.
+QAbstractScrollArea* MakeScrollArea(TControl* control);
 
 class TGraphicControl : public TControl {
 public:
@@ -265,6 +334,7 @@ public:
     ~TGraphicControl() override;
     TCanvas* Canvas();
     void Invalidate() override;
+    void InvalidateRect(const TRect& r) override;
     bool PaintWidget(QWidget* target) override;
 
 protected:
@@ -284,18 +354,26 @@ constexpr LONG WS_EX_RIGHT = 0x1000;
 TWinControl* FindControl(HWND handle);
 // Perform on the handle's control; 0 for a dead handle.
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);
+// Marks rect (null: the whole client area) of the handle's control for
+// repainting; erase is accepted (the background is always painted).
+BOOL InvalidateRect(HWND handle, const RECT* rect, BOOL erase);
 // GWL_EXSTYLE is kept per control; other indexes answer 0 and keep nothing.
 LONG GetWindowLong(HWND handle, int index);
 // Answers the previous value.
 LONG SetWindowLong(HWND handle, int index, LONG value);
 
-// Virtual key codes of the keys the layer reports.
+// Virtual key codes of the keys the layer reports. Letters and digits are
+// their capital ASCII codes ('A', '0'); the OEM keys are named after the
+// Italian keyboard the system was written for.
 constexpr WORD VK_BACK = 0x08;
 constexpr WORD VK_TAB = 0x09;
+constexpr WORD VK_CLEAR = 0x0C;
 constexpr WORD VK_RETURN = 0x0D;
 constexpr WORD VK_SHIFT = 0x10;
 constexpr WORD VK_CONTROL = 0x11;
 constexpr WORD VK_MENU = 0x12;
+constexpr WORD VK_PAUSE = 0x13;
+constexpr WORD VK_CAPITAL = 0x14;
 constexpr WORD VK_ESCAPE = 0x1B;
 constexpr WORD VK_SPACE = 0x20;
 constexpr WORD VK_PRIOR = 0x21;
@@ -306,6 +384,50 @@ constexpr WORD VK_LEFT = 0x25;
 constexpr WORD VK_UP = 0x26;
 constexpr WORD VK_RIGHT = 0x27;
 constexpr WORD VK_DOWN = 0x28;
+constexpr WORD VK_SNAPSHOT = 0x2C;
 constexpr WORD VK_INSERT = 0x2D;
 constexpr WORD VK_DELETE = 0x2E;
-constexpr WORD VK_F1 = 0x70;
+constexpr WORD VK_LWIN = 0x5B;
+constexpr WORD VK_APPS = 0x5D;
+constexpr WORD VK_NUMPAD0 = 0x60; // VK_NUMPAD1 .. VK_NUMPAD9 follow
+constexpr WORD VK_NUMPAD1 = 0x61;
+constexpr WORD VK_NUMPAD2 = 0x62;
+constexpr WORD VK_NUMPAD3 = 0x63;
+constexpr WORD VK_NUMPAD4 = 0x64;
+constexpr WORD VK_NUMPAD5 = 0x65;
+constexpr WORD VK_NUMPAD6 = 0x66;
+constexpr WORD VK_NUMPAD7 = 0x67;
+constexpr WORD VK_NUMPAD8 = 0x68;
+constexpr WORD VK_NUMPAD9 = 0x69;
+constexpr WORD VK_MULTIPLY = 0x6A;
+constexpr WORD VK_ADD = 0x6B;
+constexpr WORD VK_SEPARATOR = 0x6C;
+constexpr WORD VK_SUBTRACT = 0x6D;
+constexpr WORD VK_DECIMAL = 0x6E;
+constexpr WORD VK_DIVIDE = 0x6F;
+constexpr WORD VK_F1 = 0x70; // VK_F2 .. VK_F24 follow
+constexpr WORD VK_F2 = 0x71;
+constexpr WORD VK_F3 = 0x72;
+constexpr WORD VK_F4 = 0x73;
+constexpr WORD VK_F5 = 0x74;
+constexpr WORD VK_F6 = 0x75;
+constexpr WORD VK_F7 = 0x76;
+constexpr WORD VK_F8 = 0x77;
+constexpr WORD VK_F9 = 0x78;
+constexpr WORD VK_F10 = 0x79;
+constexpr WORD VK_F11 = 0x7A;
+constexpr WORD VK_F12 = 0x7B;
+constexpr WORD VK_NUMLOCK = 0x90;
+constexpr WORD VK_SCROLL = 0x91;
+constexpr WORD VK_OEM_1 = 0xBA;      // e grave, e acute, [
+constexpr WORD VK_OEM_PLUS = 0xBB;   // + * ]
+constexpr WORD VK_OEM_COMMA = 0xBC;  // , ;
+constexpr WORD VK_OEM_MINUS = 0xBD;  // - _
+constexpr WORD VK_OEM_PERIOD = 0xBE; // . :
+constexpr WORD VK_OEM_2 = 0xBF;      // u grave, section sign
+constexpr WORD VK_OEM_3 = 0xC0;      // o grave, c cedilla, @
+constexpr WORD VK_OEM_4 = 0xDB;      // ' ?
+constexpr WORD VK_OEM_5 = 0xDC;      // \ |
+constexpr WORD VK_OEM_6 = 0xDD;      // i grave, ^
+constexpr WORD VK_OEM_7 = 0xDE;      // a grave, degree sign, #
+constexpr WORD VK_OEM_102 = 0xE2;    // < >

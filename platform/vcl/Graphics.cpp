@@ -54,11 +54,19 @@ struct FontMapping {
     const char* family;
 };
 
+// Metric-compatible where one is installed; Tahoma and MS Sans Serif are
+// narrower than DejaVu Sans, so captions laid out for them fit in Liberation
+// Sans and would be cut in DejaVu Sans.
 constexpr FontMapping kFontMap[] = {
     {"Arial", "Liberation Sans"},       {"Times New Roman", "Liberation Serif"},
     {"Courier New", "Liberation Mono"}, {"Verdana", "DejaVu Sans"},
-    {"Tahoma", "DejaVu Sans"},          {"MS Sans Serif", "DejaVu Sans"},
+    {"Tahoma", "Liberation Sans"},      {"MS Sans Serif", "Liberation Sans"},
 };
+
+int CellHeight(const QFont& font) {
+    QFontMetrics metrics(font);
+    return metrics.ascent() + metrics.descent();
+}
 
 } // namespace
 
@@ -81,12 +89,25 @@ TColor FromQColor(const QColor& color) {
 }
 
 void TGraphicsObject::Changed() {
+    ++version_;
     if (OnChange) OnChange(this);
 }
 
 // --- TFont ---------------------------------------------------------------------
 
+struct TFont::Cache {
+    QFont font;
+    QFontMetrics metrics;
+};
+
 TFont::TFont() = default;
+
+TFont::~TFont() = default;
+
+void TFont::Changed() {
+    cache_.reset();
+    TGraphicsObject::Changed();
+}
 
 void TFont::Assign(TPersistent* source) {
     auto* font = dynamic_cast<TFont*>(source);
@@ -163,6 +184,19 @@ void TFont::SetPixelsPerInch(int ppi) {
 }
 
 QFont TFont::ToQFont() const {
+    return Resolved().font;
+}
+
+const QFont& TFont::QtFont() const {
+    return Resolved().font;
+}
+
+const QFontMetrics& TFont::Metrics() const {
+    return Resolved().metrics;
+}
+
+const TFont::Cache& TFont::Resolved() const {
+    if (cache_) return *cache_;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw EInvalidOperation("Fonts need the application object (TApplication)");
     QFont font(ToQString(MapFontName(name_)));
@@ -173,18 +207,29 @@ QFont TFont::ToQFont() const {
     font.setStrikeOut(style_.Contains(fsStrikeOut));
     // Windows does not kern ordinary text output: widths add up glyph by glyph.
     font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
     if (height_ < 0) {
         font.setPixelSize(-height_);
     } else if (height_ > 0) {
-        // A cell height: scale the character height so ascent + descent match it.
+        // A cell height: start from the proportional guess, then step so that
+        // ascent + descent is the largest that fits.
         font.setPixelSize(height_);
-        QFontMetrics metrics(font);
-        int cell = metrics.ascent() + metrics.descent();
-        if (cell > 0) font.setPixelSize(std::max(1, MulDiv(height_, height_, cell)));
+        int cell = CellHeight(font);
+        int size = cell > 0 ? std::max(1, MulDiv(height_, height_, cell)) : height_;
+        font.setPixelSize(size);
+        while (size > 1 && CellHeight(font) > height_)
+            font.setPixelSize(--size);
+        for (;;) {
+            font.setPixelSize(size + 1);
+            if (CellHeight(font) > height_) break;
+            ++size;
+        }
+        font.setPixelSize(size);
     } else {
         font.setPixelSize(MulDiv(8, pixelsPerInch_, 72)); // 0: the default size
     }
-    return font;
+    cache_ = std::make_unique<Cache>(Cache{font, QFontMetrics(font)});
+    return *cache_;
 }
 
 AnsiString MapFontName(const AnsiString& name) {
@@ -239,16 +284,19 @@ QPen TPen::ToQPen() const {
     // geometric pens with round ends and joins, so separate lines meet cleanly.
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
-    if (style_ == psSolid || style_ == psInsideFrame) {
-        pen.setWidth(width_ < 1 ? 1 : width_);
-        if (width_ > 1) {
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::RoundJoin);
-        }
+    if ((style_ == psSolid || style_ == psInsideFrame) && width_ > 1) {
+        pen.setWidth(width_);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
         return pen;
     }
-    // The Windows dash patterns, in pixels of a one-pixel pen.
+    // Thin and dashed pens are cosmetic, as Windows draws them: one device
+    // pixel whatever the world transform, where a one-unit pen under a zoom
+    // below 1 would come out grey.
     pen.setWidth(1);
+    pen.setCosmetic(true);
+    if (style_ == psSolid || style_ == psInsideFrame) return pen;
+    // The Windows dash patterns, in device pixels.
     switch (style_) {
     case psDash:
         pen.setDashPattern({18, 6});

@@ -11,19 +11,26 @@
 //      derived: Height = -MulDiv(Size, PixelsPerInch, 72). PixelsPerInch is
 //      the resolution of the canvas the font belongs to.
 //   3. Assigning a font of another resolution keeps its Size, as the VCL does.
-//   4. Windows face names map to metric-compatible installed families: Arial
-//      to Liberation Sans, Times New Roman to Liberation Serif, Courier New to
-//      Liberation Mono; Verdana, Tahoma and MS Sans Serif to DejaVu Sans. The
-//      Name property keeps what was set.
+//   4. Windows face names map to metric-compatible installed families: Arial,
+//      Tahoma and MS Sans Serif to Liberation Sans, Times New Roman to
+//      Liberation Serif, Courier New to Liberation Mono, Verdana to DejaVu
+//      Sans. The Name property keeps what was set.
 //   5. Every change of a tool calls its OnChange.
+//   6. Fonts take no hinting, whatever the desktop says, so a width measured
+//      here is the same on every machine. A positive Height is the cell: the
+//      pixel size is the largest whose ascent + descent fits in it.
+//   7. A font keeps its Qt font and metrics until it changes (any property,
+//      or the resolution), so measuring and drawing text builds nothing.
 #pragma once
 
 #include "platform/vcl/Classes.h"
 
 #include <cstdint>
+#include <memory>
 
 class QColor;
 class QFont;
+class QFontMetrics;
 class QPen;
 class QBrush;
 
@@ -110,9 +117,15 @@ constexpr TColor RGB(int r, int g, int b) {
 class TGraphicsObject : public TPersistent {
 public:
     TNotifyEvent OnChange;
+    // Layer use: grows with every change, so a canvas knows whether the tool
+    // it gave its painter is still the one it has.
+    std::uint64_t Version() const { return version_; }
 
 protected:
-    void Changed();
+    virtual void Changed();
+
+private:
+    std::uint64_t version_ = 0;
 };
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
@@ -124,6 +137,7 @@ constexpr int ANSI_CHARSET = 0;
 class TFont : public TGraphicsObject {
 public:
     TFont();
+    ~TFont() override;
     void Assign(TPersistent* source) override;
 
     const AnsiString& Name() const { return name_; }
@@ -150,8 +164,19 @@ public:
     // The Qt font in pixels of this font's resolution; EInvalidOperation
     // without the application object.
     QFont ToQFont() const;
+    // Layer use: the kept Qt font and its metrics (invariant 7), valid until
+    // the font changes.
+    const QFont& QtFont() const;
+    const QFontMetrics& Metrics() const;
+
+protected:
+    void Changed() override;
 
 private:
+    struct Cache;
+    const Cache& Resolved() const;
+
+    mutable std::unique_ptr<Cache> cache_;
     AnsiString name_ = "Tahoma";
     int height_ = -11;
     TColor color_ = clWindowText;
@@ -197,9 +222,9 @@ public:
     TPenMode Mode() const { return mode_; }
     void SetMode(TPenMode mode);
 
-    // One pixel wide: flat caps, so a line leaves out its end pixel; wider:
-    // round caps and joins. Styles other than solid draw one pixel wide, as a
-    // Windows pen does.
+    // Width 0 or 1, and every style other than solid, draw one device pixel
+    // wide at any world transform (cosmetic), with flat caps, so a line leaves
+    // out its end pixel; wider solid pens scale and have round caps and joins.
     QPen ToQPen() const;
 
 private:

@@ -107,7 +107,13 @@ void TBitmap::Resize(int width, int height) {
                         static_cast<std::size_t>(std::min(width, old.width())) * 4);
     }
     pixels_->paint = resized;
+    FreshCanvas();
     Changed();
+}
+
+void TBitmap::FreshCanvas() {
+    // A new image is a new device context: no clip, identity transform.
+    if (canvas_) canvas_->SetDevice(&pixels_->paint, 96);
 }
 
 void TBitmap::SetWidth(int width) {
@@ -170,6 +176,7 @@ void TBitmap::SetImage(const QImage& image) {
         pixels_->paint.setDotsPerMeterX(3780);
         pixels_->paint.setDotsPerMeterY(3780);
     }
+    FreshCanvas();
     Changed();
 }
 

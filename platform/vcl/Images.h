@@ -13,6 +13,9 @@
 //      from files are not readable here); its MMWidth and MMHeight keep the
 //      size callers give it.
 //   4. Loading bad data throws EInvalidGraphic and leaves the graphic empty.
+//   5. A bitmap whose size or image changes (SetSize, Assign, loading) gives
+//      its canvas a fresh state: no clip, identity transform, GM_COMPATIBLE.
+//      Pen, brush and font stay.
 #pragma once
 
 #include "platform/vcl/Canvas.h"
@@ -95,6 +98,7 @@ protected:
 private:
     QImage& PaintImage();
     void Resize(int width, int height);
+    void FreshCanvas();
 
     struct Pixels;
     std::unique_ptr<Pixels> pixels_;

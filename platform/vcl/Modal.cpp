@@ -76,6 +76,7 @@ void SetApplicationTitle(const AnsiString& title) {
 }
 
 int ModalMessageBox(const AnsiString& text, const AnsiString& caption, int flags) {
+    CheckMainThread("A message box");
     TModalRequest request;
     request.Kind = mkMessageBox;
     request.Text = text;
@@ -99,6 +100,7 @@ void ShowMessage(const AnsiString& text) {
 }
 
 bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) {
+    CheckMainThread("An input box");
     TModalRequest request;
     request.Kind = mkInputBox;
     request.Caption = caption;
@@ -131,6 +133,7 @@ TCursor ScreenCursor() {
 }
 
 void SetScreenCursor(TCursor cursor) {
+    CheckMainThread("The screen cursor");
     if (cursor == gCursor) return;
     gCursor = cursor;
     if (CursorHook()) CursorHook()(cursor);

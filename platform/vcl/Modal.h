@@ -14,7 +14,9 @@
 //      and text to standard error; an input box answers Cancel the same way.
 //   3. The screen cursor is one value; setting it calls the cursor hook only
 //      when the value changes.
-//   4. Everything here belongs to the main thread.
+//   4. Everything here belongs to the main thread: message boxes, input
+//      boxes and cursor changes asked for on another thread raise
+//      EInvalidOperation and reach no hook.
 #pragma once
 
 #include "platform/vcl/Ansistring.h"

@@ -17,7 +17,7 @@ public:
     explicit MemoWidget(TControl* memo) : TBridge<QPlainTextEdit>(memo) {}
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override {
+    void PassKey(QKeyEvent* e) override {
         auto* memo = dynamic_cast<TCustomMemo*>(control);
         bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         // Without WantReturns, Enter belongs to the form (Ctrl+Enter still breaks the line).
@@ -25,7 +25,7 @@ protected:
             e->ignore();
             return;
         }
-        TBridge<QPlainTextEdit>::keyPressEvent(e);
+        TBridge<QPlainTextEdit>::PassKey(e);
     }
 };
 
@@ -200,6 +200,11 @@ void TCustomMemo::Change() {
 }
 
 void TCustomMemo::WndProc(TMessage& message) {
+    if (message.Msg == WM_GETDLGCODE) {
+        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS | (wantReturns_ ? DLGC_WANTALLKEYS : 0) |
+                         (wantTabs_ ? DLGC_WANTTAB : 0);
+        return;
+    }
     if (message.Msg == EM_SETTABSTOPS) {
         // One stop: every tab that wide; none: the Windows default of 32.
         int dialogUnits = 32;

@@ -9,6 +9,9 @@
 //   3. OnChange runs after every change of the text, by the user or by code.
 //   4. EM_SETTABSTOPS sets the tab width in dialog units (a quarter of the
 //      font's average character width); WS_EX_RIGHT right-aligns the text.
+//   5. WM_GETDLGCODE answers DLGC_WANTTAB with WantTabs (Tab is typed, else it
+//      moves the focus) and DLGC_WANTALLKEYS with WantReturns (Enter breaks
+//      the line, else it belongs to the form).
 #pragma once
 
 #include "platform/vcl/Controls.h"

@@ -1,6 +1,7 @@
 #include "platform/vcl/Sysutils.h"
 
 #include "platform/win/Winfile.h"
+#include "platform/win/Winkernel.h"
 #include "platform/win/Winpath.h"
 
 #include <fstream>
@@ -10,6 +11,11 @@
 #include <vector>
 
 TFormatSettings FormatSettings;
+
+void CheckMainThread(const char* what) {
+    if (GetCurrentThreadId() != MainThreadId())
+        throw EInvalidOperation(AnsiString(what) + " is only allowed on the main thread");
+}
 
 void Abort() {
     throw EAbort("Operation aborted");

@@ -109,6 +109,10 @@ public:
 // Raises EAbort, the silent exception.
 [[noreturn]] void Abort();
 
+// Raises EInvalidOperation naming what when called off the main thread: the
+// screen and everything on it belong to that thread.
+void CheckMainThread(const char* what);
+
 struct TFormatSettings {
     char DecimalSeparator = ',';
     char ThousandSeparator = '.';

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ctime>
 #include <sched.h>
+#include <unistd.h>
 
 void Sleep(DWORD milliseconds) {
     if (milliseconds == 0) {
@@ -28,4 +29,13 @@ int MulDiv(int number, int numerator, int denominator) {
     if ((p % d) * 2 >= d) ++q;
     if (q > 2147483647u) return -1;
     return negative ? -static_cast<int>(q) : static_cast<int>(q);
+}
+
+DWORD GetCurrentThreadId() {
+    return static_cast<DWORD>(gettid());
+}
+
+DWORD MainThreadId() {
+    // On Linux the first thread's id is the process id.
+    return static_cast<DWORD>(getpid());
 }

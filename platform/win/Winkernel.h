@@ -6,6 +6,8 @@
 //      Sleep(0) only yields.
 //   2. MulDiv(a, b, c) is a * b / c over a 64-bit product, halves rounded away
 //      from zero; -1 when c is 0 or the result does not fit 32 bits.
+//   3. GetCurrentThreadId() is the kernel's id of the calling thread; the
+//      process's first thread (the one main runs on) has the id MainThreadId().
 // Window and device handles are opaque pointers here, as under STRICT: the
 // layer that owns the window or canvas defines what they point at.
 #pragma once
@@ -27,3 +29,5 @@ using HWND = HWND__*;
 
 void Sleep(DWORD milliseconds);
 int MulDiv(int number, int numerator, int denominator);
+DWORD GetCurrentThreadId();
+DWORD MainThreadId();

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(Winkernel, MulDivRoundsHalvesAwayFromZeroOverA64BitProduct) {
     struct Case {
@@ -23,4 +24,13 @@ TEST(Winkernel, MulDivRoundsHalvesAwayFromZeroOverA64BitProduct) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
+}
+
+TEST(Winkernel, TheMainThreadIsTheFirstThreadOfTheProcess) {
+    EXPECT_EQ(GetCurrentThreadId(), MainThreadId());
+    DWORD other = 0;
+    std::thread worker([&] { other = GetCurrentThreadId(); });
+    worker.join();
+    EXPECT_NE(other, 0u);
+    EXPECT_NE(other, MainThreadId());
 }

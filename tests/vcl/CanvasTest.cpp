@@ -1,10 +1,17 @@
 #include "platform/vcl/Canvas.h"
 
 #include "platform/vcl/Images.h"
+#include "platform/vcl/Sysutils.h"
+#include "tests/support/Pdfpages.h"
 #include "tests/support/Surface.h"
+#include "tests/support/TempDir.h"
 #include "tests/vcl/Printers.h"
 
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using testsupport::Surface;
@@ -164,7 +171,7 @@ TEST(Canvas, AssigningAFontOfAnotherResolutionKeepsItsSize) {
     EXPECT_EQ(page.canvas.Font()->Size(), 12);
     EXPECT_EQ(page.canvas.Font()->Height(), -100);
     EXPECT_EQ(MapFontName("Times New Roman"), "Liberation Serif");
-    EXPECT_EQ(MapFontName("MS Sans Serif"), "DejaVu Sans");
+    EXPECT_EQ(MapFontName("MS Sans Serif"), "Liberation Sans");
     EXPECT_EQ(MapFontName("Liberation Mono"), "Liberation Mono");
 }
 
@@ -258,4 +265,182 @@ TEST(Canvas, CopyRectAndStretchDrawMovePixels) {
     bitmap.Canvas()->CopyRect(TRect(2, 0, 4, 2), &s.canvas, TRect(1, 1, 3, 3));
     EXPECT_EQ(bitmap.Canvas()->Pixels(3, 1), clRed);
     EXPECT_EQ(bitmap.Canvas()->Pixels(9, 9), -1);
+}
+
+TEST(Canvas, ThinPensAreOneDevicePixelAtEveryZoom) {
+    struct Pen {
+        TPenStyle style;
+        int width;
+    } pens[] = {{psSolid, 0}, {psSolid, 1}, {psDash, 1}, {psDot, 1}, {psDashDot, 3}};
+    for (float zoom : {1.0f, 0.5f, 0.25f}) {
+        for (const Pen& pen : pens) {
+            Surface s(120, 120, 96);
+            HDC dc = s.canvas.Handle();
+            SetGraphicsMode(dc, GM_ADVANCED);
+            XFORM scale{zoom, 0, 0, zoom, 0, 0};
+            ASSERT_TRUE(SetWorldTransform(dc, &scale));
+            s.canvas.Pen()->SetStyle(pen.style);
+            s.canvas.Pen()->SetWidth(pen.width);
+            s.canvas.Brush()->SetStyle(bsClear);
+            auto logical = [zoom](int device) { return static_cast<int>(device / zoom); };
+            s.canvas.MoveTo(logical(10), logical(20));
+            s.canvas.LineTo(logical(110), logical(20));
+            s.canvas.Rectangle(logical(40), logical(40), logical(100), logical(100));
+            std::string what = "zoom " + std::to_string(zoom) + " style " +
+                               std::to_string(pen.style) + " width " + std::to_string(pen.width);
+            int black = 0, other = 0;
+            for (int y = 0; y < 120; ++y)
+                for (int x = 0; x < 120; ++x) {
+                    TColor c = s.At(x, y);
+                    if (c == clBlack)
+                        ++black;
+                    else if (c != clWhite)
+                        ++other;
+                }
+            EXPECT_EQ(other, 0) << what; // no grey: the pen is whole device pixels
+            if (pen.style != psSolid) {
+                EXPECT_GT(black, 100) << what;
+                continue;
+            }
+            for (int x = 11; x < 109; ++x)
+                EXPECT_EQ(s.At(x, 20), clBlack) << what << " line at x " << x;
+            for (int i = 41; i < 99; ++i) {
+                EXPECT_EQ(s.At(i, 40), clBlack) << what << " top edge at x " << i;
+                EXPECT_EQ(s.At(40, i), clBlack) << what << " left edge at y " << i;
+            }
+            EXPECT_EQ(s.At(70, 21), clWhite) << what; // one pixel wide
+            EXPECT_EQ(s.At(41, 70), clWhite) << what;
+            if (zoom == 0.5f && pen.width == 1) s.Save("canvas-thin-pen-half.png");
+        }
+    }
+}
+
+namespace {
+
+// A canvas on an A4 PDF at 150 dpi whose writer came with margins, as a
+// device may.
+struct PdfCanvas {
+    explicit PdfCanvas(const std::string& name)
+        : path(folder.File(name)), writer(QString::fromStdString(path)) {
+        writer.setResolution(150);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        canvas.SetDevice(&writer, 150);
+    }
+    testsupport::TempDir folder;
+    std::string path;
+    QPdfWriter writer;
+    TCanvas canvas;
+};
+
+bool Near(QRgb pixel, TColor color) {
+    QColor expected = ToQColor(color);
+    return std::abs(qRed(pixel) - expected.red()) < 24 &&
+           std::abs(qGreen(pixel) - expected.green()) < 24 &&
+           std::abs(qBlue(pixel) - expected.blue()) < 24;
+}
+
+bool AllWhite(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!Near(image.pixel(x, y), clWhite)) return false;
+    return true;
+}
+
+} // namespace
+
+TEST(Canvas, APdfDocumentKeepsOnePainterFromBeginDocToEndDoc) {
+    PdfCanvas pdf("pages.pdf");
+    TCanvas& canvas = pdf.canvas;
+    canvas.BeginDoc();
+    canvas.Brush()->SetColor(clRed);
+    canvas.FillRect(TRect(0, 0, 300, 150));
+    canvas.Release(); // inside the document: changes nothing
+    canvas.Brush()->SetColor(clBlue);
+    canvas.FillRect(TRect(300, 0, 600, 150));
+    // A zoom and a clip that the next pages keep.
+    HDC dc = canvas.Handle();
+    SetGraphicsMode(dc, GM_ADVANCED);
+    XFORM half{0.5f, 0, 0, 0.5f, 0, 0};
+    ASSERT_TRUE(SetWorldTransform(dc, &half));
+    IntersectClipRect(dc, 0, 0, 1200, 600); // 600 x 300 on the page
+    canvas.NewPage();
+    canvas.NewPage(); // the second page stays blank
+    canvas.Brush()->SetColor(clGreen);
+    canvas.FillRect(TRect(0, 0, 2400, 2400));
+    canvas.Release();
+    canvas.EndDoc();
+
+    EXPECT_EQ(testsupport::PdfPageCount(pdf.path), 3);
+    // 30 dpi: a fifth of the canvas's pixels.
+    std::vector<std::string> pages = testsupport::PdfPagesToPng(pdf.path, "canvas-pdf-pages", 30);
+    ASSERT_EQ(pages.size(), 3u);
+    QImage first(QString::fromStdString(pages[0])), second(QString::fromStdString(pages[1])),
+        third(QString::fromStdString(pages[2]));
+    EXPECT_TRUE(Near(first.pixel(30, 15), clRed));
+    EXPECT_TRUE(Near(first.pixel(90, 15), clBlue));
+    EXPECT_TRUE(Near(first.pixel(30, 60), clWhite));
+    EXPECT_TRUE(AllWhite(second));
+    EXPECT_TRUE(Near(third.pixel(60, 30), clGreen));  // zoomed
+    EXPECT_TRUE(Near(third.pixel(60, 80), clWhite));  // below the clip
+    EXPECT_TRUE(Near(third.pixel(150, 30), clWhite)); // right of the clip
+    EXPECT_TRUE(Near(third.pixel(115, 55), clGreen)); // the clip's last corner
+}
+
+TEST(Canvas, APageStartedBeforeAnyDrawingIsKept) {
+    PdfCanvas pdf("blank-first.pdf");
+    pdf.canvas.BeginDoc();
+    pdf.canvas.NewPage();
+    pdf.canvas.MoveTo(10, 10);
+    pdf.canvas.LineTo(500, 10);
+    pdf.canvas.EndDoc();
+    EXPECT_EQ(testsupport::PdfPageCount(pdf.path), 2);
+}
+
+TEST(Canvas, APagedDeviceThatCannotBeOpenedRaises) {
+    testsupport::TempDir folder;
+    QPdfWriter writer(QString::fromStdString(folder.File("missing/folder/x.pdf")));
+    TCanvas canvas;
+    canvas.SetDevice(&writer, 1200);
+    EXPECT_THROW(canvas.BeginDoc(), EInvalidOperation);
+    EXPECT_THROW(canvas.FillRect(TRect(0, 0, 10, 10)), EInvalidOperation);
+    // An empty image is nothing to draw on, not an error.
+    QImage empty;
+    canvas.SetDevice(&empty, 96);
+    EXPECT_NO_THROW(canvas.FillRect(TRect(0, 0, 10, 10)));
+}
+
+TEST(Canvas, APagedDeviceAnswersTheWholePaperAndItsPrintableOffsets) {
+    PdfCanvas pdf("caps.pdf");
+    HDC dc = pdf.canvas.Handle();
+    struct Case {
+        int index, expected;
+    } cases[] = {
+        {PHYSICALWIDTH, 1240}, {PHYSICALHEIGHT, 1754}, // A4 at 150 dpi
+        {PHYSICALOFFSETX, 0},  {PHYSICALOFFSETY, 0},   // a PDF prints to the edge
+        {HORZRES, 1240},       {VERTRES, 1754},        {HORZSIZE, 210},
+        {VERTSIZE, 297},       {LOGPIXELSX, 150},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetDeviceCaps(dc, c.index), c.expected) << c.index;
+}
+
+TEST(Canvas, PenPosAfterClearTextIsTheEndOfTheTextInTheFontOfTheCall) {
+    Surface s(200, 40, 96);
+    s.canvas.Font()->SetName("Arial");
+    s.canvas.Font()->SetSize(10);
+    const int width = s.canvas.TextWidth("Totale");
+    s.canvas.Brush()->SetStyle(bsClear);
+    s.canvas.TextOut(10, 5, "Totale");
+    s.canvas.Font()->SetSize(20); // after the call: the width is the small one
+    EXPECT_EQ(s.canvas.PenPos(), TPoint(10 + width, 5));
+    // LineTo starts where the text ended.
+    s.canvas.TextOut(10, 30, "Totale");
+    s.canvas.LineTo(150, 30);
+    const int wide = s.canvas.TextWidth("Totale");
+    EXPECT_EQ(s.At(10 + wide - 1, 30), clWhite);
+    EXPECT_EQ(s.At(10 + wide, 30), clBlack);
+    s.canvas.TextOut(10, 5, "Totale");
+    s.canvas.MoveTo(3, 4); // a move forgets the text
+    EXPECT_EQ(s.canvas.PenPos(), TPoint(3, 4));
 }

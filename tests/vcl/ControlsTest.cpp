@@ -9,6 +9,7 @@
 #include "tests/vcl/Environment.h"
 #include "tests/vcl/Printers.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -18,10 +19,15 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyleHints>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -316,4 +322,485 @@ TEST(Controls, QtMessageBoxAnswersTheWindowsNumbers) {
     EXPECT_EQ(Application->MessageBox("Salvare?", "", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
     EXPECT_EQ(seenTitle, "Nimbra");
     EXPECT_EQ(Application->Title(), "Nimbra");
+}
+
+TEST(Controls, ControlsAreMadeOnlyOnTheMainThread) {
+    bool raised = false;
+    TControl* made = nullptr;
+    std::thread worker([&] {
+        try {
+            made = new TPad(nullptr);
+        } catch (const EInvalidOperation&) {
+            raised = true;
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(made, nullptr);
+    TPad here(nullptr); // the main thread still makes them
+    EXPECT_NE(here.Widget(), nullptr);
+}
+
+namespace {
+
+// A custom control that paints its whole client area in the colour of its
+// paint number and keeps what each Paint was clipped to.
+class TCounter : public TCustomControl {
+public:
+    explicit TCounter(TComponent* owner) : TCustomControl(owner) { SetBounds(0, 0, 60, 40); }
+    int paints = 0;
+    bool invalidateInPaint = false;
+    std::vector<TRect> clips;
+    static TColor ColorOf(int paint) { return paint % 2 ? clRed : clBlue; }
+
+protected:
+    void Paint() override {
+        ++paints;
+        clips.push_back(Canvas()->ClipRect());
+        Canvas()->Brush()->SetColor(ColorOf(paints));
+        Canvas()->FillRect(ClientRect());
+        if (invalidateInPaint) {
+            invalidateInPaint = false;
+            Invalidate();
+        }
+    }
+};
+
+} // namespace
+
+TEST(Controls, RefreshAndRepaintRunPaint) {
+    TCounter counter(nullptr);
+    Grab(&counter);
+    ASSERT_EQ(counter.paints, 1);
+    counter.Refresh();
+    QImage after = Grab(&counter);
+    EXPECT_EQ(counter.paints, 2);
+    EXPECT_EQ(PixelOf(after, 5, 5), TCounter::ColorOf(2));
+    counter.Repaint();
+    Grab(&counter);
+    EXPECT_EQ(counter.paints, 3);
+
+    // On the screen Refresh paints at once.
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 100, 80);
+    counter.SetParent(&form);
+    form.Widget()->show();
+    QCoreApplication::processEvents();
+    int before = counter.paints;
+    counter.Refresh();
+    EXPECT_EQ(counter.paints, before + 1);
+    counter.SetParent(nullptr);
+}
+
+TEST(Controls, AnInvalidateInsidePaintPaintsAgain) {
+    TCounter counter(nullptr);
+    counter.invalidateInPaint = true;
+    Grab(&counter);
+    EXPECT_EQ(counter.paints, 1);
+    QImage second = Grab(&counter);
+    EXPECT_EQ(counter.paints, 2);
+    EXPECT_EQ(PixelOf(second, 5, 5), TCounter::ColorOf(2));
+    Grab(&counter);
+    EXPECT_EQ(counter.paints, 2); // nothing asked for more
+}
+
+TEST(Controls, InvalidateRectRepaintsTheUnitedRectanglesOnly) {
+    TCounter counter(nullptr);
+    Grab(&counter);
+    counter.InvalidateRect(TRect(10, 10, 20, 20));
+    RECT second(30, 5, 40, 15);
+    InvalidateRect(counter.Handle(), &second, 0);
+    QImage image = Grab(&counter);
+    ASSERT_EQ(counter.paints, 2);
+    EXPECT_EQ(counter.clips.back(), TRect(10, 5, 40, 20)); // the box of what was damaged
+    struct Probe {
+        int x, y, paint;
+    } probes[] = {
+        {10, 10, 2}, {19, 19, 2}, {30, 5, 2},  {39, 14, 2}, // damaged
+        {20, 19, 1}, {9, 10, 1},  {35, 18, 1},              // beside the damage
+        {50, 30, 1}, {0, 0, 1},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(PixelOf(image, p.x, p.y), TCounter::ColorOf(p.paint)) << p.x << "," << p.y;
+    image.save(QString::fromStdString(testsupport::ShotPath("invalidate-rect.png")));
+
+    // Invalidate takes everything again, and drawing after Paint is not clipped.
+    counter.InvalidateRect(TRect(0, 0, 5, 5));
+    counter.Invalidate();
+    Grab(&counter);
+    EXPECT_EQ(counter.clips.back(), TRect(0, 0, 60, 40));
+    counter.Canvas()->Brush()->SetColor(clLime);
+    counter.Canvas()->FillRect(TRect(50, 30, 60, 40));
+    EXPECT_EQ(PixelOf(Grab(&counter), 55, 35), clLime);
+}
+
+namespace {
+
+// A windowed control that logs its key events; it wants Tab when asked to.
+class TKeyLog : public TWinControl {
+public:
+    explicit TKeyLog(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
+    std::vector<std::string> log;
+    bool wantsTab = false;
+
+protected:
+    void KeyDown(WORD& key, TShiftState) override { log.push_back("down " + Hex(key)); }
+    void KeyPress(char& key) override {
+        log.push_back("press " + std::to_string(static_cast<unsigned char>(key)));
+    }
+    void KeyUp(WORD& key, TShiftState) override { log.push_back("up " + Hex(key)); }
+    void WndProc(TMessage& message) override {
+        if (message.Msg == WM_GETDLGCODE) {
+            message.Result = wantsTab ? DLGC_WANTTAB : 0;
+            return;
+        }
+        TWinControl::WndProc(message);
+    }
+
+private:
+    static std::string Hex(WORD key) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X", key);
+        return text;
+    }
+};
+
+} // namespace
+
+TEST(Controls, KeysGiveKeyDownKeyPressAndKeyUp) {
+    const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text; // UTF-8
+        std::vector<std::string> expected;
+    } cases[] = {
+        {Qt::Key_A, Qt::NoModifier, "a", {"down 41", "press 97", "up 41"}},
+        {Qt::Key_A, Qt::ShiftModifier, "A", {"down 41", "press 65", "up 41"}},
+        {Qt::Key_7, Qt::NoModifier, "7", {"down 37", "press 55", "up 37"}},
+        {Qt::Key_Slash, Qt::ShiftModifier, "/", {"down 37", "press 47", "up 37"}}, // Shift+7
+        {Qt::Key_Period, Qt::NoModifier, ".", {"down BE", "press 46", "up BE"}},
+        {Qt::Key_Comma, Qt::NoModifier, ",", {"down BC", "press 44", "up BC"}},
+        {Qt::Key_Minus, Qt::NoModifier, "-", {"down BD", "press 45", "up BD"}},
+        {Qt::Key_Plus, Qt::NoModifier, "+", {"down BB", "press 43", "up BB"}},
+        {Qt::Key_Egrave, Qt::NoModifier, "\xC3\xA8", {"down BA", "press 232", "up BA"}},
+        {Qt::Key_Eacute, Qt::ShiftModifier, "\xC3\xA9", {"down BA", "press 233", "up BA"}},
+        {Qt::Key_Ugrave, Qt::NoModifier, "\xC3\xB9", {"down BF", "press 249", "up BF"}},
+        {Qt::Key_Ograve, Qt::NoModifier, "\xC3\xB2", {"down C0", "press 242", "up C0"}},
+        {Qt::Key_Apostrophe, Qt::NoModifier, "'", {"down DB", "press 39", "up DB"}},
+        {Qt::Key_Backslash, Qt::NoModifier, "\\", {"down DC", "press 92", "up DC"}},
+        {Qt::Key_Igrave, Qt::NoModifier, "\xC3\xAC", {"down DD", "press 236", "up DD"}},
+        {Qt::Key_Agrave, Qt::NoModifier, "\xC3\xA0", {"down DE", "press 224", "up DE"}},
+        {Qt::Key_Less, Qt::NoModifier, "<", {"down E2", "press 60", "up E2"}},
+        {0x20AC,
+         Qt::AltModifier | Qt::ControlModifier,
+         "\xE2\x82\xAC", // AltGr+E
+         {"down 45", "press 128", "up 45"}},
+        {Qt::Key_0, pad, "0", {"down 60", "press 48", "up 60"}},
+        {Qt::Key_9, pad, "9", {"down 69", "press 57", "up 69"}},
+        {Qt::Key_Asterisk, pad, "*", {"down 6A", "press 42", "up 6A"}},
+        {Qt::Key_Plus, pad, "+", {"down 6B", "press 43", "up 6B"}},
+        {Qt::Key_Minus, pad, "-", {"down 6D", "press 45", "up 6D"}},
+        {Qt::Key_Period, pad, ".", {"down 6E", "press 46", "up 6E"}},
+        {Qt::Key_Slash, pad, "/", {"down 6F", "press 47", "up 6F"}},
+        {Qt::Key_Enter, pad, "\r", {"down 0D", "press 13", "up 0D"}},
+        {Qt::Key_Home, pad, "", {"down 24", "up 24"}}, // without Num Lock
+        {Qt::Key_Return, Qt::NoModifier, "\r", {"down 0D", "press 13", "up 0D"}},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1B", {"down 1B", "press 27", "up 1B"}},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", {"down 08", "press 8", "up 08"}},
+        {Qt::Key_Tab, Qt::NoModifier, "\t", {"down 09", "press 9", "up 09"}}, // wanted
+        {Qt::Key_C, Qt::ControlModifier, "\x03", {"down 43", "press 3", "up 43"}},
+        {Qt::Key_Z, Qt::ControlModifier, "", {"down 5A", "press 26", "up 5A"}}, // no text given
+        {Qt::Key_Delete, Qt::NoModifier, "\x7F", {"down 2E", "up 2E"}}, // Delete types nothing
+        {Qt::Key_F, Qt::AltModifier, "f", {"down 46", "up 46"}},        // a menu key
+        {Qt::Key_F5, Qt::NoModifier, "", {"down 74", "up 74"}},
+        {Qt::Key_Shift, Qt::ShiftModifier, "", {"down 10", "up 10"}},
+    };
+    for (const Case& c : cases) {
+        TKeyLog control(nullptr);
+        control.wantsTab = true;
+        SendKey(&control, c.key, QString::fromUtf8(c.text), c.modifiers);
+        EXPECT_EQ(control.log, c.expected) << std::hex << c.key << " " << c.modifiers.toInt();
+    }
+}
+
+TEST(Controls, AKeyRewrittenByKeyDownReachesTheWidgetRewritten) {
+    struct Case {
+        const char* what;
+        int key;
+        const char* text;
+        WORD rewrite; // what KeyDown makes of it; 0xFFFF leaves it
+        bool wantTabs;
+        const char* widgetText;
+        std::vector<int> presses;
+    } cases[] = {
+        {"Enter unchanged", Qt::Key_Return, "\r", 0xFFFF, false, "\r\n", {13}},
+        {"Enter into Tab", Qt::Key_Return, "\r", VK_TAB, false, "", {9}},
+        {"Enter into Tab, tabs wanted", Qt::Key_Return, "\r", VK_TAB, true, "\t", {9}},
+        {"Enter swallowed", Qt::Key_Return, "\r", 0, false, "", {}},
+        {"a into B", Qt::Key_A, "a", 'B', false, "b", {'b'}},
+        {"a into the key of \xE8", Qt::Key_A, "a", VK_OEM_1, false, "\xE8", {0xE8}},
+        {"Escape into Enter", Qt::Key_Escape, "\x1B", VK_RETURN, false, "\r\n", {13}},
+        {"a into numpad 3", Qt::Key_A, "a", VK_NUMPAD3, false, "3", {'3'}},
+    };
+    for (const Case& c : cases) {
+        TCustomMemo memo(nullptr);
+        memo.SetWantTabs(c.wantTabs);
+        memo.OnKeyDown = [&c](TObject*, WORD& key, TShiftState) {
+            if (c.rewrite != 0xFFFF) key = c.rewrite;
+        };
+        std::vector<int> presses;
+        memo.OnKeyPress = [&](TObject*, char& key) {
+            presses.push_back(static_cast<unsigned char>(key));
+        };
+        SendKey(&memo, c.key, QString::fromUtf8(c.text));
+        EXPECT_EQ(memo.Text(), c.widgetText) << c.what;
+        EXPECT_EQ(presses, c.presses) << c.what;
+    }
+}
+
+TEST(Controls, AControlThatWantsTabGetsItBeforeTheFocusMoves) {
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    TKeyLog first(nullptr), second(nullptr);
+    first.SetParent(&form);
+    second.SetParent(&form);
+    form.Widget()->show();
+    QApplication::setActiveWindow(form.Widget());
+    first.SetFocus();
+    // Typed as a person types: each event goes to the control that has the focus then.
+    auto typeTab = [&form] {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, Qt::Key_Tab, Qt::NoModifier, "\t");
+            QCoreApplication::sendEvent(form.Widget()->focusWidget(), &event);
+        }
+    };
+    typeTab();
+    EXPECT_TRUE(first.log.empty()); // a plain control leaves Tab to the form
+    EXPECT_EQ(form.Widget()->focusWidget(), second.Widget());
+
+    second.wantsTab = true;
+    EXPECT_EQ(second.log, (std::vector<std::string>{"up 09"})); // the release came here
+    second.log.clear();
+    typeTab();
+    EXPECT_EQ(second.log, (std::vector<std::string>{"down 09", "press 9", "up 09"}));
+    EXPECT_EQ(form.Widget()->focusWidget(), second.Widget());
+
+    // A memo that wants tabs types them; one that does not passes the focus on.
+    TCustomMemo memo(nullptr);
+    memo.SetParent(&form);
+    memo.SetWantTabs(true);
+    memo.SetFocus();
+    typeTab();
+    EXPECT_EQ(memo.Text(), "\t");
+    EXPECT_EQ(form.Widget()->focusWidget(), memo.Widget());
+    memo.SetWantTabs(false);
+    typeTab();
+    EXPECT_EQ(memo.Text(), "\t");
+    EXPECT_NE(form.Widget()->focusWidget(), memo.Widget());
+    for (TWinControl* c : std::initializer_list<TWinControl*>{&first, &second, &memo})
+        c->SetParent(nullptr);
+}
+
+namespace {
+
+void SendFocus(TControl* control, bool in, Qt::FocusReason reason) {
+    QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, reason);
+    QCoreApplication::sendEvent(control->Widget(), &event);
+}
+
+struct FocusCounts {
+    int enters = 0, exits = 0;
+    void Count(TWinControl& control) {
+        control.OnEnter = [this](TObject*) { ++enters; };
+        control.OnExit = [this](TObject*) { ++exits; };
+    }
+};
+
+} // namespace
+
+TEST(Controls, EnterAndExitFollowTheFocusBetweenControlsOnly) {
+    struct Case {
+        Qt::FocusReason reason;
+        int exits, enters; // for focus leaving an entered control and coming back
+    } cases[] = {
+        {Qt::TabFocusReason, 1, 1},
+        {Qt::BacktabFocusReason, 1, 1},
+        {Qt::MouseFocusReason, 1, 1},
+        {Qt::ShortcutFocusReason, 1, 1},
+        {Qt::OtherFocusReason, 1, 1},
+        {Qt::ActiveWindowFocusReason, 0, 0}, // another window was active for a while
+        {Qt::PopupFocusReason, 0, 0},        // a menu or a list dropped down
+        {Qt::MenuBarFocusReason, 0, 0},      // the menu bar took the keys
+    };
+    for (const Case& c : cases) {
+        TKeyLog control(nullptr);
+        FocusCounts counts;
+        counts.Count(control);
+        SendFocus(&control, true, Qt::TabFocusReason);
+        ASSERT_EQ(counts.enters, 1);
+        counts = FocusCounts();
+        counts.Count(control);
+        SendFocus(&control, false, c.reason);
+        SendFocus(&control, true, c.reason);
+        EXPECT_EQ(counts.exits, c.exits) << c.reason;
+        EXPECT_EQ(counts.enters, c.enters) << c.reason;
+    }
+
+    // A window shown with the focus on a control enters it.
+    TKeyLog shown(nullptr);
+    FocusCounts counts;
+    counts.Count(shown);
+    SendFocus(&shown, true, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(counts.enters, 1);
+}
+
+TEST(Controls, AFocusMovedWhileTheWindowWasInactiveExitsTheOldControl) {
+    TWinControl form(nullptr);
+    TKeyLog first(nullptr), second(nullptr);
+    first.SetParent(&form);
+    second.SetParent(&form);
+    FocusCounts a, b;
+    a.Count(first);
+    b.Count(second);
+    SendFocus(&first, true, Qt::TabFocusReason);
+    SendFocus(&first, false, Qt::ActiveWindowFocusReason);
+    // The window comes back with the focus on the second control.
+    SendFocus(&second, true, Qt::ActiveWindowFocusReason);
+    EXPECT_EQ(a.enters, 1);
+    EXPECT_EQ(a.exits, 1);
+    EXPECT_EQ(b.enters, 1);
+    EXPECT_EQ(b.exits, 0);
+    first.SetParent(nullptr);
+    second.SetParent(nullptr);
+}
+
+namespace {
+
+// A list of 100 000 rows on a scroll area, drawn row by row as a grid draws
+// its cells; the scroll bar counts rows.
+class TRowList : public TCustomControl {
+public:
+    static constexpr int kRows = 100000;
+    static constexpr int kRowHeight = 16;
+    static constexpr TColor kColors[] = {clRed, clLime, clBlue, clYellow};
+
+    explicit TRowList(TComponent* owner) : TCustomControl(owner, MakeScrollArea(this)) {
+        ScrollArea()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        ScrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        SetBounds(0, 0, 200, 150);
+    }
+    int drawn = 0;     // cells drawn by the last Paint
+    int firstRow = -1; // the first of them
+    QScrollBar* Bar() const { return ScrollArea()->verticalScrollBar(); }
+    int TopRow() const { return Bar()->value(); }
+
+protected:
+    void Resize() override {
+        const int visible = ClientHeight() / kRowHeight;
+        Bar()->setRange(0, kRows - visible);
+        Bar()->setPageStep(visible);
+    }
+    void Paint() override {
+        drawn = 0;
+        firstRow = TopRow();
+        for (int row = TopRow(); row < kRows && (row - TopRow()) * kRowHeight < ClientHeight();
+             ++row)
+            DrawCell(row, Bounds(0, (row - TopRow()) * kRowHeight, ClientWidth(), kRowHeight));
+    }
+    void DrawCell(int row, const TRect& r) {
+        ++drawn;
+        Canvas()->Brush()->SetColor(kColors[row % 4]);
+        Canvas()->FillRect(r);
+        Canvas()->Font()->SetColor(clBlack);
+        Canvas()->TextOut(r.Left + 4, r.Top + 1, AnsiString("Riga ") + AnsiString(row));
+    }
+    bool DoMouseWheel(TShiftState shift, int delta, const TPoint& mousePos) override {
+        if (TCustomControl::DoMouseWheel(shift, delta, mousePos)) return true;
+        Bar()->setValue(TopRow() - delta / 120 * Mouse->WheelScrollLines());
+        return true;
+    }
+};
+
+void SendWheel(TControl* control, int delta) {
+    QWidget* viewport = control->ClientWidget();
+    QPointF at(20, 20);
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &event);
+}
+
+} // namespace
+
+TEST(Controls, AScrollingControlPaintsItsViewportAndOnlyTheVisibleRows) {
+    TRowList list(nullptr);
+    QWidget* viewport = list.ScrollArea()->viewport();
+    // The client area is the viewport: no frame, no scroll bars.
+    EXPECT_EQ(list.ClientWidget(), viewport);
+    EXPECT_EQ(list.ClientWidth(), viewport->width());
+    EXPECT_EQ(list.ClientHeight(), viewport->height());
+    EXPECT_LT(list.ClientWidth(), list.Width() - list.Bar()->sizeHint().width() + 1);
+    EXPECT_LT(list.ClientHeight(), list.Height() - 10);
+    const int visible = (list.ClientHeight() + TRowList::kRowHeight - 1) / TRowList::kRowHeight;
+    EXPECT_EQ(list.Bar()->maximum(), TRowList::kRows - list.ClientHeight() / TRowList::kRowHeight);
+
+    QImage first = list.Widget()->grab().toImage();
+    EXPECT_EQ(list.drawn, visible);
+    EXPECT_EQ(list.firstRow, 0);
+    EXPECT_EQ(GetDeviceCaps(list.Canvas()->Handle(), HORZRES), list.ClientWidth());
+    EXPECT_EQ(GetDeviceCaps(list.Canvas()->Handle(), VERTRES), list.ClientHeight());
+    QPoint top = viewport->mapTo(list.Widget(), QPoint(60, 2));
+    EXPECT_EQ(PixelOf(first, top.x(), top.y()), clRed);
+    first.save(QString::fromStdString(testsupport::ShotPath("row-list.png")));
+
+    // The wheel turns by notches of 120; each scrolls WheelScrollLines rows.
+    SendWheel(&list, -120);
+    EXPECT_EQ(list.TopRow(), 3);
+    QImage second = list.Widget()->grab().toImage();
+    EXPECT_EQ(list.firstRow, 3);
+    EXPECT_EQ(list.drawn, visible);
+    EXPECT_EQ(PixelOf(second, top.x(), top.y()), clYellow);
+    second.save(QString::fromStdString(testsupport::ShotPath("row-list-scrolled.png")));
+
+    QGuiApplication::styleHints()->setWheelScrollLines(5);
+    SendWheel(&list, -240);
+    EXPECT_EQ(list.TopRow(), 13);
+    SendWheel(&list, 120);
+    EXPECT_EQ(list.TopRow(), 8);
+    QGuiApplication::styleHints()->setWheelScrollLines(3);
+
+    // Mouse positions are in the client area, inside the frame.
+    TPoint down(-1, -1);
+    list.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { down = {x, y}; };
+    QPointF at(5, 6);
+    QMouseEvent press(QEvent::MouseButtonPress, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &press);
+    EXPECT_EQ(down, TPoint(5, 6));
+}
+
+TEST(Controls, WheelScrollLinesIsThreeWhenTheDesktopDoesNotSay) {
+    const int desktop = QGuiApplication::styleHints()->wheelScrollLines();
+    EXPECT_EQ(Mouse->WheelScrollLines(), desktop > 0 ? desktop : 3);
+    QGuiApplication::styleHints()->setWheelScrollLines(0);
+    EXPECT_EQ(Mouse->WheelScrollLines(), 3);
+    QGuiApplication::styleHints()->setWheelScrollLines(7);
+    EXPECT_EQ(Mouse->WheelScrollLines(), 7);
+    QGuiApplication::styleHints()->setWheelScrollLines(desktop);
+}
+
+TEST(Controls, WheelEventsReachDoMouseWheelInScreenCoordinates) {
+    TPad pad(nullptr);
+    pad.SetBounds(0, 0, 50, 40);
+    int total = 0;
+    TPoint where;
+    pad.OnMouseWheel = [&](TObject*, TShiftState, int delta, const TPoint& pos, bool& handled) {
+        total += delta;
+        where = pos;
+        handled = true;
+    };
+    SendWheel(&pad, -120);
+    SendWheel(&pad, 240);
+    EXPECT_EQ(total, 120);
+    EXPECT_EQ(pad.ScreenToClient(where), TPoint(20, 20));
 }

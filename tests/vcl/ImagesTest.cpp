@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,4 +184,44 @@ TEST(Images, PicturePicksTheGraphicByExtension) {
     EXPECT_NE(copy.Graphic(), picture.Graphic());
     EXPECT_NE(dynamic_cast<TMetafile*>(copy.Graphic()), nullptr);
     EXPECT_EQ(copy.Bitmap()->Width(), 0); // a bitmap now replaces the metafile
+}
+
+TEST(Images, ANewImageGivesTheCanvasAFreshState) {
+    TBitmap source;
+    PaintHalves(source); // 64 x 32
+    TMemoryStream bmp;
+    source.SaveToStream(&bmp);
+    struct Case {
+        const char* what;
+        std::function<void(TBitmap&)> change;
+    } cases[] = {
+        {"SetSize", [](TBitmap& b) { b.SetSize(64, 32); }},
+        {"SetWidth", [](TBitmap& b) { b.SetWidth(64); }},
+        {"Assign", [&](TBitmap& b) { b.Assign(&source); }},
+        {"LoadFromStream",
+         [&](TBitmap& b) {
+             bmp.SetPosition(0);
+             b.LoadFromStream(&bmp);
+         }},
+    };
+    for (const Case& c : cases) {
+        TBitmap bitmap;
+        bitmap.SetSize(40, 32);
+        HDC dc = bitmap.Canvas()->Handle();
+        // A preview zoomed and clipped to a corner...
+        SetGraphicsMode(dc, GM_ADVANCED);
+        XFORM half{0.5f, 0, 0, 0.5f, 0, 0};
+        ASSERT_TRUE(SetWorldTransform(dc, &half));
+        IntersectClipRect(dc, 0, 0, 10, 10);
+        bitmap.Canvas()->FillRect(TRect(0, 0, 4, 4));
+        // ...then given a new image: the whole of it is drawn on, at scale 1.
+        c.change(bitmap);
+        EXPECT_EQ(bitmap.Canvas()->ClipRect(), TRect(0, 0, 64, 32)) << c.what;
+        bitmap.Canvas()->Brush()->SetColor(clLime);
+        bitmap.Canvas()->FillRect(TRect(0, 0, 64, 32));
+        for (TPoint p :
+             {TPoint(0, 0), TPoint(63, 0), TPoint(0, 31), TPoint(63, 31), TPoint(40, 20)})
+            EXPECT_EQ(bitmap.Canvas()->Pixels(p.x, p.y), clLime)
+                << c.what << " at " << p.x << "," << p.y;
+    }
 }

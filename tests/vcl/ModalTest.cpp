@@ -1,8 +1,11 @@
 #include "platform/vcl/Modal.h"
 
+#include "platform/vcl/Sysutils.h"
 #include "tests/vcl/Printers.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 TEST(Modal, WithoutAHookTheDefaultButtonAnswersAndTheTextGoesToStandardError) {
     TModalHookScope none{TModalHook()};
@@ -64,4 +67,43 @@ TEST(Modal, CursorHookHearsOnlyChanges) {
     SetCursorHook(std::move(previous));
     EXPECT_EQ(saved, crHourGlass);
     EXPECT_EQ(shown, (std::vector<TCursor>{crHourGlass, crDefault}));
+}
+
+TEST(Modal, HooksRaiseOffTheMainThread) {
+    int asked = 0;
+    TModalHookScope responder([&](TModalRequest&) {
+        ++asked;
+        return IDOK;
+    });
+    int shown = 0;
+    TCursorHook previous = SetCursorHook([&](TCursor) { ++shown; });
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    } cases[] = {
+        {"message box", [] { ModalMessageBox("Salvare?", "Nimbra", MB_YESNO); }},
+        {"ShowMessage", [] { ShowMessage("Fatto"); }},
+        {"input box",
+         [] {
+             AnsiString value;
+             InputQuery("Nome", "Cognome?", value);
+         }},
+        {"cursor", [] { SetScreenCursor(crHourGlass); }},
+    };
+    for (const Case& c : cases) {
+        bool raised = false;
+        std::thread worker([&] {
+            try {
+                c.call();
+            } catch (const EInvalidOperation&) {
+                raised = true;
+            }
+        });
+        worker.join();
+        EXPECT_TRUE(raised) << c.what;
+    }
+    SetCursorHook(std::move(previous));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(ScreenCursor(), crDefault);
 }

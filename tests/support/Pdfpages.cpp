@@ -1,0 +1,87 @@
+#include "tests/support/Pdfpages.h"
+
+#include "tests/support/Shots.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+namespace {
+
+// Runs program with args (found on PATH, no shell); answers its standard
+// output, or nothing when it could not run or did not exit with 0.
+bool Run(const std::vector<std::string>& args, std::string& out) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::vector<char*> argv;
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return false;
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+int PdfPageCount(const std::string& pdf) {
+    std::string out;
+    if (!Run({"pdfinfo", pdf}, out)) return -1;
+    std::size_t at = out.find("\nPages:");
+    if (at == std::string::npos) return -1;
+    return std::stoi(out.substr(at + 7));
+}
+
+std::vector<std::string> PdfPagesToPng(const std::string& pdf, const std::string& name, int dpi) {
+    namespace fs = std::filesystem;
+    fs::path prefix = ShotPath(name);
+    auto pagesOf = [&] {
+        // pdftoppm numbers the pages <prefix>-1.png ... (zero-padded to the widest number).
+        std::vector<std::pair<int, std::string>> pages;
+        for (const fs::directory_entry& e : fs::directory_iterator(prefix.parent_path())) {
+            std::string file = e.path().filename().string();
+            std::string head = prefix.filename().string() + "-";
+            if (file.rfind(head, 0) != 0 || e.path().extension() != ".png") continue;
+            std::string number = file.substr(head.size(), file.size() - head.size() - 4);
+            if (number.empty() || !std::all_of(number.begin(), number.end(), ::isdigit)) continue;
+            pages.emplace_back(std::stoi(number), e.path().string());
+        }
+        std::sort(pages.begin(), pages.end());
+        return pages;
+    };
+    for (const auto& page : pagesOf())
+        fs::remove(page.second);
+    std::string out;
+    if (!Run({"pdftoppm", "-r", std::to_string(dpi), "-png", pdf, prefix.string()}, out)) return {};
+    std::vector<std::string> paths;
+    for (const auto& page : pagesOf())
+        paths.push_back(page.second);
+    return paths;
+}
+
+} // namespace testsupport
