@@ -7,6 +7,7 @@
 // ratio (canvas / QPainter; the layer aims at 1.2 at most).
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Forms.h"
+#include "bench/Timing.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -67,10 +68,8 @@ void TimePair(benchmark::State& state, Bench& b, CanvasWork&& canvasWork, QtWork
         canvasNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         qtNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
-    const double calls = static_cast<double>(state.iterations()) * kRounds;
-    state.counters["canvas_ns"] = calls > 0 ? canvasNs / calls : 0;
-    state.counters["qt_ns"] = calls > 0 ? qtNs / calls : 0;
-    state.counters["ratio"] = qtNs > 0 ? canvasNs / qtNs : 0;
+    benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()) * kRounds,
+                                  "canvas_ns", canvasNs, "qt_ns", qtNs);
 }
 
 void TextOutClear(benchmark::State& state) {

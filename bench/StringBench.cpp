@@ -4,6 +4,7 @@
 // clsString is faster). Small pieces of work are repeated between two clock
 // reads so that the clock itself does not weigh on the figures.
 #include "QuilBase/Clsstring.h"
+#include "bench/Timing.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -35,10 +36,8 @@ void TimePair(benchmark::State& state, int rounds, ClsWork&& clsWork, StdWork&& 
         clsNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         stdNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
-    const double pieces = static_cast<double>(state.iterations()) * rounds;
-    state.counters["cls_ns"] = pieces > 0 ? clsNs / pieces : 0;
-    state.counters["std_ns"] = pieces > 0 ? stdNs / pieces : 0;
-    state.counters["ratio"] = stdNs > 0 ? clsNs / stdNs : 0;
+    benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()) * rounds,
+                                  "cls_ns", clsNs, "std_ns", stdNs);
 }
 
 // Words of a text to search and edit; "cat" occurs once in every 8 words.

@@ -35,6 +35,16 @@ template <class Body> double NanosecondsPerIteration(benchmark::State& state, Bo
     return spent.count() / static_cast<double>(state.iterations());
 }
 
+// The counters of a benchmark that timed two sides over the same calls: the
+// nanoseconds of one call on each side, under their names, and their ratio
+// (ours / baseline).
+inline void SetPairCounters(benchmark::State& state, double calls, const char* oursName,
+                            double oursNs, const char* baselineName, double baselineNs) {
+    state.counters[oursName] = calls > 0 ? oursNs / calls : 0;
+    state.counters[baselineName] = calls > 0 ? baselineNs / calls : 0;
+    state.counters["ratio"] = baselineNs > 0 ? oursNs / baselineNs : 0;
+}
+
 // A folder of this program's own under /tmp for the files benchmarks write;
 // it goes, with everything in it, when the program ends.
 inline const std::string& ScratchFolder() {
