@@ -4,8 +4,8 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
-#include "tests/components/Recorder.h"
 #include "tests/support/Archives.h"
+#include "tests/support/Recorder.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

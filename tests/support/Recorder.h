@@ -1,7 +1,7 @@
-// Recorder: a receiver of notifications for the component tests. It records
-// what reaches its NotifyMe as "sender:kind:handle:row", may react with a
-// callback, and links to a source as a link property does, under the key
-// "FSource" of its own hub.
+// Recorder: a receiver of notifications for the tests of the data components.
+// It records what reaches its NotifyMe as "sender:kind:handle:row", may react
+// with a callback, and links to a source as a link property does, under the
+// key "FSource" of its own hub.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
