@@ -59,6 +59,9 @@ void TZorvanArchive::SetConnected(bool value) {
 }
 
 bool TZorvanArchive::LoadArchive() {
+    // Counted before anything can fail: a load that stops part-way has
+    // already dropped the engine's sessions.
+    CountEngineLoad();
     if (!Engine) return false;
     clsArchivio::clsLoadArchive options;
     options.blobFolder = BlobFolder;

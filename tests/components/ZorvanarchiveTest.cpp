@@ -8,6 +8,8 @@
 #include "tests/support/Recorder.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -267,6 +269,49 @@ TEST_F(ArchiveComponent, DiscardChangesReadsTheFileAgain) {
     EXPECT_FALSE(archive.GetConnected());
     EXPECT_EQ(listener.seen, (Seen{"Archivio:2:0:0", "Archivio:1:0:0"}));
     EXPECT_EQ(archive.DiscardChanges(), -1);
+}
+
+// --- Counting engine loads -----------------------------------------------------------
+
+TEST_F(ArchiveComponent, EveryLoadCountsWhateverItAnswers) {
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::uint64_t loads; // the count after the step
+    };
+    WriteArchive("a.qvx", {"Rossi"});
+    const Step steps[] = {
+        {"no archive named", [&] { archive.SetConnected(true); }, 1},
+        {"connecting",
+         [&] {
+             archive.SetArchive(clsString(File("a.qvx").c_str()));
+             archive.SetConnected(true);
+         },
+         2},
+        {"connected again: nothing loads", [&] { archive.SetConnected(true); }, 2},
+        {"reload while connected", [&] { archive.Reload(true); }, 3},
+        {"discarding changes", [&] { archive.DiscardChanges(); }, 4},
+        {"saving loads nothing", [&] { archive.Save(false); }, 4},
+        {"disconnecting loads nothing", [&] { archive.SetConnected(false); }, 4},
+        {"discarding while not connected does nothing", [&] { archive.DiscardChanges(); }, 4},
+        {"reconnecting", [&] { archive.SetConnected(true); }, 5},
+        {"a new archive loads what it wrote",
+         [&] { archive.New(clsString(File("b.qvx").c_str()), clsString(dir.Path().c_str())); }, 6},
+        {"a file that does not load",
+         [&] {
+             WriteWholeFile(File("a.qvx"), "hello, world\r\n");
+             archive.SetArchive(clsString(File("a.qvx").c_str()));
+             archive.SetConnected(true);
+         },
+         7},
+    };
+    EXPECT_EQ(archive.GetLoadCount(), 0u);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(archive.GetLoadCount(), step.loads);
+    }
+    EXPECT_FALSE(archive.GetConnected());
 }
 
 // --- Destruction ----------------------------------------------------------------------
