@@ -222,6 +222,13 @@ bool TZorvanArchive::NotifyMe(const clsNotifyMessage* message) {
     }
 }
 
+void TZorvanArchive::Notification(TComponent* component, TOperation operation) {
+    // A client freed together with this component (one owner freeing both)
+    // could not tell the hub itself.
+    if (operation == opRemove && Notify) Notify->Forget(component);
+    TComponent::Notification(component, operation);
+}
+
 void TZorvanArchive::Dispatch(void* message) {
     if (ReceiveNotification(this, Notify.get(), message,
                             [this](const clsNotifyMessage* m) { return NotifyMe(m); }))

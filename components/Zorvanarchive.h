@@ -188,6 +188,8 @@ protected:
 
     // Tells the registered clients (by their masks) of a change.
     void NotifyClients(enmNotifyMessage kind);
+    // A linked component that goes is dropped from the hub.
+    void Notification(TComponent* component, TOperation operation) override;
     // A derived client whose engine is loaded again elsewhere (a remote
     // archive) counts that load here (invariant 4).
     void CountEngineLoad() {

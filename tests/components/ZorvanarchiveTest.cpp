@@ -344,6 +344,25 @@ TEST_F(ArchiveComponent, AClientThatGoesAwayIsDropped) {
     EXPECT_EQ(listener.seen, (Seen{"Breve:2048:0:0", "Archivio:1:0:0"}));
 }
 
+// One owner freeing an archive and its client: each is marked as being
+// destroyed before either goes, so neither hears the other's kind 8 or 2048;
+// free notification must still leave no pointer behind (the sanitizer sees
+// a hub that calls a freed client), in either order of creation.
+TEST_F(ArchiveComponent, AnOwnerFreesAnArchiveAndItsClientInEitherOrder) {
+    for (const bool archiveFirst : {true, false}) {
+        SCOPED_TRACE(archiveFirst ? "archive made first" : "client made first");
+        auto form = std::make_unique<TComponent>(nullptr);
+        TZorvanArchive* component = nullptr;
+        Recorder* client = nullptr;
+        if (archiveFirst) component = new TZorvanArchive(form.get());
+        client = new Recorder("Cliente", form.get());
+        if (!archiveFirst) component = new TZorvanArchive(form.get());
+        component->SetName("Archivio");
+        client->LinkTo(component, component->GetNotify());
+        form.reset();
+    }
+}
+
 // --- Received notifications ----------------------------------------------------------
 
 TEST_F(ArchiveComponent, NotifyMeReactsAndPassesOnEveryKindButConnected) {
