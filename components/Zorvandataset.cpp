@@ -78,26 +78,40 @@ int TZorvanDataSet::GetSqlId() const {
 bool TZorvanDataSet::Reload(const bool connect) {
     FLastRow = -1;
     FTableInfo->Clear();
+    if (IsDestroying()) return false;
     bool answer = false;
-    if (!IsDestroying()) {
-        SetConnected(false);
-        if (FZorvanArchive) {
-            try {
-                SqlClose();
-                OpenQuery(ToCls(FSql));
-                if (FSqlId >= 0) {
-                    ReloadTableInfo();
-                    if (connect) SetConnected(true);
-                    answer = true;
-                }
-            } catch (...) {
-                SetConnected(false);
-                answer = false;
-            }
+    if (!FMasterSource) {
+        answer = RunQuery(connect);
+    } else {
+        // A detail follows its master without disconnecting.
+        try {
+            answer = ReloadFromMasterSources() >= 0;
+        } catch (...) {
+            answer = false;
         }
     }
-    if (GetConnected() && !IsDestroying()) Refresh(nmReloaded);
+    if (GetConnected()) Refresh(nmReloaded);
     return answer;
+}
+
+bool TZorvanDataSet::RunQuery(const bool connect) {
+    SetConnected(false);
+    if (!FZorvanArchive) return false;
+    try {
+        SqlClose();
+        OpenQuery(ToCls(FSql));
+        if (FSqlId < 0) return false;
+        FLinkedFields = ToAnsi(FZorvanArchive->SqlGetLinkedFields(Handle()));
+        if (!LinkedFieldsExtra.IsEmpty())
+            FZorvanArchive->SqlMergeLinkedFields(Handle(), ToCls(LinkedFieldsExtra));
+        ReloadTableInfo();
+        // Connecting runs Reload(false): the query is opened a second time.
+        if (connect) SetConnected(true);
+        return true;
+    } catch (...) {
+        SetConnected(false);
+        return false;
+    }
 }
 
 int TZorvanDataSet::SqlClose() {
@@ -589,6 +603,7 @@ void TZorvanDataSet::DataChanged(const clsNotifyMessage* /*message*/) {
 }
 
 void TZorvanDataSet::CursorChanged(const clsNotifyMessage* /*message*/) {
+    if (FMasterSource) ReloadFromMasterSources();
     if (OnCursorChanged) OnCursorChanged(this);
 }
 
@@ -600,4 +615,5 @@ void TZorvanDataSet::Notification(TComponent* component, TOperation operation) {
         FZorvanArchive = nullptr;
         FSqlId = -1;
     }
+    if (component == FMasterSource) FMasterSource = nullptr;
 }

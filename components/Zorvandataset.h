@@ -31,12 +31,21 @@
 //      Modified as it was and fires no event.
 //   3. A getter leaves the cursor where it found it: other rows are visited
 //      silently (SetTemporaryRow) and the remembered row set back.
-//   4. ZorvanArchive is cleared when the archive component is destroyed,
-//      after its kind 8 has disconnected the data set; the data set then
-//      answers as one without an archive.
+//   4. ZorvanArchive and MasterSource are cleared when the component they
+//      name is destroyed, after its kind 8 has disconnected the data set;
+//      without its archive the data set answers as one that never had one.
 //
-// Searching, array elements, column widths and row heights, changes of the
-// table definition and text exchange are not here yet.
+// A detail (a data set with a MasterSource) holds the rows of its query
+// whose detail fields equal the master's fields at the master's current row;
+// the archive rebuilds the query from Sql (its where part dropped), the
+// links and MasterExtraWhere. It reads its rows again when the master's
+// cursor moves, its data change or it reloads, and never disconnects to do
+// so: its clients then hear kind 4 twice.
+//
+// The declarations are grouped by the file that implements them (this
+// unit's .cpp unless the heading names another). Searching, array
+// elements, column widths and row heights, changes of the table definition
+// and text exchange are not here yet.
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
@@ -53,6 +62,7 @@
 #include <memory>
 
 namespace zorvan {
+class clsMaster;
 class clsTableInfo;
 } // namespace zorvan
 
@@ -78,7 +88,8 @@ public:
     int GetSqlId() const;
     // Without a master: disconnects (kind 1 when connected), runs the query
     // again and connects when asked (kind 2); a connected data set then
-    // sends kind 4. False when the query cannot run.
+    // sends kind 4. A detail reloads from its master instead. False when
+    // the query cannot run.
     bool Reload(const bool connect) override;
     // Closes the query (invariant 1); -1 without one, 0 for a forgotten one.
     int SqlClose();
@@ -188,7 +199,36 @@ public:
     // --- Hooks -----------------------------------------------------------------------
     // A data change is handled as a cursor change at the current row.
     void DataChanged(const clsNotifyMessage* message) override;
+    // A detail reloads from its master, then OnCursorChanged fires.
     void CursorChanged(const clsNotifyMessage* message) override;
+
+    // --- Master/detail and linked fields (Datasetmaster.cpp) -------------------------
+    // Linking only; the data set itself is refused as its own master.
+    void SetMasterSource(TZorvanDataSet* value);
+    TZorvanDataSet* GetMasterSource() const { return FMasterSource; }
+    // Assigns only: nothing reloads.
+    void SetMasterExtraWhere(const AnsiString& value);
+    AnsiString GetMasterExtraWhere() const { return FMasterExtraWhere; }
+    // Fills the query again from the master (a new empty query when the data
+    // set is not connected), then sends kind 4, connected or not. The
+    // archive's answer; -1 without an archive or a master.
+    int ReloadFromMasterSources();
+    void ClearMasterSources();
+    int AddMasterSource(const zorvan::clsMaster& link);
+    // The detail's columns the links bind.
+    int GetMasterDestFields(quilbase::clsCInts& out) const;
+    // Only while connected: the archive's definitions then replace the text;
+    // otherwise nothing changes, the text included.
+    void SetLinkedFields(const AnsiString& text);
+    // The definitions as the archive last reported them.
+    AnsiString GetLinkedFields() const { return FLinkedFields; }
+    int GetLinkedFields(quilbase::clsStrings& out) const;
+    quilbase::clsString GetLinkedFieldValue(const quilbase::clsString& field,
+                                            const quilbase::clsString& key) const;
+    quilbase::clsString GetLinkedFieldKey(const quilbase::clsString& field,
+                                          const quilbase::clsString& value) const;
+    int ReloadLinkedField(const quilbase::clsString& field, int row);
+    int GetLinkedFieldValues(const quilbase::clsString& field, quilbase::clsStrings& out) const;
 
     bool GetModified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
@@ -201,6 +241,12 @@ public:
     TAfterSaveFieldEvent OnAfterSaveField;
     // Stored for the forms that set it; nothing reads it.
     bool OldChangeRowNotify = false;
+    // The links: items "master[,detail]" separated by ";" (a detail field
+    // left out has the master's name).
+    AnsiString MasterFields;
+    // Definitions merged into the query at each reload of a data set
+    // without a master; not part of LinkedFields.
+    AnsiString LinkedFieldsExtra;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -208,6 +254,9 @@ protected:
 private:
     // The handle of invariant 1.
     int Handle() const;
+    // Reload of a data set without a master.
+    bool RunQuery(const bool connect);
+    // Runs sql as the data set's query; the handle and the load count.
     void OpenQuery(const quilbase::clsString& sql);
     // Invariant 2, for the row operations.
     bool CanChangeRows() const;
@@ -222,7 +271,10 @@ private:
 
     AnsiString FSql;
     bool FModified = false;
+    TZorvanDataSet* FMasterSource = nullptr;
+    AnsiString FMasterExtraWhere;
     int FLastRow = -1;
+    AnsiString FLinkedFields;
     TZorvanArchive* FZorvanArchive = nullptr;
     int FSqlId = -1;
     // The archive's load count when FSqlId was opened.
