@@ -5,9 +5,9 @@
 // on the first call; the QPainter side gets the font and pen at the start),
 // and reports the time of one call for each (canvas_ns, qt_ns) and their
 // ratio (canvas / QPainter; the layer aims at 1.2 at most).
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Forms.h"
+#include "bench/Application.h"
 #include "bench/Timing.h"
+#include "platform/vcl/Canvas.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -22,19 +22,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kRounds = 256;
 const char* const kText = "Ripartizione della spesa idrica";
 
-// The application object the fonts need; offscreen unless a platform is named.
-void NeedApplication() {
-    static TApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new TApplication();
-    }();
-    benchmark::DoNotOptimize(application);
-}
-
 // An image with a canvas on it and the same font set up for both sides.
 struct Bench {
     Bench() : image(800, 600, QImage::Format_RGB32) {
-        NeedApplication();
+        benchsupport::NeedApplication();
         image.fill(Qt::white);
         canvas.SetDevice(&image, 96);
         canvas.Font()->SetName("Arial");

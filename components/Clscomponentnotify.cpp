@@ -68,6 +68,14 @@ void clsComponentNotify::RemoveSource(TComponent* source) {
         Sources.DeleteAt(at);
 }
 
+void clsComponentNotify::Forget(TComponent* component) {
+    if (!component) return;
+    for (int i = 0; i < Clients.Count(); ++i)
+        if (const clsClient* client = Clients.GetValue(i); client && client->Component == component)
+            Clients.DeleteAt(i);
+    RemoveSource(component);
+}
+
 void clsComponentNotify::Notify(enmNotifyMessage kind) {
     const clsNotifyMessage message(Owner, kind, 0, 0);
     Broadcast(&message);
@@ -135,6 +143,18 @@ void clsComponentNotify::ReleaseSources() {
 
 void clsComponentNotify::CallBack(const clsNotifyMessage* message) {
     if (OnMessage && message && message->Kind != nmDisconnected) OnMessage(message);
+}
+
+void LinkSource(TComponent* self, clsComponentNotify* ownHub, const clsString& key,
+                clsComponentNotify* fromHub, TComponent* to, clsComponentNotify* toHub, int mask) {
+    if (fromHub) fromHub->RemoveClient(self);
+    if (toHub) toHub->AddClient(self, mask);
+    if (ownHub) ownHub->SetSource(key, to);
+    if (self && to) {
+        // Both ways: one owner announces only the components that asked.
+        self->FreeNotification(to);
+        to->FreeNotification(self);
+    }
 }
 
 bool ReceiveNotification(TComponent* receiver, clsComponentNotify* hub, void* message,

@@ -20,6 +20,10 @@
 //   5. Destroying the hub sends kind 8 to every client and then kind 2048 to
 //      its sources, both ignoring masks and NotifyEnabled, so no hub keeps a
 //      pointer to a destroyed component.
+//   6. Those two records reach no component that is being destroyed itself,
+//      as when one owner frees a source and its client together. Linking
+//      therefore also ties the two by free notification, and the survivor's
+//      Notification(opRemove) makes its hub Forget the other.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -100,6 +104,9 @@ public:
     int GetSourceCount() const { return Sources.Count(); }
     // Drops every record that names the component.
     void RemoveSource(TComponent* source);
+    // Drops every client entry and source record that points at the
+    // component, which is going away (invariant 6).
+    void Forget(TComponent* component);
 
     void Notify(enmNotifyMessage kind);
     void Broadcast(const clsNotifyMessage* message);
@@ -121,6 +128,14 @@ private:
     quilbase::clsCollection<clsClient, quilbase::clsString> Clients{true};
     quilbase::clsCollection<TComponent, quilbase::clsString> Sources{false};
 };
+
+// The linking pattern of every link property once its value has changed:
+// self leaves fromHub, joins toHub with the mask and records to under key in
+// its own hub (to null: the record goes). It notifies nothing, and ties self
+// and to by free notification (invariant 6).
+void LinkSource(TComponent* self, clsComponentNotify* ownHub, const quilbase::clsString& key,
+                clsComponentNotify* fromHub, TComponent* to, clsComponentNotify* toHub,
+                int mask = kAllKinds);
 
 // The receiving rule every receiver's Dispatch applies: a record of kind
 // 0x8001 is handed to handle (the receiver's NotifyMe) unless the receiver is

@@ -59,6 +59,9 @@ void TZorvanArchive::SetConnected(bool value) {
 }
 
 bool TZorvanArchive::LoadArchive() {
+    // Counted before anything can fail: a load that stops part-way has
+    // already dropped the engine's sessions.
+    CountEngineLoad();
     if (!Engine) return false;
     clsArchivio::clsLoadArchive options;
     options.blobFolder = BlobFolder;
@@ -217,6 +220,13 @@ bool TZorvanArchive::NotifyMe(const clsNotifyMessage* message) {
     } catch (...) {
         return false;
     }
+}
+
+void TZorvanArchive::Notification(TComponent* component, TOperation operation) {
+    // A client freed together with this component (one owner freeing both)
+    // could not tell the hub itself.
+    if (operation == opRemove && Notify) Notify->Forget(component);
+    TComponent::Notification(component, operation);
 }
 
 void TZorvanArchive::Dispatch(void* message) {

@@ -49,6 +49,11 @@
 //      successful New (one whose file was written).
 //   3. Clients hear kind 2 or 1 whenever Connected is set to a new value (or
 //      a connection attempt fails), except while the component is destroyed.
+//   4. GetLoadCount rises by one at every LoadArchive call, whatever it
+//      answers (so at every Reload, DiscardChanges and New): a load drops
+//      the engine's sessions and their query handles without a word to the
+//      clients, and a holder of a handle tells a handle of an earlier load
+//      by the count it kept with it.
 //
 // Every unit of the windowed layers includes this header, so it only points
 // at the engine and includes none of the table, formula and archive engines'
@@ -112,6 +117,10 @@ public:
     // Loads Archive into the engine with the component's options; true only
     // when the engine answered kLoadOk, false without an engine.
     bool LoadArchive();
+    // Invariant 4. Not an operation of the archive interface.
+    std::uint64_t GetLoadCount() const {
+        return LoadCount;
+    }
 
     bool GetModified() const;
     void SetModified(bool value);
@@ -179,6 +188,13 @@ protected:
 
     // Tells the registered clients (by their masks) of a change.
     void NotifyClients(enmNotifyMessage kind);
+    // A linked component that goes is dropped from the hub.
+    void Notification(TComponent* component, TOperation operation) override;
+    // A derived client whose engine is loaded again elsewhere (a remote
+    // archive) counts that load here (invariant 4).
+    void CountEngineLoad() {
+        ++LoadCount;
+    }
 
 private:
     // A save is due before a load or a change of path: AutoSave is set and
@@ -191,6 +207,7 @@ private:
     bool Recover = false;
     clsTcpLogTarget* TcpLog = nullptr;
     bool FConnected = false;
+    std::uint64_t LoadCount = 0;
     std::unique_ptr<zorvan::clsArchivio> Engine;
     std::unique_ptr<clsComponentNotify> Notify;
 };

@@ -1,6 +1,6 @@
 #include "components/Clscomponentnotify.h"
 
-#include "tests/components/Recorder.h"
+#include "tests/support/Recorder.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -4,10 +4,12 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
-#include "tests/components/Recorder.h"
 #include "tests/support/Archives.h"
+#include "tests/support/Recorder.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -269,6 +271,49 @@ TEST_F(ArchiveComponent, DiscardChangesReadsTheFileAgain) {
     EXPECT_EQ(archive.DiscardChanges(), -1);
 }
 
+// --- Counting engine loads -----------------------------------------------------------
+
+TEST_F(ArchiveComponent, EveryLoadCountsWhateverItAnswers) {
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::uint64_t loads; // the count after the step
+    };
+    WriteArchive("a.qvx", {"Rossi"});
+    const Step steps[] = {
+        {"no archive named", [&] { archive.SetConnected(true); }, 1},
+        {"connecting",
+         [&] {
+             archive.SetArchive(clsString(File("a.qvx").c_str()));
+             archive.SetConnected(true);
+         },
+         2},
+        {"connected again: nothing loads", [&] { archive.SetConnected(true); }, 2},
+        {"reload while connected", [&] { archive.Reload(true); }, 3},
+        {"discarding changes", [&] { archive.DiscardChanges(); }, 4},
+        {"saving loads nothing", [&] { archive.Save(false); }, 4},
+        {"disconnecting loads nothing", [&] { archive.SetConnected(false); }, 4},
+        {"discarding while not connected does nothing", [&] { archive.DiscardChanges(); }, 4},
+        {"reconnecting", [&] { archive.SetConnected(true); }, 5},
+        {"a new archive loads what it wrote",
+         [&] { archive.New(clsString(File("b.qvx").c_str()), clsString(dir.Path().c_str())); }, 6},
+        {"a file that does not load",
+         [&] {
+             WriteWholeFile(File("a.qvx"), "hello, world\r\n");
+             archive.SetArchive(clsString(File("a.qvx").c_str()));
+             archive.SetConnected(true);
+         },
+         7},
+    };
+    EXPECT_EQ(archive.GetLoadCount(), 0u);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(archive.GetLoadCount(), step.loads);
+    }
+    EXPECT_FALSE(archive.GetConnected());
+}
+
 // --- Destruction ----------------------------------------------------------------------
 
 TEST_F(ArchiveComponent, DestroyingAConnectedComponentSendsOnlyKind8) {
@@ -297,6 +342,25 @@ TEST_F(ArchiveComponent, AClientThatGoesAwayIsDropped) {
     EXPECT_EQ(listener.seen, Seen{"Breve:2048:0:0"});
     archive.SetConnected(true); // no archive set: fails, kind 1
     EXPECT_EQ(listener.seen, (Seen{"Breve:2048:0:0", "Archivio:1:0:0"}));
+}
+
+// One owner freeing an archive and its client: each is marked as being
+// destroyed before either goes, so neither hears the other's kind 8 or 2048;
+// free notification must still leave no pointer behind (the sanitizer sees
+// a hub that calls a freed client), in either order of creation.
+TEST_F(ArchiveComponent, AnOwnerFreesAnArchiveAndItsClientInEitherOrder) {
+    for (const bool archiveFirst : {true, false}) {
+        SCOPED_TRACE(archiveFirst ? "archive made first" : "client made first");
+        auto form = std::make_unique<TComponent>(nullptr);
+        TZorvanArchive* component = nullptr;
+        Recorder* client = nullptr;
+        if (archiveFirst) component = new TZorvanArchive(form.get());
+        client = new Recorder("Cliente", form.get());
+        if (!archiveFirst) component = new TZorvanArchive(form.get());
+        component->SetName("Archivio");
+        client->LinkTo(component, component->GetNotify());
+        form.reset();
+    }
 }
 
 // --- Received notifications ----------------------------------------------------------

@@ -9,10 +9,10 @@
 #include "table/Clsmaster.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
-#include "tests/components/Recorder.h"
 #include "tests/support/Archives.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/Recorder.h"
 #include "tests/support/TempDir.h"
 #include "utilities/Utilitiescomuni.h"
 

@@ -1,7 +1,7 @@
-// Recorder: a receiver of notifications for the component tests. It records
-// what reaches its NotifyMe as "sender:kind:handle:row", may react with a
-// callback, and links to a source as a link property does, under the key
-// "FSource" of its own hub.
+// Recorder: a receiver of notifications for the tests of the data components.
+// It records what reaches its NotifyMe as "sender:kind:handle:row", may react
+// with a callback, and links to a source as a link property does, under the
+// key "FSource" of its own hub (free notification included).
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -16,7 +16,10 @@ namespace testsupport {
 
 class Recorder : public TComponent {
 public:
-    explicit Recorder(const char* name) : TComponent(nullptr), hub(this) { SetName(name); }
+    explicit Recorder(const char* name, TComponent* owner = nullptr)
+        : TComponent(owner), hub(this) {
+        SetName(name);
+    }
     ~Recorder() override { Destroying(); }
 
     void Dispatch(void* message) override {
@@ -42,18 +45,27 @@ public:
         return true;
     }
 
-    // The linking pattern of a link property: unregister from the old
-    // source's hub, register with the new one's, record the new source.
+    // The linking pattern of a link property.
     void LinkTo(TComponent* source, clsComponentNotify* sourceHub, int mask = kAllKinds) {
         if (source == linked) return;
-        if (linkedHub) linkedHub->RemoveClient(this);
+        LinkSource(this, &hub, "FSource", linkedHub, source, sourceHub, mask);
         linked = source;
         linkedHub = sourceHub;
-        if (sourceHub) sourceHub->AddClient(this, mask);
-        hub.SetSource("FSource", source);
     }
     void Link(Recorder* source, int mask = kAllKinds) {
         LinkTo(source, source ? &source->hub : nullptr, mask);
+    }
+
+    // A linked component that goes, also unannounced by its hub.
+    void Notification(TComponent* component, TOperation operation) override {
+        if (operation == opRemove) {
+            hub.Forget(component);
+            if (component == linked) {
+                linked = nullptr;
+                linkedHub = nullptr;
+            }
+        }
+        TComponent::Notification(component, operation);
     }
 
     clsComponentNotify hub;

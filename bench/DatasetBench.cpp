@@ -1,0 +1,142 @@
+// A walk over 10^5 rows, one integer read by name at each: on the archive
+// component's own query handle (SqlFirst, SqlEof, SqlNext,
+// SqlGetIntFieldByName), then through a connected data set (First, Eof,
+// Next, GetIntFieldByName at row -3) with a data source and two recording
+// clients on the source, so every step also sends kinds 32 and 64 down the
+// chain. The data set's run reports "vs_handle", its time divided by the
+// handle's (run both; the handle's goes first).
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "bench/Application.h"
+#include "bench/Timing.h"
+#include "components/Clscomponentnotify.h"
+#include "components/Zorvanarchive.h"
+#include "components/Zorvandataset.h"
+#include "components/Zorvandatasource.h"
+#include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+using quilbase::clsString;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+
+namespace {
+
+constexpr int kRows = 100000;
+
+double& HandleTime() {
+    static double time = 0;
+    return time;
+}
+
+// An archive file with the table Letture (Codice, Lettura) of kRows rows.
+const clsString& ArchiveFile() {
+    static const clsString path = [] {
+        clsArchivio archive;
+        auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
+        zorvan::clsTableInfo def;
+        def.Set(nullptr, "Letture", "Codice,Lettura", "LF", "", "", clsString(), false, nullptr, 1,
+                0, 0, false, 0, clsString(), false, "", "", "", "");
+        table->SetTableInfo(def);
+        for (int r = 0; r < kRows; ++r) {
+            const int at = table->NewRow(false);
+            table->SetIntField(0, r, at);
+            table->SetDoubleField(1, r * 0.5, at);
+        }
+        archive.AddNamedRowSet("Letture", table);
+        clsString file((benchsupport::ScratchFolder() + "/walk.qvx").c_str());
+        archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, false, false, false, "");
+        return file;
+    }();
+    return path;
+}
+
+// A bound control's stand-in: keeps every record it receives.
+class Recorder : public TComponent {
+public:
+    explicit Recorder(const char* name) : TComponent(nullptr), hub(this) { SetName(name); }
+    ~Recorder() override { Destroying(); }
+    void Dispatch(void* message) override {
+        if (ReceiveNotification(this, &hub, message, [this](const clsNotifyMessage* m) {
+                records.push_back(*m);
+                return true;
+            }))
+            return;
+        TComponent::Dispatch(message);
+    }
+    clsComponentNotify hub;
+    std::vector<clsNotifyMessage> records;
+};
+
+// The component connected to the file, or null.
+bool Connect(TZorvanArchive& archive) {
+    archive.SetName("Archivio");
+    archive.SetArchive(ArchiveFile());
+    archive.SetConnected(true);
+    return archive.GetConnected();
+}
+
+void BM_Walk_ArchiveHandle(benchmark::State& state) {
+    TZorvanArchive component(nullptr);
+    if (!Connect(component)) {
+        state.SkipWithError("the archive cannot be loaded");
+        return;
+    }
+    TZorvanArchive* archive = &component;
+    benchmark::DoNotOptimize(archive);
+    const int handle = archive->SqlQuery("select * from Letture", "");
+    const clsString codice("Codice");
+    HandleTime() = benchsupport::NanosecondsPerIteration(state, [&] {
+        long long sum = 0;
+        for (archive->SqlFirst(handle); !archive->SqlEof(handle); archive->SqlNext(handle))
+            sum += archive->SqlGetIntFieldByName(handle, codice, -1);
+        benchmark::DoNotOptimize(sum);
+    });
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_Walk_ArchiveHandle)->Unit(benchmark::kMillisecond);
+
+void BM_Walk_DataSet(benchmark::State& state) {
+    benchsupport::NeedApplication();
+    TZorvanArchive archive(nullptr);
+    if (!Connect(archive)) {
+        state.SkipWithError("the archive cannot be loaded");
+        return;
+    }
+    TZorvanDataSet dataSet(nullptr);
+    dataSet.SetName("Letture");
+    dataSet.SetSql("select * from Letture");
+    dataSet.SetZorvanArchive(&archive);
+    TZorvanDataSource source(nullptr);
+    source.SetName("Fonte");
+    source.SetZorvanDataSet(&dataSet);
+    Recorder first("Primo"), second("Secondo");
+    for (Recorder* recorder : {&first, &second})
+        LinkSource(recorder, &recorder->hub, "FZorvanDataSource", nullptr, &source,
+                   source.GetNotify());
+    dataSet.SetConnected(true);
+    if (!source.GetConnected()) {
+        state.SkipWithError("the data set cannot connect");
+        return;
+    }
+    const clsString codice("Codice");
+    const double time = benchsupport::NanosecondsPerIteration(state, [&] {
+        first.records.clear();
+        second.records.clear();
+        long long sum = 0;
+        for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+            sum += dataSet.GetIntFieldByName(codice, -3, -1);
+        benchmark::DoNotOptimize(sum);
+    });
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["records"] = static_cast<double>(first.records.size());
+    if (HandleTime() > 0) state.counters["vs_handle"] = time / HandleTime();
+}
+BENCHMARK(BM_Walk_DataSet)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,283 @@
+// Zorvandataset: TZorvanDataSet, a cursor over one query of an archive
+// component, and the hidden component through which every form shows and
+// edits its tables.
+//
+// It keeps the query text and the handle of the open query, a copy of the
+// result's table definition, and reads and writes fields at any row through
+// the archive interface; it tells its clients (data sources, detail data
+// sets) of every change. What it sends, and when:
+//
+//   kinds       when
+//   1, 2        every change of its connection (the control base)
+//   4           the end of every reload while connected
+//   32, 64      before and after every cursor move (SetCurrentRow)
+//   32, 256     before NewDataRow adds a row / after it, and after a
+//               reloading DuplicateRow
+//   16          after a by-name write at the row that was current
+//   any         what Refresh is given; what its sources send (passed on)
+//
+// Row -3 is the current row wherever a row is passed, array index -1 a plain
+// field, -2 no current row (GetCurrentRow without an archive).
+//
+// Invariants:
+//   1. The query handle is closed only while the archive's load count is
+//      the one kept with it; a handle of an earlier load is forgotten, never
+//      closed and never used again (it may name another data set's query,
+//      or a table): every operation passes -1 for it. A data set never
+//      closes a query it did not open.
+//   2. Nothing is written (no typed write, no row made, copied, moved or
+//      deleted) while the data set is read-only, while the archive component
+//      is not connected, or without a live handle; a refused write leaves
+//      Modified as it was and fires no event.
+//   3. A getter leaves the cursor where it found it: other rows are visited
+//      silently (SetTemporaryRow) and the remembered row set back.
+//   4. ZorvanArchive and MasterSource are cleared when the component they
+//      name is destroyed, after its kind 8 has disconnected the data set;
+//      without its archive the data set answers as one that never had one.
+//
+// A detail (a data set with a MasterSource) holds the rows of its query
+// whose detail fields equal the master's fields at the master's current row;
+// the archive rebuilds the query from Sql (its where part dropped), the
+// links and MasterExtraWhere. It reads its rows again when the master's
+// cursor moves, its data change or it reloads, and never disconnects to do
+// so: its clients then hear kind 4 twice.
+//
+// The declarations are grouped by the file that implements them (this
+// unit's .cpp unless the heading names another). Searching, array
+// elements, column widths and row heights, changes of the table definition
+// and text exchange are not here yet.
+#pragma once
+
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "components/Zorvanarchive.h"
+#include "components/Zorvancontrol.h"
+#include "platform/vcl/Ansistring.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zorvan {
+class clsMaster;
+class clsTableInfo;
+} // namespace zorvan
+
+using TBeforeDeleteEvent =
+    std::function<void(TObject* sender, quilbase::clsCInts& records, bool& cancel)>;
+using TAfterSaveFieldEvent =
+    std::function<void(TObject* sender, const quilbase::clsString& fieldName)>;
+
+class TZorvanDataSet : public TZorvanControl {
+public:
+    explicit TZorvanDataSet(TComponent* owner);
+    ~TZorvanDataSet() override;
+
+    // --- Query and definition ----------------------------------------------------
+    // Linking only: nothing connects or reloads. A handle open on the old
+    // archive is closed there (invariant 1).
+    void SetZorvanArchive(TZorvanArchive* value);
+    TZorvanArchive* GetZorvanArchive() const { return FZorvanArchive; }
+    // Runs nothing: the text is used at the next reload.
+    void SetSql(const AnsiString& value);
+    AnsiString GetSql() const { return FSql; }
+    // The handle of the open query; -1 when none or forgotten (invariant 1).
+    int GetSqlId() const;
+    // Without a master: disconnects (kind 1 when connected), runs the query
+    // again and connects when asked (kind 2); a connected data set then
+    // sends kind 4. A detail reloads from its master instead. False when
+    // the query cannot run.
+    bool Reload(const bool connect) override;
+    // Closes the query (invariant 1); -1 without one, 0 for a forgotten one.
+    int SqlClose();
+    // The current row's fields as expression variables under the prefix.
+    int AddVariables(const quilbase::clsString& prefix);
+    quilbase::clsString GetQuery();
+    quilbase::clsString GetQueryWhere();
+    bool ReloadTableInfo();
+    int GetColCount();
+    quilbase::clsString GetFieldName(const int column) const;
+    int GetFieldColumn(const quilbase::clsString& name);
+    // NUL for a column outside the definition.
+    char GetFieldTypeByColumn(const int column) const;
+    int GetFieldNames(quilbase::clsStrings& out) const;
+    quilbase::clsString GetFieldTypes() const;
+    bool IsArray(const int column);
+    bool GetTableInfo(zorvan::clsTableInfo& out);
+
+    // --- Cursor ------------------------------------------------------------------
+    int GetCurrentRow();
+    // Sends 32 (the row before) and 64 (the handle, the row after), then
+    // OnCursorChanged; nothing when asked again for the row it stands on.
+    void SetCurrentRow(const int row);
+    // Moves the query's cursor without notifying; a negative row leaves it
+    // where it is (true).
+    bool SetTemporaryRow(const int row);
+    int GetRowCount();
+    int First();
+    int Last();
+    int Next();
+    int Previous();
+    bool Eof() const;
+    bool Bof() const;
+    // The cursor leaves and comes back, so every client sees it move.
+    void PostChanges();
+    int GetRowIdObj();
+    int FindRowByIdObj(const unsigned int id) const;
+    int SelectRowByIdObj(const unsigned int id);
+    // Sends the kind to the clients with this data set as Sender.
+    void Refresh(enmNotifyMessage kind);
+
+    // --- Typed access ------------------------------------------------------------
+    // Text is read at the row itself; every other type by a silent visit.
+    // A row that cannot be set reads as 0, 0.0, a currency 0 with two
+    // decimals or the empty date.
+    quilbase::clsString GetTextFieldByColumn(const int column, const int row, const int index);
+    quilbase::clsString GetTextFieldByName(const quilbase::clsString& name, const int row,
+                                           const int index);
+    int GetIntFieldByColumn(const int column, const int row, const int index);
+    int GetIntFieldByName(const quilbase::clsString& name, const int row, const int index);
+    std::uint64_t GetU64FieldByColumn(const int column, const int row, const int index);
+    std::uint64_t GetU64FieldByName(const quilbase::clsString& name, const int row,
+                                    const int index);
+    double GetDoubleFieldByColumn(const int column, const int row, const int index);
+    double GetDoubleFieldByName(const quilbase::clsString& name, const int row, const int index);
+    quilbase::clsDateTime GetDateFieldByColumn(const int column, const int row, const int index);
+    quilbase::clsDateTime GetDateFieldByName(const quilbase::clsString& name, const int row,
+                                             const int index);
+    quilbase::clsCurrency GetCurrFieldByColumn(const int column, const int row, const int index);
+    quilbase::clsCurrency GetCurrFieldByName(const quilbase::clsString& name, const int row,
+                                             const int index);
+
+    // Each writes at the row (invariant 2), marks Modified and fires
+    // OnAfterSaveField; true when the value reached the archive. A by-name
+    // write whose row is the number of the row that was current sends kind
+    // 16 (refused or not); row -3 never does.
+    bool SetTextFieldByName(const quilbase::clsString& name, const quilbase::clsString& value,
+                            const int row, const int index);
+    bool SetTextFieldByColumn(const int column, const quilbase::clsString& value, const int row,
+                              const int index);
+    bool SetIntFieldByName(const quilbase::clsString& name, const int value, const int row,
+                           const int index);
+    bool SetIntFieldByColumn(const int column, const int value, const int row, const int index);
+    bool SetU64FieldByName(const quilbase::clsString& name, const std::uint64_t value,
+                           const int row, const int index);
+    bool SetU64FieldByColumn(const int column, const std::uint64_t value, const int row,
+                             const int index);
+    bool SetDoubleFieldByName(const quilbase::clsString& name, const double value, const int row,
+                              const int index);
+    bool SetDoubleFieldByColumn(const int column, const double value, const int row,
+                                const int index);
+    bool SetCurrFieldByName(const quilbase::clsString& name, const quilbase::clsCurrency& value,
+                            const int row, const int index);
+    bool SetCurrFieldByColumn(const int column, const quilbase::clsCurrency& value, const int row,
+                              const int index);
+    bool SetDateFieldByName(const quilbase::clsString& name, const quilbase::clsDateTime& value,
+                            const int row, const int index);
+    bool SetDateFieldByColumn(const int column, const quilbase::clsDateTime& value, const int row,
+                              const int index);
+    // The current row's values, while connected.
+    bool GetAllFieldValues(quilbase::clsCStrings& out) const;
+    // Writes the current row's values while connected (the archive too),
+    // then OnAfterSaveField with "*"; no Modified, no read-only test, no
+    // notification.
+    bool SetAllFieldValues(const quilbase::clsCStrings& values);
+
+    // --- Rows ----------------------------------------------------------------------
+    // -1 when refused (invariant 2, or not connected).
+    int NewDataRow(bool move, bool flag);
+    int DuplicateRow(const int row, bool reload, bool flag);
+    int CopyRow(const int from, const int to);
+    bool DeleteRow(const int row);
+    bool DeleteRows(const quilbase::clsCInts& rows);
+    bool GetDeleted(const int row);
+    bool MoveRow(int from, int to, const quilbase::clsString& orderField);
+
+    // --- Hooks -----------------------------------------------------------------------
+    // A data change is handled as a cursor change at the current row.
+    void DataChanged(const clsNotifyMessage* message) override;
+    // A detail reloads from its master, then OnCursorChanged fires.
+    void CursorChanged(const clsNotifyMessage* message) override;
+
+    // --- Master/detail and linked fields (Datasetmaster.cpp) -------------------------
+    // Linking only; the data set itself is refused as its own master.
+    void SetMasterSource(TZorvanDataSet* value);
+    TZorvanDataSet* GetMasterSource() const { return FMasterSource; }
+    // Assigns only: nothing reloads.
+    void SetMasterExtraWhere(const AnsiString& value);
+    AnsiString GetMasterExtraWhere() const { return FMasterExtraWhere; }
+    // Fills the query again from the master (a new empty query when the data
+    // set is not connected), then sends kind 4, connected or not. The
+    // archive's answer; -1 without an archive or a master.
+    int ReloadFromMasterSources();
+    void ClearMasterSources();
+    int AddMasterSource(const zorvan::clsMaster& link);
+    // The detail's columns the links bind.
+    int GetMasterDestFields(quilbase::clsCInts& out) const;
+    // Only while connected: the archive's definitions then replace the text;
+    // otherwise nothing changes, the text included.
+    void SetLinkedFields(const AnsiString& text);
+    // The definitions as the archive last reported them.
+    AnsiString GetLinkedFields() const { return FLinkedFields; }
+    int GetLinkedFields(quilbase::clsStrings& out) const;
+    quilbase::clsString GetLinkedFieldValue(const quilbase::clsString& field,
+                                            const quilbase::clsString& key) const;
+    quilbase::clsString GetLinkedFieldKey(const quilbase::clsString& field,
+                                          const quilbase::clsString& value) const;
+    int ReloadLinkedField(const quilbase::clsString& field, int row);
+    int GetLinkedFieldValues(const quilbase::clsString& field, quilbase::clsStrings& out) const;
+
+    bool GetModified() const { return FModified; }
+    void SetModified(bool value) { FModified = value; }
+
+    // --- Published fields and events ---------------------------------------------------
+    TNotifyEvent OnCursorChanged;
+    TNotifyEvent OnNewRecord;
+    TNotifyEvent OnBeforeNewRecord;
+    TBeforeDeleteEvent OnBeforeDelete;
+    TAfterSaveFieldEvent OnAfterSaveField;
+    // Stored for the forms that set it; nothing reads it.
+    bool OldChangeRowNotify = false;
+    // The links: items "master[,detail]" separated by ";" (a detail field
+    // left out has the master's name).
+    AnsiString MasterFields;
+    // Definitions merged into the query at each reload of a data set
+    // without a master; not part of LinkedFields.
+    AnsiString LinkedFieldsExtra;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    // The handle of invariant 1.
+    int Handle() const;
+    // Reload of a data set without a master.
+    bool RunQuery(const bool connect);
+    // Runs sql as the data set's query; the handle and the load count.
+    void OpenQuery(const quilbase::clsString& sql);
+    // Invariant 2, for the row operations.
+    bool CanChangeRows() const;
+    // Reads at the row by a silent visit (invariant 3).
+    template <class T, class Read> T ReadAt(const int row, const T& fallback, Read&& read);
+    // The common path of the twelve setters.
+    template <class Write, class FieldName>
+    bool WriteAt(const int row, const bool notifyAtRow, Write&& write, FieldName&& name);
+    template <class Delete> bool DeleteWith(quilbase::clsCInts& list, Delete&& remove);
+    // First, Last, Next, Previous.
+    int Step(int (TZorvanArchive::*move)(const int), const int refused);
+
+    AnsiString FSql;
+    bool FModified = false;
+    TZorvanDataSet* FMasterSource = nullptr;
+    AnsiString FMasterExtraWhere;
+    int FLastRow = -1;
+    AnsiString FLinkedFields;
+    TZorvanArchive* FZorvanArchive = nullptr;
+    int FSqlId = -1;
+    // The archive's load count when FSqlId was opened.
+    std::uint64_t FSqlLoad = 0;
+    std::unique_ptr<zorvan::clsTableInfo> FTableInfo;
+};
