@@ -41,6 +41,8 @@ Qt::CursorShape QtCursorShape(TCursor cursor);
 // Throws EInvalidOperation when there is no Qt application with widgets or
 // when called off the main thread.
 void RequireWidgets();
+// Colour of a text widget's background (where the text is typed or listed).
+void SetBaseColor(QWidget* widget, TColor color);
 
 // What the control reaches its widget through, whatever the widget's class.
 class TWidgetLink {

@@ -4,11 +4,16 @@
 #include "platform/vcl/Sysutils.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QValidator>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -189,9 +194,7 @@ void TCustomMemo::ExStyleChanged() {
 }
 
 void TCustomMemo::SetColor(TColor color) {
-    QPalette palette = Edit()->palette();
-    palette.setColor(QPalette::Base, ToQColor(color));
-    Edit()->setPalette(palette);
+    SetBaseColor(Edit(), color);
     TWinControl::SetColor(color);
 }
 
@@ -216,6 +219,228 @@ void TCustomMemo::WndProc(TMessage& message) {
         int baseUnit = (letters / 26 + 1) / 2;
         Edit()->setTabStopDistance(MulDiv(dialogUnits, baseUnit, 4));
         message.Result = 1;
+        return;
+    }
+    TWinControl::WndProc(message);
+}
+
+// --- TCustomEdit -----------------------------------------------------------------
+
+namespace {
+
+// What an edit without MaxLength lets the user type.
+constexpr int kNoLimit = std::numeric_limits<int>::max();
+
+// The caret and the selection of a line edit, to be put back.
+struct TLineSelection {
+    int cursor = 0, start = -1, length = 0;
+
+    static TLineSelection Of(const QLineEdit* edit) {
+        return {edit->cursorPosition(), edit->selectionStart(), edit->selectionLength()};
+    }
+    void PutBack(QLineEdit* edit) const {
+        if (start < 0 || length == 0)
+            edit->setCursorPosition(cursor);
+        else if (cursor == start) // the caret at the start: selected backwards
+            edit->setSelection(start + length, -length);
+        else
+            edit->setSelection(start, length);
+    }
+};
+
+// text with every letter in the case asked for that Windows-1252 also holds.
+QString InCase(const QString& text, TEditCharCase charCase) {
+    if (charCase == ecNormal) return text;
+    QString out = text;
+    for (QChar& c : out) {
+        QChar other = charCase == ecUpperCase ? c.toUpper() : c.toLower();
+        if (other != c && !(FromQString(QString(other)) == "?")) c = other;
+    }
+    return out;
+}
+
+// Puts typed, pasted and set text in the edit's CharCase.
+class TCaseValidator : public QValidator {
+public:
+    explicit TCaseValidator(QObject* parent) : QValidator(parent) {}
+    TEditCharCase charCase = ecNormal;
+
+    State validate(QString& input, int&) const override {
+        input = InCase(input, charCase);
+        return Acceptable;
+    }
+};
+
+class EditWidget : public TBridge<QLineEdit> {
+public:
+    explicit EditWidget(TControl* edit) : TBridge<QLineEdit>(edit) {
+        validator = new TCaseValidator(this);
+        setValidator(validator);
+    }
+    TCaseValidator* validator;
+    // While the focus arrives: how, and the selection it found (the line edit
+    // selects everything when the focus comes by Tab).
+    bool arriving = false;
+    Qt::FocusReason arrivedBy = Qt::OtherFocusReason;
+    TLineSelection found;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        arrivedBy = e->reason();
+        found = TLineSelection::Of(this);
+        arriving = true;
+        TBridge<QLineEdit>::focusInEvent(e);
+        arriving = false;
+    }
+};
+
+EditWidget* EditWidgetOf(QLineEdit* edit) {
+    return static_cast<EditWidget*>(edit);
+}
+
+} // namespace
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner, MakeWidget<EditWidget>(this)) {
+    QLineEdit* edit = Edit();
+    edit->setMaxLength(kNoLimit);
+    SetTabStop(true);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Change(); });
+}
+
+TCustomEdit::~TCustomEdit() {
+    Destroying();
+    DetachWidget();
+    Edit()->blockSignals(true);
+}
+
+QLineEdit* TCustomEdit::Edit() const {
+    return static_cast<QLineEdit*>(Widget());
+}
+
+AnsiString TCustomEdit::Text() const {
+    return FromQString(Edit()->text());
+}
+
+bool TCustomEdit::PutText(const QString& text) {
+    QLineEdit* edit = Edit();
+    const QString before = edit->text();
+    QSignalBlocker block(edit);
+    // Room for the whole text: the limit holds the user, not the code.
+    const int room =
+        maxLength_ > 0 ? std::max(maxLength_, static_cast<int>(text.size())) : kNoLimit;
+    if (edit->maxLength() != room) edit->setMaxLength(room);
+    edit->setText(text);
+    return edit->text() != before;
+}
+
+void TCustomEdit::SetText(const AnsiString& text) {
+    if (Text() == text) return;
+    if (PutText(ToQString(text))) Change();
+}
+
+void TCustomEdit::SetMaxLength(int value) {
+    maxLength_ = std::max(0, value);
+    QLineEdit* edit = Edit();
+    const int room =
+        maxLength_ > 0 ? std::max(maxLength_, static_cast<int>(edit->text().size())) : kNoLimit;
+    if (edit->maxLength() == room) return;
+    // The line edit sets its text again for a new limit: the state goes back.
+    const bool modified = edit->isModified();
+    const TLineSelection selection = TLineSelection::Of(edit);
+    QSignalBlocker block(edit);
+    edit->setMaxLength(room);
+    selection.PutBack(edit);
+    edit->setModified(modified);
+}
+
+bool TCustomEdit::ReadOnly() const {
+    return Edit()->isReadOnly();
+}
+
+void TCustomEdit::SetReadOnly(bool value) {
+    Edit()->setReadOnly(value);
+}
+
+bool TCustomEdit::Modified() const {
+    return Edit()->isModified();
+}
+
+void TCustomEdit::SetModified(bool value) {
+    Edit()->setModified(value);
+}
+
+int TCustomEdit::SelStart() const {
+    return Edit()->hasSelectedText() ? Edit()->selectionStart() : Edit()->cursorPosition();
+}
+
+void TCustomEdit::SetSelStart(int value) {
+    Edit()->setCursorPosition(std::clamp(value, 0, static_cast<int>(Edit()->text().size())));
+}
+
+int TCustomEdit::SelLength() const {
+    return Edit()->selectionLength();
+}
+
+void TCustomEdit::SetSelLength(int value) {
+    // From SelStart; a negative length selects the characters before it.
+    const int start = SelStart();
+    const int end = std::clamp(start + value, 0, static_cast<int>(Edit()->text().size()));
+    Edit()->setSelection(start, end - start);
+}
+
+void TCustomEdit::SelectAll() {
+    Edit()->selectAll();
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase value) {
+    charCase_ = value;
+    EditWidgetOf(Edit())->validator->charCase = value;
+    const bool modified = Modified();
+    if (PutText(InCase(Edit()->text(), value))) Change();
+    SetModified(modified);
+}
+
+void TCustomEdit::SetPasswordChar(char value) {
+    passwordChar_ = value;
+    QLineEdit* edit = Edit();
+    // The line edit reads its password character when its style changes: the
+    // old sheet goes first, so that the new one is a change.
+    edit->setStyleSheet(QString());
+    if (value == 0) {
+        edit->setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
+                            .arg(ToQString(AnsiString(value)).at(0).unicode()));
+}
+
+void TCustomEdit::SetColor(TColor color) {
+    SetBaseColor(Edit(), color);
+    TWinControl::SetColor(color);
+}
+
+void TCustomEdit::Change() {
+    if (OnChange) OnChange(this);
+}
+
+void TCustomEdit::DoEnter() {
+    EditWidget* edit = EditWidgetOf(Edit());
+    if (autoSelect_ && !(edit->arriving && edit->arrivedBy == Qt::MouseFocusReason))
+        SelectAll();
+    else if (edit->arriving)
+        edit->found.PutBack(edit);
+    TWinControl::DoEnter();
+}
+
+void TCustomEdit::ExStyleChanged() {
+    Edit()->setAlignment(((ExStyle() & WS_EX_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) |
+                         Qt::AlignVCenter);
+}
+
+void TCustomEdit::WndProc(TMessage& message) {
+    if (message.Msg == WM_GETDLGCODE) {
+        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
         return;
     }
     TWinControl::WndProc(message);

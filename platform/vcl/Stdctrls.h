@@ -1,22 +1,44 @@
-// Stdctrls: TCustomMemo, the multi-line text control, over QPlainTextEdit.
+// Stdctrls: the standard windowed controls, each over one Qt widget:
+// TCustomMemo (QPlainTextEdit), TCustomEdit (QLineEdit), TCustomListBox
+// (QListWidget), TCustomComboBox (an editable QComboBox) and TCustomCheckBox
+// (QCheckBox).
 //
 // Invariants:
-//   1. Text is Windows-1252 with CR LF line ends, as a Windows edit control
-//      holds it; the widget keeps LF and every conversion goes through the
-//      Windows-1252 table.
-//   2. Lines is a TStrings view of the same text: Lines->Count() does not
+//   1. Texts are Windows-1252; every conversion to and from the widget goes
+//      through the Windows-1252 table. Memo text has CR LF line ends, as a
+//      Windows edit control holds it; the widget keeps LF.
+//   2. Memo Lines is a TStrings view of the same text: Lines->Count() does not
 //      count an empty last line (the one after a final line end).
-//   3. OnChange runs after every change of the text, by the user or by code.
-//   4. EM_SETTABSTOPS sets the tab width in dialog units (a quarter of the
-//      font's average character width); WS_EX_RIGHT right-aligns the text.
+//   3. Memo and edit: OnChange runs after every change of the text, by the
+//      user or by code (a text set equal to the one shown is no change).
+//   4. EM_SETTABSTOPS sets the memo's tab width in dialog units (a quarter of
+//      the font's average character width); WS_EX_RIGHT right-aligns the text
+//      of the memo and of the edit.
 //   5. WM_GETDLGCODE answers DLGC_WANTTAB with WantTabs (Tab is typed, else it
 //      moves the focus) and DLGC_WANTALLKEYS with WantReturns (Enter breaks
 //      the line, else it belongs to the form).
+//   6. Edit MaxLength limits what the user types (0: no limit); a longer text
+//      set in code is kept whole. CharCase converts typed and set text alike,
+//      within Windows-1252 (a letter whose other case it lacks stays).
+//   7. Items of the list box and of the combo box are TStrings views of the
+//      widget's list, objects included; ItemIndex is -1 with no item chosen,
+//      and an index out of range sets -1.
+//   8. Combo box: OnChange comes from typing and from a pick only, never from
+//      code; typing or setting Text leaves ItemIndex -1, as a closed Windows
+//      combo does; DropDown runs before the list shows (the list then shows
+//      Items as DropDown left them), Select after the user picks an item.
+//   9. Check box: the user's click goes unchecked -> checked -> unchecked, or
+//      unchecked -> greyed -> checked -> unchecked with AllowGrayed; code may
+//      set any State.
 #pragma once
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Lists.h"
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -64,4 +86,56 @@ private:
     bool wantTabs_ = false;
     TScrollStyle scrollBars_ = ssNone;
     TAlignment alignment_ = taLeftJustify;
+};
+
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+// The single-line text control.
+class TCustomEdit : public TWinControl {
+public:
+    explicit TCustomEdit(TComponent* owner);
+    ~TCustomEdit() override;
+
+    AnsiString Text() const;
+    void SetText(const AnsiString& text);
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int value);
+    bool ReadOnly() const;
+    void SetReadOnly(bool value);
+    // The user changed the text since it was last set in code.
+    bool Modified() const;
+    void SetModified(bool value);
+    // Characters before the selection (or the caret), and selected.
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+    void SelectAll();
+    TEditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(TEditCharCase value);
+    // Shown for every character instead of the text; #0 shows the text.
+    char PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(char value);
+    // The whole text is selected when the focus arrives other than by a click.
+    bool AutoSelect() const { return autoSelect_; }
+    void SetAutoSelect(bool value) { autoSelect_ = value; }
+    void SetColor(TColor color) override;
+
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Change();
+    void DoEnter() override;
+    void WndProc(TMessage& message) override;
+    void ExStyleChanged() override;
+    QLineEdit* Edit() const;
+
+private:
+    // Sets the widget's text and its typing room without signals; true when
+    // the text changed.
+    bool PutText(const QString& text);
+    int maxLength_ = 0;
+    TEditCharCase charCase_ = ecNormal;
+    char passwordChar_ = 0;
+    bool autoSelect_ = true;
 };

@@ -7,6 +7,7 @@
 #include "platform/vcl/Sysutils.h"
 #include "tests/support/Shots.h"
 #include "tests/vcl/Environment.h"
+#include "tests/vcl/Input.h"
 #include "tests/vcl/Printers.h"
 
 #include <QAbstractScrollArea>
@@ -31,21 +32,9 @@
 
 namespace {
 
-void SendMouse(TControl* control, QEvent::Type type, int x, int y) {
-    QWidget* w = control->Widget();
-    QPointF local(x, y);
-    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, local, w->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &event);
-}
-
-void SendKey(TControl* control, int key, const QString& text,
-             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(control->Widget(), &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(control->Widget(), &release);
-}
+using vcltest::SendFocus;
+using vcltest::SendKey;
+using vcltest::SendMouse;
 
 QImage Grab(TControl* control) {
     return control->Widget()->grab().toImage();
@@ -603,11 +592,6 @@ TEST(Controls, AControlThatWantsTabGetsItBeforeTheFocusMoves) {
 }
 
 namespace {
-
-void SendFocus(TControl* control, bool in, Qt::FocusReason reason) {
-    QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, reason);
-    QCoreApplication::sendEvent(control->Widget(), &event);
-}
 
 struct FocusCounts {
     int enters = 0, exits = 0;
