@@ -14,6 +14,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Modal.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -183,7 +184,10 @@ protected:
     }
     void focusOutEvent(QFocusEvent* e) override {
         W::focusOutEvent(e);
-        if (TWinControl* wc = WinControl()) wc->WidgetFocus(false, Passing(e->reason()));
+        // A popup that puts the focus on a widget of its own (the list of a
+        // combo box) takes it with another reason after the popup one.
+        if (TWinControl* wc = WinControl())
+            wc->WidgetFocus(false, Passing(e->reason()) || QApplication::activePopupWidget());
     }
 
 private:

@@ -659,6 +659,32 @@ TEST(Controls, AFocusMovedWhileTheWindowWasInactiveExitsTheOldControl) {
     second.SetParent(nullptr);
 }
 
+TEST(Controls, APopupThatFocusesAWidgetOfItsOwnIsNoExit) {
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    TKeyLog control(nullptr);
+    control.SetParent(&form);
+    FocusCounts counts;
+    counts.Count(control);
+    form.Widget()->show();
+    QApplication::setActiveWindow(form.Widget());
+    control.SetFocus();
+    ASSERT_EQ(counts.enters, 1);
+
+    // As a combo box's list: the popup shows, then its list takes the focus.
+    QWidget popup(nullptr, Qt::Popup);
+    QWidget* list = new QWidget(&popup);
+    list->setFocusPolicy(Qt::StrongFocus);
+    popup.show();
+    list->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    popup.hide();
+    EXPECT_EQ(QApplication::focusWidget(), control.Widget());
+    EXPECT_EQ(counts.exits, 0);
+    EXPECT_EQ(counts.enters, 1);
+    control.SetParent(nullptr);
+}
+
 namespace {
 
 // A list of 100 000 rows on a scroll area, drawn row by row as a grid draws
