@@ -111,7 +111,10 @@ protected:
     }
     void resizeEvent(QResizeEvent* e) override {
         W::resizeEvent(e);
-        if (control) control->WidgetResized(e->size().width(), e->size().height());
+        // A scroll area hands its viewport's resizes here too: only the
+        // widget's own size is the control's.
+        if (control && e->size() == this->size())
+            control->WidgetResized(e->size().width(), e->size().height());
     }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::KeyPress && control) {

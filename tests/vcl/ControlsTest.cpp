@@ -261,6 +261,27 @@ TEST(Controls, UpdateBoundsRectMovesWithoutEvents) {
     EXPECT_EQ(memo.Widget()->geometry(), QRect(10, 20, 200, 50));
 }
 
+TEST(Controls, AShownScrollingControlKeepsItsBounds) {
+    // The viewport inside the frame and the scroll bars is smaller.
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    TCustomMemo memo(nullptr);
+    memo.SetScrollBars(ssBoth);
+    memo.SetBounds(10, 10, 150, 100);
+    memo.SetParent(&form);
+    int resizes = 0;
+    memo.OnResize = [&](TObject*) { ++resizes; };
+    form.Widget()->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo.BoundsRect(), TRect(10, 10, 160, 110));
+    EXPECT_EQ(resizes, 0);
+    memo.SetBounds(10, 10, 200, 120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo.BoundsRect(), TRect(10, 10, 210, 130));
+    EXPECT_EQ(resizes, 1);
+    memo.SetParent(nullptr);
+}
+
 TEST(Controls, ClipboardTextCarriesCrLf) {
     struct Case {
         const char* put;
