@@ -139,3 +139,80 @@ private:
     char passwordChar_ = 0;
     bool autoSelect_ = true;
 };
+
+// The list of texts the user picks one of.
+class TCustomListBox : public TWinControl {
+public:
+    explicit TCustomListBox(TComponent* owner);
+    ~TCustomListBox() override;
+
+    TStrings* Items() const { return items_.get(); }
+    void SetItems(TStrings* items) { items_->Assign(items); }
+    int ItemIndex() const;
+    void SetItemIndex(int value);
+    void SetColor(TColor color) override;
+
+protected:
+    QListWidget* List() const;
+
+private:
+    std::unique_ptr<TStrings> items_;
+};
+
+// The combo box with an edit part (the VCL's csDropDown style).
+class TCustomComboBox : public TWinControl {
+public:
+    explicit TCustomComboBox(TComponent* owner);
+    ~TCustomComboBox() override;
+
+    TStrings* Items() const { return items_.get(); }
+    void SetItems(TStrings* items) { items_->Assign(items); }
+    // Setting it shows the item's text (nothing for -1).
+    int ItemIndex() const;
+    void SetItemIndex(int value);
+    AnsiString Text() const;
+    void SetText(const AnsiString& text);
+    void SetColor(TColor color) override;
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnSelect;
+
+protected:
+    virtual void Change();
+    // The list is about to show: OnDropDown.
+    virtual void DropDown();
+    // The user picked an item: OnSelect, or Change when there is none.
+    virtual void Select();
+    void WndProc(TMessage& message) override;
+    QComboBox* Combo() const;
+
+private:
+    std::unique_ptr<TStrings> items_;
+};
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+class TCustomCheckBox : public TWinControl {
+public:
+    explicit TCustomCheckBox(TComponent* owner);
+    ~TCustomCheckBox() override;
+
+    TCheckBoxState State() const;
+    void SetState(TCheckBoxState value);
+    bool AllowGrayed() const { return allowGrayed_; }
+    void SetAllowGrayed(bool value) { allowGrayed_ = value; }
+    AnsiString Caption() const;
+    void SetCaption(const AnsiString& caption);
+    // Where the caption is: taRightJustify (right of the box) or
+    // taLeftJustify (left of it); taCenter counts as right.
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment value);
+
+protected:
+    QCheckBox* Box() const;
+
+private:
+    bool allowGrayed_ = false;
+    TAlignment alignment_ = taRightJustify;
+};

@@ -1,9 +1,15 @@
 #include "platform/vcl/Stdctrls.h"
 
+#include "platform/vcl/Sysutils.h"
 #include "tests/vcl/Input.h"
 #include "tests/vcl/Printers.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -231,4 +237,305 @@ TEST(Stdctrls, EditRightAlignsWithTheWindowStyle) {
     EXPECT_TRUE(LineOf(edit)->alignment() & Qt::AlignLeft);
     // Tab moves on; arrows and characters are the edit's.
     EXPECT_EQ(edit.Perform(WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
+}
+
+// --- List box -----------------------------------------------------------------
+
+namespace {
+
+QListWidget* ListOf(TCustomListBox& box) {
+    return static_cast<QListWidget*>(box.Widget());
+}
+
+} // namespace
+
+TEST(Stdctrls, ListBoxItemsAreTheWidgetsList) {
+    TCustomListBox box(nullptr);
+    TStrings* items = box.Items();
+    TObject marker;
+    items->Add("uno");
+    items->AddObject("\x80 due", &marker);
+    items->Insert(0, "zero");
+    ASSERT_EQ(ListOf(box)->count(), 3);
+    EXPECT_EQ(ListOf(box)->item(2)->text(), QString::fromUtf8("\xE2\x82\xAC due"));
+    EXPECT_EQ(items->Strings(2), "\x80 due");
+    EXPECT_EQ(items->Objects(2), &marker);
+    EXPECT_EQ(items->Objects(1), nullptr);
+    items->SetStrings(1, "S\xEC");
+    EXPECT_EQ(ListOf(box)->item(1)->text(), QString::fromUtf8("S\xC3\xAC"));
+    EXPECT_EQ(items->IndexOf("S\xEC"), 1);
+    items->Delete(0);
+    EXPECT_EQ(items->Text(), "S\xEC\r\n\x80 due\r\n");
+    EXPECT_THROW(items->Delete(2), EStringListError);
+    EXPECT_THROW(items->Strings(-1), EStringListError);
+
+    TStringList other;
+    other.Add("a");
+    box.SetItems(&other);
+    EXPECT_EQ(ListOf(box)->count(), 1);
+}
+
+TEST(Stdctrls, ListBoxItemIndexIsTheSelectedItem) {
+    struct Case {
+        int set;
+        int index;
+    } cases[] = {{1, 1}, {0, 0}, {2, 2}, {3, -1}, {-1, -1}, {-5, -1}};
+    for (const Case& c : cases) {
+        TCustomListBox box(nullptr);
+        box.Items()->SetText("a\r\nb\r\nc");
+        EXPECT_EQ(box.ItemIndex(), -1);
+        box.SetItemIndex(1);
+        box.SetItemIndex(c.set);
+        EXPECT_EQ(box.ItemIndex(), c.index) << c.set;
+        EXPECT_EQ(ListOf(box)->selectedItems().size(), c.index < 0 ? 0 : 1) << c.set;
+    }
+
+    // A click chooses; clearing the items chooses nothing.
+    TCustomListBox box(nullptr);
+    box.SetBounds(0, 0, 120, 80);
+    box.Items()->SetText("a\r\nb\r\nc");
+    QWidget* viewport = ListOf(box)->viewport();
+    QRect second = ListOf(box)->visualItemRect(ListOf(box)->item(1));
+    vcltest::SendMouse(viewport, QEvent::MouseButtonPress, second.center().x(),
+                       second.center().y());
+    vcltest::SendMouse(viewport, QEvent::MouseButtonRelease, second.center().x(),
+                       second.center().y());
+    EXPECT_EQ(box.ItemIndex(), 1);
+    EXPECT_EQ(box.BoundsRect(), TRect(0, 0, 120, 80));
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    box.SetParent(&form);
+    form.Widget()->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box.BoundsRect(), TRect(0, 0, 120, 80));
+    box.SetParent(nullptr);
+    box.Items()->Clear();
+    EXPECT_EQ(box.ItemIndex(), -1);
+}
+
+// --- Combo box ----------------------------------------------------------------
+
+namespace {
+
+// A combo that logs its DropDown and Select calls with what they found.
+class TLoggedCombo : public TCustomComboBox {
+public:
+    explicit TLoggedCombo(TComponent* owner) : TCustomComboBox(owner) {
+        OnChange = [this](TObject*) { log.push_back("change"); };
+        OnExit = [this](TObject*) { log.push_back("exit"); };
+    }
+    std::vector<std::string> log;
+    QComboBox* Qt() const { return Combo(); }
+    bool swallowBackspace = false;
+
+protected:
+    void DropDown() override {
+        // The list is filled here, before it shows.
+        log.push_back(std::string("dropdown, list shown: ") +
+                      (Combo()->view()->isVisible() ? "yes" : "no"));
+        Items()->SetText("uno\r\ndue\r\n\x80 tre");
+        TCustomComboBox::DropDown();
+    }
+    void Select() override {
+        log.push_back("select " + std::to_string(ItemIndex()) + " " + Text().Str());
+        TCustomComboBox::Select();
+    }
+    void KeyPress(char& key) override {
+        if (swallowBackspace && key == '\b') key = 0;
+        TCustomComboBox::KeyPress(key);
+    }
+};
+
+void SendKeyTo(QWidget* w, int key) {
+    SendKey(w, key, key == Qt::Key_Return ? "\r" : "");
+}
+
+} // namespace
+
+TEST(Stdctrls, ComboItemIndexAndTextFollowWindows) {
+    struct Case {
+        const char* what;
+        std::function<void(TLoggedCombo&)> act;
+        int index;
+        const char* text;
+        std::vector<std::string> log;
+    } cases[] = {
+        {"items added choose nothing", [](TLoggedCombo&) {}, -1, "", {}},
+        {"ItemIndex shows the item", [](TLoggedCombo& c) { c.SetItemIndex(2); }, 2, "\x80 tre", {}},
+        {"ItemIndex -1 empties the text",
+         [](TLoggedCombo& c) {
+             c.SetItemIndex(1);
+             c.SetItemIndex(-1);
+         },
+         -1,
+         "",
+         {}},
+        {"ItemIndex out of range",
+         [](TLoggedCombo& c) {
+             c.SetItemIndex(1);
+             c.SetItemIndex(3);
+         },
+         -1,
+         "",
+         {}},
+        {"Text leaves the item",
+         [](TLoggedCombo& c) {
+             c.SetItemIndex(1);
+             c.SetText("due");
+         },
+         -1,
+         "due",
+         {}},
+        {"typing leaves the item",
+         [](TLoggedCombo& c) {
+             c.SetItemIndex(0);
+             TypeText(&c, "x");
+         },
+         -1,
+         "unox",
+         {"change"}},
+        {"the current item deleted",
+         [](TLoggedCombo& c) {
+             c.SetItemIndex(1);
+             c.Items()->Delete(1);
+         },
+         -1,
+         "due",
+         {}},
+        {"another item deleted",
+         [](TLoggedCombo& c) {
+             c.SetItemIndex(2);
+             c.Items()->Delete(0);
+         },
+         1,
+         "\x80 tre",
+         {}},
+        {"items cleared",
+         [](TLoggedCombo& c) {
+             c.SetItemIndex(1);
+             c.Items()->Clear();
+         },
+         -1,
+         "",
+         {}},
+        {"an item added with a text shown",
+         [](TLoggedCombo& c) {
+             c.Items()->Clear();
+             c.SetText("scritto");
+             c.Items()->Add("primo");
+         },
+         -1,
+         "scritto",
+         {}},
+        {"arrow down picks the next item",
+         [](TLoggedCombo& c) {
+             c.SetItemIndex(0);
+             SendKeyTo(c.Widget(), Qt::Key_Down);
+         },
+         1,
+         "due",
+         {"select 1 due", "change"}},
+    };
+    for (const Case& c : cases) {
+        TLoggedCombo combo(nullptr);
+        combo.Items()->SetText("uno\r\ndue\r\n\x80 tre");
+        c.act(combo);
+        EXPECT_EQ(combo.ItemIndex(), c.index) << c.what;
+        EXPECT_EQ(combo.Text(), c.text) << c.what;
+        EXPECT_EQ(combo.log, c.log) << c.what;
+    }
+}
+
+TEST(Stdctrls, ComboDropDownComesBeforeTheListAndSelectAfterAPick) {
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    TLoggedCombo combo(nullptr);
+    combo.SetParent(&form);
+    combo.SetBounds(10, 10, 150, 24);
+    form.Widget()->show();
+    QApplication::setActiveWindow(form.Widget());
+    combo.SetFocus();
+    combo.SetText("due");
+
+    combo.Qt()->showPopup();
+    QAbstractItemView* view = combo.Qt()->view();
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(combo.Items()->Count(), 3);
+    view->setCurrentIndex(view->model()->index(2, 0));
+    SendKeyTo(view, Qt::Key_Return);
+    EXPECT_FALSE(view->isVisible());
+    // The focus went to the list and back: no exit.
+    EXPECT_EQ(combo.log, (std::vector<std::string>{"dropdown, list shown: no", "select 2 \x80 tre",
+                                                   "change"}));
+
+    // Leaving the edit part with an item's text chooses nothing.
+    combo.log.clear();
+    combo.SetText("");
+    TypeText(&combo, "uno");
+    TCustomEdit other(nullptr);
+    other.SetParent(&form);
+    other.SetFocus();
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_EQ(combo.log, (std::vector<std::string>{"change", "change", "change", "exit"}));
+    combo.SetParent(nullptr);
+    other.SetParent(nullptr);
+}
+
+TEST(Stdctrls, ComboKeysPassKeyPressFirst) {
+    TLoggedCombo combo(nullptr);
+    combo.swallowBackspace = true;
+    TypeText(&combo, "ab");
+    SendKey(&combo, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(combo.Text(), "ab");
+    combo.swallowBackspace = false;
+    SendKey(&combo, Qt::Key_Backspace, "\b");
+    EXPECT_EQ(combo.Text(), "a");
+    EXPECT_EQ(combo.Perform(WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTCHARS);
+}
+
+// --- Check box ----------------------------------------------------------------
+
+namespace {
+
+QCheckBox* BoxOf(TCustomCheckBox& box) {
+    return static_cast<QCheckBox*>(box.Widget());
+}
+
+} // namespace
+
+TEST(Stdctrls, CheckBoxClicksStepAsOnWindows) {
+    struct Case {
+        bool allowGrayed;
+        TCheckBoxState start;
+        std::vector<TCheckBoxState> steps; // after each press of the space bar
+    } cases[] = {
+        {false, cbUnchecked, {cbChecked, cbUnchecked, cbChecked}},
+        {true, cbUnchecked, {cbGrayed, cbChecked, cbUnchecked, cbGrayed}},
+        {true, cbChecked, {cbUnchecked, cbGrayed}},
+        {false, cbGrayed, {cbChecked, cbUnchecked, cbChecked}}, // greyed in code
+    };
+    for (const Case& c : cases) {
+        TCustomCheckBox box(nullptr);
+        box.SetAllowGrayed(c.allowGrayed);
+        box.SetState(c.start);
+        EXPECT_EQ(box.State(), c.start);
+        std::vector<TCheckBoxState> seen;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SendKey(&box, Qt::Key_Space, " ");
+            seen.push_back(box.State());
+        }
+        EXPECT_EQ(seen, c.steps) << c.allowGrayed << " " << c.start;
+        EXPECT_EQ(box.AllowGrayed(), c.allowGrayed);
+    }
+}
+
+TEST(Stdctrls, CheckBoxCaptionAndAlignment) {
+    TCustomCheckBox box(nullptr);
+    box.SetCaption("&Pi\xF9 \x80");
+    EXPECT_EQ(BoxOf(box)->text(), QString::fromUtf8("&Pi\xC3\xB9 \xE2\x82\xAC"));
+    EXPECT_EQ(box.Caption(), "&Pi\xF9 \x80");
+    EXPECT_EQ(box.Alignment(), taRightJustify);
+    EXPECT_EQ(BoxOf(box)->layoutDirection(), Qt::LeftToRight);
+    box.SetAlignment(taLeftJustify);
+    EXPECT_EQ(BoxOf(box)->layoutDirection(), Qt::RightToLeft);
 }
