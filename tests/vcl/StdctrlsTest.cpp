@@ -1,6 +1,9 @@
 #include "platform/vcl/Stdctrls.h"
 
+#include "platform/vcl/Comctrls.h"
+#include "platform/vcl/Extctrls.h"
 #include "platform/vcl/Sysutils.h"
+#include "tests/support/Shots.h"
 #include "tests/vcl/Input.h"
 #include "tests/vcl/Printers.h"
 
@@ -8,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <functional>
@@ -538,4 +542,67 @@ TEST(Stdctrls, CheckBoxCaptionAndAlignment) {
     EXPECT_EQ(BoxOf(box)->layoutDirection(), Qt::LeftToRight);
     box.SetAlignment(taLeftJustify);
     EXPECT_EQ(BoxOf(box)->layoutDirection(), Qt::RightToLeft);
+}
+
+// --- On a form ----------------------------------------------------------------
+
+TEST(Stdctrls, AFormOfTheStandardControls) {
+    TWinControl form(nullptr);
+    form.SetColor(clBtnFace);
+    form.SetBounds(0, 0, 420, 250);
+
+    auto place = [&form](TWinControl* control, int left, int top, int width, int height) {
+        control->SetParent(&form);
+        control->SetBounds(left, top, width, height);
+    };
+    auto* name = new TCustomEdit(&form);
+    place(name, 10, 10, 190, 22);
+    name->SetText("Mario Rossi \x80");
+    auto* amount = new TCustomEdit(&form);
+    place(amount, 10, 40, 90, 22);
+    amount->SetText("1.234,50");
+    SetWindowLong(amount->Handle(), GWL_EXSTYLE, WS_EX_RIGHT);
+    auto* secret = new TCustomEdit(&form);
+    place(secret, 110, 40, 90, 22);
+    secret->SetPasswordChar('*');
+    secret->SetText("segreto");
+    auto* paid = new TCustomCheckBox(&form);
+    place(paid, 10, 70, 190, 20);
+    paid->SetCaption("Pagato");
+    paid->SetState(cbChecked);
+    auto* partly = new TCustomCheckBox(&form);
+    place(partly, 10, 92, 190, 20);
+    partly->SetCaption("In parte (pi\xF9 rate)");
+    partly->SetAllowGrayed(true);
+    partly->SetState(cbGrayed);
+    auto* left = new TCustomCheckBox(&form);
+    place(left, 10, 114, 190, 20);
+    left->SetCaption("Didascalia a sinistra");
+    left->SetAlignment(taLeftJustify);
+    auto* use = new TCustomRadioGroup(&form);
+    place(use, 10, 140, 190, 100);
+    use->SetCaption("Uso");
+    use->Items()->SetText("Domestico\r\nCommerciale\r\nAgricolo\r\nAltro\r\nS\xEC");
+    use->SetColumns(2);
+    use->SetItemIndex(1);
+    auto* list = new TCustomListBox(&form);
+    place(list, 215, 10, 195, 82);
+    list->Items()->SetText("Scala A\r\nScala B\r\nScala C\r\nBox \x80\r\nCantina");
+    list->SetItemIndex(1);
+    auto* day = new TDateTimePicker(&form);
+    place(day, 215, 100, 120, 24);
+    day->SetDate(EncodeDate(2024, 12, 31));
+    auto* combo = new TCustomComboBox(&form);
+    place(combo, 215, 132, 195, 24);
+    combo->Items()->SetText("Rossi Mario\r\nBianchi Anna");
+    combo->SetItemIndex(0);
+
+    form.Widget()->show();
+    QCoreApplication::processEvents();
+    // Each control keeps its place on the screen.
+    EXPECT_EQ(list->BoundsRect(), TRect(215, 10, 410, 92));
+    EXPECT_EQ(combo->BoundsRect(), TRect(215, 132, 410, 156));
+    QImage shot = form.Widget()->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    shot.save(QString::fromStdString(testsupport::ShotPath("standard-controls.png")));
 }
