@@ -41,6 +41,19 @@ QString QtDateFormat(const AnsiString& format, char separator) {
     return out;
 }
 
+class DateWidget : public TBridge<QDateEdit> {
+public:
+    using TBridge<QDateEdit>::TBridge;
+
+protected:
+    // Windows turns the wheel for the focused window only: a field the mouse
+    // merely passes over keeps its day.
+    void wheelEvent(QWheelEvent* e) override {
+        if (!hasFocus()) return e->ignore();
+        TBridge<QDateEdit>::wheelEvent(e);
+    }
+};
+
 QDate QtDate(TDateTime value) {
     int y = 0, m = 0, d = 0;
     DecodeDate(value, y, m, d);
@@ -50,7 +63,7 @@ QDate QtDate(TDateTime value) {
 } // namespace
 
 TDateTimePicker::TDateTimePicker(TComponent* owner)
-    : TWinControl(owner, MakeWidget<TBridge<QDateEdit>>(this)), value_(Now()) {
+    : TWinControl(owner, MakeWidget<DateWidget>(this)), value_(Now()) {
     QDateEdit* field = Field();
     field->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     field->setDisplayFormat(

@@ -560,6 +560,14 @@ public:
         if (beforePopup) beforePopup();
         QComboBox::showPopup();
     }
+
+protected:
+    // Windows turns the wheel for the focused window only: a combo the mouse
+    // merely passes over keeps its item.
+    void wheelEvent(QWheelEvent* e) override {
+        if (!hasFocus()) return e->ignore();
+        TBridge<QComboBox>::wheelEvent(e);
+    }
 };
 
 // No item chosen, text in the edit part.

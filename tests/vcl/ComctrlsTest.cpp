@@ -4,6 +4,7 @@
 #include "tests/vcl/Input.h"
 #include "tests/vcl/Printers.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -84,4 +85,26 @@ TEST(Comctrls, ADayPickedKeepsTheTimeOfDay) {
         EXPECT_NEAR(picker.Date(), c.picked, 1e-9) << c.start;
         EXPECT_EQ(down, std::vector<WORD>{VK_UP});
     }
+}
+
+TEST(Comctrls, DatePickerTurnsWithTheWheelOnlyWithTheFocus) {
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    TDateTimePicker picker(nullptr);
+    picker.SetParent(&form);
+    picker.SetBounds(10, 10, 120, 24);
+    picker.SetDate(EncodeDate(2024, 12, 30));
+    TWinControl other(nullptr);
+    other.SetParent(&form);
+    other.SetTabStop(true);
+    form.Widget()->show();
+    QApplication::setActiveWindow(form.Widget());
+    other.SetFocus();
+    vcltest::SendWheel(&picker, 120);
+    EXPECT_DOUBLE_EQ(picker.Date(), EncodeDate(2024, 12, 30));
+    picker.SetFocus();
+    vcltest::SendWheel(&picker, 120);
+    EXPECT_NE(picker.Date(), EncodeDate(2024, 12, 30));
+    picker.SetParent(nullptr);
+    other.SetParent(nullptr);
 }

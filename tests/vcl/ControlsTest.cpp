@@ -35,6 +35,7 @@ namespace {
 using vcltest::SendFocus;
 using vcltest::SendKey;
 using vcltest::SendMouse;
+using vcltest::SendWheel;
 
 QImage Grab(TControl* control) {
     return control->Widget()->grab().toImage();
@@ -752,14 +753,6 @@ protected:
         return true;
     }
 };
-
-void SendWheel(TControl* control, int delta) {
-    QWidget* viewport = control->ClientWidget();
-    QPointF at(20, 20);
-    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(viewport, &event);
-}
 
 } // namespace
 

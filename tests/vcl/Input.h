@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace vcltest {
@@ -43,6 +44,16 @@ inline void TypeText(TControl* control, const char* text) {
     for (QChar c : QString::fromUtf8(text))
         SendKey(control, c.isLetter() ? c.toUpper().unicode() : c.unicode(), QString(c),
                 c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+}
+
+// A turn of the wheel at (20, 20) of the control's client area; delta in
+// 120ths of a notch.
+inline void SendWheel(TControl* control, int delta) {
+    QWidget* viewport = control->ClientWidget();
+    QPointF at(20, 20);
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &event);
 }
 
 inline void SendFocus(TControl* control, bool in, Qt::FocusReason reason) {

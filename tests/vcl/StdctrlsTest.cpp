@@ -485,6 +485,30 @@ TEST(Stdctrls, ComboDropDownComesBeforeTheListAndSelectAfterAPick) {
     other.SetParent(nullptr);
 }
 
+TEST(Stdctrls, ComboTurnsWithTheWheelOnlyWithTheFocus) {
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    TLoggedCombo combo(nullptr);
+    combo.SetParent(&form);
+    combo.SetBounds(10, 10, 150, 24);
+    combo.Items()->SetText("uno\r\ndue\r\ntre");
+    combo.SetItemIndex(0);
+    TCustomEdit other(nullptr);
+    other.SetParent(&form);
+    form.Widget()->show();
+    QApplication::setActiveWindow(form.Widget());
+    other.SetFocus();
+    combo.log.clear();
+    vcltest::SendWheel(&combo, -120);
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    combo.SetFocus();
+    vcltest::SendWheel(&combo, -120);
+    EXPECT_EQ(combo.ItemIndex(), 1);
+    EXPECT_EQ(combo.log, (std::vector<std::string>{"select 1 due", "change"}));
+    combo.SetParent(nullptr);
+    other.SetParent(nullptr);
+}
+
 TEST(Stdctrls, ComboKeysPassKeyPressFirst) {
     TLoggedCombo combo(nullptr);
     combo.swallowBackspace = true;
