@@ -10,7 +10,8 @@
 //   2. Memo Lines is a TStrings view of the same text: Lines->Count() does not
 //      count an empty last line (the one after a final line end).
 //   3. Memo and edit: OnChange runs after every change of the text, by the
-//      user or by code (a text set equal to the one shown is no change).
+//      user or by code; for the edit, a text set equal to the one it shows is
+//      no change.
 //   4. EM_SETTABSTOPS sets the memo's tab width in dialog units (a quarter of
 //      the font's average character width); WS_EX_RIGHT right-aligns the text
 //      of the memo and of the edit.
