@@ -276,3 +276,9 @@ void RequireWidgets() {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         throw EInvalidOperation("Controls need the application object (TApplication)");
 }
+
+void SetBaseColor(QWidget* widget, TColor color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, ToQColor(color));
+    widget->setPalette(palette);
+}

@@ -14,6 +14,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Modal.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -41,6 +42,8 @@ Qt::CursorShape QtCursorShape(TCursor cursor);
 // Throws EInvalidOperation when there is no Qt application with widgets or
 // when called off the main thread.
 void RequireWidgets();
+// Colour of a text widget's background (where the text is typed or listed).
+void SetBaseColor(QWidget* widget, TColor color);
 
 // What the control reaches its widget through, whatever the widget's class.
 class TWidgetLink {
@@ -108,7 +111,10 @@ protected:
     }
     void resizeEvent(QResizeEvent* e) override {
         W::resizeEvent(e);
-        if (control) control->WidgetResized(e->size().width(), e->size().height());
+        // A scroll area hands its viewport's resizes here too: only the
+        // widget's own size is the control's.
+        if (control && e->size() == this->size())
+            control->WidgetResized(e->size().width(), e->size().height());
     }
     bool event(QEvent* e) override {
         if (e->type() == QEvent::KeyPress && control) {
@@ -181,7 +187,10 @@ protected:
     }
     void focusOutEvent(QFocusEvent* e) override {
         W::focusOutEvent(e);
-        if (TWinControl* wc = WinControl()) wc->WidgetFocus(false, Passing(e->reason()));
+        // A popup that puts the focus on a widget of its own (the list of a
+        // combo box) takes it with another reason after the popup one.
+        if (TWinControl* wc = WinControl())
+            wc->WidgetFocus(false, Passing(e->reason()) || QApplication::activePopupWidget());
     }
 
 private:

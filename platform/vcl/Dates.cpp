@@ -298,3 +298,147 @@ AnsiString TimeToStr(TDateTime time) {
 AnsiString DateTimeToStr(TDateTime value) {
     return FormatDateTime("c", value);
 }
+
+namespace {
+
+// Reads text left to right for the date and time readers.
+class TDateScanner {
+public:
+    explicit TDateScanner(std::string_view text) : s_(text) {}
+
+    bool AtEnd() {
+        SkipBlanks();
+        return at_ == s_.size();
+    }
+    void SkipBlanks() {
+        while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\t'))
+            ++at_;
+    }
+    // Up to maxDigits decimal digits after blanks; digits counts them.
+    bool Number(int& value, int& digits, int maxDigits = 4) {
+        SkipBlanks();
+        value = 0;
+        digits = 0;
+        while (at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9' && digits < maxDigits) {
+            value = value * 10 + (s_[at_++] - '0');
+            ++digits;
+        }
+        return digits > 0 && !(at_ < s_.size() && s_[at_] >= '0' && s_[at_] <= '9');
+    }
+    bool Char(char c) {
+        SkipBlanks();
+        if (at_ < s_.size() && s_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    std::size_t Mark() const { return at_; }
+    void Reset(std::size_t mark) { at_ = mark; }
+
+private:
+    std::string_view s_;
+    std::size_t at_ = 0;
+};
+
+// The year a one- or two-digit year stands for: within 50 years before and 49
+// after this year, as the VCL's century window of 50 places it.
+int WindowedYear(int year) {
+    int thisYear = 0, month = 0, day = 0;
+    DecodeDate(Date(), thisYear, month, day);
+    int pivot = thisYear - 50;
+    int y = year + pivot / 100 * 100;
+    if (y < pivot) y += 100;
+    return y;
+}
+
+bool ScanDate(TDateScanner& in, TDateTime& date) {
+    // The order of day, month and year: the first of them in ShortDateFormat.
+    char first = 'd';
+    for (char c : FormatSettings.ShortDateFormat.View()) {
+        char l = Lower(c);
+        if (l == 'd' || l == 'm' || l == 'y') {
+            first = l;
+            break;
+        }
+    }
+    const char sep = FormatSettings.DateSeparator;
+    int n[3] = {0, 0, 0}, digits[3] = {0, 0, 0};
+    if (!in.Number(n[0], digits[0]) || !in.Char(sep) || !in.Number(n[1], digits[1])) return false;
+    int count = 2;
+    std::size_t mark = in.Mark();
+    if (in.Char(sep)) {
+        if (!in.Number(n[2], digits[2])) return false;
+        count = 3;
+    } else {
+        in.Reset(mark);
+    }
+    int y = 0, m = 0, d = 0, yearDigits = 0, thisMonth = 0, thisDay = 0;
+    if (count == 2) {
+        // No year: this year, the other two in their order.
+        DecodeDate(Date(), y, thisMonth, thisDay);
+        yearDigits = 4;
+        if (first == 'm') {
+            m = n[0];
+            d = n[1];
+        } else {
+            d = n[0];
+            m = n[1];
+        }
+    } else if (first == 'y') {
+        y = n[0];
+        yearDigits = digits[0];
+        m = n[1];
+        d = n[2];
+    } else {
+        y = n[2];
+        yearDigits = digits[2];
+        d = first == 'm' ? n[1] : n[0];
+        m = first == 'm' ? n[0] : n[1];
+    }
+    if (yearDigits <= 2) y = WindowedYear(y);
+    return TryEncodeDate(y, m, d, date);
+}
+
+bool ScanTime(TDateScanner& in, TDateTime& time) {
+    const char sep = FormatSettings.TimeSeparator;
+    int h = 0, mi = 0, s = 0, ms = 0, digits = 0;
+    if (!in.Number(h, digits, 2) || !in.Char(sep) || !in.Number(mi, digits, 2)) return false;
+    std::size_t mark = in.Mark();
+    if (in.Char(sep)) {
+        if (!in.Number(s, digits, 2)) return false;
+        mark = in.Mark();
+        if (in.Char('.')) {
+            if (!in.Number(ms, digits, 3)) return false;
+        } else {
+            in.Reset(mark);
+        }
+    } else {
+        in.Reset(mark);
+    }
+    return TryEncodeTime(h, mi, s, ms, time);
+}
+
+} // namespace
+
+bool TryStrToDateTime(const AnsiString& text, TDateTime& value) {
+    TDateScanner in(text.View());
+    TDateTime date = 0, time = 0;
+    if (ScanDate(in, date)) {
+        if (!in.AtEnd() && !(ScanTime(in, time) && in.AtEnd())) return false;
+        // Before 30/12/1899 the day counts down and the time still counts up.
+        value = date < 0 ? date - time : date + time;
+        return true;
+    }
+    TDateScanner again(text.View());
+    if (!ScanTime(again, time) || !again.AtEnd()) return false;
+    value = time;
+    return true;
+}
+
+TDateTime StrToDateTime(const AnsiString& text) {
+    TDateTime value = 0;
+    if (!TryStrToDateTime(text, value))
+        throw EConvertError("'" + text + "' is not a valid date and time");
+    return value;
+}

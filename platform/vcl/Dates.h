@@ -6,7 +6,8 @@
 //      the next day's midnight, as the VCL decodes it.
 //   2. Encoding checks its fields (years 1..9999, real calendar days, 24-hour
 //      times) and throws EConvertError otherwise; the Try forms answer false.
-//   3. FormatDateTime reads separators and names from FormatSettings only.
+//   3. FormatDateTime and the readers use separators, names and the order of
+//      day, month and year from FormatSettings only, never a locale.
 #pragma once
 
 #include "platform/vcl/Ansistring.h"
@@ -41,3 +42,15 @@ AnsiString FormatDateTime(const AnsiString& format, TDateTime value);
 AnsiString DateToStr(TDateTime date);
 AnsiString TimeToStr(TDateTime time);
 AnsiString DateTimeToStr(TDateTime value);
+
+// Reads a date, a date and a time, or a time alone, the way the VCL reads
+// them. A date is three numbers (or two: the year left out is this year) in
+// the order ShortDateFormat gives (its first d, m or y decides), separated by
+// DateSeparator; a year of one or two digits is the one within 50 years
+// before and 49 after this year. A time is hours, TimeSeparator, minutes,
+// optionally TimeSeparator and seconds, then "." and milliseconds. Blanks may
+// surround the parts. False (value unchanged) for anything else and for
+// fields that make no real date or time.
+bool TryStrToDateTime(const AnsiString& text, TDateTime& value);
+// The same; EConvertError naming the text when it is no date or time.
+TDateTime StrToDateTime(const AnsiString& text);

@@ -3,12 +3,21 @@
 #include "platform/vcl/Bridge.h"
 #include "platform/vcl/Sysutils.h"
 
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QValidator>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -189,9 +198,7 @@ void TCustomMemo::ExStyleChanged() {
 }
 
 void TCustomMemo::SetColor(TColor color) {
-    QPalette palette = Edit()->palette();
-    palette.setColor(QPalette::Base, ToQColor(color));
-    Edit()->setPalette(palette);
+    SetBaseColor(Edit(), color);
     TWinControl::SetColor(color);
 }
 
@@ -219,4 +226,538 @@ void TCustomMemo::WndProc(TMessage& message) {
         return;
     }
     TWinControl::WndProc(message);
+}
+
+// --- TCustomEdit -----------------------------------------------------------------
+
+namespace {
+
+// What an edit without MaxLength lets the user type.
+constexpr int kNoLimit = std::numeric_limits<int>::max();
+
+// The caret and the selection of a line edit, to be put back.
+struct TLineSelection {
+    int cursor = 0, start = -1, length = 0;
+
+    static TLineSelection Of(const QLineEdit* edit) {
+        return {edit->cursorPosition(), edit->selectionStart(), edit->selectionLength()};
+    }
+    void PutBack(QLineEdit* edit) const {
+        if (start < 0 || length == 0)
+            edit->setCursorPosition(cursor);
+        else if (cursor == start) // the caret at the start: selected backwards
+            edit->setSelection(start + length, -length);
+        else
+            edit->setSelection(start, length);
+    }
+};
+
+// text with every letter in the case asked for that Windows-1252 also holds.
+QString InCase(const QString& text, TEditCharCase charCase) {
+    if (charCase == ecNormal) return text;
+    QString out = text;
+    for (QChar& c : out) {
+        QChar other = charCase == ecUpperCase ? c.toUpper() : c.toLower();
+        if (other != c && !(FromQString(QString(other)) == "?")) c = other;
+    }
+    return out;
+}
+
+// Puts typed, pasted and set text in the edit's CharCase.
+class TCaseValidator : public QValidator {
+public:
+    explicit TCaseValidator(QObject* parent) : QValidator(parent) {}
+    TEditCharCase charCase = ecNormal;
+
+    State validate(QString& input, int&) const override {
+        input = InCase(input, charCase);
+        return Acceptable;
+    }
+};
+
+class EditWidget : public TBridge<QLineEdit> {
+public:
+    explicit EditWidget(TControl* edit) : TBridge<QLineEdit>(edit) {
+        validator = new TCaseValidator(this);
+        setValidator(validator);
+    }
+    TCaseValidator* validator;
+    // While the focus arrives: how, and the selection it found (the line edit
+    // selects everything when the focus comes by Tab).
+    bool arriving = false;
+    Qt::FocusReason arrivedBy = Qt::OtherFocusReason;
+    TLineSelection found;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        arrivedBy = e->reason();
+        found = TLineSelection::Of(this);
+        arriving = true;
+        TBridge<QLineEdit>::focusInEvent(e);
+        arriving = false;
+    }
+};
+
+EditWidget* EditWidgetOf(QLineEdit* edit) {
+    return static_cast<EditWidget*>(edit);
+}
+
+} // namespace
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner, MakeWidget<EditWidget>(this)) {
+    QLineEdit* edit = Edit();
+    edit->setMaxLength(kNoLimit);
+    SetTabStop(true);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Change(); });
+}
+
+TCustomEdit::~TCustomEdit() {
+    Destroying();
+    DetachWidget();
+    Edit()->blockSignals(true);
+}
+
+QLineEdit* TCustomEdit::Edit() const {
+    return static_cast<QLineEdit*>(Widget());
+}
+
+AnsiString TCustomEdit::Text() const {
+    return FromQString(Edit()->text());
+}
+
+bool TCustomEdit::PutText(const QString& text) {
+    QLineEdit* edit = Edit();
+    const QString before = edit->text();
+    QSignalBlocker block(edit);
+    // Room for the whole text: the limit holds the user, not the code.
+    const int room =
+        maxLength_ > 0 ? std::max(maxLength_, static_cast<int>(text.size())) : kNoLimit;
+    if (edit->maxLength() != room) edit->setMaxLength(room);
+    edit->setText(text);
+    return edit->text() != before;
+}
+
+void TCustomEdit::SetText(const AnsiString& text) {
+    if (Text() == text) return;
+    if (PutText(ToQString(text))) Change();
+}
+
+void TCustomEdit::SetMaxLength(int value) {
+    maxLength_ = std::max(0, value);
+    QLineEdit* edit = Edit();
+    const int room =
+        maxLength_ > 0 ? std::max(maxLength_, static_cast<int>(edit->text().size())) : kNoLimit;
+    if (edit->maxLength() == room) return;
+    // The line edit sets its text again for a new limit: the state goes back.
+    const bool modified = edit->isModified();
+    const TLineSelection selection = TLineSelection::Of(edit);
+    QSignalBlocker block(edit);
+    edit->setMaxLength(room);
+    selection.PutBack(edit);
+    edit->setModified(modified);
+}
+
+bool TCustomEdit::ReadOnly() const {
+    return Edit()->isReadOnly();
+}
+
+void TCustomEdit::SetReadOnly(bool value) {
+    Edit()->setReadOnly(value);
+}
+
+bool TCustomEdit::Modified() const {
+    return Edit()->isModified();
+}
+
+void TCustomEdit::SetModified(bool value) {
+    Edit()->setModified(value);
+}
+
+int TCustomEdit::SelStart() const {
+    return Edit()->hasSelectedText() ? Edit()->selectionStart() : Edit()->cursorPosition();
+}
+
+void TCustomEdit::SetSelStart(int value) {
+    Edit()->setCursorPosition(std::clamp(value, 0, static_cast<int>(Edit()->text().size())));
+}
+
+int TCustomEdit::SelLength() const {
+    return Edit()->selectionLength();
+}
+
+void TCustomEdit::SetSelLength(int value) {
+    // From SelStart; a negative length selects the characters before it.
+    const int start = SelStart();
+    const int end = std::clamp(start + value, 0, static_cast<int>(Edit()->text().size()));
+    Edit()->setSelection(start, end - start);
+}
+
+void TCustomEdit::SelectAll() {
+    Edit()->selectAll();
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase value) {
+    charCase_ = value;
+    EditWidgetOf(Edit())->validator->charCase = value;
+    const bool modified = Modified();
+    if (PutText(InCase(Edit()->text(), value))) Change();
+    SetModified(modified);
+}
+
+void TCustomEdit::SetPasswordChar(char value) {
+    passwordChar_ = value;
+    QLineEdit* edit = Edit();
+    // The line edit reads its password character when its style changes: the
+    // old sheet goes first, so that the new one is a change.
+    edit->setStyleSheet(QString());
+    if (value == 0) {
+        edit->setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: %1; }")
+                            .arg(ToQString(AnsiString(value)).at(0).unicode()));
+}
+
+void TCustomEdit::SetColor(TColor color) {
+    SetBaseColor(Edit(), color);
+    TWinControl::SetColor(color);
+}
+
+void TCustomEdit::Change() {
+    if (OnChange) OnChange(this);
+}
+
+void TCustomEdit::DoEnter() {
+    EditWidget* edit = EditWidgetOf(Edit());
+    if (autoSelect_ && !(edit->arriving && edit->arrivedBy == Qt::MouseFocusReason))
+        SelectAll();
+    else if (edit->arriving)
+        edit->found.PutBack(edit);
+    TWinControl::DoEnter();
+}
+
+void TCustomEdit::ExStyleChanged() {
+    Edit()->setAlignment(((ExStyle() & WS_EX_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) |
+                         Qt::AlignVCenter);
+}
+
+void TCustomEdit::WndProc(TMessage& message) {
+    if (message.Msg == WM_GETDLGCODE) {
+        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return;
+    }
+    TWinControl::WndProc(message);
+}
+
+// --- Lists of items --------------------------------------------------------------
+
+namespace {
+
+// The items of a list widget's model as TStrings: the texts and, in the user
+// role, the objects.
+class TModelStrings : public TStrings {
+public:
+    explicit TModelStrings(QAbstractItemModel* model) : model_(model) {}
+
+    int Count() const override { return model_->rowCount(); }
+
+    void Insert(int index, const AnsiString& text) override {
+        if (index < 0 || index > Count()) Error(index);
+        model_->insertRow(index);
+        model_->setData(model_->index(index, 0), ToQString(text), Qt::DisplayRole);
+    }
+
+    void Delete(int index) override {
+        Check(index);
+        model_->removeRow(index);
+    }
+
+    void Clear() override { model_->removeRows(0, Count()); }
+
+protected:
+    AnsiString Get(int index) const override {
+        Check(index);
+        return FromQString(model_->index(index, 0).data(Qt::DisplayRole).toString());
+    }
+
+    void Put(int index, const AnsiString& text) override {
+        Check(index);
+        model_->setData(model_->index(index, 0), ToQString(text), Qt::DisplayRole);
+    }
+
+    TObject* GetObject(int index) const override {
+        Check(index);
+        return reinterpret_cast<TObject*>(
+            model_->index(index, 0).data(Qt::UserRole).value<quintptr>());
+    }
+
+    void PutObject(int index, TObject* object) override {
+        Check(index);
+        model_->setData(model_->index(index, 0),
+                        QVariant::fromValue(reinterpret_cast<quintptr>(object)), Qt::UserRole);
+    }
+
+    void Check(int index) const {
+        if (index < 0 || index >= Count()) Error(index);
+    }
+
+private:
+    QAbstractItemModel* model_;
+};
+
+} // namespace
+
+// --- TCustomListBox --------------------------------------------------------------
+
+TCustomListBox::TCustomListBox(TComponent* owner)
+    : TWinControl(owner, MakeWidget<TBridge<QListWidget>>(this)) {
+    QListWidget* list = List();
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    items_ = std::make_unique<TModelStrings>(list->model());
+    SetTabStop(true);
+}
+
+TCustomListBox::~TCustomListBox() {
+    Destroying();
+    DetachWidget();
+}
+
+QListWidget* TCustomListBox::List() const {
+    return static_cast<QListWidget*>(Widget());
+}
+
+int TCustomListBox::ItemIndex() const {
+    QList<QListWidgetItem*> selected = List()->selectedItems();
+    return selected.isEmpty() ? -1 : List()->row(selected.first());
+}
+
+void TCustomListBox::SetItemIndex(int value) {
+    QListWidget* list = List();
+    if (value < 0 || value >= list->count()) {
+        list->clearSelection();
+        list->setCurrentRow(-1);
+        return;
+    }
+    list->setCurrentRow(value, QItemSelectionModel::ClearAndSelect);
+}
+
+void TCustomListBox::SetColor(TColor color) {
+    SetBaseColor(List(), color);
+    TWinControl::SetColor(color);
+}
+
+// --- TCustomComboBox -------------------------------------------------------------
+
+namespace {
+
+class ComboWidget : public TBridge<QComboBox> {
+public:
+    explicit ComboWidget(TControl* combo) : TBridge<QComboBox>(combo) {}
+    std::function<void()> beforePopup;
+
+    void showPopup() override {
+        if (beforePopup) beforePopup();
+        QComboBox::showPopup();
+    }
+
+protected:
+    // Windows turns the wheel for the focused window only: a combo the mouse
+    // merely passes over keeps its item.
+    void wheelEvent(QWheelEvent* e) override {
+        if (!hasFocus()) return e->ignore();
+        TBridge<QComboBox>::wheelEvent(e);
+    }
+};
+
+// No item chosen, text in the edit part.
+void ShowNoItem(QComboBox* combo, const QString& text) {
+    combo->setCurrentIndex(-1);
+    combo->setEditText(text);
+}
+
+// Qt's combo makes the first item added to an empty list the current one and
+// picks another when the current one goes; a Windows combo chooses nothing.
+class TComboStrings : public TModelStrings {
+public:
+    explicit TComboStrings(QComboBox* combo) : TModelStrings(combo->model()), combo_(combo) {}
+
+    void Insert(int index, const AnsiString& text) override {
+        const int before = combo_->currentIndex();
+        const QString shown = combo_->currentText();
+        TModelStrings::Insert(index, text);
+        if (before < 0 && combo_->currentIndex() >= 0) ShowNoItem(combo_, shown);
+    }
+
+    void Delete(int index) override {
+        const int before = combo_->currentIndex();
+        const QString shown = combo_->currentText();
+        TModelStrings::Delete(index);
+        if (before == index && combo_->currentIndex() >= 0) ShowNoItem(combo_, shown);
+    }
+
+private:
+    QComboBox* combo_;
+};
+
+} // namespace
+
+TCustomComboBox::TCustomComboBox(TComponent* owner)
+    : TWinControl(owner, MakeWidget<ComboWidget>(this)) {
+    QComboBox* combo = Combo();
+    combo->setEditable(true);
+    // What is typed stays typed: no completion, no new item on Enter.
+    combo->setCompleter(nullptr);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    QLineEdit* edit = combo->lineEdit();
+    // Qt chooses the item matching the text when the edit part is left; a
+    // Windows combo leaves the choice to the user.
+    QObject::disconnect(edit, &QLineEdit::editingFinished, combo, nullptr);
+    items_ = std::make_unique<TComboStrings>(combo);
+    static_cast<ComboWidget*>(combo)->beforePopup = [this] { DropDown(); };
+    QObject::connect(combo, &QComboBox::activated, combo, [this] { Select(); });
+    QObject::connect(edit, &QLineEdit::textEdited, combo, [this, combo, edit](const QString& text) {
+        if (combo->currentIndex() >= 0) {
+            // Typing leaves the chosen item, as in a closed Windows combo.
+            const int cursor = edit->cursorPosition();
+            ShowNoItem(combo, text);
+            edit->setCursorPosition(cursor);
+        }
+        Change();
+    });
+    SetTabStop(true);
+}
+
+TCustomComboBox::~TCustomComboBox() {
+    Destroying();
+    DetachWidget();
+    static_cast<ComboWidget*>(Combo())->beforePopup = nullptr;
+    Combo()->blockSignals(true);
+    Combo()->lineEdit()->blockSignals(true);
+}
+
+QComboBox* TCustomComboBox::Combo() const {
+    return static_cast<QComboBox*>(Widget());
+}
+
+int TCustomComboBox::ItemIndex() const {
+    return Combo()->currentIndex();
+}
+
+void TCustomComboBox::SetItemIndex(int value) {
+    if (value < 0 || value >= Combo()->count())
+        ShowNoItem(Combo(), QString());
+    else
+        Combo()->setCurrentIndex(value);
+}
+
+AnsiString TCustomComboBox::Text() const {
+    return FromQString(Combo()->currentText());
+}
+
+void TCustomComboBox::SetText(const AnsiString& text) {
+    ShowNoItem(Combo(), ToQString(text));
+}
+
+void TCustomComboBox::SetColor(TColor color) {
+    SetBaseColor(Combo(), color);
+    SetBaseColor(Combo()->lineEdit(), color);
+    TWinControl::SetColor(color);
+}
+
+void TCustomComboBox::Change() {
+    if (OnChange) OnChange(this);
+}
+
+void TCustomComboBox::DropDown() {
+    if (OnDropDown) OnDropDown(this);
+}
+
+void TCustomComboBox::Select() {
+    if (OnSelect)
+        OnSelect(this);
+    else
+        Change();
+}
+
+void TCustomComboBox::WndProc(TMessage& message) {
+    if (message.Msg == WM_GETDLGCODE) {
+        message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return;
+    }
+    TWinControl::WndProc(message);
+}
+
+// --- TCustomCheckBox -------------------------------------------------------------
+
+namespace {
+
+class CheckWidget : public TBridge<QCheckBox> {
+public:
+    explicit CheckWidget(TControl* box) : TBridge<QCheckBox>(box) {}
+
+protected:
+    // A click steps as a Windows check box does, whatever Qt's tristate says.
+    void nextCheckState() override {
+        auto* box = dynamic_cast<TCustomCheckBox*>(control);
+        if (!box) return QCheckBox::nextCheckState();
+        switch (checkState()) {
+        case Qt::Unchecked:
+            setCheckState(box->AllowGrayed() ? Qt::PartiallyChecked : Qt::Checked);
+            break;
+        case Qt::PartiallyChecked:
+            setCheckState(Qt::Checked);
+            break;
+        case Qt::Checked:
+            setCheckState(Qt::Unchecked);
+            break;
+        }
+    }
+};
+
+} // namespace
+
+TCustomCheckBox::TCustomCheckBox(TComponent* owner)
+    : TWinControl(owner, MakeWidget<CheckWidget>(this)) {
+    SetTabStop(true);
+}
+
+TCustomCheckBox::~TCustomCheckBox() {
+    Destroying();
+    DetachWidget();
+}
+
+QCheckBox* TCustomCheckBox::Box() const {
+    return static_cast<QCheckBox*>(Widget());
+}
+
+TCheckBoxState TCustomCheckBox::State() const {
+    switch (Box()->checkState()) {
+    case Qt::Checked:
+        return cbChecked;
+    case Qt::PartiallyChecked:
+        return cbGrayed;
+    default:
+        return cbUnchecked;
+    }
+}
+
+void TCustomCheckBox::SetState(TCheckBoxState value) {
+    Box()->setCheckState(value == cbChecked  ? Qt::Checked
+                         : value == cbGrayed ? Qt::PartiallyChecked
+                                             : Qt::Unchecked);
+}
+
+AnsiString TCustomCheckBox::Caption() const {
+    return FromQString(Box()->text());
+}
+
+void TCustomCheckBox::SetCaption(const AnsiString& caption) {
+    Box()->setText(ToQString(caption));
+}
+
+void TCustomCheckBox::SetAlignment(TAlignment value) {
+    alignment_ = value;
+    // The box goes to the right of a caption on its left.
+    Box()->setLayoutDirection(value == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }

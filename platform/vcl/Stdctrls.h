@@ -1,22 +1,45 @@
-// Stdctrls: TCustomMemo, the multi-line text control, over QPlainTextEdit.
+// Stdctrls: the standard windowed controls, each over one Qt widget:
+// TCustomMemo (QPlainTextEdit), TCustomEdit (QLineEdit), TCustomListBox
+// (QListWidget), TCustomComboBox (an editable QComboBox) and TCustomCheckBox
+// (QCheckBox).
 //
 // Invariants:
-//   1. Text is Windows-1252 with CR LF line ends, as a Windows edit control
-//      holds it; the widget keeps LF and every conversion goes through the
-//      Windows-1252 table.
-//   2. Lines is a TStrings view of the same text: Lines->Count() does not
+//   1. Texts are Windows-1252; every conversion to and from the widget goes
+//      through the Windows-1252 table. Memo text has CR LF line ends, as a
+//      Windows edit control holds it; the widget keeps LF.
+//   2. Memo Lines is a TStrings view of the same text: Lines->Count() does not
 //      count an empty last line (the one after a final line end).
-//   3. OnChange runs after every change of the text, by the user or by code.
-//   4. EM_SETTABSTOPS sets the tab width in dialog units (a quarter of the
-//      font's average character width); WS_EX_RIGHT right-aligns the text.
+//   3. Memo and edit: OnChange runs after every change of the text, by the
+//      user or by code; for the edit, a text set equal to the one it shows is
+//      no change.
+//   4. EM_SETTABSTOPS sets the memo's tab width in dialog units (a quarter of
+//      the font's average character width); WS_EX_RIGHT right-aligns the text
+//      of the memo and of the edit.
 //   5. WM_GETDLGCODE answers DLGC_WANTTAB with WantTabs (Tab is typed, else it
 //      moves the focus) and DLGC_WANTALLKEYS with WantReturns (Enter breaks
 //      the line, else it belongs to the form).
+//   6. Edit MaxLength limits what the user types (0: no limit); a longer text
+//      set in code is kept whole. CharCase converts typed and set text alike,
+//      within Windows-1252 (a letter whose other case it lacks stays).
+//   7. Items of the list box and of the combo box are TStrings views of the
+//      widget's list, objects included; ItemIndex is -1 with no item chosen,
+//      and an index out of range sets -1.
+//   8. Combo box: OnChange comes from typing and from a pick only, never from
+//      code; typing or setting Text leaves ItemIndex -1, as a closed Windows
+//      combo does; DropDown runs before the list shows (the list then shows
+//      Items as DropDown left them), Select after the user picks an item.
+//   9. Check box: the user's click goes unchecked -> checked -> unchecked, or
+//      unchecked -> greyed -> checked -> unchecked with AllowGrayed; code may
+//      set any State.
 #pragma once
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Lists.h"
 
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
@@ -64,4 +87,133 @@ private:
     bool wantTabs_ = false;
     TScrollStyle scrollBars_ = ssNone;
     TAlignment alignment_ = taLeftJustify;
+};
+
+enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
+
+// The single-line text control.
+class TCustomEdit : public TWinControl {
+public:
+    explicit TCustomEdit(TComponent* owner);
+    ~TCustomEdit() override;
+
+    AnsiString Text() const;
+    void SetText(const AnsiString& text);
+    int MaxLength() const { return maxLength_; }
+    void SetMaxLength(int value);
+    bool ReadOnly() const;
+    void SetReadOnly(bool value);
+    // The user changed the text since it was last set in code.
+    bool Modified() const;
+    void SetModified(bool value);
+    // Characters before the selection (or the caret), and selected.
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+    void SelectAll();
+    TEditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(TEditCharCase value);
+    // Shown for every character instead of the text; #0 shows the text.
+    char PasswordChar() const { return passwordChar_; }
+    void SetPasswordChar(char value);
+    // The whole text is selected when the focus arrives other than by a click.
+    bool AutoSelect() const { return autoSelect_; }
+    void SetAutoSelect(bool value) { autoSelect_ = value; }
+    void SetColor(TColor color) override;
+
+    TNotifyEvent OnChange;
+
+protected:
+    virtual void Change();
+    void DoEnter() override;
+    void WndProc(TMessage& message) override;
+    void ExStyleChanged() override;
+    QLineEdit* Edit() const;
+
+private:
+    // Sets the widget's text and its typing room without signals; true when
+    // the text changed.
+    bool PutText(const QString& text);
+    int maxLength_ = 0;
+    TEditCharCase charCase_ = ecNormal;
+    char passwordChar_ = 0;
+    bool autoSelect_ = true;
+};
+
+// The list of texts the user picks one of.
+class TCustomListBox : public TWinControl {
+public:
+    explicit TCustomListBox(TComponent* owner);
+    ~TCustomListBox() override;
+
+    TStrings* Items() const { return items_.get(); }
+    void SetItems(TStrings* items) { items_->Assign(items); }
+    int ItemIndex() const;
+    void SetItemIndex(int value);
+    void SetColor(TColor color) override;
+
+protected:
+    QListWidget* List() const;
+
+private:
+    std::unique_ptr<TStrings> items_;
+};
+
+// The combo box with an edit part (the VCL's csDropDown style).
+class TCustomComboBox : public TWinControl {
+public:
+    explicit TCustomComboBox(TComponent* owner);
+    ~TCustomComboBox() override;
+
+    TStrings* Items() const { return items_.get(); }
+    void SetItems(TStrings* items) { items_->Assign(items); }
+    // Setting it shows the item's text (nothing for -1).
+    int ItemIndex() const;
+    void SetItemIndex(int value);
+    AnsiString Text() const;
+    void SetText(const AnsiString& text);
+    void SetColor(TColor color) override;
+
+    TNotifyEvent OnChange;
+    TNotifyEvent OnDropDown;
+    TNotifyEvent OnSelect;
+
+protected:
+    virtual void Change();
+    // The list is about to show: OnDropDown.
+    virtual void DropDown();
+    // The user picked an item: OnSelect, or Change when there is none.
+    virtual void Select();
+    void WndProc(TMessage& message) override;
+    QComboBox* Combo() const;
+
+private:
+    std::unique_ptr<TStrings> items_;
+};
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+class TCustomCheckBox : public TWinControl {
+public:
+    explicit TCustomCheckBox(TComponent* owner);
+    ~TCustomCheckBox() override;
+
+    TCheckBoxState State() const;
+    void SetState(TCheckBoxState value);
+    bool AllowGrayed() const { return allowGrayed_; }
+    void SetAllowGrayed(bool value) { allowGrayed_ = value; }
+    AnsiString Caption() const;
+    void SetCaption(const AnsiString& caption);
+    // Where the caption is: taRightJustify (right of the box) or
+    // taLeftJustify (left of it); taCenter counts as right.
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment value);
+
+protected:
+    QCheckBox* Box() const;
+
+private:
+    bool allowGrayed_ = false;
+    TAlignment alignment_ = taRightJustify;
 };

@@ -2,6 +2,7 @@
 
 #include "tests/vcl/Printers.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -54,4 +55,13 @@ TEST(Utilitiescontrols, SetRightAlignStyleSwitchesOnlyItsBit) {
         Qt::Alignment shown = edit->document()->defaultTextOption().alignment();
         EXPECT_EQ(shown, s.right ? Qt::AlignRight : Qt::AlignLeft) << s.what;
     }
+}
+
+TEST(Utilitiescontrols, SetRightAlignStyleRightAlignsAnEdit) {
+    TCustomEdit edit(nullptr);
+    auto* line = static_cast<QLineEdit*>(edit.Widget());
+    SetRightAlignStyle(edit.Handle(), taRightJustify);
+    EXPECT_TRUE(line->alignment() & Qt::AlignRight);
+    SetRightAlignStyle(edit.Handle(), taCenter);
+    EXPECT_TRUE(line->alignment() & Qt::AlignLeft);
 }

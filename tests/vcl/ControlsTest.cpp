@@ -7,6 +7,7 @@
 #include "platform/vcl/Sysutils.h"
 #include "tests/support/Shots.h"
 #include "tests/vcl/Environment.h"
+#include "tests/vcl/Input.h"
 #include "tests/vcl/Printers.h"
 
 #include <QAbstractScrollArea>
@@ -31,21 +32,10 @@
 
 namespace {
 
-void SendMouse(TControl* control, QEvent::Type type, int x, int y) {
-    QWidget* w = control->Widget();
-    QPointF local(x, y);
-    Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, local, w->mapToGlobal(local), Qt::LeftButton, held, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &event);
-}
-
-void SendKey(TControl* control, int key, const QString& text,
-             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(control->Widget(), &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(control->Widget(), &release);
-}
+using vcltest::SendFocus;
+using vcltest::SendKey;
+using vcltest::SendMouse;
+using vcltest::SendWheel;
 
 QImage Grab(TControl* control) {
     return control->Widget()->grab().toImage();
@@ -270,6 +260,27 @@ TEST(Controls, UpdateBoundsRectMovesWithoutEvents) {
     EXPECT_EQ(resizes, 1);
     EXPECT_EQ(memo.BoundsRect(), TRect(10, 20, 210, 70));
     EXPECT_EQ(memo.Widget()->geometry(), QRect(10, 20, 200, 50));
+}
+
+TEST(Controls, AShownScrollingControlKeepsItsBounds) {
+    // The viewport inside the frame and the scroll bars is smaller.
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    TCustomMemo memo(nullptr);
+    memo.SetScrollBars(ssBoth);
+    memo.SetBounds(10, 10, 150, 100);
+    memo.SetParent(&form);
+    int resizes = 0;
+    memo.OnResize = [&](TObject*) { ++resizes; };
+    form.Widget()->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo.BoundsRect(), TRect(10, 10, 160, 110));
+    EXPECT_EQ(resizes, 0);
+    memo.SetBounds(10, 10, 200, 120);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memo.BoundsRect(), TRect(10, 10, 210, 130));
+    EXPECT_EQ(resizes, 1);
+    memo.SetParent(nullptr);
 }
 
 TEST(Controls, ClipboardTextCarriesCrLf) {
@@ -604,11 +615,6 @@ TEST(Controls, AControlThatWantsTabGetsItBeforeTheFocusMoves) {
 
 namespace {
 
-void SendFocus(TControl* control, bool in, Qt::FocusReason reason) {
-    QFocusEvent event(in ? QEvent::FocusIn : QEvent::FocusOut, reason);
-    QCoreApplication::sendEvent(control->Widget(), &event);
-}
-
 struct FocusCounts {
     int enters = 0, exits = 0;
     void Count(TWinControl& control) {
@@ -675,6 +681,32 @@ TEST(Controls, AFocusMovedWhileTheWindowWasInactiveExitsTheOldControl) {
     second.SetParent(nullptr);
 }
 
+TEST(Controls, APopupThatFocusesAWidgetOfItsOwnIsNoExit) {
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    TKeyLog control(nullptr);
+    control.SetParent(&form);
+    FocusCounts counts;
+    counts.Count(control);
+    form.Widget()->show();
+    QApplication::setActiveWindow(form.Widget());
+    control.SetFocus();
+    ASSERT_EQ(counts.enters, 1);
+
+    // As a combo box's list: the popup shows, then its list takes the focus.
+    QWidget popup(nullptr, Qt::Popup);
+    QWidget* list = new QWidget(&popup);
+    list->setFocusPolicy(Qt::StrongFocus);
+    popup.show();
+    list->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    popup.hide();
+    EXPECT_EQ(QApplication::focusWidget(), control.Widget());
+    EXPECT_EQ(counts.exits, 0);
+    EXPECT_EQ(counts.enters, 1);
+    control.SetParent(nullptr);
+}
+
 namespace {
 
 // A list of 100 000 rows on a scroll area, drawn row by row as a grid draws
@@ -721,14 +753,6 @@ protected:
         return true;
     }
 };
-
-void SendWheel(TControl* control, int delta) {
-    QWidget* viewport = control->ClientWidget();
-    QPointF at(20, 20);
-    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(viewport, &event);
-}
 
 } // namespace
 

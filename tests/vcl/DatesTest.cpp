@@ -65,3 +65,60 @@ TEST(Dates, FormatDateTimeUsesTheItalianSettings) {
     EXPECT_EQ(DateTimeToStr(EncodeDate(2024, 3, 5)), "05/03/2024");
     EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 5)), 3); // Tuesday
 }
+
+namespace {
+
+// FormatSettings changed for one test and put back afterwards.
+class FormatScope {
+public:
+    FormatScope() : saved_(FormatSettings) {}
+    ~FormatScope() { FormatSettings = saved_; }
+
+private:
+    TFormatSettings saved_;
+};
+
+} // namespace
+
+TEST(Dates, TextIsReadInTheOrderAndWithTheSeparatorsOfTheSettings) {
+    int thisYear = 0, month = 0, day = 0;
+    DecodeDate(Date(), thisYear, month, day);
+    const TDateTime eve = EncodeDate(2024, 12, 31);
+    struct Case {
+        const char* format;
+        char separator;
+        const char* text;
+        bool read;
+        TDateTime value;
+    } cases[] = {
+        {"dd/mm/yyyy", '/', "31/12/2024", true, eve},
+        {"dd/mm/yyyy", '/', " 31 / 12 / 2024 ", true, eve},
+        {"dd/mm/yyyy", '/', "31/12/24", true, eve},                  // two digits: this century
+        {"dd/mm/yyyy", '/', "1/1/99", true, EncodeDate(1999, 1, 1)}, // within 50 years back
+        {"dd/mm/yyyy", '/', "31/12", true, EncodeDate(thisYear, 12, 31)},
+        {"dd/mm/yyyy", '/', "31/12/2024 14:30", true, eve + EncodeTime(14, 30, 0, 0)},
+        {"dd/mm/yyyy", '/', "31/12/2024 14:30:15.250", true, eve + EncodeTime(14, 30, 15, 250)},
+        {"dd/mm/yyyy", '/', "14:30", true, EncodeTime(14, 30, 0, 0)},
+        {"dd/mm/yyyy", '/', "29/12/1899 06:00", true, -1.25}, // the time counts up
+        {"dd/mm/yyyy", '/', "12/31/2024", false, 0},          // no month 31
+        {"dd/mm/yyyy", '/', "29/02/2023", false, 0},
+        {"dd/mm/yyyy", '/', "2024-12-31", false, 0},
+        {"dd/mm/yyyy", '/', "31.12.2024", false, 0},
+        {"dd/mm/yyyy", '/', "31/12/2024x", false, 0},
+        {"dd/mm/yyyy", '/', "31/12/2024 25:00", false, 0},
+        {"dd/mm/yyyy", '/', "31/12/20245", false, 0},
+        {"dd/mm/yyyy", '/', "", false, 0},
+        {"mm/dd/yyyy", '-', "12-31-2024", true, eve},
+        {"yyyy/mm/dd", '.', "2024.12.31", true, eve},
+    };
+    for (const Case& c : cases) {
+        FormatScope scope;
+        FormatSettings.ShortDateFormat = c.format;
+        FormatSettings.DateSeparator = c.separator;
+        TDateTime value = 7;
+        EXPECT_EQ(TryStrToDateTime(c.text, value), c.read) << c.text;
+        EXPECT_NEAR(value, c.read ? c.value : 7, 1e-9) << c.text;
+    }
+    EXPECT_THROW(StrToDateTime("31/02/2024"), EConvertError);
+    EXPECT_DOUBLE_EQ(StrToDateTime("31/12/2024"), eve);
+}

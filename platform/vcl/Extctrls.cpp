@@ -1,0 +1,186 @@
+#include "platform/vcl/Extctrls.h"
+
+#include "platform/vcl/Bridge.h"
+
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <algorithm>
+
+namespace {
+
+// A button of a radio group: its keys and focus are the group's, its mouse,
+// size and painting its own.
+class GroupButton : public TBridge<QRadioButton> {
+public:
+    GroupButton(TControl* group, QWidget* parent) : TBridge<QRadioButton>(group, parent) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { QRadioButton::mousePressEvent(e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { QRadioButton::mouseReleaseEvent(e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { QRadioButton::mouseDoubleClickEvent(e); }
+    void mouseMoveEvent(QMouseEvent* e) override { QRadioButton::mouseMoveEvent(e); }
+    void wheelEvent(QWheelEvent* e) override { QRadioButton::wheelEvent(e); }
+    void resizeEvent(QResizeEvent* e) override { QRadioButton::resizeEvent(e); }
+    void paintEvent(QPaintEvent* e) override { QRadioButton::paintEvent(e); }
+    void focusOutEvent(QFocusEvent* e) override {
+        // The focus going to another button stays in the group.
+        QWidget* next = QApplication::focusWidget();
+        if (control && next && next != this && control->Widget()->isAncestorOf(next)) {
+            QRadioButton::focusOutEvent(e);
+            return;
+        }
+        TBridge<QRadioButton>::focusOutEvent(e);
+    }
+};
+
+// The group box: a key its focused button leaves comes up here, and went
+// through the group's handlers already.
+class GroupBoxWidget : public TBridge<QGroupBox> {
+public:
+    using TBridge<QGroupBox>::TBridge;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (FromButton()) return e->ignore();
+        TBridge<QGroupBox>::keyPressEvent(e);
+    }
+    void keyReleaseEvent(QKeyEvent* e) override {
+        if (FromButton()) return e->ignore();
+        TBridge<QGroupBox>::keyReleaseEvent(e);
+    }
+
+private:
+    bool FromButton() const {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus != this && isAncestorOf(focus);
+    }
+};
+
+constexpr int kMaxColumns = 16;
+
+} // namespace
+
+TCustomRadioGroup::TCustomRadioGroup(TComponent* owner)
+    : TWinControl(owner, MakeWidget<GroupBoxWidget>(this)),
+      items_(std::make_unique<TStringList>()) {
+    exclusive_ = new QButtonGroup(Group());
+    QObject::connect(exclusive_, &QButtonGroup::idToggled, Group(), [this](int id, bool checked) {
+        if (checked && !updating_) ButtonChecked(id);
+    });
+    items_->OnChange = [this](TObject*) { ItemsChanged(); };
+}
+
+TCustomRadioGroup::~TCustomRadioGroup() {
+    Destroying();
+    DetachWidget();
+    exclusive_->blockSignals(true);
+    for (QRadioButton* button : buttons_)
+        static_cast<GroupButton*>(button)->control = nullptr;
+}
+
+QGroupBox* TCustomRadioGroup::Group() const {
+    return static_cast<QGroupBox*>(Widget());
+}
+
+void TCustomRadioGroup::SetItemIndex(int value) {
+    value = std::clamp(value, -1, static_cast<int>(buttons_.size()) - 1);
+    if (value == itemIndex_) return;
+    Uncheck(itemIndex_);
+    itemIndex_ = value;
+    if (value >= 0) buttons_[static_cast<std::size_t>(value)]->setChecked(true); // clicks
+    UpdateFocusProxy();
+}
+
+void TCustomRadioGroup::SetColumns(int value) {
+    value = std::clamp(value, 1, kMaxColumns);
+    if (value == columns_) return;
+    columns_ = value;
+    ArrangeButtons();
+}
+
+AnsiString TCustomRadioGroup::Caption() const {
+    return FromQString(Group()->title());
+}
+
+void TCustomRadioGroup::SetCaption(const AnsiString& caption) {
+    Group()->setTitle(ToQString(caption));
+}
+
+void TCustomRadioGroup::Resize() {
+    ArrangeButtons();
+    TWinControl::Resize();
+}
+
+void TCustomRadioGroup::FontChanged() {
+    TWinControl::FontChanged();
+    ArrangeButtons();
+}
+
+void TCustomRadioGroup::ItemsChanged() {
+    if (itemIndex_ >= items_->Count()) itemIndex_ = items_->Count() - 1;
+    UpdateButtons();
+}
+
+void TCustomRadioGroup::UpdateButtons() {
+    updating_ = true;
+    const std::size_t count = static_cast<std::size_t>(items_->Count());
+    while (buttons_.size() > count) {
+        delete buttons_.back(); // leaves the button group by itself
+        buttons_.pop_back();
+    }
+    while (buttons_.size() < count) {
+        auto* button = new GroupButton(this, Group());
+        button->setFocusPolicy(Qt::StrongFocus);
+        exclusive_->addButton(button, static_cast<int>(buttons_.size()));
+        button->show();
+        buttons_.push_back(button);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        buttons_[i]->setText(ToQString(items_->Strings(static_cast<int>(i))));
+        if (static_cast<int>(i) != itemIndex_) Uncheck(static_cast<int>(i));
+    }
+    if (itemIndex_ >= 0) buttons_[static_cast<std::size_t>(itemIndex_)]->setChecked(true);
+    updating_ = false;
+    UpdateFocusProxy();
+    ArrangeButtons();
+}
+
+void TCustomRadioGroup::ArrangeButtons() {
+    if (buttons_.empty()) return;
+    // The VCL's arrangement: columns of equal width from 8 pixels in, rows of
+    // equal height below the caption, what does not divide spread above and
+    // below.
+    const int count = static_cast<int>(buttons_.size());
+    const int perColumn = (count + columns_ - 1) / columns_;
+    const int textHeight = QFontMetrics(Group()->font()).height();
+    const int width = (Width() - 10) / columns_;
+    const int rest = Height() - textHeight - 5;
+    const int height = rest / perColumn;
+    const int top = textHeight + 1 + (rest % perColumn) / 2;
+    for (int i = 0; i < count; ++i)
+        buttons_[static_cast<std::size_t>(i)]->setGeometry(i / perColumn * width + 8,
+                                                           i % perColumn * height + top,
+                                                           std::max(0, width), std::max(0, height));
+}
+
+void TCustomRadioGroup::ButtonChecked(int index) {
+    itemIndex_ = index;
+    UpdateFocusProxy();
+    Click();
+}
+
+void TCustomRadioGroup::Uncheck(int index) {
+    if (index < 0 || index >= static_cast<int>(buttons_.size())) return;
+    // An exclusive group keeps its checked button checked: it lets go for this.
+    exclusive_->setExclusive(false);
+    buttons_[static_cast<std::size_t>(index)]->setChecked(false);
+    exclusive_->setExclusive(true);
+}
+
+void TCustomRadioGroup::UpdateFocusProxy() {
+    // Focusing the group focuses its checked button, or the first.
+    Group()->setFocusProxy(
+        buttons_.empty() ? nullptr : buttons_[static_cast<std::size_t>(std::max(itemIndex_, 0))]);
+}

@@ -1,0 +1,61 @@
+// Extctrls: TCustomRadioGroup, a captioned group of radio buttons over a
+// QGroupBox.
+//
+// Invariants:
+//   1. One radio button per line of Items, in Columns columns filled top to
+//      bottom, then left to right, placed as the VCL places them; they follow
+//      every change of Items, Columns, the size and the font.
+//   2. ItemIndex is -1 (no button checked) or the checked button's index;
+//      setting it keeps it within -1 .. Items->Count() - 1, and a change of
+//      Items that leaves it past the end moves it to the last item.
+//   3. Click (OnClick) runs whenever a button becomes checked, by the user or
+//      through ItemIndex, as the VCL's does; never while Items are rebuilt.
+//   4. The buttons are parts of the group: their keys reach the group's
+//      KeyDown, KeyPress and KeyUp; OnEnter and OnExit come as the focus
+//      enters and leaves the group, not as it moves among its buttons.
+#pragma once
+
+#include "platform/vcl/Controls.h"
+#include "platform/vcl/Lists.h"
+
+#include <vector>
+
+class QButtonGroup;
+class QGroupBox;
+class QRadioButton;
+
+class TCustomRadioGroup : public TWinControl {
+public:
+    explicit TCustomRadioGroup(TComponent* owner);
+    ~TCustomRadioGroup() override;
+
+    TStrings* Items() const { return items_.get(); }
+    void SetItems(TStrings* items) { items_->Assign(items); }
+    int ItemIndex() const { return itemIndex_; }
+    void SetItemIndex(int value);
+    // 1 .. 16.
+    int Columns() const { return columns_; }
+    void SetColumns(int value);
+    AnsiString Caption() const;
+    void SetCaption(const AnsiString& caption);
+
+protected:
+    void Resize() override;
+    void FontChanged() override;
+    QGroupBox* Group() const;
+
+private:
+    void ItemsChanged();
+    void UpdateButtons();
+    void ArrangeButtons();
+    void ButtonChecked(int index);
+    void Uncheck(int index);
+    void UpdateFocusProxy();
+
+    std::unique_ptr<TStringList> items_;
+    std::vector<QRadioButton*> buttons_; // children of the group box
+    QButtonGroup* exclusive_;
+    int itemIndex_ = -1;
+    int columns_ = 1;
+    bool updating_ = false;
+};
