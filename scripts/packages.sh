@@ -1,5 +1,5 @@
 # Debian packages the build needs, and a helper that installs the missing ones.
-# Sourced by test.sh (and later run.sh).
+# Sourced by test.sh, fuzz/run.sh (and later run.sh).
 
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -13,6 +13,10 @@ BUILD_PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
 )
+
+# The fuzz harnesses build with clang 16 and its libFuzzer (clang 14 cannot
+# compile the base library's collections); llvm-16 gives reports their lines.
+FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev llvm-16)
 
 ensure_packages() {
   local missing=()

@@ -1,0 +1,22 @@
+#include "fuzz/Fuzzing.h"
+
+#include "tests/support/TempDir.h"
+
+#include <fstream>
+
+namespace fuzzing {
+
+const std::string& TempFolder() {
+    // A function-local static: removed with its files when the process exits.
+    static const testsupport::TempDir folder;
+    return folder.Path();
+}
+
+std::string WriteTemp(const char* name, std::string_view bytes) {
+    const std::string path = TempFolder() + "/" + name;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+} // namespace fuzzing

@@ -1,0 +1,406 @@
+// Seeds: writes the starting corpus of every fuzz target through the
+// system's own writers (the archive and table-block writers, the cell and
+// row writers, the XML and JSON writers, the row text export), so the seeds
+// are files the system itself makes. Text forms that have no writer (form
+// text, module text, formulas, statements) are written as a user would.
+//
+//   fuzz_seeds <folder>   one subfolder per target, a few small files each
+//
+// The committed corpus (fuzz/corpus) began as this program's output; the
+// replay tests run both, so a change of format that the seeds follow is
+// replayed at once.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "QuilBase/Clsxml.h"
+#include "QuilBase/Scrambler.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsdase.h"
+#include "fuzz/Fuzzing.h"
+#include "fuzz/Tables.h"
+#include "table/Clsfield.h"
+#include "table/Clsrow.h"
+#include "table/Clsrowset.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path gRoot;
+
+void Put(const char* target, const std::string& name, const std::string& bytes) {
+    const fs::path folder = gRoot / target;
+    fs::create_directories(folder);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// One option byte in front of the payload.
+std::string Opt(int options, const std::string& payload) {
+    return std::string(1, static_cast<char>(options)) + payload;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Text(const quilbase::clsString& text) {
+    return text.ToStd();
+}
+
+int DefaultKey() {
+    return quilbase::GetArchiveSettings().defaultKey;
+}
+
+// --- Archives and table blocks -------------------------------------------------
+
+void ArchiveSeeds() {
+    const std::string folder = fuzzing::TempFolder();
+    struct {
+        const char* name;
+        bool systemTables;
+        int key;
+        bool partial;
+    } kArchives[] = {
+        {"system-keyed.zrv", true, DefaultKey(), false},
+        {"small-plain.zrv", false, 0, false},
+        {"small-partial.zrv", false, DefaultKey(), true},
+    };
+    for (const auto& a : kArchives) {
+        zorvan::clsArchivio archive;
+        fuzzing::AddSmallTables(archive);
+        if (a.systemTables) archive.CreateSystemTables();
+        const quilbase::clsString path(folder + "/" + a.name);
+        archive.SaveAs(path, 1, a.key, false, a.partial, false, quilbase::clsString());
+        const std::string bytes = ReadFile(path.ToStd());
+        Put("archiveload", a.name, bytes);
+        Put("archiverecover", a.name, bytes);
+    }
+}
+
+std::string TableBlock(zorvan::clsRowSet& table, int key, bool definitionOnly) {
+    const quilbase::clsString path(fuzzing::TempFolder() + "/block.bin");
+    {
+        quilbase::clsFile file;
+        if (!file.Open(path, "wb")) return std::string();
+        table.WriteTable(file, key, definitionOnly, false);
+    }
+    return ReadFile(path.ToStd());
+}
+
+void TableBlockSeeds() {
+    zorvan::clsArchivio archive;
+    zorvan::clsRowSet* persone = fuzzing::AddSmallTables(archive);
+    zorvan::clsRowSet* citta = archive.FindRowSet("Citta");
+    if (!persone || !citta) return;
+    persone->SetOrderBy("Nome");
+    // Option bit 6 reads with the default key; the version is 38 less bits 0-4.
+    Put("tableblock", "plain", Opt(0, TableBlock(*persone, 0, false)));
+    Put("tableblock", "keyed", Opt(64, TableBlock(*persone, DefaultKey(), false)));
+    Put("tableblock", "definition", Opt(0, TableBlock(*persone, 0, true)));
+    Put("tableblock", "two-blocks",
+        Opt(64, TableBlock(*citta, DefaultKey(), false) +
+                    TableBlock(*persone, DefaultKey(), false) +
+                    "\x06\x02"
+                    "U\xAA\x07"));
+    Put("tableblock", "version-25-scan", Opt(13 | 32, TableBlock(*citta, 0, false)));
+}
+
+// --- Cells, rows and the record store --------------------------------------------
+
+enum Form { kCellBuffer, kCellFile, kRowBuffer, kRowPacked, kRowFile };
+
+std::string CellsBuffer(const zorvan::clsRow& row, int keyA, int keyB) {
+    quilbase::clsString cells;
+    for (int col = 0; col < row.GetColCount(); ++col)
+        if (const zorvan::clsField* cell = row.GetField(col))
+            cell->WriteToBuffer(keyA, keyB, cells);
+    return Text(cells);
+}
+
+// The packed form: 16-bit offsets of each cell's end, then the cells.
+std::string Packed(const zorvan::clsRow& row) {
+    std::vector<std::string> cells;
+    for (int col = 0; col < row.GetColCount(); ++col) {
+        quilbase::clsString one;
+        if (const zorvan::clsField* cell = row.GetField(col)) cell->WriteToBuffer(0, 0, one);
+        cells.push_back(Text(one));
+    }
+    std::string offsets;
+    std::string body;
+    int at = static_cast<int>(2 * cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) {
+            offsets += static_cast<char>(at & 0xFF);
+            offsets += static_cast<char>((at >> 8) & 0xFF);
+        }
+        at += static_cast<int>(cells[i].size());
+        body += cells[i];
+    }
+    offsets += static_cast<char>(at & 0xFF);
+    offsets += static_cast<char>((at >> 8) & 0xFF);
+    return offsets + body;
+}
+
+std::string RowFile(const zorvan::clsRow& row, int key) {
+    const quilbase::clsString path(fuzzing::TempFolder() + "/row.bin");
+    {
+        quilbase::clsFile file;
+        if (!file.Open(path, "wb")) return std::string();
+        row.WriteToFile(key, key < 0 ? -1 : 0, file, false);
+    }
+    return ReadFile(path.ToStd());
+}
+
+std::string CellFile(const zorvan::clsField& cell, int key) {
+    const quilbase::clsString path(fuzzing::TempFolder() + "/cell.bin");
+    {
+        quilbase::clsFile file;
+        if (!file.Open(path, "wb")) return std::string();
+        cell.WriteToFile(key, key < 0 ? -1 : 0, file);
+    }
+    return ReadFile(path.ToStd());
+}
+
+void FieldSeeds() {
+    zorvan::clsArchivio archive;
+    zorvan::clsRowSet* persone = fuzzing::AddSmallTables(archive);
+    if (!persone) return;
+    const zorvan::clsRow& row = *persone->GetRow(0);
+    const int key = DefaultKey();
+    const int keyB = key < 0 ? -1 : 0;
+    for (int col = 0; col < row.GetColCount(); ++col) {
+        const zorvan::clsField* cell = row.GetField(col);
+        if (!cell) continue;
+        quilbase::clsString plain;
+        cell->WriteToBuffer(0, 0, plain);
+        quilbase::clsString keyed;
+        cell->WriteToBuffer(key, keyB, keyed);
+        const std::string letter(1, fuzzing::kPersoneLetters[col]);
+        const std::string prefix = std::to_string(col) + "-" + letter;
+        const char column = static_cast<char>(col);
+        Put("fielddecode", prefix + "-buffer", Opt(kCellBuffer, column + Text(plain)));
+        Put("fielddecode", prefix + "-buffer-keyed", Opt(kCellBuffer | 8, column + Text(keyed)));
+        Put("fielddecode", prefix + "-file", Opt(kCellFile, column + CellFile(*cell, 0)));
+    }
+    Put("fielddecode", "row-buffer",
+        Opt(kRowBuffer, std::string(1, '\0') + CellsBuffer(row, 0, 0)));
+    Put("fielddecode", "row-buffer-keyed",
+        Opt(kRowBuffer | 8, std::string(1, '\0') + CellsBuffer(row, key, keyB)));
+    Put("fielddecode", "row-packed", Opt(kRowPacked, std::string(1, '\0') + Packed(row)));
+    Put("fielddecode", "row-file", Opt(kRowFile, std::string(1, '\0') + RowFile(row, 0)));
+    Put("fielddecode", "row-file-keyed",
+        Opt(kRowFile | 8, std::string(1, '\0') + RowFile(row, key)));
+}
+
+// A record-store slot as a store lays it out (see Clsdase.h), with the kind
+// bits applied 4, 2, 1 by the base library's encoders.
+std::string StoreRecord(char state, std::uint8_t kind, const std::string& plain, std::uint64_t id) {
+    quilbase::clsString data{std::string_view(plain)};
+    std::uint64_t check = 0;
+    if (kind & quildase::kDaseCompressed) data.Compress(false, 6);
+    if (kind & quildase::kDaseScrambled) {
+        const quilbase::RecordStoreSettings& seeds = quilbase::GetRecordStoreSettings();
+        quilbase::ScrambleWithStateInverse(data.Buffer(), data.Length(), seeds.scrambleSeedLow,
+                                           seeds.scrambleSeedHigh, check);
+    }
+    if (kind & quildase::kDaseBase64) data.Base64Encode();
+    const std::uint64_t used = static_cast<std::uint64_t>(data.Length());
+    quilbase::clsString header;
+    header += static_cast<char>(kind);
+    for (std::uint64_t v : {used + 24, used, id, check, std::uint64_t{0}, quildase::kDaseMagic})
+        header.AppendVarUInt64(v);
+    header.Base64Encode();
+    std::string slot = std::string("<") + state + Text(header) + ">[" + Text(data) + "]";
+    slot.append(used + 24 > slot.size() ? used + 24 - slot.size() : 0, '.');
+    return slot;
+}
+
+void RecordStoreSeeds() {
+    zorvan::clsArchivio archive;
+    zorvan::clsRowSet* persone = fuzzing::AddSmallTables(archive);
+    if (!persone) return;
+    // A row's store record: tag 2, the table's store key, then its buffer form.
+    quilbase::clsString payload;
+    payload.AppendVarUInt64(2);
+    payload.AppendVarUInt64(fuzzing::kStoreTableKey);
+    quilbase::clsString buffer;
+    persone->GetRow(0)->GetRowData()->WriteToBuffer(buffer, 0, 0);
+    payload += buffer;
+    const std::string row = Text(payload);
+    using quildase::kDaseBase64;
+    using quildase::kDaseCompressed;
+    using quildase::kDaseScrambled;
+    Put("recordstore", "plain", "D" + StoreRecord(' ', 0, row, 10));
+    Put("recordstore", "every-kind",
+        "D" + StoreRecord(' ', kDaseBase64, row, 11) + StoreRecord(' ', kDaseScrambled, row, 12) +
+            StoreRecord(' ', kDaseCompressed, row, 13) +
+            StoreRecord(' ', kDaseBase64 | kDaseScrambled | kDaseCompressed, row, 14));
+    Put("recordstore", "free-and-text",
+        "D" + StoreRecord('?', 0, "left over", 20) + StoreRecord(' ', 0, "not a row", 21));
+}
+
+// --- Texts -------------------------------------------------------------------------
+
+void XmlSeeds() {
+    quilbase::clsXML document;
+    document.AddChild(quilbase::xmlInstruction, "xml")->SetText("version=\"1.0\"");
+    quilbase::clsXML* root = document.AddElement("Stampa");
+    root->SetAttribute("Nome", "Riparto <2024> & 'acqua'");
+    root->AddTextElement("Titolo", "Consumi \"totali\"");
+    root->AddChild(quilbase::xmlComment, "nota")->SetText("una nota");
+    root->AddChild(quilbase::xmlCData, "")->SetText("<grezzo> & non letto");
+    quilbase::clsXML* styles = root->AddElement("Stili");
+    styles->AddChild(quilbase::xmlEmpty, "Stile")->SetAttribute("id", "1");
+    styles->AddTextElement("Stile", "Arial")->SetAttribute("id", "2");
+    root->AddTree("Pagina(Intestazione,Corpo(Riga,Riga))");
+    Put("xmltext", "document.xml", Text(document.ToXmlText()));
+    Put("xmltext", "compact.xml", Text(document.ToXmlText(quilbase::clsString(), true)));
+    Put("xmltext", "class-directive.xml",
+        "<root><classes><c id=\"k1\" color=\"red\">t<x id=\"1\"/></c></classes>"
+        "<item id=\"mine\"><?vk class=\"root/classes:id=k1\"?></item></root>");
+    Put("xmltext", "entities.xml",
+        "<a b='x' c=\"&lt;&gt;&amp;&quot;&apos;&#65;&#x42;\">&#233;<!-- c --><![CDATA[]]>"
+        "<?pi x?></a>");
+
+    Put("jsontext", "document.json", Text(document.ToJsonText()));
+    Put("jsontext", "compact.json", Text(document.ToJsonText(quilbase::clsString(), true)));
+    Put("jsontext", "values.json",
+        "{\"a\": [1, -2.5e3, true, false, null, \"t\\u00e9\\n\\\"\"], \"b\": {\"c\": [], "
+        "\"d\": {}}, \"e\": [[1, [2, [3]]]]}");
+}
+
+void FormAndModuleSeeds() {
+    Put("formtext", "form.dfm",
+        "object Form1: TForm1\r\n"
+        "  Left = 10\r\n"
+        "  Caption = 'R&D ''q'''\r\n"
+        "  Hint = 'caf'#233' bar'\r\n"
+        "  Items.Strings = (\r\n"
+        "    'one'\r\n"
+        "    'two ' +\r\n"
+        "    'three')\r\n"
+        "  Options = [a, b]\r\n"
+        "  Columns = <\r\n"
+        "    item\r\n"
+        "      Width = 20\r\n"
+        "    end>\r\n"
+        "  Picture.Data = {\r\n"
+        "    0102\r\n"
+        "    0304}\r\n"
+        "  inherited Panel1: TPanel\r\n"
+        "    object Table1IdCliente: TAutoIncField\r\n"
+        "      FieldName = 'IdCliente'\r\n"
+        "    end\r\n"
+        "  end\r\n"
+        "end\r\n");
+    Put("moduletext", "module.txt",
+        "{Pag\tWidth=2100\t{Font\tFontStyle=65536\tColor=255\t}\t*Variables\tA=1\t*Other\tB=2\t}"
+        "\t{Styles\t{Title\tSize=1\tStyle=458754\t}\t}\t");
+    Put("moduletext", "escapes.txt", "{M\tA=x<y&z'\"\tModuleName=x\tColor=-2147483648\t}\t");
+}
+
+void FormulaSeeds() {
+    const char* kFormulas[] = {
+        "1+2*3-4/5^2",
+        "FTEXT(\"nessuno\") & FLEN(\"abc\") & FCASE(\"Abc\", 1)",
+        "IF(AND(1>0, NOT(0)), \"si\", \"no\")",
+        "FT(\"Persone\", \"Nome\", \"Id=1\")",
+        "FMIN(\"Persone\", \"Eta\") + FMAX(\"Persone\", \"Eta\")",
+        "FSET(\"x\", 5) & FV(\"x\") & FVAR(\"x\")",
+        "FTOKEN(\"a;b;c\", \";\", 2) & FFILL(\"-\", 3)",
+        "FMD5(\"abc\") & FHEX(255) & FBIN(5) & F64(\"abc\") & FREVERSE(\"abc\")",
+        "ROUND(2.555, 2) + ROUNDUP(1.1, 0) + ROUNDDOWN(1.9, 0) + FSQR(16) + FMOD(7, 3)",
+        "FEXECUTE(\"1+1\" & CRLF & \"FV('x')\")",
+        "FSCRIPT(\"set a=1\" & CRLF & \"print a\")",
+        "FMACROADD(\"m\", \"1+1\") & FMACRO(\"m\")",
+        "FLIST(\"select Nome from Persone order by Eta\")",
+        "FSORT(\"c,a,b\", \",\") & FNOREP(\"a,a,b\", \",\")",
+        "FCURR(1234.5, 2) & FDPIC(\"01/02/2024\", \"dd/mm/yyyy\")",
+        "FPARSE(\"FV('a')+b*c\")",
+        "FSEARCH(\"Persone\", \"Nome\", \"Anna\")",
+        "SUM(1, 2, 3) & FRADD(\"A1:B2\")",
+    };
+    // Option bit 0 applies substitutions, bit 1 lists the special forms.
+    int n = 0;
+    for (const char* f : kFormulas) {
+        Put("formula", "f" + std::to_string(n), Opt(n % 4, f));
+        ++n;
+    }
+}
+
+void SqlSeeds() {
+    const char* kStatements[] = {
+        "select * from Persone",
+        "select Nome,Eta from Persone where Eta>0 and Nome<>'' order by Eta desc",
+        "select count(*) as n from Persone where Attivo=1 or Peso<0",
+        "select * from Persone left join Citta on Idcitta=Idcitta",
+        "select Nome from Persone inner join Citta on Idcitta=Idcitta having Eta>1",
+        "insert into Persone(Nome,Eta,Voti) values('Carla',40,'1\n2')",
+        "update Persone set Eta=Eta+1, Nome=Nome & '!' where Id=1",
+        "delete from Persone where Eta<0",
+        "select Nome from Persone where Nome like 'A%' order by Nome",
+    };
+    std::string all;
+    int n = 0;
+    for (const char* s : kStatements) {
+        Put("sqlstatement", "s" + std::to_string(n++), Opt(0, s));
+        if (n <= 6) all += std::string(s) + "\n";
+    }
+    Put("sqlstatement", "several", Opt(0x15, all));
+}
+
+void ImportSeeds() {
+    zorvan::clsArchivio archive;
+    zorvan::clsRowSet* persone = fuzzing::AddSmallTables(archive);
+    if (!persone) return;
+    quilbase::clsStrings lines;
+    persone->SaveToList(lines, false, 0, "\n", false, quilbase::clsCInts(), true);
+    std::string text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text += Text(lines.ValueAt(i)) + "\r\n";
+    // Bit 1: the first line is the header.
+    Put("textimport", "with-header", Opt(2, text));
+    Put("textimport", "rows-only", Opt(1 | 4, text.substr(text.find('\n') + 1)));
+    Put("textimport", "unpivot", Opt(8, "Nome\tEta\tPeso\nAnna\t3\t4\nBruno\t5\t6\n"));
+
+    // Text: options, separator, quote, first row, first column, then lines.
+    Put("sheetimport", "csv", std::string("\0;\"\x01\x01", 5) + "1;2;\"a;b\"\n=A1+B1;x\n;;3\n");
+    Put("sheetimport", "tabs", std::string("\0\t'\x03\x02", 5) + "'t'\t=SUM(A1:B2)\n");
+    quilbase::clsXML instance;
+    quilbase::clsXML* xbrl = instance.AddElement("xbrl");
+    xbrl->AddTextElement("Ricavi", "100")->SetAttribute("contextRef", "c1");
+    xbrl->AddTextElement("Costi", "40")->SetAttribute("contextRef", "c2");
+    Put("sheetimport", "instance.xml", Opt(1, Text(instance.ToXmlText())));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    gRoot = argv[1];
+    ArchiveSeeds();
+    TableBlockSeeds();
+    FieldSeeds();
+    RecordStoreSeeds();
+    XmlSeeds();
+    FormAndModuleSeeds();
+    FormulaSeeds();
+    SqlSeeds();
+    ImportSeeds();
+    return 0;
+}
