@@ -61,7 +61,6 @@ namespace zorvan {
 
 namespace {
 
-constexpr int kDeletedPageSize = 10000;
 constexpr int kTrailerStart = 3;
 constexpr int kTrailerEnd = 4;
 constexpr int kTrailerRecord = 5;

@@ -28,12 +28,10 @@ void CheckRoundTrip(zorvan::clsArchivio& archive, zorvan::clsRowSet& table, int 
     }
     quilbase::clsFile in;
     if (!in.Open(path, "rb")) return;
-    // Written in today's format, so read back with today's dates.
-    const bool older = quilbase::OlderDateForm();
-    quilbase::SetOlderDateForm(false);
+    // Written in today's format, so read back with today's dates (a file
+    // opens in today's form).
     zorvan::clsRowSet again(&archive, zorvan::clsRowSet::kKindTable);
     again.ReadTable(in, keyA, keyB, zorvan::clsArchivio::kFormatVersion, false);
-    quilbase::SetOlderDateForm(older);
     if (again.IsDamaged() || again.GetName() != table.GetName() ||
         again.GetRowCount() != table.GetRowCount()) {
         std::fprintf(stderr, "a table block does not read back what it wrote\n");
@@ -55,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!file.Open(quilbase::clsString(fuzzing::WriteTemp("blocks.bin", input.Rest())), "rb"))
         return 0;
     zorvan::clsArchivio archive;
-    quilbase::SetOlderDateForm(version < 26);
+    file.SetOlderDateForm(version < 26);
     try {
         std::unique_ptr<zorvan::clsRowSet> last;
         for (int i = 0; i < kMaxBlocks; ++i) {
@@ -71,6 +69,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::exception&) {
         // The archive takes a raised read for a cut-off file.
     }
-    quilbase::SetOlderDateForm(false);
     return 0;
 }
