@@ -29,7 +29,7 @@
 //      or a table): every operation passes -1 for it. A data set never
 //      closes a query it did not open.
 //   2. Nothing is written (no typed write, no row made, copied, moved or
-//      deleted, no width, height or definition changed)
+//      deleted, no text merged, no width, height or definition changed)
 //      while the data set is read-only, while the archive component is not
 //      connected, or without a live handle; a refused write leaves Modified
 //      as it was, fires no event and reloads nothing. AddLocalField alone
@@ -285,6 +285,26 @@ public:
     // column, 0 without an archive.
     int AddLocalField(const quilbase::clsString& name, const char type,
                       const quilbase::clsString& text, bool toExtra);
+
+    // --- Text exchange (Datasettext.cpp) ---------------------------------------------
+    // Merges tab-separated lines into the rows and reloads (kinds 1, 2, 4);
+    // the flags are the engine's. False when refused (invariant 2).
+    bool MergeFromTxt(const quilbase::clsString& path, bool trim, bool withHeader, bool clearFirst,
+                      bool unpivot);
+    bool MergeFromList(const quilbase::clsCStrings& lines, bool trim, bool withHeader,
+                       bool clearFirst, bool unpivot);
+    // The clipboard's text, cut at its line breaks (empty lines kept), to
+    // MergeFromList without a header and without clearing. A header, when
+    // given, is a line of its own before the text and sets the merge's
+    // last flag as unpivot does. False without text on the clipboard or on
+    // an exception.
+    bool MergeFromClipboard(bool trim, bool unpivot, const quilbase::clsString& header);
+    // The rows as the table engine writes them (mode 0 TAB, 1 ";"), while
+    // connected.
+    bool SaveToTxt(const quilbase::clsString& path, bool trim, int mode, bool listedOnly,
+                   const quilbase::clsCInts& rows, bool header) const;
+    bool SaveToList(quilbase::clsStrings& out, bool trim, int mode, bool listedOnly,
+                    const quilbase::clsCInts& rows, bool header) const;
 
     bool GetModified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
