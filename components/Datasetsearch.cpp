@@ -144,24 +144,16 @@ bool TZorvanDataSet::GetSourceTableInfo(clsTableInfo& out) {
 }
 
 bool TZorvanDataSet::SetSourceTableInfo(const clsTableInfo& info) {
-    if (!CanChangeRows()) return false;
-    const bool answer = FZorvanArchive->SqlSetSourceTableInfo(Handle(), info);
-    Reload(true);
-    return answer;
+    return WriteAndReload([&] { return FZorvanArchive->SqlSetSourceTableInfo(Handle(), info); });
 }
 
 bool TZorvanDataSet::ExchangeFields(const int column1, const int column2) {
-    if (!CanChangeRows()) return false;
-    const bool answer = FZorvanArchive->SqlExchangeFields(Handle(), column1, column2);
-    Reload(true);
-    return answer;
+    return WriteAndReload(
+        [&] { return FZorvanArchive->SqlExchangeFields(Handle(), column1, column2); });
 }
 
 bool TZorvanDataSet::MoveField(const int from, const int to) {
-    if (!CanChangeRows()) return false;
-    const bool answer = FZorvanArchive->SqlMoveField(Handle(), from, to);
-    Reload(true);
-    return answer;
+    return WriteAndReload([&] { return FZorvanArchive->SqlMoveField(Handle(), from, to); });
 }
 
 int TZorvanDataSet::AddLocalField(const clsString& name, const char type, const clsString& text,

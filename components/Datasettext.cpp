@@ -34,20 +34,18 @@ const char kLineMarkText[] = {kLineMark, '\0'};
 
 bool TZorvanDataSet::MergeFromTxt(const clsString& path, bool trim, bool withHeader,
                                   bool clearFirst, bool unpivot) {
-    if (!CanChangeRows()) return false;
-    const bool answer =
-        FZorvanArchive->SqlMergeFromTxt(Handle(), path, trim, withHeader, clearFirst, unpivot);
-    Reload(true);
-    return answer;
+    return WriteAndReload([&] {
+        return FZorvanArchive->SqlMergeFromTxt(Handle(), path, trim, withHeader, clearFirst,
+                                               unpivot);
+    });
 }
 
 bool TZorvanDataSet::MergeFromList(const clsCStrings& lines, bool trim, bool withHeader,
                                    bool clearFirst, bool unpivot) {
-    if (!CanChangeRows()) return false;
-    const bool answer =
-        FZorvanArchive->SqlMergeFromList(Handle(), lines, trim, withHeader, clearFirst, unpivot);
-    Reload(true);
-    return answer;
+    return WriteAndReload([&] {
+        return FZorvanArchive->SqlMergeFromList(Handle(), lines, trim, withHeader, clearFirst,
+                                                unpivot);
+    });
 }
 
 bool TZorvanDataSet::MergeFromClipboard(bool trim, bool unpivot, const clsString& header) {

@@ -336,6 +336,9 @@ private:
     void OpenQuery(const quilbase::clsString& sql);
     // Invariant 2, for the row operations.
     bool CanChangeRows() const;
+    // A refusable write (invariant 2) after which the rows are read again:
+    // the write's answer, false when refused.
+    bool WriteAndReload(const std::function<bool()>& write);
     // Reads at the row by a silent visit (invariant 3).
     template <class T, class Read> T ReadAt(const int row, const T& fallback, Read&& read);
     // The common path of the twelve setters.
