@@ -514,6 +514,13 @@ bool TZorvanDataSet::CanChangeRows() const {
            Handle() >= 0;
 }
 
+bool TZorvanDataSet::WriteAndReload(const std::function<bool()>& write) {
+    if (!CanChangeRows()) return false;
+    const bool answer = write();
+    Reload(true);
+    return answer;
+}
+
 int TZorvanDataSet::NewDataRow(bool move, bool flag) {
     if (!CanChangeRows()) return -1;
     // A handler's exception abandons the row and reaches the caller.
@@ -589,10 +596,8 @@ bool TZorvanDataSet::GetDeleted(const int row) {
 }
 
 bool TZorvanDataSet::MoveRow(int from, int to, const clsString& orderField) {
-    if (!CanChangeRows()) return false;
-    const bool answer = FZorvanArchive->SqlMoveRow(Handle(), from, to, orderField);
-    Reload(true);
-    return answer;
+    return WriteAndReload(
+        [&] { return FZorvanArchive->SqlMoveRow(Handle(), from, to, orderField); });
 }
 
 // --- Hooks and links ---------------------------------------------------------------------------

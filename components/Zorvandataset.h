@@ -10,7 +10,10 @@
 //   kinds       when
 //   1, 2        every change of its connection (the control base)
 //   4           the end of every reload while connected
-//   32, 64      before and after every cursor move (SetCurrentRow)
+//   32, 64      before and after every cursor move (SetCurrentRow; a
+//               search that moves the cursor)
+//   32, 128     before and after the shown element of an array field
+//               changes (SetFieldArrayIndex)
 //   32, 256     before NewDataRow adds a row / after it, and after a
 //               reloading DuplicateRow
 //   16          after a by-name write at the row that was current
@@ -26,9 +29,12 @@
 //      or a table): every operation passes -1 for it. A data set never
 //      closes a query it did not open.
 //   2. Nothing is written (no typed write, no row made, copied, moved or
-//      deleted) while the data set is read-only, while the archive component
-//      is not connected, or without a live handle; a refused write leaves
-//      Modified as it was and fires no event.
+//      deleted, no text merged, no width, height or definition changed)
+//      while the data set is read-only, while the archive component is not
+//      connected, or without a live handle; a refused write leaves Modified
+//      as it was, fires no event and reloads nothing. AddLocalField alone
+//      asks the archive whatever the data set's own state (read-only or
+//      disconnected); a disconnected archive still refuses it itself.
 //   3. A getter leaves the cursor where it found it: other rows are visited
 //      silently (SetTemporaryRow) and the remembered row set back.
 //   4. ZorvanArchive and MasterSource are cleared when the component they
@@ -43,9 +49,7 @@
 // so: its clients then hear kind 4 twice.
 //
 // The declarations are grouped by the file that implements them (this
-// unit's .cpp unless the heading names another). Searching, array
-// elements, column widths and row heights, changes of the table definition
-// and text exchange are not here yet.
+// unit's .cpp unless the heading names another).
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
@@ -73,6 +77,15 @@ using TAfterSaveFieldEvent =
 
 class TZorvanDataSet : public TZorvanControl {
 public:
+    // How a search runs (Datasetsearch.cpp): where it starts, and whether
+    // the cursor moves to what it found.
+    enum dsFindOptions : int {
+        dsFindFirst = 0,   // from the first row; moves
+        dsFindNext = 1,    // after the current row; moves
+        dsLocateFirst = 2, // from the first row; the cursor stays
+        dsLocateNext = 3,  // after the current row; the cursor stays
+    };
+
     explicit TZorvanDataSet(TComponent* owner);
     ~TZorvanDataSet() override;
 
@@ -230,6 +243,69 @@ public:
     int ReloadLinkedField(const quilbase::clsString& field, int row);
     int GetLinkedFieldValues(const quilbase::clsString& field, quilbase::clsStrings& out) const;
 
+    // --- Searching, array elements, widths, heights, definition (Datasetsearch.cpp) ---
+    // The matching row; -2 for none, -1 without an archive or while it is
+    // not connected. A moving search (dsFindFirst, dsFindNext) leaves the
+    // cursor on whatever it answered, -2 included, with kinds 32 and 64.
+    int FindRowByIntColumn(const int column, const int value, dsFindOptions options);
+    int FindRowByStrColumn(const int column, const quilbase::clsString& text,
+                           dsFindOptions options);
+    int FindRowByIntName(const quilbase::clsString& name, const int value, dsFindOptions options);
+    int FindRowByStrName(const quilbase::clsString& name, const quilbase::clsString& text,
+                         dsFindOptions options);
+    int FindRowByColumns(const quilbase::clsCInts& columns, const quilbase::clsCInts& values,
+                         dsFindOptions options);
+    // A moving option sets the cursor to the row; the row.
+    int ReturnFromFind(int row, dsFindOptions options);
+    // Sends 32, chooses the element, sends 128 with the current row; the
+    // archive's answer (0 without an archive).
+    int SetFieldArrayIndex(const int column, const int index);
+    int GetFieldArrayIndex(const int column);
+    int GetFieldArrayCount(const int column, const int row);
+    // Widths are pixels per field, heights tenths of a millimetre per row;
+    // the archive keeps both with the table.
+    int GetColWidth(const int column) const;
+    // 0 when refused (invariant 2); then the copy of the definition is read
+    // again.
+    int SetColWidth(const int column, const int width);
+    int GetRowHeight(int row);
+    void SetRowHeight(int row, int height);
+    // The longest text of the column.
+    int GetMaxColumnWidth(const int column);
+    // The result's definition; the copy is read again.
+    bool SetTableInfo(const zorvan::clsTableInfo& info);
+    bool GetSourceTableInfo(zorvan::clsTableInfo& out);
+    // These three change the definition of the table behind the query and
+    // reload the data set (kinds 1, 2, 4).
+    bool SetSourceTableInfo(const zorvan::clsTableInfo& info);
+    bool ExchangeFields(const int column1, const int column2);
+    bool MoveField(const int from, const int to);
+    // A field computed from text (a formula or an initial value) added to
+    // the result; no connection or read-only test (invariant 2). The new
+    // column, 0 without an archive.
+    int AddLocalField(const quilbase::clsString& name, const char type,
+                      const quilbase::clsString& text, bool toExtra);
+
+    // --- Text exchange (Datasettext.cpp) ---------------------------------------------
+    // Merges tab-separated lines into the rows and reloads (kinds 1, 2, 4);
+    // the flags are the engine's. False when refused (invariant 2).
+    bool MergeFromTxt(const quilbase::clsString& path, bool trim, bool withHeader, bool clearFirst,
+                      bool unpivot);
+    bool MergeFromList(const quilbase::clsCStrings& lines, bool trim, bool withHeader,
+                       bool clearFirst, bool unpivot);
+    // The clipboard's text, cut at its line breaks (empty lines kept), to
+    // MergeFromList without a header and without clearing. A header, when
+    // given, is a line of its own before the text and sets the merge's
+    // last flag as unpivot does. False without text on the clipboard or on
+    // an exception.
+    bool MergeFromClipboard(bool trim, bool unpivot, const quilbase::clsString& header);
+    // The rows as the table engine writes them (mode 0 TAB, 1 ";"), while
+    // connected.
+    bool SaveToTxt(const quilbase::clsString& path, bool trim, int mode, bool listedOnly,
+                   const quilbase::clsCInts& rows, bool header) const;
+    bool SaveToList(quilbase::clsStrings& out, bool trim, int mode, bool listedOnly,
+                    const quilbase::clsCInts& rows, bool header) const;
+
     bool GetModified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
 
@@ -260,6 +336,9 @@ private:
     void OpenQuery(const quilbase::clsString& sql);
     // Invariant 2, for the row operations.
     bool CanChangeRows() const;
+    // A refusable write (invariant 2) after which the rows are read again:
+    // the write's answer, false when refused.
+    bool WriteAndReload(const std::function<bool()>& write);
     // Reads at the row by a silent visit (invariant 3).
     template <class T, class Read> T ReadAt(const int row, const T& fallback, Read&& read);
     // The common path of the twelve setters.
@@ -268,6 +347,8 @@ private:
     template <class Delete> bool DeleteWith(quilbase::clsCInts& list, Delete&& remove);
     // First, Last, Next, Previous.
     int Step(int (TZorvanArchive::*move)(const int), const int refused);
+    // The five searches: the archive's search with the options' two flags.
+    template <class Search> int Find(dsFindOptions options, Search&& search);
 
     AnsiString FSql;
     bool FModified = false;
