@@ -4,6 +4,7 @@
 #include "components/Zorvanbinding.h"
 
 #include "components/Zorvancheckbox.h"
+#include "components/Zorvancombobox.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatetimepicker.h"
 #include "components/Zorvanedit.h"
@@ -12,10 +13,14 @@
 #include "components/Zorvanradiogroup.h"
 #include "platform/vcl/Sysutils.h"
 #include "tests/support/Boundforms.h"
+#include "tests/support/Shots.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -284,4 +289,77 @@ TEST_F(Binding, ReBindingLeavesTheFirstSourcesClients) {
         EXPECT_EQ(kind.hub(*control)->GetSource("FZorvanDataSource"), nullptr);
         dataSet->SetConnected(false);
     }
+}
+
+// The seven bound controls on one form over one data set, at unit Bianchi.
+TEST_F(Binding, AFormOfTheSevenBoundControls) {
+    form.SetBounds(0, 0, 460, 300);
+    auto place = [&](TWinControl* control, const char* name, int left, int top, int width,
+                     int height) {
+        control->SetName(name);
+        Place(control, left, top, width, height);
+    };
+    auto* edit = new TZorvanEdit(&form);
+    place(edit, "Nome", 10, 10, 200, 24);
+    edit->SetFieldName("Nome");
+    auto* amount = new TZorvanEdit(&form);
+    place(amount, "Importo", 220, 10, 100, 24);
+    amount->SetFieldName("Importo");
+    amount->SetAlignment(taRightJustify);
+    auto* memo = new TZorvanMemo(&form);
+    place(memo, "Note", 10, 40, 200, 60);
+    memo->SetFieldName("Nome");
+    auto* radio = new TZorvanRadioGroup(&form);
+    place(radio, "Ordine", 10, 110, 200, 130);
+    radio->SetCaption("Ordine");
+    radio->Items()->SetText("Nessuno\r\nPrimo\r\nSecondo\r\nTerzo");
+    radio->SetFieldName("Ordine");
+    auto* list = new TZorvanListBox(&form);
+    place(list, "Lista", 220, 40, 100, 80);
+    list->Items()->SetText("zero\r\nuno\r\ndue\r\ntre");
+    list->SetFieldName("Ordine");
+    auto* check = new TZorvanCheckBox(&form);
+    place(check, "InParte", 220, 130, 200, 20);
+    check->SetCaption("In parte");
+    check->SetAllowGrayed(true);
+    check->SetFieldName("Ordine");
+    auto* date = new TZorvanDateTimePicker(&form);
+    place(date, "Data", 220, 160, 120, 24);
+    date->SetFieldName("Data");
+    auto* combo = new TZorvanComboBox(&form);
+    place(combo, "Condominio", 220, 194, 200, 24);
+    combo->FieldName = "idCondominio";
+    combo->ViewFieldName = "Nome";
+    combo->ViewKeyFieldName = "idCondominio";
+    auto condomini = MakeDataSet("Condomini", testsupport::kCondomini);
+    auto views = MakeSource("FonteCondomini", condomini.get());
+    combo->SetViewDataSource(views.get());
+    condomini->SetConnected(true);
+
+    edit->SetZorvanDataSource(source.get());
+    amount->SetZorvanDataSource(source.get());
+    memo->SetZorvanDataSource(source.get());
+    radio->SetZorvanDataSource(source.get());
+    list->SetZorvanDataSource(source.get());
+    check->SetZorvanDataSource(source.get());
+    date->SetZorvanDataSource(source.get());
+    combo->SetZorvanDataSource(source.get());
+    ConnectAt(1);
+
+    EXPECT_EQ(edit->Text(), "Bianchi");
+    EXPECT_EQ(amount->Text(), FieldText("Importo", 1));
+    EXPECT_EQ(radio->ItemIndex(), 2);
+    EXPECT_EQ(list->ItemIndex(), 2);
+    EXPECT_EQ(check->State(), cbGrayed);
+    EXPECT_EQ(date->Text(), "02/01/2024");
+    EXPECT_EQ(combo->Text(), "Aurora");
+
+    QCoreApplication::processEvents();
+    QImage shot = form.Widget()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(QString::fromStdString(testsupport::ShotPath("bound-controls.png"))));
+    // The form owns them; they go before the data set and its sources.
+    for (TWinControl* c :
+         std::initializer_list<TWinControl*>{edit, amount, memo, radio, list, check, date, combo})
+        delete c;
 }
