@@ -189,11 +189,16 @@ TEST_F(LookupCombo, OnlyKind2ArrivesFromTheView) {
 }
 
 TEST_F(LookupCombo, ReBindingTheViewLeavesTheFirstSource) {
-    auto second = MakeSource("SecondaVista", view.get());
+    auto otherView = MakeDataSet("Vista2", testsupport::kCondomini);
+    auto second = MakeSource("SecondaVista", otherView.get());
     combo.SetViewDataSource(second.get());
     EXPECT_FALSE(HasClient(viewSource->GetNotify(), "Combo"));
     EXPECT_TRUE(HasClient(second->GetNotify(), "Combo"));
     EXPECT_EQ(combo.GetNotify()->GetSource("FViewDataSource"), second.get());
+    // The first source's connection no longer reaches it.
+    combo.SetText("altro");
+    view->Reload(true);
+    EXPECT_EQ(combo.Text(), "altro");
     combo.SetViewDataSource(nullptr);
     EXPECT_FALSE(HasClient(second->GetNotify(), "Combo"));
     EXPECT_EQ(combo.GetNotify()->GetSource("FViewDataSource"), nullptr);
