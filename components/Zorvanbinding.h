@@ -1,8 +1,9 @@
 // Zorvanbinding: what every bound VCL control (edit, memo, radio group, list
 // box, check box, date picker, lookup combo) does alike. The controls derive
-// each from its own VCL base and share no base class, so each keeps one
-// clsBinding member: its own hub, its link to a data source, its field name,
-// the reaction table of its notifications and the write-back on exit.
+// each from its own VCL base, so each keeps one clsBinding member: its own
+// hub, its link to a data source, its field name, the reaction table of its
+// notifications and the write-back on exit. TZorvanBound puts that member
+// and the operations around it over a given VCL base, for the simple ones.
 //
 //   kind                             reaction
 //   2, 4, 16, 64, 128                show the field of the current row
@@ -95,4 +96,47 @@ public:
 private:
     TComponent* FOwner;
     std::unique_ptr<clsComponentNotify> FHub;
+};
+
+// A simple bound control over the VCL control Base: the link property, the
+// field name, the hub, the receiving and the reaction table. Self supplies
+// ShowData (show the field of the current row) and Clear (its empty state),
+// and its DoExit writes back through FBinding.WriteBack.
+template <class Base, class Self> class TZorvanBound : public Base {
+public:
+    explicit TZorvanBound(TComponent* owner) : Base(owner) {}
+    ~TZorvanBound() override {
+        this->Destroying();
+        FBinding.Release();
+    }
+
+    // Linking only: the control shows data at the source's next notification.
+    void SetZorvanDataSource(TZorvanDataSource* value) { FBinding.SetSource(value); }
+    TZorvanDataSource* GetZorvanDataSource() const { return FBinding.Source.Get(); }
+    // Shows nothing by itself: the new field shows at the next notification.
+    void SetFieldName(const AnsiString& value) {
+        if (value != FBinding.FieldName) FBinding.FieldName = value;
+    }
+    AnsiString GetFieldName() const { return FBinding.FieldName; }
+    // The control's hub; null while it is destroyed.
+    clsComponentNotify* GetNotify() const { return FBinding.Hub(); }
+
+    void Dispatch(void* message) override {
+        if (FBinding.Receive(message, [this](const clsNotifyMessage* m) { return NotifyMe(m); }))
+            return;
+        Base::Dispatch(message);
+    }
+    bool NotifyMe(const clsNotifyMessage* message) {
+        Self* self = static_cast<Self*>(this);
+        return FBinding.React(
+            message, [self] { self->ShowData(); }, [self] { self->Clear(); });
+    }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override {
+        if (operation == opRemove) FBinding.Forget(component);
+        Base::Notification(component, operation);
+    }
+
+    clsBinding FBinding{this};
 };

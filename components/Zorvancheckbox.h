@@ -5,36 +5,19 @@
 //   1. Every exit writes the State number back; with no current row it
 //      first makes one and sets the State again.
 //   2. A field value other than 0, 1 and 2 shows checked.
-//   The binding rules of Zorvanbinding.h hold.
+//   3. The binding rules of Zorvanbinding.h hold.
 #pragma once
 
 #include "components/Zorvanbinding.h"
 #include "platform/vcl/Stdctrls.h"
 
-class TZorvanCheckBox : public TCustomCheckBox {
+class TZorvanCheckBox : public TZorvanBound<TCustomCheckBox, TZorvanCheckBox> {
 public:
-    explicit TZorvanCheckBox(TComponent* owner);
-    ~TZorvanCheckBox() override;
+    explicit TZorvanCheckBox(TComponent* owner) : TZorvanBound(owner) {}
 
-    void SetZorvanDataSource(TZorvanDataSource* value);
-    TZorvanDataSource* GetZorvanDataSource() const { return FBinding.Source.Get(); }
-    // Shows nothing by itself: the new field shows at the next notification.
-    void SetFieldName(const AnsiString& value);
-    AnsiString GetFieldName() const { return FBinding.FieldName; }
-    // The control's hub; null while it is destroyed.
-    clsComponentNotify* GetNotify() const { return FBinding.Hub(); }
-
-    void Dispatch(void* message) override;
-    bool NotifyMe(const clsNotifyMessage* message);
     void ShowData();
+    // The empty state.
+    void Clear();
     // Writes the shown value back, then the ordinary exit handling.
     void DoExit() override;
-
-protected:
-    void Notification(TComponent* component, TOperation operation) override;
-
-private:
-    void Clear();
-
-    clsBinding FBinding{this};
 };

@@ -12,38 +12,23 @@
 //      current, and the chosen date is set again on the new row.
 //   2. What is written is the day alone, "dd/mm/yyyy" (empty for a zero
 //      date); once written it is the shown date of invariant 1.
-//   The binding rules of Zorvanbinding.h hold.
+//   3. The binding rules of Zorvanbinding.h hold.
 #pragma once
 
 #include "components/Zorvanbinding.h"
 #include "platform/vcl/Comctrls.h"
 
-class TZorvanDateTimePicker : public TDateTimePicker {
+class TZorvanDateTimePicker : public TZorvanBound<TDateTimePicker, TZorvanDateTimePicker> {
 public:
-    explicit TZorvanDateTimePicker(TComponent* owner);
-    ~TZorvanDateTimePicker() override;
+    explicit TZorvanDateTimePicker(TComponent* owner) : TZorvanBound(owner) {}
 
-    void SetZorvanDataSource(TZorvanDataSource* value);
-    TZorvanDataSource* GetZorvanDataSource() const { return FBinding.Source.Get(); }
-    // Shows nothing by itself: the new field shows at the next notification.
-    void SetFieldName(const AnsiString& value);
-    AnsiString GetFieldName() const { return FBinding.FieldName; }
-    // The control's hub; null while it is destroyed.
-    clsComponentNotify* GetNotify() const { return FBinding.Hub(); }
-
-    void Dispatch(void* message) override;
-    bool NotifyMe(const clsNotifyMessage* message);
     void ShowData();
+    // The empty state.
+    void Clear();
     // Writes the shown value back, then the ordinary exit handling.
     void DoExit() override;
 
-protected:
-    void Notification(TComponent* component, TOperation operation) override;
-
 private:
-    void Clear();
-
-    clsBinding FBinding{this};
     // The Date the last ShowData or write left (invariant 1).
     TDateTime FShownDate = 0;
 };

@@ -4,32 +4,6 @@
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiescontrols.h"
 
-TZorvanEdit::TZorvanEdit(TComponent* owner) : TCustomEdit(owner) {}
-
-TZorvanEdit::~TZorvanEdit() {
-    Destroying();
-    FBinding.Release();
-}
-
-void TZorvanEdit::SetZorvanDataSource(TZorvanDataSource* value) {
-    FBinding.SetSource(value);
-}
-
-void TZorvanEdit::SetFieldName(const AnsiString& value) {
-    if (value != FBinding.FieldName) FBinding.FieldName = value;
-}
-
-void TZorvanEdit::Dispatch(void* message) {
-    if (FBinding.Receive(message, [this](const clsNotifyMessage* m) { return NotifyMe(m); }))
-        return;
-    TCustomEdit::Dispatch(message);
-}
-
-bool TZorvanEdit::NotifyMe(const clsNotifyMessage* message) {
-    return FBinding.React(
-        message, [this] { ShowData(); }, [this] { Clear(); });
-}
-
 void TZorvanEdit::ShowData() {
     FBinding.Show(
         [this](TZorvanDataSet& dataSet) {
@@ -53,9 +27,4 @@ void TZorvanEdit::DoExit() {
             dataSet.SetTextFieldByName(ToCls(FBinding.FieldName), ToCls(value), -3, -1);
         });
     TCustomEdit::DoExit();
-}
-
-void TZorvanEdit::Notification(TComponent* component, TOperation operation) {
-    if (operation == opRemove) FBinding.Forget(component);
-    TCustomEdit::Notification(component, operation);
 }

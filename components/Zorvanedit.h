@@ -16,33 +16,19 @@
 #include "components/Zorvanbinding.h"
 #include "platform/vcl/Stdctrls.h"
 
-class TZorvanEdit : public TCustomEdit {
+class TZorvanEdit : public TZorvanBound<TCustomEdit, TZorvanEdit> {
 public:
-    explicit TZorvanEdit(TComponent* owner);
-    ~TZorvanEdit() override;
+    explicit TZorvanEdit(TComponent* owner) : TZorvanBound(owner) {}
 
-    void SetZorvanDataSource(TZorvanDataSource* value);
-    TZorvanDataSource* GetZorvanDataSource() const { return FBinding.Source.Get(); }
-    // Shows nothing by itself: the new field shows at the next notification.
-    void SetFieldName(const AnsiString& value);
-    AnsiString GetFieldName() const { return FBinding.FieldName; }
     void SetAlignment(TAlignment value) { FAlignment = value; }
     TAlignment GetAlignment() const { return FAlignment; }
-    // The control's hub; null while it is destroyed.
-    clsComponentNotify* GetNotify() const { return FBinding.Hub(); }
 
-    void Dispatch(void* message) override;
-    bool NotifyMe(const clsNotifyMessage* message);
     void ShowData();
+    // The empty state.
+    void Clear();
     // Writes Text back, then the ordinary exit handling.
     void DoExit() override;
 
-protected:
-    void Notification(TComponent* component, TOperation operation) override;
-
 private:
-    void Clear();
-
-    clsBinding FBinding{this};
     TAlignment FAlignment = taLeftJustify;
 };
