@@ -1,0 +1,38 @@
+#include "components/Zorvandatetimepicker.h"
+
+#include "components/Zorvandataset.h"
+#include "utilities/Utilitiescomuni.h"
+
+void TZorvanDateTimePicker::ShowData() {
+    FBinding.Show(
+        [this](TZorvanDataSet& dataSet) {
+            const AnsiString text =
+                ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1));
+            TDateTime value = 0;
+            if (text.IsEmpty())
+                SetDate(Now());
+            else if (TryStrToDateTime(text, value))
+                SetDate(value);
+            FShownDate = Date();
+        },
+        [this] { Clear(); });
+}
+
+void TZorvanDateTimePicker::Clear() {
+    SetDate(Now());
+    FShownDate = Date();
+}
+
+void TZorvanDateTimePicker::DoExit() {
+    const TDateTime value = Date();
+    if (value != FShownDate) {
+        FBinding.WriteBack(
+            true, [&] { SetDate(value); },
+            [&](TZorvanDataSet& dataSet) {
+                if (dataSet.SetTextFieldByName(ToCls(FBinding.FieldName),
+                                               ToCls(DateToText(value, false)), -3, -1))
+                    FShownDate = value;
+            });
+    }
+    TDateTimePicker::DoExit();
+}

@@ -1,0 +1,27 @@
+#include "components/Zorvanlistbox.h"
+
+#include "components/Zorvandataset.h"
+#include "utilities/Utilitiescomuni.h"
+
+void TZorvanListBox::ShowData() {
+    FBinding.Show(
+        [this](TZorvanDataSet& dataSet) {
+            SetItemIndex(
+                dataSet.Eof() ? -1 : dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), -3, -1));
+        },
+        [this] { Clear(); });
+}
+
+void TZorvanListBox::Clear() {
+    SetItemIndex(-1);
+}
+
+void TZorvanListBox::DoExit() {
+    const int value = ItemIndex();
+    FBinding.WriteBack(
+        true, [&] { SetItemIndex(value); },
+        [&](TZorvanDataSet& dataSet) {
+            dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1);
+        });
+    TCustomListBox::DoExit();
+}

@@ -1,0 +1,23 @@
+// Zorvanradiogroup: TZorvanRadioGroup, the radio group bound to one integer field of a
+// data set's current row: the field holds the index of the checked item.
+//
+// Invariants:
+//   1. Every exit writes ItemIndex back (-1 when nothing is checked); with
+//      no current row it first makes one and checks the item again.
+//   2. With no current row the field reads 0: the first item shows checked.
+//   3. The binding rules of Zorvanbinding.h hold.
+#pragma once
+
+#include "components/Zorvanbinding.h"
+#include "platform/vcl/Extctrls.h"
+
+class TZorvanRadioGroup : public TZorvanBound<TCustomRadioGroup, TZorvanRadioGroup> {
+public:
+    explicit TZorvanRadioGroup(TComponent* owner) : TZorvanBound(owner) {}
+
+    void ShowData();
+    // The empty state.
+    void Clear();
+    // Writes the shown value back, then the ordinary exit handling.
+    void DoExit() override;
+};
