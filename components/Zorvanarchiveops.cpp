@@ -10,6 +10,9 @@
 //
 // The operations that take a session (variables, formulas, sheets) work in the
 // engine's current session, the one SetUserId made current.
+//
+// StoreMail is not forwarded but built on the other operations, so that a
+// derived client runs it over its own overrides (Zorvanmail.cpp).
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clszorvblob.h"
@@ -1193,16 +1196,8 @@ int TZorvanArchive::GetStatistic(int kind) {
     return When(GuardC(), 0, [&] { return Engine->GetStatistic(kind); });
 }
 
-// --- Mail store and import ---------------------------------------------------------
-// Not wired yet: nothing is stored or imported.
-
-int TZorvanArchive::StoreMail(const clsString& /*to*/, const clsString& /*cc*/,
-                              const clsString& /*ccn*/, const clsString& /*subject*/,
-                              const clsString& /*text*/, const clsString& /*attachments*/,
-                              const clsString& /*extra*/, zorvan::archivio_mailtypes /*type*/,
-                              int /*cryptCode*/) {
-    return 0;
-}
+// --- Import ----------------------------------------------------------------------
+// Not wired yet: nothing is imported.
 
 bool TZorvanArchive::ImportArchive(TZorvanArchive* /*source*/, const clsCStrings& /*items*/) {
     return false;
