@@ -11,8 +11,9 @@
 // The operations that take a session (variables, formulas, sheets) work in the
 // engine's current session, the one SetUserId made current.
 //
-// StoreMail is not forwarded but built on the other operations, so that a
-// derived client runs it over its own overrides (Zorvanmail.cpp).
+// Two operations are not forwarded but built on the others, so that a derived
+// client runs them over its own overrides: StoreMail (Zorvanmail.cpp) and
+// ImportArchive (Zorvanimport.cpp).
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clszorvblob.h"
@@ -1194,11 +1195,4 @@ bool TZorvanArchive::DeleteBlob(int id) {
 
 int TZorvanArchive::GetStatistic(int kind) {
     return When(GuardC(), 0, [&] { return Engine->GetStatistic(kind); });
-}
-
-// --- Import ----------------------------------------------------------------------
-// Not wired yet: nothing is imported.
-
-bool TZorvanArchive::ImportArchive(TZorvanArchive* /*source*/, const clsCStrings& /*items*/) {
-    return false;
 }
