@@ -10,6 +10,10 @@
 //
 // The operations that take a session (variables, formulas, sheets) work in the
 // engine's current session, the one SetUserId made current.
+//
+// Two operations are not forwarded but built on the others, so that a derived
+// client runs them over its own overrides: StoreMail (Zorvanmail.cpp) and
+// ImportArchive (Zorvanimport.cpp).
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clszorvblob.h"
@@ -1191,19 +1195,4 @@ bool TZorvanArchive::DeleteBlob(int id) {
 
 int TZorvanArchive::GetStatistic(int kind) {
     return When(GuardC(), 0, [&] { return Engine->GetStatistic(kind); });
-}
-
-// --- Mail store and import ---------------------------------------------------------
-// Not wired yet: nothing is stored or imported.
-
-int TZorvanArchive::StoreMail(const clsString& /*to*/, const clsString& /*cc*/,
-                              const clsString& /*ccn*/, const clsString& /*subject*/,
-                              const clsString& /*text*/, const clsString& /*attachments*/,
-                              const clsString& /*extra*/, zorvan::archivio_mailtypes /*type*/,
-                              int /*cryptCode*/) {
-    return 0;
-}
-
-bool TZorvanArchive::ImportArchive(TZorvanArchive* /*source*/, const clsCStrings& /*items*/) {
-    return false;
 }
