@@ -156,9 +156,13 @@ void TCustomRadioGroup::ArrangeButtons() {
     const int perColumn = (count + columns_ - 1) / columns_;
     const int textHeight = QFontMetrics(Group()->font()).height();
     const int width = (Width() - 10) / columns_;
-    const int rest = Height() - textHeight - 5;
+    // The style may draw the frame below the caption line rather than through
+    // it: the rows then start inside the frame, never on its top line.
+    const QRect inside = Group()->contentsRect();
+    const int first = std::max(textHeight + 1, inside.top() + 1);
+    const int rest = std::max(0, std::min(Height() - 4, inside.bottom()) - first);
     const int height = rest / perColumn;
-    const int top = textHeight + 1 + (rest % perColumn) / 2;
+    const int top = first + (rest % perColumn) / 2;
     for (int i = 0; i < count; ++i)
         buttons_[static_cast<std::size_t>(i)]->setGeometry(i / perColumn * width + 8,
                                                            i % perColumn * height + top,
