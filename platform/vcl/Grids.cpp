@@ -166,7 +166,6 @@ TInplaceEditList::TInplaceEditList(TComponent* owner)
 TInplaceEditList::~TInplaceEditList() {
     Destroying();
     QObject::disconnect(button_, nullptr, nullptr, nullptr);
-    pickList_->Widget()->removeEventFilter(nullptr);
     QObject::disconnect(pickList_->Widget(), nullptr, nullptr, nullptr);
 }
 
@@ -970,9 +969,13 @@ void TCustomGrid::Paint() {
         rows.push_back({r, y});
         y += rowHeights_[static_cast<std::size_t>(r)] + LineY(r < fixedRows_);
     }
+    // A DrawCell may change sizes or counts (it then invalidates, and the
+    // grid paints again): the cells already laid out are checked each time.
     for (const Span& row : rows) {
+        if (row.index >= RowCount()) break;
         const int h = rowHeights_[static_cast<std::size_t>(row.index)];
         for (const Span& col : cols) {
+            if (col.index >= ColCount() || row.index >= RowCount()) break;
             const int w = colWidths_[static_cast<std::size_t>(col.index)];
             const bool fixed = col.index < fixedCols_ || row.index < fixedRows_;
             const int lineX = LineX(col.index < fixedCols_), lineY = LineY(row.index < fixedRows_);
@@ -1005,7 +1008,13 @@ void TCustomGrid::DrawOneCell(TCanvas* canvas, int col, int row, const TRect& re
         const bool hasFocus = Focused() || (editor_ && editor_->Focused());
         if (col == current_.X && row == current_.Y && hasFocus) state << gdFocused;
     }
-    canvas->SetFont(Font());
+    // Each cell starts from the grid's font; assigned only when a cell changed
+    // it, as a new font is measured again.
+    TFont* font = canvas->Font();
+    if (font->Name() != Font()->Name() || font->Height() != Font()->Height() ||
+        !(font->Style() == Font()->Style()) || font->Color() != Font()->Color() ||
+        font->Charset() != Font()->Charset())
+        canvas->SetFont(Font());
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Pen()->SetStyle(psSolid);
     canvas->Pen()->SetColor(clBlack);

@@ -7,10 +7,13 @@
 //      hands its text to SetEditText at every change the user makes and once
 //      when it closes; Escape hands back the text the editor opened with and
 //      closes it without a further hand-over.
-//   2. Every move of the current cell - arrows, a click, Row, Col or
-//      Selection set in code - asks SelectCell first; a refusal leaves the
-//      cell, the selection and the editor as they were. Only a current cell
-//      that a smaller ColCount or RowCount cuts off is moved without asking.
+//   2. Every move of the current cell - keys, a click, a notch of the wheel
+//      (one row, as the VCL grid turns it), Row, Col or Selection set in
+//      code - asks SelectCell first; a refusal leaves the cell, the selection
+//      and the editor as they were. Only the structure moves it without
+//      asking: a smaller ColCount or RowCount that cuts it off, and a new
+//      FixedCols or FixedRows (the cursor starts again at the first scrolling
+//      cell).
 //   3. Fixed rows and columns stay put; TopRow and LeftCol name the first
 //      scrolling row and column shown. The scroll bars count rows and
 //      columns (value = TopRow - FixedRows), never pixels.

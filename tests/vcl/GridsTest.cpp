@@ -4,6 +4,7 @@
 #include "tests/vcl/Input.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +34,7 @@ public:
     std::vector<Cell> asked;             // SelectCell's questions
     std::vector<std::string> edits;      // SetEditText's texts, in order
     std::vector<Cell> drawn;             // DrawCell's cells, in order
+    std::function<void(int, int)> onDraw;
     std::map<Cell, std::string> texts;
     std::vector<std::string> keys; // KeyDown and KeyPress, with the cell they found
     std::function<void(WORD&)> onKeyDown;
@@ -52,6 +54,7 @@ protected:
     }
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState) override {
         drawn.push_back({col, row});
+        if (onDraw) onDraw(col, row);
         auto found = texts.find({col, row});
         if (found == texts.end()) return;
         Canvas()->Brush()->SetStyle(bsClear);
@@ -323,6 +326,36 @@ TEST(Grids, KeysReachTheSubclassBeforeTheBaseAndTheEditorPassesTheMovingOnes) {
     EXPECT_FALSE(grid.EditorMode());
 }
 
+TEST(Grids, OnAWindowTheFocusGoesToTheEditorAndBack) {
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    TRecordingGrid grid;
+    grid.SetOptions(grid.Options() << goEditing << goTabs);
+    grid.SetParent(&form);
+    form.Widget()->show();
+    QApplication::setActiveWindow(form.Widget());
+    grid.SetFocus();
+    ASSERT_TRUE(grid.Focused());
+    auto type = [](int key, const QString& text) {
+        SendKey(QApplication::focusWidget(), key, text);
+    };
+    type(Qt::Key_H, "h");
+    ASSERT_TRUE(grid.EditorMode());
+    EXPECT_TRUE(grid.InplaceEditor()->Focused());
+    type(Qt::Key_I, "i");
+    type(Qt::Key_Tab, "\t"); // with goTabs: the next cell, the editor closed
+    EXPECT_EQ(Cell(grid.Col(), grid.Row()), Cell(2, 1));
+    EXPECT_FALSE(grid.EditorMode());
+    EXPECT_TRUE(grid.Focused());
+    type(Qt::Key_Return, "\r");
+    EXPECT_TRUE(grid.InplaceEditor()->Focused());
+    type(Qt::Key_Escape, {});
+    EXPECT_TRUE(grid.Focused());
+    EXPECT_EQ(grid.edits, (std::vector<std::string>{"h", "hi", "hi", ""}));
+    EXPECT_EQ(grid.texts[Cell(1, 1)], "hi");
+    grid.SetParent(nullptr);
+}
+
 TEST(Grids, ThePickListIsFilledAtEveryDropDownAndShowsDropDownRows) {
     TRecordingGrid grid;
     grid.SetOptions(grid.Options() << goEditing);
@@ -365,6 +398,10 @@ TEST(Grids, ThePickListIsFilledAtEveryDropDownAndShowsDropDownRows) {
     ASSERT_TRUE(editor->ListVisible());
     grid.HideEditor();
     EXPECT_FALSE(editor->ListVisible());
+    // A grid that goes with its list shown takes the list along.
+    grid.SetEditorMode(true);
+    SendKey(EditorWidget(grid), Qt::Key_F4, {});
+    EXPECT_TRUE(editor->ListVisible());
 }
 
 TEST(Grids, SizeChangesInCodeAndByDragCallTheChangeHandlersOnce) {
@@ -462,6 +499,24 @@ TEST(Grids, PaintDrawsTheVisibleCellsOnlyAndScrollsByRows) {
     Paint(grid);
     EXPECT_EQ(grid.drawn.size(), static_cast<std::size_t>(column0));
     EXPECT_EQ(column0, 1 + visibleRows); // at the end, the last row fits wholly
+}
+
+TEST(Grids, ADrawCellThatChangesTheGridEndsThePaintSafely) {
+    TRecordingGrid grid;
+    int beyond = 0; // cells drawn that the grid no longer has
+    grid.onDraw = [&grid, &beyond](int col, int row) {
+        if (col >= grid.ColCount() || row >= grid.RowCount()) ++beyond;
+        if (col == 2 && row == 1) grid.SetColWidths(2, 0); // a column hidden while drawn
+        if (col == 1 && row == 2) grid.SetRowCount(2);
+    };
+    Paint(grid);
+    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.ColWidths(2), 0);
+    grid.onDraw = nullptr;
+    grid.drawn.clear();
+    Paint(grid);                      // the grid asked for another paint
+    EXPECT_EQ(grid.drawn.size(), 8u); // 2 rows of 5 columns, one of them 0 wide
 }
 
 TEST(Grids, CellGeometryAndMouseToCell) {
