@@ -6,11 +6,10 @@
 #include "QuilBase/Clsxml.h"
 #include "platform/quilcall/Quilcallparts.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <curl/curl.h>
 #include <deque>
 #include <fstream>
 #include <map>
@@ -32,9 +31,11 @@ int gNextUser = 1;
 
 std::string Trimmed(std::string text) {
     const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.back())) text.pop_back();
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
     std::size_t start = 0;
-    while (start < text.size() && blank(text[start])) ++start;
+    while (start < text.size() && blank(text[start]))
+        ++start;
     return text.substr(start);
 }
 

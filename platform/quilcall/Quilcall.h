@@ -11,7 +11,8 @@
 //   <quil><commands><command type="get|post|patch">
 //       <fields><field name="n">value</field>...</fields><url>address</url>
 //   </command></commands></quil>
-//   <voice engine="VOICE" command="STOP|TEST"/>  or  <voice engine="VOICE"><text>markup</text></voice>
+//   <voice engine="VOICE" command="STOP|TEST"/>  or  <voice
+//   engine="VOICE"><text>markup</text></voice>
 //
 // Invariants:
 //   1. Each CallExecute empties the user's queue first: the queue holds the
@@ -53,7 +54,6 @@ QUILCALL_API int CallExecute(int user, const char* data, int length);
 QUILCALL_API int CallGetBufferSize(int user);
 // Copies the next buffer and answers 0; non-zero when none was left.
 QUILCALL_API int CallPopBuffer(int user, char* buffer);
-
 }
 
 namespace quilcall {

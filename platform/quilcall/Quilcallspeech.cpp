@@ -16,11 +16,11 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
-#include <string>
-#include <vector>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -87,10 +87,11 @@ int Speak(const SpeechMarkup& speech, const LibrarySettings& settings) {
     if (pipe2(pipeEnds, O_CLOEXEC) != 0) return 1;
     const std::string pitch = std::to_string(speech.pitch);
     const std::string amplitude = std::to_string(speech.amplitude);
-    std::vector<std::string> args = {settings.speechProgram, "-v", speech.voice, "-p", pitch,
-                                     "-a", amplitude, "--stdin"};
+    std::vector<std::string> args = {
+        settings.speechProgram, "-v", speech.voice, "-p", pitch, "-a", amplitude, "--stdin"};
     std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -118,7 +119,8 @@ SpeechMarkup ReadSpeechMarkup(const std::string& markup) {
     std::size_t pos = 0;
     while (pos < markup.size()) {
         const std::size_t open = markup.find('<', pos);
-        speech.text += markup.substr(pos, open == std::string::npos ? std::string::npos : open - pos);
+        speech.text +=
+            markup.substr(pos, open == std::string::npos ? std::string::npos : open - pos);
         if (open == std::string::npos) break;
         const std::size_t close = markup.find('>', open);
         if (close == std::string::npos) break; // a cut tag is not spoken

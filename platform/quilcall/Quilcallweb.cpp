@@ -3,9 +3,8 @@
 #include "platform/quilcall/Quilcallparts.h"
 #include "platform/win/Winpath.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
+#include <curl/curl.h>
 #include <memory>
 
 namespace quilcall {
@@ -63,12 +62,12 @@ int RunWebRequest(const std::string& type, const std::string& url,
     std::string form;
 
     bool hasFile = false;
-    for (const WebField& field : fields) hasFile = hasFile || IsFileField(field);
+    for (const WebField& field : fields)
+        hasFile = hasFile || IsFileField(field);
     if (type == "get") {
         // Fields travel as the query; a get never uploads a file.
         const std::string query = FormText(h, fields);
-        if (!query.empty())
-            address += (address.find('?') == std::string::npos ? "?" : "&") + query;
+        if (!query.empty()) address += (address.find('?') == std::string::npos ? "?" : "&") + query;
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else if (hasFile) {
         mime.reset(curl_mime_init(h));

@@ -9,13 +9,12 @@
 #include "tests/support/Loopbackserver.h"
 #include "tests/support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <csignal>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -50,7 +49,9 @@ public:
         if (free_) free_(user_);
         if (handle_) dlclose(handle_);
     }
-    bool Ready() const { return handle_ && reg_ && free_ && execute_ && size_ && pop_ && user_ > 0; }
+    bool Ready() const {
+        return handle_ && reg_ && free_ && execute_ && size_ && pop_ && user_ > 0;
+    }
     int User() const { return user_; }
     int Register() { return reg_(); }
     void Free(int user) { free_(user); }
@@ -120,7 +121,8 @@ protected:
         std::filesystem::create_directories(dir_.File("nimbra"));
         std::ofstream(dir_.File("nimbra/settings.ini"))
             << "[web]\nconnectTimeoutMs=2000\nstallTimeoutMs=1000\n\n[speech]\nprogram="
-            << speechProgram_ << "\n" << extra;
+            << speechProgram_ << "\n"
+            << extra;
     }
 
     TempDir dir_;
@@ -152,9 +154,9 @@ TEST_F(Quilcall, GetSendsTheFieldsAsTheQueryAndNeverAFile) {
 TEST_F(Quilcall, PostSendsAnEncodedForm) {
     server_.Serve("/invia", 200, "ok");
     std::string answer;
-    ASSERT_EQ(library_.Run(WebRequest("post", server_.Url("/invia"), {{"nome", "Rossi & C."}}),
-                           answer),
-              0);
+    ASSERT_EQ(
+        library_.Run(WebRequest("post", server_.Url("/invia"), {{"nome", "Rossi & C."}}), answer),
+        0);
     EXPECT_EQ(answer, "ok");
     const auto requests = server_.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -196,9 +198,9 @@ TEST_F(Quilcall, AFileFieldMakesAMultipartFormWithItsOtherFields) {
 
 TEST_F(Quilcall, AMissingUploadFileSendsNothing) {
     std::string answer;
-    EXPECT_NE(library_.Run(WebRequest("post", server_.Url("/carica"),
-                                      {{"?file", dir_.File("manca.bin")}}),
-                           answer),
+    EXPECT_NE(library_.Run(
+                  WebRequest("post", server_.Url("/carica"), {{"?file", dir_.File("manca.bin")}}),
+                  answer),
               0);
     EXPECT_TRUE(server_.Requests().empty());
 }
@@ -232,8 +234,7 @@ TEST_F(Quilcall, AStallIsEndedByTheStallTimeOut) {
 TEST_F(Quilcall, RedirectsAreFollowedFiveTimesAtMost) {
     server_.Serve("/fine", 200, "arrivato");
     for (int i = 1; i <= 6; ++i)
-        server_.Redirect("/r" + std::to_string(i),
-                         i == 1 ? "/fine" : "/r" + std::to_string(i - 1));
+        server_.Redirect("/r" + std::to_string(i), i == 1 ? "/fine" : "/r" + std::to_string(i - 1));
     server_.Redirect("/altrove", "ftp://127.0.0.1/x");
     std::string answer;
     EXPECT_EQ(library_.Run(WebRequest("get", server_.Url("/r5"), {}), answer), 0);
@@ -254,7 +255,8 @@ TEST_F(Quilcall, ALargeBodyArrivesByteForByteIn64KiBBuffers) {
               0);
     EXPECT_TRUE(answer == body);
     ASSERT_EQ(sizes.size(), 48u);
-    for (int size : sizes) EXPECT_EQ(size, quilcall::kAnswerBufferSize);
+    for (int size : sizes)
+        EXPECT_EQ(size, quilcall::kAnswerBufferSize);
 }
 
 // --- Users and the request key ------------------------------------------------
@@ -320,16 +322,16 @@ TEST_F(Quilcall, SpeechHandsTheBareTextAndTheMappedVoiceToTheProgram) {
                            answer),
               0);
     Spoken spoken = ReadSpoken(fifo);
-    EXPECT_EQ(spoken.args, (std::vector<std::string>{"-v", "it+f3", "-p", "30", "-a", "70",
-                                                     "--stdin"}));
+    EXPECT_EQ(spoken.args,
+              (std::vector<std::string>{"-v", "it+f3", "-p", "30", "-a", "70", "--stdin"}));
     EXPECT_EQ(spoken.text, "Buongiorno, \xC3\xA8 pronto il fail"); // UTF-8 for the program
 
     // No pitch and no volume: the program's own middle and amplitude.
     ASSERT_EQ(library_.Run(VoiceRequest(nullptr, "<voice required='Language=410;'>Ciao"), answer),
               0);
     spoken = ReadSpoken(fifo);
-    EXPECT_EQ(spoken.args, (std::vector<std::string>{"-v", "it", "-p", "50", "-a", "100",
-                                                     "--stdin"}));
+    EXPECT_EQ(spoken.args,
+              (std::vector<std::string>{"-v", "it", "-p", "50", "-a", "100", "--stdin"}));
     EXPECT_EQ(spoken.text, "Ciao");
 
     ASSERT_EQ(library_.Run(VoiceRequest("TEST", ""), answer), 0);

@@ -1,9 +1,8 @@
 #include "tests/support/Loopbackserver.h"
 
-#include <httplib.h>
-
 #include <arpa/inet.h>
 #include <condition_variable>
+#include <httplib.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <stdexcept>
@@ -34,7 +33,8 @@ struct LoopbackServer::Impl {
         Request seen;
         seen.method = in.method;
         seen.path = in.path;
-        for (const auto& [key, value] : in.params) seen.query.emplace(key, value);
+        for (const auto& [key, value] : in.params)
+            seen.query.emplace(key, value);
         seen.contentType = in.get_header_value("Content-Type");
         if (in.is_multipart_form_data()) {
             for (const auto& [key, file] : in.files)
@@ -85,7 +85,8 @@ LoopbackServer::~LoopbackServer() {
     }
     impl_->released.notify_all();
     // stop() acts only once the accept loop runs.
-    while (!impl_->server.is_running()) std::this_thread::yield();
+    while (!impl_->server.is_running())
+        std::this_thread::yield();
     impl_->server.stop();
     impl_->thread.join();
 }

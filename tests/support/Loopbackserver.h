@@ -25,7 +25,7 @@ public:
         std::string path;
         std::multimap<std::string, std::string> query; // and URL-encoded form fields
         std::string contentType;
-        std::string body;       // empty for a multipart form (see parts)
+        std::string body; // empty for a multipart form (see parts)
         std::vector<Part> parts;
     };
 
