@@ -6,12 +6,14 @@ BUILD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmuparser-dev
   zlib1g-dev
+  libcurl4-openssl-dev
   unixodbc-dev libsqliteodbc
   libsqlite3-dev
   locales
   qt6-base-dev libgl-dev libjpeg-dev
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
+  libcpp-httplib-dev
 )
 
 # The fuzz harnesses build with clang 16 and its libFuzzer (clang 14 cannot

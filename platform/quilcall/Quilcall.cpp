@@ -1,0 +1,199 @@
+// Quilcall: the entry points, the users' answer queues and the settings file.
+#include "platform/quilcall/Quilcall.h"
+
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsxml.h"
+#include "platform/quilcall/Quilcallparts.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <curl/curl.h>
+#include <deque>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+using quilbase::clsString;
+using quilbase::clsXML;
+
+namespace quilcall {
+namespace {
+
+struct User {
+    std::deque<std::string> buffers;
+};
+
+std::mutex gLock;
+std::map<int, User> gUsers;
+int gNextUser = 1;
+
+std::string Trimmed(std::string text) {
+    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    std::size_t start = 0;
+    while (start < text.size() && blank(text[start]))
+        ++start;
+    return text.substr(start);
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
+               return lower(x) == lower(y);
+           });
+}
+
+std::string SettingsFile() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string folder;
+    if (config && *config)
+        folder = config;
+    else if (const char* home = std::getenv("HOME"))
+        folder = std::string(home) + "/.config";
+    else
+        return {};
+    return folder + "/nimbra/settings.ini";
+}
+
+void Queue(User& user, const std::string& answer) {
+    for (std::size_t at = 0; at < answer.size(); at += kAnswerBufferSize)
+        user.buffers.push_back(answer.substr(at, kAnswerBufferSize));
+}
+
+// What a request asks for, read from its unscrambled XML text.
+int Execute(const clsString& text, const LibrarySettings& settings, std::string& answer) {
+    clsXML document(text);
+    if (clsXML* voice = document.FindPath("voice"); voice && voice->Attribute("engine") == "VOICE")
+        return RunSpeech(*voice, settings);
+    clsXML* command = document.FindPath("quil/commands/command");
+    if (!command) {
+        answer = "richiesta non valida";
+        return 1;
+    }
+    std::vector<WebField> fields;
+    if (clsXML* list = command->Child("fields"))
+        for (int i = 0; i < list->ChildCount(); ++i)
+            if (const clsXML* field = list->ChildAt(i); field && field->Name() == "field")
+                fields.push_back({field->Attribute("name").ToStd(), field->Text().ToStd()});
+    return RunWebRequest(command->Attribute("type").ToStd(), command->ChildText("url").ToStd(),
+                         fields, settings, answer);
+}
+
+} // namespace
+
+std::string IniValue(const std::string& path, const std::string& section, const std::string& key,
+                     bool& found) {
+    found = false;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        line = Trimmed(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            inSection = close != std::string::npos && SameText(line.substr(1, close - 1), section);
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inSection || equals == std::string::npos) continue;
+        if (!SameText(Trimmed(line.substr(0, equals)), key)) continue;
+        std::string value = Trimmed(line.substr(equals + 1));
+        // The settings store quotes a value that holds separators.
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        found = true;
+        return value;
+    }
+    return {};
+}
+
+LibrarySettings ReadLibrarySettings() {
+    const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
+    const quilbase::WebSettings& web = quilbase::GetWebSettings();
+    std::uint32_t keyLow = package.requestKeyLow;
+    std::uint32_t keyHigh = package.requestKeyHigh;
+    LibrarySettings settings;
+    settings.connectTimeoutMs = web.connectTimeoutMs;
+    settings.stallTimeoutMs = web.stallTimeoutMs;
+    settings.speechProgram = quilbase::GetSpeechSettings().program.ToStd();
+
+    const std::string file = SettingsFile();
+    bool found = false;
+    const auto number = [&](const char* section, const char* key, auto& target) {
+        const std::string value = IniValue(file, section, key, found);
+        if (found && !value.empty())
+            target = static_cast<std::remove_reference_t<decltype(target)>>(
+                clsString(value.c_str()).ToUInt64());
+    };
+    if (!file.empty()) {
+        number("package", "requestKeyLow", keyLow);
+        number("package", "requestKeyHigh", keyHigh);
+        number("web", "connectTimeoutMs", settings.connectTimeoutMs);
+        number("web", "stallTimeoutMs", settings.stallTimeoutMs);
+        const std::string program = IniValue(file, "speech", "program", found);
+        if (found) settings.speechProgram = program;
+    }
+    settings.requestKey = (std::uint64_t{keyHigh} << 32) | keyLow;
+    return settings;
+}
+
+} // namespace quilcall
+
+using namespace quilcall;
+
+extern "C" int CallRegisterUser() {
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!ready) return 0;
+    std::lock_guard<std::mutex> guard(gLock);
+    const int user = gNextUser++;
+    gUsers[user];
+    return user;
+}
+
+extern "C" void CallFreeUser(int user) {
+    std::lock_guard<std::mutex> guard(gLock);
+    gUsers.erase(user);
+}
+
+extern "C" int CallExecute(int user, const char* data, int length) {
+    {
+        std::lock_guard<std::mutex> guard(gLock);
+        auto it = gUsers.find(user);
+        if (it == gUsers.end()) return 1;
+        it->second.buffers.clear();
+    }
+    if (!data || length <= 0) return 1;
+    const LibrarySettings settings = ReadLibrarySettings();
+    clsString text;
+    text.SetBytes(data, length);
+    text.Unscramble(settings.requestKey);
+    std::string answer;
+    const int result = Execute(text, settings, answer);
+    std::lock_guard<std::mutex> guard(gLock);
+    auto it = gUsers.find(user);
+    if (it == gUsers.end()) return 1; // freed meanwhile
+    Queue(it->second, answer);
+    return result;
+}
+
+extern "C" int CallGetBufferSize(int user) {
+    std::lock_guard<std::mutex> guard(gLock);
+    auto it = gUsers.find(user);
+    if (it == gUsers.end() || it->second.buffers.empty()) return 0;
+    return static_cast<int>(it->second.buffers.front().size());
+}
+
+extern "C" int CallPopBuffer(int user, char* buffer) {
+    std::lock_guard<std::mutex> guard(gLock);
+    auto it = gUsers.find(user);
+    if (it == gUsers.end() || it->second.buffers.empty()) return 1;
+    const std::string& front = it->second.buffers.front();
+    if (!buffer) return 1;
+    std::memcpy(buffer, front.data(), front.size());
+    it->second.buffers.pop_front();
+    return 0;
+}
