@@ -2,14 +2,18 @@
 
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
+#include "platform/vcl/Clipbrd.h"
 #include "tests/support/Boundforms.h"
+#include "tests/support/Recorder.h"
 #include "tests/support/Shots.h"
 #include "tests/vcl/Input.h"
 #include "utilities/Utilitiescomuni.h"
+#include "utilities/Utilitiesgrafiche.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QListWidget>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
@@ -347,6 +351,201 @@ TEST_F(DataGrid, ADestroyedSourceIsForgotten) {
     source.reset();
     EXPECT_EQ(grid->GetZorvanDataSource(), nullptr);
     EXPECT_EQ(Text(3, 1), "");
+}
+
+// --- Row and column operations ----------------------------------------------------------
+
+TEST_F(DataGrid, EnterMovesRightThenToTheNextRowAndOnTheLastRowAppends) {
+    Show();
+    const int last = grid->ColCount() - 1;
+    grid->SetSelection({last - 1, 2, last - 1, 2});
+    SendKey(grid, Qt::Key_Return, "\r");
+    EXPECT_EQ(grid->Col(), last);
+    EXPECT_EQ(grid->Row(), 2);
+    grid->HideEditor();
+    SendKey(grid, Qt::Key_Return, "\r");
+    EXPECT_EQ(grid->Col(), grid->FixedCols());
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(dataSet->GetRowCount(), 5);
+
+    grid->HideEditor();
+    grid->SetSelection({last, 5, last, 5});
+    SendKey(grid, Qt::Key_Return, "\r");
+    EXPECT_EQ(dataSet->GetRowCount(), 6);
+    EXPECT_EQ(grid->RowCount(), 7);
+    EXPECT_EQ(grid->Row(), 6);
+    EXPECT_TRUE(grid->EditorMode()); // open on the new row
+}
+
+TEST_F(DataGrid, DownOnTheLastRowAppendsElsewhereItOnlyMoves) {
+    Show();
+    grid->SetRow(4);
+    SendKey(grid, Qt::Key_Down, {});
+    EXPECT_EQ(grid->Row(), 5);
+    EXPECT_EQ(dataSet->GetRowCount(), 5);
+    SendKey(grid, Qt::Key_Down, {});
+    EXPECT_EQ(dataSet->GetRowCount(), 6);
+    EXPECT_EQ(grid->Row(), 6);
+    EXPECT_EQ(dataSet->GetCurrentRow(), 5);
+}
+
+TEST_F(DataGrid, AppendDataRowAnswersWhetherTheNewRowIsBelowTheFirst) {
+    dataSet->SetSql(testsupport::kNoInterni);
+    Show();
+    EXPECT_FALSE(grid->AppendDataRow()); // the first data row
+    EXPECT_EQ(dataSet->GetRowCount(), 1);
+    EXPECT_TRUE(grid->AppendDataRow());
+    EXPECT_EQ(grid->Row(), 2);
+    dataSet->SetConnected(false);
+    EXPECT_FALSE(grid->AppendDataRow());
+}
+
+TEST_F(DataGrid, CtrlDeleteDeletesTheRowAndKeepsTheCursorOnTheGridRow) {
+    Show();
+    grid->SetRow(2);
+    SendKey(grid, Qt::Key_Delete, {}, Qt::ControlModifier);
+    EXPECT_EQ(dataSet->GetRowCount(), 4);
+    EXPECT_EQ(Text(3, 2), "Verdi");
+    EXPECT_EQ(grid->Row(), 2);
+    // The last row: the cursor goes to the new last row.
+    grid->SetRow(4);
+    SendKey(grid, Qt::Key_Delete, {}, Qt::ControlModifier);
+    EXPECT_EQ(dataSet->GetRowCount(), 3);
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(grid->Row(), 3);
+    // Without Ctrl, Delete deletes nothing.
+    SendKey(grid, Qt::Key_Delete, {});
+    EXPECT_EQ(dataSet->GetRowCount(), 3);
+    // Disconnected: nothing to delete.
+    dataSet->SetConnected(false);
+    EXPECT_FALSE(grid->DeleteCurrentRow());
+}
+
+TEST_F(DataGrid, ARowDraggedRenumbersTheOrderFieldOnlyWhenOneIsNamed) {
+    Show();
+    grid->MoveRow(3, 1); // Verdi onto Rossi
+    EXPECT_EQ(FieldText("Ordine", 0), "1");
+    EXPECT_EQ(FieldText("Ordine", 2), "1");
+
+    grid->RowMovingField = "Ordine";
+    grid->MoveRow(3, 1);
+    // The engine numbers the rows by place: the dragged one takes the
+    // first's, 0, and the two it passed shift on by one.
+    EXPECT_EQ(FieldText("Ordine", 2), "0");
+    EXPECT_EQ(FieldText("Ordine", 0), "1");
+    EXPECT_EQ(FieldText("Ordine", 1), "2");
+    EXPECT_EQ(FieldText("Ordine", 4), "4");
+}
+
+TEST_F(DataGrid, AColumnDraggedKeepsItsPlaceThroughTheDataSet) {
+    Show();
+    grid->MoveColumn(3, 1); // Nome first
+    EXPECT_EQ(Titles(), " Nome| Interno| Condominio| Ordine| Quota| Importo| Data| Matricola");
+    EXPECT_EQ(dataSet->GetFieldName(0).ToStd(), "Nome");
+    grid->ShowData();
+    EXPECT_EQ(Text(1, 1), "Rossi");
+}
+
+TEST_F(DataGrid, WidthsAboveTwoPixelsAreKeptPerFieldHeightsPerRow) {
+    Show();
+    const int nome = dataSet->GetFieldColumn("Nome");
+    const int before = dataSet->GetColWidth(nome);
+    grid->SetColWidths(3, 2);
+    EXPECT_EQ(dataSet->GetColWidth(nome), before);
+    grid->SetColWidths(3, 120);
+    EXPECT_EQ(dataSet->GetColWidth(nome), 120);
+    grid->SetColWidths(3, 80);
+    EXPECT_EQ(dataSet->GetColWidth(nome), 80);
+    grid->SetColWidths(3, 40);
+    grid->ShowData();
+    EXPECT_EQ(grid->ColWidths(3), 40);
+    dataSet->SetColWidth(nome, 80);
+    grid->ShowData();
+    EXPECT_EQ(grid->ColWidths(3), 80);
+
+    grid->SetRowHeights(2, 40);
+    EXPECT_EQ(dataSet->GetRowHeight(1), PixelsToDmm(grid->Canvas(), 40, 0));
+    grid->SetRowHeights(2, 24);
+    grid->ShowData();
+    dataSet->SetRowHeight(1, PixelsToDmm(grid->Canvas(), 40, 0));
+    grid->ShowData();
+    EXPECT_EQ(grid->RowHeights(2), DmmToPixels(grid->Canvas(), dataSet->GetRowHeight(1), 0));
+}
+
+TEST_F(DataGrid, ADoubleClickNearATitlesBorderFitsTheColumnLeftOfIt) {
+    Show();
+    auto fitted = [&](int col) {
+        const int n = dataSet->GetMaxColumnWidth(dataSet->GetFieldColumn("Nome") + col - 3);
+        TCanvas* canvas = grid->Canvas();
+        canvas->SetFont(grid->Font());
+        const int title = canvas->TextWidth(AnsiString((Text(col, 0) + "x").c_str()));
+        const int a = canvas->TextWidth(AnsiString(std::string(n + 1, 'A').c_str()));
+        const int b = canvas->TextWidth(AnsiString(std::string(n + 1, 'a').c_str()));
+        return std::max(title, (a + b) / 2);
+    };
+    auto doubleClick = [&](int x) {
+        SendMouse(grid->ClientWidget(), QEvent::MouseButtonPress, x, 5);
+        SendMouse(grid->ClientWidget(), QEvent::MouseButtonRelease, x, 5);
+        grid->DblClick();
+    };
+    const int shown = grid->ColWidths(3);
+    ASSERT_NE(shown, fitted(3));
+    const TRect title = grid->CellRect(3, 0);
+    doubleClick((title.Left + title.Right) / 2); // the middle: nothing
+    EXPECT_EQ(grid->ColWidths(3), shown);
+    EXPECT_EQ(grid->ColWidths(2), shown);
+    doubleClick(title.Left + 5); // the left border: the column before
+    EXPECT_EQ(grid->ColWidths(2), fitted(2));
+    EXPECT_EQ(grid->ColWidths(3), shown);
+    const TRect moved = grid->CellRect(3, 0);
+    doubleClick(moved.Right - 5);
+    EXPECT_EQ(grid->ColWidths(3), fitted(3));
+    EXPECT_EQ(dataSet->GetColWidth(dataSet->GetFieldColumn("Nome")), fitted(3));
+    // Near a data cell's border nothing is fitted.
+    const TRect cell = grid->CellRect(4, 2);
+    SendMouse(grid->ClientWidget(), QEvent::MouseButtonPress, cell.Right - 3, cell.Top + 5);
+    grid->DblClick();
+    EXPECT_EQ(grid->ColWidths(4), shown);
+}
+
+TEST_F(DataGrid, PastedLinesBecomeRowsFillingTheFirstColumns) {
+    Show("idInterno,idCondominio,Quota,Importo"); // Nome, Ordine, Data, Matricola
+    EXPECT_EQ(grid->MergeFromText("Alfa\t7\t05/02/2024\r\nBeta\t8\t06/02/2024", false), 2);
+    EXPECT_EQ(dataSet->GetRowCount(), 7);
+    EXPECT_EQ(FieldText("Nome", 5), "Alfa");
+    EXPECT_EQ(FieldText("Ordine", 6), "8");
+    EXPECT_EQ(FieldText("Data", 6), "06/02/2024");
+    EXPECT_EQ(FieldText("Matricola", 6), "0");
+    EXPECT_EQ(grid->RowCount(), 8);
+
+    // A final CR LF: one more, empty row; an empty cell keeps the next in place.
+    EXPECT_EQ(grid->MergeFromText("Gamma\t\t07/02/2024\r\n", false), 2);
+    EXPECT_EQ(dataSet->GetRowCount(), 9);
+    EXPECT_EQ(FieldText("Data", 7), "07/02/2024");
+    EXPECT_EQ(FieldText("Nome", 8), "");
+
+    // Names in the first line: unknown and hidden ones are left out.
+    EXPECT_EQ(grid->MergeFromText("ordine\tSconosciuto\tQuota\tNOME\r\n4\tx\t9.5\tDelta", true), 1);
+    EXPECT_EQ(FieldText("Nome", 9), "Delta");
+    EXPECT_EQ(FieldText("Ordine", 9), "4");
+    EXPECT_EQ(FieldText("Quota", 9), "0");
+
+    EXPECT_EQ(grid->MergeFromText("", false), 0);
+    EXPECT_EQ(dataSet->GetRowCount(), 10);
+}
+
+TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersNothing) {
+    dataSet->SetSql(testsupport::kNoInterni);
+    Show("idInterno,idCondominio");
+    testsupport::Recorder other("Altri");
+    other.LinkTo(source.get(), source->GetNotify());
+    Clipboard()->SetAsText("Uno\t1\r\nDue\t2");
+    EXPECT_EQ(grid->MergeFromClipboard(), 2);
+    EXPECT_EQ(FieldText("Nome", 0), "Uno");
+    EXPECT_EQ(FieldText("Ordine", 1), "2");
+    EXPECT_TRUE(other.seen.empty());
+    EXPECT_EQ(grid->RowCount(), 3);
+    other.LinkTo(nullptr, nullptr);
 }
 
 } // namespace
