@@ -548,4 +548,14 @@ TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersNothin
     other.LinkTo(nullptr, nullptr);
 }
 
+TEST_F(DataGrid, Picture) {
+    archive.SetLinkedFields("Interni", kLinked);
+    grid->ShowRowNumber = true;
+    Show("Matricola");
+    grid->SetSelection({3, 3, 3, 3});
+    const QImage image = Shot();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QString::fromStdString(testsupport::ShotPath("data-grid.png"))));
+}
+
 } // namespace
