@@ -1,0 +1,400 @@
+// Zorvangrid: binding, rebuilding, cell texts, drawing, cursor and editing of
+// TZorvanGrid (declared in Zorvangrid.h).
+#include "components/Zorvangrid.h"
+
+#include "components/Zorvandataset.h"
+#include "components/Zorvandatasource.h"
+#include "utilities/Clsmousewait.h"
+#include "utilities/Utilitiescomuni.h"
+#include "utilities/Utilitiesgrafiche.h"
+
+#include <algorithm>
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+// The light grey of the even grid rows.
+constexpr TColor kShade = 0xF6F6F6;
+// Text flags of a data cell: linked (italic, left), text-like (left), other.
+constexpr int kLinkedFlags = kTsLeft | kFsItalic;
+constexpr int kLeftFlags = kTsLeft;
+constexpr int kRightFlags = kTsRight;
+
+bool IsCapital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// Formula, date, text, date array, text array: drawn left-aligned.
+bool IsLeftType(char type) {
+    return type == '=' || type == 'D' || type == 'T' || type == 'd' || type == 't';
+}
+
+} // namespace
+
+// The pick-list editor of the grid; it tells the grid what the cell held when
+// it opened.
+class TZorvanGridEditor : public TInplaceEditList {
+public:
+    explicit TZorvanGridEditor(TZorvanGrid* grid) : TInplaceEditList(grid), FGrid(grid) {}
+
+protected:
+    void UpdateContents() override {
+        TInplaceEditList::UpdateContents();
+        FGrid->EditorOpened(EditCol(), EditRow());
+    }
+
+private:
+    TZorvanGrid* FGrid;
+};
+
+TZorvanGrid::TZorvanGrid(TComponent* owner) : TCustomGrid(owner) {}
+
+TZorvanGrid::~TZorvanGrid() {
+    Destroying();
+    FBinding.Release();
+}
+
+void TZorvanGrid::SetHiddenColumns(const AnsiString& value) {
+    if (value != FHiddenColumns) FHiddenColumns = value;
+}
+
+clsString TZorvanGrid::TitleOf(const clsString& fieldName) {
+    clsString name = fieldName;
+    if (name.Length() >= 2 && name[0] == 'i' && name[1] == 'd') name.DropLeft(2);
+    clsString title;
+    for (int i = 0; i < name.Length(); ++i) {
+        if (IsCapital(name[i]) && (i == 0 || !IsCapital(name[i - 1]))) title += ' ';
+        title += name[i];
+    }
+    return title;
+}
+
+// --- Shown columns ------------------------------------------------------------------
+
+clsString TZorvanGrid::ShownName(int c) const {
+    const clsString* key = FShownNames.GetKey(c);
+    return key ? *key : clsString();
+}
+
+bool TZorvanGrid::IsLinked(int c) const {
+    if (c < 0 || c >= FShownNames.Count() || FLinkedFields.Count() == 0) return false;
+    return FLinkedFields.Find(ShownName(c)) >= 0;
+}
+
+int TZorvanGrid::FieldOf(int c) const {
+    if (c < 0 || c >= FColumnMap.Count()) return -1;
+    return FColumnMap.ValueAt(c);
+}
+
+// --- Rebuilding ------------------------------------------------------------------------
+
+void TZorvanGrid::ShowData() {
+    clsMouseWait wait;
+    clsComponentNotify* hub = FBinding.Hub();
+    if (hub) hub->BeginNotify();
+    try {
+        // Set first: the editor's last hand-over must not write into a
+        // layout that is going away.
+        FRebuilding = true;
+        HideEditor();
+        Rebuild(DataSet());
+    } catch (...) {
+    }
+    FRebuilding = false;
+    if (hub) hub->EndNotify();
+    Invalidate();
+}
+
+void TZorvanGrid::Rebuild(TZorvanDataSet* dataSet) {
+    FColumnMap.Clear(true, false);
+    FTitles.Clear(true);
+    FShownNames.Clear(true);
+    FLinkedFields.Clear(true);
+    FFieldTypes.Clear();
+    SetColCount(FixedCols() + 1);
+    SetRowCount(FixedRows() + 1);
+    if (dataSet) {
+        // The data set lists whole definitions, "name=lookup": keyed by name.
+        clsStrings definitions;
+        dataSet->GetLinkedFields(definitions);
+        for (int i = 0; i < definitions.Count(); ++i) {
+            const clsString definition = definitions.ValueAt(i);
+            clsString name = quilbase::GetFirstToken(definition, '=');
+            name.Trim(' ');
+            if (!name.IsEmpty()) FLinkedFields.Put(name, definition);
+        }
+        clsStrings hidden;
+        int pos = 0;
+        const clsString text = ToCls(FHiddenColumns);
+        while (pos >= 0 && pos < text.Length()) {
+            clsString piece = quilbase::GetToken(text, ',', pos);
+            piece.Trim(' ');
+            if (!piece.IsEmpty()) hidden.Put(piece, piece);
+        }
+        clsStrings names;
+        dataSet->GetFieldNames(names);
+        FFieldTypes = dataSet->GetFieldTypes();
+        for (int i = 0; i < names.Count(); ++i) {
+            const clsString name = names.ValueAt(i);
+            if (hidden.Find(name) >= 0) continue;
+            FShownNames.Put(name, name);
+            FColumnMap.AddValue(i, 1);
+            FTitles.Add(TitleOf(name));
+        }
+        SetColCount(FixedCols() + std::max(1, FShownNames.Count()));
+        const int rows = dataSet->GetRowCount();
+        SetRowCount(FixedRows() + std::max(1, rows));
+        for (int c = 0; c < FColumnMap.Count(); ++c)
+            if (const int width = dataSet->GetColWidth(FColumnMap.ValueAt(c)); width != 0)
+                SetColWidths(c + FixedCols(), width);
+        for (int r = 0; r < rows; ++r)
+            if (const int height = dataSet->GetRowHeight(r); height != 0)
+                SetRowHeights(r + FixedRows(), DmmToPixels(Canvas(), height, 0));
+        if (rows == 0) HideEditor();
+    }
+    if (FixedCols() > 0) {
+        Canvas()->SetFont(Font());
+        SetColWidths(0, Canvas()->TextWidth(AnsiString(std::to_string(RowCount() + 1).c_str()) +
+                                            AnsiString("x")));
+    }
+}
+
+// --- Notifications -----------------------------------------------------------------------
+
+void TZorvanGrid::Dispatch(void* message) {
+    if (FBinding.Receive(message, [this](const clsNotifyMessage* m) { return NotifyMe(m); }))
+        return;
+    TCustomGrid::Dispatch(message);
+}
+
+bool TZorvanGrid::NotifyMe(const clsNotifyMessage* message) {
+    clsComponentNotify* hub = FBinding.Hub();
+    if (!message || !hub || !hub->UpdatesEnabled) return false;
+    try {
+        switch (message->Kind) {
+        case nmSourceDestroyed:
+            // Before repainting: nothing may read through it any more.
+            hub->RemoveSource(message->Sender);
+            FBinding.Source.Forget(message->Sender);
+            [[fallthrough]];
+        case nmDisconnected:
+        case nmClientRemoved:
+            HideEditor();
+            Invalidate();
+            break;
+        case nmConnected:
+        case nmReloaded:
+            ShowData();
+            break;
+        case nmDataChanged:
+        case nmArrayIndexChanged:
+        case nmStructureChanged:
+        case nmReloadRequest:
+            Invalidate();
+            break;
+        case nmCursorWillChange:
+            FLastRow = Row();
+            break;
+        case nmCursorChanged:
+            FollowCursor();
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    return true;
+}
+
+void TZorvanGrid::FollowCursor() {
+    const bool editing = EditorMode();
+    if (FLastRow >= 0 && FLastRow < RowCount()) InvalidateRow(FLastRow);
+    TZorvanDataSet* dataSet = DataSet();
+    if (!dataSet) return;
+    const int r = dataSet->GetCurrentRow();
+    if (r < 0) return;
+    const int g = r + FixedRows();
+    if (g > RowCount()) return;
+    // A row just appended that the grid does not show yet.
+    if (g == RowCount()) SetRowCount(RowCount() + 1);
+    // A write at the grid's own row (the first typed character on the blank
+    // row of an empty data set) must not take the cell from the open editor.
+    const bool moved = g != Row();
+    FLastRow = g;
+    SetRow(g);
+    InvalidateRow(g);
+    if (editing) ShowEditor();
+    if (moved) SetSelection(TGridRect{1, g, 1, g});
+}
+
+void TZorvanGrid::Notification(TComponent* component, TOperation operation) {
+    if (operation == opRemove) FBinding.Forget(component);
+    TCustomGrid::Notification(component, operation);
+}
+
+// --- Cell texts and drawing -----------------------------------------------------------------
+
+AnsiString TZorvanGrid::GetEditText(int col, int row) {
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        if (!dataSet || FColumnMap.Count() == 0) return AnsiString();
+        const int c = col - FixedCols(), r = row - FixedRows();
+        if (r >= 0 && c >= 0) {
+            clsString text = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+            if (IsLinked(c)) {
+                const clsString name = ShownName(c);
+                dataSet->ReloadLinkedField(name, r);
+                text = dataSet->GetLinkedFieldValue(name, text);
+            }
+            return ToAnsi(text);
+        }
+        if (r == -1) return c >= 0 ? ToAnsi(FTitles.ValueAt(c)) : AnsiString();
+        if (c == -1 && r >= 0 && ShowRowNumber) return AnsiString(std::to_string(r + 1).c_str());
+    } catch (...) {
+    }
+    return AnsiString();
+}
+
+void TZorvanGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState) {
+    try {
+        TCanvas* canvas = Canvas();
+        if (row < FixedRows() || col < FixedCols()) {
+            canvas->TextRect(rect, rect.Left + 1, rect.Top + 1, GetEditText(col, row));
+            return;
+        }
+        const TColor brush = canvas->Brush()->Color();
+        const TColor font = canvas->Font()->Color();
+        const bool current =
+            (col == Col() && row == Row()) || (row == Row() && Options().Contains(goRowSelect));
+        if (!current && row % 2 == 0) {
+            canvas->Brush()->SetColor(kShade);
+            canvas->Font()->SetColor(clBlack);
+        }
+        const AnsiString text = GetEditText(col, row);
+        const int c = col - FixedCols();
+        const int field = FieldOf(c);
+        int flags = kRightFlags;
+        if (IsLinked(c))
+            flags = kLinkedFlags;
+        else if (field >= 0 && field < FFieldTypes.Length() && IsLeftType(FFieldTypes[field]))
+            flags = kLeftFlags;
+        canvas->Font()->SetStyle(FrameFontStyle(flags));
+        TextDraw(canvas, ToCls(text),
+                 TRect(rect.Left + 1, rect.Top + 1, rect.Right - 2, rect.Bottom - 2), flags, 0, 0,
+                 0, 0, false, 0, 0, canvas->Brush()->Color(), 0);
+        canvas->Font()->SetColor(font);
+        canvas->Brush()->SetColor(brush);
+    } catch (...) {
+    }
+}
+
+// --- Cursor ---------------------------------------------------------------------------------
+
+bool TZorvanGrid::SelectCell(int col, int row) {
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        if (!dataSet) return false;
+        const int r = row - FixedRows();
+        const bool allowed = r >= 0;
+        if (allowed) dataSet->SetCurrentRow(r);
+        FLastCol = col;
+        FLastRow = row;
+        if (FixedCols() >= 1) InvalidateCol(0);
+        return allowed;
+    } catch (...) {
+        return false;
+    }
+}
+
+// --- Editing ----------------------------------------------------------------------------------
+
+TEditStyle TZorvanGrid::GetEditStyle(int col, int) {
+    return IsLinked(col - FixedCols()) ? esPickList : esSimple;
+}
+
+TInplaceEdit* TZorvanGrid::CreateEditor() {
+    auto* editor = new TZorvanGridEditor(this);
+    editor->SetDropDownRows(DropDownRowCount);
+    editor->OnGetPickListItems = [this](int col, int row, TStrings* items) {
+        MyOnGetPickListItems(col, row, items);
+    };
+    editor->OnEditButtonClick = [this](TObject* sender) { MyOnEditButtonClick(sender); };
+    return editor;
+}
+
+void TZorvanGrid::MyOnEditButtonClick(TObject*) {}
+
+void TZorvanGrid::MyOnGetPickListItems(int col, int row, TStrings* items) {
+    try {
+        items->Clear();
+        TZorvanDataSet* dataSet = DataSet();
+        const int c = col - FixedCols(), r = row - FixedRows();
+        if (!dataSet || r < 0 || c < 0 || !IsLinked(c)) return;
+        const clsString name = ShownName(c);
+        dataSet->ReloadLinkedField(name, r);
+        clsStrings values;
+        dataSet->GetLinkedFieldValues(name, values);
+        for (int i = 0; i < values.Count(); ++i)
+            items->Add(ToAnsi(values.ValueAt(i)));
+        dataSet->ReloadLinkedField(name, -2);
+    } catch (...) {
+    }
+}
+
+void TZorvanGrid::EditorOpened(int col, int row) {
+    FOpenCol = col;
+    FOpenRow = row;
+    FOpenText = InplaceEditor() ? InplaceEditor()->Text() : AnsiString();
+    FOpenHadRow = false;
+    FOpenValue.Clear();
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        const int c = col - FixedCols(), r = row - FixedRows();
+        if (!dataSet || c < 0 || r < 0 || r >= dataSet->GetRowCount()) return;
+        FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+        FOpenHadRow = true;
+    } catch (...) {
+    }
+}
+
+void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
+    if (FRebuilding) return;
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        const int c = col - FixedCols(), r = row - FixedRows();
+        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0) return;
+        if (col == FOpenCol && row == FOpenRow && value == FOpenText) {
+            // The opening text (Escape's hand-back): the cell's value then.
+            if (FOpenHadRow &&
+                dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(FOpenValue) != 0)
+                dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, -1);
+            return;
+        }
+        SetLinkedFieldValue(dataSet, c, r, ToCls(value));
+    } catch (...) {
+    }
+}
+
+bool TZorvanGrid::SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
+                                      const clsString& text) {
+    try {
+        if (!set || row < 0 || column < 0 || FColumnMap.Count() == 0) return false;
+        const int field = FieldOf(column);
+        if (field < 0) return false;
+        clsString value = text;
+        if (IsLinked(column)) {
+            const clsString name = ShownName(column);
+            set->ReloadLinkedField(name, row);
+            value = set->GetLinkedFieldKey(name, text);
+            // A text naming none of the values (a part typed so far, or
+            // nothing) writes nothing: the cell keeps its key.
+            if (value.IsEmpty()) return false;
+        }
+        if (set->GetCurrentRow() < 0) set->NewDataRow(true, false);
+        return set->SetTextFieldByColumn(field, value, row, -1);
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,165 @@
+// Zorvangrid: TZorvanGrid, the data grid: every row of the bound data set as
+// a grid row, every field of its query not named in HiddenColumns as a
+// column, a title row made from the field names and, with ShowRowNumber,
+// row numbers in the last fixed column. Cells are edited in place and every
+// change of the editor's text is written into the data set at once; a
+// linked field shows its looked-up text, is drawn italic and is edited
+// through a pick list whose pick writes the field's key.
+//
+// Grid column c + FixedCols is data column c, grid row r + FixedRows is
+// data row r. The grid keeps no texts: each comes from the data set.
+//
+//   kind                      reaction
+//   1, 8, 2048                hide the editor, repaint (8: the source is
+//                             forgotten)
+//   2, 4                      ShowData
+//   16, 128, 512, 1024        repaint
+//   32                        the current grid row becomes the last row
+//   64                        follow the data set's cursor; a row just
+//                             appended grows the grid by one
+//   256, any other            nothing
+//
+// Invariants:
+//   1. ShowData holds the grid's own hub: what the rebuild itself raises
+//      never reaches the grid again. While the rebuilding flag is set
+//      nothing is written into the data set (no text, width or height).
+//   2. A linked field's text is written only when it names one of the
+//      field's values (then its key); a text naming none writes nothing and
+//      makes no row. A hand-over equal to the text the editor opened with
+//      puts back the value the cell had, so Escape undoes the writes made
+//      while typing.
+//   3. With the hub's UpdatesEnabled false (EnableUpdates) every
+//      notification is ignored, 2 and 4 included.
+//   4. Failures inside the handlers stay inside; the user sees nothing.
+//   5. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
+//      every kind).
+//
+// The row and column operations (keys, moves, sizes, the fit and the
+// pastes) are in Zorvangridops.cpp.
+#pragma once
+
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clspcollection.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "components/Zorvanbinding.h"
+#include "platform/vcl/Grids.h"
+
+class TZorvanDataSet;
+class TZorvanDataSource;
+
+class TZorvanGrid : public TCustomGrid {
+public:
+    explicit TZorvanGrid(TComponent* owner);
+    ~TZorvanGrid() override;
+
+    // --- Binding and rebuilding (Zorvangrid.cpp) -------------------------------------
+    // Linking only: the grid shows data at the source's next notification.
+    void SetZorvanDataSource(TZorvanDataSource* value) { FBinding.SetSource(value); }
+    TZorvanDataSource* GetZorvanDataSource() const { return FBinding.Source.Get(); }
+    // Assigns when it differs; the grid is not rebuilt.
+    void SetHiddenColumns(const AnsiString& value);
+    AnsiString GetHiddenColumns() const { return FHiddenColumns; }
+    // The grid's hub; null while it is destroyed.
+    clsComponentNotify* GetNotify() const { return FBinding.Hub(); }
+
+    // Rebuilds columns, titles and sizes from the data set (invariant 1).
+    void ShowData();
+    // The title of a field name: "id" dropped at the start, a blank before
+    // every capital that follows no capital.
+    static quilbase::clsString TitleOf(const quilbase::clsString& fieldName);
+    // Writes one cell's text (data column, data row) into set; a linked
+    // field's text becomes its key (invariant 2). False when nothing was
+    // written.
+    bool SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
+                             const quilbase::clsString& text);
+
+    void Dispatch(void* message) override;
+    bool NotifyMe(const clsNotifyMessage* message);
+
+    // --- Row and column operations (Zorvangridops.cpp) ---------------------------------
+    // Appends a data row and opens the editor on it; true when the grid's
+    // row is then below the first data row, false also when no row was made.
+    bool AppendDataRow();
+    // Deletes the data row under the cursor, which stays on the same grid row
+    // (the last one when the last was deleted); false on a fixed row or
+    // without a connected data set.
+    bool DeleteCurrentRow();
+    // The clipboard's text to MergeFromText; 0 without text.
+    int MergeFromClipboard();
+    // Lines cut at CR LF (a final CR LF gives a last, empty line), cells at
+    // TAB, to MergeFromList.
+    int MergeFromText(const quilbase::clsString& text, bool firstLineNames);
+    // One new row per line (after the first with firstLineNames, whose cells
+    // name the target columns); both hubs are held meanwhile. The rows
+    // appended; ShowData follows in every case.
+    int MergeFromList(const quilbase::clsPCollection<quilbase::clsCStrings>& lines,
+                      bool firstLineNames);
+    // Sets the hub's UpdatesEnabled; its previous value (false without hub).
+    bool EnableUpdates(bool enable);
+
+    // Slots after those of the base: the button of an ellipsis editor does
+    // nothing; the pick list of a linked field holds its values for the row.
+    virtual void MyOnEditButtonClick(TObject* sender);
+    virtual void MyOnGetPickListItems(int col, int row, TStrings* items);
+
+    // --- Published -------------------------------------------------------------------
+    int DropDownRowCount = 10;
+    // The field holding the rows' display order; empty: rows are not moved
+    // in the data.
+    AnsiString RowMovingField;
+    bool ShowRowNumber = false;
+
+protected:
+    TInplaceEdit* CreateEditor() override;
+    void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
+    bool SelectCell(int col, int row) override;
+    AnsiString GetEditText(int col, int row) override;
+    void SetEditText(int col, int row, const AnsiString& value) override;
+    TEditStyle GetEditStyle(int col, int row) override;
+    void ColWidthsChanged() override;
+    void RowHeightsChanged() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(char& key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    void ColumnMoved(int fromIndex, int toIndex) override;
+    void RowMoved(int fromIndex, int toIndex) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    friend class TZorvanGridEditor;
+
+    // The bound data set while it is connected, else null.
+    TZorvanDataSet* DataSet() const { return FBinding.DataSet(); }
+    // The shown name of data column c, or empty.
+    quilbase::clsString ShownName(int c) const;
+    bool IsLinked(int c) const;
+    // The data set's field index of data column c, or -1.
+    int FieldOf(int c) const;
+    void Rebuild(TZorvanDataSet* dataSet);
+    void FollowCursor();
+    // The editor opened on a cell: the cell's value then (invariant 2).
+    void EditorOpened(int col, int row);
+    // AppendDataRow's work: whether a row was made.
+    bool AppendRow();
+    void FitColumn();
+
+    clsBinding FBinding{this};
+    AnsiString FHiddenColumns;
+    // Per shown column, in the data set's field order: name (as key), field
+    // index, title; the type letters per field index; the linked fields.
+    quilbase::clsStrings FShownNames;
+    quilbase::clsCInts FColumnMap;
+    quilbase::clsStrings FTitles;
+    quilbase::clsString FFieldTypes;
+    quilbase::clsStrings FLinkedFields;
+    bool FRebuilding = false;
+    int FLastCol = -1, FLastRow = -1;
+    int FMouseX = -1, FMouseY = -1;
+    // The cell the editor opened on and its value then.
+    int FOpenCol = -1, FOpenRow = -1;
+    bool FOpenHadRow = false;
+    AnsiString FOpenText;
+    quilbase::clsString FOpenValue;
+};

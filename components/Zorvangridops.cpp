@@ -1,0 +1,297 @@
+// Zorvangridops: the row and column operations of TZorvanGrid (declared in
+// Zorvangrid.h): keys that append and delete rows, moved columns and rows,
+// sizes kept in the data set, the double-click fit and the pastes.
+//
+// A pasted text is cut into lines at CR LF and into cells at TAB, with no
+// quoting; a lone CR or LF stays inside its cell:
+//
+//   text                 lines (cells)
+//   "a\tb\r\nc"          [a, b], [c]
+//   "a\t\tc"             [a, "", c]      (the empty cell keeps c third)
+//   "a\r\n"              [a], [""]       (a final CR LF: one more, empty line)
+//   ""                   none
+#include "components/Zorvandataset.h"
+#include "components/Zorvandatasource.h"
+#include "components/Zorvangrid.h"
+#include "platform/vcl/Clipbrd.h"
+#include "utilities/Utilitiescomuni.h"
+#include "utilities/Utilitiesgrafiche.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+using quilbase::clsCStrings;
+using quilbase::clsPCollection;
+using quilbase::clsString;
+
+namespace {
+
+// Within this many pixels of a title's border a double click fits a column.
+constexpr int kBorderReach = 8;
+// Widths up to this are a column hidden by dragging, not a width to keep.
+constexpr int kSmallestKeptWidth = 2;
+
+// The cells of text between separator, empty ones and a last empty one kept.
+void CutInto(clsCStrings& out, const clsString& text, char separator) {
+    int start = 0;
+    for (int i = 0; i <= text.Length(); ++i) {
+        if (i < text.Length() && text[i] != separator) continue;
+        clsString piece;
+        piece.Assign(text.c_str() + start, i - start);
+        out.AddValue(piece, 1);
+        start = i + 1;
+    }
+}
+
+} // namespace
+
+// --- Keys ---------------------------------------------------------------------------------
+
+void TZorvanGrid::KeyPress(char& key) {
+    if (key == '\r') {
+        try {
+            if (Col() < ColCount() - 1) {
+                SetCol(Col() + 1);
+            } else if (Row() == RowCount() - 1) {
+                // The editor opened on the new row stays open.
+                if (AppendRow()) key = 0;
+            } else {
+                SetSelection(TGridRect{FixedCols(), Row() + 1, FixedCols(), Row() + 1});
+            }
+        } catch (...) {
+        }
+    }
+    TCustomGrid::KeyPress(key);
+}
+
+void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
+    try {
+        if (key == VK_DOWN && Row() == RowCount() - 1)
+            AppendRow();
+        else if (key == VK_DELETE && shift.Contains(ssCtrl) && Row() >= FixedRows())
+            DeleteCurrentRow();
+    } catch (...) {
+    }
+    TCustomGrid::KeyDown(key, shift);
+}
+
+// --- Rows -----------------------------------------------------------------------------------
+
+bool TZorvanGrid::AppendRow() {
+    TZorvanDataSet* dataSet = DataSet();
+    if (!dataSet) return false;
+    const int r = dataSet->NewDataRow(true, false);
+    if (r < 0) return false;
+    ShowData();
+    SetRow(r + FixedRows());
+    ShowEditor();
+    return true;
+}
+
+bool TZorvanGrid::AppendDataRow() {
+    try {
+        return AppendRow() && Row() > FixedRows();
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TZorvanGrid::DeleteCurrentRow() {
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        if (!dataSet || Row() < FixedRows()) return false;
+        const int r = Row() - FixedRows();
+        const bool editing = EditorMode();
+        HideEditor();
+        dataSet->DeleteRow(r);
+        ShowData();
+        int g = r + FixedRows();
+        while (g > FixedRows() && g >= RowCount())
+            --g;
+        if (g > FixedRows()) SetRow(g);
+        if (editing) ShowEditor();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// --- Moves --------------------------------------------------------------------------------------
+
+void TZorvanGrid::ColumnMoved(int fromIndex, int toIndex) {
+    try {
+        if (TZorvanDataSet* dataSet = DataSet()) {
+            dataSet->MoveField(FieldOf(fromIndex - FixedCols()), FieldOf(toIndex - FixedCols()));
+            ShowData();
+        }
+    } catch (...) {
+    }
+    TCustomGrid::ColumnMoved(fromIndex, toIndex);
+}
+
+void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
+    try {
+        if (!RowMovingField.IsEmpty()) {
+            if (TZorvanDataSet* dataSet = DataSet()) {
+                dataSet->MoveRow(fromIndex - FixedRows(), toIndex - FixedRows(),
+                                 ToCls(RowMovingField));
+                ShowData();
+            }
+        }
+    } catch (...) {
+    }
+    TCustomGrid::RowMoved(fromIndex, toIndex);
+}
+
+// --- Sizes
+// ----------------------------------------------------------------------------------------
+
+void TZorvanGrid::ColWidthsChanged() {
+    try {
+        TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet();
+        for (int c = 0; dataSet && c < FColumnMap.Count(); ++c) {
+            const int field = FieldOf(c);
+            if (field < 0 || c + FixedCols() >= ColCount()) continue;
+            const int width = ColWidths(c + FixedCols());
+            if (width > kSmallestKeptWidth && width != dataSet->GetColWidth(field))
+                dataSet->SetColWidth(field, width);
+        }
+    } catch (...) {
+    }
+    TCustomGrid::ColWidthsChanged();
+}
+
+void TZorvanGrid::RowHeightsChanged() {
+    try {
+        TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet();
+        if (dataSet) {
+            const int rows = std::min(dataSet->GetRowCount(), RowCount() - FixedRows());
+            for (int r = 0; r < rows; ++r)
+                dataSet->SetRowHeight(r, PixelsToDmm(Canvas(), RowHeights(r + FixedRows()), 0));
+        }
+    } catch (...) {
+    }
+    TCustomGrid::RowHeightsChanged();
+}
+
+void TZorvanGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    FMouseX = x;
+    FMouseY = y;
+    TCustomGrid::MouseDown(button, shift, x, y);
+}
+
+void TZorvanGrid::DblClick() {
+    try {
+        FitColumn();
+    } catch (...) {
+    }
+    TCustomGrid::DblClick();
+}
+
+void TZorvanGrid::FitColumn() {
+    int col = -1, row = -1;
+    MouseToCell(FMouseX, FMouseY, col, row);
+    TZorvanDataSet* dataSet = DataSet();
+    if (row != 0 || FixedRows() <= 0 || !dataSet) return;
+    const TRect cell = CellRect(col, row);
+    if (FMouseX - cell.Left < kBorderReach)
+        --col; // the left border: the column before it
+    else if (cell.Right - FMouseX >= kBorderReach)
+        return;
+    const int c = col - FixedCols();
+    if (c < 0) return;
+    const int n = dataSet->GetMaxColumnWidth(FieldOf(c));
+    TCanvas* canvas = Canvas();
+    canvas->SetFont(Font());
+    const int title = canvas->TextWidth(ToAnsi(FTitles.ValueAt(c)) + AnsiString("x"));
+    const int capitals = canvas->TextWidth(AnsiString(std::string(n + 1, 'A').c_str()));
+    const int smalls = canvas->TextWidth(AnsiString(std::string(n + 1, 'a').c_str()));
+    SetColWidths(col, std::max(title, (capitals + smalls) / 2));
+}
+
+// --- Pastes
+// ------------------------------------------------------------------------------------------
+
+int TZorvanGrid::MergeFromClipboard() {
+    try {
+        TClipboard* clipboard = Clipboard();
+        if (!clipboard->HasFormat(CF_TEXT)) return 0;
+        return MergeFromText(ToCls(clipboard->AsText()), false);
+    } catch (...) {
+        return 0;
+    }
+}
+
+int TZorvanGrid::MergeFromText(const clsString& text, bool firstLineNames) {
+    clsPCollection<clsCStrings> lines(1);
+    try {
+        if (!text.IsEmpty()) {
+            clsString marked = text;
+            constexpr char kLineMark = '\x01';
+            const char markText[] = {kLineMark, '\0'};
+            marked.Replace("\r\n", markText);
+            clsCStrings pieces;
+            CutInto(pieces, marked, kLineMark);
+            for (int i = 0; i < pieces.Count(); ++i) {
+                auto line = std::make_unique<clsCStrings>();
+                CutInto(*line, pieces.ValueAt(i), '\t');
+                if (lines.Add(line.get()) < 0) throw std::bad_alloc();
+                line.release();
+            }
+        }
+    } catch (...) {
+        lines.Clear(true, false);
+    }
+    return MergeFromList(lines, firstLineNames);
+}
+
+int TZorvanGrid::MergeFromList(const clsPCollection<clsCStrings>& lines, bool firstLineNames) {
+    int appended = 0;
+    clsComponentNotify* hub = FBinding.Hub();
+    TZorvanDataSource* source = GetZorvanDataSource();
+    clsComponentNotify* sourceHub = source ? source->GetNotify() : nullptr;
+    if (hub && sourceHub && lines.Count() > 0) {
+        hub->BeginNotify();
+        sourceHub->BeginNotify();
+        try {
+            if (TZorvanDataSet* dataSet = DataSet()) {
+                quilbase::clsCInts targets;
+                if (firstLineNames) {
+                    const clsCStrings* names = lines.Get(0);
+                    for (int i = 0; names && i < names->Count(); ++i)
+                        targets.AddValue(FShownNames.Find(names->ValueAt(i)), 1);
+                } else {
+                    for (int c = 0; c < FShownNames.Count(); ++c)
+                        targets.AddValue(c, 1);
+                }
+                for (int l = firstLineNames ? 1 : 0; l < lines.Count(); ++l) {
+                    const int r = dataSet->NewDataRow(true, false);
+                    if (r < 0) continue;
+                    ++appended;
+                    const clsCStrings* line = lines.Get(l);
+                    for (int i = 0; line && i < targets.Count(); ++i) {
+                        const clsString cell = line->ValueAt(i);
+                        const int target = targets.ValueAt(i);
+                        if (!cell.IsEmpty() && target >= 0)
+                            SetLinkedFieldValue(dataSet, target, r, cell);
+                    }
+                }
+            }
+        } catch (...) {
+            appended = 0;
+        }
+        sourceHub->EndNotify();
+        hub->EndNotify();
+    }
+    ShowData();
+    return appended;
+}
+
+bool TZorvanGrid::EnableUpdates(bool enable) {
+    clsComponentNotify* hub = FBinding.Hub();
+    if (!hub) return false;
+    const bool previous = hub->UpdatesEnabled;
+    hub->UpdatesEnabled = enable;
+    return previous;
+}

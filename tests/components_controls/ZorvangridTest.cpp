@@ -1,0 +1,561 @@
+#include "components/Zorvangrid.h"
+
+#include "components/Zorvandataset.h"
+#include "components/Zorvandatasource.h"
+#include "platform/vcl/Clipbrd.h"
+#include "tests/support/Boundforms.h"
+#include "tests/support/Recorder.h"
+#include "tests/support/Shots.h"
+#include "tests/vcl/Input.h"
+#include "utilities/Utilitiescomuni.h"
+#include "utilities/Utilitiesgrafiche.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+using quilbase::clsCStrings;
+using quilbase::clsPCollection;
+using quilbase::clsString;
+using vcltest::SendKey;
+using vcltest::SendMouse;
+using vcltest::TypeText;
+
+namespace {
+
+// Interni's idCondominio shown by the name of its condominium.
+const char* const kLinked = "idCondominio=Condomini.idCondominio:Nome";
+
+// The grid with its handlers in reach, recording the font style each data
+// cell was drawn with.
+class TTestGrid : public TZorvanGrid {
+public:
+    explicit TTestGrid(TComponent* owner = nullptr) : TZorvanGrid(owner) {}
+
+    using TZorvanGrid::ColWidthsChanged;
+    using TZorvanGrid::DblClick;
+    using TZorvanGrid::GetEditStyle;
+    using TZorvanGrid::GetEditText;
+    using TZorvanGrid::MoveColumn;
+    using TZorvanGrid::MoveRow;
+    using TZorvanGrid::SetEditText;
+
+    std::map<std::pair<int, int>, TFontStyles> styles;
+
+protected:
+    void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override {
+        TZorvanGrid::DrawCell(col, row, rect, state);
+        styles[{col, row}] = Canvas()->Font()->Style();
+    }
+};
+
+class DataGrid : public testsupport::BoundFormTest {
+protected:
+    void SetUp() override {
+        BoundFormTest::SetUp();
+        grid = new TTestGrid(nullptr);
+        grid->SetName("Griglia");
+        Place(grid, 0, 0, 600, 250);
+    }
+
+    void TearDown() override {
+        BoundFormTest::TearDown();
+        delete grid;
+    }
+
+    // Bound and connected with the cursor on data row 0; the editing option on.
+    void Show(const char* hidden = "") {
+        grid->SetHiddenColumns(hidden);
+        grid->SetOptions(grid->Options() << goEditing);
+        grid->SetZorvanDataSource(source.get());
+        ConnectAt(0);
+    }
+
+    std::string Text(int col, int row) { return grid->GetEditText(col, row).c_str(); }
+
+    // The shown titles, "|" between them.
+    std::string Titles() {
+        std::string out;
+        for (int c = grid->FixedCols(); c < grid->ColCount(); ++c)
+            out += (c > grid->FixedCols() ? "|" : "") + Text(c, 0);
+        return out;
+    }
+
+    int GridCol(const char* field) {
+        for (int c = grid->FixedCols(); c < grid->ColCount(); ++c)
+            if (Text(c, 0) == ToAnsi(TZorvanGrid::TitleOf(field)).c_str()) return c;
+        return -1;
+    }
+
+    QImage Shot() {
+        QCoreApplication::processEvents();
+        return grid->ClientWidget()->grab().toImage();
+    }
+
+    // The columns of the cell that carry ink (not the cell's background).
+    std::pair<int, int> InkSpan(const QImage& image, int col, int row) {
+        const TRect r = grid->CellRect(col, row);
+        const QColor ground = image.pixelColor(r.Left + 2, r.Bottom - 3);
+        int first = -1, last = -1;
+        for (int x = r.Left + 1; x < r.Right - 1; ++x)
+            for (int y = r.Top + 1; y < r.Bottom - 2; ++y)
+                if (image.pixelColor(x, y) != ground) {
+                    if (first < 0) first = x - r.Left;
+                    last = x - r.Left;
+                }
+        return {first, last};
+    }
+
+    TInplaceEditList* Editor() { return dynamic_cast<TInplaceEditList*>(grid->InplaceEditor()); }
+
+    TTestGrid* grid = nullptr;
+};
+
+// --- Columns, titles, row numbers --------------------------------------------------------
+
+TEST(DataGridTitles, FollowTheRuleForIdsAndCapitals) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"idUso", " Uso"},
+        {"Nome", " Nome"},
+        {"CodiceFiscale", " Codice Fiscale"},
+        {"IBAN", " IBAN"},
+        {"numeroPersone", "numero Persone"},
+        {"id", ""},
+        {"idea", "ea"},       // "id" goes whatever follows it
+        {"IdUso", " Id Uso"}, // only a lowercase "id" is dropped
+    };
+    for (const auto& [name, title] : cases)
+        EXPECT_EQ(TZorvanGrid::TitleOf(name).ToStd(), title) << name;
+}
+
+TEST_F(DataGrid, ShowsEveryFieldButTheHiddenOnesUnderTheirTitles) {
+    Show();
+    EXPECT_EQ(Titles(), " Interno| Condominio| Nome| Ordine| Quota| Importo| Data| Matricola");
+    EXPECT_EQ(grid->RowCount(), 6);
+    EXPECT_EQ(Text(3, 1), "Rossi");
+    EXPECT_EQ(Text(3, 5), "Gialli");
+    EXPECT_EQ(Text(0, 0), "");
+
+    // Blanks around the names and letter case do not matter.
+    const char* const spellings[] = {"idInterno,Quota", "idInterno, Quota", " IDINTERNO , quota"};
+    for (const char* hidden : spellings) {
+        grid->SetHiddenColumns(hidden);
+        grid->ShowData();
+        EXPECT_EQ(Titles(), " Condominio| Nome| Ordine| Importo| Data| Matricola") << hidden;
+        EXPECT_EQ(Text(2, 1), "Rossi") << hidden;
+    }
+    // Every field hidden: one blank column.
+    grid->SetHiddenColumns("idInterno,idCondominio,Nome,Ordine,Quota,Importo,Data,Matricola");
+    grid->ShowData();
+    EXPECT_EQ(grid->ColCount(), 2);
+    EXPECT_EQ(Text(1, 1), "");
+}
+
+TEST_F(DataGrid, SettingHiddenColumnsDoesNotRebuild) {
+    Show();
+    grid->SetHiddenColumns("Nome");
+    EXPECT_EQ(grid->ColCount(), 9);
+    EXPECT_EQ(grid->GetHiddenColumns(), "Nome");
+}
+
+TEST_F(DataGrid, RowNumbersAndTheWidthOfColumnZero) {
+    Show();
+    EXPECT_EQ(Text(0, 1), "");
+    grid->ShowRowNumber = true;
+    EXPECT_EQ(Text(0, 1), "1");
+    EXPECT_EQ(Text(0, 5), "5");
+    // Six grid rows: the width of "7x".
+    grid->Canvas()->SetFont(grid->Font());
+    EXPECT_EQ(grid->ColWidths(0), grid->Canvas()->TextWidth("7x"));
+}
+
+TEST_F(DataGrid, UnboundOrDisconnectedShowsOneBlankCellAndRefusesMoves) {
+    grid->ShowData();
+    EXPECT_EQ(grid->ColCount(), 2);
+    EXPECT_EQ(grid->RowCount(), 2);
+    grid->SetRowCount(4);
+    grid->SetRow(3);
+    EXPECT_EQ(grid->Row(), 1);
+    grid->Canvas()->SetFont(grid->Font());
+    EXPECT_EQ(grid->ColWidths(0), grid->Canvas()->TextWidth("5x"));
+    grid->SetZorvanDataSource(source.get()); // data set not connected
+    grid->SetRow(3);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(Text(1, 0), "");
+}
+
+// --- Drawing --------------------------------------------------------------------------------
+
+TEST_F(DataGrid, EvenRowsAreShadedButTheCurrentCell) {
+    Show();
+    grid->SetSelection({2, 2, 2, 2});
+    const QImage image = Shot();
+    const QColor shade = ToQColor(0xF6F6F6);
+    auto ground = [&](int col, int row) {
+        const TRect r = grid->CellRect(col, row);
+        return image.pixelColor((r.Left + r.Right) / 2, r.Bottom - 3);
+    };
+    for (int row : {2, 4}) {
+        EXPECT_EQ(ground(1, row), shade) << row;
+        EXPECT_EQ(ground(4, row), shade) << row;
+    }
+    for (int row : {1, 3, 5})
+        EXPECT_NE(ground(1, row), shade) << row;
+    EXPECT_NE(ground(2, 2), shade); // the current cell
+}
+
+TEST_F(DataGrid, LinkedFieldsAreItalicLeftTextsAndDatesLeftNumbersRight) {
+    archive.SetLinkedFields("Interni", kLinked);
+    Show("Matricola"); // all columns in view
+    const QImage image = Shot();
+    const int width = grid->ColWidths(1);
+    struct Case {
+        const char* field;
+        bool left, italic;
+    } const cases[] = {
+        {"idCondominio", true, true}, {"Nome", true, false},   {"Data", true, false},
+        {"idInterno", false, false},  {"Quota", false, false}, {"Importo", false, false},
+        {"Ordine", false, false},
+    };
+    for (const Case& c : cases) {
+        const int col = GridCol(c.field);
+        ASSERT_GE(col, 0) << c.field;
+        const auto [first, last] = InkSpan(image, col, 3);
+        ASSERT_GE(first, 0) << c.field;
+        if (c.left)
+            EXPECT_LT(first, width / 3) << c.field;
+        else
+            EXPECT_GT(last, width * 2 / 3) << c.field;
+        EXPECT_EQ(grid->styles[std::make_pair(col, 3)].Contains(fsItalic), c.italic) << c.field;
+    }
+    EXPECT_EQ(Text(GridCol("idCondominio"), 3), "Betulle");
+}
+
+// --- Editing -----------------------------------------------------------------------------------
+
+TEST_F(DataGrid, TypingIntoTheBlankRowOfAnEmptyDataSetMakesTheFirstRow) {
+    dataSet->SetSql(testsupport::kNoInterni);
+    Show();
+    ASSERT_EQ(dataSet->GetRowCount(), 0);
+    EXPECT_EQ(grid->RowCount(), 2);
+    grid->SetCol(3);
+    SendKey(grid, 'Z', "Z", Qt::ShiftModifier);
+    ASSERT_TRUE(grid->EditorMode());
+    TypeText(grid->InplaceEditor(), "eta");
+    EXPECT_EQ(dataSet->GetRowCount(), 1);
+    EXPECT_EQ(FieldText("Nome", 0), "Zeta");
+}
+
+TEST_F(DataGrid, APickWritesItsKeyAPartialTextNothingAndEscapeUndoes) {
+    archive.SetLinkedFields("Interni", kLinked);
+    Show();
+    const int col = GridCol("idCondominio");
+    EXPECT_EQ(grid->GetEditStyle(col, 1), esPickList);
+    EXPECT_EQ(grid->GetEditStyle(GridCol("Nome"), 1), esSimple);
+    grid->SetSelection({col, 3, col, 3}); // Verdi, in Betulle (2)
+    grid->ShowEditor();
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->DropDown();
+    QListWidget* list = static_cast<QListWidget*>(Editor()->PickList()->Widget());
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text().toStdString(), "Aurora");
+    Editor()->PickList()->SetItemIndex(0);
+    Editor()->CloseUp(true);
+    EXPECT_EQ(FieldText("idCondominio", 2), "1");
+
+    // Typed: the parts name nothing and write nothing; the whole name writes.
+    Editor()->SetText("Bet");
+    EXPECT_EQ(FieldText("idCondominio", 2), "1");
+    Editor()->SetText("");
+    EXPECT_EQ(FieldText("idCondominio", 2), "1");
+    Editor()->SetText("Betulle");
+    EXPECT_EQ(FieldText("idCondominio", 2), "2");
+    grid->HideEditor();
+
+    // Escape gives the opening text back, and with it the opening key.
+    grid->ShowEditor();
+    Editor()->SetText("Aurora");
+    EXPECT_EQ(FieldText("idCondominio", 2), "1");
+    SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(FieldText("idCondominio", 2), "2");
+    EXPECT_EQ(dataSet->GetRowCount(), 5);
+}
+
+TEST_F(DataGrid, PlainFieldsAreWrittenAtEachKeystrokeAndEscapeUndoesThem) {
+    Show();
+    grid->SetSelection({3, 2, 3, 2});
+    grid->ShowEditor();
+    grid->InplaceEditor()->SetText("Bia");
+    EXPECT_EQ(FieldText("Nome", 1), "Bia");
+    SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    EXPECT_EQ(FieldText("Nome", 1), "Bianchi");
+}
+
+// --- Notifications -----------------------------------------------------------------------------
+
+TEST_F(DataGrid, ARowAppendedByTheDataSetGrowsTheGridByOneAndFurtherRowsAreIgnored) {
+    Show();
+    ASSERT_EQ(grid->RowCount(), 6);
+    EXPECT_EQ(dataSet->NewDataRow(true, false), 5);
+    EXPECT_EQ(grid->RowCount(), 7);
+    EXPECT_EQ(grid->Row(), 6);
+    EXPECT_EQ(grid->Col(), 1);
+
+    // Two rows on while the grid does not listen: the second is beyond it.
+    EXPECT_TRUE(grid->EnableUpdates(false));
+    dataSet->NewDataRow(true, false);
+    dataSet->NewDataRow(true, false);
+    EXPECT_FALSE(grid->EnableUpdates(true));
+    const clsNotifyMessage moved(dataSet.get(), nmCursorChanged, dataSet->GetSqlId(), 7);
+    EXPECT_TRUE(grid->NotifyMe(&moved));
+    EXPECT_EQ(grid->RowCount(), 7);
+    EXPECT_EQ(grid->Row(), 6);
+}
+
+TEST_F(DataGrid, WithUpdatesOffEveryKindIsIgnoredEvenConnectAndReload) {
+    Show();
+    EXPECT_TRUE(grid->EnableUpdates(false));
+    EXPECT_FALSE(grid->EnableUpdates(false));
+    grid->SetHiddenColumns("Nome");
+    dataSet->SetConnected(false);
+    dataSet->SetConnected(true); // kind 2
+    dataSet->Reload(true);       // kinds 1, 2, 4
+    EXPECT_EQ(grid->ColCount(), 9);
+    for (enmNotifyMessage kind : {nmConnected, nmReloaded, nmCursorChanged}) {
+        const clsNotifyMessage m(dataSet.get(), kind, 0, 0);
+        EXPECT_FALSE(grid->NotifyMe(&m)) << kind;
+    }
+    EXPECT_FALSE(grid->EnableUpdates(true));
+    dataSet->Reload(true);
+    EXPECT_EQ(grid->ColCount(), 8);
+}
+
+TEST_F(DataGrid, MovingTheGridMovesTheDataSetAndBack) {
+    Show();
+    grid->SetRow(4);
+    EXPECT_EQ(dataSet->GetCurrentRow(), 3);
+    dataSet->SetCurrentRow(1);
+    EXPECT_EQ(grid->Row(), 2);
+}
+
+TEST_F(DataGrid, ADestroyedSourceIsForgotten) {
+    Show();
+    source.reset();
+    EXPECT_EQ(grid->GetZorvanDataSource(), nullptr);
+    EXPECT_EQ(Text(3, 1), "");
+}
+
+// --- Row and column operations ----------------------------------------------------------
+
+TEST_F(DataGrid, EnterMovesRightThenToTheNextRowAndOnTheLastRowAppends) {
+    Show();
+    const int last = grid->ColCount() - 1;
+    grid->SetSelection({last - 1, 2, last - 1, 2});
+    SendKey(grid, Qt::Key_Return, "\r");
+    EXPECT_EQ(grid->Col(), last);
+    EXPECT_EQ(grid->Row(), 2);
+    grid->HideEditor();
+    SendKey(grid, Qt::Key_Return, "\r");
+    EXPECT_EQ(grid->Col(), grid->FixedCols());
+    EXPECT_EQ(grid->Row(), 3);
+    EXPECT_EQ(dataSet->GetRowCount(), 5);
+
+    grid->HideEditor();
+    grid->SetSelection({last, 5, last, 5});
+    SendKey(grid, Qt::Key_Return, "\r");
+    EXPECT_EQ(dataSet->GetRowCount(), 6);
+    EXPECT_EQ(grid->RowCount(), 7);
+    EXPECT_EQ(grid->Row(), 6);
+    EXPECT_TRUE(grid->EditorMode()); // open on the new row
+}
+
+TEST_F(DataGrid, DownOnTheLastRowAppendsElsewhereItOnlyMoves) {
+    Show();
+    grid->SetRow(4);
+    SendKey(grid, Qt::Key_Down, {});
+    EXPECT_EQ(grid->Row(), 5);
+    EXPECT_EQ(dataSet->GetRowCount(), 5);
+    SendKey(grid, Qt::Key_Down, {});
+    EXPECT_EQ(dataSet->GetRowCount(), 6);
+    EXPECT_EQ(grid->Row(), 6);
+    EXPECT_EQ(dataSet->GetCurrentRow(), 5);
+}
+
+TEST_F(DataGrid, AppendDataRowAnswersWhetherTheNewRowIsBelowTheFirst) {
+    dataSet->SetSql(testsupport::kNoInterni);
+    Show();
+    EXPECT_FALSE(grid->AppendDataRow()); // the first data row
+    EXPECT_EQ(dataSet->GetRowCount(), 1);
+    EXPECT_TRUE(grid->AppendDataRow());
+    EXPECT_EQ(grid->Row(), 2);
+    dataSet->SetConnected(false);
+    EXPECT_FALSE(grid->AppendDataRow());
+}
+
+TEST_F(DataGrid, CtrlDeleteDeletesTheRowAndKeepsTheCursorOnTheGridRow) {
+    Show();
+    grid->SetRow(2);
+    SendKey(grid, Qt::Key_Delete, {}, Qt::ControlModifier);
+    EXPECT_EQ(dataSet->GetRowCount(), 4);
+    EXPECT_EQ(Text(3, 2), "Verdi");
+    EXPECT_EQ(grid->Row(), 2);
+    // The last row: the cursor goes to the new last row.
+    grid->SetRow(4);
+    SendKey(grid, Qt::Key_Delete, {}, Qt::ControlModifier);
+    EXPECT_EQ(dataSet->GetRowCount(), 3);
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(grid->Row(), 3);
+    // Without Ctrl, Delete deletes nothing.
+    SendKey(grid, Qt::Key_Delete, {});
+    EXPECT_EQ(dataSet->GetRowCount(), 3);
+    // Disconnected: nothing to delete.
+    dataSet->SetConnected(false);
+    EXPECT_FALSE(grid->DeleteCurrentRow());
+}
+
+TEST_F(DataGrid, ARowDraggedRenumbersTheOrderFieldOnlyWhenOneIsNamed) {
+    Show();
+    grid->MoveRow(3, 1); // Verdi onto Rossi
+    EXPECT_EQ(FieldText("Ordine", 0), "1");
+    EXPECT_EQ(FieldText("Ordine", 2), "1");
+
+    grid->RowMovingField = "Ordine";
+    grid->MoveRow(3, 1);
+    // The engine numbers the rows by place: the dragged one takes the
+    // first's, 0, and the two it passed shift on by one.
+    EXPECT_EQ(FieldText("Ordine", 2), "0");
+    EXPECT_EQ(FieldText("Ordine", 0), "1");
+    EXPECT_EQ(FieldText("Ordine", 1), "2");
+    EXPECT_EQ(FieldText("Ordine", 4), "4");
+}
+
+TEST_F(DataGrid, AColumnDraggedKeepsItsPlaceThroughTheDataSet) {
+    Show();
+    grid->MoveColumn(3, 1); // Nome first
+    EXPECT_EQ(Titles(), " Nome| Interno| Condominio| Ordine| Quota| Importo| Data| Matricola");
+    EXPECT_EQ(dataSet->GetFieldName(0).ToStd(), "Nome");
+    grid->ShowData();
+    EXPECT_EQ(Text(1, 1), "Rossi");
+}
+
+TEST_F(DataGrid, WidthsAboveTwoPixelsAreKeptPerFieldHeightsPerRow) {
+    Show();
+    const int nome = dataSet->GetFieldColumn("Nome");
+    const int before = dataSet->GetColWidth(nome);
+    grid->SetColWidths(3, 2);
+    EXPECT_EQ(dataSet->GetColWidth(nome), before);
+    grid->SetColWidths(3, 120);
+    EXPECT_EQ(dataSet->GetColWidth(nome), 120);
+    grid->SetColWidths(3, 80);
+    EXPECT_EQ(dataSet->GetColWidth(nome), 80);
+    grid->SetColWidths(3, 40);
+    grid->ShowData();
+    EXPECT_EQ(grid->ColWidths(3), 40);
+    dataSet->SetColWidth(nome, 80);
+    grid->ShowData();
+    EXPECT_EQ(grid->ColWidths(3), 80);
+
+    grid->SetRowHeights(2, 40);
+    EXPECT_EQ(dataSet->GetRowHeight(1), PixelsToDmm(grid->Canvas(), 40, 0));
+    grid->SetRowHeights(2, 24);
+    grid->ShowData();
+    dataSet->SetRowHeight(1, PixelsToDmm(grid->Canvas(), 40, 0));
+    grid->ShowData();
+    EXPECT_EQ(grid->RowHeights(2), DmmToPixels(grid->Canvas(), dataSet->GetRowHeight(1), 0));
+}
+
+TEST_F(DataGrid, ADoubleClickNearATitlesBorderFitsTheColumnLeftOfIt) {
+    Show();
+    auto fitted = [&](int col) {
+        const int n = dataSet->GetMaxColumnWidth(dataSet->GetFieldColumn("Nome") + col - 3);
+        TCanvas* canvas = grid->Canvas();
+        canvas->SetFont(grid->Font());
+        const int title = canvas->TextWidth(AnsiString((Text(col, 0) + "x").c_str()));
+        const int a = canvas->TextWidth(AnsiString(std::string(n + 1, 'A').c_str()));
+        const int b = canvas->TextWidth(AnsiString(std::string(n + 1, 'a').c_str()));
+        return std::max(title, (a + b) / 2);
+    };
+    auto doubleClick = [&](int x) {
+        SendMouse(grid->ClientWidget(), QEvent::MouseButtonPress, x, 5);
+        SendMouse(grid->ClientWidget(), QEvent::MouseButtonRelease, x, 5);
+        grid->DblClick();
+    };
+    const int shown = grid->ColWidths(3);
+    ASSERT_NE(shown, fitted(3));
+    const TRect title = grid->CellRect(3, 0);
+    doubleClick((title.Left + title.Right) / 2); // the middle: nothing
+    EXPECT_EQ(grid->ColWidths(3), shown);
+    EXPECT_EQ(grid->ColWidths(2), shown);
+    doubleClick(title.Left + 5); // the left border: the column before
+    EXPECT_EQ(grid->ColWidths(2), fitted(2));
+    EXPECT_EQ(grid->ColWidths(3), shown);
+    const TRect moved = grid->CellRect(3, 0);
+    doubleClick(moved.Right - 5);
+    EXPECT_EQ(grid->ColWidths(3), fitted(3));
+    EXPECT_EQ(dataSet->GetColWidth(dataSet->GetFieldColumn("Nome")), fitted(3));
+    // Near a data cell's border nothing is fitted.
+    const TRect cell = grid->CellRect(4, 2);
+    SendMouse(grid->ClientWidget(), QEvent::MouseButtonPress, cell.Right - 3, cell.Top + 5);
+    grid->DblClick();
+    EXPECT_EQ(grid->ColWidths(4), shown);
+}
+
+TEST_F(DataGrid, PastedLinesBecomeRowsFillingTheFirstColumns) {
+    Show("idInterno,idCondominio,Quota,Importo"); // Nome, Ordine, Data, Matricola
+    EXPECT_EQ(grid->MergeFromText("Alfa\t7\t05/02/2024\r\nBeta\t8\t06/02/2024", false), 2);
+    EXPECT_EQ(dataSet->GetRowCount(), 7);
+    EXPECT_EQ(FieldText("Nome", 5), "Alfa");
+    EXPECT_EQ(FieldText("Ordine", 6), "8");
+    EXPECT_EQ(FieldText("Data", 6), "06/02/2024");
+    EXPECT_EQ(FieldText("Matricola", 6), "0");
+    EXPECT_EQ(grid->RowCount(), 8);
+
+    // A final CR LF: one more, empty row; an empty cell keeps the next in place.
+    EXPECT_EQ(grid->MergeFromText("Gamma\t\t07/02/2024\r\n", false), 2);
+    EXPECT_EQ(dataSet->GetRowCount(), 9);
+    EXPECT_EQ(FieldText("Data", 7), "07/02/2024");
+    EXPECT_EQ(FieldText("Nome", 8), "");
+
+    // Names in the first line: unknown and hidden ones are left out.
+    EXPECT_EQ(grid->MergeFromText("ordine\tSconosciuto\tQuota\tNOME\r\n4\tx\t9.5\tDelta", true), 1);
+    EXPECT_EQ(FieldText("Nome", 9), "Delta");
+    EXPECT_EQ(FieldText("Ordine", 9), "4");
+    EXPECT_EQ(FieldText("Quota", 9), "0");
+
+    EXPECT_EQ(grid->MergeFromText("", false), 0);
+    EXPECT_EQ(dataSet->GetRowCount(), 10);
+}
+
+TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersNothing) {
+    dataSet->SetSql(testsupport::kNoInterni);
+    Show("idInterno,idCondominio");
+    testsupport::Recorder other("Altri");
+    other.LinkTo(source.get(), source->GetNotify());
+    Clipboard()->SetAsText("Uno\t1\r\nDue\t2");
+    EXPECT_EQ(grid->MergeFromClipboard(), 2);
+    EXPECT_EQ(FieldText("Nome", 0), "Uno");
+    EXPECT_EQ(FieldText("Ordine", 1), "2");
+    EXPECT_TRUE(other.seen.empty());
+    EXPECT_EQ(grid->RowCount(), 3);
+    other.LinkTo(nullptr, nullptr);
+}
+
+TEST_F(DataGrid, Picture) {
+    archive.SetLinkedFields("Interni", kLinked);
+    grid->ShowRowNumber = true;
+    Show("Matricola");
+    grid->SetSelection({3, 3, 3, 3});
+    const QImage image = Shot();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QString::fromStdString(testsupport::ShotPath("data-grid.png"))));
+}
+
+} // namespace
