@@ -5,7 +5,6 @@
 
 #include <QSettings>
 #include <QString>
-
 #include <limits>
 #include <optional>
 

@@ -3,7 +3,6 @@
 #include "platform/win/Winpath.h"
 
 #include <dlfcn.h>
-
 #include <string>
 
 HMODULE LoadLibrary(const char* name) {

@@ -2,9 +2,8 @@
 
 #include "tests/support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 namespace {

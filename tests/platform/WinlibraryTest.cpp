@@ -3,9 +3,8 @@
 #include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -4,10 +4,8 @@
 #include "tests/support/TempDir.h"
 
 #include <QCoreApplication>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 
