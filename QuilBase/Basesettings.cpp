@@ -47,6 +47,10 @@ constexpr const char* kPackageLibrary = "libquilcall.so";
 constexpr std::uint32_t kRequestKeyLow = 0x9B1D4E27u;
 constexpr std::uint32_t kRequestKeyHigh = 0x3F8C62A5u;
 constexpr std::uint32_t kChunkKeyConstant = 0x5EC7A1D3u;
+constexpr std::uint32_t kPositionCheckXor = 0xC0A7E51Bu;
+constexpr std::uint8_t kUnscrambleMask = 0x94u;
+constexpr const char* kDiagnosticLibrary = "libquilcall-diag.so";
+constexpr const char* kDiagnosticDumpFile = "quilcall-request.xml";
 
 } // namespace
 
@@ -119,8 +123,9 @@ void SetUnpackLimit(std::uint32_t bytes) {
 // --- Package library and package files ---
 
 PackageSettings DefaultPackageSettings() {
-    return PackageSettings{kPackageLibrary, kRequestKeyLow, kRequestKeyHigh, kChunkKeyConstant,
-                           clsString()};
+    return PackageSettings{kPackageLibrary,    kRequestKeyLow,  kRequestKeyHigh,
+                           kChunkKeyConstant,  clsString(),     kPositionCheckXor,
+                           kUnscrambleMask,    kDiagnosticLibrary, kDiagnosticDumpFile};
 }
 
 const PackageSettings& GetPackageSettings() {

@@ -96,15 +96,21 @@ void SetUnpackLimit(std::uint32_t bytes);
 // --- Package library and package files ---
 // The library that carries out web and speech requests, the 64-bit key its
 // requests are scrambled under (the library unscrambles with the same), the
-// constant of the chunk key of package files, and the SHA-256 (64 hex digits)
-// that a downloaded remote-assistance package must have before anything in it
-// is extracted or run.
+// three constants of package files (chunk key, position check, unscrambler
+// mask), and the SHA-256 (64 hex digits) that a downloaded remote-assistance
+// package must have before anything in it is extracted or run. In diagnostic
+// mode the frame loads the diagnostic library instead and first writes each
+// request to the dump file (a bare name lands in the temporary folder).
 struct PackageSettings {
     clsString libraryFileName;
     std::uint32_t requestKeyLow;
     std::uint32_t requestKeyHigh;
     std::uint32_t chunkKeyConstant;
     clsString assistanceSha256; // empty: nothing downloaded runs
+    std::uint32_t positionCheckXor = 0;
+    std::uint8_t unscrambleMask = 0;
+    clsString diagnosticLibraryFileName;
+    clsString diagnosticDumpFile;
 };
 
 PackageSettings DefaultPackageSettings();

@@ -52,7 +52,7 @@ bool clsQuilCall::Load(const clsString& path) {
     if (module_) return true;
     Reset();
     path_ = path;
-    HMODULE module = LoadLibraryA(path.c_str());
+    HMODULE module = LoadLibrary(path.c_str());
     if (!module) return false;
     registerUser_ = Entry<RegisterUserProc>(module, "CallRegisterUser");
     freeUser_ = Entry<FreeUserProc>(module, "CallFreeUser");
@@ -107,11 +107,27 @@ bool BuildCommand(clsXML& root, const clsString& url, const clsStrings& fields, 
 
 // --- clsVCLApplication::CallPackage ----------------------------------------------
 
+namespace {
+
+// Where a diagnostic request is written: a bare name lands in the temporary
+// folder.
+clsString DumpPath(const clsString& name) {
+    if (name.Find('/') >= 0 || name.Find('\\') >= 0) return name;
+    clsString path = TempFolder();
+    path.AppendPathPart(name);
+    return path;
+}
+
+} // namespace
+
 int clsVCLApplication::CallPackage(const clsXML& request, clsString& answer) {
     try {
-        // Diagnostic mode has no library or dump file of its own yet: it uses
-        // the library of normal mode.
-        const clsString fileName = quilbase::GetPackageSettings().libraryFileName;
+        const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
+        const clsString fileName =
+            DiagnosticMode() ? package.diagnosticLibraryFileName : package.libraryFileName;
+        // In diagnostic mode the request is kept as text, replacing the last.
+        if (DiagnosticMode())
+            request.ToXmlText().SaveToFile(DumpPath(package.diagnosticDumpFile), true);
         clsString nextToProgram = ToCls(ProgramFolder());
         nextToProgram.AppendPathPart(fileName);
         if (quilCall_.Load(nextToProgram) || quilCall_.Load(fileName))

@@ -7,13 +7,16 @@
 #include "platform/quilcall/Quilcallparts.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
 #include <deque>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 
 using quilbase::clsString;
 using quilbase::clsXML;
@@ -114,30 +117,38 @@ std::string IniValue(const std::string& path, const std::string& section, const 
 LibrarySettings ReadLibrarySettings() {
     const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
     const quilbase::WebSettings& web = quilbase::GetWebSettings();
-    std::uint32_t keyLow = package.requestKeyLow;
-    std::uint32_t keyHigh = package.requestKeyHigh;
     LibrarySettings settings;
+    settings.requestKey = (std::uint64_t{package.requestKeyHigh} << 32) | package.requestKeyLow;
     settings.connectTimeoutMs = web.connectTimeoutMs;
     settings.stallTimeoutMs = web.stallTimeoutMs;
     settings.speechProgram = quilbase::GetSpeechSettings().program.ToStd();
 
     const std::string file = SettingsFile();
+    if (file.empty()) return settings;
     bool found = false;
-    const auto number = [&](const char* section, const char* key, auto& target) {
-        const std::string value = IniValue(file, section, key, found);
-        if (found && !value.empty())
-            target = static_cast<std::remove_reference_t<decltype(target)>>(
-                clsString(value.c_str()).ToUInt64());
+    // Read as the program's settings place reads them: decimal or "0x" hex;
+    // a bad or out-of-range value keeps the default.
+    const auto number = [&](const char* section, const char* key,
+                            std::uint64_t max) -> std::optional<std::uint64_t> {
+        const std::string text = IniValue(file, section, key, found);
+        if (!found || text.empty()) return std::nullopt;
+        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+        const char* first = text.data() + (hex ? 2 : 0);
+        const char* last = text.data() + text.size();
+        std::uint64_t value = 0;
+        const auto [end, error] = std::from_chars(first, last, value, hex ? 16 : 10);
+        if (error != std::errc() || end != last || value > max) return std::nullopt;
+        return value;
     };
-    if (!file.empty()) {
-        number("package", "requestKeyLow", keyLow);
-        number("package", "requestKeyHigh", keyHigh);
-        number("web", "connectTimeoutMs", settings.connectTimeoutMs);
-        number("web", "stallTimeoutMs", settings.stallTimeoutMs);
-        const std::string program = IniValue(file, "speech", "program", found);
-        if (found) settings.speechProgram = program;
-    }
-    settings.requestKey = (std::uint64_t{keyHigh} << 32) | keyLow;
+    const std::uint64_t intMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+    if (auto key = number("package", "requestKey", std::numeric_limits<std::uint64_t>::max()))
+        settings.requestKey = *key;
+    if (auto ms = number("web", "connectTimeoutMs", intMax); ms && *ms > 0)
+        settings.connectTimeoutMs = static_cast<int>(*ms);
+    if (auto ms = number("web", "stallTimeoutMs", intMax); ms && *ms > 0)
+        settings.stallTimeoutMs = static_cast<int>(*ms);
+    const std::string program = IniValue(file, "speech", "program", found);
+    if (found && !program.empty()) settings.speechProgram = program;
     return settings;
 }
 

@@ -34,9 +34,11 @@
 //      the caller's process never reach it: it reads the settings file
 //      ($XDG_CONFIG_HOME/nimbra/settings.ini) at each request, over the
 //      base library's compiled-in defaults. Keys read:
-//        [package] requestKeyLow, requestKeyHigh   (decimal)
+//        [package] requestKey        (64 bits)
 //        [web]     connectTimeoutMs, stallTimeoutMs
 //        [speech]  program
+//      with the rules of the program's settings place (Settings.h):
+//      numbers decimal or "0x" hex, a bad value keeps the default.
 //   6. Every entry point may be called from any thread; the users and the
 //      speaking program are kept under one lock, transfers run outside it.
 #pragma once

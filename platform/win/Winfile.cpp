@@ -69,3 +69,26 @@ bool OsCopyMode(std::string_view systemFrom, std::string_view systemTo) {
     if (stat(OsPath(systemFrom).c_str(), &st) != 0) return false;
     return chmod(OsPath(systemTo).c_str(), st.st_mode & 07777) == 0;
 }
+
+namespace {
+
+bool OfdLock(int fd, short type, std::int64_t offset, std::int64_t length) {
+    if (fd < 0 || offset < 0 || length <= 0) return false;
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = static_cast<off_t>(length);
+    lock.l_pid = 0; // OFD locks require it
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+} // namespace
+
+bool OsLockRange(int fd, std::int64_t offset, std::int64_t length, bool exclusive) {
+    return OfdLock(fd, exclusive ? F_WRLCK : F_RDLCK, offset, length);
+}
+
+bool OsUnlockRange(int fd, std::int64_t offset, std::int64_t length) {
+    return OfdLock(fd, F_UNLCK, offset, length);
+}

@@ -17,6 +17,11 @@
 //      so the target is either the old file or the new one), and it syncs the
 //      target's folder so the move survives a crash. Writers reach it through
 //      ReplaceFileSafely (QuilBase/Filereplace.h), never directly.
+//   5. Byte-range locks (OsLockRange) behave as Windows LockFile: they belong
+//      to one open file (OFD locks), so two opens of the same file exclude
+//      each other also within one process, closing another descriptor of the
+//      file never drops them, and a taken range fails at once, without
+//      waiting. They are advisory: only lockers see them.
 #pragma once
 
 #include <cstdint>
@@ -41,3 +46,10 @@ bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo);
 bool OsSyncStream(std::FILE* stream);
 // Gives to the permission bits of from; false when either cannot be reached.
 bool OsCopyMode(std::string_view systemFrom, std::string_view systemTo);
+
+// Locks length bytes from offset of the open file fd for writing (exclusive)
+// or reading (shared); false at once when another open file holds an
+// overlapping lock that conflicts, or fd is not open in a fitting mode.
+bool OsLockRange(int fd, std::int64_t offset, std::int64_t length, bool exclusive);
+// Releases what this open file holds of the range.
+bool OsUnlockRange(int fd, std::int64_t offset, std::int64_t length);

@@ -5,11 +5,14 @@
 #include <dlfcn.h>
 #include <string>
 
-HMODULE LoadLibraryA(const char* path) {
-    if (!path || !*path) return nullptr;
-    // OsPath turns "\" into "/", so a Windows-style path stays a path.
-    const std::string osPath = OsPath(path);
-    return static_cast<HMODULE>(dlopen(osPath.c_str(), RTLD_NOW | RTLD_LOCAL));
+HMODULE LoadLibrary(const char* name) {
+    if (!name || !*name) return nullptr;
+    std::string text(name);
+    // A bare name goes to dlopen as it is: dlopen searches its own folders and
+    // never the current one for a name without "/".
+    std::string osName =
+        text.find_first_of("/\\") == std::string::npos ? Cp1252ToUtf8(text) : OsPath(text);
+    return static_cast<HMODULE>(dlopen(osName.c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 
 FARPROC GetProcAddress(HMODULE module, const char* name) {
@@ -18,5 +21,6 @@ FARPROC GetProcAddress(HMODULE module, const char* name) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-    return module && dlclose(module) == 0;
+    if (!module) return false;
+    return dlclose(module) == 0;
 }

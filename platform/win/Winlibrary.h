@@ -1,15 +1,16 @@
-// Winlibrary: run-time loading of a shared library, in the shape of the
-// Windows module calls, over dlopen.
+// Winlibrary: loading a shared library at run time, in the Windows shape the
+// system's code calls (LoadLibrary, GetProcAddress, FreeLibrary), over dlopen.
 //
 // Invariants:
-//   1. A name with a "/" (or "\") is loaded from that path; a bare name goes
-//      through dlopen's own search (LD_LIBRARY_PATH, the cache, the system
-//      folders), never the current folder.
-//   2. Every library is loaded with its symbols private (RTLD_LOCAL) and all
-//      its references resolved at once (RTLD_NOW), so a library with a
-//      missing symbol fails to load instead of failing at a later call.
-//   3. A null module answers null from GetProcAddress and false from
-//      FreeLibrary.
+//   1. A name with a folder in it ("/" or "\") is a path: it is loaded from
+//      there and nowhere else (through OsPath()).
+//   2. A bare name is left to dlopen's own search (LD_LIBRARY_PATH, the
+//      program's run path, the system's library folders); the current folder
+//      is never tried for it, unlike Windows.
+//   3. Symbols are bound at load time (RTLD_NOW) and kept local to the
+//      library, so a library with a missing symbol fails to load rather than
+//      at its first call, and two libraries never see each other's symbols.
+//   4. Every load is counted: the library goes away with its last FreeLibrary.
 #pragma once
 
 #include "platform/win/Winkernel.h"
@@ -18,7 +19,9 @@ struct HINSTANCE__;
 using HMODULE = HINSTANCE__*;
 using FARPROC = void (*)();
 
-// Null when the library cannot be loaded. The path is Windows-1252 text.
-HMODULE LoadLibraryA(const char* path);
+// Null when the library cannot be loaded (or name is null or empty).
+HMODULE LoadLibrary(const char* name);
+// Null when module is null or has no symbol of that name.
 FARPROC GetProcAddress(HMODULE module, const char* name);
+// False when module is null or cannot be unloaded.
 BOOL FreeLibrary(HMODULE module);

@@ -228,6 +228,25 @@ TEST_F(Frame, CallPackageLoadsTheLibraryNextToTheProgram) {
     EXPECT_TRUE(answer.View() == std::string_view("uno\0due\0\0tre", 12));
 }
 
+TEST_F(Frame, DiagnosticModeLoadsItsOwnLibraryAndKeepsTheLastRequest) {
+    UseLibrary("quilcall_manca");
+    quilbase::PackageSettings settings = quilbase::GetPackageSettings();
+    settings.diagnosticLibraryFileName = "libquilcalldouble.so";
+    settings.diagnosticDumpFile = dir_.File("request.xml").c_str();
+    quilbase::SetPackageSettings(settings);
+    clsVCLApplication frame("Nimbra", "NBX", "", true);
+    for (const char* url : {"http://127.0.0.1/uno", "http://127.0.0.1/due"}) {
+        clsXML request;
+        ASSERT_TRUE(BuildCommand(request, url, clsStrings(), kRequestGet));
+        clsString answer;
+        EXPECT_EQ(frame.CallPackage(request, answer), 0) << url;
+    }
+    const std::string dump = testsupport::ReadWholeFile(dir_.File("request.xml"));
+    EXPECT_NE(dump.find("http://127.0.0.1/due"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("http://127.0.0.1/uno"), std::string::npos) << dump;
+    EXPECT_EQ(Executes(), 2);
+}
+
 TEST_F(Frame, AMissingLibraryShowsItsMessageAtEveryRequest) {
     UseLibrary("quilcall_manca");
     std::vector<TModalRequest> boxes;

@@ -280,7 +280,8 @@ TEST_F(Quilcall, EachUserHasItsOwnQueue) {
 TEST_F(Quilcall, TheRequestKeyComesFromTheSettingsFile) {
     server_.Serve("/a", 200, "ok");
     const clsString request = WebRequest("get", server_.Url("/a"), {});
-    WriteSettings("[package]\nrequestKeyLow=12345\nrequestKeyHigh=678\n");
+    // The key as the program's settings place writes it: 64 bits, here in hex.
+    WriteSettings("[package]\nrequestKey=0x2A600003039\n");
     std::string answer;
     EXPECT_NE(library_.Run(request, answer), 0); // the built-in key no longer fits
     EXPECT_EQ(library_.Run(request, answer, (std::uint64_t{678} << 32) | 12345u), 0);

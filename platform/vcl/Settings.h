@@ -1,0 +1,62 @@
+// Settings: the program's one settings file, read into the base library's
+// compiled-in values.
+//
+// The file is $XDG_CONFIG_HOME/nimbra/settings.ini (QSettings' INI form,
+// UTF-8), one group per area:
+//
+//   | group     | key                 | value                                |
+//   |-----------|---------------------|--------------------------------------|
+//   | [web]     | host, site          | addresses; empty: nothing requested  |
+//   |           | tariffService       | address of the tariff service        |
+//   |           | startupRequestPath  | path of the start-up request         |
+//   |           | connectTimeoutMs    | > 0, milliseconds                    |
+//   |           | stallTimeoutMs      | > 0, milliseconds                    |
+//   | [package] | library             | file name of the package library     |
+//   |           | diagnosticLibrary   | the library of diagnostic mode       |
+//   |           | diagnosticDumpFile  | where diagnostic mode writes requests|
+//   |           | requestKey          | 64-bit key of the library's requests |
+//   |           | chunkKeyConstant    | 32-bit constants of package files    |
+//   |           | positionCheckXor    |                                      |
+//   |           | unscrambleMask      | 8-bit                                |
+//   |           | assistanceSha256    | 64 hex digits; empty: nothing runs   |
+//   | [speech]  | program             | speech program, found on the PATH    |
+//
+// Numbers are decimal or "0x" hexadecimal.
+//
+// Invariants:
+//   1. Every key that is missing, empty where a value is needed, or not a
+//      number in range keeps its compiled-in default; a missing or unreadable
+//      file gives the defaults. Nothing here throws.
+//   2. Reading needs neither a Qt application nor a display, so objects built
+//      before main can read settings. This unit uses QtCore, the folders of
+//      platform_win and the base library only (the package library compiles
+//      it into its own copy).
+//   3. Texts are handed out as the system's Windows-1252 text.
+//   4. LoadSettings is meant for the main thread at start-up, before other
+//      threads read settings (the base library's setters are not locked).
+#pragma once
+
+#include "QuilBase/Basesettings.h"
+
+#include <string>
+
+struct NimbraSettings {
+    quilbase::WebSettings web;
+    quilbase::PackageSettings package;
+    quilbase::SpeechSettings speech;
+};
+
+// The compiled-in values (the base library's defaults).
+NimbraSettings DefaultSettings();
+// GetConfigFolder() + "nimbra/settings.ini", as an operating-system path.
+std::string SettingsFilePath();
+// The values of one settings file over the defaults (invariant 1); changes
+// nothing in the process.
+NimbraSettings ReadSettingsFile(const std::string& osPath);
+// Hands the values to the base library's setters.
+void ApplySettings(const NimbraSettings& settings);
+// Reads the settings file, applies it and keeps it for Settings().
+const NimbraSettings& LoadSettings();
+// The values loaded last; the first call without an earlier LoadSettings
+// loads them.
+const NimbraSettings& Settings();
