@@ -29,28 +29,29 @@ bool SlotFailureDue();
 // of them fail; count 0 turns the simulation off.
 void SimulateSlotFailures(int skip, int count);
 
-// n zeroed slots (n >= 1), or null when the heap refuses them.
+// n zeroed slots (n >= 1), or null when the heap refuses them. (No name here
+// may be "slots": Qt defines it as a macro, and GUI units include this too.)
 template <class P> P* AllocateSlots(int n) {
     static_assert(std::is_trivially_copyable_v<P>, "slots hold plain values");
     if (n < 1 || SlotFailureDue()) return nullptr;
-    P* slots = new (std::nothrow) P[static_cast<std::size_t>(n)];
-    if (slots) std::memset(static_cast<void*>(slots), 0, sizeof(P) * static_cast<std::size_t>(n));
-    return slots;
+    P* block = new (std::nothrow) P[static_cast<std::size_t>(n)];
+    if (block) std::memset(static_cast<void*>(block), 0, sizeof(P) * static_cast<std::size_t>(n));
+    return block;
 }
 
-template <class P> void FreeSlots(P* slots) {
-    delete[] slots;
+template <class P> void FreeSlots(P* block) {
+    delete[] block;
 }
 
 // Takes the slot at `from` out and puts it back at `to`; the slots between
 // shift one place towards `from`. Both indexes must be valid.
-template <class P> void MoveSlot(P* slots, int from, int to) {
-    P moved = slots[from];
+template <class P> void MoveSlot(P* block, int from, int to) {
+    P moved = block[from];
     if (from < to)
-        std::memmove(slots + from, slots + from + 1, sizeof(P) * (to - from));
+        std::memmove(block + from, block + from + 1, sizeof(P) * (to - from));
     else
-        std::memmove(slots + to + 1, slots + to, sizeof(P) * (from - to));
-    slots[to] = moved;
+        std::memmove(block + to + 1, block + to, sizeof(P) * (from - to));
+    block[to] = moved;
 }
 
 } // namespace quilbase

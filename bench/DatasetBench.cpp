@@ -5,24 +5,21 @@
 // clients on the source, so every step also sends kinds 32 and 64 down the
 // chain. The data set's run reports "vs_handle", its time divided by the
 // handle's (run both; the handle's goes first).
-#include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
 #include "bench/Application.h"
+#include "bench/Tablefile.h"
 #include "bench/Timing.h"
 #include "components/Clscomponentnotify.h"
 #include "components/Zorvanarchive.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
 #include "table/Clsrowset.h"
-#include "table/Clstableinfo.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 
 using quilbase::clsString;
-using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 
 namespace {
@@ -36,23 +33,11 @@ double& HandleTime() {
 
 // An archive file with the table Letture (Codice, Lettura) of kRows rows.
 const clsString& ArchiveFile() {
-    static const clsString path = [] {
-        clsArchivio archive;
-        auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
-        zorvan::clsTableInfo def;
-        def.Set(nullptr, "Letture", "Codice,Lettura", "LF", "", "", clsString(), false, nullptr, 1,
-                0, 0, false, 0, clsString(), false, "", "", "", "");
-        table->SetTableInfo(def);
-        for (int r = 0; r < kRows; ++r) {
-            const int at = table->NewRow(false);
-            table->SetIntField(0, r, at);
-            table->SetDoubleField(1, r * 0.5, at);
-        }
-        archive.AddNamedRowSet("Letture", table);
-        clsString file((benchsupport::ScratchFolder() + "/walk.qvx").c_str());
-        archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, false, false, false, "");
-        return file;
-    }();
+    static const clsString path = benchsupport::SaveTableFile(
+        "walk.qvx", "Letture", "Codice,Lettura", "LF", kRows, [](clsRowSet& table, int r, int at) {
+            table.SetIntField(0, r, at);
+            table.SetDoubleField(1, r * 0.5, at);
+        });
     return path;
 }
 

@@ -5,17 +5,15 @@
 // the timing, as the data set's rows are loaded once. The counters: the
 // milliseconds of each side, of ShowData alone, and "ratio" (grid / table
 // view).
-#include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
 #include "bench/Application.h"
+#include "bench/Tablefile.h"
 #include "bench/Timing.h"
 #include "components/Zorvanarchive.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
 #include "components/Zorvangrid.h"
 #include "table/Clsrowset.h"
-#include "table/Clstableinfo.h"
 #include "utilities/Utilitiescomuni.h"
 
 #include <QHeaderView>
@@ -27,7 +25,6 @@
 #include <string>
 
 using quilbase::clsString;
-using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 
 namespace {
@@ -40,37 +37,24 @@ constexpr int kCellWidth = 64, kCellHeight = 24;
 // Letture: Codice, Nome, Lettura, Data, Quota, Note, Interno, Scala, Piano,
 // Importo, Uso, Stato.
 const clsString& ArchiveFile() {
-    static const clsString path = [] {
-        clsArchivio archive;
-        auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
-        zorvan::clsTableInfo def;
-        def.Set(nullptr, "Letture",
-                "Codice,Nome,Lettura,Data,Quota,Note,Interno,Scala,Piano,"
-                "Importo,Uso,Stato",
-                "LTFDFTLTLFTL", "", "", clsString(), false, nullptr, 1, 0, 0, false, 0, clsString(),
-                false, "", "", "", "");
-        table->SetTableInfo(def);
-        for (int r = 0; r < kRows; ++r) {
-            const int at = table->NewRow(false);
+    static const clsString path = benchsupport::SaveTableFile(
+        "grid.qvx", "Letture",
+        "Codice,Nome,Lettura,Data,Quota,Note,Interno,Scala,Piano,Importo,Uso,Stato",
+        "LTFDFTLTLFTL", kRows, [](clsRowSet& table, int r, int at) {
             const std::string n = std::to_string(r);
-            table->SetIntField(0, r, at);
-            table->SetTextField(1, clsString(("Nome " + n).c_str()), at, -1);
-            table->SetDoubleField(2, r * 0.5, at);
-            table->SetTextField(3, "15/03/2024", at, -1);
-            table->SetDoubleField(4, r % 1000 / 7.0, at);
-            table->SetTextField(5, "nota", at, -1);
-            table->SetIntField(6, r % 40, at);
-            table->SetTextField(7, clsString(std::string(1, char('A' + r % 4)).c_str()), at, -1);
-            table->SetIntField(8, r % 9, at);
-            table->SetDoubleField(9, r * 1.25, at);
-            table->SetTextField(10, "Domestico", at, -1);
-            table->SetIntField(11, r % 2, at);
-        }
-        archive.AddNamedRowSet("Letture", table);
-        clsString file((benchsupport::ScratchFolder() + "/grid.qvx").c_str());
-        archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, false, false, false, "");
-        return file;
-    }();
+            table.SetIntField(0, r, at);
+            table.SetTextField(1, clsString(("Nome " + n).c_str()), at, -1);
+            table.SetDoubleField(2, r * 0.5, at);
+            table.SetTextField(3, "15/03/2024", at, -1);
+            table.SetDoubleField(4, r % 1000 / 7.0, at);
+            table.SetTextField(5, "nota", at, -1);
+            table.SetIntField(6, r % 40, at);
+            table.SetTextField(7, clsString(std::string(1, char('A' + r % 4)).c_str()), at, -1);
+            table.SetIntField(8, r % 9, at);
+            table.SetDoubleField(9, r * 1.25, at);
+            table.SetTextField(10, "Domestico", at, -1);
+            table.SetIntField(11, r % 2, at);
+        });
     return path;
 }
 
