@@ -490,6 +490,106 @@ clsString Md5Digest(const clsString& text, bool lowerCase) {
     return lowerCase ? LowerCase(digest) : digest;
 }
 
+namespace {
+
+// FIPS 180-4, one block at a time.
+class Sha256 {
+public:
+    void Update(const unsigned char* data, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            block_[used_++] = data[i];
+            if (used_ == 64) {
+                Transform();
+                used_ = 0;
+            }
+        }
+        bytes_ += n;
+    }
+
+    // The eight state words after the padding and the big-endian length.
+    const std::uint32_t* Finish() {
+        const std::uint64_t bits = bytes_ * 8;
+        const unsigned char pad = 0x80;
+        const unsigned char zero = 0;
+        Update(&pad, 1);
+        while (used_ != 56)
+            Update(&zero, 1);
+        unsigned char length[8];
+        for (int i = 0; i < 8; ++i)
+            length[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+        Update(length, 8);
+        return state_;
+    }
+
+private:
+    static std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+    void Transform() {
+        static constexpr std::uint32_t kRound[64] = {
+            0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
+            0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
+            0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
+            0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
+            0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
+            0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
+            0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
+            0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+            0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
+            0xc67178f2,
+        };
+        std::uint32_t w[64];
+        for (int i = 0; i < 16; ++i)
+            w[i] = static_cast<std::uint32_t>(block_[4 * i]) << 24 |
+                   static_cast<std::uint32_t>(block_[4 * i + 1]) << 16 |
+                   static_cast<std::uint32_t>(block_[4 * i + 2]) << 8 |
+                   static_cast<std::uint32_t>(block_[4 * i + 3]);
+        for (int i = 16; i < 64; ++i) {
+            const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        std::uint32_t v[8];
+        for (int i = 0; i < 8; ++i)
+            v[i] = state_[i];
+        for (int i = 0; i < 64; ++i) {
+            const std::uint32_t e = v[4];
+            const std::uint32_t a = v[0];
+            const std::uint32_t t1 = v[7] + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) +
+                                     ((e & v[5]) ^ (~e & v[6])) + kRound[i] + w[i];
+            const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) +
+                                     ((a & v[1]) ^ (a & v[2]) ^ (v[1] & v[2]));
+            for (int j = 7; j > 0; --j)
+                v[j] = v[j - 1];
+            v[4] += t1;
+            v[0] = t1 + t2;
+        }
+        for (int i = 0; i < 8; ++i)
+            state_[i] += v[i];
+    }
+
+    std::uint32_t state_[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                               0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    unsigned char block_[64] = {};
+    std::size_t used_ = 0;
+    std::uint64_t bytes_ = 0;
+};
+
+} // namespace
+
+clsString Sha256Digest(const clsString& text, bool lowerCase) {
+    Sha256 sha;
+    sha.Update(reinterpret_cast<const unsigned char*>(text.c_str()),
+               static_cast<std::size_t>(text.Length()));
+    const std::uint32_t* state = sha.Finish();
+    clsString digest;
+    for (int i = 0; i < 8; ++i) {
+        clsString word;
+        word.SetUInt64(state[i], false, 16, 8, false);
+        digest += word;
+    }
+    return lowerCase ? LowerCase(digest) : digest;
+}
+
 // --- UTF-8 ----------------------------------------------------------------
 
 clsString clsString::Utf8ToAnsi(const clsString& text) {
