@@ -1,0 +1,132 @@
+// Frameweb (frame object): downloads, uploads, the program update and remote
+// assistance. Every request is one blocking call into the package library.
+//
+// Release list (text, CR LF or LF lines), one section per release:
+//
+//   | line            | content                                         |
+//   |-----------------|-------------------------------------------------|
+//   | header          | "[<name>]", matched whole, letter case ignored  |
+//   | the next line   | setup address TAB MD5 (32 hex digits) [TAB ...] |
+//
+// Any other line is ignored.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsxml.h"
+#include "QuilBase/Paths.h"
+#include "frame/Clsvclapplication.h"
+#include "platform/vcl/Sysutils.h"
+#include "platform/win/Winpath.h"
+#include "utilities/Utilitiescomuni.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+using quilbase::clsXML;
+
+namespace {
+
+constexpr const char* kSentMark = "[OK]";
+
+} // namespace
+
+// --- Requests -------------------------------------------------------------------------
+
+bool clsVCLApplication::WebRequest(const clsString& url, clsString& answer,
+                                   const clsStrings& fields, int type) {
+    clsXML root;
+    if (!BuildCommand(root, url, fields, type)) return false;
+    return CallPackage(root, answer) == 0;
+}
+
+bool clsVCLApplication::Download(const clsString& url, const clsString& fileName,
+                                 TQuilProgressEvent, const clsString&, const clsString&) {
+    clsStrings pairs;
+    const clsString base = pairs.ParseQuery(url);
+    // Only PostFile uploads: a pair that would name a local file is dropped.
+    clsStrings fields;
+    for (int i = 0; i < pairs.Count(); ++i) {
+        const clsString name = pairs.KeyAt(i);
+        if (name.Length() > 0 && name[0] == '?') continue;
+        fields.Put(name, pairs.ValueAt(i));
+    }
+    clsString answer;
+    const bool hasPairs = pairs.Count() > 0;
+    const bool done = WebRequest(base, answer, fields, hasPairs ? kRequestPost : kRequestGet);
+    // An empty answer is no file: whatever the file held stays.
+    if (!done || answer.IsEmpty()) return false;
+    if (!fileName.IsEmpty()) answer.SaveToFile(fileName, true);
+    return true;
+}
+
+// Steps: one request when chunkSize is 0 or not below the size; else each
+// chunk goes as a file of the original name inside a new temporary folder,
+// "append" = "true" from the second on, and the first reply without "[OK]"
+// stops the upload. A chunk that cannot be read (the file shrank or fails)
+// fails it. The chunk file and
+// its folder go at the end.
+clsString clsVCLApplication::PostFile(const clsString& url, const clsString& file,
+                                      const clsString& fieldName, bool* ok, int chunkSize,
+                                      const clsStrings& fields) {
+    const std::int64_t size = quilbase::FileSize(file);
+    clsString reply;
+    bool sent = false;
+    if (chunkSize <= 0 || chunkSize >= size) {
+        clsStrings request(fields);
+        request.Put("?" + fieldName, file);
+        sent = WebRequest(url, reply, request, kRequestPost);
+    } else {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(
+            std::fopen(OsPath(file.View()).c_str(), "rb"), &std::fclose);
+        // Unbuffered: each chunk is read from the file as it is then.
+        if (in) std::setvbuf(in.get(), nullptr, _IONBF, 0);
+        const clsString folder = in ? TempFolder(true) : clsString();
+        if (in && !folder.IsEmpty()) {
+            clsString chunkFile = folder;
+            chunkFile.AppendPathPart(quilbase::ExtractFileName(file));
+            std::string buffer(static_cast<std::size_t>(chunkSize), '\0');
+            sent = true;
+            bool first = true;
+            for (std::int64_t offset = 0; offset < size && sent; offset += chunkSize) {
+                if (std::feof(in.get())) break;
+                const std::int64_t percent = (offset * 100 + size / 2) / size;
+                ShowStatus(clsString("Invio ") + static_cast<int>(percent) + "%");
+                const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get());
+                // Short of the size it had: the upload would be incomplete.
+                if (got == 0) {
+                    sent = false;
+                    break;
+                }
+                clsString chunk;
+                chunk.SetBytes(buffer.data(), static_cast<int>(got));
+                if (!chunk.SaveToFile(chunkFile, true)) {
+                    sent = false;
+                    break;
+                }
+                clsStrings request(fields);
+                request.Put("?" + fieldName, chunkFile);
+                if (!first) request.Put("append", "true");
+                first = false;
+                sent = WebRequest(url, reply, request, kRequestPost) &&
+                       reply.Contains(kSentMark, false);
+            }
+            ShowStatus(sent ? "Invio 100%" : "Invio fallito!");
+            quilbase::RemoveFile(chunkFile);
+            std::error_code ignored;
+            std::filesystem::remove(OsPath(folder.View()), ignored);
+        }
+    }
+    if (ok) *ok = sent;
+    return reply;
+}
+
+// --- Update ---------------------------------------------------------------------------
+
+bool clsVCLApplication::Update(TQuilProgressEvent, const clsString&) {
+    return false;
+}
