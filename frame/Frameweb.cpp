@@ -14,8 +14,10 @@
 #include "QuilBase/Clsxml.h"
 #include "QuilBase/Paths.h"
 #include "frame/Clsvclapplication.h"
+#include "platform/vcl/Modal.h"
 #include "platform/vcl/Sysutils.h"
 #include "platform/win/Winpath.h"
+#include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
 
 #include <cstdint>
@@ -32,6 +34,54 @@ using quilbase::clsXML;
 namespace {
 
 constexpr const char* kSentMark = "[OK]";
+constexpr const char* kReleaseListPath = "/release/release.txt";
+constexpr const char* kInstallQuestion = "\r\rAvvio l'installazione?";
+
+// The setup's address and MD5 digest from the line after the first line that
+// equals header (letter case ignored, nothing trimmed); a missing field stays
+// empty. False when no line is the header.
+bool FindRelease(const clsString& listFile, const clsString& header, clsString& address,
+                 clsString& digest) {
+    clsString text;
+    text.LoadFromFile(listFile);
+    clsStrings lines;
+    lines.SetLines(text);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const clsString line = lines.ValueAt(i);
+        if (line.Length() != header.Length() || line.Compare(header, false) != 0) continue;
+        if (i + 1 < lines.Count()) {
+            clsStrings fields;
+            fields.Split(lines.ValueAt(i + 1), '\t');
+            if (fields.Count() > 0) address = fields.ValueAt(0);
+            if (fields.Count() > 1) digest = fields.ValueAt(1);
+        }
+        return true;
+    }
+    return false;
+}
+
+// The setup's file name from its address; empty for a name that is no file
+// ("", "." or "..").
+clsString SetupName(const clsString& address) {
+    const clsString name = quilbase::ExtractFileName(address);
+    if (name == "." || name == "..") return clsString();
+    return name;
+}
+
+// The folder, without separators at its end, a separator and the name.
+clsString JoinOnce(clsString folder, const clsString& name) {
+    while (folder.Length() > 0 && quilbase::IsPathSeparator(folder[folder.Length() - 1]))
+        folder = quilbase::Left(folder, folder.Length() - 1);
+    return folder + "/" + name;
+}
+
+// True when the file's MD5 is the digest (letter case ignored).
+bool DigestMatches(const clsString& path, const clsString& digest) {
+    clsString bytes;
+    bytes.LoadFromFile(path);
+    const clsString actual = quilbase::Md5Digest(bytes);
+    return actual.Length() == digest.Length() && actual.Compare(digest, false) == 0;
+}
 
 } // namespace
 
@@ -125,8 +175,86 @@ clsString clsVCLApplication::PostFile(const clsString& url, const clsString& fil
     return reply;
 }
 
-// --- Update ---------------------------------------------------------------------------
+// --- Program update ---------------------------------------------------------------------
 
-bool clsVCLApplication::Update(TQuilProgressEvent, const clsString&) {
+bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& folder) {
+    clsMouseWait hourglass;
+    const clsString host = quilbase::GetWebSettings().host;
+    bool result = false;
+    bool declined = false;
+    const clsString list = TempFileName("quil", "txt");
+    ShowStatus("download di release.txt...");
+    if (Download(host + kReleaseListPath, list, progress)) {
+        clsString address, digest;
+        const bool found = FindRelease(list, "[" + name_ + "]", address, digest);
+        quilbase::RemoveFile(list);
+        const clsString setup = SetupName(address);
+        if (found && !setup.IsEmpty()) {
+            const clsString targetFolder = folder.IsEmpty() ? TempFolder() : folder;
+            const clsString target = JoinOnce(targetFolder, setup);
+            ShowStatus("download di " + setup);
+            quilbase::RemoveFile(target);
+            if (Download(address, target, progress)) {
+                ShowStatus("verifica file...");
+                if (DigestMatches(target, digest)) {
+                    ShowStatus("avvio setup...");
+                    // The setup runs only when the user says so.
+                    if (Message("Ho scaricato il file\r\r" + targetFolder + "\r\r" + setup +
+                                    kInstallQuestion,
+                                false, true)) {
+                        ShellOpen(ToAnsi(target));
+                        result = true;
+                    } else {
+                        declined = true;
+                    }
+                } else {
+                    ShowStatus("verifica fallita!");
+                    quilbase::RemoveFile(target);
+                }
+            }
+        }
+    }
+    if (!result && !declined)
+        Message("Errore: non riesco ad aggiornare il programma.", true, false);
+    return result;
+}
+
+bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString& folder,
+                                      TQuilProgressEvent progress, TQuilStatusCallback status) {
+    const auto say = [status](const clsString& text) {
+        if (status) status(text);
+    };
+    const clsString host = quilbase::GetWebSettings().host;
+    const clsString list = TempFileName("qvxrel", "txt");
+    say("download di release.txt...");
+    if (Download(host + kReleaseListPath, list, progress)) {
+        clsString address, digest;
+        const bool found = FindRelease(list, section, address, digest);
+        quilbase::RemoveFile(list);
+        const clsString setup = SetupName(address);
+        if (found && !setup.IsEmpty()) {
+            const clsString target = folder + "/" + setup;
+            say("download di " + setup);
+            quilbase::RemoveFile(target);
+            if (Download(address, target, progress)) {
+                say("verifica file...");
+                if (DigestMatches(target, digest)) {
+                    say("avvio setup...");
+                    const clsString text = "Il download del file \r\r" + target +
+                                           "\r\r \xE8 stato completato." + kInstallQuestion;
+                    if (AppMessageBox(ToAnsi(text), false, MB_ICONINFORMATION | MB_YESNO) != IDYES)
+                        return false;
+                    ShellOpen(ToAnsi(target));
+                    return true;
+                }
+                say("verifica fallita!");
+                quilbase::RemoveFile(target);
+                AppInformation(
+                    ToAnsi("Errore: il download del file \r" + target + "\r non \xE8 riuscito!"));
+                return false;
+            }
+        }
+    }
+    Message("Non riesco a scaricare il file dal server.", true, false);
     return false;
 }

@@ -1,12 +1,15 @@
 // The frame's downloads, uploads, update and remote assistance, through the
 // real package library and a loopback web server.
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
 #include "frame/Clsvclapplication.h"
 #include "platform/vcl/Modal.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/Loopbackserver.h"
 #include "tests/support/Openerrecorder.h"
+#include "tests/support/Packagepacker.h"
 #include "tests/support/TempDir.h"
+#include "utilities/Utilitiescomuni.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -266,6 +269,198 @@ TEST_F(Upload, AMissingFileSendsNothingInChunks) {
     EXPECT_FALSE(ok); // its size is unknown: one request, which the library refuses
     EXPECT_TRUE(server_.Requests().empty());
     EXPECT_TRUE(TmpEntries().empty());
+}
+
+// --- Update and UpdateProgram ------------------------------------------------------------
+
+std::vector<std::string> gStatus;
+void RecordStatus(const clsString& text) {
+    gStatus.push_back(Std(text));
+}
+
+enum class Outcome { Opened, Declined, DigestFailed, Failed };
+
+constexpr const char* kSetup = "MZ setup di prova";
+
+class Release : public Web {
+protected:
+    Release() {
+        std::filesystem::create_directories(Folder());
+        setupMd5_ = Std(quilbase::Md5Digest(clsString(kSetup)));
+        server_.Serve("/files/setup-nimbra.exe", 200, kSetup);
+        gStatus.clear();
+    }
+    std::string Folder() const { return dir_.File("setups"); }
+    std::string SetupUrl() const { return server_.Url("/files/setup-nimbra.exe"); }
+    std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    std::string setupMd5_;
+};
+
+struct ReleaseCase {
+    const char* what;
+    // The list, with "<H>" for the header and "<L>" for the line after it.
+    std::string list;
+    std::string digest; // "<MD5>", "<md5>" or a literal
+    Outcome outcome;
+    int answer = IDYES;
+};
+
+std::string Expand(std::string text, const std::string& header, const std::string& line) {
+    for (auto [mark, with] : {std::pair<std::string, std::string>{"<H>", header}, {"<L>", line}})
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), with);
+    return text;
+}
+
+std::vector<ReleaseCase> ReleaseCases() {
+    return {
+        {"header in other case, CR LF", "[Altro]\r\nx\ty\r\n<HU>\r\n<L>\r\n", "<MD5>",
+         Outcome::Opened},
+        {"LF lines, lower-case digest, further fields", "<H>\n<L>\textra\n", "<md5>",
+         Outcome::Opened},
+        {"the user says no", "<H>\n<L>\n", "<MD5>", Outcome::Declined, IDNO},
+        {"header with trailing blanks", "<H>  \n<L>\n", "<MD5>", Outcome::Failed},
+        {"header as last line", "prima\n<H>", "<MD5>", Outcome::Failed},
+        {"no header", "[Altro]\n<L>\n", "<MD5>", Outcome::Failed},
+        {"wrong digest", "<H>\n<L>\n", "00000000000000000000000000000000", Outcome::DigestFailed},
+        {"one field", "<H>\n<SETUP>\n", "", Outcome::DigestFailed},
+    };
+}
+
+// Runs one case through Update (update true) or UpdateProgram.
+void RunReleaseCase(LoopbackServer& server, const ReleaseCase& c, bool update,
+                    const std::string& appName, const std::string& folder,
+                    const std::string& setupUrl, const std::string& md5, OpenerRecorder& opener) {
+    SCOPED_TRACE(std::string(c.what) + (update ? " (Update)" : " (UpdateProgram)"));
+    const std::string header = update ? "[" + appName + "]" : "[Nimbra]";
+    std::string upper = header;
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    std::string digest = c.digest == "<MD5>"   ? md5
+                         : c.digest == "<md5>" ? Std(quilbase::LowerCase(clsString(md5.c_str())))
+                                               : c.digest;
+    std::string list = Expand(c.list, header, setupUrl + "\t" + digest);
+    for (std::size_t at; (at = list.find("<HU>")) != std::string::npos;)
+        list.replace(at, 4, upper);
+    for (std::size_t at; (at = list.find("<SETUP>")) != std::string::npos;)
+        list.replace(at, 7, setupUrl);
+    server.Serve("/release/release.txt", 200, list);
+
+    std::vector<TModalRequest> boxes;
+    TModalHookScope responder([&](TModalRequest& r) {
+        boxes.push_back(r);
+        return (r.Flags & MB_YESNO) ? c.answer : IDOK;
+    });
+    RecordingFrame frame(appName);
+    gStatus.clear();
+    const bool result = update ? frame.Update({}, folder.c_str())
+                               : frame.UpdateProgram("[Nimbra]", folder.c_str(), {}, RecordStatus);
+    const std::vector<std::string>& statuses = update ? frame.statuses : gStatus;
+    const std::string target = folder + "/setup-nimbra.exe";
+    EXPECT_EQ(result, c.outcome == Outcome::Opened);
+    EXPECT_EQ(statuses.at(0), "download di release.txt...");
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string text = boxes[0].Text.Str();
+    switch (c.outcome) {
+    case Outcome::Opened:
+    case Outcome::Declined:
+        EXPECT_EQ(statuses, (std::vector<std::string>{"download di release.txt...",
+                                                      "download di setup-nimbra.exe",
+                                                      "verifica file...", "avvio setup..."}));
+        EXPECT_EQ(text, update ? "Ho scaricato il file\r\r" + folder +
+                                     "\r\rsetup-nimbra.exe\r\rAvvio l'installazione?"
+                               : "Il download del file \r\r" + target +
+                                     "\r\r \xE8 stato completato.\r\rAvvio l'installazione?");
+        EXPECT_EQ(boxes[0].Flags & (MB_ICONINFORMATION | MB_YESNO), MB_ICONINFORMATION | MB_YESNO);
+        EXPECT_EQ(testsupport::ReadWholeFile(target), kSetup); // kept either way
+        if (c.outcome == Outcome::Opened) {
+            EXPECT_EQ(opener.Next(), target);
+        } else {
+            EXPECT_TRUE(opener.Drain().empty());
+        }
+        break;
+    case Outcome::DigestFailed:
+        EXPECT_EQ(statuses.back(), "verifica fallita!");
+        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_EQ(text, update
+                            ? "Errore: non riesco ad aggiornare il programma."
+                            : "Errore: il download del file \r" + target + "\r non \xE8 riuscito!");
+        EXPECT_TRUE(opener.Drain().empty());
+        break;
+    case Outcome::Failed:
+        EXPECT_EQ(text, update ? "Errore: non riesco ad aggiornare il programma."
+                               : "Non riesco a scaricare il file dal server.");
+        EXPECT_EQ(boxes[0].Flags & MB_ICONEXCLAMATION, MB_ICONEXCLAMATION);
+        EXPECT_TRUE(opener.Drain().empty());
+        break;
+    }
+    std::filesystem::remove(target);
+}
+
+TEST_F(Release, EachReleaseListGivesItsOutcomeInBothOperations) {
+    OpenerRecorder opener(dir_.File("opener"));
+    for (bool update : {true, false})
+        for (const ReleaseCase& c : ReleaseCases())
+            RunReleaseCase(server_, c, update, AppName(), Folder(), SetupUrl(), setupMd5_, opener);
+    EXPECT_TRUE(TmpEntries().empty()); // the release lists went
+}
+
+TEST_F(Release, ASetupNameThatIsNoFileFailsAndTouchesNothing) {
+    OpenerRecorder opener(dir_.File("opener"));
+    testsupport::WriteWholeFile(Folder() + "/resta.txt", "resta");
+    for (const char* address : {"/files/", "/files/.", "/files/.."}) {
+        for (bool update : {true, false}) {
+            SCOPED_TRACE(address);
+            server_.Serve("/release/release.txt", 200,
+                          "[Nimbra]\n" + server_.Url(address) + "\t" + setupMd5_ + "\n");
+            std::vector<TModalRequest> boxes;
+            TModalHookScope responder([&](TModalRequest& r) {
+                boxes.push_back(r);
+                return IDYES;
+            });
+            RecordingFrame frame("Nimbra");
+            const bool result =
+                update ? frame.Update({}, Folder().c_str())
+                       : frame.UpdateProgram("[Nimbra]", Folder().c_str(), {}, RecordStatus);
+            EXPECT_FALSE(result);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].Text.Str(), update ? "Errore: non riesco ad aggiornare il programma."
+                                                  : "Non riesco a scaricare il file dal server.");
+            EXPECT_EQ(FolderEntries(), std::vector<std::string>{"resta.txt"});
+        }
+    }
+    for (const LoopbackServer::Request& r : server_.Requests())
+        EXPECT_EQ(r.path, "/release/release.txt");
+    EXPECT_TRUE(opener.Drain().empty());
+}
+
+TEST_F(Release, WithoutAWebHostOrAListEveryUpdateFailsWithItsMessage) {
+    for (bool noHost : {true, false}) {
+        quilbase::WebSettings web = quilbase::GetWebSettings();
+        if (noHost) web.host = "";
+        quilbase::SetWebSettings(web);
+        for (bool update : {true, false}) {
+            std::vector<TModalRequest> boxes;
+            TModalHookScope responder([&](TModalRequest& r) {
+                boxes.push_back(r);
+                return IDOK;
+            });
+            RecordingFrame frame(AppName());
+            EXPECT_FALSE(update
+                             ? frame.Update({}, Folder().c_str())
+                             : frame.UpdateProgram("[Nimbra]", Folder().c_str(), {}, RecordStatus));
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].Text.Str(), update ? "Errore: non riesco ad aggiornare il programma."
+                                                  : "Non riesco a scaricare il file dal server.");
+        }
+    }
+    EXPECT_TRUE(FolderEntries().empty());
 }
 
 } // namespace

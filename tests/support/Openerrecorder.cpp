@@ -11,11 +11,16 @@ namespace {
 
 constexpr const char* kMarker = "--opener-recorder-marker--";
 
+// The folder, made first (the pipe goes inside it).
+std::string Made(const std::string& folder) {
+    std::filesystem::create_directories(folder + "/bin");
+    return folder;
+}
+
 } // namespace
 
-OpenerRecorder::OpenerRecorder(const std::string& folder) : fifo_(folder + "/opened") {
+OpenerRecorder::OpenerRecorder(const std::string& folder) : fifo_(Made(folder) + "/opened") {
     const std::string bin = folder + "/bin";
-    std::filesystem::create_directories(bin);
     {
         std::ofstream script(bin + "/xdg-open", std::ios::binary | std::ios::trunc);
         script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << fifo_.Path() << "'\n";

@@ -20,7 +20,7 @@ namespace testsupport {
 
 class OpenerRecorder {
 public:
-    // Makes folder/bin/xdg-open and the pipe folder/opened (folder exists).
+    // Makes folder/bin/xdg-open and the pipe folder/opened.
     explicit OpenerRecorder(const std::string& folder);
     ~OpenerRecorder();
     OpenerRecorder(const OpenerRecorder&) = delete;
