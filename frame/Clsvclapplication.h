@@ -159,6 +159,8 @@ public:
     // user's yes, opens it; true only then.
     bool UpdateProgram(const quilbase::clsString& section, const quilbase::clsString& folder,
                        TQuilProgressEvent progress, TQuilStatusCallback status);
+    // Starts the remote-assistance tool, fetching it first when missing.
+    bool RemoteAssistance(TQuilProgressEvent progress = {});
 
     // --- Accessors ---
     TZorvanArchive* Archive() const { return archive_; }

@@ -13,9 +13,11 @@
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsxml.h"
 #include "QuilBase/Paths.h"
+#include "frame/Clspackage.h"
 #include "frame/Clsvclapplication.h"
 #include "platform/vcl/Modal.h"
 #include "platform/vcl/Sysutils.h"
+#include "platform/win/Winenv.h"
 #include "platform/win/Winpath.h"
 #include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
@@ -81,6 +83,15 @@ bool DigestMatches(const clsString& path, const clsString& digest) {
     bytes.LoadFromFile(path);
     const clsString actual = quilbase::Md5Digest(bytes);
     return actual.Length() == digest.Length() && actual.Compare(digest, false) == 0;
+}
+
+// True when the file's SHA-256 is the trusted digest; an empty trusted
+// digest trusts nothing.
+bool TrustedPackage(const clsString& path, const clsString& trusted) {
+    if (trusted.Length() != 64) return false;
+    clsString bytes;
+    bytes.LoadFromFile(path);
+    return quilbase::Sha256Digest(bytes).Compare(trusted, false) == 0;
 }
 
 } // namespace
@@ -256,5 +267,52 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
         }
     }
     Message("Non riesco a scaricare il file dal server.", true, false);
+    return false;
+}
+
+// --- Remote assistance ------------------------------------------------------------------
+
+// Steps: consent; the tool program (the file named after the tool in
+// <APPDATA>/QUIL/Help) runs when it is there; otherwise its package is
+// downloaded, and only a package whose SHA-256 is the trusted one is
+// extracted and its program made executable. A failed download ends quietly;
+// every other way the tool does not start opens the assistance page.
+bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
+    clsMouseWait hourglass;
+    if (!AcceptPrivacy()) return false;
+    const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
+    const clsString host = quilbase::GetWebSettings().host;
+    try {
+        ShowStatus("Attendi...");
+        const clsString tool = package.assistanceTool;
+        const clsString toolFolder = clsString(GetAppDataFolder()) + "QUIL/Help";
+        const clsString program = JoinOnce(toolFolder, tool);
+        if (!tool.IsEmpty() && !FileExists(ToAnsi(program))) {
+            ShowStatus("Scarico l'assistenza remota...");
+            ForceDirectories(ToAnsi(toolFolder));
+            const clsString packageFile = JoinOnce(toolFolder, tool + ".dat");
+            quilbase::RemoveFile(packageFile);
+            if (!Download(host + "/download/" + tool + ".zip", packageFile, progress)) return false;
+            if (TrustedPackage(packageFile, package.assistanceSha256)) {
+                clsPackage::Extract(packageFile, toolFolder, clsString(), nullptr);
+                std::error_code ignored;
+                std::filesystem::permissions(OsPath(program.View()),
+                                             std::filesystem::perms::owner_exec,
+                                             std::filesystem::perm_options::add, ignored);
+            } else {
+                quilbase::RemoveFile(packageFile);
+            }
+        }
+        if (!tool.IsEmpty() && FileExists(ToAnsi(program))) {
+            ShowStatus("Apro l'assistenza remota...");
+            ShellOpen(ToAnsi(program));
+            ShowStatus("Ok");
+            return true;
+        }
+    } catch (...) {
+        // Falls through to the page.
+    }
+    ShowStatus("Software di Assistenza non disponibile.");
+    ShellOpen(ToAnsi(host + "/index-assistenza-quil.php"));
     return false;
 }

@@ -463,4 +463,115 @@ TEST_F(Release, WithoutAWebHostOrAListEveryUpdateFailsWithItsMessage) {
     EXPECT_TRUE(FolderEntries().empty());
 }
 
+// --- RemoteAssistance -----------------------------------------------------------------
+
+class Assist : public Web {
+protected:
+    Assist() {
+        quilbase::PackageSettings package = quilbase::GetPackageSettings();
+        package.assistanceTool = "QuilAiuto";
+        quilbase::SetPackageSettings(package);
+        script_ = "#!/bin/sh\nprintf 'tool ran\\n' >> '" + opener_.FifoPath() + "'\n";
+        const quilbase::PackageSettings& s = quilbase::GetPackageSettings();
+        // An empty key text: the key numbers are all 0.
+        const testsupport::PackerKeys keys{0u - s.chunkKeyConstant, s.positionCheckXor,
+                                           s.unscrambleMask};
+        testsupport::PackedEntry entry;
+        entry.name = "QuilAiuto";
+        entry.data = script_;
+        package_ = testsupport::PackPackage({entry}, keys);
+        server_.Serve("/download/QuilAiuto.zip", 200, package_);
+    }
+    std::string ToolFolder() const { return dir_.File("data") + "/QUIL/Help"; }
+    std::string Program() const { return ToolFolder() + "/QuilAiuto"; }
+    void Trust(const std::string& digest) {
+        quilbase::PackageSettings package = quilbase::GetPackageSettings();
+        package.assistanceSha256 = digest.c_str();
+        quilbase::SetPackageSettings(package);
+    }
+    std::string PackageDigest() const {
+        clsString bytes;
+        bytes.SetBytes(package_.data(), static_cast<int>(package_.size()));
+        return Std(quilbase::Sha256Digest(bytes, true));
+    }
+    // Runs RemoteAssistance answering consent with consent.
+    bool Run(RecordingFrame& frame, int consent = IDYES) {
+        TModalHookScope responder(
+            [consent](TModalRequest& r) { return (r.Flags & MB_YESNO) ? consent : IDOK; });
+        return frame.RemoteAssistance();
+    }
+    std::string Page() const { return server_.Url("/index-assistenza-quil.php"); }
+
+    OpenerRecorder opener_{dir_.File("opener")};
+    std::string script_;
+    std::string package_;
+};
+
+TEST_F(Assist, ARefusedConsentEndsBeforeAnything) {
+    RecordingFrame frame(AppName());
+    Trust(PackageDigest());
+    EXPECT_FALSE(Run(frame, IDNO));
+    EXPECT_EQ(Std(RegReadString(("\\Software\\Quil\\" + AppName()).c_str(), "privacy", "")), "0");
+    EXPECT_TRUE(frame.statuses.empty());
+    EXPECT_TRUE(server_.Requests().empty());
+    EXPECT_TRUE(opener_.Drain().empty());
+}
+
+TEST_F(Assist, AnInstalledToolStartsWithoutADownload) {
+    std::filesystem::create_directories(ToolFolder());
+    testsupport::WriteWholeFile(Program(), script_);
+    std::filesystem::permissions(Program(), std::filesystem::perms::owner_all);
+    RecordingFrame frame(AppName());
+    EXPECT_TRUE(Run(frame));
+    EXPECT_EQ(opener_.Next(), "tool ran");
+    EXPECT_EQ(frame.statuses,
+              (std::vector<std::string>{"Attendi...", "Apro l'assistenza remota...", "Ok"}));
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
+TEST_F(Assist, AVerifiedPackageIsExtractedAndItsToolRuns) {
+    Trust(PackageDigest()); // lower case matches as well
+    RecordingFrame frame(AppName());
+    EXPECT_TRUE(Run(frame));
+    EXPECT_EQ(opener_.Next(), "tool ran");
+    EXPECT_EQ(frame.statuses,
+              (std::vector<std::string>{"Attendi...", "Scarico l'assistenza remota...",
+                                        "Apro l'assistenza remota...", "Ok"}));
+    const auto perms = std::filesystem::status(Program()).permissions();
+    EXPECT_NE(perms & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+    ASSERT_EQ(server_.Requests().size(), 1u);
+    EXPECT_EQ(server_.Requests()[0].method, "GET");
+}
+
+TEST_F(Assist, AnUntrustedPackageIsDeletedAndThePageOpens) {
+    for (const std::string& trusted :
+         {std::string(), std::string(64, '0'), PackageDigest().substr(1)}) {
+        SCOPED_TRACE(trusted);
+        Trust(trusted);
+        RecordingFrame frame(AppName());
+        EXPECT_FALSE(Run(frame));
+        EXPECT_EQ(opener_.Next(), Page());
+        EXPECT_EQ(frame.statuses.back(), "Software di Assistenza non disponibile.");
+        EXPECT_FALSE(std::filesystem::exists(Program()));
+        EXPECT_FALSE(std::filesystem::exists(ToolFolder() + "/QuilAiuto.dat"));
+    }
+    EXPECT_TRUE(opener_.Drain().empty()); // the tool never ran
+}
+
+TEST_F(Assist, AFailedDownloadEndsQuietly) {
+    Trust(PackageDigest());
+    server_.Serve("/download/QuilAiuto.zip", 404, "");
+    RecordingFrame frame(AppName());
+    std::vector<TModalRequest> boxes;
+    TModalHookScope responder([&](TModalRequest& r) {
+        boxes.push_back(r);
+        return (r.Flags & MB_YESNO) ? IDYES : IDOK;
+    });
+    EXPECT_FALSE(frame.RemoteAssistance());
+    EXPECT_EQ(frame.statuses,
+              (std::vector<std::string>{"Attendi...", "Scarico l'assistenza remota..."}));
+    EXPECT_LE(boxes.size(), 1u); // the consent question only
+    EXPECT_TRUE(opener_.Drain().empty());
+}
+
 } // namespace
