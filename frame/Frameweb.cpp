@@ -39,13 +39,29 @@ constexpr const char* kSentMark = "[OK]";
 constexpr const char* kReleaseListPath = "/release/release.txt";
 constexpr const char* kInstallQuestion = "\r\rAvvio l'installazione?";
 
-// The setup's address and MD5 digest from the line after the first line that
-// equals header (letter case ignored, nothing trimmed); a missing field stays
-// empty. False when no line is the header.
-bool FindRelease(const clsString& listFile, const clsString& header, clsString& address,
-                 clsString& digest) {
+// The setup's file name from its address; empty for a name that is no file
+// ("", "." or "..").
+clsString SetupName(const clsString& address) {
+    const clsString name = quilbase::ExtractFileName(address);
+    if (name == "." || name == "..") return clsString();
+    return name;
+}
+
+// One release of the list.
+struct Release {
+    clsString address;
+    clsString digest;
+    clsString setup; // the setup's file name
+};
+
+// Reads the downloaded list and deletes it. The release is taken from the
+// line after the first line that equals header (letter case ignored, nothing
+// trimmed); a missing field stays empty. False when no line is the header or
+// the setup's name is no file.
+bool ReadRelease(const clsString& listFile, const clsString& header, Release& release) {
     clsString text;
     text.LoadFromFile(listFile);
+    quilbase::RemoveFile(listFile);
     clsStrings lines;
     lines.SetLines(text);
     for (int i = 0; i < lines.Count(); ++i) {
@@ -54,20 +70,13 @@ bool FindRelease(const clsString& listFile, const clsString& header, clsString& 
         if (i + 1 < lines.Count()) {
             clsStrings fields;
             fields.Split(lines.ValueAt(i + 1), '\t');
-            if (fields.Count() > 0) address = fields.ValueAt(0);
-            if (fields.Count() > 1) digest = fields.ValueAt(1);
+            if (fields.Count() > 0) release.address = fields.ValueAt(0);
+            if (fields.Count() > 1) release.digest = fields.ValueAt(1);
         }
-        return true;
+        release.setup = SetupName(release.address);
+        return !release.setup.IsEmpty();
     }
     return false;
-}
-
-// The setup's file name from its address; empty for a name that is no file
-// ("", "." or "..").
-clsString SetupName(const clsString& address) {
-    const clsString name = quilbase::ExtractFileName(address);
-    if (name == "." || name == "..") return clsString();
-    return name;
 }
 
 // The folder, without separators at its end, a separator and the name.
@@ -196,18 +205,16 @@ bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& fol
     const clsString list = TempFileName("quil", "txt");
     ShowStatus("download di release.txt...");
     if (Download(host + kReleaseListPath, list, progress)) {
-        clsString address, digest;
-        const bool found = FindRelease(list, "[" + name_ + "]", address, digest);
-        quilbase::RemoveFile(list);
-        const clsString setup = SetupName(address);
-        if (found && !setup.IsEmpty()) {
+        Release release;
+        if (ReadRelease(list, "[" + name_ + "]", release)) {
+            const clsString& setup = release.setup;
             const clsString targetFolder = folder.IsEmpty() ? TempFolder() : folder;
             const clsString target = JoinOnce(targetFolder, setup);
             ShowStatus("download di " + setup);
             quilbase::RemoveFile(target);
-            if (Download(address, target, progress)) {
+            if (Download(release.address, target, progress)) {
                 ShowStatus("verifica file...");
-                if (DigestMatches(target, digest)) {
+                if (DigestMatches(target, release.digest)) {
                     ShowStatus("avvio setup...");
                     // The setup runs only when the user says so.
                     if (Message("Ho scaricato il file\r\r" + targetFolder + "\r\r" + setup +
@@ -239,17 +246,15 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
     const clsString list = TempFileName("qvxrel", "txt");
     say("download di release.txt...");
     if (Download(host + kReleaseListPath, list, progress)) {
-        clsString address, digest;
-        const bool found = FindRelease(list, section, address, digest);
-        quilbase::RemoveFile(list);
-        const clsString setup = SetupName(address);
-        if (found && !setup.IsEmpty()) {
+        Release release;
+        if (ReadRelease(list, section, release)) {
+            const clsString& setup = release.setup;
             const clsString target = folder + "/" + setup;
             say("download di " + setup);
             quilbase::RemoveFile(target);
-            if (Download(address, target, progress)) {
+            if (Download(release.address, target, progress)) {
                 say("verifica file...");
-                if (DigestMatches(target, digest)) {
+                if (DigestMatches(target, release.digest)) {
                     say("avvio setup...");
                     const clsString text = "Il download del file \r\r" + target +
                                            "\r\r \xE8 stato completato." + kInstallQuestion;

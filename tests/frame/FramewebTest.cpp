@@ -74,13 +74,14 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
     }
     std::string Tmp() const { return dir_.File("tmp"); }
-    // The entries of the temporary folder.
-    std::vector<std::string> TmpEntries() const {
+    // The names in a folder.
+    static std::vector<std::string> Entries(const std::string& folder) {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Tmp()))
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
             names.push_back(entry.path().filename().string());
         return names;
     }
+    std::vector<std::string> TmpEntries() const { return Entries(Tmp()); }
 
     TempDir dir_;
     EnvScope data_{"XDG_DATA_HOME", dir_.File("data").c_str()};
@@ -292,12 +293,7 @@ protected:
     }
     std::string Folder() const { return dir_.File("setups"); }
     std::string SetupUrl() const { return server_.Url("/files/setup-nimbra.exe"); }
-    std::vector<std::string> FolderEntries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Folder()))
-            names.push_back(entry.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> FolderEntries() const { return Entries(Folder()); }
 
     std::string setupMd5_;
 };
