@@ -51,6 +51,7 @@ constexpr std::uint32_t kPositionCheckXor = 0xC0A7E51Bu;
 constexpr std::uint8_t kUnscrambleMask = 0x94u;
 constexpr const char* kDiagnosticLibrary = "libquilcall-diag.so";
 constexpr const char* kDiagnosticDumpFile = "quilcall-request.xml";
+constexpr const char* kAssistanceTool = "QuilAssist";
 
 } // namespace
 
@@ -125,7 +126,8 @@ void SetUnpackLimit(std::uint32_t bytes) {
 PackageSettings DefaultPackageSettings() {
     return PackageSettings{kPackageLibrary,    kRequestKeyLow,  kRequestKeyHigh,
                            kChunkKeyConstant,  clsString(),     kPositionCheckXor,
-                           kUnscrambleMask,    kDiagnosticLibrary, kDiagnosticDumpFile};
+                           kUnscrambleMask,    kDiagnosticLibrary, kDiagnosticDumpFile,
+                           kAssistanceTool};
 }
 
 const PackageSettings& GetPackageSettings() {

@@ -100,7 +100,9 @@ void SetUnpackLimit(std::uint32_t bytes);
 // mask), and the SHA-256 (64 hex digits) that a downloaded remote-assistance
 // package must have before anything in it is extracted or run. In diagnostic
 // mode the frame loads the diagnostic library instead and first writes each
-// request to the dump file (a bare name lands in the temporary folder).
+// request to the dump file (a bare name lands in the temporary folder). The
+// assistance tool's name names its download ("/download/<name>.zip"), its
+// package file ("<name>.dat") and its program (the name itself).
 struct PackageSettings {
     clsString libraryFileName;
     std::uint32_t requestKeyLow;
@@ -111,6 +113,7 @@ struct PackageSettings {
     std::uint8_t unscrambleMask = 0;
     clsString diagnosticLibraryFileName;
     clsString diagnosticDumpFile;
+    clsString assistanceTool;
 };
 
 PackageSettings DefaultPackageSettings();

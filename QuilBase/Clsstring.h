@@ -455,6 +455,8 @@ clsString UrlEncode(const clsString& text);
 clsString UrlDecode(const clsString& text);
 // MD5 of the bytes as 32 hexadecimal digits, upper case unless lowerCase.
 clsString Md5Digest(const clsString& text, bool lowerCase = false);
+// SHA-256 of the bytes as 64 hexadecimal digits, upper case unless lowerCase.
+clsString Sha256Digest(const clsString& text, bool lowerCase = false);
 
 // (end of encodings)
 

@@ -383,39 +383,60 @@ clsString& clsString::ReverseGroups(int size) {
 
 namespace {
 
-// RFC 1321, written for clarity rather than speed.
-class Md5 {
+// The 64-byte blocks of MD5 and SHA-256: the bytes as they come, then 0x80,
+// zeros up to 56 bytes of the last block and the bit count in 8 bytes
+// (little-endian for MD5, big-endian for SHA-256). Each full block goes to
+// the transform.
+class Blocks {
 public:
-    void Update(const unsigned char* data, std::size_t n) {
+    template <class Transform>
+    void Feed(const unsigned char* data, std::size_t n, Transform&& transform) {
         for (std::size_t i = 0; i < n; ++i) {
             block_[used_++] = data[i];
             if (used_ == 64) {
-                Transform();
+                transform(block_);
                 used_ = 0;
             }
         }
         bytes_ += n;
     }
 
-    // The four state words after the padding and the length.
-    const std::uint32_t* Finish() {
+    template <class Transform> void Pad(bool bigEndianLength, Transform&& transform) {
         const std::uint64_t bits = bytes_ * 8;
         const unsigned char pad = 0x80;
         const unsigned char zero = 0;
-        Update(&pad, 1);
+        Feed(&pad, 1, transform);
         while (used_ != 56)
-            Update(&zero, 1);
+            Feed(&zero, 1, transform);
         unsigned char length[8];
         for (int i = 0; i < 8; ++i)
-            length[i] = static_cast<unsigned char>(bits >> (8 * i));
-        Update(length, 8);
+            length[i] = static_cast<unsigned char>(bits >> (bigEndianLength ? 56 - 8 * i : 8 * i));
+        Feed(length, 8, transform);
+    }
+
+private:
+    unsigned char block_[64] = {};
+    std::size_t used_ = 0;
+    std::uint64_t bytes_ = 0;
+};
+
+// RFC 1321, written for clarity rather than speed.
+class Md5 {
+public:
+    void Update(const unsigned char* data, std::size_t n) {
+        blocks_.Feed(data, n, [this](const unsigned char* block) { Transform(block); });
+    }
+
+    // The four state words after the padding and the length.
+    const std::uint32_t* Finish() {
+        blocks_.Pad(false, [this](const unsigned char* block) { Transform(block); });
         return state_;
     }
 
 private:
     static std::uint32_t Rotate(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
-    void Transform() {
+    void Transform(const unsigned char* block) {
         static constexpr std::uint32_t kSine[64] = {
             0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613,
             0xfd469501, 0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193,
@@ -432,10 +453,10 @@ private:
             {7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
         std::uint32_t x[16];
         for (int i = 0; i < 16; ++i)
-            x[i] = static_cast<std::uint32_t>(block_[4 * i]) |
-                   static_cast<std::uint32_t>(block_[4 * i + 1]) << 8 |
-                   static_cast<std::uint32_t>(block_[4 * i + 2]) << 16 |
-                   static_cast<std::uint32_t>(block_[4 * i + 3]) << 24;
+            x[i] = static_cast<std::uint32_t>(block[4 * i]) |
+                   static_cast<std::uint32_t>(block[4 * i + 1]) << 8 |
+                   static_cast<std::uint32_t>(block[4 * i + 2]) << 16 |
+                   static_cast<std::uint32_t>(block[4 * i + 3]) << 24;
         std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
         for (int i = 0; i < 64; ++i) {
             const int round = i / 16;
@@ -468,9 +489,7 @@ private:
     }
 
     std::uint32_t state_[4] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
-    unsigned char block_[64] = {};
-    std::size_t used_ = 0;
-    std::uint64_t bytes_ = 0;
+    Blocks blocks_;
 };
 
 } // namespace
@@ -486,6 +505,88 @@ clsString Md5Digest(const clsString& text, bool lowerCase) {
         clsString word;
         word.SetUInt64(state[i], false, 16, 8, false);
         digest += word.ReverseGroups(2);
+    }
+    return lowerCase ? LowerCase(digest) : digest;
+}
+
+namespace {
+
+// FIPS 180-4, one block at a time.
+class Sha256 {
+public:
+    void Update(const unsigned char* data, std::size_t n) {
+        blocks_.Feed(data, n, [this](const unsigned char* block) { Transform(block); });
+    }
+
+    // The eight state words after the padding and the big-endian length.
+    const std::uint32_t* Finish() {
+        blocks_.Pad(true, [this](const unsigned char* block) { Transform(block); });
+        return state_;
+    }
+
+private:
+    static std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+    void Transform(const unsigned char* block) {
+        static constexpr std::uint32_t kRound[64] = {
+            0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
+            0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
+            0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
+            0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
+            0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
+            0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
+            0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
+            0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+            0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
+            0xc67178f2,
+        };
+        std::uint32_t w[64];
+        for (int i = 0; i < 16; ++i)
+            w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 |
+                   static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |
+                   static_cast<std::uint32_t>(block[4 * i + 2]) << 8 |
+                   static_cast<std::uint32_t>(block[4 * i + 3]);
+        for (int i = 16; i < 64; ++i) {
+            const std::uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+            const std::uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+            w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+        }
+        std::uint32_t v[8];
+        for (int i = 0; i < 8; ++i)
+            v[i] = state_[i];
+        for (int i = 0; i < 64; ++i) {
+            const std::uint32_t e = v[4];
+            const std::uint32_t a = v[0];
+            const std::uint32_t t1 = v[7] + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) +
+                                     ((e & v[5]) ^ (~e & v[6])) + kRound[i] + w[i];
+            const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) +
+                                     ((a & v[1]) ^ (a & v[2]) ^ (v[1] & v[2]));
+            for (int j = 7; j > 0; --j)
+                v[j] = v[j - 1];
+            v[4] += t1;
+            v[0] = t1 + t2;
+        }
+        for (int i = 0; i < 8; ++i)
+            state_[i] += v[i];
+    }
+
+    std::uint32_t state_[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                               0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    Blocks blocks_;
+};
+
+} // namespace
+
+clsString Sha256Digest(const clsString& text, bool lowerCase) {
+    Sha256 sha;
+    sha.Update(reinterpret_cast<const unsigned char*>(text.c_str()),
+               static_cast<std::size_t>(text.Length()));
+    const std::uint32_t* state = sha.Finish();
+    clsString digest;
+    for (int i = 0; i < 8; ++i) {
+        clsString word;
+        word.SetUInt64(state[i], false, 16, 8, false);
+        digest += word;
     }
     return lowerCase ? LowerCase(digest) : digest;
 }

@@ -168,10 +168,6 @@ clsString clsVCLApplication::UploadUrl() {
 
 // --- Slots whose behaviour comes with the archive and update work ------------------
 
-bool clsVCLApplication::Update(TQuilProgressEvent, const clsString&) {
-    return false;
-}
-
 void clsVCLApplication::SetArchive(TZorvanArchive* archive) {
     archive_ = archive;
 }

@@ -138,6 +138,30 @@ public:
     // 0 when the package library executed the request.
     int CallPackage(const quilbase::clsXML& request, quilbase::clsString& answer);
 
+    // --- Web traffic (Frameweb.cpp) ---
+    // A get of the address without pairs, else a post of its query pairs (a
+    // pair named "?..." is dropped); the answer replaces fileName when that is
+    // given. True when the request succeeded with a non-empty answer.
+    bool Download(const quilbase::clsString& url, const quilbase::clsString& fileName,
+                  TQuilProgressEvent progress = {}, const quilbase::clsString& user = {},
+                  const quilbase::clsString& password = {});
+    // True when the library executed the request (false for an empty url).
+    bool WebRequest(const quilbase::clsString& url, quilbase::clsString& answer,
+                    const quilbase::clsStrings& fields, int type);
+    // Posts file under fieldName, in chunks of chunkSize bytes when that is
+    // above 0 and below its size; ok (when given) tells whether every part was
+    // taken. The reply of the last request.
+    quilbase::clsString PostFile(const quilbase::clsString& url, const quilbase::clsString& file,
+                                 const quilbase::clsString& fieldName, bool* ok, int chunkSize,
+                                 const quilbase::clsStrings& fields);
+    using TQuilStatusCallback = void (*)(const quilbase::clsString& text);
+    // Downloads the setup of section's release, checks it and, after the
+    // user's yes, opens it; true only then.
+    bool UpdateProgram(const quilbase::clsString& section, const quilbase::clsString& folder,
+                       TQuilProgressEvent progress, TQuilStatusCallback status);
+    // Starts the remote-assistance tool, fetching it first when missing.
+    bool RemoteAssistance(TQuilProgressEvent progress = {});
+
     // --- Accessors ---
     TZorvanArchive* Archive() const { return archive_; }
     clsQuilCall& Bridge() { return quilCall_; }

@@ -95,6 +95,7 @@ NimbraSettings ReadSettingsFile(const std::string& osPath) {
     ReadUnsigned(ini, "positionCheckXor", s.package.positionCheckXor);
     ReadUnsigned(ini, "unscrambleMask", s.package.unscrambleMask);
     ReadText(ini, "assistanceSha256", s.package.assistanceSha256);
+    ReadName(ini, "assistanceTool", s.package.assistanceTool);
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("speech"));

@@ -19,6 +19,7 @@
 //   |           | positionCheckXor    |                                      |
 //   |           | unscrambleMask      | 8-bit                                |
 //   |           | assistanceSha256    | 64 hex digits; empty: nothing runs   |
+//   |           | assistanceTool      | name of the remote-assistance tool   |
 //   | [speech]  | program             | speech program, found on the PATH    |
 //
 // Numbers are decimal or "0x" hexadecimal.

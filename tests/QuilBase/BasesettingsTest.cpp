@@ -28,6 +28,7 @@ TEST(Basesettings, DefaultsLeaveOutsideFeaturesOffAndFixTheDesignedValues) {
     EXPECT_GT(web.stallTimeoutMs, 0);
     // No trusted digest: no downloaded package runs.
     EXPECT_EQ(Std(GetPackageSettings().assistanceSha256), "");
+    EXPECT_FALSE(GetPackageSettings().assistanceTool.IsEmpty());
     EXPECT_FALSE(GetPackageSettings().libraryFileName.IsEmpty());
     // No accepted user or digest: every remote login is refused.
     const RemoteSettings& remote = GetRemoteSettings();

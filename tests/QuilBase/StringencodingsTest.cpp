@@ -289,6 +289,32 @@ TEST(Md5Digest, MatchesTheKnownVectors) {
     }
 }
 
+TEST(Sha256Digest, MatchesTheKnownVectors) {
+    struct Case {
+        std::string in, digest;
+    } cases[] = {
+        {"", "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855"},
+        {"abc", "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1"},
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmno"
+         "pqrlmnopqrsmnopqrstnopqrstu",
+         "CF5B16A778AF8380036CE59E7B0492370B249B11E8F07A51AFAC45037AFEE9D1"},
+        {std::string(1000000, 'a'),
+         "CDC76E5C9914FB9281A1C7E284D73E67F1809A48A497200E046D39CCC7112CD0"},
+        // Padding on both sides of the block boundary.
+        {std::string(55, 'a'), "9F4390F8D30C2DD92EC9F095B65E2B9AE9B0A925A5258E241C9F1E910F734318"},
+        {std::string(56, 'a'), "B35439A4AC6F0948B6D6F9E3C6AF0F5F590CE20F1BDE7090EF7970686EC6738A"},
+        {std::string(64, 'a'), "FFE054FE7AE0CB6DC65C3AF9B61D5209F439851DB43D0BA5997337DF154668EB"},
+        {AllBytes(), "40AFF2E9D2D8922E47AFD4648E6967497158785FBD1DA870E7110266BF944880"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Sha256Digest(Bytes(c.in)).ToStd(), c.digest) << c.in.size();
+        EXPECT_EQ(Sha256Digest(Bytes(c.in), true).ToStd(),
+                  LowerCase(clsString(c.digest)).ToStd());
+    }
+}
+
 TEST(ReverseGroups, SwapsGroupsFromBothEnds) {
     struct Case {
         std::string in;

@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <condition_variable>
+#include <functional>
 #include <httplib.h>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <stdexcept>
@@ -26,8 +28,11 @@ struct LoopbackServer::Impl {
         std::string body;
         std::string location;
         bool stall = false;
+        // Shared, so that the copy a request takes keeps the responder's state.
+        std::shared_ptr<std::function<Reply(const Request&)>> responder;
     };
     std::map<std::string, Route> routes;
+    std::mutex responding; // one responder call at a time
 
     void Handle(const httplib::Request& in, httplib::Response& out) {
         Request seen;
@@ -57,6 +62,12 @@ struct LoopbackServer::Impl {
                 released.wait(guard, [&] { return closing; });
                 return;
             }
+        }
+        if (route.responder) {
+            std::lock_guard<std::mutex> one(responding);
+            const Reply reply = (*route.responder)(seen);
+            route.status = reply.status;
+            route.body = reply.body;
         }
         out.status = route.status;
         if (!route.location.empty()) out.set_header("Location", route.location);
@@ -101,17 +112,25 @@ std::string LoopbackServer::Url(const std::string& path) const {
 
 void LoopbackServer::Serve(const std::string& path, int status, const std::string& body) {
     std::lock_guard<std::mutex> guard(impl_->lock);
-    impl_->routes[path] = Impl::Route{status, body, {}, false};
+    impl_->routes[path] = Impl::Route{status, body, {}, false, {}};
+}
+
+void LoopbackServer::Respond(const std::string& path,
+                             std::function<Reply(const Request&)> responder) {
+    std::lock_guard<std::mutex> guard(impl_->lock);
+    Impl::Route route;
+    route.responder = std::make_shared<std::function<Reply(const Request&)>>(std::move(responder));
+    impl_->routes[path] = std::move(route);
 }
 
 void LoopbackServer::Redirect(const std::string& path, const std::string& target) {
     std::lock_guard<std::mutex> guard(impl_->lock);
-    impl_->routes[path] = Impl::Route{302, {}, target, false};
+    impl_->routes[path] = Impl::Route{302, {}, target, false, {}};
 }
 
 void LoopbackServer::Stall(const std::string& path) {
     std::lock_guard<std::mutex> guard(impl_->lock);
-    impl_->routes[path] = Impl::Route{200, {}, {}, true};
+    impl_->routes[path] = Impl::Route{200, {}, {}, true, {}};
 }
 
 std::vector<LoopbackServer::Request> LoopbackServer::Requests() const {

@@ -6,6 +6,7 @@
 // answers nothing until the server goes, so a client's time-out ends it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,13 @@ public:
     void Serve(const std::string& path, int status, const std::string& body);
     // Answers 302 with Location: target (a path of this server or an address).
     void Redirect(const std::string& path, const std::string& target);
+    // Answers every method on path with what responder makes of the request
+    // (called on the server's thread, one request at a time).
+    struct Reply {
+        int status = 200;
+        std::string body;
+    };
+    void Respond(const std::string& path, std::function<Reply(const Request&)> responder);
     // Answers nothing until the server is destroyed.
     void Stall(const std::string& path);
 
