@@ -1,5 +1,5 @@
 // Clsvclapplication (frame object): construction, registry settings, messages,
-// speech and the slots whose Parts are built later.
+// speech, and the update slot that is built later.
 #include "frame/Clsvclapplication.h"
 
 #include "QuilBase/Basesettings.h"
@@ -71,7 +71,9 @@ clsVCLApplication::clsVCLApplication(const clsString& name, const clsString& tag
         else
             options_.Put(quilbase::Left(argument, equals), quilbase::Rest(argument, equals + 1));
     }
-    // The start-up request goes with the downloads, which are not here yet.
+    if (!webSite_.IsEmpty())
+        startupOk_ = Download(webSite_ + quilbase::GetWebSettings().startupRequestPath + "0",
+                              clsString(), {}, clsString(), clsString());
 }
 
 clsVCLApplication::~clsVCLApplication() {
@@ -166,23 +168,3 @@ clsString clsVCLApplication::UploadUrl() {
     return quilbase::GetWebSettings().host + "/main-upload.php";
 }
 
-// --- Slots whose behaviour comes with the archive and update work ------------------
-
-void clsVCLApplication::SetArchive(TZorvanArchive* archive) {
-    archive_ = archive;
-}
-
-void clsVCLApplication::OpenArchive(const clsString&) {}
-
-void clsVCLApplication::SaveArchive() {}
-
-void clsVCLApplication::CloseArchive() {}
-
-void clsVCLApplication::CreateArchive() {}
-
-int clsVCLApplication::UpgradeArchive() {
-    return 0;
-}
-
-void clsVCLApplication::DeleteOrphans(const clsString&, const clsString&, const clsString&,
-                                      const clsString&, const clsString&) {}

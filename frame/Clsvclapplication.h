@@ -11,9 +11,10 @@
 //   1. The first frame constructed is the global frame (GlobalApplication());
 //      a later frame never replaces it, and a frame clears the pointer only
 //      when it is the one destroyed.
-//   2. The constructor reads the registry and the command line only (ParamStr
-//      reads /proc/self/cmdline), so a frame may be built before main, before
-//      any Qt object exists.
+//   2. The constructor reads the registry and the command line (ParamStr
+//      reads /proc/self/cmdline) and, only with a web site, makes one
+//      start-up request through the package library; so a frame may be built
+//      before main, before any Qt object exists.
 //   3. The bridge is empty or fully loaded: a library is kept only when it has
 //      "CallRegisterUser" and "CallFreeUser" and registered a user above 0;
 //      any failed load leaves every handle and the user zero, so the next
@@ -23,9 +24,6 @@
 //   5. The speech state (last text, stopwatch) is one per process, shared by
 //      all frames; it only grows stale, it is never reset.
 //   6. Everything runs on the main thread.
-//
-// Left to later work: the archive slots (7 to 13), Update (slot 5) and the
-// start-up request keep their declared place with the least body here.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -135,6 +133,11 @@ public:
     // True when the package library took the request (see Speak's steps in
     // Clsvclapplication.cpp).
     bool Speak(const quilbase::clsString& text, bool stop = false, bool test = false);
+    // The archive handling (Framearchive.cpp). NewArchive leaves the component
+    // disconnected on the new file; PrepareArchive answers whether the file at
+    // the component's path exists afterwards (false without a component).
+    void NewArchive(const quilbase::clsString& path);
+    bool PrepareArchive();
     // 0 when the package library executed the request.
     int CallPackage(const quilbase::clsXML& request, quilbase::clsString& answer);
 

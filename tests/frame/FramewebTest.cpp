@@ -2,6 +2,7 @@
 // real package library and a loopback web server.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
+#include "components/Zorvanarchive.h"
 #include "frame/Clsvclapplication.h"
 #include "platform/vcl/Modal.h"
 #include "tests/support/EnvScope.h"
@@ -11,6 +12,7 @@
 #include "tests/support/TempDir.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -87,6 +89,7 @@ protected:
     EnvScope data_{"XDG_DATA_HOME", dir_.File("data").c_str()};
     EnvScope config_{"XDG_CONFIG_HOME", dir_.File("config").c_str()};
     EnvScope tmp_{"TMPDIR", dir_.File("tmp").c_str()};
+    EnvScope appData_{"APPDATA", nullptr};
     LoopbackServer server_;
     quilbase::PackageSettings savedPackage_;
     quilbase::WebSettings savedWeb_;
@@ -571,3 +574,41 @@ TEST_F(Assist, AFailedDownloadEndsQuietly) {
 }
 
 } // namespace
+
+// --- The default data file and the start-up request ---------------------------------------
+
+TEST_F(Web, WithoutDataFileOrModelTheDefaultFileIsDownloaded) {
+    const std::string name = AppName();
+    server_.Serve("/download-dat.php", 200, std::string(1500, 'q'));
+    RecordingFrame frame(name);
+    TZorvanArchive archive(nullptr);
+    archive.SetArchive(dir_.File("nessuno.dat").c_str());
+    frame.SetArchive(&archive);
+    EXPECT_TRUE(frame.PrepareArchive());
+    // The frame writes the path with "\\" as the system does; the file system takes "/".
+    std::string path = Std(archive.GetArchive());
+    std::replace(path.begin(), path.end(), '\\', '/');
+    EXPECT_NE(path.find("/QUIL/" + name + "/" + name + ".dat"), std::string::npos) << path;
+    EXPECT_EQ(testsupport::ReadWholeFile(path), std::string(1500, 'q'));
+    const std::vector<LoopbackServer::Request> seen = server_.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].path, "/download-dat.php");
+    EXPECT_EQ(Field(seen[0], "type"), "archive");
+    EXPECT_EQ(Field(seen[0], "dat"), name);
+}
+
+TEST_F(Web, TheStartUpRequestIsMadeOnlyWithAWebSite) {
+    quilbase::WebSettings web = quilbase::GetWebSettings();
+    web.startupRequestPath = "/avvio.php?v=";
+    quilbase::SetWebSettings(web);
+    server_.Serve("/avvio.php", 200, "ok");
+    {
+        clsVCLApplication silent((AppName() + "Senza").c_str(), "NBX", "", false);
+    }
+    EXPECT_TRUE(server_.Requests().empty());
+    clsVCLApplication frame(AppName().c_str(), "NBX", server_.Url("").c_str(), false);
+    const std::vector<LoopbackServer::Request> seen = server_.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].path, "/avvio.php");
+    EXPECT_EQ(Field(seen[0], "v"), "0");
+}
