@@ -35,8 +35,8 @@ std::string Std(const clsString& text) {
 // A frame that keeps its status texts.
 class RecordingFrame : public clsVCLApplication {
 public:
-    explicit RecordingFrame(const std::string& name)
-        : clsVCLApplication(name.c_str(), "NBX", "", false) {}
+    explicit RecordingFrame(const std::string& name, const std::string& webSite = "")
+        : clsVCLApplication(name.c_str(), "NBX", webSite.c_str(), false) {}
     void ShowStatus(const clsString& text) override { statuses.push_back(Std(text)); }
     std::vector<std::string> statuses;
 };
@@ -597,16 +597,14 @@ TEST_F(Web, WithoutDataFileOrModelTheDefaultFileIsDownloaded) {
     EXPECT_EQ(Field(seen[0], "dat"), name);
 }
 
-TEST_F(Web, TheStartUpRequestIsMadeOnlyWithAWebSite) {
+TEST_F(Web, AFrameWithAWebSiteMakesTheStartUpRequest) {
+    // Frames without a web site make none: every other case here counts the
+    // requests of such a frame.
     quilbase::WebSettings web = quilbase::GetWebSettings();
     web.startupRequestPath = "/avvio.php?v=";
     quilbase::SetWebSettings(web);
     server_.Serve("/avvio.php", 200, "ok");
-    {
-        clsVCLApplication silent((AppName() + "Senza").c_str(), "NBX", "", false);
-    }
-    EXPECT_TRUE(server_.Requests().empty());
-    clsVCLApplication frame(AppName().c_str(), "NBX", server_.Url("").c_str(), false);
+    RecordingFrame frame(AppName(), server_.Url(""));
     const std::vector<LoopbackServer::Request> seen = server_.Requests();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].path, "/avvio.php");
