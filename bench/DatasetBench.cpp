@@ -7,6 +7,7 @@
 // handle's (run both; the handle's goes first).
 #include "QuilBase/Clsstring.h"
 #include "bench/Application.h"
+#include "bench/Datachain.h"
 #include "bench/Tablefile.h"
 #include "bench/Timing.h"
 #include "components/Clscomponentnotify.h"
@@ -88,18 +89,13 @@ BENCHMARK(BM_Walk_ArchiveHandle)->Unit(benchmark::kMillisecond);
 
 void BM_Walk_DataSet(benchmark::State& state) {
     benchsupport::NeedApplication();
-    TZorvanArchive archive(nullptr);
-    if (!Connect(archive)) {
+    benchsupport::DataChain chain(ArchiveFile(), "Letture");
+    if (!chain.archive.GetConnected()) {
         state.SkipWithError("the archive cannot be loaded");
         return;
     }
-    TZorvanDataSet dataSet(nullptr);
-    dataSet.SetName("Letture");
-    dataSet.SetSql("select * from Letture");
-    dataSet.SetZorvanArchive(&archive);
-    TZorvanDataSource source(nullptr);
-    source.SetName("Fonte");
-    source.SetZorvanDataSet(&dataSet);
+    TZorvanDataSet& dataSet = chain.dataSet;
+    TZorvanDataSource& source = chain.source;
     Recorder first("Primo"), second("Secondo");
     for (Recorder* recorder : {&first, &second})
         LinkSource(recorder, &recorder->hub, "FZorvanDataSource", nullptr, &source,

@@ -7,6 +7,7 @@
 // view).
 #include "QuilBase/Clsstring.h"
 #include "bench/Application.h"
+#include "bench/Datachain.h"
 #include "bench/Tablefile.h"
 #include "bench/Timing.h"
 #include "components/Zorvanarchive.h"
@@ -60,21 +61,12 @@ const clsString& ArchiveFile() {
 
 void BM_Grid_ShowDataAndPaint_vs_QTableView(benchmark::State& state) {
     benchsupport::NeedApplication();
-    TZorvanArchive archive(nullptr);
-    archive.SetName("Archivio");
-    archive.SetArchive(ArchiveFile());
-    archive.SetConnected(true);
-    TZorvanDataSet dataSet(nullptr);
-    dataSet.SetName("Letture");
-    dataSet.SetSql("select * from Letture");
-    dataSet.SetZorvanArchive(&archive);
-    TZorvanDataSource source(nullptr);
-    source.SetName("Fonte");
-    source.SetZorvanDataSet(&dataSet);
+    benchsupport::DataChain chain(ArchiveFile(), "Letture");
+    TZorvanDataSet& dataSet = chain.dataSet;
     TZorvanGrid grid(nullptr);
     grid.SetName("Griglia");
     grid.SetScrollBars(ssNone);
-    grid.SetZorvanDataSource(&source);
+    grid.SetZorvanDataSource(&chain.source);
     dataSet.SetConnected(true);
     if (dataSet.GetRowCount() != kRows) {
         state.SkipWithError("the data set did not load");

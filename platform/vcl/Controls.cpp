@@ -37,7 +37,7 @@ std::set<const HWND__*>& LiveHandles() {
     return handles;
 }
 
-// The controls that had OnEnter and not yet OnExit: one per window at most.
+// The controls that had OnEnter with no OnExit since: one per window at most.
 std::set<TWinControl*>& EnteredControls() {
     static std::set<TWinControl*> controls;
     return controls;

@@ -268,7 +268,7 @@ private:
     std::vector<TControl*> controls_;
     std::unique_ptr<TBrush> brush_;
     bool tabStop_ = false;
-    bool entered_ = false; // OnEnter came, OnExit not yet
+    bool entered_ = false; // OnEnter came and no OnExit has followed
     bool ctl3D_ = true;
     TBevelCut bevelInner_ = bvRaised;
     TBevelCut bevelOuter_ = bvLowered;
