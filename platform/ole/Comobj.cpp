@@ -75,8 +75,7 @@ IDispatch* Variant::AsDispatch() const {
 
 Variant Variant::Exec(const TAutoCmd& command) const {
     if (CallHook())
-        CallHook()({command.Name(), command.CallType(), static_cast<int>(command.Args().size()),
-                    command.Locale()});
+        CallHook()({command.Name(), command.CallType(), command.Args(), command.Locale()});
     const auto* object = std::get_if<std::shared_ptr<IDispatch>>(&value_);
     if (!object) throw EOleError("Variant does not reference an automation object");
     // The object stays alive for the call even when the call drops the last

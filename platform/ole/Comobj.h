@@ -17,8 +17,8 @@
 //   3. Member and program names compare without regard to ASCII case, as
 //      automation names do.
 //   4. Every call reaches the call hook first, when one is set, with its
-//      name, kinds, argument count and locale; the hook sees calls that then
-//      fail too.
+//      name, kinds, arguments and locale; the hook sees calls that then fail
+//      too.
 //   5. Wide text keeps every Windows-1252 character; on the way back a
 //      character Windows-1252 cannot hold becomes '?'.
 //   6. Everything here belongs to the main thread, like the clipboard the
@@ -156,7 +156,7 @@ Variant CreateOleObject(const AnsiString& programName);
 struct TOleCall {
     AnsiString name;
     WORD kinds = 0;
-    int argCount = 0;
+    std::vector<Variant> args;
     LCID locale = 0;
 };
 using TOleCallHook = std::function<void(const TOleCall&)>;

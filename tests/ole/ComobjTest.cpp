@@ -186,7 +186,7 @@ TEST_F(Calls, TheHookSeesEveryCallWithItsLocaleAlsoOnesThatFail) {
     std::vector<std::string> seen;
     TOleCallHook old = SetOleCallHook([&](const TOleCall& call) {
         seen.push_back(call.name.Str() + "/" + std::to_string(call.kinds) + "/" +
-                       std::to_string(call.argCount) + "/" + std::to_string(call.locale));
+                       std::to_string(call.args.size()) + "/" + std::to_string(call.locale));
     });
     PropertySet visible("Visible");
     visible.SetLocale(LOCALE_SYSTEM_DEFAULT);
