@@ -101,8 +101,6 @@ AnsiString NewWorkbookPath() {
 AnsiString ClipboardText() {
     try {
         if (Clipboard()->HasFormat(CF_TEXT)) return Clipboard()->AsText();
-    } catch (const EOleError&) {
-        throw;
     } catch (const std::exception& e) {
         throw EOleError(AnsiString("The clipboard cannot be read: ") + e.what());
     }

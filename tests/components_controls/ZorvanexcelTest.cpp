@@ -8,10 +8,9 @@
 #include "platform/vcl/Clipbrd.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
-#include "tests/support/EnvScope.h"
-#include "tests/support/Openerrecorder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Workbookcells.h"
+#include "tests/support/Workbookfolder.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,20 +22,15 @@
 #include <vector>
 
 using quilbase::clsString;
-using testsupport::WorkbookCell;
 
 namespace {
 
-using Cells = std::map<std::string, WorkbookCell>;
+using Cells = testsupport::WorkbookCells;
 using Seen = std::vector<std::string>;
-
-WorkbookCell Text(const std::string& text) {
-    return {text, false};
-}
-
-WorkbookCell Number(const std::string& text) {
-    return {text, true};
-}
+using testsupport::NumberCell;
+using testsupport::TextCell;
+using testsupport::TextGrid;
+using testsupport::WorkbookCellsOf;
 
 // A table of n text fields c1..cn with one row whose values are v1..vn.
 void AddWideTable(zorvan::clsArchivio& engine, const std::string& name, int n) {
@@ -51,22 +45,15 @@ void AddWideTable(zorvan::clsArchivio& engine, const std::string& name, int n) {
         table->SetTextField(c, ("v" + std::to_string(c + 1)).c_str(), row, 0);
 }
 
-// An archive in a temporary folder, connected; a workbook file to open; the
-// temporary folder (where the spreadsheet writes its pastes) inside the test's
-// own; the desktop's opener recorded, and every automation call noted as
-// name(arguments)@locale.
+// An archive in the test's workbook folder, connected, and every automation
+// call noted as name(arguments)@locale.
 //
 //   Lettere  Prima Seconda     a b / c d / e f
 //   Numeri   Intero Reale Nome 7 1.5 x
 //   Vuota    Nome              (no rows)
 //   Larga26, Larga27, Larga52  c1..cn, one row v1..vn
-class Export : public ::testing::Test {
+class Export : public ::testing::Test, protected testsupport::WorkbookFolder {
 protected:
-    Export() {
-        std::filesystem::create_directories(Temp());
-        testsupport::WriteWholeFile(Book(), "the user's workbook");
-    }
-
     void SetUp() override {
         {
             zorvan::clsArchivio engine;
@@ -133,25 +120,12 @@ protected:
         return opener.Next();
     }
 
-    Cells Read(const std::string& path) const {
-        Cells cells;
-        EXPECT_TRUE(testsupport::ReadWorkbookCells(path, cells)) << path;
-        return cells;
-    }
-
     // The clipboard's text as it was put (the layer's reading adds CRs).
     static std::string ClipboardAsPut() {
         return QGuiApplication::clipboard()->text().toStdString();
     }
 
     std::string Archive() const { return dir.File("export.qvx"); }
-    std::string Book() const { return dir.File("book.xlsx"); }
-    std::string Temp() const { return dir.File("tmp/"); }
-    std::vector<std::string> Written() const { return testsupport::FilesIn(Temp()); }
-
-    testsupport::TempDir dir;
-    testsupport::EnvScope tmp{"TMPDIR", Temp().c_str()};
-    testsupport::OpenerRecorder opener{dir.File("opener")};
     TZorvanArchive archive{nullptr};
     TZorvanExcel excel{nullptr};
     Seen calls;
@@ -186,12 +160,7 @@ TEST_F(Export, RowsGoToTheClipboardAndIntoTheSheetInOnePaste) {
                              "PasteSpecial()@2048", "Visible(true)@2048"})
         expected.push_back(call);
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(Read(file), (Cells{{"A1", Text("a")},
-                                 {"B1", Text("b")},
-                                 {"A2", Text("c")},
-                                 {"B2", Text("d")},
-                                 {"A3", Text("e")},
-                                 {"B3", Text("f")}}));
+    EXPECT_EQ(WorkbookCellsOf(file), TextGrid({{"a", "b"}, {"c", "d"}, {"e", "f"}}));
     EXPECT_TRUE(opener.Drain().empty());
     EXPECT_EQ(Written().size(), 1u);
 }
@@ -204,8 +173,8 @@ TEST_F(Export, OleVisibleIsPutWhenOpening) {
 
 TEST_F(Export, NumbersAreStoredAsNumbers) {
     auto numbers = DataSet("Numeri");
-    EXPECT_EQ(Read(Send(numbers.get())),
-              (Cells{{"A1", Number("7")}, {"B1", Number("1.5")}, {"C1", Text("x")}}));
+    EXPECT_EQ(WorkbookCellsOf(Send(numbers.get())),
+              (Cells{{"A1", NumberCell("7")}, {"B1", NumberCell("1.5")}, {"C1", TextCell("x")}}));
 }
 
 TEST_F(Export, TheLastColumnIsNamedByItsLetters) {
@@ -215,12 +184,12 @@ TEST_F(Export, TheLastColumnIsNamedByItsLetters) {
         SCOPED_TRACE(table);
         calls.clear();
         auto wide = DataSet(table);
-        const Cells cells = Read(Send(wide.get()));
+        const Cells cells = WorkbookCellsOf(Send(wide.get()));
         EXPECT_NE(std::find(calls.begin(), calls.end(), std::string("Range(A1,") + last + ")@2048"),
                   calls.end());
         const auto found = cells.find(last);
         ASSERT_NE(found, cells.end());
-        EXPECT_EQ(found->second, Text("v" + std::to_string(wide->GetColCount())));
+        EXPECT_EQ(found->second, TextCell("v" + std::to_string(wide->GetColCount())));
         EXPECT_EQ(cells.size(), static_cast<std::size_t>(wide->GetColCount()));
     }
 }
@@ -239,12 +208,8 @@ TEST_F(Export, HandlersSeeEachRowAndMayChangeValuesOnTheWay) {
         seen.push_back(std::to_string(row) + "." + std::to_string(column) + " " + value.ToStd());
         if (value == "d") value = "D changed";
     };
-    EXPECT_EQ(Read(Send(letters.get())), (Cells{{"A1", Text("a")},
-                                                {"B1", Text("b")},
-                                                {"A2", Text("c")},
-                                                {"B2", Text("D changed")},
-                                                {"A3", Text("e")},
-                                                {"B3", Text("f")}}));
+    EXPECT_EQ(WorkbookCellsOf(Send(letters.get())),
+              TextGrid({{"a", "b"}, {"c", "D changed"}, {"e", "f"}}));
     EXPECT_EQ(seen, (Seen{"row 0/3", "0.0 a", "0.1 b", "row 1/3", "1.0 c", "1.1 d", "row 2/3",
                           "2.0 e", "2.1 f"}));
     EXPECT_EQ(ClipboardAsPut(), "a\tb\nc\tD changed\ne\tf\n");
@@ -310,7 +275,7 @@ TEST_F(Export, EachExportOpensItsOwnFileAndTheOpenedOneIsNeverTouched) {
     EXPECT_TRUE(opener.Drain().empty());
     EXPECT_NE(first, second);
     EXPECT_EQ(Written().size(), 2u);
-    EXPECT_EQ(Read(second), Read(first));
+    EXPECT_EQ(WorkbookCellsOf(second), WorkbookCellsOf(first));
     EXPECT_EQ(testsupport::ReadWholeFile(Book()), before);
     EXPECT_EQ(std::filesystem::last_write_time(Book()), time);
 }

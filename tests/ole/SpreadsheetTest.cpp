@@ -12,21 +12,12 @@
 #include <vector>
 
 using oletest::SpreadsheetTest;
-using testsupport::WorkbookCell;
 
-namespace {
-
-using Cells = std::map<std::string, WorkbookCell>;
-
-WorkbookCell Text(const char* text) {
-    return {text, false};
-}
-
-WorkbookCell Number(const char* text) {
-    return {text, true};
-}
-
-} // namespace
+using Cells = testsupport::WorkbookCells;
+using testsupport::NumberCell;
+using testsupport::TextCell;
+using testsupport::TextGrid;
+using testsupport::WorkbookCellsOf;
 
 class Paste : public SpreadsheetTest {
 protected:
@@ -38,35 +29,17 @@ protected:
         app.Exec(PropertySet("Visible") << true);
         return opener.Next();
     }
-
-    Cells Read(const std::string& path) const {
-        Cells cells;
-        EXPECT_TRUE(testsupport::ReadWorkbookCells(path, cells)) << path;
-        return cells;
-    }
 };
 
 TEST_F(Paste, TheTextGoesIntoCellsFromTheRangesTopLeftCell) {
     const std::string file = PasteAndShow("a\tb\nc\td\ne\tf\n", "A1", "B3");
     EXPECT_EQ(file.rfind(Temp(), 0), 0u) << file;
     EXPECT_TRUE(file.ends_with(".xlsx")) << file;
-    EXPECT_EQ(Read(file), (Cells{{"A1", Text("a")},
-                                 {"B1", Text("b")},
-                                 {"A2", Text("c")},
-                                 {"B2", Text("d")},
-                                 {"A3", Text("e")},
-                                 {"B3", Text("f")}}));
+    EXPECT_EQ(WorkbookCellsOf(file), TextGrid({{"a", "b"}, {"c", "d"}, {"e", "f"}}));
     // The top-left cell of the two, whichever comes first; lines of CR LF
     // lose their CR; a last line without LF counts.
-    EXPECT_EQ(Read(PasteAndShow("x\r\ny\tz", "D4", "C2")), (Cells{{"A1", Text("a")},
-                                                                  {"B1", Text("b")},
-                                                                  {"A2", Text("c")},
-                                                                  {"B2", Text("d")},
-                                                                  {"C2", Text("x")},
-                                                                  {"A3", Text("e")},
-                                                                  {"B3", Text("f")},
-                                                                  {"C3", Text("y")},
-                                                                  {"D3", Text("z")}}));
+    EXPECT_EQ(WorkbookCellsOf(PasteAndShow("x\r\ny\tz", "D4", "C2")),
+              TextGrid({{"a", "b"}, {"c", "d", "x"}, {"e", "f", "y", "z"}}));
     // The clipboard keeps what was pasted.
     EXPECT_EQ(Clipboard()->AsText().Str(), "x\r\ny\tz");
 }
@@ -74,31 +47,31 @@ TEST_F(Paste, TheTextGoesIntoCellsFromTheRangesTopLeftCell) {
 // An empty piece clears its cell; later pastes keep what earlier ones left.
 TEST_F(Paste, EmptyPiecesClearTheirCells) {
     PasteAndShow("a\tb\tc\nd\te\tf\n");
-    EXPECT_EQ(Read(PasteAndShow("\t\tC\n\n", "A1", "A1")),
-              (Cells{{"C1", Text("C")}, {"B2", Text("e")}, {"C2", Text("f")}}));
+    EXPECT_EQ(WorkbookCellsOf(PasteAndShow("\t\tC\n\n", "A1", "A1")),
+              TextGrid({{"", "", "C"}, {"", "e", "f"}}));
 }
 
 TEST_F(Paste, PlainDecimalNumbersAreWrittenAsNumbers) {
     const std::string text = "1.5\t-2\t0.25\t007\t-0.5\n"
                              "1.\t.5\t1,5\t+1\t1e3\n"
                              "12345678901234567\t123456789012345\t1.2.3\t- 1\t12a\n";
-    EXPECT_EQ(Read(PasteAndShow(text.c_str())),
-              (Cells{{"A1", Number("1.5")},
-                     {"B1", Number("-2")},
-                     {"C1", Number("0.25")},
-                     {"D1", Number("7")},
-                     {"E1", Number("-0.5")},
-                     {"A2", Text("1.")},
-                     {"B2", Text(".5")},
-                     {"C2", Text("1,5")},
-                     {"D2", Text("+1")},
-                     {"E2", Text("1e3")},
+    EXPECT_EQ(WorkbookCellsOf(PasteAndShow(text.c_str())),
+              (Cells{{"A1", NumberCell("1.5")},
+                     {"B1", NumberCell("-2")},
+                     {"C1", NumberCell("0.25")},
+                     {"D1", NumberCell("7")},
+                     {"E1", NumberCell("-0.5")},
+                     {"A2", TextCell("1.")},
+                     {"B2", TextCell(".5")},
+                     {"C2", TextCell("1,5")},
+                     {"D2", TextCell("+1")},
+                     {"E2", TextCell("1e3")},
                      // More digits than a number holds: kept whole as text.
-                     {"A3", Text("12345678901234567")},
-                     {"B3", Number("123456789012345")},
-                     {"C3", Text("1.2.3")},
-                     {"D3", Text("- 1")},
-                     {"E3", Text("12a")}}));
+                     {"A3", TextCell("12345678901234567")},
+                     {"B3", NumberCell("123456789012345")},
+                     {"C3", TextCell("1.2.3")},
+                     {"D3", TextCell("- 1")},
+                     {"E3", TextCell("12a")}}));
 }
 
 TEST(PlainNumbers, SignificantDigitsDecide) {
@@ -131,8 +104,8 @@ TEST(PlainNumbers, SignificantDigitsDecide) {
 }
 
 TEST_F(Paste, Windows1252TextArrivesAsItsCharacters) {
-    EXPECT_EQ(Read(PasteAndShow("\x80 caf\xE9\t<&>\"")),
-              (Cells{{"A1", Text("\xE2\x82\xAC caf\xC3\xA9")}, {"B1", Text("<&>\"")}}));
+    EXPECT_EQ(WorkbookCellsOf(PasteAndShow("\x80 caf\xE9\t<&>\"")),
+              (Cells{{"A1", TextCell("\xE2\x82\xAC caf\xC3\xA9")}, {"B1", TextCell("<&>\"")}}));
 }
 
 // Each paste made visible is opened once; a paste not yet shown is replaced
@@ -159,8 +132,8 @@ TEST_F(Paste, TheOpenerGetsTheLastPasteOnceWhenMadeVisible) {
     const std::string last = opener.Next();
     EXPECT_TRUE(opener.Drain().empty());
     EXPECT_NE(first, last);
-    EXPECT_EQ(Read(first), (Cells{{"A1", Text("one")}}));
-    EXPECT_EQ(Read(last), (Cells{{"A1", Text("three")}}));
+    EXPECT_EQ(WorkbookCellsOf(first), (Cells{{"A1", TextCell("one")}}));
+    EXPECT_EQ(WorkbookCellsOf(last), (Cells{{"A1", TextCell("three")}}));
     EXPECT_EQ(Written().size(), 3u);
     EXPECT_TRUE(app.Exec(PropertyGet("Visible")).AsBool());
 }
@@ -199,8 +172,8 @@ TEST_F(Paste, APasteThatDoesNotFitChangesNothing) {
         EXPECT_TRUE(opener.Drain().empty());
         EXPECT_EQ(Written().size(), 1u);
     }
-    EXPECT_EQ(Read(PasteAndShow("new", "B1", "B1")),
-              (Cells{{"A1", Text("kept")}, {"B1", Text("new")}}));
+    EXPECT_EQ(WorkbookCellsOf(PasteAndShow("new", "B1", "B1")),
+              (Cells{{"A1", TextCell("kept")}, {"B1", TextCell("new")}}));
 }
 
 TEST_F(Paste, AMissingTemporaryFolderFailsThePaste) {

@@ -4,6 +4,7 @@
 #include "tests/support/Zipreader.h"
 
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace testsupport {
@@ -71,7 +72,7 @@ std::string Attribute(const std::string& tag, const std::string& name) {
 
 } // namespace
 
-bool ReadWorkbookCells(const std::string& path, std::map<std::string, WorkbookCell>& cells) {
+bool ReadWorkbookCells(const std::string& path, WorkbookCells& cells) {
     cells.clear();
     std::map<std::string, std::string> entries;
     if (!ReadZipEntries(ReadWholeFile(path), entries)) return false;
@@ -110,6 +111,26 @@ bool ReadWorkbookCells(const std::string& path, std::map<std::string, WorkbookCe
         cells[Attribute(tag, "r")] = cell;
     }
     return true;
+}
+
+WorkbookCells TextGrid(std::initializer_list<std::initializer_list<const char*>> rows) {
+    WorkbookCells cells;
+    int row = 1;
+    for (const auto& texts : rows) {
+        char column = 'A';
+        for (const char* text : texts) {
+            if (*text) cells[std::string(1, column) + std::to_string(row)] = TextCell(text);
+            ++column;
+        }
+        ++row;
+    }
+    return cells;
+}
+
+WorkbookCells WorkbookCellsOf(const std::string& path) {
+    WorkbookCells cells;
+    EXPECT_TRUE(ReadWorkbookCells(path, cells)) << path;
+    return cells;
 }
 
 } // namespace testsupport

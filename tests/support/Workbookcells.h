@@ -7,6 +7,7 @@
 // number as written.
 #pragma once
 
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <string>
@@ -23,8 +24,23 @@ inline std::ostream& operator<<(std::ostream& out, const WorkbookCell& cell) {
     return out << (cell.number ? "number " : "text ") << '"' << cell.text << '"';
 }
 
+inline WorkbookCell TextCell(const std::string& text) {
+    return {text, false};
+}
+
+inline WorkbookCell NumberCell(const std::string& text) {
+    return {text, true};
+}
+
+using WorkbookCells = std::map<std::string, WorkbookCell>;
+
 // The cells by address ("A1"); false when the file cannot be read as a
 // workbook.
-bool ReadWorkbookCells(const std::string& path, std::map<std::string, WorkbookCell>& cells);
+bool ReadWorkbookCells(const std::string& path, WorkbookCells& cells);
+// Text cells from A1, a row of texts per sheet row (columns A to Z); an
+// empty text leaves its cell out.
+WorkbookCells TextGrid(std::initializer_list<std::initializer_list<const char*>> rows);
+// The cells; a failure of the running test when the file cannot be read.
+WorkbookCells WorkbookCellsOf(const std::string& path);
 
 } // namespace testsupport
