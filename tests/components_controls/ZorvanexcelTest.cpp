@@ -52,7 +52,7 @@ void AddWideTable(zorvan::clsArchivio& engine, const std::string& name, int n) {
 //   Numeri   Intero Reale Nome 7 1.5 x
 //   Vuota    Nome              (no rows)
 //   Larga26, Larga27, Larga52  c1..cn, one row v1..vn
-class Export : public ::testing::Test, protected testsupport::WorkbookFolder {
+class ExcelExport : public ::testing::Test, protected testsupport::WorkbookFolder {
 protected:
     void SetUp() override {
         {
@@ -140,7 +140,7 @@ Seen OpenCalls(const std::string& book, bool visible) {
 
 } // namespace
 
-TEST_F(Export, StartsClosedWithoutADataSet) {
+TEST_F(ExcelExport, StartsClosedWithoutADataSet) {
     EXPECT_FALSE(excel.OleVisible());
     EXPECT_FALSE(excel.GetOleConnected());
     EXPECT_EQ(excel.GetZorvanDataSet(), nullptr);
@@ -150,7 +150,7 @@ TEST_F(Export, StartsClosedWithoutADataSet) {
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(Export, RowsGoToTheClipboardAndIntoTheSheetInOnePaste) {
+TEST_F(ExcelExport, RowsGoToTheClipboardAndIntoTheSheetInOnePaste) {
     auto letters = DataSet("Lettere");
     const std::string file = Send(letters.get());
     EXPECT_TRUE(excel.GetOleConnected());
@@ -165,19 +165,19 @@ TEST_F(Export, RowsGoToTheClipboardAndIntoTheSheetInOnePaste) {
     EXPECT_EQ(Written().size(), 1u);
 }
 
-TEST_F(Export, OleVisibleIsPutWhenOpening) {
+TEST_F(ExcelExport, OleVisibleIsPutWhenOpening) {
     excel.SetOleVisible(true);
     EXPECT_TRUE(excel.OleOpen(clsString(Book().c_str())));
     EXPECT_EQ(calls, OpenCalls(Book(), true));
 }
 
-TEST_F(Export, NumbersAreStoredAsNumbers) {
+TEST_F(ExcelExport, NumbersAreStoredAsNumbers) {
     auto numbers = DataSet("Numeri");
     EXPECT_EQ(WorkbookCellsOf(Send(numbers.get())),
               (Cells{{"A1", NumberCell("7")}, {"B1", NumberCell("1.5")}, {"C1", TextCell("x")}}));
 }
 
-TEST_F(Export, TheLastColumnIsNamedByItsLetters) {
+TEST_F(ExcelExport, TheLastColumnIsNamedByItsLetters) {
     const std::pair<const char*, const char*> cases[] = {
         {"Larga26", "Z1"}, {"Larga27", "AA1"}, {"Larga52", "AZ1"}};
     for (const auto& [table, last] : cases) {
@@ -196,7 +196,7 @@ TEST_F(Export, TheLastColumnIsNamedByItsLetters) {
 
 // The handlers see every row before its values, and a changed value reaches
 // the sheet while the data set keeps its own.
-TEST_F(Export, HandlersSeeEachRowAndMayChangeValuesOnTheWay) {
+TEST_F(ExcelExport, HandlersSeeEachRowAndMayChangeValuesOnTheWay) {
     auto letters = DataSet("Lettere");
     Seen seen;
     excel.OnSendRow = [&](TObject* sender, int row, int rowCount) {
@@ -218,7 +218,7 @@ TEST_F(Export, HandlersSeeEachRowAndMayChangeValuesOnTheWay) {
 
 // No rows (or no archive, whose row count is -1) makes a last cell that is
 // none: the export ends at Range, answers true and writes nothing.
-TEST_F(Export, WithoutRowsTheExportEndsAtTheRange) {
+TEST_F(ExcelExport, WithoutRowsTheExportEndsAtTheRange) {
     auto empty = DataSet("Vuota");
     TZorvanDataSet unlinked(nullptr);
     unlinked.SetName("Scollegato");
@@ -242,7 +242,7 @@ TEST_F(Export, WithoutRowsTheExportEndsAtTheRange) {
     }
 }
 
-TEST_F(Export, OpeningAMissingFileAnswersFalse) {
+TEST_F(ExcelExport, OpeningAMissingFileAnswersFalse) {
     EXPECT_FALSE(excel.OleOpen(clsString(dir.File("missing.xlsx").c_str())));
     EXPECT_FALSE(excel.GetOleConnected());
     // The program was started and shown as asked before the open failed.
@@ -252,7 +252,7 @@ TEST_F(Export, OpeningAMissingFileAnswersFalse) {
 
 // After a failed open the export reaches no workbook, not even the one an
 // earlier open gave.
-TEST_F(Export, AFailedOpenKeepsNoEarlierWorkbook) {
+TEST_F(ExcelExport, AFailedOpenKeepsNoEarlierWorkbook) {
     auto letters = DataSet("Lettere");
     excel.SetZorvanDataSet(letters.get());
     ASSERT_TRUE(excel.OleOpen(clsString(Book().c_str())));
@@ -265,7 +265,7 @@ TEST_F(Export, AFailedOpenKeepsNoEarlierWorkbook) {
 
 // Each export made visible is opened once, and the user's workbook is never
 // written: same bytes and time before and after.
-TEST_F(Export, EachExportOpensItsOwnFileAndTheOpenedOneIsNeverTouched) {
+TEST_F(ExcelExport, EachExportOpensItsOwnFileAndTheOpenedOneIsNeverTouched) {
     const std::string before = testsupport::ReadWholeFile(Book());
     const auto time = std::filesystem::last_write_time(Book());
     auto letters = DataSet("Lettere");
@@ -280,7 +280,7 @@ TEST_F(Export, EachExportOpensItsOwnFileAndTheOpenedOneIsNeverTouched) {
     EXPECT_EQ(std::filesystem::last_write_time(Book()), time);
 }
 
-TEST_F(Export, ADestroyedDataSetIsForgotten) {
+TEST_F(ExcelExport, ADestroyedDataSetIsForgotten) {
     TComponent form(nullptr);
     auto* owned = new TZorvanExcel(&form);
     auto* sibling = new TZorvanDataSet(&form);
@@ -299,7 +299,7 @@ TEST_F(Export, ADestroyedDataSetIsForgotten) {
 
 // A data set replaced by another is no longer watched: its going leaves the
 // new link alone.
-TEST_F(Export, AReplacedDataSetNoLongerClearsTheLink) {
+TEST_F(ExcelExport, AReplacedDataSetNoLongerClearsTheLink) {
     auto first = DataSet("Lettere");
     auto second = DataSet("Numeri");
     excel.SetZorvanDataSet(first.get());
