@@ -14,6 +14,7 @@ BUILD_PACKAGES=(
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
   libcpp-httplib-dev
+  libxlsxwriter-dev
 )
 
 # The fuzz harnesses build with clang 16 and its libFuzzer (clang 14 cannot

@@ -1,0 +1,122 @@
+#include "components/Zorvanexcel.h"
+
+#include "components/Zorvandataset.h"
+#include "platform/vcl/Clipbrd.h"
+#include "utilities/Utilitiescomuni.h"
+
+using quilbase::clsString;
+
+namespace {
+
+// A command with the system default locale, which every call passes.
+template <class Command> Command Sys(const char* name) {
+    Command command(name);
+    command.SetLocale(LOCALE_SYSTEM_DEFAULT);
+    return command;
+}
+
+// The automation values of the class. The ones nothing calls stay declared,
+// as the export was written with them.
+struct ExcelCommands {
+    const Variant covFalse{false};
+    const Variant covTrue{true};
+    const Function WorkbooksP = Sys<Function>("Workbooks");
+    const Function OpenF = Sys<Function>("Open");
+    const Function SaveAsF = Sys<Function>("SaveAs");
+    const Function CloseF = Sys<Function>("Close");
+    const Function QuitF = Sys<Function>("Quit");
+    const Function NewWorkBook = Sys<Function>("Add");
+    const Function Paste = Sys<Function>("PasteSpecial");
+    const PropertyGet GetRange = Sys<PropertyGet>("Range");
+    const PropertySet SetRange = Sys<PropertySet>("Range");
+    const PropertyGet GetValue = Sys<PropertyGet>("Value");
+    const PropertySet SetValue = Sys<PropertySet>("Value");
+    const PropertyGet WS = Sys<PropertyGet>("ActiveSheet");
+    const PropertyGet GetActiveSheet = Sys<PropertyGet>("ActiveSheet");
+};
+
+// Built on first use, freed at exit.
+const ExcelCommands& Commands() {
+    static const ExcelCommands commands;
+    return commands;
+}
+
+} // namespace
+
+TZorvanExcel::TZorvanExcel(TComponent* owner) : TComponent(owner) {}
+
+TZorvanExcel::~TZorvanExcel() {
+    Destroying();
+}
+
+void TZorvanExcel::SetZorvanDataSet(TZorvanDataSet* value) {
+    if (value == FZorvanDataSet) return;
+    if (FZorvanDataSet) RemoveFreeNotification(FZorvanDataSet);
+    FZorvanDataSet = value;
+    if (value) {
+        // Both ways: one owner announces only the components that asked.
+        FreeNotification(value);
+        value->FreeNotification(this);
+    }
+}
+
+void TZorvanExcel::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component && component == FZorvanDataSet) FZorvanDataSet = nullptr;
+}
+
+void TZorvanExcel::PutVisible(bool visible) {
+    // Built on the spot, as the only call that is not one of the class's.
+    FApplication.Exec(Sys<PropertySet>("Visible")
+                      << (visible ? Commands().covTrue : Commands().covFalse));
+}
+
+bool TZorvanExcel::OleOpen(const clsString& fileName) {
+    const ExcelCommands& c = Commands();
+    FWorkbooks.Clear();
+    FWorkbook.Clear();
+    try {
+        FApplication = CreateOleObject("Excel.Application");
+        PutVisible(FOleVisible);
+        FWorkbooks = FApplication.Exec(c.WorkbooksP);
+        FWorkbook = FWorkbooks.Exec(c.OpenF << WideString(ToAnsi(fileName)));
+        FOleConnected = true;
+    } catch (...) {
+        FOleConnected = false;
+    }
+    return FOleConnected;
+}
+
+bool TZorvanExcel::OleSendData() {
+    if (!FZorvanDataSet) return true;
+    const ExcelCommands& c = Commands();
+    try {
+        const int rows = FZorvanDataSet->GetRowCount();
+        const int columns = FZorvanDataSet->GetColCount();
+        PutVisible(true);
+        const Variant sheet = FWorkbook.Exec(c.GetActiveSheet);
+        const AnsiString last = ToAnsi(quilbase::ColumnName(columns)) + IntToStr(rows);
+        const Variant range = sheet.Exec(c.GetRange << WideString("A1") << WideString(last));
+        clsString text;
+        for (int r = 0; r < rows; ++r) {
+            if (OnSendRow) OnSendRow(this, r, rows);
+            for (int col = 0; col < columns; ++col) {
+                clsString value = FZorvanDataSet->GetTextFieldByColumn(col, r, -1);
+                if (OnSendColumn) OnSendColumn(this, r, col, value);
+                if (col > 0) text += '\t';
+                text += value;
+            }
+            text += '\n';
+        }
+        Clipboard()->SetAsText(ToAnsi(text));
+        range.Exec(c.Paste);
+        PutVisible(true);
+    } catch (...) {
+        // The step that failed ends the export; the answer stays true.
+    }
+    return true;
+}
+
+bool TZorvanExcel::OleSave(const clsString&) {
+    return true;
+}

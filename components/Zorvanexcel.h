@@ -1,0 +1,70 @@
+// Zorvanexcel: TZorvanExcel, which sends the rows of a data set to a
+// spreadsheet program driven by automation ("Excel.Application").
+//
+// OleOpen starts the program and opens a workbook file in it; OleSendData
+// puts the whole data set on the clipboard as text (TAB between the values
+// of a row, LF after each row) and pastes it in one call on the active
+// sheet's range "A1" to the last cell (column letters of the column count,
+// then the row count). OnSendRow sees each row before its values,
+// OnSendColumn each value and may change it; the data set is never written.
+//
+// Invariants:
+//   1. Every automation call passes the system default locale (0x800).
+//   2. Automation failures never leave the component: OleOpen answers false,
+//      OleSendData ends at the failing step and answers true all the same.
+//   3. The automation values belong to the last OleOpen: one that fails
+//      keeps no workbook of an earlier one, so nothing is pasted into a
+//      workbook that was not asked for.
+//   4. ZorvanDataSet is cleared when the data set is destroyed.
+//   5. The program is never told to close or quit; OleSave saves nothing.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+#include "platform/ole/Comobj.h"
+#include "platform/vcl/Classes.h"
+
+#include <functional>
+
+class TZorvanDataSet;
+
+using TSendColumnEvent =
+    std::function<void(TObject* Sender, int Row, int Column, quilbase::clsString& String)>;
+using TSendRowEvent = std::function<void(TObject* Sender, int Row, int RowCount)>;
+
+class TZorvanExcel : public TComponent {
+public:
+    explicit TZorvanExcel(TComponent* owner);
+    ~TZorvanExcel() override;
+
+    bool OleVisible() const { return FOleVisible; }
+    void SetOleVisible(bool value) { FOleVisible = value; }
+    bool GetOleConnected() const { return FOleConnected; }
+    // Stores the data set when it differs; not owned.
+    void SetZorvanDataSet(TZorvanDataSet* value);
+    TZorvanDataSet* GetZorvanDataSet() const { return FZorvanDataSet; }
+
+    // Starts the program and opens the file as a workbook; answers whether
+    // every step succeeded (GetOleConnected).
+    bool OleOpen(const quilbase::clsString& fileName);
+    // Sends the data set into the workbook's active sheet; answers true.
+    bool OleSendData();
+    // Saves nothing; answers true.
+    bool OleSave(const quilbase::clsString& fileName);
+
+    TSendColumnEvent OnSendColumn;
+    TSendRowEvent OnSendRow;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    // Puts the program's Visible property.
+    void PutVisible(bool visible);
+
+    bool FOleVisible = false;
+    bool FOleConnected = false;
+    TZorvanDataSet* FZorvanDataSet = nullptr;
+    Variant FApplication;
+    Variant FWorkbooks;
+    Variant FWorkbook;
+};

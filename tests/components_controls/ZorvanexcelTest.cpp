@@ -1,0 +1,309 @@
+#include "components/Zorvanexcel.h"
+
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "components/Zorvanarchive.h"
+#include "components/Zorvandataset.h"
+#include "platform/vcl/Clipbrd.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Workbookcells.h"
+#include "tests/support/Workbookfolder.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using quilbase::clsString;
+
+namespace {
+
+using Cells = testsupport::WorkbookCells;
+using Seen = std::vector<std::string>;
+using testsupport::NumberCell;
+using testsupport::TextCell;
+using testsupport::TextGrid;
+using testsupport::WorkbookCellsOf;
+
+// A table of n text fields c1..cn with one row whose values are v1..vn.
+void AddWideTable(zorvan::clsArchivio& engine, const std::string& name, int n) {
+    std::string fields;
+    for (int c = 1; c <= n; ++c)
+        fields += (c > 1 ? ",c" : "c") + std::to_string(c);
+    zorvan::clsRowSet* table =
+        testsupport::AddTable(engine, name.c_str(), fields.c_str(), std::string(n, 'T').c_str());
+    ASSERT_NE(table, nullptr);
+    const int row = table->NewRow(false);
+    for (int c = 0; c < n; ++c)
+        table->SetTextField(c, ("v" + std::to_string(c + 1)).c_str(), row, 0);
+}
+
+// An archive in the test's workbook folder, connected, and every automation
+// call noted as name(arguments)@locale.
+//
+//   Lettere  Prima Seconda     a b / c d / e f
+//   Numeri   Intero Reale Nome 7 1.5 x
+//   Vuota    Nome              (no rows)
+//   Larga26, Larga27, Larga52  c1..cn, one row v1..vn
+class ExcelExport : public ::testing::Test, protected testsupport::WorkbookFolder {
+protected:
+    void SetUp() override {
+        {
+            zorvan::clsArchivio engine;
+            zorvan::clsRowSet* letters =
+                testsupport::AddTable(engine, "Lettere", "Prima,Seconda", "TT");
+            ASSERT_NE(letters, nullptr);
+            testsupport::AddValues(*letters, {"a", "b"});
+            testsupport::AddValues(*letters, {"c", "d"});
+            testsupport::AddValues(*letters, {"e", "f"});
+            zorvan::clsRowSet* numbers =
+                testsupport::AddTable(engine, "Numeri", "Intero,Reale,Nome", "LFT");
+            ASSERT_NE(numbers, nullptr);
+            testsupport::AddValues(*numbers, {"7", "1.5", "x"});
+            ASSERT_NE(testsupport::AddTable(engine, "Vuota", "Nome", "T"), nullptr);
+            for (const int n : {26, 27, 52})
+                AddWideTable(engine, "Larga" + std::to_string(n), n);
+            ASSERT_TRUE(engine.SaveAs(clsString(Archive().c_str()), 0,
+                                      quilbase::GetArchiveSettings().defaultKey, false, false,
+                                      false, ""));
+        }
+        archive.SetName("Archivio");
+        archive.SetArchive(clsString(Archive().c_str()));
+        archive.SetConnected(true);
+        ASSERT_TRUE(archive.GetConnected());
+        oldHook = SetOleCallHook([this](const TOleCall& call) {
+            std::string args;
+            for (const Variant& arg : call.args)
+                args += (args.empty() ? "" : ",") + Shown(arg);
+            calls.push_back(call.name.Str() + "(" + args + ")@" + std::to_string(call.locale));
+        });
+    }
+
+    void TearDown() override { SetOleCallHook(std::move(oldHook)); }
+
+    static std::string Shown(const Variant& value) {
+        switch (value.VType()) {
+        case varBoolean:
+            return value.AsBool() ? "true" : "false";
+        case varInteger:
+            return std::to_string(value.AsInt());
+        case varOleStr:
+            return value.AsText().ToAnsi().Str();
+        default:
+            return "?";
+        }
+    }
+
+    // A connected data set over the table.
+    std::unique_ptr<TZorvanDataSet> DataSet(const std::string& table) {
+        auto made = std::make_unique<TZorvanDataSet>(nullptr);
+        made->SetName(AnsiString(table));
+        made->SetSql(AnsiString("select * from " + table));
+        made->SetZorvanArchive(&archive);
+        made->SetConnected(true);
+        EXPECT_TRUE(made->GetConnected());
+        return made;
+    }
+
+    // Opens the workbook and sends the data set; the file handed to the opener.
+    std::string Send(TZorvanDataSet* dataSet) {
+        excel.SetZorvanDataSet(dataSet);
+        EXPECT_TRUE(excel.OleOpen(clsString(Book().c_str())));
+        EXPECT_TRUE(excel.OleSendData());
+        return opener.Next();
+    }
+
+    // The clipboard's text as it was put (the layer's reading adds CRs).
+    static std::string ClipboardAsPut() {
+        return QGuiApplication::clipboard()->text().toStdString();
+    }
+
+    std::string Archive() const { return dir.File("export.qvx"); }
+    TZorvanArchive archive{nullptr};
+    TZorvanExcel excel{nullptr};
+    Seen calls;
+    TOleCallHook oldHook;
+};
+
+// The calls of a successful OleOpen of the fixture's workbook.
+Seen OpenCalls(const std::string& book, bool visible) {
+    return {std::string("Visible(") + (visible ? "true" : "false") + ")@2048", "Workbooks()@2048",
+            "Open(" + book + ")@2048"};
+}
+
+} // namespace
+
+TEST_F(ExcelExport, StartsClosedWithoutADataSet) {
+    EXPECT_FALSE(excel.OleVisible());
+    EXPECT_FALSE(excel.GetOleConnected());
+    EXPECT_EQ(excel.GetZorvanDataSet(), nullptr);
+    EXPECT_TRUE(excel.OleSave(clsString(Book().c_str())));
+    // Without a data set nothing is called at all.
+    EXPECT_TRUE(excel.OleSendData());
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ExcelExport, RowsGoToTheClipboardAndIntoTheSheetInOnePaste) {
+    auto letters = DataSet("Lettere");
+    const std::string file = Send(letters.get());
+    EXPECT_TRUE(excel.GetOleConnected());
+    EXPECT_EQ(ClipboardAsPut(), "a\tb\nc\td\ne\tf\n");
+    Seen expected = OpenCalls(Book(), false);
+    for (const char* call : {"Visible(true)@2048", "ActiveSheet()@2048", "Range(A1,B3)@2048",
+                             "PasteSpecial()@2048", "Visible(true)@2048"})
+        expected.push_back(call);
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(WorkbookCellsOf(file), TextGrid({{"a", "b"}, {"c", "d"}, {"e", "f"}}));
+    EXPECT_TRUE(opener.Drain().empty());
+    EXPECT_EQ(Written().size(), 1u);
+}
+
+TEST_F(ExcelExport, OleVisibleIsPutWhenOpening) {
+    excel.SetOleVisible(true);
+    EXPECT_TRUE(excel.OleOpen(clsString(Book().c_str())));
+    EXPECT_EQ(calls, OpenCalls(Book(), true));
+}
+
+TEST_F(ExcelExport, NumbersAreStoredAsNumbers) {
+    auto numbers = DataSet("Numeri");
+    EXPECT_EQ(WorkbookCellsOf(Send(numbers.get())),
+              (Cells{{"A1", NumberCell("7")}, {"B1", NumberCell("1.5")}, {"C1", TextCell("x")}}));
+}
+
+TEST_F(ExcelExport, TheLastColumnIsNamedByItsLetters) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Larga26", "Z1"}, {"Larga27", "AA1"}, {"Larga52", "AZ1"}};
+    for (const auto& [table, last] : cases) {
+        SCOPED_TRACE(table);
+        calls.clear();
+        auto wide = DataSet(table);
+        const Cells cells = WorkbookCellsOf(Send(wide.get()));
+        EXPECT_NE(std::find(calls.begin(), calls.end(), std::string("Range(A1,") + last + ")@2048"),
+                  calls.end());
+        const auto found = cells.find(last);
+        ASSERT_NE(found, cells.end());
+        EXPECT_EQ(found->second, TextCell("v" + std::to_string(wide->GetColCount())));
+        EXPECT_EQ(cells.size(), static_cast<std::size_t>(wide->GetColCount()));
+    }
+}
+
+// The handlers see every row before its values, and a changed value reaches
+// the sheet while the data set keeps its own.
+TEST_F(ExcelExport, HandlersSeeEachRowAndMayChangeValuesOnTheWay) {
+    auto letters = DataSet("Lettere");
+    Seen seen;
+    excel.OnSendRow = [&](TObject* sender, int row, int rowCount) {
+        EXPECT_EQ(sender, &excel);
+        seen.push_back("row " + std::to_string(row) + "/" + std::to_string(rowCount));
+    };
+    excel.OnSendColumn = [&](TObject* sender, int row, int column, clsString& value) {
+        EXPECT_EQ(sender, &excel);
+        seen.push_back(std::to_string(row) + "." + std::to_string(column) + " " + value.ToStd());
+        if (value == "d") value = "D changed";
+    };
+    EXPECT_EQ(WorkbookCellsOf(Send(letters.get())),
+              TextGrid({{"a", "b"}, {"c", "D changed"}, {"e", "f"}}));
+    EXPECT_EQ(seen, (Seen{"row 0/3", "0.0 a", "0.1 b", "row 1/3", "1.0 c", "1.1 d", "row 2/3",
+                          "2.0 e", "2.1 f"}));
+    EXPECT_EQ(ClipboardAsPut(), "a\tb\nc\tD changed\ne\tf\n");
+    EXPECT_EQ(letters->GetTextFieldByColumn(1, 1, -1).ToStd(), "d");
+}
+
+// No rows (or no archive, whose row count is -1) makes a last cell that is
+// none: the export ends at Range, answers true and writes nothing.
+TEST_F(ExcelExport, WithoutRowsTheExportEndsAtTheRange) {
+    auto empty = DataSet("Vuota");
+    TZorvanDataSet unlinked(nullptr);
+    unlinked.SetName("Scollegato");
+    // The last call is the range; its last cell ends with the row count (the
+    // unlinked data set has no columns either).
+    const std::pair<TZorvanDataSet*, const char*> cases[] = {{empty.get(), "A0)@2048"},
+                                                             {&unlinked, "-1)@2048"}};
+    for (const auto& [dataSet, last] : cases) {
+        SCOPED_TRACE(last);
+        Clipboard()->SetAsText("before");
+        calls.clear();
+        excel.SetZorvanDataSet(dataSet);
+        ASSERT_TRUE(excel.OleOpen(clsString(Book().c_str())));
+        EXPECT_TRUE(excel.OleSendData());
+        ASSERT_FALSE(calls.empty());
+        EXPECT_TRUE(calls.back().starts_with("Range(A1,")) << calls.back();
+        EXPECT_TRUE(calls.back().ends_with(last)) << calls.back();
+        EXPECT_EQ(ClipboardAsPut(), "before");
+        EXPECT_TRUE(Written().empty());
+        EXPECT_TRUE(opener.Drain().empty());
+    }
+}
+
+TEST_F(ExcelExport, OpeningAMissingFileAnswersFalse) {
+    EXPECT_FALSE(excel.OleOpen(clsString(dir.File("missing.xlsx").c_str())));
+    EXPECT_FALSE(excel.GetOleConnected());
+    // The program was started and shown as asked before the open failed.
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "Visible(false)@2048");
+}
+
+// After a failed open the export reaches no workbook, not even the one an
+// earlier open gave.
+TEST_F(ExcelExport, AFailedOpenKeepsNoEarlierWorkbook) {
+    auto letters = DataSet("Lettere");
+    excel.SetZorvanDataSet(letters.get());
+    ASSERT_TRUE(excel.OleOpen(clsString(Book().c_str())));
+    EXPECT_FALSE(excel.OleOpen(clsString(dir.File("missing.xlsx").c_str())));
+    calls.clear();
+    EXPECT_TRUE(excel.OleSendData());
+    EXPECT_EQ(calls, (Seen{"Visible(true)@2048", "ActiveSheet()@2048"}));
+    EXPECT_TRUE(Written().empty());
+}
+
+// Each export made visible is opened once, and the user's workbook is never
+// written: same bytes and time before and after.
+TEST_F(ExcelExport, EachExportOpensItsOwnFileAndTheOpenedOneIsNeverTouched) {
+    const std::string before = testsupport::ReadWholeFile(Book());
+    const auto time = std::filesystem::last_write_time(Book());
+    auto letters = DataSet("Lettere");
+    const std::string first = Send(letters.get());
+    EXPECT_TRUE(excel.OleSendData());
+    const std::string second = opener.Next();
+    EXPECT_TRUE(opener.Drain().empty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Written().size(), 2u);
+    EXPECT_EQ(WorkbookCellsOf(second), WorkbookCellsOf(first));
+    EXPECT_EQ(testsupport::ReadWholeFile(Book()), before);
+    EXPECT_EQ(std::filesystem::last_write_time(Book()), time);
+}
+
+TEST_F(ExcelExport, ADestroyedDataSetIsForgotten) {
+    TComponent form(nullptr);
+    auto* owned = new TZorvanExcel(&form);
+    auto* sibling = new TZorvanDataSet(&form);
+    sibling->SetName("Fratello");
+    owned->SetZorvanDataSet(sibling);
+    auto alone = DataSet("Lettere");
+    excel.SetZorvanDataSet(alone.get());
+    // One of the same owner, and one of none.
+    delete sibling;
+    alone.reset();
+    EXPECT_EQ(owned->GetZorvanDataSet(), nullptr);
+    EXPECT_EQ(excel.GetZorvanDataSet(), nullptr);
+    EXPECT_TRUE(excel.OleSendData());
+    EXPECT_TRUE(calls.empty());
+}
+
+// A data set replaced by another is no longer watched: its going leaves the
+// new link alone.
+TEST_F(ExcelExport, AReplacedDataSetNoLongerClearsTheLink) {
+    auto first = DataSet("Lettere");
+    auto second = DataSet("Numeri");
+    excel.SetZorvanDataSet(first.get());
+    excel.SetZorvanDataSet(second.get());
+    first.reset();
+    EXPECT_EQ(excel.GetZorvanDataSet(), second.get());
+}
