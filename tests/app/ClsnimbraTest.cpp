@@ -4,11 +4,19 @@
 #include "app/Clsnimbra.h"
 
 #include "QuilBase/Clsstring.h"
+#include "calc/Calcrecords.h"
+#include "calc/Clsriparto.h"
+#include "components/Zorvanscope.h"
+#include "platform/vcl/Modal.h"
 #include "tests/app/Support.h"
+#include "tests/support/Calctables.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Workedapportionment.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using apptest::AppArchive;
 using apptest::ByName;
@@ -103,6 +111,78 @@ TEST_F(Schema, ANewArchiveThroughTheFrameEndsAt44AfterItsFirstOpening) {
     counting.OpenArchive(path.c_str());
     EXPECT_EQ(counting.created, 1);
     EXPECT_EQ(archive.GetUserRelease(), clsNimbra::kCurrentRelease);
+}
+
+// Every value of a computed apportionment and the instalments it wrote, as
+// text (amounts to the micro-unit).
+std::vector<std::string> Results(TZorvanArchive& archive, int idRiparto) {
+    std::vector<std::string> out;
+    const auto number = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.6f", v);
+        return std::string(text);
+    };
+    clsRiparto riparto(&archive, idRiparto);
+    if (!riparto.Calcola()) return {"not computed"};
+    out.push_back("days " + number(riparto.Giorni) + " total " + number(riparto.TotaleImporti) +
+                  " residual " + number(riparto.Residuo));
+    for (int i = 0; i < riparto.Calcoli.Count(); ++i) {
+        const clsCalcolo& r = *riparto.Calcoli.Get(i);
+        std::string line = "unit " + std::to_string(r.idInterno) + " " +
+                           number(r.ConsumoInPeriodo) + " " + number(r.ConsumoInFattura) + " " +
+                           number(r.NumPersone) + " " + number(r.Totale);
+        for (int k = 0; k < r.Importi.Count(); ++k) {
+            const clsImporto c = r.GetImporto(k);
+            line += " | " + number(c.Quantita) + " " + number(c.Imponibile) + " " +
+                    number(c.Importo) + " " + number(c.IVA);
+        }
+        out.push_back(line);
+    }
+    const TZorvanQueryHandle rate(
+        archive, ("select * from TotaliRate where idRiparto=" + std::to_string(idRiparto) +
+                  " order by idInterno,Ordine")
+                     .c_str());
+    for (; !archive.SqlEof(rate.Get()); archive.SqlNext(rate.Get()))
+        out.push_back("instalment " +
+                      std::to_string(archive.SqlGetIntFieldByName(rate.Get(), "idInterno", -1)) +
+                      " " +
+                      archive.SqlGetDateFieldByName(rate.Get(), "Data", -1).DateText().ToStd() +
+                      " " + number(archive.SqlGetDoubleFieldByName(rate.Get(), "Importo", -1)));
+    return out;
+}
+
+// The worked apportionment gives the same values on the application's own
+// tables as on the tables the calculation's tests define by hand, so the
+// schema and the calculation name the same fields.
+TEST_F(Schema, TheWorkedApportionmentComputesAlikeOnTheApplicationsTables) {
+    std::vector<std::string> messages;
+    TModalHookScope modal{[&](TModalRequest& r) {
+        messages.push_back(r.Text.c_str());
+        return IDOK;
+    }};
+    const auto fill = [](TZorvanArchive& a) {
+        testsupport::WorkedApportionment(
+            [&](const char* table, const char* fields, const std::string& values) {
+                const std::string sql =
+                    std::string("insert into ") + table + "(" + fields + ") values(" + values + ")";
+                ASSERT_EQ(a.SqlExecute(sql.c_str()), 1) << sql;
+            });
+    };
+    NewAndOpen(File("nimbra.qvx"));
+    ASSERT_EQ(nimbra.UpgradeArchive(), 1);
+    fill(archive);
+
+    TZorvanArchive reference(nullptr);
+    ASSERT_TRUE(reference.New(File("riferimento.qvx").c_str(), dir.Path().c_str()));
+    ASSERT_TRUE(reference.CreateTables(testsupport::CalcTables()));
+    fill(reference);
+
+    const std::vector<std::string> expected = Results(reference, 7);
+    // The totals, three units, the totals row, nine instalments.
+    ASSERT_EQ(expected.size(), 1u + 4u + 9u);
+    EXPECT_EQ(expected[0], "days 90.000000 total 546.040000 residual 53.960000");
+    EXPECT_EQ(Results(archive, 7), expected);
+    EXPECT_TRUE(messages.empty());
 }
 
 } // namespace

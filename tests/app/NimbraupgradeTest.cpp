@@ -8,6 +8,7 @@
 #include "platform/vcl/Modal.h"
 #include "tests/app/Support.h"
 #include "tests/support/Recorder.h"
+#include "tests/support/Sessionmarks.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -313,6 +314,127 @@ TEST_F(Upgrade, EveryReleaseEndsWithTheCurrentSchemaAndItsData) {
         for (const Case* c : cases)
             EXPECT_EQ(Probe(saved, c->probe), c->expected) << c->probe;
     }
+}
+
+// The file's bytes and the names in its folder, to see whether a save
+// happened.
+struct OnDisk {
+    std::string bytes;
+    std::vector<std::string> files;
+    bool operator==(const OnDisk&) const = default;
+};
+
+class UpgradeRun : public Upgrade {
+protected:
+    OnDisk Disk(const std::string& path) const {
+        return {testsupport::ReadWholeFile(path), testsupport::FilesIn(dir.Path())};
+    }
+    // Hears the archive component's hub from now on.
+    void Listen() { listener.LinkTo(&archive, archive.GetNotify()); }
+
+    testsupport::Recorder listener{"Ascolto"};
+};
+
+TEST_F(UpgradeRun, ASecondUpgradeNeitherChangesNorSaves) {
+    archive.BackupOnSaving = true;
+    const std::string path = File("nuovo.qvx");
+    NewAndOpen(path);
+    const OnDisk created = Disk(path);
+    ASSERT_EQ(nimbra.UpgradeArchive(), 1);
+    const OnDisk upgraded = Disk(path);
+    EXPECT_NE(upgraded.bytes, created.bytes);
+    EXPECT_EQ(upgraded.files.size(), created.files.size() + 1); // the previous file, kept
+
+    EXPECT_EQ(nimbra.UpgradeArchive(), 0);
+    EXPECT_EQ(Disk(path), upgraded);
+    EXPECT_EQ(archive.GetUserRelease(), clsNimbra::kCurrentRelease);
+}
+
+// Releases beyond the last step are left alone, even unknown later ones.
+TEST_F(UpgradeRun, ALaterReleaseIsLeftAsItIs) {
+    const std::string path = File("futuro.qvx");
+    ASSERT_NO_FATAL_FAILURE(Build(path, Shape::Oldest, 51));
+    nimbra.OpenArchive(path.c_str());
+    const OnDisk before = Disk(path);
+    EXPECT_EQ(nimbra.UpgradeArchive(), 0);
+    EXPECT_EQ(Disk(path), before);
+    EXPECT_TRUE(archive.added.empty());
+    EXPECT_EQ(FieldsOf(archive, "Voci"),
+              "idVoce,idTariffa,Ordine,Nome,Tipo,Prezzo,Minimo,Massimo,Infinito,Uso,IVA,Formula");
+}
+
+TEST_F(UpgradeRun, AListenerOnTheHubHearsNothingWhileItRuns) {
+    const std::string path = File("vecchio.qvx");
+    ASSERT_NO_FATAL_FAILURE(Build(path, Shape::Oldest, -1));
+    Listen();
+    nimbra.OpenArchive(path.c_str());
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{"Archivio:2:0:0"}));
+    listener.seen.clear();
+    const int handles = testsupport::MarksOf(*archive.GetEngine()).handles;
+
+    ASSERT_EQ(nimbra.UpgradeArchive(), 1);
+    EXPECT_TRUE(listener.seen.empty());
+    EXPECT_TRUE(archive.GetNotify()->IsIdle());
+    EXPECT_EQ(testsupport::MarksOf(*archive.GetEngine()).handles, handles); // queries closed
+    // Heard again once it ended.
+    archive.AddField("Voci", "Nota", 'T', "");
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{"Archivio:512:0:0"}));
+}
+
+TEST_F(UpgradeRun, AStepThatThrowsStillReleasesTheHubAndSavesNothing) {
+    const std::string path = File("vecchio.qvx");
+    ASSERT_NO_FATAL_FAILURE(Build(path, Shape::Oldest, 27));
+    Listen();
+    nimbra.OpenArchive(path.c_str());
+    listener.seen.clear();
+    const OnDisk before = Disk(path);
+    archive.failAt = "Riproporziona"; // step 34
+
+    EXPECT_THROW(nimbra.UpgradeArchive(), std::runtime_error);
+    EXPECT_TRUE(archive.GetNotify()->IsIdle());
+    EXPECT_TRUE(listener.seen.empty());
+    EXPECT_EQ(archive.GetUserRelease(), 27);
+    EXPECT_EQ(Disk(path), before);
+    archive.SetConnected(false);
+    EXPECT_EQ(listener.seen, (std::vector<std::string>{"Archivio:1:0:0"}));
+}
+
+// An archive whose file did not load stays disconnected: the upgrade neither
+// claims to have run nor touches the file.
+TEST_F(UpgradeRun, AnArchiveThatDidNotLoadIsLeftAlone) {
+    const std::string path = File("rotto.qvx");
+    testsupport::WriteWholeFile(path, std::string(2000, 'x'));
+    Listen();
+    nimbra.OpenArchive(path.c_str());
+    ASSERT_FALSE(archive.GetConnected());
+    listener.seen.clear();
+    const OnDisk before = Disk(path);
+    EXPECT_EQ(nimbra.UpgradeArchive(), 0);
+    EXPECT_EQ(Disk(path), before);
+    EXPECT_TRUE(listener.seen.empty());
+    EXPECT_TRUE(archive.executed.empty());
+}
+
+TEST(UpgradeWithoutArchive, EveryHookDoesNothing) {
+    clsNimbra nimbra;
+    nimbra.CreateArchive();
+    nimbra.UnisciUsiOmonimi();
+    EXPECT_EQ(nimbra.UpgradeArchive(), 0);
+}
+
+TEST_F(UpgradeRun, TheMergeRunsUnderTheHourglass) {
+    NewAndOpen(File("nuovo.qvx"));
+    for (const char* name : {"'Pozzo'", "'Pozzo'"})
+        ASSERT_EQ(
+            archive.SqlExecute((std::string("insert into Usi(Nome) values(") + name + ")").c_str()),
+            1);
+    archive.executed.clear();
+    std::vector<TCursor> shown;
+    TCursorHook previous = SetCursorHook([&](TCursor c) { shown.push_back(c); });
+    nimbra.UnisciUsiOmonimi();
+    SetCursorHook(std::move(previous));
+    EXPECT_EQ(shown, (std::vector<TCursor>{crHourGlass, crDefault}));
+    EXPECT_EQ(archive.executed, (std::vector<std::string>{"delete from Usi where idUso=2"}));
 }
 
 } // namespace
