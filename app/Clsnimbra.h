@@ -22,7 +22,7 @@
 //      that is there already is the expected refusal when an archive is
 //      upgraded again, and the later steps still run.
 //
-// Main thread only. The program's main lives in Nimbra.cpp, beside the main
+// Main thread only. The program's main (Nimbra.cpp) comes with the main
 // window it creates.
 #pragma once
 

@@ -14,6 +14,7 @@
 #include "utilities/Clsmousewait.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <unordered_map>

@@ -11,6 +11,7 @@
 #include "tests/support/Sessionmarks.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <map>
@@ -212,6 +213,7 @@ const Case kCases[] = {
     {Shape::Oldest, 27, "select Nome from Usi where idUso=1", "Ogni uso"},
     {Shape::Oldest, 27, "select Nome from Usi where idUso=2", "Domestico"},
     {Shape::Oldest, 27, "select Nome from Usi where idUso=8", "Domestico non residente"},
+    {Shape::Oldest, 27, "select Ordine from Usi where idUso=8", "8"},
     {Shape::Oldest, 27, "deleted", ""},
     // Old items are rescaled yearly and by persons; old units and details
     // count one person.
@@ -279,6 +281,12 @@ const Case kCases[] = {
     {Shape::Release38, 38, "fields:Riparti", kRipartiAfter},
     {Shape::Release38, 38, "fields:TotaliRate",
      "idTotaleRata,idRiparto,idInterno,idPersona,Data,Importo,Ordine"},
+    // A release inside a step of several runs that whole step.
+    {Shape::Release33, 30, "links:Interni",
+     "idCondominio=Condomini.idCondominio:Nome,idPersona=Persone.idPersona?idCondominio=#"
+     "idCondominio#:Nominativo,idUso=Usi.idUso:Nome"},
+    {Shape::Release38, 41, "added",
+     "Dettagli.NumPersone|Interni.NumPersone|Voci.PerNumPersone|Voci.Minimi|Voci.Massimi"},
     // A new archive: every field is there; a detail whose reading is gone
     // keeps its condominium but loses its unit.
     {Shape::NewArchive, 38, "added", ""},
@@ -343,7 +351,13 @@ TEST_F(UpgradeRun, ASecondUpgradeNeitherChangesNorSaves) {
     ASSERT_EQ(nimbra.UpgradeArchive(), 1);
     const OnDisk upgraded = Disk(path);
     EXPECT_NE(upgraded.bytes, created.bytes);
-    EXPECT_EQ(upgraded.files.size(), created.files.size() + 1); // the previous file, kept
+    // The previous file is kept whole under its backup name.
+    ASSERT_EQ(upgraded.files.size(), created.files.size() + 1);
+    for (const std::string& name : upgraded.files) {
+        if (std::find(created.files.begin(), created.files.end(), name) == created.files.end()) {
+            EXPECT_EQ(testsupport::ReadWholeFile(dir.File(name)), created.bytes) << name;
+        }
+    }
 
     EXPECT_EQ(nimbra.UpgradeArchive(), 0);
     EXPECT_EQ(Disk(path), upgraded);
