@@ -8,9 +8,9 @@
 #include "calc/Clsriparto.h"
 #include "components/Zorvanscope.h"
 #include "platform/vcl/Modal.h"
-#include "platform/vcl/Sysutils.h"
 #include "tests/app/Support.h"
 #include "tests/support/Calctables.h"
+#include "tests/support/Childrun.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Workedapportionment.h"
@@ -19,12 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 using apptest::AppArchive;
 using apptest::ByName;
@@ -62,19 +58,6 @@ TEST(Applicazione, IsTheFramesGlobalInstanceWithTheApplicationsIdentity) {
 constexpr const char* kChildVariable = "NIMBRA_TEST_APP_CHILD";
 constexpr const char* kChildSite = "http://127.0.0.1:1/nimbra";
 
-// Runs this program again, with only filter's test, as a child; its exit code.
-int RunChild(const char* filter) {
-    std::string self = ParamStr(0).Str();
-    char* argv[] = {self.data(), nullptr};
-    const testsupport::EnvScope child(kChildVariable, "1");
-    const testsupport::EnvScope only("GTEST_FILTER", filter);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 // The site comes from the settings file, read before main; with no package
 // library the start-up request fails and the object is built all the same.
 TEST(Applicazione, TakesTheWebSiteFromTheSettingsBeforeMain) {
@@ -84,7 +67,8 @@ TEST(Applicazione, TakesTheWebSiteFromTheSettingsBeforeMain) {
     testsupport::WriteWholeFile(config.File("nimbra/settings.ini"),
                                 std::string("[web]\nsite=") + kChildSite +
                                     "\n[package]\nlibrary=libnessuna.so\n");
-    EXPECT_EQ(RunChild("ApplicazioneChild.ReportsItsSite"), 0);
+    const testsupport::EnvScope child(kChildVariable, "1");
+    EXPECT_EQ(testsupport::RunSelf("ApplicazioneChild.ReportsItsSite"), 0);
 }
 
 TEST(ApplicazioneChild, ReportsItsSite) {
