@@ -21,14 +21,20 @@ function(nimbra_library target)
   endif()
 endfunction()
 
-# nimbra_test_suite(<name> DEPS <targets...> [ENV <k=v...>])
+# nimbra_test_suite(<name> DEPS <targets...> [ENV <k=v>] [RUN_ENV <k=v...>])
 # One GoogleTest executable from tests/<folder>/*Test.cpp plus the shared support
-# files, registered with ctest test by test.
+# files, registered with ctest test by test. ENV is one variable of each test
+# run; RUN_ENV variables reach the program through env(1) at every start, the
+# test listing at build time included, for objects built before main.
 function(nimbra_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV;RUN_ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_RUN_ENV)
+    find_program(ENV_PROGRAM env REQUIRED)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ENV_PROGRAM};${ARG_RUN_ENV}")
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     DISCOVERY_TIMEOUT 60

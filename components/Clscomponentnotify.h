@@ -129,6 +129,24 @@ private:
     quilbase::clsCollection<TComponent, quilbase::clsString> Sources{false};
 };
 
+// Holds back every delivery of a hub for a long change (invariant 3): one
+// BeginNotify at construction, its EndNotify when the block ends, also by an
+// exception. A null hub holds nothing.
+class clsNotifyPause {
+public:
+    explicit clsNotifyPause(clsComponentNotify* hub) : hub_(hub) {
+        if (hub_) hub_->BeginNotify();
+    }
+    ~clsNotifyPause() {
+        if (hub_) hub_->EndNotify();
+    }
+    clsNotifyPause(const clsNotifyPause&) = delete;
+    clsNotifyPause& operator=(const clsNotifyPause&) = delete;
+
+private:
+    clsComponentNotify* hub_;
+};
+
 // The linking pattern of every link property once its value has changed:
 // self leaves fromHub, joins toHub with the mask and records to under key in
 // its own hub (to null: the record goes). It notifies nothing, and ties self

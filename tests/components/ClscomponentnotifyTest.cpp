@@ -103,6 +103,22 @@ TEST(ComponentNotify, AHeldHubDropsWhatReachesItsOwner) {
     EXPECT_EQ(a.seen, Seen{"Fonte:4:0:0"}); // nothing replayed
 }
 
+TEST(ComponentNotify, APauseHoldsTheHubUntilItsBlockEndsByAnyWay) {
+    Recorder source("Fonte"), a("A");
+    a.Link(&source);
+    try {
+        const clsNotifyPause pause(&source.hub);
+        source.hub.Notify(nmStructureChanged);
+        EXPECT_EQ(source.hub.GetDepth(), 1);
+        throw std::runtime_error("step failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(source.hub.IsIdle());
+    source.hub.Notify(nmReloaded);
+    EXPECT_EQ(a.seen, Seen{"Fonte:4:0:0"});
+    const clsNotifyPause none(nullptr); // holds nothing, and does not crash
+}
+
 TEST(ComponentNotify, AThrowingReceiverDoesNotStopTheOthers) {
     Recorder source("Fonte"), a("A"), b("B");
     a.Link(&source);

@@ -6,6 +6,7 @@
 #include "QuilBase/Clsxml.h"
 #include "platform/vcl/Modal.h"
 #include "platform/vcl/Sysutils.h"
+#include "tests/support/Childrun.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
@@ -14,13 +15,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <tuple>
 #include <vector>
-
-extern char** environ;
 
 using quilbase::clsString;
 using quilbase::clsStrings;
@@ -84,20 +81,8 @@ protected:
     }
     // Runs this program again with only filter's test and the arguments.
     int RunChild(const std::string& filter, const std::vector<std::string>& arguments) {
-        std::string self = ParamStr(0).Str();
-        std::vector<std::string> args{self};
-        args.insert(args.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
         EnvScope child(kChildVariable, "1");
-        EnvScope only("GTEST_FILTER", filter.c_str());
-        pid_t pid = 0;
-        if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-        return WEXITSTATUS(status);
+        return testsupport::RunSelf(filter, arguments);
     }
 
     TempDir dir_;

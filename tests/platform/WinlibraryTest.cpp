@@ -1,15 +1,11 @@
 #include "platform/win/Winlibrary.h"
 
+#include "tests/support/Childrun.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -87,18 +83,9 @@ TEST(Winlibrary, ABareNameIsNeverLookedForInTheCurrentFolder) {
 // The loader reads LD_LIBRARY_PATH when the process starts, so the search is
 // proved in a child process started with it.
 TEST(Winlibrary, ABareNameIsFoundThroughTheLoadersSearch) {
-    char self[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-    std::string filter = "--gtest_filter=WinlibraryChild.LoadsByBareName";
-    char* argv[] = {self, filter.data(), nullptr};
     EnvScope child(kChildVariable, "1");
     EnvScope path("LD_LIBRARY_PATH", fs::path(kModule).parent_path().c_str());
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self, nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testsupport::RunSelf("WinlibraryChild.LoadsByBareName"), 0);
 }
 
 TEST(WinlibraryChild, LoadsByBareName) {

@@ -5,6 +5,7 @@
 #include "platform/vcl/Dates.h"
 #include "platform/vcl/Modal.h"
 #include "platform/vcl/Sysutils.h"
+#include "tests/support/Childrun.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/Fifo.h"
 #include "tests/support/TempDir.h"
@@ -17,14 +18,9 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <link.h>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using quilbase::clsString;
 using testsupport::EnvScope;
@@ -471,16 +467,8 @@ TEST_F(UtilitiesRegistry, ValuesSurviveInANewProcess) {
     RegWriteString(kKey, "Utente", "Rossi");
 
     // The same test program, asked to run only the child test below.
-    std::string self = ParamStr(0).Str();
-    std::string filter = "--gtest_filter=UtilitiesRegistryChild.ReadsAndAnswers";
-    char* argv[] = {self.data(), filter.data(), nullptr};
     EnvScope child(kChildVariable, "1");
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, environ), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(testsupport::RunSelf("UtilitiesRegistryChild.ReadsAndAnswers"), 0);
     // Its answer shows that it ran and read what was written here.
     EXPECT_EQ(Std(RegReadString(kKey, "Risposta", "")), "condominio \x80.dat / Rossi");
 }

@@ -1,0 +1,78 @@
+// Clsnimbra: clsNimbra, the application frame made into the water-bill
+// apportionment application, and Applicazione, its one global object.
+//
+// clsNimbra names the frame "Nimbra" (registry key, default data file,
+// update section, message captions) with the tag "NBX", and fills the
+// frame's two schema hooks: CreateArchive defines the sixteen tables of a
+// new archive (Nimbraschema.def) and stamps release 38; UpgradeArchive takes
+// an opened archive through the release steps 27 to 43 and stamps 44.
+//
+// Invariants:
+//   1. clsNimbra adds no data members and replaces only three slots of the
+//      frame: the destructor, CreateArchive and UpgradeArchive.
+//   2. Applicazione is built before main, so it is the frame's global
+//      instance; building it only reads (the settings file, the registry's
+//      INI files, the command line) and needs no Qt application.
+//   3. An archive's release only grows. UpgradeArchive stamps 44 and saves
+//      once; an archive at 44 or later, and one that is not connected (its
+//      file did not load), is neither changed nor saved.
+//   4. While UpgradeArchive runs, the archive component's hub delivers
+//      nothing; the hold ends on every way out, exceptions included.
+//   5. The steps do not examine what the archive answers: a table or field
+//      that is there already is the expected refusal when an archive is
+//      upgraded again, and the later steps still run.
+//
+// Main thread only. The program's main (Nimbra.cpp) comes with the main
+// window it creates.
+#pragma once
+
+#include "frame/Clsvclapplication.h"
+
+class TZorvanArchive;
+
+// The tables of the schema, in their order of creation.
+enum class NimbraTable : int {
+#define NIMBRA_TABLE(name, fields, letters, key, index, linked) name,
+#include "app/Nimbraschema.def"
+#undef NIMBRA_TABLE
+};
+
+inline constexpr int kNimbraTableCount = 0
+#define NIMBRA_TABLE(name, fields, letters, key, index, linked) +1
+#include "app/Nimbraschema.def"
+#undef NIMBRA_TABLE
+    ;
+
+// The table's name as the archive knows it, and its linked-field text.
+const char* NimbraTableName(NimbraTable table);
+const char* NimbraTableLinks(NimbraTable table);
+// Passes the table's definition to the component's CreateTable; its answer
+// (false when a table of that name exists).
+bool CreateNimbraTable(TZorvanArchive& archive, NimbraTable table);
+
+class clsNimbra : public clsVCLApplication {
+public:
+    // The release a new archive carries, the first and last upgrade step,
+    // and the release an upgrade stamps.
+    static constexpr int kNewRelease = 38;
+    static constexpr int kFirstStep = 27;
+    static constexpr int kLastStep = 43;
+    static constexpr int kCurrentRelease = 44;
+
+    clsNimbra();
+    ~clsNimbra() override;
+
+    // --- Schema (Clsnimbra.cpp) ---
+    // Called by the frame's NewArchive on the new, connected archive.
+    void CreateArchive() override;
+
+    // --- Upgrades (Nimbraupgrade.cpp) ---
+    // 1 when the steps ran and the archive was stamped and saved, else 0.
+    int UpgradeArchive() override;
+    // Uses of exactly equal names become the first one met: Voci and then
+    // Interni are repointed to it and the others deleted, under the
+    // hourglass.
+    void UnisciUsiOmonimi();
+};
+
+extern clsNimbra Applicazione;
