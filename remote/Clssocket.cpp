@@ -409,11 +409,13 @@ bool clsSocket::SendFrame(clsTcpPacket* packet) {
     if (!packer.Pack(packet->c_str(), packet->Length())) return false;
     const std::uint32_t blockLength = static_cast<std::uint32_t>(packer.ResultLength());
     if (blockLength > FrameCap()) return false;
-    clsString length;
-    length.AppendVarUInt32(blockLength);
-    std::lock_guard<std::recursive_mutex> guard(writeLock_);
-    const bool sent = WriteAll(length.c_str(), length.Length(), true) &&
-                      WriteAll(packer.Result(), packer.ResultLength(), true);
+    // One write for length and block: two small writes would wait for the
+    // peer's delayed acknowledgement before the second goes out.
+    clsString frame;
+    frame.Reserve(kMaxLengthBytes + packer.ResultLength());
+    frame.AppendVarUInt32(blockLength);
+    frame.Append(reinterpret_cast<const char*>(packer.Result()), packer.ResultLength());
+    const bool sent = WriteAll(frame.c_str(), frame.Length(), true);
     if (!sent) {
         // The peer cannot find the next frame after a cut one.
         Close();
