@@ -4,19 +4,13 @@
 // set, the rest is what a peer sends, read frame by frame from one end of a
 // socket pair whose other end then closes. Readers may fail; they must not
 // read or allocate beyond the bytes.
-#include "QuilBase/Clscstrings.h"
-#include "QuilBase/Clscurrency.h"
-#include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsfile.h"
-#include "QuilBase/Clsstrings.h"
 #include "fuzz/Fuzzing.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
-#include "table/Clsmaster.h"
-#include "table/Clstableinfo.h"
+#include "tests/support/Packetreaders.h"
 
 #include <exception>
-#include <functional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -29,68 +23,9 @@ using qsockets::clsTcpPacket;
 constexpr std::size_t kMaxStream = 64 * 1024;
 constexpr int kMaxFrames = 16;
 
-const std::function<void(clsTcpPacket&)> kReaders[] = {
-    [](clsTcpPacket& p) { p.UnPack_byte(); },
-    [](clsTcpPacket& p) { p.UnPack_int(); },
-    [](clsTcpPacket& p) {
-        unsigned int u;
-        p.UnPack_uint(u);
-    },
-    [](clsTcpPacket& p) {
-        quilbase::clsString s;
-        p.UnPack_string(s);
-    },
-    [](clsTcpPacket& p) {
-        quilbase::clsStrings l;
-        p.UnPack_strings(l);
-    },
-    [](clsTcpPacket& p) {
-        quilbase::clsCStrings l;
-        p.UnPack_cstrings(l);
-    },
-    [](clsTcpPacket& p) {
-        zorvan::clsMaster m;
-        p.UnPack_master(m);
-    },
-    [](clsTcpPacket& p) {
-        zorvan::clsTableInfo t;
-        p.UnPack_tableinfo(t);
-    },
-    [](clsTcpPacket& p) {
-        quilbase::clsIntegers l;
-        p.UnPack_integers(l);
-    },
-    [](clsTcpPacket& p) {
-        quilbase::clsCInts l;
-        p.UnPack_cints(l);
-    },
-    [](clsTcpPacket& p) {
-        bool b;
-        p.UnPack_bool(b);
-    },
-    [](clsTcpPacket& p) {
-        quilbase::clsCurrency c;
-        p.UnPack_currency(c);
-    },
-    [](clsTcpPacket& p) {
-        int e;
-        p.UnPack_enum(e);
-    },
-    [](clsTcpPacket& p) { p.UnPack_double(); },
-    [](clsTcpPacket& p) {
-        quilbase::clsDateTime d;
-        p.UnPack_datetime(d);
-    },
-    [](clsTcpPacket& p) {
-        qsockets::clsRecordList l(true);
-        p.UnPack_records(l);
-    },
-    [](clsTcpPacket& p) { p.UnPack_int64(); },
-};
-
 void ReadPacket(std::uint8_t options, std::string_view bytes) {
     clsTcpPacket packet;
-    for (const auto& read : kReaders) {
+    for (const auto& read : testsupport::kPacketReaders) {
         packet.SetData(quilbase::clsString(bytes));
         try {
             if (options & 2) packet.ReadHeader();

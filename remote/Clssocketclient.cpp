@@ -28,20 +28,20 @@ bool clsSocketClient::ClearQueues() {
     return clsThread::ClearQueues();
 }
 
-bool clsSocketClient::NewInPacket() {
+bool clsSocketClient::QueueNewPacket(clsPacketQueue& queue) const {
     if (!packetMode_) return false;
     auto packet = std::make_unique<clsTcpPacket>();
-    if (inPackets_.Push(packet.get()) < 0) return false;
+    if (queue.Push(packet.get()) < 0) return false;
     packet.release();
     return true;
 }
 
+bool clsSocketClient::NewInPacket() {
+    return QueueNewPacket(inPackets_);
+}
+
 bool clsSocketClient::NewOutPacket() {
-    if (!packetMode_) return false;
-    auto packet = std::make_unique<clsTcpPacket>();
-    if (outPackets_.Push(packet.get()) < 0) return false;
-    packet.release();
-    return true;
+    return QueueNewPacket(outPackets_);
 }
 
 int clsSocketClient::CallBack(const clsString& text) {

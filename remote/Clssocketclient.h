@@ -59,6 +59,7 @@ public:
 
 private:
     static void FreeAll(clsPacketQueue& queue);
+    bool QueueNewPacket(clsPacketQueue& queue) const;
 
     bool packetMode_;
     clsPacketQueue inPackets_;

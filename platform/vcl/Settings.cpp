@@ -38,10 +38,6 @@ template <class T> void ReadPositive(const QSettings& ini, const char* key, T& t
     if (value && *value > 0) target = static_cast<T>(*value);
 }
 
-void ReadTimeout(const QSettings& ini, const char* key, int& target) {
-    ReadPositive(ini, key, target);
-}
-
 // A text may be set to empty on purpose (an address turns its feature off).
 void ReadText(const QSettings& ini, const char* key, clsString& target) {
     const QString name = QString::fromLatin1(key);
@@ -84,8 +80,8 @@ NimbraSettings ReadSettingsFile(const std::string& osPath) {
     ReadText(ini, "site", s.web.site);
     ReadText(ini, "tariffService", s.web.tariffService);
     ReadText(ini, "startupRequestPath", s.web.startupRequestPath);
-    ReadTimeout(ini, "connectTimeoutMs", s.web.connectTimeoutMs);
-    ReadTimeout(ini, "stallTimeoutMs", s.web.stallTimeoutMs);
+    ReadPositive(ini, "connectTimeoutMs", s.web.connectTimeoutMs);
+    ReadPositive(ini, "stallTimeoutMs", s.web.stallTimeoutMs);
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("package"));
@@ -109,7 +105,7 @@ NimbraSettings ReadSettingsFile(const std::string& osPath) {
 
     ini.beginGroup(QStringLiteral("remote"));
     ReadPositive(ini, "frameCap", s.remote.frameCap);
-    ReadTimeout(ini, "receiveTimeoutMs", s.remote.receiveTimeoutMs);
+    ReadPositive(ini, "receiveTimeoutMs", s.remote.receiveTimeoutMs);
     ReadText(ini, "acceptedUser", s.remote.acceptedUser);
     ReadText(ini, "passwordSalt", s.remote.passwordSalt);
     ReadText(ini, "passwordDigest", s.remote.passwordDigest);

@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <poll.h>
 #include <string>
 #include <vector>
 
@@ -35,11 +34,6 @@ struct Received {
         arrived.wait(guard, [&] { return texts.size() >= count; });
     }
 };
-
-bool Readable(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0;
-}
 
 // A text-mode client over one end of a socket pair, recording its callback.
 class TextClientTest : public ::testing::Test {
@@ -75,7 +69,7 @@ TEST_F(TextClientTest, PostedInputReachesTheCallbackWithoutTraffic) {
     client.Stop(false);
     client.Join();
     EXPECT_EQ(received.texts, std::vector<std::string>{"hello"});
-    EXPECT_FALSE(Readable(pair.b));
+    EXPECT_FALSE(testsupport::HasBytes(pair.b));
 }
 
 TEST_F(TextClientTest, PostedOutputGoesOutUnframed) {

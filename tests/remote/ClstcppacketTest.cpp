@@ -8,6 +8,7 @@
 #include "table/Clsmaster.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Hex.h"
+#include "tests/support/Packetreaders.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
@@ -441,67 +442,6 @@ TEST(ClstcppacketTest, TrafficLogRecordsAndLeavesCredentialsOut) {
     EXPECT_FALSE(query.WriteToLog(closed));
 }
 
-// Every reader once, into fresh targets.
-const std::function<void(clsTcpPacket&)> kReaders[] = {
-    [](clsTcpPacket& p) { p.UnPack_byte(); },
-    [](clsTcpPacket& p) { p.UnPack_int(); },
-    [](clsTcpPacket& p) {
-        unsigned int u;
-        p.UnPack_uint(u);
-    },
-    [](clsTcpPacket& p) {
-        clsString s;
-        p.UnPack_string(s);
-    },
-    [](clsTcpPacket& p) {
-        clsStrings l;
-        p.UnPack_strings(l);
-    },
-    [](clsTcpPacket& p) {
-        clsCStrings l;
-        p.UnPack_cstrings(l);
-    },
-    [](clsTcpPacket& p) {
-        zorvan::clsMaster m;
-        p.UnPack_master(m);
-    },
-    [](clsTcpPacket& p) {
-        zorvan::clsTableInfo t;
-        p.UnPack_tableinfo(t);
-    },
-    [](clsTcpPacket& p) {
-        clsIntegers l;
-        p.UnPack_integers(l);
-    },
-    [](clsTcpPacket& p) {
-        clsCInts l;
-        p.UnPack_cints(l);
-    },
-    [](clsTcpPacket& p) {
-        bool b;
-        p.UnPack_bool(b);
-    },
-    [](clsTcpPacket& p) {
-        clsCurrency c;
-        p.UnPack_currency(c);
-    },
-    [](clsTcpPacket& p) {
-        int e;
-        p.UnPack_enum(e);
-    },
-    [](clsTcpPacket& p) { p.UnPack_double(); },
-    [](clsTcpPacket& p) {
-        clsDateTime d;
-        p.UnPack_datetime(d);
-    },
-    [](clsTcpPacket& p) {
-        clsRecordList l(true);
-        p.UnPack_records(l);
-    },
-    [](clsTcpPacket& p) { p.UnPack_int64(); },
-    [](clsTcpPacket& p) { p.ReadHeader(); },
-};
-
 // Seeded mutations of every golden value through every reader: the readers
 // may fail, but never read or allocate out of bounds.
 TEST(ClstcppacketTest, MutatedPacketsThroughEveryReaderRunClean) {
@@ -529,7 +469,7 @@ TEST(ClstcppacketTest, MutatedPacketsThroughEveryReaderRunClean) {
                 }
             }
             clsTcpPacket packet;
-            for (const auto& read : kReaders) {
+            for (const auto& read : testsupport::kPacketReaders) {
                 packet.SetData(clsString(bytes));
                 try {
                     // Two values in a row, as a request holds them.

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 #include <memory>
-#include <poll.h>
 #include <stdexcept>
 #include <string>
 
@@ -17,11 +16,6 @@ namespace {
 using qsockets::clsSocket;
 using qsockets::clsTcpPacket;
 using quilbase::clsString;
-
-bool Readable(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0;
-}
 
 // A client component connected to a listener on 127.0.0.1, with the
 // accepted end as a socket of the test.
@@ -105,7 +99,7 @@ TEST_F(TcpClientTest, MessagesGoUnframedAndComeBackUpToTheirFirstNul) {
     EXPECT_FALSE(client.SendMessage(""));
     EXPECT_TRUE(client.SendMessage("riga"));
     EXPECT_EQ(testsupport::ReceiveExactly(peer->Handle(), 4), "riga");
-    EXPECT_FALSE(Readable(peer->Handle()));
+    EXPECT_FALSE(testsupport::HasBytes(peer->Handle()));
 
     EXPECT_TRUE(client.GetMessage().IsEmpty());
     ASSERT_TRUE(testsupport::SendAll(peer->Handle(), std::string("ab\0cd", 5)));
@@ -122,7 +116,7 @@ TEST_F(TcpClientTest, AnArchiveSendsItsLogLinesThroughTheClient) {
     archive.Login("x", "", "");
     archive.SetTcpLog(nullptr);
     EXPECT_EQ(testsupport::ReceiveExactly(peer->Handle(), 7), "login x");
-    EXPECT_FALSE(Readable(peer->Handle()));
+    EXPECT_FALSE(testsupport::HasBytes(peer->Handle()));
 }
 
 TEST(QuiltcpbaseTest, LockedHoldsBetweenLockAndUnlock) {

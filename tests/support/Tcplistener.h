@@ -60,6 +60,12 @@ struct SocketPair {
     }
 };
 
+// Bytes (or the end of the stream) wait to be read on the descriptor.
+inline bool HasBytes(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0;
+}
+
 // Writes all the bytes to a descriptor; false on failure.
 inline bool SendAll(int fd, const std::string& bytes) {
     std::size_t sent = 0;
