@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 // The sanitizers' allocation hooks, when the test runs under them.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*,
@@ -335,6 +336,56 @@ TEST(ClssocketTest, ReceiveAndDispatchLogsAndHandsThePacketToItsServer) {
     EXPECT_FALSE(accepted.ReceiveAndDispatch(&packet));
     clsSocket orphan(nullptr, ::dup(paired.pair.a));
     EXPECT_FALSE(orphan.ReceiveAndDispatch(&packet));
+}
+
+} // namespace
+
+namespace {
+
+// Several connection threads record into one server's traffic log: every
+// record reaches the file whole.
+TEST(ClssocketTest, TrafficLogRecordsOfSeveralThreadsStayWhole) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("traffic.bin");
+    TestServer owner;
+    ASSERT_TRUE(owner.Create(true, clsString(path.c_str())));
+    constexpr int kThreads = 4;
+    constexpr int kRecords = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&owner, t] {
+            clsTcpPacket packet;
+            packet.Pack_int(3);
+            packet.Pack_string(clsString(std::string(300 + t, static_cast<char>('a' + t))));
+            for (int i = 0; i < kRecords; ++i)
+                owner.AppendToTrafficLog(packet);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    owner.Close();
+
+    // Each record: number 1, the record number, the counted bytes, number 2.
+    const clsString log(testsupport::ReadWholeFile(path));
+    int pos = 0;
+    int records = 0;
+    while (pos < log.Length()) {
+        ASSERT_EQ(HexOf(log.View().substr(pos, 3)), "01 01 01");
+        pos += 3;
+        EXPECT_EQ(static_cast<int>(log.ReadVarUInt64(pos)), records + 1);
+        const int length = static_cast<int>(log.ReadVarUInt64(pos));
+        clsTcpPacket packet;
+        packet.SetData(clsString(log.View().substr(pos, length)));
+        pos += length;
+        packet.ReadHeader();
+        EXPECT_EQ(packet.UnPack_int(), 3);
+        clsString text;
+        packet.UnPack_string(text);
+        EXPECT_EQ(text.View().find_first_not_of(text[0]), std::string_view::npos);
+        ASSERT_EQ(HexOf(log.View().substr(pos, 2)), "01 02");
+        pos += 2;
+        ++records;
+    }
+    EXPECT_EQ(records, kThreads * kRecords);
 }
 
 } // namespace
