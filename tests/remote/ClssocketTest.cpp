@@ -273,6 +273,48 @@ TEST_F(LoopbackTest, WriteAllOnASocketClosedByAnotherThreadAnswersFalse) {
     EXPECT_FALSE(client.IsValid());
 }
 
+// Frames longer than one write chunk, sent by several threads at once on one
+// socket, arrive whole and one after another.
+TEST_F(LoopbackTest, FramesOfSeveralThreadsNeverInterleave) {
+    constexpr int kThreads = 3;
+    constexpr int kFrames = 4;
+    std::vector<std::string> contents;
+    std::mt19937 random(3);
+    for (int t = 0; t < kThreads; ++t) {
+        std::string bytes(clsSocket::kWriteChunk + 4096, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        contents.push_back(bytes);
+    }
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kThreads; ++t)
+        writers.emplace_back([this, &contents, t] {
+            clsTcpPacket packet;
+            packet.SetData(clsString(contents[t]));
+            for (int i = 0; i < kFrames; ++i)
+                client.SendFrame(&packet);
+        });
+    int counts[kThreads] = {};
+    for (int i = 0; i < kThreads * kFrames; ++i) {
+        clsTcpPacket received;
+        int which = -1;
+        if (server->ReceiveFrame(&received))
+            for (int t = 0; t < kThreads; ++t)
+                if (received.View() == contents[t]) which = t;
+        if (which < 0) {
+            ADD_FAILURE() << "frame " << i << " is no packet that was sent";
+            // Lets the writers end.
+            client.Close();
+            break;
+        }
+        ++counts[which];
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    for (int count : counts)
+        EXPECT_EQ(count, kFrames);
+}
+
 TEST_F(LoopbackTest, OpenOnAnOpenSocketDoesNotConnectAgain) {
     EXPECT_TRUE(client.Open(true, "", nullptr));
     EXPECT_FALSE(listener.HasPending());
