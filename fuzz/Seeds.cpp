@@ -10,7 +10,9 @@
 // replay tests run both, so a change of format that the seeds follow is
 // replayed at once.
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Clscompresslz.h"
 #include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -20,9 +22,11 @@
 #include "archive/Clsdase.h"
 #include "fuzz/Fuzzing.h"
 #include "fuzz/Tables.h"
+#include "remote/Clstcppacket.h"
 #include "table/Clsfield.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
 
 #include <cstdio>
 #include <cstring>
@@ -385,6 +389,43 @@ void ImportSeeds() {
     Put("sheetimport", "instance.xml", Opt(1, Text(instance.ToXmlText())));
 }
 
+// --- Remote packets and frames ----------------------------------------------------
+
+// A frame as the socket layer sends it: the block's length, then the block.
+std::string FrameOf(const quilbase::clsString& packet) {
+    quilbase::clsCompressLZ packer(9);
+    if (!packer.Pack(packet.c_str(), packet.Length())) return std::string();
+    quilbase::clsString frame;
+    frame.AppendVarUInt32(static_cast<std::uint32_t>(packer.ResultLength()));
+    frame.Append(reinterpret_cast<const char*>(packer.Result()), packer.ResultLength());
+    return frame.ToStd();
+}
+
+void PacketSeeds() {
+    qsockets::clsTcpPacket header;
+    zorvan::clsArchivio archive;
+    zorvan::clsRowSet* persone = fuzzing::AddSmallTables(archive);
+    qsockets::clsTcpPacket request;
+    request.Pack_int(3);
+    request.Pack_string("select * from Persone");
+    request.Pack_strings(quilbase::clsStrings());
+    request.Pack_currency(quilbase::clsCurrency(12.34, 2));
+    request.Pack_double(0.5);
+    request.Pack_bool(true);
+    request.Pack_int64(-2);
+    quilbase::clsCInts widths;
+    widths.AddValue(80, 2);
+    request.Pack_cints(widths);
+    zorvan::clsTableInfo info;
+    if (persone && persone->GetTableInfo(info)) request.Pack_tableinfo(info);
+    // Bit 1: read after the header; bit 2: recorded in a traffic log.
+    Put("tcppacket", "header", Opt(2, Text(header)));
+    Put("tcppacket", "request", Opt(2 | 4, Text(request)));
+    Put("tcppacket", "values", Opt(0, Text(request).substr(qsockets::clsTcpPacket::kHeaderLength)));
+    // Bit 0: frames from a peer.
+    Put("tcppacket", "frames", Opt(1, FrameOf(header) + FrameOf(request) + std::string(1, '\0')));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -402,5 +443,6 @@ int main(int argc, char** argv) {
     FormulaSeeds();
     SqlSeeds();
     ImportSeeds();
+    PacketSeeds();
     return 0;
 }

@@ -32,9 +32,10 @@ template <class T> void ReadUnsigned(const QSettings& ini, const char* key, T& t
         target = static_cast<T>(*value);
 }
 
-void ReadTimeout(const QSettings& ini, const char* key, int& target) {
-    auto value = ReadNumber(ini, key, std::numeric_limits<int>::max());
-    if (value && *value > 0) target = static_cast<int>(*value);
+// A number above 0 (a time-out or a cap).
+template <class T> void ReadPositive(const QSettings& ini, const char* key, T& target) {
+    auto value = ReadNumber(ini, key, std::numeric_limits<T>::max());
+    if (value && *value > 0) target = static_cast<T>(*value);
 }
 
 // A text may be set to empty on purpose (an address turns its feature off).
@@ -62,7 +63,7 @@ bool gLoaded = false;
 
 NimbraSettings DefaultSettings() {
     return NimbraSettings{quilbase::DefaultWebSettings(), quilbase::DefaultPackageSettings(),
-                          quilbase::DefaultSpeechSettings()};
+                          quilbase::DefaultSpeechSettings(), quilbase::DefaultRemoteSettings()};
 }
 
 std::string SettingsFilePath() {
@@ -79,8 +80,8 @@ NimbraSettings ReadSettingsFile(const std::string& osPath) {
     ReadText(ini, "site", s.web.site);
     ReadText(ini, "tariffService", s.web.tariffService);
     ReadText(ini, "startupRequestPath", s.web.startupRequestPath);
-    ReadTimeout(ini, "connectTimeoutMs", s.web.connectTimeoutMs);
-    ReadTimeout(ini, "stallTimeoutMs", s.web.stallTimeoutMs);
+    ReadPositive(ini, "connectTimeoutMs", s.web.connectTimeoutMs);
+    ReadPositive(ini, "stallTimeoutMs", s.web.stallTimeoutMs);
     ini.endGroup();
 
     ini.beginGroup(QStringLiteral("package"));
@@ -101,6 +102,14 @@ NimbraSettings ReadSettingsFile(const std::string& osPath) {
     ini.beginGroup(QStringLiteral("speech"));
     ReadName(ini, "program", s.speech.program);
     ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("remote"));
+    ReadPositive(ini, "frameCap", s.remote.frameCap);
+    ReadPositive(ini, "receiveTimeoutMs", s.remote.receiveTimeoutMs);
+    ReadText(ini, "acceptedUser", s.remote.acceptedUser);
+    ReadText(ini, "passwordSalt", s.remote.passwordSalt);
+    ReadText(ini, "passwordDigest", s.remote.passwordDigest);
+    ini.endGroup();
     return s;
 }
 
@@ -108,6 +117,7 @@ void ApplySettings(const NimbraSettings& settings) {
     quilbase::SetWebSettings(settings.web);
     quilbase::SetPackageSettings(settings.package);
     quilbase::SetSpeechSettings(settings.speech);
+    quilbase::SetRemoteSettings(settings.remote);
 }
 
 const NimbraSettings& LoadSettings() {

@@ -21,6 +21,11 @@
 //   |           | assistanceSha256    | 64 hex digits; empty: nothing runs   |
 //   |           | assistanceTool      | name of the remote-assistance tool   |
 //   | [speech]  | program             | speech program, found on the PATH    |
+//   | [remote]  | frameCap            | > 0, bytes of a frame's block        |
+//   |           | receiveTimeoutMs    | > 0, a client's wait for a reply     |
+//   |           | acceptedUser        | the one remote login; empty: none    |
+//   |           | passwordSalt        | salt in front of the password        |
+//   |           | passwordDigest      | SHA-256 of salt + password, 64 hex   |
 //
 // Numbers are decimal or "0x" hexadecimal.
 //
@@ -45,6 +50,7 @@ struct NimbraSettings {
     quilbase::WebSettings web;
     quilbase::PackageSettings package;
     quilbase::SpeechSettings speech;
+    quilbase::RemoteSettings remote;
 };
 
 // The compiled-in values (the base library's defaults).

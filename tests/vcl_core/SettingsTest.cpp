@@ -116,6 +116,31 @@ TEST_F(SettingsTest, BadValuesKeepTheirDefaults) {
     EXPECT_EQ(s.speech.program, "espeak");
 }
 
+// The remote group: its caps and time-out need a positive number; the login
+// texts are off (empty) until set, and they reach the base library.
+TEST_F(SettingsTest, RemoteValuesAndTheirDefaults) {
+    const NimbraSettings d = DefaultSettings();
+    EXPECT_EQ(d.remote.frameCap, 64u * 1024 * 1024);
+    EXPECT_EQ(d.remote.receiveTimeoutMs, 30000);
+    EXPECT_EQ(d.remote.acceptedUser, "");
+    EXPECT_EQ(d.remote.passwordDigest, "");
+    WriteSettings("[remote]\n"
+                  "frameCap=0\n"
+                  "receiveTimeoutMs=2000\n"
+                  "acceptedUser=gestore\n"
+                  "passwordSalt=s1\n"
+                  "passwordDigest=ABCDEF\n");
+    const NimbraSettings& s = LoadSettings();
+    EXPECT_EQ(s.remote.frameCap, d.remote.frameCap);
+    EXPECT_EQ(s.remote.receiveTimeoutMs, 2000);
+    EXPECT_EQ(quilbase::GetRemoteSettings().receiveTimeoutMs, 2000);
+    EXPECT_EQ(quilbase::GetRemoteSettings().acceptedUser, "gestore");
+    EXPECT_EQ(quilbase::GetRemoteSettings().passwordSalt, "s1");
+    EXPECT_EQ(quilbase::GetRemoteSettings().passwordDigest, "ABCDEF");
+    WriteSettings("[remote]\nframeCap=0x100000\n");
+    EXPECT_EQ(LoadSettings().remote.frameCap, 0x100000u);
+}
+
 TEST_F(SettingsTest, TextsAreHandedOutAsWindows1252) {
     WriteSettings("[web]\nsite=https://caff\xC3\xA8.example\n");
     EXPECT_EQ(LoadSettings().web.site, "https://caff\xE8.example");

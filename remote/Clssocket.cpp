@@ -1,0 +1,479 @@
+#include "remote/Clssocket.h"
+
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clscompresslz.h"
+#include "QuilBase/Clstsafeoutput.h"
+#include "remote/Clstcppacket.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qsockets {
+
+using quilbase::clsString;
+
+// --- Engine and filters -------------------------------------------------------------
+
+clsSocketEngine& clsSocketEngine::Instance() {
+    static clsSocketEngine engine;
+    return engine;
+}
+
+bool clsSocketEngine::Startup() {
+    // POSIX sockets need no start; MSG_NOSIGNAL keeps a closed peer from
+    // raising SIGPIPE.
+    std::call_once(once_, [this] { started_ = true; });
+    return started_;
+}
+
+void clsSocketEngine::Cleanup() {}
+
+int clsSocketFilter::Read(void* buffer, int size) {
+    if (!socket_) return 0;
+    for (;;) {
+        const ssize_t r = ::recv(socket_->Descriptor(), buffer, static_cast<std::size_t>(size), 0);
+        if (r >= 0) return static_cast<int>(r);
+        if (errno != EINTR) return -1;
+    }
+}
+
+int clsSocketFilter::Write(const void* data, int length) {
+    if (!socket_) return 0;
+    for (;;) {
+        const ssize_t r =
+            ::send(socket_->Descriptor(), data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
+        if (r >= 0) return static_cast<int>(r);
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool clsSocketFilterContext::CreateFilter(clsSocket* socket, bool /*flag*/) {
+    if (!socket) return false;
+    return socket->SetFilter(new clsSocketFilter(socket, this));
+}
+
+clsSocketFilterContext& DefaultFilterContext() {
+    static clsSocketFilterContext context;
+    return context;
+}
+
+// --- Descriptor in use -----------------------------------------------------------------
+
+// Holds the descriptor for one read, write or wait, so that a Close from
+// another thread shuts it down but leaves it open until this use ends.
+class DescriptorUse {
+public:
+    explicit DescriptorUse(clsSocket& socket) : socket_(socket), fd_(socket.AcquireDescriptor()) {}
+    ~DescriptorUse() {
+        if (fd_ >= 0) socket_.ReleaseDescriptor();
+    }
+    DescriptorUse(const DescriptorUse&) = delete;
+    DescriptorUse& operator=(const DescriptorUse&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    clsSocket& socket_;
+    int fd_;
+};
+
+int clsSocket::AcquireDescriptor() {
+    std::lock_guard<std::mutex> guard(descriptorLock_);
+    if (handle_ < 0) return -1;
+    ++users_;
+    return fd_;
+}
+
+void clsSocket::ReleaseDescriptor() {
+    std::lock_guard<std::mutex> guard(descriptorLock_);
+    if (--users_ == 0 && releasePending_) {
+        ::close(fd_);
+        fd_ = -1;
+        releasePending_ = false;
+    }
+}
+
+// --- Construction ------------------------------------------------------------------------
+
+clsSocket::clsSocket(clsSocket* owner, int handle)
+    : handle_(handle), fd_(handle), owner_(owner), receiveBuffer_(kReceiveBufferSize) {
+    peer_.sin_family = 0;
+}
+
+clsSocket::~clsSocket() {
+    Close();
+    delete filter_;
+    filter_ = nullptr;
+    CloseTrafficLog();
+}
+
+void clsSocket::SetCallback(void* data, tSocketCallback function) {
+    callbackData_ = data;
+    callback_ = function;
+}
+
+bool clsSocket::Lock() {
+    return lock_.Lock();
+}
+
+bool clsSocket::Unlock() {
+    return lock_.Unlock();
+}
+
+bool clsSocket::IsValid() const {
+    return handle_ != -1 && (!owner_ || owner_->IsValid());
+}
+
+void clsSocket::Log(const clsString& text) const {
+    if (logging_) quilbase::gTSafeOutput.Write(text, true);
+}
+
+bool clsSocket::SetFilter(clsSocketFilter* filter) {
+    delete filter_;
+    filter_ = filter;
+    return true;
+}
+
+bool clsSocket::OnPacket(clsTcpPacket* /*packet*/) {
+    return false;
+}
+
+// --- Address -------------------------------------------------------------------------------
+
+bool clsSocket::SetAddress(const clsString& text, int defaultPort) {
+    int pos = 0;
+    clsString host = quilbase::GetToken(text, ':', pos, false, false);
+    if (host.IsEmpty()) host = "127.0.0.1";
+    const std::int32_t port =
+        pos >= 0 && text.Find(':') >= 0 ? quilbase::Atol32(text.c_str() + pos) : defaultPort;
+    ssl_ = port == 443;
+    addressText_ = text;
+    peer_ = sockaddr_in{};
+    peer_.sin_family = AF_INET;
+    const bool hostOk = ::inet_pton(AF_INET, host.c_str(), &peer_.sin_addr) == 1;
+    const bool portOk = port >= 0 && port <= 65535;
+    if (portOk) peer_.sin_port = htons(static_cast<std::uint16_t>(port));
+    addressOk_ = hostOk && portOk;
+    return addressOk_;
+}
+
+clsString AddressText(const clsSocket& socket) {
+    char dotted[INET_ADDRSTRLEN] = "0.0.0.0";
+    const sockaddr_in& address = socket.PeerAddress();
+    ::inet_ntop(AF_INET, &address.sin_addr, dotted, sizeof dotted);
+    clsString port;
+    port.SetInt(ntohs(address.sin_port));
+    return clsString(dotted) + ":" + port;
+}
+
+clsString clsSocket::PeerText() const {
+    return qsockets::AddressText(*this);
+}
+
+// --- Opening and closing ---------------------------------------------------------------------
+
+void clsSocket::CloseTrafficLog() {
+    std::lock_guard<std::mutex> guard(trafficLogLock_);
+    trafficLog_.Close();
+}
+
+bool clsSocket::Create(bool blocking, const clsString& logName) {
+    if (IsValid()) return true;
+    if (!clsSocketEngine::Instance().Startup()) return false;
+    {
+        std::lock_guard<std::mutex> guard(trafficLogLock_);
+        trafficLog_.Close();
+        if (!logName.IsEmpty()) trafficLog_.Open(logName, "a+b");
+    }
+    std::lock_guard<std::mutex> guard(descriptorLock_);
+    // The last descriptor is still in use by another thread.
+    if (fd_ >= 0 && releasePending_) return false;
+    blocking_ = blocking;
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    if (fd < 0) return false;
+    fd_ = fd;
+    handle_ = fd;
+    return true;
+}
+
+bool clsSocket::Open(bool blocking, const clsString& logName, clsSocketFilterContext* context) {
+    state_ = kOpening;
+    OnOpening();
+    Log(clsString("[...] ") + " connecting to " + addressText_);
+    if (IsValid()) return NoError();
+    if (!Create(blocking, logName)) {
+        state_ = kFailed;
+        return false;
+    }
+    bool connected = false;
+    if (addressOk_) {
+        DescriptorUse use(*this);
+        // Connect blocking whatever the mode; the mode applies afterwards.
+        connected = use.Fd() >= 0 && ::connect(use.Fd(), reinterpret_cast<const sockaddr*>(&peer_),
+                                               sizeof peer_) == 0;
+        if (connected && !blocking) {
+            const int flags = ::fcntl(use.Fd(), F_GETFL);
+            ::fcntl(use.Fd(), F_SETFL, flags | O_NONBLOCK);
+        }
+    }
+    if (!connected) {
+        Close();
+        Log(clsString("[???] ") + " can't connect to " + addressText_);
+        state_ = kFailed;
+        return false;
+    }
+    if (context)
+        context->CreateFilter(this, false);
+    else if (!filter_)
+        DefaultFilterContext().CreateFilter(this, false);
+    Log(clsString("[<->] ") + " socket connected as " + PeerText());
+    state_ = kOpen;
+    OnOpened();
+    return true;
+}
+
+void clsSocket::Close() {
+    Log(clsString("[~/~] ") + " socket disconnected as " + PeerText());
+    {
+        std::lock_guard<std::mutex> guard(descriptorLock_);
+        if (handle_ >= 0) {
+            handle_ = -1;
+            // Wakes a thread that waits on the connection.
+            ::shutdown(fd_, SHUT_RDWR);
+            if (users_ == 0) {
+                ::close(fd_);
+                fd_ = -1;
+            } else {
+                releasePending_ = true;
+            }
+        }
+    }
+    CloseTrafficLog();
+    state_ = kClosed;
+}
+
+// --- Waits ---------------------------------------------------------------------------------
+
+bool clsSocket::Wait(short events, int microseconds) {
+    DescriptorUse use(*this);
+    if (use.Fd() < 0) return false;
+    pollfd entry{use.Fd(), events, 0};
+    const timespec wait{microseconds / 1000000, static_cast<long>(microseconds % 1000000) * 1000};
+    const int r = ::ppoll(&entry, 1, &wait, nullptr);
+    return r > 0 && (entry.revents & (events | POLLERR | POLLHUP)) != 0;
+}
+
+namespace {
+// Lengths are read as ints: a cap beyond INT_MAX is cut there.
+std::uint64_t FrameCap() {
+    return std::min<std::uint64_t>(quilbase::GetRemoteSettings().frameCap, INT_MAX);
+}
+
+int WaitMicroseconds(bool longWait) {
+    return longWait ? clsSocket::kLongWaitMilliseconds * 1000 : clsSocket::kShortWaitMicroseconds;
+}
+} // namespace
+
+bool clsSocket::WaitRead(bool longWait) {
+    return IsValid() && Wait(POLLIN, WaitMicroseconds(longWait));
+}
+
+bool clsSocket::WaitWrite(bool longWait) {
+    return IsValid() && Wait(POLLOUT, WaitMicroseconds(longWait));
+}
+
+bool clsSocket::NoError() {
+    if (!IsValid()) return false;
+    DescriptorUse use(*this);
+    if (use.Fd() < 0) return false;
+    pollfd entry{use.Fd(), 0, 0};
+    const timespec wait{0, kShortWaitMicroseconds * 1000L};
+    const int r = ::ppoll(&entry, 1, &wait, nullptr);
+    return r == 0 || (r > 0 && (entry.revents & (POLLERR | POLLNVAL)) == 0);
+}
+
+// --- Reading -----------------------------------------------------------------------------
+
+bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
+    if (!filter_) return n == 0;
+    using Clock = std::chrono::steady_clock;
+    const int timeoutMs = receiveTimeoutMs_;
+    Clock::time_point lastByte = Clock::now();
+    char* at = static_cast<char*>(buffer);
+    int got = 0;
+    while (got < n) {
+        if (!IsValid()) return false;
+        int wait = WaitMicroseconds(longWait);
+        if (timeoutMs > 0) {
+            const auto left = std::chrono::milliseconds(timeoutMs) - (Clock::now() - lastByte);
+            if (left <= Clock::duration::zero()) {
+                // Half a reply cannot be picked up later.
+                Close();
+                return false;
+            }
+            wait = static_cast<int>(std::min<std::int64_t>(
+                wait, std::chrono::duration_cast<std::chrono::microseconds>(left).count() + 1));
+        }
+        if (!Wait(POLLIN, wait)) continue;
+        int r = -1;
+        {
+            DescriptorUse use(*this);
+            if (use.Fd() < 0) return false;
+            r = filter_->Read(at + got, n - got);
+        }
+        if (r <= 0) {
+            // An error, or the end of the stream: either ends the connection.
+            Close();
+            return false;
+        }
+        got += r;
+        lastByte = Clock::now();
+    }
+    return true;
+}
+
+clsString clsSocket::ReadText(int n, bool longWait) {
+    // Grows as the bytes arrive, never ahead of them by more than a piece.
+    constexpr int kPiece = 64 * 1024;
+    std::string bytes;
+    while (static_cast<int>(bytes.size()) < n) {
+        const int got = static_cast<int>(bytes.size());
+        const int piece = std::min(kPiece, n - got);
+        bytes.resize(static_cast<std::size_t>(got + piece));
+        if (!ReadExact(bytes.data() + got, piece, longWait)) return clsString();
+    }
+    return clsString(std::string_view(bytes));
+}
+
+int clsSocket::ReadAvailable(bool longWait) {
+    if (!filter_ || !WaitRead(longWait)) return 0;
+    int r = -1;
+    {
+        DescriptorUse use(*this);
+        if (use.Fd() < 0) return 0;
+        r = filter_->Read(receiveBuffer_.data(), kReceiveBufferSize);
+    }
+    if (r <= 0) {
+        Close();
+        return 0;
+    }
+    return r;
+}
+
+clsString clsSocket::ReadAvailableText(bool longWait) {
+    const int n = ReadAvailable(longWait);
+    clsString text;
+    if (n > 0) text.Assign(ReceiveBuffer(), n);
+    return text;
+}
+
+// --- Writing -----------------------------------------------------------------------------
+
+bool clsSocket::WriteAll(const void* data, int n, bool longWait) {
+    if (n <= 0) return true;
+    if (!filter_) return false;
+    std::lock_guard<std::recursive_mutex> guard(writeLock_);
+    const char* at = static_cast<const char*>(data);
+    int sent = 0;
+    while (sent < n) {
+        if (!IsValid()) return false;
+        if (!WaitWrite(longWait)) continue;
+        int r = -1;
+        {
+            DescriptorUse use(*this);
+            if (use.Fd() < 0) return false;
+            r = filter_->Write(at + sent, std::min(kWriteChunk, n - sent));
+        }
+        if (r < 0) return false;
+        sent += r;
+    }
+    return true;
+}
+
+bool clsSocket::WriteText(const clsString& text, bool longWait) {
+    return WriteAll(text.c_str(), text.Length(), longWait);
+}
+
+// --- Frames --------------------------------------------------------------------------------
+
+bool clsSocket::SendFrame(clsTcpPacket* packet) {
+    if (!packet) return IsValid();
+    quilbase::clsCompressLZ packer(9);
+    if (!packer.Pack(packet->c_str(), packet->Length())) return false;
+    const std::uint32_t blockLength = static_cast<std::uint32_t>(packer.ResultLength());
+    if (blockLength > FrameCap()) return false;
+    // One write for length and block: two small writes would wait for the
+    // peer's delayed acknowledgement before the second goes out.
+    clsString frame;
+    frame.Reserve(kMaxLengthBytes + packer.ResultLength());
+    frame.AppendVarUInt32(blockLength);
+    frame.Append(reinterpret_cast<const char*>(packer.Result()), packer.ResultLength());
+    const bool sent = WriteAll(frame.c_str(), frame.Length(), true);
+    if (!sent) {
+        // The peer cannot find the next frame after a cut one.
+        Close();
+        return false;
+    }
+    return IsValid();
+}
+
+bool clsSocket::ReceiveFrame(clsTcpPacket* packet) {
+    if (!packet || !IsValid()) return false;
+    std::uint64_t length = 0;
+    int count = 0;
+    for (;;) {
+        unsigned char byte = 0;
+        if (!ReadExact(&byte, 1, true)) byte = 0;
+        if (!IsValid()) return false;
+        length |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * count);
+        ++count;
+        if ((byte & 0x80) == 0) break;
+        if (count == kMaxLengthBytes) {
+            Close();
+            return false;
+        }
+    }
+    if (length > FrameCap()) {
+        Close();
+        return false;
+    }
+    clsString bytes;
+    if (length > 0) {
+        const clsString block = ReadText(static_cast<int>(length), true);
+        if (!IsValid()) return false;
+        quilbase::clsCompressLZ unpacker(9);
+        if (!unpacker.Unpack(block.c_str(), block.Length())) {
+            Close();
+            return false;
+        }
+        bytes.Assign(reinterpret_cast<const char*>(unpacker.Result()), unpacker.ResultLength());
+    }
+    packet->SetData(bytes);
+    return IsValid();
+}
+
+bool clsSocket::AppendToTrafficLog(clsTcpPacket& packet) {
+    std::lock_guard<std::mutex> guard(trafficLogLock_);
+    if (!trafficLog_.IsOk()) return false;
+    return packet.WriteToLog(trafficLog_);
+}
+
+bool clsSocket::ReceiveAndDispatch(clsTcpPacket* packet) {
+    if (!packet || !owner_) return false;
+    try {
+        if (!IsValid() || !WaitRead(true) || !ReceiveFrame(packet)) return false;
+        owner_->AppendToTrafficLog(*packet);
+        return owner_->OnPacket(packet);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace qsockets

@@ -1,0 +1,253 @@
+// Clssocket: clsSocket, one TCP socket of the remote archive, with its byte
+// pipe (clsSocketFilter), the factory of pipes (clsSocketFilterContext) and
+// the process-wide start of the socket layer (clsSocketEngine).
+//
+// A socket connects to a numeric IPv4 address, waits with poll, reads and
+// writes through its filter, and moves whole packets (Clstcppacket) as
+// frames. Raw text (the socket client's text mode, a TCP component's log
+// lines) goes over the same connection without framing.
+//
+// Frame:
+//
+//   | field  | size         | content                                        |
+//   |--------|--------------|------------------------------------------------|
+//   | length | 1 to 5 bytes | varint (7-bit groups, low first) of the block  |
+//   | block  | length bytes | the packet as one compression block, level 9   |
+//   |        |              | (Clscompresslz: 16-byte header, zlib data)     |
+//
+// A length of 0 carries an empty packet. Frames follow one another with
+// nothing between them.
+//
+// Invariants:
+//   1. A frame from the peer whose length takes more than 5 bytes, exceeds
+//      the frame cap (a setting), or whose block does not unpack (a stated
+//      length above UnpackLimit(), a ZIP file, damaged data) closes the
+//      connection; nothing is allocated for what it states, and the block is
+//      read in pieces as its bytes arrive, so memory follows the input.
+//   2. The end of the stream is a close: a read that meets it closes the
+//      socket, so no loop keeps finding it readable.
+//   3. Every write to one socket holds its write lock: frames and texts of
+//      several threads never interleave.
+//   4. Close may come from any thread: the connection is shut down in both
+//      directions at once, which wakes a thread waiting on it, and the
+//      descriptor is released only when no read or write still uses it.
+//   5. IsValid is false from the moment Close begins; a socket accepted by a
+//      server is valid only while that server is.
+//   6. Log lines go to quilbase::gTSafeOutput, one whole line per write, and
+//      only when logging is on; received text is never logged.
+//   7. Records of the traffic log are written whole, one at a time.
+//
+// What this leaves to others: accepting connections (the socket server) and
+// what a received packet means (OnPacket of a server socket).
+#pragma once
+
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsmutex.h"
+#include "QuilBase/Clsstring.h"
+
+#include <atomic>
+#include <mutex>
+#include <netinet/in.h>
+#include <vector>
+
+namespace qsockets {
+
+class clsSocket;
+class clsTcpPacket;
+class clsSocketFilterContext;
+
+// Received text for a client socket: (data, socket, text) -> its answer.
+using tSocketCallback = int (*)(void* data, clsSocket* socket, const quilbase::clsString& text);
+
+// Starts the socket layer once per process.
+class clsSocketEngine {
+public:
+    static clsSocketEngine& Instance();
+    // Answers the result of the first start on every later call.
+    bool Startup();
+    void Cleanup();
+
+private:
+    clsSocketEngine() = default;
+    std::once_flag once_;
+    bool started_ = false;
+};
+
+// The byte pipe of a socket: plain recv and send on its descriptor.
+class clsSocketFilter {
+public:
+    clsSocketFilter(clsSocket* socket, clsSocketFilterContext* context)
+        : socket_(socket), context_(context) {}
+    clsSocketFilter(const clsSocketFilter&) = delete;
+    clsSocketFilter& operator=(const clsSocketFilter&) = delete;
+
+    virtual ~clsSocketFilter() = default;
+    // recv: the bytes read, 0 at the end of the stream (or without a socket),
+    // -1 on error.
+    virtual int Read(void* buffer, int size);
+    // send without SIGPIPE: the bytes written or -1.
+    virtual int Write(const void* data, int length);
+
+    clsSocket* Socket() const { return socket_; }
+    clsSocketFilterContext* Context() const { return context_; }
+
+private:
+    clsSocket* socket_;
+    clsSocketFilterContext* context_;
+};
+
+// Makes filters; one process-wide default serves sockets opened without one.
+class clsSocketFilterContext {
+public:
+    clsSocketFilterContext() = default;
+    clsSocketFilterContext(const clsSocketFilterContext&) = delete;
+    clsSocketFilterContext& operator=(const clsSocketFilterContext&) = delete;
+
+    virtual ~clsSocketFilterContext() = default;
+    // Installs a new filter with the socket's SetFilter; its answer.
+    virtual bool CreateFilter(clsSocket* socket, bool flag);
+};
+
+clsSocketFilterContext& DefaultFilterContext();
+
+class clsSocket {
+public:
+    enum State { kClosed = 0, kOpening = 1, kOpen = 2, kFailed = 3 };
+    static constexpr int kReceiveBufferSize = 32 * 1024;
+    static constexpr int kWriteChunk = 1024 * 1024;
+    static constexpr int kMaxLengthBytes = 5;
+    static constexpr int kShortWaitMicroseconds = 100;
+    static constexpr int kLongWaitMilliseconds = 10000;
+
+    // owner: the server socket that accepted handle, or null; handle: -1 for
+    // a socket that will connect by itself.
+    clsSocket(clsSocket* owner, int handle);
+    clsSocket(const clsSocket&) = delete;
+    clsSocket& operator=(const clsSocket&) = delete;
+
+    // Virtual operations, in slot order.
+    virtual bool OnOpening() { return true; }
+    virtual bool OnOpened() { return true; }
+    virtual ~clsSocket();
+    virtual void SetCallback(void* data, tSocketCallback function);
+    virtual bool Lock();
+    virtual bool Unlock();
+    virtual bool IsValid() const;
+    // Host before the first ':' (empty: 127.0.0.1), port after it (default
+    // when there is none). False when the host is no dotted IPv4 address or
+    // the port is outside 0..65535: Open then fails without connecting.
+    virtual bool SetAddress(const quilbase::clsString& text, int defaultPort);
+    // Connects (always blocking); a socket already valid is not connected
+    // again and answers NoError.
+    virtual bool Open(bool blocking, const quilbase::clsString& logName,
+                      clsSocketFilterContext* context);
+    virtual void Close();
+    // A server socket's handler of a received packet; the base answers false.
+    virtual bool OnPacket(clsTcpPacket* packet);
+    // Receives one frame when one comes within the long wait, records it in
+    // the owning server's traffic log and answers the server's OnPacket.
+    virtual bool ReceiveAndDispatch(clsTcpPacket* packet);
+    virtual bool SetFilter(clsSocketFilter* filter);
+    virtual clsSocketFilter* GetFilter() const { return filter_; }
+
+    // --- Connection ----------------------------------------------------------
+    // Makes the descriptor when there is none; opens the traffic log when a
+    // name is given.
+    bool Create(bool blocking, const quilbase::clsString& logName);
+    bool WaitRead(bool longWait);
+    bool WaitWrite(bool longWait);
+    bool NoError();
+
+    // --- Bytes -----------------------------------------------------------------
+    // All n bytes or false. Without a filter only n == 0 succeeds. With a
+    // receive time-out set, a wait for the next byte that outlasts it closes
+    // the socket.
+    bool ReadExact(void* buffer, int n, bool longWait);
+    // Exactly n bytes, or empty.
+    quilbase::clsString ReadText(int n, bool longWait);
+    // What one read brings into the receive buffer (up to 32 KiB); 0 when
+    // nothing came.
+    int ReadAvailable(bool longWait);
+    quilbase::clsString ReadAvailableText(bool longWait);
+    const char* ReceiveBuffer() const { return receiveBuffer_.data(); }
+    // Writes in chunks of at most 1 MiB under the write lock; false when a
+    // write fails, the socket closes, or there is no filter for n > 0.
+    bool WriteAll(const void* data, int n, bool longWait);
+    bool WriteText(const quilbase::clsString& text, bool longWait);
+
+    // --- Frames ----------------------------------------------------------------
+    // True when the whole frame went out; a packet whose block would exceed
+    // the frame cap is not sent. A frame cut by a failed write closes the
+    // connection.
+    bool SendFrame(clsTcpPacket* packet);
+    // The next frame into the packet (rewound); false, with the connection
+    // closed, for the frames of invariant 1 and when the stream ends.
+    bool ReceiveFrame(clsTcpPacket* packet);
+
+    // --- Properties ------------------------------------------------------------
+    quilbase::clsString PeerText() const;
+    int GetState() const { return state_; }
+    int Handle() const { return handle_; }
+    // The descriptor for the filter while a read or write uses it.
+    int Descriptor() const { return fd_; }
+    clsSocket* Owner() const { return owner_; }
+    const quilbase::clsString& GetAddressText() const { return addressText_; }
+    const sockaddr_in& PeerAddress() const { return peer_; }
+    void SetPeerAddress(const sockaddr_in& address) { peer_ = address; }
+    bool IsSsl() const { return ssl_; }
+    void SetSsl(bool ssl) { ssl_ = ssl; }
+    bool IsBlocking() const { return blocking_; }
+    bool Logging() const { return logging_; }
+    void SetLogging(bool on) { logging_ = on; }
+    // Milliseconds a read may wait for its next byte; 0: no limit.
+    void SetReceiveTimeout(int milliseconds) { receiveTimeoutMs_ = milliseconds; }
+    // Appends one record of the packet to this socket's traffic log, when
+    // one is open; false otherwise.
+    bool AppendToTrafficLog(clsTcpPacket& packet);
+
+protected:
+    void Log(const quilbase::clsString& text) const;
+    void* CallbackData() const { return callbackData_; }
+    tSocketCallback Callback() const { return callback_; }
+
+private:
+    friend class DescriptorUse;
+
+    // -1 when the socket is closed; otherwise the descriptor, counted as in
+    // use until ReleaseDescriptor.
+    int AcquireDescriptor();
+    void ReleaseDescriptor();
+    // poll for the events within the wait; true when one of them (or an
+    // error or hang-up) is reported.
+    bool Wait(short events, int microseconds);
+    void CloseTrafficLog();
+
+    std::atomic<int> state_{kClosed};
+    std::atomic<int> handle_;
+    std::atomic<int> fd_;
+    int users_ = 0;
+    bool releasePending_ = false;
+    std::mutex descriptorLock_;
+
+    clsSocket* owner_;
+    quilbase::clsString addressText_;
+    sockaddr_in peer_{};
+    bool addressOk_ = false;
+    bool blocking_ = true;
+    bool ssl_ = false;
+    bool logging_ = false;
+    std::atomic<int> receiveTimeoutMs_{0};
+    std::vector<char> receiveBuffer_;
+    quilbase::clsFile trafficLog_;
+    std::mutex trafficLogLock_;
+    clsSocketFilter* filter_ = nullptr;
+    void* callbackData_ = nullptr;
+    tSocketCallback callback_ = nullptr;
+    quilbase::clsMutex lock_;
+    std::recursive_mutex writeLock_;
+};
+
+// The socket's peer address as text: dotted address, ':', decimal port.
+quilbase::clsString AddressText(const clsSocket& socket);
+
+} // namespace qsockets

@@ -1,0 +1,474 @@
+#include "remote/Clstcppacket.h"
+
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsstrings.h"
+#include "components/Zorvanarchive.h"
+#include "table/Clsmaster.h"
+#include "table/Clstableinfo.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace qsockets {
+
+using quilbase::clsString;
+
+namespace {
+
+constexpr const char* kCheckCodeFailed = "clsTcpPacket::CheckCode failed!";
+constexpr const char* kBoolFailed = "UnPack_bool failed!";
+
+// The least bytes each item of a list takes on the wire.
+constexpr int kTextBytes = 3;              // 04 02 00
+constexpr int kIntBytes = 2;               // 02 00
+constexpr int kPairBytes = 2 * kTextBytes; // key and value
+constexpr int kKeyedIntBytes = kTextBytes + kIntBytes;
+constexpr int kRecordBytes = 1 + kIntBytes; // 07 02 00
+
+// The login request's command: its texts are credentials.
+constexpr int kLoginCommand = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Login));
+
+} // namespace
+
+clsTcpPacket::clsTcpPacket() {
+    Reserve(kReserve);
+    Reset();
+}
+
+clsTcpPacket::~clsTcpPacket() = default;
+
+void clsTcpPacket::Release() {
+    Clear(true);
+    Rewind();
+}
+
+void clsTcpPacket::SetData(const clsString& data) {
+    Rewind();
+    Assign(data.c_str(), data.Length());
+}
+
+// --- Packet operations -------------------------------------------------------------
+
+void clsTcpPacket::Reset() {
+    Clear();
+    Rewind();
+    Pack_int(kHeaderCode);
+    quilbase::clsDateTime now;
+    now.SetNow();
+    Pack_datetime(now);
+}
+
+void clsTcpPacket::ReadHeader() {
+    if (UnPack_int() != kHeaderCode) Fail();
+    CheckCode(kTagDateTime);
+    CheckCode(kTagString);
+    if (UnPack_int() != 8 || Remaining() < 8) Fail();
+    Skip(8);
+}
+
+bool clsTcpPacket::WriteToLog(quilbase::clsFile& file) {
+    clsString logged(*this);
+    const int saved = position_;
+    try {
+        Rewind();
+        ReadHeader();
+        if (UnPack_int() == kLoginCommand) logged.Truncate(position_);
+    } catch (const std::exception&) {
+        // Not a request: the bytes are recorded as they are.
+    }
+    position_ = saved;
+    if (!file.WriteNumber(1) || !file.WriteNextNumber()) return false;
+    logged.WriteTo(file, true);
+    return file.IsOk() && file.WriteNumber(2);
+}
+
+// --- Writers -------------------------------------------------------------------------
+
+void clsTcpPacket::PackTag(char tag) {
+    *this += tag;
+}
+
+void clsTcpPacket::Pack_byte(char value) {
+    PackTag(kTagByte);
+    *this += value;
+}
+
+void clsTcpPacket::Pack_int(int value) {
+    PackTag(kTagInt);
+    AppendVarUInt32(static_cast<std::uint32_t>(value));
+}
+
+void clsTcpPacket::Pack_uint(unsigned int value) {
+    PackTag(kTagUInt);
+    AppendVarUInt32(value);
+}
+
+void clsTcpPacket::Pack_int64(std::int64_t value) {
+    PackTag(kTagInt64);
+    AppendVarUInt64(static_cast<std::uint64_t>(value));
+}
+
+void clsTcpPacket::Pack_double(double value) {
+    PackTag(kTagDouble);
+    clsString text;
+    text.SetDouble(value, -1, false, false);
+    Pack_string(text);
+}
+
+void clsTcpPacket::Pack_bool(bool value) {
+    PackTag(value ? kTagTrue : kTagFalse);
+}
+
+void clsTcpPacket::Pack_currency(const quilbase::clsCurrency& value) {
+    PackTag(kTagCurrency);
+    Pack_int64(value.Mantissa());
+    Pack_int(value.Decimals());
+}
+
+void clsTcpPacket::Pack_enum(int value) {
+    PackTag(kTagEnum);
+    Pack_int(value);
+}
+
+void clsTcpPacket::Pack_datetime(const quilbase::clsDateTime& value) {
+    PackTag(kTagDateTime);
+    Pack_string(value.PackedText());
+}
+
+void clsTcpPacket::Pack_string(const clsString& value) {
+    PackTag(kTagString);
+    Pack_int(value.Length());
+    if (value.Length() > 0) Append(value.c_str(), value.Length());
+}
+
+int clsTcpPacket::Pack_strings(const quilbase::clsStrings& value) {
+    PackTag(kTagStrings);
+    const int count = value.Count();
+    Pack_int(count);
+    for (int i = 0; i < count; ++i) {
+        Pack_string(value.KeyAt(i));
+        Pack_string(value.ValueAt(i));
+    }
+    return count;
+}
+
+int clsTcpPacket::Pack_cstrings(const quilbase::clsCStrings& value) {
+    PackTag(kTagCStrings);
+    const int count = value.Count();
+    Pack_int(count);
+    for (int i = 0; i < count; ++i)
+        Pack_string(value.ValueAt(i));
+    return count;
+}
+
+void clsTcpPacket::Pack_master(const zorvan::clsMaster& value) {
+    PackTag(kTagMaster);
+    Pack_int(value.GetMasterHandle());
+    Pack_string(value.GetMasterField());
+    Pack_string(value.GetDetailField());
+}
+
+// Tag 10 body, in this order:
+//
+//   | #  | member                              | form                    |
+//   |----|-------------------------------------|-------------------------|
+//   | 1  | row count                           | int                     |
+//   | 2  | folder                              | int                     |
+//   | 3  | auto-increment column (-1: none)    | int                     |
+//   | 4  | auto-increment counter              | int                     |
+//   | 5  | damaged mark                        | int                     |
+//   | 6  | table name                          | text                    |
+//   | 7  | field names                         | text, "," joined        |
+//   | 8  | extra fields                        | text, "," joined        |
+//   | 9  | type letters                        | text                    |
+//   | 10 | default order                       | text                    |
+//   | 11 | key fields                          | text                    |
+//   | 12 | filter                              | text                    |
+//   | 13 | filter on                           | int                     |
+//   | 14 | widths                              | int count, int each     |
+//   | 15 | remove deleted                      | flag                    |
+//   | 16 | ODBC database                       | text                    |
+//   | 17 | ODBC statement                      | flag                    |
+//   | 18 | linked fields                       | text, "," joined pairs  |
+//   | 19 | extra text                          | text                    |
+//   | 20 | formulas                            | text, CR joined pairs   |
+void clsTcpPacket::Pack_tableinfo(const zorvan::clsTableInfo& value) {
+    PackTag(kTagTableInfo);
+    Pack_int(value.GetRowCount());
+    Pack_int(value.GetFolder());
+    Pack_int(value.GetAutoIncColumn());
+    Pack_int(value.GetAutoIncCounter());
+    Pack_int(value.IsDamaged() ? 1 : 0);
+    Pack_string(value.GetName());
+    Pack_string(value.GetFieldsText());
+    Pack_string(value.GetExtraFieldsText());
+    Pack_string(value.GetTypeLetters());
+    Pack_string(value.GetDefaultOrder());
+    Pack_string(value.GetKeyFields());
+    Pack_string(value.GetFilter());
+    Pack_int(value.GetFilterOn() ? 1 : 0);
+    const quilbase::clsCInts& widths = value.GetWidths();
+    Pack_int(widths.Count());
+    for (int i = 0; i < widths.Count(); ++i)
+        Pack_int(widths.ValueAt(i));
+    Pack_bool(value.GetRemoveDeleted());
+    Pack_string(value.GetOdbcDatabase());
+    Pack_bool(value.GetOdbcStatement());
+    Pack_string(value.GetLinkedFieldsText());
+    Pack_string(value.GetExtraText());
+    Pack_string(value.GetFormulasText());
+}
+
+int clsTcpPacket::Pack_integers(const quilbase::clsIntegers& value) {
+    PackTag(kTagIntegers);
+    const int count = value.Count();
+    Pack_int(count);
+    for (int i = 0; i < count; ++i) {
+        Pack_string(value.KeyAt(i));
+        Pack_int(value.ValueAt(i));
+    }
+    return count;
+}
+
+void clsTcpPacket::Pack_cints(const quilbase::clsCInts& value) {
+    PackTag(kTagCInts);
+    Pack_int(value.Count());
+    for (int i = 0; i < value.Count(); ++i)
+        Pack_int(value.ValueAt(i));
+}
+
+int clsTcpPacket::Pack_records(const clsRecordList& value) {
+    PackTag(kTagRecords);
+    const int count = value.Count();
+    Pack_int(count);
+    static const quilbase::clsStrings kEmpty;
+    for (int i = 0; i < count; ++i) {
+        const quilbase::clsStrings* record = value.GetValue(i);
+        Pack_strings(record ? *record : kEmpty);
+    }
+    return count;
+}
+
+// --- Readers -----------------------------------------------------------------------
+
+void clsTcpPacket::Fail() {
+    quilbase::ThrowError(kCheckCodeFailed);
+}
+
+void clsTcpPacket::Skip(std::int64_t n) {
+    position_ = static_cast<int>(std::min<std::int64_t>(position_ + n, Length()));
+}
+
+char clsTcpPacket::ReadByte() {
+    if (position_ < 0 || position_ >= Length()) return 0;
+    return (*this)[position_++];
+}
+
+bool clsTcpPacket::CheckCode(char expected) {
+    if (ReadByte() != expected) Fail();
+    return true;
+}
+
+std::uint64_t clsTcpPacket::ReadVarint() {
+    return ReadVarUInt64(position_);
+}
+
+int clsTcpPacket::ReadCount(int minItemBytes) {
+    const int count = UnPack_int();
+    if (count < 0 || static_cast<std::int64_t>(count) * minItemBytes > Remaining()) Fail();
+    return count;
+}
+
+char clsTcpPacket::UnPack_byte() {
+    CheckCode(kTagByte);
+    return ReadByte();
+}
+
+void clsTcpPacket::UnPack_byte(char& value) {
+    value = UnPack_byte();
+}
+
+int clsTcpPacket::UnPack_int() {
+    CheckCode(kTagInt);
+    return static_cast<int>(static_cast<std::uint32_t>(ReadVarint()));
+}
+
+void clsTcpPacket::UnPack_int(int& value) {
+    value = UnPack_int();
+}
+
+std::int64_t clsTcpPacket::UnPack_int64() {
+    CheckCode(kTagInt64);
+    return static_cast<std::int64_t>(ReadVarint());
+}
+
+void clsTcpPacket::UnPack_int64(std::int64_t& value) {
+    value = UnPack_int64();
+}
+
+double clsTcpPacket::UnPack_double() {
+    CheckCode(kTagDouble);
+    clsString text;
+    UnPack_string(text);
+    return text.ToDouble(0);
+}
+
+void clsTcpPacket::UnPack_double(double& value) {
+    value = UnPack_double();
+}
+
+void clsTcpPacket::UnPack_uint(unsigned int& value) {
+    CheckCode(kTagUInt);
+    value = static_cast<std::uint32_t>(ReadVarint());
+}
+
+void clsTcpPacket::UnPack_bool(bool& value) {
+    const char tag = ReadByte();
+    value = tag == kTagTrue;
+    if (tag != kTagTrue && tag != kTagFalse) quilbase::ThrowError(kBoolFailed);
+}
+
+void clsTcpPacket::UnPack_currency(quilbase::clsCurrency& value) {
+    CheckCode(kTagCurrency);
+    const std::int64_t mantissa = UnPack_int64();
+    const int decimals = UnPack_int();
+    value = quilbase::clsCurrency::FromMantissa(mantissa, decimals);
+}
+
+void clsTcpPacket::UnPack_enum(int& value) {
+    CheckCode(kTagEnum);
+    value = UnPack_int();
+}
+
+void clsTcpPacket::UnPack_datetime(quilbase::clsDateTime& value) {
+    CheckCode(kTagDateTime);
+    clsString packed;
+    UnPack_string(packed);
+    value.SetPackedText(packed);
+}
+
+void clsTcpPacket::UnPack_string(clsString& value) {
+    CheckCode(kTagString);
+    const int n = UnPack_int();
+    if (n < 0) Fail();
+    const int take = std::min(n, Remaining());
+    if (take > 0)
+        value.Assign(c_str() + position_, take);
+    else
+        value.Clear();
+    Skip(n);
+}
+
+void clsTcpPacket::UnPack_master(zorvan::clsMaster& value) {
+    CheckCode(kTagMaster);
+    const int handle = UnPack_int();
+    clsString master;
+    clsString detail;
+    UnPack_string(master);
+    UnPack_string(detail);
+    value = zorvan::clsMaster(handle, master, detail);
+}
+
+void clsTcpPacket::UnPack_tableinfo(zorvan::clsTableInfo& value) {
+    CheckCode(kTagTableInfo);
+    const int rowCount = UnPack_int();
+    const int folder = UnPack_int();
+    const int autoIncColumn = UnPack_int();
+    const int autoIncCounter = UnPack_int();
+    const int damaged = UnPack_int();
+    clsString name, fields, extraFields, letters, order, keys, filter;
+    UnPack_string(name);
+    UnPack_string(fields);
+    UnPack_string(extraFields);
+    UnPack_string(letters);
+    UnPack_string(order);
+    UnPack_string(keys);
+    UnPack_string(filter);
+    const int filterOn = UnPack_int();
+    const int widthCount = ReadCount(kIntBytes);
+    quilbase::clsCInts widths;
+    for (int i = 0; i < widthCount; ++i)
+        widths.AddValue(UnPack_int(), 1);
+    bool removeDeleted = false;
+    bool odbcStatement = false;
+    clsString odbcDatabase, linked, extraText, formulas;
+    UnPack_bool(removeDeleted);
+    UnPack_string(odbcDatabase);
+    UnPack_bool(odbcStatement);
+    UnPack_string(linked);
+    UnPack_string(extraText);
+    UnPack_string(formulas);
+
+    value.Set(value.GetOwner(), name.c_str(), fields.c_str(), letters.c_str(), keys.c_str(),
+              order.c_str(), filter, filterOn != 0, nullptr, folder, autoIncColumn, autoIncCounter,
+              removeDeleted, 0, odbcDatabase, odbcStatement, extraFields.c_str(), linked.c_str(),
+              extraText.c_str(), formulas.c_str());
+    value.SetRowCount(rowCount);
+    value.SetDamaged(damaged != 0);
+    for (int i = 0; i < widths.Count() && i < value.GetFieldCount(); ++i)
+        value.SetWidth(i, widths.ValueAt(i));
+}
+
+int clsTcpPacket::UnPack_strings(quilbase::clsStrings& value) {
+    CheckCode(kTagStrings);
+    value.Clear(true);
+    const int count = ReadCount(kPairBytes);
+    for (int i = 0; i < count; ++i) {
+        clsString key;
+        clsString text;
+        UnPack_string(key);
+        UnPack_string(text);
+        value.Put(key, text, false, false);
+    }
+    return count;
+}
+
+int clsTcpPacket::UnPack_cstrings(quilbase::clsCStrings& value) {
+    CheckCode(kTagCStrings);
+    value.Clear(true, false);
+    const int count = ReadCount(kTextBytes);
+    for (int i = 0; i < count; ++i) {
+        clsString line;
+        UnPack_string(line);
+        value.AddValue(line, 1);
+    }
+    return count;
+}
+
+int clsTcpPacket::UnPack_records(clsRecordList& value) {
+    CheckCode(kTagRecords);
+    if (!value.Owns()) Fail();
+    value.Clear(true);
+    const int count = ReadCount(kRecordBytes);
+    for (int i = 0; i < count; ++i) {
+        auto record = std::make_unique<quilbase::clsStrings>();
+        UnPack_strings(*record);
+        if (value.Add(record.get()) >= 0) record.release();
+    }
+    return count;
+}
+
+int clsTcpPacket::UnPack_integers(quilbase::clsIntegers& value) {
+    CheckCode(kTagIntegers);
+    const int count = ReadCount(kKeyedIntBytes);
+    for (int i = 0; i < count; ++i) {
+        clsString key;
+        UnPack_string(key);
+        value.Put(key, UnPack_int());
+    }
+    return count;
+}
+
+int clsTcpPacket::UnPack_cints(quilbase::clsCInts& value) {
+    CheckCode(kTagCInts);
+    const int count = ReadCount(kIntBytes);
+    for (int i = 0; i < count; ++i)
+        value.AddValue(UnPack_int(), 1);
+    return count;
+}
+
+} // namespace qsockets

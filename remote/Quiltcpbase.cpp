@@ -1,0 +1,105 @@
+#include "remote/Quiltcpbase.h"
+
+#include "platform/vcl/Syncobjs.h"
+#include "remote/Clssocket.h"
+#include "remote/Clstcppacket.h"
+
+using quilbase::clsString;
+
+TQuilTcpBase::TQuilTcpBase(TComponent* owner) : TComponent(owner), section_(new TCriticalSection) {}
+
+TQuilTcpBase::~TQuilTcpBase() {
+    Destroying();
+    SetConnected(false);
+    delete socket_;
+    socket_ = nullptr;
+    delete section_;
+    section_ = nullptr;
+}
+
+void TQuilTcpBase::SetConnected(bool value) {
+    try {
+        if (socket_) {
+            connected_ = false;
+            socket_->Close();
+        }
+        const TComponentState state = ComponentState();
+        if (!value || !socket_ || state.Contains(csDestroying) || state.Contains(csDesigning))
+            return;
+        clsString port;
+        port.SetInt(port_);
+        socket_->SetAddress(host_ + ":" + port, port_);
+        connected_ = socket_->Open(true, binaryLogFile_, nullptr);
+    } catch (...) {
+    }
+}
+
+bool TQuilTcpBase::ReadFromSocket(qsockets::clsSocket* socket, qsockets::clsTcpPacket* packet) {
+    if (!socket || !packet || !socket->NoError()) return false;
+    Lock();
+    try {
+        if (socket->IsValid() && socket->ReceiveFrame(packet)) {
+            CountRead(packet->Length());
+            packet->Rewind();
+            if (EvaluatePacket(packet)) {
+                socket->SendFrame(packet);
+                CountWrite(packet->Length());
+            }
+        }
+    } catch (...) {
+        CountError();
+        UnLock();
+        return false;
+    }
+    UnLock();
+    return true;
+}
+
+bool TQuilTcpBase::SendPacket(qsockets::clsTcpPacket* packet, bool resetAfterSend) {
+    if (!packet || !socket_) return false;
+    const bool sent = socket_->SendFrame(packet);
+    if (resetAfterSend) packet->Reset();
+    return sent;
+}
+
+bool TQuilTcpBase::GetPacket(qsockets::clsTcpPacket* packet) {
+    if (!packet || !socket_) return false;
+    const bool received = socket_->ReceiveFrame(packet);
+    packet->Rewind();
+    return received;
+}
+
+bool TQuilTcpBase::EvaluatePacket(qsockets::clsTcpPacket* /*packet*/) {
+    return false;
+}
+
+bool TQuilTcpBase::SendMessage(const clsString& text) {
+    if (!socket_ || text.IsEmpty()) return false;
+    return socket_->WriteText(text, true);
+}
+
+clsString TQuilTcpBase::GetMessage() {
+    if (!socket_) return clsString();
+    clsString text = socket_->ReadAvailableText(false);
+    const std::size_t nul = text.View().find('\0');
+    if (nul != std::string_view::npos) text.Truncate(static_cast<int>(nul));
+    return text;
+}
+
+bool TQuilTcpBase::Lock() {
+    if (!section_) return true;
+    section_->Enter();
+    locked_ = true;
+    return true;
+}
+
+bool TQuilTcpBase::UnLock() {
+    if (!section_) return true;
+    locked_ = false;
+    section_->Leave();
+    return true;
+}
+
+bool TQuilTcpBase::PingServer() {
+    return socket_ && socket_->WaitWrite(false);
+}

@@ -1,0 +1,109 @@
+// Quiltcpbase: TQuilTcpBase, the component that puts one socket of the
+// socket layer behind properties, counts the traffic and offers the
+// component's single lock.
+//
+// The TCP client (Quiltcpclient) and the TCP server derive from it; the
+// archive component sends its log lines to a client through the
+// clsTcpLogTarget side (GetConnected, SendMessage). A request goes: Reset of
+// the packet, the command and arguments packed, SendPacket (reset after
+// send), GetPacket, then the reply read after the packet's ReadHeader.
+//
+// Invariants:
+//   1. The component owns its socket (made by a derived class) and its
+//      critical section; the destructor closes, then frees both.
+//   2. The critical section is the component's one lock, recursive for its
+//      holder; ReadFromSocket holds it while a request is evaluated, so
+//      requests are evaluated one at a time whatever thread serves them.
+//   3. Locked, Connected, the error count and the four 64-bit counters may
+//      be read from any thread; bytes are counted as unpacked packet lengths.
+//   4. Locked is true from Lock until UnLock, cleared before the section is
+//      left so that the next holder's Locked is never overwritten.
+//   5. Nothing here logs a message's text.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+#include "components/Tcplogtarget.h"
+#include "platform/vcl/Classes.h"
+
+#include <atomic>
+#include <cstdint>
+
+class TCriticalSection;
+
+namespace qsockets {
+class clsSocket;
+class clsTcpPacket;
+} // namespace qsockets
+
+class TQuilTcpBase : public TComponent, public clsTcpLogTarget {
+public:
+    // Virtual operations after those of TComponent, in slot order.
+    explicit TQuilTcpBase(TComponent* owner);
+    ~TQuilTcpBase() override;
+    // Closes the socket; with true (a socket, the component neither being
+    // destroyed nor designed) connects to Host:Port (an empty Host is
+    // 127.0.0.1) and keeps whether that worked. Exceptions end it quietly.
+    virtual void SetConnected(bool value);
+    // Serves one request on the socket under the lock: receives it, lets
+    // EvaluatePacket answer and sends the reply. True also when nothing
+    // came; false without socket or packet, with an error pending on the
+    // socket, or when serving raised (counted in ErrorCount).
+    virtual bool ReadFromSocket(qsockets::clsSocket* socket, qsockets::clsTcpPacket* packet);
+    // One frame out; with resetAfterSend the packet is Reset afterwards.
+    virtual bool SendPacket(qsockets::clsTcpPacket* packet, bool resetAfterSend);
+    // One frame in, the packet rewound.
+    virtual bool GetPacket(qsockets::clsTcpPacket* packet);
+    // The reply to a request, left in the packet; the base has none.
+    virtual bool EvaluatePacket(qsockets::clsTcpPacket* packet);
+    // The text's bytes unframed; false for an empty text or without socket.
+    bool SendMessage(const quilbase::clsString& text) override;
+    // What one read brings within the short wait, up to its first NUL.
+    virtual quilbase::clsString GetMessage();
+    virtual bool Lock();
+    virtual bool UnLock();
+    // The socket is writable within the short wait.
+    virtual bool PingServer();
+
+    // --- Properties --------------------------------------------------------------
+    bool GetConnected() const override { return connected_; }
+    const quilbase::clsString& GetHost() const { return host_; }
+    void SetHost(const quilbase::clsString& host) { host_ = host; }
+    int GetPort() const { return port_; }
+    void SetPort(int port) { port_ = port; }
+    bool GetLocked() const { return locked_; }
+    const quilbase::clsString& GetBinaryLogFile() const { return binaryLogFile_; }
+    void SetBinaryLogFile(const quilbase::clsString& name) { binaryLogFile_ = name; }
+    int ErrorCount() const { return errorCount_; }
+    std::int64_t PacketsRead() const { return packetsRead_; }
+    std::int64_t BytesRead() const { return bytesRead_; }
+    std::int64_t PacketsWrite() const { return packetsWrite_; }
+    std::int64_t BytesWrite() const { return bytesWrite_; }
+    qsockets::clsSocket* GetSocket() const { return socket_; }
+
+protected:
+    // Takes ownership; for the constructors of derived components.
+    void SetSocket(qsockets::clsSocket* socket) { socket_ = socket; }
+    void CountError() { ++errorCount_; }
+    void CountRead(std::int64_t bytes) {
+        ++packetsRead_;
+        bytesRead_ += bytes;
+    }
+    void CountWrite(std::int64_t bytes) {
+        ++packetsWrite_;
+        bytesWrite_ += bytes;
+    }
+
+private:
+    qsockets::clsSocket* socket_ = nullptr;
+    TCriticalSection* section_ = nullptr;
+    std::atomic<bool> locked_{false};
+    std::atomic<bool> connected_{false};
+    quilbase::clsString host_;
+    int port_ = 0;
+    quilbase::clsString binaryLogFile_;
+    std::atomic<int> errorCount_{0};
+    std::atomic<std::int64_t> packetsRead_{0};
+    std::atomic<std::int64_t> bytesRead_{0};
+    std::atomic<std::int64_t> packetsWrite_{0};
+    std::atomic<std::int64_t> bytesWrite_{0};
+};
