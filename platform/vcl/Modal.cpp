@@ -122,6 +122,23 @@ AnsiString InputBox(const AnsiString& caption, const AnsiString& prompt,
     return InputQuery(caption, prompt, value) ? value : defaultValue;
 }
 
+bool FontQuery(const AnsiString& caption, TModalFont& font) {
+    CheckMainThread("A font dialog");
+    TModalRequest request;
+    request.Kind = mkFontDialog;
+    request.Caption = caption;
+    request.Text = font.Name;
+    request.Font = font;
+    if (!Hook()) {
+        WriteToStandardError(request);
+        return false;
+    }
+    TModalHook hook = Hook();
+    if (hook(request) != IDOK) return false;
+    font = request.Font;
+    return true;
+}
+
 TCursorHook SetCursorHook(TCursorHook hook) {
     TCursorHook previous = std::move(CursorHook());
     CursorHook() = std::move(hook);
