@@ -104,32 +104,28 @@ void TQuilPrinter::SetPageFrame(int value) {
 }
 
 // The pointers to other components are cleared when those go (invariant 6).
-void TQuilPrinter::SetCellCursor(TControl* value) {
-    if (value == cellCursor_) return;
-    if (cellCursor_) RemoveFreeNotification(cellCursor_);
-    cellCursor_ = value;
+template <class T> void TQuilPrinter::Watch(T*& field, T* value) {
+    if (value == field) return;
+    if (field) RemoveFreeNotification(field);
+    field = value;
     if (value) FreeNotification(value);
+}
+
+void TQuilPrinter::SetCellCursor(TControl* value) {
+    Watch(cellCursor_, value);
 }
 
 void TQuilPrinter::SetQuilStyleEditor(TQuilStyleEditor* value) {
-    if (value == styleEditor_) return;
-    if (styleEditor_) RemoveFreeNotification(styleEditor_);
-    styleEditor_ = value;
-    if (value) FreeNotification(value);
+    Watch(styleEditor_, value);
 }
 
 void TQuilPrinter::SetCaptionLabel(TLabel* value) {
-    if (value == captionLabel_) return;
-    if (captionLabel_) RemoveFreeNotification(captionLabel_);
-    captionLabel_ = value;
-    if (value) FreeNotification(value);
+    Watch(captionLabel_, value);
 }
 
 void TQuilPrinter::SetBackImage(TImage* value) {
     if (value == backImage_) return;
-    if (backImage_) RemoveFreeNotification(backImage_);
-    backImage_ = value;
-    if (value) FreeNotification(value);
+    Watch(backImage_, value);
     Redraw();
 }
 

@@ -300,6 +300,8 @@ protected:
     int FMouseY = 0;
 
 private:
+    // Points field at value, watching it for its destruction.
+    template <class T> void Watch(T*& field, T* value);
     void Redraw();
     void DrawRulerLines(TCanvas* canvas);
 
