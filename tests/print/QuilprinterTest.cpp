@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Jpeg.h"
 #include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/Sysutils.h"
 #include "print/Quilstyleeditor.h"
 #include "tests/print/Pagedprinter.h"
 #include "tests/support/Shots.h"
@@ -447,4 +448,35 @@ TEST(QuilprinterShot, APreviewPageWithRemarkRulerFrameAndBackground) {
         << "the page frame";
     EXPECT_NE(FromQColor(QColor(shot.pixel(5, 5))), clWhite) << "the background";
     shot.save(QString::fromStdString(testsupport::ShotPath("quilprinter_preview.png")));
+}
+
+TEST(Quilprinter, AZoomedPreviewKeepsItsZoomOnTheFirstPageToo) {
+    // Sizing the own picture to the sheet gives its canvas a fresh state; the
+    // zoom must survive it.
+    TPagedPrinter p(1);
+    SmallSheet(p);
+    p.SetPageZoomWidth(0.5);
+    p.SetPageZoomHeight(0.5);
+    p.fill = TRect(0, 0, 200, 100);
+    p.Preview();
+    const QImage shown = p.Picture()->Bitmap()->Image();
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(99, 49))), clRed);
+    EXPECT_NE(FromQColor(QColor(shown.pixel(150, 49))), clRed) << "drawn unzoomed";
+}
+
+TEST(Quilprinter, AnErrorWhileDrawingEndsThePageAndLeavesTheCanvasUnzoomed) {
+    TPagedPrinter p(1);
+    SmallSheet(p);
+    p.SetPageZoomWidth(0.5);
+    p.SetPageZoomHeight(0.5);
+    p.OnExternalDraw = [](TObject*, TCanvas*, int) { throw Exception("broken page"); };
+    Surface s(378, 302, 96);
+    s.canvas.Font()->SetColor(clGreen);
+    EXPECT_FALSE(p.DrawPage(&s.canvas, 0, 0, 0));
+    XFORM after{};
+    SetGraphicsMode(s.canvas.Handle(), GM_ADVANCED);
+    GetWorldTransform(s.canvas.Handle(), &after);
+    EXPECT_EQ(after.eM11, 1.0f);
+    EXPECT_EQ(s.canvas.Font()->Color(), clGreen) << "the canvas tools are put back";
+    EXPECT_EQ(p.ShowFirstPage(), 0) << "navigation swallows the error too";
 }
