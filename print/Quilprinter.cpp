@@ -143,7 +143,10 @@ void TQuilPrinter::SetBackImageOnly(bool value) {
 
 void TQuilPrinter::Redraw() {
     if (ComponentState().Contains(csDestroying)) return;
-    DrawPage(Canvas(), FPage, 0, 0);
+    try {
+        DrawPage(Canvas(), FPage, 0, 0);
+    } catch (...) {
+    }
 }
 
 void TQuilPrinter::Notification(TComponent* component, TOperation operation) {
@@ -431,22 +434,32 @@ TGraphic* TQuilPrinter::GetBackground(const clsString& fileName) {
 
 // --- Mouse -----------------------------------------------------------------------------
 
+// The kit's mouse handlers keep what they reached when a handler raises.
 void TQuilPrinter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     mousePreviousX_ = FMouseX = x;
     mousePreviousY_ = FMouseY = y;
-    TImage::MouseDown(button, shift, x, y);
+    try {
+        TImage::MouseDown(button, shift, x, y);
+    } catch (...) {
+    }
 }
 
 void TQuilPrinter::MouseMove(TShiftState shift, int x, int y) {
     FMouseX = x;
     FMouseY = y;
-    TImage::MouseMove(shift, x, y);
+    try {
+        TImage::MouseMove(shift, x, y);
+    } catch (...) {
+    }
 }
 
 void TQuilPrinter::DblClick() {
     if (!styleEditor_ || !cellCursor_) return;
-    styleEditor_->SetBounds(cellCursor_->Left(), cellCursor_->Top(), cellCursor_->Width(),
-                            cellCursor_->Height());
-    styleEditor_->SetVisible(true);
-    styleEditor_->Repaint();
+    try {
+        styleEditor_->SetBounds(cellCursor_->Left(), cellCursor_->Top(), cellCursor_->Width(),
+                                cellCursor_->Height());
+        styleEditor_->SetVisible(true);
+        styleEditor_->Repaint();
+    } catch (...) {
+    }
 }

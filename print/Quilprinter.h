@@ -26,9 +26,9 @@
 //      too, so they keep their size on the sheet.
 //   4. The canvas printer object lives from one SetCanvas to the next and
 //      dies with the engine.
-//   5. DrawPage, SetPage and Preview catch every exception raised while
-//      drawing; the canvas's pen, brush and font, and its transform, are put
-//      back whatever happened.
+//   5. DrawPage, SetPage, Preview, the redrawing setters and the mouse
+//      handlers catch every exception raised on their way; the canvas's pen,
+//      brush and font, and its transform, are put back whatever happened.
 //   6. Styles, variables, backgrounds, the remark font and the canvas
 //      printer object are owned; BackImage, CellCursor, CaptionLabel and the
 //      style editor are not, and are forgotten when they are destroyed.

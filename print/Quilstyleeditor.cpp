@@ -48,13 +48,16 @@ void TQuilStyleEditor::Paint() {
 }
 
 void TQuilStyleEditor::Click() {
-    if (style_) {
-        TFontDialog dialog(nullptr);
-        if (style_->Font()) dialog.SetFont(style_->Font());
-        if (dialog.Execute()) {
-            style_->SetFont(dialog.Font());
-            Invalidate();
+    try {
+        if (style_) {
+            TFontDialog dialog(nullptr);
+            if (style_->Font()) dialog.SetFont(style_->Font());
+            if (dialog.Execute()) {
+                style_->SetFont(dialog.Font());
+                Invalidate();
+            }
         }
+        TGraphicControl::Click();
+    } catch (...) {
     }
-    TGraphicControl::Click();
 }

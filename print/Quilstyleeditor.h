@@ -9,7 +9,8 @@
 //      frame flags; an exception while painting ends the paint and nothing
 //      else.
 //   3. A click with a style opens the font dialog; a confirmed font becomes
-//      the style's font. Then the ordinary click handling runs.
+//      the style's font. Then the ordinary click handling runs. An exception
+//      raised on the way ends the click and nothing else.
 #pragma once
 
 #include "platform/vcl/Controls.h"

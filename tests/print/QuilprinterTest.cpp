@@ -5,10 +5,10 @@
 #include "platform/vcl/Sysutils.h"
 #include "print/Quilstyleeditor.h"
 #include "tests/print/Pagedprinter.h"
+#include "tests/print/Printers.h"
 #include "tests/support/Shots.h"
 #include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/Printers.h"
 
 #include <QImage>
 #include <cstdio>
@@ -479,4 +479,57 @@ TEST(Quilprinter, AnErrorWhileDrawingEndsThePageAndLeavesTheCanvasUnzoomed) {
     EXPECT_EQ(after.eM11, 1.0f);
     EXPECT_EQ(s.canvas.Font()->Color(), clGreen) << "the canvas tools are put back";
     EXPECT_EQ(p.ShowFirstPage(), 0) << "navigation swallows the error too";
+}
+
+TEST(Quilprinter, DecorationWritesTheRemarkUnderTheContentAndARulerThatXors) {
+    TPagedPrinter p(1);
+    SmallSheet(p);
+    p.SetPageLeftMargin(100);
+    p.SetPageTopMargin(100);
+    p.SetPageRightMargin(100);
+    p.SetPageBottomMargin(200);
+    p.SetRemark("Nota");
+    p.RemarkFont()->SetColor(clBlack);
+    Surface s(378, 302, 96);
+    p.SetCanvas(&s.canvas, 0, 0);
+    const TRect content = p.ContentRect();
+    p.DecoratePage(&s.canvas);
+    s.canvas.SetFont(p.RemarkFont());
+    const TRect strip(content.Left, content.Bottom, content.Right,
+                      content.Bottom + s.canvas.TextHeight("M"));
+    EXPECT_TRUE(s.AnyInk(strip)) << "the remark";
+    EXPECT_FALSE(s.AnyInk(TRect(0, 0, 378, content.Bottom))) << "nothing else without a ruler";
+    const auto [left, right] = s.InkColumns(strip);
+    EXPECT_NEAR((left + right) / 2, (content.Left + content.Right) / 2, 3) << "centred";
+
+    p.SetDrawRuler(true);
+    Surface r(378, 302, 96);
+    p.SetCanvas(&r.canvas, 0, 0);
+    p.DecoratePage(&r.canvas);
+    EXPECT_EQ(r.canvas.Pen()->Mode(), pmCopy) << "the pen mode is put back";
+    const int x = content.Left + p.DmmToPixelX(20); // the second vertical line
+    const int y = content.Top + 19;                 // between two horizontal lines
+    EXPECT_NE(r.At(x, y), clWhite);
+    EXPECT_EQ(r.At(x + 1, y), clWhite);
+    // Drawn twice, not-xor lines go away again (labels stay).
+    p.DecoratePage(&r.canvas);
+    EXPECT_EQ(r.At(x, y), clWhite);
+}
+
+TEST(Quilprinter, MouseAndRedrawErrorsStayInside) {
+    TPagedPrinter p(1);
+    SmallSheet(p);
+    p.OnMouseDown = [](TObject*, TMouseButton, TShiftState, int, int) {
+        throw Exception("handler");
+    };
+    p.OnMouseMove = [](TObject*, TShiftState, int, int) { throw Exception("handler"); };
+    p.Press(3, 4);
+    p.Move(5, 6);
+    EXPECT_EQ(p.MousePreviousX(), 3);
+    // A picture that is no bitmap has no canvas to draw on: nothing raised.
+    TMetafile metafile;
+    p.Picture()->SetGraphic(&metafile);
+    TImage back(nullptr);
+    p.SetBackImage(&back);
+    EXPECT_TRUE(p.Preview());
 }

@@ -2,8 +2,8 @@
 #include "print/Quilprinter.h"
 #include "print/Quilstyleeditor.h"
 #include "tests/print/Pagedprinter.h"
+#include "tests/print/Printers.h"
 #include "tests/support/Surface.h"
-#include "tests/vcl/Printers.h"
 
 #include <gtest/gtest.h>
 

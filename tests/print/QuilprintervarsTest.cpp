@@ -1,5 +1,5 @@
 #include "print/Quilprinter.h"
-#include "tests/vcl/Printers.h"
+#include "tests/print/Printers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "print/Quilstyle.h"
 
 #include "QuilBase/Clsxml.h"
-#include "tests/vcl/Printers.h"
+#include "tests/print/Printers.h"
 
 #include <gtest/gtest.h>
 

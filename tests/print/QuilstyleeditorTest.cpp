@@ -1,7 +1,7 @@
 #include "print/Quilstyleeditor.h"
 
 #include "print/Quilstyle.h"
-#include "tests/vcl/Printers.h"
+#include "tests/print/Printers.h"
 
 #include <QImage>
 #include <QWidget>
