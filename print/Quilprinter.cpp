@@ -428,7 +428,8 @@ TGraphic* TQuilPrinter::GetBackground(const clsString& fileName) {
         }
     }
     TGraphic* result = graphic.get();
-    if (FBackgrounds.Set(fileName, result) >= 0) graphic.release();
+    if (FBackgrounds.Set(fileName, result) < 0) return nullptr; // not kept: freed here
+    graphic.release();
     return result;
 }
 

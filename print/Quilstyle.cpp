@@ -43,6 +43,18 @@ int ChildNumber(const clsXML* element, const char* name, int missing) {
     return text.IsEmpty() ? missing : quilbase::Atol32(text.c_str());
 }
 
+// The element named Style whose Name is name, below styles (itself first,
+// then depth first); a new child of styles when there is none.
+clsXML* StyleElement(clsXML* styles, const clsString& name) {
+    quilbase::clsXMLCollection found;
+    styles->FindAll("Style", found);
+    for (int i = 0; i < found.Count(); ++i)
+        if (clsXML* e = found.Get(i); e && e->Attribute("Name").Compare(name, false) == 0) return e;
+    clsXML* made = styles->AddElement("Style");
+    if (made) made->SetAttribute("Name", name);
+    return made;
+}
+
 template <typename E> E EnumOrDefault(int value, E last, E fallback) {
     return value >= 0 && value <= static_cast<int>(last) ? static_cast<E>(value) : fallback;
 }
@@ -145,7 +157,7 @@ TBrush* TQuilStyle::SetBrush(TColor colour, TBrushStyle style) {
 bool TQuilStyle::ExportConfiguration(clsXML* styles) const {
     if (!styles) return false;
     if (Name.IsEmpty()) return true;
-    clsXML* element = styles->FindByAttribute("Name", Name, "Style", true);
+    clsXML* element = StyleElement(styles, Name);
     if (!element) return true;
     element->SetChildText("PenWidthDmm", Decimal(PenWidthDmm));
     element->SetChildText("DoubleBorderSizeDmm", Decimal(DoubleBorderSizeDmm));

@@ -189,3 +189,17 @@ TEST(Quilstyle, TheWriterWritesTheLegacyGreyAsGreyAndSkipsAStyleWithoutAName) {
     EXPECT_EQ(styles.ChildAt(0)->ChildText("ShadowColor"), "#00808080");
     EXPECT_FALSE(grey.ExportConfiguration(nullptr));
 }
+
+TEST(Quilstyle, TheWriterFindsItsElementAnywhereBelowTheStylesNode) {
+    clsXML doc;
+    ASSERT_GE(doc.Parse("<Styles><Gruppo Name=\"Testo\"><Style Name=\"testo\"><Frame>1</Frame>"
+                        "</Style></Gruppo></Styles>"),
+              0);
+    clsXML* styles = doc.FindPath("Styles");
+    TQuilStyle s("Testo");
+    s.Frame = 8;
+    ASSERT_TRUE(s.ExportConfiguration(styles));
+    EXPECT_EQ(styles->ChildCount(), 1) << "no new element";
+    EXPECT_EQ(doc.PathText("Styles/Gruppo/Style/Frame"), "8");
+    EXPECT_EQ(styles->ChildAt(0)->ChildCount(), 1) << "the group itself is no style";
+}
