@@ -679,6 +679,10 @@ void RectText(TCanvas* canvas, const TRect& rect, const clsString& text) {
     }
 }
 
+void MoveChar(unsigned char& destination, unsigned char source) {
+    if (destination != source) destination = source;
+}
+
 TFontStyles FrameFontStyle(int bits) {
     TFontStyles style;
     if (bits & kFsBold) style.Include(fsBold);

@@ -239,6 +239,10 @@ int TextBox(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect,
 // top-left corner.
 void RectText(TCanvas* canvas, const TRect& rect, const quilbase::clsString& text);
 TFontStyles FrameFontStyle(int bits);
+// Copies one byte from source to destination when the two differ: a set of
+// font styles is one byte wide in the stored formats, so its copy is one
+// byte too.
+void MoveChar(unsigned char& destination, unsigned char source);
 
 // --- Bar code registry ----------------------------------------------------------
 

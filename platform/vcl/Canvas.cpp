@@ -116,6 +116,7 @@ struct TCanvas::State {
     bool clipIsRect = true;
     QPainterPath clip; // device units
     int stretchMode = BLACKONWHITE;
+    QPoint brushOrigin;
     std::vector<Saved> saved;
 };
 
@@ -252,6 +253,7 @@ void TCanvas::ApplyTransformAndClip() {
         painter_->setClipPath(state_->clip);
     else
         painter_->setClipping(false);
+    painter_->setBrushOrigin(state_->brushOrigin);
     painter_->setWorldTransform(state_->world);
     painter_->setRenderHint(QPainter::SmoothPixmapTransform, state_->stretchMode == HALFTONE);
 }
@@ -685,4 +687,16 @@ int SetStretchBltMode(HDC dc, int mode) {
 
 int GetStretchBltMode(HDC dc) {
     return dc ? dc->canvas->state_->stretchMode : 0;
+}
+
+BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old) {
+    if (!dc) return false;
+    QPoint& origin = dc->canvas->state_->brushOrigin;
+    if (old) {
+        old->x = origin.x();
+        old->y = origin.y();
+    }
+    origin = QPoint(x, y);
+    dc->canvas->ApplyTransformAndClip();
+    return true;
 }

@@ -28,6 +28,11 @@
 //      across painter sessions; the clip is kept in device units, so a later
 //      transform does not move it. GetClipBox answers it mapped back through
 //      the inverse transform, rounded outwards, in logical units.
+//   7. TextFlags are kept for the callers that set and read them: TextOut
+//      passes no rectangle, so ETO_OPAQUE and ETO_CLIPPED change nothing it
+//      draws (invariant 3 decides the background), as with ExtTextOut.
+//   8. The brush origin (SetBrushOrgEx) is part of the device state: a fresh
+//      state puts it back to (0, 0); SaveDC does not keep it, as in GDI.
 #pragma once
 
 #include "platform/vcl/Graphics.h"
@@ -102,6 +107,9 @@ public:
     void SetPenPos(const TPoint& p);
     TCopyMode CopyMode() const { return copyMode_; }
     void SetCopyMode(TCopyMode mode) { copyMode_ = mode; }
+    // ETO_ flags (invariant 7).
+    int TextFlags() const { return textFlags_; }
+    void SetTextFlags(int flags) { textFlags_ = flags; }
     TRect ClipRect();
 
     void MoveTo(int x, int y);
@@ -167,6 +175,7 @@ private:
     friend BOOL RestoreDC(HDC, int);
     friend int SetStretchBltMode(HDC, int);
     friend int GetStretchBltMode(HDC);
+    friend BOOL SetBrushOrgEx(HDC, int, int, POINT*);
 
     struct State;
     struct Held;
@@ -192,6 +201,7 @@ private:
     std::unique_ptr<TBrush> brush_;
     mutable TPoint penPos_;
     TCopyMode copyMode_ = cmSrcCopy;
+    int textFlags_ = 0;
     std::unique_ptr<State> state_;
     std::unique_ptr<Held> held_;
 };
@@ -232,6 +242,8 @@ constexpr int BLACKONWHITE = 1;
 constexpr int WHITEONBLACK = 2;
 constexpr int COLORONCOLOR = 3;
 constexpr int HALFTONE = 4;
+constexpr int ETO_OPAQUE = 0x2;
+constexpr int ETO_CLIPPED = 0x4;
 
 // Answers the previous mode; 0 when leaving GM_ADVANCED with a transform set.
 int SetGraphicsMode(HDC dc, int mode);
@@ -254,3 +266,6 @@ BOOL RestoreDC(HDC dc, int savedDC);
 // HALFTONE stretches smoothly; the others pick pixels. Answers the old mode.
 int SetStretchBltMode(HDC dc, int mode);
 int GetStretchBltMode(HDC dc);
+// Where hatched brushes start, in device units; the old origin goes to old
+// when given. FALSE for a null canvas.
+BOOL SetBrushOrgEx(HDC dc, int x, int y, POINT* old);

@@ -1,6 +1,7 @@
 #include "platform/vcl/Extctrls.h"
 
 #include "platform/vcl/Bridge.h"
+#include "platform/vcl/Sysutils.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -187,4 +188,34 @@ void TCustomRadioGroup::UpdateFocusProxy() {
     // Focusing the group focuses its checked button, or the first.
     Group()->setFocusProxy(
         buttons_.empty() ? nullptr : buttons_[static_cast<std::size_t>(std::max(itemIndex_, 0))]);
+}
+
+// --- TImage ----------------------------------------------------------------------
+
+TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(std::make_unique<TPicture>()) {
+    SetBounds(0, 0, 105, 105);
+    picture_->OnChange = [this](TObject*) { Invalidate(); };
+}
+
+TImage::~TImage() {
+    Destroying();
+    picture_->OnChange = nullptr;
+}
+
+TCanvas* TImage::Canvas() {
+    TGraphic* graphic = picture_->Graphic();
+    if (!graphic) {
+        TBitmap* bitmap = picture_->Bitmap();
+        bitmap->SetSize(Width(), Height());
+        return bitmap->Canvas();
+    }
+    if (!dynamic_cast<TBitmap*>(graphic))
+        throw EInvalidOperation("Can only modify an image if it contains a bitmap");
+    return static_cast<TBitmap*>(graphic)->Canvas();
+}
+
+void TImage::Paint() {
+    TCanvas* canvas = TGraphicControl::Canvas();
+    TGraphic* graphic = picture_->Graphic();
+    if (graphic && !graphic->Empty()) canvas->Draw(0, 0, graphic);
 }

@@ -1,5 +1,5 @@
 // Extctrls: TCustomRadioGroup, a captioned group of radio buttons over a
-// QGroupBox.
+// QGroupBox, and TImage, a graphic control that shows a picture.
 //
 // Invariants:
 //   1. One radio button per line of Items, in Columns columns filled top to
@@ -13,9 +13,16 @@
 //   4. The buttons are parts of the group: their keys reach the group's
 //      KeyDown, KeyPress and KeyUp; OnEnter and OnExit come as the focus
 //      enters and leaves the group, not as it moves among its buttons.
+//   5. TImage paints its picture at its own size from the top-left corner
+//      over the control's colour; every change of the picture repaints it.
+//      Its Canvas is the picture's bitmap canvas: an empty picture gets a
+//      bitmap of the control's size first, and a picture holding another
+//      graphic raises EInvalidOperation, as the VCL does. Whoever draws on
+//      that canvas sizes the bitmap and invalidates the image.
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Images.h"
 #include "platform/vcl/Lists.h"
 
 #include <vector>
@@ -58,4 +65,21 @@ private:
     int itemIndex_ = -1;
     int columns_ = 1;
     bool updating_ = false;
+};
+
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent* owner);
+    ~TImage() override;
+
+    TPicture* Picture() const { return picture_.get(); }
+    void SetPicture(TPicture* picture) { picture_->Assign(picture); }
+    // The picture's bitmap canvas (invariant 5).
+    TCanvas* Canvas();
+
+protected:
+    void Paint() override;
+
+private:
+    std::unique_ptr<TPicture> picture_;
 };

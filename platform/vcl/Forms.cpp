@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFont>
+#include <QFontDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -99,6 +101,25 @@ int ShowInputBox(TModalRequest& request) {
     return IDOK;
 }
 
+// Qt's font dialog chooses family, size and the four styles; the colour
+// stays what was offered.
+int ShowFontDialog(TModalRequest& request) {
+    QFont initial(ToQString(request.Font.Name));
+    if (request.Font.Size > 0) initial.setPointSize(request.Font.Size);
+    initial.setBold(request.Font.Style & 1);
+    initial.setItalic(request.Font.Style & 2);
+    initial.setUnderline(request.Font.Style & 4);
+    initial.setStrikeOut(request.Font.Style & 8);
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, initial, nullptr, ToQString(request.Caption));
+    if (!ok) return IDCANCEL;
+    request.Font.Name = FromQString(chosen.family());
+    request.Font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : request.Font.Size;
+    request.Font.Style = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) |
+                         (chosen.underline() ? 4 : 0) | (chosen.strikeOut() ? 8 : 0);
+    return IDOK;
+}
+
 bool gOverride = false;
 
 void ShowCursor(TCursor cursor) {
@@ -135,7 +156,14 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     Application = this;
     Screen = new TScreen(this);
     previousModal_ = SetModalHook([](TModalRequest& request) {
-        return request.Kind == mkInputBox ? ShowInputBox(request) : ShowMessageBox(request);
+        switch (request.Kind) {
+        case mkInputBox:
+            return ShowInputBox(request);
+        case mkFontDialog:
+            return ShowFontDialog(request);
+        default:
+            return ShowMessageBox(request);
+        }
     });
     previousCursor_ = SetCursorHook(ShowCursor);
 }

@@ -5,7 +5,8 @@
 //   1. One TApplication at a time; it creates the Qt application object when
 //      none exists (and destroys only what it created), and sets Application
 //      and Screen for its lifetime.
-//   2. While it lives, the modal hook shows Qt message and input boxes and the
+//   2. While it lives, the modal hook shows Qt message and input boxes and
+//      font dialogs and the
 //      cursor hook shows the screen cursor as Qt's override cursor; the hooks
 //      installed before it are put back when it goes.
 //   3. Screen's resolution is fixed at 96 dpi, so layouts measure alike on

@@ -99,6 +99,22 @@ void ShowMessage(const AnsiString& text) {
     ModalMessageBox(text, AnsiString(), MB_OK);
 }
 
+namespace {
+
+// A request answered with OK or Cancel; with no hook it is written to
+// standard error and counts as cancelled.
+bool Confirmed(TModalRequest& request) {
+    if (!Hook()) {
+        WriteToStandardError(request);
+        return false;
+    }
+    // Copy the hook: it may replace itself while it answers.
+    TModalHook hook = Hook();
+    return hook(request) == IDOK;
+}
+
+} // namespace
+
 bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) {
     CheckMainThread("An input box");
     TModalRequest request;
@@ -106,12 +122,7 @@ bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString&
     request.Caption = caption;
     request.Text = prompt;
     request.Value = value;
-    if (!Hook()) {
-        WriteToStandardError(request);
-        return false;
-    }
-    TModalHook hook = Hook();
-    if (hook(request) != IDOK) return false;
+    if (!Confirmed(request)) return false;
     value = request.Value;
     return true;
 }
@@ -120,6 +131,18 @@ AnsiString InputBox(const AnsiString& caption, const AnsiString& prompt,
                     const AnsiString& defaultValue) {
     AnsiString value = defaultValue;
     return InputQuery(caption, prompt, value) ? value : defaultValue;
+}
+
+bool FontQuery(const AnsiString& caption, TModalFont& font) {
+    CheckMainThread("A font dialog");
+    TModalRequest request;
+    request.Kind = mkFontDialog;
+    request.Caption = caption;
+    request.Text = font.Name;
+    request.Font = font;
+    if (!Confirmed(request)) return false;
+    font = request.Font;
+    return true;
 }
 
 TCursorHook SetCursorHook(TCursorHook hook) {

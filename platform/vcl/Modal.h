@@ -1,6 +1,7 @@
 // Modal: the two hooks through which code without widgets reaches the screen.
 //
-// The modal hook answers every modal request (message boxes and input boxes);
+// The modal hook answers every modal request (message boxes, input boxes and
+// font dialogs);
 // the cursor hook shows the screen cursor. Both live here, below the widgets,
 // so that code linked without Qt's GUI modules can ask questions and show the
 // hourglass; TApplication installs their Qt forms, tests install responders.
@@ -11,7 +12,8 @@
 //      answers another number gets the default button instead.
 //   2. With no hook a message box answers its default button (MB_DEFBUTTONn;
 //      the first button when n is beyond the buttons) and writes its caption
-//      and text to standard error; an input box answers Cancel the same way.
+//      and text to standard error; an input box and a font dialog answer
+//      Cancel the same way.
 //   3. The screen cursor is one value; setting it calls the cursor hook only
 //      when the value changes.
 //   4. Everything here belongs to the main thread: message boxes, input
@@ -71,7 +73,15 @@ constexpr int IDCONTINUE = 11;
 std::vector<int> MessageBoxButtons(int flags);
 int MessageBoxDefault(int flags);
 
-enum TModalKind { mkMessageBox, mkInputBox };
+enum TModalKind { mkMessageBox, mkInputBox, mkFontDialog };
+
+// A font as a font dialog offers and answers it, without the GUI's types.
+struct TModalFont {
+    AnsiString Name;
+    int Size = 0;  // points
+    int Style = 0; // bit 0 bold, 1 italic, 2 underline, 3 strike-out
+    int Color = 0; // 0x00BBGGRR
+};
 
 struct TModalRequest {
     TModalKind Kind = mkMessageBox;
@@ -79,10 +89,12 @@ struct TModalRequest {
     AnsiString Text;  // the message, or the input box's prompt
     int Flags = 0;    // message box flags
     AnsiString Value; // input box: the text offered, then the text entered
+    TModalFont Font;  // font dialog: the font offered, then the font chosen
 };
 
 // Answers a request: a message box with its result, an input box with IDOK
-// (Value holds the entry) or IDCANCEL.
+// (Value holds the entry) or IDCANCEL, a font dialog with IDOK (Font holds
+// the choice) or IDCANCEL.
 using TModalHook = std::function<int(TModalRequest& request)>;
 // Installs hook (empty removes it); answers the previous one.
 TModalHook SetModalHook(TModalHook hook);
@@ -113,6 +125,9 @@ bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString&
 // The text entered, or defaultValue when the box was cancelled.
 AnsiString InputBox(const AnsiString& caption, const AnsiString& prompt,
                     const AnsiString& defaultValue);
+
+// True and font replaced when the user confirmed a font.
+bool FontQuery(const AnsiString& caption, TModalFont& font);
 
 // Cursors.
 using TCursor = int;

@@ -761,3 +761,39 @@ void TCustomCheckBox::SetAlignment(TAlignment value) {
     // The box goes to the right of a caption on its left.
     Box()->setLayoutDirection(value == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
+
+// --- TLabel ----------------------------------------------------------------------
+
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 65, 17);
+    SetColor(clBtnFace);
+}
+
+TLabel::~TLabel() {
+    Destroying();
+}
+
+void TLabel::SetCaption(const AnsiString& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    Invalidate();
+}
+
+void TLabel::SetTransparent(bool value) {
+    if (value == transparent_) return;
+    transparent_ = value;
+    Invalidate();
+}
+
+void TLabel::FontChanged() {
+    TGraphicControl::FontChanged();
+    Invalidate();
+}
+
+void TLabel::Paint() {
+    TCanvas* canvas = Canvas();
+    canvas->SetFont(Font());
+    canvas->Brush()->SetColor(Color());
+    if (transparent_) canvas->Brush()->SetStyle(bsClear);
+    canvas->TextOut(0, 0, caption_);
+}

@@ -1,7 +1,7 @@
 // Stdctrls: the standard windowed controls, each over one Qt widget:
 // TCustomMemo (QPlainTextEdit), TCustomEdit (QLineEdit), TCustomListBox
 // (QListWidget), TCustomComboBox (an editable QComboBox) and TCustomCheckBox
-// (QCheckBox).
+// (QCheckBox); and TLabel, a graphic control that shows a caption.
 //
 // Invariants:
 //   1. Texts are Windows-1252; every conversion to and from the widget goes
@@ -31,6 +31,9 @@
 //   9. Check box: the user's click goes unchecked -> checked -> unchecked, or
 //      unchecked -> greyed -> checked -> unchecked with AllowGrayed; code may
 //      set any State.
+//  10. TLabel paints its caption in its font from the top-left corner, on
+//      its colour unless Transparent; each change of caption, font or
+//      Transparent repaints it.
 #pragma once
 
 #include "platform/vcl/Controls.h"
@@ -216,4 +219,23 @@ protected:
 private:
     bool allowGrayed_ = false;
     TAlignment alignment_ = taRightJustify;
+};
+
+class TLabel : public TGraphicControl {
+public:
+    explicit TLabel(TComponent* owner);
+    ~TLabel() override;
+
+    AnsiString Caption() const { return caption_; }
+    void SetCaption(const AnsiString& caption);
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool value);
+
+protected:
+    void Paint() override;
+    void FontChanged() override;
+
+private:
+    AnsiString caption_;
+    bool transparent_ = false;
 };

@@ -444,3 +444,38 @@ TEST(Canvas, PenPosAfterClearTextIsTheEndOfTheTextInTheFontOfTheCall) {
     s.canvas.MoveTo(3, 4); // a move forgets the text
     EXPECT_EQ(s.canvas.PenPos(), TPoint(3, 4));
 }
+
+TEST(Canvas, BrushOriginMovesHatchesAndAFreshStateForgetsIt) {
+    Surface s(16, 16, 96);
+    HDC dc = s.canvas.Handle();
+    POINT old{-1, -1};
+    EXPECT_TRUE(SetBrushOrgEx(dc, 3, 0, &old));
+    EXPECT_EQ(old.x, 0);
+    EXPECT_EQ(old.y, 0);
+    s.canvas.Brush()->SetColor(clBlack);
+    s.canvas.Brush()->SetStyle(bsVertical);
+    s.canvas.FillRect(TRect(0, 0, 16, 16));
+    QImage shifted = (s.canvas.Release(), s.image.copy());
+
+    Surface t(16, 16, 96);
+    t.canvas.Brush()->SetColor(clBlack);
+    t.canvas.Brush()->SetStyle(bsVertical);
+    t.canvas.FillRect(TRect(0, 0, 16, 16));
+    t.canvas.Release();
+    EXPECT_NE(shifted, t.image) << "the hatch starts at the origin";
+
+    s.canvas.ResetState();
+    EXPECT_TRUE(SetBrushOrgEx(dc, 0, 0, &old));
+    EXPECT_EQ(old.x, 0) << "a fresh state starts at (0, 0)";
+    EXPECT_FALSE(SetBrushOrgEx(nullptr, 1, 1, nullptr));
+}
+
+TEST(Canvas, TextFlagsAreKeptAndDoNotPaintBehindText) {
+    Surface s(60, 30, 96);
+    EXPECT_EQ(s.canvas.TextFlags(), 0);
+    s.canvas.SetTextFlags(ETO_OPAQUE | ETO_CLIPPED);
+    EXPECT_EQ(s.canvas.TextFlags(), ETO_OPAQUE | ETO_CLIPPED);
+    s.canvas.Brush()->SetStyle(bsClear);
+    s.canvas.TextOut(2, 2, " ");
+    EXPECT_FALSE(s.AnyInk(TRect(0, 0, 60, 30))) << "a clear brush paints no cell";
+}

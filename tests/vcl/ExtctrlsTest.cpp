@@ -1,6 +1,7 @@
 #include "platform/vcl/Extctrls.h"
 
 #include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/Sysutils.h"
 #include "tests/vcl/Input.h"
 #include "tests/vcl/Printers.h"
 
@@ -201,4 +202,46 @@ TEST(Extctrls, RadioGroupButtonsAreItsKeysAndFocus) {
     EXPECT_EQ(exits, 1);
     g.group.SetParent(nullptr);
     edit.SetParent(nullptr);
+}
+
+namespace {
+
+QImage GrabImage(TControl* control) {
+    return control->Widget()->grab().toImage();
+}
+
+} // namespace
+
+TEST(Image, CanvasIsThePicturesBitmapAndPaintingShowsIt) {
+    TImage image(nullptr);
+    image.SetBounds(0, 0, 30, 20);
+    // An empty picture gets a bitmap of the control's size.
+    TCanvas* canvas = image.Canvas();
+    ASSERT_NE(dynamic_cast<TBitmap*>(image.Picture()->Graphic()), nullptr);
+    EXPECT_EQ(image.Picture()->Width(), 30);
+    EXPECT_EQ(image.Picture()->Height(), 20);
+    EXPECT_EQ(canvas, image.Picture()->Bitmap()->Canvas());
+
+    canvas->Brush()->SetColor(clRed);
+    canvas->FillRect(TRect(0, 0, 10, 10));
+    image.Invalidate();
+    QImage shown = GrabImage(&image);
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(5, 5))), clRed);
+
+    // A new picture repaints by itself.
+    TBitmap blue;
+    blue.SetSize(30, 20);
+    blue.Canvas()->Brush()->SetColor(clBlue);
+    blue.Canvas()->FillRect(TRect(0, 0, 30, 20));
+    image.Picture()->SetGraphic(&blue);
+    shown = GrabImage(&image);
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(5, 5))), clBlue);
+}
+
+TEST(Image, CanvasOfAPictureHoldingAnotherGraphicRaises) {
+    TImage image(nullptr);
+    TMetafile metafile;
+    image.Picture()->SetGraphic(&metafile);
+    EXPECT_THROW(image.Canvas(), EInvalidOperation);
+    GrabImage(&image); // an empty graphic paints nothing and raises nothing
 }

@@ -630,3 +630,23 @@ TEST(Stdctrls, AFormOfTheStandardControls) {
     EXPECT_FALSE(shot.isNull());
     shot.save(QString::fromStdString(testsupport::ShotPath("standard-controls.png")));
 }
+
+TEST(Label, PaintsItsCaptionOnItsColourUnlessTransparent) {
+    TLabel label(nullptr);
+    label.SetBounds(0, 0, 60, 20);
+    label.SetColor(clYellow);
+    label.Font()->SetColor(clBlack);
+    label.SetCaption("MMM");
+    EXPECT_EQ(label.Caption(), "MMM");
+    QImage shown = label.Widget()->grab().toImage();
+    bool ink = false;
+    for (int x = 0; x < 30; ++x)
+        for (int y = 0; y < 20; ++y)
+            ink = ink || FromQColor(QColor(shown.pixel(x, y))) != clYellow;
+    EXPECT_TRUE(ink) << "the caption is drawn";
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(58, 18))), clYellow);
+
+    EXPECT_FALSE(label.Transparent());
+    label.SetTransparent(true);
+    EXPECT_TRUE(label.Transparent());
+}

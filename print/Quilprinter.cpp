@@ -1,0 +1,466 @@
+#include "print/Quilprinter.h"
+
+#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/Sysutils.h"
+#include "platform/win/Winkernel.h"
+#include "print/Quilstyleeditor.h"
+#include "utilities/Utilitiescomuni.h"
+#include "utilities/Utilitiesgrafiche.h"
+
+#include <algorithm>
+#include <cmath>
+
+using quilbase::clsString;
+
+namespace {
+
+// The remark's TextDraw call: centred, no frame lines.
+constexpr int kRemarkFrame = 0x801;
+// Ruler lines every 2 mm; every fifth is labelled in the other colour.
+constexpr int kRulerStepDmm = 20;
+constexpr TColor kRulerMajor = 0xFF0000;
+constexpr TColor kRulerMinor = 0xFFFF00;
+
+bool IsZoomed(double w, double h) {
+    return w != 1.0 || h != 1.0;
+}
+
+} // namespace
+
+namespace Quilprinter {
+void Register() {}
+} // namespace Quilprinter
+
+TQuilPrinter::TQuilPrinter(TComponent* owner)
+    : TImage(owner), remarkFont_(std::make_unique<TFont>()) {}
+
+TQuilPrinter::~TQuilPrinter() {
+    Destroying();
+    if (styleEditor_) styleEditor_->SetQuilStyle(nullptr);
+    SetQuilStyleEditor(nullptr);
+    SetCellCursor(nullptr);
+    SetCaptionLabel(nullptr);
+    SetBackImage(nullptr);
+}
+
+// --- Virtual operations ------------------------------------------------------------
+
+void TQuilPrinter::SetStyleEditor(TQuilStyle* style, AnsiString text) {
+    if (!styleEditor_) return;
+    styleEditor_->SetQuilStyle(style);
+    styleEditor_->SetText(text);
+}
+
+int TQuilPrinter::GetContentWidthDmm() {
+    return 0;
+}
+
+bool TQuilPrinter::DrawCustomPage(TCanvas* canvas, int) {
+    if (FHorizontalPages != 0 && !FComputing && canvas) canvas->TextOut(0, 0, Name());
+    return true;
+}
+
+void TQuilPrinter::Compute(TCanvas*) {
+    FHorizontalPages = 1;
+    FVerticalPages = 1;
+    FPage = 0;
+    FMarginPixels = {ZoomDmmToPixelX(pageLeftMargin_), ZoomDmmToPixelY(pageTopMargin_),
+                     ZoomDmmToPixelX(pageRightMargin_), ZoomDmmToPixelY(pageBottomMargin_)};
+}
+
+bool TQuilPrinter::ChangeClickedCell() {
+    return false;
+}
+
+// --- Setters ---------------------------------------------------------------------------
+
+void TQuilPrinter::SetRemarkFont(TFont* font) {
+    if (font) remarkFont_->Assign(font);
+}
+
+void TQuilPrinter::SetAutoZoom(bool value) {
+    if (value == autoZoom_) return;
+    autoZoom_ = value;
+    Invalidate();
+}
+
+void TQuilPrinter::SetPageZoomWidth(double value) {
+    if (value == pageZoomWidth_) return;
+    pageZoomWidth_ = value;
+    Invalidate();
+}
+
+void TQuilPrinter::SetPageZoomHeight(double value) {
+    if (value == pageZoomHeight_) return;
+    pageZoomHeight_ = value;
+    Invalidate();
+}
+
+void TQuilPrinter::SetPageFrame(int value) {
+    if (value == pageFrame_) return;
+    pageFrame_ = value;
+    Invalidate();
+}
+
+// The pointers to other components are cleared when those go (invariant 6).
+template <class T> void TQuilPrinter::Watch(T*& field, T* value) {
+    if (value == field) return;
+    if (field) RemoveFreeNotification(field);
+    field = value;
+    if (value) FreeNotification(value);
+}
+
+void TQuilPrinter::SetCellCursor(TControl* value) {
+    Watch(cellCursor_, value);
+}
+
+void TQuilPrinter::SetQuilStyleEditor(TQuilStyleEditor* value) {
+    Watch(styleEditor_, value);
+}
+
+void TQuilPrinter::SetCaptionLabel(TLabel* value) {
+    Watch(captionLabel_, value);
+}
+
+void TQuilPrinter::SetBackImage(TImage* value) {
+    if (value == backImage_) return;
+    Watch(backImage_, value);
+    Redraw();
+}
+
+void TQuilPrinter::SetBackImageShow(bool value) {
+    if (value == backImageShow_) return;
+    backImageShow_ = value;
+    Redraw();
+}
+
+void TQuilPrinter::SetBackImageOnly(bool value) {
+    if (value == backImageOnly_) return;
+    backImageOnly_ = value;
+    Redraw();
+}
+
+void TQuilPrinter::Redraw() {
+    if (ComponentState().Contains(csDestroying)) return;
+    try {
+        DrawPage(Canvas(), FPage, 0, 0);
+    } catch (...) {
+    }
+}
+
+void TQuilPrinter::Notification(TComponent* component, TOperation operation) {
+    TImage::Notification(component, operation);
+    if (operation != opRemove) return;
+    if (component == cellCursor_) cellCursor_ = nullptr;
+    if (component == styleEditor_) styleEditor_ = nullptr;
+    if (component == captionLabel_) captionLabel_ = nullptr;
+    if (component == backImage_) backImage_ = nullptr;
+}
+
+// --- Navigation ------------------------------------------------------------------------
+
+int TQuilPrinter::SetPage(int page) {
+    try {
+        if (page >= 0 && page < TotalPages()) {
+            FPage = page;
+            if (OnSelectPage) OnSelectPage(this, page);
+        }
+        DrawPage(Canvas(), FPage, 0, 0);
+    } catch (...) {
+    }
+    return FPage;
+}
+
+void TQuilPrinter::SetFirstPageNumber(int n) {
+    if (n > 0) FFirstPageNumber = n;
+}
+
+bool TQuilPrinter::Preview() {
+    FNeedsCompute = true;
+    try {
+        DrawPage(Canvas(), FPage, 0, 0);
+    } catch (...) {
+    }
+    return true;
+}
+
+// --- Geometry --------------------------------------------------------------------------
+
+void TQuilPrinter::SetCanvas(TCanvas* canvas, int widthPixels, int heightPixels) {
+    FCanvasPrinter = std::make_unique<clsCanvasQuilPrinter>(this);
+    if (!canvas) return;
+    HDC dc = canvas->Handle();
+
+    canvas->Brush()->SetStyle(bsSolid);
+    SetStretchBltMode(dc, HALFTONE);
+    SetBrushOrgEx(dc, 0, 0, nullptr);
+
+    if (autoZoom_) {
+        const int content = GetContentWidthDmm() + pageLeftMargin_ + pageRightMargin_ + 20;
+        if (content > 0 && GetPageWidthDmm() != 0) {
+            double zoom = static_cast<double>(GetPageWidthDmm()) / content - 0.02;
+            if (zoom >= 1) zoom = 1.0;
+            if (zoom <= 0.01) zoom = 0.01;
+            pageZoomWidth_ = pageZoomHeight_ = zoom;
+        }
+    }
+
+    const bool zoomed = IsZoomed(pageZoomWidth_, pageZoomHeight_);
+    if (zoomed) {
+        RECT clip{};
+        GetClipBox(dc, &clip);
+        canvas->FillRect(TRect(0, 0, clip.Width() + 1, clip.Height() + 1));
+        SetGraphicsMode(dc, GM_ADVANCED);
+        const XFORM scale{static_cast<float>(pageZoomWidth_),  0, 0,
+                          static_cast<float>(pageZoomHeight_), 0, 0};
+        SetWorldTransform(dc, &scale);
+    }
+
+    FDpiX = GetDeviceCaps(dc, LOGPIXELSX);
+    FDpiY = GetDeviceCaps(dc, LOGPIXELSY);
+    if (FDpiX < 1) FDpiX = 96;
+    if (FDpiY < 1) FDpiY = 96;
+
+    if (FPrinting) {
+        // Read after the zoom: already in logical units.
+        RECT clip{};
+        GetClipBox(dc, &clip);
+        FCanvasWidth = widthPixels ? widthPixels : clip.Right - clip.Left;
+        FCanvasHeight = heightPixels ? heightPixels : clip.Bottom - clip.Top;
+    } else {
+        FCanvasWidth = widthPixels ? widthPixels : DmmToPixelX(RealPageWidth());
+        FCanvasHeight = heightPixels ? heightPixels : DmmToPixelY(RealPageHeight());
+        SetBounds(Left(), Top(), FCanvasWidth, FCanvasHeight);
+    }
+    if (zoomed && (!FPrinting || widthPixels != 0 || heightPixels != 0)) {
+        FCanvasWidth = static_cast<int>(FCanvasWidth / pageZoomWidth_);
+        FCanvasHeight = static_cast<int>(FCanvasHeight / pageZoomHeight_);
+    }
+
+    FMarginPixels = {ZoomDmmToPixelX(pageLeftMargin_), ZoomDmmToPixelY(pageTopMargin_),
+                     ZoomDmmToPixelX(pageRightMargin_), ZoomDmmToPixelY(pageBottomMargin_)};
+    FCanvasWidth -= FMarginPixels.Left + FMarginPixels.Right;
+    FCanvasHeight -= FMarginPixels.Top + FMarginPixels.Bottom;
+
+    if (!remark_.IsEmpty()) {
+        canvas->SetFont(remarkFont_.get());
+        FCanvasHeight -= canvas->TextHeight("M");
+    }
+
+    FContentRect = TRect(FMarginPixels.Left, FMarginPixels.Top, FMarginPixels.Left + FCanvasWidth,
+                         FMarginPixels.Top + FCanvasHeight);
+    FInsideMarginPixels =
+        TRect(DmmToPixelX(insideMargin_.Left), DmmToPixelY(insideMargin_.Top),
+              DmmToPixelX(insideMargin_.Right), DmmToPixelY(insideMargin_.Bottom));
+    FCanvasPrinter->SetCanvas(canvas, FContentRect, FInsideMarginPixels);
+
+    canvas->SetTextFlags(canvas->TextFlags() & ~ETO_OPAQUE);
+    RECT clip{};
+    GetClipBox(dc, &clip);
+    canvas->FillRect(clip);
+
+    // Styles read without a pen have none to size.
+    for (int i = 0; i < FStyles.Count(); ++i)
+        if (TQuilStyle* style = FStyles.GetValue(i); style && style->Pen())
+            style->Pen()->SetWidth(std::max(1, DmmToPixelY(style->PenWidthDmm)));
+}
+
+bool TQuilPrinter::DrawPage(TCanvas* canvas, int page, int widthPixels, int heightPixels) {
+    if (FComputing || !canvas) return false;
+    clsPushCanvas saved(canvas);
+    bool drawn = false;
+    try {
+        SetCanvas(canvas, widthPixels, heightPixels);
+        if (!FPrinting) {
+            TBitmap* own = Picture()->Bitmap();
+            const int w = DmmToPixels(canvas, RealPageWidth());
+            const int h = DmmToPixels(canvas, RealPageHeight());
+            if (own->Width() != w || own->Height() != h) {
+                own->SetSize(w, h);
+                // A resized bitmap gives its canvas a fresh state: prepare the
+                // own canvas again, or its first page would lose the zoom.
+                if (canvas == own->Canvas()) SetCanvas(canvas, widthPixels, heightPixels);
+            }
+        }
+        if (FNeedsCompute) {
+            if (OnExternalCompute) {
+                FHorizontalPages = FVerticalPages = 0;
+                OnExternalCompute(this, canvas, FCanvasWidth, FCanvasHeight, FVerticalPages,
+                                  FHorizontalPages);
+            } else {
+                Compute(canvas);
+            }
+            FNeedsCompute = false;
+        }
+        if (page >= 0 && page < TotalPages()) {
+            ClearCanvas(canvas, FCanvasWidth, FCanvasHeight);
+            if (backImage_ && backImageShow_) StretchPaintPicture(backImage_->Picture(), canvas);
+            if (!backImageOnly_) {
+                if (OnExternalDraw)
+                    OnExternalDraw(this, canvas, page);
+                else
+                    DrawCustomPage(canvas, page);
+            }
+            drawn = true;
+        }
+        if (pageFrame_ != 0)
+            DrawFrame(canvas, FContentRect, clBlack, DmmToPixels(canvas, pageFrame_));
+        ResetCanvas(canvas);
+    } catch (...) {
+        // The canvas never stays zoomed for whoever draws on it next.
+        try {
+            ResetCanvas(canvas);
+        } catch (...) {
+        }
+    }
+    Invalidate();
+    return drawn;
+}
+
+void TQuilPrinter::DecoratePage(TCanvas* canvas) {
+    if (!canvas) return;
+    if (!remark_.IsEmpty()) {
+        canvas->SetFont(remarkFont_.get());
+        const int h = canvas->TextHeight("M");
+        const TRect strip(FMarginPixels.Left, FMarginPixels.Top + FCanvasHeight,
+                          FMarginPixels.Left + FCanvasWidth, FMarginPixels.Top + FCanvasHeight + h);
+        TextDraw(canvas, ToCls(remark_), strip, kRemarkFrame, 0, 0, 2, 2, false, 30, 0x808080,
+                 clNone, 0, 0, 0);
+    }
+    if (drawRuler_) DrawRulerLines(canvas);
+}
+
+// The loops compare the absolute position with the content's size, not with
+// its right or bottom edge, as the layouts that use the ruler expect.
+void TQuilPrinter::DrawRulerLines(TCanvas* canvas) {
+    TPen* pen = canvas->Pen();
+    pen->SetMode(pmNotXor);
+    const int left = FMarginPixels.Left;
+    const int top = FMarginPixels.Top;
+    for (int i = 0, x = left; x < FCanvasWidth; ++i, x = left + DmmToPixelX(kRulerStepDmm * i)) {
+        if (i % 5 == 0) canvas->TextOut(x, top, IntToStr(i / 5));
+        pen->SetColor(i % 5 == 0 ? kRulerMajor : kRulerMinor);
+        canvas->MoveTo(x, top);
+        canvas->LineTo(x, top + FCanvasHeight);
+    }
+    for (int i = 0, y = top; y < FCanvasHeight; ++i, y = top + DmmToPixelY(kRulerStepDmm * i)) {
+        if (i % 5 == 0) canvas->TextOut(left, y, IntToStr(i / 5));
+        pen->SetColor(i % 5 == 0 ? kRulerMajor : kRulerMinor);
+        canvas->MoveTo(left, y);
+        canvas->LineTo(left + FCanvasWidth, y);
+    }
+    pen->SetMode(pmCopy);
+}
+
+void TQuilPrinter::ResetCanvas(TCanvas* canvas) {
+    if (canvas) ModifyWorldTransform(canvas->Handle(), nullptr, MWT_IDENTITY);
+}
+
+// --- Conversions -----------------------------------------------------------------------
+
+int TQuilPrinter::Snap(int value, int step) {
+    if (step <= 0) return value;
+    int q = value / step;
+    if (q < 0) q += 1; // trunc(q + 0.5) of a negative whole number
+    return q * step;
+}
+
+int TQuilPrinter::DmmToPixelX(int dmm, int step) const {
+    return FDpiX == 0 ? 0 : MulDiv(Snap(dmm, step), FDpiX, 254);
+}
+
+int TQuilPrinter::DmmToPixelY(int dmm, int step) const {
+    return FDpiY == 0 ? 0 : MulDiv(Snap(dmm, step), FDpiY, 254);
+}
+
+int TQuilPrinter::PixelToDmmX(int pixels, int step) const {
+    if (FDpiX == 0) return 0;
+    const int d = MulDiv(pixels, 254, FDpiX);
+    return step >= 1 ? Snap(d, step) : d;
+}
+
+int TQuilPrinter::PixelToDmmY(int pixels, int step) const {
+    if (FDpiY == 0) return 0;
+    const int d = MulDiv(pixels, 254, FDpiY);
+    return step >= 1 ? Snap(d, step) : d;
+}
+
+int TQuilPrinter::ZoomDmmToPixelX(int dmm, int step) const {
+    if (pageZoomWidth_ == 0) return 0;
+    return static_cast<int>(
+        std::trunc(Snap(dmm, step) * static_cast<double>(FDpiX) / (254 * pageZoomWidth_)));
+}
+
+int TQuilPrinter::ZoomDmmToPixelY(int dmm, int step) const {
+    if (pageZoomHeight_ == 0) return 0;
+    return static_cast<int>(
+        std::trunc(Snap(dmm, step) * static_cast<double>(FDpiY) / (254 * pageZoomHeight_)));
+}
+
+int TQuilPrinter::GetPageWidthPixels() const {
+    return MulDiv(RealPageWidth(), FDpiX, 254);
+}
+
+int TQuilPrinter::GetPageHeightPixels() const {
+    return MulDiv(RealPageHeight(), FDpiY, 254);
+}
+
+// --- Backgrounds -----------------------------------------------------------------------
+
+TGraphic* TQuilPrinter::GetBackground(const clsString& fileName) {
+    if (TGraphic* cached = FBackgrounds.Get(fileName)) return cached;
+    if (fileName.IsEmpty()) return nullptr;
+    std::unique_ptr<TGraphic> graphic;
+    const AnsiString path = ToAnsi(fileName);
+    if (FileExists(path)) {
+        if (fileName.EndsWith(".jpg", false) || fileName.EndsWith(".jpeg", false))
+            graphic = std::make_unique<TJPEGImage>();
+        else if (fileName.EndsWith(".bmp", false))
+            graphic = std::make_unique<TBitmap>();
+        if (graphic) {
+            try {
+                graphic->LoadFromFile(path);
+                if (graphic->Empty()) graphic.reset();
+            } catch (...) {
+                graphic.reset(); // a file that does not decode gives no picture
+            }
+        }
+    }
+    TGraphic* result = graphic.get();
+    if (FBackgrounds.Set(fileName, result) < 0) return nullptr; // not kept: freed here
+    graphic.release();
+    return result;
+}
+
+// --- Mouse -----------------------------------------------------------------------------
+
+// The kit's mouse handlers keep what they reached when a handler raises.
+void TQuilPrinter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    mousePreviousX_ = FMouseX = x;
+    mousePreviousY_ = FMouseY = y;
+    try {
+        TImage::MouseDown(button, shift, x, y);
+    } catch (...) {
+    }
+}
+
+void TQuilPrinter::MouseMove(TShiftState shift, int x, int y) {
+    FMouseX = x;
+    FMouseY = y;
+    try {
+        TImage::MouseMove(shift, x, y);
+    } catch (...) {
+    }
+}
+
+void TQuilPrinter::DblClick() {
+    if (!styleEditor_ || !cellCursor_) return;
+    try {
+        styleEditor_->SetBounds(cellCursor_->Left(), cellCursor_->Top(), cellCursor_->Width(),
+                                cellCursor_->Height());
+        styleEditor_->SetVisible(true);
+        styleEditor_->Repaint();
+    } catch (...) {
+    }
+}

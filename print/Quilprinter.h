@@ -1,0 +1,342 @@
+// Quilprinter: TQuilPrinter, the page engine of the print kit. It holds a
+// page model in tenths of a millimetre (dmm), prepares any canvas for it
+// (its own picture for the preview, a printer, a PDF page, an image), lays
+// the content out once per preview or print and draws one page at a time.
+// It keeps what every print needs: page size, margins and orientation, a
+// zoom that shrinks wide content onto the sheet, the table of print styles,
+// the print variables, cached background pictures, rotation marks and record
+// numbers per page. What a page holds is a subclass's business: it lays its
+// content out in Compute and draws a page in DrawCustomPage.
+//
+// The class is spread over files:
+//   Quilprinter.cpp        properties, navigation, geometry, drawing,
+//                          backgrounds, mouse
+//   Quilprinterstyles.cpp  the style table
+//   Quilprintervars.cpp    the print variables
+//
+// Invariants:
+//   1. Layout runs lazily: FNeedsCompute is true after construction and after
+//      Preview, and the next DrawPage clears it after the layout ran. Moving
+//      between pages never lays out again.
+//   2. Page changes only through SetPage (within 0 .. TotalPages() - 1) and
+//      the base Compute (to 0).
+//   3. After SetCanvas the geometry is in logical pixels of that canvas:
+//      under a zoom the canvas carries a world scale, the logical page is the
+//      device page divided by the zoom, and the margins are divided by it
+//      too, so they keep their size on the sheet.
+//   4. The canvas printer object lives from one SetCanvas to the next and
+//      dies with the engine.
+//   5. DrawPage, SetPage, Preview, the redrawing setters and the mouse
+//      handlers catch every exception raised on their way; the canvas's pen,
+//      brush and font, and its transform, are put back whatever happened.
+//   6. Styles, variables, backgrounds, the remark font and the canvas
+//      printer object are owned; BackImage, CellCursor, CaptionLabel and the
+//      style editor are not, and are forgotten when they are destroyed.
+//   7. A background is decoded once per file name; a name that gave no
+//      picture is looked for again on the next call.
+//   8. Setters store only a value that differs from the one held.
+//
+// Printing, PDF and metafile output and the XML configuration are members
+// that come with the printing unit; nothing here prints.
+#pragma once
+
+#include "QuilBase/Clscollection.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstrings.h"
+#include "platform/vcl/Currency.h"
+#include "platform/vcl/Extctrls.h"
+#include "print/Clscanvasquilprinter.h"
+#include "print/Quilstyle.h"
+
+#include <functional>
+#include <memory>
+
+namespace quilbase {
+class clsXML;
+}
+class TLabel;
+class TQuilStyleEditor;
+
+using TQuilPrintEvent = std::function<void(TObject* sender, bool& moveIsLegal)>;
+using TQuilPrintPageEvent =
+    std::function<void(TObject* sender, const int page, bool& print, bool& stop, bool& abort)>;
+using TQuilSelectPageEvent = std::function<void(TObject* sender, const int page)>;
+using TQuilExternalComputeEvent =
+    std::function<void(TObject* sender, TCanvas* destCanvas, const int widthPixels,
+                       const int heightPixels, int& verticalPages, int& horizontalPages)>;
+using TQuilExternalDrawEvent =
+    std::function<void(TObject* sender, TCanvas* destCanvas, int pageNumber)>;
+using TQuilAfterPrintEvent =
+    std::function<void(TObject* sender, const int firstPage, const int lastPage, bool aborted)>;
+
+// Left, top, right and bottom in one value.
+struct TQuilMargins {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+class TQuilPrinter : public TImage {
+public:
+    explicit TQuilPrinter(TComponent* owner);
+    ~TQuilPrinter() override;
+
+    // --- New virtual operations, in slot order ---------------------------------
+    // Gives an attached style editor the style and its sample text.
+    virtual void SetStyleEditor(TQuilStyle* style, AnsiString text);
+    // Width of the laid-out content in dmm, read by AutoZoom. Base: 0.
+    virtual int GetContentWidthDmm();
+    // Draws page (0-based) inside FContentRect of a prepared, cleared canvas.
+    // Base: the component's Name at (0, 0) when there are pages and no
+    // layout is running; true.
+    virtual bool DrawCustomPage(TCanvas* canvas, int page);
+    // Lays the content out and sets FHorizontalPages and FVerticalPages.
+    // Base: one page, Page 0, margins in zoomed pixels.
+    virtual void Compute(TCanvas* canvas);
+    // Hook for editing the clicked cell on the preview. Base: false.
+    virtual bool ChangeClickedCell();
+
+    // --- Published properties -----------------------------------------------------
+    int Page() const { return FPage; }
+    AnsiString PrintTitle() const { return printTitle_; }
+    void SetPrintTitle(const AnsiString& value) { printTitle_ = value; }
+    int PageWidthDmm() const { return pageWidthDmm_; }
+    void SetPageWidthDmm(int value) { pageWidthDmm_ = value; }
+    int PageHeightDmm() const { return pageHeightDmm_; }
+    void SetPageHeightDmm(int value) { pageHeightDmm_ = value; }
+    // 0 portrait, any other value landscape.
+    int PageOrientation() const { return pageOrientation_; }
+    void SetPageOrientation(int value) { pageOrientation_ = value; }
+    int PageLeftMargin() const { return pageLeftMargin_; }
+    void SetPageLeftMargin(int value) { pageLeftMargin_ = value; }
+    int PageRightMargin() const { return pageRightMargin_; }
+    void SetPageRightMargin(int value) { pageRightMargin_ = value; }
+    int PageTopMargin() const { return pageTopMargin_; }
+    void SetPageTopMargin(int value) { pageTopMargin_ = value; }
+    int PageBottomMargin() const { return pageBottomMargin_; }
+    void SetPageBottomMargin(int value) { pageBottomMargin_ = value; }
+    int InsideMarginLeft() const { return insideMargin_.Left; }
+    void SetInsideMarginLeft(int value) { insideMargin_.Left = value; }
+    int InsideMarginTop() const { return insideMargin_.Top; }
+    void SetInsideMarginTop(int value) { insideMargin_.Top = value; }
+    int InsideMarginRight() const { return insideMargin_.Right; }
+    void SetInsideMarginRight(int value) { insideMargin_.Right = value; }
+    int InsideMarginBottom() const { return insideMargin_.Bottom; }
+    void SetInsideMarginBottom(int value) { insideMargin_.Bottom = value; }
+    int PageVerticalBands() const { return pageVerticalBands_; }
+    void SetPageVerticalBands(int value) { pageVerticalBands_ = value; }
+    int PageVerticalBandDmm() const { return pageVerticalBandDmm_; }
+    void SetPageVerticalBandDmm(int value) { pageVerticalBandDmm_ = value; }
+    int CenterStyle() const { return centerStyle_; }
+    void SetCenterStyle(int value) { centerStyle_ = value; }
+    bool NoFrames() const { return noFrames_; }
+    void SetNoFrames(bool value) { noFrames_ = value; }
+    AnsiString Remark() const { return remark_; }
+    void SetRemark(const AnsiString& value) { remark_ = value; }
+    TFont* RemarkFont() const { return remarkFont_.get(); }
+    // Copies font into the engine's own remark font.
+    void SetRemarkFont(TFont* font);
+    bool AutoZoom() const { return autoZoom_; }
+    void SetAutoZoom(bool value);
+    double PageZoomWidth() const { return pageZoomWidth_; }
+    void SetPageZoomWidth(double value);
+    double PageZoomHeight() const { return pageZoomHeight_; }
+    void SetPageZoomHeight(double value);
+    int PageFrame() const { return pageFrame_; }
+    void SetPageFrame(int value);
+    TControl* CellCursor() const { return cellCursor_; }
+    void SetCellCursor(TControl* value);
+    TQuilStyleEditor* QuilStyleEditor() const { return styleEditor_; }
+    void SetQuilStyleEditor(TQuilStyleEditor* value);
+    bool DrawRuler() const { return drawRuler_; }
+    void SetDrawRuler(bool value) { drawRuler_ = value; }
+    int MousePreviousX() const { return mousePreviousX_; }
+    int MousePreviousY() const { return mousePreviousY_; }
+    bool FirstPageOnlyHeader() const { return firstPageOnlyHeader_; }
+    void SetFirstPageOnlyHeader(bool value) { firstPageOnlyHeader_ = value; }
+    TLabel* CaptionLabel() const { return captionLabel_; }
+    void SetCaptionLabel(TLabel* value);
+    TImage* BackImage() const { return backImage_; }
+    void SetBackImage(TImage* value);
+    bool BackImageShow() const { return backImageShow_; }
+    void SetBackImageShow(bool value);
+    bool BackImageOnly() const { return backImageOnly_; }
+    void SetBackImageOnly(bool value);
+    // The sheet as it lies: landscape swaps width and height.
+    int RealPageWidth() const { return pageOrientation_ ? pageHeightDmm_ : pageWidthDmm_; }
+    int RealPageHeight() const { return pageOrientation_ ? pageWidthDmm_ : pageHeightDmm_; }
+
+    // --- Events, in declaration order -----------------------------------------------
+    TQuilPrintEvent OnPrint;
+    TQuilPrintPageEvent OnPrintPage;
+    TQuilSelectPageEvent OnSelectPage;
+    TQuilExternalComputeEvent OnExternalCompute;
+    TQuilExternalDrawEvent OnExternalDraw;
+    TQuilAfterPrintEvent OnAfterPrint;
+
+    // --- Navigation (each answers Page after the call) ------------------------------
+    int SetPage(int page);
+    int ShowPage(int page) { return SetPage(page); }
+    int ShowFirstPage() { return SetPage(0); }
+    int ShowNextPage() { return SetPage(FPage + 1); }
+    int ShowPreviousPage() { return SetPage(FPage - 1); }
+    int ShowLastPage() { return SetPage(TotalPages() - 1); }
+    int TotalPages() const { return FHorizontalPages * FVerticalPages; }
+    int HorizontalPages() const { return FHorizontalPages; }
+    int VerticalPages() const { return FVerticalPages; }
+    // Only n > 0 is taken.
+    void SetFirstPageNumber(int n);
+    int GetFirstPageNumber() const { return FFirstPageNumber; }
+    // Lays out again at the next draw and draws the current page on the own
+    // picture; true.
+    bool Preview();
+
+    // --- Drawing ------------------------------------------------------------------
+    // Prepares canvas and the page geometry; a size of 0 comes from the page
+    // (preview, images) or from the canvas clip box (printing).
+    void SetCanvas(TCanvas* canvas, int widthPixels, int heightPixels);
+    // True when the page was drawn.
+    bool DrawPage(TCanvas* canvas, int page, int widthPixels, int heightPixels);
+    // The remark line and the ruler; subclasses call it from DrawCustomPage.
+    void DecoratePage(TCanvas* canvas);
+    // The world transform back to identity.
+    void ResetCanvas(TCanvas* canvas);
+
+    // --- Conversions (step <= 0: no snapping) ------------------------------------------
+    int DmmToPixelX(int dmm, int step = 0) const;
+    int DmmToPixelY(int dmm, int step = 0) const;
+    int PixelToDmmX(int pixels, int step = 0) const;
+    int PixelToDmmY(int pixels, int step = 0) const;
+    int ZoomDmmToPixelX(int dmm, int step = 0) const;
+    int ZoomDmmToPixelY(int dmm, int step = 0) const;
+    int GetPageWidthDmm() const { return RealPageWidth(); }
+    int GetPageHeightDmm() const { return RealPageHeight(); }
+    int GetPageWidthPixels() const;
+    int GetPageHeightPixels() const;
+
+    // --- Backgrounds -----------------------------------------------------------------
+    // ".jpg"/".jpeg" as JPEG, ".bmp" as bitmap; null for any other name, a
+    // missing file or one that does not decode. Owned by the engine.
+    TGraphic* GetBackground(const quilbase::clsString& fileName);
+
+    int GetStylesCount() const { return FStyles.Count(); }
+    bool IsPrinting() const { return FPrinting; }
+
+    // --- Style table (Quilprinterstyles.cpp) ------------------------------------------
+    int CreateStyle(const quilbase::clsString& name, const quilbase::clsString& fontName,
+                    int fontSize, int frame, TFontStyles fontStyles, TColor fontColour,
+                    int penWidthDmm, TColor penColour, TColor brushColour, TBrushStyle brushStyle,
+                    int extraFrame);
+    // Verdana 10, black font and pen, pen 1 dmm, white solid brush.
+    int CreateStyle(const quilbase::clsString& name, int frame, int extraFrame);
+    // -1 for a null element or a style without a name.
+    int CreateStyle(quilbase::clsXML* element);
+    int NeedStyle(const quilbase::clsString& name, const quilbase::clsString& fontName,
+                  int fontSize, int frame, TFontStyles fontStyles, TColor fontColour,
+                  int penWidthDmm, TColor penColour, TColor brushColour, TBrushStyle brushStyle,
+                  int extraFrame);
+    int NeedStyle(const quilbase::clsString& name, int frame);
+    // NeedStyle(name, 1364) for each name up to a null entry.
+    void NeedStyles(const char** names);
+    int NeedStyleSimilarTo(const quilbase::clsString& name, const quilbase::clsString& model);
+    int GetStyle(const char* name) const;
+    int GetStyle(const quilbase::clsString& name) const;
+    TQuilStyle* GetStyleP(int index) const;
+    TQuilStyle* GetStyleP(const quilbase::clsString& name) const;
+    void RemoveStyle(const quilbase::clsString& name);
+    void ClearStyles();
+
+    // --- Print variables (Quilprintervars.cpp) ------------------------------------------
+    bool NeedVar(const quilbase::clsString& name, const char* defaultValue);
+    int NeedVarInt(const quilbase::clsString& name, int defaultValue);
+    bool NeedVarBool(const quilbase::clsString& name, bool defaultValue);
+    quilbase::clsString NeedVarStr(const quilbase::clsString& name,
+                                   const quilbase::clsString& defaultValue);
+    bool VarExists(const quilbase::clsString& name) const;
+    quilbase::clsString GetVarStr(const quilbase::clsString& name) const;
+    int GetVarInt(const quilbase::clsString& name, int defaultValue) const;
+    bool GetVarBool(const quilbase::clsString& name, bool defaultValue) const;
+    double GetVarDouble(const quilbase::clsString& name, double defaultValue) const;
+    // The default also when the value does not fit the 64-bit mantissa.
+    Currency GetVarCurr(const quilbase::clsString& name, Currency defaultValue) const;
+    TRect GetVarRect(const quilbase::clsString& name, const TRect& origin) const;
+    bool SetVarStr(const quilbase::clsString& name, const quilbase::clsString& value);
+    bool SetVarInt(const quilbase::clsString& name, int value);
+    bool RemoveVar(const quilbase::clsString& name);
+    bool RenameVar(const quilbase::clsString& oldName, const quilbase::clsString& newName);
+    void ClearParameters();
+
+protected:
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+    // Appends a style without a name, or puts a named one in the place of the
+    // style of that name; answers its index. Takes ownership.
+    int StoreStyle(std::unique_ptr<TQuilStyle> style);
+    // value snapped to a multiple of step (step <= 0: unchanged).
+    static int Snap(int value, int step);
+
+    int FPage = 0;
+    bool FNeedsCompute = true;
+    bool FPrinting = false;
+    bool FComputing = false;
+    int FDpiX = 96;
+    int FDpiY = 96;
+    int FCanvasWidth = 0;
+    int FCanvasHeight = 0;
+    TQuilMargins FMarginPixels;
+    TRect FContentRect;
+    TRect FInsideMarginPixels;
+    int FHorizontalPages = 0;
+    int FVerticalPages = 0;
+    int FFirstPageNumber = 1;
+    quilbase::clsCollection<TQuilStyle, quilbase::clsString> FStyles{true};
+    quilbase::clsStrings FParameters;
+    quilbase::clsCollection<TGraphic, quilbase::clsString> FBackgrounds{true};
+    quilbase::clsCInts FRotatedPages;
+    quilbase::clsCInts FPageRecords;
+    std::unique_ptr<clsCanvasQuilPrinter> FCanvasPrinter;
+    int FMouseX = 0;
+    int FMouseY = 0;
+
+private:
+    // Points field at value, watching it for its destruction.
+    template <class T> void Watch(T*& field, T* value);
+    void Redraw();
+    void DrawRulerLines(TCanvas* canvas);
+
+    AnsiString printTitle_;
+    int pageWidthDmm_ = 0;
+    int pageHeightDmm_ = 0;
+    int pageOrientation_ = 0;
+    int pageLeftMargin_ = 0;
+    int pageRightMargin_ = 0;
+    int pageTopMargin_ = 0;
+    int pageBottomMargin_ = 0;
+    TQuilMargins insideMargin_{4, 4, 4, 4};
+    int pageVerticalBands_ = 0;
+    int pageVerticalBandDmm_ = 0;
+    int centerStyle_ = 0;
+    bool noFrames_ = false;
+    AnsiString remark_;
+    std::unique_ptr<TFont> remarkFont_;
+    bool autoZoom_ = false;
+    double pageZoomWidth_ = 1.0;
+    double pageZoomHeight_ = 1.0;
+    int pageFrame_ = 0;
+    TControl* cellCursor_ = nullptr;
+    TQuilStyleEditor* styleEditor_ = nullptr;
+    bool drawRuler_ = false;
+    int mousePreviousX_ = 0;
+    int mousePreviousY_ = 0;
+    bool firstPageOnlyHeader_ = false;
+    TLabel* captionLabel_ = nullptr;
+    TImage* backImage_ = nullptr;
+    bool backImageShow_ = true;
+    bool backImageOnly_ = false;
+};
+
+namespace Quilprinter {
+// The unit's palette registration: there is no palette here.
+void Register();
+} // namespace Quilprinter

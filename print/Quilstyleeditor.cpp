@@ -1,0 +1,63 @@
+#include "print/Quilstyleeditor.h"
+
+#include "platform/vcl/Dialogs.h"
+#include "print/Quilstyle.h"
+#include "utilities/Utilitiescomuni.h"
+#include "utilities/Utilitiesgrafiche.h"
+
+namespace {
+
+constexpr TColor kCream = 0xF0FBFF;
+
+} // namespace
+
+namespace Quilstyleeditor {
+void Register() {}
+} // namespace Quilstyleeditor
+
+TQuilStyleEditor::TQuilStyleEditor(TComponent* owner) : TGraphicControl(owner) {}
+
+TQuilStyleEditor::~TQuilStyleEditor() {
+    Destroying();
+}
+
+void TQuilStyleEditor::SetQuilStyle(TQuilStyle* style) {
+    if (style != style_) style_ = style;
+}
+
+void TQuilStyleEditor::SetText(const AnsiString& text) {
+    if (text == text_) return;
+    text_ = text;
+    Repaint();
+}
+
+void TQuilStyleEditor::Paint() {
+    try {
+        TCanvas* canvas = Canvas();
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Brush()->SetColor(kCream);
+        canvas->FillRect(ClientRect());
+        if (!style_) return;
+        if (style_->Brush()) canvas->SetBrush(style_->Brush());
+        if (style_->Font()) canvas->SetFont(style_->Font());
+        if (style_->Pen()) canvas->SetPen(style_->Pen());
+        TextDraw(canvas, ToCls(text_), ClientRect(), style_->Frame, 0, 0, 2, 2, false, 30, 0x808080,
+                 clNone, 0, 0, 0);
+    } catch (...) {
+    }
+}
+
+void TQuilStyleEditor::Click() {
+    try {
+        if (style_) {
+            TFontDialog dialog(nullptr);
+            if (style_->Font()) dialog.SetFont(style_->Font());
+            if (dialog.Execute()) {
+                style_->SetFont(dialog.Font());
+                Invalidate();
+            }
+        }
+        TGraphicControl::Click();
+    } catch (...) {
+    }
+}

@@ -1,0 +1,60 @@
+// Pagedprinter: a page engine whose layout makes a given number of pages and
+// whose pages write their number, so tests can see when the engine lays out
+// and what it draws; it opens the engine's geometry to the tests.
+#pragma once
+
+#include "platform/vcl/Canvas.h"
+#include "print/Quilprinter.h"
+
+#include <vector>
+
+namespace printtest {
+
+class TPagedPrinter : public TQuilPrinter {
+public:
+    explicit TPagedPrinter(int pages = 3) : TQuilPrinter(nullptr), pages_(pages) {}
+
+    int computes = 0;
+    std::vector<int> drawn;  // pages DrawCustomPage was asked for
+    int contentWidthDmm = 0; // what GetContentWidthDmm answers
+    TRect fill;              // logical rectangle filled red on every page (empty: none)
+    TRect clipSeen;          // the clip box while the page was drawn
+    bool decorate = false;   // call DecoratePage
+
+    int GetContentWidthDmm() override { return contentWidthDmm; }
+    void Compute(TCanvas* canvas) override {
+        ++computes;
+        TQuilPrinter::Compute(canvas);
+        FVerticalPages = pages_;
+    }
+    bool DrawCustomPage(TCanvas* canvas, int page) override {
+        drawn.push_back(page);
+        GetClipBox(canvas->Handle(), &clipSeen);
+        if (fill.Width() > 0 && fill.Height() > 0) {
+            canvas->Brush()->SetColor(clRed);
+            canvas->FillRect(fill);
+        }
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->TextOut((FContentRect.Left + FContentRect.Right) / 2,
+                        (FContentRect.Top + FContentRect.Bottom) / 2, IntToStr(page + 1));
+        if (decorate) DecoratePage(canvas);
+        return true;
+    }
+
+    void SetPrinting(bool printing) { FPrinting = printing; }
+    int Dpi() const { return FDpiX; }
+    int CanvasWidth() const { return FCanvasWidth; }
+    int CanvasHeight() const { return FCanvasHeight; }
+    TRect ContentRect() const { return FContentRect; }
+    TRect InsideMarginPixels() const { return FInsideMarginPixels; }
+    clsCanvasQuilPrinter* CanvasPrinter() const { return FCanvasPrinter.get(); }
+    bool NeedsCompute() const { return FNeedsCompute; }
+    void Press(int x, int y) { MouseDown(mbLeft, TShiftState(), x, y); }
+    void Move(int x, int y) { MouseMove(TShiftState(), x, y); }
+    void DoubleClick() { DblClick(); }
+
+private:
+    int pages_;
+};
+
+} // namespace printtest

@@ -1,0 +1,15 @@
+// Printers: how GoogleTest shows the base library's text in failure messages.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+#include "tests/vcl/Printers.h"
+
+#include <ostream>
+
+namespace quilbase {
+
+inline void PrintTo(const clsString& s, std::ostream* os) {
+    *os << '"' << s.c_str() << '"';
+}
+
+} // namespace quilbase

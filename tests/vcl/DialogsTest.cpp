@@ -1,0 +1,75 @@
+#include "platform/vcl/Dialogs.h"
+
+#include "platform/vcl/Forms.h"
+#include "tests/vcl/Environment.h"
+#include "tests/vcl/Printers.h"
+
+#include <QApplication>
+#include <QFontDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(FontDialog, TheResponderChoosesAndACancelKeepsTheFont) {
+    TFontDialog dialog(nullptr);
+    dialog.Font()->SetName("Verdana");
+    dialog.Font()->SetSize(10);
+    dialog.Font()->SetStyle(TFontStyles{fsItalic});
+    dialog.Font()->SetColor(clRed);
+
+    TModalRequest seen;
+    bool confirm = true;
+    TModalHookScope responder([&](TModalRequest& r) {
+        seen = r;
+        if (!confirm) return IDCANCEL;
+        r.Font.Name = "Arial";
+        r.Font.Size = 14;
+        r.Font.Style = 1 | 4; // bold, underline
+        r.Font.Color = clBlue;
+        return IDOK;
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(seen.Kind, mkFontDialog);
+    EXPECT_EQ(seen.Font.Name, "Verdana");
+    EXPECT_EQ(seen.Font.Size, 10);
+    EXPECT_EQ(seen.Font.Style, 2);
+    EXPECT_EQ(seen.Font.Color, clRed);
+    EXPECT_EQ(dialog.Font()->Name(), "Arial");
+    EXPECT_EQ(dialog.Font()->Size(), 14);
+    EXPECT_EQ(dialog.Font()->Style(), (TFontStyles{fsBold, fsUnderline}));
+    EXPECT_EQ(dialog.Font()->Color(), clBlue);
+
+    confirm = false;
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.Font()->Name(), "Arial");
+    EXPECT_EQ(dialog.Font()->Size(), 14);
+}
+
+TEST(FontDialog, WithoutAHookItCountsAsCancelled) {
+    TModalHookScope none{TModalHook()};
+    TFontDialog dialog(nullptr);
+    dialog.Font()->SetName("Arial");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(dialog.Execute());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dialog.Font()->Name(), "Arial");
+}
+
+TEST(FontDialog, TheQtFormAnswersTheChosenFont) {
+    TModalHookScope qt(vcltest::QtModalHook());
+    TFontDialog dialog(nullptr);
+    dialog.Font()->SetName("Arial");
+    dialog.Font()->SetSize(9);
+    // The dialog is answered as soon as the event loop runs it.
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        QFont f = box->currentFont();
+        f.setPointSize(16);
+        f.setUnderline(true);
+        box->setCurrentFont(f);
+        box->accept();
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.Font()->Size(), 16);
+    EXPECT_TRUE(dialog.Font()->Style().Contains(fsUnderline));
+}
