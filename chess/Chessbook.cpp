@@ -69,20 +69,25 @@ int CompareBookSlots(const void* a, const void* b) {
 
 // --- Keys -------------------------------------------------------------------
 
-std::uint64_t ZobristKey(clsBoard& board) {
+std::uint64_t SquaresKey(const clsBoard& board, std::uint64_t squares) {
     const bool whiteToMove = board.SideToMove == 0;
     const std::uint64_t colours[2] = {whiteToMove ? board.OwnPieces : board.OppPieces,
                                       whiteToMove ? board.OppPieces : board.OwnPieces};
     std::uint64_t key = 0;
     for (int c = 0; c < 2; ++c) {
+        const std::uint64_t pieces = colours[c] & squares;
+        if (pieces == 0) continue;
         for (int k = 0; k < 8; ++k) {
-            for (std::uint64_t bits = board.*kBoardMasks[k] & colours[c]; bits != 0;
-                 bits &= bits - 1)
+            for (std::uint64_t bits = board.*kBoardMasks[k] & pieces; bits != 0; bits &= bits - 1)
                 key ^= ZobristTable[std::countr_zero(bits)][k][c];
         }
     }
-    board.Key = key;
     return key;
+}
+
+std::uint64_t ZobristKey(clsBoard& board) {
+    board.Key = SquaresKey(board, ~std::uint64_t{0});
+    return board.Key;
 }
 
 std::uint64_t TranspositionKey(const clsBoard& board) {

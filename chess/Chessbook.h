@@ -134,6 +134,9 @@ inline constexpr const auto& SideKeys = kKeyTables.Side;
 
 // Computes the board's Key, stores it there and answers it.
 std::uint64_t ZobristKey(clsBoard& board);
+// The part of ZobristKey that the given squares contribute: xor it out
+// before those squares change and in again afterwards to keep Key.
+std::uint64_t SquaresKey(const clsBoard& board, std::uint64_t squares);
 std::uint64_t TranspositionKey(const clsBoard& board);
 std::uint64_t BookKey(const clsBoard& board);
 

@@ -186,6 +186,8 @@ public:
     bool AddPawnPush(std::uint64_t to);
     void AddEnPassant(std::uint64_t from, std::uint64_t to, std::uint64_t taken);
     // Applies the move for the side to move; the caller then exchanges sides.
+    // Key is updated for the squares the move touches, so it must hold the
+    // key of the board beforehand (as after SetFen or an earlier move).
     void MakeMove(const clsMove& move);
     // After MakeMove, before the exchange: the square a double step passed;
     // Key stays the key of the board.

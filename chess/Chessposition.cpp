@@ -236,8 +236,15 @@ void clsEngineZeltra::AddEnPassant(std::uint64_t from, std::uint64_t to, std::ui
 void clsEngineZeltra::MakeMove(const clsMove& move) {
     clsBoard& b = Board;
     const int mover = b.SideToMove & 1;
+    const std::uint64_t taken = move.Captured == KindNone      ? 0
+                                : (move.Flags & MoveEnPassant) ? move.Extra
+                                                               : move.To;
+    // Only these squares change: their part of the key goes out now and
+    // comes back in from the new boards at the end.
+    const std::uint64_t touched =
+        move.From | move.To | taken | ((move.Flags & MoveCastle) ? move.Extra : 0);
+    const std::uint64_t keyOfTheRest = b.Key ^ SquaresKey(b, touched);
     if (move.Captured != KindNone) {
-        const std::uint64_t taken = (move.Flags & MoveEnPassant) ? move.Extra : move.To;
         b.OppPieces &= ~taken;
         if (std::uint64_t* kindBoard = KindBoard(b, move.Captured)) *kindBoard &= ~taken;
         if (move.Captured < 8) b.Material += kMaterialValue[move.Captured];
@@ -263,18 +270,21 @@ void clsEngineZeltra::MakeMove(const clsMove& move) {
     }
     b.Occupied = b.OwnPieces | b.OppPieces;
     b.CastleSquares &= ~(move.From | move.To);
-    ZobristKey(b);
+    b.Key = keyOfTheRest ^ SquaresKey(b, touched);
 }
 
 void clsEngineZeltra::SetEnPassant(const clsMove& move) {
     const std::uint64_t before = Board.EnPassant;
-    if (move.Flags & MoveDoublePush)
-        Board.EnPassant = Board.SideToMove == 0 ? move.To >> 8 : move.To << 8;
-    else
-        Board.EnPassant = 0;
-    // The key covers the pieces on the en passant square (an en passant
-    // capture lands on the old one), so it follows the square.
-    if (Board.EnPassant != before) ZobristKey(Board);
+    const std::uint64_t after = !(move.Flags & MoveDoublePush) ? 0
+                                : Board.SideToMove == 0        ? move.To >> 8
+                                                               : move.To << 8;
+    if (after == before) return;
+    // The key covers a piece on the en passant square (an en passant capture
+    // lands on the old one), so it follows the square.
+    const std::uint64_t touched = before | after;
+    Board.Key ^= SquaresKey(Board, touched);
+    Board.EnPassant = after;
+    Board.Key ^= SquaresKey(Board, touched);
 }
 
 } // namespace qvxChess

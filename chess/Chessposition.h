@@ -28,7 +28,8 @@
 //      is saved and restored by copying it, never undone move by move.
 //   2. Between moves Occupied = OwnPieces | OppPieces, every occupied square
 //      lies on exactly one kind board, Material equals what CountMaterial
-//      computes and the counts match the boards.
+//      computes, Key equals ZobristKey of the boards and the counts match
+//      the boards.
 //   3. OwnPieces holds the pieces of the side to move: whoever plays a move
 //      exchanges the two colour masks, toggles SideToMove and negates
 //      Material afterwards (MakeMove itself does not).

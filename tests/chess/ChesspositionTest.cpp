@@ -483,6 +483,32 @@ TEST(ChessMakeMove, EnPassantSquareOfADoubleStep) {
     EXPECT_EQ(engine.Board.EnPassant, Sq("d6"));
     PlayAndExchange(engine, Move(KindKing, "e1", "f2"));
     EXPECT_EQ(engine.Board.EnPassant, 0u);
+    ExpectConsistent(engine, "after three moves");
+}
+
+TEST(ChessMakeMove, KeyStaysTheKeyOfTheBoardOverAGame) {
+    TestEngine engine;
+    Place(engine, "Ke1 Rh1 Ra1 Pe2 Pb7 Nc3 ke8 ra8 rh8 pd7 pf7 qg6", 0);
+    engine.Board.CastleSquares =
+        kWhiteKingSide | kWhiteQueenSide | kBlackKingSide | kBlackQueenSide;
+    ZobristKey(engine.Board);
+    const clsMove game[] = {
+        Move(KindPawn, "e2", "e4", KindNone, KindNone, MoveDoublePush),
+        Move(KindPawn, "f7", "f5", KindNone, KindNone, MoveDoublePush),
+        Move(KindPawn, "e4", "e5"),
+        Move(KindPawn, "d7", "d5", KindNone, KindNone, MoveDoublePush),
+        // Lands on the en passant square that is still set while it moves.
+        Move(KindPawn, "e5", "d6", KindPawn, KindNone, MoveEnPassant, Sq("d5")),
+        Move(KindKing, "e8", "c8", KindNone, KindNone, MoveCastle, Sq("a8") | Sq("d8")),
+        Move(KindPawn, "b7", "b8", KindNone, KindKnight),
+        Move(KindQueen, "g6", "d6", KindPawn),
+        Move(KindKing, "e1", "g1", KindNone, KindNone, MoveCastle, Sq("h1") | Sq("f1")),
+    };
+    int i = 0;
+    for (const clsMove& m : game) {
+        PlayAndExchange(engine, m);
+        ExpectConsistent(engine, "move " + std::to_string(++i));
+    }
 }
 
 TEST(ChessMakeMove, KeyChangesWithTheMoveAndNotWithTheExchange) {
