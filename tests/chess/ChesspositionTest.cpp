@@ -511,6 +511,18 @@ TEST(ChessMakeMove, KeyStaysTheKeyOfTheBoardOverAGame) {
     }
 }
 
+TEST(ChessMakeMove, KindCodesWithoutABoardTouchOnlyTheColourMasks) {
+    // A record with codes outside 2-7 (4-bit fields hold up to 15) reaches
+    // no table beyond its end.
+    TestEngine engine;
+    Place(engine, "Ke1 Nb1 ke8 pc3", 0);
+    clsMove odd = Move(KindNone, "b1", "c3", 15, 9);
+    engine.MakeMove(odd);
+    EXPECT_EQ(engine.Board.OwnPieces, Sq("e1") | Sq("c3"));
+    EXPECT_EQ(engine.Board.OppPieces, Sq("e8"));
+    EXPECT_EQ(engine.Board.Knights, Sq("b1")); // Piece 0 names no board to clear
+}
+
 TEST(ChessMakeMove, KeyChangesWithTheMoveAndNotWithTheExchange) {
     TestEngine engine;
     Place(engine, "Ke1 Ng1 ke8", 0);
