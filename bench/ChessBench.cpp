@@ -9,7 +9,7 @@
 #include "bench/Timing.h"
 #include "chess/Chessengine.h"
 #include "chess/Chessposition.h"
-#include "tests/support/Chesstestengine.h"
+#include "tests/chess/Chesstestengine.h"
 
 #include <benchmark/benchmark.h>
 #include <bit>

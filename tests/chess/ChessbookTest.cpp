@@ -2,7 +2,7 @@
 
 #include "QuilBase/Clstsafeoutput.h"
 #include "chess/Chessengine.h"
-#include "tests/support/Chesstestengine.h"
+#include "tests/chess/Chesstestengine.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

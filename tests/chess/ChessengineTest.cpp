@@ -2,7 +2,7 @@
 
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clstsafeoutput.h"
-#include "tests/support/Chesstestengine.h"
+#include "tests/chess/Chesstestengine.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>

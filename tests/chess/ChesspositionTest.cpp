@@ -2,7 +2,7 @@
 
 #include "chess/Chessbook.h"
 #include "chess/Chessengine.h"
-#include "tests/support/Chesstestengine.h"
+#include "tests/chess/Chesstestengine.h"
 
 #include <bit>
 #include <cstdint>
