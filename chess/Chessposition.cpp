@@ -1,0 +1,290 @@
+#include "chess/Chessposition.h"
+
+#include "chess/Chessbook.h"
+#include "chess/Chessengine.h"
+
+#include <mutex>
+
+namespace qvxChess {
+
+namespace {
+
+std::uint64_t gRay[8][64];
+std::uint64_t gRookRays[64];
+std::uint64_t gBishopRays[64];
+std::uint64_t gQueenRays[64];
+std::uint64_t gKnightAttacks[64];
+std::uint64_t gKingAttacks[64];
+std::uint64_t gKingZone[64];
+std::uint64_t gPawnAttacksUp[64];
+std::uint64_t gPawnAttacksDown[64];
+std::uint64_t gTopBitFile[256];
+std::uint64_t gBetweenTopTwo[256];
+std::uint64_t gBetweenLowTwo[256];
+
+// One step of a whole set; steps that would wrap round the board edge are
+// masked off after the shift.
+std::uint64_t StepNorth(std::uint64_t m) {
+    return m << 8;
+}
+std::uint64_t StepSouth(std::uint64_t m) {
+    return m >> 8;
+}
+std::uint64_t StepWest(std::uint64_t m) {
+    return (m << 1) & kNotFileH;
+}
+std::uint64_t StepEast(std::uint64_t m) {
+    return (m >> 1) & kNotFileA;
+}
+
+std::uint64_t Step(int direction, std::uint64_t m) {
+    switch (direction) {
+    case North:
+        return StepNorth(m);
+    case East:
+        return StepEast(m);
+    case West:
+        return StepWest(m);
+    case South:
+        return StepSouth(m);
+    case NorthEast:
+        return StepEast(StepNorth(m));
+    case SouthEast:
+        return StepEast(StepSouth(m));
+    case NorthWest:
+        return StepWest(StepNorth(m));
+    default:
+        return StepWest(StepSouth(m));
+    }
+}
+
+// The four orthogonal neighbours of every square of a set, and the set itself.
+std::uint64_t WithCross(std::uint64_t m) {
+    return m | StepNorth(m) | StepSouth(m) | StepEast(m) | StepWest(m);
+}
+
+std::uint64_t LowestBit(unsigned v) {
+    return v & (0u - v);
+}
+
+// Runs at process start, before any engine object exists.
+[[maybe_unused]] const bool gTablesAtStart = (InitAttackTables(), true);
+
+} // namespace
+
+const std::uint64_t (&Ray)[8][64] = gRay;
+const std::uint64_t (&RookRays)[64] = gRookRays;
+const std::uint64_t (&BishopRays)[64] = gBishopRays;
+const std::uint64_t (&QueenRays)[64] = gQueenRays;
+const std::uint64_t (&KnightAttacks)[64] = gKnightAttacks;
+const std::uint64_t (&KingAttacks)[64] = gKingAttacks;
+const std::uint64_t (&KingZone)[64] = gKingZone;
+const std::uint64_t (&PawnAttacksUp)[64] = gPawnAttacksUp;
+const std::uint64_t (&PawnAttacksDown)[64] = gPawnAttacksDown;
+const std::uint64_t (&TopBitFile)[256] = gTopBitFile;
+const std::uint64_t (&BetweenTopTwo)[256] = gBetweenTopTwo;
+const std::uint64_t (&BetweenLowTwo)[256] = gBetweenLowTwo;
+
+void InitAttackTables() {
+    static std::once_flag done;
+    std::call_once(done, BuildAttackTables);
+}
+
+void BuildAttackTables() {
+    for (int s = 0; s < 64; ++s) {
+        const std::uint64_t square = SquareMask[s];
+        std::uint64_t rook = 0;
+        std::uint64_t bishop = 0;
+        for (int d = North; d <= SouthWest; ++d) {
+            std::uint64_t ray = 0;
+            for (std::uint64_t m = Step(d, square); m != 0; m = Step(d, m))
+                ray |= m;
+            gRay[d][s] = ray;
+            (d <= South ? rook : bishop) |= ray;
+        }
+        gRookRays[s] = rook;
+        gBishopRays[s] = bishop;
+        gQueenRays[s] = rook | bishop;
+
+        const std::uint64_t up1 = StepNorth(square), up2 = StepNorth(up1);
+        const std::uint64_t down1 = StepSouth(square), down2 = StepSouth(down1);
+        gKnightAttacks[s] = StepEast(up2 | down2) | StepWest(up2 | down2) |
+                            StepEast(StepEast(up1 | down1)) | StepWest(StepWest(up1 | down1));
+
+        const std::uint64_t row = square | StepEast(square) | StepWest(square);
+        gKingAttacks[s] = (row | StepNorth(row) | StepSouth(row)) & ~square;
+        gKingZone[s] = WithCross(gKingAttacks[s]);
+
+        gPawnAttacksUp[s] = StepEast(up1) | StepWest(up1);
+        gPawnAttacksDown[s] = StepEast(down1) | StepWest(down1);
+    }
+
+    gTopBitFile[0] = gBetweenTopTwo[0] = gBetweenLowTwo[0] = 0;
+    for (unsigned v = 1; v < 256; ++v) {
+        const unsigned k = std::bit_floor(v);      // highest bit
+        const unsigned l = std::bit_floor(v & ~k); // next highest, 0 when none
+        const unsigned low = LowestBit(v);
+        const unsigned rest = v & ~low;
+        const unsigned y = rest ? static_cast<unsigned>(LowestBit(rest)) : 256u;
+        gTopBitFile[v] = k * kEveryRank;
+        gBetweenTopTwo[v] = ((k - (l > 1 ? l : 1)) & ~l) * kEveryRank;
+        gBetweenLowTwo[v] = ((y - low) & ~low & 0xFFu) * kEveryRank;
+    }
+}
+
+// --- The engine's routines over its board ------------------------------------
+
+char clsEngineZeltra::PieceLetter(const clsMove& move) {
+    return KindLetter(move.Piece);
+}
+
+char clsEngineZeltra::CapturedLetter(const clsMove& move) {
+    return KindLetter(move.Captured);
+}
+
+char clsEngineZeltra::KindLetter(unsigned kind) {
+    // A 4-bit field may hold 8..15: no letter, and no read past the table.
+    return kind < 8 ? kPieceLetters[kind] : '?';
+}
+
+int clsEngineZeltra::CountMaterial() {
+    const std::uint64_t own = Board.OwnPieces;
+    const std::uint64_t opp = Board.OppPieces;
+    int material = 0;
+    for (unsigned kind = KindPawn; kind <= KindQueen; ++kind) {
+        const std::uint64_t pieces = *KindBoard(Board, kind);
+        material +=
+            kMaterialValue[kind] * (std::popcount(pieces & own) - std::popcount(pieces & opp));
+    }
+    Board.Material = material;
+    return material;
+}
+
+bool clsEngineZeltra::AddCapture(std::uint64_t to) {
+    if ((to & Board.OppPieces) == 0 || MoveTop >= MoveLimit) return false;
+    unsigned kind = KindNone;
+    for (unsigned k = KindPawn; k <= KindKing; ++k) {
+        if (*KindBoard(Board, k) & to) {
+            kind = k;
+            break;
+        }
+    }
+    MoveTemplate.Captured = static_cast<std::uint8_t>(kind);
+    MoveTemplate.Gain = static_cast<std::int16_t>(kCaptureValue[kind]);
+    *MoveTop = MoveTemplate;
+    MoveTop->To = to;
+    ++MoveTop;
+    MoveTemplate.Captured = KindNone;
+    MoveTemplate.Gain = 0;
+    return true;
+}
+
+bool clsEngineZeltra::AddQuiet(std::uint64_t to) {
+    if ((to & Board.Occupied) != 0 || MoveTop >= MoveLimit) return false;
+    *MoveTop = MoveTemplate;
+    MoveTop->To = to;
+    ++MoveTop;
+    return true;
+}
+
+void clsEngineZeltra::AddQuietTargets(std::uint64_t targets) {
+    for (; targets != 0 && MoveTop < MoveLimit; targets &= targets - 1) {
+        *MoveTop = MoveTemplate;
+        MoveTop->To = targets & (0 - targets);
+        ++MoveTop;
+    }
+}
+
+void clsEngineZeltra::ExpandPromotions() {
+    clsMove& last = MoveTop[-1];
+    const clsMove kept = last;
+    last.Promotion = KindQueen;
+    last.Gain = static_cast<std::int16_t>(kPromotionGain[KindQueen]);
+    for (std::uint8_t kind : {KindKnight, KindBishop, KindRook}) {
+        if (MoveTop >= MoveLimit) return;
+        *MoveTop = kept;
+        MoveTop->Promotion = kind;
+        MoveTop->Gain = static_cast<std::int16_t>(kPromotionGain[kind]);
+        ++MoveTop;
+    }
+}
+
+void clsEngineZeltra::AddPawnCapture(std::uint64_t to) {
+    if (AddCapture(to) && (to & (kRank1 | kRank8)) != 0) ExpandPromotions();
+}
+
+bool clsEngineZeltra::AddPawnPush(std::uint64_t to) {
+    if (!AddQuiet(to)) return false;
+    if ((to & (kRank1 | kRank8)) != 0) ExpandPromotions();
+    return true;
+}
+
+void clsEngineZeltra::AddEnPassant(std::uint64_t from, std::uint64_t to, std::uint64_t taken) {
+    if (MoveTop >= MoveLimit) return;
+    clsMove& move = *MoveTop;
+    move.SetWord0(MoveTemplate.Word0());
+    move.SetWord1(MoveTemplate.Word1());
+    move.Captured = KindPawn;
+    move.Flags |= MoveEnPassant;
+    move.Gain = kPawnValue;
+    move.From = from;
+    move.To = to;
+    move.Extra = taken;
+    ++MoveTop;
+}
+
+void clsEngineZeltra::MakeMove(const clsMove& move) {
+    clsBoard& b = Board;
+    const int mover = b.SideToMove & 1;
+    const std::uint64_t taken = move.Captured == KindNone      ? 0
+                                : (move.Flags & MoveEnPassant) ? move.Extra
+                                                               : move.To;
+    // Only these squares change: their part of the key goes out now and
+    // comes back in from the new boards at the end.
+    const std::uint64_t touched =
+        move.From | move.To | taken | ((move.Flags & MoveCastle) ? move.Extra : 0);
+    const std::uint64_t keyOfTheRest = b.Key ^ SquaresKey(b, touched);
+    if (move.Captured != KindNone) {
+        b.OppPieces &= ~taken;
+        if (std::uint64_t* kindBoard = KindBoard(b, move.Captured)) *kindBoard &= ~taken;
+        if (move.Captured < 8) b.Material += kMaterialValue[move.Captured];
+        if (move.Captured == KindPawn)
+            --b.PawnCount[mover ^ 1];
+        else
+            --b.PieceCount[mover ^ 1];
+    }
+
+    b.OwnPieces = (b.OwnPieces & ~move.From) | move.To;
+    if (std::uint64_t* kindBoard = KindBoard(b, move.Piece)) *kindBoard &= ~move.From;
+    const unsigned placed = move.Promotion != KindNone ? move.Promotion : move.Piece;
+    if (std::uint64_t* kindBoard = KindBoard(b, placed)) *kindBoard |= move.To;
+    if (move.Promotion != KindNone && move.Promotion < 8) {
+        b.Material += kMaterialValue[move.Promotion] - kPawnValue;
+        --b.PawnCount[mover];
+        ++b.PieceCount[mover];
+    }
+
+    if (move.Flags & MoveCastle) {
+        b.OwnPieces ^= move.Extra;
+        b.Rooks ^= move.Extra;
+    }
+    b.Occupied = b.OwnPieces | b.OppPieces;
+    b.CastleSquares &= ~(move.From | move.To);
+    b.Key = keyOfTheRest ^ SquaresKey(b, touched);
+}
+
+void clsEngineZeltra::SetEnPassant(const clsMove& move) {
+    const std::uint64_t before = Board.EnPassant;
+    const std::uint64_t after = !(move.Flags & MoveDoublePush) ? 0
+                                : Board.SideToMove == 0        ? move.To >> 8
+                                                               : move.To << 8;
+    if (after == before) return;
+    // The key covers a piece on the en passant square (an en passant capture
+    // lands on the old one), so it follows the square.
+    const std::uint64_t touched = before | after;
+    Board.Key ^= SquaresKey(Board, touched);
+    Board.EnPassant = after;
+    Board.Key ^= SquaresKey(Board, touched);
+}
+
+} // namespace qvxChess

@@ -1,0 +1,103 @@
+// Chesstestengine: a clsEngineZeltra whose text forms, perft count and search body
+// the tests supply, and a way to put pieces on its board by square name.
+//
+// SetFen accepts the positions listed in Positions (answering false for any
+// other text) and remembers the last one; Perft answers the count listed for
+// it. Execute runs until StopFlag and marks Started first.
+#pragma once
+
+#include "QuilBase/Clstsafeoutput.h"
+#include "chess/Chessbook.h"
+#include "chess/Chessengine.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace chesstest {
+
+using quilbase::clsString;
+using qvxChess::clsBoard;
+
+// Square mask of a name such as "e4".
+inline std::uint64_t Sq(const char* name) {
+    const int file = name[0] - 'a';
+    const int rank = name[1] - '1';
+    return std::uint64_t{1} << (8 * rank + 7 - file);
+}
+
+// Puts pieces given as "Ke1 Rh1 pe7" (upper case White) on an empty board
+// with the side to move, and fills the derived fields the way a position is
+// set up: Occupied, the counts, Material and Key.
+inline void Place(qvxChess::clsEngineZeltra& engine, const std::string& pieces, int side) {
+    clsBoard& b = engine.Board;
+    b = clsBoard{};
+    b.SideToMove = side;
+    std::uint64_t white = 0, black = 0;
+    std::istringstream in(pieces);
+    for (std::string item; in >> item;) {
+        const char letter = item[0];
+        const std::uint64_t s = Sq(item.c_str() + 1);
+        const char upper = static_cast<char>(letter & ~0x20);
+        const int kind = static_cast<int>(std::string("--PNBRQK").find(upper));
+        *qvxChess::KindBoard(b, static_cast<unsigned>(kind)) |= s;
+        (upper == letter ? white : black) |= s;
+    }
+    b.OwnPieces = side == 0 ? white : black;
+    b.OppPieces = side == 0 ? black : white;
+    b.Occupied = white | black;
+    for (int c = 0; c < 2; ++c) {
+        const std::uint64_t mine = c == 0 ? white : black;
+        b.PawnCount[c] = std::popcount(mine & b.Pawns);
+        b.PieceCount[c] = std::popcount(mine) - b.PawnCount[c];
+    }
+    engine.CountMaterial();
+    qvxChess::ZobristKey(b);
+}
+
+class TestEngine : public qvxChess::clsEngineZeltra {
+public:
+    explicit TestEngine(quilbase::clsTSafeOutput& output = quilbase::gTSafeOutput)
+        : clsEngineZeltra(output, "Tester") {}
+    // Execute polls StopFlag alone, so the flag goes up before the wait.
+    // With LeaveStopToEngine the engine's own destructor has to do both.
+    ~TestEngine() override {
+        if (LeaveStopToEngine) return;
+        SetStopFlag();
+        StopAndWait();
+    }
+
+    bool LeaveStopToEngine = false;
+
+    // FEN -> perft count.
+    std::map<std::string, std::uint64_t> Positions;
+    std::string Current;
+    std::atomic<bool> Started{false};
+
+    bool SetFen(const clsString& fen) override {
+        if (!Positions.count(fen.ToStd())) return false;
+        Current = fen.ToStd();
+        return true;
+    }
+    clsString GetFen() override { return clsString(Current); }
+    std::uint64_t Perft(int depth, bool) override { return depth < 1 ? 0 : Positions[Current]; }
+    void Execute() override {
+        Started = true;
+        Started.notify_all();
+        while (!StopFlag)
+            std::this_thread::yield();
+    }
+
+    clsString GetThinkingLine() override { return {}; }
+    clsString GetBestMove(bool, int&) override { return {}; }
+    bool PlayMove(std::uint64_t, std::uint64_t, char) override { return false; }
+    void CrossParameters(clsEngineInterface&) override {}
+    clsString GetParameterText() override { return {}; }
+    void SetDefaultParameters() override {}
+    clsString SanToCoordinate(const clsString&, bool) override { return {}; }
+};
+
+} // namespace chesstest
