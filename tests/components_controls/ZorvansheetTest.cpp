@@ -58,7 +58,7 @@ protected:
     }
 };
 
-// The sheets of the archive the tests open (ids in creation order from 1):
+// The sheets of the archive the tests open:
 //
 //   sheet 1 "S1"   ColumnWidths 0, 300, -150 (A wide, B hidden, C default)
 //                  RowHeights   0, 0, 0, 80
@@ -66,10 +66,11 @@ protected:
 //     (2,1) =$S1.A1*2 (2,3) "plain" style 0
 //     (3,1) "framed" style 2
 //     (4,3) "last" style 9 (no such style)
-//   sheet 2        no record, one cell at (1,1)
+//   sheet 2 "S2"   no sizes, one cell at (2,2)
+//   sheet 9        no record, one cell at (1,1)
 //
 //   style 1  Align 2, Color red, BackColor yellow, Size 12, Bold
-//   style 2  DrawFormula repeating the text three times
+//   style 2  DrawFormula repeating the text three times, no Size
 constexpr TColor kRed = 0x0000FF;
 constexpr TColor kYellow = 0x00FFFF;
 
@@ -90,8 +91,9 @@ void WriteSheets(const std::string& path) {
                                "FV('#TEXT#') & ' ' & FV('#TEXT#') & ' ' & FV('#TEXT#')", framed);
 
     const int s1 = records.AddSheet("S1");
-    const int s2 = s1 + 1; // no record
+    const int s2 = records.AddSheet("S2");
     ASSERT_EQ(s1, 1);
+    ASSERT_EQ(s2, 2);
     records.SetSizes(s1, "ColumnWidths", {0, 300, -150});
     records.SetSizes(s1, "RowHeights", {0, 0, 0, 80});
     records.AddCell(s1, 1, 1, "", "10");
@@ -101,13 +103,14 @@ void WriteSheets(const std::string& path) {
     records.cells->SetTextFieldByName("idStyle", "0", records.AddCell(s1, 2, 3, "", "plain"));
     records.cells->SetTextFieldByName("idStyle", "2", records.AddCell(s1, 3, 1, "", "framed"));
     records.cells->SetTextFieldByName("idStyle", "9", records.AddCell(s1, 4, 3, "", "last"));
-    records.AddCell(s2, 1, 1, "", "alone");
+    records.AddCell(s2, 2, 2, "", "due");
+    records.AddCell(9, 1, 1, "", "alone");
     ASSERT_TRUE(engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey,
                               false, false, false, ""));
 }
 
 constexpr const char* kSheet1 = "select * from ZSYST_CELLS where idSheet=1";
-constexpr const char* kSheet2 = "select * from ZSYST_CELLS where idSheet=2";
+constexpr const char* kNoRecord = "select * from ZSYST_CELLS where idSheet=9";
 
 class SheetControl : public testsupport::BoundFormTest {
 protected:
@@ -201,7 +204,7 @@ TEST_F(SheetControl, FindsItsSheetInTheQueryTextUnlessGivenOne) {
     sheet->SetSheetID(2);
     Show(kSheet1);
     EXPECT_EQ(sheet->GetSheetID(), 2);
-    EXPECT_EQ(sheet->RowCount(), 3); // sheet 2's single cell
+    EXPECT_EQ(sheet->RowCount(), 4); // sheet 2's single cell at row 2
 }
 
 TEST_F(SheetControl, AnUnboundSheetShowsNothingAndDoesNothing) {
@@ -216,6 +219,62 @@ TEST_F(SheetControl, AnUnboundSheetShowsNothingAndDoesNothing) {
     EXPECT_FALSE(sheet->ImportXBRL("<xbrl/>"));
     EXPECT_LT(sheet->SelectDataSetRow(1, 1, false), 0);
     EXPECT_TRUE(sheet->SelectCell(1, 1));
+}
+
+TEST_F(SheetControl, StartsWithItsDefaultsAndJoinsItsSourceForEveryKind) {
+    EXPECT_EQ(sheet->RowCount(), 5);
+    EXPECT_EQ(sheet->FixedRows(), 1);
+    EXPECT_EQ(sheet->FixedCols(), 1);
+    EXPECT_EQ(sheet->DefaultColWidth(), 64);
+    EXPECT_EQ(sheet->DefaultRowHeight(), 24);
+    EXPECT_TRUE(sheet->DefaultDrawing());
+    EXPECT_FALSE(sheet->GetShowHidden());
+    EXPECT_EQ(sheet->GetSheetID(), -1);
+    sheet->SetZorvanDataSource(source.get());
+    EXPECT_EQ(sheet->GetNotify()->GetSource("FZorvanDataSource"), source.get());
+    int mask = 0;
+    for (int i = 0; i < source->GetNotify()->GetClientCount(); ++i)
+        if (const clsClient* client = source->GetNotify()->GetClient(i);
+            client && client->Name == "Foglio")
+            mask = client->Mask;
+    EXPECT_EQ(mask, 0xFFFF);
+    EXPECT_EQ(sheet->ColCount(), 5) << "linking shows nothing";
+    source.reset();
+    EXPECT_EQ(sheet->GetZorvanDataSource(), nullptr);
+}
+
+TEST_F(SheetControl, ADetailFindsItsSheetAgainWhenItsMasterMoves) {
+    auto master = MakeDataSet("Fogli", "select * from ZSYST_SHEETS");
+    dataSet->SetSql("select * from ZSYST_CELLS");
+    dataSet->MasterFields = "idSheet";
+    dataSet->SetMasterSource(master.get());
+    sheet->SetZorvanDataSource(source.get());
+    master->SetConnected(true);
+    dataSet->SetConnected(true);
+    ASSERT_TRUE(dataSet->GetConnected());
+    EXPECT_EQ(sheet->GetSheetID(), 1);
+    EXPECT_EQ(sheet->RowCount(), 6);
+    master->SetCurrentRow(1);
+    EXPECT_EQ(sheet->GetSheetID(), 2);
+    EXPECT_EQ(sheet->RowCount(), 4);
+    EXPECT_EQ(Text(2, 2), "due");
+    dataSet->SetMasterSource(nullptr);
+}
+
+TEST_F(SheetControl, AnAddressBeyondTheSheetsLimitsNeitherOverflowsNorMovesTheSelection) {
+    Show(kNoRecord);
+    const int row = dataSet->NewDataRow(true, false);
+    ASSERT_GE(row, 0);
+    dataSet->SetIntFieldByName("idSheet", 9, row, -1);
+    dataSet->SetIntFieldByName("Row", 2147483647, row, -1);
+    dataSet->SetIntFieldByName("Column", 2147483647, row, -1);
+    ASSERT_TRUE(dataSet->Reload(true));
+    EXPECT_EQ(sheet->RowCount(), zorvan::clsArchivio::kSheetMaxRow + 2);
+    EXPECT_EQ(sheet->ColCount(), zorvan::clsArchivio::kSheetMaxColumn + 2);
+    sheet->SetSelection({1, 1, 1, 1});
+    dataSet->SetCurrentRow(RecordAt(2147483647, 2147483647));
+    EXPECT_EQ(sheet->Row(), 1);
+    EXPECT_EQ(sheet->Col(), 1);
 }
 
 // --- Typing and formulas ---------------------------------------------------------------
@@ -259,6 +318,14 @@ TEST_F(SheetControl, DrawingAFormulaCellWritesItsValueAndErrorAndSoModifiesTheAr
     EXPECT_EQ(sheet->Compute("$S1.A1+1", error).ToStd(), "11");
 }
 
+TEST_F(SheetControl, ARecalculationThatNeverSettlesStopsAndFails) {
+    Show();
+    dataSet->SetTextFieldByName("Formula", "$S1.A1+1", RecordAt(1, 1), -1);
+    EXPECT_FALSE(sheet->Compute());
+    dataSet->SetTextFieldByName("Formula", "", RecordAt(1, 1), -1);
+    EXPECT_TRUE(sheet->Compute());
+}
+
 // --- Sizes ------------------------------------------------------------------------------------
 
 TEST_F(SheetControl, StoredSizesAreShownAndHiddenOnesOnlyWithShowHidden) {
@@ -292,8 +359,8 @@ TEST_F(SheetControl, ADraggedWidthIsStoredAndShownAgain) {
 }
 
 TEST_F(SheetControl, ASheetWithoutItsRecordDrawsEveryCellHidden) {
-    Show(kSheet2);
-    ASSERT_EQ(sheet->GetSheetID(), 2);
+    Show(kNoRecord);
+    ASSERT_EQ(sheet->GetSheetID(), 9);
     const int changes = sheet->widthChanges;
     Shot();
     Shot();
@@ -350,6 +417,8 @@ TEST_F(SheetControl, CellsAreDrawnInTheirStyles) {
     EXPECT_EQ(missing.size, 10);
     const TRect m = sheet->CellRect(3, 4);
     EXPECT_EQ(image.pixelColor(m.Left + 2, m.Bottom - 2), QColor(Qt::white));
+    // A style without a size keeps the grid's.
+    EXPECT_EQ(sheet->drawn.at({1, 3}).size, sheet->Font()->Size());
     // A header is black on grey.
     const TRect h = sheet->CellRect(1, 0);
     EXPECT_EQ(image.pixelColor(h.Left + 3, h.Bottom - 3), QColor(0xC0, 0xC0, 0xC0));
@@ -456,7 +525,7 @@ const char* const kInstance =
     "<context id=\"Early\"><period><instant>2023-12-31</instant></period></context>"
     "<itcc-ci:TotaleAttivo contextRef=\"Late\" unitRef=\"eur\">1500</itcc-ci:TotaleAttivo>"
     "<itcc-ci:UtileEsercizio contextRef=\"Year\" unitRef=\"eur\">=1+1</itcc-ci:UtileEsercizio>"
-    "<itcc-ci:Note contextRef=\"Altro\">a\tb</itcc-ci:Note>"
+    "<itcc-ci:Note contextRef=\"Altro\" unitRef=\"pz&#9;n\">a&#9;b</itcc-ci:Note>"
     "</xbrl>";
 
 TEST_F(SheetControl, AnXbrlInstanceNamesItsContextsByDateAndFillsTheFactLines) {
@@ -474,7 +543,7 @@ TEST_F(SheetControl, AnXbrlInstanceNamesItsContextsByDateAndFillsTheFactLines) {
     const char* const expected[3][5] = {
         {"Late", "Totale Attivo", "1500", "eur", "i_2"},
         {"Year", "Utile Esercizio", "=1+1", "eur", "d_1"},
-        {"Altro", "Note", "a b", "", ""},
+        {"Altro", "Note", "a b", "pz n", ""},
     };
     for (int line = 0; line < 3; ++line)
         for (int c = 0; c < 5; ++c) {
