@@ -356,6 +356,15 @@ TEST_F(SheetControl, ADraggedWidthIsStoredAndShownAgain) {
     EXPECT_EQ(sheet->ColWidths(3), dragged);
     EXPECT_EQ(sheet->ColWidths(2), 0) << "a hidden column stays hidden";
     EXPECT_EQ(sheet->ColWidths(1), Pixels(300));
+    // A height set in code is stored the same way, the header's element as 0.
+    sheet->SetRowHeights(2, 40);
+    sheet->ShowData();
+    EXPECT_EQ(sheet->RowHeights(2), Pixels(PixelsToDmm(sheet->Canvas(), 40, 0)));
+    const int handle = archive.SqlQuery("select * from ZSYST_SHEETS where idSheet=1", "");
+    archive.SqlFirst(handle);
+    EXPECT_EQ(archive.SqlGetIntFieldByName(handle, "RowHeights", 0), 0);
+    EXPECT_EQ(archive.SqlGetIntFieldByName(handle, "ColumnWidths", 2), -150);
+    archive.SqlClose(handle);
 }
 
 TEST_F(SheetControl, ASheetWithoutItsRecordDrawsEveryCellHidden) {
@@ -465,18 +474,34 @@ TEST_F(SheetControl, TheSelectionFollowsTheDataSetAndMovesIt) {
     EXPECT_EQ(sheet->InplaceEditor()->Text(), AnsiString("last"));
 }
 
-TEST_F(SheetControl, NotificationsRebuildRepaintOrHideTheEditor) {
+TEST_F(SheetControl, EachKindOfNotificationRebuildsHidesTheEditorOrLeavesBoth) {
+    struct Case {
+        enmNotifyMessage kind;
+        bool rebuilds, hides;
+    };
+    const Case cases[] = {
+        {nmDisconnected, false, true},      {nmConnected, true, false},
+        {nmReloaded, true, false},          {nmDataChanged, false, false},
+        {nmCursorWillChange, false, false}, {nmArrayIndexChanged, false, false},
+        {nmRowAdded, false, false},         {nmStructureChanged, false, false},
+        {nmReloadRequest, false, false},    {nmClientRemoved, false, true},
+    };
     Show();
-    sheet->SetSelection({1, 1, 1, 1});
-    sheet->ShowEditor();
-    ASSERT_TRUE(sheet->EditorMode());
-    clsNotifyMessage disconnected(dataSet.get(), nmDisconnected, 0, 0);
-    EXPECT_TRUE(sheet->NotifyMe(&disconnected));
-    EXPECT_FALSE(sheet->EditorMode());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        sheet->SetRowCount(20); // a rebuild makes it 6 again
+        sheet->SetSelection({1, 1, 1, 1});
+        sheet->ShowEditor();
+        ASSERT_TRUE(sheet->EditorMode());
+        const clsNotifyMessage message(dataSet.get(), c.kind, 0, 0);
+        EXPECT_TRUE(sheet->NotifyMe(&message));
+        EXPECT_EQ(sheet->RowCount(), c.rebuilds ? 6 : 20);
+        EXPECT_EQ(sheet->EditorMode(), !c.hides && !c.rebuilds);
+    }
     EXPECT_FALSE(sheet->NotifyMe(nullptr));
-    // A reload rebuilds: a cell added far away grows the grid.
+    // A reload rebuilds: a cell typed far away grows the grid.
     sheet->SetEditText(4, 5, "far");
-    dataSet->Reload(true);
+    ASSERT_TRUE(dataSet->Reload(true));
     EXPECT_EQ(sheet->RowCount(), 7);
 }
 
@@ -494,12 +519,20 @@ TEST_F(SheetControl, FillSheetAddsTheMissingRecordsOnce) {
 TEST_F(SheetControl, InsertedRowsGetTheDefaultHeightInTenthsOfAMillimetre) {
     Show();
     ASSERT_TRUE(sheet->InsertSheetElements(2, 1, 1, 0));
+    EXPECT_EQ(sheet->RowCount(), 6) << "the grid waits for the next rebuild";
     ASSERT_TRUE(dataSet->Reload(true));
     EXPECT_EQ(Cell(3, 1, "Formula"), "$S1.A1*2");
     EXPECT_EQ(sheet->RowHeights(2),
               DmmToPixels(sheet->Canvas(),
                           PixelsToDmm(sheet->Canvas(), sheet->DefaultRowHeight(), 0), 0));
     EXPECT_EQ(sheet->RowHeights(4), Pixels(80));
+    // Removing moves the cells back; the stored sizes stay.
+    ASSERT_TRUE(sheet->RemoveSheetElements(2, 1, 1, 0));
+    ASSERT_TRUE(dataSet->Reload(true));
+    EXPECT_EQ(Cell(2, 1, "Formula"), "$S1.A1*2");
+    sheet->DefaultSheetRowHeights();
+    sheet->ShowData();
+    EXPECT_EQ(sheet->RowHeights(4), sheet->RowHeights(2));
 }
 
 TEST_F(SheetControl, MergedLinesStartAtTheGridsAddress) {
