@@ -94,33 +94,9 @@ bool TZorvanSheet::NotifyMe(const clsNotifyMessage* message) {
     bool handled = true;
     try {
         const bool editing = EditorMode();
-        switch (message->Kind) {
-        case nmSourceDestroyed:
-            // Before repainting: nothing may read through it any more.
-            if (clsComponentNotify* hub = FBinding.Hub()) hub->RemoveSource(message->Sender);
-            FBinding.Source.Forget(message->Sender);
-            [[fallthrough]];
-        case nmDisconnected:
-        case nmClientRemoved:
-            HideEditor();
-            Invalidate();
-            break;
-        case nmDataChanged:
-        case nmArrayIndexChanged:
-        case nmStructureChanged:
-        case nmReloadRequest:
-            Invalidate();
-            break;
-        case nmConnected:
-        case nmReloaded:
-            ShowData();
-            break;
-        case nmCursorChanged:
+        if (FBinding.ReactAsGrid(*this, *message, [this] { ShowData(); }) ==
+            TGridReaction::FollowCursor)
             FollowCursor(editing);
-            break;
-        default:
-            break;
-        }
     } catch (...) {
         handled = false;
     }

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -122,14 +123,9 @@ protected:
         archive.SetConnected(true);
         ASSERT_TRUE(archive.GetConnected());
         dataSet->SetSql(kSheet1);
-        sheet = new TTestSheet(nullptr);
+        sheet = std::make_unique<TTestSheet>(nullptr);
         sheet->SetName("Foglio");
-        Place(sheet, 0, 0, 440, 250);
-    }
-
-    void TearDown() override {
-        BoundFormTest::TearDown();
-        delete sheet;
+        Place(sheet.get(), 0, 0, 440, 250);
     }
 
     // Bound and connected, editing and column sizing on.
@@ -167,7 +163,7 @@ protected:
 
     std::string Variable(const char* name) { return archive.Compute(name).ToStd(); }
 
-    TTestSheet* sheet = nullptr;
+    std::unique_ptr<TTestSheet> sheet;
 };
 
 // --- Shape, headers, texts --------------------------------------------------------
