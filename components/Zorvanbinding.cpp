@@ -2,6 +2,7 @@
 
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
+#include "platform/vcl/Grids.h"
 
 TBoundReaction BoundReactionTo(enmNotifyMessage kind) {
     switch (kind) {
@@ -19,6 +20,29 @@ TBoundReaction BoundReactionTo(enmNotifyMessage kind) {
         return TBoundReaction::Clear;
     default:
         return TBoundReaction::Nothing;
+    }
+}
+
+TGridReaction GridReactionTo(enmNotifyMessage kind) {
+    switch (kind) {
+    case nmDisconnected:
+    case nmSourceDestroyed:
+    case nmClientRemoved:
+        return TGridReaction::Clear;
+    case nmConnected:
+    case nmReloaded:
+        return TGridReaction::Rebuild;
+    case nmDataChanged:
+    case nmArrayIndexChanged:
+    case nmStructureChanged:
+    case nmReloadRequest:
+        return TGridReaction::Repaint;
+    case nmCursorWillChange:
+        return TGridReaction::CursorWillMove;
+    case nmCursorChanged:
+        return TGridReaction::FollowCursor;
+    default:
+        return TGridReaction::Nothing;
     }
 }
 
@@ -116,6 +140,28 @@ void clsBinding::WriteBack(bool makeRow, const std::function<void()>& putBack,
         write(*dataSet);
     } catch (...) {
     }
+}
+
+TGridReaction clsBinding::ReactAsGrid(TCustomGrid& grid, const clsNotifyMessage& message,
+                                      const std::function<void()>& rebuild) {
+    const TGridReaction reaction = GridReactionTo(message.Kind);
+    switch (reaction) {
+    case TGridReaction::Clear:
+        // Before repainting: nothing may read through it any more.
+        if (message.Kind == nmSourceDestroyed) Forget(message.Sender);
+        grid.HideEditor();
+        grid.Invalidate();
+        break;
+    case TGridReaction::Rebuild:
+        rebuild();
+        break;
+    case TGridReaction::Repaint:
+        grid.Invalidate();
+        break;
+    default:
+        break;
+    }
+    return reaction;
 }
 
 void clsBinding::Forget(TComponent* component, clsBoundLink* other) {

@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 
+class TCustomGrid;
 class TZorvanDataSet;
 class TZorvanDataSource;
 
@@ -37,6 +38,13 @@ enum class TBoundReaction { Nothing, Show, Clear };
 
 // The table of the header.
 TBoundReaction BoundReactionTo(enmNotifyMessage kind);
+
+// What the bound grids (the data grid, the sheet) do at each kind:
+//   1, 8, 2048 Clear (hide the editor, repaint; 8 also forgets the source),
+//   2, 4 Rebuild, 16, 128, 512, 1024 Repaint, 32 CursorWillMove,
+//   64 FollowCursor, any other Nothing.
+enum class TGridReaction { Nothing, Clear, Repaint, Rebuild, CursorWillMove, FollowCursor };
+TGridReaction GridReactionTo(enmNotifyMessage kind);
 
 // One link property of a bound control (key and mask of its hub record).
 class clsBoundLink {
@@ -85,6 +93,11 @@ public:
     // data set.
     void WriteBack(bool makeRow, const std::function<void()>& putBack,
                    const std::function<void(TZorvanDataSet&)>& write);
+    // A bound grid's share of GridReactionTo: Clear, Rebuild (through
+    // rebuild) and Repaint are carried out on grid; the reaction is answered
+    // so that the grid follows its cursor itself.
+    TGridReaction ReactAsGrid(TCustomGrid& grid, const clsNotifyMessage& message,
+                              const std::function<void()>& rebuild);
     // The free notification of a component that goes (invariant 2).
     void Forget(TComponent* component, clsBoundLink* other = nullptr);
     // Invariant 4; later calls do nothing.

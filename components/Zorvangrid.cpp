@@ -173,31 +173,11 @@ bool TZorvanGrid::NotifyMe(const clsNotifyMessage* message) {
     clsComponentNotify* hub = FBinding.Hub();
     if (!message || !hub || !hub->UpdatesEnabled) return false;
     try {
-        switch (message->Kind) {
-        case nmSourceDestroyed:
-            // Before repainting: nothing may read through it any more.
-            hub->RemoveSource(message->Sender);
-            FBinding.Source.Forget(message->Sender);
-            [[fallthrough]];
-        case nmDisconnected:
-        case nmClientRemoved:
-            HideEditor();
-            Invalidate();
-            break;
-        case nmConnected:
-        case nmReloaded:
-            ShowData();
-            break;
-        case nmDataChanged:
-        case nmArrayIndexChanged:
-        case nmStructureChanged:
-        case nmReloadRequest:
-            Invalidate();
-            break;
-        case nmCursorWillChange:
+        switch (FBinding.ReactAsGrid(*this, *message, [this] { ShowData(); })) {
+        case TGridReaction::CursorWillMove:
             FLastRow = Row();
             break;
-        case nmCursorChanged:
+        case TGridReaction::FollowCursor:
             FollowCursor();
             break;
         default:

@@ -39,15 +39,16 @@ inline zorvan::clsRowSet* SheetTable(zorvan::clsArchivio& archive, const char* n
     return nullptr;
 }
 
-class SheetArchive : public ::testing::Test {
-protected:
-    void SetUp() override {
+// The three sheet tables of an archive with helpers that add and read their
+// records.
+class SheetRecords {
+public:
+    // Finds or makes the three tables of archive; false when one is missing.
+    bool Open(zorvan::clsArchivio& archive) {
         styles = SheetTable(archive, "ZSYST_STYLES");
         sheets = SheetTable(archive, "ZSYST_SHEETS");
         cells = SheetTable(archive, "ZSYST_CELLS");
-        ASSERT_NE(styles, nullptr);
-        ASSERT_NE(sheets, nullptr);
-        ASSERT_NE(cells, nullptr);
+        return styles && sheets && cells;
     }
 
     // A sheet with the code; its id.
@@ -114,10 +115,16 @@ protected:
         return count;
     }
 
-    zorvan::clsArchivio archive;
     zorvan::clsRowSet* styles = nullptr;
     zorvan::clsRowSet* sheets = nullptr;
     zorvan::clsRowSet* cells = nullptr;
+};
+
+class SheetArchive : public ::testing::Test, public SheetRecords {
+protected:
+    void SetUp() override { ASSERT_TRUE(Open(archive)); }
+
+    zorvan::clsArchivio archive;
 };
 
 } // namespace testsupport
