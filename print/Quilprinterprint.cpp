@@ -1,5 +1,6 @@
 // TQuilPrinter: printing to the printer, to PDF files and to metafiles.
 #include "platform/pdf/Wppdf.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/vcl/Printers.h"
 #include "platform/vcl/Stdctrls.h"
 #include "platform/vcl/Sysutils.h"
@@ -17,6 +18,8 @@ namespace {
 
 // A print that could not start answers this.
 constexpr int kNotStarted = INT_MIN;
+// The maker's name in the metafiles written.
+const char* const kMetafileCreator = "Quil";
 
 // x' = -y + width, y' = x: the page a quarter turn on the sheet, in single
 // precision as the device takes it.
@@ -207,6 +210,30 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
     }
     finish();
     return result;
+}
+
+bool TQuilPrinter::SaveEmf(int page, const clsString& path, const clsString& description) {
+    try {
+        // An A4 sheet whatever the page size: 21000 x 29700 hundredths of a
+        // millimetre, 794 x 1123 pixels at 96 dpi.
+        TMetafile metafile;
+        metafile.SetMMWidth(21000);
+        metafile.SetMMHeight(29700);
+        metafile.SetWidth(MulDiv(96, 2100, 254));
+        metafile.SetHeight(MulDiv(96, 2970, 254));
+        int drawn = 0;
+        {
+            TMetafileCanvas canvas(&metafile, nullptr, kMetafileCreator, ToAnsi(description));
+            drawn = PrintPages(ExtractFileName(ToAnsi(path)), nullptr, nullptr, &canvas, page, page,
+                               1, 0, false, false, nullptr, nullptr);
+        }
+        // A page that was not drawn is not a picture of it.
+        if (page < 1 || drawn != page) return false;
+        metafile.SaveToFile(ToAnsi(path + page + ".emf"));
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void TQuilPrinter::SetPageFromDefaultPrinter() {

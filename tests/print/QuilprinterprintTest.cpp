@@ -1,10 +1,13 @@
 #include "platform/pdf/Wppdf.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/vcl/Printers.h"
 #include "print/Quilprinter.h"
 #include "tests/print/Pagedprinter.h"
 #include "tests/print/Printers.h"
+#include "tests/support/Emfreader.h"
 #include "tests/support/Fileprinter.h"
 #include "tests/support/Pdfpages.h"
+#include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"
 
 #include <QImage>
@@ -16,6 +19,7 @@
 using printtest::TPagedPrinter;
 using quilbase::clsString;
 using testsupport::FilePrinter;
+using testsupport::Surface;
 using testsupport::TempDir;
 
 namespace {
@@ -404,4 +408,77 @@ TEST(Quilprinterprint, PdfKeptOpen) {
     EXPECT_TRUE(pdf.Printing());
     pdf.EndDoc();
     EXPECT_EQ(testsupport::PdfPageCount(dir.File("job.pdf")), 2);
+}
+
+// --- Metafiles -------------------------------------------------------------------------
+
+// Page 2 to <folder>/p2.emf on an A4 picture; the header read back holds
+// the values the format gives for it.
+TEST(Quilprinterprint, SaveEmfWritesThePage) {
+    TempDir dir;
+    Engine p(3);
+    p.markDmm = 100;
+    ASSERT_TRUE(p.SaveEmf(2, dir.File("p").c_str(), "Riparto 2026"));
+    EXPECT_EQ(testsupport::FilesIn(dir.Path()), (std::vector<std::string>{"p2.emf"}));
+    const std::string bytes = testsupport::ReadWholeFile(dir.File("p2.emf"));
+    const testsupport::EmfContents e = testsupport::ReadEmf(bytes);
+    EXPECT_EQ(e.error, "");
+    EXPECT_EQ(e.signature, 0x464D4520u);
+    EXPECT_EQ(e.version, 0x10000u);
+    EXPECT_EQ(e.bytes, bytes.size());
+    EXPECT_EQ(e.records, e.list.size());
+    EXPECT_EQ(e.handles, 7);
+    EXPECT_EQ(std::vector<int>(e.frame, e.frame + 4), (std::vector<int>{0, 0, 20999, 29699}));
+    // The page is cleared over the whole sheet: 794 x 1123 pixels.
+    EXPECT_EQ(std::vector<int>(e.bounds, e.bounds + 4), (std::vector<int>{0, 0, 793, 1122}));
+    EXPECT_EQ(e.devicePixels[0], 794);
+    EXPECT_EQ(e.devicePixels[1], 1123);
+    EXPECT_EQ(e.deviceMillimetres[0], 210);
+    EXPECT_EQ(e.deviceMillimetres[1], 297);
+    EXPECT_EQ(e.deviceMicrometres[0], 210000);
+    EXPECT_EQ(e.descriptionOffset, 108u);
+    const std::string description("Quil\0Riparto 2026\0\0", 19);
+    EXPECT_EQ(e.descriptionChars, description.size());
+    EXPECT_EQ(e.description, description);
+    EXPECT_EQ(e.texts, (std::vector<std::string>{"Pagina 2"}));
+    // The metafile print is no device print.
+    EXPECT_FALSE(p.IsPrinting());
+}
+
+TEST(Quilprinterprint, SaveEmfFailures) {
+    TempDir dir;
+    Engine p(3);
+    EXPECT_FALSE(p.SaveEmf(4, dir.File("p").c_str(), "")) << "no such page";
+    EXPECT_FALSE(p.SaveEmf(0, dir.File("p").c_str(), ""));
+    EXPECT_FALSE(p.SaveEmf(1, dir.File("missing/p").c_str(), ""));
+    EXPECT_TRUE(testsupport::FilesIn(dir.Path()).empty());
+}
+
+// The page recorded and replayed at scale 1 matches the page drawn
+// directly, up to the edges of its text.
+TEST(Quilprinterprint, MetafileReplayMatchesTheDirectPage) {
+    Engine p(2);
+    p.markDmm = 100;
+    p.SetPageFrame(5);
+    Surface direct(794, 1123, 96);
+    ASSERT_TRUE(p.DrawPage(&direct.canvas, 1, 0, 0));
+    TMetafile m;
+    m.SetMMWidth(21000);
+    m.SetMMHeight(29700);
+    m.SetWidth(794);
+    m.SetHeight(1123);
+    {
+        TMetafileCanvas canvas(&m, nullptr);
+        ASSERT_TRUE(p.DrawPage(&canvas, 1, 0, 0));
+    }
+    Surface replay(794, 1123, 96);
+    replay.canvas.StretchDraw(TRect(0, 0, 794, 1123), &m);
+    direct.canvas.Release();
+    replay.canvas.Release();
+    int differences = 0;
+    for (int y = 0; y < 1123; ++y)
+        for (int x = 0; x < 794; ++x)
+            if (direct.image.pixel(x, y) != replay.image.pixel(x, y)) ++differences;
+    EXPECT_LT(differences, 100);
+    EXPECT_TRUE(replay.Ink(45, 45)); // the mark at the content's corner
 }
