@@ -113,6 +113,10 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
             FComputing = true;
             Compute(draw);
             FComputing = false;
+            // Once per print: the pages draw on this layout. A layout made by
+            // OnExternalCompute comes with the first page, as the event is
+            // not raised here.
+            if (!OnExternalCompute) FNeedsCompute = false;
 
             if (toPage == -1) toPage = TotalPages();
             if (fromPage <= 0 || toPage > TotalPages()) {

@@ -1,5 +1,6 @@
 #include "print/Clscell.h"
 
+#include "platform/vcl/Metafile.h"
 #include "print/Clscanvasquilprinter.h"
 #include "tests/print/Cellpages.h"
 #include "tests/print/Printers.h"
@@ -154,4 +155,41 @@ TEST(Clscell, NoFramesLeavesTheLinesOut) {
         const int mid = (r.Left + r.Right) / 2;
         EXPECT_EQ(s.AnyInk(TRect(mid - 2, r.Top + 20, mid + 3, r.Bottom - 20)), !noFrames);
     }
+}
+
+namespace {
+
+// The texts a cell draws for page, read from a metafile it is drawn on.
+std::string TextsOnPage(TCellPages& w, clsCell* cell, int page) {
+    TMetafile m;
+    m.SetWidth(1000);
+    m.SetHeight(1500);
+    {
+        TMetafileCanvas canvas(&m, nullptr);
+        w.CellSurface()->SetCanvas(&canvas, w.Content(), w.CellSurface()->InsideMargins);
+        bool printed = false;
+        cell->Draw(w.CellSurface(), page, false, false, &printed, nullptr);
+    }
+    std::string out;
+    if (const TMetaList* list = m.Records())
+        for (const TMetaRecord& r : list->records)
+            if (r.kind == TMetaRecord::Kind::Text) out += r.text.toStdString();
+    return out;
+}
+
+} // namespace
+
+// Page numbers: "#PAGE#" the page's number, "#MAXPAGE#" the last one, "#N#"
+// both as page/last; only with flag 0x8000.
+TEST(Clscell, PageNumbersInTheText) {
+    Surface s = printtest::Sheet();
+    TCellPages w;
+    clsCell* numbered = w.Add("#PAGE# di #MAXPAGE# (#N#)", TRect(100, 100, 900, 200), 0, 0x8004);
+    clsCell* plain = w.Add("#N#", TRect(100, 300, 900, 400), 0, 0x0004);
+    w.Add("", TRect(0, 0, 10, 10), 3, 0x40);
+    w.Draw(s, 0);
+    EXPECT_EQ(TextsOnPage(w, numbered, 1), "2 di 4 (2/4)");
+    EXPECT_EQ(TextsOnPage(w, plain, 1), "#N#");
+    w.SetFirstPageNumber(10);
+    EXPECT_EQ(TextsOnPage(w, numbered, 0), "10 di 13 (10/13)");
 }

@@ -15,18 +15,20 @@ public:
     explicit TPagedPrinter(int pages = 3) : TQuilPrinter(nullptr), pages_(pages) {}
 
     int computes = 0;
-    std::vector<int> drawn;   // pages DrawCustomPage was asked for
-    int contentWidthDmm = 0;  // what GetContentWidthDmm answers
-    TRect fill;               // logical rectangle filled red on every page (empty: none)
-    TRect clipSeen;           // the clip box while the page was drawn
-    bool decorate = false;    // call DecoratePage
-    AnsiString label;         // written before the page number
-    std::vector<int> records; // page records the layout sets, page by page
-    int markDmm = 0;          // a black square of this side at the content's corner
+    std::vector<bool> computingSeen; // FComputing at each layout
+    std::vector<int> drawn;          // pages DrawCustomPage was asked for
+    int contentWidthDmm = 0;         // what GetContentWidthDmm answers
+    TRect fill;                      // logical rectangle filled red on every page (empty: none)
+    TRect clipSeen;                  // the clip box while the page was drawn
+    bool decorate = false;           // call DecoratePage
+    AnsiString label;                // written before the page number
+    std::vector<int> records;        // page records the layout sets, page by page
+    int markDmm = 0;                 // a black square of this side at the content's corner
 
     int GetContentWidthDmm() override { return contentWidthDmm; }
     void Compute(TCanvas* canvas) override {
         ++computes;
+        computingSeen.push_back(FComputing);
         TQuilPrinter::Compute(canvas);
         FVerticalPages = pages_;
         for (int i = 0; i < static_cast<int>(records.size()); ++i)

@@ -1,6 +1,7 @@
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/vcl/Printers.h"
+#include "platform/vcl/Stdctrls.h"
 #include "print/Quilprinter.h"
 #include "tests/print/Pagedprinter.h"
 #include "tests/print/Printers.h"
@@ -106,6 +107,41 @@ TEST(Quilprinterprint, PageRanges) {
             EXPECT_EQ(testsupport::PdfPageCount(file.Path()), c.pages);
         }
     }
+}
+
+// The print lays out again with FComputing set, then redraws the preview
+// with a fresh layout; the caption label shows the progress.
+TEST(Quilprinterprint, LayoutAndProgressOfAPrint) {
+    TempDir dir;
+    FilePrinter file(dir.File("p.pdf"), 100);
+    Engine p(3);
+    TLabel label(nullptr);
+    p.SetCaptionLabel(&label);
+    p.computingSeen.clear();
+    EXPECT_EQ(p.PrintAll("", 1, false, 1, -1, nullptr, nullptr), 3);
+    EXPECT_EQ(p.computingSeen, (std::vector<bool>{true, false}));
+    EXPECT_EQ(label.Caption(), "3/3");
+    EXPECT_FALSE(p.NeedsCompute());
+    p.SetCaptionLabel(nullptr);
+}
+
+// An engine laid out by OnExternalCompute gets that layout for the print's
+// canvas with its first page.
+TEST(Quilprinterprint, ExternalLayoutForThePrint) {
+    TempDir dir;
+    FilePrinter file(dir.File("p.pdf"), 100);
+    Engine p(3);
+    std::vector<int> widths;
+    p.OnExternalCompute = [&](TObject*, TCanvas*, int w, int, int& vertical, int& horizontal) {
+        widths.push_back(w);
+        vertical = 3;
+        horizontal = 1;
+    };
+    p.Preview();
+    EXPECT_EQ(p.PrintAll("", 1, false, 1, -1, nullptr, nullptr), 3);
+    ASSERT_EQ(widths.size(), 3u); // preview, print, preview
+    EXPECT_EQ(widths[1], MulDiv(1900, 100, 254)) << "the printer's content width";
+    EXPECT_EQ(testsupport::PdfPageCount(file.Path()), 3);
 }
 
 TEST(Quilprinterprint, NothingToPrintOrAlreadyPrinting) {
