@@ -5,6 +5,7 @@
 // same iteration; the counters give one document on each side (engine_ns,
 // qt_ns) and their ratio (engine / QPdfWriter).
 #include "bench/Application.h"
+#include "bench/Sheet.h"
 #include "bench/Timing.h"
 #include "platform/pdf/Wppdf.h"
 #include "print/Quilword.h"
@@ -27,12 +28,7 @@ constexpr int kCellsPerPage = 24;
 class TBenchDocument : public TQuilWord {
 public:
     TBenchDocument() : TQuilWord(nullptr) {
-        SetPageWidthDmm(2100);
-        SetPageHeightDmm(2970);
-        SetPageLeftMargin(100);
-        SetPageTopMargin(100);
-        SetPageRightMargin(100);
-        SetPageBottomMargin(100);
+        benchsupport::A4WithMargins(*this, 100);
         const int style = CreateStyle("Testo", "Arial", 10, 0x400, TFontStyles(), clBlack, 1,
                                       clBlack, clWhite, bsSolid, 0);
         AddCell("Pagina #N#", style, TRect(0, 0, 100, 80), 0, 0x8000 | 0x42A4, 0, "", ppStretch, 0,

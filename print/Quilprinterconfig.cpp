@@ -46,20 +46,10 @@ int ReadInt(const clsXML* page, const char* element, int fallback) {
     return text.IsEmpty() ? fallback : quilbase::Atol32(text.c_str());
 }
 
+// "S\xEC" and any text but one starting with a blank, '0', 'F', 'N', 'f' or
+// 'n' (or an empty one) reads true.
 bool ReadYes(const clsXML* page, const char* element) {
-    const clsString text = page->ChildText(element);
-    if (text.IsEmpty()) return false;
-    switch (text.c_str()[0]) {
-    case ' ':
-    case '0':
-    case 'F':
-    case 'N':
-    case 'f':
-    case 'n':
-        return false;
-    default:
-        return true;
-    }
+    return page->ChildText(element).ToBool(false);
 }
 
 // Percent in the text as a factor; a zoom above 2 is not one the engine

@@ -7,6 +7,7 @@
 #include "tests/print/Printers.h"
 #include "tests/support/Emfreader.h"
 #include "tests/support/Fileprinter.h"
+#include "tests/support/Metafiles.h"
 #include "tests/support/Pdfpages.h"
 #include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"
@@ -62,6 +63,13 @@ bool Record(const clsString& progress, int page, int, void* data, const clsPrint
     calls->files.push_back(record->fileName.c_str());
     return page != calls->refuseAt;
 }
+
+// A PDF component aimed at job.pdf in a folder of its own.
+struct PdfJob {
+    PdfJob() { pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str())); }
+    TempDir dir;
+    TWPPDFPrinter pdf{nullptr};
+};
 
 bool InkNear(const QImage& image, int x, int y, int r) {
     for (int yy = std::max(0, y - r); yy <= std::min(image.height() - 1, y + r); ++yy)
@@ -332,21 +340,20 @@ TEST(Quilprinterprint, PdfSplitAlongRecords) {
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir dir;
+        PdfJob job;
+        TWPPDFPrinter& pdf = job.pdf;
         Engine p(4);
         p.records = {5, 5, 7, 9};
-        TWPPDFPrinter pdf(nullptr);
-        pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
         EXPECT_EQ(p.PrintAll(&pdf, c.recordsPerFile, false, c.splitByRecord, nullptr, nullptr), 4);
         EXPECT_EQ(pdf.CanvasReference(), wprefPrinter);
         EXPECT_EQ(p.PrintDpi(), 600);
         std::vector<std::string> expected;
         for (const auto& [name, labels] : c.files)
             expected.push_back(name);
-        EXPECT_EQ(testsupport::FilesIn(dir.Path()), expected);
+        EXPECT_EQ(testsupport::FilesIn(job.dir.Path()), expected);
         for (const auto& [name, labels] : c.files) {
             SCOPED_TRACE(name);
-            const std::string path = dir.File(name);
+            const std::string path = job.dir.File(name);
             EXPECT_EQ(testsupport::PdfPageCount(path), static_cast<int>(labels.size()));
             EXPECT_EQ(testsupport::PdfPageSize(path), std::make_pair(595, 842));
             const std::string text = testsupport::PdfText(path);
@@ -363,47 +370,45 @@ TEST(Quilprinterprint, PdfSplitAlongRecords) {
 
 // The callback sees the file being written and the record whose file is open.
 TEST(Quilprinterprint, PdfCallbackSeesTheFile) {
-    TempDir dir;
+    PdfJob job;
+    TWPPDFPrinter& pdf = job.pdf;
     Engine p(4);
     p.records = {5, 5, 7, 9};
-    TWPPDFPrinter pdf(nullptr);
-    pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
     Calls calls;
     EXPECT_EQ(p.PrintAll(&pdf, 1, false, false, Record, &calls), 4);
     EXPECT_EQ(calls.progress,
               (std::vector<std::string>{"1/4 -> job_pag_1.pdf", "2/4 -> job_pag_1.pdf",
                                         "3/4 -> job_pag_1.pdf", "4/4 -> job_pag_3.pdf"}));
     EXPECT_EQ(calls.records, (std::vector<int>{-1, 5, 5, 7}));
-    EXPECT_EQ(calls.files[3], dir.File("job_pag_3.pdf"));
+    EXPECT_EQ(calls.files[3], job.dir.File("job_pag_3.pdf"));
 }
 
 // Stopped short of the last page: the answer is the page where it stopped,
 // the file being written is deleted, files already ended stay whole.
 TEST(Quilprinterprint, PdfStoppedLeavesNoPartialFile) {
     {
-        TempDir dir;
+        PdfJob job;
+        TWPPDFPrinter& pdf = job.pdf;
         Engine p(3);
-        TWPPDFPrinter pdf(nullptr);
-        pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
         Calls calls;
         calls.refuseAt = 2;
         EXPECT_EQ(p.PrintAll(&pdf, 0, false, false, Record, &calls), 1);
-        EXPECT_TRUE(testsupport::FilesIn(dir.Path()).empty());
+        EXPECT_TRUE(testsupport::FilesIn(job.dir.Path()).empty());
         EXPECT_FALSE(p.IsPrinting());
         EXPECT_FALSE(pdf.Printing());
     }
     {
-        TempDir dir;
+        PdfJob job;
+        TWPPDFPrinter& pdf = job.pdf;
         Engine p(4);
         p.records = {5, 5, 7, 9};
-        TWPPDFPrinter pdf(nullptr);
-        pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
         Calls calls;
         calls.refuseAt = 4;
         // Stopped while job_pag_3.pdf was open: that one goes.
         EXPECT_EQ(p.PrintAll(&pdf, 1, false, false, Record, &calls), 3);
-        EXPECT_EQ(testsupport::FilesIn(dir.Path()), (std::vector<std::string>{"job_pag_1.pdf"}));
-        EXPECT_EQ(testsupport::PdfPageCount(dir.File("job_pag_1.pdf")), 2);
+        EXPECT_EQ(testsupport::FilesIn(job.dir.Path()),
+                  (std::vector<std::string>{"job_pag_1.pdf"}));
+        EXPECT_EQ(testsupport::PdfPageCount(job.dir.File("job_pag_1.pdf")), 2);
     }
 }
 
@@ -411,10 +416,9 @@ TEST(Quilprinterprint, PdfStoppedLeavesNoPartialFile) {
 // cannot be created) reaches the caller; no flag stays set, no partial file
 // stays, and the next print works.
 TEST(Quilprinterprint, PdfDeviceErrorReachesTheCaller) {
-    TempDir dir;
+    PdfJob job;
+    TWPPDFPrinter& pdf = job.pdf;
     Engine p(3);
-    TWPPDFPrinter pdf(nullptr);
-    pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
     p.OnPrintPage = [](TObject*, int page, bool&, bool&, bool&) {
         if (page == 1) throw EWriteError("disco pieno");
     };
@@ -422,28 +426,27 @@ TEST(Quilprinterprint, PdfDeviceErrorReachesTheCaller) {
     EXPECT_FALSE(p.IsPrinting());
     EXPECT_FALSE(p.Computing());
     EXPECT_FALSE(pdf.Printing());
-    EXPECT_TRUE(testsupport::FilesIn(dir.Path()).empty());
+    EXPECT_TRUE(testsupport::FilesIn(job.dir.Path()).empty());
 
     p.OnPrintPage = nullptr;
-    pdf.SetFileName(AnsiString(dir.File("missing/job.pdf").c_str()));
+    pdf.SetFileName(AnsiString(job.dir.File("missing/job.pdf").c_str()));
     EXPECT_THROW(p.PrintAll(&pdf, 0, false, false, nullptr, nullptr), EPrinter);
     EXPECT_FALSE(p.IsPrinting());
 
-    pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
+    pdf.SetFileName(AnsiString(job.dir.File("job.pdf").c_str()));
     EXPECT_EQ(p.PrintAll(&pdf, 0, false, false, nullptr, nullptr), 3);
-    EXPECT_EQ(testsupport::PdfPageCount(dir.File("job.pdf")), 3);
+    EXPECT_EQ(testsupport::PdfPageCount(job.dir.File("job.pdf")), 3);
 }
 
 // keepOpen leaves the PDF document open for more pages.
 TEST(Quilprinterprint, PdfKeptOpen) {
-    TempDir dir;
+    PdfJob job;
+    TWPPDFPrinter& pdf = job.pdf;
     Engine p(2);
-    TWPPDFPrinter pdf(nullptr);
-    pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
     EXPECT_EQ(p.PrintAll(&pdf, 0, true, false, nullptr, nullptr), 2);
     EXPECT_TRUE(pdf.Printing());
     pdf.EndDoc();
-    EXPECT_EQ(testsupport::PdfPageCount(dir.File("job.pdf")), 2);
+    EXPECT_EQ(testsupport::PdfPageCount(job.dir.File("job.pdf")), 2);
 }
 
 // --- Metafiles -------------------------------------------------------------------------
@@ -499,10 +502,7 @@ TEST(Quilprinterprint, MetafileReplayMatchesTheDirectPage) {
     Surface direct(794, 1123, 96);
     ASSERT_TRUE(p.DrawPage(&direct.canvas, 1, 0, 0));
     TMetafile m;
-    m.SetMMWidth(21000);
-    m.SetMMHeight(29700);
-    m.SetWidth(794);
-    m.SetHeight(1123);
+    testsupport::SizeAsA4(m);
     {
         TMetafileCanvas canvas(&m, nullptr);
         ASSERT_TRUE(p.DrawPage(&canvas, 1, 0, 0));

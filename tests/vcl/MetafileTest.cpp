@@ -3,6 +3,7 @@
 #include "platform/vcl/Emfwriter.h"
 #include "platform/vcl/Streams.h"
 #include "tests/support/Emfreader.h"
+#include "tests/support/Metafiles.h"
 #include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"
 #include "tests/vcl/Printers.h"
@@ -103,10 +104,7 @@ TEST(Metafile, StretchDrawScales) {
 TEST(Metafile, ReadFromAFileStaysEmpty) {
     testsupport::TempDir dir;
     TMetafile m;
-    m.SetMMWidth(21000);
-    m.SetMMHeight(29700);
-    m.SetWidth(794);
-    m.SetHeight(1123);
+    testsupport::SizeAsA4(m);
     {
         TMetafileCanvas canvas(&m, nullptr);
         canvas.FillRect(TRect(0, 0, 10, 10));
