@@ -167,8 +167,12 @@ private:
         ++records_;
     }
 
+    // The bounds take in what a record drew: its box on the device, cut by
+    // the clip in force.
     void Grow(const QRectF& logical, const QTransform& m) {
-        const QRectF device = m.mapRect(logical);
+        QRectF device = m.mapRect(logical);
+        if (clipped_) device = device.intersected(clip_.boundingRect());
+        if (device.isEmpty()) return;
         bounds_ = hasBounds_ ? bounds_.united(device) : device;
         hasBounds_ = true;
     }

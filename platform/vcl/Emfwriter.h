@@ -8,7 +8,8 @@
 //      and the closing EOF record.
 //   2. The frame is the picture's size in 0.01 mm, inclusive
 //      (0, 0, mmWidth - 1, mmHeight - 1); the bounds enclose what was drawn
-//      in recorded pixels, inclusive, or (0, 0, -1, -1) for nothing.
+//      (each record's box through its transform, cut by its clip) in
+//      recorded pixels, inclusive, or (0, 0, -1, -1) for nothing.
 //   3. The description is UTF-16: creator, NUL, description, NUL, NUL.
 //   4. Objects live in fixed handle slots (pens 1-2, brushes 3-4, fonts
 //      5-6): a new one takes the free slot of its kind, is selected, and the

@@ -9,6 +9,7 @@
 #include "tests/vcl/Printers.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using testsupport::Surface;
 
@@ -138,4 +139,45 @@ TEST(Metafile, EmfOfNothing) {
     EXPECT_EQ(e.bounds[2], -1);
     EXPECT_EQ(e.bounds[3], -1);
     EXPECT_EQ(e.description, std::string("Quil\0vuota\0\0", 12));
+}
+
+// A scene with a picture: every kind of record the writer knows comes out,
+// each a whole number of 4-byte words, and the text reads back.
+TEST(Metafile, EmfOfAScene) {
+    TMetafile m;
+    testsupport::SizeAsA4(m);
+    TBitmap picture;
+    picture.SetSize(3, 2);
+    picture.Canvas()->Brush()->SetColor(clRed);
+    picture.Canvas()->FillRect(TRect(0, 0, 3, 2));
+    {
+        TMetafileCanvas canvas(&m, nullptr, "Quil", "scena");
+        canvas.StretchDraw(TRect(300, 300, 360, 340), &picture);
+        Scene(&canvas);
+    }
+    TMemoryStream stream;
+    m.SaveToStream(&stream);
+    const std::string bytes(static_cast<const char*>(stream.Memory()),
+                            static_cast<std::size_t>(stream.Size()));
+    const testsupport::EmfContents e = testsupport::ReadEmf(bytes);
+    ASSERT_EQ(e.error, "");
+    EXPECT_EQ(e.bytes, bytes.size());
+    EXPECT_EQ(e.records, e.list.size());
+    std::set<std::uint32_t> types;
+    for (const testsupport::EmfRecordInfo& r : e.list)
+        types.insert(r.type);
+    // pen, brush, font, select, delete, transform, clip, clip reset, move,
+    // line, rectangle, ellipse, text colour, text, picture
+    for (std::uint32_t type :
+         {38u, 39u, 82u, 37u, 40u, 35u, 30u, 43u, 42u, 27u, 54u, 24u, 84u, 81u})
+        EXPECT_TRUE(types.count(type)) << type;
+    EXPECT_EQ(e.texts, (std::vector<std::string>{"Consumo"}));
+    // The picture's record: 80 bytes, a 40-byte header, 3 x 2 pixels of 4 bytes.
+    for (const testsupport::EmfRecordInfo& r : e.list)
+        if (r.type == 81) {
+            EXPECT_EQ(r.size, 80u + 40 + 24);
+        }
+    // Drawn from the clipped fill's left edge and the first fill's top to the
+    // picture's corner (360, 340), inclusive; what the clip cut off is not.
+    EXPECT_EQ(std::vector<int>(e.bounds, e.bounds + 4), (std::vector<int>{0, 10, 359, 339}));
 }
