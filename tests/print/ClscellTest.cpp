@@ -4,6 +4,7 @@
 #include "print/Clscanvasquilprinter.h"
 #include "tests/print/Cellpages.h"
 #include "tests/print/Printers.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -192,4 +193,45 @@ TEST(Clscell, PageNumbersInTheText) {
     EXPECT_EQ(TextsOnPage(w, plain, 1), "#N#");
     w.SetFirstPageNumber(10);
     EXPECT_EQ(TextsOnPage(w, numbered, 0), "10 di 13 (10/13)");
+}
+
+// A picture from a file: stretched over the cell (mode 1), or at its left
+// at the given width with the text beside it (mode 2), its height in
+// proportion.
+TEST(Clscell, PictureFromAFile) {
+    testsupport::TempDir dir;
+    TBitmap red;
+    red.SetSize(20, 10);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect(0, 0, 20, 10));
+    const std::string file = dir.File("rosso.bmp");
+    red.SaveToFile(AnsiString(file.c_str()));
+    Surface s = printtest::Sheet();
+    TCellPages w;
+    clsCell* stretched = w.AddCell("", w.text, TRect(100, 100, 500, 300), 0, 0x04, 0, file.c_str(),
+                                   ppStretch, 0, 0, 0, 0);
+    clsCell* left = w.AddCell("testo", w.text, TRect(100, 400, 800, 700), 0, 0x04, 0, file.c_str(),
+                              ppLeft, 200, 0, 0, 0);
+    ASSERT_NE(stretched->Picture, nullptr);
+    EXPECT_EQ(left->Picture, stretched->Picture) << "one picture per file name";
+    w.Draw(s, 0);
+    EXPECT_EQ(s.At(490, 290), clRed);
+    EXPECT_EQ(s.At(290, 440), clRed); // 200 wide, 100 high
+    EXPECT_NE(s.At(290, 520), clRed);
+    EXPECT_NE(s.At(350, 440), clRed);
+}
+
+// A cell held between the content's top and bottom edges that its text
+// overflows grows at each pass and is placed back; the layout ends after
+// the third pass.
+TEST(Clscell, AtMostThreePasses) {
+    Surface s = printtest::Sheet();
+    TCellPages w;
+    std::string text;
+    for (int i = 0; i < 80; ++i)
+        text += "riga\xA7";
+    clsCell* cell = w.Add(text.c_str(), TRect(100, 100, 900, 200), 0, 0x0500);
+    w.Draw(s, 0);
+    EXPECT_EQ(cell->Rect.Top, kContent.Top);
+    EXPECT_GT(cell->Rect.Bottom, kContent.Bottom);
 }

@@ -92,6 +92,19 @@ TEST(Quilword, CopiesOfTheForm) {
     }
 }
 
+// "copia_x" shifts the copies to the right.
+TEST(Quilword, CopiesSideBySide) {
+    Surface s = printtest::Sheet();
+    TCellPages w;
+    w.SetVarInt("copie", 1);
+    w.SetVarInt("copia_x", 400);
+    w.Add("x", TRect(100, 100, 400, 200), 0, 0x04);
+    w.Draw(s, 0);
+    EXPECT_TRUE(s.AnyInk(TRect(100, 100, 400, 200)));
+    EXPECT_TRUE(s.AnyInk(TRect(500, 100, 800, 200)));
+    EXPECT_FALSE(s.AnyInk(TRect(100, 550, 800, 650)));
+}
+
 // A missing "copie" counts as 0: one copy, no shift.
 TEST(Quilword, OneCopyWithoutVariables) {
     Surface s = printtest::Sheet();
