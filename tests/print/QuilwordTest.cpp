@@ -92,27 +92,39 @@ TEST(Quilword, CopiesOfTheForm) {
     }
 }
 
-// "copia_x" shifts the copies to the right.
-TEST(Quilword, CopiesSideBySide) {
-    Surface s = printtest::Sheet();
-    TCellPages w;
-    w.SetVarInt("copie", 1);
-    w.SetVarInt("copia_x", 400);
-    w.Add("x", TRect(100, 100, 400, 200), 0, 0x04);
-    w.Draw(s, 0);
-    EXPECT_TRUE(s.AnyInk(TRect(100, 100, 400, 200)));
-    EXPECT_TRUE(s.AnyInk(TRect(500, 100, 800, 200)));
-    EXPECT_FALSE(s.AnyInk(TRect(100, 550, 800, 650)));
-}
-
-// A missing "copie" counts as 0: one copy, no shift.
-TEST(Quilword, OneCopyWithoutVariables) {
-    Surface s = printtest::Sheet();
-    TCellPages w;
-    w.Add("x", TRect(100, 100, 400, 200), 0, 0x04);
-    w.Draw(s, 0);
-    EXPECT_TRUE(s.AnyInk(TRect(100, 100, 400, 200)));
-    EXPECT_FALSE(s.AnyInk(TRect(100, 550, 400, 650)));
+// "copia_x" shifts the copies to the right; a missing "copie" counts as
+// 0: one copy, no shift.
+TEST(Quilword, CopiesAndTheirShift) {
+    struct Case {
+        const char* name;
+        int copies, dx; // -1: variable not set
+        std::vector<TRect> ink, blank;
+    };
+    const Case cases[] = {
+        {"side by side",
+         1,
+         400,
+         {TRect(100, 100, 400, 200), TRect(500, 100, 800, 200)},
+         {TRect(100, 550, 800, 650)}},
+        {"no variables",
+         -1,
+         -1,
+         {TRect(100, 100, 400, 200)},
+         {TRect(500, 100, 800, 200), TRect(100, 550, 400, 650)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface s = printtest::Sheet();
+        TCellPages w;
+        if (c.copies >= 0) w.SetVarInt("copie", c.copies);
+        if (c.dx >= 0) w.SetVarInt("copia_x", c.dx);
+        w.Add("x", TRect(100, 100, 400, 200), 0, 0x04);
+        w.Draw(s, 0);
+        for (const TRect& r : c.ink)
+            EXPECT_TRUE(s.AnyInk(r));
+        for (const TRect& r : c.blank)
+            EXPECT_FALSE(s.AnyInk(r));
+    }
 }
 
 // Forty one-line cells flowing in a body that holds fifteen: they go on
