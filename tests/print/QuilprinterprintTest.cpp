@@ -412,6 +412,20 @@ TEST(Quilprinterprint, PdfStoppedLeavesNoPartialFile) {
     }
 }
 
+// A range outside the layout makes no PDF at all, not an empty one.
+TEST(Quilprinterprint, PdfInvalidRangeLeavesNoFile) {
+    for (const auto& [from, to] : {std::pair{0, -1}, std::pair{1, 4}}) {
+        SCOPED_TRACE(from);
+        PdfJob job;
+        Engine p(3);
+        EXPECT_EQ(p.PrintPages("", nullptr, &job.pdf, nullptr, from, to, 1, 0, false, false,
+                               nullptr, nullptr),
+                  0);
+        EXPECT_TRUE(testsupport::FilesIn(job.dir.Path()).empty());
+        EXPECT_FALSE(job.pdf.Printing());
+    }
+}
+
 // A device error (here a handler that raises mid-file, and a file that
 // cannot be created) reaches the caller; no flag stays set, no partial file
 // stays, and the next print works.
