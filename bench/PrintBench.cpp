@@ -5,6 +5,7 @@
 // in the same iteration; the counters give one page on each side (engine_ns,
 // qt_ns), pages per second of the engine and the ratio (engine / QPainter).
 #include "bench/Application.h"
+#include "bench/Sheet.h"
 #include "bench/Timing.h"
 #include "platform/vcl/Jpeg.h"
 #include "print/Quilprinter.h"
@@ -29,12 +30,7 @@ class TBenchPrinter : public TQuilPrinter {
 public:
     TBenchPrinter() : TQuilPrinter(nullptr) {
         FPrinting = true;
-        SetPageWidthDmm(2100);
-        SetPageHeightDmm(2970);
-        SetPageLeftMargin(100);
-        SetPageTopMargin(100);
-        SetPageRightMargin(100);
-        SetPageBottomMargin(100);
+        benchsupport::A4WithMargins(*this, 100);
     }
     // The rectangle of line i on the current canvas.
     TRect Line(int i) const {

@@ -13,6 +13,8 @@
 //                          backgrounds, mouse
 //   Quilprinterstyles.cpp  the style table
 //   Quilprintervars.cpp    the print variables
+//   Quilprinterprint.cpp   printing to a printer, a PDF file or a metafile
+//   Quilprinterconfig.cpp  the printer configuration document
 //
 // Invariants:
 //   1. Layout runs lazily: FNeedsCompute is true after construction and after
@@ -35,9 +37,11 @@
 //   7. A background is decoded once per file name; a name that gave no
 //      picture is looked for again on the next call.
 //   8. Setters store only a value that differs from the one held.
-//
-// Printing, PDF and metafile output and the XML configuration are members
-// that come with the printing unit; nothing here prints.
+//   9. FPrinting is set only while a print to a printer or a PDF file runs,
+//      FComputing only around the layout a print runs itself; both are clear
+//      again on every way out of PrintPages, an exception included.
+//  10. A PDF print that stops short of its last page, or fails, deletes the
+//      file it was writing; files of a split print already ended stay whole.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -55,7 +59,21 @@ namespace quilbase {
 class clsXML;
 }
 class TLabel;
+class TPrinter;
 class TQuilStyleEditor;
+class TWPPDFPrinter;
+
+// What the per-page callback of a print learns about the file being written.
+struct clsPrintRecord {
+    int record = -1;              // record whose PDF file is open; -1 before the first
+    quilbase::clsString fileName; // the PDF component's file name; empty for a printer
+};
+
+// Per-page callback of a print: pageNumber is 1-based; progress reads
+// "page/last", for a PDF print followed by " -> " and the file's name.
+// False stops the print before that page.
+using TQuilPrintCallback = bool (*)(const quilbase::clsString& progress, int pageNumber,
+                                    int lastPage, void* data, const clsPrintRecord* record);
 
 using TQuilPrintEvent = std::function<void(TObject* sender, bool& moveIsLegal)>;
 using TQuilPrintPageEvent =
@@ -220,6 +238,36 @@ public:
     int GetStylesCount() const { return FStyles.Count(); }
     bool IsPrinting() const { return FPrinting; }
 
+    // --- Printing (Quilprinterprint.cpp) ----------------------------------------------
+    // To the current printer; answers what PrintPages answers.
+    int PrintAll(const AnsiString title, int copies, bool keepOpen, int fromPage, int toPage,
+                 TQuilPrintCallback callback, void* data);
+    // To the PDF component, every page, split into files along the page records.
+    int PrintAll(TWPPDFPrinter* pdf, int recordsPerFile, bool keepOpen, bool splitByRecord,
+                 TQuilPrintCallback callback, void* data);
+    // Exactly one of printer, pdf and canvas. Pages are 1-based, inclusive;
+    // toPage -1 is the last. Answers the smallest int when nothing could
+    // start, 0 for a veto or an invalid range, toPage when every page was
+    // handled, else the 0-based page at which the print stopped. Device
+    // errors reach the caller (invariant 9, 10).
+    int PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPrinter* pdf, TCanvas* canvas,
+                   int fromPage, int toPage, int copies, int recordsPerFile, bool keepOpen,
+                   bool splitByRecord, TQuilPrintCallback callback, void* data);
+    // Starts the PDF file of one part: base + "_pag_" + part + ".pdf" for
+    // part >= 1, base + ".pdf" for 0.
+    void BeginDoc(TWPPDFPrinter* pdf, int part);
+    // Page (1-based) as path + page + ".emf" on an A4 metafile; false on any error.
+    bool SaveEmf(int page, const quilbase::clsString& path, const quilbase::clsString& description);
+    // The sheet from the current printer; with none the page stays as it is.
+    void SetPageFromDefaultPrinter();
+    // Page (0-based) is printed a quarter turn.
+    void SetPageRotate(int page);
+    void ClearPageRecords();
+
+    // --- Configuration (Quilprinterconfig.cpp) ------------------------------------------
+    bool ExportConfiguration(quilbase::clsXML* root, const quilbase::clsString& name);
+    bool LoadConfiguration(quilbase::clsXML* root, const quilbase::clsString& name);
+
     // --- Style table (Quilprinterstyles.cpp) ------------------------------------------
     int CreateStyle(const quilbase::clsString& name, const quilbase::clsString& fontName,
                     int fontSize, int frame, TFontStyles fontStyles, TColor fontColour,
@@ -298,6 +346,12 @@ protected:
     std::unique_ptr<clsCanvasQuilPrinter> FCanvasPrinter;
     int FMouseX = 0;
     int FMouseY = 0;
+    int FPrintDpi = 600;
+    int FPrintWidthDmm = 0;
+    int FPrintHeightDmm = 0;
+    int FPrintWidthPixels = 0;
+    int FPrintHeightPixels = 0;
+    quilbase::clsString FPdfBaseName;
 
 private:
     // Points field at value, watching it for its destruction.

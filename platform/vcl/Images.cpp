@@ -1,6 +1,8 @@
 #include "platform/vcl/Images.h"
 
+#include "platform/vcl/Emfwriter.h"
 #include "platform/vcl/Jpeg.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/vcl/Streams.h"
 #include "platform/vcl/Sysutils.h"
 
@@ -235,23 +237,56 @@ void TBitmap::Draw(TCanvas* canvas, const TRect& r) {
 
 // --- TMetafile -----------------------------------------------------------------
 
+TMetafile::TMetafile() = default;
+
+TMetafile::~TMetafile() = default;
+
+bool TMetafile::Empty() const {
+    return !list_ || list_->records.empty();
+}
+
 void TMetafile::Assign(TPersistent* source) {
     if (auto* metafile = dynamic_cast<TMetafile*>(source)) {
         width_ = metafile->width_;
         height_ = metafile->height_;
         mmWidth_ = metafile->mmWidth_;
         mmHeight_ = metafile->mmHeight_;
+        enhanced_ = metafile->enhanced_;
+        creator_ = metafile->creator_;
+        description_ = metafile->description_;
+        list_ = metafile->list_;
         Changed();
         return;
     }
     TGraphic::Assign(source);
 }
 
+void TMetafile::Record(std::shared_ptr<TMetaList> list, const AnsiString& creator,
+                       const AnsiString& description) {
+    list_ = std::move(list);
+    creator_ = creator;
+    description_ = description;
+}
+
+void TMetafile::Draw(TCanvas* canvas, const TRect& r) {
+    if (!canvas || Empty()) return;
+    if (canvas->OnChanging) canvas->OnChanging(canvas);
+    if (QPainter* p = canvas->Painter())
+        PlayMetaList(*list_, width_, height_, p,
+                     QRectF(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+    if (canvas->OnChange) canvas->OnChange(canvas);
+}
+
 void TMetafile::LoadFromStream(TStream*) {
+    list_.reset();
     Changed();
 }
 
-void TMetafile::SaveToStream(TStream*) {}
+void TMetafile::SaveToStream(TStream* stream) {
+    EmfPicture picture{list_.get(), width_, height_, mmWidth_, mmHeight_, creator_, description_};
+    const std::string bytes = WriteEmf(picture);
+    stream->WriteBuffer(bytes.data(), static_cast<int>(bytes.size()));
+}
 
 std::unique_ptr<TGraphic> TMetafile::NewOfSameClass() const {
     return std::make_unique<TMetafile>();

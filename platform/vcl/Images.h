@@ -11,7 +11,9 @@
 //      screen canvas (96 dpi).
 //   3. A TMetafile read from a file is empty and draws nothing (metafiles
 //      from files are not readable here); its MMWidth and MMHeight keep the
-//      size callers give it.
+//      size callers give it. A metafile drawn on by a TMetafileCanvas
+//      (Metafile.h) holds what was drawn, replays it scaled, and saves it as
+//      an EMF file (Emfwriter.h).
 //   4. Loading bad data throws EInvalidGraphic and leaves the graphic empty.
 //   5. A bitmap whose size or image changes (SetSize, Assign, loading) gives
 //      its canvas a fresh state: no clip, identity transform, GM_COMPATIBLE.
@@ -25,6 +27,7 @@
 
 class QImage;
 class TStream;
+struct TMetaList;
 
 class TGraphic : public TPersistent {
 public:
@@ -108,7 +111,10 @@ private:
 
 class TMetafile : public TGraphic {
 public:
-    bool Empty() const override { return true; }
+    TMetafile();
+    ~TMetafile() override;
+    // Nothing recorded.
+    bool Empty() const override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     void SetWidth(int width) override { width_ = width; }
@@ -118,18 +124,36 @@ public:
     int MMHeight() const { return mmHeight_; }
     void SetMMWidth(int value) { mmWidth_ = value; }
     void SetMMHeight(int value) { mmHeight_ = value; }
+    // Saved as an enhanced metafile (EMF); the only form written here.
+    bool Enhanced() const { return enhanced_; }
+    void SetEnhanced(bool value) { enhanced_ = value; }
+    const AnsiString& CreatedBy() const { return creator_; }
+    const AnsiString& Description() const { return description_; }
 
+    // Shares the other's recording and takes its sizes and texts.
     void Assign(TPersistent* source) override;
     // Reads nothing: see invariant 3.
     void LoadFromStream(TStream* stream) override;
+    // The EMF bytes (Emfwriter.h).
     void SaveToStream(TStream* stream) override;
     std::unique_ptr<TGraphic> NewOfSameClass() const override;
 
+    // Layer use: the recording (null before any), the start of a new one and
+    // its end (TMetafileCanvas).
+    const TMetaList* Records() const { return list_.get(); }
+    void Record(std::shared_ptr<TMetaList> list, const AnsiString& creator,
+                const AnsiString& description);
+    void Recorded() { Changed(); }
+
 protected:
-    void Draw(TCanvas*, const TRect&) override {}
+    // Replays the recording scaled into r.
+    void Draw(TCanvas* canvas, const TRect& r) override;
 
 private:
     int width_ = 0, height_ = 0, mmWidth_ = 0, mmHeight_ = 0;
+    bool enhanced_ = true;
+    AnsiString creator_, description_;
+    std::shared_ptr<TMetaList> list_;
 };
 
 class TPicture : public TPersistent {

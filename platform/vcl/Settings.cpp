@@ -63,7 +63,8 @@ bool gLoaded = false;
 
 NimbraSettings DefaultSettings() {
     return NimbraSettings{quilbase::DefaultWebSettings(), quilbase::DefaultPackageSettings(),
-                          quilbase::DefaultSpeechSettings(), quilbase::DefaultRemoteSettings()};
+                          quilbase::DefaultSpeechSettings(), quilbase::DefaultRemoteSettings(),
+                          quilbase::DefaultPrintSettings()};
 }
 
 std::string SettingsFilePath() {
@@ -110,6 +111,10 @@ NimbraSettings ReadSettingsFile(const std::string& osPath) {
     ReadText(ini, "passwordSalt", s.remote.passwordSalt);
     ReadText(ini, "passwordDigest", s.remote.passwordDigest);
     ini.endGroup();
+
+    ini.beginGroup(QStringLiteral("print"));
+    ReadPositive(ini, "pdfResolution", s.print.pdfResolution);
+    ini.endGroup();
     return s;
 }
 
@@ -118,6 +123,7 @@ void ApplySettings(const NimbraSettings& settings) {
     quilbase::SetPackageSettings(settings.package);
     quilbase::SetSpeechSettings(settings.speech);
     quilbase::SetRemoteSettings(settings.remote);
+    quilbase::SetPrintSettings(settings.print);
 }
 
 const NimbraSettings& LoadSettings() {

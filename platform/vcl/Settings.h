@@ -26,6 +26,7 @@
 //   |           | acceptedUser        | the one remote login; empty: none    |
 //   |           | passwordSalt        | salt in front of the password        |
 //   |           | passwordDigest      | SHA-256 of salt + password, 64 hex   |
+//   | [print]   | pdfResolution       | > 0, dots per inch of PDF pages      |
 //
 // Numbers are decimal or "0x" hexadecimal.
 //
@@ -51,6 +52,7 @@ struct NimbraSettings {
     quilbase::PackageSettings package;
     quilbase::SpeechSettings speech;
     quilbase::RemoteSettings remote;
+    quilbase::PrintSettings print;
 };
 
 // The compiled-in values (the base library's defaults).

@@ -3,6 +3,8 @@
 #include "tests/support/Shots.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -55,6 +57,22 @@ int PdfPageCount(const std::string& pdf) {
     std::size_t at = out.find("\nPages:");
     if (at == std::string::npos) return -1;
     return std::stoi(out.substr(at + 7));
+}
+
+std::pair<int, int> PdfPageSize(const std::string& pdf) {
+    std::string out;
+    if (!Run({"pdfinfo", pdf}, out)) return {-1, -1};
+    std::size_t at = out.find("\nPage size:");
+    if (at == std::string::npos) return {-1, -1};
+    double w = 0, h = 0;
+    if (std::sscanf(out.c_str() + at + 11, " %lf x %lf", &w, &h) != 2) return {-1, -1};
+    return {static_cast<int>(std::lround(w)), static_cast<int>(std::lround(h))};
+}
+
+std::string PdfText(const std::string& pdf) {
+    std::string out;
+    if (!Run({"pdftotext", "-layout", pdf, "-"}, out)) return {};
+    return out;
 }
 
 std::vector<std::string> PdfPagesToPng(const std::string& pdf, const std::string& name, int dpi) {

@@ -141,6 +141,19 @@ TEST_F(SettingsTest, RemoteValuesAndTheirDefaults) {
     EXPECT_EQ(LoadSettings().remote.frameCap, 0x100000u);
 }
 
+// The PDF resolution: 600 unless a positive number is set; it reaches the
+// base library, where the PDF component reads it.
+TEST_F(SettingsTest, PdfResolutionAndItsDefault) {
+    EXPECT_EQ(DefaultSettings().print.pdfResolution, 600);
+    WriteSettings("[print]\npdfResolution=0\n");
+    EXPECT_EQ(LoadSettings().print.pdfResolution, 600);
+    WriteSettings("[print]\npdfResolution=300\n");
+    EXPECT_EQ(LoadSettings().print.pdfResolution, 300);
+    EXPECT_EQ(quilbase::GetPrintSettings().pdfResolution, 300);
+    WriteSettings("");
+    LoadSettings();
+}
+
 TEST_F(SettingsTest, TextsAreHandedOutAsWindows1252) {
     WriteSettings("[web]\nsite=https://caff\xC3\xA8.example\n");
     EXPECT_EQ(LoadSettings().web.site, "https://caff\xE8.example");

@@ -1,0 +1,260 @@
+// TQuilPrinter: printing to the printer, to PDF files and to metafiles.
+#include "platform/pdf/Wppdf.h"
+#include "platform/vcl/Metafile.h"
+#include "platform/vcl/Printers.h"
+#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/Sysutils.h"
+#include "platform/win/Winkernel.h"
+#include "print/Quilprinter.h"
+#include "utilities/Utilitiescomuni.h"
+
+#include <climits>
+#include <cmath>
+#include <numbers>
+
+using quilbase::clsString;
+
+namespace {
+
+// A print that could not start answers this.
+constexpr int kNotStarted = INT_MIN;
+// The maker's name in the metafiles written.
+const char* const kMetafileCreator = "Quil";
+
+// x' = -y + width, y' = x: the page a quarter turn on the sheet, in single
+// precision as the device takes it.
+XFORM QuarterTurn(int widthPixels) {
+    const float c = static_cast<float>(std::cos(std::numbers::pi / 2));
+    const float s = static_cast<float>(std::sin(std::numbers::pi / 2));
+    return XFORM{c, s, -s, c, static_cast<float>(widthPixels), 0};
+}
+
+} // namespace
+
+int TQuilPrinter::PrintAll(const AnsiString title, int copies, bool keepOpen, int fromPage,
+                           int toPage, TQuilPrintCallback callback, void* data) {
+    return PrintPages(title, Printer(), nullptr, nullptr, fromPage, toPage, copies, 0, keepOpen,
+                      false, callback, data);
+}
+
+int TQuilPrinter::PrintAll(TWPPDFPrinter* pdf, int recordsPerFile, bool keepOpen,
+                           bool splitByRecord, TQuilPrintCallback callback, void* data) {
+    if (pdf) pdf->SetCanvasReference(wprefPrinter);
+    return PrintPages("", nullptr, pdf, nullptr, 1, -1, 1, recordsPerFile, keepOpen, splitByRecord,
+                      callback, data);
+}
+
+void TQuilPrinter::BeginDoc(TWPPDFPrinter* pdf, int part) {
+    clsString name = FPdfBaseName;
+    if (part >= 1) name = name + "_pag_" + part;
+    pdf->SetFileName(ToAnsi(name + ".pdf"));
+    pdf->BeginDoc();
+    TCanvas* canvas = pdf->Canvas();
+    const int dpi = canvas ? GetDeviceCaps(canvas->Handle(), LOGPIXELSX) : 0;
+    FPrintDpi = dpi > 0 ? dpi : 300;
+    FPrintWidthPixels = MulDiv(FPrintWidthDmm, FPrintDpi, 254);
+    FPrintHeightPixels = MulDiv(FPrintHeightDmm, FPrintDpi, 254);
+}
+
+int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPrinter* pdf,
+                             TCanvas* canvas, int fromPage, int toPage, int, int recordsPerFile,
+                             bool keepOpen, bool splitByRecord, TQuilPrintCallback callback,
+                             void* data) {
+    int result = kNotStarted;
+    ClearPageRecords();
+    if (TotalPages() == 0 || FPrinting) return result;
+
+    FPrinting = canvas == nullptr;
+    FNeedsCompute = true;
+    bool moveIsLegal = true, print = true, stop = false, abort = false;
+    bool begun = false;   // a printer or PDF document is open
+    bool stopped = false; // the pages ended before toPage
+
+    // Every way out clears the flags and redraws the preview (invariant 9).
+    auto finish = [&] {
+        FComputing = false;
+        FPrinting = false;
+        Preview();
+    };
+    try {
+        FPrintDpi = 600;
+        FPrintWidthDmm = RealPageWidth();
+        FPrintHeightDmm = RealPageHeight();
+        FPrintWidthPixels = MulDiv(FPrintWidthDmm, FPrintDpi, 254);
+        FPrintHeightPixels = MulDiv(FPrintHeightDmm, FPrintDpi, 254);
+        FPdfBaseName = pdf ? quilbase::BeforeLast(ToCls(pdf->FileName()), '.') : clsString();
+
+        if (OnPrint) OnPrint(this, moveIsLegal);
+        if (!moveIsLegal) {
+            // Nothing was begun, so nothing is ended.
+            result = 0;
+            if (OnAfterPrint) OnAfterPrint(this, fromPage, toPage, abort);
+            finish();
+            return result;
+        }
+
+        if (printer) {
+            printer->SetOrientation(PageOrientation() != 0 ? poLandscape : poPortrait);
+            printer->SetTitle(title);
+            printer->BeginDoc();
+            begun = true;
+        } else if (pdf) {
+            BeginDoc(pdf, recordsPerFile > 0 ? 1 : 0);
+            begun = true;
+            if (recordsPerFile == 0)
+                pdf->StartPage(FPrintWidthPixels, FPrintHeightPixels, FPrintDpi, FPrintDpi, 0);
+        }
+
+        TCanvas* draw = printer ? printer->Canvas() : pdf ? pdf->Canvas() : canvas;
+        if (draw) {
+            const int w = pdf ? FPrintWidthPixels : 0;
+            const int h = pdf ? FPrintHeightPixels : 0;
+            SetCanvas(draw, w, h);
+            FComputing = true;
+            Compute(draw);
+            FComputing = false;
+            // Once per print: the pages draw on this layout. A layout made by
+            // OnExternalCompute comes with the first page, as the event is
+            // not raised here.
+            if (!OnExternalCompute) FNeedsCompute = false;
+
+            if (toPage == -1) toPage = TotalPages();
+            if (fromPage <= 0 || toPage > TotalPages()) {
+                result = 0;
+                // An empty PDF is not a print: it goes like a stopped one.
+                stopped = pdf != nullptr;
+            } else {
+                int previous = -1, count = 0;
+                int r = fromPage - 1;
+                while (r < toPage) {
+                    if (TLabel* label = CaptionLabel()) {
+                        label->SetCaption(IntToStr(r + 1) + "/" + IntToStr(toPage));
+                        label->Refresh();
+                        Sleep(1);
+                    }
+                    clsPrintRecord record;
+                    record.record = previous;
+                    clsString progress = clsString() + (r + 1) + "/" + toPage;
+                    if (pdf) {
+                        record.fileName = ToCls(pdf->FileName());
+                        progress = progress + " -> " + ToCls(ExtractFileName(pdf->FileName()));
+                    }
+                    if (callback && !callback(progress, r + 1, toPage, data, &record)) break;
+                    if (OnPrintPage) {
+                        print = true;
+                        OnPrintPage(this, r, print, stop, abort);
+                        if (stop || abort) break;
+                        if (!print) {
+                            ++r;
+                            continue;
+                        }
+                    }
+                    const int u = FPageRecords.ValueAt(r);
+                    if (u != 0 && u != previous) {
+                        ++count;
+                        if (pdf && (splitByRecord || recordsPerFile != 0) && previous > 0 &&
+                            count > recordsPerFile) {
+                            pdf->EndDoc();
+                            begun = false;
+                            BeginDoc(pdf, r + 1);
+                            begun = true;
+                            count = 1;
+                        }
+                        previous = u;
+                    }
+                    if (r > fromPage - 1 || (pdf && recordsPerFile > 0)) {
+                        if (printer) {
+                            printer->NewPage();
+                        } else if (pdf) {
+                            pdf->StartPage(FPrintWidthPixels, FPrintHeightPixels, FPrintDpi,
+                                           FPrintDpi, 0);
+                            draw = pdf->Canvas();
+                            SetCanvas(draw, FPrintWidthPixels, FPrintHeightPixels);
+                        }
+                    }
+                    HDC dc = draw->Handle();
+                    SetGraphicsMode(dc, GM_ADVANCED);
+                    if (FRotatedPages.ValueAt(r) != 0) {
+                        const XFORM turn = QuarterTurn(FPrintWidthPixels);
+                        SetWorldTransform(dc, &turn);
+                    } else {
+                        ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+                    }
+                    const bool ok = DrawPage(draw, r, pdf ? FPrintWidthPixels : 0,
+                                             pdf ? FPrintHeightPixels : 0);
+                    if (pdf) pdf->EndPage();
+                    if (!ok) break;
+                    ++r;
+                }
+                ResetCanvas(draw);
+                result = r;
+                stopped = r < toPage;
+            }
+        }
+
+        if (pdf && stopped && begun) {
+            // The file being written is incomplete (invariant 10).
+            pdf->Abort();
+        } else if (abort) {
+            if (printer) printer->Abort();
+        } else if (!keepOpen && begun) {
+            if (printer) printer->EndDoc();
+            if (pdf) pdf->EndDoc();
+        }
+        begun = false;
+        if (OnAfterPrint) OnAfterPrint(this, fromPage, toPage, abort);
+    } catch (...) {
+        try {
+            if (begun && pdf) pdf->Abort();
+            if (begun && printer) printer->Abort();
+        } catch (...) {
+        }
+        finish();
+        throw;
+    }
+    finish();
+    return result;
+}
+
+bool TQuilPrinter::SaveEmf(int page, const clsString& path, const clsString& description) {
+    try {
+        // An A4 sheet whatever the page size: 21000 x 29700 hundredths of a
+        // millimetre, 794 x 1123 pixels at 96 dpi.
+        TMetafile metafile;
+        metafile.SetMMWidth(21000);
+        metafile.SetMMHeight(29700);
+        metafile.SetWidth(MulDiv(96, 2100, 254));
+        metafile.SetHeight(MulDiv(96, 2970, 254));
+        int drawn = 0;
+        {
+            TMetafileCanvas canvas(&metafile, nullptr, kMetafileCreator, ToAnsi(description));
+            drawn = PrintPages(ExtractFileName(ToAnsi(path)), nullptr, nullptr, &canvas, page, page,
+                               1, 0, false, false, nullptr, nullptr);
+        }
+        // A page that was not drawn is not a picture of it.
+        if (page < 1 || drawn != page) return false;
+        metafile.SaveToFile(ToAnsi(path + page + ".emf"));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TQuilPrinter::SetPageFromDefaultPrinter() {
+    TPrinter* printer = Printer();
+    if (!printer || !printer->HasPrinter()) return;
+    const int w = GetDeviceCaps(printer->Handle(), HORZSIZE) * 10;
+    const int h = GetDeviceCaps(printer->Handle(), VERTSIZE) * 10;
+    const bool landscape = printer->Orientation() == poLandscape;
+    SetPageWidthDmm(landscape ? h : w);
+    SetPageHeightDmm(landscape ? w : h);
+    SetPageOrientation(landscape ? 1 : 0);
+}
+
+void TQuilPrinter::SetPageRotate(int page) {
+    FRotatedPages.SetValue(page, 1, 0);
+}
+
+void TQuilPrinter::ClearPageRecords() {
+    FPageRecords.Clear(true, false);
+}
