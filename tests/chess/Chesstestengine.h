@@ -1,9 +1,8 @@
-// Chesstestengine: a clsEngineZeltra whose text forms, perft count and search body
-// the tests supply, and a way to put pieces on its board by square name.
+// Chesstestengine: a clsEngineZeltra whose search body and parameter sets the
+// tests supply, and a way to put pieces on its board by square name.
 //
-// SetFen accepts the positions listed in Positions (answering false for any
-// other text) and remembers the last one; Perft answers the count listed for
-// it. Execute runs until StopFlag and marks Started first.
+// Execute runs until StopFlag and marks Started first; the parameter
+// operations do nothing.
 #pragma once
 
 #include "QuilBase/Clstsafeoutput.h"
@@ -12,7 +11,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -71,19 +69,8 @@ public:
     }
 
     bool LeaveStopToEngine = false;
-
-    // FEN -> perft count.
-    std::map<std::string, std::uint64_t> Positions;
-    std::string Current;
     std::atomic<bool> Started{false};
 
-    bool SetFen(const clsString& fen) override {
-        if (!Positions.count(fen.ToStd())) return false;
-        Current = fen.ToStd();
-        return true;
-    }
-    clsString GetFen() override { return clsString(Current); }
-    std::uint64_t Perft(int depth, bool) override { return depth < 1 ? 0 : Positions[Current]; }
     void Execute() override {
         Started = true;
         Started.notify_all();
@@ -91,13 +78,9 @@ public:
             std::this_thread::yield();
     }
 
-    clsString GetThinkingLine() override { return {}; }
-    clsString GetBestMove(bool, int&) override { return {}; }
-    bool PlayMove(std::uint64_t, std::uint64_t, char) override { return false; }
     void CrossParameters(clsEngineInterface&) override {}
     clsString GetParameterText() override { return {}; }
     void SetDefaultParameters() override {}
-    clsString SanToCoordinate(const clsString&, bool) override { return {}; }
 };
 
 } // namespace chesstest
