@@ -41,8 +41,8 @@
 //      outlives the object it runs for.
 //   6. The engine owns its transposition table from construction on, with
 //      at least one entry.
-//   7. A position the engine holds always has exactly one king per side:
-//      SetFen refuses any other, and the moves played keep it so.
+//   7. A position the engine holds has exactly one king per side: SetFen
+//      refuses any other, and PlayMove never plays a move that takes a king.
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
@@ -339,6 +339,9 @@ private:
     static char KindLetter(unsigned kind);
     // Sets MoveTemplate for a generator: its kind, nothing else.
     void StartTemplate(unsigned kind);
+    // For each own piece of the kind, lowest first, and each direction in
+    // order: the capture of the nearest piece, or the empty squares up to it.
+    void SliderMoves(unsigned kind, const int (&directions)[4], bool captures);
 
     std::unique_ptr<clsMove[]> MoveStack;
     // kNodes nodes and one more record that only holds where the last

@@ -249,46 +249,34 @@ void clsEngineZeltra::GenerateKingQuiet() {
     }
 }
 
-void clsEngineZeltra::GenerateDiagonalCaptures(unsigned kind) {
+void clsEngineZeltra::SliderMoves(unsigned kind, const int (&directions)[4], bool captures) {
     StartTemplate(kind);
     for (std::uint64_t p = *KindBoard(Board, kind) & Board.OwnPieces; p; p &= p - 1) {
         const int s = std::countr_zero(p);
         MoveTemplate.From = LowestBit(p);
-        for (int direction : {SouthWest, NorthWest, NorthEast, SouthEast})
-            if (const std::uint64_t target = Nearest(direction, s, Board.Occupied))
-                AddCapture(target);
+        for (int direction : directions) {
+            if (!captures)
+                AddQuietTargets(OpenRay(direction, s, Board.Occupied));
+            else if (const std::uint64_t target = Nearest(direction, s, Board.Occupied))
+                AddCapture(target); // appended only onto an opposing piece
+        }
     }
+}
+
+void clsEngineZeltra::GenerateDiagonalCaptures(unsigned kind) {
+    SliderMoves(kind, {SouthWest, NorthWest, NorthEast, SouthEast}, true);
 }
 
 void clsEngineZeltra::GenerateDiagonalQuiet(unsigned kind) {
-    StartTemplate(kind);
-    for (std::uint64_t p = *KindBoard(Board, kind) & Board.OwnPieces; p; p &= p - 1) {
-        const int s = std::countr_zero(p);
-        MoveTemplate.From = LowestBit(p);
-        for (int direction : {SouthWest, NorthWest, SouthEast, NorthEast})
-            AddQuietTargets(OpenRay(direction, s, Board.Occupied));
-    }
+    SliderMoves(kind, {SouthWest, NorthWest, SouthEast, NorthEast}, false);
 }
 
 void clsEngineZeltra::GenerateLineCaptures(unsigned kind) {
-    StartTemplate(kind);
-    for (std::uint64_t p = *KindBoard(Board, kind) & Board.OwnPieces; p; p &= p - 1) {
-        const int s = std::countr_zero(p);
-        MoveTemplate.From = LowestBit(p);
-        for (int direction : {East, North, West, South})
-            if (const std::uint64_t target = Nearest(direction, s, Board.Occupied))
-                AddCapture(target);
-    }
+    SliderMoves(kind, {East, North, West, South}, true);
 }
 
 void clsEngineZeltra::GenerateLineQuiet(unsigned kind) {
-    StartTemplate(kind);
-    for (std::uint64_t p = *KindBoard(Board, kind) & Board.OwnPieces; p; p &= p - 1) {
-        const int s = std::countr_zero(p);
-        MoveTemplate.From = LowestBit(p);
-        for (int direction : {East, West, North, South})
-            AddQuietTargets(OpenRay(direction, s, Board.Occupied));
-    }
+    SliderMoves(kind, {East, West, North, South}, false);
 }
 
 // --- Castling ------------------------------------------------------------------------

@@ -4,18 +4,18 @@
 //
 // FEN as read (fields separated by blanks; EPD operations after the fields):
 //
-//   | field       | read as                                                |
-//   |-------------|--------------------------------------------------------|
-//   | placement   | ranks 8 to 1 split by '/', each exactly eight squares: |
-//   |             | PNBRQK White, pnbrqk Black, S/s bishop, M/m queen,     |
-//   |             | '2'..'8' that many empty squares, any other character  |
-//   |             | one empty square; exactly one king per side            |
-//   | side        | "w" or "b", nothing else                               |
-//   | castling    | 'K' e1+h1, 'Q' e1+a1, 'k' e8+h8, 'q' e8+a8; others none |
-//   | en passant  | a square name, anything else none                      |
-//   | halfmove    | optional, read when it starts with a digit             |
-//   | fullmove    | optional, likewise                                     |
-//   | operations  | "name value" items separated by ';'                    |
+//   | field       | read as                                                  |
+//   |-------------|----------------------------------------------------------|
+//   | placement   | ranks 8 to 1 split by '/', each exactly eight squares:   |
+//   |             | PNBRQK White, pnbrqk Black, S/s bishop, M/m queen,       |
+//   |             | '2'..'8' that many empty squares, any other character    |
+//   |             | one empty square; exactly one king per side              |
+//   | side        | "w" or "b", nothing else                                 |
+//   | castling    | 'K' e1+h1, 'Q' e1+a1, 'k' e8+h8, 'q' e8+a8; others none  |
+//   | en passant  | a square name, anything else none                        |
+//   | halfmove    | optional, read when it starts with a digit (else 0)      |
+//   | fullmove    | optional, likewise                                       |
+//   | operations  | "name value" items separated by ';'                      |
 //
 // A text that breaks a rule of the first two rows is refused whole: SetFen
 // answers false, prints "invalid FEN: " and the text, and keeps the position
@@ -31,6 +31,7 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qvxChess {
 
@@ -421,7 +422,11 @@ clsString clsEngineZeltra::SanToPattern(const clsString& san) {
     // '?' that fits any move).
     if (p.empty()) return {};
     const auto insert = [&p](std::size_t at, const char* text) {
-        p.insert(at < p.size() ? at : p.size(), text);
+        if (at > p.size()) at = p.size();
+        std::string joined(p, 0, at);
+        joined += text;
+        joined.append(p, at);
+        p = std::move(joined);
     };
 
     if (p[0] == 'O') {

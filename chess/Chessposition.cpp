@@ -342,6 +342,9 @@ bool clsEngineZeltra::PlayMove(std::uint64_t from, std::uint64_t to, char promot
     for (const clsMove* m = CurrentNode->MoveList; m < ListEnd(*CurrentNode); ++m) {
         if (m->From != from || m->To != to || m->Promotion != kind || (m->Flags & MoveVoid))
             continue;
+        // Taking the king ends no game here: it would leave a side without
+        // the king every later step looks for.
+        if (m->Captured == KindKing) return false;
         const clsMove move = *m;
         MakeMove(move);
         SetEnPassant(move);

@@ -25,17 +25,9 @@ namespace {
 const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 const char* const kCorners = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test, protected chesstest::CapturedOutput {
 protected:
-    EngineTest() : output(true, &stream), engine(output) {}
-
-    std::vector<std::string> OutputLines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(stream.str());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    EngineTest() : engine(output) {}
 
     // The log's lines, each without its CR LF (checked to be there).
     std::vector<std::string> LogLines(const std::string& path) const {
@@ -49,8 +41,6 @@ protected:
         return lines;
     }
 
-    std::ostringstream stream;
-    quilbase::clsTSafeOutput output;
     TestEngine engine;
     TempDir dir;
 };
@@ -289,7 +279,7 @@ TEST_F(EngineTest, ThinkingLine) {
 TEST_F(EngineTest, EmptyFileNameCountsTheCurrentPositionWithoutALog) {
     engine.SetFen(kCorners);
     EXPECT_EQ(engine.RunPerft("", 2, false), 0u);
-    EXPECT_EQ(OutputLines(), std::vector<std::string>{std::string("1/1\t") + kCorners});
+    EXPECT_EQ(Lines(), std::vector<std::string>{std::string("1/1\t") + kCorners});
     EXPECT_TRUE(testsupport::FilesIn(dir.Path()).empty());
 }
 
@@ -303,7 +293,7 @@ TEST_F(EngineTest, WorkFileStatusesAndLog) {
                              "  ,20\n");                 // no FEN at all
     engine.RunPerft(work.c_str(), 1, false);
 
-    const std::vector<std::string> out = OutputLines();
+    const std::vector<std::string> out = Lines();
     ASSERT_EQ(out.size(), 8u);
     EXPECT_EQ(out[0], "starting perft from perft line 0");
     EXPECT_EQ(out[1], std::string("1/6\t") + kStart + ",20");
@@ -358,7 +348,7 @@ TEST_F(EngineTest, ResumesAfterTheLoggedLines) {
     WriteWholeFile(dir.File("suite.out.txt"), "a\r\nb\r\nc\r\n");
 
     engine.RunPerft(work.c_str(), 1, false);
-    const std::vector<std::string> out = OutputLines();
+    const std::vector<std::string> out = Lines();
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0], "starting perft from perft line 3");
     EXPECT_EQ(out[1], std::string("4/5\t") + kCorners);
@@ -372,7 +362,7 @@ TEST_F(EngineTest, ResumesAfterTheLoggedLines) {
     // Everything logged: the next run counts nothing.
     stream.str("");
     engine.RunPerft(work.c_str(), 1, false);
-    EXPECT_EQ(OutputLines(), std::vector<std::string>{"starting perft from perft line 5"});
+    EXPECT_EQ(Lines(), std::vector<std::string>{"starting perft from perft line 5"});
 }
 
 TEST_F(EngineTest, LogNameAndUnreadableWork) {
@@ -386,7 +376,7 @@ TEST_F(EngineTest, LogNameAndUnreadableWork) {
 
     stream.str("");
     engine.RunPerft(dir.File("missing.epd").c_str(), 1, false);
-    EXPECT_EQ(OutputLines(), std::vector<std::string>{"starting perft from perft line 0"});
+    EXPECT_EQ(Lines(), std::vector<std::string>{"starting perft from perft line 0"});
     EXPECT_EQ(testsupport::FilesIn(dir.Path()), std::vector<std::string>{"run.d"});
 }
 
@@ -395,5 +385,5 @@ TEST_F(EngineTest, ProgressLinesIgnoreTheOutputMode) {
     engine.Print("hidden");
     engine.SetFen(kStart);
     engine.RunPerft("", 1, false);
-    EXPECT_EQ(OutputLines(), std::vector<std::string>{std::string("1/1\t") + kStart});
+    EXPECT_EQ(Lines(), std::vector<std::string>{std::string("1/1\t") + kStart});
 }

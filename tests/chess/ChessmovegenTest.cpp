@@ -3,6 +3,7 @@
 #include "tests/chess/Chesstestengine.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,9 +17,9 @@ namespace {
 
 const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 
-class MovegenTest : public ::testing::Test {
+class MovegenTest : public ::testing::Test, protected chesstest::CapturedOutput {
 protected:
-    MovegenTest() : output(true, &stream), engine(output) {}
+    MovegenTest() : engine(output) {}
 
     void Set(const char* fen) { ASSERT_TRUE(engine.SetFen(fen)) << fen; }
 
@@ -42,8 +43,6 @@ protected:
         return false;
     }
 
-    std::ostringstream stream;
-    quilbase::clsTSafeOutput output;
     TestEngine engine;
 };
 
@@ -258,6 +257,8 @@ struct Published {
     const char* name;
     const char* fen;
     std::vector<std::uint64_t> counts; // depth 1, 2, ...
+
+    friend void PrintTo(const Published& p, std::ostream* out) { *out << p.name; }
 };
 
 class PublishedPerft : public ::testing::TestWithParam<Published> {};

@@ -19,17 +19,9 @@ namespace {
 const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
 const char* const kCorners = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
 
-class NotationTest : public ::testing::Test {
+class NotationTest : public ::testing::Test, protected chesstest::CapturedOutput {
 protected:
-    NotationTest() : output(true, &stream), engine(output) {}
-
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(stream.str());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    NotationTest() : engine(output) {}
 
     // Sets the position, then plays the coordinate moves, each of which must
     // be legal.
@@ -40,8 +32,6 @@ protected:
             ASSERT_TRUE(engine.PlayTextMove(move.c_str())) << move;
     }
 
-    std::ostringstream stream;
-    quilbase::clsTSafeOutput output;
     TestEngine engine;
 };
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace chesstest {
 
@@ -55,6 +56,21 @@ inline void Place(qvxChess::clsEngineZeltra& engine, const std::string& pieces, 
     engine.CountMaterial();
     qvxChess::ZobristKey(b);
 }
+
+// A sink for an engine's printed lines, read back line by line.
+class CapturedOutput {
+public:
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(stream.str());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::ostringstream stream;
+    quilbase::clsTSafeOutput output{true, &stream};
+};
 
 class TestEngine : public qvxChess::clsEngineZeltra {
 public:
