@@ -339,6 +339,9 @@ private:
     static char KindLetter(unsigned kind);
     // Sets MoveTemplate for a generator: its kind, nothing else.
     void StartTemplate(unsigned kind);
+    // For each own piece of the kind, lowest first: the captures among its
+    // targets, or its targets on empty squares, lowest first.
+    void LeaperMoves(unsigned kind, const std::uint64_t (&targets)[64], bool captures);
     // For each own piece of the kind, lowest first, and each direction in
     // order: the capture of the nearest piece, or the empty squares up to it.
     void SliderMoves(unsigned kind, const int (&directions)[4], bool captures);

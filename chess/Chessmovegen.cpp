@@ -183,16 +183,15 @@ void clsEngineZeltra::GeneratePawnCaptures() {
     const bool white = b.SideToMove == 0;
     const std::uint64_t towardA = (white ? notOnA << 9 : notOnH >> 9) & b.OppPieces;
     const std::uint64_t towardH = (white ? notOnH << 7 : notOnA >> 7) & b.OppPieces;
-    for (std::uint64_t t = towardA; t; t &= t - 1) {
-        const std::uint64_t to = LowestBit(t);
-        MoveTemplate.From = white ? to >> 9 : to << 9;
-        AddPawnCapture(to);
-    }
-    for (std::uint64_t t = towardH; t; t &= t - 1) {
-        const std::uint64_t to = LowestBit(t);
-        MoveTemplate.From = white ? to >> 7 : to << 7;
-        AddPawnCapture(to);
-    }
+    const auto capture = [&](std::uint64_t targets, int shift) {
+        for (std::uint64_t t = targets; t; t &= t - 1) {
+            const std::uint64_t to = LowestBit(t);
+            MoveTemplate.From = white ? to >> shift : to << shift;
+            AddPawnCapture(to);
+        }
+    };
+    capture(towardA, 9);
+    capture(towardH, 7);
 }
 
 void clsEngineZeltra::GeneratePawnPushes() {
@@ -203,50 +202,46 @@ void clsEngineZeltra::GeneratePawnPushes() {
     const bool white = b.SideToMove == 0;
     const std::uint64_t single = (white ? pawns << 8 : pawns >> 8) & empty;
     const std::uint64_t twice = (white ? (single & kRank3) << 8 : (single & kRank6) >> 8) & empty;
-    for (std::uint64_t t = single; t; t &= t - 1) {
-        const std::uint64_t to = LowestBit(t);
-        MoveTemplate.From = white ? to >> 8 : to << 8;
-        AddPawnPush(to);
-    }
-    for (std::uint64_t t = twice; t; t &= t - 1) {
-        const std::uint64_t to = LowestBit(t);
-        MoveTemplate.From = white ? to >> 16 : to << 16;
-        if (AddPawnPush(to)) MoveTop[-1].Flags |= MoveDoublePush;
+    const auto push = [&](std::uint64_t targets, int shift, std::uint8_t flags) {
+        for (std::uint64_t t = targets; t; t &= t - 1) {
+            const std::uint64_t to = LowestBit(t);
+            MoveTemplate.From = white ? to >> shift : to << shift;
+            if (AddPawnPush(to)) MoveTop[-1].Flags |= flags;
+        }
+    };
+    push(single, 8, 0);
+    push(twice, 16, MoveDoublePush);
+}
+
+void clsEngineZeltra::LeaperMoves(unsigned kind, const std::uint64_t (&targets)[64],
+                                  bool captures) {
+    StartTemplate(kind);
+    for (std::uint64_t p = *KindBoard(Board, kind) & Board.OwnPieces; p; p &= p - 1) {
+        MoveTemplate.From = LowestBit(p);
+        const std::uint64_t reach = targets[std::countr_zero(p)];
+        if (!captures) {
+            AddQuietTargets(reach & ~Board.Occupied);
+            continue;
+        }
+        for (std::uint64_t t = reach & Board.OppPieces; t; t &= t - 1)
+            AddCapture(LowestBit(t));
     }
 }
 
 void clsEngineZeltra::GenerateKnightCaptures() {
-    StartTemplate(KindKnight);
-    for (std::uint64_t k = Board.Knights & Board.OwnPieces; k; k &= k - 1) {
-        MoveTemplate.From = LowestBit(k);
-        for (std::uint64_t t = KnightAttacks[std::countr_zero(k)] & Board.OppPieces; t; t &= t - 1)
-            AddCapture(LowestBit(t));
-    }
+    LeaperMoves(KindKnight, KnightAttacks, true);
 }
 
 void clsEngineZeltra::GenerateKnightQuiet() {
-    StartTemplate(KindKnight);
-    for (std::uint64_t k = Board.Knights & Board.OwnPieces; k; k &= k - 1) {
-        MoveTemplate.From = LowestBit(k);
-        AddQuietTargets(KnightAttacks[std::countr_zero(k)] & ~Board.Occupied);
-    }
+    LeaperMoves(KindKnight, KnightAttacks, false);
 }
 
 void clsEngineZeltra::GenerateKingCaptures() {
-    StartTemplate(KindKing);
-    for (std::uint64_t k = Board.Kings & Board.OwnPieces; k; k &= k - 1) {
-        MoveTemplate.From = LowestBit(k);
-        for (std::uint64_t t = KingAttacks[std::countr_zero(k)] & Board.OppPieces; t; t &= t - 1)
-            AddCapture(LowestBit(t));
-    }
+    LeaperMoves(KindKing, KingAttacks, true);
 }
 
 void clsEngineZeltra::GenerateKingQuiet() {
-    StartTemplate(KindKing);
-    for (std::uint64_t k = Board.Kings & Board.OwnPieces; k; k &= k - 1) {
-        MoveTemplate.From = LowestBit(k);
-        AddQuietTargets(KingAttacks[std::countr_zero(k)] & ~Board.Occupied);
-    }
+    LeaperMoves(KindKing, KingAttacks, false);
 }
 
 void clsEngineZeltra::SliderMoves(unsigned kind, const int (&directions)[4], bool captures) {

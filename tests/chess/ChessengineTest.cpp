@@ -22,8 +22,8 @@ using testsupport::WriteWholeFile;
 
 namespace {
 
-const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-const char* const kCorners = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
+const char* const kStart = chesstest::kStartFen;
+const char* const kCorners = chesstest::kCornersFen;
 
 class EngineTest : public ::testing::Test, protected chesstest::CapturedOutput {
 protected:

@@ -15,7 +15,7 @@ using quilbase::clsString;
 
 namespace {
 
-const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+const char* const kStart = chesstest::kStartFen;
 
 class MovegenTest : public ::testing::Test, protected chesstest::CapturedOutput {
 protected:

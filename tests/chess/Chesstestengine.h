@@ -21,6 +21,11 @@ namespace chesstest {
 using quilbase::clsString;
 using qvxChess::clsBoard;
 
+// Positions the tests share: the start, and kings and rooks on their
+// castling squares.
+inline constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+inline constexpr const char* kCornersFen = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
+
 // Square mask of a name such as "e4".
 inline std::uint64_t Sq(const char* name) {
     const int file = name[0] - 'a';
