@@ -39,11 +39,11 @@ inline constexpr int kNoScore = -15000; // nothing scored yet
 
 // Bits of clsTTEntry::Flags.
 enum enmTTFlags : std::uint32_t {
-    TTScoreLow = 0x01,    // the stored score may be used
-    TTScore = 0x04,       // the stored score may be used
-    TTRootPreset = 0x08,  // set only by the root preset
-    TTOnPath = 0x10,      // the position lies on the current search path
-    TTRootPreset2 = 0x20, // set only by the root preset
+    TTUsableBit0 = 0x01, // with TTUsable: the stored score may be used
+    TTUsable = 0x04,     // the bit a stored score is written with
+    TTPresetBit3 = 0x08, // these two only by the root preset
+    TTOnPath = 0x10,     // the position lies on the current search path
+    TTPresetBit5 = 0x20,
 };
 
 struct clsTTEntry {

@@ -79,6 +79,23 @@ TEST_F(MovegenTest, StagesOfTheStartPosition) {
     EXPECT_EQ(List().size(), 20u);
 }
 
+TEST_F(MovegenTest, GenerationStopsAtTheEndOfTheMoveStack) {
+    // A list that starts three records before the last one the add routines
+    // write keeps to them, and its end mark takes the last record.
+    Set(kStart);
+    clsSimpleNode& root = *engine.RootNode;
+    root.MoveList = engine.MoveLimit - 3;
+    EXPECT_EQ(engine.GenerateAll(), 3u);
+    EXPECT_EQ(engine.ListEnd(root), engine.MoveLimit);
+    EXPECT_TRUE(engine.MoveLimit->Flags & MoveVoid);
+    EXPECT_EQ(engine.FilterLegal(), 3);
+    // Castling comes last and finds no room either.
+    Set("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    root.MoveList = engine.MoveLimit - 1;
+    EXPECT_EQ(engine.GenerateAll(), 1u);
+    EXPECT_FALSE(root.MoveList->Flags & MoveCastle);
+}
+
 TEST_F(MovegenTest, PromotionsInTheirOrder) {
     Set("7k/1P6/8/8/8/8/8/4K3 w - -");
     engine.GenerateAll();
