@@ -34,8 +34,8 @@
 //      and perft go at most kMaxSearchDepth plies below the root, so no node
 //      past the last one is written.
 //   4. BestMove is written and read only under BestMoveLock; StopFlag,
-//      NodeCount and Depth are atomics, read by the caller's thread while the
-//      worker runs.
+//      Depth and the counters (NodeCount, TableHits, RepetitionHits) are
+//      atomics, read by the caller's thread while the worker runs.
 //   5. Each destructor first stops the worker and waits for it (the engine
 //      raises StopFlag before, since its search polls that flag); no worker
 //      outlives the object it runs for.
