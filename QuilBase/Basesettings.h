@@ -181,7 +181,7 @@ void SetRemoteSettings(const RemoteSettings& settings);
 // --- Chess ---
 // Entries of the transposition table an engine creates.
 struct ChessSettings {
-    std::uint64_t transpositionEntries = std::uint64_t{1} << 20;
+    std::uint64_t transpositionEntries = std::uint64_t{1} << 16;
 };
 
 ChessSettings DefaultChessSettings();

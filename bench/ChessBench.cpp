@@ -4,7 +4,13 @@
 //     against std::popcount (table_ns, std_ns);
 //   - making a move the way the search does, a board copy plus MakeMove,
 //     against the board copy alone (make_ns, copy_ns), so the ratio shows what
-//     MakeMove (with its key recomputation) adds to the copy.
+//     MakeMove (with its key recomputation) adds to the copy;
+//   - perft of the engine against the reference program stockfish running
+//     "go perft" on the same position in the same run, as a child process
+//     over pipes timed from "go perft" to its "Nodes searched" line
+//     (ours_ns, stockfish_ns per leaf); the label says whether the two
+//     counts agree, or that the program is missing and the comparison was
+//     skipped. Depth 5 from the start, depth 4 on the test positions.
 // The ratio counter is ours / baseline; below 1 means ours is faster.
 #include "bench/Timing.h"
 #include "chess/Chessengine.h"
@@ -14,8 +20,16 @@
 #include <benchmark/benchmark.h>
 #include <bit>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 using namespace qvxChess;
 
@@ -117,5 +131,161 @@ void BM_MakeMoveAgainstBoardCopy(benchmark::State& state) {
         "make_ns", makeNs, "copy_ns", copyNs);
 }
 BENCHMARK(BM_MakeMoveAgainstBoardCopy);
+
+// --- Perft against the reference program ----------------------------------------
+
+const char* const kStockfish = "/usr/games/stockfish";
+
+// The reference program as a child process spoken to over two pipes.
+class UciChild {
+public:
+    UciChild() {
+        if (access(kStockfish, X_OK) != 0) return;
+        int in[2], out[2];
+        if (pipe(in) != 0) return;
+        if (pipe(out) != 0) {
+            close(in[0]);
+            close(in[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        char* argv[] = {const_cast<char*>(kStockfish), nullptr};
+        const bool started = posix_spawn(&pid_, kStockfish, &actions, nullptr, argv, environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        if (!started) {
+            close(in[1]);
+            close(out[0]);
+            pid_ = -1;
+            return;
+        }
+        // A child that dies must not end the benchmark with SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+        if (!Send("uci") || !WaitFor("uciok") || !Send("isready") || !WaitFor("readyok")) Stop();
+    }
+    ~UciChild() { Stop(); }
+    UciChild(const UciChild&) = delete;
+    UciChild& operator=(const UciChild&) = delete;
+
+    bool Running() const { return to_ && from_; }
+
+    // Leaves of the position at depth and the nanoseconds from "go perft" to
+    // the "Nodes searched" line; false when the program did not answer.
+    bool Perft(const char* fen, int depth, std::uint64_t& nodes, double& ns) {
+        if (!Send(std::string("position fen ") + fen) || !Send("isready") || !WaitFor("readyok"))
+            return false;
+        const auto start = std::chrono::steady_clock::now();
+        if (!Send("go perft " + std::to_string(depth))) return false;
+        std::string line;
+        while (ReadLine(line)) {
+            if (line.rfind("Nodes searched:", 0) != 0) continue;
+            ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                     .count();
+            nodes = std::stoull(line.substr(15));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    bool Send(const std::string& line) {
+        return to_ && std::fputs((line + "\n").c_str(), to_) >= 0 && std::fflush(to_) == 0;
+    }
+    bool ReadLine(std::string& line) {
+        line.clear();
+        if (!from_) return false;
+        for (int c; (c = std::fgetc(from_)) != EOF;) {
+            if (c == '\n') return true;
+            line += static_cast<char>(c);
+        }
+        return !line.empty();
+    }
+    bool WaitFor(const char* word) {
+        std::string line;
+        while (ReadLine(line))
+            if (line == word) return true;
+        return false;
+    }
+    void Stop() {
+        if (to_) {
+            Send("quit");
+            std::fclose(to_);
+        }
+        if (from_) std::fclose(from_);
+        to_ = from_ = nullptr;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+    std::FILE* to_ = nullptr;
+    std::FILE* from_ = nullptr;
+};
+
+UciChild& Reference() {
+    static UciChild child;
+    return child;
+}
+
+struct PerftCase {
+    const char* fen;
+    int depth;
+};
+
+const PerftCase kPerftCases[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4},
+};
+
+void BM_PerftAgainstStockfish(benchmark::State& state) {
+    const PerftCase& c = kPerftCases[state.range(0)];
+    chesstest::TestEngine engine;
+    if (!engine.SetFen(c.fen)) {
+        state.SkipWithError("the engine refused the position");
+        return;
+    }
+    UciChild& reference = Reference();
+    double oursNs = 0, theirsNs = 0;
+    std::uint64_t ours = 0, theirs = 0;
+    bool compared = reference.Running();
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ours = engine.Perft(c.depth, false);
+        oursNs += std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+        double ns = 0;
+        if (compared && reference.Perft(c.fen, c.depth, theirs, ns))
+            theirsNs += ns;
+        else
+            compared = false;
+    }
+    const double leaves = static_cast<double>(state.iterations()) * static_cast<double>(ours);
+    state.counters["ours_nps"] = oursNs > 0 ? leaves * 1e9 / oursNs : 0;
+    state.counters["depth"] = c.depth;
+    if (!compared) {
+        state.SetLabel("stockfish not found at /usr/games/stockfish: comparison skipped");
+        return;
+    }
+    state.counters["stockfish_nps"] = theirsNs > 0 ? leaves * 1e9 / theirsNs : 0;
+    benchsupport::SetPairCounters(state, leaves, "ours_ns", oursNs, "stockfish_ns", theirsNs);
+    state.SetLabel(ours == theirs ? "counts agree (" + std::to_string(ours) + ")"
+                                  : "counts DIFFER: ours " + std::to_string(ours) + ", stockfish " +
+                                        std::to_string(theirs));
+}
+BENCHMARK(BM_PerftAgainstStockfish)
+    ->DenseRange(0, static_cast<int>(std::size(kPerftCases)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

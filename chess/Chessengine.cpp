@@ -1,5 +1,7 @@
 #include "chess/Chessengine.h"
 
+#include "QuilBase/Basesettings.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -128,13 +130,18 @@ std::uint64_t clsEngineInterface::RunPerft(const clsString& file, int depth, boo
 // --- clsEngineZeltra -------------------------------------------------------------
 
 clsEngineZeltra::clsEngineZeltra(quilbase::clsTSafeOutput& output, const clsString& name)
-    : clsEngineInterface(output, name), Timer(clsString()),
-      MoveStack(std::make_unique<clsMove[]>(kMoveStackRecords)) {
+    : clsEngineInterface(output, name),
+      TT(std::make_unique<clsTT>(quilbase::GetChessSettings().transpositionEntries)),
+      Timer(clsString()), MoveStack(std::make_unique<clsMove[]>(kMoveStackRecords)),
+      Nodes(std::make_unique<clsSimpleNode[]>(kNodes + 1)) {
     InitAttackTables();
     MoveTop = &MoveStack[1];
     MoveLimit = &MoveStack[kMoveStackRecords - 1];
+    RootNode = &Nodes[1];
+    CurrentNode = RootNode;
     // No best move yet.
     BestMove.Flags = MoveVoid;
+    ResetSearch();
 }
 
 clsEngineZeltra::~clsEngineZeltra() {
@@ -164,6 +171,38 @@ void clsEngineZeltra::SetBestMove(const clsMove* move) {
     else
         BestMove.Flags |= MoveVoid;
     BestMoveLock.Unlock();
+}
+
+clsString clsEngineZeltra::GetBestMove(bool consume, int& score) {
+    if (!BestMoveLock.Lock()) return {};
+    clsString text;
+    if (!(BestMove.Flags & MoveVoid)) {
+        text = MoveToText(&BestMove, false);
+        score = BestMove.Score;
+        // The same move is not handed out twice.
+        if (consume) BestMove.Flags |= MoveVoid;
+    }
+    BestMoveLock.Unlock();
+    return text;
+}
+
+clsString clsEngineZeltra::GetThinkingLine() {
+    if (!BestMoveLock.Lock()) return {};
+    clsString line;
+    if (!(BestMove.Flags & MoveVoid)) {
+        std::int64_t score;
+        if (BestMove.Flags & MoveWinning)
+            score = BestMove.MateIn + 100000;
+        else if (BestMove.Flags & MoveLosing)
+            score = std::int64_t{BestMove.MateIn} - 100000;
+        else
+            score = BestMove.Score * 100 / kPawnValue; // centipawns, toward zero
+        line = clsString().SetInt(Depth) + " " + clsString().SetInt64(score) + "  " +
+               clsString().SetInt64(Timer.Elapsed() / 10) + " " + clsString().SetUInt64(NodeCount) +
+               " " + MoveToText(&BestMove, true);
+    }
+    BestMoveLock.Unlock();
+    return line;
 }
 
 } // namespace qvxChess

@@ -5,7 +5,10 @@
 //
 // The declarations of clsEngineZeltra are grouped by the unit that writes
 // them: this one (construction, thread, best move), Chessposition.cpp (the
-// board routines) and Chessbook.cpp (the keys it offers).
+// board routines), Chessbook.cpp (the keys it offers), Chessnodes.cpp (the
+// node stack and the table), Chessnotation.cpp (squares, FEN, move text and
+// SAN, with the interface's text operations) and Chessmovegen.cpp (move
+// generation, legality and perft).
 //
 // Perft log (the work file's name with ".out.txt" in place of its extension),
 // one line per work line, each ended by CR LF, fields separated by TAB:
@@ -27,13 +30,19 @@
 //      the work line whose number is the log's count of LF characters.
 //   3. The move stack is one block: record 0 is RootMove, then room for
 //      128 x 256 records; the add routines append nothing once MoveTop
-//      reaches MoveLimit, which leaves one record for an end mark.
+//      reaches MoveLimit, which leaves one record for an end mark. Search
+//      and perft go at most kMaxSearchDepth plies below the root, so no node
+//      past the last one is written.
 //   4. BestMove is written and read only under BestMoveLock; StopFlag,
-//      NodeCount and Depth are atomics, read by the caller's thread while the
-//      worker runs.
+//      Depth and the counters (NodeCount, TableHits, RepetitionHits) are
+//      atomics, read by the caller's thread while the worker runs.
 //   5. Each destructor first stops the worker and waits for it (the engine
 //      raises StopFlag before, since its search polls that flag); no worker
 //      outlives the object it runs for.
+//   6. The engine owns its transposition table from construction on, with
+//      at least one entry.
+//   7. A position the engine holds has exactly one king per side: SetFen
+//      refuses any other, and PlayMove never plays a move that takes a king.
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
@@ -45,6 +54,7 @@
 #include "QuilBase/Clstimer.h"
 #include "QuilBase/Clstsafeoutput.h"
 #include "chess/Chessbook.h"
+#include "chess/Chessnodes.h"
 #include "chess/Chessposition.h"
 
 #include <atomic>
@@ -77,6 +87,12 @@ public:
     virtual int ListBookMoves() { return 0; }
     virtual bool PlayBookMove() { return false; }
     virtual quilbase::clsString GetStatistics(int /*ms*/) { return {}; }
+    // The diagram's lines, then "white [FEN]" or "black [FEN]", then an empty
+    // line, each through Print.
+    virtual void ShowBoard();
+    // The placement of GetFen as eight lines of eight characters, rank 8
+    // first, '-' for an empty square, CR LF between the lines.
+    virtual quilbase::clsString BoardDiagram();
     virtual bool IsWhiteToMove() const { return true; }
     virtual void SetMaxDepth(int n) { MaxDepth = n; }
     virtual void Reserved1() {}
@@ -89,6 +105,14 @@ public:
     virtual void SetOptionFlag(bool value) { OptionFlag = value; }
     // Replaces the value of name or adds the pair; true.
     virtual bool SetOption(const quilbase::clsString& name, const quilbase::clsString& value);
+    // "e4" to its square; a text that names no square gives the empty mask.
+    virtual std::uint64_t TextToSquare(const quilbase::clsString& text);
+    // The two characters of a square; "??" for a mask that is not one square.
+    virtual quilbase::clsString SquareToText(std::uint64_t square);
+    // Writes the two characters at out, without a terminator.
+    virtual void SquareToChars(std::uint64_t square, char* out);
+    // Plays "e2e4", "e7e8q" or "e7e8=q" through PlayMove; its answer.
+    virtual bool PlayTextMove(const quilbase::clsString& text);
     virtual int SearchDepth(int /*depth*/, std::uint64_t& nodes) {
         nodes = 0;
         return 0;
@@ -116,6 +140,10 @@ public:
     void Print(const quilbase::clsString& text);
     // Print of every line, each without its trailing CRs.
     void PrintLines(const quilbase::clsCStrings& lines);
+    // File (0 = a) and rank (0 = rank 1) of a square; -1 for a mask that is
+    // not exactly one square.
+    static int FileIndex(std::uint64_t square);
+    static int RankIndex(std::uint64_t square);
 
     quilbase::clsTSafeOutput* Output;
     clsMatch* Match = nullptr; // not owned
@@ -150,7 +178,15 @@ public:
     // RootMove, the nodes' lists, and one record for the end mark of a full list.
     static constexpr int kMoveStackRecords = 1 + kNodes * kMovesPerNode + 1;
     static constexpr int kMaxDepthLimit = 128;
+    // Deepest search or perft below the root (node 1), so that every node
+    // visited lies inside the stack.
+    static constexpr int kMaxSearchDepth = 126;
+    // The standard start position, read for an empty FEN text.
+    static constexpr const char* kStartFen =
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
+    // The engine creates its transposition table here, with the entries of
+    // the chess settings.
     explicit clsEngineZeltra(quilbase::clsTSafeOutput& output = quilbase::gTSafeOutput,
                              const quilbase::clsString& name = "Zeltra");
 
@@ -159,10 +195,29 @@ public:
     bool Stop() override;
     bool IsWhiteToMove() const override { return Board.SideToMove == 0; }
     void SetMaxDepth(int n) override;
+    // Prints the current node's moves between " __moves__" and " ^^^".
+    void DumpMoves(int unused) override;
+    // Sets the position from FEN text (see Chessnotation.cpp); false, with the
+    // position kept and "invalid FEN: " printed, for a text it refuses.
+    bool SetFen(const quilbase::clsString& fen) override;
+    // "depth score  centiseconds nodes move" of the best move; empty when none.
+    quilbase::clsString GetThinkingLine() override;
+    // Placement, side, castling and en passant (no counters).
+    quilbase::clsString GetFen() override;
+    // The best move's coordinate text and score; consume marks it void.
+    quilbase::clsString GetBestMove(bool consume, int& score) override;
     quilbase::clsString GetBlankText() override { return {}; }
+    // Plays the legal move with these squares and promotion letter.
+    bool PlayMove(std::uint64_t from, std::uint64_t to, char promotion) override;
     std::uint64_t GetBookKey() override;
     quilbase::clsString GetExtraText() override { return {}; }
     int GetExtraValue() override { return kPawnValue; }
+    // Leaves below the position at depth (at most kMaxSearchDepth); with
+    // print, one line per legal root move.
+    std::uint64_t Perft(int depth, bool print) override;
+    // The coordinate text of the legal move a SAN text names; empty when none.
+    quilbase::clsString SanToCoordinate(const quilbase::clsString& san,
+                                        bool generateFirst) override;
     void NoOperation() override {}
     void LogLine(const quilbase::clsString& /*text*/) override {}
 
@@ -192,8 +247,71 @@ public:
     // After MakeMove, before the exchange: the square a double step passed;
     // Key stays the key of the board.
     void SetEnPassant(const clsMove& move);
+    // The current node becomes the root: node above it pointing at RootMove,
+    // RootMove the double step behind EnPassant (or cleared), board saved.
+    void SetupRoot();
+    // Exchanges the colour masks, toggles SideToMove and negates Material.
+    void ExchangeSides();
     static char PieceLetter(const clsMove& move);
     static char CapturedLetter(const clsMove& move);
+
+    // --- Nodes (Chessnodes.cpp) --------------------------------------------------
+    // Node 0 above the root, the root empty, every node unscored; SetupRoot.
+    void ResetSearch();
+    // The root's list by Gain, respectively Score, largest first (qsort: equal
+    // keys end in any order).
+    void SortByGain();
+    void SortByScore();
+    clsSimpleNode& Node(int ply) { return Nodes[ply]; }
+    // The node's moves, from its MoveList up to the next node's.
+    clsMove* ListEnd(const clsSimpleNode& node) { return (&node + 1)->MoveList; }
+
+    // --- Text forms (Chessnotation.cpp) --------------------------------------------
+    // "e2e4" or "Pe2-e4" ("Pe4xPd5"), with "=q" for a promotion; "------"
+    // for no move.
+    quilbase::clsString MoveToText(const clsMove* move, bool longForm);
+    // The long form with '?' for what the SAN text leaves open ("Nf3" gives
+    // "N??-f3"); empty for an empty text.
+    static quilbase::clsString SanToPattern(const quilbase::clsString& san);
+    // The first move of the root's list, void moves skipped, whose long form
+    // fits the pattern, as coordinate text ("e7e8q"); empty when none fits.
+    quilbase::clsString MatchMovePattern(const quilbase::clsString& pattern);
+    // The root's moves, void ones included, each followed by a space;
+    // generates them when the root has none; empty away from the root.
+    quilbase::clsString MoveListText(bool longForm);
+    // The long form with gain, score and flag marks, through Print.
+    void PrintMoveLine(const clsMove* move);
+
+    // --- Move generation (Chessmovegen.cpp) --------------------------------------
+    // Appends one stage (0..5, or -1 for all) to the current node's list and
+    // answers the number of moves in the whole list.
+    std::uint64_t GenerateMoves(int stage);
+    std::uint64_t GenerateAll();
+    // Drops the moves that leave the own king attacked (the node's Saved must
+    // hold the board); the number left.
+    int FilterLegal();
+    // Whether the square is attacked by the side not to move (byOwn false)
+    // or by the side to move (byOwn true). An empty mask is never attacked.
+    bool IsAttacked(std::uint64_t square, bool byOwn) const;
+    // Whether the nearest occupied square of one of four rays from square
+    // index s, starting with direction first, is a candidate.
+    bool RayAttacked(int s, int first, std::uint64_t candidates) const;
+    void GeneratePawnCaptures();
+    void GeneratePawnPushes();
+    void GenerateKnightCaptures();
+    void GenerateKnightQuiet();
+    void GenerateDiagonalCaptures(unsigned kind);
+    void GenerateDiagonalQuiet(unsigned kind);
+    void GenerateLineCaptures(unsigned kind);
+    void GenerateLineQuiet(unsigned kind);
+    void GenerateKingCaptures();
+    void GenerateKingQuiet();
+    void GenerateCastling();
+    // Appends the castling with the rook on that square when the squares
+    // between are empty and the crossed square is not attacked.
+    void AddCastle(std::uint64_t rook);
+    // Leaves below the current node at remaining depth d (0: its legal moves).
+    std::uint64_t PerftCount(int d);
 
     clsBoard Board{};
     clsMove* MoveTop;
@@ -202,17 +320,36 @@ public:
     // First record the add routines do not write.
     clsMove* MoveLimit;
 
+    clsSimpleNode* RootNode;
+    clsSimpleNode* CurrentNode;
+    std::unique_ptr<clsTT> TT;
+
     clsMove BestMove{}; // under BestMoveLock
     std::atomic<std::uint64_t> NodeCount{0};
+    std::atomic<std::uint64_t> TableHits{0};
+    std::atomic<std::uint64_t> RepetitionHits{0};
     std::atomic<int> Depth{0};
     quilbase::clsTimer Timer;
     std::atomic<bool> StopFlag{false};
     int MaxDepth = 0; // min(n, 128); nothing reads it
+    bool PrintPerft = false;
+    quilbase::clsString StartFen = kStartFen;
 
 private:
     static char KindLetter(unsigned kind);
+    // Sets MoveTemplate for a generator: its kind, nothing else.
+    void StartTemplate(unsigned kind);
+    // For each own piece of the kind, lowest first: the captures among its
+    // targets, or its targets on empty squares, lowest first.
+    void LeaperMoves(unsigned kind, const std::uint64_t (&targets)[64], bool captures);
+    // For each own piece of the kind, lowest first, and each direction in
+    // order: the capture of the nearest piece, or the empty squares up to it.
+    void SliderMoves(unsigned kind, const int (&directions)[4], bool captures);
 
     std::unique_ptr<clsMove[]> MoveStack;
+    // kNodes nodes and one more record that only holds where the last
+    // node's list ends.
+    std::unique_ptr<clsSimpleNode[]> Nodes;
 };
 
 } // namespace qvxChess

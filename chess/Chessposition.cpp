@@ -4,6 +4,7 @@
 #include "chess/Chessengine.h"
 
 #include <mutex>
+#include <utility>
 
 namespace qvxChess {
 
@@ -285,6 +286,75 @@ void clsEngineZeltra::SetEnPassant(const clsMove& move) {
     Board.Key ^= SquaresKey(Board, touched);
     Board.EnPassant = after;
     Board.Key ^= SquaresKey(Board, touched);
+}
+
+void clsEngineZeltra::SetupRoot() {
+    // The node above the current one is the link to the move that led here.
+    (CurrentNode - 1)->Current = &RootMove();
+    clsMove& root = RootMove();
+    root.SetWord0(0);
+    root.SetWord1(0);
+    root.Extra = 0;
+    if (const std::uint64_t ep = Board.EnPassant) {
+        // The opponent's double step that passed over the square.
+        root.Flags = MoveDoublePush;
+        root.Extra = ep;
+        root.From = Board.SideToMove == 0 ? ep << 8 : ep >> 8;
+        root.To = Board.SideToMove == 0 ? ep >> 8 : ep << 8;
+    }
+    CurrentNode->Saved = Board;
+}
+
+void clsEngineZeltra::ExchangeSides() {
+    std::swap(Board.OwnPieces, Board.OppPieces);
+    Board.SideToMove ^= 1;
+    Board.Material = -Board.Material;
+}
+
+bool clsEngineZeltra::PlayMove(std::uint64_t from, std::uint64_t to, char promotion) {
+    SetupRoot();
+    if (GenerateAll() == 0 || FilterLegal() == 0) return false;
+    unsigned kind = KindNone;
+    switch (promotion) {
+    case 'B':
+    case 'S':
+    case 'b':
+    case 's':
+        kind = KindBishop;
+        break;
+    case 'M':
+    case 'Q':
+    case 'm':
+    case 'q':
+        kind = KindQueen;
+        break;
+    case 'N':
+    case 'n':
+        kind = KindKnight;
+        break;
+    case 'R':
+    case 'r':
+        kind = KindRook;
+        break;
+    default:
+        break;
+    }
+    for (const clsMove* m = CurrentNode->MoveList; m < ListEnd(*CurrentNode); ++m) {
+        if (m->From != from || m->To != to || m->Promotion != kind || (m->Flags & MoveVoid))
+            continue;
+        // Taking the king ends no game here: it would leave a side without
+        // the king every later step looks for.
+        if (m->Captured == KindKing) return false;
+        const clsMove move = *m;
+        MakeMove(move);
+        SetEnPassant(move);
+        ExchangeSides();
+        // The root now stands for the new position: its list empty, RootMove
+        // the double step just played (if any), the board saved.
+        ResetSearch();
+        return true;
+    }
+    return false;
 }
 
 } // namespace qvxChess

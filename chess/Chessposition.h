@@ -40,8 +40,8 @@
 //   5. Extra has a meaning only with MoveEnPassant or MoveCastle.
 //
 // The engine's routines over its board (the add routines, MakeMove,
-// SetEnPassant, CountMaterial) are members of clsEngineZeltra, declared in
-// Chessengine.h and written in Chessposition.cpp.
+// SetEnPassant, CountMaterial, SetupRoot, PlayMove) are members of
+// clsEngineZeltra, declared in Chessengine.h and written in Chessposition.cpp.
 #pragma once
 
 #include <array>

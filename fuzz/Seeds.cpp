@@ -54,6 +54,14 @@ std::string Opt(int options, const std::string& payload) {
     return std::string(1, static_cast<char>(options)) + payload;
 }
 
+// Texts as seeds named prefix + their index, the option byte cycling
+// through 0 to 3 so every pair of option bits is seeded.
+template <std::size_t N>
+void PutNumbered(const char* target, const char* prefix, const char* const (&texts)[N]) {
+    for (std::size_t n = 0; n < N; ++n)
+        Put(target, prefix + std::to_string(n), Opt(static_cast<int>(n % 4), texts[n]));
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -337,11 +345,7 @@ void FormulaSeeds() {
         "SUM(1, 2, 3) & FRADD(\"A1:B2\")",
     };
     // Option bit 0 applies substitutions, bit 1 lists the special forms.
-    int n = 0;
-    for (const char* f : kFormulas) {
-        Put("formula", "f" + std::to_string(n), Opt(n % 4, f));
-        ++n;
-    }
+    PutNumbered("formula", "f", kFormulas);
 }
 
 void SqlSeeds() {
@@ -426,6 +430,24 @@ void PacketSeeds() {
     Put("tcppacket", "frames", Opt(1, FrameOf(header) + FrameOf(request) + std::string(1, '\0')));
 }
 
+// --- Chess text -------------------------------------------------------------------
+
+void ChessSeeds() {
+    const char* kTexts[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\ne4\ne5\nNf3\nNc6\nBb5\na6",
+        "\nd4\nd5\nc4\ndxc4\ne3\nb5\na4\nc6\naxb5\ncxb5\nQf3",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -\nO-O\nO-O-O\nNxf7",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1\nbxa8=Q\nbxa1=N",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1\ne4\nfxe3\ng4\nfxg3",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6 3 40 bm exd6; id \"ep\";\nexd6\ne5d6",
+        "k7/8/8/8/3N4/8/8/2r3NK w - -\nNf3\nNge2\nN1f3",
+        "rnsmkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNSMKSNR w KQkq -\ne2e4\ne7e5",
+    };
+    // Bit 0 runs a short perft, bit 1 matches SAN after generating the legal
+    // moves.
+    PutNumbered("chesstext", "c", kTexts);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -444,5 +466,6 @@ int main(int argc, char** argv) {
     SqlSeeds();
     ImportSeeds();
     PacketSeeds();
+    ChessSeeds();
     return 0;
 }

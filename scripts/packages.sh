@@ -17,6 +17,11 @@ BUILD_PACKAGES=(
   libxlsxwriter-dev
 )
 
+# Only the benchmarks use these: the chess perft case compares the engine
+# with the reference program stockfish (/usr/games/stockfish) and skips the
+# comparison without it. The tests never need them.
+BENCH_PACKAGES=(stockfish)
+
 # The fuzz harnesses build with clang 16 and its libFuzzer (clang 14 cannot
 # compile the base library's collections); llvm-16 gives reports their lines.
 FUZZ_PACKAGES=(clang-16 libclang-rt-16-dev llvm-16)

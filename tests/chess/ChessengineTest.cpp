@@ -22,23 +22,12 @@ using testsupport::WriteWholeFile;
 
 namespace {
 
-const char* const kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-const char* const kKiwi = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
+const char* const kStart = chesstest::kStartFen;
+const char* const kCorners = chesstest::kCornersFen;
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public ::testing::Test, protected chesstest::CapturedOutput {
 protected:
-    EngineTest() : output(true, &stream), engine(output) {
-        engine.Positions[kStart] = 20;
-        engine.Positions[kKiwi] = 400;
-    }
-
-    std::vector<std::string> OutputLines() const {
-        std::vector<std::string> lines;
-        std::istringstream in(stream.str());
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-        return lines;
-    }
+    EngineTest() : engine(output) {}
 
     // The log's lines, each without its CR LF (checked to be there).
     std::vector<std::string> LogLines(const std::string& path) const {
@@ -52,8 +41,6 @@ protected:
         return lines;
     }
 
-    std::ostringstream stream;
-    quilbase::clsTSafeOutput output;
     TestEngine engine;
     TempDir dir;
 };
@@ -223,12 +210,76 @@ TEST_F(EngineTest, BestMoveRecord) {
     EXPECT_EQ(engine.BestMove.Score, 31);
 }
 
+TEST_F(EngineTest, BestMoveIsHandedOutOnceWhenConsumed) {
+    int score = -1;
+    EXPECT_EQ(engine.GetBestMove(false, score).ToStd(), ""); // none yet
+    EXPECT_EQ(score, -1);
+
+    clsMove move{};
+    move.Piece = KindPawn;
+    move.Promotion = KindQueen;
+    move.From = chesstest::Sq("e7");
+    move.To = chesstest::Sq("e8");
+    move.Score = 33;
+    engine.SetBestMove(&move);
+    EXPECT_EQ(engine.GetBestMove(false, score).ToStd(), "e7e8=q");
+    EXPECT_EQ(score, 33);
+    score = -1;
+    EXPECT_EQ(engine.GetBestMove(true, score).ToStd(), "e7e8=q");
+    EXPECT_EQ(score, 33);
+    score = -1;
+    EXPECT_EQ(engine.GetBestMove(true, score).ToStd(), "");
+    EXPECT_EQ(score, -1);
+    engine.SetBestMove(&move);
+    EXPECT_EQ(engine.GetBestMove(true, score).ToStd(), "e7e8=q");
+}
+
+TEST_F(EngineTest, ThinkingLine) {
+    EXPECT_EQ(engine.GetThinkingLine().ToStd(), "");
+    clsMove move{};
+    move.Piece = KindKnight;
+    move.From = chesstest::Sq("g1");
+    move.To = chesstest::Sq("f3");
+    move.MateIn = 3;
+    engine.Depth = 7;
+    engine.NodeCount = 1234567;
+    struct Case {
+        std::uint8_t flags;
+        std::int16_t score;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 33, "31"},   // centipawns of a 105 pawn
+        {0, -33, "-31"}, // toward zero
+        {MoveWinning, 33, "100003"},
+        {MoveLosing, 33, "-99997"},
+    };
+    for (const Case& c : cases) {
+        move.Flags = c.flags;
+        move.Score = c.score;
+        engine.SetBestMove(&move);
+        engine.Timer.Start();
+        // "depth score  centiseconds nodes move": the time alone is not fixed.
+        std::istringstream line(engine.GetThinkingLine().ToStd());
+        std::string depth, score, centiseconds, nodes, text, rest;
+        line >> depth >> score >> centiseconds >> nodes >> text;
+        EXPECT_EQ(depth, "7");
+        EXPECT_EQ(score, c.shown);
+        EXPECT_LT(std::stoll(centiseconds), 1000);
+        EXPECT_EQ(nodes, "1234567");
+        EXPECT_EQ(text, "Ng1-f3");
+        EXPECT_FALSE(line >> rest);
+        EXPECT_NE(engine.GetThinkingLine().ToStd().find(std::string(" ") + c.shown + "  "),
+                  std::string::npos);
+    }
+}
+
 // --- The perft runner -------------------------------------------------------------
 
 TEST_F(EngineTest, EmptyFileNameCountsTheCurrentPositionWithoutALog) {
-    engine.SetFen(kKiwi);
+    engine.SetFen(kCorners);
     EXPECT_EQ(engine.RunPerft("", 2, false), 0u);
-    EXPECT_EQ(OutputLines(), std::vector<std::string>{std::string("1/1\t") + kKiwi});
+    EXPECT_EQ(Lines(), std::vector<std::string>{std::string("1/1\t") + kCorners});
     EXPECT_TRUE(testsupport::FilesIn(dir.Path()).empty());
 }
 
@@ -237,16 +288,17 @@ TEST_F(EngineTest, WorkFileStatusesAndLog) {
     WriteWholeFile(work, std::string(kStart) + ",20\n" + // matches
                              kStart + ",21\n" +          // does not
                              kStart + "\n" +             // no ',': expected from the FEN, 0
-                             kKiwi + ",junk, 400\n" +    // the last ',' gives the count
+                             kCorners + ",junk, 26\n" +  // the last ',' gives the count
                              "8/8/8/8/8/8/8/8 w - -\n" + // refused by SetFen: counts 0
                              "  ,20\n");                 // no FEN at all
     engine.RunPerft(work.c_str(), 1, false);
 
-    const std::vector<std::string> out = OutputLines();
-    ASSERT_EQ(out.size(), 7u);
+    const std::vector<std::string> out = Lines();
+    ASSERT_EQ(out.size(), 8u);
     EXPECT_EQ(out[0], "starting perft from perft line 0");
     EXPECT_EQ(out[1], std::string("1/6\t") + kStart + ",20");
-    EXPECT_EQ(out[6], "6/6\t  ,20");
+    EXPECT_EQ(out[6], "# invalid FEN: 8/8/8/8/8/8/8/8 w - -");
+    EXPECT_EQ(out[7], "6/6\t  ,20");
 
     ASSERT_EQ(testsupport::FilesIn(dir.Path()),
               (std::vector<std::string>{"suite.epd", "suite.out.txt"}));
@@ -261,7 +313,7 @@ TEST_F(EngineTest, WorkFileStatusesAndLog) {
         {kStart, "OK", 20},
         {kStart, "ERROR", 20},
         {kStart, "OK", 20},
-        {kKiwi, "OK", 400},
+        {kCorners, "OK", 26},
     };
     for (int i = 0; i < 4; ++i) {
         const LogFields f = Parse(log[i]);
@@ -276,11 +328,10 @@ TEST_F(EngineTest, WorkFileStatusesAndLog) {
 }
 
 TEST_F(EngineTest, ExpectedCountOfALineWithoutComma) {
-    // The whole line is read as the count: its leading digits.
-    engine.Positions["20"] = 20;
-    engine.Positions["21 x"] = 20;
+    // The whole line is read as the count: its leading digits. A lone
+    // White king on e1 has five moves.
     const std::string work = dir.File("digits.epd");
-    WriteWholeFile(work, "20\n21 x\n");
+    WriteWholeFile(work, "5k2/8/8/8/8/8/8/4K3 w - -\n3k4/8/8/8/8/8/8/4K3 w - -\n");
     engine.RunPerft(work.c_str(), 1, false);
     const std::vector<std::string> log = LogLines(dir.File("digits.out.txt"));
     ASSERT_EQ(log.size(), 2u);
@@ -292,26 +343,26 @@ TEST_F(EngineTest, ResumesAfterTheLoggedLines) {
     const std::string work = dir.File("suite.epd");
     std::string text;
     for (int i = 0; i < 5; ++i)
-        text += std::string(i % 2 ? kKiwi : kStart) + "\r\n"; // CR LF work file
+        text += std::string(i % 2 ? kCorners : kStart) + "\r\n"; // CR LF work file
     WriteWholeFile(work, text);
     WriteWholeFile(dir.File("suite.out.txt"), "a\r\nb\r\nc\r\n");
 
     engine.RunPerft(work.c_str(), 1, false);
-    const std::vector<std::string> out = OutputLines();
+    const std::vector<std::string> out = Lines();
     ASSERT_EQ(out.size(), 3u);
     EXPECT_EQ(out[0], "starting perft from perft line 3");
-    EXPECT_EQ(out[1], std::string("4/5\t") + kKiwi);
+    EXPECT_EQ(out[1], std::string("4/5\t") + kCorners);
     EXPECT_EQ(out[2], std::string("5/5\t") + kStart);
     const std::vector<std::string> log = LogLines(dir.File("suite.out.txt"));
     ASSERT_EQ(log.size(), 5u);
     EXPECT_EQ(log[2], "c");
-    EXPECT_EQ(Parse(log[3]).fen, kKiwi);
+    EXPECT_EQ(Parse(log[3]).fen, kCorners);
     EXPECT_EQ(Parse(log[4]).fen, kStart);
 
     // Everything logged: the next run counts nothing.
     stream.str("");
     engine.RunPerft(work.c_str(), 1, false);
-    EXPECT_EQ(OutputLines(), std::vector<std::string>{"starting perft from perft line 5"});
+    EXPECT_EQ(Lines(), std::vector<std::string>{"starting perft from perft line 5"});
 }
 
 TEST_F(EngineTest, LogNameAndUnreadableWork) {
@@ -325,7 +376,7 @@ TEST_F(EngineTest, LogNameAndUnreadableWork) {
 
     stream.str("");
     engine.RunPerft(dir.File("missing.epd").c_str(), 1, false);
-    EXPECT_EQ(OutputLines(), std::vector<std::string>{"starting perft from perft line 0"});
+    EXPECT_EQ(Lines(), std::vector<std::string>{"starting perft from perft line 0"});
     EXPECT_EQ(testsupport::FilesIn(dir.Path()), std::vector<std::string>{"run.d"});
 }
 
@@ -334,5 +385,5 @@ TEST_F(EngineTest, ProgressLinesIgnoreTheOutputMode) {
     engine.Print("hidden");
     engine.SetFen(kStart);
     engine.RunPerft("", 1, false);
-    EXPECT_EQ(OutputLines(), std::vector<std::string>{std::string("1/1\t") + kStart});
+    EXPECT_EQ(Lines(), std::vector<std::string>{std::string("1/1\t") + kStart});
 }

@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -533,4 +534,110 @@ TEST(ChessMakeMove, KeyChangesWithTheMoveAndNotWithTheExchange) {
     std::swap(engine.Board.OwnPieces, engine.Board.OppPieces);
     engine.Board.SideToMove = 1;
     EXPECT_EQ(ZobristKey(engine.Board), after);
+}
+
+// --- Playing a chosen move --------------------------------------------------------
+
+TEST(ChessPlayMove, PawnDoubleStep) {
+    TestEngine engine;
+    ASSERT_TRUE(engine.SetFen(""));
+    const std::uint64_t black = engine.Board.OppPieces;
+    ASSERT_TRUE(engine.PlayMove(Sq("e2"), Sq("e4"), 0));
+    const clsBoard& b = engine.Board;
+    EXPECT_EQ(b.EnPassant, Sq("e3"));
+    EXPECT_EQ(b.SideToMove, 1);
+    EXPECT_EQ(b.OwnPieces, black);
+    EXPECT_EQ(b.Material, 0);
+    EXPECT_EQ(b.Occupied, b.OwnPieces | b.OppPieces);
+    EXPECT_EQ(b.Key, ZobristKey(engine.Board));
+    EXPECT_EQ(engine.GetFen().ToStd(), "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
+    // The root stands for the new position.
+    EXPECT_EQ(engine.CurrentNode, engine.RootNode);
+    EXPECT_EQ(engine.RootNode->MoveList, engine.ListEnd(*engine.RootNode));
+    EXPECT_EQ(engine.RootMove().From, Sq("e2"));
+    EXPECT_EQ(engine.RootMove().To, Sq("e4"));
+}
+
+TEST(ChessPlayMove, PromotionLetters) {
+    struct Case {
+        char letter;
+        bool played;
+        unsigned kind;
+    };
+    const Case cases[] = {
+        {0, false, KindNone},    {'S', true, KindBishop}, {'s', true, KindBishop},
+        {'B', true, KindBishop}, {'m', true, KindQueen},  {'M', true, KindQueen},
+        {'q', true, KindQueen},  {'n', true, KindKnight}, {'R', true, KindRook},
+        {'k', false, KindNone},  {'x', false, KindNone},
+    };
+    for (const Case& c : cases) {
+        TestEngine engine;
+        ASSERT_TRUE(engine.SetFen("7k/4P3/8/8/8/8/8/4K3 w - -"));
+        const clsBoard before = engine.Board;
+        EXPECT_EQ(engine.PlayMove(Sq("e7"), Sq("e8"), c.letter), c.played) << c.letter;
+        if (!c.played) {
+            EXPECT_EQ(std::memcmp(&before, &engine.Board, sizeof before), 0) << c.letter;
+            continue;
+        }
+        EXPECT_TRUE(*KindBoard(engine.Board, c.kind) & Sq("e8")) << c.letter;
+        EXPECT_FALSE(engine.Board.Pawns) << c.letter;
+        EXPECT_EQ(engine.Board.Material, engine.CountMaterial()) << c.letter;
+    }
+}
+
+TEST(ChessPlayMove, IllegalOrMissingMovesChangeNothing) {
+    TestEngine engine;
+    // The knight is pinned to its king by the rook.
+    ASSERT_TRUE(engine.SetFen("4k3/4r3/8/8/8/8/4N3/4K3 w - -"));
+    const clsBoard before = engine.Board;
+    EXPECT_FALSE(engine.PlayMove(Sq("e2"), Sq("c3"), 0));
+    EXPECT_FALSE(engine.PlayMove(Sq("e1"), Sq("e2"), 0));
+    EXPECT_FALSE(engine.PlayMove(Sq("e1"), Sq("e3"), 0));
+    EXPECT_FALSE(engine.PlayMove(0, 0, 0));
+    EXPECT_EQ(std::memcmp(&before, &engine.Board, sizeof before), 0);
+    EXPECT_TRUE(engine.PlayMove(Sq("e1"), Sq("d1"), 0));
+    // The side to move could take the king: that is no move to play.
+    ASSERT_TRUE(engine.SetFen("4k3/8/8/8/8/8/4r3/4K3 b - -"));
+    const clsBoard open = engine.Board;
+    EXPECT_FALSE(engine.PlayMove(Sq("e2"), Sq("e1"), 0));
+    EXPECT_EQ(std::memcmp(&open, &engine.Board, sizeof open), 0);
+    EXPECT_TRUE(engine.PlayMove(Sq("e2"), Sq("e3"), 0));
+    // Mate: no legal move at all.
+    ASSERT_TRUE(engine.SetFen("4k3/4Q3/4K3/8/8/8/8/8 b - -"));
+    EXPECT_FALSE(engine.PlayMove(Sq("e8"), Sq("e7"), 0));
+}
+
+TEST(ChessSetupRoot, RootMoveFromTheEnPassantSquare) {
+    struct Case {
+        const char* fen;
+        const char* from;
+        const char* to;
+        const char* passed;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/4p3/8/8/8/4K3 w - e6", "e7", "e5", "e6"},
+        {"4k3/8/8/8/3P4/8/8/4K3 b - d3", "d2", "d4", "d3"},
+    };
+    for (const Case& c : cases) {
+        TestEngine engine;
+        ASSERT_TRUE(engine.SetFen(c.fen));
+        engine.RootMove().Gain = 77;
+        engine.SetupRoot();
+        const clsMove& root = engine.RootMove();
+        EXPECT_EQ(root.Flags, MoveDoublePush) << c.fen;
+        EXPECT_EQ(root.From, Sq(c.from)) << c.fen;
+        EXPECT_EQ(root.To, Sq(c.to)) << c.fen;
+        EXPECT_EQ(root.Extra, Sq(c.passed)) << c.fen;
+        EXPECT_EQ(root.Gain, 0) << c.fen;
+        EXPECT_EQ(engine.Node(0).Current, &root);
+        EXPECT_EQ(std::memcmp(&engine.RootNode->Saved, &engine.Board, sizeof engine.Board), 0);
+    }
+    TestEngine engine;
+    ASSERT_TRUE(engine.SetFen("4k3/8/8/8/8/8/8/4K3 w - -"));
+    engine.RootMove().Flags = MoveDoublePush;
+    engine.RootMove().Extra = 5;
+    engine.SetupRoot();
+    EXPECT_EQ(engine.RootMove().Word0(), 0u);
+    EXPECT_EQ(engine.RootMove().Word1(), 0u);
+    EXPECT_EQ(engine.RootMove().Extra, 0u);
 }

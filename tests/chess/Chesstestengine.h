@@ -1,9 +1,8 @@
-// Chesstestengine: a clsEngineZeltra whose text forms, perft count and search body
-// the tests supply, and a way to put pieces on its board by square name.
+// Chesstestengine: a clsEngineZeltra whose search body and parameter sets the
+// tests supply, and a way to put pieces on its board by square name.
 //
-// SetFen accepts the positions listed in Positions (answering false for any
-// other text) and remembers the last one; Perft answers the count listed for
-// it. Execute runs until StopFlag and marks Started first.
+// Execute runs until StopFlag and marks Started first; the parameter
+// operations do nothing.
 #pragma once
 
 #include "QuilBase/Clstsafeoutput.h"
@@ -12,15 +11,20 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace chesstest {
 
 using quilbase::clsString;
 using qvxChess::clsBoard;
+
+// Positions the tests share: the start, and kings and rooks on their
+// castling squares.
+inline constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+inline constexpr const char* kCornersFen = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq -";
 
 // Square mask of a name such as "e4".
 inline std::uint64_t Sq(const char* name) {
@@ -58,6 +62,21 @@ inline void Place(qvxChess::clsEngineZeltra& engine, const std::string& pieces, 
     qvxChess::ZobristKey(b);
 }
 
+// A sink for an engine's printed lines, read back line by line.
+class CapturedOutput {
+public:
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(stream.str());
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    std::ostringstream stream;
+    quilbase::clsTSafeOutput output{true, &stream};
+};
+
 class TestEngine : public qvxChess::clsEngineZeltra {
 public:
     explicit TestEngine(quilbase::clsTSafeOutput& output = quilbase::gTSafeOutput)
@@ -71,19 +90,8 @@ public:
     }
 
     bool LeaveStopToEngine = false;
-
-    // FEN -> perft count.
-    std::map<std::string, std::uint64_t> Positions;
-    std::string Current;
     std::atomic<bool> Started{false};
 
-    bool SetFen(const clsString& fen) override {
-        if (!Positions.count(fen.ToStd())) return false;
-        Current = fen.ToStd();
-        return true;
-    }
-    clsString GetFen() override { return clsString(Current); }
-    std::uint64_t Perft(int depth, bool) override { return depth < 1 ? 0 : Positions[Current]; }
     void Execute() override {
         Started = true;
         Started.notify_all();
@@ -91,13 +99,9 @@ public:
             std::this_thread::yield();
     }
 
-    clsString GetThinkingLine() override { return {}; }
-    clsString GetBestMove(bool, int&) override { return {}; }
-    bool PlayMove(std::uint64_t, std::uint64_t, char) override { return false; }
     void CrossParameters(clsEngineInterface&) override {}
     clsString GetParameterText() override { return {}; }
     void SetDefaultParameters() override {}
-    clsString SanToCoordinate(const clsString&, bool) override { return {}; }
 };
 
 } // namespace chesstest

@@ -1,0 +1,429 @@
+// Move generation of the chess engine: pseudo-legal moves appended to the
+// current node's list in stages (captures before quiet moves, cheap pieces'
+// captures first), the legality filter, castling, the attack test both use,
+// and perft, which counts the leaves of the move tree to check them.
+//
+//   | stage | generators                                                     |
+//   |-------|----------------------------------------------------------------|
+//   | 0     | (list started) pawn captures, en passant first                 |
+//   | 1     | knight captures, bishop diagonal captures                      |
+//   | 2     | rook line captures                                             |
+//   | 3     | queen line and diagonal captures, king captures                |
+//   | 4     | knight, bishop and rook quiet moves                            |
+//   | 5     | queen quiet moves, pawn pushes, king quiet moves, castling     |
+//   | -1    | (list started) all of them: captures as stages 0-3, then the   |
+//   |       | quiet moves of knight, bishop, rook, queen, king, then pushes  |
+//   |       | and castling                                                   |
+//
+// Ray directions toward higher bit indexes (North, West, NorthEast,
+// NorthWest) meet their nearest piece at the lowest set bit, the others at
+// the highest.
+//
+// Invariants:
+//   1. Stage 0 (or -1) starts the node's list and sets OwnKing, InCheck and
+//      PinMask, which hold for the node's later stages.
+//   2. After every call the record after the list carries MoveVoid and the
+//      next node's MoveList points at it.
+//   3. En passant is offered only against the pawn that made the double step
+//      just before (the node above's current move; RootMove at the root), and
+//      only while that pawn stands where it arrived.
+#include "chess/Chessengine.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace qvxChess {
+
+namespace {
+
+inline constexpr std::uint64_t kRank3 = 0x0000000000FF0000ULL;
+inline constexpr std::uint64_t kRank6 = 0x0000FF0000000000ULL;
+// Squares whose castling rights matter at all.
+inline constexpr std::uint64_t kCastleCorners = 0x8900000000000089ULL;
+inline constexpr std::uint64_t kWhiteKingSquare = 0x8ULL;                // e1
+inline constexpr std::uint64_t kBlackKingSquare = 0x0800000000000000ULL; // e8
+
+std::uint64_t LowestBit(std::uint64_t mask) {
+    return mask & (0 - mask);
+}
+
+bool TowardLowerBits(int direction) {
+    return direction == East || direction == South || direction == SouthEast ||
+           direction == SouthWest;
+}
+
+// The occupied square nearest to s along the direction; 0 when none.
+std::uint64_t Nearest(int direction, int s, std::uint64_t occupied) {
+    const std::uint64_t blockers = Ray[direction][s] & occupied;
+    if (!blockers) return 0;
+    return TowardLowerBits(direction) ? HighestBit(blockers) : LowestBit(blockers);
+}
+
+// The empty squares from s up to the first occupied one.
+std::uint64_t OpenRay(int direction, int s, std::uint64_t occupied) {
+    const std::uint64_t nearest = Nearest(direction, s, occupied);
+    if (!nearest) return Ray[direction][s];
+    return Ray[direction][s] & ~(Ray[direction][SquareIndex(nearest)] | nearest);
+}
+
+} // namespace
+
+// --- Stages ----------------------------------------------------------------------
+
+std::uint64_t clsEngineZeltra::GenerateMoves(int stage) {
+    clsSimpleNode& node = *CurrentNode;
+    clsSimpleNode& next = *(CurrentNode + 1);
+    if (stage == 0 || stage == -1) {
+        node.PawnCacheKey = 1;
+        node.OwnKing = Board.Kings & Board.OwnPieces;
+        node.PinMask = node.OwnKing;
+        node.InCheck = IsAttacked(node.OwnKing, false);
+        if (!node.InCheck && node.OwnKing) {
+            const int s = SquareIndex(node.OwnKing);
+            if ((Board.Rooks | Board.Queens) & Board.OppPieces & RookRays[s])
+                node.PinMask |= RookRays[s];
+            if ((Board.Bishops | Board.Queens) & Board.OppPieces & BishopRays[s])
+                node.PinMask |= BishopRays[s];
+        }
+        node.Legal = 0;
+        node.Generated = 0;
+        MoveTop = node.MoveList;
+    } else {
+        MoveTop = next.MoveList;
+    }
+    node.Current = MoveTop;
+
+    switch (stage) {
+    case 0:
+        GeneratePawnCaptures();
+        break;
+    case 1:
+        GenerateKnightCaptures();
+        GenerateDiagonalCaptures(KindBishop);
+        break;
+    case 2:
+        GenerateLineCaptures(KindRook);
+        break;
+    case 3:
+        GenerateLineCaptures(KindQueen);
+        GenerateDiagonalCaptures(KindQueen);
+        GenerateKingCaptures();
+        break;
+    case 4:
+        GenerateKnightQuiet();
+        GenerateDiagonalQuiet(KindBishop);
+        GenerateLineQuiet(KindRook);
+        break;
+    case 5:
+        GenerateLineQuiet(KindQueen);
+        GenerateDiagonalQuiet(KindQueen);
+        GeneratePawnPushes();
+        GenerateKingQuiet();
+        GenerateCastling();
+        break;
+    case -1:
+        GeneratePawnCaptures();
+        GenerateKnightCaptures();
+        GenerateDiagonalCaptures(KindBishop);
+        GenerateLineCaptures(KindRook);
+        GenerateLineCaptures(KindQueen);
+        GenerateDiagonalCaptures(KindQueen);
+        GenerateKingCaptures();
+        GenerateKnightQuiet();
+        GenerateDiagonalQuiet(KindBishop);
+        GenerateLineQuiet(KindRook);
+        GenerateLineQuiet(KindQueen);
+        GenerateDiagonalQuiet(KindQueen);
+        GenerateKingQuiet();
+        GeneratePawnPushes();
+        GenerateCastling();
+        break;
+    default:
+        break;
+    }
+
+    node.Generated = static_cast<std::int32_t>(MoveTop - node.MoveList);
+    next.MoveList = MoveTop;
+    MoveTop->Flags |= MoveVoid; // end mark
+    return static_cast<std::uint64_t>(node.Generated);
+}
+
+std::uint64_t clsEngineZeltra::GenerateAll() {
+    GenerateMoves(-1);
+    return static_cast<std::uint64_t>(CurrentNode->Generated);
+}
+
+// --- The generators ----------------------------------------------------------------
+
+void clsEngineZeltra::StartTemplate(unsigned kind) {
+    MoveTemplate = clsMove{};
+    MoveTemplate.Piece = static_cast<std::uint8_t>(kind);
+}
+
+void clsEngineZeltra::GeneratePawnCaptures() {
+    StartTemplate(KindPawn);
+    const clsBoard& b = Board;
+    const std::uint64_t pawns = b.Pawns & b.OwnPieces;
+
+    const clsMove* previous = (CurrentNode - 1)->Current;
+    if (previous && (previous->Flags & MoveDoublePush)) {
+        const std::uint64_t arrived = previous->To;
+        const std::uint64_t passed = previous->From > arrived ? arrived << 8 : arrived >> 8;
+        if ((arrived & b.Pawns & b.OppPieces) && !(passed & b.Occupied)) {
+            if (const std::uint64_t left = (arrived << 1) & kNotFileH & pawns)
+                AddEnPassant(left, passed, arrived);
+            if (const std::uint64_t right = (arrived >> 1) & kNotFileA & pawns)
+                AddEnPassant(right, passed, arrived);
+        }
+    }
+
+    // Toward file a first, then toward file h; lowest target first.
+    const std::uint64_t notOnA = pawns & kNotFileA;
+    const std::uint64_t notOnH = pawns & kNotFileH;
+    const bool white = b.SideToMove == 0;
+    const std::uint64_t towardA = (white ? notOnA << 9 : notOnH >> 9) & b.OppPieces;
+    const std::uint64_t towardH = (white ? notOnH << 7 : notOnA >> 7) & b.OppPieces;
+    const auto capture = [&](std::uint64_t targets, int shift) {
+        for (std::uint64_t t = targets; t; t &= t - 1) {
+            const std::uint64_t to = LowestBit(t);
+            MoveTemplate.From = white ? to >> shift : to << shift;
+            AddPawnCapture(to);
+        }
+    };
+    capture(towardA, 9);
+    capture(towardH, 7);
+}
+
+void clsEngineZeltra::GeneratePawnPushes() {
+    StartTemplate(KindPawn);
+    const clsBoard& b = Board;
+    const std::uint64_t pawns = b.Pawns & b.OwnPieces;
+    const std::uint64_t empty = ~b.Occupied;
+    const bool white = b.SideToMove == 0;
+    const std::uint64_t single = (white ? pawns << 8 : pawns >> 8) & empty;
+    const std::uint64_t twice = (white ? (single & kRank3) << 8 : (single & kRank6) >> 8) & empty;
+    const auto push = [&](std::uint64_t targets, int shift, std::uint8_t flags) {
+        for (std::uint64_t t = targets; t; t &= t - 1) {
+            const std::uint64_t to = LowestBit(t);
+            MoveTemplate.From = white ? to >> shift : to << shift;
+            if (AddPawnPush(to)) MoveTop[-1].Flags |= flags;
+        }
+    };
+    push(single, 8, 0);
+    push(twice, 16, MoveDoublePush);
+}
+
+void clsEngineZeltra::LeaperMoves(unsigned kind, const std::uint64_t (&targets)[64],
+                                  bool captures) {
+    StartTemplate(kind);
+    for (std::uint64_t p = *KindBoard(Board, kind) & Board.OwnPieces; p; p &= p - 1) {
+        MoveTemplate.From = LowestBit(p);
+        const std::uint64_t reach = targets[std::countr_zero(p)];
+        if (!captures) {
+            AddQuietTargets(reach & ~Board.Occupied);
+            continue;
+        }
+        for (std::uint64_t t = reach & Board.OppPieces; t; t &= t - 1)
+            AddCapture(LowestBit(t));
+    }
+}
+
+void clsEngineZeltra::GenerateKnightCaptures() {
+    LeaperMoves(KindKnight, KnightAttacks, true);
+}
+
+void clsEngineZeltra::GenerateKnightQuiet() {
+    LeaperMoves(KindKnight, KnightAttacks, false);
+}
+
+void clsEngineZeltra::GenerateKingCaptures() {
+    LeaperMoves(KindKing, KingAttacks, true);
+}
+
+void clsEngineZeltra::GenerateKingQuiet() {
+    LeaperMoves(KindKing, KingAttacks, false);
+}
+
+void clsEngineZeltra::SliderMoves(unsigned kind, const int (&directions)[4], bool captures) {
+    StartTemplate(kind);
+    for (std::uint64_t p = *KindBoard(Board, kind) & Board.OwnPieces; p; p &= p - 1) {
+        const int s = std::countr_zero(p);
+        MoveTemplate.From = LowestBit(p);
+        for (int direction : directions) {
+            if (!captures)
+                AddQuietTargets(OpenRay(direction, s, Board.Occupied));
+            else if (const std::uint64_t target = Nearest(direction, s, Board.Occupied))
+                AddCapture(target); // appended only onto an opposing piece
+        }
+    }
+}
+
+void clsEngineZeltra::GenerateDiagonalCaptures(unsigned kind) {
+    SliderMoves(kind, {SouthWest, NorthWest, NorthEast, SouthEast}, true);
+}
+
+void clsEngineZeltra::GenerateDiagonalQuiet(unsigned kind) {
+    SliderMoves(kind, {SouthWest, NorthWest, SouthEast, NorthEast}, false);
+}
+
+void clsEngineZeltra::GenerateLineCaptures(unsigned kind) {
+    SliderMoves(kind, {East, North, West, South}, true);
+}
+
+void clsEngineZeltra::GenerateLineQuiet(unsigned kind) {
+    SliderMoves(kind, {East, West, North, South}, false);
+}
+
+// --- Castling ------------------------------------------------------------------------
+
+void clsEngineZeltra::GenerateCastling() {
+    const clsBoard& b = Board;
+    if (!(b.CastleSquares & kCastleCorners)) return;
+    const clsSimpleNode& node = *CurrentNode;
+    const bool white = b.SideToMove == 0;
+    const std::uint64_t kingSquare = white ? kWhiteKingSquare : kBlackKingSquare;
+    if (!(node.OwnKing & kingSquare) || !(b.CastleSquares & kingSquare)) return;
+
+    // A right counts only with the side's own rook still on its square.
+    const std::uint64_t ownRooks = b.Rooks & b.OwnPieces & b.CastleSquares;
+    const std::uint64_t hSide = (white ? SquareMask[0] : SquareMask[56]) & ownRooks;
+    const std::uint64_t aSide = (white ? SquareMask[7] : SquareMask[63]) & ownRooks;
+    if (!(hSide | aSide) || node.InCheck) return;
+    if (hSide) AddCastle(hSide);
+    if (aSide) AddCastle(aSide);
+}
+
+void clsEngineZeltra::AddCastle(std::uint64_t rook) {
+    const std::uint64_t king = CurrentNode->OwnKing;
+    std::uint64_t between, crossing, target, rookSquares;
+    if (rook > king) { // toward file a
+        between = king << 1 | king << 2 | king << 3;
+        crossing = king << 1;
+        target = king << 2;
+        rookSquares = king << 1 | king << 4;
+    } else {
+        between = king >> 1 | king >> 2;
+        crossing = king >> 1;
+        target = king >> 2;
+        rookSquares = king >> 1 | king >> 3;
+    }
+    // The target square is left to the legality test after the move.
+    if ((between & Board.Occupied) || IsAttacked(crossing, false) || MoveTop >= MoveLimit) return;
+    clsMove& move = *MoveTop++;
+    move = clsMove{};
+    move.Piece = KindKing;
+    move.Flags = MoveCastle;
+    move.From = king;
+    move.To = target;
+    move.Extra = rookSquares;
+}
+
+// --- Attacks and legality --------------------------------------------------------------
+
+bool clsEngineZeltra::IsAttacked(std::uint64_t square, bool byOwn) const {
+    if (!square) return false;
+    const clsBoard& b = Board;
+    const std::uint64_t attackers = byOwn ? b.OwnPieces : b.OppPieces;
+    const int colour = (byOwn ? b.SideToMove : b.SideToMove ^ 1) & 1;
+    const int s = SquareIndex(square);
+    // The squares from which a pawn of the attacking colour takes on s.
+    const std::uint64_t pawnSources = colour == 1 ? PawnAttacksUp[s] : PawnAttacksDown[s];
+    if (((pawnSources & b.Pawns) | (KnightAttacks[s] & b.Knights)) & attackers) return true;
+    std::uint64_t candidates = (b.Bishops | b.Queens) & attackers & BishopRays[s];
+    if (candidates && RayAttacked(s, NorthEast, candidates)) return true;
+    candidates = (b.Rooks | b.Queens) & attackers & RookRays[s];
+    if (candidates && RayAttacked(s, North, candidates)) return true;
+    return (KingAttacks[s] & b.Kings & attackers) != 0;
+}
+
+bool clsEngineZeltra::RayAttacked(int s, int first, std::uint64_t candidates) const {
+    if (!(candidates & QueenRays[s])) return false;
+    for (int direction = first; direction < first + 4; ++direction) {
+        const std::uint64_t ray = Ray[direction][s];
+        const std::uint64_t onRay = candidates & ray;
+        if (!onRay) continue;
+        const std::uint64_t blockers = ray & Board.Occupied;
+        if (blockers == onRay) return true;
+        if (TowardLowerBits(direction)) {
+            // The highest occupied square is a candidate.
+            if ((blockers & ~candidates) < onRay) return true;
+        } else if (LowestBit(blockers) & onRay) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int clsEngineZeltra::FilterLegal() {
+    clsSimpleNode& node = *CurrentNode;
+    clsMove* kept = node.MoveList;
+    for (clsMove* m = node.MoveList; m < ListEnd(node); ++m) {
+        MakeMove(*m);
+        const bool illegal = IsAttacked(Board.Kings & Board.OwnPieces, false);
+        Board = node.Saved;
+        if (illegal) {
+            m->Flags |= MoveVoid;
+            continue;
+        }
+        if (kept != m) *kept = *m;
+        ++kept;
+    }
+    node.Generated = static_cast<std::int32_t>(kept - node.MoveList);
+    (CurrentNode + 1)->MoveList = kept;
+    MoveTop = kept;
+    kept->Flags |= MoveVoid;
+    return node.Generated;
+}
+
+// --- Perft -------------------------------------------------------------------------------
+
+std::uint64_t clsEngineZeltra::Perft(int depth, bool print) {
+    ResetSearch();
+    NodeCount = 0;
+    TableHits = 0;
+    RepetitionHits = 0;
+    if (depth > 0) {
+        depth = std::min(depth, kMaxSearchDepth);
+        SetMaxDepth(depth);
+        PrintPerft = print;
+        NodeCount = PerftCount(depth - 1);
+    }
+    return NodeCount;
+}
+
+std::uint64_t clsEngineZeltra::PerftCount(int d) {
+    clsSimpleNode& node = *CurrentNode;
+    node.Saved = Board;
+    std::uint64_t count = 0;
+    GenerateAll();
+    for (clsMove* m = node.MoveList; m < ListEnd(node); ++m) {
+        // The side to move can take the king: the position cannot arise.
+        if (m->Captured == KindKing) return 0;
+        MakeMove(*m);
+        if (IsAttacked(Board.Kings & Board.OwnPieces, false)) {
+            m->Flags |= MoveVoid;
+        } else {
+            std::uint64_t below = 1;
+            if (d > 0) {
+                node.Current = m;
+                ExchangeSides();
+                ++CurrentNode;
+                below = PerftCount(d - 1);
+                --CurrentNode;
+            }
+            count += below;
+            // At depth 1 too: one line for every legal root move.
+            if (&node == RootNode && PrintPerft) {
+                const quilbase::clsString line =
+                    MoveToText(m, true) + " " + quilbase::clsString().SetUInt64(below);
+                quilbase::gTSafeOutput.Write(line, true);
+                quilbase::gTSafeOutput.Flush();
+                clsOutBuffer::Push(line);
+            }
+        }
+        Board = node.Saved;
+    }
+    return count;
+}
+
+} // namespace qvxChess

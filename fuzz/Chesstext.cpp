@@ -1,0 +1,77 @@
+// FEN and SAN text into a chess engine: the first line is the position, each
+// further line a move in SAN (and tried as coordinate text too). A position
+// that is taken must write back as FEN that reads again to the same text, and
+// a SAN move matched among the legal moves must play. The first byte chooses
+// a short perft and whether SAN is matched after generating the legal moves.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clstsafeoutput.h"
+#include "chess/Chessengine.h"
+#include "fuzz/Fuzzing.h"
+
+#include <cstdlib>
+#include <ostream>
+#include <streambuf>
+#include <string_view>
+
+namespace {
+
+// The engine's search and parameter sets are not what is read here.
+class TextEngine : public qvxChess::clsEngineZeltra {
+public:
+    explicit TextEngine(quilbase::clsTSafeOutput& output) : clsEngineZeltra(output, "fuzz") {}
+    void Execute() override {}
+    void CrossParameters(clsEngineInterface&) override {}
+    quilbase::clsString GetParameterText() override { return {}; }
+    void SetDefaultParameters() override {}
+};
+
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
+bool SmallTable() {
+    quilbase::ChessSettings settings = quilbase::GetChessSettings();
+    settings.transpositionEntries = 1;
+    quilbase::SetChessSettings(settings);
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool small = SmallTable();
+    (void)small;
+    fuzzing::Input input(data, size);
+    const std::uint8_t options = input.Byte();
+    std::string_view rest = input.Rest();
+    const std::size_t end = rest.find('\n');
+    const std::string_view fen = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+
+    NullBuffer nothing;
+    std::ostream sink(&nothing);
+    quilbase::clsTSafeOutput output(true, &sink);
+    TextEngine engine(output);
+    if (!engine.SetFen(quilbase::clsString(fen))) return 0;
+
+    const quilbase::clsString written = engine.GetFen();
+    if (!engine.SetFen(written) || engine.GetFen().View() != written.View()) std::abort();
+    engine.BoardDiagram();
+    if (options & 1) engine.Perft(2, false);
+
+    const bool generateFirst = (options & 2) != 0;
+    while (!rest.empty()) {
+        const std::size_t lineEnd = rest.find('\n');
+        const quilbase::clsString san(rest.substr(0, lineEnd));
+        rest = lineEnd == std::string_view::npos ? std::string_view() : rest.substr(lineEnd + 1);
+        const quilbase::clsString coordinate = engine.SanToCoordinate(san, generateFirst);
+        // Matched among the legal moves only: it plays.
+        if (generateFirst && !coordinate.IsEmpty() && !engine.PlayTextMove(coordinate))
+            std::abort();
+        engine.PlayTextMove(san);
+        engine.MoveListText(true);
+    }
+    return 0;
+}
