@@ -209,9 +209,7 @@ protected:
     void Log(const quilbase::clsString& text) const;
     void* CallbackData() const { return callbackData_; }
     tSocketCallback Callback() const { return callback_; }
-
-private:
-    friend class DescriptorUse;
+    void SetState(State state) { state_ = state; }
 
     // -1 when the socket is closed; otherwise the descriptor, counted as in
     // use until ReleaseDescriptor.
@@ -220,6 +218,10 @@ private:
     // poll for the events within the wait; true when one of them (or an
     // error or hang-up) is reported.
     bool Wait(short events, int microseconds);
+
+private:
+    friend class DescriptorUse;
+
     void CloseTrafficLog();
 
     std::atomic<int> state_{kClosed};

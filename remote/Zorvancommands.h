@@ -95,6 +95,12 @@ constexpr bool IsLocalOnlyPosition(int position) {
            position <= static_cast<int>(ZorvanOp::ImportArchive);
 }
 
+// The numbers of those operations (4 to 11).
+constexpr bool IsUnsentCommand(int command) {
+    return command >= ZorvanRemoteCommand(static_cast<int>(ZorvanOp::FindRowSet)) &&
+           command <= ZorvanRemoteCommand(static_cast<int>(ZorvanOp::ImportArchive));
+}
+
 // Commands that a remote request may not run: they name a path on the
 // server, or reach out through ODBC.
 constexpr bool IsRefusedRemotely(int command) {
