@@ -46,9 +46,24 @@ clsTcpPacket& TZorvanClient::Exchange() const {
 
 namespace {
 // Reads a filled argument back into the caller's object; the others stay.
+// The server's call started from what the caller sent, so what comes back
+// replaces the caller's content: an integer list or a definition's key list
+// ends as the same local call leaves it, not with the values added twice.
 template <class P, class A> void ReadBack(clsTcpPacket& packet, A& argument) {
-    if constexpr (qsockets::kIsFilled<P>)
-        qsockets::RemoteValue<qsockets::RemoteType<P>>::Unpack(packet, argument);
+    using T = qsockets::RemoteType<P>;
+    if constexpr (!qsockets::kIsFilled<P>) {
+        return;
+    } else if constexpr (std::is_same_v<T, quilbase::clsCInts>) {
+        quilbase::clsCInts received;
+        packet.UnPack_cints(received);
+        argument = received;
+    } else if constexpr (std::is_same_v<T, zorvan::clsTableInfo>) {
+        zorvan::clsTableInfo received;
+        packet.UnPack_tableinfo(received);
+        argument.Assign(received);
+    } else {
+        qsockets::RemoteValue<T>::Unpack(packet, argument);
+    }
 }
 } // namespace
 

@@ -184,7 +184,14 @@ void TZorvanServer::SetConnected(bool value) {
 }
 
 bool TZorvanServer::Disconnect(const clsString& peer) {
-    if (archive_) archive_->RemovePeerUser(peer);
+    // Under the lock: a request in evaluation keeps its session, and the
+    // owner's "*" never meets a connection ending its own.
+    Lock();
+    try {
+        if (archive_) archive_->RemovePeerUser(peer);
+    } catch (...) {
+    }
+    UnLock();
     return TQuilTcpServer::Disconnect(peer);
 }
 
