@@ -6,15 +6,23 @@ using quilbase::clsString;
 
 const char* StatusText(int status) {
     switch (status) {
-    case TH_UNDEFINED: return "undefined";
-    case TH_IDLE: return "idle";
-    case TH_EXCEPTION: return "exception";
-    case TH_ACCEPT: return "accept";
-    case TH_READ_WAIT: return "waiting for read";
-    case TH_WRITE_WAIT: return "waiting for write";
+    case TH_UNDEFINED:
+        return "undefined";
+    case TH_IDLE:
+        return "idle";
+    case TH_EXCEPTION:
+        return "exception";
+    case TH_ACCEPT:
+        return "accept";
+    case TH_READ_WAIT:
+        return "waiting for read";
+    case TH_WRITE_WAIT:
+        return "waiting for write";
     case TH_CLOSING:
-    case TH_LAST: return "";
-    default: return "unknow";
+    case TH_LAST:
+        return "";
+    default:
+        return "unknow";
     }
 }
 

@@ -11,8 +11,8 @@ using quilbase::clsString;
 TClientThread::TClientThread(bool createSuspended,
                              std::shared_ptr<qsockets::clsSocketClient> socket,
                              qsockets::clsSocketServer* listening, TServerThread* home)
-    : TBaseThread(createSuspended, socket.get()), client_(std::move(socket)),
-      listening_(listening), home_(home) {
+    : TBaseThread(createSuspended, socket.get()), client_(std::move(socket)), listening_(listening),
+      home_(home) {
     peer_ = PeerID();
 }
 

@@ -232,8 +232,7 @@ int clsSocketServer::GetClients(quilbase::clsStrings& list) const {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     list.Clear(true);
     for (const Entry& entry : clients_)
-        if (entry.second->IsValid())
-            list.Add(entry.first + "+" + entry.second->GetAddressText());
+        if (entry.second->IsValid()) list.Add(entry.first + "+" + entry.second->GetAddressText());
     return list.Count();
 }
 

@@ -57,8 +57,7 @@ bool TQuilTcpServer::Disconnect(const clsString& peer) {
 
 void TQuilTcpServer::Log(const clsString& text) {
     if (logFile_.IsEmpty()) return;
-    const clsString line =
-        clsString(DateTimeToStr(Now()).c_str()) + "\t" + text + "\r\n";
+    const clsString line = clsString(DateTimeToStr(Now()).c_str()) + "\t" + text + "\r\n";
     Lock();
     quilbase::clsFile file;
     if (file.Open(logFile_, "ab+")) {

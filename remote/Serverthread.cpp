@@ -105,8 +105,7 @@ void TServerThread::WaitForConnections(int count) {
         for (const Entry& entry : threads_)
             if (!entry.second->Ended()) ++running;
         if (running <= count && static_cast<int>(threads_.size()) <= count) return;
-        if (running > count)
-            ended_.wait(guard);
+        if (running > count) ended_.wait(guard);
     }
 }
 

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <type_traits>
 
-using quilbase::clsString;
 using qsockets::clsTcpPacket;
+using quilbase::clsString;
 
 // --- Errors ------------------------------------------------------------------------------
 
@@ -179,7 +179,8 @@ bool TZorvanClient::ImpostaClient(TQuilTcpClient* client, const clsString& addre
     return GetConnected();
 }
 
-// --- Load test ------------------------------------------------------------------------------------
+// --- Load test
+// ------------------------------------------------------------------------------------
 
 namespace {
 clsString Decimal(int value) {
@@ -214,8 +215,8 @@ bool TZorvanClient::Stress(int passes, int /*second*/, int rows) {
             const clsString name = clsString(std::string(1, letter).c_str()) + Decimal(r) + "_" +
                                    Decimal(i) + "_DUMMY_STRESS_" + Decimal(seed);
             const zorvan::clsTableInfo info(nullptr, name.c_str(), "idTest,Testo,Numero", "LTD",
-                                            "idTest", "Testo", clsString(), false, nullptr, 6, 0,
-                                            0, false, 0, clsString(), false, "", "", "", "");
+                                            "idTest", "Testo", clsString(), false, nullptr, 6, 0, 0,
+                                            false, 0, clsString(), false, "", "", "", "");
             if (CreateTable(info)) {
                 int j = 0;
                 names.Add(name);

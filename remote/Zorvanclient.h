@@ -66,9 +66,13 @@ public:
 #undef ZORVAN_OP
 
     using TZorvanArchive::GetNotify;
-    TQuilTcpClient* GetQuilTcpClient() const { return FQuilTcpClient; }
+    TQuilTcpClient* GetQuilTcpClient() const {
+        return FQuilTcpClient;
+    }
     void SetQuilTcpClient(TQuilTcpClient* value);
-    bool GetTcpConnected() const { return FTcpConnected; }
+    bool GetTcpConnected() const {
+        return FTcpConnected;
+    }
     void SetTcpConnected(bool value);
 
     // Returns when code is 0; otherwise throws new clsThrowString(code).

@@ -14,8 +14,8 @@
 #include <sys/random.h>
 #include <utility>
 
-using quilbase::clsString;
 using qsockets::clsTcpPacket;
+using quilbase::clsString;
 
 namespace {
 
@@ -31,9 +31,12 @@ using namespace qsockets;
 template <class R, auto Member, class... P>
 void ServeWith(TZorvanArchive& archive, clsTcpPacket& packet, std::tuple<P...>*) {
     std::tuple<RemoteSlot<RemoteType<P>>...> slots;
-    std::apply([&](auto&... slot) {
-        (RemoteValue<std::remove_cvref_t<decltype(slot.value)>>::Unpack(packet, slot.value), ...);
-    }, slots);
+    std::apply(
+        [&](auto&... slot) {
+            (RemoteValue<std::remove_cvref_t<decltype(slot.value)>>::Unpack(packet, slot.value),
+             ...);
+        },
+        slots);
     auto writeFilled = [&]<std::size_t... I>(std::index_sequence<I...>) {
         (
             [&] {
@@ -248,7 +251,7 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
     switch (command) {
 #define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
     case CaseOf(pos):                                                                              \
-        ServeCommand<pos, static_cast<result(TZorvanArchive::*) args qual>(                       \
+        ServeCommand<pos, static_cast<result(TZorvanArchive::*) args qual>(                        \
                               &TZorvanArchive::name)>(*archive_, packet);                          \
         return kRemoteOk;
 #include "components/Zorvanarchiveops.def"
@@ -275,9 +278,9 @@ int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
     // The session is recorded under the connection's own address, so that
     // it ends with the connection.
     const auto* connection = dynamic_cast<const qsockets::clsConnectionPacket*>(&packet);
-    const clsString peer = connection ? connection->Peer()
-                                      : (GetSocket() ? qsockets::AddressText(*GetSocket())
-                                                     : clsString());
+    const clsString peer = connection
+                               ? connection->Peer()
+                               : (GetSocket() ? qsockets::AddressText(*GetSocket()) : clsString());
     if (packet.UserId() > 0) archive_->RemoveUser(packet.UserId());
     archive_->SetUserId(packet.UserId());
     const int id = archive_->Login(peer, user, clsString());

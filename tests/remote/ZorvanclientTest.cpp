@@ -18,8 +18,8 @@
 #include "tests/support/TempDir.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -45,8 +45,7 @@ struct Connected {
     explicit Connected(const std::string& address)
         : tcp(std::make_unique<TQuilTcpClient>(nullptr)) {
         EXPECT_TRUE(client.ImpostaClient(tcp.get(), clsString(address.c_str()),
-                                         testsupport::kRemoteUser,
-                                         testsupport::kRemotePassword));
+                                         testsupport::kRemoteUser, testsupport::kRemotePassword));
     }
     ~Connected() { client.SetQuilTcpClient(nullptr); }
     std::unique_ptr<TQuilTcpClient> tcp;
@@ -84,16 +83,26 @@ using namespace qsockets;
 int gSampleInt = 0;
 
 template <class T> void Sample(T& value) {
-    if constexpr (std::is_same_v<T, int>) value = gSampleInt;
-    else if constexpr (std::is_same_v<T, bool>) value = false;
-    else if constexpr (std::is_same_v<T, char>) value = 'T';
-    else if constexpr (std::is_same_v<T, double>) value = 1.5;
-    else if constexpr (std::is_same_v<T, unsigned int>) value = 1;
-    else if constexpr (std::is_same_v<T, std::uint64_t>) value = 1;
-    else if constexpr (std::is_same_v<T, clsString>) value = "Clienti";
-    else if constexpr (std::is_same_v<T, clsStrings>) value.Put("Nome", "Anna");
-    else if constexpr (std::is_same_v<T, clsCStrings>) value.AddValue("Anna", 1);
-    else if constexpr (std::is_same_v<T, clsCInts>) value.AddValue(0, 1);
+    if constexpr (std::is_same_v<T, int>)
+        value = gSampleInt;
+    else if constexpr (std::is_same_v<T, bool>)
+        value = false;
+    else if constexpr (std::is_same_v<T, char>)
+        value = 'T';
+    else if constexpr (std::is_same_v<T, double>)
+        value = 1.5;
+    else if constexpr (std::is_same_v<T, unsigned int>)
+        value = 1;
+    else if constexpr (std::is_same_v<T, std::uint64_t>)
+        value = 1;
+    else if constexpr (std::is_same_v<T, clsString>)
+        value = "Clienti";
+    else if constexpr (std::is_same_v<T, clsStrings>)
+        value.Put("Nome", "Anna");
+    else if constexpr (std::is_same_v<T, clsCStrings>)
+        value.AddValue("Anna", 1);
+    else if constexpr (std::is_same_v<T, clsCInts>)
+        value.AddValue(0, 1);
 }
 
 // The result and the filled arguments of one call, as the bytes of their
@@ -126,7 +135,8 @@ std::string CallWith(TZorvanArchive& archive, std::tuple<P...>*) {
                     RemoteValue<RemoteType<P>>::Pack(out, std::get<I>(slots).value);
             }(),
             ...);
-    }(std::index_sequence_for<P...>{});
+    }
+    (std::index_sequence_for<P...>{});
     return out.ToStd();
 }
 
@@ -170,7 +180,7 @@ TEST_F(ZorvanClientTest, EveryCommandAnswersAsTheLocalCallOnATwin) {
     std::vector<std::string> differences;
     int compared = 0;
 #define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
-    Compare<pos, static_cast<result(TZorvanArchive::*) args qual>(&TZorvanArchive::name)>(        \
+    Compare<pos, static_cast<result(TZorvanArchive::*) args qual>(&TZorvanArchive::name)>(         \
         remote.client, twin, #name, differences, compared);
 #include "components/Zorvanarchiveops.def"
 #undef ZORVAN_OP
@@ -204,10 +214,9 @@ TEST_F(ZorvanClientTest, TheEightFileOperationsRefuseInTcpMode) {
             r.call(remote.client);
             ADD_FAILURE() << "no exception";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(),
-                      AnsiString(("Function " + std::string(r.name) +
-                                  " is not available in TCP mode!")
-                                     .c_str()));
+            EXPECT_EQ(e.Message(), AnsiString(("Function " + std::string(r.name) +
+                                               " is not available in TCP mode!")
+                                                  .c_str()));
         }
     }
     remote.client.EnableDebugLog(2); // the local engine's level; nothing sent

@@ -564,7 +564,8 @@ TEST(ZorvanServerAddress, ListensOnTheLoopbackAtTheSystemsPortForPortZero) {
     EXPECT_TRUE(client.Socket().IsValid());
 }
 
-// --- Load ------------------------------------------------------------------------------------------
+// --- Load
+// ------------------------------------------------------------------------------------------
 
 TEST_F(ZorvanServerTest, ConnectLoginCloseCyclesLeaveNoSessionThreadOrSocket) {
     constexpr int kCycles = 200;
@@ -582,6 +583,39 @@ TEST_F(ZorvanServerTest, ConnectLoginCloseCyclesLeaveNoSessionThreadOrSocket) {
         dynamic_cast<qsockets::clsSocketServer*>(Server().GetSocket());
     ASSERT_NE(listening, nullptr);
     EXPECT_EQ(listening->ClientCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZorvanServerTrafficLog, RecordsRequestsButNoCredentials) {
+    TempDir dir;
+    RemoteLoginScope login;
+    testsupport::WriteFixtureArchive(dir.File("a.qvx"));
+    TZorvanArchive archive(nullptr);
+    archive.SetArchive(clsString(dir.File("a.qvx").c_str()));
+    archive.SetConnected(true);
+    TZorvanServer server(nullptr);
+    server.SetZorvanArchive(&archive);
+    server.SetHost("127.0.0.1");
+    server.SetPort(0);
+    const std::string log = dir.File("traffic.bin");
+    server.SetBinaryLogFile(clsString(log.c_str()));
+    server.SetConnected(true);
+    {
+        RawClient client(server.GetPort());
+        ASSERT_EQ(client.Login(), 0);
+        clsTcpPacket packet;
+        BeginRequest(packet, 16);
+        ASSERT_EQ(client.Call(packet), 0);
+    }
+    server.GetServerThread()->WaitForConnections(0);
+    server.SetConnected(false);
+    const std::string bytes = testsupport::ReadWholeFile(log);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.find(testsupport::kRemotePassword), std::string::npos);
+    EXPECT_EQ(bytes.find(testsupport::kRemoteUser), std::string::npos);
 }
 
 } // namespace
