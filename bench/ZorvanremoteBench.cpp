@@ -32,6 +32,7 @@ using quilbase::clsString;
 
 constexpr int kRows = 10000;
 constexpr int kFields = 10;
+constexpr const char* kAllFields = "T0,T1,T2,T3,T4,N0,N1,N2,N3,N4";
 
 // An archive file with the table Righe: five text and five integer fields.
 void WriteArchive(const std::string& path) {
@@ -142,8 +143,29 @@ void BM_RemoteQueryInt(benchmark::State& state) {
     RunBoth(state, 2000, [](TZorvanArchive& a, int) {
         benchmark::DoNotOptimize(a.QueryInt("select N0 from Righe where N0=5", -1, false));
     });
+    state.counters["answer"] =
+        TheSides().remote.QueryInt("select N0 from Righe where N0=5", -1, false);
 }
 BENCHMARK(BM_RemoteQueryInt)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RemoteSqlGetRecords(benchmark::State& state) {
+    RunBoth(state, 20, [](TZorvanArchive& a, int) {
+        const int handle = a.SqlQuery("select * from Righe", clsString());
+        qsockets::clsRecordList records(true);
+        benchmark::DoNotOptimize(a.SqlGetRecords(handle, kAllFields, records));
+        a.SqlClose(handle);
+    });
+    // What one call brings, so the figures can be read against it.
+    TZorvanArchive& remote = TheSides().remote;
+    const int handle = remote.SqlQuery("select * from Righe", clsString());
+    qsockets::clsRecordList records(true);
+    remote.SqlGetRecords(handle, kAllFields, records);
+    remote.SqlClose(handle);
+    state.counters["rows"] = records.Count();
+    state.counters["fields"] =
+        records.Count() > 0 && records.GetValue(0) ? records.GetValue(0)->Count() : 0;
+}
+BENCHMARK(BM_RemoteSqlGetRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_RemoteInsert(benchmark::State& state) {
     RunBoth(state, 2000, [](TZorvanArchive& a, int i) {
@@ -153,15 +175,5 @@ void BM_RemoteInsert(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_RemoteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_RemoteSqlGetRecords(benchmark::State& state) {
-    RunBoth(state, 20, [](TZorvanArchive& a, int) {
-        const int handle = a.SqlQuery("select * from Righe where N0 < 10000", clsString());
-        qsockets::clsRecordList records(true);
-        benchmark::DoNotOptimize(a.SqlGetRecords(handle, clsString(), records));
-        a.SqlClose(handle);
-    });
-}
-BENCHMARK(BM_RemoteSqlGetRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

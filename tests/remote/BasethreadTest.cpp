@@ -29,10 +29,9 @@ TEST(BasethreadTest, StatusMessageIsTheStatusTextAndTheActions) {
 }
 
 TEST(BasethreadTest, EveryStatusHasItsText) {
-    const char* const texts[] = {"undefined",        "idle",
-                                 "exception",        "accept",
-                                 "waiting for read", "waiting for write",
-                                 "",                 ""};
+    const char* const texts[] = {
+        "undefined",         "idle", "exception", "accept", "waiting for read",
+        "waiting for write", "",     ""};
     for (int status = 0; status < 8; ++status)
         EXPECT_STREQ(StatusText(status), texts[status]) << status;
     EXPECT_STREQ(StatusText(8), "unknow");

@@ -20,10 +20,9 @@ namespace {
 // A client connected to the server's port.
 std::unique_ptr<clsSocketClient> ConnectTo(const clsSocketServer& server) {
     auto client = std::make_unique<clsSocketClient>(nullptr, -1, false);
-    client->SetAddress(clsString(("127.0.0.1:" + std::to_string(ntohs(
-                                                     server.PeerAddress().sin_port)))
-                                     .c_str()),
-                       0);
+    client->SetAddress(
+        clsString(("127.0.0.1:" + std::to_string(ntohs(server.PeerAddress().sin_port))).c_str()),
+        0);
     EXPECT_TRUE(client->Open(true, clsString(), nullptr));
     return client;
 }

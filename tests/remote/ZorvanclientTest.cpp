@@ -17,6 +17,7 @@
 #include "tests/support/Tcplistener.h"
 #include "tests/support/TempDir.h"
 
+#include <arpa/inet.h>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -370,6 +371,35 @@ TEST_F(ZorvanClientTest, FtextReadsNoFileForARemoteSession) {
     clsString there;
     EXPECT_EQ(remote.client.Solve(formula, there, false), missingCode);
     EXPECT_NE(there, clsString("hello"));
+}
+
+// The local port of a connected socket.
+int LocalPort(qsockets::clsSocket& socket) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    ::getsockname(socket.Descriptor(), reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(ZorvanClientTest, TcpConnectedTrueAgainConnectsAnewAndFalseDisconnects) {
+    TQuilTcpClient tcp(nullptr);
+    tcp.SetHost("127.0.0.1");
+    tcp.SetPort(Server().GetPort());
+    TZorvanClient client(nullptr);
+    client.SetQuilTcpClient(&tcp);
+    client.SetTcpConnected(true);
+    ASSERT_TRUE(client.GetTcpConnected());
+    ASSERT_TRUE(tcp.GetConnected());
+    const int first = LocalPort(*tcp.GetSocket());
+    client.SetTcpConnected(true);
+    EXPECT_TRUE(client.GetTcpConnected());
+    ASSERT_TRUE(tcp.GetConnected());
+    EXPECT_NE(LocalPort(*tcp.GetSocket()), first);
+    client.SetTcpConnected(false);
+    EXPECT_FALSE(client.GetTcpConnected());
+    EXPECT_FALSE(tcp.GetConnected());
+    client.GetNotify(nullptr); // a notification handler that does nothing
+    client.SetQuilTcpClient(nullptr);
 }
 
 // --- Load tests through the component's own operations -------------------------------------
