@@ -62,6 +62,7 @@ struct Sides {
         settings.passwordDigest = RemotePasswordDigest("bench");
         quilbase::SetRemoteSettings(settings);
 
+        served.BlobFolder = clsString(folder.c_str());
         served.SetArchive(clsString((folder + "/served.qvx").c_str()));
         served.SetConnected(true);
         server.SetZorvanArchive(&served);
@@ -72,6 +73,7 @@ struct Sides {
                              clsString(("127.0.0.1:" + std::to_string(server.GetPort())).c_str()),
                              "bench", "bench");
 
+        local.BlobFolder = clsString(folder.c_str());
         local.SetArchive(clsString((folder + "/local.qvx").c_str()));
         local.SetConnected(true);
         local.Login("bench", "bench", "bench");

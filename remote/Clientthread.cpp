@@ -25,8 +25,12 @@ TClientThread::~TClientThread() {
 void TClientThread::Kill() {
     try {
         if (!client_ || !client_->IsValid()) return;
-        const std::vector<char> zeros(kKillBytes, 0);
-        client_->WriteAll(zeros.data(), kKillBytes, false);
+        // A peer that reads nothing must not hold the caller (who holds the
+        // component's lock): the zeros go only when there is room for them.
+        if (client_->WaitWrite(false)) {
+            const std::vector<char> zeros(kKillBytes, 0);
+            client_->WriteAll(zeros.data(), kKillBytes, false);
+        }
         client_->Close();
     } catch (...) {
     }

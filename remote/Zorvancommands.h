@@ -117,24 +117,25 @@ constexpr bool IsRefusedRemotely(int command) {
 
 // --- Kinds -------------------------------------------------------------------------
 
+// The tag of each kind: the packet's own (a bool is named by its false tag).
 enum class RemoteKind : char {
-    Byte = 1,
-    Int = 2,
-    UInt = 3,
-    String = 4,
-    Strings = 7,
-    CStrings = 8,
-    Master = 9,
-    TableInfo = 10,
-    IntMap = 11,
-    CInts = 12,
-    Bool = 14,
-    Currency = 16,
-    Int32 = 17,
-    Double = 18,
-    DateTime = 19,
-    StringsList = 20,
-    Int64 = 21,
+    Byte = clsTcpPacket::kTagByte,
+    Int = clsTcpPacket::kTagInt,
+    UInt = clsTcpPacket::kTagUInt,
+    String = clsTcpPacket::kTagString,
+    Strings = clsTcpPacket::kTagStrings,
+    CStrings = clsTcpPacket::kTagCStrings,
+    Master = clsTcpPacket::kTagMaster,
+    TableInfo = clsTcpPacket::kTagTableInfo,
+    IntMap = clsTcpPacket::kTagIntegers,
+    CInts = clsTcpPacket::kTagCInts,
+    Bool = clsTcpPacket::kTagFalse,
+    Currency = clsTcpPacket::kTagCurrency,
+    Int32 = clsTcpPacket::kTagEnum,
+    Double = clsTcpPacket::kTagDouble,
+    DateTime = clsTcpPacket::kTagDateTime,
+    StringsList = clsTcpPacket::kTagRecords,
+    Int64 = clsTcpPacket::kTagInt64,
 };
 
 const char* RemoteKindName(RemoteKind kind);

@@ -33,8 +33,8 @@ using testsupport::Block;
 using testsupport::BlockHeader;
 using testsupport::BytesOfHex;
 using testsupport::Frame;
-using testsupport::Varint;
 using testsupport::HexOf;
+using testsupport::Varint;
 
 // The largest single allocation made while one is recording.
 std::atomic<bool> gRecording{false};

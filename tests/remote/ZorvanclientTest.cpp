@@ -53,19 +53,7 @@ struct Connected {
     TZorvanClient client{nullptr};
 };
 
-class ZorvanClientTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testsupport::WriteFixtureArchive(dir.File("a.qvx"));
-        served = std::make_unique<RemoteServer>(dir.File("a.qvx"));
-    }
-    TZorvanServer& Server() { return served->server; }
-    TZorvanArchive& Served() { return served->archive; }
-
-    TempDir dir;
-    RemoteLoginScope login;
-    std::unique_ptr<RemoteServer> served;
-};
+using ZorvanClientTest = testsupport::RemoteServerTest;
 
 // The rows a query finds; -1 when it fails.
 int RowsOf(TZorvanArchive& archive, const std::string& sql) {
@@ -167,6 +155,7 @@ void Compare(TZorvanArchive& remote, TZorvanArchive& twin, const char* name,
 TEST_F(ZorvanClientTest, EveryCommandAnswersAsTheLocalCallOnATwin) {
     testsupport::WriteFixtureArchive(dir.File("twin.qvx"));
     TZorvanClient twin(nullptr); // no TCP client: every operation local
+    twin.BlobFolder = clsString(dir.Path().c_str());
     twin.SetArchive(clsString(dir.File("twin.qvx").c_str()));
     twin.SetConnected(true);
     ASSERT_TRUE(twin.GetConnected());
@@ -295,6 +284,43 @@ TEST(ZorvanClientAddress, ImpostaClientTakesHostAndPort) {
     }
 }
 
+// ImpostaClient logs in with a text of its own per connection, which says
+// nothing about the process's memory.
+TEST(ZorvanClientAddress, ImpostaClientLogsInUnderACounterText) {
+    RemoteLoginScope login;
+    testsupport::TcpListener listener;
+    std::string firstText;
+    std::thread peer([&] {
+        qsockets::clsSocket accepted(nullptr, listener.Accept());
+        qsockets::DefaultFilterContext().CreateFilter(&accepted, false);
+        clsTcpPacket packet;
+        for (int request = 0; request < 2 && accepted.ReceiveFrame(&packet); ++request) {
+            packet.ReadHeader();
+            const int command = packet.UnPack_int();
+            if (command == kCommandLogin) {
+                clsString text;
+                packet.UnPack_string(text);
+                firstText = text.ToStd();
+            }
+            packet.Reset();
+            packet.Pack_int(0);
+            if (command == kCommandLogin)
+                packet.Pack_int(1);
+            else
+                packet.Pack_bool(true);
+            accepted.SendFrame(&packet);
+        }
+    });
+    TQuilTcpClient tcp(nullptr);
+    TZorvanClient client(nullptr);
+    EXPECT_TRUE(client.ImpostaClient(&tcp, clsString(listener.Address().c_str()), "u", "p"));
+    peer.join();
+    EXPECT_EQ(firstText.rfind("client ", 0), 0u) << firstText;
+    EXPECT_EQ(firstText.find("0x"), std::string::npos);
+    EXPECT_EQ(tcp.GetTcpPacket()->UserId(), 1);
+    client.SetQuilTcpClient(nullptr);
+}
+
 TEST_F(ZorvanClientTest, ImpostaClientConnectsLogsInAndLeavesTcpConnectedFalse) {
     Connected remote(served->Address());
     EXPECT_TRUE(remote.tcp->GetConnected());
@@ -409,6 +435,7 @@ TEST_F(ZorvanClientTest, StressRunsInBothModesAndLeavesNoTable) {
     clsStrings before;
     Served().ListTables(before, -1, false, false);
     TZorvanClient local(nullptr);
+    local.BlobFolder = clsString(dir.Path().c_str());
     local.SetArchive(clsString(dir.File("a.qvx").c_str()));
     local.SetConnected(true);
     EXPECT_TRUE(local.Stress(2, 0, 0));

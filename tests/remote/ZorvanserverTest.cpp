@@ -35,20 +35,7 @@ using testsupport::TempDir;
 
 namespace {
 
-class ZorvanServerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testsupport::WriteFixtureArchive(dir.File("a.qvx"));
-        remote = std::make_unique<RemoteServer>(dir.File("a.qvx"));
-    }
-    TZorvanServer& Server() { return remote->server; }
-    TZorvanArchive& Archive() { return remote->archive; }
-    int Port() { return Server().GetPort(); }
-
-    TempDir dir;
-    RemoteLoginScope login;
-    std::unique_ptr<RemoteServer> remote;
-};
+using ZorvanServerTest = testsupport::RemoteServerTest;
 
 struct Counters {
     std::int64_t packetsRead, bytesRead, packetsWrite, bytesWrite;
@@ -77,6 +64,24 @@ void Command(clsTcpPacket& p, int command) {
     BeginRequest(p, command);
 }
 
+// The connection check does not reload: the load count stays.
+Case ConnectionCheck(bool value, bool loggedIn) {
+    return {value ? "command 3 with true" : "command 3 with false",
+            loggedIn,
+            [value](RawClient&, clsTcpPacket& p) {
+                Command(p, 3);
+                p.Pack_bool(value);
+            },
+            0,
+            0,
+            [](clsTcpPacket& p, TZorvanArchive& a, RawClient&) {
+                bool connected = false;
+                p.UnPack_bool(connected);
+                EXPECT_TRUE(connected);
+                EXPECT_EQ(a.GetLoadCount(), 1u);
+            }};
+}
+
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
         // Numbers that name no command are answered with error 1 (the
@@ -98,30 +103,8 @@ const std::vector<Case>& Cases() {
              EXPECT_EQ(a.GetUserId(), c.UserId()); // as the login left it
          }},
         // The connection check does not reload: the load count stays.
-        {"command 3 with true", false,
-         [](RawClient&, clsTcpPacket& p) {
-             Command(p, 3);
-             p.Pack_bool(true);
-         },
-         0, 0,
-         [](clsTcpPacket& p, TZorvanArchive& a, RawClient&) {
-             bool connected = false;
-             p.UnPack_bool(connected);
-             EXPECT_TRUE(connected);
-             EXPECT_EQ(a.GetLoadCount(), 1u);
-         }},
-        {"command 3 with false", true,
-         [](RawClient&, clsTcpPacket& p) {
-             Command(p, 3);
-             p.Pack_bool(false);
-         },
-         0, 0,
-         [](clsTcpPacket& p, TZorvanArchive& a, RawClient&) {
-             bool connected = false;
-             p.UnPack_bool(connected);
-             EXPECT_TRUE(connected);
-             EXPECT_EQ(a.GetLoadCount(), 1u);
-         }},
+        ConnectionCheck(true, false),
+        ConnectionCheck(false, true),
         {"command 24 answers the code alone", true,
          [](RawClient&, clsTcpPacket& p) {
              Command(p, 24);
@@ -250,7 +233,7 @@ TEST_F(ZorvanServerTest, EachRequestGetsItsReplyAndCounts) {
         EXPECT_EQ(after.packetsWrite, before.packetsWrite + 1);
         EXPECT_EQ(after.bytesWrite, before.bytesWrite + packet.Length());
         EXPECT_EQ(after.errors, before.errors + c.errors);
-        c.check(packet, Archive(), client);
+        c.check(packet, Served(), client);
     }
 }
 
@@ -345,22 +328,22 @@ TEST(RemotePassword, DigestIsSaltedAndCheckedWithBothHalves) {
 TEST_F(ZorvanServerTest, LoginMarksItsSessionRemoteUnderTheConnectionsAddress) {
     RawClient client(Port());
     ASSERT_EQ(client.Login(), 0);
-    zorvan::clsUser* session = Archive().GetEngine()->GetUser(client.UserId());
+    zorvan::clsUser* session = Served().GetEngine()->GetUser(client.UserId());
     ASSERT_NE(session, nullptr);
     EXPECT_TRUE(session->IsRemote());
     // Recorded under the peer address the server sees, not the name sent.
-    EXPECT_EQ(Archive().GetPeerUserID("any name"), -1);
+    EXPECT_EQ(Served().GetPeerUserID("any name"), -1);
     clsStrings clients;
     ASSERT_EQ(Server().GetClientsList(clients), 1);
     const std::string entry = clients.ValueAt(0).ToStd();
     const std::string peer = entry.substr(0, entry.find('+'));
-    EXPECT_EQ(Archive().GetPeerUserID(clsString(peer.c_str())), client.UserId());
+    EXPECT_EQ(Served().GetPeerUserID(clsString(peer.c_str())), client.UserId());
 
     // A second login on the connection ends the first session.
     const int first = client.UserId();
     ASSERT_EQ(client.Login(), 0);
     EXPECT_NE(client.UserId(), first);
-    EXPECT_EQ(Archive().GetEngine()->GetUser(first), nullptr);
+    EXPECT_EQ(Served().GetEngine()->GetUser(first), nullptr);
 }
 
 TEST_F(ZorvanServerTest, AClosedConnectionEndsItsSessionAtOnce) {
@@ -369,10 +352,10 @@ TEST_F(ZorvanServerTest, AClosedConnectionEndsItsSessionAtOnce) {
         RawClient client(Port());
         ASSERT_EQ(client.Login(), 0);
         id = client.UserId();
-        ASSERT_NE(Archive().GetEngine()->GetUser(id), nullptr);
+        ASSERT_NE(Served().GetEngine()->GetUser(id), nullptr);
     }
     Server().GetServerThread()->WaitForConnections(0);
-    EXPECT_EQ(Archive().GetEngine()->GetUser(id), nullptr);
+    EXPECT_EQ(Served().GetEngine()->GetUser(id), nullptr);
     EXPECT_EQ(Server().GetServerThread()->ConnectionCount(), 0);
 }
 
@@ -577,7 +560,7 @@ TEST_F(ZorvanServerTest, ConnectLoginCloseCyclesLeaveNoSessionThreadOrSocket) {
     }
     Server().GetServerThread()->WaitForConnections(0);
     for (int id : ids)
-        EXPECT_EQ(Archive().GetEngine()->GetUser(id), nullptr) << id;
+        EXPECT_EQ(Served().GetEngine()->GetUser(id), nullptr) << id;
     EXPECT_EQ(Server().GetServerThread()->ConnectionCount(), 0);
     qsockets::clsSocketServer* listening =
         dynamic_cast<qsockets::clsSocketServer*>(Server().GetSocket());

@@ -12,9 +12,11 @@
 #include "remote/Zorvanserver.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 
@@ -63,6 +65,8 @@ inline void WriteFixtureArchive(const std::string& path,
 struct RemoteServer {
     explicit RemoteServer(const std::string& path, bool serveArchive = true) {
         archive.SetName("ServedArchive");
+        // Blobs go beside the archive, never into the working folder.
+        archive.BlobFolder = quilbase::clsString(path.substr(0, path.rfind('/')).c_str());
         archive.SetArchive(quilbase::clsString(path.c_str()));
         archive.SetConnected(true);
         EXPECT_TRUE(archive.GetConnected());
@@ -81,6 +85,23 @@ struct RemoteServer {
 
     TZorvanArchive archive{nullptr};
     TZorvanServer server{nullptr};
+};
+
+// A test with a server on a fixture archive (a.qvx in its own folder) and
+// one accepted login.
+class RemoteServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFixtureArchive(dir.File("a.qvx"));
+        served = std::make_unique<RemoteServer>(dir.File("a.qvx"));
+    }
+    TZorvanServer& Server() { return served->server; }
+    TZorvanArchive& Served() { return served->archive; }
+    int Port() { return Server().GetPort(); }
+
+    TempDir dir;
+    RemoteLoginScope login;
+    std::unique_ptr<RemoteServer> served;
 };
 
 // A packet holding the header and the command number.
