@@ -3,6 +3,7 @@
 #include "remote/Clssocketclient.h"
 #include "remote/Clssocketserver.h"
 #include "remote/Serverthread.h"
+#include "remote/Zorvancommands.h"
 
 #include <vector>
 
@@ -51,7 +52,14 @@ void TClientThread::Execute() {
                 if (!client_->ReceiveAndDispatch(&packet)) continue;
                 if (client_->IsValid()) {
                     SetStatus(TH_WRITE_WAIT);
-                    client_->SendFrame(&packet);
+                    if (!client_->SendFrame(&packet) && client_->IsValid()) {
+                        // A reply beyond the frame cap does not go: the request
+                        // is answered as one that could not be evaluated, so the
+                        // client never waits for it.
+                        packet.Reset();
+                        packet.Pack_int(qsockets::kRemoteFailed);
+                        client_->SendFrame(&packet);
+                    }
                     SetStatus(TH_IDLE);
                     CountAction();
                 }

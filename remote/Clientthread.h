@@ -13,7 +13,8 @@
 //      the socket server's OnDisconnect runs for its peer, which ends the
 //      connection's session at once; only then does Ended turn true.
 //   3. A reply after which the connection's user id is negative (a refused
-//      login) is the last: the connection closes after sending it.
+//      login) is the last: the connection closes after sending it. A reply
+//      too long for a frame goes as error 4 alone.
 //   4. Kill and CloseConnection may come from any thread; writes to the
 //      connection are serialised by its socket.
 #pragma once

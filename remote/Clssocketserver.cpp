@@ -4,7 +4,6 @@
 #include "remote/Clssocketclient.h"
 
 #include <arpa/inet.h>
-#include <functional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,23 +13,6 @@ namespace qsockets {
 using quilbase::clsString;
 
 namespace {
-
-// The descriptor of a socket for one call, as DescriptorUse does inside the
-// socket layer.
-class Held {
-public:
-    Held(int fd, std::function<void()> release) : fd_(fd), release_(std::move(release)) {}
-    ~Held() {
-        if (fd_ >= 0) release_();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    int Fd() const { return fd_; }
-
-private:
-    int fd_;
-    std::function<void()> release_;
-};
 
 constexpr int kAcceptWaitMilliseconds = 20;
 
@@ -75,7 +57,7 @@ bool clsSocketServer::BindAndListen() {
     Log("[<->]  binding server...");
     bool ok = false;
     {
-        Held use(AcquireDescriptor(), [this] { ReleaseDescriptor(); });
+        DescriptorUse use(*this);
         if (use.Fd() >= 0) {
             const int on = 1;
             ::setsockopt(use.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -116,7 +98,7 @@ std::shared_ptr<clsSocketClient> clsSocketServer::Accept() {
         socklen_t size = sizeof peer;
         int handle = -1;
         {
-            Held use(AcquireDescriptor(), [this] { ReleaseDescriptor(); });
+            DescriptorUse use(*this);
             if (use.Fd() < 0) return nullptr;
             handle = ::accept4(use.Fd(), reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
         }

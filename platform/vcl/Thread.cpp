@@ -27,10 +27,6 @@ void TThread::Run() {
     finished_ = true;
 }
 
-bool TThread::IsCurrentThread() const {
-    return started_ && worker_.get_id() == std::this_thread::get_id();
-}
-
 int TThread::WaitFor() {
     std::lock_guard<std::mutex> guard(joinLock_);
     if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();

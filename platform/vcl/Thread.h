@@ -45,8 +45,6 @@ public:
     TThreadPriority Priority() const { return priority_; }
     // Kept for the shape of the VCL; the system's scheduler decides.
     void SetPriority(TThreadPriority priority) { priority_ = priority; }
-    // True on the object's own worker.
-    bool IsCurrentThread() const;
 
 protected:
     virtual void Execute() = 0;

@@ -359,6 +359,25 @@ TEST_F(ZorvanServerTest, AClosedConnectionEndsItsSessionAtOnce) {
     EXPECT_EQ(Server().GetServerThread()->ConnectionCount(), 0);
 }
 
+TEST_F(ZorvanServerTest, AReplyBeyondTheFrameCapIsAnsweredAsAFailure) {
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+    settings.frameCap = 120; // a request fits, the list of every table does not
+    quilbase::SetRemoteSettings(settings);
+    clsTcpPacket packet;
+    BeginRequest(packet, 51);
+    packet.Pack_strings(clsStrings());
+    packet.Pack_int(-1);
+    packet.Pack_bool(false);
+    packet.Pack_bool(false);
+    EXPECT_EQ(client.Call(packet), qsockets::kRemoteFailed);
+    EXPECT_EQ(packet.Remaining(), 0);
+    // The connection serves on.
+    BeginRequest(packet, 16);
+    EXPECT_EQ(client.Call(packet), 0);
+}
+
 // --- Bad input through a raw socket ----------------------------------------------------------
 
 TEST_F(ZorvanServerTest, BadInputGetsAnErrorReplyOrACloseAndTheServerServesOn) {
