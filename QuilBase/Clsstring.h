@@ -461,7 +461,12 @@ clsString Sha256Digest(const clsString& text, bool lowerCase = false);
 // (end of encodings)
 
 // A string-comparison mode: clsString::MatchFlags bits, passed as one int
-// where an interface carries it.
-using tagStringCompare = int;
+// where an interface carries it. A type of its own (not an alias of int), so
+// that the remote archive tells it from an int argument by its type alone.
+struct tagStringCompare {
+    tagStringCompare(int bits = 0) : value(bits) {}
+    operator int() const { return value; }
+    int value;
+};
 
 } // namespace quilbase

@@ -51,9 +51,13 @@ public:
     bool ForgetHandle(int handle);
     // The session's options (name -> value).
     quilbase::clsStrings& GetOptions() { return options_; }
+    // A session opened by a remote login: its formulas read no files.
+    bool IsRemote() const { return remote_; }
+    void SetRemote(bool remote) { remote_ = remote; }
 
 private:
     int userIndex_;
+    bool remote_ = false;
     quilbase::clsCInts openHandles_;
     quilbase::clsStrings options_;
     // Held by pointer so that units which only pass the collection around

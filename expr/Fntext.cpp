@@ -6,6 +6,8 @@
 // a text is searched; trimming compares bytes.
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
 
@@ -123,6 +125,10 @@ int Fne(BuiltinCall& call) {
 // FTEXT(path): the file's bytes up to the first NUL, as they are.
 int Ftext(BuiltinCall& call) {
     if (call.n != 1) return call.Fail(kErrParameterCount);
+    // A remote peer's formula may not read the server's files.
+    const clsArchivio* archive = call.parser.GetArchive();
+    const clsUser* session = archive ? archive->GetCurrentUser() : nullptr;
+    if (session && session->IsRemote()) return call.Fail(kErrFileNotFound);
     quilbase::clsFile file;
     if (!file.Open(call.ArgText(0), "rb")) return call.Fail(kErrFileNotFound);
     const std::int64_t size = file.SeekEnd() ? file.Tell() : -1;

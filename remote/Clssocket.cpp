@@ -67,23 +67,6 @@ clsSocketFilterContext& DefaultFilterContext() {
 
 // --- Descriptor in use -----------------------------------------------------------------
 
-// Holds the descriptor for one read, write or wait, so that a Close from
-// another thread shuts it down but leaves it open until this use ends.
-class DescriptorUse {
-public:
-    explicit DescriptorUse(clsSocket& socket) : socket_(socket), fd_(socket.AcquireDescriptor()) {}
-    ~DescriptorUse() {
-        if (fd_ >= 0) socket_.ReleaseDescriptor();
-    }
-    DescriptorUse(const DescriptorUse&) = delete;
-    DescriptorUse& operator=(const DescriptorUse&) = delete;
-    int Fd() const { return fd_; }
-
-private:
-    clsSocket& socket_;
-    int fd_;
-};
-
 int clsSocket::AcquireDescriptor() {
     std::lock_guard<std::mutex> guard(descriptorLock_);
     if (handle_ < 0) return -1;

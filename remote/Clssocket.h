@@ -209,6 +209,10 @@ protected:
     void Log(const quilbase::clsString& text) const;
     void* CallbackData() const { return callbackData_; }
     tSocketCallback Callback() const { return callback_; }
+    void SetState(State state) { state_ = state; }
+    // poll for the events within the wait; true when one of them (or an
+    // error or hang-up) is reported.
+    bool Wait(short events, int microseconds);
 
 private:
     friend class DescriptorUse;
@@ -217,9 +221,6 @@ private:
     // use until ReleaseDescriptor.
     int AcquireDescriptor();
     void ReleaseDescriptor();
-    // poll for the events within the wait; true when one of them (or an
-    // error or hang-up) is reported.
-    bool Wait(short events, int microseconds);
     void CloseTrafficLog();
 
     std::atomic<int> state_{kClosed};
@@ -249,5 +250,23 @@ private:
 
 // The socket's peer address as text: dotted address, ':', decimal port.
 quilbase::clsString AddressText(const clsSocket& socket);
+
+// Holds the descriptor for one read, write or wait (or a call such as bind
+// or accept), so that a Close from another thread shuts it down but leaves
+// it open until this use ends. Fd() is -1 for a closed socket.
+class DescriptorUse {
+public:
+    explicit DescriptorUse(clsSocket& socket) : socket_(socket), fd_(socket.AcquireDescriptor()) {}
+    ~DescriptorUse() {
+        if (fd_ >= 0) socket_.ReleaseDescriptor();
+    }
+    DescriptorUse(const DescriptorUse&) = delete;
+    DescriptorUse& operator=(const DescriptorUse&) = delete;
+    int Fd() const { return fd_; }
+
+private:
+    clsSocket& socket_;
+    int fd_;
+};
 
 } // namespace qsockets

@@ -3,6 +3,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clscompresslz.h"
 #include "remote/Clstcppacket.h"
+#include "tests/support/Frames.h"
 #include "tests/support/Hex.h"
 #include "tests/support/Loopbackserver.h"
 #include "tests/support/Tcplistener.h"
@@ -28,8 +29,12 @@ namespace {
 using qsockets::clsSocket;
 using qsockets::clsTcpPacket;
 using quilbase::clsString;
+using testsupport::Block;
+using testsupport::BlockHeader;
 using testsupport::BytesOfHex;
+using testsupport::Frame;
 using testsupport::HexOf;
+using testsupport::Varint;
 
 // The largest single allocation made while one is recording.
 std::atomic<bool> gRecording{false};
@@ -65,34 +70,6 @@ struct PairedSocket {
         pair.b = -1;
     }
 };
-
-std::string Varint(std::uint64_t n) {
-    clsString bytes;
-    bytes.AppendVarUInt64(n);
-    return bytes.ToStd();
-}
-
-// The compression block of the bytes.
-std::string Block(const std::string& bytes) {
-    quilbase::clsCompressLZ packer(9);
-    EXPECT_TRUE(packer.Pack(bytes.data(), static_cast<int>(bytes.size())));
-    return std::string(reinterpret_cast<const char*>(packer.Result()),
-                       static_cast<std::size_t>(packer.ResultLength()));
-}
-
-std::string Frame(const std::string& bytes) {
-    const std::string block = Block(bytes);
-    return Varint(block.size()) + block;
-}
-
-// A block header (method 2) stating `stated` bytes, before payload.
-std::string BlockHeader(std::uint32_t stated) {
-    std::string header(16, '\0');
-    header[0] = 2;
-    for (int i = 0; i < 4; ++i)
-        header[8 + i] = static_cast<char>(stated >> (8 * i));
-    return header;
-}
 
 TEST(ClssocketTest, BadFramesAreAnsweredAndCloseTheConnection) {
     const std::string good = "\x02\x05 a packet";

@@ -9,7 +9,7 @@ extern char** environ;
 
 namespace testsupport {
 
-int RunSelf(const std::string& filter, const std::vector<std::string>& arguments) {
+int StartSelf(const std::string& filter, const std::vector<std::string>& arguments) {
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) return -1;
     std::vector<std::string> texts{self};
@@ -28,6 +28,12 @@ int RunSelf(const std::string& filter, const std::vector<std::string>& arguments
 
     pid_t pid = 0;
     if (posix_spawn(&pid, self, nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+    return pid;
+}
+
+int RunSelf(const std::string& filter, const std::vector<std::string>& arguments) {
+    const pid_t pid = StartSelf(filter, arguments);
+    if (pid < 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);

@@ -13,4 +13,8 @@ namespace testsupport {
 // waits for it; its exit code, -1 when it did not start or did not exit.
 int RunSelf(const std::string& filter, const std::vector<std::string>& arguments = {});
 
+// The same start without waiting: the child's process id, -1 when it did not
+// start. The caller waits for it (waitpid).
+int StartSelf(const std::string& filter, const std::vector<std::string>& arguments = {});
+
 } // namespace testsupport

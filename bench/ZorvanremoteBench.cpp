@@ -1,0 +1,181 @@
+// Remote archive operations: the same calls on a TZorvanClient served by a
+// TZorvanServer of this process over 127.0.0.1, and on a TZorvanClient in
+// local mode over a twin archive: QueryInt, an insert (SqlExecute) and
+// SqlGetRecords of 10^4 rows of 10 fields. Each side makes a fixed number of
+// calls, each timed alone; the counters are operations per second, the
+// median (p50) and 99th percentile (p99) of one call in microseconds, and the
+// ratios remote over local of the median and of the throughput.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "bench/Timing.h"
+#include "components/Zorvanarchive.h"
+#include "remote/Clstcppacket.h"
+#include "remote/Quiltcpclient.h"
+#include "remote/Zorvanclient.h"
+#include "remote/Zorvanserver.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Archives.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using quilbase::clsString;
+
+constexpr int kRows = 10000;
+constexpr int kFields = 10;
+constexpr const char* kAllFields = "T0,T1,T2,T3,T4,N0,N1,N2,N3,N4";
+
+// An archive file with the table Righe: five text and five integer fields.
+void WriteArchive(const std::string& path) {
+    zorvan::clsArchivio engine;
+    zorvan::clsRowSet* table =
+        testsupport::AddTable(engine, "Righe", "T0,T1,T2,T3,T4,N0,N1,N2,N3,N4", "TTTTTLLLLL");
+    for (int r = 0; r < kRows && table; ++r) {
+        const int row = table->NewRow(false);
+        for (int f = 0; f < kFields; ++f) {
+            const std::string text =
+                f < 5 ? "text " + std::to_string(r * 7 + f) : std::to_string(r + f);
+            table->SetTextField(f, text.c_str(), row, 0);
+        }
+    }
+    engine.SaveAs(clsString(path.c_str()), 0, quilbase::GetArchiveSettings().defaultKey, false,
+                  false, false, "");
+}
+
+struct Sides {
+    Sides() {
+        const std::string folder = benchsupport::ScratchFolder();
+        WriteArchive(folder + "/served.qvx");
+        WriteArchive(folder + "/local.qvx");
+        quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+        settings.acceptedUser = "bench";
+        settings.passwordSalt = clsString();
+        settings.passwordDigest = RemotePasswordDigest("bench");
+        quilbase::SetRemoteSettings(settings);
+
+        served.BlobFolder = clsString(folder.c_str());
+        served.SetArchive(clsString((folder + "/served.qvx").c_str()));
+        served.SetConnected(true);
+        server.SetZorvanArchive(&served);
+        server.SetHost("127.0.0.1");
+        server.SetPort(0);
+        server.SetConnected(true);
+        remote.ImpostaClient(&tcp,
+                             clsString(("127.0.0.1:" + std::to_string(server.GetPort())).c_str()),
+                             "bench", "bench");
+
+        local.BlobFolder = clsString(folder.c_str());
+        local.SetArchive(clsString((folder + "/local.qvx").c_str()));
+        local.SetConnected(true);
+        local.Login("bench", "bench", "bench");
+    }
+    ~Sides() {
+        remote.SetQuilTcpClient(nullptr);
+        server.SetConnected(false);
+    }
+
+    TZorvanArchive served{nullptr};
+    TZorvanServer server{nullptr};
+    TQuilTcpClient tcp{nullptr};
+    TZorvanClient remote{nullptr};
+    TZorvanClient local{nullptr};
+};
+
+Sides& TheSides() {
+    static Sides sides;
+    return sides;
+}
+
+struct Figures {
+    double opsPerSecond, p50Us, p99Us;
+};
+
+Figures Measure(int calls, const std::function<void()>& call) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> us;
+    us.reserve(static_cast<std::size_t>(calls));
+    const auto start = Clock::now();
+    for (int i = 0; i < calls; ++i) {
+        const auto t0 = Clock::now();
+        call();
+        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::sort(us.begin(), us.end());
+    const auto at = [&](double q) { return us[static_cast<std::size_t>(q * (us.size() - 1))]; };
+    return {calls / seconds, at(0.50), at(0.99)};
+}
+
+void Report(benchmark::State& state, const Figures& remote, const Figures& local) {
+    state.counters["remote_ops_s"] = remote.opsPerSecond;
+    state.counters["local_ops_s"] = local.opsPerSecond;
+    state.counters["remote_p50_us"] = remote.p50Us;
+    state.counters["remote_p99_us"] = remote.p99Us;
+    state.counters["local_p50_us"] = local.p50Us;
+    state.counters["local_p99_us"] = local.p99Us;
+    state.counters["ratio_p50"] = local.p50Us > 0 ? remote.p50Us / local.p50Us : 0;
+    state.counters["ratio_ops"] =
+        remote.opsPerSecond > 0 ? local.opsPerSecond / remote.opsPerSecond : 0;
+}
+
+// One benchmark: the call on each side, `calls` times.
+void RunBoth(benchmark::State& state, int calls,
+             const std::function<void(TZorvanArchive&, int)>& call) {
+    Sides& sides = TheSides();
+    Figures remote{}, local{};
+    for (auto _ : state) {
+        int i = 0;
+        remote = Measure(calls, [&] { call(sides.remote, i++); });
+        i = 0;
+        local = Measure(calls, [&] { call(sides.local, i++); });
+    }
+    Report(state, remote, local);
+}
+
+void BM_RemoteQueryInt(benchmark::State& state) {
+    RunBoth(state, 2000, [](TZorvanArchive& a, int) {
+        benchmark::DoNotOptimize(a.QueryInt("select N0 from Righe where N0=5", -1, false));
+    });
+    state.counters["answer"] =
+        TheSides().remote.QueryInt("select N0 from Righe where N0=5", -1, false);
+}
+BENCHMARK(BM_RemoteQueryInt)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RemoteSqlGetRecords(benchmark::State& state) {
+    RunBoth(state, 20, [](TZorvanArchive& a, int) {
+        const int handle = a.SqlQuery("select * from Righe", clsString());
+        qsockets::clsRecordList records(true);
+        benchmark::DoNotOptimize(a.SqlGetRecords(handle, kAllFields, records));
+        a.SqlClose(handle);
+    });
+    // What one call brings, so the figures can be read against it.
+    TZorvanArchive& remote = TheSides().remote;
+    const int handle = remote.SqlQuery("select * from Righe", clsString());
+    qsockets::clsRecordList records(true);
+    remote.SqlGetRecords(handle, kAllFields, records);
+    remote.SqlClose(handle);
+    state.counters["rows"] = records.Count();
+    state.counters["fields"] =
+        records.Count() > 0 && records.GetValue(0) ? records.GetValue(0)->Count() : 0;
+}
+BENCHMARK(BM_RemoteSqlGetRecords)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RemoteInsert(benchmark::State& state) {
+    RunBoth(state, 2000, [](TZorvanArchive& a, int i) {
+        const std::string sql = "insert into Righe (T0,N0) values('new " + std::to_string(i) +
+                                "'," + std::to_string(i) + ")";
+        benchmark::DoNotOptimize(a.SqlExecute(clsString(sql.c_str())));
+    });
+}
+BENCHMARK(BM_RemoteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,87 @@
+#include "remote/Clientthread.h"
+
+#include "remote/Clssocketclient.h"
+#include "remote/Clssocketserver.h"
+#include "remote/Serverthread.h"
+#include "remote/Zorvancommands.h"
+
+#include <vector>
+
+using quilbase::clsString;
+
+TClientThread::TClientThread(bool createSuspended,
+                             std::shared_ptr<qsockets::clsSocketClient> socket,
+                             qsockets::clsSocketServer* listening, TServerThread* home)
+    : TBaseThread(createSuspended, socket.get()), client_(std::move(socket)), listening_(listening),
+      home_(home) {
+    peer_ = PeerID();
+}
+
+TClientThread::~TClientThread() {
+    Terminate();
+    CloseConnection();
+    TerminateAndWait();
+}
+
+void TClientThread::Kill() {
+    try {
+        if (!client_ || !client_->IsValid()) return;
+        // A peer that reads nothing must not hold the caller (who holds the
+        // component's lock): the zeros go only when there is room for them.
+        if (client_->WaitWrite(false)) {
+            const std::vector<char> zeros(kKillBytes, 0);
+            client_->WriteAll(zeros.data(), kKillBytes, false);
+        }
+        client_->Close();
+    } catch (...) {
+    }
+}
+
+void TClientThread::CloseConnection() {
+    if (client_) client_->Close();
+}
+
+void TClientThread::Execute() {
+    executeCompleted_ = false;
+    qsockets::clsConnectionPacket packet(peer_);
+    try {
+        if (listening_ && listening_->IsValid() && client_) {
+            while (!Terminated()) {
+                if (!client_->IsValid()) break;
+                SetStatus(TH_READ_WAIT);
+                if (!client_->ReceiveAndDispatch(&packet)) continue;
+                if (client_->IsValid()) {
+                    SetStatus(TH_WRITE_WAIT);
+                    if (!client_->SendFrame(&packet) && client_->IsValid()) {
+                        // A reply beyond the frame cap does not go: the request
+                        // is answered as one that could not be evaluated, so the
+                        // client never waits for it.
+                        packet.Reset();
+                        packet.Pack_int(qsockets::kRemoteFailed);
+                        client_->SendFrame(&packet);
+                    }
+                    SetStatus(TH_IDLE);
+                    CountAction();
+                }
+                // A refused login: its answer is the last.
+                if (packet.UserId() < 0) break;
+            }
+        }
+    } catch (...) {
+        Terminate();
+        SetStatus(TH_EXCEPTION);
+        CountException();
+    }
+    try {
+        if (client_) client_->Close();
+        // Ends the connection's session and drops it from the server's list.
+        if (listening_) listening_->OnDisconnect(peer_);
+    } catch (...) {
+    }
+    if (Status() != TH_EXCEPTION) SetStatus(TH_UNDEFINED);
+    executeCompleted_ = true;
+    if (home_)
+        home_->ConnectionEnded(this);
+    else
+        ended_ = true;
+}

@@ -1,0 +1,232 @@
+#include "remote/Clssocketserver.h"
+
+#include "QuilBase/Clsstrings.h"
+#include "remote/Clssocketclient.h"
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace qsockets {
+
+using quilbase::clsString;
+
+namespace {
+
+constexpr int kAcceptWaitMilliseconds = 20;
+
+} // namespace
+
+clsSocketServer::clsSocketServer(const clsString& address, int handle)
+    : clsSocket(nullptr, handle), clsThread(clsString()) {
+    SetLogging(true);
+    SetAddress(address, 0);
+}
+
+clsSocketServer::~clsSocketServer() {
+    StopAndWait();
+    DisconnectAll();
+}
+
+bool clsSocketServer::Open(bool blocking, const clsString& logName, clsSocketFilterContext*) {
+    return Start(blocking, logName);
+}
+
+void clsSocketServer::Close() {
+    DisconnectAll();
+}
+
+bool clsSocketServer::Start(bool blocking, const clsString& logName) {
+    SetState(kOpening);
+    OnOpening();
+    Log(clsString("# connecting to ") + GetAddressText() + (IsSsl() ? " SSL" : "") +
+        (IsBlocking() ? " blocking" : ""));
+    SetSsl(false);
+    filterContext_ = std::make_unique<clsSocketFilterContext>();
+    if (!Create(blocking, logName)) {
+        SetState(kFailed);
+        return false;
+    }
+    if (!BindAndListen()) return false;
+    OnOpened();
+    return true;
+}
+
+bool clsSocketServer::BindAndListen() {
+    Log("[<->]  binding server...");
+    bool ok = false;
+    {
+        DescriptorUse use(*this);
+        if (use.Fd() >= 0) {
+            const int on = 1;
+            ::setsockopt(use.Fd(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+            sockaddr_in address = PeerAddress();
+            socklen_t size = sizeof address;
+            ok = ::bind(use.Fd(), reinterpret_cast<const sockaddr*>(&address), size) == 0 &&
+                 ::listen(use.Fd(), kBacklog) == 0 &&
+                 ::getsockname(use.Fd(), reinterpret_cast<sockaddr*>(&address), &size) == 0;
+            // Port 0 asks the system for one: the bound address tells which.
+            if (ok) SetPeerAddress(address);
+        }
+    }
+    if (!ok) {
+        DisconnectAll();
+        SetState(kFailed);
+        return false;
+    }
+    SetState(kOpen);
+    Log("[<->]  ...server bind ok");
+    return true;
+}
+
+bool clsSocketServer::WaitForConnection(int milliseconds) {
+    return IsValid() && Wait(POLLIN, milliseconds * 1000);
+}
+
+clsSocketClient* clsSocketServer::NewClient(int handle) {
+    auto* client = new clsSocketClient(this, handle, false);
+    client->SetCallback(CallbackData(), Callback());
+    return client;
+}
+
+std::shared_ptr<clsSocketClient> clsSocketServer::Accept() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    try {
+        if (!WaitRead(false)) return nullptr;
+        sockaddr_in peer{};
+        socklen_t size = sizeof peer;
+        int handle = -1;
+        {
+            DescriptorUse use(*this);
+            if (use.Fd() < 0) return nullptr;
+            handle = ::accept4(use.Fd(), reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+        }
+        if (handle < 0) return nullptr;
+        clsSocketClient* made = NewClient(handle);
+        if (!made) {
+            ::close(handle);
+            return nullptr;
+        }
+        std::shared_ptr<clsSocketClient> client(made);
+        listChanged_ = true;
+        client->SetPeerAddress(peer);
+        Log("client " + client->PeerText());
+        if (!filterContext_ || !filterContext_->CreateFilter(client.get(), true)) {
+            Log("can't set filter on socket " + client->PeerText());
+            return nullptr;
+        }
+        clients_.emplace_back(client->PeerText(), client);
+        if (StartsClients()) client->Start();
+        return client;
+    } catch (...) {
+        Log("!");
+        return nullptr;
+    }
+}
+
+void clsSocketServer::Execute() {
+    try {
+        if (!Start(true, clsString())) return;
+        Log("listening on " + GetAddressText());
+        for (;;) {
+            if (ShouldStop()) return;
+            const clsString text = PopInput();
+            if (text.IsEmpty()) {
+                if (WaitForConnection(kAcceptWaitMilliseconds)) {
+                    Log("serving incoming client request...");
+                    std::shared_ptr<clsSocketClient> client = Accept();
+                    Log(client ? "accepted: " + client->PeerText()
+                               : clsString("!!! client rejected !!!"));
+                }
+                continue;
+            }
+            if (text.Compare("exit", false) == 0) break;
+        }
+        Log("closing server...");
+    } catch (...) {
+        Log("# ERROR! exception in clsSocketServer::Execute");
+    }
+}
+
+bool clsSocketServer::OnClosed(clsSocketClient*) {
+    return false;
+}
+
+void clsSocketServer::OnDisconnect(const clsString& peer) {
+    std::shared_ptr<clsSocketClient> dropped;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        for (auto it = clients_.begin(); it != clients_.end(); ++it) {
+            if (it->first == peer) {
+                dropped = std::move(it->second);
+                clients_.erase(it);
+                listChanged_ = true;
+                break;
+            }
+        }
+    }
+    // A text-mode client's thread is waited for here, outside the lock.
+    dropped.reset();
+}
+
+void clsSocketServer::DisconnectAll() {
+    std::vector<Entry> ended;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        ended.swap(clients_);
+        listChanged_ = true;
+    }
+    // Closing wakes whoever reads a client; the last holder frees it (and a
+    // text-mode client's destructor stops and waits for its thread).
+    for (Entry& entry : ended)
+        entry.second->Close();
+    ended.clear();
+    clsSocket::Close();
+}
+
+int clsSocketServer::ClientCount() const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return static_cast<int>(clients_.size());
+}
+
+std::shared_ptr<clsSocketClient> clsSocketServer::ClientAt(int index) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (index < 0 || index >= static_cast<int>(clients_.size())) return nullptr;
+    return clients_[static_cast<std::size_t>(index)].second;
+}
+
+std::shared_ptr<clsSocketClient> clsSocketServer::FindClient(const clsString& peer) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (const Entry& entry : clients_)
+        if (entry.first == peer) return entry.second;
+    return nullptr;
+}
+
+bool clsSocketServer::TakeListChanged() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const bool changed = listChanged_;
+    listChanged_ = false;
+    return changed;
+}
+
+int clsSocketServer::GetClients(quilbase::clsStrings& list) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    list.Clear(true);
+    for (const Entry& entry : clients_)
+        if (entry.second->IsValid()) list.Add(entry.first + "+" + entry.second->GetAddressText());
+    return list.Count();
+}
+
+void clsSocketServer::CloseDeadClients() {
+    std::vector<std::shared_ptr<clsSocketClient>> dead;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        for (const Entry& entry : clients_)
+            if (!entry.second->IsValid()) dead.push_back(entry.second);
+    }
+    for (const std::shared_ptr<clsSocketClient>& client : dead)
+        OnClosed(client.get());
+}
+
+} // namespace qsockets

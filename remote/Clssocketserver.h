@@ -1,0 +1,98 @@
+// Clssocketserver: clsSocketServer, a listening socket with the list of the
+// client sockets it accepted and a thread part that can run an accept loop.
+//
+// A plain server runs its own loop (Execute): it accepts text-mode clients,
+// starts each one's thread and stops when told "exit" (any letter case)
+// through its input queue. The remote archive's server (Clszorvanserver)
+// never starts that loop: its own accept thread calls Accept, and each
+// accepted socket is served by a connection thread of its own.
+//
+// Invariants:
+//   1. The client list and the list-changed flag are touched only under the
+//      server's lock, which is recursive.
+//   2. A client socket is held by shared ownership: the list and whoever
+//      serves it each hold it, and it is freed when both have let go.
+//   3. A handle for which NewClient makes no client is closed at once.
+//   4. No call made under the server's lock waits for a client's thread or
+//      takes another component's lock: DisconnectAll and CloseDeadClients
+//      take the clients out under the lock and act on them after it.
+//   5. A client socket is valid only while this server is (clsSocket), so
+//      closing the listening socket ends every connection's reads.
+//   6. Received text is never logged.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsthread.h"
+#include "remote/Clssocket.h"
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace quilbase {
+class clsStrings;
+}
+
+namespace qsockets {
+
+class clsSocketClient;
+
+class clsSocketServer : public clsSocket, public quilbase::clsThread {
+public:
+    static constexpr int kBacklog = 0x7FFFFFFE;
+
+    // address: "host:port" (an empty host is 127.0.0.1, no port is 0).
+    explicit clsSocketServer(const quilbase::clsString& address, int handle = -1);
+
+    // Virtual operations after those of clsSocket and clsThread, in slot
+    // order.
+    ~clsSocketServer() override;
+    // Open listens (Start); Close ends every client and the listening socket.
+    bool Open(bool blocking, const quilbase::clsString& logName,
+              clsSocketFilterContext* context) override;
+    void Close() override;
+    // Under the lock, drops the client listed under the peer text.
+    virtual void OnDisconnect(const quilbase::clsString& peer);
+    // The client socket for an accepted handle, owned by whoever takes it;
+    // a text-mode client with this server's callback.
+    virtual clsSocketClient* NewClient(int handle);
+    virtual bool BindAndListen();
+    // The accept loop of the thread part.
+    void Execute() override;
+    // For a client whose socket is no longer valid; the base does nothing.
+    virtual bool OnClosed(clsSocketClient* client);
+
+    bool Start(bool blocking, const quilbase::clsString& logName);
+    void DisconnectAll();
+    // Waits up to the milliseconds for a connection to come.
+    bool WaitForConnection(int milliseconds);
+    // One accepted connection, listed under its peer text; null when none
+    // came within the short wait or it could not be set up.
+    std::shared_ptr<clsSocketClient> Accept();
+
+    int ClientCount() const;
+    std::shared_ptr<clsSocketClient> ClientAt(int index) const;
+    // The client listed under the peer text, or null.
+    std::shared_ptr<clsSocketClient> FindClient(const quilbase::clsString& peer) const;
+    bool TakeListChanged();
+    // Empties the list, then adds "<peer>+<address>" for each valid client;
+    // the count.
+    int GetClients(quilbase::clsStrings& list) const;
+    void CloseDeadClients();
+
+protected:
+    // Whether Accept starts a listed client's thread: a plain server's
+    // text-mode clients run by themselves.
+    virtual bool StartsClients() const { return true; }
+
+private:
+    using Entry = std::pair<quilbase::clsString, std::shared_ptr<clsSocketClient>>;
+
+    mutable std::recursive_mutex lock_;
+    std::vector<Entry> clients_;
+    std::unique_ptr<clsSocketFilterContext> filterContext_;
+    bool listChanged_ = false;
+};
+
+} // namespace qsockets

@@ -1,0 +1,43 @@
+// Clszorvanserver: clsZorvanServer, the socket server of the remote
+// archive's server component (Zorvanserver).
+//
+// Each request a connection thread receives reaches OnPacket, which lets the
+// component evaluate it under the component's lock; a connection that ends
+// reaches OnDisconnect, which ends its session under the same lock.
+//
+// Invariants:
+//   1. NewClient makes, for every accepted handle, a client socket owned by
+//      this server whose thread is never started: the connection thread
+//      (Clientthread) is its only reader.
+//   2. Lock order: the component's lock first, then the server's
+//      (OnDisconnect; CloseDeadClients calls OnClosed outside the server's
+//      lock).
+//   3. Its own thread part is never started.
+#pragma once
+
+#include "remote/Clssocketserver.h"
+
+class TZorvanServer;
+
+namespace qsockets {
+
+class clsZorvanServer : public clsSocketServer {
+public:
+    explicit clsZorvanServer(TZorvanServer* owner);
+    ~clsZorvanServer() override;
+
+    bool OnPacket(clsTcpPacket* packet) override;
+    void OnDisconnect(const quilbase::clsString& peer) override;
+    clsSocketClient* NewClient(int handle) override;
+    bool OnClosed(clsSocketClient* client) override;
+
+    TZorvanServer* Component() const { return owner_; }
+
+protected:
+    bool StartsClients() const override { return false; }
+
+private:
+    TZorvanServer* owner_;
+};
+
+} // namespace qsockets

@@ -1,0 +1,80 @@
+#include "remote/Quiltcpserver.h"
+
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsstrings.h"
+#include "platform/vcl/Dates.h"
+#include "remote/Clssocket.h"
+#include "remote/Serverthread.h"
+
+using quilbase::clsString;
+
+TQuilTcpServer::TQuilTcpServer(TComponent* owner) : TQuilTcpBase(owner) {}
+
+TQuilTcpServer::~TQuilTcpServer() {
+    Destroying();
+    SetConnected(false);
+    CloseSocketServer();
+}
+
+bool TQuilTcpServer::CloseSocketServer() {
+    Lock();
+    TServerThread* thread = serverThread_;
+    serverThread_ = nullptr;
+    qsockets::clsSocket* server = GetSocket();
+    SetSocket(nullptr);
+    UnLock();
+    // The thread goes first: its connections use the socket server.
+    delete thread;
+    delete server;
+    return true;
+}
+
+bool TQuilTcpServer::CreateSocketServer() {
+    CloseSocketServer();
+    return false;
+}
+
+void TQuilTcpServer::SetSocketServer(qsockets::clsSocket* server, TServerThread* thread) {
+    Lock();
+    SetSocket(server);
+    serverThread_ = thread;
+    UnLock();
+}
+
+bool TQuilTcpServer::NotifyClients(int code, const clsString& text) {
+    return serverThread_ && serverThread_->NotifyClients(code, text);
+}
+
+bool TQuilTcpServer::Disconnect(const clsString& peer) {
+    Lock();
+    try {
+        if (serverThread_) serverThread_->Disconnect(peer);
+    } catch (...) {
+    }
+    UnLock();
+    return true;
+}
+
+void TQuilTcpServer::Log(const clsString& text) {
+    if (logFile_.IsEmpty()) return;
+    const clsString line = clsString(DateTimeToStr(Now()).c_str()) + "\t" + text + "\r\n";
+    Lock();
+    quilbase::clsFile file;
+    if (file.Open(logFile_, "ab+")) {
+        file.WriteText(line);
+        file.Close();
+    }
+    UnLock();
+}
+
+bool TQuilTcpServer::PopNewClients() {
+    return serverThread_ && serverThread_->PopNewClients();
+}
+
+int TQuilTcpServer::GetClientsList(quilbase::clsStrings& list) {
+    return serverThread_ ? serverThread_->GetClientsList(list) : 0;
+}
+
+clsString TQuilTcpServer::StatusMessage(const clsString& peer) {
+    return serverThread_ ? serverThread_->StatusMessage(peer) : clsString();
+}

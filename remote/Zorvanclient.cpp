@@ -1,0 +1,270 @@
+#include "remote/Zorvanclient.h"
+
+#include "QuilBase/Clsstrings.h"
+#include "platform/vcl/Sysutils.h"
+#include "remote/Quiltcpclient.h"
+#include "remote/Zorvancommands.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+
+using qsockets::clsTcpPacket;
+using quilbase::clsString;
+
+// --- Errors ------------------------------------------------------------------------------
+
+clsThrowString::clsThrowString(const char* text) {
+    std::strncpy(text_, text ? text : "", kSize - 1);
+}
+
+void TZorvanClient::TestError(int code) {
+    if (code == 0) return;
+    clsString text;
+    text.SetInt(code);
+    throw new clsThrowString(text.c_str());
+}
+
+// --- One remote call -----------------------------------------------------------------------
+
+clsTcpPacket& TZorvanClient::BeginRequest(int command) const {
+    clsTcpPacket& packet = *FQuilTcpClient->GetTcpPacket();
+    packet.Reset();
+    packet.Pack_int(command);
+    return packet;
+}
+
+clsTcpPacket& TZorvanClient::Exchange() const {
+    clsTcpPacket& packet = *FQuilTcpClient->GetTcpPacket();
+    if (!FQuilTcpClient->SendPacket(&packet, true) || !FQuilTcpClient->GetPacket(&packet))
+        throw Exception("no connection");
+    packet.ReadHeader();
+    TestError(packet.UnPack_int());
+    return packet;
+}
+
+namespace {
+// Reads a filled argument back into the caller's object; the others stay.
+// The server's call started from what the caller sent, so what comes back
+// replaces the caller's content: an integer list or a definition's key list
+// ends as the same local call leaves it, not with the values added twice.
+template <class P, class A> void ReadBack(clsTcpPacket& packet, A& argument) {
+    using T = qsockets::RemoteType<P>;
+    if constexpr (!qsockets::kIsFilled<P>) {
+        return;
+    } else if constexpr (std::is_same_v<T, quilbase::clsCInts>) {
+        quilbase::clsCInts received;
+        packet.UnPack_cints(received);
+        argument = received;
+    } else if constexpr (std::is_same_v<T, zorvan::clsTableInfo>) {
+        zorvan::clsTableInfo received;
+        packet.UnPack_tableinfo(received);
+        argument.Assign(received);
+    } else {
+        qsockets::RemoteValue<T>::Unpack(packet, argument);
+    }
+}
+} // namespace
+
+template <class R, class... P> struct TZorvanClient::Remote<R(P...)> {
+    template <class Self> static R Run(Self& self, int command, P... args) {
+        using namespace qsockets;
+        clsTcpPacket& request = self.BeginRequest(command);
+        (RemoteValue<RemoteType<P>>::Pack(request, args), ...);
+        clsTcpPacket& reply = self.Exchange();
+        // Handles of the server's archive kept from before do not survive.
+        if constexpr (!std::is_const_v<Self>)
+            if (command == kCommandReload) self.CountEngineLoad();
+        if constexpr (std::is_void_v<R>) {
+            (ReadBack<P>(reply, args), ...);
+        } else {
+            RemoteSlot<RemoteType<R>> result;
+            RemoteValue<RemoteType<R>>::Unpack(reply, result.value);
+            (ReadBack<P>(reply, args), ...);
+            if constexpr (std::is_same_v<R, int>)
+                if (command == kCommandLogin) reply.SetUserId(result.value);
+            return result.value;
+        }
+    }
+};
+
+// --- The overrides -----------------------------------------------------------------------------
+
+#define ZORVAN_COMMA(...) __VA_OPT__(, ) __VA_ARGS__
+#define ZORVAN_CLIENT_OP(pos, id, name, result, args, qual, names)                                 \
+    result TZorvanClient::name args qual {                                                         \
+        if constexpr (qsockets::IsLocalOnlyPosition(pos)) {                                        \
+            if (FQuilTcpClient)                                                                    \
+                throw Exception("Function " #name " is not available in TCP mode!");               \
+            return TZorvanArchive::name names;                                                     \
+        } else if constexpr (ZorvanRemoteCommand(pos) < 0 ||                                       \
+                             ZorvanRemoteCommand(pos) == qsockets::kCommandEnableDebugLog) {       \
+            return TZorvanArchive::name names;                                                     \
+        } else {                                                                                   \
+            if (!FQuilTcpClient) return TZorvanArchive::name names;                                \
+            return Remote<result args>::Run(*this, ZorvanRemoteCommand(pos) ZORVAN_COMMA names);   \
+        }                                                                                          \
+    }
+#include "remote/Zorvanclientops.inc"
+#undef ZORVAN_CLIENT_OP
+#undef ZORVAN_COMMA
+
+// --- Component ------------------------------------------------------------------------------
+
+TZorvanClient::TZorvanClient(TComponent* owner) : TZorvanArchive(owner) {}
+
+TZorvanClient::~TZorvanClient() = default;
+
+void TZorvanClient::SetQuilTcpClient(TQuilTcpClient* value) {
+    if (value == FQuilTcpClient) return;
+    SetTcpConnected(false);
+    FQuilTcpClient = value;
+    // Another server's archive: handles kept from before are stale.
+    CountEngineLoad();
+}
+
+void TZorvanClient::SetTcpConnected(bool value) {
+    try {
+        if (FQuilTcpClient) {
+            FTcpConnected = false;
+            FQuilTcpClient->SetConnected(false);
+        }
+        if (value == FTcpConnected || ComponentState().Contains(csDesigning) || !FQuilTcpClient ||
+            !value)
+            return;
+        try {
+            FQuilTcpClient->SetConnected(true);
+        } catch (...) {
+            return;
+        }
+        FTcpConnected = true;
+        NotifyClients(nmReloaded);
+    } catch (...) {
+    }
+}
+
+void TZorvanClient::GetNotify(clsTcpPacket*) const {}
+
+namespace {
+// A text per connection that tells nothing about this process's memory.
+clsString NextLoginName() {
+    static std::atomic<int> counter{0};
+    clsString number;
+    number.SetInt(++counter);
+    return clsString("client ") + number;
+}
+} // namespace
+
+bool TZorvanClient::ImpostaClient(TQuilTcpClient* client, const clsString& address,
+                                  const clsString& text2, const clsString& text3) {
+    TZorvanArchive::SetConnected(false);
+    if (!client) return GetConnected();
+    const int colon = address.Find(':');
+    const std::string_view all = address.View();
+    if (colon < 0) {
+        client->SetHost(address);
+        client->SetPort(8000);
+    } else {
+        client->SetHost(clsString(all.substr(0, static_cast<std::size_t>(colon))));
+        const std::string_view port = all.substr(static_cast<std::size_t>(colon) + 1);
+        client->SetPort(port.empty() ? 8000 : quilbase::Atol32(clsString(port).c_str()));
+    }
+    if (FQuilTcpClient) FQuilTcpClient->SetConnected(false);
+    SetQuilTcpClient(client);
+    client->SetConnected(true);
+    if (!client->GetConnected()) return GetConnected();
+    Login(NextLoginName(), text2, text3);
+    TZorvanArchive::SetConnected(true);
+    return GetConnected();
+}
+
+// --- Load test
+// ------------------------------------------------------------------------------------
+
+namespace {
+clsString Decimal(int value) {
+    clsString text;
+    text.SetInt(value);
+    return text;
+}
+
+// Up to 10 decimals, trailing zeros dropped.
+clsString Number(double value) {
+    clsString text;
+    text.SetDouble(value, 10);
+    std::string bytes = text.ToStd();
+    if (bytes.find('.') != std::string::npos) {
+        while (!bytes.empty() && bytes.back() == '0')
+            bytes.pop_back();
+        if (!bytes.empty() && bytes.back() == '.') bytes.pop_back();
+    }
+    return clsString(bytes.c_str());
+}
+} // namespace
+
+bool TZorvanClient::Stress(int passes, int /*second*/, int rows) {
+    try {
+        bool result = true;
+        const int seed = std::rand() % 1000000000;
+        quilbase::clsStrings names;
+        for (int i = 0; i < passes; ++i) {
+            const int n = (rows != 0 ? std::rand() % rows : 0) + 1;
+            const char letter = static_cast<char>('A' + std::rand() % 26);
+            const int r = std::rand() % n;
+            const clsString name = clsString(std::string(1, letter).c_str()) + Decimal(r) + "_" +
+                                   Decimal(i) + "_DUMMY_STRESS_" + Decimal(seed);
+            const zorvan::clsTableInfo info(nullptr, name.c_str(), "idTest,Testo,Numero", "LTD",
+                                            "idTest", "Testo", clsString(), false, nullptr, 6, 0, 0,
+                                            false, 0, clsString(), false, "", "", "", "");
+            if (CreateTable(info)) {
+                int j = 0;
+                names.Add(name);
+                for (int k = 0; k < n; ++k) {
+                    if (std::rand() % 10 >= 8) {
+                        const int q = SqlQuery("select * from " + name, clsString());
+                        if (q >= 0) SqlDeleteRow(q, j != 0 ? std::rand() % j : 0);
+                        SqlClose(q);
+                    } else {
+                        const int a = std::rand() % n;
+                        const int b = std::rand() % n;
+                        const double x = a / (b + 0.1);
+                        const int t = k + std::rand() % n;
+                        SqlExecute("insert into " + name + "(Testo,Numero) values('" + Decimal(t) +
+                                   "'," + Number(x) + ")");
+                        ++j;
+                    }
+                    if (OnStress) OnStress(this, i, passes, k, n);
+                }
+            }
+            if (std::rand() % 10 < 3) {
+                const int p = names.Count() > 0 ? std::rand() % names.Count() : 0;
+                RemoveTable(names.Count() > 0 ? names.ValueAt(p) : clsString(), false);
+                if (names.Count() > 0) names.DeleteAt(p, true);
+            }
+        }
+        for (int i = 0; i < names.Count(); ++i)
+            RemoveTable(names.ValueAt(i), false);
+        for (int pass = 0; pass < rows && result; ++pass) {
+            quilbase::clsStrings list;
+            ListTables(list, -1, true, false);
+            const int m = list.Count();
+            for (int t = 0; t < m; ++t) {
+                const int q = SqlQuery("select * from " + list.ValueAt(t), clsString());
+                if (q < 0) {
+                    result = false;
+                    break;
+                }
+                const int count = SqlGetRowCount(q);
+                for (int row = 0; row < count; ++row) {
+                    if (OnStress) OnStress(this, pass, rows, t, m);
+                    SqlNext(q);
+                }
+                SqlClose(q);
+            }
+        }
+        return result;
+    } catch (...) {
+        return false;
+    }
+}

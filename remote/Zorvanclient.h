@@ -1,0 +1,102 @@
+// Zorvanclient: TZorvanClient, the archive component that runs its
+// operations in the process or on a remote server.
+//
+// Without a TCP client (QuilTcpClient) every operation is the archive
+// component's own. With one, every operation that has a command number is
+// sent as that command (Zorvancommands) and waits for its reply:
+//   1. the TCP client's packet is Reset and gets the command number, then
+//      every argument, the filled ones with their current content;
+//   2. SendPacket (reset after sending), then GetPacket; either failing
+//      raises Exception("no connection");
+//   3. the reply's header is read, then the error code: a code other than 0
+//      raises a clsThrowString with its decimal text, before anything else
+//      is read;
+//   4. the result, then every filled argument, read into the caller's
+//      objects (lists replaced, integer lists appended to);
+//   5. a login stores the user id it answers in the TCP client's packet.
+// The eight operations on the archive file or on objects of this process
+// (FindRowSet .. ImportArchive) raise "Function <name> is not available in
+// TCP mode!" instead; EnableDebugLog, CreateTablesFromStrings and StoreMail
+// always run here.
+//
+// Invariants:
+//   1. The overrides are generated from the archive interface: no second
+//      list of operations exists.
+//   2. A reply that does not come within the TCP client's receive time-out
+//      closes the connection and raises "no connection"; out-arguments keep
+//      their content then.
+//   3. A remote Reload, and attaching another TCP client, count as a load of
+//      the archive (GetLoadCount): handles kept from before are stale.
+//   4. The client holds no lock: one operation at a time per TCP client.
+#pragma once
+
+#include "components/Zorvanarchive.h"
+
+#include <functional>
+
+class TQuilTcpClient;
+
+namespace qsockets {
+class clsTcpPacket;
+}
+
+// An error the server reported: a zero-terminated text in a fixed buffer of
+// 48 characters. Thrown as a pointer made with new; the catcher owns it.
+class clsThrowString {
+public:
+    static constexpr int kSize = 48;
+    explicit clsThrowString(const char* text);
+    const char* Text() const { return text_; }
+
+private:
+    char text_[kSize] = {};
+};
+
+using TStressEvent =
+    std::function<void(TObject* sender, int value, int max, int subValue, int subMax)>;
+
+class TZorvanClient : public TZorvanArchive {
+public:
+    explicit TZorvanClient(TComponent* owner);
+    ~TZorvanClient() override;
+
+    // --- The archive interface, overridden in table order ----------------------
+#define ZORVAN_OP(pos, id, name, result, args, qual) result name args qual override;
+#include "components/Zorvanarchiveops.def"
+#undef ZORVAN_OP
+
+    using TZorvanArchive::GetNotify;
+    TQuilTcpClient* GetQuilTcpClient() const {
+        return FQuilTcpClient;
+    }
+    void SetQuilTcpClient(TQuilTcpClient* value);
+    bool GetTcpConnected() const {
+        return FTcpConnected;
+    }
+    void SetTcpConnected(bool value);
+
+    // Returns when code is 0; otherwise throws new clsThrowString(code).
+    static void TestError(int code);
+    // A notification packet of the server; nothing is done with it.
+    void GetNotify(qsockets::clsTcpPacket* packet) const;
+    // Attaches and connects the TCP client to "host:port" (port 8000 when
+    // missing) and logs in with the two texts; the archive's Connected.
+    bool ImpostaClient(TQuilTcpClient* client, const quilbase::clsString& address,
+                       const quilbase::clsString& text2, const quilbase::clsString& text3);
+    // A load test through the component's own operations; false on any
+    // exception.
+    bool Stress(int passes, int second, int rows);
+
+    TStressEvent OnStress;
+
+private:
+    template <class Signature> struct Remote;
+
+    // Reset of the TCP client's packet and the command number.
+    qsockets::clsTcpPacket& BeginRequest(int command) const;
+    // Sends the request and takes the reply up to its error code.
+    qsockets::clsTcpPacket& Exchange() const;
+
+    TQuilTcpClient* FQuilTcpClient = nullptr;
+    bool FTcpConnected = false;
+};

@@ -1,0 +1,83 @@
+#include "remote/Zorvancommands.h"
+
+namespace qsockets {
+
+const char* RemoteKindName(RemoteKind kind) {
+    switch (kind) {
+    case RemoteKind::Byte:
+        return "byte";
+    case RemoteKind::Int:
+        return "int";
+    case RemoteKind::UInt:
+        return "uint";
+    case RemoteKind::String:
+        return "string";
+    case RemoteKind::Strings:
+        return "strings";
+    case RemoteKind::CStrings:
+        return "cstrings";
+    case RemoteKind::Master:
+        return "master";
+    case RemoteKind::TableInfo:
+        return "tableinfo";
+    case RemoteKind::IntMap:
+        return "intmap";
+    case RemoteKind::CInts:
+        return "cints";
+    case RemoteKind::Bool:
+        return "bool";
+    case RemoteKind::Currency:
+        return "currency";
+    case RemoteKind::Int32:
+        return "int32";
+    case RemoteKind::Double:
+        return "double";
+    case RemoteKind::DateTime:
+        return "datetime";
+    case RemoteKind::StringsList:
+        return "stringslist";
+    case RemoteKind::Int64:
+        return "int64";
+    }
+    return "?";
+}
+
+namespace {
+
+template <class R, class... P>
+RemoteCommandRow MakeRow(int command, const char* name, std::tuple<P...>*) {
+    return {command, name, RemoteRequestKinds<P...>(), RemoteReplyKinds<R, P...>()};
+}
+
+template <int Position, auto Member>
+void AddCommand(std::vector<RemoteCommandRow>& rows, const char* name) {
+    constexpr int command = ZorvanRemoteCommand(Position);
+    if constexpr (command >= 0 && !IsLocalOnlyPosition(Position)) {
+        using Signature = RemoteSignature<decltype(Member)>;
+        rows.push_back(MakeRow<typename Signature::Result>(
+            command, name, static_cast<typename Signature::Params*>(nullptr)));
+    }
+}
+
+std::vector<RemoteCommandRow> BuildTable() {
+    std::vector<RemoteCommandRow> rows;
+    // The server's own hook: not an archive operation.
+    rows.push_back(MakeRow<int>(
+        kCommandVirtualFunction, "VirtualFunction",
+        static_cast<std::tuple<quilbase::clsIntegers&, quilbase::clsStrings&>*>(nullptr)));
+#define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
+    AddCommand<pos, static_cast<result(TZorvanArchive::*) args qual>(&TZorvanArchive::name)>(      \
+        rows, #name);
+#include "components/Zorvanarchiveops.def"
+#undef ZORVAN_OP
+    return rows;
+}
+
+} // namespace
+
+const std::vector<RemoteCommandRow>& RemoteCommandTable() {
+    static const std::vector<RemoteCommandRow> rows = BuildTable();
+    return rows;
+}
+
+} // namespace qsockets

@@ -1,0 +1,238 @@
+// Zorvancommands: the remote archive's commands as data, shared by the
+// client (Zorvanclient) and the dispatcher (Zorvanserver).
+//
+// Nothing here lists the commands a second time: the archive interface
+// (components/Zorvanarchiveops.def) gives every operation its position, name
+// and parameter types, ZorvanRemoteCommand its number, and RemoteValue below
+// the kind of each type. A request body is the command number, then one value
+// per parameter in declaration order; a reply body is the error code, then
+// the result (when the operation has one), then every parameter that the
+// operation fills (a non-const reference), in order.
+//
+//   | type                                  | kind        | tag |
+//   |---------------------------------------|-------------|-----|
+//   | char                                  | byte        | 1   |
+//   | int                                   | int         | 2   |
+//   | unsigned int                          | uint        | 3   |
+//   | clsString                             | string      | 4   |
+//   | clsStrings                            | strings     | 7   |
+//   | clsCStrings                           | cstrings    | 8   |
+//   | clsMaster                             | master      | 9   |
+//   | clsTableInfo                          | tableinfo   | 10  |
+//   | clsIntegers                           | intmap      | 11  |
+//   | clsCInts                              | cints       | 12  |
+//   | bool                                  | bool        | 14/15 |
+//   | clsCurrency                           | currency    | 16  |
+//   | tagStringCompare                      | int32       | 17  |
+//   | double                                | double      | 18  |
+//   | clsDateTime                           | datetime    | 19  |
+//   | clsCollection<clsStrings, clsString>  | stringslist | 20  |
+//   | std::uint64_t                         | int64       | 21  |
+//
+// Error codes of a reply (the first value of its body):
+//
+//   | code | meaning                                                        |
+//   |------|----------------------------------------------------------------|
+//   | 0    | served; the result and the filled parameters follow            |
+//   | 1    | no such command, or one the client never sends (0, 1, 4..11,   |
+//   |      | outside 2..208)                                                |
+//   | 2    | not logged in: only 25 (login) and 3 (connected?) come first   |
+//   | 3    | refused for remote requests (a path on the server, ODBC)       |
+//   | 4    | the request could not be evaluated (damaged values, an error  |
+//   |      | of the operation)                                              |
+//   | 5    | the server serves no archive component                         |
+//   | 6    | login refused; the server then closes the connection           |
+//
+// Invariants:
+//   1. A type has one kind; a type without one does not compile into a
+//      command, so the operations that never travel (positions 13..20) are
+//      never instantiated as commands.
+//   2. Readers of object kinds replace the target's content, except cints
+//      and intmap, which append, and tableinfo, whose key list appends.
+#pragma once
+
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "components/Zorvanarchive.h"
+#include "remote/Clstcppacket.h"
+#include "table/Clsmaster.h"
+#include "table/Clstableinfo.h"
+
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+namespace qsockets {
+
+// --- Commands and error codes ----------------------------------------------------
+
+constexpr int kCommandVirtualFunction = 2;
+constexpr int kCommandReload = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Reload));
+constexpr int kCommandEnableDebugLog =
+    ZorvanRemoteCommand(static_cast<int>(ZorvanOp::EnableDebugLog));
+constexpr int kCommandLogin = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Login));
+constexpr int kLastCommand = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::GetStatistic));
+
+enum RemoteError : int {
+    kRemoteOk = 0,
+    kRemoteUnknownCommand = 1,
+    kRemoteNotLoggedIn = 2,
+    kRemoteRefused = 3,
+    kRemoteFailed = 4,
+    kRemoteNoArchive = 5,
+    kRemoteLoginRefused = 6,
+};
+
+// Operations on the archive file or on objects of the client's process: the
+// client refuses them in TCP mode and never sends them.
+constexpr bool IsLocalOnlyPosition(int position) {
+    return position >= static_cast<int>(ZorvanOp::FindRowSet) &&
+           position <= static_cast<int>(ZorvanOp::ImportArchive);
+}
+
+// The numbers of those operations (4 to 11).
+constexpr bool IsUnsentCommand(int command) {
+    return command >= ZorvanRemoteCommand(static_cast<int>(ZorvanOp::FindRowSet)) &&
+           command <= ZorvanRemoteCommand(static_cast<int>(ZorvanOp::ImportArchive));
+}
+
+// Commands that a remote request may not run: they name a path on the
+// server, or reach out through ODBC.
+constexpr bool IsRefusedRemotely(int command) {
+    constexpr int refused[] = {
+        ZorvanRemoteCommand(static_cast<int>(ZorvanOp::ExportArchive)),
+        ZorvanRemoteCommand(static_cast<int>(ZorvanOp::LinkODBC)),
+        ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlMergeFromTxt)),
+        ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlSaveToTxt)),
+    };
+    for (int c : refused)
+        if (c == command) return true;
+    return false;
+}
+
+// --- Kinds -------------------------------------------------------------------------
+
+// The tag of each kind: the packet's own (a bool is named by its false tag).
+enum class RemoteKind : char {
+    Byte = clsTcpPacket::kTagByte,
+    Int = clsTcpPacket::kTagInt,
+    UInt = clsTcpPacket::kTagUInt,
+    String = clsTcpPacket::kTagString,
+    Strings = clsTcpPacket::kTagStrings,
+    CStrings = clsTcpPacket::kTagCStrings,
+    Master = clsTcpPacket::kTagMaster,
+    TableInfo = clsTcpPacket::kTagTableInfo,
+    IntMap = clsTcpPacket::kTagIntegers,
+    CInts = clsTcpPacket::kTagCInts,
+    Bool = clsTcpPacket::kTagFalse,
+    Currency = clsTcpPacket::kTagCurrency,
+    Int32 = clsTcpPacket::kTagEnum,
+    Double = clsTcpPacket::kTagDouble,
+    DateTime = clsTcpPacket::kTagDateTime,
+    StringsList = clsTcpPacket::kTagRecords,
+    Int64 = clsTcpPacket::kTagInt64,
+};
+
+const char* RemoteKindName(RemoteKind kind);
+
+// RemoteValue<T>: the kind of a (decayed) parameter or result type, its
+// writer and its reader. Slot is what the dispatcher reads a value into.
+template <class T> struct RemoteValue;
+
+#define QSOCKETS_REMOTE_VALUE(Type, Kind, pack, unpack)                                            \
+    template <> struct RemoteValue<Type> {                                                         \
+        static constexpr RemoteKind kKind = RemoteKind::Kind;                                      \
+        static void Pack(clsTcpPacket& p, const Type& v) { p.pack; }                               \
+        static void Unpack(clsTcpPacket& p, Type& v) { p.unpack; }                                 \
+    }
+
+QSOCKETS_REMOTE_VALUE(char, Byte, Pack_byte(v), UnPack_byte(v));
+QSOCKETS_REMOTE_VALUE(int, Int, Pack_int(v), UnPack_int(v));
+QSOCKETS_REMOTE_VALUE(unsigned int, UInt, Pack_uint(v), UnPack_uint(v));
+QSOCKETS_REMOTE_VALUE(bool, Bool, Pack_bool(v), UnPack_bool(v));
+QSOCKETS_REMOTE_VALUE(double, Double, Pack_double(v), UnPack_double(v));
+QSOCKETS_REMOTE_VALUE(std::uint64_t, Int64, Pack_int64(static_cast<std::int64_t>(v)),
+                      UnPack_int64(reinterpret_cast<std::int64_t&>(v)));
+QSOCKETS_REMOTE_VALUE(quilbase::tagStringCompare, Int32, Pack_enum(v), UnPack_enum(v.value));
+QSOCKETS_REMOTE_VALUE(quilbase::clsString, String, Pack_string(v), UnPack_string(v));
+QSOCKETS_REMOTE_VALUE(quilbase::clsStrings, Strings, Pack_strings(v), UnPack_strings(v));
+QSOCKETS_REMOTE_VALUE(quilbase::clsCStrings, CStrings, Pack_cstrings(v), UnPack_cstrings(v));
+QSOCKETS_REMOTE_VALUE(quilbase::clsCInts, CInts, Pack_cints(v), UnPack_cints(v));
+QSOCKETS_REMOTE_VALUE(quilbase::clsIntegers, IntMap, Pack_integers(v), UnPack_integers(v));
+QSOCKETS_REMOTE_VALUE(clsRecordList, StringsList, Pack_records(v), UnPack_records(v));
+QSOCKETS_REMOTE_VALUE(zorvan::clsTableInfo, TableInfo, Pack_tableinfo(v), UnPack_tableinfo(v));
+QSOCKETS_REMOTE_VALUE(zorvan::clsMaster, Master, Pack_master(v), UnPack_master(v));
+QSOCKETS_REMOTE_VALUE(quilbase::clsCurrency, Currency, Pack_currency(v), UnPack_currency(v));
+QSOCKETS_REMOTE_VALUE(quilbase::clsDateTime, DateTime, Pack_datetime(v), UnPack_datetime(v));
+
+#undef QSOCKETS_REMOTE_VALUE
+
+// A value the dispatcher reads a parameter into; a record list owns its
+// records.
+template <class T> struct RemoteSlot { T value{}; };
+template <> struct RemoteSlot<clsRecordList> { clsRecordList value{true}; };
+
+// A parameter the operation fills for its caller: a non-const lvalue
+// reference. It travels both ways.
+template <class P>
+constexpr bool kIsFilled =
+    std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>;
+
+template <class P> using RemoteType = std::remove_cvref_t<P>;
+
+// --- Signatures ----------------------------------------------------------------------
+
+// The result and parameters of an archive operation, from its member pointer.
+template <class M> struct RemoteSignature;
+template <class R, class... P> struct RemoteSignature<R (TZorvanArchive::*)(P...)> {
+    using Result = R;
+    using Params = std::tuple<P...>;
+};
+template <class R, class... P> struct RemoteSignature<R (TZorvanArchive::*)(P...) const> {
+    using Result = R;
+    using Params = std::tuple<P...>;
+};
+
+// The kinds of a request's parameters as text, "int, string&" ("-" for
+// none).
+template <class... P> std::string RemoteRequestKinds() {
+    std::string text;
+    ((text += (text.empty() ? "" : ", ") +
+              std::string(RemoteKindName(RemoteValue<RemoteType<P>>::kKind)) +
+              (kIsFilled<P> ? "&" : "")),
+     ...);
+    return text.empty() ? "-" : text;
+}
+
+// The kinds of a reply after its error code: the result, then the filled
+// parameters.
+template <class R, class... P> std::string RemoteReplyKinds() {
+    std::string text;
+    if constexpr (!std::is_void_v<R>) text = RemoteKindName(RemoteValue<RemoteType<R>>::kKind);
+    ((text += kIsFilled<P>
+                  ? (text.empty() ? "" : ", ") +
+                        std::string(RemoteKindName(RemoteValue<RemoteType<P>>::kKind)) + "&"
+                  : std::string()),
+     ...);
+    return text.empty() ? "-" : text;
+}
+
+// One command of the table: its number, operation, request kinds and reply
+// kinds after the error code.
+struct RemoteCommandRow {
+    int command;
+    std::string operation;
+    std::string arguments;
+    std::string reply;
+};
+
+// Every command from 2 to 208 that a client may send, in number order (the
+// numbers 4 to 11 have none), drawn from the archive interface.
+const std::vector<RemoteCommandRow>& RemoteCommandTable();
+
+} // namespace qsockets

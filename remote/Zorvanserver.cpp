@@ -1,0 +1,300 @@
+#include "remote/Zorvanserver.h"
+
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "components/Zorvanarchive.h"
+#include "remote/Clientthread.h"
+#include "remote/Clszorvanserver.h"
+#include "remote/Serverthread.h"
+#include "remote/Zorvancommands.h"
+
+#include <arpa/inet.h>
+#include <sys/random.h>
+#include <utility>
+
+using qsockets::clsTcpPacket;
+using quilbase::clsString;
+
+namespace {
+
+// One switch at a time in the whole process.
+std::atomic<bool> gSwitching{false};
+
+// --- Serving one archive command ---------------------------------------------------------
+
+using namespace qsockets;
+
+// Reads the parameters, calls the operation and writes the reply: error
+// code 0, the result, the filled parameters.
+template <class R, auto Member, class... P>
+void ServeWith(TZorvanArchive& archive, clsTcpPacket& packet, std::tuple<P...>*) {
+    std::tuple<RemoteSlot<RemoteType<P>>...> slots;
+    std::apply(
+        [&](auto&... slot) {
+            (RemoteValue<std::remove_cvref_t<decltype(slot.value)>>::Unpack(packet, slot.value),
+             ...);
+        },
+        slots);
+    auto writeFilled = [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                if constexpr (kIsFilled<P>)
+                    RemoteValue<RemoteType<P>>::Pack(packet, std::get<I>(slots).value);
+            }(),
+            ...);
+    };
+    if constexpr (std::is_void_v<R>) {
+        std::apply([&](auto&... slot) { (archive.*Member)(slot.value...); }, slots);
+        packet.Reset();
+        packet.Pack_int(kRemoteOk);
+    } else {
+        const R result =
+            std::apply([&](auto&... slot) { return (archive.*Member)(slot.value...); }, slots);
+        packet.Reset();
+        packet.Pack_int(kRemoteOk);
+        RemoteValue<RemoteType<R>>::Pack(packet, result);
+    }
+    writeFilled(std::index_sequence_for<P...>{});
+}
+
+// The archive commands that the generic frame serves: every numbered one
+// but the connection check and the login, which have frames of their own.
+constexpr bool IsFramedPosition(int position) {
+    const int command = ZorvanRemoteCommand(position);
+    return command >= 0 && !IsLocalOnlyPosition(position) && command != kCommandReload &&
+           command != kCommandLogin;
+}
+
+// A case label for every position; those not served get labels no command
+// number reaches.
+constexpr int CaseOf(int position) {
+    return IsFramedPosition(position) ? ZorvanRemoteCommand(position) : -1000 - position;
+}
+
+template <int Position, auto Member>
+void ServeCommand(TZorvanArchive& archive, clsTcpPacket& packet) {
+    if constexpr (IsFramedPosition(Position)) {
+        using Signature = RemoteSignature<decltype(Member)>;
+        ServeWith<typename Signature::Result, Member>(
+            archive, packet, static_cast<typename Signature::Params*>(nullptr));
+    }
+}
+
+void WriteError(clsTcpPacket& packet, int code) {
+    packet.Reset();
+    packet.Pack_int(code);
+}
+
+// --- Credentials ---------------------------------------------------------------------------
+
+clsString Lower(const clsString& text) {
+    std::string bytes = text.ToStd();
+    for (char& c : bytes)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return clsString(bytes.c_str());
+}
+
+// Equal texts, in a time that does not depend on where they differ.
+bool SameInConstantTime(const clsString& a, const clsString& b) {
+    const std::string_view x = a.View();
+    const std::string_view y = b.View();
+    unsigned char diff = x.size() == y.size() ? 0 : 1;
+    const std::size_t n = std::max(x.size(), y.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char cx = i < x.size() ? static_cast<unsigned char>(x[i]) : 0;
+        const unsigned char cy = i < y.size() ? static_cast<unsigned char>(y[i]) : 0;
+        diff |= static_cast<unsigned char>(cx ^ cy);
+    }
+    return diff == 0;
+}
+
+} // namespace
+
+clsString RemotePasswordDigest(const clsString& password) {
+    unsigned char bytes[16] = {};
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t r = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (r > 0) got += static_cast<std::size_t>(r);
+    }
+    clsString raw;
+    raw.Assign(reinterpret_cast<const char*>(bytes), static_cast<int>(sizeof bytes));
+    const clsString salt = quilbase::ToHex(raw, "", true);
+    return salt + ":" + quilbase::Sha256Digest(salt + password, true);
+}
+
+bool RemoteLoginAccepted(const clsString& user, const clsString& password) {
+    const quilbase::RemoteSettings& settings = quilbase::GetRemoteSettings();
+    clsString salt = settings.passwordSalt;
+    clsString digest = settings.passwordDigest;
+    // The digest setting may hold both halves, as RemotePasswordDigest gives them.
+    const int colon = digest.Find(':');
+    if (salt.IsEmpty() && colon >= 0) {
+        const std::string_view both = digest.View();
+        salt = clsString(both.substr(0, static_cast<std::size_t>(colon)));
+        digest = clsString(both.substr(static_cast<std::size_t>(colon) + 1));
+    }
+    if (settings.acceptedUser.IsEmpty() || digest.IsEmpty()) return false;
+    const bool userOk = SameInConstantTime(user, settings.acceptedUser);
+    const bool passwordOk =
+        SameInConstantTime(quilbase::Sha256Digest(salt + password, true), Lower(digest));
+    return userOk && passwordOk;
+}
+
+// --- Component ------------------------------------------------------------------------------
+
+TZorvanServer::TZorvanServer(TComponent* owner) : TQuilTcpServer(owner) {}
+
+TZorvanServer::~TZorvanServer() {
+    Destroying();
+    // The connection threads reach this component's overrides: they end
+    // before its own part goes.
+    if (serving_) {
+        Disconnect("*");
+        serving_ = false;
+    }
+    TQuilTcpBase::SetConnected(false);
+    CloseSocketServer();
+}
+
+bool TZorvanServer::CreateSocketServer() {
+    CloseSocketServer();
+    auto* server = new qsockets::clsZorvanServer(this);
+    SetSocketServer(server, new TServerThread(true, server));
+    return true;
+}
+
+void TZorvanServer::SetConnected(bool value) {
+    if (gSwitching.exchange(true)) return;
+    try {
+        if (value) {
+            CreateSocketServer();
+        } else {
+            Disconnect("*");
+            serving_ = false;
+        }
+        TQuilTcpBase::SetConnected(value);
+        if (value && GetConnected() && GetSocket())
+            SetPort(ntohs(GetSocket()->PeerAddress().sin_port));
+        if (value && GetConnected() && GetServerThread()) GetServerThread()->Resume();
+        // Serving only when the socket listens.
+        serving_ = value && GetConnected();
+    } catch (...) {
+    }
+    gSwitching = false;
+}
+
+bool TZorvanServer::Disconnect(const clsString& peer) {
+    // Under the lock: a request in evaluation keeps its session, and the
+    // owner's "*" never meets a connection ending its own.
+    Lock();
+    try {
+        if (archive_) archive_->RemovePeerUser(peer);
+    } catch (...) {
+    }
+    UnLock();
+    return TQuilTcpServer::Disconnect(peer);
+}
+
+int TZorvanServer::VirtualFunction(quilbase::clsIntegers&, quilbase::clsStrings&) {
+    return 0;
+}
+
+bool TZorvanServer::EvaluatePacket(clsTcpPacket* packet) {
+    if (!packet || !serving_) return false;
+    CountRead(packet->Length());
+    int code = kRemoteFailed;
+    try {
+        packet->Rewind();
+        packet->ReadHeader();
+        code = Dispatch(*packet, packet->UnPack_int());
+    } catch (...) {
+        code = kRemoteFailed;
+    }
+    if (code == kRemoteFailed || code == kRemoteNoArchive) CountError();
+    if (code != kRemoteOk) WriteError(*packet, code);
+    CountWrite(packet->Length());
+    return true;
+}
+
+int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
+    if (command < kCommandVirtualFunction || command > kLastCommand || IsUnsentCommand(command))
+        return kRemoteUnknownCommand;
+    if (command == kCommandLogin) return ServeLogin(packet);
+    if (command != kCommandReload && packet.UserId() <= 0) return kRemoteNotLoggedIn;
+    if (IsRefusedRemotely(command)) return kRemoteRefused;
+
+    if (command == kCommandVirtualFunction) {
+        quilbase::clsIntegers map;
+        quilbase::clsStrings list;
+        packet.UnPack_integers(map);
+        packet.UnPack_strings(list);
+        packet.Reset();
+        const int result = VirtualFunction(map, list);
+        packet.Pack_int(kRemoteOk);
+        packet.Pack_int(result);
+        packet.Pack_integers(map);
+        packet.Pack_strings(list);
+        return kRemoteOk;
+    }
+    if (!archive_) return kRemoteNoArchive;
+    archive_->SetUserId(packet.UserId());
+    if (command == kCommandReload) {
+        // Asks only whether the server's archive is loaded; nothing reloads.
+        packet.Reset();
+        packet.Pack_int(kRemoteOk);
+        packet.Pack_bool(archive_->GetConnected());
+        return kRemoteOk;
+    }
+    switch (command) {
+#define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
+    case CaseOf(pos):                                                                              \
+        ServeCommand<pos, static_cast<result(TZorvanArchive::*) args qual>(                        \
+                              &TZorvanArchive::name)>(*archive_, packet);                          \
+        return kRemoteOk;
+#include "components/Zorvanarchiveops.def"
+#undef ZORVAN_OP
+    default:
+        return kRemoteUnknownCommand;
+    }
+}
+
+int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
+    clsString name;
+    clsString user;
+    clsString password;
+    packet.UnPack_string(name);
+    packet.UnPack_string(user);
+    packet.UnPack_string(password);
+    if (!archive_) return kRemoteNoArchive;
+    const bool accepted = RemoteLoginAccepted(user, password);
+    password.Clear(true, true);
+    if (!accepted) {
+        packet.SetUserId(-1);
+        return kRemoteLoginRefused;
+    }
+    // The session is recorded under the connection's own address, so that
+    // it ends with the connection.
+    const auto* connection = dynamic_cast<const qsockets::clsConnectionPacket*>(&packet);
+    const clsString peer = connection
+                               ? connection->Peer()
+                               : (GetSocket() ? qsockets::AddressText(*GetSocket()) : clsString());
+    if (packet.UserId() > 0) archive_->RemoveUser(packet.UserId());
+    archive_->SetUserId(packet.UserId());
+    const int id = archive_->Login(peer, user, clsString());
+    zorvan::clsArchivio* engine = archive_->GetEngine();
+    zorvan::clsUser* session = engine && id > 0 ? engine->GetUser(id) : nullptr;
+    if (!session) {
+        packet.SetUserId(-1);
+        return kRemoteLoginRefused;
+    }
+    session->SetRemote(true);
+    packet.SetUserId(id);
+    packet.Reset();
+    packet.Pack_int(kRemoteOk);
+    packet.Pack_int(id);
+    archive_->SetUserId(id);
+    return kRemoteOk;
+}

@@ -1,0 +1,80 @@
+// Zorvanserver: TZorvanServer, the remote archive's server component and its
+// command dispatcher.
+//
+// It serves one archive component (TZorvanArchive) to TCP clients: every
+// request a connection receives is evaluated by EvaluatePacket, one at a
+// time under the component's lock, in the session that the connection's
+// login opened; the reply is written into the request's own packet. The
+// commands and their values are Zorvancommands'.
+//
+// Invariants:
+//   1. Before a login with the accepted user name and password (settings;
+//      the password checked by its salted SHA-256, in constant time) a
+//      connection is answered only for login (25) and the connection check
+//      (3); every other request gets error 2. With no accepted user or no
+//      digest set, every login is refused. A refused login gets error 6 and
+//      its connection closes.
+//   2. A login's session is recorded under the connection's peer address
+//      and marked remote (its formulas read no files); it ends when the
+//      connection ends, and a second login on a connection ends the first
+//      session.
+//   3. Every request that reaches a serving component gets a reply: error
+//      code 0 and the values of the command, or a non-zero code alone
+//      (Zorvancommands); PacketsWrite and BytesWrite count every reply.
+//      ErrorCount counts requests that could not be evaluated (code 4) and
+//      requests that find no archive component (code 5).
+//   4. Requests naming a path on the server (ExportArchive, SqlMergeFromTxt,
+//      SqlSaveToTxt) and LinkODBC are refused (code 3).
+//   5. Switching on or off is guarded process-wide: a call made while
+//      another runs returns at once. Port 0 asks the system for a port; the
+//      component's Port then reads back the one it got.
+//   6. Passwords are never logged or kept beyond the request that carried
+//      them.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+#include "remote/Quiltcpserver.h"
+
+#include <atomic>
+
+namespace quilbase {
+class clsIntegers;
+class clsStrings;
+} // namespace quilbase
+class TZorvanArchive;
+
+class TZorvanServer : public TQuilTcpServer {
+public:
+    explicit TZorvanServer(TComponent* owner);
+    ~TZorvanServer() override;
+
+    void SetConnected(bool value) override;
+    bool EvaluatePacket(qsockets::clsTcpPacket* packet) override;
+    bool CreateSocketServer() override;
+    // Ends the peer's session (when an archive component is set), then the
+    // TCP server's disconnect of that peer ("*": every peer).
+    bool Disconnect(const quilbase::clsString& peer) override;
+    // The hook of command 2; answers 0 and changes nothing.
+    virtual int VirtualFunction(quilbase::clsIntegers& map, quilbase::clsStrings& list);
+
+    TZorvanArchive* GetZorvanArchive() const { return archive_; }
+    void SetZorvanArchive(TZorvanArchive* archive) { archive_ = archive; }
+    int GetState() const { return state_; }
+    bool GetServing() const { return serving_; }
+
+private:
+    // The reply's error code; 0 once the reply is in the packet.
+    int Dispatch(qsockets::clsTcpPacket& packet, int command);
+    int ServeLogin(qsockets::clsTcpPacket& packet);
+
+    TZorvanArchive* archive_ = nullptr;
+    std::atomic<bool> serving_{false};
+    int state_ = 0;
+};
+
+// "<salt>:<digest>": a new random salt (16 bytes as hex) and the SHA-256 of
+// the salt's text followed by the password, as hex; the two settings of an
+// accepted remote password.
+quilbase::clsString RemotePasswordDigest(const quilbase::clsString& password);
+// The user name and password match the accepted ones of the settings.
+bool RemoteLoginAccepted(const quilbase::clsString& user, const quilbase::clsString& password);

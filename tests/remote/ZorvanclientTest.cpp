@@ -1,0 +1,524 @@
+#include "remote/Zorvanclient.h"
+
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "platform/vcl/Sysutils.h"
+#include "remote/Quiltcpclient.h"
+#include "remote/Serverthread.h"
+#include "remote/Zorvancommands.h"
+#include "remote/Zorvanserver.h"
+#include "table/Clstableinfo.h"
+#include "tests/support/Childrun.h"
+#include "tests/support/EnvScope.h"
+#include "tests/support/Fifo.h"
+#include "tests/support/Remoteserver.h"
+#include "tests/support/Tcplistener.h"
+#include "tests/support/TempDir.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using qsockets::clsTcpPacket;
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsString;
+using quilbase::clsStrings;
+using testsupport::RemoteLoginScope;
+using testsupport::RemoteServer;
+using testsupport::TempDir;
+
+namespace {
+
+// A remote client logged in to a server, both in this process.
+struct Connected {
+    explicit Connected(const std::string& address)
+        : tcp(std::make_unique<TQuilTcpClient>(nullptr)) {
+        EXPECT_TRUE(client.ImpostaClient(tcp.get(), clsString(address.c_str()),
+                                         testsupport::kRemoteUser, testsupport::kRemotePassword));
+    }
+    ~Connected() { client.SetQuilTcpClient(nullptr); }
+    std::unique_ptr<TQuilTcpClient> tcp;
+    TZorvanClient client{nullptr};
+};
+
+using ZorvanClientTest = testsupport::RemoteServerTest;
+
+// The rows a query finds; -1 when it fails.
+int RowsOf(TZorvanArchive& archive, const std::string& sql) {
+    const int handle = archive.SqlQuery(clsString(sql.c_str()), clsString());
+    if (handle < 0) return -1;
+    const int rows = archive.SqlGetRowCount(handle);
+    archive.SqlClose(handle);
+    return rows;
+}
+
+// --- Every command against the local call on a twin ---------------------------------------
+
+using namespace qsockets;
+
+// Every int argument: the handle of the query both sides opened first.
+int gSampleInt = 0;
+
+template <class T> void Sample(T& value) {
+    if constexpr (std::is_same_v<T, int>)
+        value = gSampleInt;
+    else if constexpr (std::is_same_v<T, bool>)
+        value = false;
+    else if constexpr (std::is_same_v<T, char>)
+        value = 'T';
+    else if constexpr (std::is_same_v<T, double>)
+        value = 1.5;
+    else if constexpr (std::is_same_v<T, unsigned int>)
+        value = 1;
+    else if constexpr (std::is_same_v<T, std::uint64_t>)
+        value = 1;
+    else if constexpr (std::is_same_v<T, clsString>)
+        value = "Clienti";
+    else if constexpr (std::is_same_v<T, clsStrings>)
+        value.Put("Nome", "Anna");
+    else if constexpr (std::is_same_v<T, clsCStrings>)
+        value.AddValue("Anna", 1);
+    else if constexpr (std::is_same_v<T, clsCInts>)
+        value.AddValue(0, 1);
+}
+
+// The result and the filled arguments of one call, as the bytes of their
+// values; or what it threw.
+template <class R, auto Member, class... P>
+std::string CallWith(TZorvanArchive& archive, std::tuple<P...>*) {
+    std::tuple<RemoteSlot<RemoteType<P>>...> slots;
+    std::apply([](auto&... slot) { (Sample(slot.value), ...); }, slots);
+    clsTcpPacket out;
+    out.Release();
+    try {
+        if constexpr (std::is_void_v<R>) {
+            std::apply([&](auto&... slot) { (archive.*Member)(slot.value...); }, slots);
+        } else {
+            const R result =
+                std::apply([&](auto&... slot) { return (archive.*Member)(slot.value...); }, slots);
+            RemoteValue<RemoteType<R>>::Pack(out, result);
+        }
+    } catch (clsThrowString* error) {
+        const std::string text = std::string("threw ") + error->Text();
+        delete error;
+        return text;
+    } catch (const std::exception& error) {
+        return std::string("threw ") + error.what();
+    }
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (
+            [&] {
+                if constexpr (kIsFilled<P>)
+                    RemoteValue<RemoteType<P>>::Pack(out, std::get<I>(slots).value);
+            }(),
+            ...);
+    }
+    (std::index_sequence_for<P...>{});
+    return out.ToStd();
+}
+
+// Commands whose remote answer differs from the local call by design: the
+// connection check, login, and the requests refused remotely.
+constexpr bool ComparedRemotely(int command) {
+    return command > kCommandReload && command != kCommandLogin &&
+           command != kCommandEnableDebugLog && !IsRefusedRemotely(command);
+}
+
+template <int Position, auto Member>
+void Compare(TZorvanArchive& remote, TZorvanArchive& twin, const char* name,
+             std::vector<std::string>& differences, int& compared) {
+    constexpr int command = ZorvanRemoteCommand(Position);
+    if constexpr (command >= 0 && !IsLocalOnlyPosition(Position) && ComparedRemotely(command)) {
+        using Signature = RemoteSignature<decltype(Member)>;
+        using Params = typename Signature::Params;
+        const std::string there =
+            CallWith<typename Signature::Result, Member>(remote, static_cast<Params*>(nullptr));
+        const std::string here =
+            CallWith<typename Signature::Result, Member>(twin, static_cast<Params*>(nullptr));
+        ++compared;
+        if (there != here) differences.push_back(std::to_string(command) + " " + name);
+    }
+}
+
+TEST_F(ZorvanClientTest, EveryCommandAnswersAsTheLocalCallOnATwin) {
+    testsupport::WriteFixtureArchive(dir.File("twin.qvx"));
+    TZorvanClient twin(nullptr); // no TCP client: every operation local
+    twin.BlobFolder = clsString(dir.Path().c_str());
+    twin.SetArchive(clsString(dir.File("twin.qvx").c_str()));
+    twin.SetConnected(true);
+    ASSERT_TRUE(twin.GetConnected());
+    Connected remote(served->Address());
+    ASSERT_TRUE(remote.client.GetConnected());
+    // The same session on both sides, with the same query open.
+    ASSERT_EQ(twin.Login("twin", "", ""), remote.tcp->GetTcpPacket()->UserId());
+    gSampleInt = remote.client.SqlQuery("select * from Clienti", "");
+    ASSERT_GE(gSampleInt, 0);
+    ASSERT_EQ(twin.SqlQuery("select * from Clienti", ""), gSampleInt);
+
+    std::vector<std::string> differences;
+    int compared = 0;
+#define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
+    Compare<pos, static_cast<result(TZorvanArchive::*) args qual>(&TZorvanArchive::name)>(         \
+        remote.client, twin, #name, differences, compared);
+#include "components/Zorvanarchiveops.def"
+#undef ZORVAN_OP
+    EXPECT_EQ(compared, 191);
+    for (const std::string& d : differences)
+        ADD_FAILURE() << "differs: " << d;
+}
+
+// --- Local mode and what never travels --------------------------------------------------------
+
+TEST_F(ZorvanClientTest, TheEightFileOperationsRefuseInTcpMode) {
+    Connected remote(served->Address());
+    const std::int64_t read = Server().PacketsRead();
+    struct Refused {
+        const char* name;
+        std::function<void(TZorvanClient&)> call;
+    };
+    const Refused cases[] = {
+        {"FindRowSet", [](TZorvanClient& c) { c.FindRowSet("Clienti"); }},
+        {"DiscardChanges", [](TZorvanClient& c) { c.DiscardChanges(); }},
+        {"New", [](TZorvanClient& c) { c.New("x.qvx", ""); }},
+        {"SaveAs", [](TZorvanClient& c) { c.SaveAs("x.qvx", false, false); }},
+        {"CopyToQvx", [](TZorvanClient& c) { c.CopyToQvx("x.qvx", false); }},
+        {"AddRow", [](TZorvanClient& c) { c.AddRow("Clienti", ""); }},
+        {"MergeArchive", [](TZorvanClient& c) { c.MergeArchive("x.qvx", "", false); }},
+        {"ImportArchive", [](TZorvanClient& c) { c.ImportArchive(&c, clsCStrings()); }},
+    };
+    for (const Refused& r : cases) {
+        SCOPED_TRACE(r.name);
+        try {
+            r.call(remote.client);
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), AnsiString(("Function " + std::string(r.name) +
+                                               " is not available in TCP mode!")
+                                                  .c_str()));
+        }
+    }
+    remote.client.EnableDebugLog(2); // the local engine's level; nothing sent
+    EXPECT_EQ(Server().PacketsRead(), read);
+}
+
+TEST(ZorvanClientErrors, TestErrorThrowsTheCodesText) {
+    EXPECT_NO_THROW(TZorvanClient::TestError(0));
+    for (const auto& [code, text] : {std::pair{7, "7"}, std::pair{-12, "-12"}}) {
+        try {
+            TZorvanClient::TestError(code);
+            ADD_FAILURE() << code;
+        } catch (clsThrowString* e) {
+            EXPECT_STREQ(e->Text(), text);
+            delete e;
+        }
+    }
+}
+
+TEST(ZorvanClientErrors, AnUnconnectedTcpClientGivesNoConnectionAndKeepsOutArguments) {
+    TQuilTcpClient tcp(nullptr);
+    TZorvanClient client(nullptr);
+    client.SetQuilTcpClient(&tcp);
+    clsStrings names;
+    names.Put("marker", "1");
+    try {
+        client.ListTables(names, -1, false, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), AnsiString("no connection"));
+    }
+    ASSERT_EQ(names.Count(), 1);
+    EXPECT_EQ(names.ValueAt(0), clsString("1"));
+    client.SetQuilTcpClient(nullptr);
+}
+
+TEST(ZorvanClientErrors, ASilentServerTimesOutIntoNoConnection) {
+    RemoteLoginScope shortWait(200);
+    testsupport::TcpListener silent; // accepts at the system's level, never answers
+    TQuilTcpClient tcp(nullptr);
+    tcp.SetHost("127.0.0.1");
+    tcp.SetPort(silent.Port());
+    tcp.SetConnected(true);
+    ASSERT_TRUE(tcp.GetConnected());
+    TZorvanClient client(nullptr);
+    client.SetQuilTcpClient(&tcp);
+    try {
+        client.QueryInt("select 1", 0, false);
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), AnsiString("no connection"));
+    }
+    EXPECT_FALSE(tcp.GetSocket()->IsValid());
+    client.SetQuilTcpClient(nullptr);
+}
+
+// --- Connecting -----------------------------------------------------------------------------
+
+TEST(ZorvanClientAddress, ImpostaClientTakesHostAndPort) {
+    RemoteLoginScope shortWait(200);
+    struct Case {
+        const char* address;
+        int port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", 8000}, {"127.0.0.1:9001", 9001}, {"127.0.0.1:", 8000}, {"127.0.0.1:ab", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        TQuilTcpClient tcp(nullptr);
+        TZorvanClient client(nullptr);
+        client.ImpostaClient(&tcp, c.address, "u", "p");
+        EXPECT_EQ(tcp.GetHost(), clsString("127.0.0.1"));
+        EXPECT_EQ(tcp.GetPort(), c.port);
+        client.SetQuilTcpClient(nullptr);
+    }
+}
+
+// ImpostaClient logs in with a text of its own per connection, which says
+// nothing about the process's memory.
+TEST(ZorvanClientAddress, ImpostaClientLogsInUnderACounterText) {
+    RemoteLoginScope login;
+    testsupport::TcpListener listener;
+    std::string firstText;
+    std::thread peer([&] {
+        qsockets::clsSocket accepted(nullptr, listener.Accept());
+        qsockets::DefaultFilterContext().CreateFilter(&accepted, false);
+        clsTcpPacket packet;
+        for (int request = 0; request < 2 && accepted.ReceiveFrame(&packet); ++request) {
+            packet.ReadHeader();
+            const int command = packet.UnPack_int();
+            if (command == kCommandLogin) {
+                clsString text;
+                packet.UnPack_string(text);
+                firstText = text.ToStd();
+            }
+            packet.Reset();
+            packet.Pack_int(0);
+            if (command == kCommandLogin)
+                packet.Pack_int(1);
+            else
+                packet.Pack_bool(true);
+            accepted.SendFrame(&packet);
+        }
+    });
+    TQuilTcpClient tcp(nullptr);
+    TZorvanClient client(nullptr);
+    EXPECT_TRUE(client.ImpostaClient(&tcp, clsString(listener.Address().c_str()), "u", "p"));
+    peer.join();
+    EXPECT_EQ(firstText.rfind("client ", 0), 0u) << firstText;
+    EXPECT_EQ(firstText.find("0x"), std::string::npos);
+    EXPECT_EQ(tcp.GetTcpPacket()->UserId(), 1);
+    client.SetQuilTcpClient(nullptr);
+}
+
+TEST_F(ZorvanClientTest, ImpostaClientConnectsLogsInAndLeavesTcpConnectedFalse) {
+    Connected remote(served->Address());
+    EXPECT_TRUE(remote.tcp->GetConnected());
+    EXPECT_FALSE(remote.client.GetTcpConnected());
+    EXPECT_GT(remote.tcp->GetTcpPacket()->UserId(), 0);
+    // A remote Reload asks only whether the server's archive is loaded, and
+    // counts as a load here.
+    const std::uint64_t loads = remote.client.GetLoadCount();
+    const std::uint64_t served = Served().GetLoadCount();
+    EXPECT_TRUE(remote.client.Reload(true));
+    EXPECT_EQ(remote.client.GetLoadCount(), loads + 1);
+    EXPECT_EQ(Served().GetLoadCount(), served);
+    // Another TCP client is another archive.
+    TQuilTcpClient other(nullptr);
+    remote.client.SetQuilTcpClient(&other);
+    EXPECT_EQ(remote.client.GetLoadCount(), loads + 2);
+    remote.client.SetQuilTcpClient(nullptr);
+}
+
+TEST_F(ZorvanClientTest, ListTablesLeavesOnlyTheReceivedNames) {
+    Connected remote(served->Address());
+    clsStrings names;
+    names.Put("old", "old");
+    const int count = remote.client.ListTables(names, -1, false, false);
+    // The list travels both ways: the server's call adds to what was sent,
+    // as a local call adds to what the list held.
+    clsStrings local;
+    local.Put("old", "old");
+    Served().SetUserId(remote.tcp->GetTcpPacket()->UserId());
+    EXPECT_EQ(count, Served().ListTables(local, -1, false, false));
+    ASSERT_EQ(names.Count(), local.Count());
+    for (int i = 0; i < names.Count(); ++i)
+        EXPECT_EQ(names.ValueAt(i), local.ValueAt(i));
+}
+
+TEST_F(ZorvanClientTest, TwoConnectionsKeepTheirOwnSessionsWhateverTheInterleaving) {
+    // Sessions up to 4 are taken.
+    for (int i = 0; Served().Login(clsString(("earlier " + std::to_string(i)).c_str()), "", "") < 4;
+         ++i) {
+    }
+    Connected a(served->Address());
+    Connected b(served->Address());
+    ASSERT_EQ(a.tcp->GetTcpPacket()->UserId(), 5);
+    ASSERT_EQ(b.tcp->GetTcpPacket()->UserId(), 6);
+    a.client.AddVariable2("who", "A");
+    b.client.AddVariable2("who", "B");
+    const auto own = [](TZorvanClient& c) {
+        clsString value;
+        c.Solve("who", value, false);
+        return value.ToStd();
+    };
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(own(a.client), "A");
+        EXPECT_EQ(own(b.client), "B");
+        EXPECT_EQ(own(b.client), "B");
+        EXPECT_EQ(own(a.client), "A");
+    }
+}
+
+TEST_F(ZorvanClientTest, FtextReadsNoFileForARemoteSession) {
+    const std::string path = dir.File("note.txt");
+    testsupport::WriteWholeFile(path, "hello");
+    const clsString formula(("FTEXT('" + path + "')").c_str());
+    const clsString missing(("FTEXT('" + dir.File("none.txt") + "')").c_str());
+    clsString here;
+    Served().SetUserId(0);
+    ASSERT_EQ(Served().Solve(formula, here, false), 0);
+    EXPECT_EQ(here, clsString("hello"));
+    clsString none;
+    const int missingCode = Served().Solve(missing, none, false);
+    ASSERT_NE(missingCode, 0);
+
+    Connected remote(served->Address());
+    clsString there;
+    EXPECT_EQ(remote.client.Solve(formula, there, false), missingCode);
+    EXPECT_NE(there, clsString("hello"));
+}
+
+// The local port of a connected socket.
+int LocalPort(qsockets::clsSocket& socket) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    ::getsockname(socket.Descriptor(), reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(ZorvanClientTest, TcpConnectedTrueAgainConnectsAnewAndFalseDisconnects) {
+    TQuilTcpClient tcp(nullptr);
+    tcp.SetHost("127.0.0.1");
+    tcp.SetPort(Server().GetPort());
+    TZorvanClient client(nullptr);
+    client.SetQuilTcpClient(&tcp);
+    client.SetTcpConnected(true);
+    ASSERT_TRUE(client.GetTcpConnected());
+    ASSERT_TRUE(tcp.GetConnected());
+    const int first = LocalPort(*tcp.GetSocket());
+    client.SetTcpConnected(true);
+    EXPECT_TRUE(client.GetTcpConnected());
+    ASSERT_TRUE(tcp.GetConnected());
+    EXPECT_NE(LocalPort(*tcp.GetSocket()), first);
+    client.SetTcpConnected(false);
+    EXPECT_FALSE(client.GetTcpConnected());
+    EXPECT_FALSE(tcp.GetConnected());
+    client.GetNotify(nullptr); // a notification handler that does nothing
+    client.SetQuilTcpClient(nullptr);
+}
+
+// --- Load tests through the component's own operations -------------------------------------
+
+TEST_F(ZorvanClientTest, StressRunsInBothModesAndLeavesNoTable) {
+    Served().SetUserId(0);
+    clsStrings before;
+    Served().ListTables(before, -1, false, false);
+    TZorvanClient local(nullptr);
+    local.BlobFolder = clsString(dir.Path().c_str());
+    local.SetArchive(clsString(dir.File("a.qvx").c_str()));
+    local.SetConnected(true);
+    EXPECT_TRUE(local.Stress(2, 0, 0));
+    Connected remote(served->Address());
+    EXPECT_TRUE(remote.client.Stress(2, 0, 0));
+    clsStrings after;
+    Served().SetUserId(0);
+    Served().ListTables(after, -1, false, false);
+    EXPECT_EQ(after.Count(), before.Count());
+}
+
+TEST_F(ZorvanClientTest, EightClientsInsertingAndReadingFindEachRowOnce) {
+    constexpr int kClients = 8;
+    constexpr int kInserts = 250;
+    Served().SetUserId(0);
+    const zorvan::clsTableInfo table(nullptr, "Carico", "Nome", "T", "", "", clsString(), false,
+                                     nullptr, 0, 0, 0, false, 0, clsString(), false, "", "", "",
+                                     "");
+    ASSERT_TRUE(Served().CreateTable(table));
+    std::vector<std::thread> threads;
+    std::vector<int> found(kClients, 0);
+    for (int c = 0; c < kClients; ++c) {
+        threads.emplace_back([&, c] {
+            Connected remote(served->Address());
+            for (int k = 0; k < kInserts; ++k) {
+                const std::string value = "c" + std::to_string(c) + "-" + std::to_string(k);
+                remote.client.SqlExecute(
+                    clsString(("insert into Carico (Nome) values('" + value + "')").c_str()));
+                if (RowsOf(remote.client, "select * from Carico where Nome='" + value + "'") == 1)
+                    ++found[c];
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (int c = 0; c < kClients; ++c)
+        EXPECT_EQ(found[c], kInserts) << "client " << c;
+}
+
+// --- A server in another process, killed mid-session ---------------------------------------
+
+constexpr const char* kChildFifo = "NIMBRA_REMOTE_SERVER_FIFO";
+
+TEST(RemoteServerChild, ServesUntilKilled) {
+    const char* fifo = std::getenv(kChildFifo);
+    if (!fifo) GTEST_SKIP() << "runs as the child of AKilledServerGivesNoConnection";
+    TempDir dir;
+    RemoteLoginScope login;
+    testsupport::WriteFixtureArchive(dir.File("a.qvx"));
+    RemoteServer remote(dir.File("a.qvx"));
+    const std::string port = std::to_string(remote.server.GetPort()) + "\n";
+    const int out = ::open(fifo, O_WRONLY);
+    ASSERT_GE(out, 0);
+    ASSERT_EQ(::write(out, port.data(), port.size()), static_cast<ssize_t>(port.size()));
+    ::close(out);
+    for (;;)
+        ::pause(); // until the parent kills the process
+}
+
+TEST(ZorvanClientChild, AKilledServerGivesNoConnection) {
+    TempDir dir;
+    testsupport::Fifo fifo(dir.File("port"));
+    ASSERT_TRUE(fifo.IsOpen());
+    testsupport::EnvScope child(kChildFifo, fifo.Path().c_str());
+    const int pid = testsupport::StartSelf("RemoteServerChild.ServesUntilKilled");
+    ASSERT_GT(pid, 0);
+    const std::string port = fifo.ReadUntil("\n");
+    ASSERT_FALSE(port.empty());
+
+    RemoteLoginScope login;
+    {
+        Connected remote("127.0.0.1:" + port.substr(0, port.find('\n')));
+        EXPECT_EQ(RowsOf(remote.client, "select * from Clienti"), 3);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        try {
+            RowsOf(remote.client, "select * from Clienti");
+            ADD_FAILURE() << "no exception";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), AnsiString("no connection"));
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,623 @@
+#include "remote/Zorvanserver.h"
+
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "components/Zorvanarchive.h"
+#include "remote/Clssocketserver.h"
+#include "remote/Clstcppacket.h"
+#include "remote/Serverthread.h"
+#include "remote/Zorvancommands.h"
+#include "tests/support/Frames.h"
+#include "tests/support/Remoteserver.h"
+#include "tests/support/TempDir.h"
+
+#include <arpa/inet.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using qsockets::clsTcpPacket;
+using quilbase::clsCStrings;
+using quilbase::clsIntegers;
+using quilbase::clsString;
+using quilbase::clsStrings;
+using testsupport::BeginRequest;
+using testsupport::RawClient;
+using testsupport::RemoteLoginScope;
+using testsupport::RemoteServer;
+using testsupport::TempDir;
+
+namespace {
+
+using ZorvanServerTest = testsupport::RemoteServerTest;
+
+struct Counters {
+    std::int64_t packetsRead, bytesRead, packetsWrite, bytesWrite;
+    int errors;
+    static Counters Of(const TZorvanServer& s) {
+        return {s.PacketsRead(), s.BytesRead(), s.PacketsWrite(), s.BytesWrite(), s.ErrorCount()};
+    }
+};
+
+// --- One request, one reply -----------------------------------------------------------------
+
+struct Case {
+    const char* what;
+    bool loggedIn;
+    // Fills the request (the client may make calls of its own first).
+    std::function<void(RawClient&, clsTcpPacket&)> request;
+    int code;
+    int errors; // ErrorCount added
+    // Checks the reply after its error code.
+    std::function<void(clsTcpPacket&, TZorvanArchive&, RawClient&)> check;
+};
+
+void Nothing(clsTcpPacket&, TZorvanArchive&, RawClient&) {}
+
+void Command(clsTcpPacket& p, int command) {
+    BeginRequest(p, command);
+}
+
+// The connection check does not reload: the load count stays.
+Case ConnectionCheck(bool value, bool loggedIn) {
+    return {value ? "command 3 with true" : "command 3 with false",
+            loggedIn,
+            [value](RawClient&, clsTcpPacket& p) {
+                Command(p, 3);
+                p.Pack_bool(value);
+            },
+            0,
+            0,
+            [](clsTcpPacket& p, TZorvanArchive& a, RawClient&) {
+                bool connected = false;
+                p.UnPack_bool(connected);
+                EXPECT_TRUE(connected);
+                EXPECT_EQ(a.GetLoadCount(), 1u);
+            }};
+}
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        // Numbers that name no command are answered with error 1 (the
+        // request gets a reply, so a client never waits for nothing).
+        {"command 0", true, [](RawClient&, clsTcpPacket& p) { Command(p, 0); }, 1, 0, Nothing},
+        {"command 1", true, [](RawClient&, clsTcpPacket& p) { Command(p, 1); }, 1, 0, Nothing},
+        {"command 209", true, [](RawClient&, clsTcpPacket& p) { Command(p, 209); }, 1, 0, Nothing},
+        {"command -5", true, [](RawClient&, clsTcpPacket& p) { Command(p, -5); }, 1, 0, Nothing},
+        // New is never sent: nothing is read and the session is not touched.
+        {"command 6 (New)", true,
+         [](RawClient&, clsTcpPacket& p) {
+             Command(p, 6);
+             p.Pack_string("/tmp/x.qvx");
+             p.Pack_string("");
+         },
+         1, 0,
+         [](clsTcpPacket& p, TZorvanArchive& a, RawClient& c) {
+             EXPECT_EQ(p.Remaining(), 0);
+             EXPECT_EQ(a.GetUserId(), c.UserId()); // as the login left it
+         }},
+        // The connection check does not reload: the load count stays.
+        ConnectionCheck(true, false),
+        ConnectionCheck(false, true),
+        {"command 24 answers the code alone", true,
+         [](RawClient&, clsTcpPacket& p) {
+             Command(p, 24);
+             p.Pack_int(0);
+         },
+         0, 0, [](clsTcpPacket& p, TZorvanArchive&, RawClient&) { EXPECT_EQ(p.Remaining(), 0); }},
+        {"command 191 answers the filled list alone", true,
+         [](RawClient& c, clsTcpPacket& p) {
+             Command(p, 80);
+             p.Pack_string("select * from Clienti");
+             p.Pack_string("");
+             ASSERT_EQ(c.Call(p), 0);
+             const int handle = p.UnPack_int();
+             ASSERT_GE(handle, 0);
+             Command(p, 191);
+             p.Pack_int(handle);
+             p.Pack_cstrings(clsCStrings());
+         },
+         0, 0,
+         [](clsTcpPacket& p, TZorvanArchive&, RawClient&) {
+             clsCStrings values;
+             p.UnPack_cstrings(values);
+             ASSERT_EQ(values.Count(), 2);
+             EXPECT_EQ(values.ValueAt(0), clsString("Anna"));
+             EXPECT_EQ(p.Remaining(), 0);
+         }},
+        {"command 2 on the component's own hook", true,
+         [](RawClient&, clsTcpPacket& p) {
+             Command(p, 2);
+             clsIntegers map;
+             map.Put("a", 1);
+             clsStrings list;
+             list.Put("k", "v");
+             p.Pack_integers(map);
+             p.Pack_strings(list);
+         },
+         0, 0,
+         [](clsTcpPacket& p, TZorvanArchive&, RawClient&) {
+             EXPECT_EQ(p.UnPack_int(), 0);
+             clsIntegers map;
+             clsStrings list;
+             p.UnPack_integers(map);
+             p.UnPack_strings(list);
+             ASSERT_EQ(map.Count(), 1);
+             EXPECT_EQ(map.ValueOf("a"), 1);
+             ASSERT_EQ(list.Count(), 1);
+             EXPECT_EQ(list.ValueAt(0), clsString("v"));
+         }},
+        // A value of the wrong kind: error 4, counted; the session in force
+        // is the connection's.
+        {"a garbled 13 (an int for a text)", true,
+         [](RawClient&, clsTcpPacket& p) {
+             Command(p, 13);
+             p.Pack_string("Clienti");
+             p.Pack_string("Nome");
+             p.Pack_int(5);
+         },
+         4, 1,
+         [](clsTcpPacket& p, TZorvanArchive& a, RawClient& c) {
+             EXPECT_EQ(p.Remaining(), 0);
+             EXPECT_EQ(a.GetUserId(), c.UserId());
+         }},
+        {"a request without its header", true,
+         [](RawClient&, clsTcpPacket& p) {
+             p.Release();
+             p.Pack_int(16);
+         },
+         4, 1, Nothing},
+        // The gate: nothing but login and the connection check before login.
+        {"command 16 before login", false, [](RawClient&, clsTcpPacket& p) { Command(p, 16); }, 2,
+         0, Nothing},
+        {"command 2 before login", false,
+         [](RawClient&, clsTcpPacket& p) {
+             Command(p, 2);
+             p.Pack_integers(clsIntegers());
+             p.Pack_strings(clsStrings());
+         },
+         2, 0, Nothing},
+        // Paths on the server and ODBC are refused for remote requests.
+        {"command 27 (ExportArchive)", true,
+         [](RawClient&, clsTcpPacket& p) {
+             Command(p, 27);
+             p.Pack_string("/tmp/out.qvx");
+             p.Pack_string("Clienti");
+         },
+         3, 0, Nothing},
+        {"command 29 (LinkODBC)", true, [](RawClient&, clsTcpPacket& p) { Command(p, 29); }, 3, 0,
+         Nothing},
+        {"command 183 (SqlMergeFromTxt)", true,
+         [](RawClient&, clsTcpPacket& p) {
+             Command(p, 183);
+             p.Pack_int(0);
+             p.Pack_string("/etc/passwd");
+             for (int i = 0; i < 4; ++i)
+                 p.Pack_bool(false);
+         },
+         3, 0, Nothing},
+        {"command 185 (SqlSaveToTxt)", true,
+         [](RawClient&, clsTcpPacket& p) {
+             Command(p, 185);
+             p.Pack_int(0);
+             p.Pack_string("/tmp/out.txt");
+         },
+         3, 0, Nothing},
+        {"command 16 answers its int", true, [](RawClient&, clsTcpPacket& p) { Command(p, 16); }, 0,
+         0, [](clsTcpPacket& p, TZorvanArchive&, RawClient&) { p.UnPack_int(); }},
+    };
+    return cases;
+}
+
+TEST_F(ZorvanServerTest, EachRequestGetsItsReplyAndCounts) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        RawClient client(Port());
+        if (c.loggedIn) {
+            ASSERT_EQ(client.Login(), 0);
+        }
+        clsTcpPacket packet;
+        c.request(client, packet);
+        const Counters before = Counters::Of(Server());
+        const std::int64_t sent = packet.Length();
+        ASSERT_EQ(client.Call(packet), c.code);
+        const Counters after = Counters::Of(Server());
+        EXPECT_EQ(after.packetsRead, before.packetsRead + 1);
+        EXPECT_EQ(after.bytesRead, before.bytesRead + sent);
+        EXPECT_EQ(after.packetsWrite, before.packetsWrite + 1);
+        EXPECT_EQ(after.bytesWrite, before.bytesWrite + packet.Length());
+        EXPECT_EQ(after.errors, before.errors + c.errors);
+        c.check(packet, Served(), client);
+    }
+}
+
+TEST(ZorvanServerWithoutArchive, AnswersNoArchiveAndCountsIt) {
+    TempDir dir;
+    RemoteLoginScope login;
+    testsupport::WriteFixtureArchive(dir.File("a.qvx"));
+    RemoteServer remote(dir.File("a.qvx"), false);
+    RawClient client(remote.server.GetPort());
+    const int errors = remote.server.ErrorCount();
+    EXPECT_EQ(client.Login(), qsockets::kRemoteNoArchive);
+    clsTcpPacket packet;
+    BeginRequest(packet, 3);
+    packet.Pack_bool(true);
+    EXPECT_EQ(client.Call(packet), qsockets::kRemoteNoArchive);
+    EXPECT_EQ(remote.server.ErrorCount(), errors + 2);
+}
+
+TEST(ZorvanServerSwitchedOff, CountsNothingAndAnswersNothing) {
+    TZorvanServer server(nullptr);
+    clsTcpPacket packet;
+    BeginRequest(packet, 16);
+    EXPECT_FALSE(server.EvaluatePacket(&packet));
+    EXPECT_EQ(server.PacketsRead(), 0);
+    EXPECT_EQ(server.BytesRead(), 0);
+    EXPECT_EQ(server.ErrorCount(), 0);
+    EXPECT_FALSE(server.GetServing());
+}
+
+// --- Login ------------------------------------------------------------------------------------
+
+TEST_F(ZorvanServerTest, ARefusedLoginIsAnsweredAndClosesTheConnection) {
+    struct Refusal {
+        const char* what;
+        const char* user;
+        const char* password;
+    };
+    const Refusal refusals[] = {
+        {"wrong password", testsupport::kRemoteUser, "Secret"},
+        {"wrong user", "Tester", testsupport::kRemotePassword},
+        {"empty password", testsupport::kRemoteUser, ""},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.what);
+        RawClient client(Port());
+        EXPECT_EQ(client.Login(r.user, r.password), qsockets::kRemoteLoginRefused);
+        clsTcpPacket packet;
+        EXPECT_EQ(client.Reply(packet), RawClient::kClosed);
+    }
+    RawClient fresh(Port());
+    EXPECT_EQ(fresh.Login(), 0);
+    EXPECT_GT(fresh.UserId(), 0);
+}
+
+TEST_F(ZorvanServerTest, WithNoAcceptedLoginSetEveryLoginIsRefused) {
+    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+    for (const char* which : {"user", "digest"}) {
+        SCOPED_TRACE(which);
+        quilbase::RemoteSettings cleared = settings;
+        (std::string(which) == "user" ? cleared.acceptedUser : cleared.passwordDigest) = "";
+        quilbase::SetRemoteSettings(cleared);
+        RawClient client(Port());
+        EXPECT_EQ(client.Login(), qsockets::kRemoteLoginRefused);
+    }
+    quilbase::SetRemoteSettings(settings);
+}
+
+TEST(RemotePassword, DigestIsSaltedAndCheckedWithBothHalves) {
+    const clsString a = RemotePasswordDigest("pw");
+    const clsString b = RemotePasswordDigest("pw");
+    EXPECT_NE(a, b); // a new salt each time
+    ASSERT_EQ(a.Length(), 32 + 1 + 64);
+    EXPECT_EQ(a.View()[32], ':');
+
+    const quilbase::RemoteSettings saved = quilbase::GetRemoteSettings();
+    quilbase::RemoteSettings s = saved;
+    s.acceptedUser = "u";
+    // The halves as two settings, the digest in capitals.
+    s.passwordSalt = clsString(a.View().substr(0, 32));
+    s.passwordDigest = clsString(std::string(a.View().substr(33)).c_str());
+    std::string upper = s.passwordDigest.ToStd();
+    for (char& ch : upper)
+        if (ch >= 'a' && ch <= 'f') ch = static_cast<char>(ch - 'a' + 'A');
+    s.passwordDigest = clsString(upper.c_str());
+    quilbase::SetRemoteSettings(s);
+    EXPECT_TRUE(RemoteLoginAccepted("u", "pw"));
+    EXPECT_FALSE(RemoteLoginAccepted("u", "pW"));
+    EXPECT_FALSE(RemoteLoginAccepted("U", "pw"));
+    quilbase::SetRemoteSettings(saved);
+}
+
+TEST_F(ZorvanServerTest, LoginMarksItsSessionRemoteUnderTheConnectionsAddress) {
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    zorvan::clsUser* session = Served().GetEngine()->GetUser(client.UserId());
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(session->IsRemote());
+    // Recorded under the peer address the server sees, not the name sent.
+    EXPECT_EQ(Served().GetPeerUserID("any name"), -1);
+    clsStrings clients;
+    ASSERT_EQ(Server().GetClientsList(clients), 1);
+    const std::string entry = clients.ValueAt(0).ToStd();
+    const std::string peer = entry.substr(0, entry.find('+'));
+    EXPECT_EQ(Served().GetPeerUserID(clsString(peer.c_str())), client.UserId());
+
+    // A second login on the connection ends the first session.
+    const int first = client.UserId();
+    ASSERT_EQ(client.Login(), 0);
+    EXPECT_NE(client.UserId(), first);
+    EXPECT_EQ(Served().GetEngine()->GetUser(first), nullptr);
+}
+
+TEST_F(ZorvanServerTest, AClosedConnectionEndsItsSessionAtOnce) {
+    int id = 0;
+    {
+        RawClient client(Port());
+        ASSERT_EQ(client.Login(), 0);
+        id = client.UserId();
+        ASSERT_NE(Served().GetEngine()->GetUser(id), nullptr);
+    }
+    Server().GetServerThread()->WaitForConnections(0);
+    EXPECT_EQ(Served().GetEngine()->GetUser(id), nullptr);
+    EXPECT_EQ(Server().GetServerThread()->ConnectionCount(), 0);
+}
+
+TEST_F(ZorvanServerTest, AReplyBeyondTheFrameCapIsAnsweredAsAFailure) {
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+    settings.frameCap = 120; // a request fits, the list of every table does not
+    quilbase::SetRemoteSettings(settings);
+    clsTcpPacket packet;
+    BeginRequest(packet, 51);
+    packet.Pack_strings(clsStrings());
+    packet.Pack_int(-1);
+    packet.Pack_bool(false);
+    packet.Pack_bool(false);
+    EXPECT_EQ(client.Call(packet), qsockets::kRemoteFailed);
+    EXPECT_EQ(packet.Remaining(), 0);
+    // The connection serves on.
+    BeginRequest(packet, 16);
+    EXPECT_EQ(client.Call(packet), 0);
+}
+
+// --- Bad input through a raw socket ----------------------------------------------------------
+
+TEST_F(ZorvanServerTest, BadInputGetsAnErrorReplyOrACloseAndTheServerServesOn) {
+    struct Row {
+        const char* what;
+        bool loggedIn;
+        std::string bytes;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"garbage bytes", false, "\x93\x87 this is no frame at all"});
+    for (const testsupport::BadFrame& frame : testsupport::BadFrames())
+        rows.push_back({frame.what, false, frame.bytes});
+    const auto frameOf = [](const std::function<void(clsTcpPacket&)>& fill) {
+        clsTcpPacket packet;
+        fill(packet);
+        return testsupport::Frame(packet.ToStd());
+    };
+    rows.push_back({"a packet without header", true, frameOf([](clsTcpPacket& p) {
+                        p.Release();
+                        p.Pack_int(16);
+                    })});
+    rows.push_back({"a negative text length", false, frameOf([](clsTcpPacket& p) {
+                        BeginRequest(p, 25);
+                        p.PackTag(clsTcpPacket::kTagString);
+                        p.Pack_int(-1);
+                    })});
+    rows.push_back({"a count of 2^31 - 1 with nothing after", true, frameOf([](clsTcpPacket& p) {
+                        BeginRequest(p, 12);
+                        p.PackTag(clsTcpPacket::kTagStrings);
+                        p.Pack_int(0x7FFFFFFF);
+                    })});
+    rows.push_back({"wrong kinds", true, frameOf([](clsTcpPacket& p) {
+                        BeginRequest(p, 30);
+                        p.Pack_int(7);
+                        p.Pack_bool(true);
+                    })});
+    rows.push_back({"512 zero bytes", false, std::string(512, '\0')});
+
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        {
+            RawClient client(Port());
+            if (row.loggedIn) {
+                ASSERT_EQ(client.Login(), 0);
+            }
+            ASSERT_TRUE(client.SendBytes(row.bytes));
+            client.EndWriting();
+            // Every reply that comes is an error; the server ends with a close.
+            clsTcpPacket reply;
+            int code = 0;
+            while ((code = client.Reply(reply)) != RawClient::kClosed)
+                EXPECT_NE(code, 0);
+        }
+        RawClient fresh(Port());
+        ASSERT_EQ(fresh.Login(), 0);
+        clsTcpPacket packet;
+        BeginRequest(packet, 81);
+        packet.Pack_string("select count(*) from Clienti");
+        packet.Pack_int(-1);
+        packet.Pack_bool(false);
+        EXPECT_EQ(fresh.Call(packet), 0);
+    }
+}
+
+// --- The TCP server's own operations -----------------------------------------------------------
+
+TEST_F(ZorvanServerTest, NotifyClientsSendsEachClientOneFrame) {
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    ASSERT_TRUE(Server().NotifyClients(5, "x"));
+    clsTcpPacket notice;
+    ASSERT_EQ(client.Reply(notice), 2);
+    EXPECT_EQ(notice.UnPack_int(), 5);
+    clsString text;
+    notice.UnPack_string(text);
+    EXPECT_EQ(text, clsString("x"));
+    EXPECT_EQ(notice.Remaining(), 0);
+    EXPECT_EQ(notice.Length(), clsTcpPacket::kHeaderLength + 2 + 2 + 4);
+}
+
+TEST_F(ZorvanServerTest, DisconnectKillsWith512ZeroBytesThenCloses) {
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 2; ++i) {
+        clients.push_back(std::make_unique<RawClient>(Port()));
+        ASSERT_EQ(clients.back()->Login(), 0);
+    }
+    ASSERT_EQ(Server().GetServerThread()->ConnectionCount(), 2);
+    ASSERT_TRUE(Server().Disconnect("*"));
+    for (auto& client : clients) {
+        char zeros[512];
+        ASSERT_TRUE(client->Socket().ReadExact(zeros, 512, true));
+        EXPECT_EQ(std::string(zeros, 512), std::string(512, '\0'));
+        clsTcpPacket packet;
+        // Length 0 frames of the zeros are empty packets; then the close.
+        EXPECT_FALSE(client->Socket().ReceiveFrame(&packet));
+    }
+    Server().GetServerThread()->WaitForConnections(0);
+    EXPECT_EQ(Server().GetServerThread()->ConnectionCount(), 0);
+}
+
+TEST_F(ZorvanServerTest, LogAppendsADatedLinePerCallOnlyWithALogFile) {
+    Server().Log("nothing written");
+    const std::string path = dir.File("server.log");
+    Server().SetLogFile(clsString(path.c_str()));
+    Server().Log("first");
+    Server().Log("second");
+    const std::string log = testsupport::ReadWholeFile(path);
+    const std::size_t cut = log.find("\r\n");
+    ASSERT_NE(cut, std::string::npos);
+    const std::string one = log.substr(0, cut);
+    const std::string two = log.substr(cut + 2);
+    EXPECT_NE(one.find("\tfirst"), std::string::npos);
+    EXPECT_EQ(one.size(), one.find("\tfirst") + 6);
+    EXPECT_GT(one.find('\t'), 0u);
+    EXPECT_EQ(two.substr(two.size() - 9), "\tsecond\r\n");
+}
+
+TEST_F(ZorvanServerTest, StatusMessageOfNoConnectionIsEmpty) {
+    EXPECT_EQ(Server().StatusMessage("127.0.0.1:1"), clsString());
+    TZorvanServer idle(nullptr);
+    EXPECT_EQ(idle.StatusMessage("127.0.0.1:1"), clsString());
+    clsStrings list;
+    list.Add("kept");
+    EXPECT_EQ(idle.GetClientsList(list), 0);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_FALSE(idle.NotifyClients(1, "x"));
+    EXPECT_FALSE(idle.PopNewClients());
+}
+
+TEST_F(ZorvanServerTest, PopNewClientsTellsOnceOfAChange) {
+    Server().PopNewClients(); // switching on emptied the list
+    EXPECT_FALSE(Server().PopNewClients());
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    EXPECT_TRUE(Server().PopNewClients());
+    EXPECT_FALSE(Server().PopNewClients());
+}
+
+TEST_F(ZorvanServerTest, VirtualFunctionAnswersZeroWhateverItIsGiven) {
+    clsIntegers map;
+    map.Put("n", 3);
+    clsStrings list;
+    list.Add("v");
+    EXPECT_EQ(Server().VirtualFunction(map, list), 0);
+    EXPECT_EQ(map.Count(), 1);
+    EXPECT_EQ(list.Count(), 1);
+}
+
+// A switch reached while another runs (here from inside the first) returns
+// at once and changes nothing.
+class NestingServer : public TZorvanServer {
+public:
+    NestingServer() : TZorvanServer(nullptr) {}
+    bool CreateSocketServer() override {
+        other.SetHost("127.0.0.1");
+        other.SetPort(0);
+        other.SetConnected(true);
+        innerServing = other.GetServing();
+        return TZorvanServer::CreateSocketServer();
+    }
+    TZorvanServer other{nullptr};
+    bool innerServing = true;
+};
+
+TEST(ZorvanServerGuard, ASecondSwitchWhileOneRunsReturnsAtOnce) {
+    NestingServer server;
+    server.SetHost("127.0.0.1");
+    server.SetPort(0);
+    server.SetConnected(true);
+    EXPECT_TRUE(server.GetServing());
+    EXPECT_FALSE(server.innerServing);
+    EXPECT_FALSE(server.other.GetServing());
+    server.SetConnected(false);
+    EXPECT_FALSE(server.GetServing());
+}
+
+TEST(ZorvanServerAddress, ListensOnTheLoopbackAtTheSystemsPortForPortZero) {
+    TZorvanServer server(nullptr);
+    server.SetPort(0); // Host empty: 127.0.0.1
+    server.SetConnected(true);
+    ASSERT_TRUE(server.GetServing());
+    EXPECT_GT(server.GetPort(), 0);
+    const sockaddr_in& bound = server.GetSocket()->PeerAddress();
+    EXPECT_EQ(ntohl(bound.sin_addr.s_addr), INADDR_LOOPBACK);
+    RawClient client(server.GetPort());
+    EXPECT_TRUE(client.Socket().IsValid());
+}
+
+// --- Load
+// ------------------------------------------------------------------------------------------
+
+TEST_F(ZorvanServerTest, ConnectLoginCloseCyclesLeaveNoSessionThreadOrSocket) {
+    constexpr int kCycles = 200;
+    std::vector<int> ids;
+    for (int i = 0; i < kCycles; ++i) {
+        RawClient client(Port());
+        ASSERT_EQ(client.Login(), 0);
+        ids.push_back(client.UserId());
+    }
+    Server().GetServerThread()->WaitForConnections(0);
+    for (int id : ids)
+        EXPECT_EQ(Served().GetEngine()->GetUser(id), nullptr) << id;
+    EXPECT_EQ(Server().GetServerThread()->ConnectionCount(), 0);
+    qsockets::clsSocketServer* listening =
+        dynamic_cast<qsockets::clsSocketServer*>(Server().GetSocket());
+    ASSERT_NE(listening, nullptr);
+    EXPECT_EQ(listening->ClientCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZorvanServerTrafficLog, RecordsRequestsButNoCredentials) {
+    TempDir dir;
+    RemoteLoginScope login;
+    testsupport::WriteFixtureArchive(dir.File("a.qvx"));
+    TZorvanArchive archive(nullptr);
+    archive.SetArchive(clsString(dir.File("a.qvx").c_str()));
+    archive.SetConnected(true);
+    TZorvanServer server(nullptr);
+    server.SetZorvanArchive(&archive);
+    server.SetHost("127.0.0.1");
+    server.SetPort(0);
+    const std::string log = dir.File("traffic.bin");
+    server.SetBinaryLogFile(clsString(log.c_str()));
+    server.SetConnected(true);
+    {
+        RawClient client(server.GetPort());
+        ASSERT_EQ(client.Login(), 0);
+        clsTcpPacket packet;
+        BeginRequest(packet, 16);
+        ASSERT_EQ(client.Call(packet), 0);
+    }
+    server.GetServerThread()->WaitForConnections(0);
+    server.SetConnected(false);
+    const std::string bytes = testsupport::ReadWholeFile(log);
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes.find(testsupport::kRemotePassword), std::string::npos);
+    EXPECT_EQ(bytes.find(testsupport::kRemoteUser), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+// Remoteserver: a remote archive server in the test process (127.0.0.1, a
+// port the system picks) serving a fixture archive, one accepted login, and
+// a raw client that speaks frames, for tests of the remote archive.
+#pragma once
+
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "components/Zorvanarchive.h"
+#include "remote/Clssocketclient.h"
+#include "remote/Clstcppacket.h"
+#include "remote/Zorvanserver.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <sys/socket.h>
+
+namespace testsupport {
+
+inline constexpr const char* kRemoteUser = "tester";
+inline constexpr const char* kRemotePassword = "secret";
+
+// Remote settings with one accepted login (and the given receive time-out),
+// restored at the end.
+class RemoteLoginScope {
+public:
+    explicit RemoteLoginScope(int receiveTimeoutMs = 0) : saved_(quilbase::GetRemoteSettings()) {
+        quilbase::RemoteSettings settings = saved_;
+        settings.acceptedUser = kRemoteUser;
+        settings.passwordSalt = quilbase::clsString();
+        settings.passwordDigest = RemotePasswordDigest(kRemotePassword);
+        if (receiveTimeoutMs > 0) settings.receiveTimeoutMs = receiveTimeoutMs;
+        quilbase::SetRemoteSettings(settings);
+    }
+    ~RemoteLoginScope() { quilbase::SetRemoteSettings(saved_); }
+    RemoteLoginScope(const RemoteLoginScope&) = delete;
+    RemoteLoginScope& operator=(const RemoteLoginScope&) = delete;
+
+private:
+    quilbase::RemoteSettings saved_;
+};
+
+// An archive file with the table Clienti (Nome text, Eta integer) and rows.
+inline void WriteFixtureArchive(const std::string& path,
+                                std::initializer_list<const char*> names = {"Anna", "Bruno",
+                                                                            "Carla"}) {
+    zorvan::clsArchivio engine;
+    zorvan::clsRowSet* table = AddTable(engine, "Clienti", "Nome,Eta", "TL");
+    ASSERT_NE(table, nullptr);
+    int age = 30;
+    for (const char* name : names) {
+        const std::string years = std::to_string(age++);
+        AddValues(*table, {name, years.c_str()});
+    }
+    ASSERT_TRUE(engine.SaveAs(quilbase::clsString(path.c_str()), 0,
+                              quilbase::GetArchiveSettings().defaultKey, false, false, false, ""));
+}
+
+// An archive component on the file and a server serving it, switched on.
+struct RemoteServer {
+    explicit RemoteServer(const std::string& path, bool serveArchive = true) {
+        archive.SetName("ServedArchive");
+        // Blobs go beside the archive, never into the working folder.
+        archive.BlobFolder = quilbase::clsString(path.substr(0, path.rfind('/')).c_str());
+        archive.SetArchive(quilbase::clsString(path.c_str()));
+        archive.SetConnected(true);
+        EXPECT_TRUE(archive.GetConnected());
+        if (serveArchive) server.SetZorvanArchive(&archive);
+        server.SetHost("127.0.0.1");
+        server.SetPort(0);
+        server.SetConnected(true);
+        EXPECT_TRUE(server.GetServing());
+        EXPECT_NE(server.GetPort(), 0);
+    }
+    ~RemoteServer() { server.SetConnected(false); }
+    RemoteServer(const RemoteServer&) = delete;
+    RemoteServer& operator=(const RemoteServer&) = delete;
+
+    std::string Address() const { return "127.0.0.1:" + std::to_string(server.GetPort()); }
+
+    TZorvanArchive archive{nullptr};
+    TZorvanServer server{nullptr};
+};
+
+// A test with a server on a fixture archive (a.qvx in its own folder) and
+// one accepted login.
+class RemoteServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFixtureArchive(dir.File("a.qvx"));
+        served = std::make_unique<RemoteServer>(dir.File("a.qvx"));
+    }
+    TZorvanServer& Server() { return served->server; }
+    TZorvanArchive& Served() { return served->archive; }
+    int Port() { return Server().GetPort(); }
+
+    TempDir dir;
+    RemoteLoginScope login;
+    std::unique_ptr<RemoteServer> served;
+};
+
+// A packet holding the header and the command number.
+inline void BeginRequest(qsockets::clsTcpPacket& packet, int command) {
+    packet.Reset();
+    packet.Pack_int(command);
+}
+
+// A connection that sends frames and reads replies as they come.
+class RawClient {
+public:
+    static constexpr int kClosed = -100;
+
+    explicit RawClient(int port) : socket_(nullptr, -1, false) {
+        socket_.SetAddress(quilbase::clsString(("127.0.0.1:" + std::to_string(port)).c_str()), 0);
+        EXPECT_TRUE(socket_.Open(true, quilbase::clsString(), nullptr));
+    }
+
+    qsockets::clsSocketClient& Socket() { return socket_; }
+
+    // Sends the packet and reads the reply into it, past its header: the
+    // error code, or kClosed when the server closed instead.
+    int Call(qsockets::clsTcpPacket& packet) {
+        if (!socket_.SendFrame(&packet)) return kClosed;
+        return Reply(packet);
+    }
+    // The next reply, read past its header up to its error code; kClosed
+    // when the server closed.
+    int Reply(qsockets::clsTcpPacket& packet) {
+        if (!socket_.ReceiveFrame(&packet)) return kClosed;
+        packet.ReadHeader();
+        return packet.UnPack_int();
+    }
+    // The login's error code; on success the session id is in UserId().
+    int Login(const char* user = kRemoteUser, const char* password = kRemotePassword) {
+        qsockets::clsTcpPacket packet;
+        BeginRequest(packet, 25);
+        packet.Pack_string("any name");
+        packet.Pack_string(user);
+        packet.Pack_string(password);
+        const int code = Call(packet);
+        if (code == 0) userId_ = packet.UnPack_int();
+        return code;
+    }
+    int UserId() const { return userId_; }
+    bool SendBytes(const std::string& bytes) {
+        return socket_.WriteAll(bytes.data(), static_cast<int>(bytes.size()), true);
+    }
+    // Tells the server that nothing more comes.
+    void EndWriting() { ::shutdown(socket_.Descriptor(), SHUT_WR); }
+
+private:
+    qsockets::clsSocketClient socket_;
+    int userId_ = 0;
+};
+
+} // namespace testsupport
