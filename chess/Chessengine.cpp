@@ -217,7 +217,9 @@ std::atomic<bool> processEngineMade{false};
 
 // Destroyed at process exit, before the outputs and the generator it used.
 struct ProcessEngineHolder {
-    ProcessEngineHolder() : engine(std::make_unique<clsEngineZeltra>()) { processEngineMade = true; }
+    ProcessEngineHolder() : engine(std::make_unique<clsEngineZeltra>()) {
+        processEngineMade = true;
+    }
     ~ProcessEngineHolder() {
         engine.reset();
         processEngineMade = false;

@@ -217,8 +217,7 @@ public:
     bool IsWhiteToMove() const override { return Board.SideToMove == 0; }
     void SetMaxDepth(int n) override;
     // The legal moves that lead to a book position, lowest score first.
-    int GetBookMoves(quilbase::clsPCollection<clsBookEntryExt>& entries,
-                     bool generate) override;
+    int GetBookMoves(quilbase::clsPCollection<clsBookEntryExt>& entries, bool generate) override;
     // Prints the current node's moves between " __moves__" and " ^^^".
     void DumpMoves(int unused) override;
     // The interface's move, then the root preset of the table.

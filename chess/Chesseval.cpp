@@ -124,6 +124,24 @@ clsString SetName(const clsString& text) {
     return eq < 0 ? text : SubString(text, 0, eq);
 }
 
+// For each root move that leaves the own king safe: visit(move, book key of
+// the position after it, its book entry or null), with that position on the
+// board; the board is restored from the root's Saved after every move.
+template <class Visit> void ForEachBookPosition(clsEngineZeltra& engine, Visit visit) {
+    clsSimpleNode& root = *engine.CurrentNode;
+    for (clsMove* m = root.MoveList; m < engine.ListEnd(root); ++m) {
+        engine.MakeMove(*m);
+        if (!engine.IsAttacked(engine.Board.Kings & engine.Board.OwnPieces, false)) {
+            engine.SetEnPassant(*m);
+            engine.ExchangeSides();
+            clsBookEntry probe;
+            probe.Key = BookKey(engine.Board);
+            visit(*m, probe.Key, engine.FindBookEntry(probe));
+        }
+        engine.Board = root.Saved;
+    }
+}
+
 } // namespace
 
 // --- Evaluate ---------------------------------------------------------------------
@@ -319,22 +337,14 @@ int clsEngineZeltra::GetBookMoves(quilbase::clsPCollection<clsBookEntryExt>& ent
         SetupRoot();
         GenerateAll();
     }
-    for (clsMove* m = root.MoveList; m < ListEnd(root); ++m) {
-        MakeMove(*m);
-        if (!IsAttacked(Board.Kings & Board.OwnPieces, false)) {
-            SetEnPassant(*m);
-            ExchangeSides();
-            clsBookEntry probe;
-            probe.Key = BookKey(Board);
-            if (const clsBookEntry* entry = FindBookEntry(probe)) {
-                auto* ext = new clsBookEntryExt();
-                ext->Merge(*entry);
-                ext->MoveText = MoveToText(m, true);
-                entries.Add(ext);
-            }
+    ForEachBookPosition(*this, [&](clsMove& m, std::uint64_t, const clsBookEntry* entry) {
+        if (entry) {
+            auto* ext = new clsBookEntryExt();
+            ext->Merge(*entry);
+            ext->MoveText = MoveToText(&m, true);
+            entries.Add(ext);
         }
-        Board = root.Saved;
-    }
+    });
     entries.Sort(CompareBookSlots);
     return entries.Count();
 }
@@ -376,36 +386,25 @@ bool clsEngineZeltra::PlayBookMove() {
 
 int clsEngineZeltra::ListBookMoves() {
     Perft(1, false);
-    clsSimpleNode& root = *CurrentNode;
     double best = 0.0;
     clsString bestLine;
-    for (clsMove* m = root.MoveList; m < ListEnd(root); ++m) {
-        MakeMove(*m);
-        if (!IsAttacked(Board.Kings & Board.OwnPieces, false)) {
-            SetEnPassant(*m);
-            ExchangeSides();
-            clsBookEntry probe;
-            probe.Key = BookKey(Board);
-            clsString line = clsString().SetUInt64(probe.Key, false, 16, 16) + " " +
-                             MoveToText(m, true);
-            if (const clsBookEntry* entry = FindBookEntry(probe)) {
-                // An entry without games scores 0.
-                const double percent = entry->Score() * 0.1;
-                line += " " + clsString().SetInt(entry->Won) + " " +
-                        clsString().SetInt(entry->Drawn) + " " + clsString().SetInt(entry->Lost) +
-                        " " + clsString().SetDouble(percent, 2) + "%";
-                if (percent > best) {
-                    best = percent;
-                    bestLine = line;
-                }
-            } else {
-                line += " ???";
+    ForEachBookPosition(*this, [&](clsMove& m, std::uint64_t key, const clsBookEntry* entry) {
+        clsString line = clsString().SetUInt64(key, false, 16, 16) + " " + MoveToText(&m, true);
+        if (entry) {
+            // An entry without games scores 0.
+            const double percent = entry->Score() * 0.1;
+            line += " " + clsString().SetInt(entry->Won) + " " + clsString().SetInt(entry->Drawn) +
+                    " " + clsString().SetInt(entry->Lost) + " " +
+                    clsString().SetDouble(percent, 2) + "%";
+            if (percent > best) {
+                best = percent;
+                bestLine = line;
             }
-            Print(line);
-            ExchangeSides();
+        } else {
+            line += " ???";
         }
-        Board = root.Saved;
-    }
+        Print(line);
+    });
     Output->Write(bestLine + " <--- best entry", true);
     Output->Flush();
     return 1;

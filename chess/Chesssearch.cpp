@@ -103,8 +103,7 @@ bool clsEngineZeltra::RunSearch() {
         if (GenerateAll() == 0 || FilterLegal() == 0)
             return IsAttacked(Board.Kings & Board.OwnPieces, false);
         SortByGain();
-        if (Verbose)
-            Print(" " + clsString().SetInt(RootNode->Generated) + " moves to analyze");
+        if (Verbose) Print(" " + clsString().SetInt(RootNode->Generated) + " moves to analyze");
 
         Depth = std::min(FixedDepth != 0 ? FixedDepth : 2, kMaxSearchDepth);
         while (Depth <= limit && !StopFlag) {

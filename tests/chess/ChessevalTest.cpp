@@ -1,5 +1,4 @@
 #include "chess/Chessengine.h"
-
 #include "tests/chess/Chesstestengine.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +68,7 @@ const TermCase kTerms[] = {
     {6, "Ke1 ke8 ra7 Pa2", 0, 0, 7},
     {6, "Ke1 ke8 ra6 Pa2", 0, 0, 8},
     {7, "Ke1 Ra1 Rb1 ke8 Pa2 pa7", 0, 0, 1},
-    {7, "Ke1 Ra1 Rh1 ke8 Pa2 pa7", 0, 0, 0}, // between its rooks
+    {7, "Ke1 Ra1 Rh1 ke8 Pa2 pa7", 0, 0, 0},     // between its rooks
     {8, "Ke1 Ra1 Rh1 ke8 ra8 Pa2 pa7", 0, 0, 0}, // the targets are never filled
     {10, "Ke1 ke8 Nd6 Pa2 pa7", 0, 0, 1},
     {10, "Ke1 ke8 Na3 Pa2 pa7", 0, 0, 0},
@@ -153,7 +152,8 @@ TEST_F(EvalTest, SelectingASet) {
         const char* expectedText; // null: the values stay as they were
     };
     const Case cases[] = {
-        {"", nullptr, nullptr, "Simple5", "7\t20\t20\t5\t5\t8\t8\t10\t10\t20\t5\t1\t5\t15\t5\t10\t"},
+        {"", nullptr, nullptr, "Simple5",
+         "7\t20\t20\t5\t5\t8\t8\t10\t10\t20\t5\t1\t5\t15\t5\t10\t"},
         {"gen_26_12_3", nullptr, nullptr, "GEN_26_12_3",
          "33\t80\t20\t5\t88\t8\t32\t10\t10\t20\t5\t1\t5\t10\t5\t10\t"},
         {"", "GEN_28_18_1", "GEN_26_12_2", "GEN_28_18_1",
@@ -185,7 +185,8 @@ TEST_F(EvalTest, LoadingReadsUpTo16DecimalPieces) {
               "-4\t5\t0\t7\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t");
     engine.LoadParameterSet("NoValues");
     EXPECT_EQ(engine.ParameterSetName.ToStd(), "NoValues");
-    EXPECT_EQ(engine.GetParameterText().ToStd(), "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t");
+    EXPECT_EQ(engine.GetParameterText().ToStd(),
+              "0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t");
 }
 
 TEST_F(EvalTest, CrossingWithItselfKeepsEveryValueNotRedrawn) {

@@ -1,5 +1,4 @@
 #include "chess/Chessengine.h"
-
 #include "tests/chess/Chesstestengine.h"
 
 #include <cstdlib>

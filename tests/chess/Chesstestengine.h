@@ -98,7 +98,6 @@ public:
         while (!StopFlag)
             std::this_thread::yield();
     }
-
 };
 
 } // namespace chesstest
