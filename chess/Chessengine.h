@@ -415,7 +415,9 @@ private:
     std::unique_ptr<clsSimpleNode[]> Nodes;
 };
 
-// The process-wide engine: made on first use, destroyed at process exit.
+// The process-wide engine: made on first use, destroyed at process exit
+// (a running search is stopped and waited for). The first call belongs to
+// the main thread, since making an engine draws from GlobalRandom().
 clsEngineZeltra& ProcessEngine();
 // Whether the process-wide engine exists (made and not yet destroyed).
 bool ProcessEngineMade();
