@@ -241,7 +241,9 @@ TEST_F(SearchTest, PlayedTextMovePresetsTheRootEntry) {
 
 TEST_F(SearchTest, TheWorkerRunsTheSearchToItsEnd) {
     ASSERT_TRUE(engine.SetFen(kMateInTwo));
-    ASSERT_TRUE(engine.Go());
+    // Go's answer is not read: a worker that is done before Go looks at it
+    // makes the thread report that it does not run. LastAnswer shows it ran.
+    engine.Go();
     engine.Join(); // the search ends by itself at the mate
     EXPECT_TRUE(engine.LastAnswer);
     EXPECT_TRUE(engine.BestMove.Flags & MoveWinning);
@@ -259,8 +261,10 @@ TEST_F(SearchTest, StopEndsALongSearchWithALegalMove) {
     EXPECT_TRUE(IsLegal(chesstest::kStartFen, move)) << move;
     // A second search starts afresh after the stop.
     ASSERT_TRUE(engine.SetFen(kMateInTwo));
-    ASSERT_TRUE(engine.Go());
+    engine.LastAnswer = false;
+    engine.Go(); // a quick search: its answer is not read (see above)
     engine.Join();
+    EXPECT_TRUE(engine.LastAnswer);
     EXPECT_TRUE(engine.BestMove.Flags & MoveWinning);
 }
 
