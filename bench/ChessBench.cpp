@@ -10,7 +10,14 @@
 //     over pipes timed from "go perft" to its "Nodes searched" line
 //     (ours_ns, stockfish_ns per leaf); the label says whether the two
 //     counts agree, or that the program is missing and the comparison was
-//     skipped. Depth 5 from the start, depth 4 on the test positions.
+//     skipped. Depth 5 from the start, depth 4 on the test positions;
+//   - the search at a fixed depth of 4 and 6 (one iteration) against perft at
+//     depth 4 on the same positions, as nodes per second (search_nps,
+//     perft_nps; ratio = search / perft), so the ratio shows what the
+//     evaluation, the table and the staged generation cost per node;
+//   - Evaluate on the same positions, pawn cache cleared for every call,
+//     against a board copy plus MakeMove (eval_ns, make_ns), with the calls
+//     per second (eval_per_s).
 // The ratio counter is ours / baseline; below 1 means ours is faster.
 #include "bench/Timing.h"
 #include "chess/Chessengine.h"
@@ -23,6 +30,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -88,7 +96,7 @@ clsMove Move(unsigned piece, const char* from, const char* to, unsigned captured
 }
 
 void BM_MakeMoveAgainstBoardCopy(benchmark::State& state) {
-    chesstest::TestEngine engine;
+    clsEngineZeltra engine;
     chesstest::Place(engine,
                      "Ke1 Qd1 Ra1 Rh1 Bc1 Bf1 Nb1 Ng1 Pa2 Pb2 Pc2 Pd2 Pe4 Pf2 Pg2 Ph2 "
                      "ke8 qd8 ra8 rh8 bc8 bf8 nb8 ng8 pa7 pb7 pc7 pd5 pe7 pf7 pg7 ph7",
@@ -251,7 +259,7 @@ const PerftCase kPerftCases[] = {
 
 void BM_PerftAgainstStockfish(benchmark::State& state) {
     const PerftCase& c = kPerftCases[state.range(0)];
-    chesstest::TestEngine engine;
+    clsEngineZeltra engine;
     if (!engine.SetFen(c.fen)) {
         state.SkipWithError("the engine refused the position");
         return;
@@ -287,5 +295,86 @@ BENCHMARK(BM_PerftAgainstStockfish)
     ->DenseRange(0, static_cast<int>(std::size(kPerftCases)) - 1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// --- Search and evaluation -------------------------------------------------------------
+
+constexpr int kPerftDepthForSearch = 4;
+
+// range(0): position; range(1): the search's fixed depth.
+void BM_SearchAgainstPerft(benchmark::State& state) {
+    const PerftCase& c = kPerftCases[state.range(0)];
+    const int depth = static_cast<int>(state.range(1));
+    clsEngineZeltra engine;
+    engine.OutputMode = 2;
+    engine.SingleIteration = true;
+    engine.FixedDepth = depth;
+    double searchNs = 0, perftNs = 0, searchNodes = 0, perftNodes = 0;
+    for (auto _ : state) {
+        if (!engine.SetFen(c.fen)) {
+            state.SkipWithError("the engine refused the position");
+            return;
+        }
+        const auto t0 = Clock::now();
+        engine.RunSearch();
+        const auto t1 = Clock::now();
+        searchNodes += static_cast<double>(engine.NodeCount);
+        engine.SetFen(c.fen);
+        const auto t2 = Clock::now();
+        perftNodes += static_cast<double>(engine.Perft(kPerftDepthForSearch, false));
+        const auto t3 = Clock::now();
+        searchNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        perftNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
+    }
+    const double searchNps = searchNs > 0 ? searchNodes * 1e9 / searchNs : 0;
+    const double perftNps = perftNs > 0 ? perftNodes * 1e9 / perftNs : 0;
+    state.counters["search_nps"] = searchNps;
+    state.counters["perft_nps"] = perftNps;
+    state.counters["ratio"] = perftNps > 0 ? searchNps / perftNps : 0;
+}
+BENCHMARK(BM_SearchAgainstPerft)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, static_cast<int>(std::size(kPerftCases)) - 1, 1),
+                   {4, 6}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+void BM_EvaluateAgainstMakeMove(benchmark::State& state) {
+    std::vector<std::unique_ptr<clsEngineZeltra>> engines;
+    for (const PerftCase& c : kPerftCases) {
+        engines.push_back(std::make_unique<clsEngineZeltra>());
+        engines.back()->SetFen(c.fen);
+        engines.back()->GenerateAll();
+    }
+    constexpr int kRounds = 256;
+    double evalNs = 0, makeNs = 0;
+    long calls = 0;
+    for (auto _ : state) {
+        int sum = 0;
+        const auto t0 = Clock::now();
+        for (int r = 0; r < kRounds; ++r) {
+            for (auto& e : engines) {
+                e->RootNode->PawnCacheKey = 1;
+                sum += e->Evaluate();
+            }
+        }
+        const auto t1 = Clock::now();
+        for (int r = 0; r < kRounds; ++r) {
+            for (auto& e : engines) {
+                const clsBoard saved = e->Board;
+                e->MakeMove(*e->RootNode->MoveList);
+                benchmark::DoNotOptimize(e->Board);
+                e->Board = saved;
+            }
+        }
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(sum);
+        calls += kRounds * static_cast<long>(engines.size());
+        evalNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        makeNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    benchsupport::SetPairCounters(state, static_cast<double>(calls), "eval_ns", evalNs, "make_ns",
+                                  makeNs);
+    state.counters["eval_per_s"] = evalNs > 0 ? static_cast<double>(calls) * 1e9 / evalNs : 0;
+}
+BENCHMARK(BM_EvaluateAgainstMakeMove);
 
 } // namespace

@@ -142,6 +142,10 @@ clsEngineZeltra::clsEngineZeltra(quilbase::clsTSafeOutput& output, const clsStri
     // No best move yet.
     BestMove.Flags = MoveVoid;
     ResetSearch();
+    // The engine's thread never draws from the process-wide generator.
+    const std::uint64_t seed = quilbase::GlobalRandom().Next64();
+    Random.Seed(static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32));
+    SetDefaultParameters();
 }
 
 clsEngineZeltra::~clsEngineZeltra() {
@@ -203,6 +207,35 @@ clsString clsEngineZeltra::GetThinkingLine() {
     }
     BestMoveLock.Unlock();
     return line;
+}
+
+// --- The process-wide engine ------------------------------------------------------
+
+namespace {
+
+std::atomic<bool> processEngineMade{false};
+
+// Destroyed at process exit, before the outputs and the generator it used.
+struct ProcessEngineHolder {
+    ProcessEngineHolder() : engine(std::make_unique<clsEngineZeltra>()) {
+        processEngineMade = true;
+    }
+    ~ProcessEngineHolder() {
+        engine.reset();
+        processEngineMade = false;
+    }
+    std::unique_ptr<clsEngineZeltra> engine;
+};
+
+} // namespace
+
+clsEngineZeltra& ProcessEngine() {
+    static ProcessEngineHolder holder;
+    return *holder.engine;
+}
+
+bool ProcessEngineMade() {
+    return processEngineMade;
 }
 
 } // namespace qvxChess

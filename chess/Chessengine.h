@@ -4,11 +4,13 @@
 // printing of lines), and clsEngineZeltra, the engine that fills it.
 //
 // The declarations of clsEngineZeltra are grouped by the unit that writes
-// them: this one (construction, thread, best move), Chessposition.cpp (the
-// board routines), Chessbook.cpp (the keys it offers), Chessnodes.cpp (the
-// node stack and the table), Chessnotation.cpp (squares, FEN, move text and
-// SAN, with the interface's text operations) and Chessmovegen.cpp (move
-// generation, legality and perft).
+// them: this one (construction, thread, best move, the process-wide engine),
+// Chessposition.cpp (the board routines), Chessbook.cpp (the keys it offers),
+// Chessnodes.cpp (the node stack and the table), Chessnotation.cpp (squares,
+// FEN, move text and SAN, with the interface's text operations),
+// Chessmovegen.cpp (move generation, legality and perft), Chesseval.cpp (the
+// evaluation, the parameter sets and the book moves) and Chesssearch.cpp (the
+// search driver, the search and its statistics).
 //
 // Perft log (the work file's name with ".out.txt" in place of its extension),
 // one line per work line, each ended by CR LF, fields separated by TAB:
@@ -43,11 +45,18 @@
 //      at least one entry.
 //   7. A position the engine holds has exactly one king per side: SetFen
 //      refuses any other, and PlayMove never plays a move that takes a king.
+//   8. StopFlag is cleared by Go before the worker starts, never by the
+//      worker: a Stop that follows Go at once is never lost.
+//   9. Random choices (book moves, random and proportional picks, crossing
+//      parameter sets) draw from the engine's own Random, seeded from
+//      GlobalRandom() when the engine is made; the engine's thread never
+//      touches the process-wide generator.
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsmutex.h"
 #include "QuilBase/Clsprotected.h"
+#include "QuilBase/Clsrandom.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Clsthread.h"
@@ -192,11 +201,30 @@ public:
 
     // Virtual operations this engine fills, in slot order.
     ~clsEngineZeltra() override;
+    // The worker body: RunSearch, its answer kept in LastAnswer.
+    void Execute() override;
+    // Clears StopFlag, then starts the worker.
+    bool Go() override;
     bool Stop() override;
+    // One line per legal root move with its book entry, then the best one.
+    int ListBookMoves() override;
+    // Makes a book move, weighted by the square root of its games, the
+    // best move; false when the book has nothing for the position.
+    bool PlayBookMove() override;
+    // "ms ms n Knps, TT hits: h p%, Rept.Hits: r", parts left out when
+    // ms or NodeCount is 0.
+    quilbase::clsString GetStatistics(int ms) override;
     bool IsWhiteToMove() const override { return Board.SideToMove == 0; }
     void SetMaxDepth(int n) override;
+    // The legal moves that lead to a book position, lowest score first.
+    int GetBookMoves(quilbase::clsPCollection<clsBookEntryExt>& entries, bool generate) override;
     // Prints the current node's moves between " __moves__" and " ^^^".
     void DumpMoves(int unused) override;
+    // The interface's move, then the root preset of the table.
+    bool PlayTextMove(const quilbase::clsString& text) override;
+    // Searches the position to depth (at most kMaxSearchDepth); 0 and no
+    // nodes below depth 1.
+    int SearchDepth(int depth, std::uint64_t& nodes) override;
     // Sets the position from FEN text (see Chessnotation.cpp); false, with the
     // position kept and "invalid FEN: " printed, for a text it refuses.
     bool SetFen(const quilbase::clsString& fen) override;
@@ -212,6 +240,12 @@ public:
     std::uint64_t GetBookKey() override;
     quilbase::clsString GetExtraText() override { return {}; }
     int GetExtraValue() override { return kPawnValue; }
+    // Mixes the other engine's values into this set at random.
+    void CrossParameters(clsEngineInterface& other) override;
+    // P0 ... P15, each followed by a TAB.
+    quilbase::clsString GetParameterText() override;
+    // Selects "simple5"; the constructor runs it.
+    void SetDefaultParameters() override;
     // Leaves below the position at depth (at most kMaxSearchDepth); with
     // print, one line per legal root move.
     std::uint64_t Perft(int depth, bool print) override;
@@ -224,6 +258,31 @@ public:
     // Records the best move so far; null marks it void.
     void SetBestMove(const clsMove* move);
     void SetStopFlag() { StopFlag = true; }
+
+    // --- Evaluation and book (Chesseval.cpp) ----------------------------------
+    // Positional score for the side of OwnPieces, material left out; changes
+    // only the current node's pawn cache.
+    int Evaluate();
+    // By name (equal length, case ignored); an empty name takes the option
+    // "soul", then the switch "-soul", then "Simple5". A name that matches no
+    // stored set changes only ParameterSetName.
+    void SelectParameterSet(const quilbase::clsString& name);
+    // "name=v0 v1 ... v15"; missing values read 0.
+    void LoadParameterSet(const quilbase::clsString& text);
+    // The first book entry with the probe's key; null when none.
+    clsBookEntry* FindBookEntry(const clsBookEntry& probe) const;
+
+    // --- Search (Chesssearch.cpp) ----------------------------------------------
+    // The search driver: book move or iterative deepening over the root
+    // moves, then the random choices. False only for a stalemate at the root.
+    bool RunSearch();
+    // One iteration over the root moves at depth; the root's Best.
+    int RootSearch(int depth);
+    // Searches below CurrentNode on the node stack; that node's Best.
+    int Search(int depth);
+    // The percentage of the "-proportional" switch: 60 when it is absent or
+    // empty, its leading digits otherwise (0 for none).
+    int ProportionalPercent() const;
 
     // --- Board routines (Chessposition.cpp) ----------------------------------
     // Recomputes Material from the kind boards and answers it.
@@ -331,6 +390,10 @@ public:
     std::atomic<int> Depth{0};
     quilbase::clsTimer Timer;
     std::atomic<bool> StopFlag{false};
+    // What the last search run by the worker answered.
+    std::atomic<bool> LastAnswer{false};
+    std::int32_t ParameterSet[16]{}; // P0 ... P15
+    quilbase::clsRandom Random;
     int MaxDepth = 0; // min(n, 128); nothing reads it
     bool PrintPerft = false;
     quilbase::clsString StartFen = kStartFen;
@@ -351,5 +414,12 @@ private:
     // node's list ends.
     std::unique_ptr<clsSimpleNode[]> Nodes;
 };
+
+// The process-wide engine: made on first use, destroyed at process exit
+// (a running search is stopped and waited for). The first call belongs to
+// the main thread, since making an engine draws from GlobalRandom().
+clsEngineZeltra& ProcessEngine();
+// Whether the process-wide engine exists (made and not yet destroyed).
+bool ProcessEngineMade();
 
 } // namespace qvxChess

@@ -35,7 +35,11 @@
 namespace qvxChess {
 
 // Scores on the scale of the piece values (a pawn is 105).
-inline constexpr int kNoScore = -15000; // nothing scored yet
+inline constexpr int kNoScore = -15000;      // nothing scored yet
+inline constexpr int kMatedScore = -10000;   // the side to move is mated
+inline constexpr int kDrawScore = -52;       // stalemate, or too little to mate
+inline constexpr int kKingTakenScore = 9999; // a root move takes the king
+inline constexpr int kMateBound = 4999;      // beyond it a score is a forced mate
 
 // Bits of clsTTEntry::Flags.
 enum enmTTFlags : std::uint32_t {

@@ -2,7 +2,8 @@
 // further line a move in SAN (and tried as coordinate text too). A position
 // that is taken must write back as FEN that reads again to the same text, and
 // a SAN move matched among the legal moves must play. The first byte chooses
-// a short perft and whether SAN is matched after generating the legal moves.
+// a short perft, a short search (which must leave the position unchanged) and
+// whether SAN is matched after generating the legal moves.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clstsafeoutput.h"
@@ -15,16 +16,6 @@
 #include <string_view>
 
 namespace {
-
-// The engine's search and parameter sets are not what is read here.
-class TextEngine : public qvxChess::clsEngineZeltra {
-public:
-    explicit TextEngine(quilbase::clsTSafeOutput& output) : clsEngineZeltra(output, "fuzz") {}
-    void Execute() override {}
-    void CrossParameters(clsEngineInterface&) override {}
-    quilbase::clsString GetParameterText() override { return {}; }
-    void SetDefaultParameters() override {}
-};
 
 class NullBuffer : public std::streambuf {
 protected:
@@ -53,13 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NullBuffer nothing;
     std::ostream sink(&nothing);
     quilbase::clsTSafeOutput output(true, &sink);
-    TextEngine engine(output);
+    qvxChess::clsEngineZeltra engine(output, "fuzz");
     if (!engine.SetFen(quilbase::clsString(fen))) return 0;
 
     const quilbase::clsString written = engine.GetFen();
     if (!engine.SetFen(written) || engine.GetFen().View() != written.View()) std::abort();
     engine.BoardDiagram();
     if (options & 1) engine.Perft(2, false);
+    if (options & 4) {
+        // A short search leaves the position as it found it.
+        std::uint64_t nodes = 0;
+        engine.SearchDepth(2, nodes);
+        if (engine.GetFen().View() != written.View()) std::abort();
+    }
 
     const bool generateFirst = (options & 2) != 0;
     while (!rest.empty()) {

@@ -85,10 +85,12 @@ TEST_F(EngineTest, ConstructionDefaults) {
     EXPECT_EQ(plain->GetExtraValue(), 105);
     EXPECT_TRUE(plain->GetExtraText().IsEmpty());
     EXPECT_TRUE(plain->GetBlankText().IsEmpty());
-    EXPECT_EQ(plain->ListBookMoves(), 0);
-    EXPECT_FALSE(plain->PlayBookMove());
+    // What the interface answers where the engine brings its own.
+    EXPECT_EQ(plain->clsEngineInterface::ListBookMoves(), 0);
+    EXPECT_FALSE(plain->clsEngineInterface::PlayBookMove());
+    EXPECT_TRUE(plain->clsEngineInterface::GetStatistics(10).IsEmpty());
     std::uint64_t nodes = 99;
-    EXPECT_EQ(plain->SearchDepth(3, nodes), 0);
+    EXPECT_EQ(plain->clsEngineInterface::SearchDepth(3, nodes), 0);
     EXPECT_EQ(nodes, 0u);
 }
 

@@ -1,8 +1,8 @@
-// Chesstestengine: a clsEngineZeltra whose search body and parameter sets the
-// tests supply, and a way to put pieces on its board by square name.
+// Chesstestengine: a clsEngineZeltra whose thread body the tests control, and
+// a way to put pieces on its board by square name.
 //
-// Execute runs until StopFlag and marks Started first; the parameter
-// operations do nothing.
+// Execute runs until StopFlag and marks Started first, so the tests of the
+// thread's life need no search.
 #pragma once
 
 #include "QuilBase/Clstsafeoutput.h"
@@ -98,10 +98,6 @@ public:
         while (!StopFlag)
             std::this_thread::yield();
     }
-
-    void CrossParameters(clsEngineInterface&) override {}
-    clsString GetParameterText() override { return {}; }
-    void SetDefaultParameters() override {}
 };
 
 } // namespace chesstest
