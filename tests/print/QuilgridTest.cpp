@@ -558,3 +558,101 @@ TEST(Quilgrid, MouseMovePlacesTheCellCursor) {
     EXPECT_EQ(cursor.Width(), cell->Rect.Width());
     g.SetCellCursor(nullptr);
 }
+
+// --- Printed -----------------------------------------------------------------------------
+
+namespace {
+
+// A pixel of a page picture near (x, y) within r that satisfies test.
+template <class F> bool PixelNear(const QImage& image, int x, int y, int r, F&& test) {
+    for (int yy = std::max(0, y - r); yy <= std::min(image.height() - 1, y + r); ++yy)
+        for (int xx = std::max(0, x - r); xx <= std::min(image.width() - 1, x + r); ++xx)
+            if (test(QColor(image.pixel(xx, yy)))) return true;
+    return false;
+}
+
+// dmm on the sheet to pixels of a page picture at dpi.
+int Px(int dmm, int dpi) {
+    return MulDiv(dmm, dpi, 254);
+}
+
+// A grid on A4 with margins of 100 dmm and no grid top space.
+void Sheet(TTestGrid& g) {
+    g.SetPageLeftMargin(100);
+    g.SetPageTopMargin(100);
+    g.SetPageRightMargin(100);
+    g.SetPageBottomMargin(100);
+}
+
+} // namespace
+
+// Three horizontal pages over two vertical ones: labels 1a ... 2c and page
+// numbers 1 to 6 in the header; the header keeps its own text afterwards.
+TEST(Quilgrid, PrintedLabelsAndPageNumbers) {
+    TempDir dir;
+    FilePrinter file(dir.File("grid.pdf"), 100);
+    TTestGrid g;
+    Sheet(g);
+    const int style = g.PlainStyle("Testo");
+    g.SetHeader("Pagina #N# #PAGE#/#MAXPAGE#", style, "", 0, "", ppStretch, 0, 0);
+    g.SetFooter("Fine #PAGE#", style, "", ppStretch, 0, 0);
+    g.SetColumnsWidthDmm(6, 800);
+    g.AddRow("a;b;c;d;e;f", ';');
+    g.AddRow("g;h;i;j;k;l", ';');
+    g.Row(1)->PageBreak = true;
+    g.Preview();
+    ASSERT_EQ(g.PrintAll("", 1, false, 1, -1, nullptr, nullptr), 6);
+    EXPECT_EQ(g.HorizontalPages(), 3);
+    EXPECT_EQ(g.VerticalPages(), 2);
+    const std::string text = testsupport::PdfText(file.Path());
+    const char* labels[] = {"1a 1/6", "1b 2/6", "1c 3/6", "2a 4/6", "2b 5/6", "2c 6/6"};
+    const char* cells[] = {"a", "c", "e", "g", "i", "k"};
+    size_t from = 0;
+    for (int p = 0; p < 6; ++p) {
+        const size_t end = text.find('\f', from);
+        ASSERT_NE(end, std::string::npos) << p;
+        const std::string page = text.substr(from, end - from);
+        EXPECT_NE(page.find(std::string("Pagina ") + labels[p]), std::string::npos) << page;
+        EXPECT_NE(page.find("Fine " + std::to_string(p + 1)), std::string::npos) << page;
+        EXPECT_NE(page.find(cells[p]), std::string::npos) << page;
+        from = end + 1;
+    }
+    EXPECT_EQ(g.Header()->GetText(), clsString("Pagina #N# #PAGE#/#MAXPAGE#"));
+    EXPECT_EQ(g.Footer()->GetText(), clsString("Fine #PAGE#"));
+}
+
+// Read back as pictures: a grayed cell on light grey, a checked cell framed
+// in blue, a free cell (filled black) only on its page.
+TEST(Quilgrid, PrintedCellsAsPictures) {
+    TempDir dir;
+    const int dpi = 100;
+    FilePrinter file(dir.File("cells.pdf"), dpi);
+    TTestGrid g;
+    Sheet(g);
+    const int style = g.PlainStyle("Cella");
+    const int black = g.PlainStyle("Nero", clBlack);
+    g.SetColumnsWidthDmm(2, 500);
+    g.SetCell(0, 0, "", style)->Grayed = true;
+    g.SetCell(0, 1, "", style)->Checked = true;
+    g.Row(0)->SetHeightDmm(300, true);
+    g.SetCell(1, 0, "seconda", style);
+    g.Row(1)->PageBreak = true;
+    g.AddFreeCell("", 1, 0, TRect(1000, 1000, 1500, 1500), black, 0, 0, "");
+    g.Preview();
+    ASSERT_EQ(g.PrintAll("", 1, false, 1, -1, nullptr, nullptr), 2);
+    const std::vector<std::string> pages = file.Pages("grid-cells", dpi);
+    ASSERT_EQ(pages.size(), 2u);
+    const QImage first(QString::fromStdString(pages[0]));
+    const QImage second(QString::fromStdString(pages[1]));
+    const auto grey = [](const QColor& c) {
+        return std::abs(c.red() - 0xDF) < 8 && std::abs(c.blue() - 0xDF) < 8;
+    };
+    const auto blue = [](const QColor& c) { return c.blue() > 200 && c.red() < 80; };
+    const auto dark = [](const QColor& c) { return qGray(c.rgb()) < 60; };
+    EXPECT_TRUE(PixelNear(first, Px(350, dpi), Px(250, dpi), 1, grey));
+    EXPECT_TRUE(PixelNear(first, Px(850, dpi), Px(100, dpi), 4, blue));
+    EXPECT_FALSE(PixelNear(first, Px(850, dpi), Px(250, dpi), 3, blue)) << "only a frame";
+    EXPECT_FALSE(PixelNear(first, Px(1350, dpi), Px(1350, dpi), 3, dark));
+    EXPECT_TRUE(PixelNear(second, Px(1350, dpi), Px(1350, dpi), 0, dark));
+    EXPECT_FALSE(PixelNear(second, Px(350, dpi), Px(250, dpi), 3, grey));
+}
