@@ -2,6 +2,8 @@
 
 #include "QuilBase/Clsxml.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/pdf/Wppdf.h"
+#include "platform/vcl/Images.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/Modal.h"
 #include "tests/print/Printers.h"
@@ -655,4 +657,101 @@ TEST(Quilgrid, PrintedCellsAsPictures) {
     EXPECT_FALSE(PixelNear(first, Px(1350, dpi), Px(1350, dpi), 3, dark));
     EXPECT_TRUE(PixelNear(second, Px(1350, dpi), Px(1350, dpi), 0, dark));
     EXPECT_FALSE(PixelNear(second, Px(350, dpi), Px(250, dpi), 3, grey));
+}
+
+// --- Screenshot ------------------------------------------------------------------------
+
+namespace {
+
+// A small logo as a BMP file: a blue disc with white letters.
+std::string WriteLogo(const TempDir& dir) {
+    TBitmap logo;
+    logo.SetSize(120, 60);
+    TCanvas* c = logo.Canvas();
+    c->Brush()->SetColor(clWhite);
+    c->FillRect(TRect(0, 0, 120, 60));
+    c->Brush()->SetColor(TColor(0xA05000));
+    c->Pen()->SetColor(TColor(0xA05000));
+    c->Ellipse(2, 2, 58, 58);
+    c->Font()->SetName("Arial");
+    c->Font()->SetSize(14);
+    c->Font()->SetColor(clWhite);
+    c->Brush()->SetStyle(bsClear);
+    c->TextOut(12, 18, "AQ");
+    const std::string path = dir.File("logo.bmp");
+    logo.SaveToFile(path.c_str());
+    return path;
+}
+
+} // namespace
+
+// A table like the apportionment table: a title row, 30 units over 8
+// columns, a logo at the left of the header, a footer with page numbers;
+// printed to PDF, its pages turned into pictures in the shots folder.
+TEST(Quilgrid, ApportionmentTableScreenshot) {
+    TempDir dir;
+    const std::string logo = WriteLogo(dir);
+    TTestGrid g;
+    Sheet(g);
+    g.SetGridTopDmm(40);
+    const int text = g.CreateStyle("Testo", "Arial", 9, 0x554, TFontStyles(), clBlack, 1, clBlack,
+                                   clWhite, bsSolid, 0);
+    const int number = g.CreateStyle("Numero", "Arial", 9, 0x154 | 0x1000, TFontStyles(), clBlack,
+                                     1, clBlack, clWhite, bsSolid, 0);
+    const int title = g.CreateStyle("Titolo", "Arial", 9, 0x154 | 0x800, TFontStyles{fsBold},
+                                    clBlack, 1, clBlack, TColor(0xE0E0E0), bsSolid, 0);
+    const int header = g.CreateStyle("Testata", "Arial", 14, 0x40 | 0x400, TFontStyles{fsBold},
+                                     TColor(0x804000), 1, clBlack, clWhite, bsSolid, 0);
+    const int footer = g.CreateStyle("Piede", "Arial", 8, 0x4 | 0x1000, TFontStyles(), clGray, 1,
+                                     clBlack, clWhite, bsSolid, 0);
+    for (const int s : {text, number, title, header, footer})
+        g.GetStyleP(s)->DoubleBorderSizeDmm = 4;
+    g.SetHeader(
+        "|Ripartizione spese acqua - Condominio Aurora\nEsercizio 2025 - pagina #PAGE# di #MAXPAGE#",
+        header, "300,?", 0, logo.c_str(), ppLeft, 250, 10);
+    g.SetFooter("Nimbra - stampato il 13/12/2026 - #N#", footer, "", ppStretch, 0, 0);
+    g.SetTitleRows(1);
+    // 1860 of the 1900 dmm between the margins: an exact fit would break.
+    const int widths[] = {150, 380, 200, 220, 220, 240, 200, 250};
+    g.SetColumnsWidthDmm(8, widths);
+    g.SelectFirstCell();
+    for (const char* t : {"Unit\xE0", "Condomino", "Millesimi", "Lettura prec.", "Lettura att.",
+                          "Consumo m\xB3", "Quota fissa", "Totale \x80"})
+        g.AddCell(t, title, -1);
+    const char* names[] = {"Rossi Mario", "Bianchi Anna", "Verdi Luca", "Esposito Carla",
+                           "Romano Paolo", "Colombo Giulia"};
+    for (int i = 0; i < 30; ++i) {
+        g.SelectNextRow(true, false, 0);
+        const int previous = 1200 + 37 * i;
+        const int consumption = 40 + (i * 13) % 90;
+        const double total = 35.5 + consumption * 1.87;
+        char buffer[64];
+        g.AddCell(std::to_string(i + 1).c_str(), number, -1);
+        g.AddCell(names[i % 6], text, -1);
+        std::snprintf(buffer, sizeof buffer, "%d,%03d", 20 + i % 15, (i * 71) % 1000);
+        g.AddCell(buffer, number, -1);
+        g.AddCell(std::to_string(previous).c_str(), number, -1);
+        g.AddCell(std::to_string(previous + consumption).c_str(), number, -1);
+        g.AddCell(std::to_string(consumption).c_str(), number, -1);
+        g.AddCell("35,50", number, -1);
+        std::snprintf(buffer, sizeof buffer, "%.2f", total);
+        clsString value(buffer);
+        g.AddCell(value.ReplaceChar('.', ','), number, -1);
+    }
+    g.Preview();
+    TWPPDFPrinter pdf(nullptr);
+    pdf.SetFileName(dir.File("riparto.pdf").c_str());
+    const int printed = g.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+    EXPECT_EQ(printed, g.TotalPages());
+    const std::vector<std::string> pages =
+        testsupport::PdfPagesToPng(dir.File("riparto.pdf"), "grid-apportionment", 100);
+    ASSERT_EQ(static_cast<int>(pages.size()), g.TotalPages());
+    const std::string words = testsupport::PdfText(dir.File("riparto.pdf"));
+    EXPECT_NE(words.find("Condominio Aurora"), std::string::npos);
+    EXPECT_NE(words.find("pagina 1 di"), std::string::npos);
+    EXPECT_NE(words.find("Rossi Mario"), std::string::npos);
+    // The logo sits in the header's first cell: blue ink near its centre.
+    const QImage first(QString::fromStdString(pages[0]));
+    const auto blue = [](const QColor& c) { return c.blue() > 120 && c.red() < 60; };
+    EXPECT_TRUE(PixelNear(first, Px(100 + 10 + 60, 100), Px(100 + 10 + 60, 100), 12, blue));
 }
