@@ -755,3 +755,60 @@ TEST(Quilgrid, ApportionmentTableScreenshot) {
     const auto blue = [](const QColor& c) { return c.blue() > 120 && c.red() < 60; };
     EXPECT_TRUE(PixelNear(first, Px(100 + 10 + 60, 100), Px(100 + 10 + 60, 100), 12, blue));
 }
+
+// --- Drawing guard ---------------------------------------------------------------------
+
+namespace {
+
+// A picture whose drawing asks another grid for a page, and may raise.
+class TNestingPicture : public TBitmap {
+public:
+    TQuilGrid* other = nullptr;
+    bool raise = false;
+    std::vector<bool> nested;
+
+protected:
+    void Draw(TCanvas* canvas, const TRect& r) override {
+        nested.push_back(other->DrawCustomPage(canvas, 0));
+        if (raise) throw Exception("picture");
+        TBitmap::Draw(canvas, r);
+    }
+};
+
+} // namespace
+
+// One guard for every grid: a page drawn from inside another grid's page
+// answers false; a drawing that raises answers false and lets the guard go.
+TEST(Quilgrid, DrawingGuardIsShared) {
+    Screen s;
+    TTestGrid inner;
+    inner.FixedRow(0, 50);
+    ASSERT_TRUE(inner.DrawOn(s.canvas(), 0, 600, 450));
+    TNestingPicture picture;
+    picture.SetSize(10, 10);
+    picture.other = &inner;
+    TTestGrid outer;
+    outer.FixedRow(0, 50)->Cell(0)->SetPicture(&picture, 0, ppStretch, 0, 0);
+    ASSERT_TRUE(outer.DrawOn(s.canvas(), 0, 600, 450));
+    EXPECT_EQ(picture.nested, std::vector<bool>{false});
+    EXPECT_TRUE(inner.DrawCustomPage(s.canvas(), 0));
+    picture.raise = true;
+    EXPECT_FALSE(outer.DrawCustomPage(s.canvas(), 0));
+    EXPECT_TRUE(inner.DrawCustomPage(s.canvas(), 0)) << "released after the failure";
+}
+
+// Columns as wide as their widest cell, the first row left out.
+TEST(Quilgrid, MaxColumnsWidth) {
+    Screen s;
+    TTestGrid g;
+    g.SetCanvas(s.canvas(), 0, 0);
+    const int style = g.PlainStyle("Cella");
+    g.SetCell(0, 0, "un titolo molto lungo che non conta", style);
+    g.SetCell(1, 0, "abc", style);
+    GTableCell* widest = g.SetCell(2, 0, "abcdef", style);
+    g.SetCell(1, 1, "", style);
+    g.SetMaxColumnsWidth(s.canvas());
+    EXPECT_EQ(g.GetColumnWidthDmm(0), g.PixelToDmmX(widest->GetNaturalWidth(s.canvas())));
+    EXPECT_EQ(g.GetColumnWidthDmm(1),
+              g.PixelToDmmX(g.Row(1)->Cell(1)->GetNaturalWidth(s.canvas()))) << "one M";
+}
