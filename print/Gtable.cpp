@@ -1,6 +1,5 @@
 #include "print/Gtable.h"
 
-#include "QuilBase/Stringtokens.h"
 #include "platform/vcl/Canvas.h"
 #include "platform/vcl/Images.h"
 #include "platform/vcl/Sysutils.h"
@@ -11,9 +10,9 @@
 #include "utilities/Utilitiesgrafiche.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 using quilbase::clsCInts;
+using quilbase::clsCStrings;
 using quilbase::clsString;
 
 namespace {
@@ -26,22 +25,6 @@ constexpr TColor kNoBackground = 0x1FFFFFFF;
 constexpr TColor kDefaultShadow = 0x808080;
 // A cell narrower than its paddings and this many pixels measures no text.
 constexpr int kNarrowCellPixels = 16;
-
-// Pieces of text split at separator; quotes are not special.
-template <class F> void ForEachPiece(const clsString& text, char separator, F&& take) {
-    int start = 0;
-    const int n = text.Length();
-    for (int k = 0;; ++k) {
-        int end = start;
-        while (end < n && text[end] != separator)
-            ++end;
-        clsString piece;
-        piece.Assign(text.c_str() + start, end - start);
-        if (!take(k, piece)) return;
-        if (end >= n) return;
-        start = end + 1;
-    }
-}
 
 } // namespace
 
@@ -177,10 +160,6 @@ TQuilStyle* GTableCell::GetStyleP() {
     return nullptr;
 }
 
-int GTableCell::SetWidthPixels(int value) {
-    return GTableElement::SetWidthPixels(value);
-}
-
 int GTableCell::GetWidthPixels() {
     if (ColumnIndex < 0) return GTableElement::GetWidthPixels();
     GTableColumn* column = GetColumn();
@@ -238,22 +217,23 @@ clsString GTableCell::GetText() {
     return Text;
 }
 
+int GTableCell::SpanEnd() const {
+    const int last = Printer->GetColumns() - 1;
+    return Span < 0 ? last : std::min(ColumnIndex + Span, last);
+}
+
 int GTableCell::GetSpanWidth() {
     if (ColumnIndex < 0 || !Printer) return GetWidthPixels();
-    const int last = Printer->GetColumns() - 1;
-    const int end = Span < 0 ? last : std::min(ColumnIndex + Span, last);
     int sum = 0;
-    for (int i = ColumnIndex; i <= end; ++i)
+    for (int i = ColumnIndex; i <= SpanEnd(); ++i)
         sum += Printer->GetColumnWidth(i);
     return sum;
 }
 
 int GTableCell::GetSpanWidthDmm() {
     if (ColumnIndex < 0 || !Printer) return GetWidthDmm();
-    const int last = Printer->GetColumns() - 1;
-    const int end = Span < 0 ? last : std::min(ColumnIndex + Span, last);
     int sum = 0;
-    for (int i = ColumnIndex; i <= end; ++i)
+    for (int i = ColumnIndex; i <= SpanEnd(); ++i)
         sum += std::max(Printer->GetColumnWidthDmm(i), 0);
     return sum;
 }
@@ -465,20 +445,21 @@ void GTableRow::DrawAt(TCanvas* canvas, int x, int y, int page) {
 }
 
 void GTableRow::SetText(const clsString& text) {
-    ForEachPiece(text, '\t', [&](int k, const clsString& piece) {
+    clsCStrings pieces;
+    pieces.SetText(text, '\t', false, 0);
+    for (int k = 0; k < pieces.Count(); ++k) {
         GTableCell* cell = Cells.Get(k);
         if (!cell) {
             cell = Cell(k);
-            if (!cell) return false;
+            if (!cell) return;
             cell->RowIndex = HeaderRowIndex;
             cell->ColumnIndex = GTableUnset;
             cell->StyleIndex = StyleIndex;
         }
         if (Picture && k == PictureColumn)
             cell->SetPicture(Picture, 0, PictureMode, PictureMarginDmm, PictureWidthDmm);
-        cell->SetText(piece);
-        return true;
-    });
+        cell->SetText(pieces.ValueAt(k));
+    }
 }
 
 clsString GTableRow::GetText() {
@@ -512,9 +493,12 @@ void GTableRow::SetCellWidths(const clsString& spec) {
     const int total = WidthDmm;
     int sum = 0;
     GTableCell* rest = nullptr;
-    ForEachPiece(spec, ',', [&](int k, const clsString& piece) {
+    clsCStrings pieces;
+    pieces.SetText(spec, ',', false, 0);
+    for (int k = 0; k < pieces.Count(); ++k) {
         GTableCell* cell = Cells.Get(k);
-        if (!cell) return false;
+        if (!cell) break;
+        const clsString piece = pieces.ValueAt(k);
         int a = 0;
         const char last = piece.Length() > 0 ? piece[piece.Length() - 1] : '\0';
         if (last == '%') {
@@ -532,8 +516,7 @@ void GTableRow::SetCellWidths(const clsString& spec) {
         }
         cell->SetWidthDmm(a);
         sum += a;
-        return true;
-    });
+    }
     if (rest) rest->SetWidthDmm(std::max(total - sum, 0));
 }
 

@@ -127,7 +127,6 @@ class GTableCell : public GTableElement {
 public:
     using GTableElement::GTableElement;
 
-    int SetWidthPixels(int value) override;
     int GetWidthPixels() override;
     int GetWidthDmm() override;
     int GetHeightPixels() override;
@@ -172,6 +171,8 @@ private:
         int padX = 0, padY = 0, bX = 0, bY = 0;
     };
     Metrics MetricsFor(TQuilStyle* style) const;
+    // The last column the cell covers (a table cell's).
+    int SpanEnd() const;
     // Picture width in pixels (its own when none is set) and scaled height.
     int PictureWidthPixels(TCanvas* canvas) const;
     int PictureScaledHeight(TCanvas* canvas) const;

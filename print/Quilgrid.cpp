@@ -145,20 +145,11 @@ GTableCell* TQuilGrid::SetCell(int row, int column, const clsString& text, int s
 
 int TQuilGrid::SetRowText(int row, const clsString& text, const char separator) {
     if (!Row(row)) return 0;
-    int pieces = 0;
-    int start = 0;
-    for (int k = 0;; ++k) {
-        int end = start;
-        while (end < text.Length() && text[end] != separator)
-            ++end;
-        clsString piece;
-        piece.Assign(text.c_str() + start, end - start);
-        SetCellText(row, k, piece);
-        ++pieces;
-        if (end >= text.Length()) break;
-        start = end + 1;
-    }
-    return pieces;
+    quilbase::clsCStrings pieces;
+    pieces.SetText(text, separator, false, 0);
+    for (int k = 0; k < pieces.Count(); ++k)
+        SetCellText(row, k, pieces.ValueAt(k));
+    return pieces.Count();
 }
 
 int TQuilGrid::AddRow(const clsString& text, char separator) {
