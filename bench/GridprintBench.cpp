@@ -37,12 +37,18 @@ const char* const kNames[] = {"Rossi Mario", "Bianchi Anna", "Verdi Luca", "Espo
 
 std::string CellText(int row, int column) {
     switch (column) {
-    case 0: return std::to_string(row + 1);
-    case 1: return kNames[row % 4];
-    case 2: return std::to_string(1200 + row * 7);
-    case 3: return std::to_string(40 + row % 90);
-    case 4: return "35,50";
-    default: return std::to_string(100 + row % 300) + ",25";
+    case 0:
+        return std::to_string(row + 1);
+    case 1:
+        return kNames[row % 4];
+    case 2:
+        return std::to_string(1200 + row * 7);
+    case 3:
+        return std::to_string(40 + row % 90);
+    case 4:
+        return "35,50";
+    default:
+        return std::to_string(100 + row % 300) + ",25";
     }
 }
 
@@ -51,8 +57,8 @@ public:
     TBenchGrid() : TQuilGrid(nullptr) {
         benchsupport::A4WithMargins(*this, 100);
         SetGridTopDmm(0);
-        style = CreateStyle("Cella", "Arial", 9, 0x554, TFontStyles(), clBlack, 1, clBlack,
-                            clWhite, bsSolid, 0);
+        style = CreateStyle("Cella", "Arial", 9, 0x554, TFontStyles(), clBlack, 1, clBlack, clWhite,
+                            bsSolid, 0);
     }
     void Fill(int rows) {
         DestroyRows();
@@ -169,7 +175,8 @@ void ComputeBesideFontMetrics(benchmark::State& state) {
         const auto t1 = Clock::now();
         qtHeight = 0;
         for (const QString& t : texts)
-            qtHeight += metrics.boundingRect(QRect(0, 0, cellWidth, 0), Qt::TextWordWrap, t).height();
+            qtHeight +=
+                metrics.boundingRect(QRect(0, 0, cellWidth, 0), Qt::TextWordWrap, t).height();
         const auto t2 = Clock::now();
         oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         qtNs += std::chrono::duration<double, std::nano>(t2 - t1).count();

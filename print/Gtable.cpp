@@ -294,10 +294,15 @@ int GTableCell::ComputeHeight(TCanvas* canvas) {
         switch (PictureMode) {
         case ppTopLeft:
         case ppLeft:
-        case ppRight: h = std::max(h, ph); break;
+        case ppRight:
+            h = std::max(h, ph);
+            break;
         case ppTop:
-        case ppBelowText: h += ph; break;
-        default: break;
+        case ppBelowText:
+            h += ph;
+            break;
+        default:
+            break;
         }
     }
     SetHeightPixels(h, false);
@@ -353,10 +358,14 @@ void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page) {
             extraRight = pw;
             p.Left = p.Right - pw;
             break;
-        case ppTop: extraTop = p.Bottom - p.Top; break;
-        default: break;
+        case ppTop:
+            extraTop = p.Bottom - p.Top;
+            break;
+        default:
+            break;
         }
-        if (margin != 0) p = TRect(p.Left + margin, p.Top + margin, p.Right - margin, p.Bottom - margin);
+        if (margin != 0)
+            p = TRect(p.Left + margin, p.Top + margin, p.Right - margin, p.Bottom - margin);
         if (PictureMode == ppTopLeft) canvas->StretchDraw(p, Picture);
     }
 

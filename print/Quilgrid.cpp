@@ -11,6 +11,7 @@
 #include "utilities/Utilitiesgrafiche.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 using quilbase::clsCInts;
@@ -290,10 +291,11 @@ void TQuilGrid::SetMemo(const clsString& text, int style) {
     if (style >= 0) FMemo.SetStyle(style);
 }
 
-GTableCell* TQuilGrid::AddFreeCell(const clsString& text, int page, int freeCellPage,
-                                   TRect rectDmm, int style, int sourceId, int recordNumber,
+GTableCell* TQuilGrid::AddFreeCell(const clsString& text, int page, int freeCellPage, TRect rectDmm,
+                                   int style, int sourceId, int recordNumber,
                                    const clsString& pictureFile) {
-    if (page < -1) return nullptr;
+    // The last int has no list after it (list page + 1).
+    if (page < -1 || page == INT_MAX) return nullptr;
     auto cell = std::make_unique<GTableCell>(this);
     cell->XDmm = rectDmm.Left;
     cell->YDmm = rectDmm.Top;
@@ -501,13 +503,22 @@ void TQuilGrid::DrawAutoGuides() {
     DrawFrame(own, r, kGuideColour, 2);
     own->Brush()->SetColor(kGuideColour);
     switch (autoAlignMode_) {
-    case gaLeft: DrawLine(own, r.Left, 0, r.Left, FCanvasHeight); break;
+    case gaLeft:
+        DrawLine(own, r.Left, 0, r.Left, FCanvasHeight);
+        break;
     case gaRight:
-    case gaBeside: DrawLine(own, r.Right, 0, r.Right, FCanvasHeight); break;
-    case gaTop: DrawLine(own, 0, r.Top, FCanvasWidth, r.Top); break;
+    case gaBeside:
+        DrawLine(own, r.Right, 0, r.Right, FCanvasHeight);
+        break;
+    case gaTop:
+        DrawLine(own, 0, r.Top, FCanvasWidth, r.Top);
+        break;
     case gaBottom:
-    case gaAppend: DrawLine(own, 0, r.Bottom, FCanvasWidth, r.Bottom); break;
-    default: break;
+    case gaAppend:
+        DrawLine(own, 0, r.Bottom, FCanvasWidth, r.Bottom);
+        break;
+    default:
+        break;
     }
     own->Brush()->SetColor(clBlack);
 }
@@ -653,8 +664,7 @@ GTableCell* TQuilGrid::SelectChecked(int direction) {
             if (cell && cell->Checked) {
                 FCheckedCursor = cell;
                 const GTableColumn* column = Column(c);
-                const int page =
-                    column->HorizontalPage + Row(r)->VerticalPage * FHorizontalPages;
+                const int page = column->HorizontalPage + Row(r)->VerticalPage * FHorizontalPages;
                 if (column->HorizontalPage >= 0 && Row(r)->VerticalPage >= 0) SetPage(page);
                 Invalidate();
                 return cell;
@@ -788,9 +798,15 @@ void TQuilGrid::ApplyAutoModes(GTableCell* cell) {
         cell->XDmm = a.Left;
         cell->SetWidthDmm(w);
         break;
-    case gaRight: cell->XDmm = a.Right - w; break;
-    case gaTop: cell->YDmm = a.Top; break;
-    case gaBottom: cell->YDmm = a.Bottom - h; break;
+    case gaRight:
+        cell->XDmm = a.Right - w;
+        break;
+    case gaTop:
+        cell->YDmm = a.Top;
+        break;
+    case gaBottom:
+        cell->YDmm = a.Bottom - h;
+        break;
     case gaBeside:
         cell->XDmm = a.Right;
         a.Left = a.Right;
@@ -801,7 +817,8 @@ void TQuilGrid::ApplyAutoModes(GTableCell* cell) {
         a.Top = a.Bottom;
         a.Bottom = cell->YDmm + h;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -50,7 +50,7 @@ TEST(Gtable, WidthSpecifications) {
         {"30%,?,200", 3, {600, 1200, 200}},
         {"1500,800", 2, {1500, 500}}, // cut to what is left
         {"2500", 1, {2000}},
-        {"3000,500", 2, {2000, 0}},    // nothing left: 0
+        {"3000,500", 2, {2000, 0}},     // nothing left: 0
         {"100,200,300", 2, {100, 200}}, // pieces past the last cell are ignored
     };
     for (const auto& c : cases) {

@@ -1,10 +1,10 @@
 #include "print/Quilgrid.h"
 
 #include "QuilBase/Clsxml.h"
-#include "platform/vcl/Clipbrd.h"
 #include "platform/pdf/Wppdf.h"
-#include "platform/vcl/Images.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Grids.h"
+#include "platform/vcl/Images.h"
 #include "platform/vcl/Modal.h"
 #include "tests/print/Printers.h"
 #include "tests/print/Testgrid.h"
@@ -14,6 +14,7 @@
 #include "utilities/Utilitiesgrafiche.h"
 
 #include <QImage>
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -263,6 +264,7 @@ TEST(Quilgrid, FreeCellsByPage) {
     TTestGrid g;
     const int style = g.PlainStyle("Cella");
     EXPECT_EQ(g.AddFreeCell("no", -2, 0, TRect(0, 0, 100, 100), style, 0, 0, ""), nullptr);
+    EXPECT_EQ(g.AddFreeCell("no", INT_MAX, 0, TRect(0, 0, 100, 100), style, 0, 0, ""), nullptr);
     GTableCell* never = g.AddFreeCell("mai", -1, 0, TRect(0, 0, 300, 100), style, 0, 0, "");
     GTableCell* third = g.AddFreeCell("terza", 2, 4, TRect(100, 100, 400, 200), style, 9, 7, "");
     ASSERT_NE(never, nullptr);
@@ -706,9 +708,9 @@ TEST(Quilgrid, ApportionmentTableScreenshot) {
                                      clBlack, clWhite, bsSolid, 0);
     for (const int s : {text, number, title, header, footer})
         g.GetStyleP(s)->DoubleBorderSizeDmm = 4;
-    g.SetHeader(
-        "|Ripartizione spese acqua - Condominio Aurora\nEsercizio 2025 - pagina #PAGE# di #MAXPAGE#",
-        header, "300,?", 0, logo.c_str(), ppLeft, 250, 10);
+    g.SetHeader("|Ripartizione spese acqua - Condominio Aurora\nEsercizio 2025 - pagina #PAGE# di "
+                "#MAXPAGE#",
+                header, "300,?", 0, logo.c_str(), ppLeft, 250, 10);
     g.SetFooter("Nimbra - stampato il 13/12/2026 - #N#", footer, "", ppStretch, 0, 0);
     g.SetTitleRows(1);
     // 1860 of the 1900 dmm between the margins: an exact fit would break.
@@ -718,8 +720,8 @@ TEST(Quilgrid, ApportionmentTableScreenshot) {
     for (const char* t : {"Unit\xE0", "Condomino", "Millesimi", "Lettura prec.", "Lettura att.",
                           "Consumo m\xB3", "Quota fissa", "Totale \x80"})
         g.AddCell(t, title, -1);
-    const char* names[] = {"Rossi Mario", "Bianchi Anna", "Verdi Luca", "Esposito Carla",
-                           "Romano Paolo", "Colombo Giulia"};
+    const char* names[] = {"Rossi Mario",    "Bianchi Anna", "Verdi Luca",
+                           "Esposito Carla", "Romano Paolo", "Colombo Giulia"};
     for (int i = 0; i < 30; ++i) {
         g.SelectNextRow(true, false, 0);
         const int previous = 1200 + 37 * i;
@@ -809,6 +811,6 @@ TEST(Quilgrid, MaxColumnsWidth) {
     g.SetCell(1, 1, "", style);
     g.SetMaxColumnsWidth(s.canvas());
     EXPECT_EQ(g.GetColumnWidthDmm(0), g.PixelToDmmX(widest->GetNaturalWidth(s.canvas())));
-    EXPECT_EQ(g.GetColumnWidthDmm(1),
-              g.PixelToDmmX(g.Row(1)->Cell(1)->GetNaturalWidth(s.canvas()))) << "one M";
+    EXPECT_EQ(g.GetColumnWidthDmm(1), g.PixelToDmmX(g.Row(1)->Cell(1)->GetNaturalWidth(s.canvas())))
+        << "one M";
 }
