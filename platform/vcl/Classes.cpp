@@ -179,6 +179,15 @@ void TComponent::RemoveFreeNotification(TComponent* component) {
     Unlink(component);
 }
 
+void TComponent::SetDesigning(bool value) {
+    if (value)
+        state_.Include(csDesigning);
+    else
+        state_.Exclude(csDesigning);
+    for (TComponent* owned : components_)
+        owned->SetDesigning(value);
+}
+
 void TComponent::BeginLoading() {
     state_.Include(csLoading);
     for (TComponent* c : components_)

@@ -116,6 +116,8 @@ public:
 
     void BeginLoading();
     void EndLoading();
+    // Marks the component and the components it owns as being designed.
+    void SetDesigning(bool value);
 
 protected:
     virtual void Notification(TComponent* component, TOperation operation);

@@ -83,6 +83,12 @@ void TControl::SetParent(TWinControl* parent) {
                              old->controls_.end());
     parent_ = parent;
     if (parent) parent->controls_.push_back(this);
+    // A windowed control leaving in its destructor is no TWinControl here any
+    // more; ~TWinControl has taken it out of the tab list already.
+    if (auto* windowed = dynamic_cast<TWinControl*>(this)) {
+        if (old) std::erase(old->tabList_, windowed);
+        if (parent) parent->tabList_.push_back(windowed);
+    }
     widget_->setParent(parent ? parent->widget_ : nullptr);
     widget_->setGeometry(left_, top_, width_, height_);
     UpdateVisibility();
@@ -322,10 +328,28 @@ void TWinControl::Init() {
 
 TWinControl::~TWinControl() {
     Destroying();
+    if (TWinControl* parent = Parent()) std::erase(parent->tabList_, this);
     LiveHandles().erase(&handle_);
     EnteredControls().erase(this);
     while (!controls_.empty())
         delete controls_.back();
+}
+
+int TWinControl::TabOrder() const {
+    const TWinControl* parent = Parent();
+    if (!parent) return -1;
+    const auto& list = parent->tabList_;
+    const auto at = std::find(list.begin(), list.end(), this);
+    return at == list.end() ? -1 : static_cast<int>(at - list.begin());
+}
+
+void TWinControl::SetTabOrder(int value) {
+    TWinControl* parent = Parent();
+    if (!parent) return;
+    auto& list = parent->tabList_;
+    std::erase(list, this);
+    const int at = std::clamp(value, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + at, this);
 }
 
 TControl* TWinControl::Controls(int index) const {

@@ -198,6 +198,7 @@ private:
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+enum TBorderStyle { bsNone, bsSingle };
 
 class TWinControl : public TControl {
 public:
@@ -215,6 +216,11 @@ public:
     bool CanFocus() const;
     bool TabStop() const { return tabStop_; }
     void SetTabStop(bool value);
+    // Place among the parent's windowed children in tab order (-1 without a
+    // parent); setting it moves the control there (clamped) and shifts the
+    // others, so the orders stay 0 .. n - 1.
+    int TabOrder() const;
+    void SetTabOrder(int value);
     TBrush* Brush() const { return brush_.get(); }
     void SetColor(TColor color) override;
 
@@ -266,6 +272,7 @@ private:
     void Init();
     HWND__ handle_{this};
     std::vector<TControl*> controls_;
+    std::vector<TWinControl*> tabList_; // windowed children in tab order
     std::unique_ptr<TBrush> brush_;
     bool tabStop_ = false;
     bool entered_ = false; // OnEnter came and no OnExit has followed

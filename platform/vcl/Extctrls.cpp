@@ -219,3 +219,80 @@ void TImage::Paint() {
     TGraphic* graphic = picture_->Graphic();
     if (graphic && !graphic->Empty()) canvas->Draw(0, 0, graphic);
 }
+
+// --- TCustomPanel --------------------------------------------------------------------
+
+namespace {
+
+// One bevel of width lines inside r, which shrinks by width on every side.
+void Bevel(TCanvas* canvas, TRect& r, TBevelCut cut, int width) {
+    if (cut == bvNone) return;
+    const TColor topLeft = cut == bvLowered ? clBtnShadow : clBtnHighlight;
+    const TColor bottomRight = cut == bvLowered ? clBtnHighlight : clBtnShadow;
+    for (int i = 0; i < width; ++i) {
+        if (cut != bvSpace) {
+            canvas->Pen()->SetColor(topLeft);
+            canvas->MoveTo(r.Left, r.Bottom - 1);
+            canvas->LineTo(r.Left, r.Top);
+            canvas->LineTo(r.Right - 1, r.Top);
+            canvas->Pen()->SetColor(bottomRight);
+            canvas->LineTo(r.Right - 1, r.Bottom - 1);
+            canvas->LineTo(r.Left - 1, r.Bottom - 1);
+        }
+        r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    }
+}
+
+} // namespace
+
+TCustomPanel::TCustomPanel(TComponent* owner) : TCustomControl(owner) {
+    SetBounds(Left(), Top(), 185, 41);
+}
+
+TCustomPanel::~TCustomPanel() {
+    Destroying();
+}
+
+void TCustomPanel::SetCaption(const AnsiString& value) {
+    if (value == caption_) return;
+    caption_ = value;
+    Invalidate();
+}
+
+void TCustomPanel::SetBevelWidth(int value) {
+    if (value < 1 || value == bevelWidth_) return;
+    bevelWidth_ = value;
+    Invalidate();
+}
+
+void TCustomPanel::SetBorderStyle(TBorderStyle value) {
+    if (value == borderStyle_) return;
+    borderStyle_ = value;
+    Invalidate();
+}
+
+void TCustomPanel::SetBorderWidth(int value) {
+    if (value < 0 || value == borderWidth_) return;
+    borderWidth_ = value;
+    Invalidate();
+}
+
+void TCustomPanel::Paint() {
+    TCanvas* canvas = Canvas();
+    TRect r = ClientRect();
+    if (borderStyle_ == bsSingle) {
+        canvas->Pen()->SetColor(clWindowFrame);
+        canvas->Brush()->SetStyle(bsClear);
+        canvas->Rectangle(r);
+        r = TRect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    }
+    Bevel(canvas, r, BevelOuter(), bevelWidth_);
+    r = TRect(r.Left + borderWidth_, r.Top + borderWidth_, r.Right - borderWidth_,
+              r.Bottom - borderWidth_);
+    Bevel(canvas, r, BevelInner(), bevelWidth_);
+    if (caption_.IsEmpty()) return;
+    canvas->SetFont(Font());
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->TextOut((Width() - canvas->TextWidth(caption_)) / 2,
+                    (Height() - canvas->TextHeight(caption_)) / 2, caption_);
+}

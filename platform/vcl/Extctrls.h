@@ -83,3 +83,37 @@ protected:
 private:
     std::unique_ptr<TPicture> picture_;
 };
+
+// --- TCustomPanel --------------------------------------------------------------------
+//
+// A plain windowed container: its colour, an outer and an inner bevel of
+// BevelWidth pixels with BorderWidth pixels between them, a single line when
+// BorderStyle is bsSingle, and its caption centred. Subclasses that paint
+// call the panel's Paint after their own background.
+class TCustomPanel : public TCustomControl {
+public:
+    explicit TCustomPanel(TComponent* owner);
+    ~TCustomPanel() override;
+
+    AnsiString Caption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    int BevelWidth() const { return bevelWidth_; }
+    void SetBevelWidth(int value);
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle value);
+    int BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(int value);
+    // Kept for the code that sets it: the control always paints off screen.
+    bool DoubleBuffered() const { return doubleBuffered_; }
+    void SetDoubleBuffered(bool value) { doubleBuffered_ = value; }
+
+protected:
+    void Paint() override;
+
+private:
+    AnsiString caption_;
+    int bevelWidth_ = 1;
+    TBorderStyle borderStyle_ = bsNone;
+    int borderWidth_ = 0;
+    bool doubleBuffered_ = false;
+};

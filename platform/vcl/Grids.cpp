@@ -1267,3 +1267,39 @@ bool TCustomGrid::DoMouseWheelUp(TShiftState shift, const TPoint& mousePos) {
     if (current_.Y > fixedRows_) SetRow(current_.Y - 1);
     return true;
 }
+
+// --- TStringGrid -----------------------------------------------------------------------
+
+TStringGrid::TStringGrid(TComponent* owner) : TCustomGrid(owner) {}
+
+TStringGrid::~TStringGrid() = default;
+
+AnsiString TStringGrid::Cells(int col, int row) const {
+    if (col < 0 || row < 0 || row >= static_cast<int>(texts_.size())) return AnsiString();
+    const auto& line = texts_[row];
+    return col < static_cast<int>(line.size()) ? line[col] : AnsiString();
+}
+
+void TStringGrid::SetCells(int col, int row, const AnsiString& value) {
+    if (col < 0 || row < 0) return;
+    if (row >= static_cast<int>(texts_.size())) texts_.resize(row + 1);
+    auto& line = texts_[row];
+    if (col >= static_cast<int>(line.size())) line.resize(col + 1);
+    if (line[col] == value) return;
+    line[col] = value;
+    InvalidateRect(CellRect(col, row));
+}
+
+void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
+    TCustomGrid::DrawCell(col, row, rect, state);
+    const AnsiString text = Cells(col, row);
+    if (!text.IsEmpty()) Canvas()->TextRect(rect, rect.Left + 2, rect.Top + 2, text);
+}
+
+AnsiString TStringGrid::GetEditText(int col, int row) {
+    return Cells(col, row);
+}
+
+void TStringGrid::SetEditText(int col, int row, const AnsiString& value) {
+    SetCells(col, row, value);
+}

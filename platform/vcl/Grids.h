@@ -325,3 +325,25 @@ private:
     int dragOrigin_ = 0; // its width or height, or the mouse position, at the press
     int dragStart_ = 0;  // the mouse x or y at the press
 };
+
+// A grid that keeps a text per cell: Cells(col, row). Texts outside the
+// present columns and rows are kept and show again when the grid grows; the
+// editor reads and writes them.
+class TStringGrid : public TCustomGrid {
+public:
+    explicit TStringGrid(TComponent* owner);
+    ~TStringGrid() override;
+
+    // Empty for a cell that holds no text or a negative index.
+    AnsiString Cells(int col, int row) const;
+    // Negative indexes are ignored.
+    void SetCells(int col, int row, const AnsiString& value);
+
+protected:
+    void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
+    AnsiString GetEditText(int col, int row) override;
+    void SetEditText(int col, int row, const AnsiString& value) override;
+
+private:
+    std::vector<std::vector<AnsiString>> texts_; // by row, then column
+};

@@ -797,3 +797,32 @@ void TLabel::Paint() {
     if (transparent_) canvas->Brush()->SetStyle(bsClear);
     canvas->TextOut(0, 0, caption_);
 }
+
+// --- TCustomGroupBox ----------------------------------------------------------------
+
+TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TCustomControl(owner) {
+    SetBounds(Left(), Top(), 185, 105);
+}
+
+TCustomGroupBox::~TCustomGroupBox() {
+    Destroying();
+}
+
+void TCustomGroupBox::SetCaption(const AnsiString& value) {
+    if (value == caption_) return;
+    caption_ = value;
+    Invalidate();
+}
+
+void TCustomGroupBox::Paint() {
+    TCanvas* canvas = Canvas();
+    canvas->SetFont(Font());
+    const int h = canvas->TextHeight("0");
+    canvas->Pen()->SetColor(clBtnShadow);
+    canvas->Brush()->SetStyle(bsClear);
+    canvas->Rectangle(TRect(0, h / 2, Width(), Height()));
+    if (caption_.IsEmpty()) return;
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(Color());
+    canvas->TextOut(8, 0, " " + caption_ + " ");
+}

@@ -239,3 +239,20 @@ private:
     AnsiString caption_;
     bool transparent_ = false;
 };
+
+// A captioned frame around other controls: the caption sits on the frame's
+// top line at the left.
+class TCustomGroupBox : public TCustomControl {
+public:
+    explicit TCustomGroupBox(TComponent* owner);
+    ~TCustomGroupBox() override;
+
+    AnsiString Caption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+
+protected:
+    void Paint() override;
+
+private:
+    AnsiString caption_;
+};

@@ -174,3 +174,13 @@ TEST(Sets, MembersComeAndGo) {
     EXPECT_TRUE((s * TSet<E>{e5, e0}) == TSet<E>{e5});
     EXPECT_TRUE((s - TSet<E>{e5, e63}).Empty());
 }
+
+TEST(Classes, SetDesigningMarksOwnedComponentsToo) {
+    TComponent owner(nullptr);
+    auto* owned = new TComponent(&owner);
+    owner.SetDesigning(true);
+    EXPECT_TRUE(owner.ComponentState().Contains(csDesigning));
+    EXPECT_TRUE(owned->ComponentState().Contains(csDesigning));
+    owner.SetDesigning(false);
+    EXPECT_FALSE(owned->ComponentState().Contains(csDesigning));
+}

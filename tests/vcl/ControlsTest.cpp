@@ -828,3 +828,31 @@ TEST(Controls, WheelEventsReachDoMouseWheelInScreenCoordinates) {
     EXPECT_EQ(total, 120);
     EXPECT_EQ(pad.ScreenToClient(where), TPoint(20, 20));
 }
+
+// Tab orders follow the order of parenting and stay 0 .. n - 1 when one is
+// moved or a control leaves; graphic controls take no part.
+TEST(Controls, TabOrderAmongWindowedSiblings) {
+    TWinControl parent(nullptr);
+    auto* a = new TWinControl(nullptr);
+    auto* b = new TWinControl(nullptr);
+    auto* c = new TWinControl(nullptr);
+    auto* graphic = new TGraphicControl(nullptr);
+    for (TControl* child : std::initializer_list<TControl*>{a, graphic, b, c})
+        child->SetParent(&parent);
+    EXPECT_EQ(a->TabOrder(), 0);
+    EXPECT_EQ(b->TabOrder(), 1);
+    EXPECT_EQ(c->TabOrder(), 2);
+    c->SetTabOrder(0);
+    EXPECT_EQ(c->TabOrder(), 0);
+    EXPECT_EQ(a->TabOrder(), 1);
+    EXPECT_EQ(b->TabOrder(), 2);
+    a->SetTabOrder(99); // clamped to the last place
+    EXPECT_EQ(a->TabOrder(), 2);
+    delete c;
+    EXPECT_EQ(b->TabOrder(), 0);
+    EXPECT_EQ(a->TabOrder(), 1);
+    b->SetParent(nullptr);
+    EXPECT_EQ(b->TabOrder(), -1);
+    EXPECT_EQ(a->TabOrder(), 0);
+    delete b;
+}

@@ -245,3 +245,21 @@ TEST(Image, CanvasOfAPictureHoldingAnotherGraphicRaises) {
     EXPECT_THROW(image.Canvas(), EInvalidOperation);
     GrabImage(&image); // an empty graphic paints nothing and raises nothing
 }
+
+TEST(Panel, DefaultsAndPainting) {
+    TCustomPanel panel(nullptr);
+    EXPECT_EQ(panel.BevelWidth(), 1);
+    EXPECT_EQ(panel.BorderWidth(), 0);
+    EXPECT_EQ(panel.BorderStyle(), bsNone);
+    panel.SetBevelWidth(0); // below 1: kept
+    EXPECT_EQ(panel.BevelWidth(), 1);
+    panel.SetBounds(0, 0, 60, 30);
+    panel.SetColor(clYellow);
+    panel.SetBevelOuter(bvLowered);
+    panel.SetBevelInner(bvNone);
+    panel.SetCaption("Pannello");
+    const QImage shown = GrabImage(&panel);
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(0, 10))), ColorToRGB(clBtnShadow));
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(59, 10))), ColorToRGB(clBtnHighlight));
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(3, 3))), clYellow);
+}

@@ -618,3 +618,22 @@ TEST(Grids, SampleGridPicture) {
     EXPECT_EQ(image.pixelColor(selected), ToQColor(clHighlight));
     EXPECT_EQ(image.pixelColor(fixed), ToQColor(clBtnFace));
 }
+
+// The string grid keeps its texts, also past its present size, and hands
+// them to the editor.
+TEST(StringGrid, KeepsTexts) {
+    TStringGrid grid(nullptr);
+    grid.SetColCount(3);
+    grid.SetRowCount(2);
+    grid.SetCells(2, 1, "uno");
+    grid.SetCells(5, 7, "fuori");
+    grid.SetCells(-1, 0, "no");
+    EXPECT_EQ(std::string(grid.Cells(2, 1).c_str()), "uno");
+    EXPECT_EQ(std::string(grid.Cells(5, 7).c_str()), "fuori");
+    EXPECT_EQ(std::string(grid.Cells(0, 0).c_str()), "");
+    EXPECT_EQ(std::string(grid.Cells(-1, 0).c_str()), "");
+    grid.SetRowCount(8);
+    grid.SetColCount(6);
+    EXPECT_EQ(std::string(grid.Cells(5, 7).c_str()), "fuori");
+    grid.Refresh();
+}

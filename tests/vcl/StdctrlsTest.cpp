@@ -650,3 +650,12 @@ TEST(Label, PaintsItsCaptionOnItsColourUnlessTransparent) {
     label.SetTransparent(true);
     EXPECT_TRUE(label.Transparent());
 }
+
+TEST(GroupBox, CaptionAndFrame) {
+    TCustomGroupBox box(nullptr);
+    box.SetBounds(0, 0, 80, 40);
+    box.SetCaption("Gruppo");
+    EXPECT_EQ(std::string(box.Caption().c_str()), "Gruppo");
+    const QImage shown = box.Widget()->grab().toImage();
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(0, 30))), ColorToRGB(clBtnShadow));
+}

@@ -1,0 +1,216 @@
+// Gtable: the table a printable grid keeps, as small elements: columns,
+// rows that own their cells, and cells (table cells, the header row's cells,
+// the footer, the memo, free cells). Every element belongs to one grid,
+// keeps its sizes in dmm, names its print style by index in the grid's style
+// table, may carry a picture, measures itself on a canvas and draws itself
+// at a pixel position.
+//
+// Invariants:
+//   1. GTableUnset (the smallest int) marks an unset position, size, index
+//      or page; HeaderRowIndex is another negative value, kept for the cells
+//      of the header row.
+//   2. A cell with a negative ColumnIndex uses its own width; the others use
+//      their column's. A cell's height is its row's, its own without a row.
+//   3. A style is looked up by index at each use: a style removed from the
+//      table yields none, and every style value falls back to its default.
+//   4. Pictures are not owned (they come from the grid's background cache).
+//   5. Setting a width, a height, a text or creating cells marks the grid
+//      dirty; nothing else does.
+//   6. Drawing and measuring put the canvas's pen, brush and font back.
+//
+// The virtual operations keep the slot order of the element (1-20), then
+// the cell's 21-24 and the row's 21-22.
+#pragma once
+
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clspcollection.h"
+#include "QuilBase/Clsstring.h"
+#include "platform/vcl/Types.h"
+
+#include <climits>
+
+class TBrush;
+class TCanvas;
+class TFont;
+class TGraphic;
+class TPen;
+class TQuilGrid;
+class TQuilStyle;
+class GTableCell;
+class GTableRow;
+class GTableColumn;
+
+inline constexpr int GTableUnset = INT_MIN;
+inline constexpr int HeaderRowIndex = INT_MIN + 1;
+
+// Where a picture lies in its element (measuring / drawing).
+enum enPicturePos : int {
+    ppTopLeft = 0,   // counts; top-left corner, drawn before the text
+    ppStretch = 1,   // does not count; stretched over the cell after the text
+    ppLeft = 2,      // counts; left edge, the text moves right
+    ppRight = 3,     // counts; right edge, the text keeps clear of it
+    ppTop = 4,       // adds its height; across the top, the text below it
+    ppBelowText = 5, // adds its height; across the cell under the text
+};
+
+class GTableElement {
+public:
+    explicit GTableElement(TQuilGrid* grid) : Printer(grid) {}
+    virtual ~GTableElement() = default;
+    GTableElement(const GTableElement&) = delete;
+    GTableElement& operator=(const GTableElement&) = delete;
+
+    // --- Slots 1-20 ---------------------------------------------------------------
+    virtual int SetWidthDmm(int value);
+    virtual int SetWidthPixels(int value);
+    virtual int GetWidthPixels();
+    virtual int GetWidthDmm();
+    virtual void SetPicture(TGraphic* picture, int column, int mode, int marginDmm, int widthDmm);
+    virtual int SetHeightPixels(int value, bool fixed);
+    virtual int SetHeightDmm(int value, bool fixed);
+    virtual int GetHeightPixels();
+    virtual int GetHeightDmm();
+    virtual GTableCell* GetAt(int x, int y, int page) = 0;
+    virtual void SetStyle(int index);
+    // Frame and ExtraFrame of the own style (shared by its other users).
+    virtual void SetFrame(int frame);
+    virtual void SetExtraFrame(int extraFrame);
+    virtual int GetFrame();
+    virtual int GetExtraFrame();
+    virtual TFont* GetFont();
+    virtual TPen* GetPen();
+    virtual TBrush* GetBrush();
+    // DrawAt at the element's own dmm position.
+    virtual void Draw(TCanvas* canvas, int page);
+    virtual void DrawAt(TCanvas* canvas, int x, int y, int page) = 0;
+
+    // The own style (never the row's or the column's); null without.
+    TQuilStyle* GetOwnStyleP() const;
+    // The own style's name, empty without.
+    quilbase::clsString GetStyleName() const;
+
+    TQuilGrid* Printer;
+    int StyleIndex = -1;
+    bool HeightFixed = false;
+    TGraphic* Picture = nullptr;
+    int PictureColumn = 0;
+    int PictureMode = ppStretch;
+    int PictureMarginDmm = 0;
+    int PictureWidthDmm = 0;
+    int XDmm = GTableUnset;
+    int YDmm = GTableUnset;
+    int WidthDmm = GTableUnset;
+    int HeightDmm = GTableUnset;
+    int OffsetX = 0;
+    int OffsetY = 0;
+    int Page = GTableUnset;
+    bool Checked = false;
+    bool Grayed = false;
+
+protected:
+    void MarkDirty() const;
+};
+
+class GTableColumn : public GTableElement {
+public:
+    using GTableElement::GTableElement;
+    GTableCell* GetAt(int x, int y, int page) override;
+    // A column is never drawn: raises "GTableColumn::DrawAt()".
+    void DrawAt(TCanvas* canvas, int x, int y, int page) override;
+
+    int Index = GTableUnset;
+    int X = 0;
+    int HorizontalPage = GTableUnset;
+};
+
+class GTableCell : public GTableElement {
+public:
+    using GTableElement::GTableElement;
+
+    int GetWidthPixels() override;
+    int GetWidthDmm() override;
+    int GetHeightPixels() override;
+    int GetHeightDmm() override;
+    GTableCell* GetAt(int x, int y, int page) override;
+    int GetFrame() override;
+    TFont* GetFont() override;
+    TPen* GetPen() override;
+    TBrush* GetBrush() override;
+    void DrawAt(TCanvas* canvas, int x, int y, int page) override;
+
+    // --- Slots 21-24 --------------------------------------------------------------
+    virtual void SetText(const quilbase::clsString& text);
+    virtual quilbase::clsString GetText();
+    virtual int GetSpanWidth();
+    virtual int GetSpanWidthDmm();
+
+    // The cell's own style, else its row's, else its column's; null without.
+    TQuilStyle* GetStyleP();
+    GTableRow* GetRow();
+    GTableColumn* GetColumn();
+    void SetSpan(int span) { Span = span; }
+    int GetSpan() const { return Span; }
+    // The resolved style's font, pen and brush onto canvas; failures ignored.
+    void ApplyStyle(TCanvas* canvas);
+    // Pixels; 0 without a canvas.
+    int ComputeHeight(TCanvas* canvas);
+    // The text on one line plus the paddings; 0 without a canvas.
+    int GetNaturalWidth(TCanvas* canvas);
+
+    quilbase::clsString Text;
+    int RowIndex = GTableUnset;
+    int ColumnIndex = GTableUnset;
+    int Span = 0;
+    TRect Rect;
+    int FreeCellPage = 0;
+    int RecordNumber = 0;
+    int SourceId = 0;
+
+private:
+    struct Metrics {
+        int padX = 0, padY = 0, bX = 0, bY = 0;
+    };
+    Metrics MetricsFor(TQuilStyle* style) const;
+    // The last column the cell covers (a table cell's).
+    int SpanEnd() const;
+    // Picture width in pixels (its own when none is set) and scaled height.
+    int PictureWidthPixels(TCanvas* canvas) const;
+    int PictureScaledHeight(TCanvas* canvas) const;
+};
+
+class GTableRow : public GTableElement {
+public:
+    using GTableElement::GTableElement;
+    ~GTableRow() override;
+
+    int SetWidthPixels(int value) override;
+    int SetHeightPixels(int value, bool fixed) override;
+    GTableCell* GetAt(int x, int y, int page) override;
+    void DrawAt(TCanvas* canvas, int x, int y, int page) override;
+
+    // --- Slots 21-22 --------------------------------------------------------------
+    // Tab-separated pieces into cells 0, 1 ... (created as header cells);
+    // cells past the last piece keep their text.
+    virtual void SetText(const quilbase::clsString& text);
+    virtual quilbase::clsString GetText();
+
+    // The cell at index, created up to it; null for a negative index.
+    GTableCell* Cell(int index);
+    int CellCount() const { return Cells.Count(); }
+    int ComputeHeight(TCanvas* canvas);
+    void MaxNaturalWidths(TCanvas* canvas, quilbase::clsCInts& widths);
+    // "30%,?,200": percent of the row's width, the rest, plain dmm.
+    void SetCellWidths(const quilbase::clsString& spec);
+    bool MoveCell(int from, int to);
+    void SetCellStyles(const quilbase::clsString& baseName);
+
+    quilbase::clsPCollection<GTableCell> Cells{1};
+    int Index = GTableUnset;
+    int Top = 0;
+    int SpaceBeforeDmm = 0;
+    int VerticalPage = GTableUnset;
+    bool PageBreak = false;
+
+private:
+    bool IsHeader() const;
+};

@@ -1,0 +1,875 @@
+#include "print/Quilgrid.h"
+
+#include "QuilBase/Clsxml.h"
+#include "platform/vcl/Canvas.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Grids.h"
+#include "platform/vcl/Modal.h"
+#include "platform/vcl/Sysutils.h"
+#include "platform/win/Winkernel.h"
+#include "utilities/Utilitiescomuni.h"
+#include "utilities/Utilitiesgrafiche.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+using quilbase::clsCInts;
+using quilbase::clsPCollection;
+using quilbase::clsString;
+using quilbase::clsXML;
+
+namespace {
+
+// One page drawing at a time for every grid of the process (invariant 3).
+bool drawingGuard = false;
+
+class DrawingGuard {
+public:
+    DrawingGuard() { drawingGuard = true; }
+    ~DrawingGuard() { drawingGuard = false; }
+    DrawingGuard(const DrawingGuard&) = delete;
+    DrawingGuard& operator=(const DrawingGuard&) = delete;
+};
+
+constexpr TColor kGuideColour = 255;
+
+clsString Decimal(int value) {
+    return clsString().SetInt(value);
+}
+
+// Keeps only the digits 1 to 9: what is left shows a value that is not zero.
+bool ShowsNonZero(const clsString& text) {
+    for (int i = 0; i < text.Length(); ++i)
+        if (text[i] >= '1' && text[i] <= '9') return true;
+    return false;
+}
+
+} // namespace
+
+TQuilGrid::TQuilGrid(TComponent* owner) : TQuilPrinter(owner) {}
+
+TQuilGrid::~TQuilGrid() {
+    FSelectedCell = nullptr;
+    FCheckedCursor = nullptr;
+}
+
+// --- Structure ---------------------------------------------------------------------------
+
+GTableColumn* TQuilGrid::Column(int i) {
+    if (i < 0) return nullptr;
+    while (FColumns.Count() <= i) {
+        auto* column = new GTableColumn(this);
+        column->Index = FColumns.Count();
+        if (FColumns.Add(column) < 0) {
+            delete column;
+            return nullptr;
+        }
+        SetDirty(1);
+    }
+    return FColumns.Get(i);
+}
+
+GTableRow* TQuilGrid::Row(int i) {
+    if (i == HeaderRowIndex) return &FHeader;
+    if (i < 0) return nullptr;
+    while (FRows.Count() <= i) {
+        auto* row = new GTableRow(this);
+        row->Index = FRows.Count();
+        if (FRows.Add(row) < 0) {
+            delete row;
+            return nullptr;
+        }
+        SetDirty(1);
+    }
+    return FRows.Get(i);
+}
+
+int TQuilGrid::GetColumnWidthDmm(int i) {
+    GTableColumn* column = Column(i);
+    return column ? column->GetWidthDmm() : 0;
+}
+
+int TQuilGrid::GetColumnWidth(int i) {
+    GTableColumn* column = Column(i);
+    return column ? column->GetWidthPixels() : 0;
+}
+
+int TQuilGrid::GetGridWidthDmm() const {
+    int sum = 0;
+    for (int i = 0; i < FColumns.Count(); ++i)
+        sum += std::max(FColumns.Get(i)->WidthDmm, 0);
+    return sum;
+}
+
+void TQuilGrid::SetColumnWidthDmm(int column, int width) {
+    if (GTableColumn* c = Column(column)) c->SetWidthDmm(std::max(width, 0));
+}
+
+void TQuilGrid::SetColumnsWidthDmm(int count, int width) {
+    for (int i = 0; i < count; ++i)
+        SetColumnWidthDmm(i, width);
+}
+
+void TQuilGrid::SetColumnsWidthDmm(int count, const int* widths) {
+    if (widths) {
+        for (int i = 0; i < count; ++i)
+            SetColumnWidthDmm(i, widths[i]);
+        return;
+    }
+    const int n = std::max(count < 1 ? GetColumns() : count, 1);
+    for (int i = 0; i < n; ++i)
+        SetColumnWidthDmm(i, PixelToDmmX(FGridWidth) / n);
+}
+
+void TQuilGrid::SetColumnStyle(int column, int style) {
+    if (GTableColumn* c = Column(column)) c->SetStyle(style);
+}
+
+void TQuilGrid::SetColumnsStyle(int count, int style) {
+    for (int i = 0; i < count; ++i)
+        SetColumnStyle(i, style);
+}
+
+GTableCell* TQuilGrid::SetCellText(int row, int column, const clsString& text) {
+    GTableRow* r = Row(row);
+    GTableCell* cell = r && column >= 0 ? r->Cell(column) : nullptr;
+    if (cell) cell->SetText(text);
+    return cell;
+}
+
+GTableCell* TQuilGrid::SetCell(int row, int column, const clsString& text, int style) {
+    GTableCell* cell = SetCellText(row, column, text);
+    if (cell) cell->SetStyle(style);
+    return cell;
+}
+
+int TQuilGrid::SetRowText(int row, const clsString& text, const char separator) {
+    if (!Row(row)) return 0;
+    quilbase::clsCStrings pieces;
+    pieces.SetText(text, separator, false, 0);
+    for (int k = 0; k < pieces.Count(); ++k)
+        SetCellText(row, k, pieces.ValueAt(k));
+    return pieces.Count();
+}
+
+int TQuilGrid::AddRow(const clsString& text, char separator) {
+    return SetRowText(GetRows(), text, separator);
+}
+
+void TQuilGrid::DestroyRows() {
+    // The clicked and found cells go with their rows.
+    FSelectedCell = nullptr;
+    FCheckedCursor = nullptr;
+    FRows.Clear(true, false);
+    FColumns.Clear(true, false);
+    FFreeCells.Clear(true, false);
+    FRotatedPages.Clear(true, false);
+    SetDirty(1);
+}
+
+void TQuilGrid::RemoveRow(int i) {
+    GTableRow* row = FRows.Get(i);
+    if (!row) return;
+    for (int c = 0; c < row->CellCount(); ++c) {
+        const GTableCell* cell = row->Cells.Get(c);
+        if (cell == FSelectedCell) FSelectedCell = nullptr;
+        if (cell == FCheckedCursor) FCheckedCursor = nullptr;
+    }
+    FRows.Delete(i, true);
+    // The rows below move up: their positions and their cells' follow.
+    for (int r = i; r < FRows.Count(); ++r) {
+        GTableRow* moved = FRows.Get(r);
+        moved->Index = r;
+        for (int c = 0; c < moved->CellCount(); ++c)
+            moved->Cells.Get(c)->RowIndex = r;
+    }
+    selRowIndex_ = FRows.Count() - 1;
+    SetDirty(1);
+}
+
+void TQuilGrid::RemoveFromRow(GTableRow* row) {
+    while (GetRows() > 0) {
+        const bool last = FRows.Last() == row;
+        RemoveLastRow();
+        if (last) return;
+    }
+}
+
+bool TQuilGrid::MoveColumn(int from, int to) {
+    if (FColumns.Move(from, to)) {
+        for (int i = 0; i < FColumns.Count(); ++i)
+            FColumns.Get(i)->Index = i;
+        for (int r = 0; r < FRows.Count(); ++r)
+            FRows.Get(r)->MoveCell(from, to);
+        SetDirty(1);
+    }
+    return true;
+}
+
+void TQuilGrid::SetTitleRows(int value) {
+    if (value == titleRows_) return;
+    titleRows_ = value;
+    SetDirty(1);
+}
+
+void TQuilGrid::SetTitleColumns(int value) {
+    if (value == titleColumns_) return;
+    titleColumns_ = value;
+    SetDirty(1);
+}
+
+// --- Building row by row ---------------------------------------------------------------
+
+GTableCell* TQuilGrid::SelectFirstCell() {
+    selColIndex_ = selRowIndex_ = 0;
+    GTableRow* row = Row(0);
+    return row ? row->Cell(0) : nullptr;
+}
+
+GTableCell* TQuilGrid::AddCell(const clsString& text, int style, int widthDmm) {
+    const int c = selColIndex_;
+    selColIndex_ = c + 1;
+    GTableCell* cell = SetCell(selRowIndex_, c, text, style);
+    if (widthDmm >= 0) SetColumnWidthDmm(c, widthDmm);
+    return cell;
+}
+
+GTableCell* TQuilGrid::AddCells(int count, int style, const clsString& text, int widthDmm) {
+    if (count == -1) count = GetColumns() - selColIndex_;
+    GTableCell* last = nullptr;
+    for (int i = 0; i < count; ++i)
+        last = AddCell(text, style, widthDmm);
+    return last;
+}
+
+GTableRow* TQuilGrid::SelectNextRow(bool resetColumn, bool pageBreak, int spaceBeforeDmm) {
+    selRowIndex_ += 1;
+    if (resetColumn) selColIndex_ = 0;
+    GTableRow* row = Row(selRowIndex_);
+    if (row) {
+        row->PageBreak = pageBreak;
+        row->SpaceBeforeDmm = spaceBeforeDmm;
+    }
+    return row;
+}
+
+GTableCell* TQuilGrid::SelectCell(int column) {
+    selColIndex_ = column;
+    GTableRow* row = Row(selRowIndex_);
+    return row ? row->Cell(column) : nullptr;
+}
+
+GTableCell* TQuilGrid::SelectNextCell() {
+    return SelectCell(selColIndex_ + 1);
+}
+
+// --- Header, footer, memo, free cells ----------------------------------------------------
+
+void TQuilGrid::SetHeader(const clsString& text, int style, const clsString& widths,
+                          int pictureColumn, AnsiString pictureFile, enPicturePos mode,
+                          int pictureWidthDmm, int pictureMarginDmm) {
+    if (style >= 0) FHeader.SetStyle(style);
+    FHeader.SetPicture(GetBackground(ToCls(pictureFile)), pictureColumn, mode, pictureMarginDmm,
+                       pictureWidthDmm);
+    FHeader.SetText(text.ReplaceChar('|', '\t'));
+    FHeaderWidths = widths;
+    if (const TQuilStyle* s = style >= 0 ? GetStyleP(style) : nullptr)
+        FHeader.SetCellStyles(s->Name);
+}
+
+void TQuilGrid::SetFooter(const clsString& text, int style, AnsiString pictureFile,
+                          enPicturePos mode, int pictureWidthDmm, int pictureMarginDmm) {
+    FFooter.SetText(text);
+    if (style >= 0) FFooter.SetStyle(style);
+    FFooter.SetPicture(GetBackground(ToCls(pictureFile)), 0, mode, pictureMarginDmm,
+                       pictureWidthDmm);
+}
+
+void TQuilGrid::SetMemo(const clsString& text, int style) {
+    FMemo.SetText(text);
+    if (style >= 0) FMemo.SetStyle(style);
+}
+
+GTableCell* TQuilGrid::AddFreeCell(const clsString& text, int page, int freeCellPage, TRect rectDmm,
+                                   int style, int sourceId, int recordNumber,
+                                   const clsString& pictureFile) {
+    // The last int has no list after it (list page + 1).
+    if (page < -1 || page == INT_MAX) return nullptr;
+    auto cell = std::make_unique<GTableCell>(this);
+    cell->XDmm = rectDmm.Left;
+    cell->YDmm = rectDmm.Top;
+    cell->WidthDmm = rectDmm.Width();
+    cell->HeightDmm = rectDmm.Height();
+    cell->Page = page;
+    cell->FreeCellPage = freeCellPage;
+    cell->SourceId = sourceId;
+    cell->RecordNumber = recordNumber;
+    cell->Text = text;
+    cell->StyleIndex = style;
+    cell->SetPicture(GetBackground(pictureFile), 0, ppStretch, 0, 0);
+    while (FFreeCells.Count() <= page + 1) {
+        auto list = std::make_unique<clsPCollection<GTableCell>>(1);
+        if (FFreeCells.Add(list.get()) < 0) return nullptr;
+        list.release();
+    }
+    if (FFreeCells.Get(page + 1)->Add(cell.get()) < 0) return nullptr;
+    if (page >= FVerticalPages) FVerticalPages = page + 1;
+    SetDirty(1);
+    return cell.release();
+}
+
+int TQuilGrid::GetFreeCellPage() {
+    const clsPCollection<GTableCell>* list = FFreeCells.Get(Page() + 1);
+    if (!list) return 0;
+    for (int i = 0; i < list->Count(); ++i)
+        if (const GTableCell* cell = list->Get(i); cell && cell->FreeCellPage > 0)
+            return cell->FreeCellPage;
+    return 0;
+}
+
+// --- Layout ------------------------------------------------------------------------------
+
+int TQuilGrid::CalcolaHeights(TCanvas* canvas) {
+    FHeaderHeight = FFooterHeight = FMemoHeight = 0;
+    FGridTop = ZoomDmmToPixelY(gridTopDmm_, 0);
+    FHeaderHeight = FHeader.ComputeHeight(canvas);
+    if (FFooter.Text.Length() > 0) FFooterHeight = FFooter.ComputeHeight(canvas);
+    if (FMemo.Text.Length() > 0) FMemoHeight = FMemo.ComputeHeight(canvas);
+    FRowsAreaHeight = FCanvasHeight - FHeaderHeight - FGridTop - FFooterHeight - FMemoHeight;
+    return FFooterHeight;
+}
+
+void TQuilGrid::Compute(TCanvas* canvas) {
+    std::unique_ptr<clsPushCanvas> saved;
+    if (canvas) saved = std::make_unique<clsPushCanvas>(canvas);
+    if (hideZeroFrom_ >= 0 && hideZeroFrom_ <= hideZeroTo_)
+        HideZeroColumns(hideZeroFrom_, hideZeroTo_);
+    TQuilPrinter::Compute(canvas);
+
+    FGridWidth = FCanvasWidth;
+    FHeader.SetWidthPixels(FGridWidth);
+    FFooter.SetWidthPixels(FGridWidth);
+    FMemo.SetWidthPixels(FGridWidth);
+    FHeader.SetCellWidths(FHeaderWidths);
+    CalcolaHeights(canvas);
+
+    // Vertical pages: rows by their pixel heights.
+    const int top = FMarginPixels.Top;
+    FVerticalPages = 1;
+    int y = top + FHeaderHeight + FGridTop;
+    int room = FRowsAreaHeight;
+    int titles = 0;
+    int onPage = 0;
+    for (int j = 0; j < FRows.Count(); ++j) {
+        GTableRow* row = FRows.Get(j);
+        int h = row->ComputeHeight(canvas);
+        if (fixedRows_ != 0) {
+            h = FRowsAreaHeight / fixedRows_;
+            row->SetHeightPixels(h, false);
+        }
+        if (h > room || (row->PageBreak && onPage >= 1)) {
+            if (FirstPageOnlyHeader() && FVerticalPages == 1) {
+                FRowsAreaHeight += FHeaderHeight;
+                FHeaderHeight = 0;
+            }
+            y = top + FHeaderHeight + titles;
+            if (FGridTop != 0) {
+                if (gridTopFirstPage_) {
+                    if (FVerticalPages == 1) FRowsAreaHeight += FGridTop;
+                } else {
+                    y += FGridTop;
+                }
+            }
+            room = FRowsAreaHeight - titles;
+            onPage = 0;
+            FVerticalPages += 1;
+        }
+        if (j < titleRows_) titles += h;
+        row->VerticalPage = FVerticalPages - 1;
+        const int s = ZoomDmmToPixelY(row->SpaceBeforeDmm, 0);
+        y += s;
+        row->Top = y;
+        y += h;
+        room -= s + h;
+        onPage += 1;
+    }
+
+    // Horizontal pages: columns by their dmm widths; an exact fit breaks.
+    const int left = FMarginPixels.Left;
+    FHorizontalPages = 1;
+    int x = left;
+    int titlePx = 0;
+    int titleDmm = 0;
+    const int width = static_cast<int>(
+        std::trunc(GetPageWidthDmm() / PageZoomWidth() - PageLeftMargin() - PageRightMargin()));
+    int roomDmm = width;
+    for (int i = 0; i < FColumns.Count(); ++i) {
+        GTableColumn* column = FColumns.Get(i);
+        int wpx = column->GetWidthPixels();
+        int wdmm = std::max(column->GetWidthDmm(), 0); // unset: no width
+        if (fixedColumns_ != 0) {
+            wpx = FCanvasWidth / fixedColumns_;
+            column->SetWidthPixels(wpx);
+            wdmm = PixelToDmmX(wpx, 0);
+        }
+        if (wdmm >= roomDmm) {
+            x = left + titlePx;
+            roomDmm = width - titleDmm;
+            FHorizontalPages += 1;
+        }
+        column->HorizontalPage = FHorizontalPages - 1;
+        column->X = x;
+        x += wpx;
+        roomDmm -= wdmm;
+        if (i < titleColumns_) {
+            titlePx += wpx;
+            titleDmm += wdmm;
+        }
+    }
+
+    if (CenterStyle() > 0 && width > 0 && canvas) {
+        for (int hp = 0; hp < FHorizontalPages; ++hp) {
+            int sum = 0;
+            for (int i = 0; i < FColumns.Count(); ++i)
+                if (FColumns.Get(i)->HorizontalPage == hp) sum += FColumns.Get(i)->GetWidthPixels();
+            const int free = DmmToPixels(canvas, width) - sum;
+            const int shift = CenterStyle() == 1 ? free / 2 : CenterStyle() == 2 ? free : 0;
+            for (int i = 0; i < FColumns.Count(); ++i)
+                if (FColumns.Get(i)->HorizontalPage == hp) FColumns.Get(i)->X += shift;
+        }
+    }
+
+    for (int k = 0; k < FFreeCells.Count(); ++k) {
+        const clsPCollection<GTableCell>* list = FFreeCells.Get(k);
+        for (int i = 0; list && i < list->Count(); ++i) {
+            GTableCell* cell = list->Get(i);
+            cell->OffsetX = FMarginPixels.Left;
+            cell->OffsetY = FMarginPixels.Top;
+            if (cell->Page >= FVerticalPages) FVerticalPages = cell->Page + 1;
+            if (cell->RecordNumber != 0 && cell->Page >= 0)
+                FPageRecords.SetValue(cell->Page, cell->RecordNumber, 0);
+        }
+    }
+    SetDirty(0);
+}
+
+void TQuilGrid::SetMaxColumnsWidth(TCanvas* canvas) {
+    clsCInts widths;
+    for (int r = 1; r < FRows.Count(); ++r)
+        FRows.Get(r)->MaxNaturalWidths(canvas, widths);
+    for (int i = 0; i < widths.Count(); ++i)
+        if (GTableColumn* column = Column(i)) column->SetWidthDmm(PixelToDmmX(widths.ValueAt(i)));
+}
+
+// --- Page drawing ----------------------------------------------------------------------
+
+// "#N#" is the page label, "#PAGE#" the page number, "#MAXPAGE#" the last.
+void TQuilGrid::PageTexts(clsString& text, int page) const {
+    const int h = std::max(FHorizontalPages, 1);
+    clsString label = Decimal(FFirstPageNumber + page / h);
+    label += static_cast<char>('a' + page % h);
+    text.Replace("#N#", label);
+    text.Replace("#PAGE#", Decimal(FFirstPageNumber + page));
+    text.Replace("#MAXPAGE#", Decimal(FFirstPageNumber + TotalPages() - 1));
+}
+
+bool TQuilGrid::DrawCustomPage(TCanvas* canvas, int page) {
+    if (drawingGuard || FComputing || !canvas) return false;
+    if (page < 0 || page >= TotalPages()) return false;
+    DrawingGuard guard;
+    const clsString headerText = FHeader.GetText();
+    const clsString footerText = FFooter.Text;
+    bool drawn = false;
+    try {
+        drawn = DrawPageContent(canvas, page);
+    } catch (...) {
+        drawn = false;
+    }
+    // The texts with page numbers never stay in the header and the footer.
+    try {
+        if (FHeader.CellCount() > 0) FHeader.SetText(headerText);
+        FFooter.Text = footerText;
+    } catch (...) {
+    }
+    return drawn;
+}
+
+void TQuilGrid::DrawAutoGuides() {
+    // Drawn on the own canvas, where the placement is done.
+    TCanvas* own = Canvas();
+    const TRect r(DmmToPixels(own, FAutoRect.Left), DmmToPixels(own, FAutoRect.Top),
+                  DmmToPixels(own, FAutoRect.Right), DmmToPixels(own, FAutoRect.Bottom));
+    DrawFrame(own, r, kGuideColour, 2);
+    own->Brush()->SetColor(kGuideColour);
+    switch (autoAlignMode_) {
+    case gaLeft:
+        DrawLine(own, r.Left, 0, r.Left, FCanvasHeight);
+        break;
+    case gaRight:
+    case gaBeside:
+        DrawLine(own, r.Right, 0, r.Right, FCanvasHeight);
+        break;
+    case gaTop:
+        DrawLine(own, 0, r.Top, FCanvasWidth, r.Top);
+        break;
+    case gaBottom:
+    case gaAppend:
+        DrawLine(own, 0, r.Bottom, FCanvasWidth, r.Bottom);
+        break;
+    default:
+        break;
+    }
+    own->Brush()->SetColor(clBlack);
+}
+
+bool TQuilGrid::DrawPageContent(TCanvas* canvas, int page) {
+    const int hpages = std::max(FHorizontalPages, 1);
+    const int vp = page / hpages;
+    const int hp = page % hpages;
+    const int left = FMarginPixels.Left;
+    CalcolaHeights(canvas);
+    if (autoAlignMode_ != gaNone || autoDimMode_ != adNone) DrawAutoGuides();
+
+    int y = FMarginPixels.Top;
+    // Later vertical pages: a header only on the first, as the layout kept it.
+    if (FirstPageOnlyHeader() && vp != 0) {
+        FRowsAreaHeight += FHeaderHeight;
+    } else if (FHeader.CellCount() > 0) {
+        // A header without cells has nothing to number (and gets none).
+        clsString text = FHeader.GetText();
+        PageTexts(text, page);
+        FHeader.SetText(text);
+        if (text.Length() > 0) {
+            FHeader.DrawAt(canvas, left, y, page);
+            y += FHeaderHeight;
+        }
+    }
+    y += FGridTop;
+
+    std::vector<int> visible;
+    for (int c = 0; c < FColumns.Count(); ++c)
+        if (c < titleColumns_ || FColumns.Get(c)->HorizontalPage == hp) visible.push_back(c);
+
+    for (int j = 0; j < FRows.Count(); ++j) {
+        GTableRow* row = FRows.Get(j);
+        if (j >= titleRows_ && row->VerticalPage < vp) continue;
+        if (row->VerticalPage > vp) break;
+        int top = row->Top;
+        if (row->VerticalPage < vp) {
+            if (FirstPageOnlyHeader()) top -= FHeaderHeight;
+            if (gridTopFirstPage_) top -= FGridTop;
+        }
+        int skip = 0;
+        for (const int c : visible) {
+            if (skip > 0) {
+                --skip;
+                continue;
+            }
+            GTableCell* cell = row->Cell(c);
+            if (!cell) continue;
+            cell->DrawAt(canvas, FColumns.Get(c)->X, top, page);
+            skip = cell->Span;
+        }
+    }
+
+    for (const int k : {0, page + 1}) {
+        const clsPCollection<GTableCell>* list = FFreeCells.Get(k);
+        for (int i = 0; list && i < list->Count(); ++i) {
+            GTableCell* cell = list->Get(i);
+            if (cell->Page != page) continue;
+            cell->OffsetX = FMarginPixels.Left;
+            cell->OffsetY = FMarginPixels.Top;
+            cell->Draw(canvas, page);
+        }
+    }
+
+    y += FRowsAreaHeight;
+    if (FMemoHeight != 0) {
+        FMemo.DrawAt(canvas, left, y, page);
+        y += FMemoHeight;
+    }
+    clsString footer = FFooter.Text;
+    PageTexts(footer, page);
+    FFooter.Text = footer;
+    if (footer.Length() > 0) FFooter.DrawAt(canvas, left, y, page);
+    DecoratePage(canvas);
+    return true;
+}
+
+// --- Hit test and search ---------------------------------------------------------------
+
+GTableCell* TQuilGrid::GetCellAt(int x, int y) {
+    const int px = static_cast<int>(std::trunc(x / PageZoomWidth()));
+    const int py = static_cast<int>(std::trunc(y / PageZoomHeight()));
+    const int page = Page();
+    if (const clsPCollection<GTableCell>* list = FFreeCells.Get(page + 1))
+        for (int i = list->Count() - 1; i >= 0; --i)
+            if (GTableCell* hit = list->Get(i)->GetAt(px, py, page)) return hit;
+    if (GTableCell* hit = FHeader.GetAt(px, py, page)) return hit;
+    if (GTableCell* hit = FFooter.GetAt(px, py, page)) return hit;
+    if (GTableCell* hit = FMemo.GetAt(px, py, page)) return hit;
+    for (int r = 0; r < FRows.Count(); ++r)
+        if (GTableCell* hit = FRows.Get(r)->GetAt(px, py, page)) return hit;
+    return nullptr;
+}
+
+int TQuilGrid::CheckCells(const clsString& text) {
+    FCheckedCursor = nullptr;
+    const clsString wanted = LowerCase(text);
+    int found = 0;
+    for (int c = 0; c < GetColumns(); ++c)
+        for (int r = 0; r < GetRows(); ++r) {
+            GTableCell* cell = Row(r)->Cell(c);
+            if (!cell) continue;
+            cell->Checked = LowerCase(cell->Text).Contains(wanted);
+            if (cell->Checked) ++found;
+        }
+    SelectCheckedFirst();
+    return found;
+}
+
+int TQuilGrid::UnCheckCells() {
+    FCheckedCursor = nullptr;
+    int visited = 0;
+    for (int c = 0; c < GetColumns(); ++c)
+        for (int r = 0; r < GetRows(); ++r)
+            if (GTableCell* cell = Row(r)->Cell(c)) {
+                cell->Checked = false;
+                ++visited;
+            }
+    return visited;
+}
+
+GTableCell* TQuilGrid::SelectChecked(int direction) {
+    const int d = direction < 0 ? -1 : 1;
+    const int rows = GetRows();
+    const int columns = GetColumns();
+    if (rows == 0 || columns == 0) return FCheckedCursor = nullptr;
+    int r = 0;
+    int c = 0;
+    if (FCheckedCursor && FCheckedCursor->RowIndex >= 0 && FCheckedCursor->ColumnIndex >= 0) {
+        // From the cell after the cursor: past its row's end the walk goes on
+        // in the next row rather than starting over.
+        r = FCheckedCursor->RowIndex;
+        c = FCheckedCursor->ColumnIndex + d;
+    } else if (d < 0) {
+        r = rows - 1;
+        c = columns - 1;
+    }
+    FCheckedCursor = nullptr;
+    while (r >= 0 && r < rows) {
+        for (; c >= 0 && c < columns; c += d) {
+            GTableCell* cell = Row(r)->Cell(c);
+            if (cell && cell->Checked) {
+                FCheckedCursor = cell;
+                const GTableColumn* column = Column(c);
+                const int page = column->HorizontalPage + Row(r)->VerticalPage * FHorizontalPages;
+                if (column->HorizontalPage >= 0 && Row(r)->VerticalPage >= 0) SetPage(page);
+                Invalidate();
+                return cell;
+            }
+        }
+        r += d;
+        c = d > 0 ? 0 : columns - 1;
+    }
+    return nullptr;
+}
+
+GTableCell* TQuilGrid::SelectCheckedFirst() {
+    FCheckedCursor = nullptr;
+    return SelectChecked(1);
+}
+
+GTableCell* TQuilGrid::SelectCheckedLast() {
+    FCheckedCursor = nullptr;
+    return SelectChecked(-1);
+}
+
+// --- Output as text ----------------------------------------------------------------------
+
+clsString TQuilGrid::Export(bool withConfiguration, const clsString& moduleName) {
+    clsString out;
+    try {
+        if (withConfiguration) {
+            clsXML document;
+            ExportConfiguration(&document, moduleName);
+            out += document.ToXmlText("\t");
+            out += '\f';
+        }
+        for (int r = 0; r < GetRows(); ++r) {
+            for (int c = 0; c < GetColumns(); ++c) {
+                GTableCell* cell = Row(r)->Cell(c);
+                if (!cell) continue;
+                if (withConfiguration) {
+                    out += cell->GetStyleName();
+                    out += '\f';
+                }
+                out += cell->Text.ReplaceChar('\n', '|');
+                out += '\t';
+            }
+            out += '\n';
+        }
+    } catch (...) {
+    }
+    return out;
+}
+
+void TQuilGrid::CopyToClipBoard() {
+    try {
+        clsString text = Export(false, clsString());
+        text.Replace("\n", "\r\n");
+        if (text.Length() > 0) Clipboard()->SetAsText(ToAnsi(text));
+    } catch (...) {
+    }
+}
+
+void TQuilGrid::ShowGrid(TStringGrid* grid) {
+    if (!grid) return;
+    try {
+        grid->SetRowCount(GetRows());
+        grid->SetColCount(GetColumns());
+        for (int r = 0; r < GetRows(); ++r)
+            for (int c = 0; c < GetColumns(); ++c) {
+                if (r == 0) {
+                    const int w = GetColumnWidthDmm(c);
+                    grid->SetColWidths(c, MulDiv(w > 0 ? w : 180, 96, 180));
+                }
+                GTableCell* cell = Row(r)->Cell(c);
+                if (!cell) continue;
+                const clsString text =
+                    cell->Text.ReplaceChar('\n', ' ').ReplaceChar('\r', ' ').ReplaceChar('\t', ' ');
+                grid->SetCells(c, r, ToAnsi(text));
+            }
+        grid->Refresh();
+    } catch (...) {
+    }
+}
+
+int TQuilGrid::GetNotZeroCount(clsCInts& counts) {
+    counts.Clear(true, false);
+    counts.AddValue(0, GetColumns());
+    for (int r = 0; r < GetRows(); ++r) {
+        GTableRow* row = FRows.Get(r);
+        for (int i = 0; i < row->CellCount() && i < counts.Count(); ++i)
+            if (ShowsNonZero(row->Cells.Get(i)->Text)) counts.SetValue(i, counts.ValueAt(i) + 1, 0);
+    }
+    return GetRows();
+}
+
+bool TQuilGrid::HideZeroColumns(int from, int to) {
+    clsCInts counts;
+    GetNotZeroCount(counts);
+    bool changed = false;
+    for (int i = std::max(from, 0); i < std::min(to, GetColumns()); ++i)
+        if (counts.ValueAt(i) == 0 && GetColumnWidthDmm(i) != 0) {
+            SetColumnWidthDmm(i, 0);
+            changed = true;
+        }
+    return changed;
+}
+
+// --- Mouse -------------------------------------------------------------------------------
+
+bool TQuilGrid::ChangeClickedCell() {
+    if (!FSelectedCell) return false;
+    const AnsiString text =
+        InputBox("Contenuto cella", "Inserisci il testo", ToAnsi(FSelectedCell->Text));
+    FSelectedCell->SetText(ToCls(text));
+    Preview();
+    return true;
+}
+
+void TQuilGrid::ShowCurrentPage() {
+    try {
+        DrawPage(Canvas(), Page(), 0, 0);
+    } catch (...) {
+    }
+}
+
+void TQuilGrid::ApplyAutoModes(GTableCell* cell) {
+    TRect& a = FAutoRect;
+    if (autoDimMode_ == adWidth || autoDimMode_ == adBoth) cell->WidthDmm = a.Width();
+    if (autoDimMode_ == adHeight || autoDimMode_ == adBoth) cell->HeightDmm = a.Height();
+    const int w = cell->GetWidthDmm();
+    const int h = cell->GetHeightDmm();
+    switch (autoAlignMode_) {
+    case gaLeft:
+        cell->XDmm = a.Left;
+        cell->SetWidthDmm(w);
+        break;
+    case gaRight:
+        cell->XDmm = a.Right - w;
+        break;
+    case gaTop:
+        cell->YDmm = a.Top;
+        break;
+    case gaBottom:
+        cell->YDmm = a.Bottom - h;
+        break;
+    case gaBeside:
+        cell->XDmm = a.Right;
+        a.Left = a.Right;
+        a.Right = cell->XDmm + w;
+        break;
+    case gaAppend:
+        cell->YDmm = a.Bottom;
+        a.Top = a.Bottom;
+        a.Bottom = cell->YDmm + h;
+        break;
+    default:
+        break;
+    }
+}
+
+void TQuilGrid::Click() {
+    try {
+        if (GTableCell* cell = GetCellAt(FMouseX, FMouseY)) {
+            FSelectedCell = cell;
+            if (autoAlignMode_ != gaNone || autoDimMode_ != adNone) {
+                ApplyAutoModes(cell);
+                if (OnCellMoved) OnCellMoved(this, cell);
+                Preview();
+            } else if (grayMode_) {
+                cell->Grayed = !cell->Grayed;
+                ShowCurrentPage();
+            }
+            if (OnClickCell) OnClickCell(this, cell);
+        }
+        TQuilPrinter::Click();
+    } catch (...) {
+    }
+}
+
+void TQuilGrid::DblClick() {
+    try {
+        if (GTableCell* cell = GetCellAt(FMouseX, FMouseY)) {
+            FSelectedCell = cell;
+            SetStyleEditor(cell->GetStyleP(), ToAnsi(cell->Text));
+            if (OnDblClickCell) OnDblClickCell(this, cell);
+        }
+    } catch (...) {
+    }
+    TQuilPrinter::DblClick();
+}
+
+void TQuilGrid::MouseMove(TShiftState shift, int x, int y) {
+    try {
+        if (CellCursor() || OnMouseMoveOnCell)
+            if (GTableCell* cell = GetCellAt(x, y)) {
+                FSelectedCell = cell;
+                if (TControl* cursor = CellCursor()) {
+                    cursor->SetBounds(Left() + cell->Rect.Left, Top() + cell->Rect.Top,
+                                      cell->Rect.Width(), cell->Rect.Height());
+                    cursor->SetVisible(true);
+                }
+                if (OnMouseMoveOnCell) OnMouseMoveOnCell(this, cell);
+            }
+    } catch (...) {
+    }
+    TQuilPrinter::MouseMove(shift, x, y);
+}
+
+namespace Quilgrid {
+void Register() {}
+} // namespace Quilgrid
