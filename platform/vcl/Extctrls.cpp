@@ -219,3 +219,17 @@ void TImage::Paint() {
     TGraphic* graphic = picture_->Graphic();
     if (graphic && !graphic->Empty()) canvas->Draw(0, 0, graphic);
 }
+
+// --- TPaintBox ------------------------------------------------------------------
+
+TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 105, 105);
+}
+
+TPaintBox::~TPaintBox() {
+    Destroying();
+}
+
+void TPaintBox::Paint() {
+    if (OnPaint) OnPaint(this);
+}

@@ -83,3 +83,18 @@ protected:
 private:
     std::unique_ptr<TPicture> picture_;
 };
+
+// --- TPaintBox ------------------------------------------------------------------
+//
+// A graphic control that leaves its painting to OnPaint (or to a class that
+// overrides Paint); its Canvas is the control's backing canvas.
+class TPaintBox : public TGraphicControl {
+public:
+    explicit TPaintBox(TComponent* owner);
+    ~TPaintBox() override;
+
+    TNotifyEvent OnPaint;
+
+protected:
+    void Paint() override;
+};

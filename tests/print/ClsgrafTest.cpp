@@ -483,10 +483,13 @@ TEST_F(Flowchart, ALongChainRunsWithoutExhaustingTheStack) {
     EXPECT_TRUE(graf.GetBox(kBoxes - 1)->Run(nullptr, true, false));
 }
 
-TEST_F(Flowchart, RegisteringTheKindsTwiceKeepsFour) {
+TEST_F(Flowchart, RegisteringTheKindsAgainAddsNothing) {
+    // Other tests of this program may register kinds of their own.
+    const int before = BoxKindCount();
     RegisterBoxKinds();
     RegisterBoxKinds();
-    EXPECT_EQ(BoxKindCount(), 4);
+    EXPECT_EQ(BoxKindCount(), before);
+    EXPECT_GE(before, 4);
     RegisterBoxFunction("clsBoxRectangle", &NewBoxLine);
     std::unique_ptr<clsBox> box(CreateBoxOfKind(&graf, "clsBoxRectangle"));
     EXPECT_STREQ(box->TypeName(), "clsBoxRectangle") << "the first registration stays";

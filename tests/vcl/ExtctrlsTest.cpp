@@ -245,3 +245,21 @@ TEST(Image, CanvasOfAPictureHoldingAnotherGraphicRaises) {
     EXPECT_THROW(image.Canvas(), EInvalidOperation);
     GrabImage(&image); // an empty graphic paints nothing and raises nothing
 }
+
+TEST(PaintBox, PaintsThroughOnPaintOnItsOwnCanvas) {
+    TPaintBox box(nullptr);
+    box.SetBounds(0, 0, 30, 20);
+    int paints = 0;
+    box.OnPaint = [&](TObject* sender) {
+        EXPECT_EQ(sender, &box);
+        ++paints;
+        box.Canvas()->Brush()->SetColor(clGreen);
+        box.Canvas()->FillRect(TRect(0, 0, 10, 10));
+    };
+    QImage shown = GrabImage(&box);
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(5, 5))), clGreen);
+    box.OnPaint = nullptr;
+    box.Invalidate();
+    GrabImage(&box); // without a handler it paints only its colour
+}
