@@ -245,11 +245,15 @@ void clsBox::RemoveLink(clsBox* target) {
 
 void clsBox::ResolveLinks(clsGraf* graph) {
     if (!graph) return;
+    ResolveLinks([graph](const clsString& name) { return graph->GetBox(name); });
+}
+
+void clsBox::ResolveLinks(const std::function<clsBox*(const clsString& name)>& find) {
     int pos = 0;
     while (pos >= 0 && pos < PendingLinks.Length()) {
         clsString name = quilbase::GetToken(PendingLinks, ',', pos);
         if (name.Length() == 0) continue;
-        if (clsBox* target = graph->GetBox(name)) Connect(target);
+        if (clsBox* target = find(name)) Connect(target);
     }
 }
 

@@ -29,6 +29,8 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Types.h"
 
+#include <functional>
+
 class TCanvas;
 
 namespace quilgrafica {
@@ -81,6 +83,8 @@ public:
     void RemoveLink(clsBox* target);
     // Connects to the graph's first box of each name in PendingLinks.
     void ResolveLinks(clsGraf* graph);
+    // The same with the box that find answers for each name (null: none).
+    void ResolveLinks(const std::function<clsBox*(const clsString& name)>& find);
 
     void ApplyFont(TCanvas* canvas) const;
     void PaintLinks(TCanvas* canvas, clsGraf* graph);

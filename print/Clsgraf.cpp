@@ -23,6 +23,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace quilgrafica {
 
@@ -34,6 +36,11 @@ namespace {
 int Scale(int a, int b, int c) {
     if (c == 0) return 0;
     return static_cast<int>(std::int64_t(a) * b / c);
+}
+
+// A name as the graph's keys compare it: ASCII letters folded.
+std::string FoldedKey(const clsString& name) {
+    return std::string(quilbase::LowerCase(name).View());
 }
 
 bool SameKind(const clsBox* box, const clsString& kind) {
@@ -213,8 +220,19 @@ void clsGraf::ReadBoxes(const clsConfig& lines) {
         }
         i += block->Count();
     }
+    // Each name's first box, as GetBox finds it, through a hash index: a
+    // linear lookup per link grows with the square of the boxes.
+    std::unordered_map<std::string, clsBox*> first;
+    first.reserve(static_cast<size_t>(Count()));
     for (int i = 0; i < Count(); ++i)
-        if (clsBox* box = GetValue(i)) box->ResolveLinks(this);
+        if (const clsString* key = GetKey(i); key && GetValue(i))
+            first.emplace(FoldedKey(*key), GetValue(i));
+    auto find = [&first](const clsString& name) -> clsBox* {
+        auto at = first.find(FoldedKey(name));
+        return at == first.end() ? nullptr : at->second;
+    };
+    for (int i = 0; i < Count(); ++i)
+        if (clsBox* box = GetValue(i)) box->ResolveLinks(find);
 }
 
 } // namespace quilgrafica

@@ -518,3 +518,16 @@ TEST_F(Flowchart, NamesAndScriptsByKind) {
     EXPECT_EQ(graf.MaxRight(), 5);
     EXPECT_EQ(clsGraf(nullptr).MaxBottom(), 0);
 }
+
+TEST_F(Flowchart, LinksResolveToTheFirstBoxOfTheirNameInAnyCase) {
+    graf.Load(ToConfig({"clsBox.Type=clsBoxRectangle", "{", "Name=from", "Link=TWIN", "Link=\xDCn",
+                        "Link=nobody", "}", "clsBox.Type=clsBoxRectangle", "{", "Name=twin", "}",
+                        "clsBox.Type=clsBoxRectangle", "{", "Name=Twin", "}",
+                        "clsBox.Type=clsBoxRectangle", "{", "Name=\xFCn", "}"}));
+    ASSERT_EQ(graf.GetBoxCount(), 4);
+    clsBox* from = graf.GetBox(0);
+    ASSERT_EQ(from->Links.Count(), 1) << "only ASCII letters fold";
+    EXPECT_EQ(from->Links.GetValue(0), graf.GetBox(1));
+    EXPECT_EQ(graf.GetBox(1)->LinkedFrom.Count(), 1);
+    EXPECT_EQ(graf.GetBox(2)->LinkedFrom.Count(), 0);
+}
