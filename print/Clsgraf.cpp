@@ -77,11 +77,11 @@ int clsGraf::Y2Chars(int y) const {
 }
 
 int clsGraf::Chars2X(int c) const {
-    return CharsX == 0 ? 0 : Scale(c, PageWidth, CharsX) + 1;
+    return CharsX == 0 ? 0 : static_cast<int>(std::int64_t(c) * PageWidth / CharsX + 1);
 }
 
 int clsGraf::Chars2Y(int r) const {
-    return CharsY == 0 ? 0 : Scale(r, PageHeight, CharsY) + 1;
+    return CharsY == 0 ? 0 : static_cast<int>(std::int64_t(r) * PageHeight / CharsY + 1);
 }
 
 int clsGraf::AlignX(int x) const {

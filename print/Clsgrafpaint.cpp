@@ -9,6 +9,8 @@
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace quilgrafica {
@@ -24,6 +26,18 @@ constexpr TColor kSelectionColour = 0xFF0000;
 constexpr TColor kFlagShadow = 0x808080;
 constexpr TColor kRaisedFlag = 0x00FF00;
 constexpr TColor kLoweredFlag = 0x0000FF;
+
+// Frames and sizes read from a text may be anything: sums and offsets are
+// taken in 64 bits and kept within what a canvas can take.
+constexpr std::int64_t kFar = std::int64_t(1) << 28;
+
+int Fit(std::int64_t v) {
+    return static_cast<int>(std::clamp(v, -kFar, kFar));
+}
+
+TRect Fit(const TRect& r) {
+    return TRect(Fit(r.Left), Fit(r.Top), Fit(r.Right), Fit(r.Bottom));
+}
 
 } // namespace
 
@@ -62,26 +76,28 @@ void clsBox::ApplyFont(TCanvas* canvas) const {
 void clsBox::PaintLinks(TCanvas* canvas, clsGraf* graph) {
     if (!canvas || !graph || Links.Count() == 0) return;
     const TColor brushWas = canvas->Brush()->Color();
-    const int l2 = 2 * LinkSize;
-    const int cx = (Frame.Left + Frame.Right) / 2, cy = (Frame.Top + Frame.Bottom) / 2;
+    const std::int64_t L = LinkSize, l2 = 2 * L;
+    const std::int64_t cx = (std::int64_t(Frame.Left) + Frame.Right) / 2;
+    const std::int64_t cy = (std::int64_t(Frame.Top) + Frame.Bottom) / 2;
     for (int i = 0; i < Links.Count(); ++i) {
         const clsBox* target = Links.GetValue(i);
         if (!target) continue;
         const TRect& t = target->Frame;
-        const int tcx = (t.Left + t.Right) / 2, tcy = (t.Top + t.Bottom) / 2;
+        const std::int64_t tcx = (std::int64_t(t.Left) + t.Right) / 2;
+        const std::int64_t tcy = (std::int64_t(t.Top) + t.Bottom) / 2;
         TPoint start, end;
         if (t.Bottom < Frame.Top) { // wholly above
-            start = {cx - l2, Frame.Top};
-            end = {tcx - l2, t.Bottom};
+            start = {Fit(cx - l2), Frame.Top};
+            end = {Fit(tcx - l2), t.Bottom};
         } else if (Frame.Bottom < t.Top) { // wholly below
-            start = {cx + l2, Frame.Bottom};
-            end = {tcx + l2, t.Top};
+            start = {Fit(cx + l2), Frame.Bottom};
+            end = {Fit(tcx + l2), t.Top};
         } else if (t.Right < Frame.Left) { // to the left
-            start = {Frame.Left, cy - l2};
-            end = {t.Right, tcy - l2};
+            start = {Frame.Left, Fit(cy - l2)};
+            end = {t.Right, Fit(tcy - l2)};
         } else {
-            start = {Frame.Right, cy + l2};
-            end = {t.Left, tcy + l2};
+            start = {Frame.Right, Fit(cy + l2)};
+            end = {t.Left, Fit(tcy + l2)};
         }
         start = {graph->AlignX(start.x), graph->AlignY(start.y)};
         end = {graph->AlignX(end.x), graph->AlignY(end.y)};
@@ -91,24 +107,25 @@ void clsBox::PaintLinks(TCanvas* canvas, clsGraf* graph) {
         canvas->Pen()->SetColor(penWas);
         canvas->Brush()->SetColor(LinkSrcColor);
         canvas->FillRect(
-            TRect(start.x - LinkSize, start.y - LinkSize, start.x + LinkSize, start.y + LinkSize));
+            TRect(Fit(start.x - L), Fit(start.y - L), Fit(start.x + L), Fit(start.y + L)));
         canvas->Brush()->SetColor(LinkDstColor);
-        canvas->Ellipse(end.x - LinkSize, end.y - LinkSize, end.x + LinkSize, end.y + LinkSize);
+        canvas->Ellipse(Fit(end.x - L), Fit(end.y - L), Fit(end.x + L), Fit(end.y + L));
     }
     canvas->Brush()->SetColor(brushWas);
 }
 
 void clsBox::PaintState(TCanvas* canvas) {
-    const int s = ShadowWidth;
-    const int l = Frame.Left, t = Frame.Top;
+    const std::int64_t s = ShadowWidth;
+    const std::int64_t l = Frame.Left, t = Frame.Top;
+    const int band = Fit(s);
     if (RunState == 2) {
-        DrawSmartFrame(canvas, kFlagStyle, l - 6 * s, t - 10 * s, l, t - 6 * s, 1, 1, s,
-                       kFlagShadow, kRaisedFlag, 0);
-        DrawLine(canvas, l, t, l, t - 10 * s);
+        DrawSmartFrame(canvas, kFlagStyle, Fit(l - 6 * s), Fit(t - 10 * s), Fit(l), Fit(t - 6 * s),
+                       1, 1, band, kFlagShadow, kRaisedFlag, 0);
+        DrawLine(canvas, Fit(l), Fit(t), Fit(l), Fit(t - 10 * s));
     } else if (RunState == 3) {
-        DrawSmartFrame(canvas, kFlagStyle, l - 10 * s, t, l - 6 * s, t + 6 * s, 1, 1, s,
-                       kFlagShadow, kLoweredFlag, 0);
-        DrawLine(canvas, l - 10 * s, t, l, t);
+        DrawSmartFrame(canvas, kFlagStyle, Fit(l - 10 * s), Fit(t), Fit(l - 6 * s), Fit(t + 6 * s),
+                       1, 1, band, kFlagShadow, kLoweredFlag, 0);
+        DrawLine(canvas, Fit(l - 10 * s), Fit(t), Fit(l), Fit(t));
     }
 }
 
@@ -120,18 +137,22 @@ void clsBoxRectangle::Paint(TCanvas* canvas, bool selected, bool drawFlags, bool
         if (showName) shown += '\n';
         shown += Text;
     }
+    const int shadow = Fit(ShadowWidth);
     if (selected) {
-        const int w = 2 * ShadowWidth;
-        DrawFrame(canvas, TRect(Frame.Left - w, Frame.Top - w, Frame.Right + w, Frame.Bottom + w),
-                  kSelectionColour, ShadowWidth);
+        const std::int64_t w = 2 * std::int64_t(shadow);
+        DrawFrame(canvas,
+                  TRect(Fit(Frame.Left - w), Fit(Frame.Top - w), Fit(Frame.Right + w),
+                        Fit(Frame.Bottom + w)),
+                  kSelectionColour, shadow);
     }
-    TextDraw(canvas, shown, Frame, kBoxTextStyle, 1, 1, 0, 0, false, ShadowWidth, ShadowColor,
+    TextDraw(canvas, shown, Fit(Frame), kBoxTextStyle, 1, 1, 0, 0, false, shadow, ShadowColor,
              FillColor, 0, 0, 0);
     if (drawFlags) PaintState(canvas);
 }
 
 void clsBoxLine::Paint(TCanvas* canvas, bool, bool, bool, bool) {
-    DrawLine(canvas, Frame.Left, Frame.Top, Frame.Right, Frame.Bottom);
+    const TRect line = Fit(Frame);
+    DrawLine(canvas, line.Left, line.Top, line.Right, line.Bottom);
 }
 
 void clsBoxPicture::Paint(TCanvas* canvas, bool selected, bool drawFlags, bool showText,
@@ -141,7 +162,7 @@ void clsBoxPicture::Paint(TCanvas* canvas, bool selected, bool drawFlags, bool s
     try {
         TPicture picture;
         picture.LoadFromFile(ToAnsi(FileName));
-        canvas->StretchDraw(Frame, picture.Graphic());
+        canvas->StretchDraw(Fit(Frame), picture.Graphic());
     } catch (...) {
         // An unreadable picture leaves the plain rectangle.
     }

@@ -1,7 +1,9 @@
 #include "print/Clsgraf.h"
 #include "tests/support/Surface.h"
 
+#include <climits>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace quilgrafica;
 using testsupport::Surface;
@@ -170,4 +172,32 @@ TEST_F(FlowchartPaint, BoxTextsShowTheNameTheTextOrBoth) {
     EXPECT_EQ(DarkPixels(inside), 0) << "neither: no text";
     shown("A", "B", true, true);
     EXPECT_GT(DarkPixels(inside), 0);
+}
+
+TEST_F(FlowchartPaint, ExtremeNumbersFromATextPaintWithoutOverflow) {
+    const char* const big = "2147483647";
+    for (const char* edge : {"2147483647", "-2147483648"}) {
+        clsGraf loaded(nullptr);
+        const std::string frame = std::string("Frame=") + edge + "," + edge + "," + big + "," + big;
+        clsConfig lines;
+        for (const std::string& line :
+             {std::string("clsBox.Type=clsBoxRectangle"), std::string("{"), std::string("Name=a"),
+              frame, std::string("LinkSize=") + edge, std::string("ShadowWidth=") + edge,
+              std::string("Link=b"), std::string("}"), std::string("clsBox.Type=clsBoxRectangle"),
+              std::string("{"), std::string("Name=b"), std::string("Frame=-2147483648,0,0,0"),
+              std::string("Link=a"), std::string("}")})
+            lines.AddValue(clsString(line.c_str()), 1);
+        loaded.Load(lines);
+        ASSERT_EQ(loaded.GetBoxCount(), 2);
+        loaded.GetBox(0)->RunState = 2;
+        loaded.GetBox(1)->RunState = 3;
+        loaded.GetBox(1)->ShadowWidth = INT_MIN;
+        loaded.Selected = loaded.GetBox(0);
+        loaded.SetPage(400, 300, 0, 0);
+        loaded.Paint(&surface.canvas, true, true, true, true);
+        loaded.Selected = loaded.GetBox(1);
+        loaded.Paint(&surface.canvas, true, true, true, true);
+        // c x 10 + 1 beyond the int range: taken in 64 bits, cut to 32.
+        EXPECT_EQ(loaded.Chars2X(INT_MAX / 10 + 1), -2147483645);
+    }
 }
