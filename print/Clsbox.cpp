@@ -269,8 +269,10 @@ bool clsBoxLine::HitTest(int x, int y) {
     if (y < std::min(y1, y2) || y > std::max(y1, y2)) return false;
     if (x1 == x2) return x == x1 && y1 <= y && y < y2;
     if (y1 == y2) return y == y1 && x1 <= x && x < x2;
-    double m = double(y2 - y1) / double(x2 - x1);
-    double q = y1 - x1 * m;
+    // In floating point throughout: frames read from a text may span the
+    // whole int range.
+    double m = (double(y2) - double(y1)) / (double(x2) - double(x1));
+    double q = double(y1) - double(x1) * m;
     double dx = x - (y - q) / m;
     double dy = (q + x * m) - y;
     double h = std::sqrt(dx * dx + dy * dy);

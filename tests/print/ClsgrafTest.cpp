@@ -3,6 +3,7 @@
 #include "platform/vcl/Sysutils.h"
 #include "tests/print/Flowcharts.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -313,6 +314,7 @@ TEST_F(Flowchart, LineBoxesAreHitNearTheirLine) {
         {"sloped, far", TRect(0, 0, 100, 100), 50, 70, false},
         {"sloped, right to left, near", TRect(100, 0, 0, 100), 50, 52, true},
         {"outside the ends", TRect(0, 0, 100, 100), 101, 101, false},
+        {"spanning the int range", TRect(INT_MIN, 0, 0, 5), 0, 5, true},
     };
     for (const Case& c : cases) {
         clsBoxLine line(&graf);
