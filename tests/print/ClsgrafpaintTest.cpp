@@ -1,5 +1,7 @@
+#include "platform/vcl/Images.h"
 #include "print/Clsgraf.h"
 #include "tests/support/Surface.h"
+#include "tests/support/TempDir.h"
 
 #include <climits>
 #include <gtest/gtest.h>
@@ -200,4 +202,27 @@ TEST_F(FlowchartPaint, ExtremeNumbersFromATextPaintWithoutOverflow) {
         // c x 10 + 1 beyond the int range: taken in 64 bits, cut to 32.
         EXPECT_EQ(loaded.Chars2X(INT_MAX / 10 + 1), -2147483645);
     }
+}
+
+TEST_F(FlowchartPaint, APictureBoxStretchesItsFileOverTheRectangle) {
+    testsupport::TempDir folder;
+    const std::string path = folder.File("green.bmp");
+    TBitmap green;
+    green.SetSize(4, 4);
+    green.Canvas()->Brush()->SetColor(clLime);
+    green.Canvas()->FillRect(TRect(0, 0, 4, 4));
+    green.SaveToFile(path.c_str());
+
+    auto* picture =
+        static_cast<clsBoxPicture*>(Add("clsBoxPicture", "p", TRect(100, 100, 200, 180)));
+    Paint();
+    EXPECT_NE(surface.At(150, 140), clLime) << "no file: the plain rectangle";
+    picture->FileName = (folder.Path() + "/missing.bmp").c_str();
+    Paint();
+    EXPECT_NE(surface.At(150, 140), clLime);
+    picture->FileName = path.c_str();
+    Paint();
+    EXPECT_EQ(surface.At(150, 140), clLime);
+    EXPECT_EQ(surface.At(101, 101), clLime);
+    EXPECT_NE(surface.At(210, 140), clLime) << "nothing outside the frame";
 }

@@ -414,3 +414,57 @@ TEST_F(FlowChartEditor, AnEditedChartWithGridFlagsAndAGroupPreview) {
     const TRect& quote = chart.GetBox(0)->Frame;
     EXPECT_EQ(FromQColor(QColor(shot.pixel(quote.Left - 12, quote.Top - 32))), 0x00FF00);
 }
+
+TEST_F(FlowChartEditor, HoveringSelectsWhenAskedAndClicksReachTheBoxEvents) {
+    clsBox* a = Box("a", TRect(20, 20, 80, 80));
+    Move(50, 50);
+    EXPECT_EQ(chart.GetSelectedBox(), nullptr);
+    chart.SetSelectOnMouseMove(true);
+    Move(50, 50);
+    EXPECT_EQ(chart.GetSelectedBox(), a);
+    Move(300, 200);
+    EXPECT_EQ(chart.GetSelectedBox(), a) << "the empty page leaves the selection";
+
+    clsBox* clicked = nullptr;
+    chart.OnBoxClick = [&](TObject*, clsBox* box) { clicked = box; };
+    Press(50, 50);
+    Release(50, 50);
+    EXPECT_EQ(clicked, a);
+    Press(50, 50, mbMiddle);
+    EXPECT_EQ(chart.InputState(), lfcNothing);
+    Release(50, 50, mbMiddle);
+}
+
+TEST_F(FlowChartEditor, TheSelectionChangeReachesBoxSelected) {
+    struct Watching : TQuilFlowChart {
+        using TQuilFlowChart::TQuilFlowChart;
+        void BoxSelected(clsBox* box) override { seen.push_back(box); }
+        std::vector<clsBox*> seen;
+    } watching(nullptr);
+    watching.SetBounds(0, 0, 200, 200);
+    clsBox* a = watching.CreateBox("a", TRect(10, 10, 50, 50), false);
+    watching.SetSelectedBox(a);
+    watching.SetSelectedBox(a);
+    watching.SetSelectedBox(nullptr);
+    EXPECT_EQ(watching.seen, (std::vector<clsBox*>{a, nullptr}));
+}
+
+TEST_F(FlowChartEditor, ABackgroundImageIsStretchedAndThePageIsNotFilled) {
+    TImage image(nullptr);
+    TBitmap red;
+    red.SetSize(4, 4);
+    red.Canvas()->Brush()->SetColor(clRed);
+    red.Canvas()->FillRect(TRect(0, 0, 4, 4));
+    image.Picture()->SetGraphic(&red);
+    chart.SetImageLeft(10);
+    chart.SetImageTop(10);
+    chart.SetImageRight(110);
+    chart.SetImageBottom(60);
+    chart.SetColor(clBlue);
+    chart.SetImage(&image);
+    Box("a", TRect(200, 100, 260, 150));
+    QImage shown = Shown();
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(60, 30))), clRed);
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(300, 250))), clWhite) << "the control's area in white";
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(230, 125))), 0xFFFF00) << "boxes over it";
+}
