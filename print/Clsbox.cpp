@@ -182,7 +182,14 @@ void clsBox::Save(clsConfig& lines) const {
 }
 
 void clsBox::Load(const clsConfig& lines) {
-    for (int i = 0; i < lines.Count(); ++i) {
+    LoadBlock(lines, 0, lines.Count());
+}
+
+void clsBox::LoadBlock(const clsConfig& lines, int first, int end) {
+    if (end > lines.Count()) end = lines.Count();
+    const int outerLimit = blockLimit_;
+    blockLimit_ = end;
+    for (int i = first < 0 ? 0 : first; i < end; ++i) {
         const clsString* line = lines.Get(i);
         if (!line) continue;
         auto [key, value] = SplitLine(*line);
@@ -215,6 +222,7 @@ void clsBox::Load(const clsConfig& lines) {
             if (index > i) i = index;
         }
     }
+    blockLimit_ = outerLimit;
 }
 
 void clsBox::SetFrame(int left, int top, int width, int height) {
@@ -289,12 +297,13 @@ clsBoxGroup::~clsBoxGroup() {
 bool clsBoxGroup::ReadKey(const clsConfig& lines, const clsString& key, const clsString& value,
                           int& index) {
     if (!IsKey(key, "Graf")) return clsBoxRectangle::ReadKey(lines, key, value, index);
-    std::unique_ptr<clsConfig> block(lines.GetBlock(index + 1));
-    if (block->Count() > 0) index += block->Count();
     // Checked before the nested graph is read, so loading never recurses
     // deeper than the limit.
     if (Graf->Nesting() > kMaxNesting) throw Exception(kNestingError);
-    Graf->Load(*block);
+    const int first = index + 1;
+    const int end = lines.BlockEnd(first, BlockLimit() > 0 ? BlockLimit() : lines.Count());
+    if (end > first) index = end - 1;
+    Graf->Load(lines, first, end);
     return true;
 }
 

@@ -70,7 +70,7 @@ public:
     // Left <= x < Right and Top <= y < Bottom.
     virtual bool HitTest(int x, int y);
     virtual void Save(clsConfig& lines) const;
-    // The common reader over one box block.
+    // The common reader over one box block (LoadBlock over all the lines).
     virtual void Load(const clsConfig& lines);
     virtual const char* TypeName() const = 0;
 
@@ -85,6 +85,11 @@ public:
     void ResolveLinks(clsGraf* graph);
     // The same with the box that find answers for each name (null: none).
     void ResolveLinks(const std::function<clsBox*(const clsString& name)>& find);
+
+    // The common reader over the block lines [first, end) of a longer text,
+    // read in place: a graph reads its boxes so, and nested groups never copy
+    // their lines.
+    void LoadBlock(const clsConfig& lines, int first, int end);
 
     void ApplyFont(TCanvas* canvas) const;
     void PaintLinks(TCanvas* canvas, clsGraf* graph);
@@ -112,6 +117,14 @@ public:
     TColor FillColor = 0xFFFF00;
     TColor ShadowColor = 0x808080;
     TRect Frame{0, 0, 1, 1};
+
+protected:
+    // While LoadBlock walks: one past the last line of the block, so a hook
+    // that takes a block of its own stays within it.
+    int BlockLimit() const { return blockLimit_; }
+
+private:
+    int blockLimit_ = 0;
 };
 
 class clsBoxRectangle : public clsBox {

@@ -14,9 +14,9 @@
 //   }                            the graph's block closes
 //
 // Load passes over every line but "clsBox.Type=": the block that starts on
-// the next line (GetBlock: one content line when it is not "{", nothing past
-// the end) goes to a box of that kind, and the walk goes on after the block
-// whether or not the kind is known. Links are resolved after the walk.
+// the next line (as GetBlock takes it: one content line when it is not "{",
+// nothing past the end, read in place) goes to a box of that kind, and the walk goes on after the
+// block whether or not the kind is known. Links are resolved after the walk.
 #include "print/Clsgraf.h"
 
 #include "platform/vcl/Sysutils.h"
@@ -118,22 +118,19 @@ int clsGraf::RemoveBox(const clsString& name) {
 }
 
 int clsGraf::MaxRight() const {
-    bool any = false;
-    int most = 0;
-    for (int i = 0; i < Count(); ++i)
-        if (const clsBox* box = GetValue(i); box && (!any || box->Frame.Right > most)) {
-            most = box->Frame.Right;
-            any = true;
-        }
-    return most;
+    return MostEdge(&TRect::Right);
 }
 
 int clsGraf::MaxBottom() const {
+    return MostEdge(&TRect::Bottom);
+}
+
+int clsGraf::MostEdge(int TRect::*edge) const {
     bool any = false;
     int most = 0;
     for (int i = 0; i < Count(); ++i)
-        if (const clsBox* box = GetValue(i); box && (!any || box->Frame.Bottom > most)) {
-            most = box->Frame.Bottom;
+        if (const clsBox* box = GetValue(i); box && (!any || box->Frame.*edge > most)) {
+            most = box->Frame.*edge;
             any = true;
         }
     return most;
@@ -187,10 +184,14 @@ void clsGraf::Save(clsConfig& lines) const {
 }
 
 void clsGraf::Load(const clsConfig& lines) {
+    Load(lines, 0, lines.Count());
+}
+
+void clsGraf::Load(const clsConfig& lines, int first, int end) {
     // Read into a graph of the same place first: a refused text (it raises)
     // leaves this one as it was.
     clsGraf fresh(OwnerBox);
-    fresh.ReadBoxes(lines);
+    fresh.ReadBoxes(lines, first, end);
     Clear();
     for (int i = 0; i < fresh.Count(); ++i) {
         Node* node = fresh.NodeAt(i);
@@ -201,35 +202,36 @@ void clsGraf::Load(const clsConfig& lines) {
     fresh.DeleteFrom(0, false, true);
 }
 
-void clsGraf::ReadBoxes(const clsConfig& lines) {
-    for (int i = 0; i < lines.Count(); ++i) {
+void clsGraf::ReadBoxes(const clsConfig& lines, int first, int end) {
+    if (end > lines.Count()) end = lines.Count();
+    for (int i = first < 0 ? 0 : first; i < end; ++i) {
         const clsString* line = lines.Get(i);
         if (!line) continue;
         int at = line->Find('=');
         clsString key = at < 0 ? *line : quilbase::Left(*line, at);
         if (key.Length() != 11 || key.Compare("clsBox.Type", false) != 0) continue;
-        std::unique_ptr<clsConfig> block(lines.GetBlock(i + 1));
+        const int blockEnd = lines.BlockEnd(i + 1, end);
         clsString kind = at < 0 ? clsString() : quilbase::SubString(*line, at + 1);
         std::unique_ptr<clsBox> box(CreateBoxOfKind(this, kind));
         // A group here would nest one level deeper than this graph.
         if (box && dynamic_cast<clsBoxGroup*>(box.get()) && Nesting() >= clsBoxGroup::kMaxNesting)
             throw Exception(kNestingError);
         if (box) {
-            box->Load(*block);
+            box->LoadBlock(lines, i + 1, blockEnd);
             AddBox(box.release());
         }
-        i += block->Count();
+        if (blockEnd > i + 1) i = blockEnd - 1;
     }
     // Each name's first box, as GetBox finds it, through a hash index: a
     // linear lookup per link grows with the square of the boxes.
-    std::unordered_map<std::string, clsBox*> first;
-    first.reserve(static_cast<size_t>(Count()));
+    std::unordered_map<std::string, clsBox*> firstOf;
+    firstOf.reserve(static_cast<size_t>(Count()));
     for (int i = 0; i < Count(); ++i)
         if (const clsString* key = GetKey(i); key && GetValue(i))
-            first.emplace(FoldedKey(*key), GetValue(i));
-    auto find = [&first](const clsString& name) -> clsBox* {
-        auto at = first.find(FoldedKey(name));
-        return at == first.end() ? nullptr : at->second;
+            firstOf.emplace(FoldedKey(*key), GetValue(i));
+    auto find = [&firstOf](const clsString& name) -> clsBox* {
+        auto at = firstOf.find(FoldedKey(name));
+        return at == firstOf.end() ? nullptr : at->second;
     };
     for (int i = 0; i < Count(); ++i)
         if (clsBox* box = GetValue(i)) box->ResolveLinks(find);

@@ -12,7 +12,8 @@
 //   2. Load either replaces every box with what the text holds or, when it
 //      refuses the text (groups nested deeper than clsBoxGroup::kMaxNesting
 //      counted from the top graph), raises and keeps the boxes it held.
-//      Loading recurses once per group level, so never without bound.
+//      Loading recurses once per group level, so never without bound, and
+//      reads every block in place, so nesting never multiplies the lines.
 //   3. Links reach only boxes of the same graph; they are resolved after the
 //      whole graph is read.
 //   4. The grid conversions answer 0 where they would divide by 0; the
@@ -72,6 +73,8 @@ public:
     int Nesting() const;
 
     void Load(const clsConfig& lines);
+    // Load over the lines [first, end) of a longer text, read in place.
+    void Load(const clsConfig& lines, int first, int end);
     void Save(clsConfig& lines) const;
 
     clsBoxGroup* OwnerBox;
@@ -91,7 +94,9 @@ public:
 private:
     using quilbase::clsCollection<clsBox, clsString>::Clear;
     // Reads the boxes of lines into this (empty) graph.
-    void ReadBoxes(const clsConfig& lines);
+    void ReadBoxes(const clsConfig& lines, int first, int end);
+    // The largest of that frame edge over the boxes; 0 without boxes.
+    int MostEdge(int TRect::*edge) const;
 };
 
 } // namespace quilgrafica

@@ -45,6 +45,12 @@ protected:
         Release(x, y);
     }
     clsBox* Box(const char* name, TRect frame) { return chart.CreateBox(name, frame, false); }
+    clsBox* Group(const char* name, TRect frame) {
+        chart.SetBoxStyle("clsBoxGroup");
+        clsBox* group = Box(name, frame);
+        chart.SetBoxStyle("clsBoxRectangle");
+        return group;
+    }
 
     TQuilFlowChart chart{nullptr};
 };
@@ -275,18 +281,14 @@ TEST_F(FlowChartEditor, DoubleClicksEnterGroupsAndTheEmptyPageLeavesThem) {
     EXPECT_EQ(label.Caption(), "Main : ");
     int selections = 0;
     chart.OnBoxDblClick = [&](TObject*, clsBox*) { ++selections; };
-    chart.SetBoxStyle("clsBoxGroup");
-    Box("G1", TRect(50, 50, 150, 150));
-    chart.SetBoxStyle("clsBoxRectangle");
+    Group("G1", TRect(50, 50, 150, 150));
     Box("top", TRect(200, 50, 250, 100));
 
     DoubleClick(100, 100);
     EXPECT_EQ(label.Caption(), "Main : G1 : ");
     EXPECT_EQ(selections, 1);
     EXPECT_EQ(chart.GetBoxCount(), 0);
-    chart.SetBoxStyle("clsBoxGroup");
-    Box("G2", TRect(20, 20, 120, 120));
-    chart.SetBoxStyle("clsBoxRectangle");
+    Group("G2", TRect(20, 20, 120, 120));
     Box("inner", TRect(200, 200, 260, 260));
     DoubleClick(60, 60);
     EXPECT_EQ(label.Caption(), "Main : G1 : G2 : ");
