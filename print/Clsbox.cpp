@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -226,18 +227,20 @@ void clsBox::LoadBlock(const clsConfig& lines, int first, int end) {
 }
 
 void clsBox::SetFrame(int left, int top, int width, int height) {
-    int w = Frame.Right - Frame.Left;
-    int h = Frame.Bottom - Frame.Top;
+    // Sums in 64 bits, cut to 32 (frames read from a text may be anything).
+    using Wide = std::int64_t;
+    const Wide w = Wide(Frame.Right) - Frame.Left;
+    const Wide h = Wide(Frame.Bottom) - Frame.Top;
     Frame.Left = left;
     if (width == 0)
-        Frame.Right = left + w;
+        Frame.Right = static_cast<int>(left + w);
     else if (width > 0)
-        Frame.Right = left + width;
+        Frame.Right = static_cast<int>(Wide(left) + width);
     Frame.Top = top;
     if (height == 0)
-        Frame.Bottom = top + h;
+        Frame.Bottom = static_cast<int>(top + h);
     else if (height > 0)
-        Frame.Bottom = top + height;
+        Frame.Bottom = static_cast<int>(Wide(top) + height);
 }
 
 void clsBox::Connect(clsBox* target) {
@@ -249,6 +252,11 @@ void clsBox::Connect(clsBox* target) {
 void clsBox::RemoveLink(clsBox* target) {
     for (int i = Links.Count() - 1; i >= 0; --i)
         if (Links.GetValue(i) == target) Links.DeleteAt(i, true);
+    // The target's list goes with it, or a backwards run would still walk
+    // the link.
+    if (!target) return;
+    for (int i = target->LinkedFrom.Count() - 1; i >= 0; --i)
+        if (target->LinkedFrom.GetValue(i) == this) target->LinkedFrom.DeleteAt(i, true);
 }
 
 void clsBox::ResolveLinks(clsGraf* graph) {

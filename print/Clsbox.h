@@ -79,7 +79,8 @@ public:
     // width; the same for the height.
     void SetFrame(int left, int top, int width, int height);
     void Connect(clsBox* target);
-    // Every entry of Links that points to target, from the last.
+    // Every entry of Links that points to target, from the last, and this box
+    // from the target's LinkedFrom.
     void RemoveLink(clsBox* target);
     // Connects to the graph's first box of each name in PendingLinks.
     void ResolveLinks(clsGraf* graph);

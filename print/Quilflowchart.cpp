@@ -9,6 +9,7 @@
 #include "platform/vcl/Stdctrls.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <cstdint>
 #include <memory>
 
 using quilbase::clsString;
@@ -218,12 +219,12 @@ InputStates TQuilFlowChart::CheckBoxMargin(int x, int y) {
     if (!box) return inputState_;
     const TRect& f = box->Frame;
     if (x < f.Left || x > f.Right || y < f.Top || y > f.Bottom) return inputState_;
-    dx_ = x - f.Left;
-    dy_ = y - f.Top;
+    dx_ = static_cast<int>(std::int64_t(x) - f.Left);
+    dy_ = static_cast<int>(std::int64_t(y) - f.Top);
     const int b = resizeBorderWidth_;
     // Left and top win when the box is narrower than two borders.
-    const int column = dx_ < b ? 0 : (x + b >= f.Right ? 2 : 1);
-    const int row = dy_ < b ? 0 : (y + b >= f.Bottom ? 2 : 1);
+    const int column = dx_ < b ? 0 : (std::int64_t(x) + b >= f.Right ? 2 : 1);
+    const int row = dy_ < b ? 0 : (std::int64_t(y) + b >= f.Bottom ? 2 : 1);
     return kZones[row][column];
 }
 
@@ -280,36 +281,41 @@ void TQuilFlowChart::MouseDown(TMouseButton button, TShiftState shift, int x, in
 void TQuilFlowChart::MoveOrResize(int x, int y) {
     clsBox* box = graf_->Selected;
     Selezione();
+    // Sizes in 64 bits, cut to 32: a frame read from a text may be anything.
+    using Wide = std::int64_t;
+    auto cut = [](Wide v) { return static_cast<int>(v); };
     const int X = graf_->AlignX(x), Y = graf_->AlignY(y);
     const TRect old = box->Frame;
-    const int l = old.Left, t = old.Top, r = old.Right, h = old.Bottom - old.Top;
+    const int l = old.Left, t = old.Top;
+    const Wide r = old.Right, h = Wide(old.Bottom) - old.Top;
+    const int width = cut(Wide(X) - l), height = cut(Wide(Y) - t), top = cut(h - (Wide(Y) - t));
     switch (inputState_) {
     case lfcMoveBox:
-        box->SetFrame(graf_->AlignX(x - dx_), graf_->AlignY(y - dy_), 0, 0);
+        box->SetFrame(graf_->AlignX(cut(Wide(x) - dx_)), graf_->AlignY(cut(Wide(y) - dy_)), 0, 0);
         break;
     case lfcResizeNW:
-        box->SetFrame(X, Y, -1, h - (Y - t));
+        box->SetFrame(X, Y, -1, top);
         break;
     case lfcResizeN:
-        box->SetFrame(l, Y, 0, h - (Y - t));
+        box->SetFrame(l, Y, 0, top);
         break;
     case lfcResizeNE:
-        box->SetFrame(l, Y, X - l, h - (Y - t));
+        box->SetFrame(l, Y, width, top);
         break;
     case lfcResizeE:
-        box->SetFrame(l, t, X - l, -1);
+        box->SetFrame(l, t, width, -1);
         break;
     case lfcResizeSE:
-        box->SetFrame(l, t, X - l, Y - t);
+        box->SetFrame(l, t, width, height);
         break;
     case lfcResizeS:
-        box->SetFrame(l, t, -1, Y - t);
+        box->SetFrame(l, t, -1, height);
         break;
     case lfcResizeSW:
-        box->SetFrame(X, t, r - X, Y - t);
+        box->SetFrame(X, t, cut(r - X), height);
         break;
     case lfcResizeW:
-        box->SetFrame(X, t, r - X, h);
+        box->SetFrame(X, t, cut(r - X), cut(h));
         break;
     default:
         break;

@@ -364,6 +364,9 @@ TEST_F(Flowchart, ConnectKeepsOneEntryPerName) {
     EXPECT_EQ(b->LinkedFrom.Count(), 1);
     a->RemoveLink(b);
     EXPECT_EQ(a->Links.Count(), 0);
+    EXPECT_EQ(b->LinkedFrom.Count(), 0) << "both ends of the link go";
+    EXPECT_TRUE(b->Run(nullptr, true, false));
+    EXPECT_EQ(a->RunState, 0) << "a backwards run no longer reaches a";
 }
 
 TEST_F(Flowchart, SetFrameKeepsWhatZeroAndNegativeSizesSay) {

@@ -470,3 +470,17 @@ TEST_F(FlowChartEditor, ABackgroundImageIsStretchedAndThePageIsNotFilled) {
     EXPECT_EQ(FromQColor(QColor(shown.pixel(300, 250))), clWhite) << "the control's area in white";
     EXPECT_EQ(FromQColor(QColor(shown.pixel(230, 125))), 0xFFFF00) << "boxes over it";
 }
+
+TEST_F(FlowChartEditor, ABoxWithAnExtremeFrameFromATextCanBeDragged) {
+    chart.DataFrom(
+        flowtest::ToConfig({"clsBox.Type=clsBoxRectangle", "{", "Name=wide",
+                            "Frame=-2147483648,-2147483648,2147483647,2147483647", "}"}));
+    ASSERT_EQ(chart.GetBoxCount(), 1);
+    for (auto [px, py] : {std::pair{200, 150}, std::pair{0, 0}}) {
+        Press(px, py);
+        Move(px + 10, py + 10);
+        Release(px + 10, py + 10);
+        EXPECT_EQ(chart.InputState(), lfcNothing);
+    }
+    Shown();
+}
