@@ -10,7 +10,8 @@
 // Invariants:
 //   1. Links and LinkedFrom own nothing: the graph owns its boxes, and
 //      clsGraf::RemoveBox takes a box out of both lists of every box before
-//      it destroys it. Connect keeps one entry per name in each list.
+//      it destroys it. Connect keeps one entry per name in each list, and
+//      RemoveLink clears both ends of a link.
 //   2. RunState goes 0 -> 1 when a run reaches the box -> 2 (succeeded) or
 //      3 (failed) when its step ends; nothing sets it back to 0.
 //   3. A run walks with an explicit stack, so a long chain of links cannot
