@@ -213,19 +213,27 @@ clsConfig::~clsConfig() = default;
 
 clsConfig* clsConfig::GetBlock(int start) const {
     auto* block = new clsConfig;
+    const int end = BlockEnd(start, Count());
+    for (int i = start; i < end; ++i)
+        block->AddValue(*Get(i), 1);
+    return block;
+}
+
+int clsConfig::BlockEnd(int start, int limit) const {
+    if (start < 0) return start;
+    if (limit > Count()) limit = Count();
     int depth = 0;
-    for (int i = start; i < Count(); ++i) {
+    for (int i = start; i < limit; ++i) {
         const clsString* line = Get(i);
-        if (!line) break;
+        if (!line) return i;
         // Only a line of exactly the marker counts; letter case is ignored.
         if (line->Length() == BlockOpen.Length() && line->Compare(BlockOpen, false) == 0)
             ++depth;
         else if (line->Length() == BlockClose.Length() && line->Compare(BlockClose, false) == 0)
             --depth;
-        block->AddValue(*line, 1);
-        if (depth == 0) break;
+        if (depth == 0) return i + 1;
     }
-    return block;
+    return limit > start ? limit : start;
 }
 
 clsConfig& clsConfig::BeginBlock() {

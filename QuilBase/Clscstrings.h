@@ -98,6 +98,10 @@ public:
     // when it never closes); started on a content line, that one line. Empty
     // when start is outside the list.
     clsConfig* GetBlock(int start) const;
+    // Where that block ends (one past its last line), looking no further than
+    // limit: the block is then cut there. start when start is not below
+    // limit or outside the list.
+    int BlockEnd(int start, int limit) const;
     clsConfig& BeginBlock();
     clsConfig& EndBlock();
 

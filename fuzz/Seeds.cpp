@@ -22,6 +22,7 @@
 #include "archive/Clsdase.h"
 #include "fuzz/Fuzzing.h"
 #include "fuzz/Tables.h"
+#include "print/Clsgraf.h"
 #include "remote/Clstcppacket.h"
 #include "table/Clsfield.h"
 #include "table/Clsrow.h"
@@ -448,6 +449,30 @@ void ChessSeeds() {
     PutNumbered("chesstext", "c", kTexts);
 }
 
+// Flowchart texts written by the graph itself: links both ways, a nested
+// group, a script and a property.
+void FlowchartSeeds() {
+    quilgrafica::RegisterBoxKinds();
+    quilgrafica::clsGraf graf(nullptr);
+    auto add = [&graf](quilgrafica::clsGraf& into, const char* kind, const char* name) {
+        quilgrafica::clsBox* box = quilgrafica::CreateBoxOfKind(&into, kind);
+        box->Name = name;
+        box->Frame = TRect(10, 20, 110, 60);
+        return into.AddBox(box);
+    };
+    quilgrafica::clsBox* a = add(graf, "clsBoxRectangle", "A");
+    quilgrafica::clsBox* b = add(graf, "clsBoxLine", "B");
+    auto* group = static_cast<quilgrafica::clsBoxGroup*>(add(graf, "clsBoxGroup", "G"));
+    add(*group->Graf, "clsBoxPicture", "inner");
+    a->Connect(b);
+    b->Connect(a);
+    a->Script.Split("uno\tdue", '|');
+    a->Properties.Put("p", "x=y");
+    quilgrafica::clsConfig lines;
+    graf.Save(lines);
+    Put("flowtext", "graph.txt", std::string(lines.GetText("\r\n").View()) + "\r\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -467,5 +492,6 @@ int main(int argc, char** argv) {
     ImportSeeds();
     PacketSeeds();
     ChessSeeds();
+    FlowchartSeeds();
     return 0;
 }

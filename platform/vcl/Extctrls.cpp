@@ -296,3 +296,17 @@ void TCustomPanel::Paint() {
     canvas->TextOut((Width() - canvas->TextWidth(caption_)) / 2,
                     (Height() - canvas->TextHeight(caption_)) / 2, caption_);
 }
+
+// --- TPaintBox ------------------------------------------------------------------
+
+TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner) {
+    SetBounds(0, 0, 105, 105);
+}
+
+TPaintBox::~TPaintBox() {
+    Destroying();
+}
+
+void TPaintBox::Paint() {
+    if (OnPaint) OnPaint(this);
+}

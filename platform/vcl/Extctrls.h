@@ -117,3 +117,18 @@ private:
     int borderWidth_ = 0;
     bool doubleBuffered_ = false;
 };
+
+// --- TPaintBox ------------------------------------------------------------------
+//
+// A graphic control that leaves its painting to OnPaint (or to a class that
+// overrides Paint); its Canvas is the control's backing canvas.
+class TPaintBox : public TGraphicControl {
+public:
+    explicit TPaintBox(TComponent* owner);
+    ~TPaintBox() override;
+
+    TNotifyEvent OnPaint;
+
+protected:
+    void Paint() override;
+};

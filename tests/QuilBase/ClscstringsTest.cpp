@@ -332,6 +332,21 @@ TEST(Clscstrings, GetBlockFollowsTheBraceLines) {
     }
 }
 
+TEST(Clscstrings, BlockEndStopsAtTheLimit) {
+    clsConfig config;
+    Fill(config, {"{", "a=1", "{", "b=2", "}", "}", "c=3"});
+    struct Case {
+        int start, limit, end;
+    } cases[] = {
+        {0, 7, 6},  {2, 7, 5},   {1, 7, 2}, {0, 4, 4}, // cut at the limit
+        {2, 2, 2},                                     // nothing before the limit
+        {0, 99, 6},                                    // a limit past the list is the list's end
+        {7, 7, 7},  {-1, 7, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(config.BlockEnd(c.start, c.limit), c.end) << c.start << " " << c.limit;
+}
+
 TEST(Clscstrings, BeginAndEndBlockWriteTheBraceLines) {
     clsConfig config;
     config.BeginBlock().AddValue("name=v", 1);

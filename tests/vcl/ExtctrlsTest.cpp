@@ -263,3 +263,21 @@ TEST(Panel, DefaultsAndPainting) {
     EXPECT_EQ(FromQColor(QColor(shown.pixel(59, 10))), ColorToRGB(clBtnHighlight));
     EXPECT_EQ(FromQColor(QColor(shown.pixel(3, 3))), clYellow);
 }
+
+TEST(PaintBox, PaintsThroughOnPaintOnItsOwnCanvas) {
+    TPaintBox box(nullptr);
+    box.SetBounds(0, 0, 30, 20);
+    int paints = 0;
+    box.OnPaint = [&](TObject* sender) {
+        EXPECT_EQ(sender, &box);
+        ++paints;
+        box.Canvas()->Brush()->SetColor(clGreen);
+        box.Canvas()->FillRect(TRect(0, 0, 10, 10));
+    };
+    QImage shown = GrabImage(&box);
+    EXPECT_GE(paints, 1);
+    EXPECT_EQ(FromQColor(QColor(shown.pixel(5, 5))), clGreen);
+    box.OnPaint = nullptr;
+    box.Invalidate();
+    GrabImage(&box); // without a handler it paints only its colour
+}
