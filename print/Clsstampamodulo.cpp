@@ -137,7 +137,8 @@ bool clsStampaModulo::PrintCells(CursorCache& cache, int key, int dx, int dy, in
         } else if (!background.IsEmpty() && background[0] == ':') {
             clsString formula = background;
             formula.DropLeft(1);
-            const int other = Evaluate(*Archive, formula).ToInt();
+            // Read as far as it is decimal: a text that is no number is no key.
+            const int other = quilbase::Atol32(Evaluate(*Archive, formula).c_str());
             if (other != 0) PrintCells(cache, other, x, y, 0, lastPagina, page);
             background.Truncate(0);
         }

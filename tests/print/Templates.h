@@ -79,6 +79,17 @@ inline std::vector<GTableCell*> FreeCellsOf(const TQuilGrid& grid) {
     return cells;
 }
 
+// The archive component, counting the template cell queries it runs.
+class TCountingArchive : public TZorvanArchive {
+public:
+    using TZorvanArchive::TZorvanArchive;
+    int SqlQuery(const quilbase::clsString& sql, const quilbase::clsString& name) override {
+        if (sql.Contains("from ZSYSCELLEMODULO", false)) ++cellQueries;
+        return TZorvanArchive::SqlQuery(sql, name);
+    }
+    int cellQueries = 0;
+};
+
 class TemplateArchiveTest : public ::testing::Test {
 protected:
     TemplateArchiveTest() { archive.SetName("Archivio"); }
@@ -118,7 +129,7 @@ protected:
 
     testsupport::TempDir dir;
     zorvan::clsArchivio engine;
-    TZorvanArchive archive{nullptr};
+    TCountingArchive archive{nullptr};
 };
 
 } // namespace printtest
