@@ -2,6 +2,8 @@
 
 #include "QuilBase/Clsstrings.h"
 #include "tests/print/Templates.h"
+#include "tests/support/Fileprinter.h"
+#include "tests/support/Pdfpages.h"
 #include "utilities/Utilitiescomuni.h"
 
 #include <climits>
@@ -288,6 +290,65 @@ TEST_F(ClsstampamoduloTest, WithoutATemplateKeyNothingIsDrawnAndEveryCursorIsClo
     const int after = archive.SqlQuery("select * from ZSYSMODULI", clsString());
     archive.SqlClose(after);
     EXPECT_EQ(after, before);
+}
+
+// The fixture's slips, three to a page, printed to PDF: every band's values
+// on its page, the pages kept as pictures.
+TEST_F(ClsstampamoduloTest, BandedSlipsPrintToPdfWithEachBandsValues) {
+    ASSERT_TRUE(AddTemplate(engine, 3, "Bollettino", "Bollettino"));
+    AddCells({{3, 100, 60, 1900, 120, "TESTATA", 1, "'Bollettino di pagamento - acqua'", 0, "", 0},
+              {3, 100, 260, 300, 80, "ETICHETTA", 2, "'Intestato a'", 0, "", 0},
+              {3, 420, 260, 900, 80, "VALORE", 3, "Nome", 0, "", 0},
+              {3, 100, 380, 300, 80, "ETICHETTA", 4, "'Importo'", 0, "", 0},
+              {3, 420, 380, 400, 80, "VALORE", 5, "'EUR ' & Importo", 0, "", 0},
+              {3, 100, 500, 300, 80, "ETICHETTA", 6, "'Causale'", 0, "", 0},
+              {3, 420, 500, 1480, 80, "VALORE", 7, "Causale", 0, "", 0},
+              {3, 1400, 800, 500, 60, "PIEDE", 8, "'bollettino ' & _page & '.' & _band", 0, "", 0},
+              // The ricevuta template drawn inside the slip.
+              {3, 1400, 260, 0, 0, "", 9, "''", 0, ":2", 0}});
+    Connect();
+    testsupport::TempDir out;
+    testsupport::FilePrinter file(out.File("bollettini.pdf"), 100);
+    grid.SetPageVerticalBands(3);
+    grid.SetPageVerticalBandDmm(990);
+    TBandPrint print(&archive, 3);
+    const char* units[][3] = {{"Rossi Mario", "35,50", "Acqua 2024 interno 1"},
+                              {"Bianchi Anna", "12,00", "Acqua 2024 interno 2"},
+                              {"Verdi Luca", "48,25", "Acqua 2024 interno 3"},
+                              {"Neri Paola", "7,75", "Acqua 2024 interno 4"},
+                              {"Gialli Ugo", "21,10", "Acqua 2024 interno 5"}};
+    int key = 1;
+    for (const auto& u : units)
+        print.bands.push_back({key++, {{"Nome", u[0]}, {"Importo", u[1]}, {"Causale", u[2]}}});
+    print.AttachPrinter(&grid, false, "", 0);
+    grid.NeedStyle("TESTATA", "Verdana", 12, 0x10954, TFontStyles(), clBlack, 1, clBlack, clWhite,
+                   bsSolid, 0);
+    grid.NeedStyle("ETICHETTA", "Verdana", 9, 0x4, TFontStyles(), clBlack, 1, clBlack, clWhite,
+                   bsSolid, 0);
+    grid.NeedStyle("PIEDE", "Verdana", 8, 0x1000, TFontStyles(), clBlack, 1, clBlack, clWhite,
+                   bsSolid, 0);
+    ASSERT_TRUE(print.Print(0));
+    ASSERT_EQ(grid.PrintAll("", 1, false, 1, -1, nullptr, nullptr), 2);
+    const std::string text = testsupport::PdfText(file.Path());
+    const size_t split = text.find('\f');
+    ASSERT_NE(split, std::string::npos);
+    const std::string first = text.substr(0, split);
+    const std::string second = text.substr(split + 1);
+    for (int u = 0; u < 5; ++u) {
+        const std::string& page = u < 3 ? first : second;
+        const std::string band =
+            "bollettino " + std::to_string(u < 3 ? 1 : 2) + "." + std::to_string(u % 3 + 1);
+        for (const char* value : units[u])
+            EXPECT_NE(page.find(value), std::string::npos) << value << "\n" << page;
+        EXPECT_NE(page.find(band), std::string::npos) << band << "\n" << page;
+    }
+    EXPECT_EQ(first.find("Neri Paola"), std::string::npos);
+    EXPECT_NE(first.find("Ricevuta"), std::string::npos);
+    EXPECT_EQ(file.Pages("stampamodulo-slips", 100).size(), 2u);
+    // Each page records the key of the last band it shows.
+    ASSERT_GE(grid.PageRecords().Count(), 2);
+    EXPECT_EQ(grid.PageRecords().ValueAt(0), 3);
+    EXPECT_EQ(grid.PageRecords().ValueAt(1), 5);
 }
 
 } // namespace
