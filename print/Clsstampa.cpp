@@ -19,12 +19,6 @@ namespace {
 // The credit line after the remark's and the exported footer's title.
 const char* const kCredit = " - Quil";
 
-clsString Decimal(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
 struct DefaultStyle {
     const char* name;
     int clsStampa::*field;

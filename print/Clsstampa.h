@@ -87,6 +87,8 @@ protected:
     int StyleImporti = -1;
     int StyleSpazi = -1;
 
+    // Keys and numbers as the statements write them.
+    static quilbase::clsString Decimal(int value) { return quilbase::clsString().SetInt(value); }
     // The default settings every template cell's style is made with.
     int NeedCellStyle(const quilbase::clsString& name);
 

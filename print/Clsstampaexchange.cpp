@@ -25,12 +25,6 @@ const char* const kTemplateTexts[] = {"Nome", "Note", "Configurazione", "Sql", "
 const char* const kCellInts[] = {"X", "Y", "W", "H", "Ordine", "Caratteri", "Pagina"};
 const char* const kCellTexts[] = {"Stile", "Testo", "Sfondo"};
 
-clsString Decimal(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
 } // namespace
 
 int clsStampa::ExportModule(const clsString& fileName) {

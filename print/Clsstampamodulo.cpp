@@ -12,12 +12,6 @@ using quilbase::clsStrings;
 
 namespace {
 
-clsString Decimal(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
 // Closes every cursor of the cache when the print leaves, by any way.
 class CursorsClosed {
 public:

@@ -62,23 +62,31 @@ TEST_F(ClsstampaexchangeTest, ATemplateReplacesTheOneOfItsNameAndANewNameIsAppen
     ASSERT_EQ(ricevuta.ExportModule(Exchange().c_str()), 1);
     clsStampa importer(&into, 6);
     EXPECT_EQ(importer.ImportModules(Exchange().c_str()), 5);
-    // Key, kind and system mark stay; the carried texts are replaced.
-    EXPECT_EQ(Into("select idSubKey from ZSYSMODULI where Nome='Ricevuta'"), "2");
-    EXPECT_EQ(Into("select Sistema from ZSYSMODULI where Nome='Ricevuta'"), "1");
-    EXPECT_EQ(Into("select Titolo from ZSYSMODULI where idModulo=5"), "Ricevuta");
-    EXPECT_EQ(Into("select Note from ZSYSMODULI where idModulo=5"), "nota");
-    EXPECT_EQ(Into("select Sql from ZSYSMODULI where idModulo=5"), "select 1");
-    EXPECT_EQ(Into("select Rotture from ZSYSMODULI where idModulo=5"), "R");
-    EXPECT_EQ(Into("select Configurazione from ZSYSMODULI where idModulo=5"),
-              "<Module Name=\"Ricevuta\"/>");
+    const struct {
+        const char* sql;
+        const char* value;
+    } kReplaced[] = {
+        // Key, kind and system mark stay; the carried texts are replaced.
+        {"select idSubKey from ZSYSMODULI where Nome='Ricevuta'", "2"},
+        {"select Sistema from ZSYSMODULI where Nome='Ricevuta'", "1"},
+        {"select Titolo from ZSYSMODULI where idModulo=5", "Ricevuta"},
+        {"select Note from ZSYSMODULI where idModulo=5", "nota"},
+        {"select Sql from ZSYSMODULI where idModulo=5", "select 1"},
+        {"select Rotture from ZSYSMODULI where idModulo=5", "R"},
+        {"select Configurazione from ZSYSMODULI where idModulo=5", "<Module Name=\"Ricevuta\"/>"},
+        // The quote inside the formula survives both statements.
+        {"select Testo from ZSYSCELLEMODULO where Stile='CITATO'", "'l''anno' & Nome"},
+        {"select Sfondo from ZSYSCELLEMODULO where Stile='CITATO'", "*fondo.bmp"},
+        {"select Caratteri from ZSYSCELLEMODULO where Stile='CITATO'", "-8"},
+        {"select Pagina from ZSYSCELLEMODULO where Stile='CITATO'", "1"},
+        {"select H from ZSYSCELLEMODULO where Stile='CITATO'", "40"},
+        {"select idModulo from ZSYSCELLEMODULO where Stile='CITATO'", "5"},
+    };
+    for (const auto& c : kReplaced)
+        EXPECT_EQ(Into(c.sql), c.value) << c.sql;
     // The old cells are gone; the file's cells carry the target's key.
     EXPECT_EQ(Count("select * from ZSYSCELLEMODULO where idModulo=5"), 2);
     EXPECT_EQ(Count("select * from ZSYSCELLEMODULO where Stile='VECCHIO'"), 0);
-    EXPECT_EQ(Into("select Testo from ZSYSCELLEMODULO where Stile='CITATO'"), "'l''anno' & Nome");
-    EXPECT_EQ(Into("select Sfondo from ZSYSCELLEMODULO where Stile='CITATO'"), "*fondo.bmp");
-    EXPECT_EQ(Into("select Caratteri from ZSYSCELLEMODULO where Stile='CITATO'"), "-8");
-    EXPECT_EQ(Into("select Pagina from ZSYSCELLEMODULO where Stile='CITATO'"), "1");
-    EXPECT_EQ(Into("select H from ZSYSCELLEMODULO where Stile='CITATO'"), "40");
     // Another template is not touched.
     EXPECT_EQ(Count("select * from ZSYSCELLEMODULO where idModulo=6"), 1);
 

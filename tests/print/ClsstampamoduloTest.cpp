@@ -83,9 +83,12 @@ protected:
                       clsString(), false)
             .ToInt();
     }
-    void Bands(TBandPrint& print, int count) {
+    // count bands without a key, the print attached to g and run.
+    bool Run(TBandPrint& print, TTemplateGrid& g, int count) {
         for (int i = 0; i < count; ++i)
             print.bands.push_back({0, {{"Nome", "x"}}});
+        print.AttachPrinter(&g, false, "", 0);
+        return print.Print(0);
     }
 
     TTemplateGrid grid;
@@ -124,9 +127,7 @@ TEST_F(ClsstampamoduloTest, WithoutBandsPerPageEveryBandStartsAPage) {
         g.SetPageVerticalBands(perPage);
         g.SetPageVerticalBandDmm(990);
         TBandPrint print(&archive, 2);
-        Bands(print, 3);
-        print.AttachPrinter(&g, false, "", 0);
-        print.Print(0);
+        Run(print, g, 3);
         std::vector<int> pages, tops;
         for (GTableCell* c : FreeCellsOf(g)) {
             pages.push_back(c->Page);
@@ -148,9 +149,7 @@ TEST_F(ClsstampamoduloTest, TemplatePagesTakePagesOfTheirOwn) {
     grid.SetPageVerticalBandDmm(990);
     {
         TBandPrint print(&archive, 3);
-        Bands(print, 2);
-        print.AttachPrinter(&grid, false, "", 0);
-        print.Print(0);
+        Run(print, grid, 2);
         std::vector<std::pair<int, std::string>> seen;
         for (const Placed& p : Cells())
             seen.push_back({p.page, p.text});
@@ -161,9 +160,7 @@ TEST_F(ClsstampamoduloTest, TemplatePagesTakePagesOfTheirOwn) {
     TTemplateGrid only;
     only.SetPageVerticalBands(3);
     TBandPrint print(&archive, 4);
-    Bands(print, 2);
-    print.AttachPrinter(&only, false, "", 0);
-    print.Print(0);
+    Run(print, only, 2);
     std::vector<int> pages;
     for (GTableCell* c : FreeCellsOf(only)) {
         pages.push_back(c->Page);
@@ -183,9 +180,7 @@ TEST_F(ClsstampamoduloTest, FixedWidthsPadAndCut) {
               {3, 0, 0, 0, 0, "NOME", 6, "''", 0, "", 0}});
     Connect();
     TBandPrint print(&archive, 3);
-    Bands(print, 1);
-    print.AttachPrinter(&grid, false, "", 0);
-    print.Print(0);
+    Run(print, grid, 1);
     std::vector<std::string> texts;
     for (const Placed& p : Cells())
         texts.push_back(p.text);
@@ -203,9 +198,7 @@ TEST_F(ClsstampamoduloTest, BackgroundsNameAFileTurnThePageOrDrawAnotherTemplate
     grid.SetPageVerticalBands(2);
     grid.SetPageVerticalBandDmm(1000);
     TBandPrint print(&archive, 3);
-    Bands(print, 2);
-    print.AttachPrinter(&grid, false, "", 0);
-    print.Print(0);
+    Run(print, grid, 2);
     EXPECT_TRUE(grid.AskedPicture((clsString(ProgramFolder().c_str()) + "logo.bmp").c_str()));
     EXPECT_TRUE(grid.AskedPicture("ruota.bmp"));
     EXPECT_TRUE(grid.Rotated(0));
@@ -232,16 +225,12 @@ TEST_F(ClsstampamoduloTest, ASelfReferenceIsDrawnOnceAndATemplateTwiceWhenNamedT
     Connect();
     {
         TBandPrint print(&archive, 3);
-        Bands(print, 1);
-        print.AttachPrinter(&grid, false, "", 0);
-        print.Print(0);
+        Run(print, grid, 1);
         ASSERT_EQ(Cells().size(), 1u);
     }
     TTemplateGrid twice;
     TBandPrint print(&archive, 4);
-    Bands(print, 1);
-    print.AttachPrinter(&twice, false, "", 0);
-    print.Print(0);
+    Run(print, twice, 1);
     int ricevute = 0;
     for (GTableCell* c : FreeCellsOf(twice))
         ricevute += c->Text == "Ricevuta";
@@ -271,9 +260,7 @@ TEST_F(ClsstampamoduloTest, WithoutATemplateKeyNothingIsDrawnAndEveryCursorIsClo
     Connect();
     {
         TBandPrint print(&archive, 0);
-        Bands(print, 2);
-        print.AttachPrinter(&grid, false, "", 0);
-        EXPECT_TRUE(print.Print(0));
+        EXPECT_TRUE(Run(print, grid, 2));
         EXPECT_TRUE(Cells().empty());
         EXPECT_EQ(archive.cellQueries, 0);
     }
@@ -283,9 +270,7 @@ TEST_F(ClsstampamoduloTest, WithoutATemplateKeyNothingIsDrawnAndEveryCursorIsClo
     {
         TTemplateGrid g;
         TBandPrint print(&archive, 1);
-        Bands(print, 2);
-        print.AttachPrinter(&g, false, "", 0);
-        print.Print(0);
+        Run(print, g, 2);
     }
     const int after = archive.SqlQuery("select * from ZSYSMODULI", clsString());
     archive.SqlClose(after);
