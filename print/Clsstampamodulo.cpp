@@ -95,6 +95,7 @@ bool clsStampaModulo::Print(int id) {
 
 bool clsStampaModulo::PrintCells(CursorCache& cache, int key, int dx, int dy, int bandOffset,
                                  int& lastPagina, int& page) {
+    if (!Printer || !Archive) return true; // nothing to draw on or read from
     int* cursor = cache.Get(key);
     if (cursor && !Archive->SqlEof(*cursor)) return false;
     if (!cursor) {

@@ -272,6 +272,13 @@ TEST_F(ClsstampamoduloTest, WithoutATemplateKeyNothingIsDrawnAndEveryCursorIsClo
         TBandPrint print(&archive, 1);
         Run(print, g, 2);
     }
+    // Called without a grid, the cells have nowhere to go: nothing happens.
+    TBandPrint detached(&archive, 1);
+    clsStampaModulo::CursorCache cache(true);
+    int lastPagina = 0;
+    int page = 0;
+    EXPECT_TRUE(detached.PrintCells(cache, 1, 0, 0, 0, lastPagina, page));
+    EXPECT_EQ(cache.Count(), 0);
     const int after = archive.SqlQuery("select * from ZSYSMODULI", clsString());
     archive.SqlClose(after);
     EXPECT_EQ(after, before);
