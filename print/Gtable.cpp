@@ -456,6 +456,8 @@ void GTableRow::DrawAt(TCanvas* canvas, int x, int y, int page) {
 void GTableRow::SetText(const clsString& text) {
     clsCStrings pieces;
     pieces.SetText(text, '\t', false, 0);
+    // An empty text is one empty piece: it clears the first cell.
+    if (pieces.Count() == 0) pieces.Add(new clsString());
     for (int k = 0; k < pieces.Count(); ++k) {
         GTableCell* cell = Cells.Get(k);
         if (!cell) {

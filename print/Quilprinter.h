@@ -149,6 +149,9 @@ public:
     void SetNoFrames(bool value) { noFrames_ = value; }
     AnsiString Remark() const { return remark_; }
     void SetRemark(const AnsiString& value) { remark_ = value; }
+    // The section a caller stores this engine's settings under; kept, never read here.
+    AnsiString IniSection() const { return iniSection_; }
+    void SetIniSection(const AnsiString& value) { iniSection_ = value; }
     TFont* RemarkFont() const { return remarkFont_.get(); }
     // Copies font into the engine's own remark font.
     void SetRemarkFont(TFont* font);
@@ -373,6 +376,7 @@ private:
     int centerStyle_ = 0;
     bool noFrames_ = false;
     AnsiString remark_;
+    AnsiString iniSection_;
     std::unique_ptr<TFont> remarkFont_;
     bool autoZoom_ = false;
     double pageZoomWidth_ = 1.0;

@@ -1,0 +1,208 @@
+#include "print/Clsstampa.h"
+
+#include "QuilBase/Clsxml.h"
+#include "QuilBase/Moduletext.h"
+#include "components/Zorvanarchive.h"
+#include "components/Zorvanscope.h"
+#include "platform/vcl/Dates.h"
+#include "print/Quilgrid.h"
+#include "utilities/Utilitiesgrafiche.h"
+
+#include <exception>
+#include <memory>
+
+using quilbase::clsString;
+using quilbase::clsXML;
+
+namespace {
+
+// The credit line after the remark's and the exported footer's title.
+const char* const kCredit = " - Quil";
+
+struct DefaultStyle {
+    const char* name;
+    int clsStampa::*field;
+    int size;
+    int frame;
+};
+
+} // namespace
+
+clsStampa::clsStampa(TZorvanArchive* archive, int idModulo) : idModulo(idModulo), Archive(archive) {
+    if (Archive)
+        Nome = Archive->QueryStr(clsString("select Nome from ZSYSMODULI where idModulo=") +
+                                     Decimal(idModulo),
+                                 clsString(), false);
+}
+
+clsStampa::~clsStampa() {
+    Bands.Clear(true);
+    try {
+        SaveConfiguration();
+    } catch (const std::exception&) {
+        // A destructor never raises; the template keeps its last configuration.
+    }
+}
+
+int clsStampa::Prepare(int) {
+    return 0;
+}
+
+bool clsStampa::AcceptBand(int, int) {
+    return true;
+}
+
+clsString clsStampa::ModuleName() const {
+    return Nome.IsEmpty() ? clsString("Modulo") + Decimal(idModulo) : Nome;
+}
+
+int clsStampa::NeedCellStyle(const clsString& name) {
+    return Printer->NeedStyle(name, "Verdana", 10, 340, TFontStyles(), clBlack, 1, clBlack, clWhite,
+                              bsSolid, 0);
+}
+
+void clsStampa::AttachPrinter(TQuilGrid* printer, bool loadStyles, const clsString& footer,
+                              int id) {
+    Printer = printer;
+    if (!Printer) return;
+    if (id != 0) idModulo = id;
+    Printer->DestroyRows();
+    Printer->SelectFirstCell();
+    clsString title;
+    if (loadStyles)
+        LoadSheetStyles();
+    else
+        title = LoadTemplate();
+    PrintHeader(title);
+    PrintFooter(footer);
+}
+
+void clsStampa::LoadSheetStyles() {
+    StyleMap.Clear(true);
+    TZorvanQueryHandle query(*Archive, "select * from ZSYST_STYLES");
+    if (!query.Valid()) return;
+    const int h = query.Get();
+    for (Archive->SqlFirst(h); !Archive->SqlEof(h); Archive->SqlNext(h)) {
+        const int style = Printer->CreateStyle(
+            Archive->SqlGetTextFieldByName(h, "Name", -1),
+            Archive->SqlGetTextFieldByName(h, "Font", -1),
+            Archive->SqlGetIntFieldByName(h, "Size", -1),
+            Archive->SqlGetIntFieldByName(h, "Margins", -1),
+            FrameFontStyle(Archive->SqlGetSheetFontStyles(h)),
+            static_cast<TColor>(Archive->SqlGetIntFieldByName(h, "Color", -1)), 1, clBlack,
+            static_cast<TColor>(Archive->SqlGetIntFieldByName(h, "BackColor", -1)), bsSolid, 0);
+        StyleMap.Add(Archive->SqlGetTextFieldByName(h, "idStyle", -1), new int(style));
+    }
+}
+
+clsString clsStampa::LoadTemplate() {
+    TZorvanQueryHandle query(*Archive, clsString("select * from ZSYSMODULI where idModulo=") +
+                                           Decimal(idModulo));
+    if (!query.Valid()) return clsString();
+    const int h = query.Get();
+    const clsString title = Archive->SqlGetTextFieldByName(h, "Titolo", -1);
+    clsString configuration = Archive->SqlGetTextFieldByName(h, "Configurazione", -1);
+    if (configuration.IsEmpty()) {
+        CreateStyles();
+        SaveConfiguration();
+        return title;
+    }
+    if (configuration[0] == '{') quilbase::ModuleTextToXml(configuration);
+    clsXML document;
+    document.Parse(configuration);
+    if (clsXML* module = document.Child("Module")) Nome = module->Attribute("Name");
+    if (Nome.IsEmpty()) Nome = Archive->SqlGetTextFieldByName(h, "Nome", -1);
+    if (Nome.IsEmpty()) Nome = clsString("Modulo") + Decimal(idModulo);
+    Printer->LoadConfiguration(&document, Nome);
+    CreateStyles();
+    return title;
+}
+
+void clsStampa::CreateStyles() {
+    if (!Printer) return;
+    static const DefaultStyle kStyles[] = {
+        {"STILE_TITOLI", &clsStampa::StyleTitoli, 10, 0x10954},
+        {"STILE_NOTE", &clsStampa::StyleNote, 10, 0x154},
+        {"STILE_FOOTER", &clsStampa::StyleFooter, 8, 0x4004},
+        {"STILE_HEADER", &clsStampa::StyleHeader, 10, 0x41F4},
+        {"STILE_IMPORTI", &clsStampa::StyleImporti, 10, 0x1154},
+        {"STILE_SPAZI", &clsStampa::StyleSpazi, 10, 1},
+    };
+    for (const DefaultStyle& s : kStyles)
+        this->*s.field = Printer->NeedStyle(s.name, "Verdana", s.size, s.frame, TFontStyles(),
+                                            clBlack, 1, clBlack, clWhite, bsSolid, 0);
+    Printer->NeedVar("versione", "1");
+}
+
+void clsStampa::SaveConfiguration() {
+    if (!Printer || !Archive || idModulo == 0) return;
+    clsXML document;
+    if (!Printer->ExportConfiguration(&document, Nome)) return;
+    const clsString text = quilbase::Quote(document.ToXmlText(clsString(), true));
+    Archive->SqlExecute(clsString("update ZSYSMODULI set Configurazione=") + text +
+                        " where idModulo=" + Decimal(idModulo));
+}
+
+clsString clsStampa::DatePart() const {
+    return PrintDate ? clsString(" - ") + DateToStr(Date()).c_str() + " " : clsString();
+}
+
+void clsStampa::PrintHeader(const clsString& title) {
+    if (!Printer) return;
+    PrintDate = Archive && Archive->GetOption("PRINT_DATE").ToInt() != 0;
+    Printer->SetHeader(title + " (pag.#N#)" + DatePart(), StyleHeader, clsString(), 0, AnsiString(),
+                       ppStretch, 0, 0);
+}
+
+void clsStampa::PrintFooter(const clsString& text) {
+    if (!Printer) return;
+    Printer->SetFooter(text, StyleFooter, AnsiString(), ppStretch, 0, 0);
+    PrintMemo(clsString());
+}
+
+void clsStampa::PrintMemo(const clsString&) {
+    if (!Printer) return;
+    Printer->SetMemo(clsString(), StyleNote);
+}
+
+void clsStampa::SetRemark(const clsString& title) {
+    if (!Printer) return;
+    Printer->SetRemark((title + kCredit + DatePart()).c_str());
+}
+
+clsString clsStampa::GetExtraText() {
+    return clsString();
+}
+
+bool clsStampa::Print(int) {
+    if (!Printer) return false;
+    Printer->DestroyRows();
+    Printer->SetTitleRows(1);
+    Printer->SelectFirstCell();
+    Printer->SetColumnWidthDmm(0, 2000);
+    Printer->AddCell("stampa non definita", StyleNote, -1);
+    return true;
+}
+
+clsString clsStampa::Export(int id, bool withConfiguration, const clsString& text) {
+    std::unique_ptr<TQuilGrid> grid;
+    try {
+        grid = std::make_unique<TQuilGrid>(nullptr);
+    } catch (const std::exception&) {
+        return clsString();
+    }
+    const clsString name = ModuleName();
+    grid->SetIniSection(name.c_str());
+    const clsString footer = text + kCredit;
+    clsString result;
+    try {
+        AttachPrinter(grid.get(), false, footer, 0);
+        Print(id);
+        result = grid->Export(withConfiguration, name);
+    } catch (...) {
+        AttachPrinter(nullptr, false, footer, 0);
+        throw;
+    }
+    AttachPrinter(nullptr, false, footer, 0);
+    return result;
+}

@@ -1,0 +1,117 @@
+// clsStampa: templates to and from an exchange file, a whole archive file of
+// the engine's own format keyed with the archive key of the settings. The
+// file holds ZSYSMODULI and ZSYSCELLEMODULO rows with the source's keys; an
+// import matches templates by Nome and gives rows the target's keys.
+//
+//   table            columns written, in this order
+//   ZSYSMODULI       idModulo Nome Note Configurazione Sql Rotture Titolo
+//   ZSYSCELLEMODULO  idCellaModulo idModulo X Y W H Stile Ordine Testo
+//                    Caratteri Pagina Sfondo
+#include "QuilBase/Basesettings.h"
+#include "archive/Archivescope.h"
+#include "archive/Clsarchivio.h"
+#include "components/Zorvanarchive.h"
+#include "components/Zorvanscope.h"
+#include "platform/vcl/Sysutils.h"
+#include "print/Clsstampa.h"
+#include "print/Quilgrid.h"
+
+using quilbase::clsString;
+using quilbase::Quote;
+
+namespace {
+
+const char* const kTemplateTexts[] = {"Nome", "Note", "Configurazione", "Sql", "Rotture", "Titolo"};
+const char* const kCellInts[] = {"X", "Y", "W", "H", "Ordine", "Caratteri", "Pagina"};
+const char* const kCellTexts[] = {"Stile", "Testo", "Sfondo"};
+
+} // namespace
+
+int clsStampa::ExportModule(const clsString& fileName) {
+    if (idModulo == 0 || !Archive) return 0;
+    zorvan::clsArchivio file;
+    const clsString key = Decimal(idModulo);
+    TZorvanQueryHandle modulo(*Archive,
+                              clsString("select * from ZSYSMODULI where idModulo=") + key);
+    TZorvanQueryHandle celle(*Archive,
+                             clsString("select * from ZSYSCELLEMODULO where idModulo=") + key);
+    if (!modulo.Valid() || !celle.Valid()) return 0;
+    const int m = modulo.Get();
+    clsString values = key;
+    for (const char* field : kTemplateTexts)
+        values += clsString(",") + Quote(Archive->SqlGetTextFieldByName(m, field, -1));
+    if (!file.AddRecord("ZSYSMODULI", "idModulo,Nome,Note,Configurazione,Sql,Rotture,Titolo",
+                        values))
+        return 0;
+    const int c = celle.Get();
+    for (Archive->SqlFirst(c); !Archive->SqlEof(c); Archive->SqlNext(c)) {
+        auto number = [&](const char* field) {
+            return Decimal(Archive->SqlGetIntFieldByName(c, field, -1));
+        };
+        auto text = [&](const char* field) {
+            return Quote(Archive->SqlGetTextFieldByName(c, field, -1));
+        };
+        const clsString stile = Archive->SqlGetTextFieldByName(c, "Stile", -1);
+        if (Printer) NeedCellStyle(stile);
+        const clsString row = number("idCellaModulo") + "," + number("idModulo") + "," +
+                              number("X") + "," + number("Y") + "," + number("W") + "," +
+                              number("H") + "," + Quote(stile) + "," + number("Ordine") + "," +
+                              text("Testo") + "," + number("Caratteri") + "," + number("Pagina") +
+                              "," + text("Sfondo");
+        if (!file.AddRecord("ZSYSCELLEMODULO",
+                            "idCellaModulo,idModulo,X,Y,W,H,Stile,Ordine,Testo,Caratteri,Pagina,"
+                            "Sfondo",
+                            row))
+            return 0;
+    }
+    // The existing file is kept under the engine's backup name; a save that
+    // fails leaves it in place and is reported.
+    return file.SaveAs(fileName, 0, quilbase::GetArchiveSettings().defaultKey, true, false, false,
+                       clsString())
+               ? 1
+               : 0;
+}
+
+int clsStampa::ImportModules(const clsString& fileName) {
+    if (!Archive || !FileExists(fileName.c_str())) return 0;
+    zorvan::clsArchivio file;
+    // A file that does not load whole imports nothing: the target stays as it was.
+    if (file.Open(fileName) != zorvan::clsArchivio::kLoadOk) return 0;
+    zorvan::clsQueryHandle sources(file, "select * from ZSYSMODULI", 2);
+    if (!sources.Valid()) return 0;
+    TZorvanQueryHandle targets(*Archive, "select * from ZSYSMODULI");
+    TZorvanQueryHandle cells(*Archive, "select * from ZSYSCELLEMODULO");
+    if (!targets.Valid() || !cells.Valid()) return 0;
+    const int s = sources.Get();
+    const int t = targets.Get();
+    const int c = cells.Get();
+    int last = 0;
+    for (file.SqlFirst(s); !file.SqlEof(s); file.SqlNext(s)) {
+        const int fileKey = file.SqlGetIntFieldByName(s, "idModulo");
+        if (fileKey == 0) continue;
+        const clsString nome = file.SqlGetTextFieldByName(s, "Nome");
+        if (Archive->SqlFindRowByStrName(t, "Nome", nome, false, true) < 0 &&
+            Archive->SqlNewDataRow(t, false) < 0)
+            continue;
+        for (const char* field : kTemplateTexts)
+            Archive->SqlSetTextFieldByName(t, field, file.SqlGetTextFieldByName(s, field), -1);
+        const int key = Archive->SqlGetIntFieldByName(t, "idModulo", -1);
+        Archive->SqlExecute(clsString("delete from ZSYSCELLEMODULO where idModulo=") +
+                            Decimal(key));
+        zorvan::clsQueryHandle source(
+            file, clsString("select * from ZSYSCELLEMODULO where idModulo=") + Decimal(fileKey), 2);
+        const int r = source.Get();
+        for (file.SqlFirst(r); source.Valid() && !file.SqlEof(r); file.SqlNext(r)) {
+            if (file.SqlGetIntFieldByName(r, "idCellaModulo") == 0) continue;
+            if (Printer) NeedCellStyle(file.SqlGetTextFieldByName(r, "Stile"));
+            if (Archive->SqlNewDataRow(c, false) < 0) continue;
+            Archive->SqlSetIntFieldByName(c, "idModulo", key, -1);
+            for (const char* field : kCellInts)
+                Archive->SqlSetIntFieldByName(c, field, file.SqlGetIntFieldByName(r, field), -1);
+            for (const char* field : kCellTexts)
+                Archive->SqlSetTextFieldByName(c, field, file.SqlGetTextFieldByName(r, field), -1);
+        }
+        last = key;
+    }
+    return last;
+}

@@ -1,0 +1,33 @@
+// Clsstampamodulo: the template print. Lays a template's cells
+// (ZSYSCELLEMODULO) out as free cells of the grid once per band of
+// variables, stacking PageVerticalBands bands of PageVerticalBandDmm on a
+// page, each cell's Testo evaluated by the archive with the band's variables
+// ("_page", "_band", then the band's own) in a scope of its own.
+//
+// Invariants:
+//   1. Each template's cells are queried once per Print: the cursor stays in
+//      the cache and is rewound for every further band or reference.
+//   2. A template whose cursor is not at its end is being drawn by an outer
+//      call; a reference to it (also through other templates) draws nothing.
+//   3. Every cursor of the cache is closed when Print ends, on every way out,
+//      and every band's variable scope is popped.
+//   4. The header and footer of the grid stay cleared after a template print.
+#pragma once
+
+#include "QuilBase/Clscollection.h"
+#include "print/Clsstampa.h"
+
+class clsStampaModulo : public clsStampa {
+public:
+    // Template key to the open cursor over its cells, owning its values.
+    using CursorCache = quilbase::clsCollection<int, int>;
+
+    clsStampaModulo(TZorvanArchive* archive, int idModulo) : clsStampa(archive, idModulo) {}
+    ~clsStampaModulo() override;
+
+    bool Print(int id) override;
+    // Draws the template's cells moved by (dx, dy + bandOffset); false when
+    // that template is already being drawn by an outer call.
+    bool PrintCells(CursorCache& cache, int idModulo, int dx, int dy, int bandOffset,
+                    int& lastPagina, int& page);
+};
