@@ -27,6 +27,7 @@
 #include "platform/vcl/Ansistring.h"
 #include "platform/vcl/Types.h"
 #include "print/Clslinkcell.h"
+#include "print/Picturepos.h"
 
 #include <cstdint>
 
@@ -53,19 +54,6 @@ inline constexpr int kPageNumbers = 0x8000;
 // bits 20-23 go.
 inline constexpr int kNoFramesMask = static_cast<int>(0xFF0FFC03u);
 } // namespace cellflags
-
-// How a picture lies in its cell: 0 over the top at full width, 1 stretched
-// over the cell, 2 at the left (text beside it), 3 at the right (text
-// beside it), 4 at the right (text below its height), 5 at the right, drawn
-// only over a coloured background.
-enum enPicturePos {
-    ppTop = 0,
-    ppStretch = 1,
-    ppLeft = 2,
-    ppRight = 3,
-    ppRightAbove = 4,
-    ppRightBehind = 5
-};
 
 class clsCell {
 public:

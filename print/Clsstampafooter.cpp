@@ -1,5 +1,4 @@
-// clsStampa: the three-cell page footer of a cell document. Kept apart
-// because the cell document and the grid each name their own picture modes.
+// clsStampa: the three-cell page footer of a cell document.
 #include "print/Clsstampa.h"
 #include "print/Quilword.h"
 

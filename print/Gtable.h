@@ -26,6 +26,7 @@
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
 #include "platform/vcl/Types.h"
+#include "print/Picturepos.h"
 
 #include <climits>
 
@@ -43,15 +44,6 @@ class GTableColumn;
 inline constexpr int GTableUnset = INT_MIN;
 inline constexpr int HeaderRowIndex = INT_MIN + 1;
 
-// Where a picture lies in its element (measuring / drawing).
-enum enPicturePos : int {
-    ppTopLeft = 0,   // counts; top-left corner, drawn before the text
-    ppStretch = 1,   // does not count; stretched over the cell after the text
-    ppLeft = 2,      // counts; left edge, the text moves right
-    ppRight = 3,     // counts; right edge, the text keeps clear of it
-    ppTop = 4,       // adds its height; across the top, the text below it
-    ppBelowText = 5, // adds its height; across the cell under the text
-};
 
 class GTableElement {
 public:

@@ -1,4 +1,6 @@
 #include "print/Clscell.h"
+// The grid's header meets the cell document's here, as in the prints that use both.
+#include "print/Gtable.h"
 #include "print/Clsstampa.h"
 #include "print/Quilstyle.h"
 #include "print/Quilword.h"
