@@ -484,20 +484,14 @@ void TQuilFlowChart::SetGridChar(bool value) {
     Repaint();
 }
 
-template <class T> void TQuilFlowChart::Watch(T*& field, T* value) {
-    if (field) RemoveFreeNotification(field);
-    field = value;
-    if (value) FreeNotification(value);
-}
-
 void TQuilFlowChart::SetImage(TImage* value) {
     if (value == image_) return;
-    Watch(image_, value);
+    WatchComponent(image_, value);
     Repaint();
 }
 
 void TQuilFlowChart::SetLabel(TLabel* value) {
-    if (value != label_) Watch(label_, value);
+    if (value != label_) WatchComponent(label_, value);
     SetLabelCaption();
 }
 

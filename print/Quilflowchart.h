@@ -177,7 +177,6 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    template <class T> void Watch(T*& field, T* value);
     void SetPreviewEdge(int& field, int value);
     void MoveOrResize(int x, int y);
 

@@ -104,28 +104,22 @@ void TQuilPrinter::SetPageFrame(int value) {
 }
 
 // The pointers to other components are cleared when those go (invariant 6).
-template <class T> void TQuilPrinter::Watch(T*& field, T* value) {
-    if (value == field) return;
-    if (field) RemoveFreeNotification(field);
-    field = value;
-    if (value) FreeNotification(value);
-}
 
 void TQuilPrinter::SetCellCursor(TControl* value) {
-    Watch(cellCursor_, value);
+    WatchComponent(cellCursor_, value);
 }
 
 void TQuilPrinter::SetQuilStyleEditor(TQuilStyleEditor* value) {
-    Watch(styleEditor_, value);
+    WatchComponent(styleEditor_, value);
 }
 
 void TQuilPrinter::SetCaptionLabel(TLabel* value) {
-    Watch(captionLabel_, value);
+    WatchComponent(captionLabel_, value);
 }
 
 void TQuilPrinter::SetBackImage(TImage* value) {
     if (value == backImage_) return;
-    Watch(backImage_, value);
+    WatchComponent(backImage_, value);
     Redraw();
 }
 

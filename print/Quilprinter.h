@@ -357,8 +357,6 @@ protected:
     quilbase::clsString FPdfBaseName;
 
 private:
-    // Points field at value, watching it for its destruction.
-    template <class T> void Watch(T*& field, T* value);
     void Redraw();
     void DrawRulerLines(TCanvas* canvas);
 

@@ -113,6 +113,14 @@ public:
 
     void FreeNotification(TComponent* component);
     void RemoveFreeNotification(TComponent* component);
+    // Points field at value, watching value instead of the component field
+    // held, so Notification can clear field when value goes.
+    template <class T> void WatchComponent(T*& field, T* value) {
+        if (value == field) return;
+        if (field) RemoveFreeNotification(field);
+        field = value;
+        if (value) FreeNotification(value);
+    }
 
     void BeginLoading();
     void EndLoading();
