@@ -256,3 +256,30 @@ protected:
 private:
     AnsiString caption_;
 };
+
+// A push button. Clicking it sets its ModalResult on its form before
+// OnClick runs, so a modal form with a non-zero result closes.
+class QPushButton;
+
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+    ~TButton() override;
+
+    AnsiString Caption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int value) { modalResult_ = value; }
+    bool Default() const { return default_; }
+    void SetDefault(bool value);
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool value) { cancel_ = value; }
+    void Click() override;
+
+private:
+    QPushButton* Button() const;
+    AnsiString caption_;
+    int modalResult_ = 0;
+    bool default_ = false;
+    bool cancel_ = false;
+};
