@@ -315,7 +315,7 @@ void TToolBar::SetImages(TImageList* images) {
 }
 
 int TToolBar::ArrangeButtons() {
-    int x = 0;
+    int x = 0, y = 0, widest = 0;
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* c = Controls(i);
         if (!c->Visible()) continue;
@@ -325,10 +325,17 @@ int TToolBar::ArrangeButtons() {
             bool line = b->Style() == tbsSeparator || b->Style() == tbsDivider;
             width = line ? 8 : buttonWidth_;
         }
-        c->SetBounds(x, 0, width, b ? buttonHeight_ : std::min(c->Height(), buttonHeight_));
+        if (wrapable_ && x > 0 && x + width > Width()) {
+            x = 0;
+            y += buttonHeight_;
+        }
+        int height = b ? buttonHeight_ : std::min(c->Height(), buttonHeight_);
+        // Other controls sit in the middle of the row.
+        c->SetBounds(x, y + (buttonHeight_ - height) / 2, width, height);
         x += width;
+        widest = std::max(widest, x);
     }
-    return x;
+    return widest;
 }
 
 void TToolBar::Resize() {

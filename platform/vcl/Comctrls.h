@@ -18,7 +18,8 @@
 //      runs when the user picks a tab, never when code sets ActivePage.
 //   5. A tool bar lays its controls out left to right in the order they
 //      joined it: buttons ButtonWidth x ButtonHeight, separators 8 pixels
-//      wide, other controls at their own width.
+//      wide, other controls at their own width; a Wrapable bar starts a new
+//      row where the next one would pass its right edge.
 //   6. A status bar paints its panels left to right at their widths; the
 //      last one takes what is left.
 #pragma once
@@ -150,7 +151,7 @@ public:
     TImageList* Images() const { return images_; }
     void SetImages(TImageList* images);
     // Places the controls (invariant 5); runs when a button joins and when
-    // the bar is resized. Answers the width they take.
+    // the bar is resized. Answers the width of the widest row.
     int ArrangeButtons();
 
 protected:

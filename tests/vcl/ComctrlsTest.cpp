@@ -171,6 +171,7 @@ TEST(PageControl, SheetsFillWhatTheTabsLeaveAtTheTopOrTheBottom) {
 
 TEST(ToolBar, LaysButtonsSeparatorsAndControlsOutLeftToRight) {
     TToolBar bar(nullptr);
+    bar.SetWrapable(false);
     bar.SetButtonWidth(71);
     bar.SetButtonHeight(70);
     auto* a = new TToolButton(&bar);
@@ -189,6 +190,17 @@ TEST(ToolBar, LaysButtonsSeparatorsAndControlsOutLeftToRight) {
     EXPECT_EQ(sep->Left(), 71);
     EXPECT_EQ(progress->Left(), 79);
     EXPECT_EQ(b->Left(), 229);
+    EXPECT_EQ(progress->Top(), (70 - 16) / 2) << "in the middle of the row";
+
+    // A wrapping bar narrower than a row: each control that would pass the
+    // edge starts a row of its own.
+    bar.SetWrapable(true);
+    bar.SetWidth(160);
+    EXPECT_EQ(bar.ArrangeButtons(), 150);
+    EXPECT_EQ(progress->Left(), 0);
+    EXPECT_EQ(progress->Top(), 70 + (70 - 16) / 2);
+    EXPECT_EQ(b->Left(), 0);
+    EXPECT_EQ(b->Top(), 140);
     int clicks = 0;
     sep->OnClick = [&](TObject*) { ++clicks; };
     sep->Click();
@@ -226,6 +238,7 @@ TEST(PageScroller, HoldsItsToolBarAtItsHeightAndForgetsItWhenItGoes) {
     TPageScroller scroller(nullptr);
     scroller.SetBounds(0, 0, 300, 70);
     auto* bar = new TToolBar(&scroller);
+    bar->SetWrapable(false);
     bar->SetButtonWidth(71);
     bar->SetButtonHeight(70);
     for (int i = 0; i < 5; ++i)
