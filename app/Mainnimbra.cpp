@@ -355,11 +355,15 @@ void TfrmMainNimbra::ChiudiArchivio() {
 
 void TfrmMainNimbra::ApriArchivio() {
     Applicazione.SetArchive(archivio);
-    if (!Applicazione.PrepareArchive() && !archivio->GetArchive().IsEmpty())
+    const bool found = Applicazione.PrepareArchive();
+    // A copy: setting the component's path clears the text a reference to
+    // its own path would read.
+    const quilbase::clsString path = archivio->GetArchive();
+    if (!found && !path.IsEmpty())
         // No model file and no download: a first start still ends on an
         // archive of its own rather than a window over nothing.
-        Applicazione.NewArchive(archivio->GetArchive());
-    Applicazione.OpenArchive(archivio->GetArchive());
+        Applicazione.NewArchive(path);
+    Applicazione.OpenArchive(path);
     Applicazione.UpgradeArchive();
     AggiornaTitolo();
 }
