@@ -544,6 +544,25 @@ void TCustomListBox::SetItemIndex(int value) {
     list->setCurrentRow(value, QItemSelectionModel::ClearAndSelect);
 }
 
+void TCustomListBox::SetMultiSelect(bool value) {
+    multiSelect_ = value;
+    List()->setSelectionMode(value ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection);
+}
+
+bool TCustomListBox::Selected(int index) const {
+    QListWidgetItem* item = List()->item(index);
+    return item && item->isSelected();
+}
+
+void TCustomListBox::SetSelected(int index, bool value) {
+    if (QListWidgetItem* item = List()->item(index)) item->setSelected(value);
+}
+
+int TCustomListBox::SelCount() const {
+    return static_cast<int>(List()->selectedItems().size());
+}
+
 void TCustomListBox::SetColor(TColor color) {
     SetBaseColor(List(), color);
     TWinControl::SetColor(color);

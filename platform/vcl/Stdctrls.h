@@ -155,12 +155,20 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int value);
     void SetColor(TColor color) override;
+    // With MultiSelect the user may select several items (Ctrl and Shift
+    // extend the selection); Selected tells an item's state, false outside.
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool value);
+    bool Selected(int index) const;
+    void SetSelected(int index, bool value);
+    int SelCount() const;
 
 protected:
     QListWidget* List() const;
 
 private:
     std::unique_ptr<TStrings> items_;
+    bool multiSelect_ = false;
 };
 
 // The combo box with an edit part (the VCL's csDropDown style).

@@ -15,9 +15,9 @@ TEST(Program, AFirstStartWritesItsScreenshotAndEndsWithZero) {
     std::string shot = testsupport::ShotPath("nimbra-first-start.png");
     std::filesystem::remove(shot);
     std::string command = "env XDG_CONFIG_HOME='" + dir.File("config") + "' XDG_DATA_HOME='" +
-                          dir.File("data") + "' QT_QPA_PLATFORM=offscreen '" NIMBRA_PROGRAM
-                          "' '-screenshot=" +
-                          shot + "' > '" + dir.File("output.txt") + "' 2>&1";
+                          dir.File("data") +
+                          "' QT_QPA_PLATFORM=offscreen '" NIMBRA_PROGRAM "' '-screenshot=" + shot +
+                          "' > '" + dir.File("output.txt") + "' 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status)) << testsupport::ReadWholeFile(dir.File("output.txt"));
     EXPECT_EQ(WEXITSTATUS(status), 0) << testsupport::ReadWholeFile(dir.File("output.txt"));
