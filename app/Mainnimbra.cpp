@@ -245,6 +245,11 @@ void TfrmMainNimbra::BuildPages() {
         g->SetParent(host);                                                                        \
         g->SetAlign(std::string(#name) == "grdDettagli" ? alBottom : alClient);                    \
         if (std::string(#name) == "grdDettagli") g->SetHeight(260);                                \
+        g->SetOptions(g->Options() + TGridOptions{goEditing, goRowSizing, goColSizing,             \
+                                                  goRowMoving, goColMoving, goRangeSelect,         \
+                                                  goThumbTracking});                               \
+        /* Rows move by rewriting Ordine; Parametri has none. */                                   \
+        if (std::string(#name) != "grdParametri") g->RowMovingField = "Ordine";                    \
         g->SetZorvanDataSource(Find<TZorvanDataSource>(#source));                                  \
         g->SetHiddenColumns(hidden);                                                               \
     }

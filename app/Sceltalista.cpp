@@ -124,6 +124,10 @@ TfrmSceltaLista::TfrmSceltaLista(TComponent* owner) : TForm(owner) {
     dat = Make<TZorvanDataSource>(this, "dat");
     dat->SetZorvanDataSet(tbl);
     grd = Make<TZorvanGrid>(this, "grd", panList);
+    grd->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
+                                 goRangeSelect, goColSizing, goRowMoving, goColMoving, goRowSelect,
+                                 goThumbTracking});
+    grd->RowMovingField = "Ordine";
     grd->SetZorvanDataSource(dat);
 }
 

@@ -10,9 +10,13 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Menus.h"
 #include "remote/Zorvanclient.h"
+#include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
+#include "tests/vcl/Input.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <QImage>
+#include <QWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -141,6 +145,8 @@ TEST_F(MainWindow, ComponentsFollowTheirTables) {
         auto* g = w.Find<TZorvanGrid>(#name);                                                      \
         ASSERT_NE(g, nullptr) << #name;                                                            \
         EXPECT_EQ(g->GetHiddenColumns(), hidden);                                                  \
+        EXPECT_TRUE(g->Options().Contains(goEditing)) << #name;                                    \
+        EXPECT_EQ(g->RowMovingField, std::string(#name) == "grdParametri" ? "" : "Ordine");        \
         EXPECT_EQ(g->GetZorvanDataSource(), w.Find<TZorvanDataSource>(#source)) << #name;          \
     }
 #include "app/Mainnimbra.def"
@@ -266,4 +272,53 @@ TEST_F(MainWindow, ClosingDisconnectedStillWritesTheSettings) {
     w.FormClose(&w, action);
     EXPECT_EQ(RegReadString(kKey, "Archive", "missing"), "/tmp/nowhere/Nimbra.dat");
     EXPECT_EQ(RegReadString(kKey, "dlgSave:FileName", "missing"), "/tmp/kept.dat");
+}
+
+TEST_F(MainWindow, EachPageShowsItsGridOnTheOpenedArchive) {
+    TfrmMainNimbra w(nullptr);
+    w.SplashMilliseconds = 0;
+    w.Show();
+    w.FormActivate(&w);
+    ASSERT_TRUE(w.archivio->GetConnected());
+    for (int i = 0; i < w.pag->PageCount(); ++i) {
+        TTabSheet* sheet = w.pag->Pages(i);
+        w.MostraScheda(sheet);
+        EXPECT_EQ(w.pag->ActivePage(), sheet);
+        EXPECT_TRUE(sheet->Visible());
+        QImage picture = w.Widget()->grab().toImage();
+        EXPECT_EQ(picture.size(), QSize(1118, 727));
+        picture.save(
+            QString::fromStdString(testsupport::ShotPath("main-" + sheet->Name().Str() + ".png")));
+    }
+    TCloseAction action = caHide;
+    w.FormClose(&w, action);
+    w.Hide();
+}
+
+TEST_F(MainWindow, ANewUserTypesACondominiumAndFindsItAtTheNextStart) {
+    {
+        TfrmMainNimbra w(nullptr);
+        w.SplashMilliseconds = 0;
+        w.Show();
+        w.FormActivate(&w);
+        ASSERT_EQ(w.pag->ActivePage(), w.tbsCondomini);
+        auto* grid = w.Find<TZorvanGrid>("grdCondomini2");
+        ASSERT_EQ(w.tblCondomini->GetRowCount(), 0);
+        grid->SetCol(1); // the first shown column: Nome
+        vcltest::SendKey(grid, 'A', "A", Qt::ShiftModifier);
+        ASSERT_TRUE(grid->EditorMode());
+        vcltest::TypeText(grid->InplaceEditor(), "urora");
+        vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+        EXPECT_EQ(w.tblCondomini->GetRowCount(), 1);
+        w.Close();
+        EXPECT_FALSE(w.archivio->GetConnected()) << "closed and saved";
+    }
+    TfrmMainNimbra again(nullptr);
+    again.SplashMilliseconds = 0;
+    again.Show();
+    again.FormActivate(&again);
+    ASSERT_TRUE(again.archivio->GetConnected());
+    ASSERT_EQ(again.tblCondomini->GetRowCount(), 1);
+    EXPECT_EQ(again.tblCondomini->GetTextFieldByName("Nome", 0, 0).ToStd(), "Aurora");
+    again.Close();
 }
