@@ -156,6 +156,9 @@ void TfrmMainNimbra::BuildActions() {
             barStato->SetParent(bar);                                                              \
         } else {                                                                                   \
             auto* b = Make<TToolButton>(this, #button);                                            \
+            /* Captions fit the 71-pixel buttons at this size. */                                  \
+            b->Font()->SetName("Verdana");                                                         \
+            b->Font()->SetSize(6);                                                                 \
             if (what.empty())                                                                      \
                 b->SetStyle(tbsSeparator);                                                         \
             else                                                                                   \
