@@ -126,6 +126,7 @@ void TfrmMainNimbra::BuildFrame() {
     pag->SetTabPosition(tpBottom);
     pag->SetHotTrack(true);
     pag->SetImages(imgSchede);
+    pag->OnChange = [this](TObject* s) { pagChange(s); };
 }
 
 void TfrmMainNimbra::BuildActions() {
@@ -379,6 +380,19 @@ void TfrmMainNimbra::ApriArchivio() {
 void TfrmMainNimbra::MostraScheda(TTabSheet* sheet) {
     pag->SetActivePage(sheet);
     if (pag->OnChange) pag->OnChange(pag);
+}
+
+void TfrmMainNimbra::pagChange(TObject*) {
+    TTabSheet* page = pag->ActivePage();
+    const int tag = page ? page->Tag() : -1;
+    DataSetCorrente = tag >= 0 && tag < static_cast<int>(DataSetPagine.size())
+                          ? DataSetPagine[static_cast<std::size_t>(tag)]
+                          : nullptr;
+    // The print page builds its print instead, with the print unit.
+    if (page == tbsStampe || !DataSetCorrente) return;
+    DataSetCorrente->Refresh(nmCursorChanged);
+    if (page == tbsVoci) Find<TZorvanDataSet>("tblUsiView")->Reload(true);
+    if (page == tbsInterni) Find<TZorvanGrid>("grdInterni")->ShowData();
 }
 
 void TfrmMainNimbra::ScriviStato(const AnsiString& text, int panel) {

@@ -105,6 +105,9 @@ public:
     void FormActivate(TObject* sender);
     void FormClose(TObject* sender, TCloseAction& action);
     void FormDestroy(TObject* sender);
+    // The page changed (by the user, or through MostraScheda): the page's
+    // data set becomes the current one and shows its cursor afresh.
+    void pagChange(TObject* sender);
 
     void AggiornaTitolo();
     void ChiudiArchivio();

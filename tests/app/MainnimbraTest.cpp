@@ -284,6 +284,8 @@ TEST_F(MainWindow, EachPageShowsItsGridOnTheOpenedArchive) {
         TTabSheet* sheet = w.pag->Pages(i);
         w.MostraScheda(sheet);
         EXPECT_EQ(w.pag->ActivePage(), sheet);
+        EXPECT_EQ(w.DataSetCorrente, w.DataSetPagine[static_cast<std::size_t>(sheet->Tag())])
+            << "the page's data set by its Tag";
         EXPECT_TRUE(sheet->Visible());
         QImage picture = w.Widget()->grab().toImage();
         EXPECT_EQ(picture.size(), QSize(1118, 727));
