@@ -292,6 +292,8 @@ TEST_F(MainWindow, EachPageShowsItsGridOnTheOpenedArchive) {
         picture.save(
             QString::fromStdString(testsupport::ShotPath("main-" + sheet->Name().Str() + ".png")));
     }
+    w.pag->TabPicked(0); // the user picks "Usi", whose data set has Tag 1
+    EXPECT_EQ(w.DataSetCorrente, w.Find<TZorvanDataSet>("tblUsi"));
     TCloseAction action = caHide;
     w.FormClose(&w, action);
     w.Hide();
