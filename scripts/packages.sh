@@ -1,5 +1,5 @@
 # Debian packages the build needs, and a helper that installs the missing ones.
-# Sourced by test.sh, fuzz/run.sh (and later run.sh).
+# Sourced by test.sh, run.sh and fuzz/run.sh.
 
 BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -16,6 +16,9 @@ BUILD_PACKAGES=(
   libcpp-httplib-dev
   libxlsxwriter-dev
 )
+
+# run.sh starts the program under a virtual display when there is none.
+RUN_PACKAGES=(xvfb xauth)
 
 # Only the benchmarks use these: the chess perft case compares the engine
 # with the reference program stockfish (/usr/games/stockfish) and skips the

@@ -1,10 +1,14 @@
 #include "platform/vcl/Comctrls.h"
 
 #include "platform/vcl/Bridge.h"
+#include "platform/vcl/Imglist.h"
 #include "platform/vcl/Sysutils.h"
 
 #include <QDateEdit>
+#include <QProgressBar>
 #include <QSignalBlocker>
+#include <QTabBar>
+#include <QToolButton>
 #include <cmath>
 
 namespace {
@@ -58,6 +62,10 @@ QDate QtDate(TDateTime value) {
     int y = 0, m = 0, d = 0;
     DecodeDate(value, y, m, d);
     return QDate(y, m, d);
+}
+
+bool IsDestroying(const TComponent* c) {
+    return c->ComponentState().Contains(csDestroying);
 }
 
 } // namespace
@@ -115,4 +123,470 @@ void TDateTimePicker::WndProc(TMessage& message) {
         return;
     }
     TWinControl::WndProc(message);
+}
+
+// --- TTabSheet ------------------------------------------------------------------
+
+TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {
+    SetVisible(false);
+}
+
+TTabSheet::~TTabSheet() {
+    Destroying();
+    SetPageControl(nullptr);
+}
+
+void TTabSheet::SetPageControl(TPageControl* pc) {
+    if (pc == pageControl_) return;
+    if (pageControl_) pageControl_->RemovePage(this);
+    if (pc) pc->InsertPage(this);
+}
+
+void TTabSheet::SetCaption(const AnsiString& value) {
+    caption_ = value;
+    if (pageControl_) pageControl_->PageChanged(this);
+}
+
+void TTabSheet::SetImageIndex(int value) {
+    imageIndex_ = value;
+    if (pageControl_) pageControl_->PageChanged(this);
+}
+
+int TTabSheet::PageIndex() const {
+    if (!pageControl_) return -1;
+    for (int i = 0; i < pageControl_->PageCount(); ++i)
+        if (pageControl_->Pages(i) == this) return i;
+    return -1;
+}
+
+// --- TPageControl ---------------------------------------------------------------
+
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
+    bar_ = new QTabBar(Widget());
+    bar_->setDrawBase(true);
+    bar_->setExpanding(false);
+    bar_->show();
+    QObject::connect(bar_, &QTabBar::tabBarClicked, bar_, [this](int index) { TabPicked(index); });
+    SetTabStop(true);
+    SetBounds(Left(), Top(), 289, 193);
+}
+
+TPageControl::~TPageControl() {
+    Destroying();
+    for (TTabSheet* page : std::vector<TTabSheet*>(pages_))
+        page->pageControl_ = nullptr;
+    pages_.clear();
+}
+
+TTabSheet* TPageControl::Pages(int index) const {
+    if (index < 0 || index >= PageCount()) return nullptr;
+    return pages_[static_cast<std::size_t>(index)];
+}
+
+void TPageControl::InsertPage(TTabSheet* page) {
+    page->pageControl_ = this;
+    pages_.push_back(page);
+    page->SetParent(this);
+    {
+        QSignalBlocker quiet(bar_);
+        bar_->addTab(ToQString(page->Caption()));
+    }
+    PageChanged(page);
+    if (!active_)
+        Show(page);
+    else
+        page->SetVisible(false);
+    Layout();
+}
+
+void TPageControl::RemovePage(TTabSheet* page) {
+    int index = page->PageIndex();
+    if (index < 0) return;
+    pages_.erase(pages_.begin() + index);
+    {
+        QSignalBlocker quiet(bar_);
+        bar_->removeTab(index);
+    }
+    page->pageControl_ = nullptr;
+    if (!IsDestroying(page)) page->SetParent(nullptr);
+    if (active_ == page) {
+        active_ = nullptr;
+        Show(Pages(std::min(index, PageCount() - 1)));
+    }
+}
+
+void TPageControl::PageChanged(TTabSheet* page) {
+    int index = page->PageIndex();
+    if (index < 0) return;
+    bar_->setTabText(index, ToQString(page->Caption()));
+    bar_->setTabIcon(index, images_ ? images_->Icon(page->ImageIndex()) : QIcon());
+    Layout();
+}
+
+void TPageControl::SetActivePage(TTabSheet* page) {
+    if (page && page->PageControl() != this) return;
+    Show(page);
+}
+
+void TPageControl::Show(TTabSheet* page) {
+    if (page == active_) return;
+    TTabSheet* previous = active_;
+    active_ = page;
+    if (page) {
+        QSignalBlocker quiet(bar_);
+        bar_->setCurrentIndex(page->PageIndex());
+        page->SetVisible(true);
+    }
+    if (previous && !IsDestroying(previous)) previous->SetVisible(false);
+    Layout();
+}
+
+void TPageControl::TabPicked(int index) {
+    TTabSheet* page = Pages(index);
+    if (!page || page == active_ || picking_) return;
+    picking_ = true;
+    Show(page);
+    picking_ = false;
+    if (OnChange) OnChange(this);
+}
+
+void TPageControl::SetTabPosition(TTabPosition value) {
+    tabPosition_ = value;
+    bar_->setShape(value == tpBottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+    Layout();
+}
+
+void TPageControl::SetImages(TImageList* images) {
+    if (images_) RemoveFreeNotification(images_);
+    images_ = images;
+    if (images_) FreeNotification(images_);
+    for (TTabSheet* page : pages_)
+        PageChanged(page);
+}
+
+void TPageControl::Resize() {
+    Layout();
+    TWinControl::Resize();
+}
+
+void TPageControl::Layout() {
+    int barHeight = bar_->sizeHint().height();
+    int top = tabPosition_ == tpTop ? barHeight : 0;
+    int barTop = tabPosition_ == tpTop ? 0 : std::max(0, Height() - barHeight);
+    bar_->setGeometry(0, barTop, Width(), barHeight);
+    // Sheets sit inside a 2-pixel frame, as Windows draws the page control's.
+    int pageHeight = std::max(0, Height() - barHeight - 4);
+    for (TTabSheet* page : pages_)
+        page->SetBounds(2, top + 2, std::max(0, Width() - 4), pageHeight);
+}
+
+void TPageControl::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && component == images_) images_ = nullptr;
+}
+
+// --- TToolBar -------------------------------------------------------------------
+
+TToolBar::TToolBar(TComponent* owner) : TWinControl(owner) {
+    SetAlign(alTop);
+    SetBounds(Left(), Top(), 150, 29);
+}
+
+TToolBar::~TToolBar() {
+    Destroying();
+}
+
+void TToolBar::SetButtonWidth(int value) {
+    buttonWidth_ = value;
+    ArrangeButtons();
+}
+
+void TToolBar::SetButtonHeight(int value) {
+    buttonHeight_ = value;
+    ArrangeButtons();
+}
+
+void TToolBar::SetImages(TImageList* images) {
+    if (images_) RemoveFreeNotification(images_);
+    images_ = images;
+    if (images_) FreeNotification(images_);
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TToolButton*>(Controls(i))) b->UpdateLook();
+}
+
+int TToolBar::ArrangeButtons() {
+    int x = 0, y = 0, widest = 0;
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl* c = Controls(i);
+        if (!c->Visible()) continue;
+        auto* b = dynamic_cast<TToolButton*>(c);
+        int width = c->Width();
+        if (b) {
+            bool line = b->Style() == tbsSeparator || b->Style() == tbsDivider;
+            width = line ? 8 : buttonWidth_;
+        }
+        if (wrapable_ && x > 0 && x + width > Width()) {
+            x = 0;
+            y += buttonHeight_;
+        }
+        int height = b ? buttonHeight_ : std::min(c->Height(), buttonHeight_);
+        // Other controls sit in the middle of the row.
+        c->SetBounds(x, y + (buttonHeight_ - height) / 2, width, height);
+        x += width;
+        widest = std::max(widest, x);
+    }
+    return widest;
+}
+
+void TToolBar::Resize() {
+    ArrangeButtons();
+    TWinControl::Resize();
+}
+
+void TToolBar::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && component == images_) images_ = nullptr;
+}
+
+// --- TToolButton ----------------------------------------------------------------
+
+namespace {
+
+class ToolButtonWidget : public TBridge<QToolButton> {
+public:
+    using TBridge<QToolButton>::TBridge;
+};
+
+} // namespace
+
+TToolButton::TToolButton(TComponent* owner)
+    : TWinControl(owner, MakeWidget<ToolButtonWidget>(this)) {
+    Button()->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    Button()->setAutoRaise(true);
+    Button()->setFocusPolicy(Qt::NoFocus);
+}
+
+TToolButton::~TToolButton() {
+    Destroying();
+    SetAction(nullptr);
+    DetachWidget();
+}
+
+QToolButton* TToolButton::Button() const {
+    return static_cast<QToolButton*>(Widget());
+}
+
+void TToolButton::SetParent(TWinControl* parent) {
+    TWinControl::SetParent(parent);
+    if (auto* bar = dynamic_cast<TToolBar*>(parent)) bar->ArrangeButtons();
+    UpdateLook();
+}
+
+AnsiString TToolButton::Caption() const {
+    return action_ && caption_.IsEmpty() ? action_->Caption() : caption_;
+}
+
+void TToolButton::SetCaption(const AnsiString& value) {
+    caption_ = value;
+    UpdateLook();
+}
+
+AnsiString TToolButton::Hint() const {
+    return action_ && hint_.IsEmpty() ? action_->Hint() : hint_;
+}
+
+void TToolButton::SetHint(const AnsiString& value) {
+    hint_ = value;
+    UpdateLook();
+}
+
+void TToolButton::SetAction(TAction* action) {
+    if (action_) action_->RemoveClient(this);
+    action_ = action;
+    if (action_) action_->AddClient(this);
+    UpdateLook();
+}
+
+void TToolButton::ActionFreed() {
+    action_ = nullptr;
+    UpdateLook();
+}
+
+void TToolButton::SetStyle(TToolButtonStyle value) {
+    style_ = value;
+    if (auto* bar = dynamic_cast<TToolBar*>(Parent())) bar->ArrangeButtons();
+    UpdateLook();
+}
+
+int TToolButton::ImageIndex() const {
+    return action_ && imageIndex_ < 0 ? action_->ImageIndex() : imageIndex_;
+}
+
+void TToolButton::SetImageIndex(int value) {
+    imageIndex_ = value;
+    UpdateLook();
+}
+
+void TToolButton::UpdateLook() {
+    bool line = style_ == tbsSeparator || style_ == tbsDivider;
+    Button()->setText(line ? QString() : ToQString(Caption()));
+    Button()->setToolTip(ToQString(Hint()));
+    auto* bar = dynamic_cast<TToolBar*>(Parent());
+    TImageList* images = bar ? bar->Images() : nullptr;
+    if (images && !line) {
+        Button()->setIcon(images->Icon(ImageIndex()));
+        Button()->setIconSize(QSize(images->Width(), images->Height()));
+    } else {
+        Button()->setIcon(QIcon());
+    }
+    Button()->setEnabled(!line && (!action_ || action_->Enabled()));
+    if (action_ && Visible() != action_->Visible()) SetVisible(action_->Visible());
+}
+
+void TToolButton::Click() {
+    if (style_ == tbsSeparator || style_ == tbsDivider) return;
+    if (action_) {
+        action_->Execute();
+        return;
+    }
+    TWinControl::Click();
+}
+
+// --- TStatusBar -----------------------------------------------------------------
+
+TStatusBar::TStatusBar(TComponent* owner) : TCustomControl(owner) {
+    SetColor(clBtnFace);
+    SetAlign(alBottom);
+    SetBounds(Left(), Top(), Width(), 19);
+}
+
+TStatusBar::~TStatusBar() {
+    Destroying();
+}
+
+TStatusPanel* TStatusBar::AddPanel() {
+    panels_.push_back(std::make_unique<TStatusPanel>());
+    Invalidate();
+    return panels_.back().get();
+}
+
+TStatusPanel* TStatusBar::Panels(int index) const {
+    if (index < 0 || index >= PanelCount()) return nullptr;
+    return panels_[static_cast<std::size_t>(index)].get();
+}
+
+void TStatusBar::SetPanelText(int index, const AnsiString& text) {
+    TStatusPanel* panel = Panels(index);
+    if (!panel) return;
+    panel->Text = text;
+    Invalidate();
+}
+
+void TStatusBar::Paint() {
+    TCanvas* c = Canvas();
+    c->Font()->Assign(Font());
+    c->Brush()->SetColor(Color());
+    c->FillRect(ClientRect());
+    c->Pen()->SetColor(clBtnShadow);
+    int x = 0;
+    for (std::size_t i = 0; i < panels_.size(); ++i) {
+        const TStatusPanel& p = *panels_[i];
+        int right = i + 1 == panels_.size() ? ClientWidth() : x + p.Width;
+        TRect cell(x + 2, 2, right - 2, ClientHeight() - 1);
+        int width = c->TextWidth(p.Text);
+        int tx = cell.Left + 2;
+        if (p.Alignment == taCenter) tx = cell.Left + (cell.Width() - width) / 2;
+        if (p.Alignment == taRightJustify) tx = cell.Right - 2 - width;
+        c->Brush()->SetStyle(bsClear);
+        c->TextRect(cell, tx, cell.Top + (cell.Height() - c->TextHeight(p.Text)) / 2, p.Text);
+        c->MoveTo(right - 1, 2);
+        c->LineTo(right - 1, ClientHeight() - 1);
+        x = right;
+    }
+}
+
+// --- TProgressBar ---------------------------------------------------------------
+
+namespace {
+
+class ProgressWidget : public TBridge<QProgressBar> {
+public:
+    using TBridge<QProgressBar>::TBridge;
+};
+
+} // namespace
+
+TProgressBar::TProgressBar(TComponent* owner)
+    : TWinControl(owner, MakeWidget<ProgressWidget>(this)) {
+    Bar()->setTextVisible(false);
+    Apply();
+    SetBounds(Left(), Top(), 150, 16);
+}
+
+TProgressBar::~TProgressBar() {
+    Destroying();
+    DetachWidget();
+}
+
+QProgressBar* TProgressBar::Bar() const {
+    return static_cast<QProgressBar*>(Widget());
+}
+
+void TProgressBar::SetMin(int value) {
+    min_ = value;
+    Apply();
+}
+
+void TProgressBar::SetMax(int value) {
+    max_ = value;
+    Apply();
+}
+
+void TProgressBar::SetPosition(int value) {
+    position_ = value;
+    Apply();
+}
+
+void TProgressBar::Apply() {
+    if (max_ < min_) max_ = min_;
+    position_ = std::clamp(position_, min_, max_);
+    Bar()->setRange(min_, max_);
+    Bar()->setValue(position_);
+}
+
+// --- TPageScroller --------------------------------------------------------------
+
+TPageScroller::TPageScroller(TComponent* owner) : TWinControl(owner) {}
+
+TPageScroller::~TPageScroller() {
+    Destroying();
+}
+
+void TPageScroller::SetControl(TWinControl* control) {
+    if (control_) RemoveFreeNotification(control_);
+    control_ = control;
+    if (control_) {
+        FreeNotification(control_);
+        control_->SetParent(this);
+        control_->SetAlign(alNone);
+    }
+    Place();
+}
+
+void TPageScroller::Place() {
+    if (!control_) return;
+    int width = control_->Width();
+    if (auto* bar = dynamic_cast<TToolBar*>(control_))
+        width = std::max(width, bar->ArrangeButtons());
+    control_->SetBounds(0, 0, width, ClientHeight());
+}
+
+void TPageScroller::Resize() {
+    Place();
+    TWinControl::Resize();
+}
+
+void TPageScroller::Notification(TComponent* component, TOperation operation) {
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && component == control_) control_ = nullptr;
 }

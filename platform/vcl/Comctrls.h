@@ -1,5 +1,7 @@
-// Comctrls: TDateTimePicker, the date field with a drop-down calendar, over a
-// QDateEdit.
+// Comctrls: the common controls: TDateTimePicker (a date field with a
+// drop-down calendar, over a QDateEdit), page controls and tab sheets, tool
+// bars and tool buttons, the status bar, the progress bar and the page
+// scroller.
 //
 // Invariants:
 //   1. Date is the whole TDateTime the picker holds (the current date and
@@ -11,12 +13,31 @@
 //      No locale is read; the calendar's names are Italian.
 //   3. The field reaches from 01/01/0100 to 31/12/9999; it shows a Date
 //      outside at the nearer end, and Date keeps the value given.
+//   4. A page control shows its tab bar at the top or the bottom and the
+//      active sheet in the rest; only the active sheet is visible. OnChange
+//      runs when the user picks a tab, never when code sets ActivePage.
+//   5. A tool bar lays its controls out left to right in the order they
+//      joined it: buttons ButtonWidth x ButtonHeight, separators 8 pixels
+//      wide, other controls at their own width; a Wrapable bar starts a new
+//      row where the next one would pass its right edge.
+//   6. A status bar paints its panels left to right at their widths; the
+//      last one takes what is left.
 #pragma once
 
+#include "platform/vcl/Actnlist.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Dates.h"
+#include "platform/vcl/Stdctrls.h"
+
+#include <memory>
+#include <vector>
 
 class QDateEdit;
+class QProgressBar;
+class QTabBar;
+class QToolButton;
+class TImageList;
+class TPageControl;
 
 class TDateTimePicker : public TWinControl {
 public:
@@ -36,4 +57,219 @@ private:
     // The user picked another day in the field.
     void DayPicked();
     TDateTime value_ = 0;
+};
+
+// --- Page control ---------------------------------------------------------------
+
+class TTabSheet : public TWinControl {
+public:
+    explicit TTabSheet(TComponent* owner);
+    ~TTabSheet() override;
+
+    TPageControl* PageControl() const { return pageControl_; }
+    // Joins pc as its last page (null: leaves it).
+    void SetPageControl(TPageControl* pc);
+    AnsiString Caption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int value);
+    // Place among the pages, -1 without a page control.
+    int PageIndex() const;
+
+private:
+    friend class TPageControl;
+    TPageControl* pageControl_ = nullptr;
+    AnsiString caption_;
+    int imageIndex_ = -1;
+};
+
+enum TTabPosition { tpTop, tpBottom };
+
+class TPageControl : public TWinControl {
+public:
+    explicit TPageControl(TComponent* owner);
+    ~TPageControl() override;
+
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    // Null outside 0 .. PageCount() - 1.
+    TTabSheet* Pages(int index) const;
+    TTabSheet* ActivePage() const { return active_; }
+    void SetActivePage(TTabSheet* page);
+    int ActivePageIndex() const { return active_ ? active_->PageIndex() : -1; }
+    void SetActivePageIndex(int index) { SetActivePage(Pages(index)); }
+    TTabPosition TabPosition() const { return tabPosition_; }
+    void SetTabPosition(TTabPosition value);
+    bool HotTrack() const { return hotTrack_; }
+    void SetHotTrack(bool value) { hotTrack_ = value; }
+    bool MultiLine() const { return multiLine_; }
+    void SetMultiLine(bool value) { multiLine_ = value; }
+    TImageList* Images() const { return images_; }
+    void SetImages(TImageList* images);
+
+    TNotifyEvent OnChange;
+
+    // Layer use: pages join and leave; the user picked tab index.
+    void InsertPage(TTabSheet* page);
+    void RemovePage(TTabSheet* page);
+    void TabPicked(int index);
+    void PageChanged(TTabSheet* page);
+
+protected:
+    void Resize() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void Layout();
+    void Show(TTabSheet* page);
+    std::vector<TTabSheet*> pages_;
+    TTabSheet* active_ = nullptr;
+    TTabPosition tabPosition_ = tpTop;
+    bool hotTrack_ = false;
+    bool multiLine_ = false;
+    bool picking_ = false;
+    TImageList* images_ = nullptr;
+    QTabBar* bar_ = nullptr;
+};
+
+// --- Tool bar -------------------------------------------------------------------
+
+class TToolBar : public TWinControl {
+public:
+    explicit TToolBar(TComponent* owner);
+    ~TToolBar() override;
+
+    int ButtonWidth() const { return buttonWidth_; }
+    void SetButtonWidth(int value);
+    int ButtonHeight() const { return buttonHeight_; }
+    void SetButtonHeight(int value);
+    bool Flat() const { return flat_; }
+    void SetFlat(bool value) { flat_ = value; }
+    bool Wrapable() const { return wrapable_; }
+    void SetWrapable(bool value) { wrapable_ = value; }
+    bool ShowCaptions() const { return showCaptions_; }
+    void SetShowCaptions(bool value) { showCaptions_ = value; }
+    TImageList* Images() const { return images_; }
+    void SetImages(TImageList* images);
+    // Places the controls (invariant 5); runs when a button joins and when
+    // the bar is resized. Answers the width of the widest row.
+    int ArrangeButtons();
+
+protected:
+    void Resize() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    int buttonWidth_ = 23;
+    int buttonHeight_ = 22;
+    bool flat_ = false;
+    bool wrapable_ = true;
+    bool showCaptions_ = false;
+    TImageList* images_ = nullptr;
+};
+
+enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
+
+class TToolButton : public TWinControl, private TActionClient {
+public:
+    explicit TToolButton(TComponent* owner);
+    ~TToolButton() override;
+
+    void SetParent(TWinControl* parent) override;
+    AnsiString Caption() const;
+    void SetCaption(const AnsiString& value);
+    AnsiString Hint() const;
+    void SetHint(const AnsiString& value);
+    TAction* Action() const { return action_; }
+    void SetAction(TAction* action);
+    TToolButtonStyle Style() const { return style_; }
+    void SetStyle(TToolButtonStyle value);
+    int ImageIndex() const;
+    void SetImageIndex(int value);
+    void Click() override;
+
+    // Layer use: shows caption, hint and image (invariant 1 of Actnlist).
+    void UpdateLook();
+
+private:
+    void ActionChanged() override { UpdateLook(); }
+    void ActionFreed() override;
+    QToolButton* Button() const;
+    AnsiString caption_, hint_;
+    TAction* action_ = nullptr;
+    TToolButtonStyle style_ = tbsButton;
+    int imageIndex_ = -1;
+};
+
+// --- Status bar -----------------------------------------------------------------
+
+class TStatusPanel {
+public:
+    int Width = 50;
+    AnsiString Text;
+    TAlignment Alignment = taLeftJustify;
+};
+
+class TStatusBar : public TCustomControl {
+public:
+    explicit TStatusBar(TComponent* owner);
+    ~TStatusBar() override;
+
+    int PanelCount() const { return static_cast<int>(panels_.size()); }
+    // Adds a panel at the end and answers it.
+    TStatusPanel* AddPanel();
+    // Null outside 0 .. PanelCount() - 1.
+    TStatusPanel* Panels(int index) const;
+    // Sets a panel's text and repaints; an index outside is ignored.
+    void SetPanelText(int index, const AnsiString& text);
+
+protected:
+    void Paint() override;
+
+private:
+    std::vector<std::unique_ptr<TStatusPanel>> panels_;
+};
+
+// --- Progress bar ---------------------------------------------------------------
+
+class TProgressBar : public TWinControl {
+public:
+    explicit TProgressBar(TComponent* owner);
+    ~TProgressBar() override;
+
+    int Min() const { return min_; }
+    void SetMin(int value);
+    int Max() const { return max_; }
+    void SetMax(int value);
+    int Position() const { return position_; }
+    // Clamped to Min .. Max.
+    void SetPosition(int value);
+    bool Smooth() const { return smooth_; }
+    void SetSmooth(bool value) { smooth_ = value; }
+
+private:
+    void Apply();
+    QProgressBar* Bar() const;
+    int min_ = 0, max_ = 100, position_ = 0;
+    bool smooth_ = false;
+};
+
+// --- Page scroller --------------------------------------------------------------
+
+// Holds one control (a tool bar) at the scroller's height; a control wider
+// than the scroller is cut at the right.
+class TPageScroller : public TWinControl {
+public:
+    explicit TPageScroller(TComponent* owner);
+    ~TPageScroller() override;
+
+    TWinControl* Control() const { return control_; }
+    void SetControl(TWinControl* control);
+
+protected:
+    void Resize() override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void Place();
+    TWinControl* control_ = nullptr;
 };

@@ -176,7 +176,7 @@ protected:
     void UpdateBoundsRect(const TRect& r);
     // The widget has just been given the control's bounds.
     virtual void WidgetPlaced() {}
-    void UpdateVisibility();
+    virtual void UpdateVisibility();
     // Cuts the widget's link to this control: its events reach no one from now
     // on. Destructors of controls whose widget events use their members call it.
     void DetachWidget();

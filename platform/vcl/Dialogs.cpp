@@ -1,6 +1,10 @@
 #include "platform/vcl/Dialogs.h"
 
+#include "platform/vcl/Bridge.h"
 #include "platform/vcl/Modal.h"
+#include "platform/vcl/Printers.h"
+
+#include <QPrinter>
 
 namespace {
 
@@ -31,3 +35,51 @@ bool TFontDialog::Execute() {
     font_->SetStyle(styles);
     return true;
 }
+
+// --- File dialogs ---------------------------------------------------------------
+
+TOpenDialog::TOpenDialog(TComponent* owner) : TOpenDialog(owner, mkOpenDialog) {}
+
+TOpenDialog::TOpenDialog(TComponent* owner, TModalKind kind) : TComponent(owner), kind_(kind) {}
+
+TOpenDialog::~TOpenDialog() {
+    Destroying();
+}
+
+bool TOpenDialog::Execute() {
+    TModalRequest request;
+    request.Kind = kind_;
+    request.Caption = title_;
+    request.Text = filter_;
+    request.Value = fileName_;
+    request.DefaultExt = defaultExt_;
+    request.Flags = static_cast<int>(options_.Bits());
+    if (ModalAnswer(request) != IDOK) return false;
+    fileName_ = request.Value;
+    return true;
+}
+
+TSaveDialog::TSaveDialog(TComponent* owner) : TOpenDialog(owner, mkSaveDialog) {}
+
+// --- Print dialogs --------------------------------------------------------------
+
+TPrintDialog::TPrintDialog(TComponent* owner) : TPrintDialog(owner, mkPrintDialog) {}
+
+TPrintDialog::TPrintDialog(TComponent* owner, TModalKind kind) : TComponent(owner), kind_(kind) {}
+
+TPrintDialog::~TPrintDialog() {
+    Destroying();
+}
+
+bool TPrintDialog::Execute() {
+    TModalRequest request;
+    request.Kind = kind_;
+    QPrinter* current = Printer()->QtPrinter();
+    if (current) request.Value = FromQString(current->printerName());
+    if (ModalAnswer(request) != IDOK) return false;
+    if (current && !request.Value.IsEmpty()) current->setPrinterName(ToQString(request.Value));
+    return true;
+}
+
+TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner)
+    : TPrintDialog(owner, mkPrinterSetupDialog) {}

@@ -7,10 +7,16 @@
 //      a cancelled dialog leaves it as it was.
 //   2. With no hook installed Execute answers false (the dialog counts as
 //      cancelled) and writes its caption to standard error.
+//   3. A file dialog offers FileName, Filter ("Name|*.ext|..."), DefaultExt
+//      and Options; FileName changes only when the user confirms.
+//   4. The print dialogs answer the chosen printer's name through the hook;
+//      Execute makes it the printer that Printer() prints on.
 #pragma once
 
 #include "platform/vcl/Classes.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Modal.h"
+#include "platform/vcl/Sets.h"
 
 #include <memory>
 
@@ -26,4 +32,80 @@ public:
 
 private:
     std::unique_ptr<TFont> font_;
+};
+
+// Options of the file dialogs, as the VCL numbers them.
+enum TOpenOption {
+    ofReadOnly,
+    ofOverwritePrompt,
+    ofHideReadOnly,
+    ofNoChangeDir,
+    ofShowHelp,
+    ofNoValidate,
+    ofAllowMultiSelect,
+    ofExtensionDifferent,
+    ofPathMustExist,
+    ofFileMustExist,
+    ofCreatePrompt,
+    ofShareAware,
+    ofNoReadOnlyReturn,
+    ofNoTestFileCreate,
+    ofNoNetworkButton,
+    ofNoLongNames,
+    ofOldStyleDialog,
+    ofNoDereferenceLinks,
+    ofEnableIncludeNotify,
+    ofEnableSizing,
+};
+using TOpenOptions = TSet<TOpenOption>;
+
+class TOpenDialog : public TComponent {
+public:
+    explicit TOpenDialog(TComponent* owner);
+    ~TOpenDialog() override;
+
+    AnsiString FileName() const { return fileName_; }
+    void SetFileName(const AnsiString& value) { fileName_ = value; }
+    AnsiString DefaultExt() const { return defaultExt_; }
+    void SetDefaultExt(const AnsiString& value) { defaultExt_ = value; }
+    AnsiString Filter() const { return filter_; }
+    void SetFilter(const AnsiString& value) { filter_ = value; }
+    TOpenOptions Options() const { return options_; }
+    void SetOptions(TOpenOptions value) { options_ = value; }
+    AnsiString Title() const { return title_; }
+    void SetTitle(const AnsiString& value) { title_ = value; }
+    // True when the user chose a file (invariant 3).
+    bool Execute();
+
+protected:
+    TOpenDialog(TComponent* owner, TModalKind kind);
+
+private:
+    TModalKind kind_;
+    AnsiString fileName_, defaultExt_, filter_, title_;
+    TOpenOptions options_{ofHideReadOnly, ofEnableSizing};
+};
+
+class TSaveDialog : public TOpenDialog {
+public:
+    explicit TSaveDialog(TComponent* owner);
+};
+
+class TPrintDialog : public TComponent {
+public:
+    explicit TPrintDialog(TComponent* owner);
+    ~TPrintDialog() override;
+    // Invariant 4.
+    bool Execute();
+
+protected:
+    TPrintDialog(TComponent* owner, TModalKind kind);
+
+private:
+    TModalKind kind_;
+};
+
+class TPrinterSetupDialog : public TPrintDialog {
+public:
+    explicit TPrinterSetupDialog(TComponent* owner);
 };

@@ -310,3 +310,128 @@ TPaintBox::~TPaintBox() {
 void TPaintBox::Paint() {
     if (OnPaint) OnPaint(this);
 }
+
+// --- TSplitter ------------------------------------------------------------------
+
+TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
+    SetAlign(alLeft);
+    SetBounds(Left(), Top(), 3, 100);
+    SetCursor(crHSplit);
+}
+
+TSplitter::~TSplitter() {
+    Destroying();
+}
+
+void TSplitter::Paint() {
+    Canvas()->Brush()->SetColor(Color());
+    Canvas()->FillRect(ClientRect());
+}
+
+TControl* TSplitter::Neighbour() const {
+    TWinControl* parent = Parent();
+    if (!parent) return nullptr;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl* c = parent->Controls(i);
+        if (c == this || !c->Visible() || c->Align() != Align()) continue;
+        bool touches = false;
+        switch (Align()) {
+        case alLeft:
+            touches = c->Left() + c->Width() == Left();
+            break;
+        case alRight:
+            touches = Left() + Width() == c->Left();
+            break;
+        case alTop:
+            touches = c->Top() + c->Height() == Top();
+            break;
+        case alBottom:
+            touches = Top() + Height() == c->Top();
+            break;
+        default:
+            break;
+        }
+        if (touches) return c;
+    }
+    return nullptr;
+}
+
+void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TGraphicControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft) return;
+    dragging_ = true;
+    start_ = Align() == alLeft || Align() == alRight ? x : y;
+}
+
+void TSplitter::MouseMove(TShiftState shift, int x, int y) {
+    TGraphicControl::MouseMove(shift, x, y);
+    TControl* c = dragging_ ? Neighbour() : nullptr;
+    if (!c) return;
+    bool across = Align() == alLeft || Align() == alRight;
+    int delta = (across ? x : y) - start_;
+    if (delta == 0) return;
+    if (Align() == alRight || Align() == alBottom) delta = -delta;
+    if (across)
+        c->SetWidth(std::max(minSize_, c->Width() + delta));
+    else
+        c->SetHeight(std::max(minSize_, c->Height() + delta));
+}
+
+void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TGraphicControl::MouseUp(button, shift, x, y);
+    if (!dragging_) return;
+    dragging_ = false;
+    if (OnMoved) OnMoved(this);
+}
+
+// --- TShape ---------------------------------------------------------------------
+
+TShape::TShape(TComponent* owner)
+    : TGraphicControl(owner), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()) {
+    pen_->OnChange = [this](TObject*) { Invalidate(); };
+    brush_->OnChange = [this](TObject*) { Invalidate(); };
+    SetBounds(Left(), Top(), 65, 65);
+}
+
+TShape::~TShape() {
+    Destroying();
+}
+
+void TShape::SetShape(TShapeType value) {
+    if (value == shape_) return;
+    shape_ = value;
+    Invalidate();
+}
+
+void TShape::Paint() {
+    TCanvas* c = Canvas();
+    c->Pen()->Assign(pen_.get());
+    c->Brush()->Assign(brush_.get());
+    int pw = pen_->Width();
+    int x = pw / 2, y = pw / 2;
+    int w = Width() - pw + 1, h = Height() - pw + 1;
+    if (pw == 0) {
+        --w;
+        --h;
+    }
+    if (shape_ == stSquare || shape_ == stRoundSquare || shape_ == stCircle) {
+        int side = std::min(w, h);
+        x += (w - side) / 2;
+        y += (h - side) / 2;
+        w = h = side;
+    }
+    switch (shape_) {
+    case stRectangle:
+    case stSquare:
+        c->Rectangle(x, y, x + w, y + h);
+        break;
+    case stRoundRect:
+    case stRoundSquare:
+        c->RoundRect(x, y, x + w, y + h, std::min(w, h) / 4, std::min(w, h) / 4);
+        break;
+    case stEllipse:
+    case stCircle:
+        c->Ellipse(x, y, x + w, y + h);
+        break;
+    }
+}

@@ -19,12 +19,18 @@
 //      bitmap of the control's size first, and a picture holding another
 //      graphic raises EInvalidOperation, as the VCL does. Whoever draws on
 //      that canvas sizes the bitmap and invalidates the image.
+//   6. A splitter dragged with the left button resizes the control aligned
+//      on the same side just before it, never below MinSize; the parent then
+//      realigns.
+//   7. A shape draws its figure inside its bounds with its own Pen and
+//      Brush and repaints when either changes.
 #pragma once
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Images.h"
 #include "platform/vcl/Lists.h"
 
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
@@ -131,4 +137,69 @@ public:
 
 protected:
     void Paint() override;
+};
+
+// --- TPanel ---------------------------------------------------------------------
+
+class TPanel : public TCustomPanel {
+public:
+    using TCustomPanel::TCustomPanel;
+};
+
+// --- TSplitter ------------------------------------------------------------------
+
+class TSplitter : public TGraphicControl {
+public:
+    explicit TSplitter(TComponent* owner);
+    ~TSplitter() override;
+
+    int MinSize() const { return minSize_; }
+    void SetMinSize(int value) { minSize_ = value; }
+    bool Beveled() const { return beveled_; }
+    void SetBeveled(bool value) { beveled_ = value; }
+    TNotifyEvent OnMoved;
+
+protected:
+    void Paint() override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMove(TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+private:
+    // The control this splitter resizes (invariant 6), or null.
+    TControl* Neighbour() const;
+    int minSize_ = 30;
+    bool beveled_ = false;
+    bool dragging_ = false;
+    int start_ = 0;
+};
+
+// --- TShape ---------------------------------------------------------------------
+
+enum TShapeType {
+    stRectangle,
+    stSquare,
+    stRoundRect,
+    stRoundSquare,
+    stEllipse,
+    stCircle,
+};
+
+class TShape : public TGraphicControl {
+public:
+    explicit TShape(TComponent* owner);
+    ~TShape() override;
+
+    TShapeType Shape() const { return shape_; }
+    void SetShape(TShapeType value);
+    TPen* Pen() const { return pen_.get(); }
+    TBrush* Brush() const { return brush_.get(); }
+
+protected:
+    void Paint() override;
+
+private:
+    TShapeType shape_ = stRectangle;
+    std::unique_ptr<TPen> pen_;
+    std::unique_ptr<TBrush> brush_;
 };

@@ -3,13 +3,18 @@
 #include "platform/vcl/Bridge.h"
 #include "platform/vcl/Sysutils.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
+#include <QFileDialog>
 #include <QFont>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <string>
@@ -120,6 +125,46 @@ int ShowFontDialog(TModalRequest& request) {
     return IDOK;
 }
 
+// "Name (*.dat)|*.dat|Other|*.*" as Qt writes it: "Name (*.dat);;Other (*.*)".
+QString QtFilter(const AnsiString& filter) {
+    QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i];
+        QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << (name.contains(QLatin1Char('(')) ? name : name + " (" + patterns + ")");
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+int ShowFileDialog(TModalRequest& request) {
+    QFileDialog dialog(nullptr, ToQString(request.Caption), ToQString(request.Value),
+                       QtFilter(request.Text));
+    bool saving = request.Kind == mkSaveDialog;
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.DefaultExt.IsEmpty()) dialog.setDefaultSuffix(ToQString(request.DefaultExt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    request.Value = FromQString(dialog.selectedFiles().first());
+    return IDOK;
+}
+
+// The chosen printer's name comes back in Value.
+int ShowPrintDialog(TModalRequest& request) {
+    QPrinter printer;
+    if (!request.Value.IsEmpty()) printer.setPrinterName(ToQString(request.Value));
+    QPrintDialog dialog(&printer);
+    dialog.setWindowTitle(ToQString(request.Caption));
+    if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+    request.Value = FromQString(printer.printerName());
+    return IDOK;
+}
+
+int ShowForm(TModalRequest& request) {
+    auto* form = dynamic_cast<TForm*>(request.Form);
+    return form ? form->RunModalLoop() : IDCANCEL;
+}
+
 bool gOverride = false;
 
 void ShowCursor(TCursor cursor) {
@@ -161,6 +206,14 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
             return ShowInputBox(request);
         case mkFontDialog:
             return ShowFontDialog(request);
+        case mkOpenDialog:
+        case mkSaveDialog:
+            return ShowFileDialog(request);
+        case mkPrintDialog:
+        case mkPrinterSetupDialog:
+            return ShowPrintDialog(request);
+        case mkForm:
+            return ShowForm(request);
         default:
             return ShowMessageBox(request);
         }
@@ -194,6 +247,194 @@ void TApplication::ProcessMessages() {
 
 int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, int flags) {
     return ModalMessageBox(text, caption, flags);
+}
+
+void TApplication::Run() {
+    if (mainForm_ && showMainForm_ && !terminated_) mainForm_->SetVisible(true);
+    while (!terminated_ && mainForm_)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+}
+
+void TApplication::ShowException(const Exception* e) {
+    ModalMessageBox(e ? e->Message() : AnsiString(), Title(), MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::FormClosed(TForm* form) {
+    if (form == mainForm_) Terminate();
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == mainForm_) mainForm_ = nullptr;
+}
+
+// --- TForm ----------------------------------------------------------------------
+
+namespace {
+
+class FormWidget : public TBridge<QWidget> {
+public:
+    using TBridge<QWidget>::TBridge;
+
+protected:
+    TForm* Form() const { return static_cast<TForm*>(control); }
+    void showEvent(QShowEvent* e) override {
+        TBridge<QWidget>::showEvent(e);
+        if (control && !e->spontaneous()) Form()->WidgetShowing();
+    }
+    void changeEvent(QEvent* e) override {
+        TBridge<QWidget>::changeEvent(e);
+        if (control && e->type() == QEvent::ActivationChange && isActiveWindow())
+            Form()->WidgetActivated();
+    }
+    void closeEvent(QCloseEvent* e) override {
+        // The form decides and hides itself; Qt only hears the answer.
+        e->ignore();
+        if (control) Form()->WidgetCloseAsked();
+    }
+};
+
+} // namespace
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, MakeWidget<FormWidget>(this)) {
+    Widget()->setWindowFlag(Qt::Window);
+    SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+    SetColor(clBtnFace);
+}
+
+TForm::~TForm() {
+    DoDestroy();
+    Destroying();
+    DetachWidget();
+}
+
+void TForm::DoDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (OnDestroy) OnDestroy(this);
+}
+
+void TForm::SetCaption(const AnsiString& value) {
+    caption_ = value;
+    Widget()->setWindowTitle(ToQString(value));
+}
+
+void TForm::SetClientWidth(int value) {
+    SetWidth(value + Width() - ClientWidth());
+}
+
+void TForm::SetClientHeight(int value) {
+    SetHeight(value + Height() - ClientHeight());
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle value) {
+    borderStyle_ = value;
+    Widget()->setWindowFlag(Qt::FramelessWindowHint, value == bsNone);
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+    menu_ = menu;
+}
+
+void TForm::UpdateVisibility() {
+    if (Visible() && !placed_ && position_ == poScreenCenter) Center();
+    if (Visible()) placed_ = true;
+    Widget()->setVisible(Visible());
+}
+
+void TForm::Center() {
+    if (!Screen) return;
+    SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(),
+              Height());
+}
+
+void TForm::BringToFront() {
+    Widget()->raise();
+    Widget()->activateWindow();
+}
+
+bool TForm::Active() const {
+    return Widget()->isActiveWindow();
+}
+
+void TForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TForm::Activate() {
+    if (OnActivate) OnActivate(this);
+}
+
+void TForm::DoClose(TCloseAction& action) {
+    if (OnClose) OnClose(this, action);
+}
+
+void TForm::WidgetShowing() {
+    // A modal form ran OnShow before it was handed to the hook.
+    if (!modal_) DoShow();
+}
+
+void TForm::WidgetActivated() {
+    Activate();
+}
+
+bool TForm::WidgetCloseAsked() {
+    bool wasVisible = Visible() || modal_;
+    Close();
+    return wasVisible && (!Visible() || modalResult_ != mrNone);
+}
+
+void TForm::Close() {
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone) return;
+    if (modal_) {
+        if (modalResult_ == mrNone) modalResult_ = mrCancel;
+        return;
+    }
+    SetVisible(false);
+    if (Application) Application->FormClosed(this);
+}
+
+TModalResult TForm::ShowModal() {
+    modalResult_ = mrNone;
+    modal_ = true;
+    TModalResult answer = mrCancel;
+    try {
+        DoShow();
+        TModalRequest request;
+        request.Kind = mkForm;
+        request.Caption = caption_;
+        request.Form = this;
+        answer = ModalAnswer(request);
+    } catch (...) {
+        modal_ = false;
+        SetVisible(false);
+        throw;
+    }
+    modal_ = false;
+    SetVisible(false);
+    modalResult_ = answer;
+    return answer;
+}
+
+TModalResult TForm::RunModalLoop() {
+    Widget()->setWindowModality(Qt::ApplicationModal);
+    SetVisible(true);
+    while (modalResult_ == mrNone && Visible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Widget()->setWindowModality(Qt::NonModal);
+    return modalResult_ == mrNone ? mrCancel : modalResult_;
+}
+
+void Beep() {
+    QApplication::beep();
 }
 
 int TScreen::Width() const {

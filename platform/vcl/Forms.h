@@ -1,5 +1,5 @@
 // Forms: TApplication and TScreen, the process-wide objects of the windowed
-// layer.
+// layer, and TForm, the top-level window.
 //
 // Invariants:
 //   1. One TApplication at a time; it creates the Qt application object when
@@ -13,14 +13,117 @@
 //      every machine.
 //   4. Application, Screen, the command line kept for Qt and the state of
 //      the override cursor belong to the main thread.
+//   5. A form is a window of its own: it has no parent, starts hidden and
+//      shows when Visible is set. OnShow runs before it appears, OnActivate
+//      each time it becomes the active window, OnClose when it is asked to
+//      close (the window's close button included).
+//   6. ShowModal goes through the modal hook (mkForm): the Qt form of the
+//      hook runs a local loop until ModalResult turns non-zero or the form
+//      closes; a test responder acts on the form and answers. ModalResult
+//      is 0 while the form is shown and holds the answer afterwards.
+//   7. The first form made by CreateForm is the main form; Run shows it and
+//      returns when it closes.
 #pragma once
 
 #include "platform/vcl/Classes.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Modal.h"
+#include "platform/vcl/Sysutils.h"
 
 #include <memory>
 
 class QApplication;
+class TMainMenu;
+
+// Modal results.
+using TModalResult = int;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = IDOK;
+constexpr TModalResult mrCancel = IDCANCEL;
+constexpr TModalResult mrAbort = IDABORT;
+constexpr TModalResult mrRetry = IDRETRY;
+constexpr TModalResult mrIgnore = IDIGNORE;
+constexpr TModalResult mrYes = IDYES;
+constexpr TModalResult mrNo = IDNO;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
+enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
+// A form's border: bsNone and bsSingle of TBorderStyle, and these.
+using TFormBorderStyle = int;
+constexpr TFormBorderStyle bsSizeable = 2;
+constexpr TFormBorderStyle bsDialog = 3;
+constexpr TFormBorderStyle bsToolWindow = 4;
+
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    AnsiString Caption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    void SetClientWidth(int value);
+    void SetClientHeight(int value);
+    TPosition Position() const { return position_; }
+    void SetPosition(TPosition value) { position_ = value; }
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle value);
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool value) { showHint_ = value; }
+    bool KeyPreview() const { return keyPreview_; }
+    void SetKeyPreview(bool value) { keyPreview_ = value; }
+    TMainMenu* Menu() const { return menu_; }
+    void SetMenu(TMainMenu* menu);
+
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult value) { modalResult_ = value; }
+    // Shows the form through the modal hook (invariant 6).
+    TModalResult ShowModal();
+    bool Modal() const { return modal_; }
+    // Asks the form to close: OnClose decides; a modal form answers mrCancel
+    // when nothing set its result.
+    void Close();
+    // Brings the form to the front.
+    void BringToFront();
+    bool Active() const;
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnShow;
+    TNotifyEvent OnActivate;
+    TCloseEvent OnClose;
+    TNotifyEvent OnDestroy;
+
+    // Runs OnDestroy once. A derived form's destructor calls it first, while
+    // its own members still live; the base's destructor calls it otherwise.
+    void DoDestroy();
+
+    // Layer use: the window's events.
+    void WidgetShowing();
+    void WidgetActivated();
+    // False when the close was refused.
+    bool WidgetCloseAsked();
+    // The local loop of the Qt form of the modal hook.
+    TModalResult RunModalLoop();
+
+protected:
+    virtual void DoShow();
+    virtual void Activate();
+    virtual void DoClose(TCloseAction& action);
+    void UpdateVisibility() override;
+
+private:
+    void Center();
+    AnsiString caption_;
+    TPosition position_ = poDesigned;
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    bool showHint_ = false;
+    bool keyPreview_ = false;
+    bool modal_ = false;
+    bool placed_ = false;
+    bool destroyed_ = false;
+    TModalResult modalResult_ = mrNone;
+    TMainMenu* menu_ = nullptr;
+};
 
 class TApplication : public TComponent {
 public:
@@ -35,7 +138,36 @@ public:
     // A message box with the Windows flags and result numbers.
     int MessageBox(const AnsiString& text, const AnsiString& caption, int flags);
 
+    // Kept for the programs that call it first; the constructor did the work.
+    void Initialize() {}
+    // Makes a form of class F owned by the application into ref; the first
+    // one becomes the main form.
+    template <class F> void CreateForm(F*& ref) {
+        ref = new F(this);
+        if (!mainForm_) mainForm_ = ref;
+    }
+    TForm* MainForm() const { return mainForm_; }
+    // Shows the main form (when ShowMainForm) and handles events until it
+    // closes or Terminate is called.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    bool ShowMainForm() const { return showMainForm_; }
+    void SetShowMainForm(bool value) { showMainForm_ = value; }
+    // The error box of an exception that escaped: its message, stop icon.
+    void ShowException(const Exception* e);
+
+    // Layer use: a form closed for good.
+    void FormClosed(TForm* form);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool showMainForm_ = true;
+
     std::unique_ptr<QApplication> ownApp_;
     TModalHook previousModal_;
     TCursorHook previousCursor_;
@@ -56,3 +188,6 @@ public:
 
 extern TApplication* Application;
 extern TScreen* Screen;
+
+// The bell.
+void Beep();

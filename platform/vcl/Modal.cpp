@@ -104,16 +104,21 @@ namespace {
 // A request answered with OK or Cancel; with no hook it is written to
 // standard error and counts as cancelled.
 bool Confirmed(TModalRequest& request) {
-    if (!Hook()) {
-        WriteToStandardError(request);
-        return false;
-    }
-    // Copy the hook: it may replace itself while it answers.
-    TModalHook hook = Hook();
-    return hook(request) == IDOK;
+    return ModalAnswer(request) == IDOK;
 }
 
 } // namespace
+
+int ModalAnswer(TModalRequest& request) {
+    CheckMainThread("A modal window");
+    if (!Hook()) {
+        WriteToStandardError(request);
+        return IDCANCEL;
+    }
+    // Copy the hook: it may replace itself while it answers.
+    TModalHook hook = Hook();
+    return hook(request);
+}
 
 bool InputQuery(const AnsiString& caption, const AnsiString& prompt, AnsiString& value) {
     CheckMainThread("An input box");

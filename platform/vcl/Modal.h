@@ -1,7 +1,7 @@
 // Modal: the two hooks through which code without widgets reaches the screen.
 //
-// The modal hook answers every modal request (message boxes, input boxes and
-// font dialogs);
+// The modal hook answers every modal request (message boxes, input boxes,
+// font, file and print dialogs, and the program's own modal forms);
 // the cursor hook shows the screen cursor. Both live here, below the widgets,
 // so that code linked without Qt's GUI modules can ask questions and show the
 // hourglass; TApplication installs their Qt forms, tests install responders.
@@ -12,8 +12,8 @@
 //      answers another number gets the default button instead.
 //   2. With no hook a message box answers its default button (MB_DEFBUTTONn;
 //      the first button when n is beyond the buttons) and writes its caption
-//      and text to standard error; an input box and a font dialog answer
-//      Cancel the same way.
+//      and text to standard error; every other request answers Cancel the
+//      same way.
 //   3. The screen cursor is one value; setting it calls the cursor hook only
 //      when the value changes.
 //   4. Everything here belongs to the main thread: message boxes, input
@@ -22,6 +22,8 @@
 #pragma once
 
 #include "platform/vcl/Ansistring.h"
+
+class TObject;
 
 #include <functional>
 #include <vector>
@@ -73,7 +75,16 @@ constexpr int IDCONTINUE = 11;
 std::vector<int> MessageBoxButtons(int flags);
 int MessageBoxDefault(int flags);
 
-enum TModalKind { mkMessageBox, mkInputBox, mkFontDialog };
+enum TModalKind {
+    mkMessageBox,
+    mkInputBox,
+    mkFontDialog,
+    mkOpenDialog,
+    mkSaveDialog,
+    mkPrintDialog,
+    mkPrinterSetupDialog,
+    mkForm,
+};
 
 // A font as a font dialog offers and answers it, without the GUI's types.
 struct TModalFont {
@@ -90,6 +101,12 @@ struct TModalRequest {
     int Flags = 0;    // message box flags
     AnsiString Value; // input box: the text offered, then the text entered
     TModalFont Font;  // font dialog: the font offered, then the font chosen
+    // File dialogs: Value is the file name offered, then the one chosen; Text
+    // the filter ("Name|*.ext|..."); Flags the dialog's options.
+    AnsiString DefaultExt;
+    // mkForm: the form shown modally (a TForm); the answer is its modal
+    // result. A responder may act on the form before it answers.
+    TObject* Form = nullptr;
 };
 
 // Answers a request: a message box with its result, an input box with IDOK
@@ -98,6 +115,10 @@ struct TModalRequest {
 using TModalHook = std::function<int(TModalRequest& request)>;
 // Installs hook (empty removes it); answers the previous one.
 TModalHook SetModalHook(TModalHook hook);
+
+// Hands request to the hook and answers its result; with no hook writes it
+// to standard error and answers IDCANCEL (invariants 2, 4).
+int ModalAnswer(TModalRequest& request);
 
 // Installs a hook for the lifetime of the object, then puts back the old one.
 class TModalHookScope {

@@ -1,6 +1,7 @@
 #include "platform/vcl/Stdctrls.h"
 
 #include "platform/vcl/Bridge.h"
+#include "platform/vcl/Forms.h"
 #include "platform/vcl/Sysutils.h"
 
 #include <QAbstractItemModel>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -542,6 +544,25 @@ void TCustomListBox::SetItemIndex(int value) {
     list->setCurrentRow(value, QItemSelectionModel::ClearAndSelect);
 }
 
+void TCustomListBox::SetMultiSelect(bool value) {
+    multiSelect_ = value;
+    List()->setSelectionMode(value ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection);
+}
+
+bool TCustomListBox::Selected(int index) const {
+    QListWidgetItem* item = List()->item(index);
+    return item && item->isSelected();
+}
+
+void TCustomListBox::SetSelected(int index, bool value) {
+    if (QListWidgetItem* item = List()->item(index)) item->setSelected(value);
+}
+
+int TCustomListBox::SelCount() const {
+    return static_cast<int>(List()->selectedItems().size());
+}
+
 void TCustomListBox::SetColor(TColor color) {
     SetBaseColor(List(), color);
     TWinControl::SetColor(color);
@@ -825,4 +846,48 @@ void TCustomGroupBox::Paint() {
     canvas->Brush()->SetStyle(bsSolid);
     canvas->Brush()->SetColor(Color());
     canvas->TextOut(8, 0, " " + caption_ + " ");
+}
+
+// --- TButton --------------------------------------------------------------------
+
+namespace {
+
+class ButtonWidget : public TBridge<QPushButton> {
+public:
+    using TBridge<QPushButton>::TBridge;
+};
+
+} // namespace
+
+TButton::TButton(TComponent* owner) : TWinControl(owner, MakeWidget<ButtonWidget>(this)) {
+    SetTabStop(true);
+    SetBounds(Left(), Top(), 75, 25);
+}
+
+TButton::~TButton() {
+    Destroying();
+    DetachWidget();
+}
+
+QPushButton* TButton::Button() const {
+    return static_cast<QPushButton*>(Widget());
+}
+
+void TButton::SetCaption(const AnsiString& value) {
+    caption_ = value;
+    Button()->setText(ToQString(value));
+}
+
+void TButton::SetDefault(bool value) {
+    default_ = value;
+    Button()->setDefault(value);
+}
+
+void TButton::Click() {
+    TWinControl* top = Parent();
+    while (top && top->Parent())
+        top = top->Parent();
+    if (auto* form = dynamic_cast<TForm*>(top); form && modalResult_ != 0)
+        form->SetModalResult(modalResult_);
+    TWinControl::Click();
 }

@@ -155,12 +155,20 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int value);
     void SetColor(TColor color) override;
+    // With MultiSelect the user may select several items (Ctrl and Shift
+    // extend the selection); Selected tells an item's state, false outside.
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool value);
+    bool Selected(int index) const;
+    void SetSelected(int index, bool value);
+    int SelCount() const;
 
 protected:
     QListWidget* List() const;
 
 private:
     std::unique_ptr<TStrings> items_;
+    bool multiSelect_ = false;
 };
 
 // The combo box with an edit part (the VCL's csDropDown style).
@@ -255,4 +263,31 @@ protected:
 
 private:
     AnsiString caption_;
+};
+
+// A push button. Clicking it sets its ModalResult on its form before
+// OnClick runs, so a modal form with a non-zero result closes.
+class QPushButton;
+
+class TButton : public TWinControl {
+public:
+    explicit TButton(TComponent* owner);
+    ~TButton() override;
+
+    AnsiString Caption() const { return caption_; }
+    void SetCaption(const AnsiString& value);
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int value) { modalResult_ = value; }
+    bool Default() const { return default_; }
+    void SetDefault(bool value);
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool value) { cancel_ = value; }
+    void Click() override;
+
+private:
+    QPushButton* Button() const;
+    AnsiString caption_;
+    int modalResult_ = 0;
+    bool default_ = false;
+    bool cancel_ = false;
 };

@@ -108,3 +108,145 @@ TEST(Comctrls, DatePickerTurnsWithTheWheelOnlyWithTheFocus) {
     picker.SetParent(nullptr);
     other.SetParent(nullptr);
 }
+
+namespace {
+
+// Three pages on a control 400 x 300, as the main window builds them.
+struct Pages {
+    TPageControl pc{nullptr};
+    TTabSheet* sheets[3];
+    int changes = 0;
+    Pages() {
+        pc.SetBounds(0, 0, 400, 300);
+        const char* captions[] = {"Usi", "Tariffe", "Voci"};
+        for (int i = 0; i < 3; ++i) {
+            sheets[i] = new TTabSheet(&pc);
+            sheets[i]->SetCaption(captions[i]);
+            sheets[i]->SetPageControl(&pc);
+        }
+        pc.OnChange = [this](TObject*) { ++changes; };
+    }
+};
+
+} // namespace
+
+TEST(PageControl, OnlyTheActivePageShowsAndOnlyTheUserFiresOnChange) {
+    Pages p;
+    ASSERT_EQ(p.pc.PageCount(), 3);
+    EXPECT_EQ(p.pc.ActivePage(), p.sheets[0]) << "the first page joined is active";
+    EXPECT_EQ(p.sheets[2]->PageIndex(), 2);
+    p.pc.SetActivePage(p.sheets[2]);
+    EXPECT_EQ(p.pc.ActivePageIndex(), 2);
+    EXPECT_EQ(p.changes, 0) << "code setting the page";
+    EXPECT_TRUE(p.sheets[2]->Visible());
+    EXPECT_FALSE(p.sheets[0]->Visible());
+    p.pc.TabPicked(1);
+    EXPECT_EQ(p.changes, 1);
+    EXPECT_EQ(p.pc.ActivePage(), p.sheets[1]);
+    p.pc.TabPicked(1);
+    EXPECT_EQ(p.changes, 1) << "the tab already active";
+    p.pc.TabPicked(7);
+    EXPECT_EQ(p.changes, 1) << "no such tab";
+
+    delete p.sheets[1];
+    EXPECT_EQ(p.pc.PageCount(), 2);
+    EXPECT_EQ(p.pc.ActivePage(), p.sheets[2]) << "the page that took its place";
+    EXPECT_EQ(p.pc.Pages(2), nullptr);
+}
+
+TEST(PageControl, SheetsFillWhatTheTabsLeaveAtTheTopOrTheBottom) {
+    for (TTabPosition pos : {tpTop, tpBottom}) {
+        Pages p;
+        p.pc.SetTabPosition(pos);
+        TTabSheet* s = p.pc.ActivePage();
+        EXPECT_GT(s->Height(), 200);
+        EXPECT_LT(s->Height(), 300);
+        EXPECT_EQ(s->Width(), 396);
+        if (pos == tpTop)
+            EXPECT_GT(s->Top(), 10);
+        else
+            EXPECT_EQ(s->Top(), 2);
+    }
+}
+
+TEST(ToolBar, LaysButtonsSeparatorsAndControlsOutLeftToRight) {
+    TToolBar bar(nullptr);
+    bar.SetWrapable(false);
+    bar.SetButtonWidth(71);
+    bar.SetButtonHeight(70);
+    auto* a = new TToolButton(&bar);
+    a->SetParent(&bar);
+    auto* sep = new TToolButton(&bar);
+    sep->SetStyle(tbsSeparator);
+    sep->SetParent(&bar);
+    auto* progress = new TProgressBar(&bar);
+    progress->SetWidth(150);
+    progress->SetParent(&bar);
+    auto* b = new TToolButton(&bar);
+    b->SetParent(&bar);
+    EXPECT_EQ(bar.ArrangeButtons(), 71 + 8 + 150 + 71);
+    EXPECT_EQ(a->Left(), 0);
+    EXPECT_EQ(a->Height(), 70);
+    EXPECT_EQ(sep->Left(), 71);
+    EXPECT_EQ(progress->Left(), 79);
+    EXPECT_EQ(b->Left(), 229);
+    EXPECT_EQ(progress->Top(), (70 - 16) / 2) << "in the middle of the row";
+
+    // A wrapping bar narrower than a row: each control that would pass the
+    // edge starts a row of its own.
+    bar.SetWrapable(true);
+    bar.SetWidth(160);
+    EXPECT_EQ(bar.ArrangeButtons(), 150);
+    EXPECT_EQ(progress->Left(), 0);
+    EXPECT_EQ(progress->Top(), 70 + (70 - 16) / 2);
+    EXPECT_EQ(b->Left(), 0);
+    EXPECT_EQ(b->Top(), 140);
+    int clicks = 0;
+    sep->OnClick = [&](TObject*) { ++clicks; };
+    sep->Click();
+    EXPECT_EQ(clicks, 0) << "a separator is never clicked";
+}
+
+TEST(StatusBar, PanelsHoldTheirTextsAndAnIndexOutsideIsIgnored) {
+    TStatusBar bar(nullptr);
+    for (int w : {200, 160, 50})
+        bar.AddPanel()->Width = w;
+    bar.SetPanelText(0, "Nimbra 1.0");
+    bar.SetPanelText(3, "none");
+    bar.SetPanelText(-1, "none");
+    EXPECT_EQ(bar.Panels(0)->Text, "Nimbra 1.0");
+    EXPECT_EQ(bar.Panels(3), nullptr);
+    EXPECT_EQ(bar.Align(), alBottom);
+    bar.SetBounds(0, 0, 500, 19);
+    bar.Repaint();
+}
+
+TEST(ProgressBar, PositionStaysWithinTheRange) {
+    TProgressBar bar(nullptr);
+    struct Case {
+        int set, expected;
+    } cases[] = {{50, 50}, {-5, 0}, {150, 100}, {100, 100}};
+    for (const Case& c : cases) {
+        bar.SetPosition(c.set);
+        EXPECT_EQ(bar.Position(), c.expected) << c.set;
+    }
+    bar.SetMax(40);
+    EXPECT_EQ(bar.Position(), 40);
+}
+
+TEST(PageScroller, HoldsItsToolBarAtItsHeightAndForgetsItWhenItGoes) {
+    TPageScroller scroller(nullptr);
+    scroller.SetBounds(0, 0, 300, 70);
+    auto* bar = new TToolBar(&scroller);
+    bar->SetWrapable(false);
+    bar->SetButtonWidth(71);
+    bar->SetButtonHeight(70);
+    for (int i = 0; i < 5; ++i)
+        (new TToolButton(bar))->SetParent(bar);
+    scroller.SetControl(bar);
+    EXPECT_EQ(bar->Parent(), &scroller);
+    EXPECT_EQ(bar->Height(), 70);
+    EXPECT_EQ(bar->Width(), 355) << "wider than the scroller: all buttons kept";
+    delete bar;
+    EXPECT_EQ(scroller.Control(), nullptr);
+}

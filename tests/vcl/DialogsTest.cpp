@@ -73,3 +73,51 @@ TEST(FontDialog, TheQtFormAnswersTheChosenFont) {
     EXPECT_EQ(dialog.Font()->Size(), 16);
     EXPECT_TRUE(dialog.Font()->Style().Contains(fsUnderline));
 }
+
+TEST(FileDialog, OffersItsSettingsAndTakesTheNameOnlyWhenConfirmed) {
+    struct Case {
+        bool save;
+        TModalKind kind;
+    } cases[] = {{false, mkOpenDialog}, {true, mkSaveDialog}};
+    for (const Case& c : cases) {
+        std::unique_ptr<TOpenDialog> dialog = c.save ? std::make_unique<TSaveDialog>(nullptr)
+                                                     : std::make_unique<TOpenDialog>(nullptr);
+        dialog->SetFileName("Nimbra.dat");
+        dialog->SetDefaultExt("dat");
+        dialog->SetFilter("Archivio Nimbra (*.dat)|*.dat|Altri files (*.*)|*.*");
+        dialog->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly});
+        TModalRequest seen;
+        bool confirm = false;
+        TModalHookScope responder([&](TModalRequest& r) {
+            seen = r;
+            r.Value = "/tmp/altro.dat";
+            return confirm ? IDOK : IDCANCEL;
+        });
+        EXPECT_FALSE(dialog->Execute());
+        EXPECT_EQ(seen.Kind, c.kind);
+        EXPECT_EQ(seen.Value, "Nimbra.dat");
+        EXPECT_EQ(seen.DefaultExt, "dat");
+        EXPECT_EQ(seen.Text, "Archivio Nimbra (*.dat)|*.dat|Altri files (*.*)|*.*");
+        EXPECT_EQ(seen.Flags,
+                  static_cast<int>(TOpenOptions{ofOverwritePrompt, ofHideReadOnly}.Bits()));
+        EXPECT_EQ(dialog->FileName(), "Nimbra.dat");
+        confirm = true;
+        EXPECT_TRUE(dialog->Execute());
+        EXPECT_EQ(dialog->FileName(), "/tmp/altro.dat");
+    }
+}
+
+TEST(PrintDialog, GoesThroughTheHookAndACancelChangesNothing) {
+    for (TModalKind kind : {mkPrintDialog, mkPrinterSetupDialog}) {
+        std::unique_ptr<TPrintDialog> dialog = kind == mkPrintDialog
+                                                   ? std::make_unique<TPrintDialog>(nullptr)
+                                                   : std::make_unique<TPrinterSetupDialog>(nullptr);
+        TModalKind seen = mkMessageBox;
+        TModalHookScope responder([&](TModalRequest& r) {
+            seen = r.Kind;
+            return IDCANCEL;
+        });
+        EXPECT_FALSE(dialog->Execute());
+        EXPECT_EQ(seen, kind);
+    }
+}

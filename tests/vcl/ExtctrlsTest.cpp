@@ -281,3 +281,46 @@ TEST(PaintBox, PaintsThroughOnPaintOnItsOwnCanvas) {
     box.Invalidate();
     GrabImage(&box); // without a handler it paints only its colour
 }
+
+TEST(Splitter, DraggingResizesTheNeighbourButNotBelowMinSize) {
+    TPanel host(nullptr);
+    host.SetBounds(0, 0, 600, 400);
+    auto* left = new TPanel(&host);
+    left->SetParent(&host);
+    left->SetAlign(alLeft);
+    left->SetWidth(200);
+    auto* splitter = new TSplitter(&host);
+    splitter->SetParent(&host);
+    splitter->SetLeft(200);
+    splitter->SetMinSize(20);
+    ASSERT_EQ(splitter->Left(), 200);
+    int moved = 0;
+    splitter->OnMoved = [&](TObject*) { ++moved; };
+    vcltest::SendMouse(splitter, QEvent::MouseButtonPress, 1, 10);
+    vcltest::SendMouse(splitter, QEvent::MouseMove, 51, 10);
+    EXPECT_EQ(left->Width(), 250);
+    vcltest::SendMouse(splitter, QEvent::MouseMove, -400, 10);
+    EXPECT_EQ(left->Width(), 20);
+    vcltest::SendMouse(splitter, QEvent::MouseButtonRelease, -400, 10);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(splitter->Left(), 20) << "the parent realigned";
+}
+
+TEST(Shape, PaintsItsFigureWithItsPenAndBrush) {
+    TPanel host(nullptr);
+    host.SetBounds(0, 0, 100, 100);
+    host.Show();
+    TShape shape(nullptr);
+    shape.SetParent(&host);
+    shape.SetBounds(0, 0, 40, 40);
+    shape.Brush()->SetColor(clRed);
+    shape.Pen()->SetColor(clBlue);
+    QImage rect = GrabImage(&shape);
+    EXPECT_EQ(rect.pixelColor(20, 20), QColor(255, 0, 0));
+    EXPECT_EQ(rect.pixelColor(0, 20), QColor(0, 0, 255));
+    shape.SetShape(stCircle);
+    QImage circle = GrabImage(&shape);
+    EXPECT_EQ(circle.pixelColor(20, 20), QColor(255, 0, 0));
+    EXPECT_NE(circle.pixelColor(1, 1), QColor(255, 0, 0)) << "the corner is outside the circle";
+    shape.SetParent(nullptr);
+}

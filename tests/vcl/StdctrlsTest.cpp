@@ -659,3 +659,20 @@ TEST(GroupBox, CaptionAndFrame) {
     const QImage shown = box.Widget()->grab().toImage();
     EXPECT_EQ(FromQColor(QColor(shown.pixel(0, 30))), ColorToRGB(clBtnShadow));
 }
+
+TEST(Stdctrls, ListBoxMultiSelectKeepsSeveralItemsSelected) {
+    TCustomListBox list(nullptr);
+    for (const char* t : {"a", "b", "c", "d", "e"})
+        list.Items()->Add(t);
+    list.SetSelected(1, true);
+    list.SetSelected(3, true);
+    EXPECT_EQ(list.SelCount(), 1) << "one item at a time without MultiSelect";
+    list.SetMultiSelect(true);
+    for (int i : {0, 2, 4})
+        list.SetSelected(i, true);
+    EXPECT_EQ(list.SelCount(), 4);
+    EXPECT_TRUE(list.Selected(2));
+    EXPECT_FALSE(list.Selected(7)) << "outside the items";
+    list.SetSelected(2, false);
+    EXPECT_FALSE(list.Selected(2));
+}

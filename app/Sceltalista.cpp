@@ -1,0 +1,283 @@
+#include "app/Sceltalista.h"
+
+#include "components/Zorvanarchive.h"
+#include "components/Zorvandataset.h"
+#include "components/Zorvandatasource.h"
+#include "components/Zorvangrid.h"
+#include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Comctrls.h"
+#include "platform/vcl/Extctrls.h"
+#include "platform/vcl/Imglist.h"
+#include "platform/vcl/Stdctrls.h"
+#include "table/Clsrowset.h"
+#include "utilities/Utilitiescomuni.h"
+
+#include <type_traits>
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsString;
+
+TfrmSceltaLista* frmSceltaLista = nullptr;
+
+namespace {
+
+bool gQueryRunning = false;
+bool gListRunning = false;
+
+// Clears a running flag on every way out of an entry.
+class RunningFlag {
+public:
+    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RunningFlag() { flag_ = false; }
+    RunningFlag(const RunningFlag&) = delete;
+    RunningFlag& operator=(const RunningFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+template <class T> T* Make(TComponent* owner, const char* name, TWinControl* parent = nullptr) {
+    auto* c = new T(owner);
+    c->SetName(name);
+    if constexpr (std::is_base_of_v<TControl, T>)
+        if (parent) c->SetParent(parent);
+    return c;
+}
+
+// The form of the running entry goes on every way out.
+void FreeForm() {
+    delete frmSceltaLista;
+    frmSceltaLista = nullptr;
+}
+
+} // namespace
+
+TfrmSceltaLista::TfrmSceltaLista(TComponent* owner) : TForm(owner) {
+    SetName("frmSceltaLista");
+    SetCaption("Scegli:");
+    SetBounds(0, 0, 538, 494);
+    Font()->SetName("Verdana");
+    Font()->SetHeight(-13);
+    SetPosition(poScreenCenter);
+
+    img = Make<TImageList>(this, "img");
+    imgNew = Make<TImageList>(this, "imgNew");
+    for (TImageList* list : {img, imgNew}) {
+        list->SetWidth(64);
+        list->SetHeight(64);
+    }
+    actDup = Make<TActionList>(this, "actDup");
+    actDup->SetImages(imgNew);
+    actOk = Make<TAction>(this, "actOk");
+    actOk->SetCaption("ok");
+    actOk->SetHint("conferma la scelta");
+    actOk->SetImageIndex(0);
+    actOk->OnExecute = [this](TObject* s) { actOkExecute(s); };
+    actCancel = Make<TAction>(this, "actCancel");
+    actCancel->SetCaption("annulla");
+    actCancel->SetHint("annulla");
+    actCancel->SetImageIndex(1);
+    actCancel->OnExecute = [this](TObject* s) { actCancelExecute(s); };
+    for (TAction* a : {actOk, actCancel})
+        a->SetActionList(actDup);
+
+    tlb = Make<TToolBar>(this, "tlb", this);
+    tlb->SetAlign(alRight);
+    tlb->SetWidth(71);
+    tlb->SetFlat(true);
+    tlb->SetShowCaptions(true);
+    tlb->SetButtonWidth(71);
+    tlb->SetButtonHeight(87);
+    tlb->SetImages(imgNew);
+    cmdOk = Make<TToolButton>(this, "cmdOk", tlb);
+    cmdOk->SetAction(actOk);
+    cmdCancel = Make<TToolButton>(this, "cmdCancel", tlb);
+    cmdCancel->SetAction(actCancel);
+
+    panMain = Make<TPanel>(this, "panMain", this);
+    panMain->SetAlign(alClient);
+    panMain->SetBevelOuter(bvNone);
+    txtFiltro = Make<TCustomEdit>(this, "txtFiltro", panMain);
+    txtFiltro->SetAlign(alTop);
+    txtFiltro->SetHeight(24);
+    txtFiltro->OnChange = [this](TObject* s) { txtFiltroChange(s); };
+    panOptions = Make<TPanel>(this, "panOptions", panMain);
+    panOptions->SetAlign(alBottom);
+    panOptions->SetHeight(160);
+    panOptions->SetBorderWidth(5);
+    mem = Make<TCustomMemo>(this, "mem", panOptions);
+    mem->SetAlign(alClient);
+    mem->SetReadOnly(true);
+    mem->SetColor(RGB(255, 251, 230));
+    panList = Make<TPanel>(this, "panList", panMain);
+    panList->SetAlign(alClient);
+    panList->SetBevelOuter(bvNone);
+    lst = Make<TCustomListBox>(this, "lst", panList);
+    lst->OnClick = [this](TObject* s) { lstClick(s); };
+    lst->OnDblClick = [this](TObject* s) { lstDblClick(s); };
+
+    tbl = Make<TZorvanDataSet>(this, "tbl");
+    tbl->SetReadOnly(true);
+    tbl->SetNotifyEnabled(true);
+    tbl->SetAutoConnect(true);
+    dat = Make<TZorvanDataSource>(this, "dat");
+    dat->SetZorvanDataSet(tbl);
+    grd = Make<TZorvanGrid>(this, "grd", panList);
+    grd->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
+                                 goRangeSelect, goColSizing, goRowMoving, goColMoving, goRowSelect,
+                                 goThumbTracking});
+    grd->RowMovingField = "Ordine";
+    grd->SetZorvanDataSource(dat);
+}
+
+TfrmSceltaLista::~TfrmSceltaLista() {
+    DoDestroy();
+}
+
+// --- Entries --------------------------------------------------------------------
+
+int TfrmSceltaLista::Scegli(TZorvanArchive* archive, const clsString& caption,
+                            const clsString& prompt, const clsString& sql,
+                            const clsString& keyField, const clsString& hidden) {
+    if (gQueryRunning) return -1;
+    RunningFlag running(gQueryRunning);
+    try {
+        Application->CreateForm(frmSceltaLista);
+    } catch (...) {
+        frmSceltaLista = nullptr;
+    }
+    if (!frmSceltaLista) return -1;
+    int result = -1;
+    if (frmSceltaLista->ImpostaQuery(archive, caption, prompt, sql, keyField, hidden)) {
+        frmSceltaLista->SetVisible(false);
+        try {
+            frmSceltaLista->ShowModal();
+        } catch (...) {
+        }
+        result = frmSceltaLista->chosen_;
+    }
+    frmSceltaLista->tbl->SetZorvanArchive(nullptr);
+    FreeForm();
+    return result;
+}
+
+int TfrmSceltaLista::ScegliDaLista(const clsString& caption, const clsString& prompt,
+                                   const clsCStrings& items, bool multiSelect, clsCInts* selected) {
+    if (gListRunning) return -1;
+    RunningFlag running(gListRunning);
+    try {
+        Application->CreateForm(frmSceltaLista);
+    } catch (...) {
+        frmSceltaLista = nullptr;
+    }
+    if (!frmSceltaLista) return -1;
+    frmSceltaLista->ImpostaLista(caption, prompt, items, multiSelect, selected);
+    frmSceltaLista->SetVisible(false);
+    try {
+        frmSceltaLista->ShowModal();
+    } catch (...) {
+    }
+    int result = multiSelect && selected ? selected->Count() : frmSceltaLista->chosen_;
+    FreeForm();
+    return result;
+}
+
+// --- Setups ---------------------------------------------------------------------
+
+bool TfrmSceltaLista::ImpostaQuery(TZorvanArchive* archive, const clsString& caption,
+                                   const clsString& prompt, const clsString& sql,
+                                   const clsString& keyField, const clsString& hidden) {
+    SetCaption(ToAnsi(caption));
+    mem->SetText(ToAnsi(prompt));
+    chosen_ = -1;
+    lst->SetVisible(false);
+    grd->SetVisible(true);
+    grd->SetAlign(alClient);
+    baseQuery_ = sql;
+    tbl->SetSql(ToAnsi(sql));
+    keyField_ = keyField;
+    grd->SetHiddenColumns(ToAnsi(hidden));
+    tbl->SetZorvanArchive(archive);
+    tbl->SetConnected(true);
+    return tbl->GetConnected();
+}
+
+bool TfrmSceltaLista::ImpostaLista(const clsString& caption, const clsString& prompt,
+                                   const clsCStrings& items, bool multiSelect, clsCInts* selected) {
+    SetCaption(ToAnsi(caption));
+    mem->SetText(ToAnsi(prompt));
+    chosen_ = -1;
+    lst->SetVisible(true);
+    grd->SetVisible(false);
+    lst->SetAlign(alClient);
+    lst->SetMultiSelect(multiSelect);
+    items_ = items;
+    lst->Items()->Clear();
+    selected_ = selected;
+    if (selected_) selected_->Clear(true, false);
+    for (int i = 0; i < items_.Count(); ++i) {
+        const clsString item = items_.ValueAt(i);
+        const int tab = item.Find('\t');
+        lst->Items()->Add(ToAnsi(tab < 0 ? item : quilbase::Left(item, tab)));
+    }
+    return true;
+}
+
+// --- Handlers -------------------------------------------------------------------
+
+void TfrmSceltaLista::actOkExecute(TObject*) {
+    if (grd->Visible()) {
+        chosen_ = tbl->GetConnected() && tbl->GetRowCount() > 0 && tbl->GetCurrentRow() >= 0
+                      ? tbl->GetIntFieldByName(keyField_, tbl->GetCurrentRow(), 0)
+                      : 0;
+        tbl->SetConnected(false);
+    } else {
+        chosen_ = lst->ItemIndex();
+        if (selected_)
+            for (int i = 0; i < lst->Items()->Count(); ++i)
+                if (lst->Selected(i)) selected_->AddValue(i, 1);
+    }
+    items_.Clear(true, false);
+    Close();
+}
+
+void TfrmSceltaLista::actCancelExecute(TObject*) {
+    chosen_ = -1;
+    if (selected_) selected_->Clear(true, false);
+    tbl->SetConnected(false);
+    items_.Clear(true, false);
+    Close();
+}
+
+void TfrmSceltaLista::lstClick(TObject*) {
+    const int index = lst->ItemIndex();
+    const clsString item = index >= 0 ? items_.ValueAt(index) : clsString();
+    const int tab = item.Find('\t');
+    clsString description = tab < 0 ? clsString() : quilbase::Rest(item, tab + 1);
+    description.Replace("\t", "\r\n");
+    mem->SetText(ToAnsi(description));
+}
+
+void TfrmSceltaLista::lstDblClick(TObject* sender) {
+    actOkExecute(sender);
+}
+
+clsString TfrmSceltaLista::FilteredQuery(const clsString& base, const clsString& column,
+                                         const clsString& text) {
+    quilbase::clsStrings clauses;
+    zorvan::clsRowSet::SplitStatement(base, clauses);
+    // The text is one pattern whatever it holds: its quotes are doubled.
+    const clsString condition = column + "#'" + quilbase::Replace(text, "'", "''") + "'";
+    clsString where = clauses.ValueOf("where ");
+    if (!where.IsEmpty()) where += " and ";
+    where += condition;
+    clauses.Put("where ", where, true);
+    return zorvan::clsRowSet::JoinStatement(clauses);
+}
+
+void TfrmSceltaLista::txtFiltroChange(TObject*) {
+    if (!tbl->GetConnected() || baseQuery_.IsEmpty()) return;
+    tbl->SetSql(ToAnsi(FilteredQuery(baseQuery_, tbl->GetFieldName(1), ToCls(txtFiltro->Text()))));
+    tbl->Reload(true);
+}

@@ -1,0 +1,80 @@
+// The built program, run as a person would run it the first time: fresh
+// settings and data folders, the offscreen platform, "-screenshot=".
+#include "app/Clsnimbra.h"
+#include "app/Mainnimbra.h"
+#include "components/Zorvandataset.h"
+#include "remote/Zorvanclient.h"
+#include "tests/support/Shots.h"
+#include "tests/support/TempDir.h"
+
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+// Runs the program with the folders under dir; its exit status.
+int RunProgram(const testsupport::TempDir& dir, const std::string& shot) {
+    std::string command = "env XDG_CONFIG_HOME='" + dir.File("config") + "' XDG_DATA_HOME='" +
+                          dir.File("data") +
+                          "' QT_QPA_PLATFORM=offscreen '" NIMBRA_PROGRAM "' '-screenshot=" + shot +
+                          "' > '" + dir.File("output.txt") + "' 2>&1";
+    return std::system(command.c_str());
+}
+
+} // namespace
+
+TEST(Program, AFirstStartCopiesTheModelFileBesideTheProgramAndUpgradesIt) {
+    // The model file: an archive of the release a new one carries, with one
+    // condominium, in "Modelli" beside the program.
+    const std::string models =
+        std::filesystem::path(NIMBRA_PROGRAM).parent_path().string() + "/Modelli";
+    const std::string model = models + "/Nimbra.dat";
+    std::filesystem::create_directories(models);
+    {
+        TfrmMainNimbra maker(nullptr);
+        Applicazione.SetArchive(maker.archivio);
+        Applicazione.NewArchive(model.c_str());
+        Applicazione.OpenArchive(model.c_str());
+        ASSERT_TRUE(maker.archivio->GetConnected());
+        ASSERT_EQ(maker.archivio->SqlExecute("insert into Condomini(Nome) values('Modello')"), 1);
+        maker.ChiudiArchivio();
+        Applicazione.SetArchive(nullptr);
+    }
+    testsupport::TempDir dir;
+    int status = RunProgram(dir, dir.File("shot.png"));
+    std::filesystem::remove_all(models);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << testsupport::ReadWholeFile(dir.File("output.txt"));
+
+    const std::string copy = dir.File("data") + "/QUIL/Nimbra/Nimbra.dat";
+    TfrmMainNimbra reader(nullptr);
+    Applicazione.SetArchive(reader.archivio);
+    Applicazione.OpenArchive(copy.c_str());
+    ASSERT_TRUE(reader.archivio->GetConnected()) << copy;
+    EXPECT_EQ(reader.archivio->GetUserRelease(), clsNimbra::kCurrentRelease);
+    ASSERT_EQ(reader.tblCondomini->GetRowCount(), 1);
+    EXPECT_EQ(reader.tblCondomini->GetTextFieldByName("Nome", 0, 0).ToStd(), "Modello");
+    reader.ChiudiArchivio();
+    Applicazione.SetArchive(nullptr);
+}
+
+TEST(Program, AFirstStartWritesItsScreenshotAndEndsWithZero) {
+    testsupport::TempDir dir;
+    std::string shot = testsupport::ShotPath("nimbra-first-start.png");
+    std::filesystem::remove(shot);
+    int status = RunProgram(dir, shot);
+    ASSERT_TRUE(WIFEXITED(status)) << testsupport::ReadWholeFile(dir.File("output.txt"));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << testsupport::ReadWholeFile(dir.File("output.txt"));
+    QImage picture(QString::fromStdString(shot));
+    ASSERT_FALSE(picture.isNull()) << shot;
+    EXPECT_EQ(picture.width(), 1118);
+    EXPECT_EQ(picture.height(), 727);
+    // The archive was made and saved, and the settings written at close.
+    EXPECT_TRUE(std::filesystem::exists(dir.File("data") + "/QUIL/Nimbra/Nimbra.dat"));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("config") +
+                                        "/nimbra/registry/HKCU/Software/Quil/Nimbra.ini"));
+}

@@ -1,0 +1,174 @@
+#include "platform/vcl/Forms.h"
+
+#include "platform/vcl/Stdctrls.h"
+#include "tests/vcl/Environment.h"
+#include "tests/vcl/Input.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A dialog with an OK and a Cancel button, as the program's dialogs have.
+struct Dialog {
+    TForm form{nullptr};
+    TButton* ok = new TButton(&form);
+    TButton* cancel = new TButton(&form);
+    int shows = 0, closes = 0;
+    Dialog() {
+        ok->SetParent(&form);
+        ok->SetModalResult(mrOk);
+        cancel->SetParent(&form);
+        cancel->SetModalResult(mrCancel);
+        cancel->SetLeft(80);
+        form.OnShow = [this](TObject*) { ++shows; };
+        form.OnClose = [this](TObject*, TCloseAction&) { ++closes; };
+    }
+};
+
+} // namespace
+
+TEST(Form, ShowModalHandsTheFormToTheResponderAndAnswersItsResult) {
+    struct Case {
+        const char* what;
+        std::function<int(Dialog&)> act;
+        TModalResult result;
+    } cases[] = {
+        {"OK clicked",
+         [](Dialog& d) {
+             d.ok->Click();
+             return d.form.ModalResult();
+         },
+         mrOk},
+        {"Cancel clicked",
+         [](Dialog& d) {
+             d.cancel->Click();
+             return d.form.ModalResult();
+         },
+         mrCancel},
+        // Closing the window of a modal form counts as Cancel.
+        {"closed",
+         [](Dialog& d) {
+             d.form.Close();
+             return d.form.ModalResult();
+         },
+         mrCancel},
+    };
+    for (const Case& c : cases) {
+        Dialog d;
+        bool modalInside = false;
+        TModalHookScope responder([&](TModalRequest& r) {
+            EXPECT_EQ(r.Kind, mkForm) << c.what;
+            EXPECT_EQ(r.Form, &d.form) << c.what;
+            EXPECT_EQ(d.shows, 1) << c.what << ": OnShow runs before the responder";
+            modalInside = d.form.Modal();
+            return c.act(d);
+        });
+        EXPECT_EQ(d.form.ShowModal(), c.result) << c.what;
+        EXPECT_TRUE(modalInside) << c.what;
+        EXPECT_FALSE(d.form.Modal()) << c.what;
+        EXPECT_FALSE(d.form.Visible()) << c.what;
+        EXPECT_EQ(d.form.ModalResult(), c.result) << c.what;
+    }
+}
+
+TEST(Form, ShowModalWithoutAHookIsCancelled) {
+    TModalHookScope none{TModalHook()};
+    Dialog d;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(d.form.ShowModal(), mrCancel);
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(Form, TheQtFormRunsALoopUntilAButtonGivesAResult) {
+    TModalHookScope qt(vcltest::QtModalHook());
+    Dialog d;
+    // The click arrives through the event loop, as a user's would.
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(d.form.Visible());
+        vcltest::SendMouse(d.ok, QEvent::MouseButtonPress, 5, 5);
+        vcltest::SendMouse(d.ok, QEvent::MouseButtonRelease, 5, 5);
+    });
+    EXPECT_EQ(d.form.ShowModal(), mrOk);
+    EXPECT_FALSE(d.form.Visible());
+}
+
+TEST(Form, CloseAsksOnCloseWhichMayRefuse) {
+    TForm form(nullptr);
+    TCloseAction answer = caNone;
+    form.OnClose = [&](TObject*, TCloseAction& action) { action = answer; };
+    form.Show();
+    form.Close();
+    EXPECT_TRUE(form.Visible());
+    answer = caHide;
+    form.Close();
+    EXPECT_FALSE(form.Visible());
+}
+
+TEST(Form, ShowRunsOnShowAndCentresOnce) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    form.SetPosition(poScreenCenter);
+    int shows = 0;
+    form.OnShow = [&](TObject*) { ++shows; };
+    form.Show();
+    EXPECT_EQ(shows, 1);
+    EXPECT_EQ(form.Left(), (Screen->Width() - 200) / 2);
+    EXPECT_EQ(form.Top(), (Screen->Height() - 100) / 2);
+    EXPECT_TRUE(form.Widget()->isWindow());
+    form.Hide();
+}
+
+TEST(Form, OnDestroyRunsOnce) {
+    int destroys = 0;
+    {
+        TForm form(nullptr);
+        form.OnDestroy = [&](TObject*) { ++destroys; };
+        form.DoDestroy();
+    }
+    EXPECT_EQ(destroys, 1);
+}
+
+TEST(Form, BorderStyleNoneHasNoFrame) {
+    TForm form(nullptr);
+    form.SetBorderStyle(bsNone);
+    EXPECT_TRUE(form.Widget()->windowFlags().testFlag(Qt::FramelessWindowHint));
+    form.SetClientWidth(602);
+    form.SetClientHeight(302);
+    EXPECT_EQ(form.ClientWidth(), 602);
+    EXPECT_EQ(form.ClientHeight(), 302);
+}
+
+TEST(Application, RunShowsTheMainFormAndEndsWhenItCloses) {
+    TForm* main = nullptr;
+    Application->CreateForm(main);
+    TForm* second = nullptr;
+    Application->CreateForm(second);
+    EXPECT_EQ(Application->MainForm(), main);
+    int shown = 0;
+    main->OnShow = [&](TObject*) {
+        ++shown;
+        QTimer::singleShot(0, [&] { main->Close(); });
+    };
+    Application->Run();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(Application->Terminated());
+    delete second;
+    delete main;
+    EXPECT_EQ(Application->MainForm(), nullptr);
+}
+
+TEST(Application, ShowExceptionShowsTheMessageWithAStopIcon) {
+    TModalRequest seen;
+    TModalHookScope responder([&](TModalRequest& r) {
+        seen = r;
+        return IDOK;
+    });
+    Exception e("Archivio non trovato");
+    Application->ShowException(&e);
+    EXPECT_EQ(seen.Kind, mkMessageBox);
+    EXPECT_EQ(seen.Text, "Archivio non trovato");
+    EXPECT_EQ(seen.Flags & MB_ICONMASK, MB_ICONSTOP);
+    EXPECT_EQ(seen.Flags & MB_TYPEMASK, MB_OK);
+}
