@@ -365,8 +365,7 @@ void TfrmMainNimbra::ChiudiArchivio() {
 void TfrmMainNimbra::ApriArchivio() {
     Applicazione.SetArchive(archivio);
     const bool found = Applicazione.PrepareArchive();
-    // A copy: setting the component's path clears the text a reference to
-    // its own path would read.
+    // The path the frame prepared: a new archive and the opening both start from it.
     const quilbase::clsString path = archivio->GetArchive();
     if (!found && !path.IsEmpty())
         // No model file and no download: a first start still ends on an

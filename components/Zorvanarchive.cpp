@@ -40,11 +40,14 @@ void TZorvanArchive::NotifyClients(enmNotifyMessage kind) {
 // --- Path and connection -------------------------------------------------------
 
 void TZorvanArchive::SetArchive(const clsString& path) {
+    // A copy first: path may be this component's own text, which is cleared
+    // below while the connection ends.
+    const clsString wanted = path;
     const bool due = SaveIsDue();
     if (!TestForSave() && due) return; // the pending changes stay with their file
     FArchive = clsString();
     SetConnected(false);
-    FArchive = path;
+    FArchive = wanted;
 }
 
 void TZorvanArchive::SetConnected(bool value) {

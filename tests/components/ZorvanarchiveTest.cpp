@@ -209,6 +209,14 @@ TEST_F(ArchiveComponent, ANewPathSavesPendingChangesToTheOldOneFirst) {
     EXPECT_EQ(listener.seen, (Seen{"Archivio:2:0:0", "Archivio:1:0:0"}));
 }
 
+TEST_F(ArchiveComponent, ItsOwnPathGivenBackKeepsThePath) {
+    Connect("a.qvx");
+    archive.SetArchive(archive.GetArchive()); // a reference to the component's own text
+    EXPECT_EQ(archive.GetArchive(), clsString(File("a.qvx").c_str()));
+    archive.SetConnected(true);
+    EXPECT_TRUE(archive.GetConnected());
+}
+
 TEST_F(ArchiveComponent, WithoutAutoSavePendingChangesAreNotWritten) {
     Connect("a.qvx");
     AddPendingRow(archive, "Verdi");
