@@ -306,6 +306,11 @@ void TToolBar::SetButtonHeight(int value) {
     ArrangeButtons();
 }
 
+void TToolBar::SetShowCaptions(bool value) {
+    showCaptions_ = value;
+    ArrangeButtons();
+}
+
 void TToolBar::SetImages(TImageList* images) {
     if (images_) RemoveFreeNotification(images_);
     images_ = images;
@@ -315,6 +320,11 @@ void TToolBar::SetImages(TImageList* images) {
 }
 
 int TToolBar::ArrangeButtons() {
+    int buttonWidth = buttonWidth_;
+    if (showCaptions_)
+        for (int i = 0; i < ControlCount(); ++i)
+            if (auto* b = dynamic_cast<TToolButton*>(Controls(i)); b && b->Visible())
+                buttonWidth = std::max(buttonWidth, b->CaptionWidth());
     int x = 0, y = 0, widest = 0;
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* c = Controls(i);
@@ -323,7 +333,7 @@ int TToolBar::ArrangeButtons() {
         int width = c->Width();
         if (b) {
             bool line = b->Style() == tbsSeparator || b->Style() == tbsDivider;
-            width = line ? 8 : buttonWidth_;
+            width = line ? 8 : buttonWidth;
         }
         if (wrapable_ && x > 0 && x + width > Width()) {
             x = 0;
@@ -441,6 +451,13 @@ void TToolButton::UpdateLook() {
     }
     Button()->setEnabled(!line && (!action_ || action_->Enabled()));
     if (action_ && Visible() != action_->Visible()) SetVisible(action_->Visible());
+}
+
+int TToolButton::CaptionWidth() const {
+    if (style_ == tbsSeparator || style_ == tbsDivider) return 0;
+    // The text plus the frame and margins the button draws around it.
+    constexpr int kPadding = 8;
+    return Button()->fontMetrics().horizontalAdvance(Button()->text()) + kPadding;
 }
 
 void TToolButton::Click() {

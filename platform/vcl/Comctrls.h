@@ -17,9 +17,10 @@
 //      active sheet in the rest; only the active sheet is visible. OnChange
 //      runs when the user picks a tab, never when code sets ActivePage.
 //   5. A tool bar lays its controls out left to right in the order they
-//      joined it: buttons ButtonWidth x ButtonHeight, separators 8 pixels
-//      wide, other controls at their own width; a Wrapable bar starts a new
-//      row where the next one would pass its right edge.
+//      joined it: buttons ButtonWidth x ButtonHeight (with ShowCaptions all
+//      as wide as the widest caption needs, when that is more), separators
+//      8 pixels wide, other controls at their own width; a Wrapable bar
+//      starts a new row where the next one would pass its right edge.
 //   6. A status bar paints its panels left to right at their widths; the
 //      last one takes what is left.
 #pragma once
@@ -147,7 +148,7 @@ public:
     bool Wrapable() const { return wrapable_; }
     void SetWrapable(bool value) { wrapable_ = value; }
     bool ShowCaptions() const { return showCaptions_; }
-    void SetShowCaptions(bool value) { showCaptions_ = value; }
+    void SetShowCaptions(bool value);
     TImageList* Images() const { return images_; }
     void SetImages(TImageList* images);
     // Places the controls (invariant 5); runs when a button joins and when
@@ -189,6 +190,8 @@ public:
 
     // Layer use: shows caption, hint and image (invariant 1 of Actnlist).
     void UpdateLook();
+    // Layer use: the width the caption needs in the button's font.
+    int CaptionWidth() const;
 
 private:
     void ActionChanged() override { UpdateLook(); }

@@ -207,6 +207,30 @@ TEST(ToolBar, LaysButtonsSeparatorsAndControlsOutLeftToRight) {
     EXPECT_EQ(clicks, 0) << "a separator is never clicked";
 }
 
+TEST(ToolBar, WithCaptionsShownEveryButtonFitsTheWidestCaption) {
+    TToolBar bar(nullptr);
+    bar.SetWrapable(false);
+    bar.SetButtonWidth(40);
+    auto* shortOne = new TToolButton(&bar);
+    shortOne->SetCaption("Ok");
+    shortOne->SetParent(&bar);
+    auto* longOne = new TToolButton(&bar);
+    longOne->SetCaption("Imposta stampante");
+    longOne->SetParent(&bar);
+    bar.ArrangeButtons();
+    EXPECT_EQ(longOne->Width(), 40) << "captions hidden: the bar's width";
+
+    bar.SetShowCaptions(true);
+    const int wide = longOne->CaptionWidth();
+    ASSERT_GT(wide, 40);
+    EXPECT_EQ(shortOne->Width(), wide);
+    EXPECT_EQ(longOne->Width(), wide);
+    EXPECT_EQ(longOne->Left(), wide);
+    longOne->SetCaption("Ok");
+    bar.ArrangeButtons();
+    EXPECT_EQ(longOne->Width(), 40) << "short captions keep ButtonWidth";
+}
+
 TEST(StatusBar, PanelsHoldTheirTextsAndAnIndexOutsideIsIgnored) {
     TStatusBar bar(nullptr);
     for (int w : {200, 160, 50})
