@@ -24,12 +24,6 @@ namespace {
 
 constexpr const char* kSettingsKey = "\\Software\\Quil\\Nimbra";
 
-template <class T> T* Make(TComponent* owner, const char* name) {
-    auto* c = new T(owner);
-    c->SetName(name);
-    return c;
-}
-
 // The left part of a page: the heading over the grids.
 constexpr int kListWidth = 560;
 
@@ -75,8 +69,8 @@ void TfrmMainNimbra::BuildFrame() {
     OnDestroy = [this](TObject* s) { FormDestroy(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
 
-    archivio = Make<TZorvanClient>(this, "archivio");
-    merge = Make<TZorvanClient>(this, "merge");
+    archivio = NewComponent<TZorvanClient>(this, "archivio");
+    merge = NewComponent<TZorvanClient>(this, "merge");
     for (TZorvanClient* a : {archivio, merge}) {
         a->BackupOnSaving = true;
         a->SetUserRelease(-1);
@@ -84,24 +78,24 @@ void TfrmMainNimbra::BuildFrame() {
     archivio->VerifyOnSave = true;
     merge->VerifyOnSave = false;
 
-    img = Make<TImageList>(this, "img");
+    img = NewComponent<TImageList>(this, "img");
     img->SetWidth(32);
     img->SetHeight(32);
-    imgSchede = Make<TImageList>(this, "imgSchede");
-    imgVit = Make<TImageList>(this, "imgVit");
-    imgToolBar = Make<TImageList>(this, "imgToolBar");
+    imgSchede = NewComponent<TImageList>(this, "imgSchede");
+    imgVit = NewComponent<TImageList>(this, "imgVit");
+    imgToolBar = NewComponent<TImageList>(this, "imgToolBar");
 
-    lblStato = Make<TStatusBar>(this, "lblStato");
+    lblStato = NewComponent<TStatusBar>(this, "lblStato");
     lblStato->SetParent(this);
     for (int width : {200, 160, 50})
         lblStato->AddPanel()->Width = width;
     lblStato->Panels(1)->Alignment = taCenter;
 
-    PageScroller1 = Make<TPageScroller>(this, "PageScroller1");
+    PageScroller1 = NewComponent<TPageScroller>(this, "PageScroller1");
     PageScroller1->SetParent(this);
     PageScroller1->SetAlign(alTop);
     PageScroller1->SetHeight(70);
-    tlb = Make<TToolBar>(this, "tlb");
+    tlb = NewComponent<TToolBar>(this, "tlb");
     tlb->SetButtonWidth(71);
     tlb->SetButtonHeight(70);
     tlb->SetFlat(true);
@@ -110,7 +104,7 @@ void TfrmMainNimbra::BuildFrame() {
     tlb->SetImages(img);
     PageScroller1->SetControl(tlb);
 
-    tlbRecord = Make<TToolBar>(this, "tlbRecord");
+    tlbRecord = NewComponent<TToolBar>(this, "tlbRecord");
     tlbRecord->SetParent(this);
     tlbRecord->SetAlign(alLeft);
     tlbRecord->SetWidth(71);
@@ -120,7 +114,7 @@ void TfrmMainNimbra::BuildFrame() {
     tlbRecord->SetShowCaptions(true);
     tlbRecord->SetImages(img);
 
-    pag = Make<TPageControl>(this, "pag");
+    pag = NewComponent<TPageControl>(this, "pag");
     pag->SetParent(this);
     pag->SetAlign(alClient);
     pag->SetTabPosition(tpBottom);
@@ -130,11 +124,11 @@ void TfrmMainNimbra::BuildFrame() {
 }
 
 void TfrmMainNimbra::BuildActions() {
-    act = Make<TActionList>(this, "act");
+    act = NewComponent<TActionList>(this, "act");
     act->SetImages(img);
 #define NIMBRA_ACTION(name, category, caption, hint, shortCut)                                     \
     {                                                                                              \
-        TAction* a = Make<TAction>(this, #name);                                                   \
+        TAction* a = NewComponent<TAction>(this, #name);                                                   \
         a->SetActionList(act);                                                                     \
         a->SetCategory(category);                                                                  \
         a->SetCaption(caption);                                                                    \
@@ -144,7 +138,7 @@ void TfrmMainNimbra::BuildActions() {
 #include "app/Mainnimbra.def"
 #undef NIMBRA_ACTION
 
-    barStato = Make<TProgressBar>(this, "barStato");
+    barStato = NewComponent<TProgressBar>(this, "barStato");
     barStato->SetMin(0);
     barStato->SetMax(100);
     barStato->SetSmooth(true);
@@ -156,7 +150,7 @@ void TfrmMainNimbra::BuildActions() {
         if (what == "barStato") {                                                                  \
             barStato->SetParent(bar);                                                              \
         } else {                                                                                   \
-            auto* b = Make<TToolButton>(this, #button);                                            \
+            auto* b = NewComponent<TToolButton>(this, #button);                                            \
             /* Captions fit the 71-pixel buttons at this size. */                                  \
             b->Font()->SetName("Verdana");                                                         \
             b->Font()->SetSize(6);                                                                 \
@@ -178,29 +172,29 @@ void TfrmMainNimbra::BuildPages() {
     // splitter, and the data pane filling the rest.
 #define NIMBRA_PAGE(sheet, caption, label, labelCaption, pane, dataSet)                            \
     {                                                                                              \
-        auto* s = Make<TTabSheet>(this, #sheet);                                                   \
+        auto* s = NewComponent<TTabSheet>(this, #sheet);                                                   \
         s->SetCaption(caption);                                                                    \
         s->SetPageControl(pag);                                                                    \
         sheet = s;                                                                                 \
         std::string panelName = std::string(#sheet) == "tbsStampe"                                 \
                                     ? std::string("panStampe")                                     \
                                     : "pan" + std::string(#sheet).substr(3);                       \
-        auto* p = Make<TPanel>(this, panelName.c_str());                                           \
+        auto* p = NewComponent<TPanel>(this, panelName.c_str());                                           \
         p->SetParent(s);                                                                           \
         p->SetAlign(alLeft);                                                                       \
         p->SetWidth(std::string(#sheet) == "tbsStampe" ? 200 : kListWidth);                        \
         p->SetBevelOuter(bvNone);                                                                  \
-        auto* l = Make<TLabel>(this, #label);                                                      \
+        auto* l = NewComponent<TLabel>(this, #label);                                                      \
         l->SetParent(p);                                                                           \
         l->SetAlign(alTop);                                                                        \
         l->SetHeight(24);                                                                          \
         l->SetCaption(labelCaption);                                                               \
         l->Font()->SetStyle(TFontStyles{fsBold});                                                  \
-        auto* split = Make<TSplitter>(this, ("spl" + std::string(#sheet).substr(3)).c_str());      \
+        auto* split = NewComponent<TSplitter>(this, ("spl" + std::string(#sheet).substr(3)).c_str());      \
         split->SetParent(s);                                                                       \
         split->SetLeft(p->Width());                                                                \
         split->SetMinSize(20);                                                                     \
-        auto* d = Make<TPageControl>(this, #pane);                                                 \
+        auto* d = NewComponent<TPageControl>(this, #pane);                                                 \
         d->SetParent(s);                                                                           \
         d->SetAlign(alClient);                                                                     \
         d->SetImages(imgVit);                                                                      \
@@ -212,7 +206,7 @@ void TfrmMainNimbra::BuildPages() {
 
 #define NIMBRA_PANE_SHEET(pane, sheet, caption)                                                    \
     {                                                                                              \
-        auto* s = Make<TTabSheet>(this, #sheet);                                                   \
+        auto* s = NewComponent<TTabSheet>(this, #sheet);                                                   \
         s->SetCaption(caption);                                                                    \
         s->SetPageControl(Find<TPageControl>(#pane));                                              \
     }
@@ -221,14 +215,14 @@ void TfrmMainNimbra::BuildPages() {
 
 #define NIMBRA_DATASET(name, sheet, sql, master, masterFields, source)                             \
     {                                                                                              \
-        auto* d = Make<TZorvanDataSet>(this, #name);                                               \
+        auto* d = NewComponent<TZorvanDataSet>(this, #name);                                               \
         d->SetZorvanArchive(archivio);                                                             \
         d->SetSql(sql);                                                                            \
         d->SetNotifyEnabled(true);                                                                 \
         d->SetAutoConnect(true);                                                                   \
         d->MasterFields = masterFields;                                                            \
         if (*master) d->SetMasterSource(Find<TZorvanDataSet>(master));                             \
-        auto* src = Make<TZorvanDataSource>(this, #source);                                        \
+        auto* src = NewComponent<TZorvanDataSource>(this, #source);                                        \
         src->SetZorvanDataSet(d);                                                                  \
     }
 #include "app/Mainnimbra.def"
@@ -239,7 +233,7 @@ void TfrmMainNimbra::BuildPages() {
     // grid of a page, and the grids of pane sheets, take their sheet.
 #define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
     {                                                                                              \
-        auto* g = Make<TZorvanGrid>(this, #name);                                                  \
+        auto* g = NewComponent<TZorvanGrid>(this, #name);                                                  \
         auto* onPage = Find<TTabSheet>(#sheet);                                                    \
         TWinControl* host = onPage;                                                                \
         if (onPage->PageControl() == pag)                                                          \
@@ -262,19 +256,19 @@ void TfrmMainNimbra::BuildPages() {
 }
 
 void TfrmMainNimbra::BuildMenu() {
-    MainMenu1 = Make<TMainMenu>(this, "MainMenu1");
+    MainMenu1 = NewComponent<TMainMenu>(this, "MainMenu1");
     MainMenu1->SetImages(img);
     int n = 0;
 #define NIMBRA_MENU(caption, items)                                                                \
     {                                                                                              \
-        auto* top = Make<TMenuItem>(this, ("mnu" + std::to_string(++n)).c_str());                  \
+        auto* top = NewComponent<TMenuItem>(this, ("mnu" + std::to_string(++n)).c_str());                  \
         top->SetCaption(caption);                                                                  \
         MainMenu1->Items()->Add(top);                                                              \
         std::string list = items;                                                                  \
         for (std::size_t at = 0; at <= list.size();) {                                             \
             std::size_t end = std::min(list.find(',', at), list.size());                           \
             std::string item = list.substr(at, end - at);                                          \
-            auto* m = Make<TMenuItem>(this, ("mnu" + std::to_string(++n)).c_str());                \
+            auto* m = NewComponent<TMenuItem>(this, ("mnu" + std::to_string(++n)).c_str());                \
             if (item == "-")                                                                       \
                 m->SetCaption("-");                                                                \
             else                                                                                   \
@@ -291,7 +285,7 @@ void TfrmMainNimbra::BuildMenu() {
 void TfrmMainNimbra::BuildDialogs() {
 #define NIMBRA_DIALOG(name, save, ext, file, filter, options)                                      \
     {                                                                                              \
-        TOpenDialog* d = save ? Make<TSaveDialog>(this, #name) : Make<TOpenDialog>(this, #name);   \
+        TOpenDialog* d = save ? NewComponent<TSaveDialog>(this, #name) : NewComponent<TOpenDialog>(this, #name);   \
         d->SetDefaultExt(ext);                                                                     \
         d->SetFileName(file);                                                                      \
         d->SetFilter(filter);                                                                      \

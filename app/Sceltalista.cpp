@@ -37,14 +37,6 @@ private:
     bool& flag_;
 };
 
-template <class T> T* Make(TComponent* owner, const char* name, TWinControl* parent = nullptr) {
-    auto* c = new T(owner);
-    c->SetName(name);
-    if constexpr (std::is_base_of_v<TControl, T>)
-        if (parent) c->SetParent(parent);
-    return c;
-}
-
 // The form of the running entry goes on every way out.
 void FreeForm() {
     delete frmSceltaLista;
@@ -61,20 +53,20 @@ TfrmSceltaLista::TfrmSceltaLista(TComponent* owner) : TForm(owner) {
     Font()->SetHeight(-13);
     SetPosition(poScreenCenter);
 
-    img = Make<TImageList>(this, "img");
-    imgNew = Make<TImageList>(this, "imgNew");
+    img = NewComponent<TImageList>(this, "img");
+    imgNew = NewComponent<TImageList>(this, "imgNew");
     for (TImageList* list : {img, imgNew}) {
         list->SetWidth(64);
         list->SetHeight(64);
     }
-    actDup = Make<TActionList>(this, "actDup");
+    actDup = NewComponent<TActionList>(this, "actDup");
     actDup->SetImages(imgNew);
-    actOk = Make<TAction>(this, "actOk");
+    actOk = NewComponent<TAction>(this, "actOk");
     actOk->SetCaption("ok");
     actOk->SetHint("conferma la scelta");
     actOk->SetImageIndex(0);
     actOk->OnExecute = [this](TObject* s) { actOkExecute(s); };
-    actCancel = Make<TAction>(this, "actCancel");
+    actCancel = NewComponent<TAction>(this, "actCancel");
     actCancel->SetCaption("annulla");
     actCancel->SetHint("annulla");
     actCancel->SetImageIndex(1);
@@ -82,7 +74,7 @@ TfrmSceltaLista::TfrmSceltaLista(TComponent* owner) : TForm(owner) {
     for (TAction* a : {actOk, actCancel})
         a->SetActionList(actDup);
 
-    tlb = Make<TToolBar>(this, "tlb", this);
+    tlb = NewComponent<TToolBar>(this, "tlb", this);
     tlb->SetAlign(alRight);
     tlb->SetWidth(71);
     tlb->SetFlat(true);
@@ -90,40 +82,40 @@ TfrmSceltaLista::TfrmSceltaLista(TComponent* owner) : TForm(owner) {
     tlb->SetButtonWidth(71);
     tlb->SetButtonHeight(87);
     tlb->SetImages(imgNew);
-    cmdOk = Make<TToolButton>(this, "cmdOk", tlb);
+    cmdOk = NewComponent<TToolButton>(this, "cmdOk", tlb);
     cmdOk->SetAction(actOk);
-    cmdCancel = Make<TToolButton>(this, "cmdCancel", tlb);
+    cmdCancel = NewComponent<TToolButton>(this, "cmdCancel", tlb);
     cmdCancel->SetAction(actCancel);
 
-    panMain = Make<TPanel>(this, "panMain", this);
+    panMain = NewComponent<TPanel>(this, "panMain", this);
     panMain->SetAlign(alClient);
     panMain->SetBevelOuter(bvNone);
-    txtFiltro = Make<TCustomEdit>(this, "txtFiltro", panMain);
+    txtFiltro = NewComponent<TCustomEdit>(this, "txtFiltro", panMain);
     txtFiltro->SetAlign(alTop);
     txtFiltro->SetHeight(24);
     txtFiltro->OnChange = [this](TObject* s) { txtFiltroChange(s); };
-    panOptions = Make<TPanel>(this, "panOptions", panMain);
+    panOptions = NewComponent<TPanel>(this, "panOptions", panMain);
     panOptions->SetAlign(alBottom);
     panOptions->SetHeight(160);
     panOptions->SetBorderWidth(5);
-    mem = Make<TCustomMemo>(this, "mem", panOptions);
+    mem = NewComponent<TCustomMemo>(this, "mem", panOptions);
     mem->SetAlign(alClient);
     mem->SetReadOnly(true);
     mem->SetColor(RGB(255, 251, 230));
-    panList = Make<TPanel>(this, "panList", panMain);
+    panList = NewComponent<TPanel>(this, "panList", panMain);
     panList->SetAlign(alClient);
     panList->SetBevelOuter(bvNone);
-    lst = Make<TCustomListBox>(this, "lst", panList);
+    lst = NewComponent<TCustomListBox>(this, "lst", panList);
     lst->OnClick = [this](TObject* s) { lstClick(s); };
     lst->OnDblClick = [this](TObject* s) { lstDblClick(s); };
 
-    tbl = Make<TZorvanDataSet>(this, "tbl");
+    tbl = NewComponent<TZorvanDataSet>(this, "tbl");
     tbl->SetReadOnly(true);
     tbl->SetNotifyEnabled(true);
     tbl->SetAutoConnect(true);
-    dat = Make<TZorvanDataSource>(this, "dat");
+    dat = NewComponent<TZorvanDataSource>(this, "dat");
     dat->SetZorvanDataSet(tbl);
-    grd = Make<TZorvanGrid>(this, "grd", panList);
+    grd = NewComponent<TZorvanGrid>(this, "grd", panList);
     grd->SetOptions(TGridOptions{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
                                  goRangeSelect, goColSizing, goRowMoving, goColMoving, goRowSelect,
                                  goThumbTracking});

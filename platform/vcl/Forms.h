@@ -31,6 +31,7 @@
 #include "platform/vcl/Sysutils.h"
 
 #include <memory>
+#include <type_traits>
 
 class QApplication;
 class TMainMenu;
@@ -191,3 +192,13 @@ extern TScreen* Screen;
 
 // The bell.
 void Beep();
+
+// A form's component built in code: owned by owner, named name, and placed
+// on parent when it is a control and a parent is given.
+template <class T> T* NewComponent(TComponent* owner, const char* name, TWinControl* parent = nullptr) {
+    auto* c = new T(owner);
+    c->SetName(name);
+    if constexpr (std::is_base_of_v<TControl, T>)
+        if (parent) c->SetParent(parent);
+    return c;
+}
