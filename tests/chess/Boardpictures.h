@@ -65,11 +65,13 @@ inline void AddPiece(TImageList& list, int kind, bool white) {
 }
 
 // Fills list with the board's fourteen pictures, size pixels a side.
-inline void MakeBoardPictures(TImageList& list, int size) {
+inline void MakeBoardPictures(TImageList& list, int size, TColor light = kLightSquare,
+                              TColor dark = kDarkSquare) {
+    list.Clear();
     list.SetWidth(size);
     list.SetHeight(size);
-    AddSquare(list, kLightSquare);
-    AddSquare(list, kDarkSquare);
+    AddSquare(list, light);
+    AddSquare(list, dark);
     for (bool white : {true, false})
         for (int kind = 0; kind < 6; ++kind)
             AddPiece(list, kind, white);

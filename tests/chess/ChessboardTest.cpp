@@ -417,6 +417,22 @@ TEST_F(DrawnBoardTest, PicturesSizeTheBoardAndADragRestoresWhatItPassedOver) {
     EXPECT_EQ(Shown(), start);
 }
 
+TEST_F(DrawnBoardTest, AMoveDrawsItsSquaresAndANewPositionDrawsThemAll) {
+    // New square colours in the list show which squares were drawn since.
+    chesstest::MakeBoardPictures(pictures_, 40, clRed, clBlue);
+    auto colourOf = [&](const char* square) {
+        int i = At(square);
+        return FromQColor(Shown().pixelColor(i % 8 * 40 + 1, i / 8 * 40 + 1));
+    };
+    ASSERT_TRUE(board_.ExecMove("e2e4"));
+    EXPECT_EQ(colourOf("e2"), clRed);
+    EXPECT_EQ(colourOf("e4"), clRed);
+    EXPECT_EQ(colourOf("e3"), chesstest::kDarkSquare);
+    board_.SetPosition(Pos(board_).c_str());
+    EXPECT_EQ(colourOf("e3"), clBlue);
+    EXPECT_EQ(colourOf("a8"), clRed);
+}
+
 TEST_F(DrawnBoardTest, WithoutPicturesOnlyTheBackColourShowsAndMovesStillWork) {
     board_.SetPictures(nullptr);
     board_.SetBounds(0, 0, 400, 400);

@@ -352,3 +352,31 @@ TEST(GraphicchessboardShots, StartTurnedAndMidDrag) {
     EXPECT_EQ(board.Square(At("e4")), 'p');
     EXPECT_EQ(board.GetLastMove(), "e2e4");
 }
+
+TEST(GraphicchessboardDrawing, OnlyTheSquaresThatChangedAreDrawnAgain) {
+    // New square colours in the list show which squares were drawn since.
+    TImageList pictures(nullptr);
+    chesstest::MakeBoardPictures(pictures, 20);
+    TGraphicChessBoard board(nullptr);
+    board.SetPictures(&pictures);
+    chesstest::MakeBoardPictures(pictures, 20, clRed, clBlue);
+    auto colourOf = [&](const char* square) {
+        int i = At(square);
+        QImage shown = board.Widget()->grab().toImage();
+        return FromQColor(shown.pixelColor(i % 8 * 20 + 1, i / 8 * 20 + 1));
+    };
+
+    ASSERT_TRUE(board.Move("e2e4"));
+    EXPECT_EQ(colourOf("e2"), clRed);
+    EXPECT_EQ(colourOf("e4"), clRed);
+    EXPECT_EQ(colourOf("e3"), chesstest::kDarkSquare);
+
+    std::string next = board.GetPosition().Str();
+    next[At("a7")] = '-';
+    board.SetPosition(next.c_str());
+    EXPECT_EQ(colourOf("a7"), clBlue);
+    EXPECT_EQ(colourOf("a8"), chesstest::kLightSquare) << "a square that did not change";
+
+    board.MoveBack(1);
+    EXPECT_EQ(colourOf("a8"), clRed) << "taking a move back draws every square";
+}
