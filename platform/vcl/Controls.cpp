@@ -63,6 +63,8 @@ TControl::TControl(TComponent* owner) : TControl(owner, MakeWidget<TControlWidge
 TControl::TControl(TComponent* owner, QWidget* widget)
     : TComponent(owner), widget_(widget), font_(std::make_unique<TFont>()) {
     widget_->hide();
+    // The VCL reports every move over a control, a button held or not.
+    widget_->setMouseTracking(true);
     font_->OnChange = [this](TObject*) { FontChanged(); };
     widget_->setFont(font_->ToQFont());
 }

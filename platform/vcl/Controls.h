@@ -11,7 +11,8 @@
 //      them. Align places the parent's aligned children on every change of
 //      its size or of theirs: top, bottom, left, right, then client.
 //   4. Mouse events come in VCL order: MouseDown, Click, MouseUp; a double
-//      click gives DblClick then MouseDown with ssDouble (no Click).
+//      click gives DblClick then MouseDown with ssDouble (no Click). MouseMove
+//      comes with a button held or without one.
 //   5. Messages are delivered synchronously: Perform -> WndProc -> Dispatch.
 //   6. Custom and graphic controls keep a backing image (96 dpi): Paint and
 //      drawing on Canvas from anywhere go to it, and the widget shows it. The

@@ -433,8 +433,22 @@ TModalResult TForm::RunModalLoop() {
     return modalResult_ == mrNone ? mrCancel : modalResult_;
 }
 
+namespace {
+TBeepHook gBeepHook;
+} // namespace
+
 void Beep() {
+    if (gBeepHook) {
+        gBeepHook();
+        return;
+    }
     QApplication::beep();
+}
+
+TBeepHook SetBeepHook(TBeepHook hook) {
+    TBeepHook previous = std::move(gBeepHook);
+    gBeepHook = std::move(hook);
+    return previous;
 }
 
 int TScreen::Width() const {

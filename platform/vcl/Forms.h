@@ -30,6 +30,7 @@
 #include "platform/vcl/Modal.h"
 #include "platform/vcl/Sysutils.h"
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -190,8 +191,12 @@ public:
 extern TApplication* Application;
 extern TScreen* Screen;
 
-// The bell.
+// The bell: the beep hook when one is installed, else the desktop's bell.
 void Beep();
+// Installs hook (empty removes it) and answers the previous one; tests count
+// the beeps through it.
+using TBeepHook = std::function<void()>;
+TBeepHook SetBeepHook(TBeepHook hook);
 
 // A form's component built in code: owned by owner, named name, and placed
 // on parent when it is a control and a parent is given.

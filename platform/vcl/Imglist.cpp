@@ -1,9 +1,11 @@
 #include "platform/vcl/Imglist.h"
 
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/Images.h"
 
 #include <QIcon>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 
 TImageList::TImageList(TComponent* owner) : TComponent(owner) {}
@@ -24,8 +26,18 @@ void TImageList::SetHeight(int value) {
     Clear();
 }
 
-int TImageList::Add(TBitmap* image, TBitmap*) {
+int TImageList::Add(TBitmap* image, TBitmap* mask) {
     QImage picture = image ? image->Image() : QImage();
+    if (!picture.isNull() && mask && mask->Image().size() == picture.size()) {
+        const QImage& shape = mask->Image();
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                QColor c = picture.pixelColor(x, y);
+                c.setAlpha(255 - qGray(shape.pixel(x, y)));
+                picture.setPixelColor(x, y, c);
+            }
+    }
     if (picture.isNull()) {
         picture = QImage(width_, height_, QImage::Format_ARGB32);
         picture.fill(Qt::transparent);
@@ -38,6 +50,22 @@ int TImageList::Add(TBitmap* image, TBitmap*) {
 
 void TImageList::Clear() {
     images_.clear();
+}
+
+void TImageList::Draw(TCanvas* canvas, int x, int y, int index, bool enabled) const {
+    QImage picture = Image(index);
+    if (!canvas || picture.isNull()) return;
+    if (!enabled)
+        picture =
+            QIcon(QPixmap::fromImage(picture)).pixmap(picture.size(), QIcon::Disabled).toImage();
+    if (canvas->OnChanging) canvas->OnChanging(canvas);
+    if (QPainter* p = canvas->Painter()) {
+        p->save();
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->drawImage(QPoint(x, y), picture);
+        p->restore();
+    }
+    if (canvas->OnChange) canvas->OnChange(canvas);
 }
 
 QImage TImageList::Image(int index) const {

@@ -116,6 +116,27 @@ TEST(Controls, MouseEventsComeInVclOrder) {
                                                  "down double 5,6", "up", "down 5,6", "up"}));
 }
 
+TEST(Controls, AMoveWithoutAButtonReachesTheControl) {
+    for (bool graphic : {false, true}) {
+        std::unique_ptr<TControl> control;
+        if (graphic)
+            control = std::make_unique<TGraphicControl>(nullptr);
+        else
+            control = std::make_unique<TPad>(nullptr);
+        control->SetBounds(0, 0, 50, 40);
+        std::vector<std::string> moves;
+        control->OnMouseMove = [&](TObject*, TShiftState shift, int x, int y) {
+            moves.push_back(std::string(shift.Contains(ssLeft) ? "held " : "free ") +
+                            std::to_string(x) + "," + std::to_string(y));
+        };
+        QMouseEvent hover(QEvent::MouseMove, QPointF(7, 8), QPointF(7, 8), Qt::NoButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(control->Widget(), &hover);
+        SendMouse(control.get(), QEvent::MouseMove, 9, 10);
+        EXPECT_EQ(moves, (std::vector<std::string>{"free 7,8", "held 9,10"})) << graphic;
+    }
+}
+
 TEST(Controls, MessagesAreDeliveredSynchronouslyThroughHandles) {
     auto* pad = new TPad(nullptr);
     EXPECT_EQ(pad->Perform(WM_USER + 1, 0, 0), 42);

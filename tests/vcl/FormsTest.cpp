@@ -172,3 +172,15 @@ TEST(Application, ShowExceptionShowsTheMessageWithAStopIcon) {
     EXPECT_EQ(seen.Flags & MB_ICONMASK, MB_ICONSTOP);
     EXPECT_EQ(seen.Flags & MB_TYPEMASK, MB_OK);
 }
+
+TEST(Form, BeepGoesToTheBeepHookWhileOneIsInstalled) {
+    int beeps = 0;
+    TBeepHook previous = SetBeepHook([&] { ++beeps; });
+    Beep();
+    Beep();
+    EXPECT_EQ(beeps, 2);
+    TBeepHook mine = SetBeepHook(std::move(previous));
+    ASSERT_TRUE(mine);
+    mine();
+    EXPECT_EQ(beeps, 3) << "the hook handed back is the one installed";
+}
