@@ -4,7 +4,6 @@
 #include "app/Clsstampabollettini.h"
 
 #include "QuilBase/Clsdatetime.h"
-#include "app/Modello.h"
 #include "calc/Calcrecords.h"
 #include "platform/pdf/Wppdf.h"
 #include "tests/app/Stampe.h"
@@ -119,9 +118,7 @@ TEST_F(BollettiniTest, AComputedApportionmentGivesOneSlipPerUnitInTheRowsOrder) 
 
 TEST_F(BollettiniTest, TheDefaultTemplatePrintsThreeSlipsOnAPageAndIntoAPdf) {
     Esempio();
-    ASSERT_TRUE(CreaModello(archive));
-    const int modulo =
-        archive.QueryInt("select idModulo from ZSYSMODULI where idSubKey=1", 0, false);
+    const int modulo = Predefinito("Bollettini generici");
     ASSERT_GT(modulo, 0);
     TQuilGrid grid(nullptr);
     clsStampaBollettini stampa(&archive, modulo, 1);

@@ -4,7 +4,6 @@
 // back from a PDF.
 #include "app/Clsstampabollettinipostali.h"
 
-#include "app/Modello.h"
 #include "platform/pdf/Wppdf.h"
 #include "tests/app/Stampe.h"
 #include "tests/support/Pdfpages.h"
@@ -125,9 +124,7 @@ TEST_F(PostaliTest, MissingUnitOrPersonGivesEmptyTextsAndAForeignIbanItsPosition
 
 TEST_F(PostaliTest, TheComputedSlipsPrintOnTheDefaultTemplateAndIntoAPdf) {
     Esempio();
-    ASSERT_TRUE(CreaModello(archive));
-    const int modulo =
-        archive.QueryInt("select idModulo from ZSYSMODULI where idSubKey=2", 0, false);
+    const int modulo = Predefinito("Bollettini postali");
     ASSERT_GT(modulo, 0);
     TQuilGrid grid(nullptr);
     clsStampaBollettiniPostali stampa(&archive, modulo, 1);

@@ -327,9 +327,11 @@ TEST_F(StampaRipartoTest, ALogoTakesTheFirstHeaderCellOnlyWithAFileAndAWidth) {
 
 // --- Preview and PDF --------------------------------------------------------------------------
 
-TEST_F(StampaRipartoTest, ThePreviewAndThePdfShowTheTable) {
+TEST_F(StampaRipartoTest, ThePreviewAndThePdfShowTheTableOnTheDefaultTemplate) {
     Esempio();
+    modulo = Predefinito("Tabella di riparto");
     auto stampa = Stampa();
+    EXPECT_EQ(grid.GetColumnWidthDmm(2), 150);
     ASSERT_GE(grid.TotalPages(), 1);
     for (int p = 0; p < grid.TotalPages(); ++p) {
         grid.ShowPage(p);

@@ -1,8 +1,8 @@
 // The default content of a new archive: the eight uses and the three
-// templates CreaModello writes, the model data file the build generated
-// (it opens under the archive key at the current release and holds exactly
-// what CreaModello makes), the file routine's failure, and the first start
-// without a model file that gets the same content.
+// templates CreaModello writes, the model data file the build's program
+// writes (it opens under the archive key at the current release and holds
+// exactly what CreaModello makes), the file routine's failure, and the
+// first start without a model file that gets the same content.
 #include "app/Modello.h"
 
 #include "QuilBase/Basesettings.h"
@@ -16,9 +16,11 @@
 #include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 using apptest::AppArchive;
@@ -127,8 +129,20 @@ TEST_F(ModelloTest, ADisconnectedArchiveGetsNothing) {
     EXPECT_FALSE(CreaModello(archive));
 }
 
-TEST_F(ModelloTest, TheBuiltModelFileOpensUnderTheKeyAndHoldsWhatCreaModelloMakes) {
-    ASSERT_TRUE(std::filesystem::exists(NIMBRA_MODEL_FILE));
+TEST_F(ModelloTest, TheModelFileOpensUnderTheKeyAndHoldsWhatCreaModelloMakes) {
+    // The program the build runs, here into a folder of the test (the file
+    // beside the program belongs to the build and to the program's tests).
+    const std::string file = File("Modelli/Nimbra.dat");
+    for (const char* folder : {"Modelli", "config", "data"})
+        std::filesystem::create_directories(File(folder));
+    const std::string command = "env XDG_CONFIG_HOME='" + File("config") + "' XDG_DATA_HOME='" +
+                                File("data") +
+                                "' QT_QPA_PLATFORM=offscreen '" NIMBRA_MODELLO "' '" + file +
+                                "' > '" + File("output.txt") + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << testsupport::ReadWholeFile(File("output.txt"));
+    ASSERT_TRUE(std::filesystem::exists(file));
     Nuovo();
     ASSERT_TRUE(CreaModello(archive));
     std::vector<std::vector<std::string>> attese;
@@ -139,7 +153,7 @@ TEST_F(ModelloTest, TheBuiltModelFileOpensUnderTheKeyAndHoldsWhatCreaModelloMake
     TZorvanArchive modello(nullptr);
     modello.SetName("Modello");
     EXPECT_EQ(modello.Key, quilbase::GetArchiveSettings().defaultKey);
-    modello.SetArchive(NIMBRA_MODEL_FILE);
+    modello.SetArchive(file.c_str());
     modello.SetConnected(true);
     ASSERT_TRUE(modello.GetConnected());
     EXPECT_EQ(modello.GetUserRelease(), clsNimbra::kCurrentRelease);

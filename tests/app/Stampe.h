@@ -1,5 +1,6 @@
-// Stampe: an archive of the application's schema (new, upgraded) holding a
-// small apportionment, and the helpers the print tests read grids with.
+// Stampe: an archive of the application's schema (new, upgraded, with the
+// default uses and templates) holding a small apportionment, and the
+// helpers the print tests read grids with.
 //
 //   Condominio Aurora, Via Roma 1, 27100 Pavia (PV), IBAN typed as
 //   "it60 x054 2811 1010 0000 0123 456"
@@ -17,6 +18,7 @@
 
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
+#include "app/Modello.h"
 #include "components/Zorvanarchive.h"
 #include "print/Quilgrid.h"
 #include "tests/app/Support.h"
@@ -33,7 +35,7 @@ protected:
         NewAndOpen(File("riparti.dat"));
         nimbra.UpgradeArchive();
         ASSERT_TRUE(archive.GetConnected());
-        InserisciUsi(archive);
+        ASSERT_TRUE(CreaModello(archive));
     }
 
     // One row; values in SQL form ('text', numbers).
@@ -83,6 +85,13 @@ protected:
             std::string("insert into ZSYSMODULI(idSubKey,Nome,Titolo) values(") +
             std::to_string(tipo) + ",'" + nome + "','" + nome + "')";
         EXPECT_EQ(archive.SqlExecute(sql.c_str()), 1);
+        return archive.QueryInt(
+            (std::string("select idModulo from ZSYSMODULI where Nome='") + nome + "'").c_str(), 0,
+            false);
+    }
+
+    // The key of the default template of that name.
+    int Predefinito(const char* nome) {
         return archive.QueryInt(
             (std::string("select idModulo from ZSYSMODULI where Nome='") + nome + "'").c_str(), 0,
             false);
