@@ -139,6 +139,14 @@ const Cella kPostale[] = {
     {1460, 680, 520, 50, "VALORE", "interno"},
 };
 
+// The table's styles at a size its 15 mm columns hold without cutting
+// words; the frame words stay those of the print.
+constexpr int kCorpoTabella = 7;
+const char* const kStiliTabella[] = {
+    "STILE_TITOLI", "STILE_IMPORTI", "STILE_INTERNI",    "STILE_PERSONE", "STILE_LETTURE",
+    "STILE_DATE",   "STILE_GIORNI",  "STILE_IMPONIBILI", "STILE_TOTALI",  "STILE_NUMPERSONE",
+};
+
 struct Modello {
     enmTipoModulo tipo;
     const char* nome;
@@ -198,6 +206,10 @@ void Configura(TZorvanArchive& archive, const Modello& m, int key) {
     }
     std::unique_ptr<clsStampa> stampa = StampaDelTipo(archive, m.tipo, key);
     stampa->AttachPrinter(&grid, false, clsString(), 0);
+    if (m.tipo == tmTabella)
+        for (const char* name : kStiliTabella)
+            if (TQuilStyle* style = grid.GetStyleP(clsString(name)))
+                style->Font()->SetSize(kCorpoTabella);
     if (m.celle)
         for (const StileCella& s : kStiliCelle)
             grid.NeedStyle(s.name, "Verdana", s.size, s.frame, TFontStyles(), s.colour, 1, clBlack,

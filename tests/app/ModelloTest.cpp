@@ -10,6 +10,7 @@
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
 #include "platform/vcl/Modal.h"
+#include "print/Quilgrid.h"
 #include "remote/Zorvanclient.h"
 #include "table/Clstableinfo.h"
 #include "tests/app/Support.h"
@@ -114,6 +115,17 @@ TEST_F(ModelloTest, ANewArchiveGetsTheEightUsesAndThreeTemplates) {
     EXPECT_EQ(Pagina(tmTabella, "Orientation"), "1");
     EXPECT_TRUE(Configurazione(tmTabella).Contains("<LarghezzaColonne>150<", true));
     EXPECT_TRUE(Configurazione(tmTabella).Contains("STILE_NUMPERSONE", true));
+    // Small enough for the narrow columns: the table's styles only.
+    {
+        TQuilGrid grid(nullptr);
+        quilbase::clsXML document;
+        document.Parse(Configurazione(tmTabella));
+        ASSERT_TRUE(grid.LoadConfiguration(&document, "Tabella di riparto"));
+        EXPECT_EQ(grid.GetStyleP(clsString("STILE_DATE"))->Font()->Size(), 7);
+        EXPECT_EQ(grid.GetStyleP(clsString("STILE_TITOLI"))->Font()->Size(), 7);
+        EXPECT_EQ(grid.GetStyleP(clsString("STILE_HEADER"))->Font()->Size(), 10);
+        EXPECT_EQ(grid.GetStyleP(clsString("STILE_DATE"))->Frame, 0x1154);
+    }
     for (int tipo : {tmBollettini, tmBollettiniPostali}) {
         EXPECT_EQ(Pagina(tipo, "Orientation"), "0");
         EXPECT_EQ(Pagina(tipo, "VerticalBands"), "3");
