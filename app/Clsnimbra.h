@@ -49,6 +49,9 @@ const char* NimbraTableLinks(NimbraTable table);
 // Passes the table's definition to the component's CreateTable; its answer
 // (false when a table of that name exists).
 bool CreateNimbraTable(TZorvanArchive& archive, NimbraTable table);
+// Inserts the eight destinations of use, Ordine 1 to 8 ("Ogni uso" first):
+// in an empty Usi they take the keys 1 to 8.
+void InserisciUsi(TZorvanArchive& archive);
 
 class clsNimbra : public clsVCLApplication {
 public:

@@ -1,6 +1,7 @@
 #include "app/Mainnimbra.h"
 
 #include "app/Clsnimbra.h"
+#include "app/Modello.h"
 #include "app/Splash.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
@@ -361,12 +362,15 @@ void TfrmMainNimbra::ApriArchivio() {
     const bool found = Applicazione.PrepareArchive();
     // The path the frame prepared: a new archive and the opening both start from it.
     const quilbase::clsString path = archivio->GetArchive();
-    if (!found && !path.IsEmpty())
+    const bool nuovo = !found && !path.IsEmpty();
+    if (nuovo)
         // No model file and no download: a first start still ends on an
         // archive of its own rather than a window over nothing.
         Applicazione.NewArchive(path);
     Applicazione.OpenArchive(path);
     Applicazione.UpgradeArchive();
+    // The content the model file would have brought.
+    if (nuovo && CreaModello(*archivio)) Applicazione.SaveArchive();
     AggiornaTitolo();
 }
 

@@ -80,10 +80,7 @@ void Step27(clsNimbra&, TZorvanArchive& a) {
         a.AddField(table, "idUso", 'L', clsString(table) + ".Uso+1");
         a.RemoveField(table, "Uso");
     }
-    int n = 0;
-    for (const char* name : kUsi)
-        a.SqlExecute(clsString("insert into Usi(Ordine,Nome) values(") + ++n + "," +
-                     quilbase::Quote(name) + ")");
+    InserisciUsi(a);
 }
 
 void Step28(clsNimbra&, TZorvanArchive& a) {
@@ -170,6 +167,13 @@ static_assert(kSteps[0].first == clsNimbra::kFirstStep);
 static_assert(kSteps[std::size(kSteps) - 1].last == clsNimbra::kLastStep);
 
 } // namespace
+
+void InserisciUsi(TZorvanArchive& a) {
+    int n = 0;
+    for (const char* name : kUsi)
+        a.SqlExecute(clsString("insert into Usi(Ordine,Nome) values(") + ++n + "," +
+                     quilbase::Quote(name) + ")");
+}
 
 // An archive that did not load stays disconnected: nothing can be stored in
 // it, so nothing runs and nothing claims to have been saved.

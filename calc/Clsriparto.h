@@ -34,6 +34,7 @@
 #include <limits>
 #include <memory>
 
+class TQuilGrid;
 class TZorvanArchive;
 class clsRiparto;
 
@@ -54,6 +55,9 @@ public:
     void ArrotondaImporti();
     // Cells rounded, Totale their sum; answers it.
     double CalcolaTotale();
+    // The row's cells from the dates on, at the grid's selection; true.
+    // Defined by the application, which links the print engine.
+    bool StampaRiga(TQuilGrid* grid);
 
     clsRiparto* Riparto;
     std::int32_t Ordine = 0;

@@ -1,0 +1,91 @@
+#include "app/Clsstampabollettinipostali.h"
+
+#include "QuilBase/Clsrecord.h"
+#include "QuilBase/Italianwords.h"
+#include "components/Zorvanarchive.h"
+#include "components/Zorvanscope.h"
+
+#include <memory>
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+// The euro sign of the system's code page.
+const char* const kEuro = "\x80";
+
+// The texts read per instalment: variable name, then column of the join.
+struct Testo {
+    const char* variable;
+    const char* column;
+};
+
+const Testo kInterno[] = {
+    {"interno", "Interni.Interno"},
+};
+const Testo kCondominio[] = {
+    {"condominio", "Condomini.Nome"},
+    {"cond_indirizzo", "Condomini.Indirizzo"},
+    {"cond_indirizzo2", "Condomini.Indirizzo2"},
+    {"cond_cap", "Condomini.CAP"},
+    {"cond_comune", "Condomini.Comune"},
+    {"cond_provincia", "Condomini.Provincia"},
+};
+const Testo kPersona[] = {
+    {"persona", "Persone.Nominativo"},        {"per_indirizzo", "Persone.Indirizzo"},
+    {"per_indirizzo2", "Persone.Indirizzo2"}, {"per_cap", "Persone.CAP"},
+    {"per_comune", "Persone.Comune"},         {"per_provincia", "Persone.Provincia"},
+};
+
+} // namespace
+
+clsStampaBollettiniPostali::~clsStampaBollettiniPostali() = default;
+
+int clsStampaBollettiniPostali::Prepare(int idRiparto) {
+    TZorvanArchive* a = clsRiparto::Archivio;
+    if (!a) return 0;
+    TZorvanQueryHandle query(
+        *a, clsString("select * from TotaliRate left join Interni on "
+                      "TotaliRate.idInterno=Interni.idInterno left join Condomini on "
+                      "Interni.idCondominio=Condomini.idCondominio left join Persone on "
+                      "TotaliRate.idPersona=Persone.idPersona where TotaliRate.idRiparto=") +
+                Decimal(idRiparto));
+    const int h = query.Get();
+    if (h < 0) return 0;
+    while (!a->SqlEof(h)) {
+        const double importo = a->SqlGetDoubleFieldByName(h, "TotaliRate.Importo", -1);
+        if (importo > 0) {
+            const int ordine = a->SqlGetIntFieldByName(h, "TotaliRate.Ordine", -1);
+            const quilbase::clsDateTime data = a->SqlGetDateFieldByName(h, "TotaliRate.Data", -1);
+            const quilbase::clsIBAN iban(a->SqlGetTextFieldByName(h, "Condomini.IBAN", -1));
+            auto* set = new clsStrings();
+            Bands.Add(set);
+            const clsString netta = clsString().SetDouble(importo, 2, false, false) + kEuro;
+            const clsString centesimi = clsString().SetDouble(importo * 100, 0, false, false);
+            const clsString parole = quilbase::AmountInWords(importo);
+            set->Put("ratanetta", netta);
+            set->Put("ratanettacent", centesimi);
+            set->Put("ratanetta_99", parole);
+            set->Put("totrata", netta);
+            set->Put("totratacent", centesimi);
+            set->Put("totrata_99", parole);
+            set->Put("ok", "OK");
+            set->Put("numerorata", Decimal(ordine));
+            set->Put("datarata", data.Text());
+            auto testi = [&](const auto& list) {
+                for (const Testo& t : list)
+                    set->Put(t.variable, a->SqlGetTextFieldByName(h, t.column, -1));
+            };
+            testi(kInterno);
+            testi(kCondominio);
+            set->Put("cond_iban", iban);
+            set->Put("cond_abi", Decimal(iban.Abi()));
+            set->Put("cond_cab", Decimal(iban.Cab()));
+            set->Put("cond_conto", iban.Account());
+            testi(kPersona);
+        }
+        if (a->SqlNext(h) < 0) break;
+    }
+    return 0;
+}

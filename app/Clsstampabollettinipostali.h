@@ -1,0 +1,31 @@
+// Clsstampabollettinipostali: clsStampaBollettiniPostali, the postal payment
+// slips. A banded template print that is at the same time the apportionment
+// it prints: one band per instalment with a positive amount, read from the
+// instalments the calculation wrote (TotaliRate) joined to the unit, the
+// condominium and the person recorded on the instalment.
+//
+// Invariants:
+//   1. Only Prepare and the destructor of clsStampa are replaced; the bases
+//      come in the order clsStampaModulo, clsRiparto.
+//   2. The sets follow the rows of the archive's query; a missing unit,
+//      condominium or person gives empty texts, never a missing slip.
+//   3. Amounts are written with a point and two decimals; the euro sign is
+//      the one byte of the system's code page (0x80).
+//   4. The bank coordinate is always the parsed one: upper case, letters and
+//      digits only; ABI and CAB are numbers without leading zeros.
+#pragma once
+
+#include "calc/Clsriparto.h"
+#include "print/Clsstampamodulo.h"
+
+class clsStampaBollettiniPostali : public clsStampaModulo, public clsRiparto {
+public:
+    clsStampaBollettiniPostali(TZorvanArchive* archive, int idModulo, int idRiparto)
+        : clsStampaModulo(archive, idModulo), clsRiparto(archive, idRiparto) {}
+    // One variable set per positive instalment of the apportionment; 0.
+    int Prepare(int idRiparto) override;
+    ~clsStampaBollettiniPostali() override;
+
+    // The sets Prepare made, in order.
+    const quilbase::clsCollection<quilbase::clsStrings, int>& Sets() const { return Bands; }
+};

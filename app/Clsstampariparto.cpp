@@ -1,0 +1,306 @@
+#include "app/Clsstampariparto.h"
+
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsrecord.h"
+#include "components/Zorvanarchive.h"
+#include "components/Zorvanscope.h"
+#include "print/Quilgrid.h"
+
+using quilbase::clsDateTime;
+using quilbase::clsString;
+
+namespace {
+
+// The section sign (a line break in a cell) and the heading's defaults, as
+// bytes of the system's code page.
+const char* const kIntestazione = "#CONDOMINIO#\xA7Riparto del #DATA# (pag.#N#)\xA7#TARIFFA#";
+
+// The fixed headings: first row, then after the TAB the second. Split
+// literals keep a hex escape from swallowing the letter after it.
+const char* const kTitoli[] = {
+    "Persona",
+    "Interno",
+    "Data\xA7iniziale",
+    "Lettura\xA7iniziale\t#um#",
+    "Data\xA7"
+    "finale",
+    "Lettura\xA7"
+    "Finale\t#um#",
+    "Giorni",
+    "Consumo\xA7letto\t#um#",
+    "Consumo\xA7periodo\t#um#",
+    "Consumo\xA7"
+    "fatturato\xA7#periodo#\t#um#",
+    "Consumo\xA7"
+    "annuo\xA7stimato\t#um#",
+    "Numero\xA7Persone",
+};
+constexpr int kColonneFisse = sizeof kTitoli / sizeof kTitoli[0];
+
+struct StileTabella {
+    const char* name;
+    int clsStampaRiparto::*field;
+    int frame;
+};
+
+// The settings of the table that Print keeps.
+struct Impostazioni {
+    int larghezzaColonne;
+    int larghezzaNomi;
+    bool numeroPersone;
+    bool interni;
+    bool giorni;
+};
+
+// The eight print variables, each with its default when the template has
+// none; the values of the first five.
+Impostazioni DefinisciVariabili(TQuilPrinter& p) {
+    Impostazioni i{};
+    i.larghezzaColonne = p.NeedVarInt("LarghezzaColonne", 200);
+    i.larghezzaNomi = p.NeedVarInt("LarghezzaNomi", 400);
+    i.numeroPersone = p.NeedVarBool("StampaNumeroPersone", true);
+    i.interni = p.NeedVarBool("StampaInterni", true);
+    i.giorni = p.NeedVarBool("StampaGiorni", true);
+    p.NeedVar("Intestazione", kIntestazione);
+    p.NeedVar("Logo", "");
+    p.NeedVarInt("LogoDmm", 300);
+    return i;
+}
+
+// Piece n (from 0) of text cut at TAB characters; empty when missing.
+clsString Pezzo(const clsString& text, int n) {
+    int pos = 0;
+    return quilbase::GetTokenAt(text, '\t', pos, n);
+}
+
+// The fixed heading of row t: the text before the first TAB, or after it.
+clsString Titolo(const char* heading, int t) {
+    const clsString text(heading);
+    const int tab = text.Find('\t');
+    if (t == 0) return tab < 0 ? text : quilbase::Left(text, tab);
+    return tab < 0 ? clsString() : quilbase::SubString(text, tab + 1);
+}
+
+clsString Macro(clsString text, const clsString& um, const clsString& periodo) {
+    text.Replace("#um#", um, false, false);
+    text.Replace("#periodo#", periodo, false, false);
+    return text;
+}
+
+} // namespace
+
+// --- Number texts ---------------------------------------------------------------
+
+namespace stampariparto {
+
+clsString Data(const clsDateTime& date) {
+    return date.DateText(true);
+}
+
+clsString Lettura(double value) {
+    return clsString().SetDouble(value, -1, false, false);
+}
+
+clsString Consumo(double value) {
+    return clsString().SetDouble(value, 2, true, false);
+}
+
+clsString Euro(double value) {
+    return quilbase::clsCurrency(value, 2).Format(true, true);
+}
+
+clsString Quantita(double value) {
+    return clsString().SetDouble(value, 2, false, false).ReplaceChar('.', ',');
+}
+
+} // namespace stampariparto
+
+// --- The print --------------------------------------------------------------------
+
+clsStampaRiparto::clsStampaRiparto(TZorvanArchive* archive, int idModulo, int idRiparto)
+    : clsStampa(archive, idModulo), clsRiparto(archive, idRiparto) {}
+
+clsStampaRiparto::~clsStampaRiparto() = default;
+
+void clsStampaRiparto::CreateStyles() {
+    clsStampa::CreateStyles();
+    if (!Printer) return;
+    static const StileTabella kStili[] = {
+        {"STILE_INTERNI", &clsStampaRiparto::StyleInterni, 0x154},
+        {"STILE_PERSONE", &clsStampaRiparto::StylePersone, 0x154},
+        {"STILE_LETTURE", &clsStampaRiparto::StyleLetture, 0x21154},
+        {"STILE_DATE", &clsStampaRiparto::StyleDate, 0x1154},
+        {"STILE_GIORNI", &clsStampaRiparto::StyleGiorni, 0x1154},
+        {"STILE_IMPONIBILI", &clsStampaRiparto::StyleImponibili, 0x1154},
+        {"STILE_TOTALI", &clsStampaRiparto::StyleTotali, 0x11154},
+        {"STILE_NUMPERSONE", &clsStampaRiparto::StyleNumPersone, 0x954},
+    };
+    for (const StileTabella& s : kStili)
+        this->*s.field = Printer->NeedStyle(s.name, "Verdana", 10, s.frame, TFontStyles(), clBlack,
+                                            1, clBlack, clWhite, bsSolid, 0);
+    // The header prints right after the styles: its variables must exist.
+    DefinisciVariabili(*Printer);
+}
+
+void clsStampaRiparto::LoadMacros() {
+    Macros_.Clear(true);
+    clsString campi[7];
+    static const char* const kCampi[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
+                                         "Comune", "Provincia", "IBAN"};
+    if (clsRiparto::Archivio) {
+        TZorvanQueryHandle query(*clsRiparto::Archivio,
+                                 clsString("select * from Condomini where idCondominio=") +
+                                     Decimal(idCondominio));
+        for (int i = 0; i < 7; ++i)
+            campi[i] = clsRiparto::Archivio->SqlGetTextFieldByName(query.Get(), kCampi[i], -1);
+    }
+    const quilbase::clsIBAN iban(campi[6]);
+    static const char* const kMacro[] = {"#condominio#", "#cond_indirizzo#", "#cond_indirizzo2#",
+                                         "#cond_cap#",   "#cond_comune#",    "#cond_provincia#"};
+    for (int i = 0; i < 6; ++i)
+        Macros_.Put(kMacro[i], campi[i]);
+    Macros_.Put("#cond_iban#", iban);
+    Macros_.Put("#cond_abi#", Decimal(iban.Abi()));
+    Macros_.Put("#cond_cab#", Decimal(iban.Cab()));
+    Macros_.Put("#cond_conto#", iban.Account());
+    Macros_.Put("#data#", clsDateTime().SetNow().DateText(false));
+    Macros_.Put("#tariffa#", Tariffa ? Tariffa->Nome : clsString());
+}
+
+void clsStampaRiparto::PrintHeader(const clsString&) {
+    if (!Printer) return;
+    LoadMacros();
+    clsString text = Printer->GetVarStr("Intestazione");
+    for (int i = 0; i < Macros_.Count(); ++i) {
+        const clsString* key = Macros_.GetKey(i);
+        const clsString* value = Macros_.GetValue(i);
+        if (key && !key->IsEmpty()) text.Replace(*key, value ? *value : clsString(), false, false);
+    }
+    const clsString logo = Printer->GetVarStr("Logo");
+    const int w = Printer->GetVarInt("LogoDmm", 300);
+    if (!logo.IsEmpty() && w > 0)
+        Printer->SetHeader(clsString("|") + text, StyleHeader, Decimal(w) + ",?", 0, logo.c_str(),
+                           ppLeft, w, 10);
+    else
+        Printer->SetHeader(text, StyleHeader, clsString(), 0, AnsiString(), ppStretch, 0, 0);
+}
+
+int clsStampaRiparto::CountItemColumns() {
+    const clsCalcolo* primo = Calcoli.Get(0);
+    if (!primo) return 0;
+    int n = 0;
+    for (int i = 0; i < primo->Importi.Count(); ++i) {
+        const clsImporto* importo = primo->Importi.Get(i);
+        if (importo && importo->Voce) n += importo->Voce->NumeroColonne();
+    }
+    return n;
+}
+
+void clsStampaRiparto::PrintTitles() {
+    const clsCalcolo* primo = Calcoli.Count() > 0 ? Calcoli.Get(0) : nullptr;
+    if (!Printer || !primo) return;
+    const clsString periodo = clsString("\xA7") + stampariparto::Data(DataInizio) + "\xA7" +
+                              stampariparto::Data(DataFine);
+    const clsLettura* lettura = Letture.GetValue(0);
+    const clsString um = lettura ? lettura->UM : clsString("mc");
+    for (int t = 0; t < 2; ++t) {
+        for (const char* heading : kTitoli)
+            Printer->AddCell(Macro(Titolo(heading, t), um, periodo), StyleTitoli, -1);
+        for (int i = 0; i < primo->Importi.Count(); ++i) {
+            const clsImporto* importo = primo->Importi.Get(i);
+            if (!importo) continue;
+            const clsVoce* voce = importo->Voce;
+            const bool due = voce && voce->NumeroColonne() == 2;
+            const clsString h = voce ? Macro(voce->Intestazione(), um, periodo) : clsString();
+            if (t == 0) {
+                GTableCell* cell = Printer->AddCell(Pezzo(h, 0), StyleTitoli, -1);
+                if (due) {
+                    if (cell) cell->SetSpan(1);
+                    Printer->AddCell(clsString(), StyleTitoli, -1);
+                }
+            } else {
+                Printer->AddCell(Pezzo(h, 1), StyleTitoli, -1);
+                if (due) Printer->AddCell(Pezzo(h, 2), StyleTitoli, -1);
+            }
+        }
+        Printer->SelectNextRow(true, false, 0);
+    }
+}
+
+bool clsStampaRiparto::Print(int) {
+    if (!Printer) return false;
+    const Impostazioni impostazioni = DefinisciVariabili(*Printer);
+    Printer->SetTitleRows(1);
+    const int n = CountItemColumns();
+    Printer->SetColumnsWidthDmm(kColonneFisse + n, impostazioni.larghezzaColonne);
+    Printer->SetColumnWidthDmm(0, impostazioni.larghezzaNomi);
+    if (!impostazioni.interni) Printer->SetColumnWidthDmm(1, 0);
+    if (!impostazioni.numeroPersone) Printer->SetColumnWidthDmm(11, 0);
+    if (!impostazioni.giorni) Printer->SetColumnWidthDmm(6, 0);
+    Printer->SelectFirstCell();
+    PrintTitles();
+    TZorvanArchive* archivio = clsRiparto::Archivio;
+    for (int i = 0; i < Calcoli.Count(); ++i) {
+        clsCalcolo* riga = Calcoli.Get(i);
+        if (!riga) continue;
+        if (i == Calcoli.Count() - 1) {
+            Printer->AddCell("TOTALI", StyleTotali, -1);
+            Printer->AddCell(" ", StyleTotali, -1);
+        } else if (const clsInterno* interno = Interni.Get(riga->idInterno)) {
+            const clsString persona =
+                archivio ? archivio->QueryStr(clsString("select Nominativo from Persone where "
+                                                        "idPersona=") +
+                                                  Decimal(interno->idPersona),
+                                              clsString(), false)
+                         : clsString();
+            Printer->AddCell(persona, StylePersone, -1);
+            Printer->AddCell(interno->Interno, StyleInterni, -1);
+        } else {
+            Printer->AddCell("?", StylePersone, -1);
+            Printer->AddCell("?", StyleInterni, -1);
+        }
+        riga->StampaRiga(Printer);
+        Printer->SelectNextRow(true, false, 0);
+    }
+    Printer->Row(Printer->GetSelRowIndex());
+    Printer->Preview();
+    return true;
+}
+
+// --- Cells of the calculation -----------------------------------------------------
+
+bool clsCalcolo::StampaRiga(TQuilGrid* grid) {
+    if (!grid) return true;
+    using namespace stampariparto;
+    const int totali = grid->GetStyle("STILE_TOTALI");
+    auto stile = [&](const char* name) { return IsTotale ? totali : grid->GetStyle(name); };
+    const int letture = stile("STILE_LETTURE");
+    const int date = stile("STILE_DATE");
+    grid->AddCell(Data(DataIniziale), date, -1);
+    grid->AddCell(Lettura(LetturaIniziale), letture, -1);
+    grid->AddCell(Data(DataFinale), date, -1);
+    grid->AddCell(Lettura(LetturaFinale), letture, -1);
+    grid->AddCell(Lettura(Giorni), stile("STILE_GIORNI"), -1);
+    grid->AddCell(stampariparto::Consumo(Consumo), letture, -1);
+    grid->AddCell(stampariparto::Consumo(ConsumoInPeriodo), letture, -1);
+    grid->AddCell(stampariparto::Consumo(ConsumoInFattura), letture, -1);
+    grid->AddCell(stampariparto::Consumo(ConsumoAnnuo), letture, -1);
+    grid->AddCell(Lettura(NumPersone), stile("STILE_NUMPERSONE"), -1);
+    for (int i = 0; i < Importi.Count(); ++i)
+        if (clsImporto* importo = Importi.Get(i)) importo->StampaCelle(grid);
+    return true;
+}
+
+int clsImporto::StampaCelle(TQuilGrid* grid) {
+    if (!grid) return 1;
+    using namespace stampariparto;
+    auto stile = [&](const char* name) { return grid->GetStyle(IsTotale ? "STILE_TOTALI" : name); };
+    if (DueColonne) {
+        if (Imponibile != 0)
+            grid->AddCell(Euro(Imponibile), stile("STILE_IMPONIBILI"), -1);
+        else
+            grid->AddCell(stampariparto::Quantita(this->Quantita), stile("STILE_LETTURE"), -1);
+    }
+    grid->AddCell(Euro(Importo), stile("STILE_IMPORTI"), -1);
+    return 1;
+}

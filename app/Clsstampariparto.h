@@ -1,0 +1,73 @@
+// Clsstampariparto: clsStampaRiparto, the apportionment table. One print of
+// the print engine that is at the same time the apportionment it prints:
+// one row per unit (person, unit, dates, readings, days, consumptions,
+// persons, then one or two cells per item amount), a totals row, two
+// heading rows and a page header that names the condominium.
+//
+// The cells of a calculation row and of an item amount are written by
+// clsCalcolo::StampaRiga and clsImporto::StampaCelle, declared with the
+// calculation and defined here, so the calculation never links the print
+// engine.
+//
+// Invariants:
+//   1. Only the destructor, PrintHeader, Print and CreateStyles of clsStampa
+//      are replaced; the bases come in the order clsStampa, clsRiparto, so
+//      deleting through either base destroys the whole print.
+//   2. CreateStyles defines the eight print variables as well as the
+//      styles, so the header, which AttachPrinter prints right after it,
+//      reads the template's values or their defaults on the first build too.
+//   3. The table has 12 + CountItemColumns() columns; the heading rows are
+//      written only when there are calculation rows, and the grid ends with
+//      one empty row after the last written one.
+//   4. The macro list is emptied and refilled by every PrintHeader; its keys
+//      are lower case and match the header text ignoring case.
+#pragma once
+
+#include "QuilBase/Clsstrings.h"
+#include "calc/Clsriparto.h"
+#include "print/Clsstampa.h"
+
+class clsStampaRiparto : public clsStampa, public clsRiparto {
+public:
+    clsStampaRiparto(TZorvanArchive* archive, int idModulo, int idRiparto);
+    ~clsStampaRiparto() override;
+
+    void PrintHeader(const quilbase::clsString& title) override;
+    bool Print(int id) override;
+    void CreateStyles() override;
+
+    // The condominium's macros, the print date and the tariff.
+    void LoadMacros();
+    // The columns the amounts of the first calculation row take.
+    int CountItemColumns();
+    // The two heading rows.
+    void PrintTitles();
+
+    const quilbase::clsStrings& Macros() const { return Macros_; }
+
+protected:
+    quilbase::clsStrings Macros_;
+    int StyleInterni = -1;
+    int StylePersone = -1;
+    int StyleLetture = -1;
+    int StyleDate = -1;
+    int StyleGiorni = -1;
+    int StyleNumPersone = -1;
+    int StyleImponibili = -1;
+    int StyleTotali = -1;
+};
+
+// The number texts of the table, by kind of column.
+namespace stampariparto {
+// "dd/mm/yy"; empty for an empty date.
+quilbase::clsString Data(const quilbase::clsDateTime& date);
+// Free decimals with a point: 1234.5 -> "1234.5".
+quilbase::clsString Lettura(double value);
+// Two decimals with a comma, no grouping: 1234.5 -> "1234,50".
+quilbase::clsString Consumo(double value);
+// Money: cents rounded half away from zero, comma and thousands points:
+// 1234.5 -> "1.234,50".
+quilbase::clsString Euro(double value);
+// An item's quantity: two decimals, comma: 12.25 -> "12,25".
+quilbase::clsString Quantita(double value);
+} // namespace stampariparto

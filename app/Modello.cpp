@@ -1,0 +1,267 @@
+#include "app/Modello.h"
+
+#include "QuilBase/Clsstring.h"
+#include "app/Clsnimbra.h"
+#include "app/Clsstampabollettini.h"
+#include "app/Clsstampabollettinipostali.h"
+#include "app/Clsstampariparto.h"
+#include "components/Zorvanarchive.h"
+#include "platform/vcl/Sysutils.h"
+#include "print/Quilgrid.h"
+
+#include <memory>
+
+using quilbase::clsString;
+using quilbase::Quote;
+
+namespace {
+
+// One cell of a template, in dmm from the band's corner; its Ordine is its
+// place in the list, so the frame drawn first lies under the rest.
+struct Cella {
+    int x, y, w, h;
+    const char* stile;
+    const char* testo;
+};
+
+// The styles the cells name: font size, frame word (0x154 four sides, 0x40
+// bottom line, 0x400 left, 0x1000 right, 0x10000 bold).
+struct StileCella {
+    const char* name;
+    int size;
+    int frame;
+    TColor colour;
+};
+
+const StileCella kStiliCelle[] = {
+    {"CORNICE", 8, 0x154, clBlack},   {"ETICHETTA", 7, 0x400, TColor(0x505050)},
+    {"VALORE", 10, 0x440, clBlack},   {"IMPORTO", 10, 0x1040, clBlack},
+    {"TITOLO", 12, 0x10400, clBlack}, {"TOTALE", 11, 0x11154, clBlack},
+};
+
+// The generic slip: the condominium, the unit and its person, the readings
+// and six items, each with quantity and amount, then the total.
+const Cella kBollettino[] = {
+    {0, 0, 2000, 940, "CORNICE", "''"},
+    {20, 20, 1300, 70, "TITOLO", "cond_Nome"},
+    {20, 90, 1300, 50, "VALORE", "cond_Indirizzo & ' ' & cond_CAP & ' ' & cond_Comune"},
+    {1350, 20, 630, 70, "TITOLO", "'Avviso di pagamento'"},
+    {20, 170, 300, 40, "ETICHETTA", "'Condomino'"},
+    {20, 210, 900, 60, "VALORE", "persona"},
+    {950, 170, 300, 40, "ETICHETTA", "'Interno'"},
+    {950, 210, 420, 60, "VALORE", "interno"},
+    {1400, 170, 300, 40, "ETICHETTA", "'Uso'"},
+    {1400, 210, 580, 60, "VALORE", "uso"},
+    {20, 300, 370, 40, "ETICHETTA", "'Lettura iniziale'"},
+    {20, 340, 370, 60, "IMPORTO", "iniziale"},
+    {410, 300, 370, 40, "ETICHETTA", "'Lettura finale'"},
+    {410, 340, 370, 60, "IMPORTO", "finale"},
+    {800, 300, 370, 40, "ETICHETTA", "'Consumo'"},
+    {800, 340, 370, 60, "IMPORTO", "consumo"},
+    {1190, 300, 370, 40, "ETICHETTA", "'Persone'"},
+    {1190, 340, 370, 60, "IMPORTO", "num_persone"},
+    {1580, 300, 400, 40, "ETICHETTA", "'Giorni'"},
+    {1580, 340, 400, 60, "IMPORTO", "giorni"},
+    {20, 430, 1100, 40, "ETICHETTA", "'Voce'"},
+    {1140, 430, 400, 40, "ETICHETTA", "'Quantit\xE0'"},
+    {1560, 430, 420, 40, "ETICHETTA", "'Importo \x80'"},
+    {20, 475, 1100, 50, "VALORE", "voce0"},
+    {1140, 475, 400, 50, "IMPORTO", "qta0"},
+    {1560, 475, 420, 50, "IMPORTO", "importo0"},
+    {20, 530, 1100, 50, "VALORE", "voce1"},
+    {1140, 530, 400, 50, "IMPORTO", "qta1"},
+    {1560, 530, 420, 50, "IMPORTO", "importo1"},
+    {20, 585, 1100, 50, "VALORE", "voce2"},
+    {1140, 585, 400, 50, "IMPORTO", "qta2"},
+    {1560, 585, 420, 50, "IMPORTO", "importo2"},
+    {20, 640, 1100, 50, "VALORE", "voce3"},
+    {1140, 640, 400, 50, "IMPORTO", "qta3"},
+    {1560, 640, 420, 50, "IMPORTO", "importo3"},
+    {20, 695, 1100, 50, "VALORE", "voce4"},
+    {1140, 695, 400, 50, "IMPORTO", "qta4"},
+    {1560, 695, 420, 50, "IMPORTO", "importo4"},
+    {20, 750, 1100, 50, "VALORE", "voce5"},
+    {1140, 750, 400, 50, "IMPORTO", "qta5"},
+    {1560, 750, 420, 50, "IMPORTO", "importo5"},
+    {1140, 840, 400, 60, "ETICHETTA", "'Totale da pagare \x80'"},
+    {1560, 830, 420, 70, "TOTALE", "somma"},
+};
+
+// The postal slip: the receipt on the left, the slip on the right; payee
+// with its bank coordinate, payer, amount in figures and words, instalment.
+const Cella kPostale[] = {
+    {0, 0, 650, 940, "CORNICE", "''"},
+    {20, 20, 610, 60, "TITOLO", "'Ricevuta'"},
+    {20, 100, 200, 40, "ETICHETTA", "'sul C/C n.'"},
+    {220, 90, 410, 50, "VALORE", "cond_conto"},
+    {20, 160, 200, 40, "ETICHETTA", "'di Euro'"},
+    {220, 150, 410, 50, "IMPORTO", "ratanetta"},
+    {20, 210, 610, 40, "ETICHETTA", "'importo in lettere'"},
+    {20, 250, 610, 50, "VALORE", "ratanetta_99"},
+    {20, 320, 610, 40, "ETICHETTA", "'intestato a'"},
+    {20, 360, 610, 50, "VALORE", "condominio"},
+    {20, 430, 610, 40, "ETICHETTA", "'eseguito da'"},
+    {20, 470, 610, 50, "VALORE", "persona"},
+    {20, 520, 610, 50, "VALORE", "per_indirizzo"},
+    {20, 570, 610, 50, "VALORE", "per_cap & ' ' & per_comune & ' ' & per_provincia"},
+    {20, 660, 290, 40, "ETICHETTA", "'Rata n.'"},
+    {20, 700, 290, 50, "VALORE", "numerorata"},
+    {330, 660, 300, 40, "ETICHETTA", "'scadenza'"},
+    {330, 700, 300, 50, "VALORE", "datarata"},
+    {20, 780, 290, 40, "ETICHETTA", "'Interno'"},
+    {20, 820, 610, 50, "VALORE", "interno"},
+    {700, 0, 1300, 940, "CORNICE", "''"},
+    {720, 20, 800, 60, "TITOLO", "'Bollettino di versamento'"},
+    {1560, 20, 420, 70, "TOTALE", "ratanetta"},
+    {720, 100, 250, 40, "ETICHETTA", "'sul C/C n.'"},
+    {970, 90, 500, 50, "VALORE", "cond_conto"},
+    {720, 160, 250, 40, "ETICHETTA", "'IBAN'"},
+    {970, 150, 1010, 50, "VALORE", "cond_iban"},
+    {720, 220, 250, 40, "ETICHETTA", "'ABI'"},
+    {970, 210, 300, 50, "VALORE", "cond_abi"},
+    {1300, 220, 150, 40, "ETICHETTA", "'CAB'"},
+    {1450, 210, 300, 50, "VALORE", "cond_cab"},
+    {720, 280, 1260, 40, "ETICHETTA", "'importo in lettere'"},
+    {720, 320, 1260, 50, "VALORE", "ratanetta_99"},
+    {720, 390, 620, 40, "ETICHETTA", "'intestato a'"},
+    {720, 430, 620, 50, "VALORE", "condominio"},
+    {720, 480, 620, 50, "VALORE", "cond_indirizzo"},
+    {720, 530, 620, 50, "VALORE", "cond_cap & ' ' & cond_comune & ' ' & cond_provincia"},
+    {1360, 390, 620, 40, "ETICHETTA", "'eseguito da'"},
+    {1360, 430, 620, 50, "VALORE", "persona"},
+    {1360, 480, 620, 50, "VALORE", "per_indirizzo"},
+    {1360, 530, 620, 50, "VALORE", "per_cap & ' ' & per_comune & ' ' & per_provincia"},
+    {720, 640, 300, 40, "ETICHETTA", "'Rata n.'"},
+    {720, 680, 300, 50, "VALORE", "numerorata"},
+    {1040, 640, 400, 40, "ETICHETTA", "'scadenza'"},
+    {1040, 680, 400, 50, "VALORE", "datarata"},
+    {1460, 640, 520, 40, "ETICHETTA", "'Interno'"},
+    {1460, 680, 520, 50, "VALORE", "interno"},
+};
+
+// The table's styles at a size its 15 mm columns hold without cutting
+// words; the frame words stay those of the print.
+constexpr int kCorpoTabella = 7;
+const char* const kStiliTabella[] = {
+    "STILE_TITOLI", "STILE_IMPORTI", "STILE_INTERNI",    "STILE_PERSONE", "STILE_LETTURE",
+    "STILE_DATE",   "STILE_GIORNI",  "STILE_IMPONIBILI", "STILE_TOTALI",  "STILE_NUMPERSONE",
+};
+
+struct Modello {
+    enmTipoModulo tipo;
+    const char* nome;
+    const Cella* celle;
+    int conta;
+};
+
+template <int N> constexpr int Conta(const Cella (&)[N]) {
+    return N;
+}
+
+const Modello kModelli[] = {
+    {tmTabella, "Tabella di riparto", nullptr, 0},
+    {tmBollettini, "Bollettini generici", kBollettino, Conta(kBollettino)},
+    {tmBollettiniPostali, "Bollettini postali", kPostale, Conta(kPostale)},
+};
+
+// A4 in dmm, and the margins every template starts with.
+constexpr int kLarghezzaA4 = 2100;
+constexpr int kAltezzaA4 = 2970;
+constexpr int kMargine = 50;
+constexpr int kBande = 3;
+constexpr int kBandaDmm = 990;
+
+clsString Numero(int value) {
+    return clsString().SetInt(value);
+}
+
+std::unique_ptr<clsStampa> StampaDelTipo(TZorvanArchive& archive, enmTipoModulo tipo, int key) {
+    switch (tipo) {
+    case tmTabella:
+        return std::make_unique<clsStampaRiparto>(&archive, key, 0);
+    case tmBollettini:
+        return std::make_unique<clsStampaBollettini>(&archive, key, 0);
+    case tmBollettiniPostali:
+        return std::make_unique<clsStampaBollettiniPostali>(&archive, key, 0);
+    }
+    return nullptr;
+}
+
+// The template's page, its cells' styles and the print's own styles and
+// variables, written by the print as its configuration.
+void Configura(TZorvanArchive& archive, const Modello& m, int key) {
+    TQuilGrid grid(nullptr);
+    grid.SetPageWidthDmm(kLarghezzaA4);
+    grid.SetPageHeightDmm(kAltezzaA4);
+    grid.SetPageOrientation(m.tipo == tmTabella ? 1 : 0);
+    grid.SetPageLeftMargin(kMargine);
+    grid.SetPageRightMargin(kMargine);
+    grid.SetPageTopMargin(kMargine);
+    grid.SetPageBottomMargin(kMargine);
+    if (m.tipo == tmTabella) {
+        grid.SetVarInt("LarghezzaColonne", 150);
+    } else {
+        grid.SetPageVerticalBands(kBande);
+        grid.SetPageVerticalBandDmm(kBandaDmm);
+    }
+    std::unique_ptr<clsStampa> stampa = StampaDelTipo(archive, m.tipo, key);
+    stampa->AttachPrinter(&grid, false, clsString(), 0);
+    if (m.tipo == tmTabella)
+        for (const char* name : kStiliTabella)
+            if (TQuilStyle* style = grid.GetStyleP(clsString(name)))
+                style->Font()->SetSize(kCorpoTabella);
+    if (m.celle)
+        for (const StileCella& s : kStiliCelle)
+            grid.NeedStyle(s.name, "Verdana", s.size, s.frame, TFontStyles(), s.colour, 1, clBlack,
+                           clWhite, bsSolid, 0);
+    stampa->SaveConfiguration();
+    // Detached, so the print's end writes nothing more.
+    stampa->AttachPrinter(nullptr, false, clsString(), 0);
+}
+
+bool InserisciModello(TZorvanArchive& archive, const Modello& m) {
+    const clsString nome = Quote(m.nome);
+    if (archive.SqlExecute(clsString("insert into ZSYSMODULI(idSubKey,Nome,Titolo) values(") +
+                           Numero(m.tipo) + "," + nome + "," + nome + ")") != 1)
+        return false;
+    const int key =
+        archive.QueryInt(clsString("select idModulo from ZSYSMODULI where Nome=") + nome, 0, false);
+    if (key <= 0) return false;
+    for (int i = 0; i < m.conta; ++i) {
+        const Cella& c = m.celle[i];
+        if (archive.SqlExecute(
+                clsString("insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Stile,Ordine,Testo,"
+                          "Caratteri,Sfondo,Pagina) values(") +
+                Numero(key) + "," + Numero(c.x) + "," + Numero(c.y) + "," + Numero(c.w) + "," +
+                Numero(c.h) + "," + Quote(c.stile) + "," + Numero(i + 1) + "," + Quote(c.testo) +
+                ",0,'',0)") != 1)
+            return false;
+    }
+    Configura(archive, m, key);
+    return true;
+}
+
+} // namespace
+
+bool CreaModello(TZorvanArchive& archive) {
+    if (!archive.GetConnected()) return false;
+    InserisciUsi(archive);
+    for (const Modello& m : kModelli)
+        if (!InserisciModello(archive, m)) return false;
+    return true;
+}
+
+bool CreaFileModello(clsNimbra& application, TZorvanArchive& archive, const clsString& path) {
+    DeleteFile(path.c_str());
+    application.SetArchive(&archive);
+    application.NewArchive(path);
+    application.OpenArchive(path);
+    application.UpgradeArchive();
+    const bool ok = archive.GetConnected() &&
+                    archive.GetUserRelease() == clsNimbra::kCurrentRelease && CreaModello(archive);
+    if (ok) application.SaveArchive();
+    application.CloseArchive();
+    application.SetArchive(nullptr);
+    if (!ok) DeleteFile(path.c_str());
+    return ok && FileExists(path.c_str());
+}

@@ -1,0 +1,156 @@
+// The postal payment slips: one variable set per positive instalment of the
+// three-way left join, every variable with its format, and the slips of a
+// computed apportionment printed on the default template, previewed and read
+// back from a PDF.
+#include "app/Clsstampabollettinipostali.h"
+
+#include "platform/pdf/Wppdf.h"
+#include "tests/app/Stampe.h"
+#include "tests/support/Pdfpages.h"
+#include "tests/support/Shots.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+
+using apptest::RipartoArchive;
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+class PostaliTest : public RipartoArchive {
+protected:
+    void Rata(int interno, int persona, const char* data, const char* importo, int ordine,
+              int riparto = 5) {
+        Riga("TotaliRate", "idRiparto,idInterno,idPersona,Data,Importo,Ordine",
+             std::to_string(riparto) + "," + std::to_string(interno) + "," +
+                 std::to_string(persona) + ",'" + data + "'," + importo + "," +
+                 std::to_string(ordine));
+    }
+};
+
+TEST_F(PostaliTest, EveryVariableOfASlipInItsOrderAndFormat) {
+    Esempio();
+    Rata(1, 2, "31/07/2023", "50", 1);
+    clsStampaBollettiniPostali stampa(&archive, 0, 5);
+    EXPECT_EQ(stampa.Prepare(5), 0);
+    ASSERT_EQ(stampa.Sets().Count(), 1);
+    const clsStrings* set = stampa.Sets().GetValue(0);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"ratanetta", "50.00\x80"},
+        {"ratanettacent", "5000"},
+        {"ratanetta_99", "cinquanta/00"},
+        {"totrata", "50.00\x80"},
+        {"totratacent", "5000"},
+        {"totrata_99", "cinquanta/00"},
+        {"ok", "OK"},
+        {"numerorata", "1"},
+        {"datarata", "31/07/2023"},
+        {"interno", "A1"},
+        {"condominio", "Condominio Aurora"},
+        {"cond_indirizzo", "Via Roma 1"},
+        {"cond_indirizzo2", ""},
+        {"cond_cap", "27100"},
+        {"cond_comune", "Pavia"},
+        {"cond_provincia", "PV"},
+        // Typed in lower case with blanks.
+        {"cond_iban", "IT60X0542811101000000123456"},
+        {"cond_abi", "5428"},
+        {"cond_cab", "11101"},
+        {"cond_conto", "000000123456"},
+        // The instalment's person, not the unit's.
+        {"persona", "Bianchi Anna"},
+        {"per_indirizzo", "Via Po 5"},
+        {"per_indirizzo2", ""},
+        {"per_cap", "27100"},
+        {"per_comune", "Pavia"},
+        {"per_provincia", "PV"},
+    };
+    std::vector<std::pair<std::string, std::string>> got;
+    for (int i = 0; i < set->Count(); ++i)
+        got.emplace_back(set->KeyAt(i).ToStd(), set->ValueAt(i).ToStd());
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(PostaliTest, OnlyPositiveInstalmentsGiveSlipsNumberedByTheirOrder) {
+    Esempio();
+    Rata(3, 3, "31/07/2023", "100", 1);
+    Rata(3, 3, "31/08/2023", "100", 2);
+    Rata(3, 3, "30/09/2023", "0", 3);
+    Rata(3, 3, "31/10/2023", "-4", 4);
+    Rata(3, 3, "31/10/2023", "180", 5, 6); // another apportionment
+    clsStampaBollettiniPostali stampa(&archive, 0, 5);
+    stampa.Prepare(5);
+    ASSERT_EQ(stampa.Sets().Count(), 2);
+    EXPECT_EQ(stampa.Sets().GetValue(0)->ValueOf("numerorata").ToStd(), "1");
+    EXPECT_EQ(stampa.Sets().GetValue(1)->ValueOf("numerorata").ToStd(), "2");
+    EXPECT_EQ(stampa.Sets().GetValue(1)->ValueOf("ratanetta_99").ToStd(), "cento/00");
+    stampa.Prepare(6);
+    EXPECT_EQ(stampa.Sets().GetValue(2)->ValueOf("ratanetta_99").ToStd(), "centottanta/00");
+}
+
+TEST_F(PostaliTest, MissingUnitOrPersonGivesEmptyTextsAndAForeignIbanItsPositions) {
+    Esempio();
+    ASSERT_EQ(archive.SqlExecute("update Condomini set IBAN='DE89 3704 0044 0532 0130 00'"), 1);
+    Rata(44, 55, "31/07/2023 10:30", "12.34", 1);
+    Rata(1, 1, "31/07/2023", "1", 2);
+    clsStampaBollettiniPostali stampa(&archive, 0, 5);
+    stampa.Prepare(5);
+    ASSERT_EQ(stampa.Sets().Count(), 2);
+    // No order is asked of the query: the sets are told by their instalment.
+    const clsStrings* orfana = nullptr;
+    const clsStrings* tedesca = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        const clsStrings* set = stampa.Sets().GetValue(i);
+        (set->ValueOf("numerorata").ToStd() == "1" ? orfana : tedesca) = set;
+    }
+    ASSERT_TRUE(orfana && tedesca);
+    EXPECT_EQ(orfana->ValueOf("interno").ToStd(), "");
+    EXPECT_EQ(orfana->ValueOf("condominio").ToStd(), "");
+    EXPECT_EQ(orfana->ValueOf("persona").ToStd(), "");
+    EXPECT_EQ(orfana->ValueOf("cond_iban").ToStd(), "");
+    EXPECT_EQ(orfana->ValueOf("cond_abi").ToStd(), "0");
+    EXPECT_EQ(orfana->ValueOf("cond_conto").ToStd(), "");
+    EXPECT_EQ(orfana->ValueOf("ratanettacent").ToStd(), "1234");
+    EXPECT_EQ(orfana->ValueOf("datarata").ToStd(), "31/07/2023 10:30:00");
+    EXPECT_EQ(tedesca->ValueOf("interno").ToStd(), "A1");
+    EXPECT_EQ(tedesca->ValueOf("cond_iban").ToStd(), "DE89370400440532013000");
+    EXPECT_EQ(tedesca->ValueOf("cond_abi").ToStd(), "70400");
+    EXPECT_EQ(tedesca->ValueOf("cond_conto").ToStd(), "2013000");
+}
+
+TEST_F(PostaliTest, TheComputedSlipsPrintOnTheDefaultTemplateAndIntoAPdf) {
+    Esempio();
+    const int modulo = Predefinito("Bollettini postali");
+    ASSERT_GT(modulo, 0);
+    TQuilGrid grid(nullptr);
+    clsStampaBollettiniPostali stampa(&archive, modulo, 1);
+    ASSERT_TRUE(stampa.Calcola());
+    // One more instalment after those the calculation wrote.
+    Rata(2, 2, "31/12/2023", "50", 3, 1);
+    stampa.AttachPrinter(&grid, false, clsString(), 0);
+    ASSERT_TRUE(stampa.Print(1));
+    // Two instalments for each of three units, and the one added.
+    EXPECT_EQ(stampa.Sets().Count(), 7);
+    ASSERT_EQ(grid.TotalPages(), 3);
+    for (int p = 0; p < grid.TotalPages(); ++p) {
+        grid.ShowPage(p);
+        grid.Picture()->Bitmap()->Image().save(QString::fromStdString(
+            testsupport::ShotPath("stampa-postali-" + std::to_string(p + 1) + ".png")));
+    }
+    TWPPDFPrinter pdf(nullptr);
+    pdf.SetFileName(File("postali.pdf").c_str());
+    EXPECT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), 3);
+    EXPECT_EQ(testsupport::PdfPagesToPng(File("postali.pdf"), "stampa-postali-pdf", 100).size(),
+              3u);
+    const std::string text = testsupport::PdfText(File("postali.pdf"));
+    for (const char* word : {"IT60X0542811101000000123456", "50.00\xE2\x82\xAC", "cinquanta/00",
+                             "Condominio Aurora", "Verdi Luca", "33.00\xE2\x82\xAC", "5428"})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+    stampa.AttachPrinter(nullptr, false, clsString(), 0);
+}
+
+} // namespace

@@ -1,0 +1,355 @@
+// The apportionment table: its columns and widths from hand-built rows, the
+// table of a small computed apportionment read back from the grid (headings,
+// rows, formats, styles, totals, header), and the same print previewed and
+// printed to PDF.
+#include "app/Clsstampariparto.h"
+
+#include "QuilBase/Clsdatetime.h"
+#include "calc/Calcrecords.h"
+#include "platform/pdf/Wppdf.h"
+#include "tests/app/Stampe.h"
+#include "tests/support/Pdfpages.h"
+#include "tests/support/Shots.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using apptest::RipartoArchive;
+using apptest::Stile;
+using apptest::Testi;
+using apptest::Testo;
+using quilbase::clsDateTime;
+using quilbase::clsString;
+
+namespace {
+
+class StampaRipartoTest : public RipartoArchive {
+protected:
+    void SetUp() override {
+        RipartoArchive::SetUp();
+        grid.SetPageWidthDmm(2100);
+        grid.SetPageHeightDmm(2970);
+        grid.SetPageOrientation(1);
+        modulo = Modulo(0, "Tabella");
+    }
+
+    // The print of apportionment 1 on the template, computed, attached, printed.
+    std::unique_ptr<clsStampaRiparto> Stampa() {
+        auto stampa = std::make_unique<clsStampaRiparto>(&archive, modulo, 1);
+        EXPECT_TRUE(stampa->Calcola());
+        stampa->AttachPrinter(&grid, false, clsString(), 0);
+        EXPECT_TRUE(stampa->Print(0));
+        return stampa;
+    }
+
+    // A template variable set before the print attaches.
+    void Variabile(const char* name, const char* value) {
+        auto stampa = std::make_unique<clsStampaRiparto>(&archive, modulo, 1);
+        stampa->AttachPrinter(&grid, false, clsString(), 0);
+        grid.SetVarStr(name, value);
+    }
+
+    TQuilGrid grid{nullptr};
+    int modulo = 0;
+};
+
+// --- Number texts ------------------------------------------------------------------
+
+TEST(StampaRipartoFormati, EachKindOfColumnWritesItsOwnNumberText) {
+    using namespace stampariparto;
+    struct Caso {
+        double value;
+        const char* lettura; // free decimals, point
+        const char* consumo; // two decimals, comma
+        const char* euro;    // cents, comma, thousands points
+        const char* quantita;
+    };
+    const Caso casi[] = {
+        {1234.5, "1234.5", "1234,50", "1.234,50", "1234,50"},
+        {-3.456, "-3.456", "-3,46", "-3,46", "-3,46"},
+        {12.25, "12.25", "12,25", "12,25", "12,25"},
+        {12, "12", "12,00", "12,00", "12,00"},
+        {0, "0", "0,00", "0,00", "0,00"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(Lettura(c.value).ToStd(), c.lettura);
+        EXPECT_EQ(Consumo(c.value).ToStd(), c.consumo);
+        EXPECT_EQ(Euro(c.value).ToStd(), c.euro);
+        EXPECT_EQ(Quantita(c.value).ToStd(), c.quantita);
+    }
+    EXPECT_EQ(Data(clsDateTime(clsString("30/06/2024"))).ToStd(), "30/06/24");
+    EXPECT_EQ(Data(clsDateTime()).ToStd(), "") << "an empty date is an empty cell";
+}
+
+// --- Hand-built rows -------------------------------------------------------------------
+
+TEST_F(StampaRipartoTest, ColumnsAreTwelvePlusTheItemsColumnsAtTheTemplatesWidths) {
+    Variabile("LarghezzaColonne", "150");
+    Variabile("LarghezzaNomi", "500");
+    clsStampaRiparto stampa(&archive, modulo, 0);
+    clsVoce uno("Uno", tvFisso, 0), due("Due", tvLettura, 0), tre("Tre", tvPerPersona, 0);
+    clsVoce fascia("Fascia", tvFascia, 0);
+    auto* riga = new clsCalcolo(&stampa, 7, 1, 2, clsDateTime(), clsDateTime(), 1, false);
+    for (clsVoce* v : {&uno, &due, &fascia, &tre})
+        riga->Importi.AddValue(clsImporto(v, v->Tipo == tvFascia, 12.25, 1234.5, 0, false), 1);
+    stampa.Calcoli.Add(riga);
+    EXPECT_EQ(stampa.CountItemColumns(), 5);
+    stampa.AttachPrinter(&grid, false, clsString(), 0);
+    ASSERT_TRUE(stampa.Print(0));
+    ASSERT_EQ(grid.GetColumns(), 17);
+    EXPECT_EQ(grid.GetColumnWidthDmm(0), 500);
+    for (int c = 1; c < 17; ++c)
+        EXPECT_EQ(grid.GetColumnWidthDmm(c), 150) << c;
+    // The one row is also the last: it is written as the totals row.
+    EXPECT_EQ(Testo(grid, 2, 0), "TOTALI");
+    // The band's quantity and amount, then a one-column amount.
+    EXPECT_EQ(Testo(grid, 2, 14), "12,25");
+    EXPECT_EQ(Testo(grid, 2, 15), "1.234,50");
+    EXPECT_EQ(Testo(grid, 2, 16), "1.234,50");
+    stampa.AttachPrinter(nullptr, false, clsString(), 0);
+}
+
+TEST_F(StampaRipartoTest, NoRowsGiveTwelveColumnsNoHeadingsAndOneEmptyRow) {
+    clsStampaRiparto stampa(&archive, modulo, 0);
+    stampa.AttachPrinter(&grid, false, clsString(), 0);
+    ASSERT_TRUE(stampa.Print(0));
+    EXPECT_EQ(grid.GetColumns(), 12);
+    EXPECT_EQ(grid.GetRows(), 1);
+    EXPECT_TRUE(Testi(grid, 0).empty() || Testi(grid, 0)[0].empty());
+    stampa.AttachPrinter(nullptr, false, clsString(), 0);
+}
+
+TEST_F(StampaRipartoTest, WithoutReadingsTheUnitOfMeasureIsMc) {
+    clsStampaRiparto stampa(&archive, modulo, 0);
+    clsVoce fisso("Fisso", tvFisso, 0);
+    auto* riga = new clsCalcolo(&stampa, 1, 1, 2, clsDateTime(), clsDateTime(), 1, false);
+    riga->Importi.AddValue(clsImporto(&fisso, false, 0, 5, 0, false), 1);
+    stampa.Calcoli.Add(riga);
+    stampa.AttachPrinter(&grid, false, clsString(), 0);
+    stampa.Print(0);
+    EXPECT_EQ(Testo(grid, 1, 3), "mc");
+    EXPECT_EQ(Testo(grid, 1, 10), "mc");
+    // A unit not among the apportionment's units keeps its row with "?".
+    ASSERT_TRUE(stampa.Interni.Count() == 0);
+    stampa.AttachPrinter(nullptr, false, clsString(), 0);
+}
+
+// --- A computed apportionment -------------------------------------------------------------
+
+TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
+    Esempio();
+    auto stampa = Stampa();
+    // Base (band: 2), Quota fissa (1), VAT 10 % (2), the row's total (1).
+    ASSERT_EQ(grid.GetColumns(), 18);
+    const std::vector<std::string> titoli1 = {
+        "Persona",
+        "Interno",
+        "Data\xA7iniziale",
+        "Lettura\xA7iniziale",
+        "Data\xA7"
+        "finale",
+        "Lettura\xA7"
+        "Finale",
+        "Giorni",
+        "Consumo\xA7letto",
+        "Consumo\xA7periodo",
+        "Consumo\xA7"
+        "fatturato\xA7\xA7"
+        "01/01/23\xA7"
+        "30/06/23",
+        "Consumo\xA7"
+        "annuo\xA7stimato",
+        "Numero\xA7Persone",
+        "ogni uso\xA7"
+        "Base\xA7"
+        "fascia 0mc\xA7",
+        "",
+        "ogni uso\xA7Quota fissa",
+        // The items the calculation adds name no use.
+        "Imposta",
+        "",
+        "Totale",
+    };
+    EXPECT_EQ(Testi(grid, 0), titoli1);
+    const std::vector<std::string> titoli2 = {"",   "",     "",     "mc",     "",        "mc",
+                                              "",   "mc",   "mc",   "mc",     "mc",      "",
+                                              "mc", "\x80", "\x80", "Impon.", "IVA 10%", "\x80"};
+    EXPECT_EQ(Testi(grid, 1), titoli2);
+    // The two-column headings span their second column.
+    EXPECT_EQ(grid.Row(0)->Cell(12)->GetSpan(), 1);
+    EXPECT_EQ(grid.Row(0)->Cell(15)->GetSpan(), 1);
+    EXPECT_EQ(grid.Row(0)->Cell(14)->GetSpan(), 0);
+    EXPECT_EQ(grid.TitleRows(), 1);
+
+    const std::vector<std::string> a1 = {"Rossi Mario", "A1",   "01/01/23", "100",   "01/07/23",
+                                         "150",         "181",  "50,00",    "50,00", "50,00",
+                                         "100,83",      "2",    "50,00",    "50,00", "10,00",
+                                         "60,00",       "6,00", "66,00"};
+    EXPECT_EQ(Testi(grid, 2), a1);
+    EXPECT_EQ(Testo(grid, 4, 3), "1234.5") << "a reading: free decimals, point";
+    EXPECT_EQ(Testo(grid, 3, 12), "12,50") << "a band quantity";
+    EXPECT_EQ(Testo(grid, 3, 16), "2,25");
+    const std::vector<std::string> totali = {
+        "TOTALI", " ",      "",  "1534.5", "",       "1697",  "181",    "162,50", "162,50",
+        "162,50", "327,69", "6", "162,50", "162,50", "30,00", "192,50", "19,25",  "211,75"};
+    EXPECT_EQ(Testi(grid, 5), totali);
+    // One empty row after the last written one.
+    EXPECT_EQ(grid.GetRows(), 7);
+    for (const std::string& text : Testi(grid, 6))
+        EXPECT_EQ(text, "");
+
+    // Every style: by column on a unit row, every cell of the totals row.
+    const std::vector<std::string> stili = {
+        "STILE_PERSONE", "STILE_INTERNI", "STILE_DATE", "STILE_LETTURE", "STILE_DATE",
+        "STILE_LETTURE", "STILE_GIORNI", "STILE_LETTURE", "STILE_LETTURE", "STILE_LETTURE",
+        "STILE_LETTURE", "STILE_NUMPERSONE", "STILE_LETTURE", "STILE_IMPORTI", "STILE_IMPORTI",
+        // The calculation flags each row's own total as a total.
+        "STILE_IMPONIBILI", "STILE_IMPORTI", "STILE_TOTALI"};
+    for (int c = 0; c < 18; ++c) {
+        EXPECT_EQ(Stile(grid, 2, c), stili[static_cast<std::size_t>(c)]) << c;
+        EXPECT_EQ(Stile(grid, 5, c), "STILE_TOTALI") << c;
+        EXPECT_EQ(Stile(grid, 0, c), "STILE_TITOLI") << c;
+    }
+    stampa.reset();
+}
+
+TEST_F(StampaRipartoTest, EveryStyleHasItsFrameWordUnlessTheTemplateHoldsItsOwn) {
+    Esempio();
+    auto stampa = Stampa();
+    const std::pair<const char*, int> frames[] = {
+        {"STILE_INTERNI", 340},  {"STILE_PERSONE", 340},     {"STILE_LETTURE", 135508},
+        {"STILE_DATE", 4436},    {"STILE_GIORNI", 4436},     {"STILE_IMPONIBILI", 4436},
+        {"STILE_TOTALI", 69972}, {"STILE_NUMPERSONE", 2388}, {"STILE_TITOLI", 67924},
+    };
+    for (const auto& [name, frame] : frames) {
+        const TQuilStyle* s = grid.GetStyleP(clsString(name));
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_EQ(s->Frame, frame) << name;
+        EXPECT_EQ(s->Font()->Name().Str(), "Verdana") << name;
+    }
+    EXPECT_TRUE(grid.GetStyleP(clsString("STILE_LETTURE"))->Font()->Style().Contains(fsItalic));
+    EXPECT_TRUE(grid.GetStyleP(clsString("STILE_TOTALI"))->Font()->Style().Contains(fsBold));
+    // A style stored with the template keeps its own frame.
+    stampa.reset();
+    const int stored = Modulo(0, "Mia tabella");
+    {
+        clsStampaRiparto prima(&archive, stored, 1);
+        prima.AttachPrinter(&grid, false, clsString(), 0);
+        grid.GetStyleP(clsString("STILE_DATE"))->Frame = 0x954;
+    }
+    clsStampaRiparto seconda(&archive, stored, 1);
+    seconda.AttachPrinter(&grid, false, clsString(), 0);
+    EXPECT_EQ(grid.GetStyleP(clsString("STILE_DATE"))->Frame, 0x954);
+    seconda.AttachPrinter(nullptr, false, clsString(), 0);
+}
+
+TEST_F(StampaRipartoTest, AHiddenColumnKeepsItsCellsAndTakesNoRoom) {
+    Esempio();
+    Variabile("StampaInterni", "No");
+    Variabile("StampaGiorni", "n");
+    Variabile("StampaNumeroPersone", "0");
+    auto stampa = Stampa();
+    for (int c : {1, 6, 11})
+        EXPECT_EQ(grid.GetColumnWidthDmm(c), 0) << c;
+    EXPECT_EQ(grid.GetColumnWidthDmm(2), 200);
+    EXPECT_EQ(grid.GetColumnWidthDmm(0), 400);
+    EXPECT_EQ(Testo(grid, 0, 1), "Interno");
+    EXPECT_EQ(Testo(grid, 2, 1), "A1");
+}
+
+TEST_F(StampaRipartoTest, AMissingUnitShowsQuestionMarksAndAMissingPersonNothing) {
+    Esempio();
+    auto stampa = std::make_unique<clsStampaRiparto>(&archive, modulo, 1);
+    ASSERT_TRUE(stampa->Calcola());
+    stampa->Interni.Delete(2, true);
+    ASSERT_EQ(archive.SqlExecute("delete from Persone where idPersona=3"), 1);
+    stampa->AttachPrinter(&grid, false, clsString(), 0);
+    stampa->Print(0);
+    EXPECT_EQ(Testo(grid, 3, 0), "?");
+    EXPECT_EQ(Testo(grid, 3, 1), "?");
+    EXPECT_EQ(Stile(grid, 3, 0), "STILE_PERSONE");
+    EXPECT_EQ(Stile(grid, 3, 1), "STILE_INTERNI");
+    EXPECT_EQ(Testo(grid, 3, 3), "200") << "the row keeps its place and values";
+    EXPECT_EQ(Testo(grid, 4, 0), "");
+    EXPECT_EQ(Testo(grid, 4, 1), "B1");
+}
+
+// --- Header -------------------------------------------------------------------------------
+
+TEST_F(StampaRipartoTest, TheFirstBuildAlreadyShowsTheHeadersThreeLines) {
+    Esempio();
+    auto stampa = Stampa();
+    const clsString oggi = clsDateTime().SetNow().DateText(false);
+    EXPECT_EQ(grid.Header()->Cell(0)->Text.ToStd(),
+              "Condominio Aurora\nRiparto del " + oggi.ToStd() + " (pag.#N#)\nTariffa 2023");
+    EXPECT_EQ(grid.GetVarStr("Logo").ToStd(), "");
+    EXPECT_EQ(grid.GetVarInt("LogoDmm", -1), 300);
+    stampa.reset();
+    // The defaults were stored with the template.
+    EXPECT_TRUE(Configurazione(modulo).Contains("LarghezzaColonne", false));
+    EXPECT_TRUE(Configurazione(modulo).Contains("Intestazione", false));
+}
+
+TEST_F(StampaRipartoTest, HeaderMacrosMatchInAnyCaseAndTheIbanIsParsed) {
+    Esempio();
+    Variabile("Intestazione", "#Cond_IBAN#|abi #COND_ABI# cab #cond_cab# conto #cond_Conto#");
+    auto stampa = Stampa();
+    EXPECT_EQ(grid.Header()->Cell(0)->Text.ToStd(), "IT60X0542811101000000123456");
+    EXPECT_EQ(grid.Header()->Cell(1)->Text.ToStd(), "abi 5428 cab 11101 conto 000000123456");
+    const quilbase::clsStrings& m = stampa->Macros();
+    EXPECT_EQ(m.ValueOf("#condominio#").ToStd(), "Condominio Aurora");
+    EXPECT_EQ(m.ValueOf("#cond_provincia#").ToStd(), "PV");
+    EXPECT_EQ(m.ValueOf("#tariffa#").ToStd(), "Tariffa 2023");
+}
+
+TEST_F(StampaRipartoTest, ALogoTakesTheFirstHeaderCellOnlyWithAFileAndAWidth) {
+    Esempio();
+    const std::string logo = File("logo.bmp");
+    {
+        TBitmap picture;
+        picture.SetSize(40, 20);
+        picture.SaveToFile(logo.c_str());
+    }
+    Variabile("Logo", logo.c_str());
+    auto stampa = Stampa();
+    ASSERT_GE(grid.Header()->CellCount(), 2);
+    EXPECT_EQ(grid.Header()->Cell(0)->Text.ToStd(), "");
+    EXPECT_TRUE(grid.Header()->Cell(1)->Text.Contains("Condominio Aurora", true));
+    stampa.reset();
+    Variabile("LogoDmm", "0");
+    stampa = Stampa();
+    EXPECT_TRUE(grid.Header()->Cell(0)->Text.Contains("Condominio Aurora", true));
+}
+
+// --- Preview and PDF --------------------------------------------------------------------------
+
+TEST_F(StampaRipartoTest, ThePreviewAndThePdfShowTheTableOnTheDefaultTemplate) {
+    Esempio();
+    modulo = Predefinito("Tabella di riparto");
+    auto stampa = Stampa();
+    EXPECT_EQ(grid.GetColumnWidthDmm(2), 150);
+    ASSERT_GE(grid.TotalPages(), 1);
+    for (int p = 0; p < grid.TotalPages(); ++p) {
+        grid.ShowPage(p);
+        const QImage shot = grid.Picture()->Bitmap()->Image();
+        ASSERT_FALSE(shot.isNull());
+        shot.save(QString::fromStdString(
+            testsupport::ShotPath("stampa-riparto-" + std::to_string(p + 1) + ".png")));
+    }
+    TWPPDFPrinter pdf(nullptr);
+    pdf.SetFileName(File("riparto.pdf").c_str());
+    EXPECT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), grid.TotalPages());
+    const std::vector<std::string> pages =
+        testsupport::PdfPagesToPng(File("riparto.pdf"), "stampa-riparto-pdf", 100);
+    EXPECT_EQ(static_cast<int>(pages.size()), grid.TotalPages());
+    const std::string text = testsupport::PdfText(File("riparto.pdf"));
+    for (const char* word : {"Condominio Aurora", "Rossi Mario", "Bianchi Anna", "Verdi Luca", "A1",
+                             "A2", "B1", "TOTALI", "211,75", "162,50", "Impon."})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+}
+
+} // namespace
