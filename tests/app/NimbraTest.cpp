@@ -1,7 +1,9 @@
 // The built program, run as a person would run it the first time: fresh
-// settings and data folders, the offscreen platform, "-screenshot=".
+// settings and data folders, the offscreen platform, "-screenshot="; and
+// the frame its start runs in.
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
+#include "app/Nimbraentry.h"
 #include "components/Zorvandataset.h"
 #include "remote/Zorvanclient.h"
 #include "tests/support/Shots.h"
@@ -10,9 +12,12 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
@@ -77,4 +82,30 @@ TEST(Program, AFirstStartWritesItsScreenshotAndEndsWithZero) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("data") + "/QUIL/Nimbra/Nimbra.dat"));
     EXPECT_TRUE(std::filesystem::exists(dir.File("config") +
                                         "/nimbra/registry/HKCU/Software/Quil/Nimbra.ini"));
+}
+
+TEST(Program, AnExceptionThatEscapesTheStartIsShownAndTheExitCodeStaysZero) {
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"a start that ends well", [] {}, {}},
+        {"the program's exception",
+         [] { throw Exception("Archivio illeggibile"); },
+         {"Archivio illeggibile"}},
+        {"any other exception, with no message", [] { throw std::runtime_error("x"); }, {""}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> shown;
+        TModalHookScope answer{[&](TModalRequest& r) {
+            EXPECT_EQ(r.Kind, mkMessageBox) << c.what;
+            EXPECT_EQ(r.Flags & MB_ICONMASK, MB_ICONSTOP) << c.what;
+            shown.push_back(r.Text.Str());
+            return IDOK;
+        }};
+        EXPECT_EQ(RunNimbra(c.start), 0) << c.what;
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_EQ(Application->Title(), "Nimbra") << c.what;
+    }
 }
