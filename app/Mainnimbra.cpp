@@ -674,6 +674,7 @@ void TfrmMainNimbra::BuildPrintPage() {
     auto* allinea = NewComponent<TLabel>(this, "lblAllinea");
     allinea->SetParent(panConfiguraModulo);
     allinea->SetCaption("allinea");
+    allinea->SetColor(panConfiguraModulo->Color());
     allinea->SetBounds(4, 143, 60, 20);
     txtRound = NewComponent<TZorvanEdit>(this, "txtRound");
     txtRound->SetParent(panConfiguraModulo);
@@ -758,6 +759,14 @@ void TfrmMainNimbra::DrawImages() {
     for (Glyph g :
          {Glyph::First, Glyph::Previous, Glyph::Next, Glyph::Last, Glyph::Refresh, Glyph::Zoom})
         AddGlyph(imgToolBar, g);
+    // The main tabs, each with the picture of what its page holds.
+    const std::pair<TTabSheet*, Glyph> tabs[] = {
+        {tbsUsi, Glyph::Pane},         {tbsTariffe, Glyph::Tariff}, {tbsVoci, Glyph::Copy},
+        {tbsCondomini, Glyph::Folder}, {tbsPersone, Glyph::People}, {tbsInterni, Glyph::Open},
+        {tbsLetture, Glyph::Readings}, {tbsRiparti, Glyph::Paste},  {tbsStampe, Glyph::Printer},
+    };
+    for (const auto& [sheet, glyph] : tabs)
+        sheet->SetImageIndex(AddGlyph(imgSchede, glyph));
 }
 
 void TfrmMainNimbra::BuildMenu() {

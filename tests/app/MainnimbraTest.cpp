@@ -28,6 +28,7 @@
 #include "utilities/Utilitiescomuni.h"
 
 #include <QImage>
+#include <QToolButton>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -529,6 +530,10 @@ TEST_F(MainWindow, EveryActionWithAPictureDrawsOneAndTheFormFontReachesTheContro
         EXPECT_GE(a->ImageIndex(), 0) << a->Name().Str();
         EXPECT_FALSE(w.img->Image(a->ImageIndex()).isNull()) << a->Name().Str();
     }
+    for (int i = 0; i < w.pag->PageCount(); ++i) {
+        const int picture = w.pag->Pages(i)->ImageIndex();
+        EXPECT_FALSE(w.imgSchede->Image(picture).isNull()) << w.pag->Pages(i)->Name().Str();
+    }
     EXPECT_EQ(w.Find<TZorvanEdit>("txtCondNome")->Font()->Name(), "Verdana");
     EXPECT_EQ(w.Find<TZorvanEdit>("txtCondNome")->Font()->Height(), -13);
     EXPECT_FALSE(w.tlbRecord->ShowCaptions()) << "the navigator shows pictures and hints";
@@ -667,4 +672,20 @@ TEST_F(MainWindow, ScreenshotsOverACondominium) {
     TCloseAction action = caHide;
     w.FormClose(&w, action);
     w.Hide();
+}
+
+TEST_F(MainWindow, EveryButtonOfTheTopBarCanBeScrolledIntoView) {
+    TfrmMainNimbra w(nullptr);
+    ASSERT_EQ(w.PageScroller1->Control(), w.tlb);
+    ASSERT_GT(w.tlb->Width(), w.PageScroller1->ClientWidth()) << "the bar is wider than the window";
+    auto* last = w.Find<TToolButton>("ToolButton3"); // "Stampa su PDF", the last one
+    ASSERT_NE(last, nullptr);
+    auto rightEdge = [&] { return w.tlb->Left() + last->Left() + last->Width(); };
+    EXPECT_GT(rightEdge(), w.PageScroller1->ClientWidth()) << "out of sight at first";
+    for (int clicks = 0; clicks < 50 && w.PageScroller1->Arrow(true)->isVisibleTo(w.Widget());
+         ++clicks)
+        w.PageScroller1->Arrow(true)->click();
+    EXPECT_LE(rightEdge(), w.PageScroller1->ClientWidth()) << "the right arrow reaches it";
+    EXPECT_GE(w.tlb->Left() + w.Find<TToolButton>("ToolButton8")->Left(), 0)
+        << "\"Calcola riparto\" on the way";
 }
