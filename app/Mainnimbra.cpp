@@ -767,6 +767,22 @@ void TfrmMainNimbra::DrawImages() {
     };
     for (const auto& [sheet, glyph] : tabs)
         sheet->SetImageIndex(AddGlyph(imgSchede, glyph));
+    // The data panes' tabs: a sheet of data, the parameters and the
+    // instalments a list, the preview a printer, the template cells a grid.
+    const int data = AddGlyph(imgVit, Glyph::Pane);
+    const int list = AddGlyph(imgVit, Glyph::Copy);
+    const int preview = AddGlyph(imgVit, Glyph::Printer);
+#define NIMBRA_PANE_SHEET(pane, sheet, caption)                                                    \
+    {                                                                                              \
+        const std::string_view name = #sheet;                                                      \
+        Find<TTabSheet>(#sheet)->SetImageIndex(                                                    \
+            name == "tbsAnteprima" ? preview                                                       \
+            : name == "tbsParametri" || name == "tbsRateazione" || name == "tbsPersonalizza"       \
+                ? list                                                                             \
+                : data);                                                                           \
+    }
+#include "app/Mainnimbra.def"
+#undef NIMBRA_PANE_SHEET
 }
 
 void TfrmMainNimbra::BuildMenu() {

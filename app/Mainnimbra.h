@@ -18,6 +18,7 @@
 //      six settings, also when the archive was not connected.
 //   5. Registry trouble never stops a start or a close: each value read or
 //      written on its own, a failure skips that value only.
+//   6. The window owns StampaCorrente: FormDestroy deletes it.
 //
 // The data panes' bound controls and the print page's components are built
 // here too (tables in Mainnimbra.def); the handlers of the pages' buttons,
