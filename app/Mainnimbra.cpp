@@ -1,11 +1,19 @@
 #include "app/Mainnimbra.h"
 
 #include "app/Clsnimbra.h"
+#include "app/Immagini.h"
 #include "app/Modello.h"
 #include "app/Splash.h"
+#include "components/Zorvancheckbox.h"
+#include "components/Zorvancombobox.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
+#include "components/Zorvandatetimepicker.h"
+#include "components/Zorvanedit.h"
 #include "components/Zorvangrid.h"
+#include "components/Zorvanmemo.h"
+#include "components/Zorvanradiogroup.h"
+#include "platform/pdf/Wppdf.h"
 #include "platform/vcl/Actnlist.h"
 #include "platform/vcl/Comctrls.h"
 #include "platform/vcl/Dialogs.h"
@@ -13,10 +21,16 @@
 #include "platform/vcl/Imglist.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Stdctrls.h"
+#include "print/Clsstampa.h"
+#include "print/Quilgrid.h"
+#include "print/Quilgridcontainer.h"
 #include "remote/Zorvanclient.h"
 #include "utilities/Utilitiescomuni.h"
+#include "utilities/Utilitiesgrafiche.h"
 
 #include <chrono>
+#include <map>
+#include <string_view>
 #include <thread>
 
 TfrmMainNimbra* frmMainNimbra = nullptr;
@@ -28,6 +42,48 @@ constexpr const char* kSettingsKey = "\\Software\\Quil\\Nimbra";
 // The left part of a page: the heading over the grids.
 constexpr int kListWidth = 560;
 
+// Data panes: a label column, then the control; rows kRowHeight apart.
+constexpr int kMargin = 8;
+constexpr int kLabelWidth = 200;
+constexpr int kFieldWidth = 250;
+constexpr int kRowHeight = 26;
+constexpr int kFieldHeight = 22;
+constexpr int kMemoHeight = 80;
+constexpr int kBesideWidth = 26;
+
+enum FieldKind {
+    fkEdit,
+    fkMemo,
+    fkCheck,
+    fkRadio,
+    fkDate,
+    fkCombo,
+    fkButton,
+    fkBeside,
+    fkNote,
+    fkHidden
+};
+
+// The pieces of a '|'-separated list.
+std::vector<std::string> Pieces(const std::string& list) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at <= list.size();) {
+        std::size_t end = std::min(list.find('|', at), list.size());
+        out.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// The items of a radio group, in value order ('|'-separated); "" for none.
+const char* ItemsOf(std::string_view name) {
+#define NIMBRA_ITEMS(control, items)                                                               \
+    if (name == #control) return items;
+#include "app/Mainnimbra.def"
+#undef NIMBRA_ITEMS
+    return "";
+}
+
 } // namespace
 
 TfrmMainNimbra::TfrmMainNimbra(TComponent* owner) : TForm(owner) {
@@ -36,6 +92,9 @@ TfrmMainNimbra::TfrmMainNimbra(TComponent* owner) : TForm(owner) {
     BuildFrame();
     BuildActions();
     BuildPages();
+    BuildPanes();
+    DrawImages();
+    BuildPrintPage();
     BuildMenu();
     BuildDialogs();
     EndLoading();
@@ -88,6 +147,8 @@ void TfrmMainNimbra::BuildFrame() {
 
     lblStato = NewComponent<TStatusBar>(this, "lblStato");
     lblStato->SetParent(this);
+    lblStato->SetAlign(alBottom);
+    lblStato->OnDblClick = [this](TObject* s) { lblStatoDblClick(s); };
     for (int width : {200, 160, 50})
         lblStato->AddPanel()->Width = width;
     lblStato->Panels(1)->Alignment = taCenter;
@@ -103,7 +164,7 @@ void TfrmMainNimbra::BuildFrame() {
     tlb->SetWrapable(false);
     tlb->SetShowCaptions(true);
     tlb->SetImages(img);
-    PageScroller1->SetControl(tlb);
+    tlb->OnDblClick = [this](TObject* s) { tlbDblClick(s); };
 
     tlbRecord = NewComponent<TToolBar>(this, "tlbRecord");
     tlbRecord->SetParent(this);
@@ -112,7 +173,8 @@ void TfrmMainNimbra::BuildFrame() {
     tlbRecord->SetButtonWidth(71);
     tlbRecord->SetButtonHeight(70);
     tlbRecord->SetFlat(true);
-    tlbRecord->SetShowCaptions(true);
+    // Pictures and hints: most of these actions have no caption of their own.
+    tlbRecord->SetShowCaptions(false);
     tlbRecord->SetImages(img);
 
     pag = NewComponent<TPageControl>(this, "pag");
@@ -129,7 +191,7 @@ void TfrmMainNimbra::BuildActions() {
     act->SetImages(img);
 #define NIMBRA_ACTION(name, category, caption, hint, shortCut)                                     \
     {                                                                                              \
-        TAction* a = NewComponent<TAction>(this, #name);                                                   \
+        TAction* a = NewComponent<TAction>(this, #name);                                           \
         a->SetActionList(act);                                                                     \
         a->SetCategory(category);                                                                  \
         a->SetCaption(caption);                                                                    \
@@ -145,13 +207,14 @@ void TfrmMainNimbra::BuildActions() {
     barStato->SetSmooth(true);
     barStato->SetWidth(150);
     barStato->SetHeight(20);
+    barStato->OnEnter = [this](TObject* s) { barStatoEnter(s); };
 #define NIMBRA_TOOLBUTTON(bar, button, action)                                                     \
     {                                                                                              \
         std::string_view what = action;                                                            \
         if (what == "barStato") {                                                                  \
             barStato->SetParent(bar);                                                              \
         } else {                                                                                   \
-            auto* b = NewComponent<TToolButton>(this, #button);                                            \
+            auto* b = NewComponent<TToolButton>(this, #button);                                    \
             /* Captions fit the 71-pixel buttons at this size. */                                  \
             b->Font()->SetName("Verdana");                                                         \
             b->Font()->SetSize(6);                                                                 \
@@ -164,8 +227,9 @@ void TfrmMainNimbra::BuildActions() {
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_TOOLBUTTON
-    tlb->ArrangeButtons();
     tlbRecord->ArrangeButtons();
+    // Given its bar once the buttons are on it, so it knows the bar's width.
+    PageScroller1->SetControl(tlb);
 }
 
 void TfrmMainNimbra::BuildPages() {
@@ -173,41 +237,45 @@ void TfrmMainNimbra::BuildPages() {
     // splitter, and the data pane filling the rest.
 #define NIMBRA_PAGE(sheet, caption, label, labelCaption, pane, dataSet)                            \
     {                                                                                              \
-        auto* s = NewComponent<TTabSheet>(this, #sheet);                                                   \
+        auto* s = NewComponent<TTabSheet>(this, #sheet);                                           \
         s->SetCaption(caption);                                                                    \
         s->SetPageControl(pag);                                                                    \
         sheet = s;                                                                                 \
         std::string panelName = std::string(#sheet) == "tbsStampe"                                 \
                                     ? std::string("panStampe")                                     \
                                     : "pan" + std::string(#sheet).substr(3);                       \
-        auto* p = NewComponent<TPanel>(this, panelName.c_str());                                           \
+        auto* p = NewComponent<TPanel>(this, panelName.c_str());                                   \
         p->SetParent(s);                                                                           \
         p->SetAlign(alLeft);                                                                       \
         p->SetWidth(std::string(#sheet) == "tbsStampe" ? 200 : kListWidth);                        \
         p->SetBevelOuter(bvNone);                                                                  \
-        auto* l = NewComponent<TLabel>(this, #label);                                                      \
+        auto* l = NewComponent<TLabel>(this, #label);                                              \
         l->SetParent(p);                                                                           \
         l->SetAlign(alTop);                                                                        \
         l->SetHeight(24);                                                                          \
         l->SetCaption(labelCaption);                                                               \
         l->Font()->SetStyle(TFontStyles{fsBold});                                                  \
-        auto* split = NewComponent<TSplitter>(this, ("spl" + std::string(#sheet).substr(3)).c_str());      \
+        if (std::string_view(#label) != "lblVoci" && std::string_view(#label) != "Label6")         \
+            l->OnClick = [this](TObject* sender) { Label4Click(sender); };                         \
+        auto* split =                                                                              \
+            NewComponent<TSplitter>(this, ("spl" + std::string(#sheet).substr(3)).c_str());        \
         split->SetParent(s);                                                                       \
         split->SetLeft(p->Width());                                                                \
         split->SetMinSize(20);                                                                     \
-        auto* d = NewComponent<TPageControl>(this, #pane);                                                 \
+        auto* d = NewComponent<TPageControl>(this, #pane);                                         \
         d->SetParent(s);                                                                           \
         d->SetAlign(alClient);                                                                     \
         d->SetImages(imgVit);                                                                      \
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_PAGE
+    pagDatiTariffe = Find<TPageControl>("pagDatiTariffe");
     Find<TPageControl>("pagStampe")->SetMultiLine(true);
     Find<TPanel>("panStampe")->SetWidth(200);
 
 #define NIMBRA_PANE_SHEET(pane, sheet, caption)                                                    \
     {                                                                                              \
-        auto* s = NewComponent<TTabSheet>(this, #sheet);                                                   \
+        auto* s = NewComponent<TTabSheet>(this, #sheet);                                           \
         s->SetCaption(caption);                                                                    \
         s->SetPageControl(Find<TPageControl>(#pane));                                              \
     }
@@ -216,14 +284,14 @@ void TfrmMainNimbra::BuildPages() {
 
 #define NIMBRA_DATASET(name, sheet, sql, master, masterFields, source)                             \
     {                                                                                              \
-        auto* d = NewComponent<TZorvanDataSet>(this, #name);                                               \
+        auto* d = NewComponent<TZorvanDataSet>(this, #name);                                       \
         d->SetZorvanArchive(archivio);                                                             \
         d->SetSql(sql);                                                                            \
         d->SetNotifyEnabled(true);                                                                 \
         d->SetAutoConnect(true);                                                                   \
         d->MasterFields = masterFields;                                                            \
         if (*master) d->SetMasterSource(Find<TZorvanDataSet>(master));                             \
-        auto* src = NewComponent<TZorvanDataSource>(this, #source);                                        \
+        auto* src = NewComponent<TZorvanDataSource>(this, #source);                                \
         src->SetZorvanDataSet(d);                                                                  \
     }
 #include "app/Mainnimbra.def"
@@ -234,7 +302,7 @@ void TfrmMainNimbra::BuildPages() {
     // grid of a page, and the grids of pane sheets, take their sheet.
 #define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
     {                                                                                              \
-        auto* g = NewComponent<TZorvanGrid>(this, #name);                                                  \
+        auto* g = NewComponent<TZorvanGrid>(this, #name);                                          \
         auto* onPage = Find<TTabSheet>(#sheet);                                                    \
         TWinControl* host = onPage;                                                                \
         if (onPage->PageControl() == pag)                                                          \
@@ -256,20 +324,482 @@ void TfrmMainNimbra::BuildPages() {
 #undef NIMBRA_GRID
 }
 
+void TfrmMainNimbra::BuildPanes() {
+    // Each pane sheet fills from the top; y is where its next row starts.
+    std::map<std::string, int> next;
+    TControl* last = nullptr; // the control a Beside button goes next to
+#define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
+    {                                                                                              \
+        auto* host = Find<TTabSheet>(#sheet);                                                      \
+        int& y = next.try_emplace(#sheet, kMargin).first->second;                                  \
+        const FieldKind k = fk##kind;                                                              \
+        const std::string caption = label;                                                         \
+        auto* src =                                                                                \
+            std::string_view(#source) == "none" ? nullptr : Find<TZorvanDataSource>(#source);      \
+        auto addLabel = [&](const char* prefix, int left, int width) {                             \
+            auto* l = NewComponent<TLabel>(this, (prefix + std::string(#name)).c_str());           \
+            l->SetParent(host);                                                                    \
+            l->SetWordWrap(true);                                                                  \
+            l->SetCaption(caption.c_str());                                                        \
+            l->SetBounds(left, y + 3, width, kFieldHeight);                                        \
+            return l;                                                                              \
+        };                                                                                         \
+        TControl* made = nullptr;                                                                  \
+        switch (k) {                                                                               \
+        case fkEdit: {                                                                             \
+            auto* c = NewComponent<TZorvanEdit>(this, #name);                                      \
+            c->SetZorvanDataSource(src);                                                           \
+            c->SetFieldName(field);                                                                \
+            made = c;                                                                              \
+            break;                                                                                 \
+        }                                                                                          \
+        case fkMemo:                                                                               \
+        case fkHidden: {                                                                           \
+            auto* c = NewComponent<TZorvanMemo>(this, #name);                                      \
+            c->SetZorvanDataSource(src);                                                           \
+            c->SetFieldName(field);                                                                \
+            c->SetScrollBars(ssVertical);                                                          \
+            made = c;                                                                              \
+            break;                                                                                 \
+        }                                                                                          \
+        case fkDate: {                                                                             \
+            auto* c = NewComponent<TZorvanDateTimePicker>(this, #name);                            \
+            c->SetZorvanDataSource(src);                                                           \
+            c->SetFieldName(field);                                                                \
+            made = c;                                                                              \
+            break;                                                                                 \
+        }                                                                                          \
+        case fkCombo: {                                                                            \
+            auto* c = NewComponent<TZorvanComboBox>(this, #name);                                  \
+            c->SetZorvanDataSource(src);                                                           \
+            c->FieldName = field;                                                                  \
+            made = c;                                                                              \
+            break;                                                                                 \
+        }                                                                                          \
+        case fkCheck: {                                                                            \
+            auto* c = NewComponent<TZorvanCheckBox>(this, #name);                                  \
+            c->SetZorvanDataSource(src);                                                           \
+            c->SetFieldName(field);                                                                \
+            c->SetCaption(caption.c_str());                                                        \
+            made = c;                                                                              \
+            break;                                                                                 \
+        }                                                                                          \
+        case fkRadio: {                                                                            \
+            auto* c = NewComponent<TZorvanRadioGroup>(this, #name);                                \
+            c->SetZorvanDataSource(src);                                                           \
+            c->SetFieldName(field);                                                                \
+            c->SetCaption(caption.c_str());                                                        \
+            for (const std::string& item : Pieces(ItemsOf(#name)))                                 \
+                c->Items()->Add(item.c_str());                                                     \
+            made = c;                                                                              \
+            break;                                                                                 \
+        }                                                                                          \
+        case fkButton:                                                                             \
+        case fkBeside: {                                                                           \
+            auto* c = NewComponent<TButton>(this, #name);                                          \
+            c->SetCaption(caption.c_str());                                                        \
+            made = c;                                                                              \
+            break;                                                                                 \
+        }                                                                                          \
+        case fkNote:                                                                               \
+            break;                                                                                 \
+        }                                                                                          \
+        if (made) made->SetParent(host);                                                           \
+        switch (k) {                                                                               \
+        case fkEdit:                                                                               \
+        case fkDate:                                                                               \
+        case fkCombo:                                                                              \
+            if (!caption.empty()) addLabel("lbl", kMargin, kLabelWidth - 4);                       \
+            made->SetBounds(kMargin + kLabelWidth, y, kFieldWidth, kFieldHeight);                  \
+            y += kRowHeight;                                                                       \
+            break;                                                                                 \
+        case fkMemo:                                                                               \
+            addLabel("lbl", kMargin, kLabelWidth - 4);                                             \
+            made->SetBounds(kMargin + kLabelWidth, y, kFieldWidth, kMemoHeight);                   \
+            y += kMemoHeight + kRowHeight - kFieldHeight;                                          \
+            break;                                                                                 \
+        case fkHidden:                                                                             \
+            /* Bound to a field shown above: no height, nothing shown. */                          \
+            made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth, 0);                             \
+            break;                                                                                 \
+        case fkCheck:                                                                              \
+            made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth, kFieldHeight);                  \
+            y += kRowHeight;                                                                       \
+            break;                                                                                 \
+        case fkRadio: {                                                                            \
+            const int items = static_cast<int>(Pieces(ItemsOf(#name)).size());                     \
+            made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth - kBesideWidth - 4,              \
+                            items * 20 + 26);                                                      \
+            y += items * 20 + 26 + kRowHeight - kFieldHeight;                                      \
+            break;                                                                                 \
+        }                                                                                          \
+        case fkButton:                                                                             \
+            made->SetBounds(kMargin + kLabelWidth, y, kFieldWidth, kFieldHeight + 4);              \
+            y += kRowHeight + 4;                                                                   \
+            break;                                                                                 \
+        case fkBeside:                                                                             \
+            /* Right of the control above; narrows it when that is a field. */                     \
+            if (last && last->Left() == kMargin + kLabelWidth)                                     \
+                last->SetWidth(kFieldWidth - kBesideWidth - 4);                                    \
+            made->SetBounds(last ? last->Left() + last->Width() + 4 : kMargin,                     \
+                            last ? last->Top() : y, kBesideWidth, kFieldHeight);                   \
+            break;                                                                                 \
+        case fkNote: {                                                                             \
+            auto* note = addLabel("", kMargin, kLabelWidth + kFieldWidth);                         \
+            note->SetName(#name);                                                                  \
+            note->Font()->SetSize(7);                                                              \
+            /* About 80 characters a line at this size. */                                         \
+            const int lines = 1 + static_cast<int>(caption.size()) / 80;                           \
+            note->SetHeight(lines * 14);                                                           \
+            y += lines * 14 + 4;                                                                   \
+            break;                                                                                 \
+        }                                                                                          \
+        }                                                                                          \
+        if (made && k != fkBeside) last = made;                                                    \
+    }
+#include "app/Mainnimbra.def"
+#undef NIMBRA_FIELD
+
+#define NIMBRA_VIEW(name, view, shown, key)                                                        \
+    {                                                                                              \
+        auto* c = Find<TZorvanComboBox>(#name);                                                    \
+        c->SetViewDataSource(Find<TZorvanDataSource>(#view));                                      \
+        c->ViewFieldName = shown;                                                                  \
+        c->ViewKeyFieldName = key;                                                                 \
+    }
+#include "app/Mainnimbra.def"
+#undef NIMBRA_VIEW
+
+    cmdAccorpaUsi = Find<TButton>("cmdAccorpaUsi");
+    cmdAiuto = Find<TButton>("cmdAiuto");
+    cmdIntPer = Find<TButton>("cmdIntPer");
+    cmdIntUsi = Find<TButton>("cmdIntUsi");
+    BitBtn1 = Find<TButton>("BitBtn1");
+    // A button standing for an action: its caption, hint and run.
+    if (auto* creaLetture = Find<TAction>("actCreaLetture")) {
+        BitBtn1->SetCaption(creaLetture->Caption());
+        BitBtn1->SetHint(creaLetture->Hint());
+        BitBtn1->OnClick = [creaLetture](TObject*) { creaLetture->Execute(); };
+    }
+
+    // Parameters: a strip with the button over the grid.
+    tlbParametri = NewComponent<TToolBar>(this, "tlbParametri");
+    tlbParametri->SetParent(Find<TTabSheet>("tbsParametri"));
+    tlbParametri->SetAlign(alTop);
+    tlbParametri->SetHeight(30);
+    tlbParametri->SetButtonHeight(28);
+    tlbParametri->SetShowCaptions(true);
+    tlbParametri->SetFlat(true);
+    cmdParametro = NewComponent<TToolButton>(this, "cmdParametro");
+    cmdParametro->SetCaption("aggiungi parametro");
+    cmdParametro->SetParent(tlbParametri);
+    tlbParametri->ArrangeButtons();
+}
+
+void TfrmMainNimbra::BuildPrintPage() {
+    auto* anteprima = Find<TTabSheet>("tbsAnteprima");
+
+    ToolBar1 = NewComponent<TToolBar>(this, "ToolBar1");
+    ToolBar1->SetParent(anteprima);
+    ToolBar1->SetAlign(alTop);
+    ToolBar1->SetHeight(67);
+    ToolBar1->SetButtonWidth(55);
+    ToolBar1->SetButtonHeight(65);
+    ToolBar1->SetShowCaptions(true);
+    ToolBar1->SetFlat(true);
+    ToolBar1->SetImages(imgToolBar);
+    struct Button {
+        TToolButton** member;
+        const char* name;
+        const char* caption;
+    } buttons[] = {
+        {&cmdPrimaPagina, "cmdPrimaPagina", "inizio"},
+        {&cmdPaginaPrecedente, "cmdPaginaPrecedente", "indietro"},
+        {&cmdPaginaSeguente, "cmdPaginaSeguente", "avanti"},
+        {&cmdUltimaPagina, "cmdUltimaPagina", "ultima"},
+        {&cmdRefresh, "cmdRefresh", "rileggi"},
+        {&cmdZoom, "cmdZoom", "zoom"},
+    };
+    int image = 0;
+    for (const Button& b : buttons) {
+        auto* button = NewComponent<TToolButton>(this, b.name);
+        button->SetCaption(b.caption);
+        button->SetImageIndex(image++);
+        button->SetParent(ToolBar1);
+        *b.member = button;
+    }
+    cmdZoom->SetStyle(tbsCheck);
+    ToolBar1->ArrangeButtons();
+
+    // The designer's strips: captions and edits of the current cell.
+    auto strip = [&](const char* name, int columns) {
+        auto* c = NewComponent<TQuilGridContainer>(this, name);
+        c->SetParent(anteprima);
+        c->SetAlign(alTop);
+        c->SetColumnCount(columns);
+        c->SetResizeAtRuntime(true);
+        c->SetBevelOuter(bvNone);
+        c->SetHeight(30);
+        c->SetVisible(false);
+        return c;
+    };
+    auto caption = [&](TQuilGridContainer* on, const std::string& name, const char* text) {
+        auto* p = NewComponent<TPanel>(this, name.c_str());
+        p->SetBevelOuter(bvNone);
+        p->SetCaption(text);
+        p->SetBounds(0, 0, 8 + 9 * static_cast<int>(std::string_view(text).size()), 22);
+        p->SetParent(on);
+    };
+    auto* celle = Find<TZorvanDataSource>("datCelleModulo");
+    auto edit = [&](TQuilGridContainer* on, const char* name, const char* field, int width) {
+        auto* e = NewComponent<TZorvanEdit>(this, name);
+        e->SetZorvanDataSource(celle);
+        e->SetFieldName(field);
+        e->SetBounds(0, 0, width, 22);
+        e->SetParent(on);
+        return e;
+    };
+    lgcModulo = strip("lgcModulo", 14);
+    struct Cell {
+        const char* caption;
+        const char* edit;
+        const char* field;
+    } cells[] = {
+        {"X", "txtRigheX", "X"},
+        {"Y", "txtRigheY", "Y"},
+        {"Larghezza", "txtRigheLarghezza", "W"},
+        {"Altezza", "txtRigheAltezza", "H"},
+        {"Ordine", "txtRigheOrdine", "Ordine"},
+        {"Caratteri", "txtRigheCaratteri", "Caratteri"},
+        {"Stile", "txtStile", "Stile"},
+    };
+    int n = 0;
+    for (const Cell& c : cells) {
+        caption(lgcModulo, "lblModulo" + std::to_string(++n), c.caption);
+        edit(lgcModulo, c.edit, c.field, 50);
+    }
+    lgcMacro = strip("lgcMacro", 3);
+    lgcMacro->SetHeight(56);
+    lgcMacro->SetAutoSizeColumn(1);
+    caption(lgcMacro, "lblMacroTesto", "Testo");
+    edit(lgcMacro, "txtRigheTesto", "Testo", 300);
+    cmdMacro = NewComponent<TButton>(this, "cmdMacro");
+    cmdMacro->SetCaption("...");
+    cmdMacro->SetBounds(0, 0, kBesideWidth, 22);
+    cmdMacro->SetParent(lgcMacro);
+    caption(lgcMacro, "lblMacroSfondo", "Sfondo");
+    edit(lgcMacro, "txtRigheSfondo", "Sfondo", 300);
+    cmdSfondo = NewComponent<TButton>(this, "cmdSfondo");
+    cmdSfondo->SetCaption("...");
+    cmdSfondo->SetBounds(0, 0, kBesideWidth, 22);
+    cmdSfondo->SetParent(lgcMacro);
+
+    grdPrint = NewComponent<TQuilGrid>(this, "grdPrint");
+    grdPrint->SetParent(anteprima);
+    grdPrint->SetAlign(alClient);
+    grdPrint->SetPageWidthDmm(2100);
+    grdPrint->SetPageHeightDmm(2970);
+    for (auto set : {&TQuilGrid::SetPageLeftMargin, &TQuilGrid::SetPageRightMargin,
+                     &TQuilGrid::SetPageTopMargin, &TQuilGrid::SetPageBottomMargin})
+        (grdPrint->*set)(100);
+    for (auto set : {&TQuilGrid::SetInsideMarginLeft, &TQuilGrid::SetInsideMarginTop,
+                     &TQuilGrid::SetInsideMarginRight, &TQuilGrid::SetInsideMarginBottom})
+        (grdPrint->*set)(4);
+    grdPrint->SetPageZoomWidth(100);
+    grdPrint->SetPageZoomHeight(100);
+    grdPrint->SetBackImageShow(true);
+    grdPrint->SetTitleRows(1);
+    grdPrint->SetGridTopDmm(10);
+    grdPrint->SetHideZeroFrom(-1);
+    grdPrint->SetHideZeroTo(-1);
+    // The preview keeps the zoom it is given.
+    grdPrint->SetAutoZoom(false);
+
+    // The cell cursor and the designer's marks, over the preview.
+    auto shape = [&](const char* name, TColor pen, TPenStyle style) {
+        auto* s = NewComponent<TShape>(this, name);
+        s->SetParent(anteprima);
+        s->Brush()->SetStyle(bsClear);
+        s->Pen()->SetColor(pen);
+        s->Pen()->SetStyle(style);
+        s->SetVisible(false);
+        s->SetEnabled(false);
+        return s;
+    };
+    shp = shape("shp", clBlue, psSolid);
+    newShape = shape("newShape", clBlue, psSolid);
+    hline = shape("hline", clRed, psDot);
+    vline = shape("vline", clRed, psDot);
+    grdPrint->SetCellCursor(shp);
+
+    popCelle = NewComponent<TPopupMenu>(this, "popCelle");
+    int item = 0;
+    for (const char* text : {"duplica al di sotto", "duplica a destra", "duplica al di sopra",
+                             "duplica a sinistra", "-", "elimina la cella"}) {
+        auto* m = NewComponent<TMenuItem>(this, ("cmnCella" + std::to_string(++item)).c_str());
+        m->SetCaption(text);
+        popCelle->Items()->Add(m);
+    }
+    grdPrint->SetPopupMenu(popCelle);
+
+    // Template cells: the cell's text under its grid.
+    txtTestoCella = NewComponent<TZorvanMemo>(this, "txtTestoCella");
+    txtTestoCella->SetParent(Find<TTabSheet>("tbsPersonalizza"));
+    txtTestoCella->SetAlign(alBottom);
+    txtTestoCella->SetHeight(100);
+    txtTestoCella->SetScrollBars(ssVertical);
+    txtTestoCella->SetZorvanDataSource(celle);
+    txtTestoCella->SetFieldName("Testo");
+
+    // The template list's own settings, under the templates.
+    auto* panStampe = Find<TPanel>("panStampe");
+    panConfiguraModulo = NewComponent<TPanel>(this, "panConfiguraModulo");
+    panConfiguraModulo->SetParent(panStampe);
+    panConfiguraModulo->SetAlign(alBottom);
+    panConfiguraModulo->SetBevelOuter(bvNone);
+    panConfiguraModulo->SetHeight(170);
+    rdgSubKey = NewComponent<TZorvanRadioGroup>(this, "rdgSubKey");
+    rdgSubKey->SetParent(panConfiguraModulo);
+    rdgSubKey->SetCaption("Tipo di modulo ");
+    rdgSubKey->SetBounds(4, 4, 190, 86);
+    rdgSubKey->SetZorvanDataSource(Find<TZorvanDataSource>("datModuli"));
+    rdgSubKey->SetFieldName("idSubKey");
+    ckDisegnaCelle = NewComponent<TZorvanCheckBox>(this, "ckDisegnaCelle");
+    ckDisegnaCelle->SetParent(panConfiguraModulo);
+    ckDisegnaCelle->SetCaption("disegna celle");
+    ckDisegnaCelle->SetBounds(4, 94, 190, 20);
+    ckRuler = NewComponent<TZorvanCheckBox>(this, "ckRuler");
+    ckRuler->SetParent(panConfiguraModulo);
+    ckRuler->SetCaption("righello");
+    ckRuler->SetBounds(4, 116, 190, 20);
+    auto* allinea = NewComponent<TLabel>(this, "lblAllinea");
+    allinea->SetParent(panConfiguraModulo);
+    allinea->SetCaption("allinea");
+    allinea->SetColor(panConfiguraModulo->Color());
+    allinea->SetBounds(4, 143, 60, 20);
+    txtRound = NewComponent<TZorvanEdit>(this, "txtRound");
+    txtRound->SetParent(panConfiguraModulo);
+    txtRound->SetText("10");
+    txtRound->SetBounds(70, 140, 50, 22);
+    ckConfiguraModulo = NewComponent<TZorvanCheckBox>(this, "ckConfiguraModulo");
+    ckConfiguraModulo->SetParent(panStampe);
+    ckConfiguraModulo->SetAlign(alBottom);
+    ckConfiguraModulo->SetHeight(24);
+    ckConfiguraModulo->SetCaption("configura modulo");
+
+    for (const std::string& piece : Pieces(ItemsOf("rdgSubKey")))
+        rdgSubKey->Items()->Add(piece.c_str());
+#define NIMBRA_HINT(name, hint) Find<TControl>(#name)->SetHint(hint);
+#include "app/Mainnimbra.def"
+#undef NIMBRA_HINT
+
+    pdf = NewComponent<TWPPDFPrinter>(this, "pdf");
+    pdf->SetCanvasReference(wprefScreen);
+    prnt = NewComponent<TPrintDialog>(this, "prnt");
+    prntSetup = NewComponent<TPrinterSetupDialog>(this, "prntSetup");
+}
+
+namespace {
+
+struct ActionGlyph {
+    const char* action;
+    Glyph glyph;
+};
+
+constexpr ActionGlyph kActionGlyphs[] = {
+    {"actNuovo", Glyph::NewFile},
+    {"actCarica", Glyph::Open},
+    {"actUnisci", Glyph::Merge},
+    {"actSalva", Glyph::Save},
+    {"actMostraArchivio", Glyph::Folder},
+    {"actOk", Glyph::Ok},
+    {"actNew", Glyph::Plus},
+    {"actFirst", Glyph::First},
+    {"actPrevious", Glyph::Previous},
+    {"actNext", Glyph::Next},
+    {"actLast", Glyph::Last},
+    {"actDelete", Glyph::Cross},
+    {"actRefresh", Glyph::Refresh},
+    {"actImpostazioni", Glyph::PrinterSetup},
+    {"actHelp", Glyph::Help},
+    {"actMostra", Glyph::Pane},
+    {"actIncolla", Glyph::Paste},
+    {"actCancellaRiga", Glyph::Cross},
+    {"actEsportaSuFile", Glyph::Export},
+    {"actImportaDaFile", Glyph::Import},
+    {"actCreaInterniDaPersone", Glyph::People},
+    {"actCreaLetture", Glyph::Readings},
+    {"actCopia", Glyph::Copy},
+    {"actPDF", Glyph::Pdf},
+    {"actRicalcola", Glyph::Tariff},
+    {"actStampa", Glyph::Printer},
+    {"actImpostaStampante", Glyph::PrinterSetup},
+    {"actCopiaStampa", Glyph::Copy},
+    {"actDuplicaModulo", Glyph::Duplicate},
+    {"actEsportaModulo", Glyph::Export},
+    {"actImportaModulo", Glyph::Import},
+    {"actCaricaTariffe", Glyph::Open},
+    {"actSalvaTariffe", Glyph::Save},
+    {"actScaricaTariffe", Glyph::Download},
+    {"actDuplicaTariffa", Glyph::Duplicate},
+    {"actDuplicaVociUso", Glyph::Duplicate},
+    {"actManuale", Glyph::Book},
+    {"actAssistenzaRemota", Glyph::Remote},
+    {"actAggiornaNimbra", Glyph::Update},
+};
+
+} // namespace
+
+void TfrmMainNimbra::DrawImages() {
+    img->Clear();
+    for (const ActionGlyph& a : kActionGlyphs)
+        if (auto* action = Find<TAction>(a.action)) action->SetImageIndex(AddGlyph(img, a.glyph));
+    // The preview's buttons, in their order on its tool bar.
+    imgToolBar->SetWidth(32);
+    imgToolBar->SetHeight(32);
+    for (Glyph g :
+         {Glyph::First, Glyph::Previous, Glyph::Next, Glyph::Last, Glyph::Refresh, Glyph::Zoom})
+        AddGlyph(imgToolBar, g);
+    // The main tabs, each with the picture of what its page holds.
+    const std::pair<TTabSheet*, Glyph> tabs[] = {
+        {tbsUsi, Glyph::Pane},         {tbsTariffe, Glyph::Tariff}, {tbsVoci, Glyph::Copy},
+        {tbsCondomini, Glyph::Folder}, {tbsPersone, Glyph::People}, {tbsInterni, Glyph::Open},
+        {tbsLetture, Glyph::Readings}, {tbsRiparti, Glyph::Paste},  {tbsStampe, Glyph::Printer},
+    };
+    for (const auto& [sheet, glyph] : tabs)
+        sheet->SetImageIndex(AddGlyph(imgSchede, glyph));
+    // The data panes' tabs: a sheet of data, the parameters and the
+    // instalments a list, the preview a printer, the template cells a grid.
+    const int data = AddGlyph(imgVit, Glyph::Pane);
+    const int list = AddGlyph(imgVit, Glyph::Copy);
+    const int preview = AddGlyph(imgVit, Glyph::Printer);
+#define NIMBRA_PANE_SHEET(pane, sheet, caption)                                                    \
+    {                                                                                              \
+        const std::string_view name = #sheet;                                                      \
+        Find<TTabSheet>(#sheet)->SetImageIndex(                                                    \
+            name == "tbsAnteprima" ? preview                                                       \
+            : name == "tbsParametri" || name == "tbsRateazione" || name == "tbsPersonalizza"       \
+                ? list                                                                             \
+                : data);                                                                           \
+    }
+#include "app/Mainnimbra.def"
+#undef NIMBRA_PANE_SHEET
+}
+
 void TfrmMainNimbra::BuildMenu() {
     MainMenu1 = NewComponent<TMainMenu>(this, "MainMenu1");
     MainMenu1->SetImages(img);
     int n = 0;
 #define NIMBRA_MENU(caption, items)                                                                \
     {                                                                                              \
-        auto* top = NewComponent<TMenuItem>(this, ("mnu" + std::to_string(++n)).c_str());                  \
+        auto* top = NewComponent<TMenuItem>(this, ("mnu" + std::to_string(++n)).c_str());          \
         top->SetCaption(caption);                                                                  \
         MainMenu1->Items()->Add(top);                                                              \
         std::string list = items;                                                                  \
         for (std::size_t at = 0; at <= list.size();) {                                             \
             std::size_t end = std::min(list.find(',', at), list.size());                           \
             std::string item = list.substr(at, end - at);                                          \
-            auto* m = NewComponent<TMenuItem>(this, ("mnu" + std::to_string(++n)).c_str());                \
+            auto* m = NewComponent<TMenuItem>(this, ("mnu" + std::to_string(++n)).c_str());        \
             if (item == "-")                                                                       \
                 m->SetCaption("-");                                                                \
             else                                                                                   \
@@ -286,7 +816,8 @@ void TfrmMainNimbra::BuildMenu() {
 void TfrmMainNimbra::BuildDialogs() {
 #define NIMBRA_DIALOG(name, save, ext, file, filter, options)                                      \
     {                                                                                              \
-        TOpenDialog* d = save ? NewComponent<TSaveDialog>(this, #name) : NewComponent<TOpenDialog>(this, #name);   \
+        TOpenDialog* d = save ? NewComponent<TSaveDialog>(this, #name)                             \
+                              : NewComponent<TOpenDialog>(this, #name);                            \
         d->SetDefaultExt(ext);                                                                     \
         d->SetFileName(file);                                                                      \
         d->SetFilter(filter);                                                                      \
@@ -325,6 +856,8 @@ void TfrmMainNimbra::FormShow(TObject*) {
         std::this_thread::sleep_for(std::chrono::milliseconds(SplashMilliseconds));
     }
     ApriArchivio();
+    // The template designer's check box is applied here by the print page's
+    // unit (its click handler), before the first page shows.
     MostraScheda(tbsCondomini);
 }
 
@@ -343,7 +876,52 @@ void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
     SalvaImpostazioni();
 }
 
-void TfrmMainNimbra::FormDestroy(TObject*) {}
+void TfrmMainNimbra::FormDestroy(TObject*) {
+    delete StampaCorrente;
+    StampaCorrente = nullptr;
+}
+
+// --- Small handlers -----------------------------------------------------------------
+
+void TfrmMainNimbra::Label4Click(TObject*) {
+    pagDatiTariffe->SetVisible(!pagDatiTariffe->Visible());
+}
+
+void TfrmMainNimbra::lblStatoDblClick(TObject*) {
+    const AnsiString command = InputBox("Nimbra", "Comando?", "");
+    if (command.IsEmpty()) return;
+    const int result = archivio->GetConnected() ? archivio->SqlExecute(ToCls(command)) : -1;
+    AppInformation("Esito: " + AnsiString(std::to_string(result).c_str()));
+}
+
+void TfrmMainNimbra::tlbDblClick(TObject*) {
+    SnapShot(this);
+}
+
+void TfrmMainNimbra::barStatoEnter(TObject*) {
+    AvanzaBarra();
+}
+
+void TfrmMainNimbra::barStatoEnter(std::int64_t done, std::int64_t total) {
+    std::string text = "byte trasferiti: " + std::to_string(done / 1024);
+    if (total > 0)
+        text += "/" + std::to_string(total / 1024) + " Kb - " + std::to_string(done * 100 / total) +
+                "%";
+    else
+        text += " Kb";
+    SetCaption(text.c_str());
+    AvanzaBarra();
+}
+
+void TfrmMainNimbra::AvanzaBarra() {
+    try {
+        const int next = barStato->Position() + 1;
+        barStato->SetPosition(next > barStato->Max() ? 1 : next);
+        barStato->Repaint();
+        if (Application) Application->ProcessMessages();
+    } catch (...) {
+    }
+}
 
 void TfrmMainNimbra::AggiornaTitolo() {
     AnsiString caption = "Nimbra " + ProgramVersion(true);

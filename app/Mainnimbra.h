@@ -18,18 +18,35 @@
 //      six settings, also when the archive was not connected.
 //   5. Registry trouble never stops a start or a close: each value read or
 //      written on its own, a failure skips that value only.
+//   6. The window owns StampaCorrente: FormDestroy deletes it.
 //
-// The page handlers, the print page and the bound controls of the data
-// panes come with the units that give them their behaviour.
+// The data panes' bound controls and the print page's components are built
+// here too (tables in Mainnimbra.def); the handlers of the pages' buttons,
+// data-set events and print page come with the units that give them their
+// behaviour (see "Handlers of the pages" below).
 #pragma once
 
 #include "platform/vcl/Forms.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 class TAction;
 class TActionList;
+class TButton;
+class TPopupMenu;
+class TPrintDialog;
+class TPrinterSetupDialog;
+class TQuilGrid;
+class TQuilGridContainer;
+class TShape;
+class TToolButton;
+class TWPPDFPrinter;
+class TZorvanCheckBox;
+class TZorvanEdit;
+class TZorvanMemo;
+class TZorvanRadioGroup;
 class TImageList;
 class TMainMenu;
 class TOpenDialog;
@@ -47,6 +64,9 @@ class TZorvanDataSource;
 class TZorvanGrid;
 class clsStampa;
 class GTableCell;
+namespace quilbase {
+class clsCInts;
+}
 
 class TfrmMainNimbra : public TForm {
 public:
@@ -86,6 +106,45 @@ public:
     TTabSheet* tbsRiparti = nullptr;
     TTabSheet* tbsStampe = nullptr;
     TZorvanDataSet* tblCondomini = nullptr;
+    TPageControl* pagDatiTariffe = nullptr;
+
+    // Buttons of the data panes; their clicks come with their pages' units.
+    TButton* cmdAccorpaUsi = nullptr;
+    TButton* cmdAiuto = nullptr;
+    TButton* cmdIntPer = nullptr;
+    TButton* cmdIntUsi = nullptr;
+    TButton* BitBtn1 = nullptr; // runs actCreaLetture
+    TToolBar* tlbParametri = nullptr;
+    TToolButton* cmdParametro = nullptr;
+
+    // The print page: preview, designer and printing.
+    TQuilGrid* grdPrint = nullptr;
+    TShape* shp = nullptr;
+    TShape* newShape = nullptr;
+    TShape* hline = nullptr;
+    TShape* vline = nullptr;
+    TToolBar* ToolBar1 = nullptr;
+    TToolButton* cmdPrimaPagina = nullptr;
+    TToolButton* cmdPaginaPrecedente = nullptr;
+    TToolButton* cmdPaginaSeguente = nullptr;
+    TToolButton* cmdUltimaPagina = nullptr;
+    TToolButton* cmdRefresh = nullptr;
+    TToolButton* cmdZoom = nullptr;
+    TQuilGridContainer* lgcModulo = nullptr;
+    TQuilGridContainer* lgcMacro = nullptr;
+    TButton* cmdMacro = nullptr;
+    TButton* cmdSfondo = nullptr;
+    TZorvanMemo* txtTestoCella = nullptr;
+    TZorvanCheckBox* ckConfiguraModulo = nullptr;
+    TPanel* panConfiguraModulo = nullptr;
+    TZorvanRadioGroup* rdgSubKey = nullptr;
+    TZorvanCheckBox* ckDisegnaCelle = nullptr;
+    TZorvanCheckBox* ckRuler = nullptr;
+    TZorvanEdit* txtRound = nullptr;
+    TPopupMenu* popCelle = nullptr;
+    TWPPDFPrinter* pdf = nullptr;
+    TPrintDialog* prnt = nullptr;
+    TPrinterSetupDialog* prntSetup = nullptr;
 
     // --- Members ---
     std::vector<TZorvanDataSet*> DataSetPagine;
@@ -109,6 +168,22 @@ public:
     // data set becomes the current one and shows its cursor afresh.
     void pagChange(TObject* sender);
 
+    // The heading of a page was clicked: shows or hides the data pane of
+    // the page "Tariffe", whichever heading it was.
+    void Label4Click(TObject* sender);
+    // Asks for one statement and runs it on the archive, showing its result.
+    void lblStatoDblClick(TObject* sender);
+    // A snapshot of the window, opened by the shell.
+    void tlbDblClick(TObject* sender);
+    // Progress of a download: the caption shows the bytes when the sender
+    // reports them; the bar always advances.
+    void barStatoEnter(TObject* sender);
+    // The same for the frame's transfers, which report the bytes done and
+    // expected (0 when not known yet).
+    void barStatoEnter(std::int64_t done, std::int64_t total);
+    // The bar cycles through 1 .. its maximum.
+    void AvanzaBarra();
+
     void AggiornaTitolo();
     void ChiudiArchivio();
     void ApriArchivio();
@@ -120,9 +195,26 @@ public:
     // How long the splash stays before the archive opens, in milliseconds.
     int SplashMilliseconds = 1000;
 
+    // --- Handlers of the pages ---
+    // Declared for the units that write them; the data-set events they
+    // answer are listed in Mainnimbra.def (NIMBRA_DATASET_EVENT), and the
+    // print page's first build (FormShow, pagChange on "Stampe") calls
+    // CreaStampa there too.
+    void tblTariffeCursorChanged(TObject* sender);
+    void tblTariffeBeforeDelete(TObject* sender, quilbase::clsCInts& records, bool& cancel);
+    void tblVociNewRecord(TObject* sender);
+    void tblInterniNewRecord(TObject* sender);
+    void tblDettagliCursorChanged(TObject* sender);
+    void tblDettagliNewRecord(TObject* sender);
+    void tblModuliCursorChanged(TObject* sender);
+    void tblModuliBeforeNewRecord(TObject* sender);
+
 private:
     void BuildFrame();
     void BuildPages();
+    void BuildPanes();
+    void BuildPrintPage();
+    void DrawImages();
     void BuildActions();
     void BuildMenu();
     void BuildDialogs();

@@ -7,13 +7,13 @@
 // a run: message boxes answer their default button and go to standard error.
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
+#include "app/Nimbraentry.h"
 #include "utilities/Utilitiescomuni.h"
 
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
-#include <clocale>
 
 namespace {
 
@@ -26,34 +26,19 @@ void ScreenshotAndClose(TfrmMainNimbra* window, const quilbase::clsString& file)
 } // namespace
 
 int WinMain(void*, void*, char*, int) {
-    try {
-        try {
-            Application = Application ? Application : new TApplication();
-            Application->Initialize();
-            std::setlocale(LC_NUMERIC, "C");
-            Application->SetTitle("Nimbra");
-            Application->CreateForm(frmMainNimbra);
-            const quilbase::clsString shot = Applicazione.Options().ValueOf("-screenshot");
-            if (!shot.IsEmpty()) {
-                SetModalHook(TModalHook());
-                TfrmMainNimbra* window = frmMainNimbra;
-                // Queued once the first showing (settings, archive, page) is over.
-                TNotifyEvent show = window->OnShow;
-                window->OnShow = [window, shot, show](TObject* sender) {
-                    if (show) show(sender);
-                    QTimer::singleShot(0, [window, shot] { ScreenshotAndClose(window, shot); });
-                };
-            }
-            Application->Run();
-        } catch (const Exception&) {
-            throw;
-        } catch (...) {
-            throw Exception("");
-        }
-    } catch (const Exception& e) {
-        if (Application) Application->ShowException(&e);
-    }
-    return 0;
+    return RunNimbra([] {
+        Application->CreateForm(frmMainNimbra);
+        const quilbase::clsString shot = Applicazione.Options().ValueOf("-screenshot");
+        if (shot.IsEmpty()) return;
+        SetModalHook(TModalHook());
+        TfrmMainNimbra* window = frmMainNimbra;
+        // Queued once the first showing (settings, archive, page) is over.
+        TNotifyEvent show = window->OnShow;
+        window->OnShow = [window, shot, show](TObject* sender) {
+            if (show) show(sender);
+            QTimer::singleShot(0, [window, shot] { ScreenshotAndClose(window, shot); });
+        };
+    });
 }
 
 int main() {

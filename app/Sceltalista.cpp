@@ -1,5 +1,6 @@
 #include "app/Sceltalista.h"
 
+#include "app/Immagini.h"
 #include "components/Zorvanarchive.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
@@ -51,7 +52,7 @@ TfrmSceltaLista::TfrmSceltaLista(TComponent* owner) : TForm(owner) {
     SetBounds(0, 0, 538, 494);
     Font()->SetName("Verdana");
     Font()->SetHeight(-13);
-    SetPosition(poScreenCenter);
+    SetPosition(poOwnerFormCenter);
 
     img = NewComponent<TImageList>(this, "img");
     imgNew = NewComponent<TImageList>(this, "imgNew");
@@ -59,6 +60,8 @@ TfrmSceltaLista::TfrmSceltaLista(TComponent* owner) : TForm(owner) {
         list->SetWidth(64);
         list->SetHeight(64);
     }
+    AddGlyph(imgNew, Glyph::Ok);
+    AddGlyph(imgNew, Glyph::Cross);
     actDup = NewComponent<TActionList>(this, "actDup");
     actDup->SetImages(imgNew);
     actOk = NewComponent<TAction>(this, "actOk");

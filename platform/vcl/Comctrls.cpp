@@ -308,6 +308,8 @@ void TToolBar::SetButtonHeight(int value) {
 
 void TToolBar::SetShowCaptions(bool value) {
     showCaptions_ = value;
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto* button = dynamic_cast<TToolButton*>(Controls(i))) button->UpdateLook();
     ArrangeButtons();
 }
 
@@ -439,9 +441,11 @@ void TToolButton::SetImageIndex(int value) {
 
 void TToolButton::UpdateLook() {
     bool line = style_ == tbsSeparator || style_ == tbsDivider;
-    Button()->setText(line ? QString() : ToQString(Caption()));
-    Button()->setToolTip(ToQString(Hint()));
     auto* bar = dynamic_cast<TToolBar*>(Parent());
+    // A bar without captions shows the pictures alone, as the VCL does.
+    const bool caption = !line && (!bar || bar->ShowCaptions());
+    Button()->setText(caption ? ToQString(Caption()) : QString());
+    Button()->setToolTip(ToQString(Hint()));
     TImageList* images = bar ? bar->Images() : nullptr;
     if (images && !line) {
         Button()->setIcon(images->Icon(ImageIndex()));
@@ -573,7 +577,25 @@ void TProgressBar::Apply() {
 
 // --- TPageScroller --------------------------------------------------------------
 
-TPageScroller::TPageScroller(TComponent* owner) : TWinControl(owner) {}
+namespace {
+
+constexpr int kArrowWidth = 16;
+
+} // namespace
+
+TPageScroller::TPageScroller(TComponent* owner) : TWinControl(owner) {
+    for (bool right : {false, true}) {
+        auto* arrow = new QToolButton(Widget());
+        arrow->setArrowType(right ? Qt::RightArrow : Qt::LeftArrow);
+        arrow->setAutoRepeat(true);
+        arrow->setFocusPolicy(Qt::NoFocus);
+        arrow->hide();
+        QObject::connect(arrow, &QToolButton::clicked, arrow, [this, right] {
+            SetPosition(position_ + (right ? increment_ : -increment_));
+        });
+        (right ? right_ : left_) = arrow;
+    }
+}
 
 TPageScroller::~TPageScroller() {
     Destroying();
@@ -590,12 +612,30 @@ void TPageScroller::SetControl(TWinControl* control) {
     Place();
 }
 
+void TPageScroller::SetPosition(int value) {
+    position_ = value;
+    Place();
+}
+
 void TPageScroller::Place() {
-    if (!control_) return;
+    if (!control_) {
+        position_ = 0;
+        left_->hide();
+        right_->hide();
+        return;
+    }
     int width = control_->Width();
     if (auto* bar = dynamic_cast<TToolBar*>(control_))
         width = std::max(width, bar->ArrangeButtons());
-    control_->SetBounds(0, 0, width, ClientHeight());
+    const int hidden = std::max(0, width - ClientWidth());
+    position_ = std::clamp(position_, 0, hidden);
+    control_->SetBounds(-position_, 0, width, ClientHeight());
+    left_->setGeometry(0, 0, kArrowWidth, ClientHeight());
+    right_->setGeometry(ClientWidth() - kArrowWidth, 0, kArrowWidth, ClientHeight());
+    left_->setVisible(position_ > 0);
+    right_->setVisible(position_ < hidden);
+    left_->raise();
+    right_->raise();
 }
 
 void TPageScroller::Resize() {

@@ -30,6 +30,7 @@
 #include "platform/vcl/Dates.h"
 #include "platform/vcl/Stdctrls.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -258,8 +259,10 @@ private:
 
 // --- Page scroller --------------------------------------------------------------
 
-// Holds one control (a tool bar) at the scroller's height; a control wider
-// than the scroller is cut at the right.
+// Holds one control (a tool bar) at the scroller's height. A control wider
+// than the scroller scrolls sideways: an arrow button at each edge shows
+// while there is more of the control that way, and moves it by Increment
+// pixels per click (repeating while held).
 class TPageScroller : public TWinControl {
 public:
     explicit TPageScroller(TComponent* owner);
@@ -267,6 +270,14 @@ public:
 
     TWinControl* Control() const { return control_; }
     void SetControl(TWinControl* control);
+    // Pixels of the control scrolled out at the left; clamped to 0 .. the
+    // part that does not fit.
+    int Position() const { return position_; }
+    void SetPosition(int value);
+    int Increment() const { return increment_; }
+    void SetIncrement(int value) { increment_ = std::max(1, value); }
+    // Layer use: the arrow buttons (left, right).
+    QToolButton* Arrow(bool right) const { return right ? right_ : left_; }
 
 protected:
     void Resize() override;
@@ -275,4 +286,8 @@ protected:
 private:
     void Place();
     TWinControl* control_ = nullptr;
+    QToolButton* left_ = nullptr;
+    QToolButton* right_ = nullptr;
+    int position_ = 0;
+    int increment_ = 71;
 };

@@ -1,6 +1,7 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/Bridge.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Sysutils.h"
 
 #include <QAbstractScrollArea>
@@ -65,8 +66,45 @@ TControl::TControl(TComponent* owner, QWidget* widget)
     widget_->hide();
     // The VCL reports every move over a control, a button held or not.
     widget_->setMouseTracking(true);
-    font_->OnChange = [this](TObject*) { FontChanged(); };
+    font_->OnChange = [this](TObject*) {
+        if (!inheritingFont_) parentFont_ = false;
+        FontChanged();
+        if (auto* windowed = dynamic_cast<TWinControl*>(this))
+            for (TControl* child : windowed->controls_)
+                if (child->parentFont_) child->InheritFont();
+    };
     widget_->setFont(font_->ToQFont());
+}
+
+void TControl::InheritFont() {
+    if (!parent_ || !parentFont_) return;
+    inheritingFont_ = true;
+    try {
+        font_->Assign(parent_->Font());
+    } catch (...) {
+        inheritingFont_ = false;
+        throw;
+    }
+    inheritingFont_ = false;
+}
+
+void TControl::SetParentFont(bool value) {
+    parentFont_ = value;
+    if (value) InheritFont();
+}
+
+void TControl::SetHint(const AnsiString& value) {
+    hint_ = value;
+    widget_->setToolTip(ToQString(value));
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+    WatchComponent(popupMenu_, menu);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == popupMenu_) popupMenu_ = nullptr;
 }
 
 TControl::~TControl() {
@@ -93,6 +131,7 @@ void TControl::SetParent(TWinControl* parent) {
     }
     widget_->setParent(parent ? parent->widget_ : nullptr);
     widget_->setGeometry(left_, top_, width_, height_);
+    if (parent) InheritFont();
     UpdateVisibility();
     if (align_ != alNone) {
         if (old && !old->ComponentState().Contains(csDestroying)) old->AlignControls();
@@ -247,6 +286,10 @@ void TControl::WidgetMouseRelease(TMouseButton button, TShiftState shift, int x,
         if (ClientRect().Contains({x, y})) Click();
     }
     MouseUp(button, shift, x, y);
+    if (button == mbRight && popupMenu_ && ClientRect().Contains({x, y})) {
+        TPoint at = ClientToScreen({x, y});
+        popupMenu_->Popup(at.x, at.y);
+    }
 }
 
 void TControl::WidgetMouseMove(TShiftState shift, int x, int y) {
@@ -388,7 +431,7 @@ void TWinControl::AlignControls() {
     if (ComponentState().Contains(csDestroying)) return;
     static thread_local std::set<TWinControl*> aligning;
     if (!aligning.insert(this).second) return; // setting a child's bounds comes back here
-    TRect rest = ClientRect();
+    TRect rest = AlignRect();
     static constexpr TAlign kOrder[] = {alTop, alBottom, alLeft, alRight, alClient};
     for (TAlign align : kOrder) {
         // Controls of one alignment stack in the order of their position.

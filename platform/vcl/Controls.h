@@ -36,6 +36,11 @@
 //      viewport (no frame, no scroll bars), and the subclass keeps the scroll
 //      range in rows and columns. Wheel events reach DoMouseWheel with the
 //      delta in 120ths of a notch and the mouse in screen coordinates.
+//  11. A control with ParentFont (the default) takes its parent's font when
+//      it joins it and whenever the parent's font changes; changing its own
+//      font switches ParentFont off, as the VCL does.
+//  12. A control with a PopupMenu shows it at the mouse when the right
+//      button is released over it.
 #pragma once
 
 #include "platform/vcl/Canvas.h"
@@ -50,6 +55,7 @@
 
 class QAbstractScrollArea;
 class QImage;
+class TPopupMenu;
 class QRegion;
 class QWidget;
 class TWinControl;
@@ -121,6 +127,15 @@ public:
     virtual void SetColor(TColor color);
     TFont* Font() const { return font_.get(); }
     void SetFont(TFont* font) { font_->Assign(font); }
+    // Invariant 11.
+    bool ParentFont() const { return parentFont_; }
+    void SetParentFont(bool value);
+    // The tool tip the control shows.
+    AnsiString Hint() const { return hint_; }
+    void SetHint(const AnsiString& value);
+    // Invariant 12; a freed menu is forgotten.
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* menu);
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor cursor);
 
@@ -178,6 +193,7 @@ protected:
     // The widget has just been given the control's bounds.
     virtual void WidgetPlaced() {}
     virtual void UpdateVisibility();
+    void Notification(TComponent* component, TOperation operation) override;
     // Cuts the widget's link to this control: its events reach no one from now
     // on. Destructors of controls whose widget events use their members call it.
     void DetachWidget();
@@ -195,6 +211,12 @@ private:
     TColor color_ = clWindow;
     TCursor cursor_ = crDefault;
     std::unique_ptr<TFont> font_;
+    bool parentFont_ = true;
+    bool inheritingFont_ = false;
+    AnsiString hint_;
+    TPopupMenu* popupMenu_ = nullptr;
+    // Takes the parent's font under ParentFont (invariant 11).
+    void InheritFont();
 };
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
@@ -235,8 +257,10 @@ public:
     TBevelKind BevelKind() const { return bevelKind_; }
     void SetBevelKind(TBevelKind value) { bevelKind_ = value; }
 
-    // Places the aligned children (invariant 3).
+    // Places the aligned children (invariant 3) inside AlignRect.
     void AlignControls();
+    // The part of the client area aligned children share.
+    virtual TRect AlignRect() const { return ClientRect(); }
     // Draws the control as it looks, children included, at (x, y) of canvas.
     void PaintTo(TCanvas* canvas, int x, int y);
 

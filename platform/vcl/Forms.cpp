@@ -1,6 +1,8 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/vcl/Actnlist.h"
 #include "platform/vcl/Bridge.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Sysutils.h"
 
 #include <QAbstractEventDispatcher>
@@ -12,11 +14,15 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <string>
 #include <vector>
 
@@ -340,16 +346,82 @@ void TForm::SetBorderStyle(TFormBorderStyle value) {
 
 void TForm::SetMenu(TMainMenu* menu) {
     menu_ = menu;
+    delete menuBar_;
+    menuBar_ = nullptr;
+    if (menu) {
+        menuBar_ = new QMenuBar(Widget());
+        TMenuItem* root = menu->Items();
+        for (int i = 0; i < root->Count(); ++i) {
+            TMenuItem* top = root->Items(i);
+            QMenu* sub = menuBar_->addMenu(ToQString(top->Caption()));
+            // Filled when it opens: enabled states and captions are the current ones.
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, top] {
+                sub->clear();
+                top->FillQMenu(sub);
+            });
+        }
+        menuBar_->show();
+        WidgetPlaced();
+    }
+    AlignControls();
+}
+
+TRect TForm::AlignRect() const {
+    TRect r = ClientRect();
+    if (menuBar_) r.Top = std::min(r.Bottom, menuBar_->sizeHint().height());
+    return r;
+}
+
+void TForm::WidgetPlaced() {
+    TWinControl::WidgetPlaced();
+    if (menuBar_) menuBar_->setGeometry(0, 0, Width(), menuBar_->sizeHint().height());
+}
+
+void TForm::UpdateShortCuts() {
+    for (QShortcut* s : shortcuts_)
+        delete s;
+    shortcuts_.clear();
+    std::vector<TComponent*> pending{this};
+    while (!pending.empty()) {
+        TComponent* owner = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < owner->ComponentCount(); ++i) {
+            TComponent* c = owner->Components(i);
+            if (!dynamic_cast<TForm*>(c)) pending.push_back(c);
+            auto* action = dynamic_cast<TAction*>(c);
+            if (!action || action->ShortCut() == scNone) continue;
+            auto* shortcut = new QShortcut(
+                QKeySequence(ToQString(ShortCutToText(action->ShortCut()))), Widget());
+            shortcut->setContext(Qt::WindowShortcut);
+            // The action is owned under this form, so it outlives the short cut.
+            QObject::connect(shortcut, &QShortcut::activated, shortcut,
+                             [action] { action->Execute(); });
+            shortcuts_.push_back(shortcut);
+        }
+    }
 }
 
 void TForm::UpdateVisibility() {
-    if (Visible() && !placed_ && position_ == poScreenCenter) Center();
-    if (Visible()) placed_ = true;
+    if (Visible() && !placed_ && position_ != poDesigned && position_ != poDefault) Center();
+    if (Visible()) {
+        placed_ = true;
+        UpdateShortCuts();
+    }
     Widget()->setVisible(Visible());
 }
 
 void TForm::Center() {
     if (!Screen) return;
+    TForm* over = nullptr;
+    if (position_ == poOwnerFormCenter) over = dynamic_cast<TForm*>(Owner());
+    // An owner that is no form hands over to the main form, as in the VCL.
+    if (!over && position_ != poScreenCenter && Application) over = Application->MainForm();
+    if (over == this || (over && !over->Visible())) over = nullptr;
+    if (over) {
+        SetBounds(over->Left() + (over->Width() - Width()) / 2,
+                  over->Top() + (over->Height() - Height()) / 2, Width(), Height());
+        return;
+    }
     SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(),
               Height());
 }

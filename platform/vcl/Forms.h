@@ -23,6 +23,14 @@
 //      is 0 while the form is shown and holds the answer afterwards.
 //   7. The first form made by CreateForm is the main form; Run shows it and
 //      returns when it closes.
+//   8. A form with a main menu shows its bar across the top; the aligned
+//      controls share the client area below it. Each menu is filled afresh
+//      when it opens, so it shows the actions' current state.
+//   9. While a form is shown, the short cuts of the actions it owns run
+//      them from anywhere in the form.
+//  10. poOwnerFormCenter centres the form on its owner when that is a form,
+//      poMainFormCenter (and poOwnerFormCenter without an owner form) on the
+//      shown main form, else on the screen.
 #pragma once
 
 #include "platform/vcl/Classes.h"
@@ -33,8 +41,11 @@
 #include <functional>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 class QApplication;
+class QMenuBar;
+class QShortcut;
 class TMainMenu;
 
 // Modal results.
@@ -50,7 +61,7 @@ constexpr TModalResult mrNo = IDNO;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
-enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter };
+enum TPosition { poDesigned, poDefault, poScreenCenter, poMainFormCenter, poOwnerFormCenter };
 // A form's border: bsNone and bsSingle of TBorderStyle, and these.
 using TFormBorderStyle = int;
 constexpr TFormBorderStyle bsSizeable = 2;
@@ -75,7 +86,12 @@ public:
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool value) { keyPreview_ = value; }
     TMainMenu* Menu() const { return menu_; }
+    // Shows the menu's bar (invariant 8); the items present now make it.
     void SetMenu(TMainMenu* menu);
+    // Below the menu bar (invariant 8).
+    TRect AlignRect() const override;
+    // Layer use: the menu bar on the screen, or null.
+    QMenuBar* MenuBar() const { return menuBar_; }
 
     TModalResult ModalResult() const { return modalResult_; }
     void SetModalResult(TModalResult value) { modalResult_ = value; }
@@ -112,9 +128,12 @@ protected:
     virtual void Activate();
     virtual void DoClose(TCloseAction& action);
     void UpdateVisibility() override;
+    void WidgetPlaced() override;
 
 private:
     void Center();
+    // Invariant 9: one Qt short cut per action with a key.
+    void UpdateShortCuts();
     AnsiString caption_;
     TPosition position_ = poDesigned;
     TFormBorderStyle borderStyle_ = bsSizeable;
@@ -125,6 +144,8 @@ private:
     bool destroyed_ = false;
     TModalResult modalResult_ = mrNone;
     TMainMenu* menu_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    std::vector<QShortcut*> shortcuts_;
 };
 
 class TApplication : public TComponent {
@@ -200,7 +221,8 @@ TBeepHook SetBeepHook(TBeepHook hook);
 
 // A form's component built in code: owned by owner, named name, and placed
 // on parent when it is a control and a parent is given.
-template <class T> T* NewComponent(TComponent* owner, const char* name, TWinControl* parent = nullptr) {
+template <class T>
+T* NewComponent(TComponent* owner, const char* name, TWinControl* parent = nullptr) {
     auto* c = new T(owner);
     c->SetName(name);
     if constexpr (std::is_base_of_v<TControl, T>)

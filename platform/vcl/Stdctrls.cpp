@@ -816,7 +816,35 @@ void TLabel::Paint() {
     canvas->SetFont(Font());
     canvas->Brush()->SetColor(Color());
     if (transparent_) canvas->Brush()->SetStyle(bsClear);
-    canvas->TextOut(0, 0, caption_);
+    if (!wordWrap_) {
+        canvas->TextOut(0, 0, caption_);
+        return;
+    }
+    // Words go on a line while they fit; a word wider than the label stands alone.
+    const std::string text = caption_.Str();
+    const int lineHeight = canvas->TextHeight("Wg");
+    std::string line;
+    int y = 0;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = std::min(text.find(' ', at), text.size());
+        std::string word = text.substr(at, end - at);
+        std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && canvas->TextWidth(longer.c_str()) > Width()) {
+            canvas->TextOut(0, y, line.c_str());
+            y += lineHeight;
+            line = word;
+        } else {
+            line = longer;
+        }
+        at = end + 1;
+    }
+    if (!line.empty()) canvas->TextOut(0, y, line.c_str());
+}
+
+void TLabel::SetWordWrap(bool value) {
+    if (value == wordWrap_) return;
+    wordWrap_ = value;
+    Invalidate();
 }
 
 // --- TCustomGroupBox ----------------------------------------------------------------

@@ -238,6 +238,9 @@ public:
     void SetCaption(const AnsiString& caption);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool value);
+    // Breaks the caption into lines at spaces to fit the width.
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool value);
 
 protected:
     void Paint() override;
@@ -246,6 +249,7 @@ protected:
 private:
     AnsiString caption_;
     bool transparent_ = false;
+    bool wordWrap_ = false;
 };
 
 // A captioned frame around other controls: the caption sits on the frame's

@@ -2,13 +2,25 @@
 
 #include "app/Clsnimbra.h"
 #include "app/Splash.h"
+#include "components/Zorvancheckbox.h"
+#include "components/Zorvancombobox.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
+#include "components/Zorvandatetimepicker.h"
+#include "components/Zorvanedit.h"
 #include "components/Zorvangrid.h"
+#include "components/Zorvanmemo.h"
+#include "components/Zorvanradiogroup.h"
 #include "platform/vcl/Actnlist.h"
 #include "platform/vcl/Comctrls.h"
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Extctrls.h"
+#include "platform/vcl/Imglist.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Stdctrls.h"
+#include "print/Clsstampa.h"
+#include "print/Quilgrid.h"
+#include "print/Quilgridcontainer.h"
 #include "remote/Zorvanclient.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
@@ -16,6 +28,7 @@
 #include "utilities/Utilitiescomuni.h"
 
 #include <QImage>
+#include <QToolButton>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
@@ -325,4 +338,354 @@ TEST_F(MainWindow, ANewUserTypesACondominiumAndFindsItAtTheNextStart) {
     ASSERT_EQ(again.tblCondomini->GetRowCount(), 1);
     EXPECT_EQ(again.tblCondomini->GetTextFieldByName("Nome", 0, 0).ToStd(), "Aurora");
     again.Close();
+}
+
+namespace {
+
+// What a bound control of a pane reads: its source and field.
+template <class C>
+void ExpectBound(TComponent* c, const char* name, const char* source, const char* field,
+                 TfrmMainNimbra& w) {
+    auto* bound = dynamic_cast<C*>(c);
+    ASSERT_NE(bound, nullptr) << name << " has the wrong class";
+    EXPECT_EQ(bound->GetZorvanDataSource(), w.Find<TZorvanDataSource>(source)) << name;
+    EXPECT_EQ(bound->GetFieldName(), field) << name;
+}
+
+} // namespace
+
+TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
+    TfrmMainNimbra w(nullptr);
+    enum Kind { Edit, Memo, Check, Radio, Date, Combo, Button, Beside, Note, Hidden };
+    int fields = 0;
+#define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
+    {                                                                                              \
+        ++fields;                                                                                  \
+        TComponent* c = w.FindComponent(#name);                                                    \
+        ASSERT_NE(c, nullptr) << #name;                                                            \
+        if (auto* control = dynamic_cast<TControl*>(c)) {                                          \
+            /* On its pane sheet (buttons and labels too). */                                      \
+            EXPECT_EQ(control->Parent(), w.Find<TTabSheet>(#sheet)) << #name;                      \
+        } else {                                                                                   \
+            ADD_FAILURE() << #name " is no control";                                               \
+        }                                                                                          \
+        switch (kind) {                                                                            \
+        case Edit:                                                                                 \
+            ExpectBound<TZorvanEdit>(c, #name, #source, field, w);                                 \
+            EXPECT_EQ(w.Find<TLabel>("lbl" #name) != nullptr, *label != 0) << #name;               \
+            break;                                                                                 \
+        case Memo:                                                                                 \
+            ExpectBound<TZorvanMemo>(c, #name, #source, field, w);                                 \
+            EXPECT_GT(w.Find<TZorvanMemo>(#name)->Height(), 0) << #name;                           \
+            break;                                                                                 \
+        case Hidden:                                                                               \
+            ExpectBound<TZorvanMemo>(c, #name, #source, field, w);                                 \
+            EXPECT_EQ(w.Find<TZorvanMemo>(#name)->Height(), 0) << #name " shows nothing";          \
+            break;                                                                                 \
+        case Check:                                                                                \
+            ExpectBound<TZorvanCheckBox>(c, #name, #source, field, w);                             \
+            EXPECT_EQ(w.Find<TZorvanCheckBox>(#name)->Caption(), label);                           \
+            break;                                                                                 \
+        case Radio:                                                                                \
+            ExpectBound<TZorvanRadioGroup>(c, #name, #source, field, w);                           \
+            break;                                                                                 \
+        case Date:                                                                                 \
+            ExpectBound<TZorvanDateTimePicker>(c, #name, #source, field, w);                       \
+            break;                                                                                 \
+        case Combo: {                                                                              \
+            auto* combo = w.Find<TZorvanComboBox>(#name);                                          \
+            ASSERT_NE(combo, nullptr) << #name;                                                    \
+            EXPECT_EQ(combo->GetZorvanDataSource(), w.Find<TZorvanDataSource>(#source)) << #name;  \
+            EXPECT_EQ(combo->FieldName, field) << #name;                                           \
+            break;                                                                                 \
+        }                                                                                          \
+        case Button:                                                                               \
+        case Beside:                                                                               \
+            ASSERT_NE(w.Find<TButton>(#name), nullptr) << #name;                                   \
+            if (*label) {                                                                          \
+                EXPECT_EQ(w.Find<TButton>(#name)->Caption(), label);                               \
+            }                                                                                      \
+            break;                                                                                 \
+        case Note:                                                                                 \
+            ASSERT_NE(w.Find<TLabel>(#name), nullptr) << #name;                                    \
+            EXPECT_EQ(w.Find<TLabel>(#name)->Caption(), label);                                    \
+            break;                                                                                 \
+        }                                                                                          \
+    }
+#include "app/Mainnimbra.def"
+#undef NIMBRA_FIELD
+    EXPECT_GT(fields, 0);
+#define NIMBRA_VIEW(name, view, shown, key)                                                        \
+    {                                                                                              \
+        auto* c = w.Find<TZorvanComboBox>(#name);                                                  \
+        ASSERT_NE(c, nullptr) << #name;                                                            \
+        EXPECT_EQ(c->GetViewDataSource(), w.Find<TZorvanDataSource>(#view)) << #name;              \
+        EXPECT_EQ(c->ViewFieldName, shown);                                                        \
+        EXPECT_EQ(c->ViewKeyFieldName, key);                                                       \
+    }
+#include "app/Mainnimbra.def"
+#undef NIMBRA_VIEW
+
+    // Items in value order: the stored number picks the item.
+    struct Items {
+        const char* group;
+        std::vector<std::string> items;
+    } radios[] = {
+        {"optVociTipo",
+         {"A fascia di consumo", "A lettura", "Importo fisso", "Variabile in parti uguali",
+          "Variabile proporzionale al consumo", "Formula", "Per persona"}},
+        {"ZorvanRadioGroup1",
+         {"Proporzionale al Consumo", "Proporzionale all'Importo del calcolo a fasce",
+          "In base a Millesimi o altra Lettura"}},
+        {"rdgSubKey", {"Riparto", "Bollettini generici", "Bollettini postali"}},
+    };
+    for (const Items& r : radios) {
+        auto* group = w.Find<TZorvanRadioGroup>(r.group);
+        ASSERT_NE(group, nullptr) << r.group;
+        std::vector<std::string> got;
+        for (int i = 0; i < group->Items()->Count(); ++i)
+            got.push_back(group->Items()->Strings(i).Str());
+        EXPECT_EQ(got, r.items) << r.group;
+    }
+    EXPECT_EQ(w.Find<TControl>("ckVociInfinito")->Hint(),
+              "indica l'ultima fascia, senza limite massimo");
+    EXPECT_EQ(w.Find<TControl>("txtUMLetture")->Hint(), "Unit\xE0 di misura (solitamente mc)");
+    EXPECT_EQ(w.BitBtn1->Caption(), "Crea letture") << "the button shows its action";
+    EXPECT_EQ(w.cmdParametro->Caption(), "aggiungi parametro");
+    EXPECT_EQ(w.cmdParametro->Parent()->Parent(), w.Find<TTabSheet>("tbsParametri"));
+
+    // Every data set stands on no row before the archive opens.
+#define NIMBRA_DATASET(name, sheet, sql, master, masterFields, source)                             \
+    EXPECT_EQ(w.Find<TZorvanDataSet>(#name)->GetCurrentRow(), -2) << #name;
+#include "app/Mainnimbra.def"
+#undef NIMBRA_DATASET
+}
+
+TEST_F(MainWindow, ThePrintPageHoldsThePreviewAndTheDesigner) {
+    TfrmMainNimbra w(nullptr);
+    auto* anteprima = w.Find<TTabSheet>("tbsAnteprima");
+    ASSERT_NE(w.grdPrint, nullptr);
+    EXPECT_EQ(w.grdPrint->Parent(), anteprima);
+    EXPECT_EQ(w.grdPrint->PageWidthDmm(), 2100);
+    EXPECT_EQ(w.grdPrint->PageHeightDmm(), 2970);
+    EXPECT_EQ(w.grdPrint->PageLeftMargin(), 100);
+    EXPECT_EQ(w.grdPrint->PageBottomMargin(), 100);
+    EXPECT_EQ(w.grdPrint->TitleRows(), 1);
+    EXPECT_EQ(w.grdPrint->GridTopDmm(), 10);
+    EXPECT_EQ(w.grdPrint->HideZeroFrom(), -1);
+    EXPECT_EQ(w.grdPrint->HideZeroTo(), -1);
+    EXPECT_FALSE(w.grdPrint->AutoZoom()) << "switched off at construction";
+    EXPECT_EQ(w.grdPrint->CellCursor(), w.shp);
+    EXPECT_EQ(w.grdPrint->PopupMenu(), w.popCelle);
+    for (TShape* s : {w.shp, w.newShape, w.hline, w.vline}) {
+        EXPECT_FALSE(s->Visible()) << s->Name().Str();
+        EXPECT_FALSE(s->Enabled()) << s->Name().Str();
+    }
+    EXPECT_EQ(w.hline->Pen()->Style(), psDot);
+    EXPECT_EQ(w.shp->Hint(), "fai doppio click per cambiare lo stile");
+
+    std::vector<std::string> captions;
+    for (TToolButton* b : {w.cmdPrimaPagina, w.cmdPaginaPrecedente, w.cmdPaginaSeguente,
+                           w.cmdUltimaPagina, w.cmdRefresh, w.cmdZoom}) {
+        EXPECT_EQ(b->Parent(), w.ToolBar1);
+        captions.push_back(b->Caption().Str());
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"inizio", "indietro", "avanti", "ultima",
+                                                  "rileggi", "zoom"}));
+    EXPECT_EQ(w.cmdZoom->Style(), tbsCheck);
+
+    EXPECT_EQ(w.lgcModulo->ColumnCount(), 14);
+    EXPECT_FALSE(w.lgcModulo->Visible());
+    EXPECT_EQ(w.lgcMacro->ColumnCount(), 3);
+    EXPECT_FALSE(w.lgcMacro->Visible());
+    struct Cell {
+        const char* edit;
+        const char* field;
+    } cells[] = {
+        {"txtRigheX", "X"},       {"txtRigheY", "Y"},           {"txtRigheLarghezza", "W"},
+        {"txtRigheAltezza", "H"}, {"txtRigheOrdine", "Ordine"}, {"txtRigheCaratteri", "Caratteri"},
+        {"txtStile", "Stile"},    {"txtRigheTesto", "Testo"},   {"txtRigheSfondo", "Sfondo"}};
+    for (const Cell& c : cells)
+        ExpectBound<TZorvanEdit>(w.FindComponent(c.edit), c.edit, "datCelleModulo", c.field, w);
+    ExpectBound<TZorvanMemo>(w.txtTestoCella, "txtTestoCella", "datCelleModulo", "Testo", w);
+    ExpectBound<TZorvanRadioGroup>(w.rdgSubKey, "rdgSubKey", "datModuli", "idSubKey", w);
+    EXPECT_EQ(w.txtRound->Text(), "10");
+    EXPECT_EQ(w.ckConfiguraModulo->Caption(), "configura modulo");
+
+    std::vector<std::string> items;
+    for (int i = 0; i < w.popCelle->Items()->Count(); ++i)
+        items.push_back(w.popCelle->Items()->Items(i)->Caption().Str());
+    EXPECT_EQ(items, (std::vector<std::string>{"duplica al di sotto", "duplica a destra",
+                                               "duplica al di sopra", "duplica a sinistra", "-",
+                                               "elimina la cella"}));
+    EXPECT_NE(w.pdf, nullptr);
+    EXPECT_NE(w.prnt, nullptr);
+    EXPECT_NE(w.prntSetup, nullptr);
+}
+
+TEST_F(MainWindow, EveryActionWithAPictureDrawsOneAndTheFormFontReachesTheControls) {
+    TfrmMainNimbra w(nullptr);
+    for (int i = 0; i < w.act->ActionCount(); ++i) {
+        TAction* a = w.act->Actions(i);
+        EXPECT_GE(a->ImageIndex(), 0) << a->Name().Str();
+        EXPECT_FALSE(w.img->Image(a->ImageIndex()).isNull()) << a->Name().Str();
+    }
+    for (int i = 0; i < w.pag->PageCount(); ++i) {
+        const int picture = w.pag->Pages(i)->ImageIndex();
+        EXPECT_FALSE(w.imgSchede->Image(picture).isNull()) << w.pag->Pages(i)->Name().Str();
+    }
+    EXPECT_EQ(w.Find<TZorvanEdit>("txtCondNome")->Font()->Name(), "Verdana");
+    EXPECT_EQ(w.Find<TZorvanEdit>("txtCondNome")->Font()->Height(), -13);
+    EXPECT_FALSE(w.tlbRecord->ShowCaptions()) << "the navigator shows pictures and hints";
+}
+
+TEST_F(MainWindow, HeadingsToggleTheTariffPaneAndTheBarCycles) {
+    TfrmMainNimbra w(nullptr);
+    auto* pane = w.Find<TPageControl>("pagDatiTariffe");
+    ASSERT_TRUE(pane->Visible());
+    // Any of the seven headings, always the pane of "Tariffe".
+    w.Find<TLabel>("Label23")->OnClick(w.Find<TLabel>("Label23"));
+    EXPECT_FALSE(pane->Visible());
+    w.Find<TLabel>("Label9")->OnClick(w.Find<TLabel>("Label9"));
+    EXPECT_TRUE(pane->Visible());
+    EXPECT_FALSE(w.Find<TLabel>("lblVoci")->OnClick);
+    EXPECT_FALSE(w.Find<TLabel>("Label6")->OnClick);
+
+    std::vector<int> positions;
+    w.barStato->SetPosition(98);
+    for (int i = 0; i < 4; ++i) {
+        w.barStato->OnEnter(w.barStato);
+        positions.push_back(w.barStato->Position());
+    }
+    EXPECT_EQ(positions, (std::vector<int>{99, 100, 1, 2}));
+
+    w.barStatoEnter(5 * 1024, 20 * 1024);
+    EXPECT_EQ(w.Caption(), "byte trasferiti: 5/20 Kb - 25%");
+    w.barStatoEnter(3 * 1024, 0);
+    EXPECT_EQ(w.Caption(), "byte trasferiti: 3 Kb") << "a total not known yet";
+}
+
+TEST_F(MainWindow, TheStatusBarRunsOneStatementAndShowsItsResult) {
+    TfrmMainNimbra w(nullptr);
+    std::string typed;
+    std::vector<std::string> shown;
+    TModalHookScope answer{[&](TModalRequest& r) {
+        if (r.Kind == mkInputBox) {
+            EXPECT_EQ(r.Caption, "Nimbra");
+            EXPECT_EQ(r.Text, "Comando?");
+            if (typed == "<cancel>") return IDCANCEL;
+            r.Value = typed.c_str();
+            return IDOK;
+        }
+        if (r.Kind == mkMessageBox) shown.push_back(r.Text.Str());
+        return IDOK;
+    }};
+    struct Case {
+        const char* what;
+        const char* statement;
+        bool connected;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"nothing typed", "", false, {}},
+        {"cancelled", "<cancel>", false, {}},
+        {"no archive", "delete from Condomini", false, {"Esito: -1"}},
+        {"executed", "delete from Condomini", true, {"Esito: 1"}},
+        {"refused", "this is no statement", true, {"Esito: 0"}},
+    };
+    for (const Case& c : cases) {
+        if (c.connected && !w.archivio->GetConnected()) {
+            w.SplashMilliseconds = 0;
+            w.FormShow(&w);
+            w.FormActivate(&w);
+            ASSERT_TRUE(w.archivio->GetConnected());
+        }
+        typed = c.statement;
+        shown.clear();
+        w.lblStato->OnDblClick(w.lblStato);
+        EXPECT_EQ(shown, c.shown) << c.what;
+    }
+    TCloseAction action = caHide;
+    w.FormClose(&w, action);
+}
+
+TEST_F(MainWindow, TheSplashShowsWhileTheArchiveOpensAndTheWindowFreesItsPrint) {
+    TfrmMainNimbra w(nullptr);
+    w.SplashMilliseconds = 0;
+    bool splashWhenConnected = false;
+    w.tblCondomini->OnConnectedChanged = [&](TObject*) {
+        if (w.tblCondomini->GetConnected()) splashWhenConnected = frmSplash && frmSplash->Visible();
+    };
+    w.FormShow(&w);
+    EXPECT_TRUE(splashWhenConnected) << "shown before the archive opens";
+    ASSERT_NE(frmSplash, nullptr);
+    EXPECT_TRUE(frmSplash->Visible()) << "still up after the opening";
+    w.FormActivate(&w);
+    EXPECT_EQ(frmSplash, nullptr) << "closed and forgotten at the first activation";
+    w.tblCondomini->OnConnectedChanged = nullptr;
+    // The window owns its print: the leak check of the test run sees it go.
+    w.StampaCorrente = new clsStampa(w.archivio, -1);
+    TCloseAction action = caHide;
+    w.FormClose(&w, action);
+}
+
+TEST_F(MainWindow, ScreenshotsOverACondominium) {
+    TfrmMainNimbra w(nullptr);
+    w.SplashMilliseconds = 0;
+    w.Show();
+    w.FormActivate(&w);
+    ASSERT_TRUE(w.archivio->GetConnected());
+    // A small condominium typed in through the archive's statements.
+    const char* statements[] = {
+        "insert into Usi (Nome) values ('Domestico')",
+        "insert into Usi (Nome) values ('Commerciale')",
+        "insert into Tariffe (Nome, Data) values ('Tariffa 2025', '01/01/2025')",
+        "insert into Voci (idTariffa, Nome, Tipo, Prezzo, Minimo, Massimo) values (1, 'Prima "
+        "fascia', 0, 0.5, 0, 80)",
+        "insert into Voci (idTariffa, Nome, Tipo, Prezzo) values (1, 'Quota fissa', 2, 20)",
+        "insert into Condomini (Nome, Indirizzo, CAP, Comune, Provincia) values ('Aurora', 'Via "
+        "dei Mille 12', '20100', 'Milano', 'MI')",
+        "insert into Persone (idCondominio, Nominativo, Telefono) values (1, 'Rossi Mario', '02 "
+        "1234567')",
+        "insert into Persone (idCondominio, Nominativo, Telefono) values (1, 'Bianchi Anna', '02 "
+        "7654321')",
+        "insert into Interni (idCondominio, Interno, idPersona, idUso, NumPersone) values (1, "
+        "'A1', 1, 1, 3)",
+        "insert into Interni (idCondominio, Interno, idPersona, idUso, NumPersone) values (1, "
+        "'A2', 2, 1, 2)",
+        "insert into Letture (idCondominio, Data, UM) values (1, '31/12/2025', 'mc')",
+        "insert into Riparti (idCondominio, idTariffa, Numero, Totale) values (1, 1, 'F-12', 850)",
+    };
+    for (const char* sql : statements)
+        EXPECT_EQ(w.archivio->SqlExecute(sql), 1) << sql;
+    // Every data set reads them, the combos' views too.
+    for (int i = 0; i < w.ComponentCount(); ++i)
+        if (auto* d = dynamic_cast<TZorvanDataSet*>(w.Components(i))) d->Reload(true);
+    for (int i = 0; i < w.pag->PageCount(); ++i) {
+        TTabSheet* sheet = w.pag->Pages(i);
+        w.MostraScheda(sheet);
+        w.DataSetCorrente->First();
+        QImage picture = w.Widget()->grab().toImage();
+        picture.save(QString::fromStdString(
+            testsupport::ShotPath("main-condominium-" + sheet->Name().Str() + ".png")));
+    }
+    EXPECT_EQ(w.tblCondomini->GetTextFieldByName("Nome", 0, 0).ToStd(), "Aurora");
+    TCloseAction action = caHide;
+    w.FormClose(&w, action);
+    w.Hide();
+}
+
+TEST_F(MainWindow, EveryButtonOfTheTopBarCanBeScrolledIntoView) {
+    TfrmMainNimbra w(nullptr);
+    ASSERT_EQ(w.PageScroller1->Control(), w.tlb);
+    ASSERT_GT(w.tlb->Width(), w.PageScroller1->ClientWidth()) << "the bar is wider than the window";
+    auto* last = w.Find<TToolButton>("ToolButton3"); // "Stampa su PDF", the last one
+    ASSERT_NE(last, nullptr);
+    auto rightEdge = [&] { return w.tlb->Left() + last->Left() + last->Width(); };
+    EXPECT_GT(rightEdge(), w.PageScroller1->ClientWidth()) << "out of sight at first";
+    for (int clicks = 0; clicks < 50 && w.PageScroller1->Arrow(true)->isVisibleTo(w.Widget());
+         ++clicks)
+        w.PageScroller1->Arrow(true)->click();
+    EXPECT_LE(rightEdge(), w.PageScroller1->ClientWidth()) << "the right arrow reaches it";
+    EXPECT_GE(w.tlb->Left() + w.Find<TToolButton>("ToolButton8")->Left(), 0)
+        << "\"Calcola riparto\" on the way";
 }

@@ -1,7 +1,9 @@
 // The built program, run as a person would run it the first time: fresh
-// settings and data folders, the offscreen platform, "-screenshot=".
+// settings and data folders, the offscreen platform, "-screenshot="; and
+// the frame its start runs in.
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
+#include "app/Nimbraentry.h"
 #include "components/Zorvandataset.h"
 #include "remote/Zorvanclient.h"
 #include "tests/support/Shots.h"
@@ -10,18 +12,21 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace {
 
 // Runs the program with the folders under dir; its exit status.
-int RunProgram(const testsupport::TempDir& dir, const std::string& shot) {
+int RunProgram(const testsupport::TempDir& dir, const std::string& shot,
+               const std::string& program = NIMBRA_PROGRAM) {
     std::string command = "env XDG_CONFIG_HOME='" + dir.File("config") + "' XDG_DATA_HOME='" +
-                          dir.File("data") +
-                          "' QT_QPA_PLATFORM=offscreen '" NIMBRA_PROGRAM "' '-screenshot=" + shot +
-                          "' > '" + dir.File("output.txt") + "' 2>&1";
+                          dir.File("data") + "' QT_QPA_PLATFORM=offscreen '" + program +
+                          "' '-screenshot=" + shot + "' > '" + dir.File("output.txt") + "' 2>&1";
     return std::system(command.c_str());
 }
 
@@ -29,11 +34,17 @@ int RunProgram(const testsupport::TempDir& dir, const std::string& shot) {
 
 TEST(Program, AFirstStartCopiesTheModelFileBesideTheProgramAndUpgradesIt) {
     // The model file: an archive of the release a new one carries, with one
-    // condominium, in "Modelli" beside the program.
-    const std::string models =
-        std::filesystem::path(NIMBRA_PROGRAM).parent_path().string() + "/Modelli";
-    const std::string model = models + "/Nimbra.dat";
-    std::filesystem::create_directories(models);
+    // condominium, in "Modelli" beside the program. The program runs from a
+    // folder of the test's own, so the build's model file stays as it is
+    // for the other tests.
+    testsupport::TempDir dir;
+    const std::filesystem::path folder = dir.File("program");
+    std::filesystem::create_directories(folder / "Modelli");
+    const std::filesystem::path program = folder / "nimbra";
+    std::error_code linked;
+    std::filesystem::create_hard_link(NIMBRA_PROGRAM, program, linked);
+    if (linked) std::filesystem::copy_file(NIMBRA_PROGRAM, program);
+    const std::string model = (folder / "Modelli" / "Nimbra.dat").string();
     {
         TfrmMainNimbra maker(nullptr);
         Applicazione.SetArchive(maker.archivio);
@@ -44,9 +55,7 @@ TEST(Program, AFirstStartCopiesTheModelFileBesideTheProgramAndUpgradesIt) {
         maker.ChiudiArchivio();
         Applicazione.SetArchive(nullptr);
     }
-    testsupport::TempDir dir;
-    int status = RunProgram(dir, dir.File("shot.png"));
-    std::filesystem::remove_all(models);
+    int status = RunProgram(dir, dir.File("shot.png"), program.string());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << testsupport::ReadWholeFile(dir.File("output.txt"));
 
@@ -77,4 +86,30 @@ TEST(Program, AFirstStartWritesItsScreenshotAndEndsWithZero) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("data") + "/QUIL/Nimbra/Nimbra.dat"));
     EXPECT_TRUE(std::filesystem::exists(dir.File("config") +
                                         "/nimbra/registry/HKCU/Software/Quil/Nimbra.ini"));
+}
+
+TEST(Program, AnExceptionThatEscapesTheStartIsShownAndTheExitCodeStaysZero) {
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"a start that ends well", [] {}, {}},
+        {"the program's exception",
+         [] { throw Exception("Archivio illeggibile"); },
+         {"Archivio illeggibile"}},
+        {"any other exception, with no message", [] { throw std::runtime_error("x"); }, {""}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> shown;
+        TModalHookScope answer{[&](TModalRequest& r) {
+            EXPECT_EQ(r.Kind, mkMessageBox) << c.what;
+            EXPECT_EQ(r.Flags & MB_ICONMASK, MB_ICONSTOP) << c.what;
+            shown.push_back(r.Text.Str());
+            return IDOK;
+        }};
+        EXPECT_EQ(RunNimbra(c.start), 0) << c.what;
+        EXPECT_EQ(shown, c.shown) << c.what;
+        EXPECT_EQ(Application->Title(), "Nimbra") << c.what;
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -273,4 +274,51 @@ TEST(PageScroller, HoldsItsToolBarAtItsHeightAndForgetsItWhenItGoes) {
     EXPECT_EQ(bar->Width(), 355) << "wider than the scroller: all buttons kept";
     delete bar;
     EXPECT_EQ(scroller.Control(), nullptr);
+}
+
+TEST(PageScroller, ArrowsReachEveryPartOfABarWiderThanTheScroller) {
+    TPageScroller scroller(nullptr);
+    scroller.SetBounds(0, 0, 300, 70);
+    auto* bar = new TToolBar(&scroller);
+    bar->SetWrapable(false);
+    bar->SetButtonWidth(71);
+    bar->SetButtonHeight(70);
+    for (int i = 0; i < 5; ++i)
+        (new TToolButton(bar))->SetParent(bar);
+    scroller.SetControl(bar); // 355 wide: 55 pixels do not fit
+    QToolButton* left = scroller.Arrow(false);
+    QToolButton* right = scroller.Arrow(true);
+    EXPECT_FALSE(left->isVisibleTo(scroller.Widget())) << "nothing scrolled out at the left";
+    EXPECT_TRUE(right->isVisibleTo(scroller.Widget()));
+    EXPECT_EQ(right->geometry().right(), 299) << "at the right edge";
+
+    right->click();
+    EXPECT_EQ(scroller.Position(), 55) << "a click moves at most to the end";
+    EXPECT_EQ(bar->Left(), -55);
+    EXPECT_TRUE(left->isVisibleTo(scroller.Widget()));
+    EXPECT_FALSE(right->isVisibleTo(scroller.Widget()));
+
+    left->click();
+    EXPECT_EQ(scroller.Position(), 0);
+    EXPECT_EQ(bar->Left(), 0);
+
+    scroller.SetWidth(400); // now it fits: no arrows, nothing scrolled
+    scroller.SetPosition(30);
+    EXPECT_EQ(scroller.Position(), 0);
+    EXPECT_FALSE(left->isVisibleTo(scroller.Widget()));
+    EXPECT_FALSE(right->isVisibleTo(scroller.Widget()));
+}
+
+TEST(ToolBar, WithoutCaptionsButtonsShowTheirPicturesOnly) {
+    TToolBar bar(nullptr);
+    auto* button = new TToolButton(&bar);
+    button->SetCaption("actFirst");
+    button->SetParent(&bar);
+    auto* qt = bar.Widget()->findChild<QToolButton*>();
+    ASSERT_NE(qt, nullptr);
+    bar.SetShowCaptions(true);
+    EXPECT_EQ(qt->text(), "actFirst");
+    bar.SetShowCaptions(false);
+    EXPECT_EQ(qt->text(), "");
+    EXPECT_EQ(button->Caption(), "actFirst") << "the caption is kept";
 }

@@ -1,8 +1,10 @@
 #include "platform/vcl/Controls.h"
 
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Extctrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Images.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Stdctrls.h"
 #include "platform/vcl/Sysutils.h"
 #include "tests/support/Shots.h"
@@ -876,4 +878,44 @@ TEST(Controls, TabOrderAmongWindowedSiblings) {
     EXPECT_EQ(b->TabOrder(), -1);
     EXPECT_EQ(a->TabOrder(), 0);
     delete b;
+}
+
+TEST(Controls, ChildrenTakeTheParentsFontUntilTheyChangeTheirOwn) {
+    TForm form(nullptr);
+    form.Font()->SetName("Verdana");
+    form.Font()->SetHeight(-13);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    auto* plain = new TLabel(&form);
+    plain->SetParent(panel);
+    auto* bold = new TLabel(&form);
+    bold->SetParent(panel);
+    bold->Font()->SetStyle(TFontStyles{fsBold});
+    for (TControl* c : std::initializer_list<TControl*>{panel, plain, bold})
+        EXPECT_EQ(c->Font()->Name(), "Verdana") << "taken on joining, through the panel";
+    EXPECT_EQ(plain->Font()->Height(), -13);
+    EXPECT_TRUE(plain->ParentFont());
+    EXPECT_FALSE(bold->ParentFont()) << "its own change ends the inheritance";
+
+    form.Font()->SetName("Arial"); // reaches every inheriting descendant
+    EXPECT_EQ(panel->Font()->Name(), "Arial");
+    EXPECT_EQ(plain->Font()->Name(), "Arial");
+    EXPECT_EQ(bold->Font()->Name(), "Verdana");
+    EXPECT_TRUE(bold->Font()->Style().Contains(fsBold));
+
+    bold->SetParentFont(true);
+    EXPECT_EQ(bold->Font()->Name(), "Arial");
+    EXPECT_FALSE(bold->Font()->Style().Contains(fsBold));
+}
+
+TEST(Controls, HintIsTheToolTipAndAFreedPopupMenuIsForgotten) {
+    TControl control(nullptr);
+    control.SetHint("fai doppio click");
+    EXPECT_EQ(control.Hint(), "fai doppio click");
+    EXPECT_EQ(control.Widget()->toolTip(), "fai doppio click");
+    auto* menu = new TPopupMenu(nullptr);
+    control.SetPopupMenu(menu);
+    EXPECT_EQ(control.PopupMenu(), menu);
+    delete menu;
+    EXPECT_EQ(control.PopupMenu(), nullptr);
 }

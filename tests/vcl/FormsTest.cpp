@@ -1,10 +1,15 @@
 #include "platform/vcl/Forms.h"
 
+#include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/Stdctrls.h"
 #include "tests/vcl/Environment.h"
 #include "tests/vcl/Input.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -183,4 +188,107 @@ TEST(Form, BeepGoesToTheBeepHookWhileOneIsInstalled) {
     ASSERT_TRUE(mine);
     mine();
     EXPECT_EQ(beeps, 3) << "the hook handed back is the one installed";
+}
+
+TEST(Form, TheMainMenuBarSitsAboveTheAlignedControls) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* menu = new TMainMenu(&form);
+    auto* file = new TMenuItem(&form);
+    file->SetCaption("&File");
+    menu->Items()->Add(file);
+    auto* open = new TMenuItem(&form);
+    open->SetCaption("Apri");
+    file->Add(open);
+    auto* top = new TButton(&form);
+    top->SetParent(&form);
+    top->SetAlign(alTop);
+    top->SetHeight(30);
+    form.SetMenu(menu);
+    QMenuBar* bar = form.MenuBar();
+    ASSERT_NE(bar, nullptr);
+    const int barHeight = bar->sizeHint().height();
+    EXPECT_GT(barHeight, 0);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 400, barHeight));
+    EXPECT_EQ(top->Top(), barHeight) << "the first aligned control starts below the bar";
+    ASSERT_EQ(bar->actions().size(), 1);
+    EXPECT_EQ(bar->actions()[0]->text(), "&File");
+
+    // The menu is filled as it opens, with the items present then.
+    QMenu* sub = bar->actions()[0]->menu();
+    ASSERT_NE(sub, nullptr);
+    emit sub->aboutToShow();
+    ASSERT_EQ(sub->actions().size(), 1);
+    EXPECT_EQ(sub->actions()[0]->text(), "Apri");
+
+    form.SetMenu(nullptr);
+    EXPECT_EQ(form.MenuBar(), nullptr);
+    EXPECT_EQ(top->Top(), 0);
+}
+
+TEST(Form, ActionShortCutsRunFromAnyControlOfTheShownForm) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* list = new TActionList(&form);
+    auto* next = new TAction(&form);
+    next->SetActionList(list);
+    next->SetShortCut(VK_F12);
+    auto* first = new TAction(&form);
+    first->SetActionList(list);
+    first->SetShortCut(scCtrl | VK_F11);
+    int nexts = 0, firsts = 0;
+    next->OnExecute = [&](TObject*) { ++nexts; };
+    first->OnExecute = [&](TObject*) { ++firsts; };
+    auto* button = new TButton(&form);
+    button->SetParent(&form);
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    button->SetFocus();
+    QTest::keyClick(button->Widget(), Qt::Key_F12);
+    QTest::keyClick(button->Widget(), Qt::Key_F11, Qt::ControlModifier);
+    QTest::keyClick(button->Widget(), Qt::Key_F11); // no action has F11 alone
+    EXPECT_EQ(nexts, 1);
+    EXPECT_EQ(firsts, 1);
+    form.Hide();
+}
+
+TEST(Form, OwnerFormCenterCentresOnTheOwnersForm) {
+    TForm owner(nullptr);
+    owner.SetBounds(100, 50, 600, 400);
+    owner.Show();
+    auto* dialog = new TForm(&owner);
+    dialog->SetBounds(0, 0, 200, 100);
+    dialog->SetPosition(poOwnerFormCenter);
+    dialog->Show();
+    EXPECT_EQ(dialog->Left(), 100 + (600 - 200) / 2);
+    EXPECT_EQ(dialog->Top(), 50 + (400 - 100) / 2);
+    dialog->Hide();
+    owner.Hide();
+
+    TForm alone(nullptr); // no owner form: the screen
+    alone.SetBounds(0, 0, 200, 100);
+    alone.SetPosition(poOwnerFormCenter);
+    alone.Show();
+    EXPECT_EQ(alone.Left(), (Screen->Width() - 200) / 2);
+    alone.Hide();
+}
+
+TEST(Form, WithoutAnOwnerFormTheDialogCentresOnTheMainForm) {
+    // A form made by CreateForm is owned by the application object.
+    TForm* main = nullptr;
+    TForm* dialog = nullptr;
+    Application->CreateForm(main);
+    ASSERT_EQ(Application->MainForm(), main);
+    main->SetBounds(40, 30, 500, 300);
+    main->Show();
+    Application->CreateForm(dialog);
+    dialog->SetBounds(0, 0, 100, 100);
+    dialog->SetPosition(poOwnerFormCenter);
+    dialog->Show();
+    EXPECT_EQ(dialog->Left(), 40 + (500 - 100) / 2);
+    EXPECT_EQ(dialog->Top(), 30 + (300 - 100) / 2);
+    dialog->Hide();
+    main->Hide();
+    delete dialog;
+    delete main;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Comctrls.h"
 #include "platform/vcl/Extctrls.h"
+#include "platform/vcl/Images.h"
 #include "platform/vcl/Sysutils.h"
 #include "tests/support/Shots.h"
 #include "tests/vcl/Input.h"
@@ -649,6 +650,29 @@ TEST(Label, PaintsItsCaptionOnItsColourUnlessTransparent) {
     EXPECT_FALSE(label.Transparent());
     label.SetTransparent(true);
     EXPECT_TRUE(label.Transparent());
+}
+
+TEST(Label, WordWrapBreaksTheCaptionAtSpacesToFitTheWidth) {
+    TLabel label(nullptr);
+    label.SetBounds(0, 0, 70, 60);
+    label.SetColor(clYellow);
+    label.Font()->SetColor(clBlack);
+    label.SetCaption("MMM MMM MMM");
+    // Rows with ink below the first line tell whether a second one was drawn.
+    auto inkBelow = [&](int top) {
+        QImage shown = label.Widget()->grab().toImage();
+        for (int y = top; y < 60; ++y)
+            for (int x = 0; x < 70; ++x)
+                if (FromQColor(QColor(shown.pixel(x, y))) != clYellow) return true;
+        return false;
+    };
+    TBitmap measure;
+    measure.Canvas()->SetFont(label.Font());
+    const int line = measure.Canvas()->TextHeight("Wg");
+    EXPECT_FALSE(inkBelow(line + 1)) << "one line, cut at the right";
+    label.SetWordWrap(true);
+    EXPECT_TRUE(label.WordWrap());
+    EXPECT_TRUE(inkBelow(line + 1)) << "the words that do not fit go below";
 }
 
 TEST(GroupBox, CaptionAndFrame) {
