@@ -39,8 +39,8 @@ void TZorvEdit::EditorResized(const TRect& /*frame*/) {}
 void TZorvEdit::SetEditorFrame(TRect frame, bool visible) {
     if (!FEditor) return;
     FEditor->SetVisible(visible);
-    FEditor->SetBoundsRectNoRefresh(Bounds(frame.Left, frame.Top, frame.Right - frame.Left - 1,
-                                           frame.Bottom - frame.Top - 1));
+    FEditor->SetBoundsRectNoRefresh(
+        Bounds(frame.Left, frame.Top, frame.Right - frame.Left - 1, frame.Bottom - frame.Top - 1));
 }
 
 TRect TZorvEdit::GetEditorFrame() {
@@ -71,8 +71,7 @@ bool TZorvEdit::SetEditor(bool visible, bool focus) {
         if (MaximizeEditor)
             FEditor->SetBounds(0, 0, Width() - 1, Height() - 1);
         else
-            FEditor->SetBounds(frame.Left, frame.Top,
-                               std::min(frame.Right, Width()) - frame.Left,
+            FEditor->SetBounds(frame.Left, frame.Top, std::min(frame.Right, Width()) - frame.Left,
                                frame.Bottom - frame.Top - 1);
         EditorResized(frame);
         FEditor->SetParent(this);

@@ -70,10 +70,9 @@ void TZorvGrid::RePaint(bool headersOnly) {
         canvas->Rectangle(free);
         canvas->Font()->Assign(Font());
 
-        GridWidth = FreeWidth() -
-                    (GetShowScrollBars() ? GetVerticalScrollBar()->Width() : 0) - 2;
-        GridHeight = FreeHeight() -
-                     (GetShowScrollBars() ? GetHorizontalScrollBar()->Height() : 0) - 2;
+        GridWidth = FreeWidth() - (GetShowScrollBars() ? GetVerticalScrollBar()->Width() : 0) - 2;
+        GridHeight =
+            FreeHeight() - (GetShowScrollBars() ? GetHorizontalScrollBar()->Height() : 0) - 2;
         RowHeight = canvas->TextHeight("W") + 6;
         VisibleRows = GridHeight / RowHeight - 1;
         LastVisibleRow = std::min(FirstRow + VisibleRows, RowCount);
@@ -81,8 +80,8 @@ void TZorvGrid::RePaint(bool headersOnly) {
         if (FColWidths.Count() == 0) return;
 
         if (AutoSizeFixedCol)
-            FixedColWidth = canvas->TextWidth(IntToStr(std::max(RowCount, 10000))) +
-                            2 * InsideMargin;
+            FixedColWidth =
+                canvas->TextWidth(IntToStr(std::max(RowCount, 10000))) + 2 * InsideMargin;
         const bool rowHeaders = ShowsRowHeaders();
         const bool colHeaders = ShowsColumnHeaders();
         FHeaderHeight = colHeaders ? RowHeight : 0;
@@ -107,7 +106,7 @@ void TZorvGrid::RePaint(bool headersOnly) {
                                                                                          : r,
                                               x, y, x + w, y + RowHeight, colour);
                     } else {
-                        const TColor colour = r == Row        ? kZorvCurrentRowColor
+                        const TColor colour = r == Row       ? kZorvCurrentRowColor
                                               : (r % 2 != 0) ? kZorvOddRowColor
                                                              : kZorvEvenRowColor;
                         if (!headersOnly && connected)
@@ -126,11 +125,11 @@ void TZorvGrid::RePaint(bool headersOnly) {
     }
 }
 
-void TZorvGrid::DrawText(const clsString& text, int style, int Left, int Top, int Right,
-                         int Bottom, TColor background) {
+void TZorvGrid::DrawText(const clsString& text, int style, int Left, int Top, int Right, int Bottom,
+                         TColor background) {
     try {
-        TextDraw(Canvas(), text, TRect(Left, Top, Right, Bottom), style, InsideMargin,
-                 InsideMargin, 0, 0, false, 30, 0x00808080, background, 0, 0, 0);
+        TextDraw(Canvas(), text, TRect(Left, Top, Right, Bottom), style, InsideMargin, InsideMargin,
+                 0, 0, false, 30, 0x00808080, background, 0, 0, 0);
     } catch (...) {
     }
 }
@@ -138,8 +137,7 @@ void TZorvGrid::DrawText(const clsString& text, int style, int Left, int Top, in
 void TZorvGrid::DrawCell(int ACol, int ARow, int Left, int Top, int Right, int Bottom,
                          TColor Color) {
     try {
-        DrawText(GetCellText(ACol, ARow), GetFrame() | kCellStyle, Left, Top, Right, Bottom,
-                 Color);
+        DrawText(GetCellText(ACol, ARow), GetFrame() | kCellStyle, Left, Top, Right, Bottom, Color);
     } catch (...) {
     }
 }
@@ -151,8 +149,8 @@ clsString TZorvGrid::GetColHeader(int ACol) const {
 void TZorvGrid::DrawColHeaderCell(int ACol, int Left, int Top, int Right, int Bottom,
                                   TColor Color) {
     try {
-        DrawText(GetColHeader(ACol), GetFrame() | kCellStyle | kTsCentre, Left, Top, Right,
-                 Bottom, ACol == FMovingCol ? kZorvSelectedColor : Color);
+        DrawText(GetColHeader(ACol), GetFrame() | kCellStyle | kTsCentre, Left, Top, Right, Bottom,
+                 ACol == FMovingCol ? kZorvSelectedColor : Color);
     } catch (...) {
     }
 }
@@ -164,8 +162,8 @@ clsString TZorvGrid::GetRowHeader(int ARow) const {
 void TZorvGrid::DrawRowHeaderCell(int ARow, int Left, int Top, int Right, int Bottom,
                                   TColor Color) {
     try {
-        DrawText(GetRowHeader(ARow), GetFrame() | kCellStyle | kTsCentre, Left, Top, Right,
-                 Bottom, Color);
+        DrawText(GetRowHeader(ARow), GetFrame() | kCellStyle | kTsCentre, Left, Top, Right, Bottom,
+                 Color);
     } catch (...) {
     }
 }

@@ -10,7 +10,6 @@
 // only by a mouse-up on a cell of the current row); a pressed cell (FDragCol,
 // FDragRow, ended by the mouse-up that opens the editor there).
 #include "components/Zorvgrid.h"
-
 #include "components/Zorvmemo.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Menus.h"

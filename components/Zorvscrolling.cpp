@@ -13,7 +13,9 @@ TZorvScrolling::TZorvScrolling(TComponent* owner) : TZorvEdit(owner) {
     FVerticalScrollBar->SetAlign(alRight);
     FHorizontalScrollBar->SetAlign(alBottom);
     // Through the virtual table: the descendants' handlers get the events.
-    FHorizontalScrollBar->OnChange = [this](TObject* sender) { HorizontalScrollBarChanged(sender); };
+    FHorizontalScrollBar->OnChange = [this](TObject* sender) {
+        HorizontalScrollBarChanged(sender);
+    };
     FVerticalScrollBar->OnChange = [this](TObject* sender) { VerticalScrollBarChanged(sender); };
     FHorizontalScrollBar->SetParent(this);
     FVerticalScrollBar->SetParent(this);

@@ -255,12 +255,9 @@ TEST_F(ZorvGrid, GetCellFindsTheCellUnderAPoint) {
         int col, row;
     } cases[] = {
         {fx - 1, rh + 1, 0, true, -1, 0}, // the row-header column: FirstCol - 1
-        {fx, 2 * rh + 1, 0, true, 0, 1},
-        {fx + 60, 1, 0, true, 1, -1}, // the header row
-        {fx + 239, 3 * rh, 0, true, 3, 2},
-        {fx + 240, 5, 0, false, 0, 0}, // past the last column
-        {fx, rh, 2, true, 2, 0},
-        {fx - 1, rh, 2, true, 1, 0},
+        {fx, 2 * rh + 1, 0, true, 0, 1},   {fx + 60, 1, 0, true, 1, -1},  // the header row
+        {fx + 239, 3 * rh, 0, true, 3, 2}, {fx + 240, 5, 0, false, 0, 0}, // past the last column
+        {fx, rh, 2, true, 2, 0},           {fx - 1, rh, 2, true, 1, 0},
     };
     for (const auto& c : cases) {
         grid.SetFirstCol(c.firstCol);
@@ -285,7 +282,7 @@ TEST_F(ZorvGrid, GetCellRectPlacesCellsAndRefusesThoseOutOfView) {
         {2, 3, 0, true, TRect(fx + 120, 4 * rh, fx + 181, 5 * rh + 1)},
         {2, 3, 2, true, TRect(fx + 120, 2 * rh, fx + 181, 3 * rh + 1)},
         {0, 20, 19, true, TRect(fx, 2 * rh, fx + 61, 3 * rh + 1)}, // RowCount itself
-        {0, 20, 0, true, TRect(fx, 21 * rh, fx + 61, barTop)},      // cut at the bar
+        {0, 20, 0, true, TRect(fx, 21 * rh, fx + 61, barTop)},     // cut at the bar
         {0, 21, 0, false, TRect(0, 0, 1, 1)},
         {4, 0, 0, false, TRect(0, 0, 1, 1)},
         {-1, 0, 0, false, TRect(0, 0, 1, 1)},
@@ -412,8 +409,8 @@ TEST_F(ZorvGrid, LeavingTheCellWritesTheEditedTextBack) {
 // --- Screenshot --------------------------------------------------------------------------------
 
 TEST_F(ZorvGrid, AScreenshotShowsASelectedRowTheCurrentRowAndAColumnPickedForAMove) {
-    grid.SetOptions(TZorvGridOptions{mgLeftLines, mgTopLines, mgRightLines, mgBottomLines,
-                                     mgCanSelectRow});
+    grid.SetOptions(
+        TZorvGridOptions{mgLeftLines, mgTopLines, mgRightLines, mgBottomLines, mgCanSelectRow});
     grid.Fill(5, 30);
     grid.ColHeaders().Add("Interno");
     grid.ColHeaders().Add("Nome");

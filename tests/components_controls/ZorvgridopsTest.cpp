@@ -1,5 +1,4 @@
 #include "components/Zorvgrid.h"
-
 #include "components/Zorvmemo.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Menus.h"
@@ -325,7 +324,8 @@ TEST_F(ZorvGridCommands, TheWheelMovesTheRowByTheScrollLines) {
     EXPECT_EQ(grid->GetRow(), 8); // above row 0: nowhere
 }
 
-// --- The menu --------------------------------------------------------------------------------------
+// --- The menu
+// --------------------------------------------------------------------------------------
 
 TEST_F(ZorvGridCommands, TheMenuHasCopyAndPasteInThatOrder) {
     grid->MakePopupMenu();

@@ -86,7 +86,8 @@ public:
         log.push_back("delete " + std::to_string(row));
         std::map<std::pair<int, int>, std::string> kept;
         for (auto& [at, text] : cells)
-            if (at.second != row) kept[{at.first, at.second > row ? at.second - 1 : at.second}] = text;
+            if (at.second != row)
+                kept[{at.first, at.second > row ? at.second - 1 : at.second}] = text;
         cells = std::move(kept);
         SetRowCount(GetRowCount() - 1);
         return 1;
