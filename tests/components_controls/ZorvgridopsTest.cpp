@@ -5,7 +5,10 @@
 #include "tests/support/Cellgrid.h"
 #include "tests/vcl/Input.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -336,6 +339,32 @@ TEST_F(ZorvGridCommands, TheMenuHasCopyAndPasteInThatOrder) {
     EXPECT_EQ(items->Items(1)->Caption(), "Paste from clipboard");
     EXPECT_EQ(items->Items(1)->Tag(), 1);
     grid->PopupCommand(grid.get()); // not a menu item: nothing
+}
+
+TEST_F(ZorvGridCommands, ARightClickPopsTheMenuUpAtThePoint) {
+    // The menu is closed by the event loop as soon as it runs; nothing
+    // waits on time.
+    QPoint shownAt;
+    QStringList captions;
+    const auto closeMenu = [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        shownAt = menu->pos();
+        for (QAction* action : menu->actions())
+            captions << action->text();
+        menu->close();
+    };
+    QTimer::singleShot(0, closeMenu);
+    grid->MouseDown(mbRight, TShiftState{}, X(1), Y(2));
+    ASSERT_NE(grid->GetPopupMenu(), nullptr);
+    EXPECT_EQ(captions, (QStringList{"Copy to clipboard", "Paste from clipboard"}));
+    const TPoint at = grid->ClientToScreen(TPoint(X(1), Y(2)));
+    EXPECT_EQ(shownAt, QPoint(at.x, at.y));
+    TPopupMenu* first = grid->GetPopupMenu();
+    QTimer::singleShot(0, closeMenu);
+    grid->MouseDown(mbRight, TShiftState{}, X(0), Y(0));
+    EXPECT_EQ(grid->GetPopupMenu(), first); // made once
+    EXPECT_EQ(grid->GetRow(), 0);           // the right button moves nothing
 }
 
 TEST_F(ZorvGridCommands, CopyPutsEveryRowOnTheClipboardJoinedByCrLf) {
