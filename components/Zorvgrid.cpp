@@ -443,34 +443,38 @@ void TZorvGrid::SetOptions(TZorvGridOptions value) {
 
 // --- Selection ------------------------------------------------------------------------------
 
-void TZorvGrid::ToggleRow(int ARow) {
+void TZorvGrid::ChangeRowBit(int ARow, TRowBitChange change) {
     try {
         if (ARow >= RowCount) return;
-        if (int* word = FSelectedWords.Get(static_cast<int>(WordOf(ARow))))
-            *word ^= FBitMask[BitOf(ARow)];
+        if (int* word = FSelectedWords.Get(static_cast<int>(WordOf(ARow)))) {
+            const int mask = FBitMask[BitOf(ARow)];
+            switch (change) {
+            case TRowBitChange::Flip:
+                *word ^= mask;
+                break;
+            case TRowBitChange::Set:
+                *word |= mask;
+                break;
+            case TRowBitChange::Clear:
+                *word &= ~mask;
+                break;
+            }
+        }
         RefreshRow(ARow);
     } catch (...) {
     }
+}
+
+void TZorvGrid::ToggleRow(int ARow) {
+    ChangeRowBit(ARow, TRowBitChange::Flip);
 }
 
 void TZorvGrid::SelectRow(int ARow) {
-    try {
-        if (ARow >= RowCount) return;
-        if (int* word = FSelectedWords.Get(static_cast<int>(WordOf(ARow))))
-            *word |= FBitMask[BitOf(ARow)];
-        RefreshRow(ARow);
-    } catch (...) {
-    }
+    ChangeRowBit(ARow, TRowBitChange::Set);
 }
 
 void TZorvGrid::UnSelectRow(int ARow) {
-    try {
-        if (ARow >= RowCount) return;
-        if (int* word = FSelectedWords.Get(static_cast<int>(WordOf(ARow))))
-            *word &= ~FBitMask[BitOf(ARow)];
-        RefreshRow(ARow);
-    } catch (...) {
-    }
+    ChangeRowBit(ARow, TRowBitChange::Clear);
 }
 
 void TZorvGrid::SelectAllRows() {

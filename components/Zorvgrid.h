@@ -214,6 +214,10 @@ protected:
     static bool Ask(const char* question);
     // The copy and paste menu, made once.
     void MakePopupMenu();
+    enum class TRowBitChange { Flip, Set, Clear };
+    // A row below RowCount changes its bit (when its word exists) and is
+    // redrawn; errors swallowed.
+    void ChangeRowBit(int ARow, TRowBitChange change);
     void CopyAllRows();
     void PasteFromClipboard();
 

@@ -89,18 +89,6 @@ bool TZorvGrid::EditorKeyDown(WORD& Key, TShiftState Shift) {
             moveElse(col - 1, row, colCount - 1, row - 1);
             Key = VK_HOME;
             break;
-        case VK_UP:
-            if (MaximizeEditor) {
-                handled = false;
-                break;
-            }
-            if (shift)
-                SelectRow(row);
-            else if (alt)
-                ToggleRow(row);
-            SetCellFocus(col, row - 1);
-            Key = VK_HOME;
-            break;
         case VK_RIGHT:
             if (!FEditor || FEditor->SelStart() < FEditor->Text().Length()) break;
             if (MaximizeEditor) {
@@ -110,19 +98,25 @@ bool TZorvGrid::EditorKeyDown(WORD& Key, TShiftState Shift) {
             moveElse(col + 1, row, 0, row + 1);
             Key = VK_END;
             break;
-        case VK_DOWN:
+        case VK_UP:
+        case VK_DOWN: {
             if (MaximizeEditor) {
                 handled = false;
                 break;
             }
+            // Shift selects, Alt toggles the row being left.
             if (shift)
                 SelectRow(row);
             else if (alt)
                 ToggleRow(row);
-            // Plain Down on the last row appends one; with Shift or Alt it stays.
-            if ((!shift && !alt) || row < rowCount - 1) SetCellFocus(col, row + 1);
+            if (Key == VK_UP)
+                SetCellFocus(col, row - 1);
+            else if ((!shift && !alt) || row < rowCount - 1)
+                // Plain Down on the last row appends one; with Shift or Alt it stays.
+                SetCellFocus(col, row + 1);
             Key = VK_HOME;
             break;
+        }
         case VK_INSERT: {
             if (!alt) break;
             AddRows(1);
