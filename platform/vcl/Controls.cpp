@@ -200,6 +200,15 @@ TPoint TControl::ClientToScreen(const TPoint& p) const {
     return {global.x(), global.y()};
 }
 
+void TControl::BringToFront() {
+    if (parent_) {
+        auto& siblings = parent_->controls_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        siblings.push_back(this);
+    }
+    widget_->raise();
+}
+
 void TControl::SetVisible(bool visible) {
     if (visible == visible_) return;
     visible_ = visible;

@@ -114,6 +114,8 @@ public:
     TRect ClientRect() const { return TRect(0, 0, ClientWidth(), ClientHeight()); }
     TPoint ScreenToClient(const TPoint& p) const;
     TPoint ClientToScreen(const TPoint& p) const;
+    // Puts the control above its siblings (last in the parent's Controls).
+    void BringToFront();
 
     bool Visible() const { return visible_; }
     void SetVisible(bool visible);

@@ -199,6 +199,57 @@ void TCustomMemo::ExStyleChanged() {
     ApplyAlignment();
 }
 
+namespace {
+
+// A position of the widget's document as Text counts it: each line end
+// before it is two characters (CR LF) instead of the widget's one.
+int TextPosition(const QTextDocument* document, int position) {
+    return position + document->findBlock(position).blockNumber();
+}
+
+// The document position of a Text position; one inside a CR LF pair, or
+// beyond the end, lands at the end of that line or of the text.
+int DocumentPosition(const QTextDocument* document, int position) {
+    if (position <= 0) return 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const int start = block.position() + block.blockNumber();
+        if (position <= start + block.length() - 1) return block.position() + position - start;
+        if (!block.next().isValid()) return block.position() + block.length() - 1;
+        if (position < start + block.length() + 1) return block.position() + block.length() - 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int TCustomMemo::SelStart() const {
+    const QTextCursor cursor = Edit()->textCursor();
+    return TextPosition(Edit()->document(), cursor.selectionStart());
+}
+
+void TCustomMemo::SetSelStart(int value) {
+    QTextCursor cursor = Edit()->textCursor();
+    cursor.setPosition(DocumentPosition(Edit()->document(), value));
+    Edit()->setTextCursor(cursor);
+}
+
+int TCustomMemo::SelLength() const {
+    const QTextCursor cursor = Edit()->textCursor();
+    const QTextDocument* document = Edit()->document();
+    return TextPosition(document, cursor.selectionEnd()) -
+           TextPosition(document, cursor.selectionStart());
+}
+
+void TCustomMemo::SetSelLength(int value) {
+    const QTextDocument* document = Edit()->document();
+    const int start = SelStart();
+    QTextCursor cursor = Edit()->textCursor();
+    cursor.setPosition(DocumentPosition(document, start));
+    cursor.setPosition(DocumentPosition(document, start + std::max(value, 0)),
+                       QTextCursor::KeepAnchor);
+    Edit()->setTextCursor(cursor);
+}
+
 void TCustomMemo::SetColor(TColor color) {
     SetBaseColor(Edit(), color);
     TWinControl::SetColor(color);

@@ -72,6 +72,13 @@ public:
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment value);
     void SetColor(TColor color) override;
+    // Characters before the selection (or the caret), and selected, counted
+    // as Text holds them (a line end is two). Setting SelStart leaves an
+    // empty selection there; setting SelLength selects from SelStart.
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
 
     TNotifyEvent OnChange;
 

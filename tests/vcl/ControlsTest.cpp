@@ -255,6 +255,46 @@ TEST(Controls, MemoKeysPassThroughTheVclHandlers) {
     EXPECT_EQ(memo.Text(), "bc\r\n");
 }
 
+TEST(Controls, MemoSelectionCountsLineEndsAsTwoCharacters) {
+    TCustomMemo memo(nullptr);
+    memo.SetText("ab\r\ncd");
+    auto* edit = static_cast<QPlainTextEdit*>(memo.Widget());
+    const struct {
+        int start, length; // set
+        int widgetStart, widgetEnd, readStart, readLength;
+    } cases[] = {
+        {0, 0, 0, 0, 0, 0},
+        {1, 4, 1, 4, 1, 4}, // "b", CR LF, "c"
+        {4, 0, 3, 3, 4, 0}, // the start of the second line
+        {3, 0, 2, 2, 2, 0}, // between CR and LF: the end of the first line
+        {6, 0, 5, 5, 6, 0}, // the end of the text
+        {9, 2, 5, 5, 6, 0}, // beyond it
+        {0, 6, 0, 5, 0, 6}, // everything
+    };
+    for (const auto& c : cases) {
+        memo.SetSelStart(c.start);
+        memo.SetSelLength(c.length);
+        const QTextCursor cursor = edit->textCursor();
+        EXPECT_EQ(cursor.selectionStart(), c.widgetStart) << c.start << "+" << c.length;
+        EXPECT_EQ(cursor.selectionEnd(), c.widgetEnd) << c.start << "+" << c.length;
+        EXPECT_EQ(memo.SelStart(), c.readStart) << c.start << "+" << c.length;
+        EXPECT_EQ(memo.SelLength(), c.readLength) << c.start << "+" << c.length;
+    }
+}
+
+TEST(Controls, BringToFrontRaisesAmongTheSiblings) {
+    TWinControl parent(nullptr);
+    TCustomMemo first(nullptr), second(nullptr);
+    first.SetParent(&parent);
+    second.SetParent(&parent);
+    ASSERT_EQ(parent.Controls(1), &second);
+    first.BringToFront();
+    EXPECT_EQ(parent.Controls(1), &first);
+    EXPECT_EQ(parent.Widget()->children().last(), first.Widget());
+    first.SetParent(nullptr);
+    second.SetParent(nullptr);
+}
+
 TEST(Controls, MemoTabStopsAndRightAlignmentThroughWindowCalls) {
     TCustomMemo memo(nullptr);
     auto* edit = static_cast<QPlainTextEdit*>(memo.Widget());

@@ -1,0 +1,110 @@
+// Zorvedit: TZorvEdit, the base of the custom-drawn control family. It draws
+// nothing of its own at run time and edits its value in a child memo, the
+// in-place editor (TZorvMemo, unit Zorvmemo), which it creates and places
+// over itself.
+//
+// The value travels one way in, one way out: SetEditor loads the source's
+// text into the editor and remembers it (OldText); SaveEditorChanges writes
+// a changed text back when the editor is left or the data cursor is about
+// to move. What the source is, is the descendants' business (a grid's
+// current cell, a field of a data set's row); here the source is empty and
+// a write-back goes nowhere.
+//
+// Invariants:
+//   1. The editor counts as modified exactly while its text differs from
+//      OldText; every load and every write-back sets OldText to the text.
+//   2. A write-back runs only for a visible, modified editor, and never
+//      inside another write-back (FSaving); OnEditChanged follows it.
+//   3. Loading replaces whatever was typed and not written back.
+//   4. Every operation tolerates a missing editor by doing nothing (and
+//      SetEditor answers false); errors inside are swallowed.
+//   5. The four notification hooks act only while the control is connected
+//      (the routing of TZorvanControl): data and cursor changes reload the
+//      editor, a cursor about to move writes a pending edit to the row
+//      being left.
+// Left out: the palette registration of a form designer.
+#pragma once
+
+#include "components/Zorvancontrol.h"
+#include "platform/vcl/Stdctrls.h"
+
+class TZorvMemo;
+
+enum TZorvEditOption { meSelectOnfocus };
+using TZorvEditOptions = TSet<TZorvEditOption>;
+
+// The pale yellow of an open in-place editor.
+inline constexpr TColor kZorvEditorColor = 0x00DCFFFF;
+
+class TZorvEdit : public TZorvanControl {
+public:
+    explicit TZorvEdit(TComponent* owner);
+    ~TZorvEdit() override;
+
+    // --- Virtual operations, in slot order ----------------------------------
+    virtual AnsiString GetSourceText();
+    virtual void SetSourceText(AnsiString text);
+    virtual AnsiString GetEditText();
+    virtual void SetEditText(AnsiString text);
+    virtual void ButtonClick(TObject* Sender);
+    // Called by SetEditor after the editor was placed, with the frame asked
+    // for (not the editor's bounds).
+    virtual void EditorResized(const TRect& frame);
+    // Shows or hides the editor and gives it the frame's bounds less one
+    // pixel each way, without repainting it.
+    virtual void SetEditorFrame(TRect frame, bool visible);
+    virtual TRect GetEditorFrame();
+    virtual void CreateEditor();
+    // Every key pressed in the editor comes here first; true: handled.
+    virtual bool EditorKeyDown(WORD& Key, TShiftState Shift);
+    virtual bool EditorKeyPress(char& Key);
+    // Places, loads (invariant 3) and shows or hides the editor; false while
+    // designed, without an editor or after an error.
+    virtual bool SetEditor(bool visible, bool focus);
+
+    void DataChanged(const clsNotifyMessage* message) override;
+    void CursorChanged(const clsNotifyMessage* message) override;
+    void ArrayIndexChanged(const clsNotifyMessage* message) override;
+    void CursorWillChange(const clsNotifyMessage* message) override;
+
+    // The write-back (invariant 2), then the editor's visibility.
+    void SaveEditorChanges(bool visible);
+    bool Modified();
+
+    void SetMaximizeEditor(bool value);
+    bool GetMaximizeEditor() const { return MaximizeEditor; }
+    void SetScrollBars(TScrollStyle value);
+    TScrollStyle GetScrollBars() const { return ScrollBars; }
+    void SetAlignment(TAlignment value);
+    TAlignment GetAlignment() const { return Alignment; }
+    void SetEditOptions(TZorvEditOptions value);
+    TZorvEditOptions GetEditOptions() const { return EditOptions; }
+
+    TZorvMemo* Editor() const { return FEditor; }
+    bool EditorVisible() const;
+
+protected:
+    void Paint() override;
+    void Resize() override;
+
+    // The members, in their order.
+    bool MaximizeEditor = false;
+
+public:
+    AnsiString OldText;
+    bool WantReturns = false;
+    bool WantTabs = false;
+    bool WordWrap = false;
+
+protected:
+    TScrollStyle ScrollBars = ssNone;
+
+public:
+    TNotifyEvent OnEditChanged;
+
+protected:
+    TAlignment Alignment = taLeftJustify;
+    TZorvEditOptions EditOptions;
+    TZorvMemo* FEditor = nullptr;
+    bool FSaving = false;
+};

@@ -1,0 +1,38 @@
+#include "components/Zorvmemo.h"
+
+#include "components/Zorvedit.h"
+
+TZorvMemo::TZorvMemo(TComponent* owner) : TQuilMemo(owner) {
+    FOwnerEdit = dynamic_cast<TZorvEdit*>(owner);
+    SetWantReturns(false);
+    SetWantTabs(false);
+    SetWordWrap(false);
+}
+
+void TZorvMemo::KeyDown(WORD& Key, TShiftState Shift) {
+    if (!FOwnerEdit || !FOwnerEdit->EditorKeyDown(Key, Shift)) TQuilMemo::KeyDown(Key, Shift);
+}
+
+void TZorvMemo::KeyPress(char& Key) {
+    if (!FOwnerEdit || !FOwnerEdit->EditorKeyPress(Key)) TQuilMemo::KeyPress(Key);
+}
+
+void TZorvMemo::DoEnter() {
+    if (FOwnerEdit && !ComponentState().Contains(csDestroying)) {
+        try {
+            FOwnerEdit->SetEditor(FOwnerEdit->EditorVisible(), Focused());
+        } catch (...) {
+        }
+    }
+    TQuilMemo::DoEnter();
+}
+
+void TZorvMemo::DoExit() {
+    if (FOwnerEdit && !ComponentState().Contains(csDestroying)) {
+        try {
+            FOwnerEdit->SaveEditorChanges(FOwnerEdit->EditorVisible());
+        } catch (...) {
+        }
+    }
+    TQuilMemo::DoExit();
+}
