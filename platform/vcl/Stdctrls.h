@@ -291,3 +291,22 @@ private:
     bool default_ = false;
     bool cancel_ = false;
 };
+
+// --- Combo box --------------------------------------------------------------------
+
+// The combo box the forms place: a pick from the list also runs Click
+// (OnClick), as the VCL's does on a change of selection.
+class TComboBox : public TCustomComboBox {
+public:
+    explicit TComboBox(TComponent* owner);
+    ~TComboBox() override;
+
+    // Characters before the caret in the edit part, and the selected ones.
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+
+protected:
+    void Select() override;
+};
