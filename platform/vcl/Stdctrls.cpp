@@ -146,6 +146,44 @@ TCustomMemo::~TCustomMemo() {
     Edit()->blockSignals(true); // the text goes with the widget: no OnChange then
 }
 
+namespace {
+
+// Widget positions count a line end as one character, Text as two (CR LF).
+int MemoTextIndex(QPlainTextEdit* edit, int position) {
+    const QString text = edit->toPlainText().left(position);
+    return position + static_cast<int>(text.count(QLatin1Char('\n')));
+}
+
+int MemoWidgetPosition(QPlainTextEdit* edit, int index) {
+    const QString text = edit->toPlainText();
+    int position = 0;
+    for (int i = 0; i < index && position < text.size(); ++position)
+        i += text[position] == QLatin1Char('\n') ? 2 : 1;
+    return position;
+}
+
+} // namespace
+
+int TCustomMemo::SelStart() const {
+    return MemoTextIndex(Edit(), Edit()->textCursor().selectionStart());
+}
+
+void TCustomMemo::SetSelStart(int value) {
+    QTextCursor cursor = Edit()->textCursor();
+    cursor.setPosition(MemoWidgetPosition(Edit(), std::max(0, value)));
+    Edit()->setTextCursor(cursor);
+}
+
+int TCustomMemo::SelLength() const {
+    QTextCursor cursor = Edit()->textCursor();
+    return MemoTextIndex(Edit(), cursor.selectionEnd()) -
+           MemoTextIndex(Edit(), cursor.selectionStart());
+}
+
+void TCustomMemo::SelectAll() {
+    Edit()->selectAll();
+}
+
 QPlainTextEdit* TCustomMemo::Edit() const {
     return static_cast<QPlainTextEdit*>(Widget());
 }

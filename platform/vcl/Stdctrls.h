@@ -58,6 +58,12 @@ public:
     AnsiString Text() const;
     void SetText(const AnsiString& text);
     void Clear() { SetText(AnsiString()); }
+    // Characters of Text before the caret (a line end counts two), and
+    // selected; SelectAll selects the whole text.
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SelectAll();
 
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value);
