@@ -586,9 +586,13 @@ TDataSource::TDataSource(TComponent* owner) : TComponent(owner) {}
 TDataSource::~TDataSource() {
     Destroying();
     if (dataSet_) dataSet_->RemoveDataSource(this);
-    for (TDataLink* link : links_)
+    // Each link forgets the source and hears that its data went.
+    std::vector<TDataLink*> links;
+    links.swap(links_);
+    for (TDataLink* link : links) {
         link->source_ = nullptr;
-    links_.clear();
+        link->DataEvent(deUpdateState, 0);
+    }
 }
 
 void TDataSource::SetDataSet(TDataSet* value) {

@@ -21,6 +21,7 @@ struct TDragRun {
     TControl* target = nullptr;
     bool accepted = false;
     TPoint last; // the mouse over the target, in its client coordinates
+    TPoint seen{-1, -1}; // the last screen point the drag went to
 };
 
 TDragRun run;
@@ -99,6 +100,9 @@ void TControl::DragTo(const TPoint& p) {
         DoStartDrag(run.object);
         if (run.source != this) return;
     }
+    // The release comes where the last move was: no second DragOver there.
+    if (p == run.seen) return;
+    run.seen = p;
     TControl* over = ControlAt(TopOf(this), p);
     if (over != run.target && run.target) {
         TControl* left = run.target;

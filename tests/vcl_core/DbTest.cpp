@@ -307,8 +307,11 @@ TEST_F(People, FreedSourcesAndSetsLeaveNoPointers) {
     Recorder link;
     link.SetDataSource(source.get());
     source->SetDataSet(data);
+    link.heard.clear();
     source.reset();
     EXPECT_EQ(link.DataSource(), nullptr);
+    // The link hears that its data went, so a control lets go of its field.
+    EXPECT_EQ(link.heard, (std::vector<std::string>{"active"}));
     data->First(); // reaches no freed source
 
     TDataSource kept(nullptr);
