@@ -1,6 +1,7 @@
 #include "frame/Quildbcombobox.h"
 
 #include "frame/Utilitiesdb.h"
+#include "utilities/Utilitiescomuni.h"
 
 #include <cstdint>
 
@@ -10,31 +11,12 @@ TObject* KeyObject(int key) {
     return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(key));
 }
 
-// Enables the data set's control updates when the walk ends, however it ends.
-class TControlsDisabled {
-public:
-    explicit TControlsDisabled(TDataSet* dataSet) : dataSet_(dataSet) {
-        if (dataSet_) dataSet_->DisableControls();
-    }
-    ~TControlsDisabled() {
-        if (dataSet_) dataSet_->EnableControls();
-    }
-    TControlsDisabled(const TControlsDisabled&) = delete;
-    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-
-private:
-    TDataSet* dataSet_;
-};
-
 } // namespace
 
 AnsiString FieldText(TDataSet* dataSet, const AnsiString& fieldName) {
     if (!dataSet || !dataSet->Active() || FieldIsNull(dataSet, fieldName)) return AnsiString();
-    // Blanks only, as the base library trims.
-    std::string text = dataSet->FieldByName(fieldName)->AsString().Str();
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return AnsiString();
-    return AnsiString(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    quilbase::clsString text = ToCls(dataSet->FieldByName(fieldName)->AsString());
+    return ToAnsi(text.Trim());
 }
 
 int FieldInteger(TDataSet* dataSet, const AnsiString& fieldName) {

@@ -159,7 +159,7 @@ AnsiString QuilDbEdit::DeleteFormat(AnsiString text, int& decimalPosition, int& 
                     c = ',';
             }
             zorvan::clsArchivio archive;
-            std::string result = archive.Compute(quilbase::clsString(formula.c_str())).c_str();
+            std::string result = ToAnsi(archive.Compute(ToCls(AnsiString(formula)))).Str();
             for (char& c : result)
                 if (c == '.') c = decimal;
             s = result;
@@ -177,8 +177,8 @@ AnsiString QuilDbEdit::DeleteFormat(AnsiString text, int& decimalPosition, int& 
         for (char c : s)
             if (c != thousand && c != ' ') plain += c;
         const auto point = plain.find(decimal);
-        decimalPosition = point == std::string::npos ? static_cast<int>(plain.size())
-                                                     : static_cast<int>(point);
+        decimalPosition =
+            point == std::string::npos ? static_cast<int>(plain.size()) : static_cast<int>(point);
         return AnsiString(plain);
     } catch (...) {
         return given;
@@ -277,7 +277,7 @@ void QuilDbEdit::SaveField(AnsiString text) {
     try {
         if (dataSet->State() == dsBrowse) dataSet->Edit();
         if (Kind() == TKind::Date) {
-            const double value = ParseDateTime(quilbase::clsString(text.c_str()));
+            const double value = ParseDateTime(ToCls(text));
             if (text.Length() >= 4 && value != 0)
                 field->SetAsDateTime(value);
             else

@@ -1,6 +1,7 @@
 #include "frame/Quildbgrid.h"
 
 #include "frame/Utilitiesdb.h"
+#include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
 namespace {
@@ -89,8 +90,8 @@ void TQuilDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
                 std::string shown = field ? field->DisplayText().Str() : std::string();
                 for (char& c : shown)
                     if (c == '\xA7') c = ' ';
-                TextDraw(canvas, quilbase::clsString(shown.c_str()), ARect, AlignmentOf(field) + 1, 0,
-                         0, 3, 3, false, 30, 0xC0C0C0, back, 0, 0, 0);
+                TextDraw(canvas, ToCls(AnsiString(shown)), ARect, AlignmentOf(field) + 1, 0, 0, 3,
+                         3, false, 30, 0xC0C0C0, back, 0, 0, 0);
             }
         } catch (...) {
             if (switched) link->SetActiveRecord(savedRecord);

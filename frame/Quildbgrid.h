@@ -25,9 +25,9 @@
 
 #include <memory>
 
-using TSelectBackColorEvent = std::function<void(TObject* sender, int ACol, int ARow,
-                                                 TDataSet* dataSet, TColor& ABackColor,
-                                                 TColor& AFontColor)>;
+using TSelectBackColorEvent =
+    std::function<void(TObject* sender, int ACol, int ARow, TDataSet* dataSet, TColor& ABackColor,
+                       TColor& AFontColor)>;
 
 class TQuilDBGrid : public TDBGrid {
 public:

@@ -8,22 +8,6 @@
 
 namespace {
 
-// Enables the data set's control updates when the scope ends, however it ends.
-class TControlsDisabled {
-public:
-    explicit TControlsDisabled(TDataSet* dataSet) : dataSet_(dataSet) {
-        if (dataSet_) dataSet_->DisableControls();
-    }
-    ~TControlsDisabled() {
-        if (dataSet_) dataSet_->EnableControls();
-    }
-    TControlsDisabled(const TControlsDisabled&) = delete;
-    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
-
-private:
-    TDataSet* dataSet_;
-};
-
 void* KeyData(int key) {
     return reinterpret_cast<void*>(static_cast<std::intptr_t>(key));
 }
@@ -323,8 +307,8 @@ void TQuilTreeView::ItemDelete() {
         TDataSet* master = GetMasterDataSet();
         TTreeNode* node = Selected();
         if (!node || !ItemSelect(GetSelectedKey()) || !master->Active()) return;
-        if (AppMessageBox(askDeleteItem_, true, MB_OKCANCEL | MB_ICONQUESTION,
-                          node->Text()) != IDOK)
+        if (AppMessageBox(askDeleteItem_, true, MB_OKCANCEL | MB_ICONQUESTION, node->Text()) !=
+            IDOK)
             return;
         master->Delete();
         node->Delete();
@@ -343,8 +327,7 @@ void TQuilTreeView::DragDrop(TObject* source, int x, int y) {
         if (target->HasAsParent(dragged)) return;
         if (!master || !master->Active()) return;
         if (!askForMoveItem_.IsEmpty() &&
-            AppMessageBox(askForMoveItem_, true, MB_YESNOCANCEL | MB_ICONQUESTION) !=
-                IDYES)
+            AppMessageBox(askForMoveItem_, true, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
             return;
         master->Edit();
         int link = KeyOf(target);

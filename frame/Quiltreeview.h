@@ -41,11 +41,17 @@ public:
     const AnsiString& GetLinkField() const { return linkField_; }
     void SetLinkField(const AnsiString& value) { StoreText(linkField_, value); }
     const AnsiString& GetCaptionForCreateItem() const { return captionForCreateItem_; }
-    void SetCaptionForCreateItem(const AnsiString& value) { StoreText(captionForCreateItem_, value); }
+    void SetCaptionForCreateItem(const AnsiString& value) {
+        StoreText(captionForCreateItem_, value);
+    }
     const AnsiString& GetCaptionForCreateSubItem() const { return captionForCreateSubItem_; }
-    void SetCaptionForCreateSubItem(const AnsiString& value) { StoreText(captionForCreateSubItem_, value); }
+    void SetCaptionForCreateSubItem(const AnsiString& value) {
+        StoreText(captionForCreateSubItem_, value);
+    }
     const AnsiString& GetCaptionForDeleteItem() const { return captionForDeleteItem_; }
-    void SetCaptionForDeleteItem(const AnsiString& value) { StoreText(captionForDeleteItem_, value); }
+    void SetCaptionForDeleteItem(const AnsiString& value) {
+        StoreText(captionForDeleteItem_, value);
+    }
     const AnsiString& GetAskItemName() const { return askItemName_; }
     void SetAskItemName(const AnsiString& value) { StoreText(askItemName_, value); }
     const AnsiString& GetAskDeleteItem() const { return askDeleteItem_; }
@@ -59,9 +65,13 @@ public:
     const AnsiString& GetCaptionRoot() const { return captionRoot_; }
     void SetCaptionRoot(const AnsiString& value) { StoreText(captionRoot_, value); }
     const AnsiString& GetCaptionForChangeItem() const { return captionForChangeItem_; }
-    void SetCaptionForChangeItem(const AnsiString& value) { StoreText(captionForChangeItem_, value); }
+    void SetCaptionForChangeItem(const AnsiString& value) {
+        StoreText(captionForChangeItem_, value);
+    }
     const AnsiString& GetCaptionForPromoteItem() const { return captionForPromoteItem_; }
-    void SetCaptionForPromoteItem(const AnsiString& value) { StoreText(captionForPromoteItem_, value); }
+    void SetCaptionForPromoteItem(const AnsiString& value) {
+        StoreText(captionForPromoteItem_, value);
+    }
     const AnsiString& GetIconField() const { return iconField_; }
     void SetIconField(const AnsiString& value) { StoreText(iconField_, value); }
     const AnsiString& GetKeyFieldSlave() const { return keyFieldSlave_; }

@@ -63,7 +63,7 @@ bool LocateKey(TDataSet* dataSet, const AnsiString& fieldName, int key) {
 
 void RefreshDataSet(TDataSet* dataSet) {
     if (!dataSet) return;
-    dataSet->DisableControls();
+    TControlsDisabled disabled(dataSet);
     try {
         if (dataSet->Active()) {
             AnsiString name;
@@ -76,5 +76,4 @@ void RefreshDataSet(TDataSet* dataSet) {
     } catch (...) {
         // A data set that cannot be reloaded stays as the failure left it.
     }
-    dataSet->EnableControls();
 }

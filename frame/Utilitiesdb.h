@@ -39,3 +39,21 @@ bool LocateKey(TDataSet* dataSet, const AnsiString& fieldName, int key);
 // Reloads the data set (opens a closed one) and goes back to the record the
 // cursor stood on (invariant 4).
 void RefreshDataSet(TDataSet* dataSet);
+
+// Disables the data set's control updates for a walk over its records and
+// enables them again when the walk ends, also by an exception. A null data
+// set holds nothing.
+class TControlsDisabled {
+public:
+    explicit TControlsDisabled(TDataSet* dataSet) : dataSet_(dataSet) {
+        if (dataSet_) dataSet_->DisableControls();
+    }
+    ~TControlsDisabled() {
+        if (dataSet_) dataSet_->EnableControls();
+    }
+    TControlsDisabled(const TControlsDisabled&) = delete;
+    TControlsDisabled& operator=(const TControlsDisabled&) = delete;
+
+private:
+    TDataSet* dataSet_;
+};

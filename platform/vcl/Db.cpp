@@ -53,7 +53,8 @@ TFieldValue Coerce(TFieldType type, const TFieldValue& value) {
     switch (StorageOf(type)) {
     case TStorage::Integer:
         if (auto* i = std::get_if<std::int64_t>(&value)) return *i;
-        if (auto* d = std::get_if<double>(&value)) return static_cast<std::int64_t>(std::llround(*d));
+        if (auto* d = std::get_if<double>(&value))
+            return static_cast<std::int64_t>(std::llround(*d));
         {
             AnsiString text = std::get<AnsiString>(value).Trim();
             if (text.IsEmpty()) return TFieldValue();
@@ -199,7 +200,8 @@ void TField::SetAsFloat(double value) {
 
 // --- Data set -----------------------------------------------------------------------
 
-TDataSet::TDataSet(TComponent* owner) : TComponent(owner), fieldDefs_(std::make_unique<TFieldDefs>()) {}
+TDataSet::TDataSet(TComponent* owner)
+    : TComponent(owner), fieldDefs_(std::make_unique<TFieldDefs>()) {}
 
 TDataSet::~TDataSet() {
     Destroying();
@@ -301,8 +303,7 @@ TFieldValue TDataSet::ReadValue(const TField* field) {
         return lookup->Lookup(field->lookupKeyFields_, value, field->lookupResultField_);
     }
     if (field->store_ < 0) return TFieldValue();
-    if ((state_ == dsEdit || state_ == dsInsert) && displayRow_ < 0)
-        return buffer_[field->store_];
+    if ((state_ == dsEdit || state_ == dsInsert) && displayRow_ < 0) return buffer_[field->store_];
     int row = displayRow_ >= 0 ? displayRow_ : cur_;
     if (row < 0 || row >= RowCount()) return TFieldValue();
     return RowValues(row)[field->store_];
@@ -547,8 +548,7 @@ bool TDataSet::Locate(const AnsiString& keyFields, const TFieldValue& value,
     }
     int count = RowCount();
     for (int i = 0; i < count; ++i) {
-        if (!SameValue(RowValues(i)[field->store_], wanted,
-                       options.Contains(loCaseInsensitive)))
+        if (!SameValue(RowValues(i)[field->store_], wanted, options.Contains(loCaseInsensitive)))
             continue;
         cur_ = i;
         curId_ = RowId(i);

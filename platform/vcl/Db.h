@@ -289,9 +289,9 @@ private:
     std::vector<std::unique_ptr<TField>> fields_;
     std::vector<TDataSource*> sources_;
     TDataSetState state_ = dsInactive;
-    int cur_ = -1;              // row of the current record, -1 when none
-    std::int64_t curId_ = 0;    // its id, so it is found again after changes
-    int displayRow_ = -1;       // row the fields read instead (invariant 6)
+    int cur_ = -1;                    // row of the current record, -1 when none
+    std::int64_t curId_ = 0;          // its id, so it is found again after changes
+    int displayRow_ = -1;             // row the fields read instead (invariant 6)
     std::vector<TFieldValue> buffer_; // the record being edited or inserted
     bool bof_ = true;
     bool eof_ = true;
@@ -364,7 +364,10 @@ public:
 protected:
     virtual void ActiveChanged() {}
     virtual void DataSetChanged() { RecordChanged(nullptr); }
-    virtual void DataSetScrolled(int distance) { (void)distance; DataSetChanged(); }
+    virtual void DataSetScrolled(int distance) {
+        (void)distance;
+        DataSetChanged();
+    }
     virtual void RecordChanged(TField* field) { (void)field; }
     virtual void EditingChanged() {}
     virtual void UpdateData() {}

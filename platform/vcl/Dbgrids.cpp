@@ -87,9 +87,9 @@ void TCustomDBGrid::LayoutGrid() {
         for (int i = 0; i < ColumnCount(); ++i) {
             TColumn* column = columns_->Items(i);
             TField* field = ColumnField(i);
-            int width = column && column->Width > 0 ? column->Width
-                                                    : (field ? std::min(field->DisplayWidth(), 30) : 10) *
-                                                              7 + 8;
+            int width = column && column->Width > 0
+                            ? column->Width
+                            : (field ? std::min(field->DisplayWidth(), 30) : 10) * 7 + 8;
             SetColWidths(i + 1, width);
         }
     }
@@ -166,10 +166,9 @@ void TCustomDBGrid::KeyDown(WORD& key, TShiftState shift) {
         case VK_DELETE:
             if (shift.Contains(ssCtrl)) {
                 key = 0;
-                if (!ds->IsEmpty() &&
-                    (!dbOptions_.Contains(dgConfirmDelete) ||
-                     ModalMessageBox("Delete record?", AnsiString(),
-                                     MB_OKCANCEL | MB_ICONQUESTION) == IDOK))
+                if (!ds->IsEmpty() && (!dbOptions_.Contains(dgConfirmDelete) ||
+                                       ModalMessageBox("Delete record?", AnsiString(),
+                                                       MB_OKCANCEL | MB_ICONQUESTION) == IDOK))
                     ds->Delete();
             }
             break;
@@ -215,10 +214,10 @@ void TCustomDBGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState
         TField* field = ColumnField(dataCol);
         const AnsiString text = field ? field->DisplayText() : AnsiString();
         int x = rect.Left + 2;
-        if (field && field->IsNumeric())
-            x = rect.Right - 2 - canvas->TextWidth(text);
+        if (field && field->IsNumeric()) x = rect.Right - 2 - canvas->TextWidth(text);
         canvas->TextRect(rect, x, rect.Top + 2, text);
-        if (OnDrawColumnCell) OnDrawColumnCell(this, rect, dataCol, columns_->Items(dataCol), state);
+        if (OnDrawColumnCell)
+            OnDrawColumnCell(this, rect, dataCol, columns_->Items(dataCol), state);
     } catch (...) {
         link_->SetActiveRecord(active);
         throw;

@@ -111,8 +111,8 @@ private:
     void ShowCurrentRow();
     std::unique_ptr<TGridDataLink> link_;
     std::unique_ptr<TDBGridColumns> columns_;
-    TDBGridOptions dbOptions_{dgTitles, dgIndicator, dgColumnResize, dgColLines, dgRowLines,
-                              dgTabs, dgConfirmDelete, dgCancelOnExit};
+    TDBGridOptions dbOptions_{dgTitles,   dgIndicator, dgColumnResize,  dgColLines,
+                              dgRowLines, dgTabs,      dgConfirmDelete, dgCancelOnExit};
     bool syncing_ = false;
     bool selecting_ = false;
 };

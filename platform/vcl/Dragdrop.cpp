@@ -20,7 +20,7 @@ struct TDragRun {
     int threshold = 5;
     TControl* target = nullptr;
     bool accepted = false;
-    TPoint last; // the mouse over the target, in its client coordinates
+    TPoint last;         // the mouse over the target, in its client coordinates
     TPoint seen{-1, -1}; // the last screen point the drag went to
 };
 

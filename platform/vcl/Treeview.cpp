@@ -6,7 +6,6 @@
 
 #include <QHeaderView>
 #include <QTreeWidget>
-
 #include <algorithm>
 
 namespace {

@@ -13,10 +13,10 @@ using frametest::S;
 
 // People with a town key, looked up in a table of towns.
 struct Lookup : ::testing::Test {
-    std::unique_ptr<TClientDataSet> towns =
-        MakeTable({{"TID", ftInteger}, {"TNAME", ftString, 20}}, {{I(1), S("Roma")}, {I(2), S("Bari")}});
-    std::unique_ptr<TClientDataSet> people =
-        MakeTable({{"NAME", ftString, 20}, {"TOWN", ftInteger}}, {{S("Anna"), I(2)}, {S("Bea"), I(1)}});
+    std::unique_ptr<TClientDataSet> towns = MakeTable({{"TID", ftInteger}, {"TNAME", ftString, 20}},
+                                                      {{I(1), S("Roma")}, {I(2), S("Bari")}});
+    std::unique_ptr<TClientDataSet> people = MakeTable(
+        {{"NAME", ftString, 20}, {"TOWN", ftInteger}}, {{S("Anna"), I(2)}, {S("Bea"), I(1)}});
     TDataSource source{nullptr}, townSource{nullptr};
     TDBQuilLookupComboBox box{nullptr};
 

@@ -5,7 +5,6 @@
 
 #include <QComboBox>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 

@@ -4,7 +4,6 @@
 #include "tests/vcl/Input.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -18,9 +17,13 @@ using frametest::Null;
 // "/" dates.
 struct Formatted : ::testing::Test {
     TFormatSettings saved = FormatSettings;
-    std::unique_ptr<TClientDataSet> data = MakeTable(
-        {{"ID", ftAutoInc}, {"INT", ftInteger}, {"FLT", ftFloat}, {"DT", ftDate}, {"TXT", ftString, 40}},
-        {{Null, Null, Null, Null, Null}, {Null, I(9876543), Null, Null, Null}});
+    std::unique_ptr<TClientDataSet> data =
+        MakeTable({{"ID", ftAutoInc},
+                   {"INT", ftInteger},
+                   {"FLT", ftFloat},
+                   {"DT", ftDate},
+                   {"TXT", ftString, 40}},
+                  {{Null, Null, Null, Null, Null}, {Null, I(9876543), Null, Null, Null}});
     TDataSource source{nullptr};
     QuilDbEdit edit{nullptr};
 
@@ -44,7 +47,8 @@ struct Formatted : ::testing::Test {
         for (const char* p = text; *p; ++p) {
             const char one[2] = {*p, 0};
             vcltest::TypeText(&edit, one);
-            seen.push_back(std::string(edit.Text().c_str()) + "|" + std::to_string(edit.SelStart()));
+            seen.push_back(std::string(edit.Text().c_str()) + "|" +
+                           std::to_string(edit.SelStart()));
         }
         return seen;
     }
@@ -57,9 +61,8 @@ struct Formatted : ::testing::Test {
 
 TEST_F(Formatted, IntegersGroupAsTheyAreTyped) {
     Bind("INT");
-    EXPECT_EQ(Type("1234567"),
-              (std::vector<std::string>{"1|1", "12|2", "123|3", "1.234|5", "12.345|6", "123.456|7",
-                                        "1.234.567|9"}));
+    EXPECT_EQ(Type("1234567"), (std::vector<std::string>{"1|1", "12|2", "123|3", "1.234|5",
+                                                         "12.345|6", "123.456|7", "1.234.567|9"}));
     EXPECT_EQ(Field("INT")->AsInteger(), 1234567);
     EXPECT_EQ(data->State(), dsEdit);
 }
@@ -116,9 +119,9 @@ TEST_F(Formatted, AFormulaThatFailsWritesAnEmptyText) {
 
 TEST_F(Formatted, DatesGetTheirSeparatorsAndAFourDigitYear) {
     Bind("DT");
-    EXPECT_EQ(Type("120320245"),
-              (std::vector<std::string>{"1|1", "12|2", "12/0|4", "12/03|5", "12/03/2|7", "12/03/20|8",
-                                        "12/03/202|9", "12/03/2024|10", "12/03/2024|10"}));
+    EXPECT_EQ(Type("120320245"), (std::vector<std::string>{"1|1", "12|2", "12/0|4", "12/03|5",
+                                                           "12/03/2|7", "12/03/20|8", "12/03/202|9",
+                                                           "12/03/2024|10", "12/03/2024|10"}));
     EXPECT_EQ(Field("DT")->AsDateTime(), EncodeDate(2024, 3, 12));
     edit.SetText("");
     EXPECT_EQ(Type("12a"), (std::vector<std::string>{"1|1", "12|2", "12|2"}));

@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -37,8 +36,8 @@ TColor ColorAt(const QImage& image, int x, int y) {
 // Twelve records with an amount, a note and a town looked up by key; the
 // grid shows six of them at a time.
 struct Grid : ::testing::Test {
-    std::unique_ptr<TClientDataSet> towns = MakeTable(
-        {{"TID", ftInteger}, {"TNAME", ftString, 12}}, {{I(1), S("Roma")}, {I(2), S("Bari")}});
+    std::unique_ptr<TClientDataSet> towns = MakeTable({{"TID", ftInteger}, {"TNAME", ftString, 12}},
+                                                      {{I(1), S("Roma")}, {I(2), S("Bari")}});
     std::unique_ptr<TClientDataSet> data;
     TDataSource source{nullptr};
     TForm form{nullptr};
@@ -46,7 +45,10 @@ struct Grid : ::testing::Test {
     int selectCalls = 0;
 
     void SetUp() override {
-        data = MakeTable({{"ID", ftAutoInc}, {"NAME", ftString, 12}, {"AMOUNT", ftFloat}, {"NOTE", ftString, 12},
+        data = MakeTable({{"ID", ftAutoInc},
+                          {"NAME", ftString, 12},
+                          {"AMOUNT", ftFloat},
+                          {"NOTE", ftString, 12},
                           {"TOWN", ftInteger}},
                          {});
         data->Close();
@@ -57,7 +59,9 @@ struct Grid : ::testing::Test {
             data->FieldByName("NAME")->SetAsString(AnsiString("Nome ") + AnsiString(i));
             data->FieldByName("AMOUNT")->SetAsFloat(i * 1.5);
             data->FieldByName("TOWN")->SetAsInteger(i % 2 + 1);
-            if (i == 3) data->FieldByName("NOTE")->SetAsString("a\xA7" "b");
+            if (i == 3)
+                data->FieldByName("NOTE")->SetAsString("a\xA7"
+                                                       "b");
             if (i == 5) data->FieldByName("NOTE")->SetAsString("a b");
             data->Post();
         }
@@ -108,7 +112,9 @@ TEST_F(Grid, ANewGridIsAllBlackWithNoStripes) {
 }
 
 TEST_F(Grid, WithoutStripesCellsAreTheDataGridsOwn) {
-    grid->OnSelectBackColor = [&](TObject*, int, int, TDataSet*, TColor&, TColor&) { ++selectCalls; };
+    grid->OnSelectBackColor = [&](TObject*, int, int, TDataSet*, TColor&, TColor&) {
+        ++selectCalls;
+    };
     const QImage image = Shot();
     EXPECT_EQ(Back(image, Col("NAME"), 2), ColorToRGB(grid->Color()) & 0xFFFFFF);
     EXPECT_EQ(selectCalls, 0);
@@ -159,7 +165,8 @@ TEST_F(Grid, TheColourHookPaintsARowButNotTheFixedColumn) {
     grid->SetPaintRows(true);
     data->MoveBy(5);
     std::vector<TDataSet*> sets;
-    grid->OnSelectBackColor = [&](TObject* sender, int, int row, TDataSet* ds, TColor& back, TColor&) {
+    grid->OnSelectBackColor = [&](TObject* sender, int, int row, TDataSet* ds, TColor& back,
+                                  TColor&) {
         EXPECT_EQ(sender, grid);
         sets.push_back(ds);
         if (row == 3) back = kRed;
@@ -232,11 +239,12 @@ TEST_F(Grid, Screenshot) {
     grid->SetBounds(8, 8, 600, 7 * 19 + 4);
     data->MoveBy(3);
 
-    auto rooms = MakeTable({{"ID", ftAutoInc}, {"NAME", ftString, 20}, {"PARENT", ftInteger}, {"ICON", ftInteger}},
-                           {{Null, S("Casa"), Null, Null},
-                            {Null, S("Cucina"), I(1), Null},
-                            {Null, S("Bagno"), I(1), Null},
-                            {Null, S("Ufficio"), Null, Null}});
+    auto rooms = MakeTable(
+        {{"ID", ftAutoInc}, {"NAME", ftString, 20}, {"PARENT", ftInteger}, {"ICON", ftInteger}},
+        {{Null, S("Casa"), Null, Null},
+         {Null, S("Cucina"), I(1), Null},
+         {Null, S("Bagno"), I(1), Null},
+         {Null, S("Ufficio"), Null, Null}});
     TClientDataSet children(nullptr);
     children.CloneCursor(rooms.get());
     TDataSource roomSource(nullptr), childSource(nullptr);
@@ -277,7 +285,8 @@ TEST_F(Grid, Screenshot) {
     QCoreApplication::processEvents();
     const QImage shot = form.Widget()->grab().toImage();
     ASSERT_FALSE(shot.isNull());
-    EXPECT_TRUE(shot.save(QString::fromStdString(testsupport::ShotPath("frame-data-controls.png"))));
+    EXPECT_TRUE(
+        shot.save(QString::fromStdString(testsupport::ShotPath("frame-data-controls.png"))));
     FormatSettings = saved;
 }
 

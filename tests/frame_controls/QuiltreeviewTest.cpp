@@ -6,9 +6,8 @@
 #include "tests/frame_controls/Tables.h"
 
 #include <QCoreApplication>
-#include <gtest/gtest.h>
-
 #include <deque>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -42,14 +41,17 @@ struct Responder {
 // Rooms of two buildings: the slave cursor holds the children of the
 // master's current record.
 struct Tree : ::testing::Test {
-    std::unique_ptr<TClientDataSet> master = MakeTable(
-        {{"ID", ftAutoInc}, {"NAME", ftString, 20}, {"PARENT", ftInteger}, {"ORD", ftInteger}, {"ICON", ftInteger}},
-        {{Null, S("Casa"), Null, Null, I(1)},
-         {Null, S("Cucina"), I(1), Null, I(2)},
-         {Null, S("Bagno"), I(1), Null, I(7)},
-         {Null, S("Sala"), I(1), Null, I(2)},
-         {Null, S("Ufficio"), I(0), Null, I(3)},
-         {Null, S("Scrivania"), I(5), Null, I(4)}});
+    std::unique_ptr<TClientDataSet> master = MakeTable({{"ID", ftAutoInc},
+                                                        {"NAME", ftString, 20},
+                                                        {"PARENT", ftInteger},
+                                                        {"ORD", ftInteger},
+                                                        {"ICON", ftInteger}},
+                                                       {{Null, S("Casa"), Null, Null, I(1)},
+                                                        {Null, S("Cucina"), I(1), Null, I(2)},
+                                                        {Null, S("Bagno"), I(1), Null, I(7)},
+                                                        {Null, S("Sala"), I(1), Null, I(2)},
+                                                        {Null, S("Ufficio"), I(0), Null, I(3)},
+                                                        {Null, S("Scrivania"), I(5), Null, I(4)}});
     TClientDataSet slave{nullptr};
     TDataSource masterSource{nullptr}, slaveSource{nullptr};
     TForm form{nullptr};
@@ -129,7 +131,8 @@ TEST_F(Tree, ReloadShowsTheTopLevelAndChildrenComeOnSelection) {
     EXPECT_EQ(tree->Items()->Item(1)->ImageIndex(), 3);
     Select("Casa");
     EXPECT_EQ(FieldText(master.get(), "NAME"), "Casa");
-    EXPECT_EQ(Shape(), (std::vector<std::string>{"Casa", "  Cucina", "  Bagno", "  Sala", "Ufficio"}));
+    EXPECT_EQ(Shape(),
+              (std::vector<std::string>{"Casa", "  Cucina", "  Bagno", "  Sala", "Ufficio"}));
     EXPECT_EQ(tree->GetSelectedKey(), 1);
     Select("Ufficio");
     Select("Casa"); // already has children: not loaded again
@@ -237,7 +240,8 @@ TEST_F(Tree, MovingRenumbersEverySibling) {
     EXPECT_EQ(Value("Sala", "ORD"), 3);
     Select("Sala");
     tree->ItemMove(-1);
-    EXPECT_EQ(Shape(), (std::vector<std::string>{"Casa", "  Cucina", "  Sala", "  Bagno", "Ufficio"}));
+    EXPECT_EQ(Shape(),
+              (std::vector<std::string>{"Casa", "  Cucina", "  Sala", "  Bagno", "Ufficio"}));
     EXPECT_EQ(Value("Sala", "ORD"), 2);
     EXPECT_EQ(Value("Bagno", "ORD"), 3);
     EXPECT_EQ(tree->Cursor(), crDefault);

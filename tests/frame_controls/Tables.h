@@ -18,9 +18,9 @@ struct TColumnDef {
 // A data set over a new table with the columns, holding the rows in order
 // (a null auto-increment value takes the next number); open, on the first
 // record.
-inline std::unique_ptr<TClientDataSet> MakeTable(std::initializer_list<TColumnDef> columns,
-                                                 std::initializer_list<std::vector<TFieldValue>> rows,
-                                                 TComponent* owner = nullptr) {
+inline std::unique_ptr<TClientDataSet>
+MakeTable(std::initializer_list<TColumnDef> columns,
+          std::initializer_list<std::vector<TFieldValue>> rows, TComponent* owner = nullptr) {
     auto data = std::make_unique<TClientDataSet>(owner);
     for (const TColumnDef& c : columns)
         data->FieldDefs()->Add(c.name, c.type, c.size);

@@ -15,15 +15,15 @@ using frametest::S;
 // Seven people keyed by an auto-increment field; the third has no name and
 // no town.
 struct Utilitiesdb : ::testing::Test {
-    std::unique_ptr<TClientDataSet> data = MakeTable(
-        {{"ID", ftAutoInc}, {"NAME", ftString, 20}, {"TOWN", ftInteger}},
-        {{Null, S("  Anna  "), I(3)},
-         {Null, S("Bea"), I(4)},
-         {Null, Null, Null},
-         {Null, S("Dora"), I(6)},
-         {Null, S("Elsa"), I(7)},
-         {Null, S("Fede"), I(8)},
-         {Null, S("Gino"), I(9)}});
+    std::unique_ptr<TClientDataSet> data =
+        MakeTable({{"ID", ftAutoInc}, {"NAME", ftString, 20}, {"TOWN", ftInteger}},
+                  {{Null, S("  Anna  "), I(3)},
+                   {Null, S("Bea"), I(4)},
+                   {Null, Null, Null},
+                   {Null, S("Dora"), I(6)},
+                   {Null, S("Elsa"), I(7)},
+                   {Null, S("Fede"), I(8)},
+                   {Null, S("Gino"), I(9)}});
 };
 
 TEST_F(Utilitiesdb, FieldTextAndFieldIntegerAnswerEmptyForNullAndClosed) {
@@ -131,10 +131,8 @@ TEST_F(Utilitiesdb, LocateKeyNeverRaises) {
         bool found;
         int recNo; // where the cursor ends, from the first record
     } cases[] = {
-        {"key 0 is never searched", "TOWN", 0, false, 1},
-        {"already there", "TOWN", 3, true, 1},
-        {"found further on", "TOWN", 7, true, 5},
-        {"absent", "TOWN", 99, false, 1},
+        {"key 0 is never searched", "TOWN", 0, false, 1}, {"already there", "TOWN", 3, true, 1},
+        {"found further on", "TOWN", 7, true, 5},         {"absent", "TOWN", 99, false, 1},
         {"an unknown field", "NOPE", 4, false, 1},
     };
     for (const Case& c : cases) {

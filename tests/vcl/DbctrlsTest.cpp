@@ -1,10 +1,10 @@
-#include "platform/vcl/Dbclient.h"
 #include "platform/vcl/Dbctrls.h"
+
+#include "platform/vcl/Dbclient.h"
 #include "tests/vcl/Input.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/vcl/Dbclient.h"
 #include "platform/vcl/Dbgrids.h"
+
+#include "platform/vcl/Dbclient.h"
 #include "platform/vcl/Forms.h"
 #include "tests/vcl/Input.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {

@@ -4,7 +4,6 @@
 #include "tests/vcl/Input.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +66,8 @@ TEST_F(Drag, ADropWhereNobodyAcceptsEndsWithoutATarget) {
     a->BeginDrag(true);
     a->DragTo(a->ClientToScreen({30, 30}));
     a->EndDrag(true);
-    EXPECT_EQ(log, (std::vector<std::string>{"start", "a over enter from a", "end on none at 0,0"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"start", "a over enter from a", "end on none at 0,0"}));
 }
 
 TEST_F(Drag, ADragThatNeverStartedEndsUnseen) {

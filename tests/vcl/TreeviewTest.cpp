@@ -3,7 +3,6 @@
 #include "platform/vcl/Sysutils.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>

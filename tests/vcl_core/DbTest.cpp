@@ -1,8 +1,8 @@
 #include "platform/vcl/Db.h"
+
 #include "platform/vcl/Dbclient.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
