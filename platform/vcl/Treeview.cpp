@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -136,7 +138,14 @@ void TTreeNode::MoveTo(TTreeNode* dest, TNodeAttachMode mode) {
         break;
     }
     TTreeView* tree = TreeView();
-    const bool wasSelected = tree->selected_ == this;
+    // Qt forgets the expansion of items taken out of the view: note it.
+    std::vector<std::pair<TTreeNode*, bool>> expanded;
+    std::function<void(TTreeNode*)> note = [&](TTreeNode* n) {
+        expanded.emplace_back(n, n->Expanded());
+        for (TTreeNode* child : n->children_)
+            note(child);
+    };
+    note(this);
     tree->quiet_ = true;
     owner_->Unplace(this);
     auto& list = parent ? parent->children_ : owner_->top_;
@@ -154,7 +163,10 @@ void TTreeNode::MoveTo(TTreeNode* dest, TNodeAttachMode mode) {
         break;
     }
     owner_->Place(this, parent, index);
-    if (wasSelected) tree->Tree()->setCurrentItem(item_);
+    for (auto [n, open] : expanded)
+        n->item_->setExpanded(open);
+    // The selection may have been in the subtree Qt took out for a while.
+    if (tree->selected_) tree->Tree()->setCurrentItem(tree->selected_->item_);
     tree->quiet_ = false;
 }
 

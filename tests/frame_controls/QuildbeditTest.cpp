@@ -181,6 +181,18 @@ TEST_F(Formatted, TheFieldsValueIsLoadedFormattedAndNotWrittenBack) {
     EXPECT_EQ(edit.SelLength(), 9); // selected whole after a load
 }
 
+TEST_F(Formatted, EnteringSelectsTheWholeTextWhenAsked) {
+    Bind("TXT");
+    Type("abc");
+    vcltest::SendFocus(&edit, true, Qt::TabFocusReason);
+    EXPECT_EQ(edit.SelLength(), 3);
+    vcltest::SendFocus(&edit, false, Qt::TabFocusReason);
+    edit.SetSelectAllOnEnter(false);
+    edit.SetSelStart(1);
+    vcltest::SendFocus(&edit, true, Qt::TabFocusReason);
+    EXPECT_EQ(edit.SelLength(), 0);
+}
+
 TEST_F(Formatted, NothingIsWrittenBeforeLinking) {
     Type("1234");
     EXPECT_EQ(edit.Text(), "1234"); // not formatted either

@@ -208,6 +208,36 @@ TEST_F(Tree, NewItemsAskUntilAnEmptyName) {
     EXPECT_EQ(Find("Lampada")->Parent(), Find("Ufficio"));
 }
 
+TEST_F(Tree, ANameThatNamesNoFieldEndsTheCommandUnposted) {
+    tree->Reload();
+    tree->SetIconField("");
+    responder.names = {"Garage", ""};
+    tree->NewItems(true);
+    EXPECT_EQ(master->State(), dsInsert); // the appended record stays unposted
+    EXPECT_EQ(Find("Garage"), nullptr);
+    EXPECT_FALSE(master->ControlsDisabled());
+    master->Cancel();
+    EXPECT_EQ(master->RecordCount(), 6);
+}
+
+TEST_F(Tree, MenuItemsRunTheirCommands) {
+    tree->SetCaptionForMoveUp("Su");
+    tree->Reload();
+    Select("Casa");
+    Select("Sala");
+    auto item = [&](int tag) {
+        TMenuItem* root = tree->PopupMenu()->Items();
+        for (int i = 0; i < root->Count(); ++i)
+            if (root->Items(i)->Tag() == tag) return root->Items(i);
+        return static_cast<TMenuItem*>(nullptr);
+    };
+    item(4)->Click(); // up
+    EXPECT_EQ(Find("Sala")->Index(), 1);
+    responder.answer = IDOK;
+    item(6)->Click(); // delete
+    EXPECT_EQ(Find("Sala"), nullptr);
+}
+
 TEST_F(Tree, RenamingWritesTheTextAndIconZero) {
     tree->Reload();
     Select("Casa");

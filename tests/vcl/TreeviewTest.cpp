@@ -55,6 +55,17 @@ TEST_F(Nodes, MovesKeepTheSubtreeAndNeverGoUnderItself) {
     EXPECT_EQ(Order(), (std::vector<std::string>{"other", ".child", "..grandchild", "root"}));
 }
 
+TEST_F(Nodes, AMovedSubtreeKeepsItsExpansionAndTheSelection) {
+    root->Expand(true);
+    tree.SetSelected(grandchild);
+    changes.clear();
+    child->MoveTo(other, naAddChild);
+    EXPECT_TRUE(child->Expanded());
+    EXPECT_FALSE(other->Expanded());
+    EXPECT_EQ(tree.Selected(), grandchild);
+    EXPECT_TRUE(changes.empty()); // a move is no change of selection
+}
+
 TEST_F(Nodes, EveryChangeOfSelectionRunsChange) {
     tree.SetSelected(grandchild);
     tree.SetSelected(grandchild); // no change
