@@ -3,6 +3,7 @@
 #include "frame/Quildbedit.h"
 #include "frame/Quiltreeview.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Stdctrls.h"
 #include "tests/frame_controls/Tables.h"
 #include "tests/support/Shots.h"
 #include "tests/vcl/Input.h"
@@ -118,6 +119,20 @@ TEST_F(Grid, WithoutStripesCellsAreTheDataGridsOwn) {
     const QImage image = Shot();
     EXPECT_EQ(Back(image, Col("NAME"), 2), ColorToRGB(grid->Color()) & 0xFFFFFF);
     EXPECT_EQ(selectCalls, 0);
+}
+
+TEST_F(Grid, WithoutStripesTheGridLooksLikeThePlainDataGrid) {
+    auto* plain = new TDBGrid(&form);
+    plain->SetParent(&form);
+    plain->SetBounds(0, 0, grid->Width(), grid->Height());
+    plain->SetDataSource(&source);
+    auto* elsewhere = new TButton(&form); // the focus, away from both grids
+    elsewhere->SetParent(&form);
+    elsewhere->SetBounds(0, 250, 80, 24);
+    elsewhere->SetFocus();
+    data->MoveBy(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shot(), plain->ClientWidget()->grab().toImage());
 }
 
 TEST_F(Grid, RowStripesFollowTheirRecordsWhenScrolled) {
