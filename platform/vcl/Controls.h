@@ -35,6 +35,9 @@
 //      viewport (no frame, no scroll bars), and the subclass keeps the scroll
 //      range in rows and columns. Wheel events reach DoMouseWheel with the
 //      delta in 120ths of a notch and the mouse in screen coordinates.
+//  11. One drag at a time in the process: the control under the mouse is
+//      asked DragOver as the drag enters, moves over and leaves it, and gets
+//      DragDrop only when it accepted; a control that goes leaves the drag.
 #pragma once
 
 #include "platform/vcl/Canvas.h"
