@@ -29,6 +29,7 @@
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Dates.h"
 #include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/Treeview.h" // the tree view belongs to the common controls
 
 #include <algorithm>
 #include <memory>

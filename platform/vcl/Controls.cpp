@@ -109,6 +109,7 @@ void TControl::Notification(TComponent* component, TOperation operation) {
 
 TControl::~TControl() {
     Destroying();
+    ForgetDrag(this);
     DetachWidget();
     SetParent(nullptr);
     delete widget_;
@@ -287,9 +288,14 @@ void TControl::WidgetMousePress(TMouseButton button, TShiftState shift, int x, i
     }
     if (button == mbLeft) clicked_ = true;
     MouseDown(button, shift, x, y);
+    if (button == mbLeft && dragMode_ == dmAutomatic) BeginDrag(false);
 }
 
 void TControl::WidgetMouseRelease(TMouseButton button, TShiftState shift, int x, int y) {
+    if (button == mbLeft && Dragging()) {
+        DragTo(ClientToScreen({x, y}));
+        EndDrag(true);
+    }
     if (button == mbLeft && clicked_) {
         clicked_ = false;
         if (ClientRect().Contains({x, y})) Click();
@@ -302,6 +308,7 @@ void TControl::WidgetMouseRelease(TMouseButton button, TShiftState shift, int x,
 }
 
 void TControl::WidgetMouseMove(TShiftState shift, int x, int y) {
+    if (Dragging()) DragTo(ClientToScreen({x, y}));
     MouseMove(shift, x, y);
 }
 

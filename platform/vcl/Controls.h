@@ -41,6 +41,9 @@
 //      font switches ParentFont off, as the VCL does.
 //  12. A control with a PopupMenu shows it at the mouse when the right
 //      button is released over it.
+//  13. One drag at a time in the process: the control under the mouse is
+//      asked DragOver as the drag enters, moves over and leaves it, and gets
+//      DragDrop only when it accepted; a control that goes leaves the drag.
 #pragma once
 
 #include "platform/vcl/Canvas.h"
@@ -72,6 +75,16 @@ using TKeyEvent = std::function<void(TObject* sender, WORD& key, TShiftState shi
 using TKeyPressEvent = std::function<void(TObject* sender, char& key)>;
 using TMouseWheelEvent = std::function<void(TObject* sender, TShiftState shift, int wheelDelta,
                                             const TPoint& mousePos, bool& handled)>;
+
+// Drag and drop between controls (Dragdrop.cpp). The source object is the
+// control being dragged unless OnStartDrag hands another one.
+enum TDragMode { dmManual, dmAutomatic };
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TStartDragEvent = std::function<void(TObject* sender, TObject*& dragObject)>;
+using TDragOverEvent = std::function<void(TObject* sender, TObject* source, int x, int y,
+                                          TDragState state, bool& accept)>;
+using TDragDropEvent = std::function<void(TObject* sender, TObject* source, int x, int y)>;
+using TEndDragEvent = std::function<void(TObject* sender, TObject* target, int x, int y)>;
 
 // The wheel turns in notches of this many units.
 constexpr int WHEEL_DELTA = 120;
@@ -160,6 +173,28 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseWheelEvent OnMouseWheel;
 
+    // --- Drag and drop (Dragdrop.cpp) ---
+    // With dmAutomatic a left press starts a drag once the mouse has moved
+    // 5 pixels; the control under the mouse is asked DragOver at each move
+    // (dsDragEnter, dsDragMove, dsDragLeave) and gets DragDrop at the
+    // release when it accepted. EndDrag then tells the source.
+    TDragMode DragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode value) { dragMode_ = value; }
+    // Starts a drag now, or once the mouse has moved threshold pixels (-1: 5).
+    void BeginDrag(bool immediate, int threshold = -1);
+    bool Dragging() const;
+    // Ends this control's drag: dropped on the accepting target, or not.
+    void EndDrag(bool drop);
+    // The drag goes on at screen point p (the mouse moved).
+    void DragTo(const TPoint& p);
+    // The base sets accept when OnDragOver is set and lets it decide.
+    virtual void DragOver(TObject* source, int x, int y, TDragState state, bool& accept);
+    virtual void DragDrop(TObject* source, int x, int y);
+    TStartDragEvent OnStartDrag;
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TEndDragEvent OnEndDrag;
+
     // Layer use: the widget, and the event entry points the widget calls.
     QWidget* Widget() const { return widget_; }
     // The widget that shows the client area (the viewport of a scroll area).
@@ -199,6 +234,11 @@ protected:
     // Cuts the widget's link to this control: its events reach no one from now
     // on. Destructors of controls whose widget events use their members call it.
     void DetachWidget();
+    // Drag and drop: the drag starts (dragObject may be replaced) and ends;
+    // the drag moves over this control at (x, y) before DragOver is asked.
+    virtual void DoStartDrag(TObject*& dragObject);
+    virtual void DoEndDrag(TObject* target, int x, int y);
+    virtual void DragMoving(int x, int y, TDragState state) { (void)x, (void)y, (void)state; }
 
 private:
     friend class TWinControl;
@@ -210,6 +250,7 @@ private:
     bool clicked_ = false;
     int wheelAccumulator_ = 0;
     TAlign align_ = alNone;
+    TDragMode dragMode_ = dmManual;
     TColor color_ = clWindow;
     TCursor cursor_ = crDefault;
     std::unique_ptr<TFont> font_;
@@ -377,6 +418,9 @@ protected:
 private:
     std::unique_ptr<TBacking> backing_;
 };
+
+// Layer use: a control that goes ends the drag it takes part in, unseen.
+void ForgetDrag(TControl* control);
 
 // --- Window calls -----------------------------------------------------------------
 

@@ -146,6 +146,10 @@ TCustomMemo::~TCustomMemo() {
     Edit()->blockSignals(true); // the text goes with the widget: no OnChange then
 }
 
+void TCustomMemo::SelectAll() {
+    Edit()->selectAll();
+}
+
 QPlainTextEdit* TCustomMemo::Edit() const {
     return static_cast<QPlainTextEdit*>(Widget());
 }
@@ -969,4 +973,34 @@ void TButton::Click() {
     if (auto* form = dynamic_cast<TForm*>(top); form && modalResult_ != 0)
         form->SetModalResult(modalResult_);
     TWinControl::Click();
+}
+
+// --- Combo box --------------------------------------------------------------------
+
+TComboBox::TComboBox(TComponent* owner) : TCustomComboBox(owner) {}
+
+TComboBox::~TComboBox() = default;
+
+int TComboBox::SelStart() const {
+    QLineEdit* edit = Combo()->lineEdit();
+    return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
+
+void TComboBox::SetSelStart(int value) {
+    QLineEdit* edit = Combo()->lineEdit();
+    edit->setCursorPosition(std::clamp(value, 0, static_cast<int>(edit->text().size())));
+}
+
+int TComboBox::SelLength() const {
+    return Combo()->lineEdit()->selectionLength();
+}
+
+void TComboBox::SetSelLength(int value) {
+    QLineEdit* edit = Combo()->lineEdit();
+    edit->setSelection(SelStart(), value);
+}
+
+void TComboBox::Select() {
+    Click();
+    TCustomComboBox::Select();
 }

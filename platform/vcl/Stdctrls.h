@@ -58,6 +58,7 @@ public:
     AnsiString Text() const;
     void SetText(const AnsiString& text);
     void Clear() { SetText(AnsiString()); }
+    void SelectAll();
 
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value);
@@ -301,4 +302,23 @@ private:
     int modalResult_ = 0;
     bool default_ = false;
     bool cancel_ = false;
+};
+
+// --- Combo box --------------------------------------------------------------------
+
+// The combo box the forms place: a pick from the list also runs Click
+// (OnClick), as the VCL's does on a change of selection.
+class TComboBox : public TCustomComboBox {
+public:
+    explicit TComboBox(TComponent* owner);
+    ~TComboBox() override;
+
+    // Characters before the caret in the edit part, and the selected ones.
+    int SelStart() const;
+    void SetSelStart(int value);
+    int SelLength() const;
+    void SetSelLength(int value);
+
+protected:
+    void Select() override;
 };
