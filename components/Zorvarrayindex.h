@@ -17,8 +17,8 @@
 //   4. The buttons belong to the control's owner (the owner frees them) and
 //      sit on the control; the list only borrows them, and forgets one that
 //      goes before the control.
-//   5. ZorvanDataSource never names a destroyed source (its kind 8 and its
-//      free notification both clear the link).
+//   5. ZorvanDataSource never names a destroyed source: its free
+//      notification clears the link (its kind 8 only disconnects).
 // Left out: the palette registration of a form designer.
 #pragma once
 

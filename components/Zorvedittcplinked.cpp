@@ -42,8 +42,8 @@ void TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
         if (!archive) return;
         // Invariant 1: the editor's text goes in only as a quoted literal.
         const clsString statement = clsString("select ") + ToCls(TextFieldIdName) + " from " +
-                                    ToCls(TextFieldTable) + " where " + ToCls(TextFieldName) +
-                                    "=" + quilbase::Quote(ToCls(GetEditText()));
+                                    ToCls(TextFieldTable) + " where " + ToCls(TextFieldName) + "=" +
+                                    quilbase::Quote(ToCls(GetEditText()));
         FTextId = archive->QueryInt(statement, 0, false);
         dataSet->SetIntFieldByColumn(FColumn, FTextId, -3, -1);
     } catch (...) {

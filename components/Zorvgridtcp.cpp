@@ -184,8 +184,8 @@ bool TZorvGridTcp::SaveToList(clsStrings& List, bool a, int b, bool c, const cls
     return dataSet && dataSet->SaveToList(List, a, b, c, Rows, d);
 }
 
-bool TZorvGridTcp::SaveToTxt(const clsString& FileName, bool a, int b, bool c,
-                             const clsCInts& Rows, bool d) const {
+bool TZorvGridTcp::SaveToTxt(const clsString& FileName, bool a, int b, bool c, const clsCInts& Rows,
+                             bool d) const {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
     return dataSet && dataSet->SaveToTxt(FileName, a, b, c, Rows, d);
 }

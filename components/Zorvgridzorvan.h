@@ -5,8 +5,8 @@
 // Invariants:
 //   1. Linking notifies nothing and shows nothing: the grid fills itself at
 //      its next reload (the source's notifications).
-//   2. ZorvanDataSource never names a destroyed source (its kind 8 and its
-//      free notification both clear the link).
+//   2. ZorvanDataSource never names a destroyed source: its free
+//      notification clears the link (its kind 8 only disconnects).
 //   3. mgCanSelectRow is among the options of a new grid.
 // Left out: the palette registration of a form designer.
 #pragma once

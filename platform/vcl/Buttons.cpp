@@ -9,8 +9,8 @@ struct KindLook {
     TModalResult result;
 };
 
-// Indexed by TBitBtnKind (bkCustom's entry is never used). mrAll and the
-// close kind have no modal result of their own here: 8 is the VCL's mrAll.
+// Indexed by TBitBtnKind (bkCustom's entry is never used). Help and Close
+// close nothing; All answers 8, the VCL's mrAll, which has no constant here.
 constexpr KindLook kKinds[] = {
     {"", mrNone},        {"OK", mrOk},          {"Cancel", mrCancel}, {"&Help", mrNone},
     {"&Yes", mrYes},     {"&No", mrNo},         {"&Close", mrNone},   {"Abort", mrAbort},

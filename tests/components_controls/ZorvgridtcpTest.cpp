@@ -27,10 +27,10 @@ namespace {
 // The grid with its mouse and menu within a test's reach.
 class TShownGrid : public TZorvGridTcp {
 public:
-    using TZorvGridTcp::TZorvGridTcp;
     using TZorvGridTcp::MakePopupMenu;
     using TZorvGridTcp::MouseDown;
     using TZorvGridTcp::MouseMove;
+    using TZorvGridTcp::TZorvGridTcp;
 };
 
 // A grid "Griglia" on "Fonte", built as a form builds it (its properties set
@@ -208,8 +208,8 @@ TEST_F(ZorvGridTcp, ExchangingAndMovingColumnsReordersTheDataSetsFields) {
     grid->ExchangeColumns(0, 1);
     EXPECT_EQ(dataSet->GetFieldName(0).ToStd(), "Nome");
     EXPECT_EQ(dataSet->GetFieldName(1).ToStd(), "idLettura");
-    EXPECT_EQ(Headers(), (std::vector<std::string>{"Nome", "idLettura", "Valori", "idTariffa",
-                                                   "Note"}));
+    EXPECT_EQ(Headers(),
+              (std::vector<std::string>{"Nome", "idLettura", "Valori", "idTariffa", "Note"}));
     EXPECT_TRUE(grid->GetConnected());
     grid->MoveColumn(4, 0);
     clsStrings names;
@@ -345,9 +345,9 @@ TEST_F(ZorvGridTcp, Picture) {
     owner.EndLoading();
     shown.Place(edit, 10, 320, 300, 28);
     grid->SetBounds(0, 0, 560, 300);
-    dataSet->SetConnected(true);
-    dataSet->SetColWidth(kValori, 140);
     Show("Note");
+    dataSet->SetColWidth(kValori, 140);
+    ASSERT_TRUE(grid->Reload(true));
     grid->SetRow(3);
     ASSERT_TRUE(grid->SetCellFocus(2, 3));
     grid->ArrayIndex()->Button(2)->Click();

@@ -38,9 +38,8 @@ inline constexpr int kTariffa = 3;
 // Writes the archive of the header at path.
 inline void WriteLetture(const std::string& path) {
     zorvan::clsArchivio engine;
-    zorvan::clsRowSet* letture =
-        AddTable(engine, "Letture", "idLettura,Nome,Valori,idTariffa,Note", "LTtLT", 0,
-                 kLettureRows);
+    zorvan::clsRowSet* letture = AddTable(engine, "Letture", "idLettura,Nome,Valori,idTariffa,Note",
+                                          "LTtLT", 0, kLettureRows);
     ASSERT_NE(letture, nullptr);
     for (int r = 0; r < kLettureRows; ++r) {
         const std::string n = std::to_string(r);
