@@ -250,6 +250,21 @@ TEST_F(ZorvGridTcp, TheCopyCommandCopiesTheDataSetsLines) {
     EXPECT_NE(copied.find("nota 9"), std::string::npos);
 }
 
+TEST_F(ZorvGridTcp, SavingSelectedRowsWritesTheDataSetsTextOfThoseRows) {
+    Show("Note");
+    grid->SelectRow(2);
+    grid->SelectRow(5);
+    const std::string path = dir.File("righe.txt");
+    EXPECT_EQ(grid->SaveSelectedRows(path.c_str(), true, 0, true), 1);
+    clsCInts rows;
+    rows.AddValue(2, 1);
+    rows.AddValue(5, 1);
+    const std::string expected = dir.File("attese.txt");
+    ASSERT_TRUE(dataSet->SaveToTxt(expected.c_str(), true, 0, true, rows, true));
+    EXPECT_EQ(testsupport::ReadWholeFile(path), testsupport::ReadWholeFile(expected));
+    EXPECT_NE(testsupport::ReadWholeFile(path).find("nota 5"), std::string::npos);
+}
+
 TEST_F(ZorvGridTcp, TheEditorWritesAChangedCellIntoTheDataSet) {
     Show("");
     ASSERT_TRUE(grid->SetCellFocus(4, 6));
