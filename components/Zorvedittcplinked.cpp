@@ -1,0 +1,51 @@
+#include "components/Zorvedittcplinked.h"
+
+#include "components/Zorvanarchive.h"
+#include "components/Zorvandataset.h"
+#include "utilities/Utilitiescomuni.h"
+
+using quilbase::clsString;
+
+TZorvEditTcpLinked::TZorvEditTcpLinked(TComponent* owner) : TZorvEditTcp(owner) {}
+
+TZorvEditTcpLinked::~TZorvEditTcpLinked() {
+    BeginDestruction();
+}
+
+AnsiString TZorvEditTcpLinked::GetTextFieldQuery() {
+    try {
+        TZorvanDataSet* dataSet = LiveDataSet();
+        if (!dataSet) return AnsiString();
+        FTextId = dataSet->GetIntFieldByColumn(FColumn, -3, -1);
+        return ToAnsi(clsString("select ") + ToCls(TextFieldName) + " from " +
+                      ToCls(TextFieldTable) + " where " + ToCls(TextFieldIdName) + "=" + FTextId);
+    } catch (...) {
+        return AnsiString();
+    }
+}
+
+AnsiString TZorvEditTcpLinked::GetSourceText() {
+    try {
+        TZorvanDataSet* dataSet = LiveDataSet();
+        TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
+        if (!archive) return AnsiString();
+        return ToAnsi(archive->QueryStr(ToCls(GetTextFieldQuery()), clsString(), false));
+    } catch (...) {
+        return AnsiString();
+    }
+}
+
+void TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
+    try {
+        TZorvanDataSet* dataSet = LiveDataSet();
+        TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
+        if (!archive) return;
+        // Invariant 1: the editor's text goes in only as a quoted literal.
+        const clsString statement = clsString("select ") + ToCls(TextFieldIdName) + " from " +
+                                    ToCls(TextFieldTable) + " where " + ToCls(TextFieldName) + "=" +
+                                    quilbase::Quote(ToCls(GetEditText()));
+        FTextId = archive->QueryInt(statement, 0, false);
+        dataSet->SetIntFieldByColumn(FColumn, FTextId, -3, -1);
+    } catch (...) {
+    }
+}

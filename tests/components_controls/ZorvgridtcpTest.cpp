@@ -1,0 +1,375 @@
+#include "components/Zorvgridtcp.h"
+
+#include "components/Zorvarrayindex.h"
+#include "components/Zorvedittcp.h"
+#include "components/Zorvmemo.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Modal.h"
+#include "tests/support/Letture.h"
+#include "tests/support/Recorder.h"
+#include "tests/support/Shots.h"
+#include "tests/support/Shownform.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using quilbase::clsCInts;
+using quilbase::clsStrings;
+using testsupport::kLettureRows;
+using testsupport::kValori;
+
+namespace {
+
+// The grid with its mouse and menu within a test's reach.
+class TShownGrid : public TZorvGridTcp {
+public:
+    using TZorvGridTcp::MakePopupMenu;
+    using TZorvGridTcp::MouseDown;
+    using TZorvGridTcp::MouseMove;
+    using TZorvGridTcp::TZorvGridTcp;
+};
+
+// A grid "Griglia" on "Fonte", built as a form builds it (its properties set
+// between BeginLoading and EndLoading), editing on, on a shown form.
+class ZorvGridTcp : public testsupport::LettureTest {
+protected:
+    void SetUp() override {
+        LettureTest::SetUp();
+        grid = new TShownGrid(&owner);
+        owner.BeginLoading();
+        grid->SetName("Griglia");
+        grid->SetZorvanDataSource(source.get());
+        grid->SetOptions(grid->GetOptions() + TZorvGridOptions{mgEditing});
+        owner.EndLoading();
+        shown.Place(grid, 0, 0, 560, 300);
+    }
+
+    void TearDown() override { owner.DestroyComponents(); }
+
+    // Paints, which measures the rows.
+    QImage Shot() {
+        QCoreApplication::processEvents();
+        return grid->Widget()->grab().toImage();
+    }
+
+    void Show(const char* hidden) {
+        grid->HiddenColumns = hidden;
+        ConnectAt(0);
+        ASSERT_TRUE(grid->GetConnected());
+        Shot();
+    }
+
+    std::vector<std::string> Headers() {
+        std::vector<std::string> out;
+        for (int c = 0; c < grid->GetColCount(); ++c)
+            out.push_back(grid->GetColHeader(c).ToStd());
+        return out;
+    }
+
+    // The editor's frame at the cell: its rectangle, 2 pixels narrower.
+    TRect Frame(int col, int row) {
+        TRect cell;
+        EXPECT_TRUE(grid->GetCellRect(cell, col, row));
+        cell.Right -= 2;
+        return cell;
+    }
+
+    testsupport::ShownForm shown;
+    TComponent owner{nullptr};
+    TShownGrid* grid = nullptr;
+};
+
+} // namespace
+
+// --- Filling --------------------------------------------------------------------------------
+
+TEST_F(ZorvGridTcp, HiddenColumnsDropTheirFieldsAndTheRestKeepTheDataSetsOrder) {
+    using Names = std::vector<std::string>;
+    struct Case {
+        const char* hidden;
+        Names headers;
+        std::vector<int> sourceCols;
+    } cases[] = {
+        {"Nome, Note", {"idLettura", "Valori", "idTariffa"}, {0, 2, 3}},
+        {" nome ,NOTE", {"idLettura", "Valori", "idTariffa"}, {0, 2, 3}},
+        {"Sconosciuto", {"idLettura", "Nome", "Valori", "idTariffa", "Note"}, {0, 1, 2, 3, 4}},
+        {"", {"idLettura", "Nome", "Valori", "idTariffa", "Note"}, {0, 1, 2, 3, 4}},
+    };
+    ConnectAt(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hidden);
+        grid->HiddenColumns = c.hidden;
+        EXPECT_TRUE(grid->Reload(true));
+        EXPECT_TRUE(grid->GetConnected());
+        EXPECT_EQ(Headers(), c.headers);
+        EXPECT_EQ(grid->GetRowCount(), kLettureRows);
+        std::vector<int> sourceCols;
+        for (int col = 0; col < grid->GetColCount(); ++col)
+            sourceCols.push_back(grid->GetSourceCol(col));
+        EXPECT_EQ(sourceCols, c.sourceCols);
+        EXPECT_EQ(grid->GetSourceCol(grid->GetColCount()), -1);
+        EXPECT_EQ(grid->GetSourceCol(-1), -1);
+        const int last = grid->GetColCount() - 1;
+        EXPECT_EQ(grid->GetCellText(last, 4).ToStd(), Field(grid->GetSourceCol(last), 4));
+    }
+    // Letter case and blanks aside, cells read the shown field.
+    EXPECT_EQ(grid->GetCellText(2, 4).ToStd(), "v 4.0");
+    EXPECT_TRUE(grid->IsArray(2));
+    EXPECT_FALSE(grid->IsArray(1));
+}
+
+TEST_F(ZorvGridTcp, AReloadWithoutAConnectedSourceLeavesItEmptyAndDisconnected) {
+    Show("");
+    ASSERT_EQ(grid->GetColCount(), 5);
+    dataSet->SetConnected(false);
+    EXPECT_FALSE(grid->Reload(true));
+    EXPECT_EQ(grid->GetColCount(), 0);
+    EXPECT_EQ(grid->GetRowCount(), 0);
+    EXPECT_FALSE(grid->GetConnected());
+    EXPECT_EQ(grid->GetCellText(0, 0).ToStd(), "");
+    EXPECT_FALSE(grid->IsArray(2));
+
+    TShownGrid unbound(nullptr);
+    EXPECT_FALSE(unbound.Reload(true));
+    EXPECT_EQ(unbound.GetColCount(), 0);
+    EXPECT_EQ(unbound.GetRowCount(), 0);
+    EXPECT_FALSE(unbound.AddRows(1));
+    EXPECT_EQ(unbound.DeleteRow(0), 0);
+    EXPECT_EQ(unbound.DuplicateRow(0), 0);
+    clsStrings lines;
+    EXPECT_FALSE(unbound.SaveToList(lines, true, 0, false, clsCInts(), true));
+}
+
+TEST_F(ZorvGridTcp, TheSourceGoingClearsTheLink) {
+    Show("");
+    source.reset();
+    EXPECT_EQ(grid->GetZorvanDataSource(), nullptr);
+    EXPECT_EQ(grid->GetZorvanDataSet(), nullptr);
+    EXPECT_FALSE(grid->GetConnected());
+    EXPECT_FALSE(grid->Reload(true));
+}
+
+// --- Cursor ---------------------------------------------------------------------------------
+
+TEST_F(ZorvGridTcp, AMoveToAnotherRowMovesTheDataSetAMoveWithinTheRowDoesNot) {
+    Show("");
+    grid->SetRow(3);
+    EXPECT_EQ(dataSet->GetCurrentRow(), 3);
+    testsupport::Recorder watcher("Osservatore");
+    watcher.LinkTo(dataSet.get(), dataSet->GetNotify());
+    grid->SetRow(7);
+    EXPECT_EQ(dataSet->GetCurrentRow(), 7);
+    EXPECT_EQ(watcher.seen.size(), 2u); // 32 and 64
+    watcher.seen.clear();
+    grid->SetCol(3);
+    EXPECT_EQ(grid->GetCol(), 3);
+    EXPECT_EQ(dataSet->GetCurrentRow(), 7);
+    EXPECT_TRUE(watcher.seen.empty());
+    // The other way: the data set's cursor moves the grid.
+    dataSet->SetCurrentRow(5);
+    EXPECT_EQ(grid->GetRow(), 5);
+    watcher.LinkTo(nullptr, nullptr);
+}
+
+TEST_F(ZorvGridTcp, AReloadLeavesTheDataSetsCursorWhereItWas) {
+    Show("");
+    dataSet->SetCurrentRow(4);
+    ASSERT_EQ(grid->GetRow(), 4);
+    EXPECT_TRUE(grid->Reload(true));
+    EXPECT_EQ(dataSet->GetCurrentRow(), 4);
+    EXPECT_EQ(grid->GetRow(), 4);
+}
+
+// --- Columns --------------------------------------------------------------------------------
+
+TEST_F(ZorvGridTcp, AWidthDraggedTo80IsStoredAndComesBackAfterAReload) {
+    Show("Nome");
+    const int header = grid->GetRowHeight() / 2;
+    const int width = grid->ColWidths().ValueAt(1);
+    const int x = grid->GetFixedColWidth() + grid->ColWidths().ValueAt(0) + width / 2;
+    grid->MouseDown(mbLeft, TShiftState{}, x, header);
+    grid->MouseMove(TShiftState{ssLeft}, x + 80 - width, header);
+    EXPECT_EQ(grid->ColWidths().ValueAt(1), 80);
+    EXPECT_EQ(dataSet->GetColWidth(kValori), 80);
+    EXPECT_TRUE(grid->Reload(true));
+    EXPECT_EQ(grid->ColWidths().ValueAt(1), 80);
+    // A refused change stores nothing.
+    EXPECT_FALSE(grid->ChangeColWidth(1, -200));
+    EXPECT_FALSE(grid->ChangeColWidth(9, 10));
+    EXPECT_EQ(dataSet->GetColWidth(kValori), 80);
+}
+
+TEST_F(ZorvGridTcp, ExchangingAndMovingColumnsReordersTheDataSetsFields) {
+    Show("");
+    grid->ExchangeColumns(0, 1);
+    EXPECT_EQ(dataSet->GetFieldName(0).ToStd(), "Nome");
+    EXPECT_EQ(dataSet->GetFieldName(1).ToStd(), "idLettura");
+    EXPECT_EQ(Headers(),
+              (std::vector<std::string>{"Nome", "idLettura", "Valori", "idTariffa", "Note"}));
+    EXPECT_TRUE(grid->GetConnected());
+    grid->MoveColumn(4, 0);
+    clsStrings names;
+    dataSet->GetFieldNames(names);
+    for (int c = 0; c < grid->GetColCount(); ++c)
+        EXPECT_EQ(grid->GetColHeader(c).ToStd(), names.ValueAt(c).ToStd());
+    EXPECT_EQ(grid->GetColHeader(0).ToStd(), "Note");
+}
+
+// --- Rows and text --------------------------------------------------------------------------
+
+TEST_F(ZorvGridTcp, RowsAreAddedDuplicatedAndDeletedInTheDataSet) {
+    Show("");
+    EXPECT_TRUE(grid->AddRows(2));
+    EXPECT_EQ(dataSet->GetRowCount(), kLettureRows + 2);
+    EXPECT_EQ(grid->DuplicateRow(3), 1);
+    EXPECT_EQ(dataSet->GetRowCount(), kLettureRows + 3);
+    EXPECT_EQ(grid->DeleteRow(0), 1);
+    EXPECT_TRUE(grid->Reload(true));
+    EXPECT_EQ(grid->GetRowCount(), dataSet->GetRowCount());
+}
+
+TEST_F(ZorvGridTcp, TheCopyCommandCopiesTheDataSetsLines) {
+    Show("Nome, Note");
+    clsCInts rows;
+    for (int r = 0; r < kLettureRows; ++r)
+        rows.AddValue(r, 1);
+    clsStrings expected;
+    ASSERT_TRUE(dataSet->SaveToList(expected, true, 0, true, rows, true));
+    Clipboard()->SetAsText("prima");
+    const TModalHookScope yes([](TModalRequest&) { return IDYES; });
+    grid->MakePopupMenu();
+    grid->GetPopupMenu()->Items()->Items(0)->Click();
+    const std::string copied = Clipboard()->AsText().Str();
+    EXPECT_EQ(copied, expected.Join("\r\n").ToStd());
+    // Every field, the hidden ones too, with the names first.
+    EXPECT_EQ(copied.rfind("\"idLettura\"", 0), 0u);
+    EXPECT_NE(copied.find("nota 9"), std::string::npos);
+}
+
+TEST_F(ZorvGridTcp, SavingSelectedRowsWritesTheDataSetsTextOfThoseRows) {
+    Show("Note");
+    grid->SelectRow(2);
+    grid->SelectRow(5);
+    const std::string path = dir.File("righe.txt");
+    EXPECT_EQ(grid->SaveSelectedRows(path.c_str(), true, 0, true), 1);
+    clsCInts rows;
+    rows.AddValue(2, 1);
+    rows.AddValue(5, 1);
+    const std::string expected = dir.File("attese.txt");
+    ASSERT_TRUE(dataSet->SaveToTxt(expected.c_str(), true, 0, true, rows, true));
+    EXPECT_EQ(testsupport::ReadWholeFile(path), testsupport::ReadWholeFile(expected));
+    EXPECT_NE(testsupport::ReadWholeFile(path).find("nota 5"), std::string::npos);
+}
+
+TEST_F(ZorvGridTcp, TheEditorWritesAChangedCellIntoTheDataSet) {
+    Show("");
+    ASSERT_TRUE(grid->SetCellFocus(4, 6));
+    ASSERT_TRUE(grid->EditorVisible());
+    EXPECT_EQ(grid->Editor()->Text(), "nota 6");
+    grid->Editor()->SetText("nuova");
+    grid->SetRow(2);
+    EXPECT_EQ(Field(4, 6), "nuova");
+    EXPECT_EQ(dataSet->GetCurrentRow(), 2);
+    // A cell written from code goes straight to the field.
+    grid->SetCellText(1, 8, "Otto");
+    EXPECT_EQ(Field(1, 8), "Otto");
+}
+
+// --- The editor and the index buttons -------------------------------------------------------
+
+TEST_F(ZorvGridTcp, OnTheArrayColumnTheButtonsSitAtTheEditorsRightEnd) {
+    Show("Nome"); // Valori is the grid's column 1
+    TZorvArrayIndex* index = grid->ArrayIndex();
+    ASSERT_NE(index, nullptr);
+    ASSERT_TRUE(grid->SetCellFocus(1, 2));
+    const TRect frame = Frame(1, 2);
+    EXPECT_TRUE(index->Visible());
+    EXPECT_EQ(index->GetColumn(), kValori);
+    EXPECT_EQ(index->Parent(), grid);
+    EXPECT_EQ(index->BoundsRect(),
+              TRect(frame.Right - index->Width(), frame.Top, frame.Right, frame.Bottom));
+    TZorvMemo* editor = grid->Editor();
+    EXPECT_EQ(editor->Left() + editor->Width(), index->Left());
+    EXPECT_EQ(editor->Top(), frame.Top);
+    EXPECT_EQ(editor->Text(), "v 2.0");
+
+    // ">" shows the next element in the editor and the cell.
+    index->Button(2)->Click();
+    EXPECT_EQ(dataSet->GetFieldArrayIndex(kValori), 1);
+    EXPECT_EQ(editor->Text(), "v 2.1");
+    EXPECT_EQ(grid->GetCellText(1, 2).ToStd(), "v 2.1");
+
+    // Another column: no buttons, the editor whole again.
+    ASSERT_TRUE(grid->SetCellFocus(2, 2));
+    EXPECT_FALSE(index->Visible());
+    const TRect other = Frame(2, 2);
+    EXPECT_EQ(editor->Left() + editor->Width(), other.Right);
+    // Back on the array column without the editor: no buttons either.
+    grid->SetCol(1);
+    EXPECT_FALSE(grid->EditorVisible());
+    EXPECT_FALSE(index->Visible());
+}
+
+TEST_F(ZorvGridTcp, AMaximizedEditorLiesBelowTheHeaderAndTakesReturnsTabsAndWraps) {
+    Show("");
+    ASSERT_TRUE(grid->SetCellFocus(4, 1));
+    const int h = Frame(4, 1).Height();
+    grid->SetMaximizeEditor(true);
+    TZorvMemo* editor = grid->Editor();
+    EXPECT_EQ(editor->Top(), h);
+    EXPECT_EQ(editor->Height(), grid->GetGridHeight() - h - 1);
+    EXPECT_TRUE(editor->WantReturns());
+    EXPECT_TRUE(editor->WantTabs());
+    EXPECT_TRUE(editor->WordWrap());
+    grid->SetMaximizeEditor(false);
+    EXPECT_FALSE(editor->WantReturns());
+    EXPECT_FALSE(editor->WantTabs());
+    EXPECT_FALSE(editor->WordWrap());
+}
+
+// --- The child ------------------------------------------------------------------------------
+
+TEST_F(ZorvGridTcp, LoadedNamesTheChildAfterTheGridAndBindsIt) {
+    TZorvArrayIndex* index = grid->ArrayIndex();
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->Name(), "Griglia_ArrayIndex");
+    EXPECT_EQ(index->GetZorvanDataSource(), source.get());
+    EXPECT_TRUE(HasClient(source->GetNotify(), "Griglia_ArrayIndex"));
+    EXPECT_TRUE(grid->GetOptions().Contains(mgCanSelectRow));
+
+    // Built in code without EndLoading: the child stays unnamed and unbound.
+    auto* plain = new TShownGrid(&owner);
+    plain->SetName("Nuda");
+    plain->SetZorvanDataSource(source.get());
+    EXPECT_EQ(plain->ArrayIndex()->Name(), "");
+    EXPECT_EQ(plain->ArrayIndex()->GetZorvanDataSource(), nullptr);
+}
+
+// --- Picture --------------------------------------------------------------------------------
+
+TEST_F(ZorvGridTcp, Picture) {
+    auto* edit = new TZorvEditTcp(&owner);
+    owner.BeginLoading();
+    edit->SetName("Valori");
+    edit->SetZorvanDataSource(source.get());
+    edit->FieldName = "Valori";
+    owner.EndLoading();
+    shown.Place(edit, 10, 320, 300, 28);
+    grid->SetBounds(0, 0, 560, 300);
+    Show("Note");
+    dataSet->SetColWidth(kValori, 140);
+    ASSERT_TRUE(grid->Reload(true));
+    grid->SetRow(3);
+    ASSERT_TRUE(grid->SetCellFocus(2, 3));
+    grid->ArrayIndex()->Button(2)->Click();
+    edit->Reload(true);
+    ASSERT_TRUE(edit->SetEditor(true, false));
+    QCoreApplication::processEvents();
+    const QImage image = shown.form.Widget()->grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_TRUE(image.save(QString::fromStdString(testsupport::ShotPath("bound-grid.png"))));
+}

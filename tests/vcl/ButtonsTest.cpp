@@ -1,0 +1,49 @@
+#include "platform/vcl/Buttons.h"
+
+#include "platform/vcl/Forms.h"
+#include "tests/vcl/Input.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+TEST(BitBtn, StartsCustomAndAKindBringsItsCaptionAndResult) {
+    TBitBtn button(nullptr);
+    EXPECT_EQ(button.Kind(), bkCustom);
+    EXPECT_EQ(button.Spacing(), 4);
+    button.SetCaption("<");
+    button.SetModalResult(mrNone);
+
+    struct Case {
+        TBitBtnKind kind;
+        const char* caption;
+        TModalResult result;
+    } cases[] = {{bkOK, "OK", mrOk}, {bkCancel, "Cancel", mrCancel}, {bkNo, "&No", mrNo}};
+    for (const Case& c : cases) {
+        button.SetKind(c.kind);
+        EXPECT_EQ(button.Caption(), c.caption) << c.caption;
+        EXPECT_EQ(button.ModalResult(), c.result) << c.caption;
+    }
+    // Back to custom: what the last kind set stays until changed by hand.
+    button.SetKind(bkCustom);
+    EXPECT_EQ(button.Caption(), "&No");
+    button.SetSpacing(-1);
+    EXPECT_EQ(button.Spacing(), -1);
+}
+
+TEST(BitBtn, AMouseClickReachesOnClickWithTheButtonAsSender) {
+    TForm form(nullptr);
+    auto* button = new TBitBtn(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 10, 40, 22);
+    button->SetCaption(">");
+    button->SetTag(2);
+    form.Show();
+    int tag = -1;
+    button->OnClick = [&](TObject* sender) {
+        if (auto* clicked = dynamic_cast<TBitBtn*>(sender)) tag = clicked->Tag();
+    };
+    vcltest::SendMouse(button, QEvent::MouseButtonPress, 20, 11);
+    vcltest::SendMouse(button, QEvent::MouseButtonRelease, 20, 11);
+    EXPECT_EQ(tag, 2);
+    form.Hide();
+}
