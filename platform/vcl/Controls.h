@@ -274,6 +274,10 @@ public:
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     // Null outside 0 .. ControlCount() - 1.
     TControl* Controls(int index) const;
+    // The topmost visible child whose bounds hold pos (client coordinates);
+    // disabled children only with allowDisabled, windowed ones only with
+    // allowWinControls. Null when none.
+    TControl* ControlAtPos(const TPoint& pos, bool allowDisabled, bool allowWinControls = false) const;
     HWND Handle() { return &handle_; }
     bool HandleAllocated() const { return true; }
 

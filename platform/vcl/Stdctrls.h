@@ -100,6 +100,13 @@ private:
     TAlignment alignment_ = taLeftJustify;
 };
 
+// The memo the forms place.
+class TMemo : public TCustomMemo {
+public:
+    explicit TMemo(TComponent* owner);
+    ~TMemo() override;
+};
+
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // The single-line text control.
@@ -150,6 +157,18 @@ private:
     TEditCharCase charCase_ = ecNormal;
     char passwordChar_ = 0;
     bool autoSelect_ = true;
+};
+
+// The edit the forms place; BorderStyle bsNone takes the frame away.
+class TEdit : public TCustomEdit {
+public:
+    explicit TEdit(TComponent* owner);
+    ~TEdit() override;
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle value);
+
+private:
+    TBorderStyle borderStyle_ = bsSingle;
 };
 
 // The list of texts the user picks one of.
