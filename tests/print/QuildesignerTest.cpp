@@ -35,7 +35,7 @@ protected:
         designer->WidgetMouseRelease(button, TShiftState(), x, y);
     }
     QImage Shown() { return designer->Widget()->grab().toImage(); }
-    QColor At(int x, int y) { return QColor(designer->Canvas()->Pixels(x, y) & 0xFFFFFF); }
+    TColor At(int x, int y) { return designer->Canvas()->Pixels(x, y); }
 
     template <class T> std::vector<T*> ChildrenOf(TWinControl* parent) {
         std::vector<T*> out;
@@ -104,7 +104,7 @@ TEST_F(Designer, AReleaseWithoutMovementMakesNoShape) {
 // makes a disabled shape from the first corner to the release point.
 TEST_F(Designer, TheRubberBandBecomesADisabledShape) {
     Shown();
-    const QColor paper = At(50, 10);
+    const TColor paper = At(50, 10);
     Press(10, 10);
     Move(101, 53); // snapped to (96, 48)
     EXPECT_EQ(designer->BandState(), 2);
@@ -127,7 +127,7 @@ TEST_F(Designer, TheRubberBandBecomesADisabledShape) {
 // Below 1 the band does not snap.
 TEST_F(Designer, AGridSizeBelowOneDoesNotSnapTheBand) {
     Shown();
-    const QColor paper = At(101, 30);
+    const TColor paper = At(101, 30);
     designer->SetGridSize(0);
     Press(10, 10);
     Move(101, 53);
@@ -143,7 +143,7 @@ TEST_F(Designer, DraggingOverDrawsTheOutlineAndDisablesTheChildren) {
     TButton source(nullptr);
     source.SetBounds(0, 0, 40, 20);
     Shown();
-    const QColor paper = At(20, 10);
+    const TColor paper = At(20, 10);
     bool accept = false;
     designer->DragOver(&source, 10, 10, dsDragEnter, accept);
     EXPECT_TRUE(accept);
