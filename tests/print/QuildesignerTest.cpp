@@ -2,7 +2,16 @@
 
 #include "platform/vcl/Comctrls.h"
 #include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/Metafile.h"
+#include "platform/vcl/Scrollbar.h"
+#include "print/Quilclock.h"
+#include "print/Quilgraphic.h"
+#include "print/Quilimage.h"
 #include "print/Quillabel.h"
+#include "print/Quilnullsizer.h"
+#include "tests/support/Shots.h"
+
+#include <QCoreApplication>
 
 #include <QColor>
 #include <QImage>
@@ -268,4 +277,100 @@ TEST_F(Designer, ASizerThatGoesIsForgotten) {
     EXPECT_EQ(designer->BandState(), 1);
     TButton source(nullptr);
     EXPECT_NO_THROW(designer->DragDrop(&source, 5, 5));
+}
+
+// One of each control of the kit on a form, written to the shots folder.
+TEST(DocumentKit, ScreenshotOfEachControl) {
+    TWinControl form(nullptr);
+    form.SetBounds(0, 0, 640, 420);
+    form.SetColor(clBtnFace);
+
+    TQuilGraphic chart(nullptr);
+    chart.SetParent(&form);
+    chart.SetBounds(10, 10, 300, 190);
+    chart.SetColor(clWhite);
+    chart.SetMinValue(0, -3);
+    chart.SetMaxValue(0, 10);
+    chart.SetMinValue(1, -20);
+    chart.SetMaxValue(1, 100);
+    chart.AddSerie("consumi");
+    for (int x = 0; x <= 10; ++x)
+        chart.AddValue(x, 10 + (x * 37 % 80), 0, "");
+    TStringList labels;
+    for (const char* l : {"a", "b", "c", "d"})
+        labels.Add(l);
+    chart.SetLabels(1, &labels);
+
+    TQuilLabel label(nullptr);
+    label.SetParent(&form);
+    label.SetBounds(330, 10, 290, 40);
+    label.Font()->SetSize(20);
+    label.Font()->SetColor(clNavy);
+    label.SetCaption("Etichetta");
+    label.SetShadowColor(clSilver);
+    label.SetShadowWidth(3);
+
+    TQuilClock clock(nullptr);
+    clock.SetParent(&form);
+    clock.SetBounds(330, 60, 120, 40);
+    clock.Font()->SetSize(20);
+    clock.SetShadowColor(clGray);
+    clock.SetShadowWidth(2);
+    clock.SetValue(125);
+
+    TComponent owner(nullptr);
+    auto* designer = new QuilDesigner(&owner);
+    designer->SetParent(&form);
+    designer->SetBounds(10, 210, 300, 200);
+    designer->SetColor(clWhite);
+    auto* panel = new TPanel(&owner);
+    panel->SetParent(designer);
+    panel->SetBounds(20, 20, 150, 90);
+    panel->SetCaption("Pannello");
+    panel->SetEnabled(false);
+    designer->WidgetMousePress(mbLeft, TShiftState(), 60, 60, false);
+    designer->WidgetMouseRelease(mbLeft, TShiftState(), 60, 60);
+
+    TQuilNullSizer placeholder(nullptr);
+    placeholder.SetParent(&form);
+    placeholder.SetBounds(470, 60, 150, 40);
+    placeholder.SetDesigning(true);
+
+    TQuilImage image(nullptr);
+    image.SetParent(&form);
+    image.SetBounds(330, 120, 270, 270);
+    TScrollBar vertical(nullptr), horizontal(nullptr);
+    vertical.SetKind(sbVertical);
+    vertical.SetParent(&form);
+    vertical.SetBounds(600, 120, 17, 270);
+    horizontal.SetParent(&form);
+    horizontal.SetBounds(330, 390, 270, 17);
+    image.SetScrollBarVertical(&vertical);
+    image.SetScrollBarHorizontal(&horizontal);
+    TMetafile picture;
+    picture.SetMMWidth(20000);
+    picture.SetMMHeight(30000);
+    {
+        TMetafileCanvas canvas(&picture, nullptr);
+        canvas.Brush()->SetColor(clYellow);
+        canvas.Ellipse(10, 10, picture.Width() - 10, picture.Height() - 10);
+        canvas.Font()->SetSize(60);
+        canvas.TextOut(200, 500, "Zoom");
+    }
+    TPicture holder;
+    holder.SetGraphic(&picture);
+    image.SetOriginalPicture(&holder);
+
+    form.Widget()->show();
+    QCoreApplication::processEvents();
+    image.Invalidate();
+    const QImage shot = form.Widget()->grab().toImage();
+    ASSERT_TRUE(shot.save(QString::fromStdString(testsupport::ShotPath("document-kit.png"))));
+    EXPECT_EQ(designer->GetSizer()->LinkedControl(), panel);
+
+    for (TControl* c : std::initializer_list<TControl*>{&chart, &label, &clock, &placeholder,
+                                                        &image, &vertical, &horizontal})
+        c->SetParent(nullptr);
+    designer->SetParent(nullptr);
+    delete designer;
 }
