@@ -44,6 +44,7 @@
 //  13. One drag at a time in the process: the control under the mouse is
 //      asked DragOver as the drag enters, moves over and leaves it, and gets
 //      DragDrop only when it accepted; a control that goes leaves the drag.
+//      Disabled controls are passed over: their parent is under the mouse.
 #pragma once
 
 #include "platform/vcl/Canvas.h"

@@ -1,7 +1,8 @@
 // Stdctrls: the standard windowed controls, each over one Qt widget:
 // TCustomMemo (QPlainTextEdit), TCustomEdit (QLineEdit), TCustomListBox
 // (QListWidget), TCustomComboBox (an editable QComboBox) and TCustomCheckBox
-// (QCheckBox); and TLabel, a graphic control that shows a caption.
+// (QCheckBox); TEdit and TMemo, the edit and memo the forms place; and
+// TLabel, a graphic control that shows a caption.
 //
 // Invariants:
 //   1. Texts are Windows-1252; every conversion to and from the widget goes

@@ -193,6 +193,28 @@ TEST_F(Designer, APanelDropMakesAPanelInTheWindowedControlUnderThePoint) {
     EXPECT_FALSE(sizer->Visible());
 }
 
+// Through the layer's drag: the designer's disabled children leave the drop
+// to the designer, which places the new panel in the child under the point.
+TEST_F(Designer, ATemplateDraggedFromTheFormIsDroppedThroughTheDesigner) {
+    auto* host = new TPanel(&owner);
+    host->SetParent(designer);
+    host->SetBounds(100, 100, 250, 150);
+    host->SetEnabled(false);
+    TPanel source(nullptr);
+    source.SetParent(&form);
+    source.SetBounds(420, 10, 40, 30);
+    source.BeginDrag(true);
+    source.DragTo(designer->ClientToScreen(TPoint(150, 130)));
+    EXPECT_FALSE(host->Enabled());
+    source.EndDrag(true);
+    const auto made = ChildrenOf<TPanel>(host);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->Left(), 50);
+    EXPECT_EQ(made[0]->Top(), 30);
+    EXPECT_EQ(made[0]->Width(), 500);
+    source.SetParent(nullptr);
+}
+
 // What each template makes, with its parent and owner.
 TEST_F(Designer, DropsMakeControlsAfterTheTemplatesClass) {
     struct Case {
