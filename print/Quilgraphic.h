@@ -56,9 +56,9 @@ private:
 };
 
 using TDrawPointEvent = std::function<void(
-    TObject* sender, const TQuilGraphicSerie* serie, const TQuilGraphicPoint* point,
-    int pointIndex, TCanvas* canvas, int x, int y, int z, int oldx, int oldy, int oldz, int xo,
-    int yo, int zo, int xe, int ye, int ze)>;
+    TObject* sender, const TQuilGraphicSerie* serie, const TQuilGraphicPoint* point, int pointIndex,
+    TCanvas* canvas, int x, int y, int z, int oldx, int oldy, int oldz, int xo, int yo, int zo,
+    int xe, int ye, int ze)>;
 
 class TQuilGraphic : public TGraphicControl {
 public:

@@ -86,9 +86,8 @@ void TQuilSizer::Paint() {
         canvas->Brush()->SetStyle(bsSolid);
         canvas->Brush()->SetColor(clBlack);
         const int w = (Width() - size_) / 2, h = (Height() - size_) / 2;
-        const TPoint corners[] = {{0, 0},         {w, 0},     {2 * w, 0},
-                                  {2 * w, h},     {2 * w, 2 * h}, {w, 2 * h},
-                                  {0, 2 * h},     {0, h},     {w, h}};
+        const TPoint corners[] = {{0, 0},     {w, 0},     {2 * w, 0}, {2 * w, h}, {2 * w, 2 * h},
+                                  {w, 2 * h}, {0, 2 * h}, {0, h},     {w, h}};
         for (const TPoint& c : corners)
             canvas->FillRect(TRect(c.x, c.y, c.x + size_, c.y + size_));
         canvas->Brush()->SetColor(before);

@@ -278,7 +278,8 @@ public:
     // The topmost visible child whose bounds hold pos (client coordinates);
     // disabled children only with allowDisabled, windowed ones only with
     // allowWinControls. Null when none.
-    TControl* ControlAtPos(const TPoint& pos, bool allowDisabled, bool allowWinControls = false) const;
+    TControl* ControlAtPos(const TPoint& pos, bool allowDisabled,
+                           bool allowWinControls = false) const;
     HWND Handle() { return &handle_; }
     bool HandleAllocated() const { return true; }
 

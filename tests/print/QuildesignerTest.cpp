@@ -1,9 +1,9 @@
 #include "print/Quildesigner.h"
 
 #include "platform/vcl/Comctrls.h"
-#include "platform/vcl/Stdctrls.h"
 #include "platform/vcl/Metafile.h"
 #include "platform/vcl/Scrollbar.h"
+#include "platform/vcl/Stdctrls.h"
 #include "print/Quilclock.h"
 #include "print/Quilgraphic.h"
 #include "print/Quilimage.h"
@@ -11,13 +11,12 @@
 #include "print/Quilnullsizer.h"
 #include "tests/support/Shots.h"
 
-#include <QCoreApplication>
-
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 #include <QWidget>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,7 +267,9 @@ TEST_F(Designer, DropsMakeControlsAfterTheTemplatesClass) {
             EXPECT_EQ(edit->BorderStyle(), bsNone);
             EXPECT_EQ(edit->Text(), "");
         }
-        if (auto* shape = dynamic_cast<TShape*>(made)) EXPECT_EQ(shape->Shape(), stCircle);
+        if (auto* shape = dynamic_cast<TShape*>(made)) {
+            EXPECT_EQ(shape->Shape(), stCircle);
+        }
         if (auto* pages = dynamic_cast<TPageControl*>(made)) {
             ASSERT_EQ(pages->PageCount(), 3);
             for (int i = 0; i < 3; ++i) {

@@ -94,7 +94,9 @@ TEST(Quilgraphic, PointsAreScaledIntoTheControl) {
     std::vector<Drawn> drawn;
     chart.OnDrawPoint = [&](TObject*, const TQuilGraphicSerie*, const TQuilGraphicPoint*, int i,
                             TCanvas*, int x, int y, int, int ox, int oy, int, int, int, int, int,
-                            int, int) { drawn.push_back({x, y, ox, oy, i}); };
+                            int, int) {
+        drawn.push_back({x, y, ox, oy, i});
+    };
     chart.AddSerie("s");
     chart.AddValue(0, 0, 0, "");
     chart.AddValue(5, 4.5, 0, "");
@@ -173,8 +175,7 @@ TEST(Quilgraphic, AnExceptionEndsThePaintQuietly) {
     chart.AddValue(1, 1, 0, "");
     int calls = 0;
     chart.OnDrawPoint = [&](TObject*, const TQuilGraphicSerie*, const TQuilGraphicPoint*, int,
-                            TCanvas*, int, int, int, int, int, int, int, int, int, int, int,
-                            int) {
+                            TCanvas*, int, int, int, int, int, int, int, int, int, int, int, int) {
         ++calls;
         throw Exception("boom");
     };

@@ -50,9 +50,9 @@ TEST_F(Sizer, ZonesAndTheirCursors) {
         TCursor cursor;
     };
     const std::vector<Case> cases = {
-        {5, 5, 1, crSizeNWSE},    {50, 0, 2, crSizeNS},   {95, 5, 3, crSizeNESW},
-        {99, 30, 4, crSizeWE},    {95, 55, 5, crSizeNWSE}, {50, 59, 6, crSizeNS},
-        {0, 55, 7, crSizeNESW},   {5, 30, 8, crSizeWE},   {6, 6, 0, crSizeAll},
+        {5, 5, 1, crSizeNWSE},  {50, 0, 2, crSizeNS},    {95, 5, 3, crSizeNESW},
+        {99, 30, 4, crSizeWE},  {95, 55, 5, crSizeNWSE}, {50, 59, 6, crSizeNS},
+        {0, 55, 7, crSizeNESW}, {5, 30, 8, crSizeWE},    {6, 6, 0, crSizeAll},
         {94, 54, 0, crSizeAll},
     };
     for (const Case& c : cases) {
@@ -122,8 +122,8 @@ TEST_F(Sizer, AnotherButtonEndsTheDrag) {
 TEST_F(Sizer, NineBlackHandlesOverTheHatch) {
     sizer.SetBounds(0, 0, 41, 31); // w = 18, h = 13
     const QImage image = sizer.Widget()->grab().toImage();
-    const std::vector<TPoint> handles = {{2, 2},   {20, 2},  {38, 2},  {38, 15}, {38, 28},
-                                         {20, 28}, {2, 28},  {2, 15},  {20, 15}};
+    const std::vector<TPoint> handles = {{2, 2},   {20, 2}, {38, 2}, {38, 15}, {38, 28},
+                                         {20, 28}, {2, 28}, {2, 15}, {20, 15}};
     for (const TPoint& p : handles)
         EXPECT_EQ(QColor(image.pixel(p.x, p.y)), QColor(Qt::black)) << p.x << "," << p.y;
     int red = 0;

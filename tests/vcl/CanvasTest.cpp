@@ -495,8 +495,7 @@ TEST(Canvas, FocusRectInvertsTheOutlineAndASecondOneErasesIt) {
                   {20, 10, clWhite}},
                  "drawn");
     s.canvas.DrawFocusRect(TRect(5, 5, 20, 15));
-    ExpectPixels(s, {{5, 5, clRed}, {12, 5, clWhite}, {19, 14, clWhite}, {7, 14, clRed}},
-                 "erased");
+    ExpectPixels(s, {{5, 5, clRed}, {12, 5, clWhite}, {19, 14, clWhite}, {7, 14, clRed}}, "erased");
     s.canvas.DrawFocusRect(TRect(5, 5, 5, 15)); // empty: nothing
     ExpectPixels(s, {{5, 5, clRed}}, "empty");
 }
