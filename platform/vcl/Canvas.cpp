@@ -401,6 +401,22 @@ void TCanvas::FrameRect(const TRect& r) {
     Changed();
 }
 
+void TCanvas::DrawFocusRect(const TRect& r) {
+    if (!IsRaster() || r.Width() <= 0 || r.Height() <= 0) return;
+    if (QPainter* p = Prepare(Ink::None, false, false)) {
+        // Each pixel of the outline once, so that XOR twice restores it.
+        UseMode(p, QPainter::RasterOp_SourceXorDestination);
+        const QBrush white(Qt::white);
+        p->fillRect(QRect(r.Left, r.Top, r.Width(), 1), white);
+        if (r.Height() > 1) p->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), white);
+        if (r.Height() > 2) {
+            p->fillRect(QRect(r.Left, r.Top + 1, 1, r.Height() - 2), white);
+            if (r.Width() > 1) p->fillRect(QRect(r.Right - 1, r.Top + 1, 1, r.Height() - 2), white);
+        }
+    }
+    Changed();
+}
+
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
     QRect shape = FigureRect(x1, y1, x2, y2, state_->graphicsMode);
     if (QPainter* p = Prepare(Ink::Pen, true, true)) p->drawEllipse(shape);

@@ -121,6 +121,9 @@ public:
     void FillRect(const TRect& r);
     // The outline of r in the brush colour, one pixel wide.
     void FrameRect(const TRect& r);
+    // The outline of r inverted (XOR with white) on a raster canvas; a second
+    // call on the same rectangle puts the pixels back. Nothing elsewhere.
+    void DrawFocusRect(const TRect& r);
     void Ellipse(int x1, int y1, int x2, int y2);
     void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
     void RoundRect(int x1, int y1, int x2, int y2, int width, int height);

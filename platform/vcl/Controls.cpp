@@ -201,6 +201,19 @@ TPoint TControl::ClientToScreen(const TPoint& p) const {
     return {global.x(), global.y()};
 }
 
+TControl* TWinControl::ControlAtPos(const TPoint& pos, bool allowDisabled,
+                                    bool allowWinControls) const {
+    for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+        TControl* c = *it;
+        if (!c->Visible() || (!allowDisabled && !c->Enabled())) continue;
+        if (!allowWinControls && dynamic_cast<TWinControl*>(c)) continue;
+        if (pos.x >= c->Left() && pos.x < c->Left() + c->Width() && pos.y >= c->Top() &&
+            pos.y < c->Top() + c->Height())
+            return c;
+    }
+    return nullptr;
+}
+
 void TControl::BringToFront() {
     if (parent_) {
         auto& siblings = parent_->controls_;

@@ -44,6 +44,7 @@
 //  13. One drag at a time in the process: the control under the mouse is
 //      asked DragOver as the drag enters, moves over and leaves it, and gets
 //      DragDrop only when it accepted; a control that goes leaves the drag.
+//      Disabled controls are passed over: their parent is under the mouse.
 #pragma once
 
 #include "platform/vcl/Canvas.h"
@@ -274,6 +275,11 @@ public:
     int ControlCount() const { return static_cast<int>(controls_.size()); }
     // Null outside 0 .. ControlCount() - 1.
     TControl* Controls(int index) const;
+    // The topmost visible child whose bounds hold pos (client coordinates);
+    // disabled children only with allowDisabled, windowed ones only with
+    // allowWinControls. Null when none.
+    TControl* ControlAtPos(const TPoint& pos, bool allowDisabled,
+                           bool allowWinControls = false) const;
     HWND Handle() { return &handle_; }
     bool HandleAllocated() const { return true; }
 

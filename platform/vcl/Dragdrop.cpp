@@ -26,9 +26,11 @@ struct TDragRun {
 
 TDragRun run;
 
-// The deepest visible control under screen point p within root, or null.
+// The deepest visible, enabled control under screen point p within root, or
+// null. A disabled control takes no part, as a disabled window takes no
+// mouse: the drag goes to the control under it.
 TControl* ControlAt(TControl* root, const TPoint& p) {
-    if (!root || !root->Visible()) return nullptr;
+    if (!root || !root->Visible() || !root->Enabled()) return nullptr;
     TPoint local = root->ScreenToClient(p);
     if (local.x < 0 || local.y < 0 || local.x >= root->Width() || local.y >= root->Height())
         return nullptr;

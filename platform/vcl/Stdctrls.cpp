@@ -140,6 +140,12 @@ TCustomMemo::TCustomMemo(TComponent* owner) : TWinControl(owner, MakeWidget<Memo
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { Change(); });
 }
 
+TMemo::TMemo(TComponent* owner) : TCustomMemo(owner) {}
+
+TMemo::~TMemo() {
+    Destroying();
+}
+
 TCustomMemo::~TCustomMemo() {
     Destroying();
     DetachWidget();
@@ -372,6 +378,18 @@ TCustomEdit::~TCustomEdit() {
     Destroying();
     DetachWidget();
     Edit()->blockSignals(true);
+}
+
+TEdit::TEdit(TComponent* owner) : TCustomEdit(owner) {}
+
+TEdit::~TEdit() {
+    Destroying();
+}
+
+void TEdit::SetBorderStyle(TBorderStyle value) {
+    if (value == borderStyle_) return;
+    borderStyle_ = value;
+    Edit()->setFrame(value != bsNone);
 }
 
 QLineEdit* TCustomEdit::Edit() const {

@@ -1,7 +1,8 @@
 // Stdctrls: the standard windowed controls, each over one Qt widget:
 // TCustomMemo (QPlainTextEdit), TCustomEdit (QLineEdit), TCustomListBox
 // (QListWidget), TCustomComboBox (an editable QComboBox) and TCustomCheckBox
-// (QCheckBox); and TLabel, a graphic control that shows a caption.
+// (QCheckBox); TEdit and TMemo, the edit and memo the forms place; and
+// TLabel, a graphic control that shows a caption.
 //
 // Invariants:
 //   1. Texts are Windows-1252; every conversion to and from the widget goes
@@ -100,6 +101,13 @@ private:
     TAlignment alignment_ = taLeftJustify;
 };
 
+// The memo the forms place.
+class TMemo : public TCustomMemo {
+public:
+    explicit TMemo(TComponent* owner);
+    ~TMemo() override;
+};
+
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
 // The single-line text control.
@@ -150,6 +158,18 @@ private:
     TEditCharCase charCase_ = ecNormal;
     char passwordChar_ = 0;
     bool autoSelect_ = true;
+};
+
+// The edit the forms place; BorderStyle bsNone takes the frame away.
+class TEdit : public TCustomEdit {
+public:
+    explicit TEdit(TComponent* owner);
+    ~TEdit() override;
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle value);
+
+private:
+    TBorderStyle borderStyle_ = bsSingle;
 };
 
 // The list of texts the user picks one of.

@@ -479,3 +479,23 @@ TEST(Canvas, TextFlagsAreKeptAndDoNotPaintBehindText) {
     s.canvas.TextOut(2, 2, " ");
     EXPECT_FALSE(s.AnyInk(TRect(0, 0, 60, 30))) << "a clear brush paints no cell";
 }
+
+// The focus outline inverts each pixel once, so a second one erases it.
+TEST(Canvas, FocusRectInvertsTheOutlineAndASecondOneErasesIt) {
+    Surface s(40, 30, 96);
+    s.canvas.Brush()->SetColor(clRed);
+    s.canvas.FillRect(TRect(0, 0, 10, 30));
+    s.canvas.DrawFocusRect(TRect(5, 5, 20, 15));
+    ExpectPixels(s,
+                 {{5, 5, TColor(0xFFFF00)}, // red inverted: cyan
+                  {12, 5, clBlack},
+                  {19, 14, clBlack},
+                  {7, 14, TColor(0xFFFF00)},
+                  {12, 10, clWhite},
+                  {20, 10, clWhite}},
+                 "drawn");
+    s.canvas.DrawFocusRect(TRect(5, 5, 20, 15));
+    ExpectPixels(s, {{5, 5, clRed}, {12, 5, clWhite}, {19, 14, clWhite}, {7, 14, clRed}}, "erased");
+    s.canvas.DrawFocusRect(TRect(5, 5, 5, 15)); // empty: nothing
+    ExpectPixels(s, {{5, 5, clRed}}, "empty");
+}

@@ -959,3 +959,29 @@ TEST(Controls, HintIsTheToolTipAndAFreedPopupMenuIsForgotten) {
     delete menu;
     EXPECT_EQ(control.PopupMenu(), nullptr);
 }
+
+// The topmost visible child at the point; disabled and windowed ones only
+// when asked for.
+TEST(Controls, ControlAtPosFindsTheTopmostChild) {
+    TWinControl parent(nullptr);
+    parent.SetBounds(0, 0, 200, 100);
+    TGraphicControl below(nullptr);
+    below.SetParent(&parent);
+    below.SetBounds(10, 10, 50, 50);
+    TWinControl above(nullptr);
+    above.SetParent(&parent);
+    above.SetBounds(30, 30, 50, 50);
+
+    EXPECT_EQ(parent.ControlAtPos(TPoint(40, 40), false, true), &above);
+    EXPECT_EQ(parent.ControlAtPos(TPoint(40, 40), false), &below) << "windowed left out";
+    EXPECT_EQ(parent.ControlAtPos(TPoint(60, 10), false, true), nullptr) << "right edge outside";
+    below.BringToFront();
+    EXPECT_EQ(parent.ControlAtPos(TPoint(40, 40), false, true), &below);
+    below.SetEnabled(false);
+    EXPECT_EQ(parent.ControlAtPos(TPoint(40, 40), false, true), &above);
+    EXPECT_EQ(parent.ControlAtPos(TPoint(40, 40), true, true), &below);
+    below.Hide();
+    EXPECT_EQ(parent.ControlAtPos(TPoint(40, 40), true, true), &above);
+    below.SetParent(nullptr);
+    above.SetParent(nullptr);
+}

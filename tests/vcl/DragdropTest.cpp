@@ -99,3 +99,20 @@ TEST_F(Drag, AControlThatGoesLeavesTheDrag) {
 }
 
 } // namespace
+
+// A disabled control takes no part in a drag: the control under it does.
+TEST_F(Drag, ADisabledControlLeavesTheDropToItsParent) {
+    auto* inner = new TPanel(&form);
+    inner->SetParent(b);
+    inner->SetBounds(10, 10, 50, 50);
+    inner->OnDragOver = [this](TObject*, TObject*, int, int, TDragState, bool& accept) {
+        log.push_back("inner over");
+        accept = true;
+    };
+    inner->SetEnabled(false);
+    a->BeginDrag(true);
+    a->DragTo(b->ClientToScreen({20, 20}));
+    a->EndDrag(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "b over enter from a", "b drop a at 20,20",
+                                             "end on b at 20,20"}));
+}

@@ -700,3 +700,26 @@ TEST(Stdctrls, ListBoxMultiSelectKeepsSeveralItemsSelected) {
     list.SetSelected(2, false);
     EXPECT_FALSE(list.Selected(2));
 }
+
+TEST(Stdctrls, EditBorderStyleTakesTheFrameAway) {
+    TEdit edit(nullptr);
+    auto* line = qobject_cast<QLineEdit*>(edit.Widget());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(edit.BorderStyle(), bsSingle);
+    EXPECT_TRUE(line->hasFrame());
+    edit.SetBorderStyle(bsNone);
+    EXPECT_FALSE(line->hasFrame());
+    edit.SetBorderStyle(bsSingle);
+    EXPECT_TRUE(line->hasFrame());
+    EXPECT_EQ(edit.ClassName(), "TEdit");
+}
+
+TEST(Stdctrls, MemoIsTheCustomMemo) {
+    TMemo memo(nullptr);
+    memo.Lines()->Add("uno");
+    memo.Lines()->Add("due");
+    EXPECT_EQ(memo.Text(), "uno\r\ndue");
+    memo.Lines()->Clear();
+    EXPECT_EQ(memo.Lines()->Count(), 0);
+    EXPECT_EQ(memo.ClassName(), "TMemo");
+}

@@ -1,0 +1,17 @@
+#include "print/Quilnullsizer.h"
+
+#include "platform/vcl/Canvas.h"
+
+TQuilNullSizer::TQuilNullSizer(TComponent* owner) : TCustomControl(owner) {}
+
+TQuilNullSizer::~TQuilNullSizer() {
+    Destroying();
+}
+
+void TQuilNullSizer::Paint() {
+    try {
+        if (ComponentState().Contains(csDesigning)) Canvas()->Rectangle(ClientRect());
+        TCustomControl::Paint();
+    } catch (...) {
+    }
+}
