@@ -60,6 +60,7 @@ TEST_F(Finestra, SavedTariffsLoadIntoAnEmptyArchiveAsNewRowsAndTwiceAsTwoCopies)
     }
     ASSERT_EQ(usiCopiati.size(), 2u);
     EXPECT_NE(usiCopiati[0], usiCopiati[1]) << "each copy has its own use";
+    w->MostraScheda(w->tbsTariffe);
     Foto("tariffe-caricate");
 }
 
@@ -143,6 +144,7 @@ TEST_F(ServizioTariffe, TheChosenTariffIsFetchedAsZipKeptUnderItsNameAndLoaded) 
     EXPECT_TRUE(std::filesystem::exists(dir.File("tmp") + "/a.dat"));
     EXPECT_EQ(Count("select * from Tariffe"), 6) << "loaded next to the archive's own";
     EXPECT_TRUE(std::filesystem::exists(ListaLocale()));
+    w->MostraScheda(w->tbsTariffe);
     Foto("tariffe-scaricate");
 }
 
