@@ -254,7 +254,7 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
         items.AddValue(clsString(item), 1);
     clsIntegers map;
     TZorvanArchive& target = *archivio;
-    if (target.ImportArchive(merge, items, map)) RemapApportionmentReadings(target, map);
+    if (target.ImportArchiveWithMap(merge, items, map)) RemapApportionmentReadings(target, map);
     ApriArchivio();
 }
 

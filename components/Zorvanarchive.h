@@ -107,9 +107,10 @@ public:
 
     // ImportArchive that also answers its identifier map: idField + TAB +
     // old identifier -> the identifier here (0 or less when the append was
-    // refused), so a caller can follow references the items do not name.
-    bool ImportArchive(TZorvanArchive* source, const quilbase::clsCStrings& items,
-                       quilbase::clsIntegers& map);
+    // refused), so a caller can follow references the items do not name. A
+    // name of its own: the operation's address is taken by its name.
+    bool ImportArchiveWithMap(TZorvanArchive* source, const quilbase::clsCStrings& items,
+                              quilbase::clsIntegers& map);
 
     // --- Properties ----------------------------------------------------------
     const quilbase::clsString& GetArchive() const {

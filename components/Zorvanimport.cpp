@@ -91,11 +91,11 @@ void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString&
 
 bool TZorvanArchive::ImportArchive(TZorvanArchive* source, const clsCStrings& items) {
     clsIntegers map;
-    return ImportArchive(source, items, map);
+    return ImportArchiveWithMap(source, items, map);
 }
 
-bool TZorvanArchive::ImportArchive(TZorvanArchive* source, const clsCStrings& items,
-                                   clsIntegers& map) {
+bool TZorvanArchive::ImportArchiveWithMap(TZorvanArchive* source, const clsCStrings& items,
+                                          clsIntegers& map) {
     if (!GuardC() || !source || !source->GetConnected()) return false;
     clsStrings ids;
     for (int i = 0; i < items.Count(); ++i) {
