@@ -1,10 +1,14 @@
 // The main window's archive commands (new, open, save, merge), the actions
 // on the current page's rows and the general actions, through its actions.
 #include "calc/Clsriparto.h"
+#include "components/Zorvanedit.h"
+#include "components/Zorvangrid.h"
 #include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Comctrls.h"
 #include "platform/vcl/Extctrls.h"
 #include "tests/app/Finestra.h"
+#include "tests/support/Openerrecorder.h"
 #include "tests/support/Workedapportionment.h"
 
 #include <filesystem>
@@ -235,6 +239,29 @@ TEST_F(Finestra, TheDataPaneOfThePageIsShownAndHidden) {
     Azione("actMostra");
     EXPECT_EQ(w->Find<TPanel>("panStampe")->Align(), alLeft);
     EXPECT_EQ(w->Find<TPanel>("panStampe")->Width(), 200);
+}
+
+TEST_F(Finestra, PastingGoesToTheFocusedGridOnly) {
+    Condominio();
+    w->MostraScheda(w->tbsPersone);
+    QApplication::setActiveWindow(w->Widget());
+    Clipboard()->SetAsText("Viola");
+    auto* edit = w->Find<TZorvanEdit>("ZorvanEdit5");
+    edit->SetFocus();
+    ASSERT_TRUE(edit->Focused());
+    Azione("actIncolla");
+    EXPECT_EQ(Count("select * from Persone where Nominativo='Viola'"), 0) << "an edit: nothing";
+    auto* grid = w->Find<TZorvanGrid>("grdPersone2");
+    grid->SetFocus();
+    ASSERT_EQ(w->ControlloAttivo(), grid);
+    Azione("actIncolla");
+    EXPECT_EQ(Count("select * from Persone where Nominativo='Viola'"), 1);
+}
+
+TEST_F(Finestra, TheArchivesFolderGoesToTheDesktop) {
+    testsupport::OpenerRecorder opener(dir.File("opener"));
+    Azione("actMostraArchivio");
+    EXPECT_EQ(opener.Next(), dir.File("data") + "/QUIL/Nimbra/");
 }
 
 TEST_F(Finestra, AnUpdateAnsweredNoLeavesTheWindowOpen) {
