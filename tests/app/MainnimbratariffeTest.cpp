@@ -64,6 +64,14 @@ TEST_F(Finestra, SavedTariffsLoadIntoAnEmptyArchiveAsNewRowsAndTwiceAsTwoCopies)
     Foto("tariffe-caricate");
 }
 
+TEST_F(Finestra, TariffsThatCannotBeSavedAreReportedNotOk) {
+    Condominio();
+    script.files = {dir.File("manca/tariffe.dat")};
+    Azione("actSalvaTariffe");
+    EXPECT_EQ(script.messages, (Rows{"Non riesco a salvare le tariffe."}));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("manca/tariffe.dat")));
+}
+
 TEST_F(Finestra, AFileThatIsNoArchiveLoadsNothingAndSaysSo) {
     Condominio();
     const std::string file = dir.File("rotto.dat");
