@@ -10,6 +10,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
+#include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvangrid.h"
@@ -30,27 +31,15 @@
 #include <string_view>
 #include <utility>
 
+using mainnimbra::Chiedi;
+using mainnimbra::DataSet;
+using mainnimbra::Dec;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsIntegers;
 using quilbase::clsString;
 
 namespace {
-
-constexpr int kQuestion = 35; // Yes, No, Cancel and the question icon
-constexpr int kYes = 6;
-
-bool Ask(const AnsiString& text) {
-    return AppMessageBox(text, false, kQuestion) == kYes;
-}
-
-std::string Dec(int value) {
-    return std::to_string(value);
-}
-
-TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {
-    return w.Find<TZorvanDataSet>(name);
-}
 
 // The tables a merge appends, in order: a table's references to the tables
 // before it follow the renumbered rows.
@@ -253,8 +242,8 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     for (const char* item : kMergeItems)
         items.AddValue(clsString(item), 1);
     clsIntegers map;
-    TZorvanArchive& target = *archivio;
-    if (target.ImportArchiveWithMap(merge, items, map)) RemapApportionmentReadings(target, map);
+    if (archivio->ImportArchiveWithMap(merge, items, map))
+        RemapApportionmentReadings(*archivio, map);
     ApriArchivio();
 }
 
@@ -270,33 +259,36 @@ void TfrmMainNimbra::actNewExecute(TObject*) {
     DataSetCorrente->Refresh(nmCursorChanged);
 }
 
+namespace {
+
+// Moves the page's cursor, then tells its listeners the cursor changed.
+void Muovi(TZorvanDataSet* dataSet, int (TZorvanDataSet::*move)()) {
+    if (!dataSet) return;
+    (dataSet->*move)();
+    dataSet->Refresh(nmCursorChanged);
+}
+
+} // namespace
+
 void TfrmMainNimbra::actFirstExecute(TObject*) {
-    if (!DataSetCorrente) return;
-    DataSetCorrente->First();
-    DataSetCorrente->Refresh(nmCursorChanged);
+    Muovi(DataSetCorrente, &TZorvanDataSet::First);
 }
 
 void TfrmMainNimbra::actPreviousExecute(TObject*) {
-    if (!DataSetCorrente) return;
-    DataSetCorrente->Previous();
-    DataSetCorrente->Refresh(nmCursorChanged);
+    Muovi(DataSetCorrente, &TZorvanDataSet::Previous);
 }
 
 void TfrmMainNimbra::actNextExecute(TObject*) {
-    if (!DataSetCorrente) return;
-    DataSetCorrente->Next();
-    DataSetCorrente->Refresh(nmCursorChanged);
+    Muovi(DataSetCorrente, &TZorvanDataSet::Next);
 }
 
 void TfrmMainNimbra::actLastExecute(TObject*) {
-    if (!DataSetCorrente) return;
-    DataSetCorrente->Last();
-    DataSetCorrente->Refresh(nmCursorChanged);
+    Muovi(DataSetCorrente, &TZorvanDataSet::Last);
 }
 
 void TfrmMainNimbra::actDeleteExecute(TObject*) {
     if (!DataSetCorrente) return;
-    if (Ask("Cancello la scheda selezionata?")) DataSetCorrente->DeleteRow(-3);
+    if (Chiedi("Cancello la scheda selezionata?")) DataSetCorrente->DeleteRow(-3);
 }
 
 void TfrmMainNimbra::actRefreshExecute(TObject*) {
@@ -372,7 +364,7 @@ void TfrmMainNimbra::ImpostaTitolo(const clsString& text) {
 
 void TfrmMainNimbra::actAggiornaNimbraExecute(TObject*) {
     const clsMouseWait wait;
-    if (!Ask("Vuoi aggiornare Nimbra?")) return;
+    if (!Chiedi("Vuoi aggiornare Nimbra?")) return;
     const clsString folder = GetEnvVar("APPDATA") + "\\QUIL\\Nimbra\\Setups";
     ForceDirectories(ToAnsi(folder));
     clsVCLApplication* frame = GlobalApplication();
@@ -464,7 +456,7 @@ void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
 }
 
 void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
-    if (!Ask("Accorpo gli usi che hanno lo stesso nome?")) return;
+    if (!Chiedi("Accorpo gli usi che hanno lo stesso nome?")) return;
     Applicazione.SetArchive(archivio);
     const bool ok = Applicazione.AccorpaUsi();
     for (const char* name : {"tblUsi", "tblVoci", "tblInterni"})

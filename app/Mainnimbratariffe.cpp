@@ -23,6 +23,7 @@
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
+#include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvanscope.h"
@@ -38,26 +39,14 @@
 #include <string>
 #include <vector>
 
+using mainnimbra::Chiedi;
+using mainnimbra::DataSet;
+using mainnimbra::Dec;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
 
 namespace {
-
-constexpr int kQuestion = 35; // Yes, No, Cancel and the question icon
-constexpr int kYes = 6;
-
-bool Ask(const AnsiString& text) {
-    return AppMessageBox(text, false, kQuestion) == kYes;
-}
-
-std::string Dec(int value) {
-    return std::to_string(value);
-}
-
-TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {
-    return w.Find<TZorvanDataSet>(name);
-}
 
 std::string Quoted(const std::string& text) {
     return quilbase::Quote(clsString(std::string_view(text))).ToStd();
@@ -145,7 +134,7 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
     const int vecchia = tariffe->GetIntFieldByName("idTariffa", -3, -1);
     if (vecchia == 0) return;
-    if (!Ask("Duplico la tariffa " + ToAnsi(tariffe->GetTextFieldByName("Nome", -3, -1)) + "?"))
+    if (!Chiedi("Duplico la tariffa " + ToAnsi(tariffe->GetTextFieldByName("Nome", -3, -1)) + "?"))
         return;
     if (tariffe->DuplicateRow(-3, true, false) < 0) return;
     const int nuova = tariffe->GetIntFieldByName("idTariffa", -3, -1);
@@ -194,7 +183,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
 }
 
 void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
-    if (!Ask("Cancello la Tariffa e tutte le sue Voci?")) {
+    if (!Chiedi("Cancello la Tariffa e tutte le sue Voci?")) {
         cancel = true;
         return;
     }
@@ -214,7 +203,7 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
         InputBox("Creazione Parametro", "Valore predefinito del Parametro?", "0");
     const std::string question =
         "Creo il Parametro " + Quoted(nome.c_str()) + "=" + Quoted(valore.c_str()) + "?";
-    if (!Ask(question.c_str())) return;
+    if (!Chiedi(question.c_str())) return;
     TZorvanDataSet* interni = DataSet(*this, "tblInterni");
     TZorvanDataSet* parametri = DataSet(*this, "tblParametri");
     for (interni->First(); !interni->Eof(); interni->Next()) {
@@ -279,7 +268,7 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
 }
 
 void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
-    if (!Ask("Scarico le tariffe aggiornate da Internet?")) return;
+    if (!Chiedi("Scarico le tariffe aggiornate da Internet?")) return;
     const clsString service = TariffService();
     const clsString folder = GetEnvVar("APPDATA") + "\\QUIL\\Nimbra";
     ForceDirectories(ToAnsi(folder));

@@ -13,7 +13,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,11 +21,6 @@ using apptest::Finestra;
 namespace {
 
 using Rows = std::vector<std::string>;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The totals of an apportionment as the calculation makes them.
 struct Totali {
@@ -125,7 +119,7 @@ TEST_F(Finestra, OpeningAFileUnder1000BytesOpensThePerUserFile) {
     Azione("actCarica");
     ASSERT_TRUE(w->archivio->GetConnected());
     EXPECT_EQ(w->archivio->GetArchive().ToStd(), perUser);
-    EXPECT_EQ(ReadAll(small), "poco") << "the small file is left alone";
+    EXPECT_EQ(testsupport::ReadWholeFile(small), "poco") << "the small file is left alone";
 
     // The saved file opens as it is, its rows with it.
     script.files = {dir.File("salvato.dat")};
@@ -204,7 +198,7 @@ TEST_F(Finestra, TheCurrentPageGoesToATextFileAndBack) {
     const std::string file = dir.File("persone.txt");
     script.files = {file};
     Azione("actEsportaSuFile");
-    const std::string text = ReadAll(file);
+    const std::string text = testsupport::ReadWholeFile(file);
     for (const char* name : {"Rossi", "Bianchi", "Verdi", "Neri", "Gialli"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
 

@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,11 +17,6 @@ using testsupport::LoopbackServer;
 namespace {
 
 using Rows = std::vector<std::string>;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TEST_F(Finestra, SavedTariffsLoadIntoAnEmptyArchiveAsNewRowsAndTwiceAsTwoCopies) {
     Condominio();
@@ -135,7 +129,7 @@ TEST_F(ServizioTariffe, TheChosenTariffIsFetchedAsZipKeptUnderItsNameAndLoaded) 
                  "a.dat\t01/01/2025\t01/01/2025\t31/12/2025\tAcqua 2025\r\n"
                  "\n"
                  "b.dat\t01/06/2025\t01/06/2025\t31/12/2025\tL'orto\textra\n");
-    server.Serve("/servizio/a.zip", 200, ReadAll(dir.File("servita.dat")));
+    server.Serve("/servizio/a.zip", 200, testsupport::ReadWholeFile(dir.File("servita.dat")));
     Rows ordini, nomi;
     script.choose = [&](TfrmSceltaLista& f) {
         EXPECT_EQ(f.Caption(), "Seleziona Tariffa");
