@@ -76,6 +76,14 @@ public:
     // Interni are repointed to it and the others deleted, under the
     // hourglass.
     void UnisciUsiOmonimi();
+
+    // --- Uses on request (Nimbrausi.cpp) ---
+    // Uses whose names are equal ignoring case, neighbours in name order,
+    // become the first of their run: Voci and Interni are repointed to it
+    // and the others deleted. Uses of empty name merge among themselves,
+    // never into "no use" (key 0). False when the archive is not connected
+    // or a statement was refused.
+    bool AccorpaUsi();
 };
 
 extern clsNimbra Applicazione;

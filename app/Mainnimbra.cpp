@@ -97,6 +97,7 @@ TfrmMainNimbra::TfrmMainNimbra(TComponent* owner) : TForm(owner) {
     BuildPrintPage();
     BuildMenu();
     BuildDialogs();
+    AssegnaComandi();
     EndLoading();
 
     DataSetCorrente = tblCondomini;

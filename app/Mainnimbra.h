@@ -26,6 +26,7 @@
 // behaviour (see "Handlers of the pages" below).
 #pragma once
 
+#include "QuilBase/Clsstring.h"
 #include "platform/vcl/Forms.h"
 
 #include <cstdint>
@@ -208,8 +209,60 @@ public:
     void tblDettagliNewRecord(TObject* sender);
     void tblModuliCursorChanged(TObject* sender);
     void tblModuliBeforeNewRecord(TObject* sender);
+    // Builds the print of the selected template on the print page.
+    int CreaStampa();
+
+    // --- Archive commands, the current page's rows, general actions
+    // (Mainnimbradati.cpp) ---
+    void actNuovoExecute(TObject* sender);
+    // From the window itself with a path set, opens that path at once.
+    void actCaricaExecute(TObject* sender);
+    void actSalvaExecute(TObject* sender);
+    void actUnisciExecute(TObject* sender);
+    void actMostraArchivioExecute(TObject* sender);
+    void actNewExecute(TObject* sender);
+    void actFirstExecute(TObject* sender);
+    void actPreviousExecute(TObject* sender);
+    void actNextExecute(TObject* sender);
+    void actLastExecute(TObject* sender);
+    void actDeleteExecute(TObject* sender);
+    void actRefreshExecute(TObject* sender);
+    void actEsportaSuFileExecute(TObject* sender);
+    void actImportaDaFileExecute(TObject* sender);
+    void actIncollaExecute(TObject* sender);
+    void actCancellaRigaExecute(TObject* sender);
+    void actMostraExecute(TObject* sender);
+    void actManualeExecute(TObject* sender);
+    void actHelpExecute(TObject* sender);
+    void actAggiornaNimbraExecute(TObject* sender);
+    void actAssistenzaRemotaExecute(TObject* sender);
+    void cmdAiutoClick(TObject* sender);
+    // The update's status texts: the caption of the window, while it lives.
+    static void ImpostaTitolo(const quilbase::clsString& text);
+    // The window's control that has the keyboard focus, or null.
+    TWinControl* ControlloAttivo();
+
+    // --- Units, people, uses and readings (Mainnimbradati.cpp) ---
+    void actCreaInterniDaPersoneExecute(TObject* sender);
+    void cmdIntPerClick(TObject* sender);
+    void cmdIntUsiClick(TObject* sender);
+    void cmdAccorpaUsiClick(TObject* sender);
+    void actCreaLettureExecute(TObject* sender);
+
+    // --- Tariffs, items, parameters and tariff files (Mainnimbratariffe.cpp) ---
+    void actDuplicaTariffaExecute(TObject* sender);
+    void actDuplicaVociUsoExecute(TObject* sender);
+    void cmdParametroClick(TObject* sender);
+    void actOkExecute(TObject* sender);
+    void actSalvaTariffeExecute(TObject* sender);
+    void actCaricaTariffeExecute(TObject* sender);
+    void actScaricaTariffeExecute(TObject* sender);
+    // Loads the tariffs, items and uses of a tariff file as new rows.
+    void CaricaFileTariffe(const AnsiString& path);
 
 private:
+    // The actions, buttons and data-set events of the pages' units.
+    void AssegnaComandi();
     void BuildFrame();
     void BuildPages();
     void BuildPanes();

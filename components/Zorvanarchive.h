@@ -105,6 +105,13 @@ public:
 #include "components/Zorvanarchiveops.def"
 #undef ZORVAN_OP
 
+    // ImportArchive that also answers its identifier map: idField + TAB +
+    // old identifier -> the identifier here (0 or less when the append was
+    // refused), so a caller can follow references the items do not name. A
+    // name of its own: the operation's address is taken by its name.
+    bool ImportArchiveWithMap(TZorvanArchive* source, const quilbase::clsCStrings& items,
+                              quilbase::clsIntegers& map);
+
     // --- Properties ----------------------------------------------------------
     const quilbase::clsString& GetArchive() const {
         return FArchive;

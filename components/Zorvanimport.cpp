@@ -5,8 +5,8 @@
 // keyField text names a row of this archive is that row; any other is
 // appended with the identifier this archive gives it and every other field
 // copied as text. The map from idField + TAB + old identifier to the new one
-// lives for one call; references in an appended row are rewritten through it
-// for the identifier fields of the items before it and its own excepted:
+// lives for one call (the caller's, when it passes one); references in an appended row are
+// rewritten through it for the identifier fields of the items before it and its own excepted:
 //
 //   items "A,idA" then "B,idB":  a B row's idA follows the new A row;
 //   items "B,idB" then "A,idA":  it keeps the source's old value.
@@ -90,8 +90,13 @@ void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString&
 } // namespace
 
 bool TZorvanArchive::ImportArchive(TZorvanArchive* source, const clsCStrings& items) {
-    if (!GuardC() || !source || !source->GetConnected()) return false;
     clsIntegers map;
+    return ImportArchiveWithMap(source, items, map);
+}
+
+bool TZorvanArchive::ImportArchiveWithMap(TZorvanArchive* source, const clsCStrings& items,
+                                          clsIntegers& map) {
+    if (!GuardC() || !source || !source->GetConnected()) return false;
     clsStrings ids;
     for (int i = 0; i < items.Count(); ++i) {
         const clsString item = items.ValueAt(i);

@@ -28,8 +28,10 @@ struct User {
     std::deque<std::string> buffers;
 };
 
-std::mutex gLock;
-std::map<int, User> gUsers;
+// Never destroyed: a host's global frame frees its user from its own exit
+// handlers, which run after this library's when the library came later.
+std::mutex& gLock = *new std::mutex;
+std::map<int, User>& gUsers = *new std::map<int, User>;
 int gNextUser = 1;
 
 std::string Trimmed(std::string text) {

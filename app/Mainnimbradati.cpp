@@ -1,0 +1,530 @@
+// Mainnimbra (data): the main window's archive commands, the actions on the
+// current page's rows, the general actions, and the handlers of the units,
+// people, uses and readings pages; AssegnaComandi ties them to their actions,
+// buttons and data-set events.
+//
+// Every question box asks with Yes, No and Cancel and the question icon;
+// only Yes goes on.
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "app/Clsnimbra.h"
+#include "app/Mainnimbra.h"
+#include "app/Mainnimbracomuni.h"
+#include "app/Sceltalista.h"
+#include "components/Zorvandataset.h"
+#include "components/Zorvangrid.h"
+#include "components/Zorvanscope.h"
+#include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Comctrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Extctrls.h"
+#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/Sysutils.h"
+#include "remote/Zorvanclient.h"
+#include "utilities/Clsmousewait.h"
+#include "utilities/Utilitiescomuni.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+
+using mainnimbra::Chiedi;
+using mainnimbra::DataSet;
+using mainnimbra::Dec;
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsIntegers;
+using quilbase::clsString;
+
+namespace {
+
+// The tables a merge appends, in order: a table's references to the tables
+// before it follow the renumbered rows.
+constexpr const char* kMergeItems[] = {
+    "Usi,idUso",
+    "Tariffe,idTariffa",
+    "Voci,idVoce",
+    "Condomini,idCondominio",
+    "Persone,idPersona",
+    "Interni,idInterno",
+    "Letture,idLettura",
+    "Riparti,idRiparto",
+    "Dettagli,idDettaglio",
+    "Parametri,idParametro",
+    "Rate,idRata",
+    "ZSYSMODULI,idModulo",
+    "ZSYSCELLEMODULO,idCellaModulo",
+};
+
+// An apportionment names its readings under names of its own, which the
+// merge does not follow: they are rewritten through the readings' map.
+void RemapApportionmentReadings(TZorvanArchive& archive, const clsIntegers& map) {
+    const std::string prefix = "idRiparto\t";
+    for (int i = 0; i < map.Count(); ++i) {
+        const clsString* key = map.GetKey(i);
+        if (!key || key->ToStd().rfind(prefix, 0) != 0) continue;
+        const int riparto = map.ValueAt(i);
+        if (riparto <= 0) continue;
+        for (const char* field : {"idLetturaIniziale", "idLetturaFinale", "idLetturaResiduo"}) {
+            const int old = archive.QueryInt(
+                ("select " + std::string(field) + " from Riparti where idRiparto=" + Dec(riparto))
+                    .c_str(),
+                0, false);
+            const int* mapped = map.Get(("idLettura\t" + Dec(old)).c_str());
+            if (old == 0 || !mapped || *mapped <= 0) continue;
+            archive.SqlExecute(("update Riparti set " + std::string(field) + "=" + Dec(*mapped) +
+                                " where idRiparto=" + Dec(riparto))
+                                   .c_str());
+        }
+    }
+}
+
+// The descendant of root with the focus, the deepest one.
+TWinControl* FocusedIn(TWinControl* root) {
+    for (int i = 0; i < root->ControlCount(); ++i) {
+        auto* child = dynamic_cast<TWinControl*>(root->Controls(i));
+        if (!child) continue;
+        if (TWinControl* found = FocusedIn(child)) return found;
+        if (child->Focused()) return child;
+    }
+    return nullptr;
+}
+
+// The kinds of a tariff item with their descriptions, in value order.
+constexpr const char* kTipiVoce[] = {
+    "A fascia di consumo\tIl costo viene determinato moltiplicando il Prezzo per la quantit\xE0 "
+    "che rientra nella fascia di consumo indicata dai valori Minimo e Massimo:\t\tCosto = Prezzo "
+    "* Max(Consumo - Minimo, Massimo - Minimo)\t\t(NB: con eventuale riproporzionamento basato "
+    "sul periodo)",
+    "A lettura\tIl costo viene determinato moltiplicando il Prezzo per il consumo totale:\t\t"
+    "Prezzo = Prezzo * Consumo\t\t(NB: con eventuale riproporzionamento basato sul periodo)",
+    "Importo fisso\tIl costo \xE8 pari al Prezzo:\t\tCosto = Prezzo\t\t(NB: con eventuale "
+    "riproporzionamento basato sul periodo)",
+    "Variabile in parti uguali\tIl costo viene determinato dividendo il prezzo per il numero di "
+    "Interni:\t\tCosto = Prezzo / Interni\t\t(NB: con eventuale riproporzionamento basato sul "
+    "periodo)",
+    "Variabile proporzionale al consumo\tIl costo viene determinato moltiplicando il Prezzo per "
+    "il consumo e dividendolo per il totale dei consumi di tutti gli interni:\t\tCosto = Prezzo "
+    "* Consumo / Somma(Consumi)\t\t(NB: con eventuale riproporzionamento basato sul periodo)",
+    "Formula\tIl costo viene calcolato in base alla Formula:\t\tCosto = Formula\t\t(NB: con "
+    "eventuale riproporzionamento basato sul periodo)",
+    "Per persona\tIl costo viene moltiplicato per il numero di persone\t\tCosto = Prezzo * "
+    "Persone\t\t(NB: con eventuale riproporzionamento basato sul periodo)",
+};
+
+// Assigns the handler unless skipped; a skipped one is never instantiated,
+// so its member may live in a unit built separately (the print page's).
+template <bool Skip, class Event, class Handler>
+void AssignUnlessPrintPage(Event& event, Handler&& handler) {
+    if constexpr (!Skip) event = std::forward<Handler>(handler);
+}
+
+// A number of persons as a whole number, within what an integer holds.
+int WholePersons(double persons) {
+    if (!(persons > 0)) return 0;
+    return static_cast<int>(std::min(persons, 2147483647.0));
+}
+
+} // namespace
+
+// --- Wiring -------------------------------------------------------------------
+
+void TfrmMainNimbra::AssegnaComandi() {
+    struct Command {
+        const char* action;
+        void (TfrmMainNimbra::*run)(TObject*);
+    };
+    const Command commands[] = {
+        {"actNuovo", &TfrmMainNimbra::actNuovoExecute},
+        {"actCarica", &TfrmMainNimbra::actCaricaExecute},
+        {"actUnisci", &TfrmMainNimbra::actUnisciExecute},
+        {"actSalva", &TfrmMainNimbra::actSalvaExecute},
+        {"actMostraArchivio", &TfrmMainNimbra::actMostraArchivioExecute},
+        {"actOk", &TfrmMainNimbra::actOkExecute},
+        {"actNew", &TfrmMainNimbra::actNewExecute},
+        {"actFirst", &TfrmMainNimbra::actFirstExecute},
+        {"actPrevious", &TfrmMainNimbra::actPreviousExecute},
+        {"actNext", &TfrmMainNimbra::actNextExecute},
+        {"actLast", &TfrmMainNimbra::actLastExecute},
+        {"actDelete", &TfrmMainNimbra::actDeleteExecute},
+        {"actRefresh", &TfrmMainNimbra::actRefreshExecute},
+        {"actHelp", &TfrmMainNimbra::actHelpExecute},
+        {"actMostra", &TfrmMainNimbra::actMostraExecute},
+        {"actIncolla", &TfrmMainNimbra::actIncollaExecute},
+        {"actCancellaRiga", &TfrmMainNimbra::actCancellaRigaExecute},
+        {"actEsportaSuFile", &TfrmMainNimbra::actEsportaSuFileExecute},
+        {"actImportaDaFile", &TfrmMainNimbra::actImportaDaFileExecute},
+        {"actCreaInterniDaPersone", &TfrmMainNimbra::actCreaInterniDaPersoneExecute},
+        {"actCreaLetture", &TfrmMainNimbra::actCreaLettureExecute},
+        {"actCaricaTariffe", &TfrmMainNimbra::actCaricaTariffeExecute},
+        {"actSalvaTariffe", &TfrmMainNimbra::actSalvaTariffeExecute},
+        {"actScaricaTariffe", &TfrmMainNimbra::actScaricaTariffeExecute},
+        {"actDuplicaTariffa", &TfrmMainNimbra::actDuplicaTariffaExecute},
+        {"actDuplicaVociUso", &TfrmMainNimbra::actDuplicaVociUsoExecute},
+        {"actManuale", &TfrmMainNimbra::actManualeExecute},
+        {"actAssistenzaRemota", &TfrmMainNimbra::actAssistenzaRemotaExecute},
+        {"actAggiornaNimbra", &TfrmMainNimbra::actAggiornaNimbraExecute},
+    };
+    for (const Command& c : commands)
+        if (auto* a = Find<TAction>(c.action)) {
+            auto run = c.run;
+            a->OnExecute = [this, run](TObject* s) { (this->*run)(s); };
+        }
+
+    const Command buttons[] = {
+        {"cmdAccorpaUsi", &TfrmMainNimbra::cmdAccorpaUsiClick},
+        {"cmdAiuto", &TfrmMainNimbra::cmdAiutoClick},
+        {"cmdIntPer", &TfrmMainNimbra::cmdIntPerClick},
+        {"cmdIntUsi", &TfrmMainNimbra::cmdIntUsiClick},
+        {"cmdParametro", &TfrmMainNimbra::cmdParametroClick},
+    };
+    for (const Command& c : buttons)
+        if (auto* b = Find<TControl>(c.action)) {
+            auto run = c.run;
+            b->OnClick = [this, run](TObject* s) { (this->*run)(s); };
+        }
+
+        // The template list's events belong to the print page's unit.
+#define NIMBRA_DATASET_EVENT(dataSet, event, handler)                                              \
+    AssignUnlessPrintPage<std::string_view(#dataSet) == "tblModuli">(                              \
+        Find<TZorvanDataSet>(#dataSet)->event,                                                     \
+        [this](auto&&... args) { handler(std::forward<decltype(args)>(args)...); });
+#include "app/Mainnimbra.def"
+#undef NIMBRA_DATASET_EVENT
+}
+
+// --- Archive commands -------------------------------------------------------------
+
+void TfrmMainNimbra::actNuovoExecute(TObject*) {
+    if (!dlgSave->Execute()) return;
+    const clsString path = ToCls(dlgSave->FileName());
+    archivio->SetArchive(path);
+    Applicazione.SetArchive(archivio);
+    Applicazione.NewArchive(path);
+    ApriArchivio();
+}
+
+void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
+    AnsiString path = ToAnsi(archivio->GetArchive());
+    dlgOpen->SetFileName(path);
+    if (sender != this || path.IsEmpty()) {
+        if (!dlgOpen->Execute()) return;
+        path = dlgOpen->FileName();
+    }
+    if (!path.IsEmpty()) {
+        Applicazione.SetArchive(archivio);
+        Applicazione.CloseArchive();
+        archivio->SetArchive(ToCls(path));
+        ApriArchivio();
+    }
+    AggiornaTitolo();
+}
+
+void TfrmMainNimbra::actSalvaExecute(TObject*) {
+    if (!archivio->GetConnected()) return;
+    dlgSave->SetFileName(ToAnsi(archivio->GetArchive()));
+    if (!dlgSave->Execute()) return;
+    archivio->SaveAs(ToCls(dlgSave->FileName()), false, false);
+    SalvaImpostazioni();
+    AggiornaTitolo();
+}
+
+void TfrmMainNimbra::actUnisciExecute(TObject*) {
+    const clsMouseWait wait;
+    if (!dlgOpen->Execute()) return;
+    merge->SetArchive(ToCls(dlgOpen->FileName()));
+    merge->Reload(true);
+    merge->SetConnected(true);
+    clsCStrings items;
+    for (const char* item : kMergeItems)
+        items.AddValue(clsString(item), 1);
+    clsIntegers map;
+    if (archivio->ImportArchiveWithMap(merge, items, map))
+        RemapApportionmentReadings(*archivio, map);
+    ApriArchivio();
+}
+
+void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
+    ShellOpen(ExtractFilePath(ToAnsi(archivio->GetArchive())));
+}
+
+// --- The current page's rows ---------------------------------------------------------
+
+void TfrmMainNimbra::actNewExecute(TObject*) {
+    if (!DataSetCorrente) return;
+    DataSetCorrente->NewDataRow(true, false);
+    DataSetCorrente->Refresh(nmCursorChanged);
+}
+
+namespace {
+
+// Moves the page's cursor, then tells its listeners the cursor changed.
+void Muovi(TZorvanDataSet* dataSet, int (TZorvanDataSet::*move)()) {
+    if (!dataSet) return;
+    (dataSet->*move)();
+    dataSet->Refresh(nmCursorChanged);
+}
+
+} // namespace
+
+void TfrmMainNimbra::actFirstExecute(TObject*) {
+    Muovi(DataSetCorrente, &TZorvanDataSet::First);
+}
+
+void TfrmMainNimbra::actPreviousExecute(TObject*) {
+    Muovi(DataSetCorrente, &TZorvanDataSet::Previous);
+}
+
+void TfrmMainNimbra::actNextExecute(TObject*) {
+    Muovi(DataSetCorrente, &TZorvanDataSet::Next);
+}
+
+void TfrmMainNimbra::actLastExecute(TObject*) {
+    Muovi(DataSetCorrente, &TZorvanDataSet::Last);
+}
+
+void TfrmMainNimbra::actDeleteExecute(TObject*) {
+    if (!DataSetCorrente) return;
+    if (Chiedi("Cancello la scheda selezionata?")) DataSetCorrente->DeleteRow(-3);
+}
+
+void TfrmMainNimbra::actRefreshExecute(TObject*) {
+    if (DataSetCorrente)
+        DataSetCorrente->Reload(true);
+    else
+        CreaStampa();
+}
+
+void TfrmMainNimbra::actEsportaSuFileExecute(TObject*) {
+    if (!DataSetCorrente || !dlgSaveTxt->Execute()) return;
+    DataSetCorrente->SaveToTxt(ToCls(dlgSaveTxt->FileName()), false, 0, false, clsCInts(), true);
+}
+
+void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
+    if (!DataSetCorrente || !dlgLoadTxt->Execute()) return;
+    DataSetCorrente->MergeFromTxt(ToCls(dlgLoadTxt->FileName()), false, true, false, false);
+}
+
+TWinControl* TfrmMainNimbra::ControlloAttivo() {
+    return FocusedIn(this);
+}
+
+void TfrmMainNimbra::actIncollaExecute(TObject*) {
+    if (auto* grid = dynamic_cast<TZorvanGrid*>(ControlloAttivo())) grid->MergeFromClipboard();
+}
+
+void TfrmMainNimbra::actCancellaRigaExecute(TObject*) {
+    if (auto* grid = dynamic_cast<TZorvanGrid*>(ControlloAttivo())) grid->DeleteCurrentRow();
+}
+
+void TfrmMainNimbra::actMostraExecute(TObject*) {
+    static constexpr std::pair<const char*, const char*> kPanes[] = {
+        {"tbsUsi", "pagDatiUsi"},         {"tbsTariffe", "pagDatiTariffe"},
+        {"tbsVoci", "pagDatiVoce"},       {"tbsCondomini", "pagDatiCondomini"},
+        {"tbsPersone", "pagDatiPersone"}, {"tbsInterni", "pagDatiInterni"},
+        {"tbsLetture", "pagDatiLetture"}, {"tbsRiparti", "pagDatiRiparti"},
+        {"tbsStampe", "pagStampe"},
+    };
+    TTabSheet* page = pag->ActivePage();
+    if (!page) return;
+    for (const auto& [sheet, paneName] : kPanes) {
+        if (page != Find<TTabSheet>(sheet)) continue;
+        auto* pane = Find<TPageControl>(paneName);
+        pane->SetVisible(!pane->Visible());
+        if (page == tbsStampe) {
+            auto* panStampe = Find<TPanel>("panStampe");
+            if (pane->Visible()) {
+                panStampe->SetAlign(alLeft);
+                panStampe->SetWidth(200);
+            } else {
+                panStampe->SetAlign(alClient);
+            }
+        }
+        Repaint();
+        return;
+    }
+}
+
+// --- General actions -------------------------------------------------------------------
+
+void TfrmMainNimbra::actManualeExecute(TObject*) {
+    ShellOpen(ProgramFolder() + "Nimbra.pdf");
+}
+
+void TfrmMainNimbra::actHelpExecute(TObject*) {
+    Beep();
+}
+
+void TfrmMainNimbra::ImpostaTitolo(const clsString& text) {
+    if (frmMainNimbra) frmMainNimbra->SetCaption(ToAnsi(text));
+}
+
+void TfrmMainNimbra::actAggiornaNimbraExecute(TObject*) {
+    const clsMouseWait wait;
+    if (!Chiedi("Vuoi aggiornare Nimbra?")) return;
+    const clsString folder = GetEnvVar("APPDATA") + "\\QUIL\\Nimbra\\Setups";
+    ForceDirectories(ToAnsi(folder));
+    clsVCLApplication* frame = GlobalApplication();
+    if (!frame) return;
+    const bool started = frame->UpdateProgram(
+        "[Nimbra]", folder,
+        [this](std::int64_t done, std::int64_t total) { barStatoEnter(done, total); },
+        &TfrmMainNimbra::ImpostaTitolo);
+    if (started) Close();
+}
+
+void TfrmMainNimbra::actAssistenzaRemotaExecute(TObject*) {
+    const clsMouseWait wait;
+    if (clsVCLApplication* frame = GlobalApplication()) frame->RemoteAssistance();
+}
+
+void TfrmMainNimbra::cmdAiutoClick(TObject*) {
+    clsCStrings lines;
+    for (const char* line : kTipiVoce)
+        lines.AddValue(clsString(line), 1);
+    const int chosen = TfrmSceltaLista::ScegliDaLista("Tipo di riparto della Voce",
+                                                      "Scegli il tipo di riparto per questa Voce",
+                                                      lines, false, nullptr);
+    if (chosen < 0 || chosen >= static_cast<int>(std::size(kTipiVoce))) return;
+    TZorvanDataSet* voci = DataSet(*this, "tblVoci");
+    voci->SetIntFieldByName("Tipo", chosen, -3, -1);
+    voci->Refresh(nmDataChanged);
+}
+
+// --- Units, people and uses ------------------------------------------------------------
+
+void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
+    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", -3, -1);
+    if (condominio == 0) return;
+    TZorvanDataSet* persone = DataSet(*this, "tblPersone");
+    TZorvanDataSet* interni = DataSet(*this, "tblInterni");
+    persone->Reload(true);
+    {
+        const TZorvanQueryHandle query(
+            *archivio, ("select * from Persone left join Interni on "
+                        "Persone.idPersona=Interni.idPersona where Interni.idPersona=0 and "
+                        "Persone.idCondominio=" +
+                        Dec(condominio))
+                           .c_str());
+        // A row that makes no unit still uses its number up.
+        int number = interni->GetRowCount() + 1;
+        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()), ++number) {
+            const int persona =
+                archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1);
+            if (persona == 0 || interni->NewDataRow(true, false) < 0) continue;
+            interni->SetIntFieldByName("idPersona", persona, -3, -1);
+            interni->SetTextFieldByName("Interno", Dec(number).c_str(), -3, -1);
+        }
+    }
+    persone->Reload(true);
+}
+
+namespace {
+
+// Chooses a row for a field of the current unit; nothing without a
+// condominium or a choice.
+void ScegliPerInterno(TfrmMainNimbra& w, const char* caption, const char* prompt,
+                      const std::string& sql, const char* key) {
+    if (w.tblCondomini->GetIntFieldByName("idCondominio", -3, -1) == 0) return;
+    const int chosen = TfrmSceltaLista::Scegli(w.archivio, caption, prompt, sql.c_str(), key, key);
+    if (chosen <= 0) return;
+    TZorvanDataSet* interni = DataSet(w, "tblInterni");
+    interni->SetIntFieldByName(key, chosen, -3, -1);
+    interni->Refresh(nmDataChanged);
+}
+
+} // namespace
+
+void TfrmMainNimbra::cmdIntPerClick(TObject*) {
+    ScegliPerInterno(*this, "Seleziona la persona", "Scegli la Persona da associare all'interno.",
+                     "select idPersona,Nominativo from Persone where idCondominio=" +
+                         Dec(tblCondomini->GetIntFieldByName("idCondominio", -3, -1)),
+                     "idPersona");
+}
+
+void TfrmMainNimbra::cmdIntUsiClick(TObject*) {
+    ScegliPerInterno(*this, "Seleziona la destinazione d'uso",
+                     "Scegli la destinazione d'uso dell'interno.",
+                     "select idUso,Nome from Usi order by Nome", "idUso");
+}
+
+void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
+    DataSet(*this, "tblInterni")->SetDoubleFieldByName("NumPersone", 1.0, -3, -1);
+}
+
+void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
+    if (!Chiedi("Accorpo gli usi che hanno lo stesso nome?")) return;
+    Applicazione.SetArchive(archivio);
+    const bool ok = Applicazione.AccorpaUsi();
+    for (const char* name : {"tblUsi", "tblVoci", "tblInterni"})
+        DataSet(*this, name)->Refresh(nmDataChanged);
+    if (ok)
+        AppInformation("Fatto!");
+    else
+        AppWarning("Non riesco ad accorpare gli usi.");
+}
+
+// --- Readings -------------------------------------------------------------------------------
+
+void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
+    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", -3, -1);
+    if (condominio == 0) return;
+    const int lettura = DataSet(*this, "tblLetture")->GetIntFieldByName("idLettura", -3, -1);
+    if (lettura == 0) return;
+    TZorvanDataSet* dettagli = DataSet(*this, "tblDettagli");
+    auto* grid = Find<TZorvanGrid>("grdDettagli");
+    // One redraw at the end rather than one for every new detail.
+    grid->EnableUpdates(false);
+    {
+        const TZorvanQueryHandle query(*archivio, ("select * from Interni where idCondominio=" +
+                                                   Dec(condominio) + " order by Ordine")
+                                                      .c_str());
+        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
+            const int interno = archivio->SqlGetIntFieldByName(query.Get(), "idInterno", -1);
+            if (interno == 0) continue;
+            const int existing = archivio->QueryInt(
+                ("select idDettaglio,idCondominio,idInterno,idLettura from Dettagli where "
+                 "idInterno=" +
+                 Dec(interno) + " and idLettura=" + Dec(lettura))
+                    .c_str(),
+                0, false);
+            if (existing != 0 || dettagli->NewDataRow(true, false) < 0) continue;
+            dettagli->SetIntFieldByName("idInterno", interno, -3, -1);
+            dettagli->SetIntFieldByName("idCondominio", condominio, -3, -1);
+            dettagli->SetIntFieldByName(
+                "NumPersone",
+                WholePersons(archivio->SqlGetDoubleFieldByName(query.Get(), "NumPersone", -1)), -3,
+                -1);
+            dettagli->SetIntFieldByName(
+                "Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", -1), -3, -1);
+        }
+    }
+    grid->EnableUpdates(true);
+    dettagli->Reload(true);
+}
+
+void TfrmMainNimbra::tblDettagliNewRecord(TObject*) {
+    const double persone = DataSet(*this, "tblInterni")->GetDoubleFieldByName("NumPersone", -3, -1);
+    DataSet(*this, "tblDettagli")->SetDoubleFieldByName("NumPersone", persone, -3, -1);
+}
+
+// The current detail's unit and person in the status bar; nothing is written.
+void TfrmMainNimbra::tblDettagliCursorChanged(TObject*) {
+    const int interno = DataSet(*this, "tblDettagli")->GetIntFieldByName("idInterno", -3, -1);
+    AnsiString text;
+    if (interno != 0) {
+        const TZorvanQueryHandle query(
+            *archivio, ("select * from Interni left join Persone on "
+                        "Interni.idPersona=Persone.idPersona where Interni.idInterno=" +
+                        Dec(interno))
+                           .c_str());
+        if (!archivio->SqlEof(query.Get()))
+            text =
+                ToAnsi(archivio->SqlGetTextFieldByName(query.Get(), "Interni.Interno", -1) + ":" +
+                       archivio->SqlGetTextFieldByName(query.Get(), "Persone.Nominativo", -1));
+    }
+    lblStato->SetPanelText(1, text);
+}

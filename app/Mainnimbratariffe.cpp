@@ -1,0 +1,313 @@
+// Mainnimbra (tariffs): the main window's handlers of tariffs, items and
+// parameters, the F10 confirmation, and the tariff files: saved, loaded and
+// downloaded from the tariff service.
+//
+// A tariff file is an archive file of our own format holding only Usi,
+// Tariffe and Voci. The tariff list is text, one tariff a line, split at LF
+// (a CR before it dropped), five fields cut at TAB:
+//
+//   | field | NuoveTariffe | content                                |
+//   |-------|--------------|----------------------------------------|
+//   | 1     | File         | file name on the service, "x.dat"      |
+//   | 2     | Data         | date of the tariff                     |
+//   | 3     | Dal          | first day of validity                  |
+//   | 4     | Al           | last day of validity                   |
+//   | 5     | Nome         | the tariff's name shown to the user    |
+//
+// A missing field is empty, text after a fifth TAB is ignored, an empty line
+// uses its number up (Ordine) and a line starting with "<" (an error page)
+// stops the reading. The file "x.dat" is fetched as "x.zip" and kept under
+// its own name in the temporary folder; it is loaded as it is.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "app/Clsnimbra.h"
+#include "app/Mainnimbra.h"
+#include "app/Mainnimbracomuni.h"
+#include "app/Sceltalista.h"
+#include "components/Zorvandataset.h"
+#include "components/Zorvanscope.h"
+#include "platform/vcl/Comctrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/Sysutils.h"
+#include "print/Quilgrid.h"
+#include "remote/Zorvanclient.h"
+#include "utilities/Clsmousewait.h"
+#include "utilities/Utilitiescomuni.h"
+
+#include <string>
+#include <vector>
+
+using mainnimbra::Chiedi;
+using mainnimbra::DataSet;
+using mainnimbra::Dec;
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsString;
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+    return quilbase::Quote(clsString(std::string_view(text))).ToStd();
+}
+
+constexpr const char* kTariffTables = "Usi,Tariffe,Voci";
+constexpr const char* kNoConnection = "Non riesco a connettermi al sito per scaricare le tariffe "
+                                      "aggiornate. Verifica la connessione internet.";
+constexpr const char* kNoTariff = "Non riesco a caricare questa tariffa!";
+
+// The tariff service's address, kept obfuscated in the settings.
+clsString TariffService() {
+    clsString address = quilbase::GetWebSettings().tariffService;
+    if (!address.IsEmpty()) address.Deobfuscate();
+    return address;
+}
+
+// The lines of a file, split at LF with a CR before it dropped.
+std::vector<std::string> Lines(const AnsiString& path) {
+    int size = 0;
+    std::unique_ptr<char[]> data = ReadFileData(path, size);
+    std::vector<std::string> lines;
+    if (!data || size <= 0) return lines;
+    const std::string text(data.get(), static_cast<std::size_t>(size));
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// The statement that stores line number n of the list.
+std::string InsertOf(const std::string& line, int n) {
+    std::string fields[5];
+    std::size_t at = 0;
+    for (int i = 0; i < 5 && at <= line.size(); ++i) {
+        std::size_t end = line.find('\t', at);
+        if (end == std::string::npos) end = line.size();
+        fields[i] = line.substr(at, end - at);
+        at = end + 1;
+    }
+    std::string sql = "insert into NuoveTariffe(File,Data,Dal,Al,Nome,Ordine) values(";
+    for (const std::string& field : fields)
+        sql += Quoted(field) + ",";
+    return sql + Dec(n) + ")";
+}
+
+} // namespace
+
+// --- Tariffs, items, parameters -----------------------------------------------------
+
+void TfrmMainNimbra::tblTariffeCursorChanged(TObject*) {
+    Find<TLabel>("lblVoci")->SetCaption(
+        "Voci della tariffa: " +
+        ToAnsi(DataSet(*this, "tblTariffe")->GetTextFieldByName("Nome", -3, -1)));
+}
+
+// A new item continues the last one made in the tariff: same kind, use and
+// flags, its band starting where that one ended.
+void TfrmMainNimbra::tblVociNewRecord(TObject*) {
+    const int tariffa = DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", -3, -1);
+    if (tariffa == 0) return;
+    TZorvanDataSet* voci = DataSet(*this, "tblVoci");
+    const int nuova = voci->GetIntFieldByName("idVoce", -3, -1);
+    const TZorvanQueryHandle query(*archivio,
+                                   ("select * from Voci where idTariffa=" + Dec(tariffa) +
+                                    " and idVoce<>" + Dec(nuova) + " order by idVoce desc")
+                                       .c_str());
+    if (!query.Valid() || archivio->SqlEof(query.Get())) return;
+    const int row = voci->FindRowByIdObj(archivio->SqlGetRowIdObj(query.Get(), 0));
+    const int current = voci->GetCurrentRow();
+    if (row < 0 || current < 0) return;
+    voci->CopyRow(row, current);
+    voci->SetDoubleFieldByName("Prezzo", 0.0, -3, -1);
+    voci->SetIntFieldByName("Minimo", voci->GetIntFieldByName("Massimo", -3, -1), -3, -1);
+    voci->SetIntFieldByName("Massimo", 0, -3, -1);
+    voci->SetIntFieldByName("idVoce", nuova, -3, -1);
+}
+
+void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
+    TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
+    const int vecchia = tariffe->GetIntFieldByName("idTariffa", -3, -1);
+    if (vecchia == 0) return;
+    if (!Chiedi("Duplico la tariffa " + ToAnsi(tariffe->GetTextFieldByName("Nome", -3, -1)) + "?"))
+        return;
+    if (tariffe->DuplicateRow(-3, true, false) < 0) return;
+    const int nuova = tariffe->GetIntFieldByName("idTariffa", -3, -1);
+    if (nuova == 0) return;
+    clsCInts ids;
+    archivio->DuplicateRecords("Voci", "idTariffa", vecchia, nuova, "idVoce", ids, clsString(), 0,
+                               false);
+}
+
+void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
+    TZorvanDataSet* voci = DataSet(*this, "tblVoci");
+    const int tariffa = DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", -3, -1);
+    const int uso = tariffa == 0 ? 0 : voci->GetIntFieldByName("idUso", -3, -1);
+    if (uso != 0) {
+        const clsString nome =
+            archivio->QueryStr(("select Nome from Usi where idUso=" + Dec(uso)).c_str(), "", false);
+        const int scelto = TfrmSceltaLista::Scegli(
+            archivio, "Duplicazione destinazioni d'uso",
+            "Verranno duplicate tutte le voci della destinazione d'uso \"" + nome +
+                "\". Seleziona la nuova destinazione d'uso a cui assegnare le stesse voci.",
+            "select idUso,Nome from Usi where idUso>0 order by Nome", "idUso", "idUso");
+        if (scelto >= 0) {
+            voci->Last();
+            int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
+                                             Dec(tariffa) + " order by Ordine desc,idVoce")
+                                                .c_str(),
+                                            0, false);
+            const TZorvanQueryHandle query(*archivio,
+                                           ("select * from Voci where idTariffa=" + Dec(tariffa) +
+                                            " and idUso=" + Dec(uso) + " order by Ordine")
+                                               .c_str());
+            std::vector<int> keys;
+            for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
+                keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", -1));
+            for (int key : keys) {
+                if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
+                    continue;
+                if (voci->DuplicateRow(-3, false, false) < 0) continue;
+                voci->SetIntFieldByName("idUso", scelto, -3, -1);
+                voci->SetIntFieldByName("Ordine", ordine++, -3, -1);
+            }
+        }
+    }
+    voci->Reload(true);
+    voci->Last();
+}
+
+void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
+    if (!Chiedi("Cancello la Tariffa e tutte le sue Voci?")) {
+        cancel = true;
+        return;
+    }
+    TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
+    for (int i = 0; i < records.Count(); ++i) {
+        const int tariffa = tariffe->GetIntFieldByName("idTariffa", records.ValueAt(i), -1);
+        if (tariffa == 0) continue;
+        archivio->SqlExecute(("delete from Voci where idTariffa=" + Dec(tariffa)).c_str());
+        DataSet(*this, "tblVoci")->Reload(true);
+    }
+}
+
+void TfrmMainNimbra::cmdParametroClick(TObject*) {
+    const AnsiString nome = InputBox("Creazione Parametro", "Nome del Parametro?", "");
+    if (nome.IsEmpty()) return;
+    const AnsiString valore =
+        InputBox("Creazione Parametro", "Valore predefinito del Parametro?", "0");
+    const std::string question =
+        "Creo il Parametro " + Quoted(nome.c_str()) + "=" + Quoted(valore.c_str()) + "?";
+    if (!Chiedi(question.c_str())) return;
+    TZorvanDataSet* interni = DataSet(*this, "tblInterni");
+    TZorvanDataSet* parametri = DataSet(*this, "tblParametri");
+    for (interni->First(); !interni->Eof(); interni->Next()) {
+        if (parametri->NewDataRow(true, false) < 0) continue;
+        parametri->SetTextFieldByName("Nome", ToCls(nome), -3, -1);
+        parametri->SetTextFieldByName("Valore", ToCls(valore), -3, -1);
+    }
+    interni->First();
+}
+
+// A bound control writes its text back when it loses the focus: the focus
+// goes to the tool bar and comes back.
+void TfrmMainNimbra::actOkExecute(TObject*) {
+    if (!DataSetCorrente) {
+        grdPrint->ShowPage(-1);
+        return;
+    }
+    TWinControl* focused = ControlloAttivo();
+    if (!focused) return;
+    try {
+        tlbRecord->SetFocus();
+    } catch (...) {
+    }
+    DataSetCorrente->Refresh(nmCursorChanged);
+    try {
+        focused->SetFocus();
+    } catch (...) {
+    }
+}
+
+// --- Tariff files ----------------------------------------------------------------------
+
+void TfrmMainNimbra::actSalvaTariffeExecute(TObject*) {
+    const clsMouseWait wait;
+    if (!dlgSave->Execute()) return;
+    if (archivio->ExportArchive(ToCls(dlgSave->FileName()), kTariffTables))
+        AppInformation("Ok");
+    else
+        AppWarning("Non riesco a salvare le tariffe.");
+}
+
+void TfrmMainNimbra::actCaricaTariffeExecute(TObject*) {
+    if (dlgTariffe->Execute()) CaricaFileTariffe(dlgTariffe->FileName());
+}
+
+void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
+    const clsMouseWait wait;
+    merge->SetArchive(ToCls(path));
+    merge->Reload(true);
+    merge->SetConnected(true);
+    // A file that does not load changes nothing: no import, save or reopening.
+    if (!merge->GetConnected()) {
+        AppInformation(kNoTariff);
+        return;
+    }
+    clsCStrings items;
+    for (const char* item : {"Usi,idUso", "Tariffe,idTariffa", "Voci,idVoce"})
+        items.AddValue(clsString(item), 1);
+    archivio->ImportArchive(merge, items);
+    archivio->SaveAs(archivio->GetArchive(), false, false);
+    ApriArchivio();
+}
+
+void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
+    if (!Chiedi("Scarico le tariffe aggiornate da Internet?")) return;
+    const clsString service = TariffService();
+    const clsString folder = GetEnvVar("APPDATA") + "\\QUIL\\Nimbra";
+    ForceDirectories(ToAnsi(folder));
+    // A list left from before is never read as the new one.
+    const AnsiString list = ToAnsi(folder + "\\tariffe.txt");
+    DeleteFile(list);
+    if (service.IsEmpty() || !Applicazione.Download(service + "tariffe.txt", ToCls(list)) ||
+        !FileExists(list)) {
+        AppWarning(kNoConnection);
+        return;
+    }
+    archivio->SqlExecute("delete from NuoveTariffe");
+    const std::vector<std::string> lines = Lines(list);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (!line.empty() && line[0] == '<') {
+            AppInformation(kNoConnection);
+            return;
+        }
+        if (line.empty()) continue;
+        archivio->SqlExecute(InsertOf(line, static_cast<int>(i) + 1).c_str());
+    }
+    const int scelta = TfrmSceltaLista::Scegli(
+        archivio, "Seleziona Tariffa",
+        "Scegli quale tariffa vuoi scaricare da internet. Se la tariffa \xE8 gi\xE0 presente, "
+        "verr\xE0 duplicata.",
+        "select idNuovaTariffa,Nome,Dal,Al from NuoveTariffe", "idNuovaTariffa", "idNuovaTariffa");
+    if (scelta <= 0) return;
+    const clsString file = archivio->QueryStr(
+        ("select File,idNuovaTariffa from NuoveTariffe where idNuovaTariffa=" + Dec(scelta))
+            .c_str(),
+        "", false);
+    if (file.IsEmpty()) return;
+    const AnsiString local = ToAnsi(TempFolder(false)) + "\\" + ExtractFileName(ToAnsi(file));
+    DeleteFile(local);
+    const bool fetched =
+        Applicazione.Download(service + ToCls(ChangeFileExt(ToAnsi(file), ".zip")), ToCls(local));
+    if (fetched && FileExists(local))
+        CaricaFileTariffe(local);
+    else
+        AppInformation(kNoTariff);
+}

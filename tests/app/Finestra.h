@@ -1,0 +1,230 @@
+// Finestra: the main window over its first-start archive in a folder of the
+// test, a script that answers the window's boxes, dialogs and chooser, and
+// a small condominium typed in through the archive's statements.
+//
+//   Condomini  1 Aurora
+//   Persone    1 Rossi, 2 Bianchi, 3 Verdi (with units), 4 Neri, 5 Gialli
+//   Interni    1 "1" Rossi   Ordine 3  2 persons
+//              2 "2" Bianchi Ordine 1  2.5 persons
+//              3 "3" Verdi   Ordine 2  1 person
+//   Letture    10 of 01/01/2025
+//   Tariffe    1 "Acqua": item 1, a band to 30 of use 2 (Domestico)
+//              2 "Cinque voci": items 21..25, Ordine 1..5
+//              3 "Usi": items 31..33 of use 3, Ordine 10..12; 34 of use 4,
+//                Ordine 5
+//   Usi        the eight of a new archive, keys 1..8
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+#include "app/Clsnimbra.h"
+#include "app/Mainnimbra.h"
+#include "app/Sceltalista.h"
+#include "app/Splash.h"
+#include "components/Zorvandataset.h"
+#include "platform/vcl/Comctrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Modal.h"
+#include "remote/Zorvanclient.h"
+#include "tests/support/Shots.h"
+#include "tests/support/TempDir.h"
+#include "utilities/Utilitiescomuni.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+// Answers the boxes as the test says and keeps the texts shown. Questions
+// (Yes, No, Cancel) take the next answer, Yes when none is left; file
+// dialogs and input boxes take the next entry and cancel when none is left
+// (an empty file name or nullopt cancels too); the chooser runs choose, or
+// is cancelled.
+class Copione {
+public:
+    Copione() : scope_([this](TModalRequest& r) { return Answer(r); }) {}
+
+    std::vector<std::string> messages;
+    std::deque<int> answers;
+    std::deque<std::string> files;
+    std::deque<std::optional<std::string>> inputs;
+    std::function<void(TfrmSceltaLista&)> choose;
+    int choosers = 0;
+
+    bool Showed(const std::string& text) const {
+        for (const std::string& m : messages)
+            if (m == text) return true;
+        return false;
+    }
+
+private:
+    int Answer(TModalRequest& r) {
+        switch (r.Kind) {
+        case mkMessageBox: {
+            messages.push_back(r.Text.Str());
+            if ((r.Flags & 0xF) != 3) return MessageBoxDefault(r.Flags);
+            if (answers.empty()) return IDYES;
+            const int a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        case mkOpenDialog:
+        case mkSaveDialog: {
+            if (files.empty()) return IDCANCEL;
+            const std::string f = files.front();
+            files.pop_front();
+            if (f.empty()) return IDCANCEL;
+            r.Value = f.c_str();
+            return IDOK;
+        }
+        case mkInputBox: {
+            if (inputs.empty()) return IDCANCEL;
+            const std::optional<std::string> v = inputs.front();
+            inputs.pop_front();
+            if (!v) return IDCANCEL;
+            r.Value = v->c_str();
+            return IDOK;
+        }
+        case mkForm: {
+            auto* form = dynamic_cast<TfrmSceltaLista*>(r.Form);
+            if (!form) return IDCANCEL;
+            ++choosers;
+            if (!choose) return IDCANCEL;
+            choose(*form);
+            return form->ModalResult() ? form->ModalResult() : int(mrCancel);
+        }
+        default:
+            return IDCANCEL;
+        }
+    }
+    TModalHookScope scope_;
+};
+
+// Picks the chooser's row whose key field is key, then OK.
+inline std::function<void(TfrmSceltaLista&)> Scegli(const char* keyField, int key) {
+    return [keyField, key](TfrmSceltaLista& f) {
+        EXPECT_GE(f.tbl->FindRowByIntName(keyField, key, TZorvanDataSet::dsFindFirst), 0) << key;
+        f.actOk->Execute();
+    };
+}
+
+class Finestra : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"}) {
+            const char* old = std::getenv(var);
+            saved_.emplace_back(var, old ? std::optional<std::string>(old) : std::nullopt);
+        }
+        for (const char* folder : {"config", "data", "tmp"})
+            std::filesystem::create_directories(dir.File(folder));
+        setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
+        setenv("TMPDIR", dir.File("tmp").c_str(), 1);
+        w = std::make_unique<TfrmMainNimbra>(nullptr);
+        w->SplashMilliseconds = 0;
+        w->Show();
+        w->FormActivate(w.get());
+        ASSERT_TRUE(w->archivio->GetConnected());
+        script.messages.clear();
+    }
+    void TearDown() override {
+        if (w) {
+            TCloseAction action = caHide;
+            w->FormClose(w.get(), action);
+            w->Hide();
+            w.reset();
+        }
+        for (auto& [var, value] : saved_)
+            if (value)
+                setenv(var.c_str(), value->c_str(), 1);
+            else
+                unsetenv(var.c_str());
+    }
+
+    void Sql(const std::string& sql) { ASSERT_EQ(w->archivio->SqlExecute(sql.c_str()), 1) << sql; }
+    int Int(const std::string& sql) { return w->archivio->QueryInt(sql.c_str(), -99, false); }
+    std::string Text(const std::string& sql) {
+        return w->archivio->QueryStr(sql.c_str(), "<fail>", false).ToStd();
+    }
+    // The first field of every row, as text. The subset orders only by
+    // fields it selects.
+    std::vector<std::string> Column(const std::string& sql) {
+        std::vector<std::string> out;
+        TZorvanArchive& a = *w->archivio;
+        const int h = a.SqlQuery(sql.c_str(), "");
+        for (; h >= 0 && !a.SqlEof(h); a.SqlNext(h))
+            out.push_back(a.SqlGetTextFieldByColumn(h, 0, -1).ToStd());
+        if (h >= 0) a.SqlClose(h);
+        return out;
+    }
+    int Count(const std::string& sql) { return static_cast<int>(Column(sql).size()); }
+    TZorvanDataSet* Data(const char* name) { return w->Find<TZorvanDataSet>(name); }
+    void Rileggi() {
+        for (int i = 0; i < w->ComponentCount(); ++i)
+            if (auto* d = dynamic_cast<TZorvanDataSet*>(w->Components(i))) d->Reload(true);
+    }
+    // Makes the row with that key current.
+    void Vai(const char* dataSet, const char* key, int value) {
+        ASSERT_GE(Data(dataSet)->FindRowByIntName(key, value, TZorvanDataSet::dsFindFirst), 0)
+            << dataSet << " " << value;
+    }
+    void Azione(const char* name) {
+        auto* a = w->Find<TAction>(name);
+        ASSERT_NE(a, nullptr) << name;
+        a->Execute();
+    }
+    void Foto(const std::string& name) {
+        Application->ProcessMessages();
+        w->Widget()->grab().toImage().save(
+            QString::fromStdString(testsupport::ShotPath(name + ".png")));
+    }
+
+    void Condominio() {
+        Sql("insert into Condomini(idCondominio,Nome,Comune) values(1,'Aurora','Pavia')");
+        const char* persone[] = {"Rossi", "Bianchi", "Verdi", "Neri", "Gialli"};
+        for (int i = 0; i < 5; ++i)
+            Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(" +
+                std::to_string(i + 1) + ",1,'" + persone[i] + "')");
+        const char* interno = "insert into Interni(idInterno,idCondominio,Interno,idPersona,"
+                              "Ordine,NumPersone,idUso) values";
+        Sql(std::string(interno) + "(1,1,'1',1,3,2,2)");
+        Sql(std::string(interno) + "(2,1,'2',2,1,2.5,2)");
+        Sql(std::string(interno) + "(3,1,'3',3,2,1,2)");
+        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(10,1,'01/01/2025','mc')");
+        Sql("insert into Tariffe(idTariffa,Ordine,Nome,Data) values(1,1,'Acqua','01/01/2025')");
+        Sql("insert into Tariffe(idTariffa,Ordine,Nome,Data) values(2,2,'Cinque "
+            "voci','01/01/2025')");
+        Sql("insert into Tariffe(idTariffa,Ordine,Nome,Data) values(3,3,'Usi','01/01/2025')");
+        const std::string voce =
+            "insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,IVA) "
+            "values";
+        Sql(voce + "(1,1,1,2,0,'Prima fascia',0.8,0,30,10)");
+        for (int i = 1; i <= 5; ++i)
+            Sql(voce + "(" + std::to_string(20 + i) + ",2," + std::to_string(i) + ",0,2,'Voce " +
+                std::to_string(i) + "'," + std::to_string(i * 10) + ",0,0,22)");
+        for (int i = 0; i < 3; ++i)
+            Sql(voce + "(" + std::to_string(31 + i) + ",3," + std::to_string(10 + i) +
+                ",3,1,'Commerciale " + std::to_string(i) + "',1.5,0,0,10)");
+        Sql(voce + "(34,3,5,4,2,'Artigianale',7,0,0,10)");
+        Rileggi();
+        w->tblCondomini->First();
+    }
+
+    testsupport::TempDir dir;
+    Copione script;
+    std::unique_ptr<TfrmMainNimbra> w;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+} // namespace apptest

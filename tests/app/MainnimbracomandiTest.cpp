@@ -1,0 +1,268 @@
+// The main window's archive commands (new, open, save, merge), the actions
+// on the current page's rows and the general actions, through its actions.
+#include "calc/Clsriparto.h"
+#include "components/Zorvanedit.h"
+#include "components/Zorvangrid.h"
+#include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Comctrls.h"
+#include "platform/vcl/Extctrls.h"
+#include "tests/app/Finestra.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/Workedapportionment.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using apptest::Finestra;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// The totals of an apportionment as the calculation makes them.
+struct Totali {
+    double importi = -1;
+    double consumo = -1;
+    int righe = -1;
+};
+
+Totali Calcola(TZorvanArchive* archive, int id) {
+    clsRiparto riparto(archive, id);
+    Totali t;
+    if (!riparto.Calcola()) return t;
+    t.importi = riparto.TotaleImporti;
+    t.consumo = riparto.TotaleConsumoInPeriodo;
+    t.righe = riparto.Calcoli.Count();
+    return t;
+}
+
+TEST_F(Finestra, AMergedApportionmentPointsAtTheMergedReadingsAndTwiceGivesTwoCopies) {
+    // The archive to merge: the worked apportionment, saved under a name of its own.
+    Sql("delete from Usi");
+    testsupport::WorkedApportionment(
+        [&](const char* table, const char* fields, const std::string& values) {
+            Sql(std::string("insert into ") + table + "(" + fields + ") values(" + values + ")");
+        });
+    const Totali fonte = Calcola(w->archivio, 7);
+    ASSERT_GT(fonte.importi, 0);
+    // The calculation drops the detail of a unit that is not there.
+    const int dettagli = Count("select * from Dettagli");
+    const std::string merged = dir.File("fonte.dat");
+    script.files = {merged};
+    Azione("actSalva");
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), merged);
+
+    // Another archive whose readings take the keys the merged ones had.
+    script.files = {dir.File("unito.dat")};
+    Azione("actNuovo");
+    ASSERT_TRUE(w->archivio->GetConnected());
+    Sql("insert into Condomini(idCondominio,Nome) values(1,'Altro')");
+    for (int key : {10, 11, 12})
+        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(" + std::to_string(key) +
+            ",1,'01/01/2020','mc')");
+    for (int copies = 1; copies <= 2; ++copies) {
+        script.files = {merged};
+        Azione("actUnisci");
+        ASSERT_TRUE(w->archivio->GetConnected());
+        EXPECT_EQ(Count("select * from Riparti"), copies);
+        EXPECT_EQ(Count("select * from Letture"), 3 + 3 * copies);
+        EXPECT_EQ(Count("select * from Dettagli"), dettagli * copies);
+        EXPECT_EQ(Count("select * from Rate"), 3 * copies);
+        EXPECT_EQ(Count("select * from Parametri"), 3 * copies);
+    }
+    for (const std::string& key : Column("select idRiparto from Riparti")) {
+        const std::string where = " from Riparti where idRiparto=" + key;
+        const int condominio = Int("select idCondominio" + where);
+        EXPECT_NE(condominio, 1) << "its own condominium, whose readings are all merged ones";
+        for (const char* field : {"idLetturaIniziale", "idLetturaFinale", "idLetturaResiduo"}) {
+            const int lettura = Int(std::string("select ") + field + where);
+            EXPECT_EQ(
+                Int("select idCondominio from Letture where idLettura=" + std::to_string(lettura)),
+                condominio)
+                << field;
+        }
+        const Totali unito = Calcola(w->archivio, std::stoi(key));
+        EXPECT_DOUBLE_EQ(unito.importi, fonte.importi) << key;
+        EXPECT_DOUBLE_EQ(unito.consumo, fonte.consumo) << key;
+        EXPECT_EQ(unito.righe, fonte.righe) << key;
+    }
+}
+
+TEST_F(Finestra, NewArchiveOverAFileIsAnEmptyArchiveAtTheCurrentRelease) {
+    Condominio();
+    const std::string file = dir.File("sopra.dat");
+    std::ofstream(file) << std::string(2000, 'x');
+    script.files = {file};
+    Azione("actNuovo");
+    ASSERT_TRUE(w->archivio->GetConnected());
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), file);
+    EXPECT_EQ(w->archivio->GetUserRelease(), clsNimbra::kCurrentRelease);
+    EXPECT_EQ(Count("select * from Condomini"), 0);
+    EXPECT_NE(w->Caption().Str().find("sopra.dat"), std::string::npos);
+
+    script.files = {""}; // cancelled: nothing changes
+    Azione("actNuovo");
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), file);
+}
+
+TEST_F(Finestra, OpeningAFileUnder1000BytesOpensThePerUserFile) {
+    const std::string perUser = w->archivio->GetArchive().ToStd();
+    Condominio();
+    script.files = {dir.File("salvato.dat")};
+    Azione("actSalva");
+    const std::string small = dir.File("piccolo.dat");
+    std::ofstream(small) << "poco";
+    script.files = {small};
+    Azione("actCarica");
+    ASSERT_TRUE(w->archivio->GetConnected());
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), perUser);
+    EXPECT_EQ(testsupport::ReadWholeFile(small), "poco") << "the small file is left alone";
+
+    // The saved file opens as it is, its rows with it.
+    script.files = {dir.File("salvato.dat")};
+    Azione("actCarica");
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), dir.File("salvato.dat"));
+    EXPECT_EQ(Count("select * from Condomini"), 1);
+    Foto("comandi-apri");
+}
+
+TEST_F(Finestra, TheCommandPromptShowsWhatTheEngineAnswered) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> typed;
+        bool connected;
+        Rows shown;
+    } cases[] = {
+        {"executed", std::string("insert into Usi(Nome) values('Orto')"), true, {"Esito: 1"}},
+        {"refused", std::string("insert into Nessuna(Nome) values('x')"), true, {"Esito: 0"}},
+        {"empty", std::string(""), true, {}},
+        {"cancelled", std::nullopt, true, {}},
+        {"not connected", std::string("delete from Usi"), false, {"Esito: -1"}},
+    };
+    for (const Case& c : cases) {
+        if (!c.connected) w->archivio->SetConnected(false);
+        script.messages.clear();
+        script.inputs = {c.typed};
+        w->lblStato->OnDblClick(w->lblStato);
+        EXPECT_EQ(script.messages, c.shown) << c.what;
+    }
+}
+
+TEST_F(Finestra, TheProgressBarCyclesFromOneToAHundred) {
+    std::vector<int> positions;
+    for (int i = 0; i < 102; ++i) {
+        w->barStatoEnter(w->barStato);
+        positions.push_back(w->barStato->Position());
+    }
+    EXPECT_EQ(positions[0], 1);
+    EXPECT_EQ(positions[99], 100);
+    EXPECT_EQ(positions[100], 1);
+    EXPECT_EQ(positions[101], 2);
+    // A transfer of unknown size shows no share of it.
+    w->barStatoEnter(2048, 0);
+    EXPECT_EQ(w->Caption(), "byte trasferiti: 2 Kb");
+    w->barStatoEnter(1024, 4096);
+    EXPECT_EQ(w->Caption(), "byte trasferiti: 1/4 Kb - 25%");
+}
+
+TEST_F(Finestra, TheNavigatorMovesAndDeletesOnTheCurrentPage) {
+    Condominio();
+    w->MostraScheda(w->tbsPersone);
+    TZorvanDataSet* persone = Data("tblPersone");
+    Azione("actLast");
+    EXPECT_EQ(persone->GetCurrentRow(), 4);
+    Azione("actPrevious");
+    EXPECT_EQ(persone->GetCurrentRow(), 3);
+    Azione("actFirst");
+    EXPECT_EQ(persone->GetCurrentRow(), 0);
+    Azione("actNext");
+    EXPECT_EQ(persone->GetCurrentRow(), 1);
+    Azione("actNew");
+    EXPECT_EQ(persone->GetRowCount(), 6);
+    EXPECT_EQ(persone->GetIntFieldByName("idCondominio", -3, -1), 1) << "of the condominium";
+    script.answers = {IDNO};
+    Azione("actDelete");
+    EXPECT_EQ(persone->GetRowCount(), 6);
+    Azione("actDelete");
+    EXPECT_EQ(script.messages,
+              (Rows{"Cancello la scheda selezionata?", "Cancello la scheda selezionata?"}));
+    EXPECT_EQ(persone->GetRowCount(), 5);
+}
+
+TEST_F(Finestra, TheCurrentPageGoesToATextFileAndBack) {
+    Condominio();
+    w->MostraScheda(w->tbsPersone);
+    const std::string file = dir.File("persone.txt");
+    script.files = {file};
+    Azione("actEsportaSuFile");
+    const std::string text = testsupport::ReadWholeFile(file);
+    for (const char* name : {"Rossi", "Bianchi", "Verdi", "Neri", "Gialli"})
+        EXPECT_NE(text.find(name), std::string::npos) << name;
+
+    std::ofstream(dir.File("nuove.txt")) << "Nominativo\tidCondominio\nViola\t1\nAzzurri\t1\n";
+    script.files = {dir.File("nuove.txt")};
+    Azione("actImportaDaFile");
+    EXPECT_EQ(Count("select * from Persone where Nominativo='Viola'"), 1);
+    EXPECT_EQ(Data("tblPersone")->GetRowCount(), 7);
+}
+
+TEST_F(Finestra, TheDataPaneOfThePageIsShownAndHidden) {
+    struct Case {
+        TTabSheet* TfrmMainNimbra::*page;
+        const char* pane;
+    } cases[] = {
+        {&TfrmMainNimbra::tbsUsi, "pagDatiUsi"},
+        {&TfrmMainNimbra::tbsLetture, "pagDatiLetture"},
+        {&TfrmMainNimbra::tbsStampe, "pagStampe"},
+    };
+    for (const Case& c : cases) {
+        w->MostraScheda(w.get()->*c.page);
+        auto* pane = w->Find<TPageControl>(c.pane);
+        const bool before = pane->Visible();
+        Azione("actMostra");
+        EXPECT_NE(pane->Visible(), before) << c.pane;
+        Azione("actMostra");
+        EXPECT_EQ(pane->Visible(), before) << c.pane;
+    }
+    w->MostraScheda(w->tbsStampe);
+    Azione("actMostra");
+    EXPECT_EQ(w->Find<TPanel>("panStampe")->Align(), alClient) << "the templates fill the page";
+    Azione("actMostra");
+    EXPECT_EQ(w->Find<TPanel>("panStampe")->Align(), alLeft);
+    EXPECT_EQ(w->Find<TPanel>("panStampe")->Width(), 200);
+}
+
+TEST_F(Finestra, PastingGoesToTheFocusedGridOnly) {
+    Condominio();
+    w->MostraScheda(w->tbsPersone);
+    QApplication::setActiveWindow(w->Widget());
+    Clipboard()->SetAsText("Viola");
+    auto* edit = w->Find<TZorvanEdit>("ZorvanEdit5");
+    edit->SetFocus();
+    ASSERT_TRUE(edit->Focused());
+    Azione("actIncolla");
+    EXPECT_EQ(Count("select * from Persone where Nominativo='Viola'"), 0) << "an edit: nothing";
+    auto* grid = w->Find<TZorvanGrid>("grdPersone2");
+    grid->SetFocus();
+    ASSERT_EQ(w->ControlloAttivo(), grid);
+    Azione("actIncolla");
+    EXPECT_EQ(Count("select * from Persone where Nominativo='Viola'"), 1);
+}
+
+TEST_F(Finestra, TheArchivesFolderGoesToTheDesktop) {
+    testsupport::OpenerRecorder opener(dir.File("opener"));
+    Azione("actMostraArchivio");
+    EXPECT_EQ(opener.Next(), dir.File("data") + "/QUIL/Nimbra/");
+}
+
+TEST_F(Finestra, AnUpdateAnsweredNoLeavesTheWindowOpen) {
+    script.answers = {IDNO};
+    Azione("actAggiornaNimbra");
+    EXPECT_EQ(script.messages, (Rows{"Vuoi aggiornare Nimbra?"}));
+    EXPECT_TRUE(w->Visible());
+}
+
+} // namespace

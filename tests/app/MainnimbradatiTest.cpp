@@ -1,0 +1,273 @@
+// The main window's handlers of units, people, uses, readings, tariffs,
+// items and parameters, driven through its actions, buttons and data sets
+// over one small condominium.
+#include "components/Zorvanedit.h"
+#include "components/Zorvangrid.h"
+#include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Stdctrls.h"
+#include "tests/app/Finestra.h"
+
+#include <string>
+#include <vector>
+
+using apptest::Finestra;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+TEST_F(Finestra, UnitsComeFromThePeopleWithoutOneAndOnlyOnce) {
+    Condominio();
+    w->MostraScheda(w->tbsInterni);
+    Azione("actCreaInterniDaPersone");
+    EXPECT_EQ(
+        Column("select Interno,idInterno from Interni where idCondominio=1 order by idInterno"),
+        (Rows{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(
+        Column("select idPersona,idInterno from Interni where idInterno>3 order by idInterno"),
+        (Rows{"4", "5"}));
+    EXPECT_EQ(
+        Column("select NumPersone,idInterno from Interni where idInterno>3 order by idInterno"),
+        (Rows{"1", "1"}))
+        << "a new unit starts with one person";
+    Foto("dati-interni-da-persone");
+    Azione("actCreaInterniDaPersone");
+    EXPECT_EQ(Count("select * from Interni"), 5) << "every person has a unit now";
+}
+
+TEST_F(Finestra, ThePersonAndUseChoosersWriteTheChoiceAndCancelKeepsIt) {
+    Condominio();
+    Vai("tblInterni", "idInterno", 3);
+    script.choose = apptest::Scegli("idPersona", 5);
+    w->cmdIntPer->Click();
+    script.choose = apptest::Scegli("idUso", 4);
+    w->cmdIntUsi->Click();
+    EXPECT_EQ(Int("select idPersona from Interni where idInterno=3"), 5);
+    EXPECT_EQ(Int("select idUso from Interni where idInterno=3"), 4);
+    script.choose = nullptr; // cancelled
+    w->cmdIntPer->Click();
+    EXPECT_EQ(Int("select idPersona from Interni where idInterno=3"), 5);
+    EXPECT_EQ(script.choosers, 3);
+}
+
+TEST_F(Finestra, UsesOfEqualNamesMergeIntoTheFirstNeverIntoNoUse) {
+    Condominio();
+    struct Case {
+        const char* what;
+        std::vector<std::string> names; // of the uses 1..8
+        int from;                       // the use items and units point at
+        int into;                       // where they point afterwards
+        Rows left;                      // the uses' keys afterwards
+    } cases[] = {
+        {"case only",
+         {"Ogni uso", "BAGNO", "Commerciale", "Artigianale", "Zootecnico", "Orto", "Bagno",
+          "Altri"},
+         7,
+         2,
+         {"1", "2", "3", "4", "5", "6", "8"}},
+        {"two empty names",
+         {"Ogni uso", "Domestico", "Commerciale", "Artigianale", "", "", "Box", "Altri"},
+         6,
+         5,
+         {"1", "2", "3", "4", "5", "7", "8"}},
+        {"distinct names",
+         {"Ogni uso", "Domestico", "Commerciale", "Artigianale", "Zootecnico", "Orto", "Box",
+          "Altri"},
+         6,
+         6,
+         {"1", "2", "3", "4", "5", "6", "7", "8"}},
+    };
+    for (const Case& c : cases) {
+        Sql("delete from Usi");
+        for (int i = 0; i < 8; ++i)
+            Sql("insert into Usi(idUso,Ordine,Nome) values(" + std::to_string(i + 1) + "," +
+                std::to_string(i + 1) + ",'" + c.names[static_cast<std::size_t>(i)] + "')");
+        Sql("update Voci set idUso=" + std::to_string(c.from) + " where idVoce=1");
+        Sql("update Interni set idUso=" + std::to_string(c.from) + " where idInterno=1");
+        script.messages.clear();
+        script.answers = {IDNO};
+        w->cmdAccorpaUsi->Click();
+        EXPECT_EQ(Count("select * from Usi"), 8) << c.what << ": No changes nothing";
+        w->cmdAccorpaUsi->Click();
+        EXPECT_EQ(script.messages, (Rows{"Accorpo gli usi che hanno lo stesso nome?",
+                                         "Accorpo gli usi che hanno lo stesso nome?", "Fatto!"}))
+            << c.what;
+        EXPECT_EQ(Column("select idUso from Usi order by idUso"), c.left) << c.what;
+        EXPECT_EQ(Int("select idUso from Voci where idVoce=1"), c.into) << c.what;
+        EXPECT_EQ(Int("select idUso from Interni where idInterno=1"), c.into) << c.what;
+    }
+}
+
+TEST_F(Finestra, AMergeOfUsesThatCannotRunIsReported) {
+    w->archivio->SetConnected(false);
+    w->cmdAccorpaUsi->Click();
+    EXPECT_TRUE(script.Showed("Non riesco ad accorpare gli usi."));
+    EXPECT_FALSE(script.Showed("Fatto!"));
+}
+
+TEST_F(Finestra, DetailsAreMadeOnceInTheUnitsOrderWithWholePersons) {
+    Condominio();
+    w->MostraScheda(w->tbsLetture);
+    Vai("tblLetture", "idLettura", 10);
+    w->BitBtn1->Click();
+    const char* byKey = ",idDettaglio from Dettagli where idLettura=10 order by idDettaglio";
+    EXPECT_EQ(Column(std::string("select idInterno") + byKey), (Rows{"2", "3", "1"}));
+    EXPECT_EQ(Column(std::string("select Ordine") + byKey), (Rows{"1", "2", "3"}));
+    EXPECT_EQ(Column(std::string("select NumPersone") + byKey), (Rows{"2", "1", "2"}))
+        << "2.5 persons become 2";
+    EXPECT_EQ(Column(std::string("select idCondominio") + byKey), (Rows{"1", "1", "1"}));
+    EXPECT_EQ(Data("tblDettagli")->GetRowCount(), 3) << "reloaded once at the end";
+    Foto("dati-letture-dettagli");
+    Azione("actCreaLetture");
+    EXPECT_EQ(Count("select * from Dettagli"), 3) << "nothing missing the second time";
+
+    // A detail added by hand takes the persons of the current unit as they are.
+    Vai("tblInterni", "idInterno", 2);
+    ASSERT_GE(Data("tblDettagli")->NewDataRow(true, false), 0);
+    EXPECT_DOUBLE_EQ(Data("tblDettagli")->GetDoubleFieldByName("NumPersone", -3, -1), 2.5);
+
+    // The current detail names its unit and person in the status bar.
+    Vai("tblDettagli", "idInterno", 3);
+    EXPECT_EQ(w->lblStato->Panels(1)->Text, "3:Verdi");
+}
+
+TEST_F(Finestra, ANewItemContinuesTheLastBandOfItsTariff) {
+    Condominio();
+    w->MostraScheda(w->tbsVoci);
+    Vai("tblTariffe", "idTariffa", 1);
+    EXPECT_EQ(w->Find<TLabel>("lblVoci")->Caption(), "Voci della tariffa: Acqua");
+    TZorvanDataSet* voci = Data("tblVoci");
+    ASSERT_GE(voci->NewDataRow(true, false), 0);
+    const int nuova = voci->GetIntFieldByName("idVoce", -3, -1);
+    EXPECT_GT(nuova, 0);
+    const std::string where = " from Voci where idVoce=" + std::to_string(nuova);
+    EXPECT_EQ(Text("select Nome" + where), "Prima fascia");
+    EXPECT_EQ(Int("select Tipo" + where), 0);
+    EXPECT_EQ(Int("select idUso" + where), 2);
+    EXPECT_EQ(Int("select idTariffa" + where), 1);
+    EXPECT_EQ(Text("select Minimo" + where), "30");
+    EXPECT_EQ(Text("select Massimo" + where), "0");
+    EXPECT_EQ(Text("select Prezzo" + where), "0");
+    Foto("dati-voce-nuova");
+
+    // The first item of a tariff keeps the empty row's defaults.
+    Sql("insert into Tariffe(idTariffa,Ordine,Nome) values(4,4,'Vuota')");
+    Data("tblTariffe")->Reload(true);
+    Vai("tblTariffe", "idTariffa", 4);
+    ASSERT_GE(voci->NewDataRow(true, false), 0);
+    EXPECT_EQ(voci->GetTextFieldByName("Nome", -3, -1).ToStd(), "");
+    EXPECT_EQ(voci->GetIntFieldByName("idTariffa", -3, -1), 4);
+}
+
+TEST_F(Finestra, ATariffIsDuplicatedWithItsFiveItems) {
+    Condominio();
+    Vai("tblTariffe", "idTariffa", 2);
+    Azione("actDuplicaTariffa");
+    EXPECT_EQ(script.messages, (Rows{"Duplico la tariffa Cinque voci?"}));
+    const int copia = Data("tblTariffe")->GetIntFieldByName("idTariffa", -3, -1);
+    EXPECT_GT(copia, 3);
+    EXPECT_EQ(Text("select Nome from Tariffe where idTariffa=" + std::to_string(copia)),
+              "Cinque voci");
+    for (const char* f : {"Ordine", "Nome", "Prezzo", "Tipo", "IVA"}) {
+        const std::string sql = std::string("select ") + f + ",Ordine from Voci where idTariffa=";
+        EXPECT_EQ(Column(sql + std::to_string(copia) + " order by Ordine"),
+                  Column(sql + "2 order by Ordine"))
+            << f;
+    }
+    EXPECT_EQ(Count("select * from Voci where idTariffa=" + std::to_string(copia)), 5);
+
+    script.answers = {IDNO};
+    Vai("tblTariffe", "idTariffa", 1);
+    Azione("actDuplicaTariffa");
+    EXPECT_EQ(Count("select * from Tariffe"), 4) << "No duplicates nothing";
+}
+
+TEST_F(Finestra, TheItemsOfAUseAreCopiedOntoAnotherAfterTheHighestOrder) {
+    Condominio();
+    w->MostraScheda(w->tbsVoci);
+    Vai("tblTariffe", "idTariffa", 3);
+    Vai("tblVoci", "idVoce", 32);
+    script.choose = apptest::Scegli("idUso", 6);
+    Azione("actDuplicaVociUso");
+    ASSERT_EQ(script.choosers, 1);
+    EXPECT_EQ(
+        Column("select Ordine,idVoce from Voci where idTariffa=3 and idUso=6 order by idVoce"),
+        (Rows{"12", "13", "14"}));
+    EXPECT_EQ(Column("select Nome,idVoce from Voci where idTariffa=3 and idUso=6 order by idVoce"),
+              (Rows{"Commerciale 0", "Commerciale 1", "Commerciale 2"}));
+    EXPECT_EQ(Count("select * from Voci where idTariffa=3 and idUso=3"), 3);
+    EXPECT_EQ(Data("tblVoci")->GetCurrentRow(), Data("tblVoci")->GetRowCount() - 1)
+        << "the last item is current";
+    Foto("dati-voci-uso-duplicate");
+
+    // Cancelled: nothing copied.
+    script.choose = nullptr;
+    Azione("actDuplicaVociUso");
+    EXPECT_EQ(Count("select * from Voci where idTariffa=3"), 7);
+}
+
+TEST_F(Finestra, DeletingATariffAsksAndTakesItsItemsOnlyOnYes) {
+    Condominio();
+    TZorvanDataSet* tariffe = Data("tblTariffe");
+    Vai("tblTariffe", "idTariffa", 2);
+    script.answers = {IDNO};
+    EXPECT_FALSE(tariffe->DeleteRow(-3));
+    EXPECT_EQ(Count("select * from Tariffe where idTariffa=2"), 1);
+    EXPECT_EQ(Count("select * from Voci where idTariffa=2"), 5);
+
+    tariffe->First(); // the first tariff, "Acqua"
+    tariffe->DeleteRow(-3);
+    EXPECT_EQ(script.messages, (Rows{"Cancello la Tariffa e tutte le sue Voci?",
+                                     "Cancello la Tariffa e tutte le sue Voci?"}));
+    EXPECT_EQ(Count("select * from Tariffe where idTariffa=1"), 0);
+    EXPECT_EQ(Count("select * from Voci where idTariffa=1"), 0);
+    EXPECT_EQ(Count("select * from Voci"), 9) << "the others' items stay";
+}
+
+TEST_F(Finestra, AParameterIsAddedToEveryUnit) {
+    Condominio();
+    Sql("insert into Interni(idInterno,idCondominio,Interno,Ordine) values(4,1,'4',4)");
+    Data("tblInterni")->Reload(true);
+    script.inputs = {std::string("QUOTA"), std::string("2")};
+    w->cmdParametro->Click();
+    EXPECT_EQ(script.messages, (Rows{"Creo il Parametro 'QUOTA'='2'?"}));
+    EXPECT_EQ(Column("select idInterno from Parametri order by idInterno"),
+              (Rows{"1", "2", "3", "4"}));
+    EXPECT_EQ(Column("select Nome from Parametri"), (Rows{"QUOTA", "QUOTA", "QUOTA", "QUOTA"}));
+    EXPECT_EQ(Column("select Valore from Parametri"), (Rows{"2", "2", "2", "2"}));
+    EXPECT_EQ(Data("tblInterni")->GetCurrentRow(), 0) << "back on the first unit";
+
+    script.inputs = {std::string("")}; // no name: nothing asked, nothing added
+    w->cmdParametro->Click();
+    EXPECT_EQ(Count("select * from Parametri"), 4);
+}
+
+TEST_F(Finestra, F10StoresTheTextBeingTyped) {
+    Condominio();
+    w->MostraScheda(w->tbsCondomini);
+    QApplication::setActiveWindow(w->Widget());
+    auto* nome = w->Find<TZorvanEdit>("txtCondNome");
+    ASSERT_NE(nome, nullptr);
+    nome->SetFocus();
+    ASSERT_TRUE(nome->Focused());
+    nome->SetText("Aurora Nuova");
+    Azione("actOk");
+    EXPECT_EQ(Text("select Nome from Condomini where idCondominio=1"), "Aurora Nuova");
+    EXPECT_TRUE(nome->Focused()) << "the focus comes back";
+    Foto("dati-f10");
+}
+
+TEST_F(Finestra, TheItemKindChooserWritesTheChosenKind) {
+    Condominio();
+    Vai("tblTariffe", "idTariffa", 2);
+    Vai("tblVoci", "idVoce", 23);
+    script.choose = [](TfrmSceltaLista& f) {
+        EXPECT_EQ(f.Caption(), "Tipo di riparto della Voce");
+        f.lst->SetItemIndex(6);
+        f.actOk->Execute();
+    };
+    w->cmdAiuto->Click();
+    EXPECT_EQ(Int("select Tipo from Voci where idVoce=23"), 6);
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// The main window's tariff files: saved and loaded through its actions, and
+// downloaded from a tariff service on a loopback web server through the real
+// package library.
+#include "QuilBase/Basesettings.h"
+#include "platform/vcl/Actnlist.h"
+#include "tests/app/Finestra.h"
+#include "tests/support/Loopbackserver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using apptest::Finestra;
+using testsupport::LoopbackServer;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+TEST_F(Finestra, SavedTariffsLoadIntoAnEmptyArchiveAsNewRowsAndTwiceAsTwoCopies) {
+    Condominio();
+    const std::string file = dir.File("tariffe.dat");
+    script.files = {file};
+    Azione("actSalvaTariffe");
+    EXPECT_EQ(script.messages, (Rows{"Ok"}));
+    EXPECT_EQ(w->archivio->GetArchive().ToStd().find("tariffe.dat"), std::string::npos)
+        << "the archive keeps its own path";
+
+    script.files = {dir.File("vuoto.dat")};
+    Azione("actNuovo");
+    ASSERT_TRUE(w->archivio->GetConnected());
+    EXPECT_EQ(Count("select * from Tariffe"), 0);
+    const int usi = Count("select * from Usi");
+    for (int copies = 1; copies <= 2; ++copies) {
+        script.files = {file};
+        Azione("actCaricaTariffe");
+        ASSERT_TRUE(w->archivio->GetConnected());
+        EXPECT_EQ(Count("select * from Tariffe"), 3 * copies);
+        EXPECT_EQ(Count("select * from Voci"), 10 * copies);
+        EXPECT_EQ(Count("select * from Usi"), usi + 8 * copies);
+    }
+    // Every copy of the band item points at a copy of its tariff and use.
+    std::vector<int> usiCopiati;
+    for (const std::string& key :
+         Column("select idVoce from Voci where Nome='Prima fascia' order by idVoce")) {
+        const std::string where = " where idVoce=" + key;
+        const int uso = Int("select idUso from Voci" + where);
+        usiCopiati.push_back(uso);
+        EXPECT_EQ(Text("select Nome from Usi where idUso=" + std::to_string(uso)), "Domestico");
+        EXPECT_EQ(Text("select Nome from Tariffe where idTariffa=" +
+                       std::to_string(Int("select idTariffa from Voci" + where))),
+                  "Acqua");
+    }
+    ASSERT_EQ(usiCopiati.size(), 2u);
+    EXPECT_NE(usiCopiati[0], usiCopiati[1]) << "each copy has its own use";
+    w->MostraScheda(w->tbsTariffe);
+    Foto("tariffe-caricate");
+}
+
+TEST_F(Finestra, TariffsThatCannotBeSavedAreReportedNotOk) {
+    Condominio();
+    script.files = {dir.File("manca/tariffe.dat")};
+    Azione("actSalvaTariffe");
+    EXPECT_EQ(script.messages, (Rows{"Non riesco a salvare le tariffe."}));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("manca/tariffe.dat")));
+}
+
+TEST_F(Finestra, AFileThatIsNoArchiveLoadsNothingAndSaysSo) {
+    Condominio();
+    const std::string file = dir.File("rotto.dat");
+    std::ofstream(file) << "questo non \xE8 un archivio";
+    script.files = {file};
+    const std::uint64_t loads = w->archivio->GetLoadCount();
+    Azione("actCaricaTariffe");
+    EXPECT_TRUE(script.Showed("Non riesco a caricare questa tariffa!"));
+    EXPECT_EQ(Count("select * from Tariffe"), 3);
+    EXPECT_EQ(w->archivio->GetLoadCount(), loads) << "neither saved nor opened again";
+}
+
+class ServizioTariffe : public Finestra {
+protected:
+    void SetUp() override {
+        savedPackage_ = quilbase::GetPackageSettings();
+        savedWeb_ = quilbase::GetWebSettings();
+        quilbase::PackageSettings package = savedPackage_;
+        package.libraryFileName = NIMBRA_QUILCALL_LIBRARY;
+        quilbase::SetPackageSettings(package);
+        Servizio("/servizio/");
+        Finestra::SetUp();
+        Condominio();
+        // The file the service gives: this archive's tariffs.
+        ASSERT_TRUE(
+            w->archivio->ExportArchive(dir.File("servita.dat").c_str(), "Usi,Tariffe,Voci"));
+    }
+    void TearDown() override {
+        Finestra::TearDown();
+        quilbase::SetPackageSettings(savedPackage_);
+        quilbase::SetWebSettings(savedWeb_);
+    }
+    // The service's address as the settings keep it.
+    void Servizio(const std::string& path) {
+        quilbase::WebSettings web = savedWeb_;
+        quilbase::clsString address = server.Url(path).c_str();
+        web.tariffService = address.Obfuscate();
+        web.connectTimeoutMs = 5000;
+        quilbase::SetWebSettings(web);
+    }
+    std::string ListaLocale() const { return dir.File("data") + "/QUIL/Nimbra/tariffe.txt"; }
+    Rows Percorsi() const {
+        Rows paths;
+        for (const LoopbackServer::Request& r : server.Requests())
+            paths.push_back(r.path);
+        return paths;
+    }
+
+    LoopbackServer server;
+
+private:
+    quilbase::PackageSettings savedPackage_;
+    quilbase::WebSettings savedWeb_;
+};
+
+constexpr const char* kNoConnection = "Non riesco a connettermi al sito per scaricare le tariffe "
+                                      "aggiornate. Verifica la connessione internet.";
+
+TEST_F(ServizioTariffe, TheChosenTariffIsFetchedAsZipKeptUnderItsNameAndLoaded) {
+    server.Serve("/servizio/tariffe.txt", 200,
+                 "a.dat\t01/01/2025\t01/01/2025\t31/12/2025\tAcqua 2025\r\n"
+                 "\n"
+                 "b.dat\t01/06/2025\t01/06/2025\t31/12/2025\tL'orto\textra\n");
+    server.Serve("/servizio/a.zip", 200, testsupport::ReadWholeFile(dir.File("servita.dat")));
+    Rows ordini, nomi;
+    script.choose = [&](TfrmSceltaLista& f) {
+        EXPECT_EQ(f.Caption(), "Seleziona Tariffa");
+        ordini = Column("select Ordine from NuoveTariffe order by Ordine");
+        nomi = Column("select Nome,Ordine from NuoveTariffe order by Ordine");
+        apptest::Scegli("idNuovaTariffa",
+                        Int("select idNuovaTariffa from NuoveTariffe where Ordine=1"))(f);
+    };
+    Azione("actScaricaTariffe");
+    EXPECT_EQ(script.messages[0], "Scarico le tariffe aggiornate da Internet?");
+    EXPECT_EQ(ordini, (Rows{"1", "3"})) << "the empty line uses its number up";
+    EXPECT_EQ(nomi, (Rows{"Acqua 2025", "L'orto"})) << "the quote survives, the sixth field goes";
+    EXPECT_EQ(Percorsi(), (Rows{"/servizio/tariffe.txt", "/servizio/a.zip"}));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("tmp") + "/a.dat"));
+    EXPECT_EQ(Count("select * from Tariffe"), 6) << "loaded next to the archive's own";
+    EXPECT_TRUE(std::filesystem::exists(ListaLocale()));
+    w->MostraScheda(w->tbsTariffe);
+    Foto("tariffe-scaricate");
+}
+
+TEST_F(ServizioTariffe, AnErrorPageGivesTheMessageAndNoRows) {
+    server.Serve("/servizio/tariffe.txt", 200, "<html><body>Errore</body></html>\n");
+    Azione("actScaricaTariffe");
+    EXPECT_TRUE(script.Showed(kNoConnection));
+    EXPECT_EQ(Count("select * from NuoveTariffe"), 0);
+    EXPECT_EQ(script.choosers, 0);
+}
+
+TEST_F(ServizioTariffe, AFailedListDownloadShowsNoStaleList) {
+    server.Serve("/servizio/tariffe.txt", 200, "a.dat\t\t\t\tAcqua\n");
+    Azione("actScaricaTariffe"); // the chooser is cancelled
+    ASSERT_EQ(script.choosers, 1);
+    Servizio("/altrove/"); // answers 404
+    script.messages.clear();
+    Azione("actScaricaTariffe");
+    EXPECT_TRUE(script.Showed(kNoConnection));
+    EXPECT_EQ(script.choosers, 1) << "the old list is not offered";
+    EXPECT_FALSE(std::filesystem::exists(ListaLocale()));
+}
+
+TEST_F(ServizioTariffe, AReplyThatIsNoArchiveChangesNothing) {
+    server.Serve("/servizio/tariffe.txt", 200, "a.dat\t\t\t\tAcqua\n");
+    server.Serve("/servizio/a.zip", 200, "non sono un archivio");
+    script.choose = [&](TfrmSceltaLista& f) {
+        apptest::Scegli("idNuovaTariffa",
+                        Int("select idNuovaTariffa from NuoveTariffe where Ordine=1"))(f);
+    };
+    Azione("actScaricaTariffe");
+    EXPECT_TRUE(script.Showed("Non riesco a caricare questa tariffa!"));
+    EXPECT_EQ(Count("select * from Tariffe"), 3);
+}
+
+TEST_F(ServizioTariffe, NoAnswerButYesDownloadsNothing) {
+    server.Serve("/servizio/tariffe.txt", 200, "a.dat\t\t\t\tAcqua\n");
+    script.answers = {IDNO};
+    Azione("actScaricaTariffe");
+    EXPECT_TRUE(server.Requests().empty());
+}
+
+} // namespace
