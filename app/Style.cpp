@@ -18,7 +18,7 @@ namespace {
 
 // The page fields: edit, label, default for a text that is no number.
 struct CampoPagina {
-    TCustomEdit* TfrmStyle::* edit;
+    TCustomEdit* TfrmStyle::*edit;
     const char* name;
     const char* label;
     int (TQuilPrinter::*get)() const;
@@ -39,8 +39,8 @@ const CampoPagina kCampi[] = {
      &TQuilPrinter::SetPageTopMargin, 0},
     {&TfrmStyle::txtBottom, "txtBottom", "Margine inferiore", &TQuilPrinter::PageBottomMargin,
      &TQuilPrinter::SetPageBottomMargin, 0},
-    {&TfrmStyle::txtSaltoPagina, "txtSaltoPagina", "Salto pagina",
-     &TQuilPrinter::PageVerticalBands, &TQuilPrinter::SetPageVerticalBands, 0},
+    {&TfrmStyle::txtSaltoPagina, "txtSaltoPagina", "Salto pagina", &TQuilPrinter::PageVerticalBands,
+     &TQuilPrinter::SetPageVerticalBands, 0},
     {&TfrmStyle::txtAltezzaBanda, "txtAltezzaBanda", "Distanza tra schede",
      &TQuilPrinter::PageVerticalBandDmm, &TQuilPrinter::SetPageVerticalBandDmm, 0},
 };
@@ -48,7 +48,7 @@ const CampoPagina kCampi[] = {
 // The eight lines around the sample: shape, bit, outer or inner, side
 // (0 top, 1 right, 2 bottom, 3 left).
 struct Linea {
-    TShape* TfrmStyle::* shape;
+    TShape* TfrmStyle::*shape;
     const char* name;
     int bit;
     bool inner;
@@ -143,7 +143,7 @@ TfrmStyle::TfrmStyle(TComponent* owner) : TForm(owner) {
         shpLandscapeMouseDown(s, b, sh, x, y);
     };
     struct Bottone {
-        TButton* TfrmStyle::* member;
+        TButton* TfrmStyle::*member;
         const char* name;
         const char* caption;
         void (TfrmStyle::*click)(TObject*);
@@ -217,7 +217,7 @@ TfrmStyle::TfrmStyle(TComponent* owner) : TForm(owner) {
         ckAllineamento->Items()->Add(item);
     ckAllineamento->OnClick = [this](TObject* s) { ckAllineamentoClick(s); };
     struct Opzione {
-        TCustomCheckBox* TfrmStyle::* member;
+        TCustomCheckBox* TfrmStyle::*member;
         const char* name;
         const char* caption;
     } opzioni[] = {

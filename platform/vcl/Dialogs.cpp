@@ -83,6 +83,9 @@ bool TPrintDialog::Execute() {
     const int options = print_.Options;
     print_ = request.Print;
     print_.Options = options;
+    // As on Windows, the copies are the printer's: the device makes them.
+    if (TPrinter* printer = Printer(); printer && print_.Copies > 0)
+        printer->SetCopies(print_.Copies);
     return true;
 }
 

@@ -10,7 +10,8 @@
 //   3. A file dialog offers FileName, Filter ("Name|*.ext|..."), DefaultExt
 //      and Options; FileName changes only when the user confirms.
 //   4. The print dialogs answer the chosen printer's name through the hook;
-//      Execute makes it the printer that Printer() prints on.
+//      Execute makes it the printer that Printer() prints on, and gives that
+//      printer the copies chosen.
 #pragma once
 
 #include "platform/vcl/Classes.h"
@@ -91,7 +92,14 @@ public:
     explicit TSaveDialog(TComponent* owner);
 };
 
-enum TPrintDialogOption { poPrintToFile, poPageNums, poSelection, poWarning, poHelp, poDisablePrintToFile };
+enum TPrintDialogOption {
+    poPrintToFile,
+    poPageNums,
+    poSelection,
+    poWarning,
+    poHelp,
+    poDisablePrintToFile
+};
 using TPrintDialogOptions = TSet<TPrintDialogOption>;
 enum TPrintRange { prAllPages, prSelection, prPageNums };
 

@@ -24,9 +24,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -193,9 +193,8 @@ int ShowPrintDialog(TModalRequest& request) {
 
 int ShowColorDialog(TModalRequest& request) {
     const int c = request.Color;
-    const QColor chosen =
-        QColorDialog::getColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), nullptr,
-                               ToQString(request.Caption));
+    const QColor chosen = QColorDialog::getColor(
+        QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), nullptr, ToQString(request.Caption));
     if (!chosen.isValid()) return IDCANCEL;
     request.Color = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
     return IDOK;

@@ -58,8 +58,9 @@ TEST_F(StyleDialog, OuterLinesOfFrame340AreBlackAndAClickTogglesAnInnerOne) {
         int bit;
         TColor colour;
     } cases[] = {
-        {dialog->Shape4, 4, clBlack},  {dialog->Shape2, 16, clBlack}, {dialog->Shape3, 64, clBlack},
-        {dialog->Shape1, 256, clBlack}, {dialog->Shape5, 8, clWhite},  {dialog->Shape8, 32, clWhite},
+        {dialog->Shape4, 4, clBlack},   {dialog->Shape2, 16, clBlack},
+        {dialog->Shape3, 64, clBlack},  {dialog->Shape1, 256, clBlack},
+        {dialog->Shape5, 8, clWhite},   {dialog->Shape8, 32, clWhite},
         {dialog->Shape6, 128, clWhite}, {dialog->Shape7, 512, clWhite},
     };
     for (const auto& c : cases) {
