@@ -5,6 +5,7 @@
 #include "app/Clsstampabollettini.h"
 #include "app/Mainnimbra.h"
 #include "app/Sceltalista.h"
+#include "app/Style.h"
 #include "components/Zorvancheckbox.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvanedit.h"
@@ -18,6 +19,7 @@
 #include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
+#include "print/Quilstyle.h"
 #include "remote/Zorvanclient.h"
 #include "tests/app/Stampe.h"
 #include "tests/support/EnvScope.h"
@@ -274,8 +276,12 @@ TEST_F(PaginaStampe, EachDefaultTemplateBecomesAPdfWithTheGridsNamesAndAmounts) 
          {"Condominio Aurora", "A1", "A2", "B1", "66,00", "24,75", "121,00", "211,75"}},
         {"Bollettini generici",
          "bollettini",
-         {"Condominio Aurora", "A1", "A2", "B1", "Rossi Mario", "Bianchi Anna", "Verdi Luca"}},
-        {"Bollettini postali", "postali", {"Condominio Aurora", "A1", "A2", "B1", "Rossi Mario"}},
+         {"Condominio Aurora", "A1", "A2", "B1", "Rossi Mario", "Bianchi Anna", "Verdi Luca",
+          "66.00", "24.75", "121.00"}},
+        // Each unit's total in two instalments of half.
+        {"Bollettini postali",
+         "postali",
+         {"Condominio Aurora", "A1", "A2", "B1", "Rossi Mario", "33.00", "12.38", "60.50"}},
     };
     for (const auto& c : cases) {
         Scegli(c.modulo);
@@ -544,6 +550,45 @@ TEST_F(PaginaStampe, MovingACellKeepsAZeroDragAndSnapsARealOne) {
     EXPECT_EQ(campo("Y"), y) << "not moved downwards";
     EXPECT_GT(campo("X"), x);
     EXPECT_EQ(campo("X") % 10, 0);
+}
+
+TEST_F(PaginaStampe, ADoubleClickedCellsStyleIsEditedAndStoredWithTheModule) {
+    Stampe();
+    Scegli("Bollettini generici");
+    Naturale();
+    GTableCell* cell = PrimaCella();
+    ASSERT_NE(cell, nullptr);
+    TQuilStyle* style = cell->GetStyleP();
+    ASSERT_NE(style, nullptr);
+    const int frame = style->Frame;
+    const int key = moduli->GetIntFieldByName("idModulo", -3, -1);
+    auto configurazione = [&] {
+        return w->archivio
+            ->QueryStr(
+                ("select Configurazione from ZSYSMODULI where idModulo=" + std::to_string(key))
+                    .c_str(),
+                "", false)
+            .ToStd();
+    };
+    const std::string before = configurazione();
+    int shown = 0;
+    asked.other = [&](TModalRequest& r) {
+        auto* form = dynamic_cast<TfrmStyle*>(r.Form);
+        if (r.Kind != mkForm || !form) return IDCANCEL;
+        ++shown;
+        EXPECT_EQ(form->Style(), style);
+        EXPECT_EQ(form->Printer(), w->grdPrint);
+        form->Shape5->OnMouseDown(form->Shape5, mbLeft, TShiftState(), 1, 1);
+        return IDCANCEL;
+    };
+    w->shp->SetVisible(true);
+    w->grdPrintDblClickCell(w->grdPrint, cell);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(style->Frame, frame ^ 8);
+    EXPECT_FALSE(w->shp->Visible());
+    EXPECT_NE(configurazione(), before) << "stored at once with the module";
+    w->grdPrintDblClickCell(w->grdPrint, nullptr);
+    EXPECT_EQ(shown, 1) << "no cell, no dialog";
 }
 
 TEST_F(PaginaStampe, DuplicatingACellShiftsTheCopyByItsOwnSize) {
