@@ -10,7 +10,9 @@
 #include "platform/vcl/Stdctrls.h"
 #include "print/Quilgrid.h"
 #include "print/Quilstyle.h"
+#include "tests/support/Fileprinter.h"
 #include "tests/support/Shots.h"
+#include "tests/support/TempDir.h"
 
 #include <QImage>
 #include <QWidget>
@@ -167,6 +169,25 @@ TEST_F(StyleDialog, VariablesLeaveOutThePageOnesAndAnEditReachesThePrinterAtOnce
     TQuilStyle* other = empty.GetStyleP(empty.NeedStyle("altro", 340));
     dialog->Carica(&empty, other);
     EXPECT_EQ(Variables(), (std::vector<std::string>{"titolo", "nota"}));
+}
+
+TEST_F(StyleDialog, ThePrintersSheetReachesThePrinterAtOnceAndThePicturesChooseTheOrientation) {
+    testsupport::TempDir dir;
+    testsupport::FilePrinter printer(dir.File("a3.pdf"), 150, QPageSize::A3,
+                                     QPageLayout::Landscape);
+    dialog->Carica(grid.get(), style);
+    dialog->cmdLeggiStampante->Click();
+    // Without "Salva": the sheet is the printer's already.
+    EXPECT_EQ(dialog->txtWidth->Text(), IntToStr(grid->PageWidthDmm()));
+    EXPECT_EQ(grid->PageOrientation() != 0, dialog->ckLandscape->State() == cbChecked);
+    EXPECT_NE(grid->PageWidthDmm(), 2100);
+
+    dialog->shpPortrait->OnMouseDown(dialog->shpPortrait, mbLeft, TShiftState(), 1, 1);
+    EXPECT_EQ(dialog->ckPortrait->State(), cbChecked);
+    EXPECT_EQ(dialog->ckLandscape->State(), cbUnchecked);
+    dialog->shpLandscape->OnMouseDown(dialog->shpLandscape, mbLeft, TShiftState(), 1, 1);
+    EXPECT_EQ(dialog->ckLandscape->State(), cbChecked);
+    EXPECT_EQ(dialog->ckPortrait->State(), cbUnchecked);
 }
 
 TEST_F(StyleDialog, FontAndColourComeFromTheirDialogs) {
