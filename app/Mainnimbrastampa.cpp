@@ -441,6 +441,13 @@ void TfrmMainNimbra::ckConfiguraModuloClick(TObject*) {
     const bool on = ckConfiguraModulo->State() == cbChecked;
     lgcModulo->SetVisible(on);
     lgcMacro->SetVisible(on);
+    // The strips lay their fields out when resized, and were filled after
+    // their first size: a resize there and back places them.
+    for (TQuilGridContainer* strip : {lgcModulo, lgcMacro}) {
+        if (!on) continue;
+        strip->SetHeight(strip->Height() + 1);
+        strip->SetHeight(strip->Height() - 1);
+    }
     panConfiguraModulo->SetVisible(on);
     auto* personalizza = Find<TTabSheet>("tbsPersonalizza");
     auto* stampe = Find<TPageControl>("pagStampe");

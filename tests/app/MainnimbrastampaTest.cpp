@@ -731,6 +731,10 @@ TEST_F(PaginaStampe, TheDesignerOnScreen) {
     w->ckConfiguraModulo->SetState(cbChecked);
     w->ckConfiguraModuloClick(w->ckConfiguraModulo);
     EXPECT_TRUE(w->lgcModulo->Visible());
+    // The strip's fields side by side: each after the one before.
+    for (int i = 1; i < w->lgcModulo->ControlCount(); ++i)
+        EXPECT_GT(w->lgcModulo->Controls(i)->Left(), w->lgcModulo->Controls(i - 1)->Left())
+            << w->lgcModulo->Controls(i)->Name().Str();
     EXPECT_TRUE(w->panConfiguraModulo->Visible());
     EXPECT_EQ(w->Find<TTabSheet>("tbsPersonalizza")->PageControl(),
               w->Find<TPageControl>("pagStampe"));
