@@ -281,6 +281,7 @@ void TfrmStyle::Carica(TQuilPrinter* printer, TQuilStyle* style) {
     for (int i = 0; i < static_cast<int>(std::size(kAllineamenti)); ++i)
         if (style_->Frame & kAllineamenti[i]) item = i;
     if (item >= 0) ckAllineamento->SetItemIndex(item);
+    AllineaEsempio(item);
     // Kept as it was otherwise (invariant 3): no item, nothing written.
     // Read before any box writes back: each handler writes all three.
     const bool barre = (style_->Frame & kCodiceABarre) != 0;
@@ -321,6 +322,11 @@ void TfrmStyle::MostraBordo(TShape* shape) {
     if (!shape || !style_) return;
     shape->Brush()->SetColor((style_->Frame & shape->Tag()) ? clBlack : clWhite);
     shape->Invalidate();
+}
+
+void TfrmStyle::AllineaEsempio(int item) {
+    // The sample stands as the text will; the alternates show at the left.
+    lblText->SetAlignment(item == 1 ? taRightJustify : item == 2 ? taCenter : taLeftJustify);
 }
 
 void TfrmStyle::Spunta(TCustomCheckBox* box, bool checked) {
@@ -373,6 +379,7 @@ void TfrmStyle::ckAllineamentoClick(TObject*) {
     const int item = ckAllineamento->ItemIndex();
     if (!style_ || item < 0 || item >= static_cast<int>(std::size(kAllineamenti))) return;
     style_->SetFrame((style_->Frame & ~kMascheraAllineamento) + kAllineamenti[item]);
+    AllineaEsempio(item);
 }
 
 void TfrmStyle::ckFixedSpaceClick(TObject*) {

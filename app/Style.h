@@ -115,6 +115,8 @@ public:
 
 private:
     void Orientamento(bool orizzontale);
+    // The sample label aligned as the group's item says.
+    void AllineaEsempio(int item);
     // Sets the box and, when its shown state changed, runs its handler.
     void Spunta(TCustomCheckBox* box, bool checked);
 

@@ -90,9 +90,14 @@ TEST_F(StyleDialog, TheAlignmentGroupKeepsOneOfTheSixBits) {
     dialog->Carica(grid.get(), style);
     EXPECT_EQ(dialog->ckAllineamento->ItemIndex(), 5);
     EXPECT_EQ(style->Frame & 0xFC00, 0x8000);
+    EXPECT_EQ(dialog->lblText->Alignment(), taLeftJustify) << "an alternate shows at the left";
     dialog->ckAllineamento->SetItemIndex(2); // "&Centrato"
     EXPECT_EQ(dialog->ckAllineamento->Items()->Strings(2), "&Centrato");
     EXPECT_EQ(style->Frame, 340 | 0x800);
+    EXPECT_EQ(dialog->lblText->Alignment(), taCenter);
+    style->SetFrame(340 | 0x1000);
+    dialog->Carica(grid.get(), style);
+    EXPECT_EQ(dialog->lblText->Alignment(), taRightJustify);
 
     // None of them: no item, nothing written back.
     TQuilStyle* plain = grid->GetStyleP(grid->NeedStyle("liscio", 340));
