@@ -368,6 +368,8 @@ void TfrmMainNimbra::imgPrintMouseMove(TObject*, TShiftState shift, int x, int y
     if (ckDisegnaCelle->State() == cbChecked) {
         MuoviGuide(xp, yp);
     } else if (shift.Contains(ssLeft) && MouseX >= 0) {
+        // A preview that fills its page cannot move: it lets go of its place first.
+        if (grdPrint->Align() != alNone) grdPrint->SetAlign(alNone);
         grdPrint->SetBounds(xp + grdPrint->Left() - MouseX, yp + grdPrint->Top() - MouseY,
                             grdPrint->Width(), grdPrint->Height());
     }

@@ -398,6 +398,62 @@ TEST_F(PaginaStampe, CopyPutsTheDetailsOrAnEmptyHeaderOnTheClipboard) {
     EXPECT_NE(header.find("\"idRiparto\""), std::string::npos);
 }
 
+TEST_F(PaginaStampe, ThePrintIsCopiedAfterAYesAndTheSetupOrTheRulerRebuildIt) {
+    Stampe();
+    Scegli("Tabella di riparto");
+    QGuiApplication::clipboard()->setText("prima");
+    asked.answer = [](const TModalRequest&) { return IDNO; };
+    w->Find<TAction>("actCopiaStampa")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Copio la stampa negli appunti?"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
+    asked.answer = [](const TModalRequest&) { return IDYES; };
+    w->Find<TAction>("actCopiaStampa")->Execute();
+    const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_NE(copied.find("Bianchi Anna"), std::string::npos);
+    EXPECT_NE(copied.find('\t'), std::string::npos);
+    // "Copia" on this page copies the print too, and says so.
+    asked.boxes.clear();
+    QGuiApplication::clipboard()->setText("prima");
+    w->Find<TAction>("actCopia")->Execute();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), copied);
+    ASSERT_EQ(asked.boxes.size(), 1u);
+    EXPECT_EQ(asked.boxes[0].substr(0, 34), "Ho copiato la stampa negli appunti");
+
+    // A confirmed printer setup, and the ruler, build the print again.
+    clsStampa* before = w->StampaCorrente;
+    asked.other = [](TModalRequest& r) { return r.Kind == mkPrinterSetupDialog ? IDOK : IDCANCEL; };
+    w->Find<TAction>("actImpostaStampante")->Execute();
+    EXPECT_NE(w->StampaCorrente, nullptr);
+    EXPECT_NE(w->StampaCorrente, before);
+    before = w->StampaCorrente;
+    asked.other = nullptr;
+    w->Find<TAction>("actImpostaStampante")->Execute();
+    EXPECT_EQ(w->StampaCorrente, before) << "a cancelled setup builds nothing";
+    w->ckRuler->SetState(cbChecked);
+    w->ckRulerClick(w->ckRuler);
+    EXPECT_TRUE(w->grdPrint->DrawRuler());
+    EXPECT_NE(w->StampaCorrente, before);
+}
+
+TEST_F(PaginaStampe, ADragOutsideDrawingModePansThePreviewAndAMoveWithoutButtonsOnlyTells) {
+    Stampe();
+    Scegli("Tabella di riparto");
+    w->txtRound->SetText("");
+    const int left = w->grdPrint->Left(), top = w->grdPrint->Top();
+    w->imgPrintMouseMove(w->grdPrint, TShiftState(), 40, 30);
+    EXPECT_EQ(w->grdPrint->Left(), left);
+    EXPECT_EQ(w->grdPrint->Top(), top);
+    EXPECT_EQ(w->lblStato->Panels(1)->Text.Str().substr(0, 2), "x=");
+    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), 100, 100);
+    EXPECT_FALSE(w->newShape->Visible()) << "no outline outside drawing mode";
+    w->imgPrintMouseMove(w->grdPrint, TShiftState{ssLeft}, 130, 90);
+    // Snapped back from tenths of a millimetre, the pointer moves about as far.
+    EXPECT_NEAR(w->grdPrint->Left(), left + 30, 1);
+    EXPECT_NEAR(w->grdPrint->Top(), top - 10, 1);
+    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), 130, 90);
+    EXPECT_EQ(w->MouseX, -1);
+}
+
 TEST_F(PaginaStampe, TheCalculationReportsAMissingApportionment) {
     w->Find<TAction>("actRicalcola")->Execute();
     EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Ok"}));
