@@ -110,6 +110,7 @@ TfrmMainNimbra::TfrmMainNimbra(TComponent* owner) : TForm(owner) {
         byTag[i]->SetTag(static_cast<int>(DataSetPagine.size()));
         DataSetPagine.push_back(Find<TZorvanDataSet>(dataSets[i]));
     }
+    CollegaStampa();
     AggiornaTitolo();
     ScriviStato("Nimbra " + ProgramVersion(true), 0);
 }
@@ -634,10 +635,16 @@ void TfrmMainNimbra::BuildPrintPage() {
     grdPrint->SetCellCursor(shp);
 
     popCelle = NewComponent<TPopupMenu>(this, "popCelle");
-    int item = 0;
-    for (const char* text : {"duplica al di sotto", "duplica a destra", "duplica al di sopra",
-                             "duplica a sinistra", "-", "elimina la cella"}) {
-        auto* m = NewComponent<TMenuItem>(this, ("cmnCella" + std::to_string(++item)).c_str());
+    const std::pair<const char*, const char*> items[] = {
+        {"cmnDuplicaCellaSotto", "duplica al di sotto"},
+        {"cmnDuplicaCellaDestra", "duplica a destra"},
+        {"cmnDuplicaCellaSopra", "duplica al di sopra"},
+        {"cmnDuplicaCellaSinistra", "duplica a sinistra"},
+        {"cmnCellaSeparatore", "-"},
+        {"cmnEliminaCella", "elimina la cella"},
+    };
+    for (const auto& [name, text] : items) {
+        auto* m = NewComponent<TMenuItem>(this, name);
         m->SetCaption(text);
         popCelle->Items()->Add(m);
     }
@@ -857,8 +864,8 @@ void TfrmMainNimbra::FormShow(TObject*) {
         std::this_thread::sleep_for(std::chrono::milliseconds(SplashMilliseconds));
     }
     ApriArchivio();
-    // The template designer's check box is applied here by the print page's
-    // unit (its click handler), before the first page shows.
+    // The designer's controls as its box says, before the first page shows.
+    ckConfiguraModuloClick(ckConfiguraModulo);
     MostraScheda(tbsCondomini);
 }
 
@@ -964,8 +971,11 @@ void TfrmMainNimbra::pagChange(TObject*) {
     DataSetCorrente = tag >= 0 && tag < static_cast<int>(DataSetPagine.size())
                           ? DataSetPagine[static_cast<std::size_t>(tag)]
                           : nullptr;
-    // The print page builds its print instead, with the print unit.
-    if (page == tbsStampe || !DataSetCorrente) return;
+    if (page == tbsStampe) {
+        CreaStampa();
+        return;
+    }
+    if (!DataSetCorrente) return;
     DataSetCorrente->Refresh(nmCursorChanged);
     if (page == tbsVoci) Find<TZorvanDataSet>("tblUsiView")->Reload(true);
     if (page == tbsInterni) Find<TZorvanGrid>("grdInterni")->ShowData();

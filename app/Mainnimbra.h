@@ -27,6 +27,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "platform/vcl/Controls.h"
 #include "platform/vcl/Forms.h"
 
 #include <cstdint>
@@ -209,8 +210,6 @@ public:
     void tblDettagliNewRecord(TObject* sender);
     void tblModuliCursorChanged(TObject* sender);
     void tblModuliBeforeNewRecord(TObject* sender);
-    // Builds the print of the selected template on the print page.
-    int CreaStampa();
 
     // --- Archive commands, the current page's rows, general actions
     // (Mainnimbradati.cpp) ---
@@ -260,9 +259,44 @@ public:
     // Loads the tariffs, items and uses of a tariff file as new rows.
     void CaricaFileTariffe(const AnsiString& path);
 
+    // --- The print page: preview, printing, designer (Mainnimbrastampa.cpp) ---
+    // Builds the print of the selected module for the current apportionment;
+    // 0 for the first call of the window's life, which builds nothing.
+    int CreaStampa();
+    void actRicalcolaExecute(TObject* sender);
+    void actImpostaStampanteExecute(TObject* sender);
+    void actStampaExecute(TObject* sender);
+    void actPDFExecute(TObject* sender);
+    void actCopiaExecute(TObject* sender);
+    void actCopiaStampaExecute(TObject* sender);
+    void grdPrintClickCell(TObject* sender, GTableCell* cell);
+    void grdPrintDblClickCell(TObject* sender, GTableCell* cell);
+    void grdPrintSelectPage(TObject* sender, int page);
+    void shpMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void imgPrintMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void imgPrintMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void imgPrintMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    // Guides through (x, y), pixels of grdPrint, and the outline drawn.
+    void MuoviGuide(int x, int y);
+    void ckDisegnaCelleClick(TObject* sender);
+    void ckRulerClick(TObject* sender);
+    void ckConfiguraModuloClick(TObject* sender);
+    void cmdMacroClick(TObject* sender);
+    void cmnDuplicaCellaSottoClick(TObject* sender);
+    void cmnEliminaCellaClick(TObject* sender);
+    void actDuplicaModuloExecute(TObject* sender);
+    void actEsportaModuloExecute(TObject* sender);
+    void actImportaModuloExecute(TObject* sender);
+
 private:
     // The actions, buttons and data-set events of the pages' units.
     void AssegnaComandi();
+    // Gives the print page's components, actions and data sets their handlers.
+    void CollegaStampa();
+    // Cleared by the first CreaStampa: the window's first build waits for
+    // the archive and the page.
+    bool stampaIniziale_ = true;
+
     void BuildFrame();
     void BuildPages();
     void BuildPanes();

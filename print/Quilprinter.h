@@ -314,6 +314,8 @@ public:
     bool RemoveVar(const quilbase::clsString& name);
     bool RenameVar(const quilbase::clsString& oldName, const quilbase::clsString& newName);
     void ClearParameters();
+    // Every print variable in its order: names are the keys.
+    const quilbase::clsStrings& Variables() const { return FParameters; }
 
 protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

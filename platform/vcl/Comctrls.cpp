@@ -454,6 +454,8 @@ void TToolButton::UpdateLook() {
         Button()->setIcon(QIcon());
     }
     Button()->setEnabled(!line && (!action_ || action_->Enabled()));
+    Button()->setCheckable(style_ == tbsCheck);
+    Button()->setChecked(style_ == tbsCheck && down_);
     if (action_ && Visible() != action_->Visible()) SetVisible(action_->Visible());
 }
 
@@ -464,8 +466,14 @@ int TToolButton::CaptionWidth() const {
     return Button()->fontMetrics().horizontalAdvance(Button()->text()) + kPadding;
 }
 
+void TToolButton::SetDown(bool value) {
+    down_ = value;
+    UpdateLook();
+}
+
 void TToolButton::Click() {
     if (style_ == tbsSeparator || style_ == tbsDivider) return;
+    if (style_ == tbsCheck) SetDown(!down_);
     if (action_) {
         action_->Execute();
         return;

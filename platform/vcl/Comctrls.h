@@ -186,6 +186,9 @@ public:
     void SetAction(TAction* action);
     TToolButtonStyle Style() const { return style_; }
     void SetStyle(TToolButtonStyle value);
+    // A check button stays down from one click to the next.
+    bool Down() const { return down_; }
+    void SetDown(bool value);
     int ImageIndex() const;
     void SetImageIndex(int value);
     void Click() override;
@@ -203,6 +206,7 @@ private:
     TAction* action_ = nullptr;
     TToolButtonStyle style_ = tbsButton;
     int imageIndex_ = -1;
+    bool down_ = false;
 };
 
 // --- Status bar -----------------------------------------------------------------

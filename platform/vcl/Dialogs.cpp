@@ -76,10 +76,35 @@ bool TPrintDialog::Execute() {
     request.Kind = kind_;
     QPrinter* current = Printer()->QtPrinter();
     if (current) request.Value = FromQString(current->printerName());
+    request.Print = print_;
+    request.Print.Options = static_cast<int>(options_.Bits());
     if (ModalAnswer(request) != IDOK) return false;
     if (current && !request.Value.IsEmpty()) current->setPrinterName(ToQString(request.Value));
+    const int options = print_.Options;
+    print_ = request.Print;
+    print_.Options = options;
+    // As on Windows, the copies are the printer's: the device makes them.
+    if (TPrinter* printer = Printer(); printer && print_.Copies > 0)
+        printer->SetCopies(print_.Copies);
     return true;
 }
 
 TPrinterSetupDialog::TPrinterSetupDialog(TComponent* owner)
     : TPrintDialog(owner, mkPrinterSetupDialog) {}
+
+// --- Colour dialog ---------------------------------------------------------------
+
+TColorDialog::TColorDialog(TComponent* owner) : TComponent(owner) {}
+
+TColorDialog::~TColorDialog() {
+    Destroying();
+}
+
+bool TColorDialog::Execute() {
+    TModalRequest request;
+    request.Kind = mkColorDialog;
+    request.Color = static_cast<int>(color_);
+    if (ModalAnswer(request) != IDOK) return false;
+    color_ = static_cast<TColor>(request.Color);
+    return true;
+}

@@ -10,7 +10,8 @@
 //   3. A file dialog offers FileName, Filter ("Name|*.ext|..."), DefaultExt
 //      and Options; FileName changes only when the user confirms.
 //   4. The print dialogs answer the chosen printer's name through the hook;
-//      Execute makes it the printer that Printer() prints on.
+//      Execute makes it the printer that Printer() prints on, and gives that
+//      printer the copies chosen.
 #pragma once
 
 #include "platform/vcl/Classes.h"
@@ -91,21 +92,65 @@ public:
     explicit TSaveDialog(TComponent* owner);
 };
 
+enum TPrintDialogOption {
+    poPrintToFile,
+    poPageNums,
+    poSelection,
+    poWarning,
+    poHelp,
+    poDisablePrintToFile
+};
+using TPrintDialogOptions = TSet<TPrintDialogOption>;
+enum TPrintRange { prAllPages, prSelection, prPageNums };
+
 class TPrintDialog : public TComponent {
 public:
     explicit TPrintDialog(TComponent* owner);
     ~TPrintDialog() override;
-    // Invariant 4.
+    // Invariant 4. The pages, range and copies chosen are taken back only
+    // when the user confirms.
     bool Execute();
+
+    TPrintDialogOptions Options() const { return options_; }
+    void SetOptions(TPrintDialogOptions value) { options_ = value; }
+    int FromPage() const { return print_.FromPage; }
+    void SetFromPage(int value) { print_.FromPage = value; }
+    int ToPage() const { return print_.ToPage; }
+    void SetToPage(int value) { print_.ToPage = value; }
+    int MinPage() const { return print_.MinPage; }
+    void SetMinPage(int value) { print_.MinPage = value; }
+    int MaxPage() const { return print_.MaxPage; }
+    void SetMaxPage(int value) { print_.MaxPage = value; }
+    int Copies() const { return print_.Copies; }
+    void SetCopies(int value) { print_.Copies = value; }
+    TPrintRange PrintRange() const { return static_cast<TPrintRange>(print_.Range); }
+    void SetPrintRange(TPrintRange value) { print_.Range = value; }
 
 protected:
     TPrintDialog(TComponent* owner, TModalKind kind);
 
 private:
     TModalKind kind_;
+    TPrintDialogOptions options_;
+    TModalPrint print_;
 };
 
 class TPrinterSetupDialog : public TPrintDialog {
 public:
     explicit TPrinterSetupDialog(TComponent* owner);
+};
+
+// A colour chooser: Color is offered and, when the user confirms, replaced
+// by the chosen colour.
+class TColorDialog : public TComponent {
+public:
+    explicit TColorDialog(TComponent* owner);
+    ~TColorDialog() override;
+
+    TColor Color() const { return color_; }
+    void SetColor(TColor value) { color_ = value; }
+    bool Execute();
+
+private:
+    TColor color_ = clBlack;
 };

@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QRegion>
+#include <QWidget>
 #include <algorithm>
 
 namespace {
@@ -434,4 +436,13 @@ void TShape::Paint() {
         c->Ellipse(x, y, x + w, y + h);
         break;
     }
+    // A rectangle with a clear brush lets what is behind it show inside its
+    // outline: the widget keeps only the outline's pixels.
+    QRegion keep;
+    if (brush_->Style() == bsClear && (shape_ == stRectangle || shape_ == stSquare)) {
+        const int line = std::max(1, pw);
+        const QRect outer(x, y, std::max(0, w), std::max(0, h));
+        keep = QRegion(outer).subtracted(QRegion(outer.adjusted(line, line, -line, -line)));
+    }
+    if (Widget()->mask() != keep) Widget()->setMask(keep);
 }

@@ -8,6 +8,7 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QCursor>
 #include <QFileDialog>
 #include <QFont>
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -161,8 +163,40 @@ int ShowPrintDialog(TModalRequest& request) {
     if (!request.Value.IsEmpty()) printer.setPrinterName(ToQString(request.Value));
     QPrintDialog dialog(&printer);
     dialog.setWindowTitle(ToQString(request.Caption));
+    TModalPrint& print = request.Print;
+    // Bit 1 of the options: page numbers may be chosen.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, (print.Options & 2) != 0);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, (print.Options & 4) != 0);
+    if (print.MaxPage >= print.MinPage && print.MaxPage > 0)
+        dialog.setMinMax(print.MinPage, print.MaxPage);
+    if (print.FromPage > 0 && print.ToPage >= print.FromPage)
+        dialog.setFromTo(print.FromPage, print.ToPage);
+    printer.setCopyCount(std::max(1, print.Copies));
     if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
     request.Value = FromQString(printer.printerName());
+    print.Copies = printer.copyCount();
+    switch (dialog.printRange()) {
+    case QAbstractPrintDialog::PageRange:
+        print.Range = 2;
+        print.FromPage = dialog.fromPage();
+        print.ToPage = dialog.toPage();
+        break;
+    case QAbstractPrintDialog::Selection:
+        print.Range = 1;
+        break;
+    default:
+        print.Range = 0;
+        break;
+    }
+    return IDOK;
+}
+
+int ShowColorDialog(TModalRequest& request) {
+    const int c = request.Color;
+    const QColor chosen = QColorDialog::getColor(
+        QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), nullptr, ToQString(request.Caption));
+    if (!chosen.isValid()) return IDCANCEL;
+    request.Color = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
     return IDOK;
 }
 
@@ -220,6 +254,8 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
             return ShowPrintDialog(request);
         case mkForm:
             return ShowForm(request);
+        case mkColorDialog:
+            return ShowColorDialog(request);
         default:
             return ShowMessageBox(request);
         }

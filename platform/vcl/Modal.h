@@ -84,6 +84,7 @@ enum TModalKind {
     mkPrintDialog,
     mkPrinterSetupDialog,
     mkForm,
+    mkColorDialog,
 };
 
 // A font as a font dialog offers and answers it, without the GUI's types.
@@ -92,6 +93,19 @@ struct TModalFont {
     int Size = 0;  // points
     int Style = 0; // bit 0 bold, 1 italic, 2 underline, 3 strike-out
     int Color = 0; // 0x00BBGGRR
+};
+
+// A print dialog's pages and copies, offered and answered. Range: 0 all
+// pages, 1 the selection, 2 the pages FromPage .. ToPage; Options the
+// dialog's option bits (TPrintDialogOption).
+struct TModalPrint {
+    int FromPage = 0;
+    int ToPage = 0;
+    int MinPage = 0;
+    int MaxPage = 0;
+    int Copies = 1;
+    int Range = 0;
+    int Options = 0;
 };
 
 struct TModalRequest {
@@ -107,6 +121,10 @@ struct TModalRequest {
     // mkForm: the form shown modally (a TForm); the answer is its modal
     // result. A responder may act on the form before it answers.
     TObject* Form = nullptr;
+    // Print dialogs: pages and copies.
+    TModalPrint Print;
+    // Colour dialog: the colour offered, then the one chosen (0x00BBGGRR).
+    int Color = 0;
 };
 
 // Answers a request: a message box with its result, an input box with IDOK

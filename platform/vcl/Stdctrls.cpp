@@ -890,7 +890,9 @@ void TLabel::Paint() {
     canvas->Brush()->SetColor(Color());
     if (transparent_) canvas->Brush()->SetStyle(bsClear);
     if (!wordWrap_) {
-        canvas->TextOut(0, 0, caption_);
+        const int room = Width() - canvas->TextWidth(caption_);
+        const int x = alignment_ == taRightJustify ? room : alignment_ == taCenter ? room / 2 : 0;
+        canvas->TextOut(x, 0, caption_);
         return;
     }
     // Words go on a line while they fit; a word wider than the label stands alone.
@@ -912,6 +914,12 @@ void TLabel::Paint() {
         at = end + 1;
     }
     if (!line.empty()) canvas->TextOut(0, y, line.c_str());
+}
+
+void TLabel::SetAlignment(TAlignment value) {
+    if (value == alignment_) return;
+    alignment_ = value;
+    Invalidate();
 }
 
 void TLabel::SetWordWrap(bool value) {

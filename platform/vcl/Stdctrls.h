@@ -266,6 +266,9 @@ public:
     void SetCaption(const AnsiString& caption);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool value);
+    // Where a one-line caption stands across the label's width.
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment value);
     // Breaks the caption into lines at spaces to fit the width.
     bool WordWrap() const { return wordWrap_; }
     void SetWordWrap(bool value);
@@ -278,6 +281,7 @@ private:
     AnsiString caption_;
     bool transparent_ = false;
     bool wordWrap_ = false;
+    TAlignment alignment_ = taLeftJustify;
 };
 
 // A captioned frame around other controls: the caption sits on the frame's

@@ -322,3 +322,22 @@ TEST(ToolBar, WithoutCaptionsButtonsShowTheirPicturesOnly) {
     EXPECT_EQ(qt->text(), "");
     EXPECT_EQ(button->Caption(), "actFirst") << "the caption is kept";
 }
+
+TEST(ToolButton, ACheckButtonStaysDownFromOneClickToTheNext) {
+    TToolBar bar(nullptr);
+    TToolButton check(nullptr), plain(nullptr);
+    check.SetStyle(tbsCheck);
+    check.SetParent(&bar);
+    plain.SetParent(&bar);
+    int clicks = 0;
+    check.OnClick = [&](TObject*) { ++clicks; };
+    check.Click();
+    EXPECT_TRUE(check.Down());
+    EXPECT_EQ(clicks, 1) << "the handler sees the new state";
+    check.Click();
+    EXPECT_FALSE(check.Down());
+    plain.Click();
+    EXPECT_FALSE(plain.Down()) << "a plain button never stays down";
+    check.SetParent(nullptr);
+    plain.SetParent(nullptr);
+}

@@ -121,3 +121,55 @@ TEST(PrintDialog, GoesThroughTheHookAndACancelChangesNothing) {
         EXPECT_EQ(seen, kind);
     }
 }
+
+TEST(PrintDialog, OffersItsPagesAndTakesBackTheRangeAndCopiesOnlyWhenConfirmed) {
+    TPrintDialog dialog(nullptr);
+    dialog.SetOptions(TPrintDialogOptions{poPageNums, poWarning});
+    dialog.SetMinPage(1);
+    dialog.SetFromPage(1);
+    dialog.SetToPage(5);
+    dialog.SetMaxPage(5);
+    TModalPrint seen;
+    bool confirm = false;
+    TModalHookScope responder([&](TModalRequest& r) {
+        seen = r.Print;
+        r.Print.Range = prPageNums;
+        r.Print.FromPage = 2;
+        r.Print.ToPage = 3;
+        r.Print.Copies = 2;
+        return confirm ? IDOK : IDCANCEL;
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(seen.MinPage, 1);
+    EXPECT_EQ(seen.MaxPage, 5);
+    EXPECT_EQ(seen.ToPage, 5);
+    EXPECT_EQ(seen.Options, static_cast<int>(TPrintDialogOptions{poPageNums, poWarning}.Bits()));
+    EXPECT_EQ(dialog.PrintRange(), prAllPages) << "a cancel keeps the values";
+    EXPECT_EQ(dialog.Copies(), 1);
+    confirm = true;
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.PrintRange(), prPageNums);
+    EXPECT_EQ(dialog.FromPage(), 2);
+    EXPECT_EQ(dialog.ToPage(), 3);
+    EXPECT_EQ(dialog.Copies(), 2);
+    EXPECT_TRUE(dialog.Options().Contains(poPageNums)) << "the options stay the caller's";
+}
+
+TEST(ColorDialog, TheResponderChoosesAndACancelKeepsTheColour) {
+    TColorDialog dialog(nullptr);
+    dialog.SetColor(clRed);
+    int offered = -1;
+    bool confirm = false;
+    TModalHookScope responder([&](TModalRequest& r) {
+        EXPECT_EQ(r.Kind, mkColorDialog);
+        offered = r.Color;
+        r.Color = 0x00FFEE;
+        return confirm ? IDOK : IDCANCEL;
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(offered, static_cast<int>(clRed));
+    EXPECT_EQ(dialog.Color(), clRed);
+    confirm = true;
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.Color(), static_cast<TColor>(0x00FFEE));
+}

@@ -324,3 +324,27 @@ TEST(Shape, PaintsItsFigureWithItsPenAndBrush) {
     EXPECT_NE(circle.pixelColor(1, 1), QColor(255, 0, 0)) << "the corner is outside the circle";
     shape.SetParent(nullptr);
 }
+
+TEST(Shape, AClearRectangleShowsWhatLiesBehindItInsideItsOutline) {
+    TPanel host(nullptr);
+    host.SetBounds(0, 0, 100, 100);
+    host.SetColor(clLime);
+    host.Show();
+    TShape shape(nullptr);
+    shape.SetParent(&host);
+    shape.SetBounds(10, 10, 40, 40);
+    shape.Brush()->SetStyle(bsClear);
+    shape.Pen()->SetColor(clBlue);
+    GrabImage(&shape); // paints, which shapes the widget
+    QImage all = host.Widget()->grab().toImage();
+    EXPECT_EQ(all.pixelColor(30, 30), QColor(0, 255, 0)) << "the panel inside the outline";
+    EXPECT_EQ(all.pixelColor(10, 30), QColor(0, 0, 255)) << "the outline itself";
+    // A solid brush fills again.
+    shape.Brush()->SetStyle(bsSolid);
+    shape.Brush()->SetColor(clRed);
+    shape.Invalidate();
+    GrabImage(&shape);
+    all = host.Widget()->grab().toImage();
+    EXPECT_EQ(all.pixelColor(30, 30), QColor(255, 0, 0));
+    shape.SetParent(nullptr);
+}

@@ -675,6 +675,34 @@ TEST(Label, WordWrapBreaksTheCaptionAtSpacesToFitTheWidth) {
     EXPECT_TRUE(inkBelow(line + 1)) << "the words that do not fit go below";
 }
 
+TEST(Label, AOneLineCaptionStandsLeftCentredOrRight) {
+    TLabel label(nullptr);
+    label.SetBounds(0, 0, 200, 20);
+    label.SetColor(clYellow);
+    label.Font()->SetColor(clBlack);
+    label.SetCaption("MM");
+    // The leftmost and rightmost columns with ink.
+    auto ink = [&] {
+        QImage shown = label.Widget()->grab().toImage();
+        int first = -1, last = -1;
+        for (int x = 0; x < 200; ++x)
+            for (int y = 0; y < 20; ++y)
+                if (FromQColor(QColor(shown.pixel(x, y))) != clYellow) {
+                    if (first < 0) first = x;
+                    last = x;
+                }
+        return std::make_pair(first, last);
+    };
+    EXPECT_EQ(label.Alignment(), taLeftJustify);
+    EXPECT_LT(ink().first, 5);
+    label.SetAlignment(taRightJustify);
+    EXPECT_GT(ink().second, 194);
+    EXPECT_GT(ink().first, 150);
+    label.SetAlignment(taCenter);
+    const auto [first, last] = ink();
+    EXPECT_LE(std::abs((first + last) / 2 - 100), 3) << first << ".." << last;
+}
+
 TEST(GroupBox, CaptionAndFrame) {
     TCustomGroupBox box(nullptr);
     box.SetBounds(0, 0, 80, 40);

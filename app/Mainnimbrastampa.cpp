@@ -1,0 +1,568 @@
+// The main window's print page: the print of the selected module built for
+// the current apportionment, its preview's paging and zoom, printing on
+// paper, PDF and the clipboard, the style dialog of a cell, and the designer
+// that draws, moves, duplicates and deletes the module's cells on the
+// preview, with the module commands (new, duplicate, export, import).
+//
+// Positions on the preview are pixels of grdPrint; the preview draws its
+// page scaled by its zoom factors, so a position is divided by them before
+// it becomes tenths of a millimetre, as finding the cell under the pointer
+// does.
+
+#include "app/Clsstampabollettini.h"
+#include "app/Clsstampabollettinipostali.h"
+#include "app/Clsstampariparto.h"
+#include "app/Mainnimbra.h"
+#include "app/Sceltalista.h"
+#include "app/Style.h"
+#include "components/Zorvancheckbox.h"
+#include "components/Zorvandataset.h"
+#include "components/Zorvanedit.h"
+#include "components/Zorvangrid.h"
+#include "platform/pdf/Wppdf.h"
+#include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Comctrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Extctrls.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Sysutils.h"
+#include "platform/win/Winpath.h"
+#include "print/Quilgrid.h"
+#include "print/Quilgridcontainer.h"
+#include "remote/Zorvanclient.h"
+#include "utilities/Clsmousewait.h"
+#include "utilities/Utilitiescomuni.h"
+#include "utilities/Utilitiesgrafiche.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+using quilbase::clsString;
+
+namespace {
+
+// The answer Yes of a Yes/No/Cancel question with the question icon.
+bool Conferma(const AnsiString& text, bool secondDefault = false) {
+    return AppMessageBox(text, secondDefault, MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES;
+}
+
+// The zoom factor of one direction; a factor of 0 counts as none.
+double Fattore(double zoom) {
+    return zoom > 0 ? zoom : 1.0;
+}
+
+int Dividi(int pixels, double zoom) {
+    return static_cast<int>(std::lround(pixels / Fattore(zoom)));
+}
+
+int Moltiplica(int pixels, double zoom) {
+    return static_cast<int>(std::lround(pixels * Fattore(zoom)));
+}
+
+// value cut to a multiple of step, as the pointer's position is.
+int Allinea(int value, int step) {
+    return step >= 1 ? value / step * step : value;
+}
+
+// The variables a print offers as cell macros: its first variable set.
+const quilbase::clsStrings* PrimoInsieme(clsStampa* stampa) {
+    const quilbase::clsCollection<quilbase::clsStrings, int>* sets = nullptr;
+    if (auto* b = dynamic_cast<clsStampaBollettini*>(stampa)) sets = &b->Sets();
+    if (auto* p = dynamic_cast<clsStampaBollettiniPostali*>(stampa)) sets = &p->Sets();
+    if (!sets || sets->Count() == 0) return nullptr;
+    return sets->GetValue(0);
+}
+
+bool FileEsiste(const AnsiString& name) {
+    std::error_code error;
+    return !name.IsEmpty() && std::filesystem::is_regular_file(OsPath(name.Str()), error);
+}
+
+} // namespace
+
+void TfrmMainNimbra::CollegaStampa() {
+    auto action = [this](const char* name, void (TfrmMainNimbra::*handler)(TObject*)) {
+        if (auto* a = Find<TAction>(name))
+            a->OnExecute = [this, handler](TObject* s) { (this->*handler)(s); };
+    };
+    action("actRicalcola", &TfrmMainNimbra::actRicalcolaExecute);
+    action("actImpostaStampante", &TfrmMainNimbra::actImpostaStampanteExecute);
+    action("actStampa", &TfrmMainNimbra::actStampaExecute);
+    action("actPDF", &TfrmMainNimbra::actPDFExecute);
+    action("actCopia", &TfrmMainNimbra::actCopiaExecute);
+    action("actCopiaStampa", &TfrmMainNimbra::actCopiaStampaExecute);
+    action("actDuplicaModulo", &TfrmMainNimbra::actDuplicaModuloExecute);
+    action("actEsportaModulo", &TfrmMainNimbra::actEsportaModuloExecute);
+    action("actImportaModulo", &TfrmMainNimbra::actImportaModuloExecute);
+
+    // The print page's data-set events.
+    auto* moduli = Find<TZorvanDataSet>("tblModuli");
+    moduli->OnCursorChanged = [this](TObject* s) { tblModuliCursorChanged(s); };
+    moduli->OnBeforeNewRecord = [this](TObject* s) { tblModuliBeforeNewRecord(s); };
+
+    grdPrint->OnClickCell = [this](TObject* s, GTableCell* c) { grdPrintClickCell(s, c); };
+    grdPrint->OnDblClickCell = [this](TObject* s, GTableCell* c) { grdPrintDblClickCell(s, c); };
+    grdPrint->OnSelectPage = [this](TObject* s, int page) { grdPrintSelectPage(s, page); };
+    grdPrint->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        imgPrintMouseDown(s, b, sh, x, y);
+    };
+    grdPrint->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) {
+        imgPrintMouseMove(s, sh, x, y);
+    };
+    grdPrint->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        imgPrintMouseUp(s, b, sh, x, y);
+    };
+    // Disabled as built: a press on the cell cursor reaches the preview.
+    for (TShape* s : {shp, newShape}) {
+        s->OnMouseDown = [this](TObject* o, TMouseButton b, TShiftState sh, int x, int y) {
+            shpMouseDown(o, b, sh, x, y);
+        };
+    }
+
+    cmdPrimaPagina->OnClick = [this](TObject*) { grdPrint->ShowFirstPage(); };
+    cmdPaginaPrecedente->OnClick = [this](TObject*) { grdPrint->ShowPreviousPage(); };
+    cmdPaginaSeguente->OnClick = [this](TObject*) { grdPrint->ShowNextPage(); };
+    cmdUltimaPagina->OnClick = [this](TObject*) { grdPrint->ShowLastPage(); };
+    cmdRefresh->OnClick = [this](TObject*) { CreaStampa(); };
+    cmdZoom->OnClick = [this](TObject*) {
+        grdPrint->SetPageZoomWidth(1.0);
+        grdPrint->SetPageZoomHeight(1.0);
+        grdPrint->SetAutoZoom(cmdZoom->Down());
+        CreaStampa();
+    };
+
+    ckConfiguraModulo->OnClick = [this](TObject* s) { ckConfiguraModuloClick(s); };
+    ckDisegnaCelle->OnClick = [this](TObject* s) { ckDisegnaCelleClick(s); };
+    ckRuler->OnClick = [this](TObject* s) { ckRulerClick(s); };
+    cmdMacro->OnClick = [this](TObject* s) { cmdMacroClick(s); };
+    for (const char* item : {"cmnDuplicaCellaSotto", "cmnDuplicaCellaDestra",
+                             "cmnDuplicaCellaSopra", "cmnDuplicaCellaSinistra"})
+        Find<TMenuItem>(item)->OnClick = [this](TObject* s) { cmnDuplicaCellaSottoClick(s); };
+    Find<TMenuItem>("cmnEliminaCella")->OnClick = [this](TObject* s) { cmnEliminaCellaClick(s); };
+}
+
+// --- The print ---------------------------------------------------------------------
+
+int TfrmMainNimbra::CreaStampa() {
+    if (stampaIniziale_) {
+        stampaIniziale_ = false;
+        return 0;
+    }
+    shp->SetVisible(false);
+    CellaCorrente = nullptr;
+    if (pag->ActivePage() != tbsStampe) return 1;
+    try {
+        delete StampaCorrente;
+        StampaCorrente = nullptr;
+        auto* moduli = Find<TZorvanDataSet>("tblModuli");
+        auto* riparti = Find<TZorvanDataSet>("tblRiparti");
+        const int idSubKey = moduli->GetIntFieldByName("idSubKey", -3, -1);
+        const int idModulo = moduli->GetIntFieldByName("idModulo", -3, -1);
+        const int idRiparto = riparti->GetIntFieldByName("idRiparto", -3, -1);
+        if (idModulo == 0 || idRiparto == 0) return 1;
+        clsRiparto* riparto = nullptr;
+        switch (idSubKey) {
+        case 0: {
+            auto* s = new clsStampaRiparto(archivio, idModulo, idRiparto);
+            StampaCorrente = s;
+            riparto = s;
+            break;
+        }
+        case 1: {
+            auto* s = new clsStampaBollettini(archivio, idModulo, idRiparto);
+            StampaCorrente = s;
+            riparto = s;
+            break;
+        }
+        case 2: {
+            auto* s = new clsStampaBollettiniPostali(archivio, idModulo, idRiparto);
+            StampaCorrente = s;
+            riparto = s;
+            break;
+        }
+        default:
+            return 1;
+        }
+        riparto->Calcola();
+        StampaCorrente->AttachPrinter(grdPrint, false, clsString(), 0);
+        StampaCorrente->Print(idRiparto);
+    } catch (const Exception& e) {
+        AppWarning("Si \xE8 verificato un errore!\n\n" + e.Message(), Application->Title());
+    }
+    return 1;
+}
+
+void TfrmMainNimbra::tblModuliCursorChanged(TObject*) {
+    CreaStampa();
+}
+
+void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
+    const int id = Find<TZorvanDataSet>("tblRiparti")->GetIntFieldByName("idRiparto", -3, -1);
+    clsRiparto riparto(archivio, id);
+    if (!riparto.Calcola()) {
+        AppWarning("Non riesco a calcolare il riparto.", Application->Title());
+        return;
+    }
+    AppInformation("Ok", Application->Title());
+}
+
+void TfrmMainNimbra::actImpostaStampanteExecute(TObject*) {
+    if (prntSetup->Execute()) CreaStampa();
+}
+
+void TfrmMainNimbra::actStampaExecute(TObject*) {
+    if (pag->ActivePage() != tbsStampe) return;
+    clsMouseWait wait;
+    try {
+        prnt->SetOptions(TPrintDialogOptions{poPageNums, poWarning});
+        prnt->SetFromPage(1);
+        prnt->SetMinPage(1);
+        prnt->SetToPage(grdPrint->TotalPages());
+        prnt->SetMaxPage(grdPrint->TotalPages());
+        if (!prnt->Execute()) return;
+        switch (prnt->PrintRange()) {
+        case prAllPages:
+            grdPrint->PrintAll(grdPrint->PrintTitle(), prnt->Copies(), false, 1, -1, nullptr,
+                               nullptr);
+            break;
+        case prPageNums:
+            grdPrint->PrintAll(grdPrint->PrintTitle(), prnt->Copies(), false, prnt->FromPage(),
+                               prnt->ToPage(), nullptr, nullptr);
+            break;
+        case prSelection:
+            break;
+        }
+    } catch (...) {
+        Beep();
+    }
+}
+
+void TfrmMainNimbra::actPDFExecute(TObject*) {
+    if (pag->ActivePage() != tbsStampe) return;
+    clsMouseWait wait;
+    if (!dlgSavePDF->Execute()) return;
+    bool scritto = false;
+    try {
+        pdf->SetFileName(dlgSavePDF->FileName());
+        // Nothing written yet under the name the print will take.
+        const AnsiString atteso = [&] {
+            const std::string name = dlgSavePDF->FileName().Str();
+            const std::size_t dot = name.rfind('.');
+            return AnsiString((dot == std::string::npos ? name : name.substr(0, dot)) + ".pdf");
+        }();
+        std::error_code error;
+        std::filesystem::remove(OsPath(atteso.Str()), error);
+        if (grdPrint->TotalPages() > 0) {
+            grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
+            scritto = FileEsiste(pdf->FileName());
+        }
+    } catch (...) {
+        scritto = false;
+    }
+    if (!scritto) {
+        AppWarning("Non riesco a creare il file PDF.", Application->Title());
+        return;
+    }
+    ShellOpen(pdf->FileName());
+}
+
+void TfrmMainNimbra::actCopiaExecute(TObject*) {
+    if (pag->ActivePage() == tbsStampe) {
+        {
+            clsMouseWait wait;
+            grdPrint->CopyToClipBoard();
+        }
+        AppInformation(
+            "Ho copiato la stampa negli appunti.\r\rPuoi usare 'incolla speciale' nel "
+            "tuo foglio di calcolo, usando il carattere di tabulazione come separatore.");
+        return;
+    }
+    TZorvanDataSet* tabella =
+        pag->ActivePage() == tbsLetture ? Find<TZorvanDataSet>("tblDettagli") : DataSetCorrente;
+    if (!tabella) return;
+    quilbase::clsStrings righe;
+    tabella->SaveToList(righe, false, 0, false, quilbase::clsCInts(), true);
+    std::string testo;
+    for (int i = 0; i < righe.Count(); ++i) {
+        if (i > 0) testo += '\n';
+        testo += righe.ValueAt(i).ToStd();
+    }
+    Clipboard()->SetAsText(AnsiString(testo));
+    AppInformation("Ho copiato la tabella di dati negli appunti.\r\rPuoi usare 'incolla speciale' "
+                   "nel tuo foglio di calcolo, scegliendo il carattere di tabulazione come "
+                   "separatore.");
+}
+
+void TfrmMainNimbra::actCopiaStampaExecute(TObject*) {
+    clsMouseWait wait;
+    if (pag->ActivePage() != tbsStampe) return;
+    if (Conferma("Copio la stampa negli appunti?")) grdPrint->CopyToClipBoard();
+}
+
+void TfrmMainNimbra::grdPrintClickCell(TObject*, GTableCell* cell) {
+    if (!cell || !StampaCorrente) return;
+    Find<TZorvanDataSet>("tblCelleModulo")
+        ->FindRowByIntName("idCellaModulo", cell->SourceId, TZorvanDataSet::dsFindFirst);
+}
+
+void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
+    if (!cell || !StampaCorrente) return;
+    TQuilStyle* style = cell->GetStyleP();
+    if (!style) return;
+    try {
+        if (!frmStyle) frmStyle = new TfrmStyle(Application);
+        frmStyle->Carica(grdPrint, style);
+        frmStyle->SetVisible(false);
+        frmStyle->ShowModal();
+    } catch (...) {
+    }
+    StampaCorrente->SaveConfiguration();
+    shp->SetVisible(false);
+    grdPrint->ShowPage(-1);
+}
+
+void TfrmMainNimbra::grdPrintSelectPage(TObject*, int page) {
+    ScriviStato("pagina " + IntToStr(page + 1) + "/" + IntToStr(grdPrint->TotalPages()), 2);
+}
+
+void TfrmMainNimbra::shpMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
+    grdPrint->ChangeClickedCell();
+}
+
+// --- The designer -------------------------------------------------------------------
+
+void TfrmMainNimbra::MuoviGuide(int x, int y) {
+    vline->SetBounds(x + grdPrint->Left(), 0, 1, grdPrint->Height());
+    hline->SetBounds(0, y + grdPrint->Top(), grdPrint->Width(), 1);
+    if (!newShape->Visible()) return;
+    if (CellaCorrente) {
+        const double zw = grdPrint->PageZoomWidth(), zh = grdPrint->PageZoomHeight();
+        const TRect& r = CellaCorrente->Rect;
+        newShape->SetBounds(Moltiplica(r.Left, zw) + x - MouseX + grdPrint->Left(),
+                            Moltiplica(r.Top, zh) + y - MouseY + grdPrint->Top(),
+                            Moltiplica(r.Width(), zw), Moltiplica(r.Height(), zh));
+    } else {
+        newShape->SetBounds(MouseX + grdPrint->Left(), MouseY + grdPrint->Top(), x - MouseX,
+                            y - MouseY);
+    }
+}
+
+void TfrmMainNimbra::imgPrintMouseDown(TObject*, TMouseButton, TShiftState, int x, int y) {
+    CellaCorrente = grdPrint->GetCellAt(x, y);
+    if (CellaCorrente) grdPrintClickCell(grdPrint, CellaCorrente);
+    MouseX = x;
+    MouseY = y;
+    newShape->SetVisible(ckDisegnaCelle->State() == cbChecked);
+    MuoviGuide(x, y);
+}
+
+void TfrmMainNimbra::imgPrintMouseMove(TObject*, TShiftState shift, int x, int y) {
+    const int step = StrToIntDef(txtRound->Text(), 0);
+    const double zw = grdPrint->PageZoomWidth(), zh = grdPrint->PageZoomHeight();
+    const int xd = grdPrint->PixelToDmmX(Dividi(x, zw), step);
+    const int yd = grdPrint->PixelToDmmY(Dividi(y, zh), step);
+    const int xp = Moltiplica(grdPrint->DmmToPixelX(xd, 0), zw);
+    const int yp = Moltiplica(grdPrint->DmmToPixelY(yd, 0), zh);
+    if (ckDisegnaCelle->State() == cbChecked) {
+        MuoviGuide(xp, yp);
+    } else if (shift.Contains(ssLeft) && MouseX >= 0) {
+        // A preview that fills its page cannot move: it lets go of its place first.
+        if (grdPrint->Align() != alNone) grdPrint->SetAlign(alNone);
+        grdPrint->SetBounds(xp + grdPrint->Left() - MouseX, yp + grdPrint->Top() - MouseY,
+                            grdPrint->Width(), grdPrint->Height());
+    }
+    ScriviStato("x=" + IntToStr(xd) + " y=" + IntToStr(yd) + " decimi di mm", 1);
+}
+
+void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x, int y) {
+    auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
+    if (ckDisegnaCelle->State() == cbChecked && MouseX >= 0) {
+        const int step = StrToIntDef(txtRound->Text(), 0);
+        const double zw = grdPrint->PageZoomWidth(), zh = grdPrint->PageZoomHeight();
+        TCanvas* canvas = grdPrint->Canvas();
+        newShape->SetVisible(false);
+        if (CellaCorrente) {
+            // The distance the outline was dragged; a cell that did not move
+            // keeps its place whatever the step.
+            const TRect& r = CellaCorrente->Rect;
+            const int dx = newShape->Left() - grdPrint->Left() - Moltiplica(r.Left, zw);
+            const int dy = newShape->Top() - grdPrint->Top() - Moltiplica(r.Top, zh);
+            auto distanza = [&](int pixels, double zoom) {
+                const int d = PixelsToDmm(canvas, std::abs(Dividi(pixels, zoom)), 0);
+                return pixels < 0 ? -d : d;
+            };
+            if (dx != 0)
+                celle->SetIntFieldByName(
+                    "X", Allinea(celle->GetIntFieldByName("X", -3, -1) + distanza(dx, zw), step),
+                    -3, -1);
+            if (dy != 0)
+                celle->SetIntFieldByName(
+                    "Y", Allinea(celle->GetIntFieldByName("Y", -3, -1) + distanza(dy, zh), step),
+                    -3, -1);
+            if (dx != 0 || dy != 0) CreaStampa();
+        } else {
+            const int x0 =
+                PixelsToDmm(canvas, Dividi(MouseX, zw), step) - grdPrint->PageLeftMargin();
+            const int y0 =
+                PixelsToDmm(canvas, Dividi(MouseY, zh), step) - grdPrint->PageTopMargin();
+            const int w = PixelsToDmm(canvas, Dividi(x - MouseX, zw), step);
+            const int h = PixelsToDmm(canvas, Dividi(y - MouseY, zh), step);
+            if (w > 2 && h > 2 && celle->NewDataRow(true, false) >= 0) {
+                celle->SetIntFieldByName("X", x0, -3, -1);
+                celle->SetIntFieldByName("Y", y0, -3, -1);
+                celle->SetIntFieldByName("W", w, -3, -1);
+                celle->SetIntFieldByName("H", h, -3, -1);
+                celle->SetTextFieldByName("Stile", "testo", -3, -1);
+                celle->First();
+                celle->Last();
+                cmdMacroClick(cmdMacro);
+            }
+        }
+    }
+    MouseX = -1;
+    MouseY = -1;
+    shp->SetVisible(false);
+    celle->Refresh(nmDataChanged);
+}
+
+void TfrmMainNimbra::ckDisegnaCelleClick(TObject*) {
+    const bool on = ckDisegnaCelle->State() == cbChecked;
+    hline->SetVisible(on);
+    vline->SetVisible(on);
+    MuoviGuide(0, 0);
+}
+
+void TfrmMainNimbra::ckRulerClick(TObject*) {
+    grdPrint->SetDrawRuler(ckRuler->State() == cbChecked);
+    CreaStampa();
+}
+
+void TfrmMainNimbra::ckConfiguraModuloClick(TObject*) {
+    const bool on = ckConfiguraModulo->State() == cbChecked;
+    lgcModulo->SetVisible(on);
+    lgcMacro->SetVisible(on);
+    // The strips lay their fields out when resized, and were filled after
+    // their first size: a resize there and back places them.
+    for (TQuilGridContainer* strip : {lgcModulo, lgcMacro}) {
+        if (!on) continue;
+        strip->SetHeight(strip->Height() + 1);
+        strip->SetHeight(strip->Height() - 1);
+    }
+    panConfiguraModulo->SetVisible(on);
+    auto* personalizza = Find<TTabSheet>("tbsPersonalizza");
+    auto* stampe = Find<TPageControl>("pagStampe");
+    // The cells' tab is there only while the designer is.
+    if (on && personalizza->PageControl() != stampe) personalizza->SetPageControl(stampe);
+    if (!on && personalizza->PageControl()) {
+        if (stampe->ActivePage() == personalizza) stampe->SetActivePageIndex(0);
+        personalizza->SetPageControl(nullptr);
+        personalizza->SetParent(stampe);
+        personalizza->SetVisible(false);
+    }
+    CreaStampa();
+}
+
+void TfrmMainNimbra::cmdMacroClick(TObject*) {
+    if (!StampaCorrente) return;
+    const quilbase::clsStrings* variabili = PrimoInsieme(StampaCorrente);
+    if (!variabili) return;
+    quilbase::clsCStrings voci;
+    for (int i = 0; i < variabili->Count(); ++i) {
+        const clsString* name = variabili->GetKey(i);
+        const clsString* value = variabili->GetValue(i);
+        clsString voce = name ? *name : clsString();
+        voce += "\t";
+        if (value) voce += *value;
+        voci.AddValue(voce, 1);
+    }
+    const int scelta = TfrmSceltaLista::ScegliDaLista(
+        "Scelta macro", "Scegli la macro da aggiungere al testo della cella", voci, false, nullptr);
+    if (scelta < 0 || scelta >= voci.Count()) return;
+    const std::string testo = voci.Get(scelta)->ToStd();
+    Find<TZorvanDataSet>("tblCelleModulo")
+        ->SetTextFieldByName("Testo", testo.substr(0, testo.find('\t')).c_str(), -3, -1);
+    CreaStampa();
+}
+
+void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
+    auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
+    if (celle->DuplicateRow(-3, true, false) < 0) return;
+    const auto* item = dynamic_cast<TComponent*>(sender);
+    const std::string name = item ? item->Name().Str() : "cmnDuplicaCellaSotto";
+    const bool verticale = name == "cmnDuplicaCellaSotto" || name == "cmnDuplicaCellaSopra";
+    const int segno = name == "cmnDuplicaCellaSopra" || name == "cmnDuplicaCellaSinistra" ? -1 : 1;
+    const char* posizione = verticale ? "Y" : "X";
+    const char* misura = verticale ? "H" : "W";
+    celle->SetIntFieldByName(posizione,
+                             celle->GetIntFieldByName(posizione, -3, -1) +
+                                 segno * celle->GetIntFieldByName(misura, -3, -1),
+                             -3, -1);
+    CreaStampa();
+}
+
+void TfrmMainNimbra::cmnEliminaCellaClick(TObject*) {
+    auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
+    if (celle->GetIntFieldByName("idCellaModulo", -3, -1) == 0) return;
+    if (!Conferma("Cancello la cella selezionata?")) return;
+    celle->DeleteRow(-3);
+    CreaStampa();
+}
+
+// --- Modules ---------------------------------------------------------------------------
+
+void TfrmMainNimbra::tblModuliBeforeNewRecord(TObject*) {
+    if (!Conferma("Vuoi creare un nuovo modulo?", true))
+        throw Exception("Creazione modulo annullata.");
+}
+
+void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
+    auto* moduli = Find<TZorvanDataSet>("tblModuli");
+    const AnsiString nome = ToAnsi(moduli->GetTextFieldByName("Nome", -3, -1));
+    const int vecchio = moduli->GetIntFieldByName("idModulo", -3, -1);
+    if (vecchio == 0) return;
+    if (!Conferma("Duplico il Modulo " + nome + "?")) return;
+    const AnsiString nuovoNome =
+        InputBox("Duplicazione Modulo", "Nuovo nome del modulo?", nome + " 2");
+    if (moduli->DuplicateRow(-3, true, false) < 0) return;
+    const int nuovo = moduli->GetIntFieldByName("idModulo", -3, -1);
+    if (nuovo == 0) return;
+    moduli->SetTextFieldByName("Nome", ToCls(nuovoNome), -3, -1);
+    quilbase::clsCInts ids;
+    archivio->DuplicateRecords("ZSYSCELLEMODULO", "idModulo", vecchio, nuovo, "idCellaModulo", ids,
+                               clsString(), 0, false);
+}
+
+void TfrmMainNimbra::actEsportaModuloExecute(TObject*) {
+    clsMouseWait wait;
+    if (!dlgExport->Execute()) return;
+    const bool fatto =
+        archivio->ExportArchive(ToCls(dlgExport->FileName()), "ZSYSMODULI,ZSYSCELLEMODULO");
+    Find<TZorvanDataSet>("tblModuli")->Reload(true);
+    if (!fatto) {
+        AppWarning("Non riesco a esportare il modulo.", Application->Title());
+        return;
+    }
+    AppInformation("Fatto!");
+}
+
+void TfrmMainNimbra::actImportaModuloExecute(TObject*) {
+    clsMouseWait wait;
+    if (!dlgImport->Execute()) return;
+    merge->SetArchive(ToCls(dlgImport->FileName()));
+    merge->Reload(true);
+    merge->SetConnected(true);
+    bool fatto = merge->GetConnected();
+    if (fatto) {
+        quilbase::clsCStrings items;
+        items.AddValue(clsString("ZSYSMODULI,idModulo"), 1);
+        items.AddValue(clsString("ZSYSCELLEMODULO,idCellaModulo"), 1);
+        fatto = archivio->ImportArchive(merge, items);
+    }
+    if (!fatto) {
+        AppWarning("Non riesco a leggere il file del modulo.", Application->Title());
+        return;
+    }
+    AppInformation("Fatto!");
+}

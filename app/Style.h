@@ -1,0 +1,128 @@
+// Style: TfrmStyle, the dialog that edits one print style of the preview
+// together with the page settings and the print variables of the preview's
+// printer. It writes straight into the printer and the style it was given:
+// the style's lines, font, colour, alignment and options and the print
+// variables change as they are edited; the page fields only with "Salva".
+//
+// Invariants:
+//   1. The printer and the style are never owned; with either null (before
+//      the first Carica) the handlers that would touch them do nothing.
+//   2. The eight frame shapes carry their frame bit in Tag; a shape is black
+//      exactly when the style's Frame holds its bit.
+//   3. Of the six alignment bits (mask 0xFC00) a choice in the group leaves
+//      only the one of the chosen item. A style with none of them shows no
+//      item, so loading it writes nothing back.
+//   4. Loading sets the option boxes and the group as the style says; a box
+//      whose shown state changes runs its handler, which writes the state
+//      shown back into the style (as a click would).
+#pragma once
+
+#include "platform/vcl/Forms.h"
+
+class TButton;
+class TColorDialog;
+class TCustomCheckBox;
+class TCustomEdit;
+class TCustomRadioGroup;
+class TFontDialog;
+class TLabel;
+class TPageControl;
+class TPanel;
+class TQuilPrinter;
+class TQuilStyle;
+class TShape;
+class TStringGrid;
+class TTabSheet;
+
+class TfrmStyle : public TForm {
+public:
+    explicit TfrmStyle(TComponent* owner);
+    ~TfrmStyle() override;
+
+    // The alignment group's values, in the order of its items.
+    static constexpr int kAllineamenti[] = {0x400, 0x1000, 0x800, 0x2000, 0x4000, 0x8000};
+    static constexpr int kMascheraAllineamento = 0xFC00;
+    static constexpr int kCodiceABarre = 0x80000;
+    static constexpr int kSpaziaturaFissa = 0x10000000;
+    static constexpr int kNienteBordiSeVuota = 0x800000;
+
+    void Carica(TQuilPrinter* printer, TQuilStyle* style);
+    void CaricaPagina();
+    void CaricaVariabili();
+    void MostraBordo(TShape* shape);
+
+    TQuilPrinter* Printer() const { return printer_; }
+    TQuilStyle* Style() const { return style_; }
+
+    // --- Handlers ---
+    void cmdSalvaClick(TObject* sender);
+    void cmdCarattereClick(TObject* sender);
+    void cmdColorClick(TObject* sender);
+    void Shape4MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void ckAllineamentoClick(TObject* sender);
+    void ckFixedSpaceClick(TObject* sender);
+    void cmdA4Click(TObject* sender);
+    void BitBtn1Click(TObject* sender);
+    void cmdSwapClick(TObject* sender);
+    void cmdLeggiStampanteClick(TObject* sender);
+    void shpPortraitMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                              int y);
+    void shpLandscapeMouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                               int y);
+    void grdVarsSetEditText(TObject* sender, int col, int row, const AnsiString& value);
+
+    // --- Components ---
+    TButton* cmdSalva = nullptr;
+    TPageControl* pag = nullptr;
+    TTabSheet* tbsPagina = nullptr;
+    TTabSheet* tbsStile = nullptr;
+    TTabSheet* tbsParametri = nullptr;
+    TCustomEdit* txtWidth = nullptr;
+    TCustomEdit* txtHeight = nullptr;
+    TCustomEdit* txtLeft = nullptr;
+    TCustomEdit* txtRight = nullptr;
+    TCustomEdit* txtTop = nullptr;
+    TCustomEdit* txtBottom = nullptr;
+    TCustomEdit* txtSaltoPagina = nullptr;
+    TCustomEdit* txtAltezzaBanda = nullptr;
+    TCustomCheckBox* ckPortrait = nullptr;
+    TCustomCheckBox* ckLandscape = nullptr;
+    TShape* shpPortrait = nullptr;
+    TShape* shpLandscape = nullptr;
+    TButton* cmdA4 = nullptr;
+    TButton* BitBtn1 = nullptr;
+    TButton* cmdSwap = nullptr;
+    TButton* cmdLeggiStampante = nullptr;
+    TPanel* panFrame = nullptr;
+    TLabel* lblText = nullptr;
+    TShape* Shape1 = nullptr;
+    TShape* Shape2 = nullptr;
+    TShape* Shape3 = nullptr;
+    TShape* Shape4 = nullptr;
+    TShape* Shape5 = nullptr;
+    TShape* Shape6 = nullptr;
+    TShape* Shape7 = nullptr;
+    TShape* Shape8 = nullptr;
+    TButton* cmdCarattere = nullptr;
+    TButton* cmdColor = nullptr;
+    TCustomRadioGroup* ckAllineamento = nullptr;
+    TCustomCheckBox* ckBarCode = nullptr;
+    TCustomCheckBox* ckFixedSpace = nullptr;
+    TCustomCheckBox* ckNoBorderIfEmpty = nullptr;
+    TStringGrid* grdVars = nullptr;
+    TFontDialog* dlgFont = nullptr;
+    TColorDialog* dlgColor = nullptr;
+
+private:
+    void Orientamento(bool orizzontale);
+    // The sample label aligned as the group's item says.
+    void AllineaEsempio(int item);
+    // Sets the box and, when its shown state changed, runs its handler.
+    void Spunta(TCustomCheckBox* box, bool checked);
+
+    TQuilPrinter* printer_ = nullptr;
+    TQuilStyle* style_ = nullptr;
+};
+
+// Made on first use by the main window and kept until the program ends.
+extern TfrmStyle* frmStyle;

@@ -1,0 +1,819 @@
+// The main window's print page over a small apportionment: the print built
+// for the selected module, PDF, paper and clipboard, and the designer that
+// draws, moves, duplicates and deletes module cells on the preview, with
+// the module commands.
+#include "app/Clsstampabollettini.h"
+#include "app/Mainnimbra.h"
+#include "app/Sceltalista.h"
+#include "app/Style.h"
+#include "components/Zorvancheckbox.h"
+#include "components/Zorvandataset.h"
+#include "components/Zorvanedit.h"
+#include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Comctrls.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Extctrls.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
+#include "platform/vcl/Stdctrls.h"
+#include "print/Clsstampa.h"
+#include "print/Quilgrid.h"
+#include "print/Quilgridcontainer.h"
+#include "print/Quilstyle.h"
+#include "remote/Zorvanclient.h"
+#include "tests/app/Stampe.h"
+#include "tests/support/EnvScope.h"
+#include "tests/support/Fileprinter.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/Pdfpages.h"
+#include "tests/support/Shots.h"
+#include "utilities/Utilitiescomuni.h"
+#include "utilities/Utilitiesgrafiche.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using quilbase::clsString;
+
+namespace {
+
+// What the window asked; message boxes answered by answer(), dialogs by
+// the file name given for their kind.
+struct Richieste {
+    std::vector<std::string> boxes;
+    std::function<int(const TModalRequest&)> answer = [](const TModalRequest& r) {
+        return MessageBoxDefault(r.Flags);
+    };
+    std::string saveAs;
+    std::string open;
+    std::function<int(TModalRequest&)> other;
+};
+
+class PaginaStampe : public apptest::RipartoArchive {
+protected:
+    void SetUp() override {
+        RipartoArchive::SetUp();
+        Esempio();
+        // A condominium without apportionments.
+        Riga("Condomini", "idCondominio,Nome", "2,'Vuoto'");
+        ASSERT_TRUE(archive.Save(false));
+        archive.SetConnected(false);
+        std::filesystem::create_directories(File("config"));
+        std::filesystem::create_directories(File("data"));
+        config_ =
+            std::make_unique<testsupport::EnvScope>("XDG_CONFIG_HOME", File("config").c_str());
+        data_ = std::make_unique<testsupport::EnvScope>("XDG_DATA_HOME", File("data").c_str());
+        w = std::make_unique<TfrmMainNimbra>(nullptr);
+        w->archivio->SetArchive(File("riparti.dat").c_str());
+        w->ApriArchivio();
+        ASSERT_TRUE(w->archivio->GetConnected());
+        moduli = w->Find<TZorvanDataSet>("tblModuli");
+        celle = w->Find<TZorvanDataSet>("tblCelleModulo");
+        riparti = w->Find<TZorvanDataSet>("tblRiparti");
+        w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
+        riparti->First();
+        ASSERT_EQ(riparti->GetIntFieldByName("idRiparto", -3, -1), 1);
+    }
+    void TearDown() override {
+        if (w) {
+            TCloseAction action = caHide;
+            w->FormClose(w.get(), action);
+            w.reset();
+        }
+    }
+
+    // The window past its first, skipped build, on the page Stampe.
+    void Stampe() {
+        w->CreaStampa();
+        w->MostraScheda(w->tbsStampe);
+    }
+    // Selects the module of that name, which builds its print.
+    void Scegli(const char* nome) {
+        ASSERT_GE(moduli->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst), 0) << nome;
+        ASSERT_EQ(moduli->GetTextFieldByName("Nome", -3, -1).ToStd(), nome);
+        w->CreaStampa();
+        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
+    }
+    int Conta(const std::string& sql) { return w->archivio->QueryInt(sql.c_str(), -1, false); }
+    // The rows of a query (the engine's SQL has no aggregates).
+    int Righe(const std::string& sql) {
+        TZorvanDataSet d(nullptr);
+        d.SetName("righe");
+        d.SetZorvanArchive(w->archivio);
+        d.SetSql(sql.c_str());
+        d.Reload(true);
+        return d.GetRowCount();
+    }
+    int UltimaCella() {
+        TZorvanDataSet d(nullptr);
+        d.SetName("ultima");
+        d.SetZorvanArchive(w->archivio);
+        d.SetSql("select idCellaModulo from ZSYSCELLEMODULO");
+        d.Reload(true);
+        int last = 0;
+        for (int r = 0; r < d.GetRowCount(); ++r)
+            last = std::max(last, d.GetIntFieldByName("idCellaModulo", r, -1));
+        return last;
+    }
+    std::string Cella(const char* field, int id) {
+        return w->archivio
+            ->QueryStr((std::string("select ") + field +
+                        " from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(id))
+                           .c_str(),
+                       "<missing>", false)
+            .ToStd();
+    }
+    // The preview at its natural size, rebuilt.
+    void Naturale() {
+        w->grdPrint->SetPageZoomWidth(1.0);
+        w->grdPrint->SetPageZoomHeight(1.0);
+        w->CreaStampa();
+    }
+    // The first drawn cell of the module print on the shown page.
+    GTableCell* PrimaCella() {
+        auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
+        for (int i = 0; list && i < list->Count(); ++i)
+            if (list->Get(i)->SourceId > 0) return list->Get(i);
+        return nullptr;
+    }
+    // A point of the preview with no cell under it.
+    TPoint Vuoto() {
+        for (int y = w->grdPrint->Height() - 20; y > 0; y -= 7)
+            for (int x = 60; x < w->grdPrint->Width() - 100; x += 7)
+                if (!w->grdPrint->GetCellAt(x, y) && !w->grdPrint->GetCellAt(x + 60, y + 40))
+                    return TPoint(x, y);
+        return TPoint(-1, -1);
+    }
+
+    TModalHookScope hook_{[this](TModalRequest& r) {
+        switch (r.Kind) {
+        case mkMessageBox:
+            asked.boxes.push_back(r.Text.Str());
+            return asked.answer(r);
+        case mkSaveDialog:
+            if (asked.saveAs.empty()) return IDCANCEL;
+            r.Value = asked.saveAs.c_str();
+            return IDOK;
+        case mkOpenDialog:
+            if (asked.open.empty()) return IDCANCEL;
+            r.Value = asked.open.c_str();
+            return IDOK;
+        default:
+            return asked.other ? asked.other(r) : IDCANCEL;
+        }
+    }};
+    Richieste asked;
+    std::unique_ptr<testsupport::EnvScope> config_, data_;
+    std::unique_ptr<TfrmMainNimbra> w;
+    TZorvanDataSet* moduli = nullptr;
+    TZorvanDataSet* celle = nullptr;
+    TZorvanDataSet* riparti = nullptr;
+};
+
+TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportionment) {
+    // The first call of the window's life does nothing, not even hide the cursor.
+    w->shp->SetVisible(true);
+    EXPECT_EQ(w->CreaStampa(), 0);
+    EXPECT_TRUE(w->shp->Visible());
+    // The module is chosen on another page: nothing is built there.
+    ASSERT_GE(moduli->FindRowByStrName("Nome", "Tabella di riparto", TZorvanDataSet::dsFindFirst),
+              0);
+    EXPECT_FALSE(w->shp->Visible());
+    EXPECT_EQ(w->StampaCorrente, nullptr);
+    w->MostraScheda(w->tbsStampe);
+    ASSERT_NE(w->StampaCorrente, nullptr);
+    const int pages = w->grdPrint->TotalPages();
+    EXPECT_GT(pages, 0);
+    bool found = false;
+    for (int r = 0; r < w->grdPrint->GetRows(); ++r)
+        for (const std::string& text : apptest::Testi(*w->grdPrint, r))
+            found = found || text == "B1";
+    EXPECT_TRUE(found) << "the last unit in the table";
+
+    // Another page: the print stays, only the cursor and the cell go.
+    clsStampa* stampa = w->StampaCorrente;
+    w->MostraScheda(w->tbsRiparti);
+    w->shp->SetVisible(true);
+    w->CellaCorrente = w->grdPrint->Row(0)->Cell(0);
+    ASSERT_NE(w->CellaCorrente, nullptr);
+    EXPECT_EQ(w->CreaStampa(), 1);
+    EXPECT_FALSE(w->shp->Visible());
+    EXPECT_EQ(w->CellaCorrente, nullptr);
+    EXPECT_EQ(w->StampaCorrente, stampa);
+
+    // No apportionment row: nothing built, the preview keeps its pages.
+    w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
+    EXPECT_EQ(riparti->GetRowCount(), 0);
+    w->MostraScheda(w->tbsStampe);
+    EXPECT_EQ(w->StampaCorrente, nullptr);
+    EXPECT_EQ(w->grdPrint->TotalPages(), pages);
+    w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
+    riparti->First();
+    w->CreaStampa();
+    ASSERT_NE(w->StampaCorrente, nullptr);
+
+    // Each rebuild stores the previous print's configuration in its row.
+    const int key = moduli->GetIntFieldByName("idModulo", -3, -1);
+    w->grdPrint->SetVarStr("nota_prova", "scritta");
+    w->CreaStampa();
+    EXPECT_NE(w->archivio
+                  ->QueryStr(("select Configurazione from ZSYSMODULI where idModulo=" +
+                              std::to_string(key))
+                                 .c_str(),
+                             "", false)
+                  .ToStd()
+                  .find("scritta"),
+              std::string::npos);
+
+    // A kind of print the page does not know: nothing built.
+    ASSERT_TRUE(moduli->SetIntFieldByName("idSubKey", 3, -3, -1));
+    w->CreaStampa();
+    EXPECT_EQ(w->StampaCorrente, nullptr);
+    EXPECT_EQ(w->grdPrint->TotalPages(), pages);
+    EXPECT_TRUE(asked.boxes.empty());
+}
+
+TEST_F(PaginaStampe, ThePagesAreNumberedInTheStatusBarAndTheToolBarMovesThem) {
+    Stampe();
+    Scegli("Bollettini generici");
+    w->grdPrint->SetPageVerticalBands(1); // one slip a page
+    w->CreaStampa();
+    ASSERT_EQ(w->grdPrint->TotalPages(), 3);
+    w->cmdUltimaPagina->Click();
+    EXPECT_EQ(w->lblStato->Panels(2)->Text, "pagina 3/3");
+    w->lblStato->SetPanelText(2, "");
+    w->cmdPaginaSeguente->Click();
+    EXPECT_EQ(w->grdPrint->Page(), 2);
+    EXPECT_EQ(w->lblStato->Panels(2)->Text, "") << "past the last page nothing is selected";
+    w->cmdPrimaPagina->Click();
+    EXPECT_EQ(w->lblStato->Panels(2)->Text, "pagina 1/3");
+    w->cmdZoom->Click();
+    EXPECT_TRUE(w->cmdZoom->Down());
+    EXPECT_TRUE(w->grdPrint->AutoZoom());
+    w->cmdZoom->Click();
+    EXPECT_FALSE(w->grdPrint->AutoZoom());
+    EXPECT_EQ(w->grdPrint->PageZoomWidth(), 1.0);
+}
+
+TEST_F(PaginaStampe, EachDefaultTemplateBecomesAPdfWithTheGridsNamesAndAmounts) {
+    testsupport::OpenerRecorder opener(File("opener"));
+    Stampe();
+    const struct {
+        const char* modulo;
+        const char* file;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"Tabella di riparto",
+         "tabella",
+         {"Condominio Aurora", "A1", "A2", "B1", "66,00", "24,75", "121,00", "211,75"}},
+        {"Bollettini generici",
+         "bollettini",
+         {"Condominio Aurora", "A1", "A2", "B1", "Rossi Mario", "Bianchi Anna", "Verdi Luca",
+          "66.00", "24.75", "121.00"}},
+        // Each unit's total in two instalments of half.
+        {"Bollettini postali",
+         "postali",
+         {"Condominio Aurora", "A1", "A2", "B1", "Rossi Mario", "33.00", "12.38", "60.50"}},
+    };
+    for (const auto& c : cases) {
+        Scegli(c.modulo);
+        // Typed with another extension: the file takes ".pdf".
+        asked.saveAs = File((std::string(c.file) + ".txt").c_str());
+        w->Find<TAction>("actPDF")->Execute();
+        const std::string pdf = File((std::string(c.file) + ".pdf").c_str());
+        ASSERT_TRUE(std::filesystem::exists(pdf)) << c.modulo;
+        EXPECT_EQ(opener.Next(), pdf);
+        const std::string text = testsupport::PdfText(pdf);
+        for (const std::string& word : c.words)
+            EXPECT_NE(text.find(word), std::string::npos) << c.modulo << ": " << word;
+        EXPECT_FALSE(
+            testsupport::PdfPagesToPng(pdf, std::string("apportionment-") + c.file, 60).empty());
+    }
+    EXPECT_TRUE(asked.boxes.empty());
+}
+
+TEST_F(PaginaStampe, APdfThatCannotBeWrittenIsReportedAndNothingIsOpened) {
+    testsupport::OpenerRecorder opener(File("opener"));
+    Stampe();
+    Scegli("Tabella di riparto");
+    asked.saveAs = File("manca/riparto.pdf");
+    w->Find<TAction>("actPDF")->Execute();
+    EXPECT_FALSE(std::filesystem::exists(File("manca/riparto.pdf")));
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non riesco a creare il file PDF."}));
+    EXPECT_TRUE(opener.Drain().empty());
+
+    // A second try to a good name works as usual.
+    asked.boxes.clear();
+    asked.saveAs = File("riparto.pdf");
+    w->Find<TAction>("actPDF")->Execute();
+    EXPECT_TRUE(asked.boxes.empty());
+    EXPECT_EQ(opener.Next(), File("riparto.pdf"));
+}
+
+TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterBeeps) {
+    Stampe();
+    Scegli("Bollettini generici");
+    w->grdPrint->SetPageVerticalBands(1);
+    w->CreaStampa();
+    ASSERT_EQ(w->grdPrint->TotalPages(), 3);
+    int beeps = 0;
+    TBeepHook previous = SetBeepHook([&] { ++beeps; });
+    TModalPrint offered;
+    asked.other = [&](TModalRequest& r) {
+        if (r.Kind != mkPrintDialog) return IDCANCEL;
+        offered = r.Print;
+        r.Print.Range = prPageNums;
+        r.Print.FromPage = 2;
+        r.Print.ToPage = 3;
+        r.Print.Copies = 2;
+        return IDOK;
+    };
+    {
+        // No printer: a beep, and nothing else.
+        auto none = testsupport::NoPrinter();
+        TPrinter* before = SetPrinter(none.get());
+        w->Find<TAction>("actStampa")->Execute();
+        SetPrinter(before);
+        EXPECT_EQ(beeps, 1);
+    }
+    {
+        testsupport::FilePrinter printer(File("carta.pdf"), 150);
+        w->Find<TAction>("actStampa")->Execute();
+        EXPECT_EQ(printer.Printer()->Copies(), 2) << "the device makes the copies";
+        EXPECT_EQ(offered.FromPage, 1);
+        EXPECT_EQ(offered.MinPage, 1);
+        EXPECT_EQ(offered.ToPage, 3);
+        EXPECT_EQ(offered.MaxPage, 3);
+        EXPECT_EQ(offered.Options & 2, 2) << "page numbers offered";
+    }
+    SetBeepHook(previous);
+    EXPECT_EQ(beeps, 1) << "the print after the failure works";
+    ASSERT_EQ(testsupport::PdfPageCount(File("carta.pdf")), 2) << "pages 2 and 3";
+    const std::string text = testsupport::PdfText(File("carta.pdf"));
+    // Slips 2 and 3 are those of A2 and B1; the first slip is not printed.
+    EXPECT_EQ(text.find("Rossi Mario"), std::string::npos);
+    EXPECT_NE(text.find("Bianchi Anna"), std::string::npos);
+    EXPECT_NE(text.find("Verdi Luca"), std::string::npos);
+    EXPECT_FALSE(testsupport::PdfPagesToPng(File("carta.pdf"), "apportionment-paper", 40).empty());
+}
+
+TEST_F(PaginaStampe, CopyPutsTheDetailsOrAnEmptyHeaderOnTheClipboard) {
+    w->CreaStampa();
+    w->MostraScheda(w->tbsLetture);
+    auto* letture = w->Find<TZorvanDataSet>("tblLetture");
+    letture->FindRowByIntName("idLettura", 10, TZorvanDataSet::dsFindFirst);
+    w->Find<TAction>("actCopia")->Execute();
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.back(), '\n');
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 4u) << "the header and the reading's three units";
+    EXPECT_EQ(lines[0].substr(0, 1), "\"");
+    EXPECT_NE(lines[0].find("\"Lettura\""), std::string::npos);
+    EXPECT_NE(lines[0].find('\t'), std::string::npos);
+    EXPECT_NE(lines[3].find("1234.5"), std::string::npos);
+    ASSERT_EQ(asked.boxes.size(), 1u);
+    EXPECT_EQ(asked.boxes[0].substr(0, 38), "Ho copiato la tabella di dati negli ap");
+
+    // The apportionments of a condominium without any: the header alone.
+    w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
+    w->MostraScheda(w->tbsRiparti);
+    w->Find<TAction>("actCopia")->Execute();
+    const std::string header = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_EQ(header.find('\n'), std::string::npos);
+    EXPECT_NE(header.find("\"idRiparto\""), std::string::npos);
+}
+
+TEST_F(PaginaStampe, ThePrintIsCopiedAfterAYesAndTheSetupOrTheRulerRebuildIt) {
+    Stampe();
+    Scegli("Tabella di riparto");
+    QGuiApplication::clipboard()->setText("prima");
+    asked.answer = [](const TModalRequest&) { return IDNO; };
+    w->Find<TAction>("actCopiaStampa")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Copio la stampa negli appunti?"}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
+    asked.answer = [](const TModalRequest&) { return IDYES; };
+    w->Find<TAction>("actCopiaStampa")->Execute();
+    const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_NE(copied.find("Bianchi Anna"), std::string::npos);
+    EXPECT_NE(copied.find('\t'), std::string::npos);
+    // "Copia" on this page copies the print too, and says so.
+    asked.boxes.clear();
+    QGuiApplication::clipboard()->setText("prima");
+    w->Find<TAction>("actCopia")->Execute();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), copied);
+    ASSERT_EQ(asked.boxes.size(), 1u);
+    EXPECT_EQ(asked.boxes[0].substr(0, 34), "Ho copiato la stampa negli appunti");
+
+    // A confirmed printer setup, and the ruler, build the print again.
+    clsStampa* before = w->StampaCorrente;
+    asked.other = [](TModalRequest& r) { return r.Kind == mkPrinterSetupDialog ? IDOK : IDCANCEL; };
+    w->Find<TAction>("actImpostaStampante")->Execute();
+    EXPECT_NE(w->StampaCorrente, nullptr);
+    EXPECT_NE(w->StampaCorrente, before);
+    before = w->StampaCorrente;
+    asked.other = nullptr;
+    w->Find<TAction>("actImpostaStampante")->Execute();
+    EXPECT_EQ(w->StampaCorrente, before) << "a cancelled setup builds nothing";
+    w->ckRuler->SetState(cbChecked);
+    w->ckRulerClick(w->ckRuler);
+    EXPECT_TRUE(w->grdPrint->DrawRuler());
+    EXPECT_NE(w->StampaCorrente, before);
+}
+
+TEST_F(PaginaStampe, ADragOutsideDrawingModePansThePreviewAndAMoveWithoutButtonsOnlyTells) {
+    Stampe();
+    Scegli("Tabella di riparto");
+    w->txtRound->SetText("");
+    const int left = w->grdPrint->Left(), top = w->grdPrint->Top();
+    w->imgPrintMouseMove(w->grdPrint, TShiftState(), 40, 30);
+    EXPECT_EQ(w->grdPrint->Left(), left);
+    EXPECT_EQ(w->grdPrint->Top(), top);
+    EXPECT_EQ(w->lblStato->Panels(1)->Text.Str().substr(0, 2), "x=");
+    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), 100, 100);
+    EXPECT_FALSE(w->newShape->Visible()) << "no outline outside drawing mode";
+    w->imgPrintMouseMove(w->grdPrint, TShiftState{ssLeft}, 130, 90);
+    // Snapped back from tenths of a millimetre, the pointer moves about as far.
+    EXPECT_NEAR(w->grdPrint->Left(), left + 30, 1);
+    EXPECT_NEAR(w->grdPrint->Top(), top - 10, 1);
+    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), 130, 90);
+    EXPECT_EQ(w->MouseX, -1);
+}
+
+TEST_F(PaginaStampe, TheCalculationReportsAMissingApportionment) {
+    w->Find<TAction>("actRicalcola")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Ok"}));
+    asked.boxes.clear();
+    w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
+    w->Find<TAction>("actRicalcola")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non riesco a calcolare il riparto."}));
+}
+
+TEST_F(PaginaStampe, TheDesignerSnapsItsPositionsToTheStep) {
+    Stampe();
+    Scegli("Bollettini generici");
+    const struct {
+        const char* step;
+        int x, y;
+        const char* status;
+    } cases[] = {
+        // 100 pixels at 96 dpi are 264.6 tenths of a millimetre.
+        {"10", 100, 100, "x=260 y=260 decimi di mm"},
+        {"50", 100, 190, "x=250 y=500 decimi di mm"},
+        // Letters or nothing: no snapping.
+        {"dieci", 100, 100, "x=265 y=265 decimi di mm"},
+        {"", 100, 100, "x=265 y=265 decimi di mm"},
+    };
+    for (const auto& c : cases) {
+        w->txtRound->SetText(c.step);
+        w->imgPrintMouseMove(w->grdPrint, TShiftState(), c.x, c.y);
+        EXPECT_EQ(w->lblStato->Panels(1)->Text, c.status) << c.step;
+    }
+}
+
+TEST_F(PaginaStampe,
+       ANewCellIsMeasuredFromTheMarginsInStepsAndKeepsNoTextWhenTheChooserIsCancelled) {
+    Stampe();
+    Scegli("Bollettini generici");
+    Naturale();
+    w->ckDisegnaCelle->SetState(cbChecked);
+    w->ckDisegnaCelleClick(w->ckDisegnaCelle);
+    EXPECT_TRUE(w->hline->Visible());
+    const TPoint at = Vuoto();
+    ASSERT_GE(at.x, 0);
+    const int before = celle->GetRowCount();
+    int chooser = 0;
+    asked.other = [&](TModalRequest& r) {
+        if (r.Kind == mkForm && dynamic_cast<TfrmSceltaLista*>(r.Form)) ++chooser;
+        return IDCANCEL;
+    };
+    w->txtRound->SetText("10");
+    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), at.x, at.y);
+    EXPECT_EQ(w->CellaCorrente, nullptr);
+    EXPECT_TRUE(w->newShape->Visible());
+    w->imgPrintMouseMove(w->grdPrint, TShiftState{ssLeft}, at.x + 57, at.y + 33);
+    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), at.x + 57, at.y + 33);
+    EXPECT_FALSE(w->newShape->Visible());
+    EXPECT_EQ(w->MouseX, -1);
+    EXPECT_EQ(chooser, 1);
+    ASSERT_EQ(celle->GetRowCount(), before + 1);
+    const int id = UltimaCella();
+    auto campo = [&](const char* f) {
+        return Conta(std::string("select ") + f +
+                     " from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(id));
+    };
+    TCanvas* canvas = w->grdPrint->Canvas();
+    EXPECT_EQ(campo("X"), PixelsToDmm(canvas, at.x, 10) - w->grdPrint->PageLeftMargin());
+    EXPECT_EQ(campo("Y"), PixelsToDmm(canvas, at.y, 10) - w->grdPrint->PageTopMargin());
+    EXPECT_EQ(campo("W"), PixelsToDmm(canvas, 57, 10));
+    EXPECT_EQ(campo("H"), PixelsToDmm(canvas, 33, 10));
+    EXPECT_EQ(campo("W") % 10 + campo("H") % 10, 0) << "sizes in steps";
+    EXPECT_GE(campo("H"), 10);
+    EXPECT_EQ(Cella("Testo", id), "");
+    EXPECT_EQ(Cella("Stile", id), "testo");
+
+    // On a preview drawn at half the size the pixels count twice.
+    w->grdPrint->SetPageZoomWidth(0.5);
+    w->grdPrint->SetPageZoomHeight(0.5);
+    w->CreaStampa();
+    const TPoint twice = Vuoto();
+    ASSERT_GE(twice.x, 0);
+    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), twice.x, twice.y);
+    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), twice.x + 57, twice.y + 33);
+    const int big = UltimaCella();
+    EXPECT_EQ(Cella("W", big), std::to_string(PixelsToDmm(canvas, 114, 10)));
+    EXPECT_EQ(Cella("H", big), std::to_string(PixelsToDmm(canvas, 66, 10)));
+    EXPECT_EQ(Cella("X", big),
+              std::to_string(PixelsToDmm(canvas, twice.x * 2, 10) - w->grdPrint->PageLeftMargin()));
+    Naturale();
+
+    // Too small a cell is not made.
+    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), at.x, at.y);
+    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), at.x + 1, at.y + 30);
+    EXPECT_EQ(celle->GetRowCount(), before + 2) << "the two cells above only";
+}
+
+TEST_F(PaginaStampe, AMacroChosenForANewCellBecomesItsText) {
+    Stampe();
+    Scegli("Bollettini generici");
+    Naturale();
+    w->ckDisegnaCelle->SetState(cbChecked);
+    const TPoint at = Vuoto();
+    ASSERT_GE(at.x, 0);
+    const auto* slip = dynamic_cast<clsStampaBollettini*>(w->StampaCorrente);
+    ASSERT_NE(slip, nullptr);
+    ASSERT_GT(slip->Sets().Count(), 0);
+    const std::string third = slip->Sets().GetValue(0)->GetKey(2)->ToStd();
+    asked.other = [&](TModalRequest& r) {
+        auto* form = dynamic_cast<TfrmSceltaLista*>(r.Form);
+        if (r.Kind != mkForm || !form) return IDCANCEL;
+        EXPECT_EQ(form->Caption(), "Scelta macro");
+        form->lst->SetItemIndex(2);
+        form->actOk->Execute();
+        return form->ModalResult() ? form->ModalResult() : int(mrCancel);
+    };
+    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), at.x, at.y);
+    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), at.x + 60, at.y + 40);
+    const int id = UltimaCella();
+    EXPECT_EQ(Cella("Testo", id), third) << "the third variable of the first slip";
+    EXPECT_NE(w->StampaCorrente, nullptr) << "rebuilt with the new cell";
+}
+
+TEST_F(PaginaStampe, MovingACellKeepsAZeroDragAndSnapsARealOne) {
+    Stampe();
+    Scegli("Bollettini generici");
+    Naturale();
+    w->ckDisegnaCelle->SetState(cbChecked);
+    GTableCell* cell = PrimaCella();
+    ASSERT_NE(cell, nullptr);
+    const int id = cell->SourceId;
+    auto campo = [&](const char* f) {
+        return Conta(std::string("select ") + f +
+                     " from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(id));
+    };
+    const int x = campo("X"), y = campo("Y");
+    const int px = cell->Rect.Left + 2, py = cell->Rect.Top + 2;
+    w->txtRound->SetText("10");
+    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), px, py);
+    ASSERT_EQ(w->CellaCorrente, cell);
+    EXPECT_EQ(celle->GetIntFieldByName("idCellaModulo", -3, -1), id) << "its row is current";
+    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), px, py);
+    EXPECT_EQ(campo("X"), x);
+    EXPECT_EQ(campo("Y"), y);
+
+    cell = PrimaCella();
+    ASSERT_NE(cell, nullptr);
+    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 2,
+                         cell->Rect.Top + 2);
+    w->imgPrintMouseMove(w->grdPrint, TShiftState{ssLeft}, cell->Rect.Left + 2 + 40,
+                         cell->Rect.Top + 2);
+    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 42,
+                       cell->Rect.Top + 2);
+    EXPECT_EQ(campo("Y"), y) << "not moved downwards";
+    EXPECT_GT(campo("X"), x);
+    EXPECT_EQ(campo("X") % 10, 0);
+}
+
+TEST_F(PaginaStampe, ADoubleClickedCellsStyleIsEditedAndStoredWithTheModule) {
+    Stampe();
+    Scegli("Bollettini generici");
+    Naturale();
+    GTableCell* cell = PrimaCella();
+    ASSERT_NE(cell, nullptr);
+    TQuilStyle* style = cell->GetStyleP();
+    ASSERT_NE(style, nullptr);
+    const int frame = style->Frame;
+    const int key = moduli->GetIntFieldByName("idModulo", -3, -1);
+    auto configurazione = [&] {
+        return w->archivio
+            ->QueryStr(
+                ("select Configurazione from ZSYSMODULI where idModulo=" + std::to_string(key))
+                    .c_str(),
+                "", false)
+            .ToStd();
+    };
+    const std::string before = configurazione();
+    int shown = 0;
+    asked.other = [&](TModalRequest& r) {
+        auto* form = dynamic_cast<TfrmStyle*>(r.Form);
+        if (r.Kind != mkForm || !form) return IDCANCEL;
+        ++shown;
+        EXPECT_EQ(form->Style(), style);
+        EXPECT_EQ(form->Printer(), w->grdPrint);
+        form->Shape5->OnMouseDown(form->Shape5, mbLeft, TShiftState(), 1, 1);
+        return IDCANCEL;
+    };
+    w->shp->SetVisible(true);
+    w->grdPrintDblClickCell(w->grdPrint, cell);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(style->Frame, frame ^ 8);
+    EXPECT_FALSE(w->shp->Visible());
+    EXPECT_NE(configurazione(), before) << "stored at once with the module";
+    w->grdPrintDblClickCell(w->grdPrint, nullptr);
+    EXPECT_EQ(shown, 1) << "no cell, no dialog";
+}
+
+TEST_F(PaginaStampe, DuplicatingACellShiftsTheCopyByItsOwnSize) {
+    Stampe();
+    Scegli("Bollettini generici");
+    const struct {
+        const char* item;
+        int x, y;
+    } cases[] = {
+        {"cmnDuplicaCellaSinistra", -300, 50},
+        {"cmnDuplicaCellaDestra", 300, 50},
+        {"cmnDuplicaCellaSotto", 0, 90},
+        {"cmnDuplicaCellaSopra", 0, 10},
+    };
+    for (const auto& c : cases) {
+        celle->First();
+        const int original = celle->GetIntFieldByName("idCellaModulo", -3, -1);
+        ASSERT_TRUE(celle->SetIntFieldByName("X", 0, -3, -1));
+        ASSERT_TRUE(celle->SetIntFieldByName("Y", 50, -3, -1));
+        ASSERT_TRUE(celle->SetIntFieldByName("W", 300, -3, -1));
+        ASSERT_TRUE(celle->SetIntFieldByName("H", 40, -3, -1));
+        const int count = celle->GetRowCount();
+        w->Find<TMenuItem>(c.item)->Click();
+        EXPECT_EQ(celle->GetRowCount(), count + 1) << c.item;
+        const int copy = UltimaCella();
+        EXPECT_NE(copy, original);
+        EXPECT_EQ(
+            Conta("select X from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(copy)), c.x)
+            << c.item;
+        EXPECT_EQ(
+            Conta("select Y from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(copy)), c.y)
+            << c.item;
+    }
+}
+
+TEST_F(PaginaStampe, DeletingAsksOnlyForAnExistingCell) {
+    Stampe();
+    ASSERT_EQ(w->archivio->SqlExecute(
+                  "insert into ZSYSMODULI(idSubKey,Nome,Titolo) values(1,'Senza celle','x')"),
+              1);
+    const int vuoto = Conta("select idModulo from ZSYSMODULI where Nome='Senza celle'");
+    moduli->Reload(true);
+    Scegli("Senza celle");
+    ASSERT_EQ(moduli->GetIntFieldByName("idModulo", -3, -1), vuoto);
+    ASSERT_EQ(celle->GetRowCount(), 0);
+    w->Find<TMenuItem>("cmnEliminaCella")->Click();
+    EXPECT_TRUE(asked.boxes.empty()) << "nothing to delete, nothing asked";
+
+    Scegli("Bollettini generici");
+    const int count = celle->GetRowCount();
+    asked.answer = [](const TModalRequest&) { return IDNO; };
+    w->Find<TMenuItem>("cmnEliminaCella")->Click();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Cancello la cella selezionata?"}));
+    EXPECT_EQ(celle->GetRowCount(), count);
+    asked.answer = [](const TModalRequest&) { return IDYES; };
+    w->Find<TMenuItem>("cmnEliminaCella")->Click();
+    EXPECT_EQ(celle->GetRowCount(), count - 1);
+}
+
+TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
+    Stampe();
+    const int modules = Righe("select * from ZSYSMODULI");
+    const int cells = Righe("select * from ZSYSCELLEMODULO");
+    ASSERT_EQ(modules, 3);
+
+    // A new module needs a Yes.
+    asked.answer = [](const TModalRequest& r) {
+        EXPECT_EQ(r.Flags & MB_DEFBUTTON2, MB_DEFBUTTON2) << "No is the default";
+        return IDNO;
+    };
+    try {
+        moduli->NewDataRow(true, false);
+        ADD_FAILURE() << "the refused module raises";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Creazione modulo annullata.");
+    }
+    EXPECT_EQ(Righe("select * from ZSYSMODULI"), modules);
+
+    // Duplicating: the input box cancelled keeps the default name.
+    Scegli("Bollettini postali");
+    const int postali = moduli->GetIntFieldByName("idModulo", -3, -1);
+    const int itsCells =
+        Righe("select * from ZSYSCELLEMODULO where idModulo=" + std::to_string(postali));
+    asked.answer = [](const TModalRequest&) { return IDYES; };
+    w->Find<TAction>("actDuplicaModulo")->Execute();
+    EXPECT_EQ(asked.boxes.back(), "Duplico il Modulo Bollettini postali?");
+    const int copy = Conta("select idModulo from ZSYSMODULI where Nome='Bollettini postali 2'");
+    ASSERT_GT(copy, 0);
+    EXPECT_NE(copy, postali);
+    EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO where idModulo=" + std::to_string(copy)),
+              itsCells);
+
+    // Export writes every module; importing twice adds them twice.
+    asked.boxes.clear();
+    asked.saveAs = File("moduli.mom");
+    w->Find<TAction>("actEsportaModulo")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Fatto!"}));
+    ASSERT_TRUE(std::filesystem::exists(File("moduli.mom")));
+    asked.open = File("moduli.mom");
+    w->Find<TAction>("actImportaModulo")->Execute();
+    w->Find<TAction>("actImportaModulo")->Execute();
+    EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
+    EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), 3 * (cells + itsCells));
+    EXPECT_EQ(Righe("select * from ZSYSMODULI where Nome='Bollettini postali 2'"), 3);
+    // The cells follow the new ids: each copy of the duplicate holds its cells.
+    TZorvanDataSet copies(nullptr);
+    copies.SetName("copie");
+    copies.SetZorvanArchive(w->archivio);
+    copies.SetSql("select idModulo from ZSYSMODULI where Nome='Bollettini postali 2'");
+    copies.Reload(true);
+    for (int r = 0; r < copies.GetRowCount(); ++r)
+        EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO where idModulo=" +
+                        std::to_string(copies.GetIntFieldByName("idModulo", r, -1))),
+                  itsCells);
+
+    // A file that is no archive: told, nothing added.
+    asked.boxes.clear();
+    {
+        FILE* junk = fopen(File("rotto.mom").c_str(), "w");
+        ASSERT_NE(junk, nullptr);
+        fputs("niente", junk);
+        fclose(junk);
+    }
+    asked.open = File("rotto.mom");
+    w->Find<TAction>("actImportaModulo")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non riesco a leggere il file del modulo."}));
+    EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
+}
+
+TEST_F(PaginaStampe, TheDesignerOnScreen) {
+    // Shown, the window opens the archive its settings name: this one.
+    RegWriteString("\\Software\\Quil\\Nimbra", "Archive", File("riparti.dat").c_str());
+    w->SplashMilliseconds = 0;
+    w->Show();
+    w->FormActivate(w.get());
+    ASSERT_TRUE(w->archivio->GetConnected());
+    w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
+    riparti->First();
+    Stampe();
+    w->ckConfiguraModulo->SetState(cbChecked);
+    w->ckConfiguraModuloClick(w->ckConfiguraModulo);
+    EXPECT_TRUE(w->lgcModulo->Visible());
+    // The strip's fields side by side: each after the one before.
+    for (int i = 1; i < w->lgcModulo->ControlCount(); ++i)
+        EXPECT_GT(w->lgcModulo->Controls(i)->Left(), w->lgcModulo->Controls(i - 1)->Left())
+            << w->lgcModulo->Controls(i)->Name().Str();
+    EXPECT_TRUE(w->panConfiguraModulo->Visible());
+    EXPECT_EQ(w->Find<TTabSheet>("tbsPersonalizza")->PageControl(),
+              w->Find<TPageControl>("pagStampe"));
+    Scegli("Bollettini generici");
+    w->ckDisegnaCelle->SetState(cbChecked);
+    w->ckDisegnaCelleClick(w->ckDisegnaCelle);
+    GTableCell* cell = PrimaCella();
+    ASSERT_NE(cell, nullptr);
+    w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 3,
+                         cell->Rect.Top + 3);
+    w->imgPrintMouseMove(w->grdPrint, TShiftState{ssLeft}, cell->Rect.Left + 43,
+                         cell->Rect.Top + 23);
+    Application->ProcessMessages();
+    QImage picture = w->Widget()->grab().toImage();
+    picture.save(QString::fromStdString(testsupport::ShotPath("main-designer.png")));
+    w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), cell->Rect.Left + 43,
+                       cell->Rect.Top + 23);
+
+    w->ckConfiguraModulo->SetState(cbUnchecked);
+    w->ckConfiguraModuloClick(w->ckConfiguraModulo);
+    EXPECT_FALSE(w->lgcModulo->Visible());
+    EXPECT_EQ(w->Find<TTabSheet>("tbsPersonalizza")->PageControl(), nullptr);
+    w->Hide();
+}
+
+} // namespace
