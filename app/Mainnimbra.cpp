@@ -29,6 +29,7 @@
 #include "utilities/Utilitiesgrafiche.h"
 
 #include <chrono>
+#include <initializer_list>
 #include <map>
 #include <string_view>
 #include <thread>
@@ -977,8 +978,18 @@ void TfrmMainNimbra::pagChange(TObject*) {
     }
     if (!DataSetCorrente) return;
     DataSetCorrente->Refresh(nmCursorChanged);
-    if (page == tbsVoci) Find<TZorvanDataSet>("tblUsiView")->Reload(true);
-    if (page == tbsInterni) Find<TZorvanGrid>("grdInterni")->ShowData();
+    // The lists the page's combo boxes pick from are read again, so rows
+    // added on other pages since (uses, people, readings, tariffs) show.
+    const auto rileggi = [this](std::initializer_list<const char*> views) {
+        for (const char* view : views)
+            Find<TZorvanDataSet>(view)->Reload(true);
+    };
+    if (page == tbsVoci) rileggi({"tblUsiView"});
+    if (page == tbsInterni) {
+        rileggi({"tblPersoneView", "tblUsiView2"});
+        Find<TZorvanGrid>("grdInterni")->ShowData();
+    }
+    if (page == tbsRiparti) rileggi({"tblLettureView", "tblTabriffeView"});
 }
 
 void TfrmMainNimbra::ScriviStato(const AnsiString& text, int panel) {

@@ -8,6 +8,7 @@
 // are made directly on the print classes, as that page would.
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
+#include "components/Zorvancombobox.h"
 #include "components/Zorvanedit.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/Actnlist.h"
@@ -88,6 +89,11 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     }
     EXPECT_EQ(Column("select idUso from Interni"),
               (std::vector<std::string>{std::to_string(domestico), std::to_string(domestico)}));
+    // The data pane's boxes name the person and the use of the current unit,
+    // though both lists were read before these rows existed.
+    EXPECT_EQ(std::string(w->Find<TZorvanComboBox>("lkcmbPersonaInterno")->Text().c_str()),
+              "Bianchi Anna");
+    EXPECT_EQ(std::string(w->Find<TZorvanComboBox>("cmbUsoInterno")->Text().c_str()), "Domestico");
     foto("interni");
 
     // Two readings, their details made by the button and filled in the grid's data set.
@@ -159,6 +165,10 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     const int riparto = riparti->GetIntFieldByName("idRiparto", -3, -1);
     ASSERT_GT(riparto, 0);
     EXPECT_EQ(Count("select * from Rate where idRiparto=" + std::to_string(riparto)), 2);
+    EXPECT_EQ(std::string(w->Find<TZorvanComboBox>("lkcmbTariffaFattura")->Text().c_str()),
+              "Tariffa 2025");
+    EXPECT_EQ(std::string(w->Find<TZorvanComboBox>("cmbLetturaFinale")->Text().c_str()),
+              "30/06/2025");
     foto("riparto");
 
     // Its table: consumption 50 and 30 at 1, and 10 each.
