@@ -7,6 +7,8 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
+#include <atomic>
+
 namespace zorvan {
 
 using quilbase::clsCStrings;
@@ -44,9 +46,24 @@ clsRow::clsRow(clsRowSet* owner) : owner_(owner) {
 
 clsRow::~clsRow() = default;
 
+namespace {
+// Row sets keep maps of ids; a changed id anywhere makes them stale.
+std::atomic<std::uint64_t> idEpoch{0};
+} // namespace
+
 void clsRow::SetId(std::int32_t id) {
     if (owner_) owner_->NoteRowId(id);
     id_ = id;
+    idEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t clsRow::IdEpoch() {
+    return idEpoch.load(std::memory_order_relaxed);
+}
+
+void clsRow::SetModified() {
+    flags_ |= kModified;
+    if (owner_) owner_->NoteCellWrite();
 }
 
 int clsRow::GetValueCount(int col) const {
@@ -333,6 +350,8 @@ int clsRowData::GetPackedOffset(const clsString& buffer, int i, int count) const
 bool clsRowData::ReadPacked(const clsString& buffer) {
     const int count = cells_.Count();
     if (count == 0) return true;
+    // Not a change of the modified flag, but the cells change.
+    if (owner_) owner_->NoteCellWrite();
     try {
         for (int i = 0; i < count; ++i) {
             const int start = GetPackedOffset(buffer, i, count);
@@ -438,6 +457,7 @@ bool clsRowData::RemoveField(int col) {
 }
 
 void clsRowData::SetValues(const clsCStrings& texts, const quilbase::clsCInts& skipCols) {
+    if (owner_) owner_->NoteCellWrite();
     for (int col = 0; col < cells_.Count(); ++col) {
         clsField* cell = cells_.Get(col);
         if (!cell || skipCols.IndexOf(col) >= 0) continue;
@@ -512,6 +532,11 @@ clsRowReference::clsRowReference(clsRowSet* owner, clsRowData* dataRow)
 }
 
 clsRowReference::~clsRowReference() = default;
+
+void clsRowReference::Clear() {
+    data_ = nullptr;
+    if (owner_) owner_->NoteRowsChanged();
+}
 
 // A query result maps its columns through its row set; a free reference
 // sees the data row's columns as they are.

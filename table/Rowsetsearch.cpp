@@ -10,6 +10,7 @@
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,7 @@ bool clsRowSet::Sort(const clsString& orderText) {
         orderList_ = keys;
     }
     if (orderList_.Count() > 0 && rows_.Count() > 1) {
+        NoteRowsChanged();
         rows_.Pack();
         std::vector<clsRow*> order;
         order.reserve(static_cast<std::size_t>(rows_.Count()));
@@ -93,6 +95,14 @@ template <class Test> int clsRowSet::FindFirst(bool fromCurrent, bool moveCursor
 }
 
 int clsRowSet::FindRowByField(int col, const clsField* value, bool fromCurrent, bool moveCursor) {
+    if (const std::vector<int>* slots = value ? FindEqualSlots(col, *value) : nullptr) {
+        int start = 0;
+        if (fromCurrent) start = cursor_ == kAfterLast ? rows_.Count() : cursor_ + 1;
+        const auto at = std::lower_bound(slots->begin(), slots->end(), start);
+        const int found = at == slots->end() ? kAfterLast : *at;
+        if (moveCursor) cursor_ = found;
+        return found;
+    }
     return FindFirst(fromCurrent, moveCursor, [&](const clsRow& row) {
         return value && row.CompareFieldValue(col, value) == 0;
     });
@@ -200,6 +210,7 @@ int clsRowSet::FilterRows(const clsString& expression) {
     for (int i = 0; i < rows_.Count(); ++i)
         if (rows_.Get(i) && EvaluateForRow(expression, i) == 0) RemoveRow(i);
     rows_.Pack();
+    NoteRowsChanged();
     if (cursor_ >= rows_.Count()) cursor_ = kAfterLast;
     return rows_.Count();
 }
