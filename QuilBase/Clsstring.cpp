@@ -220,12 +220,12 @@ clsString& clsString::SetBytes(const void* data, int n) {
 
 // --- Concatenation --------------------------------------------------------
 
-clsString& clsString::Append(const char* data, int n) {
+clsString& clsString::AppendGeneral(const char* data, int n) {
     if (IsEmpty()) return Assign(data, n, 0);
     if (n < 0 || !data || n == 0) return *this;
     if (Aliases(data, buffer_, capacity_)) {
         std::string copy(data, static_cast<std::size_t>(n));
-        return Append(copy.data(), n);
+        return AppendGeneral(copy.data(), n);
     }
     if (static_cast<std::int64_t>(length_) + n > INT_MAX - 16) throw std::bad_alloc();
     if (!Reserve(length_ + n, true)) return *this;
@@ -240,7 +240,7 @@ clsString& clsString::operator+=(const clsString& other) {
     return Append(other.buffer_, other.Length());
 }
 
-clsString& clsString::operator+=(char c) {
+clsString& clsString::AppendCharGeneral(char c) {
     if (!buffer_ || length_ + 4 > capacity_) {
         if (!Reserve(length_ + 16, true)) return *this;
     }
