@@ -955,7 +955,16 @@ clsString& clsString::Replace(const clsString& find, const clsString& with, bool
     const int m = find.length_;
     const int w = with.Length();
     std::vector<int> matches;
+    // Case-sensitive, a match can only start at a copy of the first byte of
+    // find (a NUL one too: the comparison stops at a NUL on both sides).
+    const bool skipToFirst = caseSensitive && !wordStart;
     for (int i = 0; i <= length_ - m;) {
+        if (skipToFirst) {
+            const void* next = std::memchr(buffer_ + i, find.buffer_[0],
+                                           static_cast<std::size_t>(length_ - m - i + 1));
+            if (!next) break;
+            i = static_cast<int>(static_cast<const char*>(next) - buffer_);
+        }
         bool startsWord = !wordStart || i == 0 || buffer_[i - 1] == ' ' ||
                           !IsAsciiAlnum(static_cast<unsigned char>(buffer_[i - 1]));
         if (startsWord && SameFirstByte(buffer_[i], find.buffer_[0], caseSensitive) &&
