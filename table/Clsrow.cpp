@@ -8,6 +8,7 @@
 #include "table/Clstableinfo.h"
 
 #include <atomic>
+#include <typeinfo>
 
 namespace zorvan {
 
@@ -29,6 +30,15 @@ enum ConditionFlags : int {
     kExchange = 0x200,
     kNoTest = 0x400,
 };
+
+// The text a cell reads as: a plain text cell's own value, any other cell's
+// rendering in held.
+const clsString* TextOf(const clsField* cell, clsString& held) {
+    if (typeid(*cell) == typeid(clsTField<clsString>))
+        return static_cast<const clsTField<clsString>*>(cell)->GetValueAddress();
+    held = cell->GetString(0);
+    return &held;
+}
 
 clsString TrimmedBlanks(clsString text) {
     text.Trim(' ');
@@ -86,20 +96,22 @@ bool clsRow::TestCondition(int colA, int colB, int flags, const FieldList* const
         holds = ((flags & kLess) && c < 0) || ((flags & kEqual) && c == 0) ||
                 ((flags & kGreater) && c > 0);
     } else {
-        clsString first = a->GetString(0);
-        clsString second = b->GetString(0);
+        // A text cell is read where it stands; any other is rendered.
+        clsString firstText, secondText;
+        const clsString* first = TextOf(a, firstText);
+        const clsString* second = TextOf(b, secondText);
         if (flags & kExchange) std::swap(first, second);
         // Text tests ignore letter case (ASCII), as the where clauses expect:
         // Nome#'ab' finds "AB" too.
         constexpr int kTrailing = clsString::kMatchIgnoreTrailingBlanks;
         if (flags & kLess)
-            holds = first.Match(second, kTrailing | clsString::kMatchStarts, false) != 0;
+            holds = first->Match(*second, kTrailing | clsString::kMatchStarts, false) != 0;
         else if (flags & kGreater)
-            holds = first.Match(second, kTrailing | clsString::kMatchEnds, false) != 0;
+            holds = first->Match(*second, kTrailing | clsString::kMatchEnds, false) != 0;
         else if (flags & kPattern)
-            holds = second.Match(first, kTrailing | clsString::kMatchLike, false) != 0;
+            holds = second->Match(*first, kTrailing | clsString::kMatchLike, false) != 0;
         else
-            holds = first.Match(second, kTrailing | clsString::kMatchContains, false) != 0;
+            holds = first->Match(*second, kTrailing | clsString::kMatchContains, false) != 0;
     }
     return (flags & kNegate) ? !holds : holds;
 }
