@@ -113,23 +113,30 @@ public:
     // --- Concatenation ----------------------------------------------------
     // Bytes from elsewhere that fit the buffer are copied inline; the rest
     // (growth, aliasing, an empty string, n < 0) takes the general path.
+    // (The members are read once into locals: a byte stored through the
+    // buffer could alias them and force them to be read again.)
     clsString& Append(const char* data, int n = -1) {
-        if (n > 0 && data && buffer_ && length_ != 0 && n < capacity_ - length_ &&
-            !(data >= buffer_ && data < buffer_ + capacity_ + 3)) {
-            std::memcpy(buffer_ + length_, data, static_cast<std::size_t>(n));
-            length_ += n;
-            buffer_[length_] = 0;
-            buffer_[length_ + 1] = 0;
+        char* const at = buffer_;
+        const int length = length_;
+        if (n > 0 && data && at && length != 0 && n < capacity_ - length &&
+            !(data >= at && data < at + capacity_ + 3)) {
+            std::memcpy(at + length, data, static_cast<std::size_t>(n));
+            at[length + n] = 0;
+            at[length + n + 1] = 0;
+            length_ = length + n;
             return *this;
         }
         return AppendGeneral(data, n);
     }
     clsString& operator+=(const clsString& other);
     clsString& operator+=(char c) {
-        if (buffer_ && length_ + 4 <= capacity_) {
-            buffer_[length_++] = c;
-            buffer_[length_] = 0;
-            buffer_[length_ + 1] = 0;
+        char* const at = buffer_;
+        const int length = length_;
+        if (at && length + 4 <= capacity_) {
+            at[length] = c;
+            at[length + 1] = 0;
+            at[length + 2] = 0;
+            length_ = length + 1;
             return *this;
         }
         return AppendCharGeneral(c);
