@@ -445,6 +445,8 @@ private:
     // The maps, emptied of whatever a moved stamp made stale.
     RowSetLookupMaps& FreshMaps() const;
     int ScanForId(std::int32_t id) const;
+    // Sort's order for rows that are all this row set's (Rowsetsearch.cpp).
+    void SortOwnRows(std::vector<clsRow*>& order) const;
 };
 
 class clsSqlRowSet : public clsRowSet {
