@@ -122,12 +122,12 @@ bool clsString::Reserve(int size, bool keep, bool zeroFill, bool exact) {
 
 // --- Assignment -----------------------------------------------------------
 
-clsString& clsString::Assign(const char* data, int length, int flags) {
+clsString& clsString::AssignGeneral(const char* data, int length, int flags) {
     if (data && length < 0) length = ClampToInt(std::strlen(data));
     if (Aliases(data, buffer_, capacity_) && length > 0) {
         // The source lives in our own buffer, which the assignment may reuse or free.
         std::string copy(data, static_cast<std::size_t>(length));
-        return Assign(copy.data(), length, flags);
+        return AssignGeneral(copy.data(), length, flags);
     }
     Clear(false, false);
     if (!data || length <= 0) return *this;

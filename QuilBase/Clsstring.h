@@ -102,7 +102,20 @@ public:
     char& operator[](int index) { return buffer_[index]; }
 
     // --- Assignment (each returns *this) ----------------------------------
-    clsString& Assign(const char* data, int length = -1, int flags = 0);
+    // Plain bytes from elsewhere that fit the buffer are copied inline; the
+    // rest takes the general path.
+    clsString& Assign(const char* data, int length = -1, int flags = 0) {
+        char* const at = buffer_;
+        if (flags == 0 && data && length > 0 && at && length + 2 < capacity_ &&
+            !(data >= at && data < at + capacity_ + 3)) {
+            std::memcpy(at, data, static_cast<std::size_t>(length));
+            at[length] = 0;
+            at[length + 1] = 0;
+            length_ = length;
+            return *this;
+        }
+        return AssignGeneral(data, length, flags);
+    }
     clsString& Assign(const clsString& other, int flags);
     clsString& operator=(const char* text);
     clsString& operator=(char c);
@@ -380,6 +393,7 @@ private:
 
     void FreeBuffer();
     clsString& AppendGeneral(const char* data, int n);
+    clsString& AssignGeneral(const char* data, int length, int flags);
     clsString& AppendCharGeneral(char c);
 };
 
