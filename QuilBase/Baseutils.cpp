@@ -23,9 +23,13 @@ int CompareText(const char* a, const char* b, int length, bool caseSensitive) {
         return 0;
     }
     for (int i = 0; length < 0 || i < length; ++i) {
+        // Equal bytes need no folding.
+        if (pa[i] == pb[i]) {
+            if (pa[i] == 0) return 0;
+            continue;
+        }
         int d = FoldUpper(pa[i]) - FoldUpper(pb[i]);
         if (d != 0) return d;
-        if (pa[i] == 0) return 0;
     }
     return 0;
 }

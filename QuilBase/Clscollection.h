@@ -43,11 +43,20 @@ template <class K> int CompareKeys(const K& a, const K& b) {
 
 // Text keys: equal when they have the same length and the same bytes with
 // a-z folded; otherwise the common length decides, then the shorter first.
+// Bytes that are equal as they stand need no folding: a lookup's keys share
+// long stretches, so only the bytes that differ are folded.
 template <> inline int CompareKeys<clsString>(const clsString& a, const clsString& b) {
-    int la = a.Length();
-    int lb = b.Length();
-    int r = CompareBytes(a.c_str(), b.c_str(), la < lb ? la : lb, false);
-    if (r != 0) return r < 0 ? -1 : 1;
+    const int la = a.Length();
+    const int lb = b.Length();
+    const int n = la < lb ? la : lb;
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.c_str());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.c_str());
+    for (int i = 0; i < n; ++i) {
+        if (pa[i] == pb[i]) continue;
+        const int ca = FoldUpper(pa[i]);
+        const int cb = FoldUpper(pb[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
     return la == lb ? 0 : (la < lb ? -1 : 1);
 }
 

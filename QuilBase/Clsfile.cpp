@@ -86,6 +86,14 @@ clsString& clsString::AppendVarUInt32(std::uint32_t value) {
 }
 
 clsString& clsString::AppendVarUInt64(std::uint64_t value) {
+    // Straight into the buffer when it has room for the longest form; what
+    // Append would do with the same bytes.
+    if (buffer_ && length_ != 0 && capacity_ - length_ > kMaxVarIntBytes) {
+        length_ += EncodeVarUInt(value, reinterpret_cast<unsigned char*>(buffer_ + length_));
+        buffer_[length_] = 0;
+        buffer_[length_ + 1] = 0;
+        return *this;
+    }
     unsigned char bytes[kMaxVarIntBytes];
     int n = EncodeVarUInt(value, bytes);
     return Append(reinterpret_cast<const char*>(bytes), n);
@@ -93,6 +101,11 @@ clsString& clsString::AppendVarUInt64(std::uint64_t value) {
 
 std::uint64_t clsString::ReadVarUInt64(int& pos) const {
     if (pos < 0 || pos >= Length()) return 0;
+    // Counts and lengths are mostly one byte.
+    if (const auto first = static_cast<unsigned char>(buffer_[pos]); first < 0x80) {
+        ++pos;
+        return first;
+    }
     VarIntRead r = DecodeVarUInt(reinterpret_cast<const unsigned char*>(buffer_), pos, length_);
     pos = r.end;
     return r.value;
@@ -100,6 +113,11 @@ std::uint64_t clsString::ReadVarUInt64(int& pos) const {
 
 bool clsString::ReadVarUInt64(int& pos, std::uint64_t& value) const {
     if (pos < 0 || pos >= Length()) return false;
+    if (const auto first = static_cast<unsigned char>(buffer_[pos]); first < 0x80) {
+        ++pos;
+        value = first;
+        return true;
+    }
     VarIntRead r = DecodeVarUInt(reinterpret_cast<const unsigned char*>(buffer_), pos, length_);
     if (!r.complete) return false;
     pos = r.end;

@@ -122,12 +122,12 @@ bool clsString::Reserve(int size, bool keep, bool zeroFill, bool exact) {
 
 // --- Assignment -----------------------------------------------------------
 
-clsString& clsString::Assign(const char* data, int length, int flags) {
+clsString& clsString::AssignGeneral(const char* data, int length, int flags) {
     if (data && length < 0) length = ClampToInt(std::strlen(data));
     if (Aliases(data, buffer_, capacity_) && length > 0) {
         // The source lives in our own buffer, which the assignment may reuse or free.
         std::string copy(data, static_cast<std::size_t>(length));
-        return Assign(copy.data(), length, flags);
+        return AssignGeneral(copy.data(), length, flags);
     }
     Clear(false, false);
     if (!data || length <= 0) return *this;
@@ -220,12 +220,12 @@ clsString& clsString::SetBytes(const void* data, int n) {
 
 // --- Concatenation --------------------------------------------------------
 
-clsString& clsString::Append(const char* data, int n) {
+clsString& clsString::AppendGeneral(const char* data, int n) {
     if (IsEmpty()) return Assign(data, n, 0);
     if (n < 0 || !data || n == 0) return *this;
     if (Aliases(data, buffer_, capacity_)) {
         std::string copy(data, static_cast<std::size_t>(n));
-        return Append(copy.data(), n);
+        return AppendGeneral(copy.data(), n);
     }
     if (static_cast<std::int64_t>(length_) + n > INT_MAX - 16) throw std::bad_alloc();
     if (!Reserve(length_ + n, true)) return *this;
@@ -240,7 +240,7 @@ clsString& clsString::operator+=(const clsString& other) {
     return Append(other.buffer_, other.Length());
 }
 
-clsString& clsString::operator+=(char c) {
+clsString& clsString::AppendCharGeneral(char c) {
     if (!buffer_ || length_ + 4 > capacity_) {
         if (!Reserve(length_ + 16, true)) return *this;
     }
@@ -955,7 +955,16 @@ clsString& clsString::Replace(const clsString& find, const clsString& with, bool
     const int m = find.length_;
     const int w = with.Length();
     std::vector<int> matches;
+    // Case-sensitive, a match can only start at a copy of the first byte of
+    // find (a NUL one too: the comparison stops at a NUL on both sides).
+    const bool skipToFirst = caseSensitive && !wordStart;
     for (int i = 0; i <= length_ - m;) {
+        if (skipToFirst) {
+            const void* next = std::memchr(buffer_ + i, find.buffer_[0],
+                                           static_cast<std::size_t>(length_ - m - i + 1));
+            if (!next) break;
+            i = static_cast<int>(static_cast<const char*>(next) - buffer_);
+        }
         bool startsWord = !wordStart || i == 0 || buffer_[i - 1] == ' ' ||
                           !IsAsciiAlnum(static_cast<unsigned char>(buffer_[i - 1]));
         if (startsWord && SameFirstByte(buffer_[i], find.buffer_[0], caseSensitive) &&

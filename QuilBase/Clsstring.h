@@ -38,7 +38,9 @@
 // says where.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -79,9 +81,9 @@ public:
     clsString(std::string_view text);
 
     // Virtual operations, in slot order.
-    virtual clsString& Clear(bool freeBuffer = false, bool wipe = false); // slot 0
-    virtual ~clsString();                                                 // slot 1
-    virtual int LoadFromFile(const clsString& path);                      // slot 2
+    virtual clsString& Clear(bool freeBuffer = false, bool wipe = false);  // slot 0
+    virtual ~clsString();                                                  // slot 1
+    virtual int LoadFromFile(const clsString& path);                       // slot 2
     virtual bool SaveToFile(const clsString& path, bool overwrite = true); // slot 3
 
     // --- Accessors --------------------------------------------------------
@@ -100,7 +102,20 @@ public:
     char& operator[](int index) { return buffer_[index]; }
 
     // --- Assignment (each returns *this) ----------------------------------
-    clsString& Assign(const char* data, int length = -1, int flags = 0);
+    // Plain bytes from elsewhere that fit the buffer are copied inline; the
+    // rest takes the general path.
+    clsString& Assign(const char* data, int length = -1, int flags = 0) {
+        char* const at = buffer_;
+        if (flags == 0 && data && length > 0 && at && length + 2 < capacity_ &&
+            !(data >= at && data < at + capacity_ + 3)) {
+            std::memcpy(at, data, static_cast<std::size_t>(length));
+            at[length] = 0;
+            at[length + 1] = 0;
+            length_ = length;
+            return *this;
+        }
+        return AssignGeneral(data, length, flags);
+    }
     clsString& Assign(const clsString& other, int flags);
     clsString& operator=(const char* text);
     clsString& operator=(char c);
@@ -109,9 +124,36 @@ public:
     clsString& SetBytes(const void* data, int n);
 
     // --- Concatenation ----------------------------------------------------
-    clsString& Append(const char* data, int n = -1);
+    // Bytes from elsewhere that fit the buffer are copied inline; the rest
+    // (growth, aliasing, an empty string, n < 0) takes the general path.
+    // (The members are read once into locals: a byte stored through the
+    // buffer could alias them and force them to be read again.)
+    clsString& Append(const char* data, int n = -1) {
+        char* const at = buffer_;
+        const int length = length_;
+        if (n > 0 && data && at && length != 0 && n < capacity_ - length &&
+            !(data >= at && data < at + capacity_ + 3)) {
+            std::memcpy(at + length, data, static_cast<std::size_t>(n));
+            at[length + n] = 0;
+            at[length + n + 1] = 0;
+            length_ = length + n;
+            return *this;
+        }
+        return AppendGeneral(data, n);
+    }
     clsString& operator+=(const clsString& other);
-    clsString& operator+=(char c);
+    clsString& operator+=(char c) {
+        char* const at = buffer_;
+        const int length = length_;
+        if (at && length + 4 <= capacity_) {
+            at[length] = c;
+            at[length + 1] = 0;
+            at[length + 2] = 0;
+            length_ = length + 1;
+            return *this;
+        }
+        return AppendCharGeneral(c);
+    }
     clsString& AppendWithSeparator(const clsString& text, const char* separator,
                                    bool force = false);
     clsString& AppendWithSeparator(const clsString& text, const clsString& separator,
@@ -217,13 +259,12 @@ public:
                          bool thousands = false);
     clsString& SetHex(std::uint32_t value, bool trimZeros = false, int width = 8);
     clsString& SetInt(int value, int base = 10, int minDigits = 0, bool letters = false);
-    clsString& SetInt64(std::int64_t value, int base = 10, int minDigits = 0,
-                        bool letters = false);
+    clsString& SetInt64(std::int64_t value, int base = 10, int minDigits = 0, bool letters = false);
     // The double is truncated toward zero (a template, so that an int argument
     // still picks the integer form).
     template <typename F>
-        requires std::is_floating_point_v<F>
-    clsString& SetInt64(F value, int base = 10, int minDigits = 0, bool letters = false) {
+    requires std::is_floating_point_v<F> clsString&
+    SetInt64(F value, int base = 10, int minDigits = 0, bool letters = false) {
         return SetInt64FromDouble(static_cast<double>(value), base, minDigits, letters);
     }
     clsString& SetUInt64(std::uint64_t value, bool negative = false, int base = 10,
@@ -322,8 +363,7 @@ public:
     // breaks; Deobfuscate reverses it.
     clsString& Obfuscate();
     clsString& Deobfuscate();
-    clsString& ScrambleWithState(std::uint32_t keyLow, std::uint32_t keyHigh,
-                                 std::uint64_t& state);
+    clsString& ScrambleWithState(std::uint32_t keyLow, std::uint32_t keyHigh, std::uint64_t& state);
 
     // (end of files, varints, paths and random bytes)
 
@@ -352,6 +392,9 @@ private:
     unsigned char flag_ = 0;
 
     void FreeBuffer();
+    clsString& AppendGeneral(const char* data, int n);
+    clsString& AssignGeneral(const char* data, int length, int flags);
+    clsString& AppendCharGeneral(char c);
 };
 
 // --- Free functions of the family (each returns a new string) -------------

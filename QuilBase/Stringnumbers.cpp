@@ -80,7 +80,8 @@ const char* ScanDigits(const char* p, int base, unsigned char group, Add&& add) 
     for (;; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == group && group != kNoGroup && c != 0) continue;
-        const int digit = DigitValue(c);
+        // A decimal digit needs no look at letters.
+        const int digit = static_cast<unsigned>(c - '0') < 10u ? c - '0' : DigitValue(c);
         if (digit < 0 || digit >= base) return p;
         add(digit);
     }
@@ -193,8 +194,12 @@ std::uint64_t ParseUInt64(const char* text, const char** end, char groupChar) {
     int at = 0;
     const int base = DetectBase(text, &at);
     std::uint64_t value = 0;
-    const char* stop = ScanDigits(text + at, base, static_cast<unsigned char>(groupChar),
-                                  [&](int d) { value = value * base + d; });
+    const auto add = [&](int d) { value = value * static_cast<unsigned>(base) + d; };
+    // The usual decimal text: the same scan with the base a constant.
+    const char* stop =
+        base == 10 ? ScanDigits(text + at, 10, static_cast<unsigned char>(groupChar),
+                                [&](int d) { value = value * 10u + d; })
+                   : ScanDigits(text + at, base, static_cast<unsigned char>(groupChar), add);
     if (end) *end = stop;
     return value;
 }
@@ -526,6 +531,12 @@ clsString& clsString::SetUInt64(std::uint64_t value, bool negative, int base, in
     int n = 0;
     if (!letters) {
         // Plain digits: the standard conversion, upper-cased, zeros in front.
+        if (base <= 10 && minDigits <= 1) {
+            // No letters to raise and no zeros to add: straight into place.
+            w = static_cast<int>(std::to_chars(text + w, text + sizeof text, value, base).ptr -
+                                 text);
+            return Assign(text, w);
+        }
         n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value, base).ptr -
                              digits);
         for (int k = n; k < minDigits; ++k)

@@ -27,8 +27,9 @@ struct CalcArchive {
     std::filesystem::path folder;
     std::unique_ptr<TZorvanArchive> archive;
 
-    CalcArchive() {
-        folder = std::filesystem::path(benchsupport::ScratchFolder()) / "calc";
+    explicit CalcArchive(int units = kUnits) {
+        folder =
+            std::filesystem::path(benchsupport::ScratchFolder()) / ("calc" + std::to_string(units));
         std::filesystem::create_directories(folder);
         archive = std::make_unique<TZorvanArchive>(nullptr);
         archive->New((folder / "a.qvx").c_str(), (folder / "blob").c_str());
@@ -53,19 +54,19 @@ struct CalcArchive {
                 n + ",1," + n + "," + (i % 4 == 3 ? "2" : "0") + "," + std::to_string(tipo) +
                 ",'Voce " + n + "',1.5,0,100,0,'A*K1+TOTALE*K2',10)");
         }
-        for (int u = 1; u <= kUnits; ++u) {
+        for (int u = 1; u <= units; ++u) {
             const std::string n = std::to_string(u);
             Run("insert into Interni(idInterno,idCondominio,Ordine,Interno,idPersona,idUso) "
                 "values(" +
-                n + ",1," + std::to_string(kUnits - u) + ",'Int " + n + "'," + n + "," +
+                n + ",1," + std::to_string(units - u) + ",'Int " + n + "'," + n + "," +
                 (u % 5 == 0 ? "2" : "1") + ")");
             Run("insert into Dettagli(idDettaglio,idLettura,idInterno,Lettura,NumPersone) "
                 "values(" +
                 n + ",1," + n + "," + std::to_string(u * 10) + ",2)");
             Run("insert into Dettagli(idDettaglio,idLettura,idInterno,Lettura,NumPersone) "
                 "values(" +
-                std::to_string(kUnits + u) + ",2," + n + "," +
-                std::to_string(u * 10 + 50 + u % 90) + ",2)");
+                std::to_string(units + u) + ",2," + n + "," + std::to_string(u * 10 + 50 + u % 90) +
+                ",2)");
             Run("insert into Parametri(idParametro,idInterno,Nome,Valore) values(" +
                 std::to_string(2 * u) + "," + n + ",'K1',0.5)");
             Run("insert into Parametri(idParametro,idInterno,Nome,Valore) values(" +
@@ -133,7 +134,32 @@ void BM_Calcola(benchmark::State& state) {
     if (QueriesTime() > 0) state.counters["vs_queries"] = ours / QueriesTime();
 }
 
+// The same apportionment over ten times the units: the ratio of the times
+// shows how the calculation grows (linear work gives 10).
+void BM_CalcolaGrowth(benchmark::State& state) {
+    const auto time = [](CalcArchive& archive) {
+        return benchsupport::SecondsPerCall(
+            [&] {
+                clsRiparto riparto(archive.archive.get(), 1);
+                return riparto.Calcola();
+            },
+            0.5, 64);
+    };
+    static CalcArchive small(kUnits);
+    static CalcArchive large(kUnits * 10);
+    double smallSeconds = 0;
+    double largeSeconds = 0;
+    for (auto _ : state) {
+        smallSeconds = time(small);
+        largeSeconds = time(large);
+    }
+    state.counters["ms_500"] = smallSeconds * 1e3;
+    state.counters["ms_5000"] = largeSeconds * 1e3;
+    state.counters["growth"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
+}
+
 BENCHMARK(BM_CalcQueriesAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Calcola)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalcolaGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

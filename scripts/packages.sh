@@ -22,8 +22,10 @@ RUN_PACKAGES=(xvfb xauth)
 
 # Only the benchmarks use these: the chess perft case compares the engine
 # with the reference program stockfish (/usr/games/stockfish) and skips the
-# comparison without it. The tests never need them.
-BENCH_PACKAGES=(stockfish)
+# comparison without it; valgrind's callgrind profiles a case
+# (valgrind --tool=callgrind build/bench/bench/nimbra_bench --benchmark_filter=...).
+# The tests never need them.
+BENCH_PACKAGES=(stockfish valgrind)
 
 # The fuzz harnesses build with clang 16 and its libFuzzer (clang 14 cannot
 # compile the base library's collections); llvm-16 gives reports their lines.

@@ -3,6 +3,7 @@
 #include "QuilBase/Clsstring.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 namespace zorvan {
 
@@ -141,7 +142,10 @@ template <class T> int clsTField<T>::Compare(const clsField* other) const {
 }
 
 template <class T> int clsTField<T>::CompareSameType(const clsField* other) const {
-    const auto* same = dynamic_cast<const clsTField<T>*>(other);
+    // The usual partner is a cell of exactly this class: no cast search.
+    const auto* same = other && typeid(*other) == typeid(clsTField<T>)
+                           ? static_cast<const clsTField<T>*>(other)
+                           : dynamic_cast<const clsTField<T>*>(other);
     if (!same) return 1;
     // Single values: a NaN on either side is equal to anything.
     return FieldValue<T>::Compare(*GetValueAddress(), *same->GetValueAddress(), 0);

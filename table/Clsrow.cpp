@@ -7,6 +7,9 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
+#include <atomic>
+#include <typeinfo>
+
 namespace zorvan {
 
 using quilbase::clsCStrings;
@@ -28,6 +31,15 @@ enum ConditionFlags : int {
     kNoTest = 0x400,
 };
 
+// The text a cell reads as: a plain text cell's own value, any other cell's
+// rendering in held.
+const clsString* TextOf(const clsField* cell, clsString& held) {
+    if (typeid(*cell) == typeid(clsTField<clsString>))
+        return static_cast<const clsTField<clsString>*>(cell)->GetValueAddress();
+    held = cell->GetString(0);
+    return &held;
+}
+
 clsString TrimmedBlanks(clsString text) {
     text.Trim(' ');
     return text;
@@ -44,9 +56,24 @@ clsRow::clsRow(clsRowSet* owner) : owner_(owner) {
 
 clsRow::~clsRow() = default;
 
+namespace {
+// Row sets keep maps of ids; a changed id anywhere makes them stale.
+std::atomic<std::uint64_t> idEpoch{0};
+} // namespace
+
 void clsRow::SetId(std::int32_t id) {
     if (owner_) owner_->NoteRowId(id);
     id_ = id;
+    idEpoch.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::uint64_t clsRow::IdEpoch() {
+    return idEpoch.load(std::memory_order_relaxed);
+}
+
+void clsRow::SetModified() {
+    flags_ |= kModified;
+    if (owner_) owner_->NoteCellWrite();
 }
 
 int clsRow::GetValueCount(int col) const {
@@ -69,20 +96,22 @@ bool clsRow::TestCondition(int colA, int colB, int flags, const FieldList* const
         holds = ((flags & kLess) && c < 0) || ((flags & kEqual) && c == 0) ||
                 ((flags & kGreater) && c > 0);
     } else {
-        clsString first = a->GetString(0);
-        clsString second = b->GetString(0);
+        // A text cell is read where it stands; any other is rendered.
+        clsString firstText, secondText;
+        const clsString* first = TextOf(a, firstText);
+        const clsString* second = TextOf(b, secondText);
         if (flags & kExchange) std::swap(first, second);
         // Text tests ignore letter case (ASCII), as the where clauses expect:
         // Nome#'ab' finds "AB" too.
         constexpr int kTrailing = clsString::kMatchIgnoreTrailingBlanks;
         if (flags & kLess)
-            holds = first.Match(second, kTrailing | clsString::kMatchStarts, false) != 0;
+            holds = first->Match(*second, kTrailing | clsString::kMatchStarts, false) != 0;
         else if (flags & kGreater)
-            holds = first.Match(second, kTrailing | clsString::kMatchEnds, false) != 0;
+            holds = first->Match(*second, kTrailing | clsString::kMatchEnds, false) != 0;
         else if (flags & kPattern)
-            holds = second.Match(first, kTrailing | clsString::kMatchLike, false) != 0;
+            holds = second->Match(*first, kTrailing | clsString::kMatchLike, false) != 0;
         else
-            holds = first.Match(second, kTrailing | clsString::kMatchContains, false) != 0;
+            holds = first->Match(*second, kTrailing | clsString::kMatchContains, false) != 0;
     }
     return (flags & kNegate) ? !holds : holds;
 }
@@ -333,6 +362,8 @@ int clsRowData::GetPackedOffset(const clsString& buffer, int i, int count) const
 bool clsRowData::ReadPacked(const clsString& buffer) {
     const int count = cells_.Count();
     if (count == 0) return true;
+    // Not a change of the modified flag, but the cells change.
+    if (owner_) owner_->NoteCellWrite();
     try {
         for (int i = 0; i < count; ++i) {
             const int start = GetPackedOffset(buffer, i, count);
@@ -438,6 +469,7 @@ bool clsRowData::RemoveField(int col) {
 }
 
 void clsRowData::SetValues(const clsCStrings& texts, const quilbase::clsCInts& skipCols) {
+    if (owner_) owner_->NoteCellWrite();
     for (int col = 0; col < cells_.Count(); ++col) {
         clsField* cell = cells_.Get(col);
         if (!cell || skipCols.IndexOf(col) >= 0) continue;
@@ -512,6 +544,11 @@ clsRowReference::clsRowReference(clsRowSet* owner, clsRowData* dataRow)
 }
 
 clsRowReference::~clsRowReference() = default;
+
+void clsRowReference::Clear() {
+    data_ = nullptr;
+    if (owner_) owner_->NoteRowsChanged();
+}
 
 // A query result maps its columns through its row set; a free reference
 // sees the data row's columns as they are.

@@ -133,7 +133,8 @@ public:
     virtual bool CopyFrom(const clsRow* other, int firstCol, bool copyId) = 0;
 
     virtual bool IsModified() const { return (flags_ & kModified) != 0; }
-    virtual void SetModified() { flags_ |= kModified; }
+    // Also moves the owner's cell stamp: every cell write passes here.
+    virtual void SetModified();
     virtual void ClearModified() { flags_ &= ~kModified; }
     virtual bool IsDeleted() const { return (flags_ & kDeleted) != 0; }
     virtual void MarkDeleted() { flags_ |= kDeleted | kModified; }
@@ -222,6 +223,8 @@ public:
     virtual std::uint32_t GetWordMask(int col) const = 0;
 
     void SetId(std::int32_t id);
+    // Moves on whenever any row's id changes after it was made.
+    static std::uint64_t IdEpoch();
     // The cell's value count; -1 when it is missing.
     int GetValueCount(int col) const;
     std::uint32_t GetFlags() const { return flags_; }
@@ -313,7 +316,7 @@ public:
     clsField* GetField(int col) const override;
     clsField* GetFieldEx(std::intptr_t x) const override;
     // Forgets the data row.
-    void Clear() override { data_ = nullptr; }
+    void Clear() override;
     bool CopyFrom(const clsRow* other, int firstCol, bool copyId) override;
 
     bool IsModified() const override;

@@ -4,8 +4,10 @@
 #include "archive/Clsarchivio.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
+#include "table/Rowsetindex.h"
 
 #include <atomic>
+#include <unordered_map>
 #include <vector>
 
 namespace zorvan {
@@ -42,6 +44,7 @@ clsRowSet::~clsRowSet() {
 
 void clsRowSet::Clear() {
     rows_.Clear(true, false);
+    NoteRowsChanged();
     source_ = nullptr;
     columnMap_.Clear(true, false);
     orderList_.Clear(true, false);
@@ -335,15 +338,10 @@ std::int32_t clsRowSet::GetRowId(int row) const {
     return r ? r->GetId() : 0;
 }
 
-int clsRowSet::FindRowById(std::int32_t id) const {
-    for (int i = 0; i < rows_.Count(); ++i)
-        if (const clsRow* r = rows_.Get(i); r && r->GetId() == id) return i;
-    return -1;
-}
-
 int clsRowSet::AppendRow(clsRow* row) {
     if (!row) return -1;
     const int at = rows_.Add(row);
+    NoteRowsChanged();
     if (at < 0) delete row;
     return at;
 }
@@ -428,7 +426,9 @@ void clsRowSet::DeleteRows(const clsCInts& list) {
 
 void clsRowSet::RemoveRow(int row) {
     const int at = ResolveRow(row);
-    if (at >= 0) rows_.SetItem(at, nullptr, false);
+    if (at < 0) return;
+    rows_.SetItem(at, nullptr, false);
+    NoteRowsChanged();
 }
 
 bool clsRowSet::IsRowDeleted(int row) const {
@@ -466,19 +466,35 @@ int clsRowSet::DuplicateRow(int row, bool mark) {
 }
 
 bool clsRowSet::MergeRows(clsRowSet& other, bool copyIds) {
+    // The first slot of each id, as FindRowById answers, kept here across
+    // the merge's own writes: a row found keeps its id, a new row that lands
+    // in this row set adds its final id.
+    std::unordered_map<std::int32_t, int> firstSlot;
+    firstSlot.reserve(static_cast<std::size_t>(rows_.Count()));
+    for (int i = 0; i < rows_.Count(); ++i)
+        if (const clsRow* r = rows_.Get(i)) firstSlot.try_emplace(r->GetId(), i);
     for (int i = 0; i < other.GetRowCount(); ++i) {
         const clsRow* theirs = other.rows_.Get(i);
         if (!theirs) continue;
-        const int mine = FindRowById(theirs->GetId());
+        int mine = -1;
+        if (!lookupMaps_) {
+            mine = ScanForId(theirs->GetId());
+        } else if (const auto found = firstSlot.find(theirs->GetId()); found != firstSlot.end()) {
+            mine = found->second;
+        }
+        const int before = rows_.Count();
         clsRow* target = mine >= 0 ? rows_.Get(mine) : NewRowData();
         if (!target) return false;
         target->CopyFrom(theirs, 0, copyIds);
+        for (int k = before; k < rows_.Count(); ++k)
+            if (const clsRow* r = rows_.Get(k)) firstSlot.try_emplace(r->GetId(), k);
     }
     return true;
 }
 
 void clsRowSet::ClearRows() {
     rows_.Clear(true, false);
+    NoteRowsChanged();
     definition_.SetRowCount(0);
     cursor_ = kBeforeFirst;
 }

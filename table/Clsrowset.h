@@ -18,6 +18,9 @@
 //      noted so new ids stay above them.
 //   5. A row set is used by one thread at a time; the one process-wide
 //      value here, the count of live query row sets, is atomic.
+//   6. Every change of the row slots moves the slot stamp, every cell write
+//      to a data row the table owns its cell stamp; the lookup maps
+//      (Rowsetindex.h) are trusted only while both hold.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -33,10 +36,13 @@
 #include "table/Clstableinfo.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace zorvan {
 
 class clsArchivio;
+struct RowSetLookupMaps;
 
 class clsRowSet : public clsZorvanId {
 public:
@@ -372,6 +378,17 @@ public:
                      const quilbase::clsString& lineBreak, bool withHeader, bool clearFirst,
                      bool unpivot);
 
+    // --- Equality lookups (Rowsetindex.cpp) ---------------------------------
+    void NoteCellWrite() { ++cellStamp_; }
+    void NoteRowsChanged() { ++rowsStamp_; }
+    // Off: equality selects and finds scan every row, as they do for any
+    // other test; the answers are the same either way.
+    void SetLookupMaps(bool on) { lookupMaps_ = on; }
+    bool GetLookupMaps() const { return lookupMaps_; }
+    // The slots, ascending, whose cell at col equals value (CompareSameType);
+    // null when no map answers and the caller scans.
+    const std::vector<int>* FindEqualSlots(int col, const clsField& value);
+
     // --- Table block (Tableblock.cpp) --------------------------------------
     static constexpr int kBeginMarker = 0x12435687;
     static constexpr int kEndMarker = static_cast<int>(0xBACDFE00u);
@@ -421,6 +438,15 @@ private:
     quilbase::clsCollection<clsLinkedField, quilbase::clsString> linkedFields_{true};
     clsTableInfo definition_{this};
     std::int32_t kind_;
+    std::uint64_t rowsStamp_ = 0;
+    std::uint64_t cellStamp_ = 0;
+    bool lookupMaps_ = true;
+    mutable std::unique_ptr<RowSetLookupMaps> maps_;
+    // The maps, emptied of whatever a moved stamp made stale.
+    RowSetLookupMaps& FreshMaps() const;
+    int ScanForId(std::int32_t id) const;
+    // Sort's order for rows that are all this row set's (Rowsetsearch.cpp).
+    void SortOwnRows(std::vector<clsRow*>& order) const;
 };
 
 class clsSqlRowSet : public clsRowSet {

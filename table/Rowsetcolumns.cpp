@@ -226,6 +226,7 @@ int clsRowSet::DistinctRows(const clsString& fields, const clsString& mergeField
         row->MarkDeleted();
     }
     rows_.Pack();
+    NoteRowsChanged();
     return rows_.Count();
 }
 

@@ -10,6 +10,7 @@
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -39,13 +40,21 @@ bool clsRowSet::Sort(const clsString& orderText) {
         orderList_ = keys;
     }
     if (orderList_.Count() > 0 && rows_.Count() > 1) {
+        NoteRowsChanged();
         rows_.Pack();
         std::vector<clsRow*> order;
         order.reserve(static_cast<std::size_t>(rows_.Count()));
-        for (int i = 0; i < rows_.Count(); ++i)
+        bool own = true;
+        for (int i = 0; i < rows_.Count(); ++i) {
             order.push_back(rows_.Get(i));
-        quilbase::TolerantSort(order.data(), static_cast<int>(order.size()),
-                               [](const clsRow* a, const clsRow* b) { return CompareRows(a, b); });
+            own = own && order.back()->GetOwner() == this;
+        }
+        if (own)
+            SortOwnRows(order);
+        else
+            quilbase::TolerantSort(
+                order.data(), static_cast<int>(order.size()),
+                [](const clsRow* a, const clsRow* b) { return CompareRows(a, b); });
         // The same pointers go back: nothing is deleted and the buffer is kept.
         rows_.Clear(false, true);
         for (clsRow* row : order)
@@ -53,6 +62,47 @@ bool clsRowSet::Sort(const clsString& orderText) {
     }
     cursor_ = 0;
     return true;
+}
+
+void clsRowSet::SortOwnRows(std::vector<clsRow*>& order) const {
+    // The rows are all this row set's, so CompareRows would compare by this
+    // order list; each row's key cells are looked up once here instead of
+    // on every comparison, and compared as CompareField compares them.
+    const int count = static_cast<int>(order.size());
+    const int keys = orderList_.Count();
+    std::vector<int> columns(static_cast<std::size_t>(keys));
+    for (int k = 0; k < keys; ++k) {
+        const int key = orderList_.ValueAt(k);
+        columns[static_cast<std::size_t>(k)] = key > 0 ? key - 1 : -key - 1;
+    }
+    struct Keyed {
+        clsRow* row;
+        const clsField* const* cells;
+    };
+    std::vector<const clsField*> cells(static_cast<std::size_t>(count) * keys);
+    std::vector<Keyed> items(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const clsField** at = cells.data() + static_cast<std::size_t>(i) * keys;
+        for (int k = 0; k < keys; ++k)
+            at[k] = orderList_.ValueAt(k) == 0 ? nullptr
+                                               : order[static_cast<std::size_t>(i)]->GetField(
+                                                     columns[static_cast<std::size_t>(k)]);
+        items[static_cast<std::size_t>(i)] = {order[static_cast<std::size_t>(i)], at};
+    }
+    quilbase::TolerantSort(items.data(), count, [&](const Keyed& a, const Keyed& b) {
+        if (a.row == b.row) return 0;
+        for (int k = 0; k < keys; ++k) {
+            const int key = orderList_.ValueAt(k);
+            if (key == 0) continue;
+            const clsField* x = a.cells[k];
+            const clsField* y = b.cells[k];
+            const int result = !x ? (y ? -1 : 0) : x->CompareSameType(y);
+            if (result != 0) return key > 0 ? result : -result;
+        }
+        return 0;
+    });
+    for (int i = 0; i < count; ++i)
+        order[static_cast<std::size_t>(i)] = items[static_cast<std::size_t>(i)].row;
 }
 
 int clsRowSet::CompareRows(const clsRow* a, const clsRow* b) {
@@ -93,6 +143,14 @@ template <class Test> int clsRowSet::FindFirst(bool fromCurrent, bool moveCursor
 }
 
 int clsRowSet::FindRowByField(int col, const clsField* value, bool fromCurrent, bool moveCursor) {
+    if (const std::vector<int>* slots = value ? FindEqualSlots(col, *value) : nullptr) {
+        int start = 0;
+        if (fromCurrent) start = cursor_ == kAfterLast ? rows_.Count() : cursor_ + 1;
+        const auto at = std::lower_bound(slots->begin(), slots->end(), start);
+        const int found = at == slots->end() ? kAfterLast : *at;
+        if (moveCursor) cursor_ = found;
+        return found;
+    }
     return FindFirst(fromCurrent, moveCursor, [&](const clsRow& row) {
         return value && row.CompareFieldValue(col, value) == 0;
     });
@@ -200,6 +258,7 @@ int clsRowSet::FilterRows(const clsString& expression) {
     for (int i = 0; i < rows_.Count(); ++i)
         if (rows_.Get(i) && EvaluateForRow(expression, i) == 0) RemoveRow(i);
     rows_.Pack();
+    NoteRowsChanged();
     if (cursor_ >= rows_.Count()) cursor_ = kAfterLast;
     return rows_.Count();
 }

@@ -26,6 +26,12 @@
 #include "QuilBase/Clsstrings.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
+#include "table/Rowsetindex.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace zorvan {
 
@@ -65,6 +71,61 @@ void KeepCounterAbove(clsRowSet& root, clsRow& row, int autoCol) {
     const int value = data ? data->GetInt(autoCol, 0) : 0;
     if (value > root.GetDefinition().GetAutoIncCounter()) root.SetAutoIncValue(value);
 }
+
+// The slots of a row set by the int in one column, as FindRowByIntColumn
+// finds them, kept by the import across its own writes. Usable only while
+// every slot has a data row of its own (a write reaches one slot alone).
+class IntSlots {
+public:
+    bool Build(const clsRowSet& rs, int col) {
+        col_ = col;
+        std::unordered_set<const clsRowData*> seen;
+        for (int i = 0; i < rs.GetRowCount(); ++i) {
+            clsRow* row = rs.GetRow(i);
+            clsRowData* data = row ? row->GetRowData() : nullptr;
+            if (data && !seen.insert(data).second) return false;
+            if (!Refresh(rs, i)) return false;
+        }
+        return true;
+    }
+    int First(int key) const {
+        const auto found = slots_.find(key);
+        return found == slots_.end() || found->second.empty() ? clsRowSet::kAfterLast
+                                                              : found->second.front();
+    }
+    // Keys the slot again after a write; false when its cell is one a map
+    // cannot stand for.
+    bool Refresh(const clsRowSet& rs, int slot) {
+        if (slot >= static_cast<int>(keys_.size()))
+            keys_.resize(static_cast<std::size_t>(slot) + 1);
+        Key& old = keys_[static_cast<std::size_t>(slot)];
+        if (old.keyed) {
+            std::vector<int>& list = slots_[old.value];
+            const auto at = std::lower_bound(list.begin(), list.end(), slot);
+            if (at != list.end() && *at == slot) list.erase(at);
+            old.keyed = false;
+        }
+        const clsRow* row = rs.GetRow(slot);
+        int value = 0;
+        const CellKey kind = IntKeyOf(row ? row->GetField(col_) : nullptr, value);
+        if (kind == CellKey::Opaque) return false;
+        if (kind == CellKey::Keyed) {
+            std::vector<int>& list = slots_[value];
+            list.insert(std::lower_bound(list.begin(), list.end(), slot), slot);
+            old = {true, value};
+        }
+        return true;
+    }
+
+private:
+    struct Key {
+        bool keyed = false;
+        int value = 0;
+    };
+    int col_ = -1;
+    std::unordered_map<int, std::vector<int>> slots_;
+    std::vector<Key> keys_;
+};
 
 } // namespace
 
@@ -119,6 +180,10 @@ int clsRowSet::MergeFromList(const clsCStrings& lines, bool trim, const clsStrin
         wideNames.Split(lines.ValueAt(next++), '\t');
         fixedText = wideNames.ValueAt(0);
     }
+    // Made at the first keyed line, after any unpivot header.
+    IntSlots keyed;
+    bool mapped = false;
+    bool byKey = false;
     for (; next < lines.Count(); ++next) {
         const clsString line = lines.ValueAt(next);
         if (line.IsEmpty()) continue;
@@ -138,16 +203,34 @@ int clsRowSet::MergeFromList(const clsCStrings& lines, bool trim, const clsStrin
             continue;
         }
         clsRow* row = nullptr;
+        int found = -1;
         if (keyPos >= 0) {
             int pos = 0;
             const int key = Unquoted(quilbase::GetTokenAt(line, '\t', pos, keyPos)).ToInt();
             // A key below 1 names no row: the line makes a new one.
-            if (key >= 1) row = GetRow(FindRowByIntColumn(autoCol, key, false, true));
+            if (key >= 1) {
+                if (!mapped) {
+                    mapped = true;
+                    byKey = lookupMaps_ && keyed.Build(*this, autoCol);
+                }
+                if (byKey) {
+                    found = cursor_ = keyed.First(key);
+                } else {
+                    found = FindRowByIntColumn(autoCol, key, false, true);
+                }
+                row = GetRow(found);
+            }
         }
+        const int before = rows_.Count();
         if (!row) row = root->NewRowData();
         if (!row) return -1;
         row->SetFromLine(line, trim, lineBreak, withHeader, &columns, autoCol);
         KeepCounterAbove(*root, *row, autoCol);
+        if (byKey) {
+            if (found >= 0 && row == GetRow(found)) byKey = keyed.Refresh(*this, found);
+            for (int k = before; byKey && k < rows_.Count(); ++k)
+                byKey = keyed.Refresh(*this, k);
+        }
     }
     if (statement_.IsEmpty()) return rows_.Count();
     return Reload();

@@ -130,15 +130,19 @@ bool SplitAssignments(const clsString& text, std::vector<Assignment>& out) {
 // The stored form of the cells an update wrote, put back when it fails.
 class CellUndo {
 public:
-    void Save(clsField* cell) {
+    void Save(clsRow* row, int col) {
+        clsField* cell = row ? row->GetField(col) : nullptr;
         if (!cell) return;
-        Saved s{cell, clsString()};
+        Saved s{cell, clsString(), row->GetDataOwner()};
         cell->WriteToBuffer(0, 0, s.bytes);
         saved_.push_back(std::move(s));
     }
     void Restore() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
             it->cell->ReadFromBuffer(0, 0, it->bytes.c_str(), it->bytes.Length());
+            // Written past the row: the table's lookup maps must learn of it.
+            if (it->owner) it->owner->NoteCellWrite();
+        }
         saved_.clear();
     }
 
@@ -146,6 +150,7 @@ private:
     struct Saved {
         clsField* cell;
         clsString bytes;
+        clsRowSet* owner;
     };
     std::vector<Saved> saved_;
 };
@@ -290,7 +295,7 @@ int clsRowSet::UpdateFromClauses(const clsStrings& clauses) {
                 }
                 parser->AddVariable2(a.field, clsOperando(result));
                 const int col = FindField(a.field);
-                undo.Save(row ? row->GetField(col) : nullptr);
+                undo.Save(row, col);
                 SetTextField(col, result, kCurrent, -1);
             }
         }

@@ -241,6 +241,7 @@ int clsRowSet::Join(int kind, const clsString& selectList, const clsString& left
         for (int i = 0; i < rows_.Count(); ++i)
             if (clsRow* row = rows_.Get(i)) leftRows.Add(row);
         rows_.Clear(false, false);
+        NoteRowsChanged();
         cursor_ = kBeforeFirst;
         const int n = GetColCount();
         for (int c = 0; c < other.GetColCount(); ++c)

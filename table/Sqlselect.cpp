@@ -265,7 +265,21 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
     if (!program.Parse(where, *target)) return false;
     const bool formulas = program.HasFormulaConstant() && parser;
     const clsVariableScope scope(formulas ? parser : nullptr);
-    for (int i = 0; i < target->GetRowCount(); ++i) {
+    // Only the slots whose key cell equals the constant can pass: the map
+    // gives them in slot order, and the whole where still tests each.
+    std::vector<int> candidates;
+    bool narrowed = false;
+    int keyCol = -1;
+    const clsField* keyValue = nullptr;
+    if (!inPlace && target != this && program.GetLeadingEquality(keyCol, keyValue)) {
+        if (const std::vector<int>* slots = target->FindEqualSlots(keyCol, *keyValue)) {
+            candidates = *slots;
+            narrowed = true;
+        }
+    }
+    const int count = narrowed ? static_cast<int>(candidates.size()) : target->GetRowCount();
+    for (int k = 0; k < count; ++k) {
+        const int i = narrowed ? candidates[static_cast<std::size_t>(k)] : k;
         clsRow* row = target->GetRow(i);
         if (!row || row->IsDeleted() || row->IsMarked()) continue;
         if (formulas) program.SolveFormulas(*target, i);
@@ -281,7 +295,10 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
             AddRowReference(row->GetRowData());
         if (firstOnly) break;
     }
-    if (inPlace) rows_.Pack();
+    if (inPlace) {
+        rows_.Pack();
+        NoteRowsChanged();
+    }
     return true;
 }
 

@@ -175,6 +175,16 @@ void clsSqlWhere::SolveFormulas(clsRowSet& target, int row) {
             cell->SetString(parser->ComputeText(f.text, false, false), 0);
 }
 
+bool clsSqlWhere::GetLeadingEquality(int& col, const clsField*& value) const {
+    if (operators_.empty() || operators_[0] != kEqual || !formulas_.empty()) return false;
+    for (const int c : connectors_)
+        if (c != kAnd) return false;
+    if (operands_[0] < 0 || operands_[1] >= 0) return false;
+    col = operands_[0];
+    value = constants_.Get(~operands_[1]);
+    return value != nullptr;
+}
+
 bool clsSqlWhere::Test(const clsRow& row) const {
     bool result = false;
     for (size_t j = 0; j < operators_.size(); ++j) {

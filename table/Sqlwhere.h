@@ -37,6 +37,10 @@ public:
     // session's parser with the row's fields published.
     void SolveFormulas(clsRowSet& target, int row);
     int GetConditionCount() const { return static_cast<int>(operators_.size()); }
+    // For a where that only rows passing "column = constant" can pass (that
+    // condition first, every connector "and", no formula): the column and
+    // the constant; false for any other where.
+    bool GetLeadingEquality(int& col, const clsField*& value) const;
 
 private:
     struct Formula {

@@ -172,6 +172,7 @@ bool clsRowSet::WriteTable(clsFile& file, int key, bool definitionOnly, bool mod
 int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
     source_ = nullptr;
     rows_.Clear(true, false);
+    NoteRowsChanged();
     cursor_ = kBeforeFirst;
     definition_.SetDamaged(false);
     const auto ka = static_cast<std::uint32_t>(keyA);

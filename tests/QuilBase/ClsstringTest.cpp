@@ -1436,6 +1436,9 @@ TEST(ClsstringReplace, Cases) {
         {"a", "a", "aa", false, true, false, "aa"}, // replacements are not searched
         {"a\0a"sv, "a", "bb", false, true, false, "bb\0bb"sv},
         {"a\0a"sv, "a", "", false, true, false, "\0"sv},
+        // A NUL to find is found like any other byte, at the very end too.
+        {"x\0y\0"sv, "\0"sv, "-", false, true, false, "x-y-"},
+        {"ab\0ab"sv, "b\0"sv, "", false, true, false, "aab"},
         {"abab", "ab", "abab", true, true, false, "abababab"sv.substr(0, 6)},
     };
     for (const auto& c : cases) {

@@ -1,0 +1,181 @@
+// Base routines beside their plain baselines, measured in the same run:
+// varints written to and read from a text (MB/s beside memcpy of the same
+// bytes), the keyed list's lookup by name with letter case ignored (beside a
+// case-insensitive std::unordered_map) and a compression block unpacked
+// (beside zlib's uncompress of the same stream).
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Clscompresslz.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "bench/Timing.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include <zlib.h>
+
+using quilbase::clsString;
+
+namespace {
+
+constexpr int kValues = 1 << 16;
+
+std::vector<std::uint32_t> VarintValues() {
+    std::vector<std::uint32_t> values;
+    unsigned seed = 7;
+    for (int i = 0; i < kValues; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        // Mostly small counts and lengths, some ids, a few large words.
+        const unsigned pick = seed >> 28;
+        values.push_back(pick < 10 ? (seed >> 8) % 200 : pick < 15 ? (seed >> 4) % 2000000 : seed);
+    }
+    return values;
+}
+
+void BM_VarintWrite(benchmark::State& state) {
+    const std::vector<std::uint32_t> values = VarintValues();
+    clsString encoded;
+    for (const std::uint32_t v : values)
+        encoded.AppendVarUInt32(v);
+    const auto bytes = static_cast<std::size_t>(encoded.Length());
+    std::vector<char> target(bytes);
+    const double plain = benchsupport::SecondsPerCall([&] {
+        std::memcpy(target.data(), encoded.c_str(), bytes);
+        benchmark::ClobberMemory();
+        return target[0];
+    });
+    double ours = 0;
+    for (auto _ : state) {
+        ours = benchsupport::SecondsPerCall([&] {
+            clsString out;
+            for (const std::uint32_t v : values)
+                out.AppendVarUInt32(v);
+            return out.Length();
+        });
+    }
+    state.counters["MB/s"] = static_cast<double>(bytes) / ours / 1e6;
+    state.counters["memcpy_MB/s"] = static_cast<double>(bytes) / plain / 1e6;
+    state.counters["ratio"] = ours > 0 ? plain / ours : 0;
+}
+
+void BM_VarintRead(benchmark::State& state) {
+    const std::vector<std::uint32_t> values = VarintValues();
+    clsString encoded;
+    for (const std::uint32_t v : values)
+        encoded.AppendVarUInt32(v);
+    const auto bytes = static_cast<std::size_t>(encoded.Length());
+    std::vector<char> target(bytes);
+    const double plain = benchsupport::SecondsPerCall([&] {
+        std::memcpy(target.data(), encoded.c_str(), bytes);
+        benchmark::ClobberMemory();
+        return target[0];
+    });
+    double ours = 0;
+    for (auto _ : state) {
+        ours = benchsupport::SecondsPerCall([&] {
+            std::uint64_t sum = 0;
+            int pos = 0;
+            while (pos < encoded.Length())
+                sum += encoded.ReadVarUInt64(pos);
+            return sum;
+        });
+    }
+    state.counters["MB/s"] = static_cast<double>(bytes) / ours / 1e6;
+    state.counters["memcpy_MB/s"] = static_cast<double>(bytes) / plain / 1e6;
+    state.counters["ratio"] = ours > 0 ? plain / ours : 0;
+}
+
+struct NoCaseHash {
+    std::size_t operator()(const std::string& s) const {
+        std::size_t h = 1469598103934665603ull;
+        for (const char c : s)
+            h = (h ^ quilbase::FoldUpper(static_cast<unsigned char>(c))) * 1099511628211ull;
+        return h;
+    }
+};
+struct NoCaseEqual {
+    bool operator()(const std::string& a, const std::string& b) const {
+        return a.size() == b.size() &&
+               quilbase::CompareBytes(a.data(), b.data(), static_cast<int>(a.size()), false) == 0;
+    }
+};
+
+// Lookups of every name, written in another letter case, in a sorted keyed
+// list of n names.
+void BM_KeyedListLookup(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    quilbase::clsStrings list;
+    std::unordered_map<std::string, std::string, NoCaseHash, NoCaseEqual> map;
+    std::vector<clsString> probes;
+    std::vector<std::string> stdProbes;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "Variable_" + std::to_string(i * 7919 % 100003);
+        list.Put(name.c_str(), "value", false);
+        map.emplace(name, "value");
+        std::string upper = name;
+        for (char& c : upper)
+            c = static_cast<char>(quilbase::FoldUpper(static_cast<unsigned char>(c)));
+        probes.emplace_back(upper.c_str());
+        stdProbes.push_back(upper);
+    }
+    list.Sort(nullptr);
+    const double plain = benchsupport::SecondsPerCall([&] {
+        std::size_t found = 0;
+        for (const std::string& p : stdProbes)
+            found += map.find(p) != map.end();
+        return found;
+    });
+    double ours = 0;
+    for (auto _ : state) {
+        ours = benchsupport::SecondsPerCall([&] {
+            int found = 0;
+            for (const clsString& p : probes)
+                found += list.Get(p) != nullptr;
+            return found;
+        });
+    }
+    state.counters["ns_ours"] = ours / n * 1e9;
+    state.counters["ns_map"] = plain / n * 1e9;
+    state.counters["ratio"] = plain > 0 ? ours / plain : 0;
+}
+
+// One block of 1 MB of table-like text unpacked, beside uncompress on the
+// zlib stream inside it.
+void BM_BlockUnpack(benchmark::State& state) {
+    std::string text;
+    for (int i = 0; text.size() < (1u << 20); ++i)
+        text += "row " + std::to_string(i) + "\tCondominio Via Roma " + std::to_string(i % 37) +
+                "\t" + std::to_string(i * 0.25) + "\n";
+    quilbase::clsCompressLZ packer(6);
+    if (!packer.Pack(text.data(), static_cast<std::int32_t>(text.size()))) {
+        state.SkipWithError("pack failed");
+        return;
+    }
+    const std::vector<unsigned char> block(packer.Result(),
+                                           packer.Result() + packer.ResultLength());
+    std::vector<unsigned char> out(text.size());
+    const double plain = benchsupport::SecondsPerCall([&] {
+        uLongf length = static_cast<uLongf>(out.size());
+        return uncompress(out.data(), &length, block.data() + 16,
+                          static_cast<uLong>(block.size() - 16));
+    });
+    quilbase::clsCompressLZ unpacker(6);
+    double ours = 0;
+    for (auto _ : state) {
+        ours = benchsupport::SecondsPerCall(
+            [&] { return unpacker.Unpack(block.data(), static_cast<std::int32_t>(block.size())); });
+    }
+    state.counters["ms_ours"] = ours * 1e3;
+    state.counters["ms_zlib"] = plain * 1e3;
+    state.counters["ratio"] = plain > 0 ? ours / plain : 0;
+}
+
+BENCHMARK(BM_VarintWrite)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VarintRead)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyedListLookup)->Arg(16)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockUnpack)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

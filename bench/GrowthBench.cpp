@@ -1,0 +1,117 @@
+// How the keyed paths of the table engine grow: a keyed text import and a
+// merge of rows by id, each at n and at 4n rows (linear work gives a growth
+// of 4), and an equality select answered through the row set's map beside
+// the same select forced through the scan.
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "bench/Timing.h"
+#include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+
+using quilbase::clsCStrings;
+using quilbase::clsString;
+using zorvan::clsArchivio;
+using zorvan::clsRowSet;
+
+namespace {
+
+constexpr int kSmall = 5000;
+
+std::unique_ptr<clsRowSet> MakeTable(clsArchivio& archive, const char* name, int rows) {
+    auto rs = std::make_unique<clsRowSet>(&archive, clsRowSet::kKindTable);
+    zorvan::clsTableInfo def;
+    def.Set(nullptr, name, "Key,Code,Amount", "LTF", "", "", clsString(), false, nullptr, 0, 0, 0,
+            false, 0, clsString(), false, "", "", "", "");
+    rs->SetTableInfo(def);
+    for (int i = 0; i < rows; ++i) {
+        const int at = rs->NewRow(false);
+        rs->SetIntField(0, i + 1, at);
+        rs->SetTextField(1, clsString("C") + clsString().SetInt(i % 97), at);
+        rs->SetDoubleField(2, i * 0.5, at);
+    }
+    return rs;
+}
+
+// Seconds of one import of rows lines that update every row of a table of
+// as many rows, in reverse key order.
+double ImportSeconds(int rows) {
+    clsCStrings lines;
+    for (int i = rows; i >= 1; --i)
+        lines.AddValue(clsString().SetInt(i) + "\tnew\t1,5", 1);
+    return benchsupport::SecondsPerCall(
+        [&] {
+            clsArchivio archive;
+            archive.Reset();
+            auto table = MakeTable(archive, "T", rows);
+            return table->MergeFromList(lines, false, "", false, false, false);
+        },
+        0.3, 16);
+}
+
+// Seconds of one merge of a copy of every row (same ids) back into the table.
+double MergeSeconds(int rows) {
+    clsArchivio archive;
+    archive.Reset();
+    auto table = MakeTable(archive, "T", rows);
+    auto copy = MakeTable(archive, "U", 0);
+    copy->MergeRows(*table, true);
+    return benchsupport::SecondsPerCall([&] { return table->MergeRows(*copy, true); }, 0.3, 16);
+}
+
+void BM_KeyedImportGrowth(benchmark::State& state) {
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        small = ImportSeconds(kSmall);
+        large = ImportSeconds(kSmall * 4);
+    }
+    state.counters["ms_n"] = small * 1e3;
+    state.counters["ms_4n"] = large * 1e3;
+    state.counters["growth"] = small > 0 ? large / small : 0;
+}
+
+void BM_MergeByIdGrowth(benchmark::State& state) {
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        small = MergeSeconds(kSmall);
+        large = MergeSeconds(kSmall * 4);
+    }
+    state.counters["ms_n"] = small * 1e3;
+    state.counters["ms_4n"] = large * 1e3;
+    state.counters["growth"] = small > 0 ? large / small : 0;
+}
+
+// One select of the rows of one key from a table of 10^5 rows, through the
+// map and through the scan.
+void BM_EqualitySelect(benchmark::State& state) {
+    clsArchivio archive;
+    archive.Reset();
+    auto table = MakeTable(archive, "T", 100000);
+    archive.GetCurrentUser()->RegisterRowSet("T", table.get());
+    int key = 0;
+    const auto select = [&] {
+        zorvan::clsSqlRowSet rs(&archive);
+        key = key % 100000 + 7919;
+        return rs.Execute(("select * from T where Key = " + std::to_string(key)).c_str(), 0, false);
+    };
+    table->SetLookupMaps(false);
+    const double scan = benchsupport::SecondsPerCall(select, 0.2, 256);
+    table->SetLookupMaps(true);
+    const double mapped = benchsupport::SecondsPerCall(select, 0.2, 1 << 16);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(select());
+    state.counters["us_map"] = mapped * 1e6;
+    state.counters["us_scan"] = scan * 1e6;
+    state.counters["ratio"] = scan > 0 ? mapped / scan : 0;
+}
+
+BENCHMARK(BM_KeyedImportGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeByIdGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EqualitySelect)->Unit(benchmark::kMicrosecond);
+
+} // namespace
