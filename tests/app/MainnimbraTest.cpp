@@ -79,6 +79,9 @@ protected:
     void TearDown() override {
         for (auto& [var, value] : saved_)
             setenv(var.c_str(), value.c_str(), 1);
+        // A closed splash stays, hidden, with the application, as it would
+        // for the rest of a run; the next test's window makes its own.
+        delete Application->FindComponent("frmSplash");
     }
     // The frame reports the missing package library when it would download
     // the model file; the test answers it.
