@@ -54,16 +54,9 @@ void TChessBoard::SetBackColor(TColor color) {
 }
 
 void TChessBoard::SetPictures(TImageList* list) {
-    image_.Free();
     WatchComponent(pictures_, list);
-    if (pictures_) {
-        try {
-            image_.Build(pictures_);
-            SetBounds(Left(), Top(), image_.BoardWidth(), image_.BoardHeight());
-        } catch (...) {
-            image_.Free();
-        }
-    }
+    if (image_.Build(pictures_))
+        SetBounds(Left(), Top(), image_.BoardWidth(), image_.BoardHeight());
     lastPainted_.Clear();
     RePaint();
 }

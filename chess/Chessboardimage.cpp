@@ -73,19 +73,25 @@ void BoardImage::Free() {
     background_.reset();
 }
 
-void BoardImage::Build(const TImageList* list) {
+bool BoardImage::Build(const TImageList* list) {
     Free();
-    if (!list) return;
-    auto square = std::make_unique<TBitmap>();
-    square->SetSize(list->Width(), list->Height());
-    auto background = std::make_unique<TBitmap>();
-    background->SetSize(list->Width(), list->Height());
-    auto board = std::make_unique<TBitmap>();
-    board->SetSize(list->Width() * 8, list->Height() * 8);
-    square_ = std::move(square);
-    background_ = std::move(background);
-    board_ = std::move(board);
-    squareRect_ = TRect(0, 0, list->Width(), list->Height());
+    if (!list) return false;
+    try {
+        auto square = std::make_unique<TBitmap>();
+        square->SetSize(list->Width(), list->Height());
+        auto background = std::make_unique<TBitmap>();
+        background->SetSize(list->Width(), list->Height());
+        auto board = std::make_unique<TBitmap>();
+        board->SetSize(list->Width() * 8, list->Height() * 8);
+        square_ = std::move(square);
+        background_ = std::move(background);
+        board_ = std::move(board);
+        squareRect_ = TRect(0, 0, list->Width(), list->Height());
+        return true;
+    } catch (...) {
+        Free();
+        return false;
+    }
 }
 
 int BoardImage::BoardWidth() const {

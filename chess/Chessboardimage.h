@@ -71,9 +71,9 @@ public:
     BoardImage(const BoardImage&) = delete;
     BoardImage& operator=(const BoardImage&) = delete;
 
-    // Frees the images, then builds them at the size of list (none without
-    // one).
-    void Build(const TImageList* list);
+    // Frees the images, then builds them at the size of list; false, with
+    // no images, without a list or when they cannot be made.
+    bool Build(const TImageList* list);
     void Free();
     bool Ready() const { return board_ != nullptr; }
     int BoardWidth() const;

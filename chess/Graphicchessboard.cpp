@@ -53,16 +53,9 @@ void TGraphicChessBoard::SetBackColor(TColor color) {
 }
 
 void TGraphicChessBoard::SetPictures(TImageList* list) {
-    image_.Free();
     WatchComponent(pictures_, list);
-    if (pictures_) {
-        try {
-            image_.Build(pictures_);
-            SetBounds(TControl::Left(), TControl::Top(), image_.BoardWidth(), image_.BoardHeight());
-        } catch (...) {
-            image_.Free();
-        }
-    }
+    if (image_.Build(pictures_))
+        SetBounds(TControl::Left(), TControl::Top(), image_.BoardWidth(), image_.BoardHeight());
     lastPainted_ = "";
     RePaint();
 }
