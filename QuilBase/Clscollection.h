@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 namespace quilbase {
 
@@ -283,29 +284,20 @@ public:
                 if (nodes_[i] && CompareKeys<K>(nodes_[i]->key, key) == 0) return i;
             return -1;
         }
-        // Halving over [lo, hi); an empty middle slot is replaced by the
-        // nearest occupied one, below it first, then above it.
-        int lo = 0;
-        int hi = count_;
-        while (lo < hi) {
-            int mid = lo + (hi - lo) / 2;
-            int p = mid;
-            while (p >= lo && !nodes_[p])
-                --p;
-            if (p < lo) {
-                p = mid + 1;
-                while (p < hi && !nodes_[p])
-                    ++p;
-                if (p >= hi) return -1;
+        if constexpr (std::is_same_v<K, clsString>) {
+            // A text key is folded once here, not again at every halving step.
+            if (key && key->Length() <= kFoldedKeyRoom) {
+                unsigned char folded[kFoldedKeyRoom];
+                const int n = key->Length();
+                const auto* bytes = reinterpret_cast<const unsigned char*>(key->c_str());
+                for (int i = 0; i < n; ++i)
+                    folded[i] = FoldUpper(bytes[i]);
+                return Halve([&folded, n](const K* nodeKey) {
+                    return CompareFoldedKey(nodeKey, folded, n);
+                });
             }
-            int r = CompareKeys<K>(nodes_[p]->key, key);
-            if (r == 0) return p;
-            if (r < 0)
-                lo = p + 1;
-            else
-                hi = p;
         }
-        return -1;
+        return Halve([key](const K* nodeKey) { return CompareKeys<K>(nodeKey, key); });
     }
     int Find(const K& key) const { return Find(&key); }
 
@@ -378,6 +370,49 @@ protected:
                               (*static_cast<Node* const*>(b))->key);
     }
     static int Descending(const void* a, const void* b) { return Ascending(b, a); }
+
+    // Text keys up to this length are folded once for a halving search.
+    static constexpr int kFoldedKeyRoom = 128;
+
+    // CompareKeys of a node's key with a key whose n bytes are already folded.
+    static int CompareFoldedKey(const clsString* nodeKey, const unsigned char* folded, int n) {
+        if (!nodeKey) return -1;
+        const int length = nodeKey->Length();
+        const int common = length < n ? length : n;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(nodeKey->c_str());
+        for (int i = 0; i < common; ++i) {
+            const int c = FoldUpper(bytes[i]);
+            if (c != folded[i]) return c < folded[i] ? -1 : 1;
+        }
+        return length == n ? 0 : (length < n ? -1 : 1);
+    }
+
+    // Halving over [lo, hi) with compare(node key) against the sought key; an
+    // empty middle slot is replaced by the nearest occupied one, below it
+    // first, then above it.
+    template <typename Compare> int Halve(Compare&& compare) const {
+        int lo = 0;
+        int hi = count_;
+        while (lo < hi) {
+            int mid = lo + (hi - lo) / 2;
+            int p = mid;
+            while (p >= lo && !nodes_[p])
+                --p;
+            if (p < lo) {
+                p = mid + 1;
+                while (p < hi && !nodes_[p])
+                    ++p;
+                if (p >= hi) return -1;
+            }
+            int r = compare(nodes_[p]->key);
+            if (r == 0) return p;
+            if (r < 0)
+                lo = p + 1;
+            else
+                hi = p;
+        }
+        return -1;
+    }
 
     bool InRange(int index) const { return nodes_ && index >= 0 && index < count_; }
 

@@ -34,6 +34,22 @@ bool SameFirstByte(char a, char b, bool caseSensitive) {
     return FoldUpper(static_cast<unsigned char>(a)) == FoldUpper(static_cast<unsigned char>(b));
 }
 
+// What Assign does for a string without a buffer, in one step: the buffer
+// Reserve(length + 2) would make, the bytes and their two NULs. False, with
+// nothing made, for no bytes and for lengths whose grown capacity could pass
+// 32 bits; Assign's checked path handles those.
+bool NewCopy(const char* data, int length, char*& buffer, std::int32_t& capacity) {
+    if (!data || length <= 0 || length > (1 << 28)) return false;
+    const int grown = (length + 2) * 3 / 2 + 8;
+    char* block = new char[static_cast<std::size_t>(grown) + 3];
+    std::memcpy(block, data, static_cast<std::size_t>(length));
+    block[length] = 0;
+    block[length + 1] = 0;
+    buffer = block;
+    capacity = grown;
+    return true;
+}
+
 int ClampToInt(std::size_t n) {
     return n > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
 }
@@ -43,11 +59,19 @@ int ClampToInt(std::size_t n) {
 // --- Construction -------------------------------------------------------
 
 clsString::clsString(const char* text) {
-    Assign(text, -1, 0);
+    const int length = text ? ClampToInt(std::strlen(text)) : 0;
+    if (NewCopy(text, length, buffer_, capacity_))
+        length_ = length;
+    else
+        Assign(text, length, 0);
 }
 
 clsString::clsString(const clsString& other) : flag_(other.flag_) {
-    Assign(other.buffer_, other.Length(), 0);
+    const int length = other.Length();
+    if (NewCopy(other.buffer_, length, buffer_, capacity_))
+        length_ = length;
+    else
+        Assign(other.buffer_, length, 0);
 }
 
 clsString::clsString(clsString&& other) noexcept
@@ -60,7 +84,11 @@ clsString::clsString(clsString&& other) noexcept
 
 clsString::clsString(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(INT_MAX - 16)) throw std::bad_alloc();
-    Assign(text.data(), static_cast<int>(text.size()), 0);
+    const int length = static_cast<int>(text.size());
+    if (NewCopy(text.data(), length, buffer_, capacity_))
+        length_ = length;
+    else
+        Assign(text.data(), length, 0);
 }
 
 clsString::~clsString() {

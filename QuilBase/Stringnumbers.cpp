@@ -194,6 +194,14 @@ std::uint64_t ParseUInt64(const char* text, const char** end, char groupChar) {
     int at = 0;
     const int base = DetectBase(text, &at);
     std::uint64_t value = 0;
+    if (base == 10 && static_cast<unsigned char>(groupChar) == kNoGroup) {
+        // The usual call: plain decimal digits, nothing to skip.
+        const char* p = text + at;
+        for (unsigned d; (d = static_cast<unsigned char>(*p) - unsigned{'0'}) < 10u; ++p)
+            value = value * 10u + d;
+        if (end) *end = p;
+        return value;
+    }
     const auto add = [&](int d) { value = value * static_cast<unsigned>(base) + d; };
     // The usual decimal text: the same scan with the base a constant.
     const char* stop =
@@ -499,6 +507,12 @@ clsString& clsString::SetInt(int value, int base, int minDigits, bool letters) {
 }
 
 clsString& clsString::SetInt64(std::int64_t value, int base, int minDigits, bool letters) {
+    if (base == 10 && minDigits <= 1 && !letters) {
+        // The usual call: the sign and digits straight into place.
+        char text[24];
+        const char* stop = std::to_chars(text, text + sizeof text, value).ptr;
+        return Assign(text, static_cast<int>(stop - text));
+    }
     const bool negative = value < 0;
     const auto magnitude = negative ? std::uint64_t{0} - static_cast<std::uint64_t>(value)
                                     : static_cast<std::uint64_t>(value);
@@ -533,9 +547,10 @@ clsString& clsString::SetUInt64(std::uint64_t value, bool negative, int base, in
         // Plain digits: the standard conversion, upper-cased, zeros in front.
         if (base <= 10 && minDigits <= 1) {
             // No letters to raise and no zeros to add: straight into place.
-            w = static_cast<int>(std::to_chars(text + w, text + sizeof text, value, base).ptr -
-                                 text);
-            return Assign(text, w);
+            const char* stop = base == 10
+                                   ? std::to_chars(text + w, text + sizeof text, value).ptr
+                                   : std::to_chars(text + w, text + sizeof text, value, base).ptr;
+            return Assign(text, static_cast<int>(stop - text));
         }
         n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, value, base).ptr -
                              digits);

@@ -57,13 +57,18 @@ clsString GetToken(const clsString& text, char separator, int& pos, bool respect
     const char* s = text.c_str();
     while (pos >= 0 && pos < n) {
         const int start = pos;
-        const char quote = (s[start] == quoteChar || s[start] == '"') ? s[start] : quoteChar;
-        bool inQuotes = false;
         int i = start;
-        for (; s[i] != 0; ++i) {
-            // With respectQuotes the last byte still ends the token inside quotes.
-            if (s[i] == separator && !(respectQuotes && inQuotes && s[i + 1] != 0)) break;
-            if (s[i] == quote) inQuotes = !inQuotes;
+        if (!respectQuotes) {
+            // Quotes change nothing: the token ends at the separator or a NUL.
+            i = static_cast<int>(strchrnul(s + start, separator) - s);
+        } else {
+            const char quote = (s[start] == quoteChar || s[start] == '"') ? s[start] : quoteChar;
+            bool inQuotes = false;
+            for (; s[i] != 0; ++i) {
+                // The last byte still ends the token inside quotes.
+                if (s[i] == separator && !(inQuotes && s[i + 1] != 0)) break;
+                if (s[i] == quote) inQuotes = !inQuotes;
+            }
         }
         if (i > start) {
             pos = i + 1 < n ? i + 1 : -1;
@@ -124,9 +129,13 @@ clsString ExtractBetween(const clsString& text, const clsString& startMarker,
 
 // --- The lexer --------------------------------------------------------------
 
-int Tokenize(const clsString& text, const char* delimiters, const TokenSink& sink, bool keepQuoted,
-             char quote1, char quote2, char escape, const char* commentOpen,
-             const char* commentClose) {
+namespace {
+
+// The lexer itself, over any callable sink: the list form calls its own sink
+// directly instead of through a std::function for every token.
+template <typename Sink>
+int Lex(const clsString& text, const char* delimiters, Sink&& sink, bool keepQuoted, char quote1,
+        char quote2, char escape, const char* commentOpen, const char* commentClose) {
     if (!text.HasBuffer()) return 0;
     bool isDelimiter[256] = {};
     for (const char* d = delimiters ? delimiters : ""; *d != 0; ++d)
@@ -213,6 +222,15 @@ int Tokenize(const clsString& text, const char* delimiters, const TokenSink& sin
     return count;
 }
 
+} // namespace
+
+int Tokenize(const clsString& text, const char* delimiters, const TokenSink& sink, bool keepQuoted,
+             char quote1, char quote2, char escape, const char* commentOpen,
+             const char* commentClose) {
+    return Lex(text, delimiters, sink, keepQuoted, quote1, quote2, escape, commentOpen,
+               commentClose);
+}
+
 int Tokenize(const clsString& text, const char* delimiters, std::vector<clsString>& list,
              bool keepQuoted, char quote1, char quote2, char escape, const char* commentOpen,
              const char* commentClose) {
@@ -233,7 +251,7 @@ int Tokenize(const clsString& text, const char* delimiters, std::vector<clsStrin
             list.emplace_back(token);
         ++used;
     };
-    Tokenize(text, delimiters, add, keepQuoted, quote1, quote2, escape, commentOpen, commentClose);
+    Lex(text, delimiters, add, keepQuoted, quote1, quote2, escape, commentOpen, commentClose);
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(used), list.end());
     return static_cast<int>(list.size());
 }

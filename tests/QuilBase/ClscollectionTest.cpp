@@ -203,6 +203,34 @@ TEST(Clscollection, SortedSearchFindsEveryPresentKey) {
     }
 }
 
+TEST(Clscollection, SortedSearchIgnoresCaseAtEveryKeyLength) {
+    // Long keys share a prefix and differ only near or past byte 128, so a
+    // search must compare their whole length in either letter case.
+    std::vector<std::string> names = {"alpha", "Beta", "gamma_1", "GAMMA_2", "delta", "b", ""};
+    for (int length : {126, 127, 128, 129, 130, 300})
+        for (char last : {'a', 'M', 'z'})
+            names.push_back(std::string(static_cast<std::size_t>(length) - 1, 'q') + last);
+    Names list(true);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list.Add(clsString(names[i].c_str()), new int(static_cast<int>(i)));
+    list.Sort(nullptr);
+    ASSERT_TRUE(list.IsSorted());
+    for (const std::string& name : names) {
+        for (bool upper : {false, true}) {
+            std::string probe = name;
+            for (char& c : probe)
+                c = static_cast<char>(upper ? FoldUpper(static_cast<unsigned char>(c))
+                                            : FoldLower(static_cast<unsigned char>(c)));
+            const int at = list.Find(clsString(probe.c_str()));
+            ASSERT_GE(at, 0) << probe.size() << " " << probe.substr(0, 8);
+            EXPECT_EQ(CompareKeys<clsString>(*list.GetKey(at), clsString(name.c_str())), 0);
+        }
+    }
+    for (const std::string& absent :
+         {std::string("alphab"), std::string(128, 'Q'), std::string(129, 'q') + "B"})
+        EXPECT_EQ(list.Find(clsString(absent.c_str())), -1) << absent.size();
+}
+
 TEST(Clscollection, OrdersFindCannotRelyOnStillFindEveryKey) {
     struct Case {
         const char* what;

@@ -76,6 +76,15 @@ TEST(Stringtokens, GetTokenWalksSeparatedText) {
     Walk("a,,b", ',', false, false, &positions);
     EXPECT_EQ(positions, (std::vector<int>{2, 3, -1}));
 
+    // An inner NUL ends a token like the separator, with or without quotes.
+    for (bool respectQuotes : {false, true}) {
+        positions.clear();
+        EXPECT_EQ(Walk(Bytes(std::string_view("a\0b,c", 5)), ',', respectQuotes, false, &positions),
+                  (Tokens{"a", "b", "c"}))
+            << respectQuotes;
+        EXPECT_EQ(positions, (std::vector<int>{2, 4, -1})) << respectQuotes;
+    }
+
     // Positions outside the text give the empty token and -1.
     for (int start : {-1, -7, 4, 100}) {
         int pos = start;
