@@ -35,57 +35,60 @@ std::vector<std::uint32_t> VarintValues() {
     return values;
 }
 
-void BM_VarintWrite(benchmark::State& state) {
-    const std::vector<std::uint32_t> values = VarintValues();
+// The encoded values and the time a memcpy of the same bytes takes: the
+// baseline both varint benchmarks report against.
+struct VarintCase {
+    std::vector<std::uint32_t> values = VarintValues();
     clsString encoded;
-    for (const std::uint32_t v : values)
-        encoded.AppendVarUInt32(v);
-    const auto bytes = static_cast<std::size_t>(encoded.Length());
-    std::vector<char> target(bytes);
-    const double plain = benchsupport::SecondsPerCall([&] {
-        std::memcpy(target.data(), encoded.c_str(), bytes);
-        benchmark::ClobberMemory();
-        return target[0];
-    });
+    std::size_t bytes = 0;
+    double memcpySeconds = 0;
+
+    VarintCase() {
+        for (const std::uint32_t v : values)
+            encoded.AppendVarUInt32(v);
+        bytes = static_cast<std::size_t>(encoded.Length());
+        std::vector<char> target(bytes);
+        memcpySeconds = benchsupport::SecondsPerCall([&] {
+            std::memcpy(target.data(), encoded.c_str(), bytes);
+            benchmark::ClobberMemory();
+            return target[0];
+        });
+    }
+
+    void Report(benchmark::State& state, double seconds) const {
+        state.counters["MB/s"] = static_cast<double>(bytes) / seconds / 1e6;
+        state.counters["memcpy_MB/s"] = static_cast<double>(bytes) / memcpySeconds / 1e6;
+        state.counters["ratio"] = seconds > 0 ? memcpySeconds / seconds : 0;
+    }
+};
+
+void BM_VarintWrite(benchmark::State& state) {
+    const VarintCase c;
     double ours = 0;
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
             clsString out;
-            for (const std::uint32_t v : values)
+            for (const std::uint32_t v : c.values)
                 out.AppendVarUInt32(v);
             return out.Length();
         });
     }
-    state.counters["MB/s"] = static_cast<double>(bytes) / ours / 1e6;
-    state.counters["memcpy_MB/s"] = static_cast<double>(bytes) / plain / 1e6;
-    state.counters["ratio"] = ours > 0 ? plain / ours : 0;
+    c.Report(state, ours);
 }
 
 void BM_VarintRead(benchmark::State& state) {
-    const std::vector<std::uint32_t> values = VarintValues();
-    clsString encoded;
-    for (const std::uint32_t v : values)
-        encoded.AppendVarUInt32(v);
-    const auto bytes = static_cast<std::size_t>(encoded.Length());
-    std::vector<char> target(bytes);
-    const double plain = benchsupport::SecondsPerCall([&] {
-        std::memcpy(target.data(), encoded.c_str(), bytes);
-        benchmark::ClobberMemory();
-        return target[0];
-    });
+    const VarintCase c;
     double ours = 0;
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
             std::uint64_t sum = 0;
             int pos = 0;
-            while (pos < encoded.Length())
-                sum += encoded.ReadVarUInt64(pos);
+            while (pos < c.encoded.Length())
+                sum += c.encoded.ReadVarUInt64(pos);
             return sum;
         });
     }
-    state.counters["MB/s"] = static_cast<double>(bytes) / ours / 1e6;
-    state.counters["memcpy_MB/s"] = static_cast<double>(bytes) / plain / 1e6;
-    state.counters["ratio"] = ours > 0 ? plain / ours : 0;
+    c.Report(state, ours);
 }
 
 struct NoCaseHash {
