@@ -21,24 +21,53 @@ function(nimbra_library target)
   endif()
 endfunction()
 
-# nimbra_test_suite(<name> DEPS <targets...> [ENV <k=v>] [RUN_ENV <k=v...>])
+# nimbra_test_suite(<name> DEPS <targets...> [ENV <k=v>] [RUN_ENV <k=v...>] [BATCH <n>])
 # One GoogleTest executable from tests/<folder>/*Test.cpp plus the shared support
-# files, registered with ctest test by test. ENV is one variable of each test
+# files, registered with ctest in batches of a suite's cases (Gtestbatches.cmake),
+# each labelled with the executable's name. ENV is one variable of each batch
 # run; RUN_ENV variables reach the program through env(1) at every start, the
-# test listing at build time included, for objects built before main.
+# test listing at build time included, for objects built before main. BATCH,
+# for suites whose cases each take seconds, is fewer than NIMBRA_TEST_BATCH.
+set(NIMBRA_TEST_BATCH 8 CACHE STRING "Test cases of one suite that one ctest test runs at most")
 function(nimbra_test_suite name)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV;RUN_ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "DEPS;ENV;RUN_ENV" ${ARGN})
+  if(NOT ARG_BATCH)
+    set(ARG_BATCH ${NIMBRA_TEST_BATCH})
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  set(launcher)
   if(ARG_RUN_ENV)
     find_program(ENV_PROGRAM env REQUIRED)
-    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ENV_PROGRAM};${ARG_RUN_ENV}")
+    set(launcher "${ENV_PROGRAM}" ${ARG_RUN_ENV})
   endif()
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  # The batches are listed from the linked program, so a new case needs no
+  # new configure; ctest reads the list through the include file, which
+  # stands in a failing test for a program that was never built.
+  set(batches "${CMAKE_CURRENT_BINARY_DIR}/${name}_batches.cmake")
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  string(JOIN "|" launcher_text ${launcher})
+  string(JOIN "|" env_text ${ARG_ENV})
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}"
+      "-DPROGRAM=$<TARGET_FILE:${name}>"
+      "-DLAUNCHER=${launcher_text}"
+      "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
+      "-DENV=${env_text}"
+      "-DLABEL=${name}"
+      "-DBATCH=${ARG_BATCH}"
+      "-DOUT=${batches}"
+      -P "${PROJECT_SOURCE_DIR}/cmake/Gtestbatches.cmake"
+    BYPRODUCTS "${batches}"
+    VERBATIM)
+  file(WRITE "${include}"
+    "if(EXISTS [==[${batches}]==])\n"
+    "  include([==[${batches}]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
 endfunction()
 
 # nimbra_split_units(<core_var> <rest_var> UNITS <unit names...>)

@@ -13,7 +13,7 @@ namespace {
 using vcltest::SendKey;
 
 // A grid over ten numbered records, five of them in view.
-struct DataGrid : ::testing::Test {
+struct DbGrid : ::testing::Test {
     TClientDataSet data{nullptr};
     TDataSource source{nullptr};
     TForm form{nullptr};
@@ -39,7 +39,7 @@ struct DataGrid : ::testing::Test {
     int Id() { return data.FieldByName("ID")->AsInteger(); }
 };
 
-TEST_F(DataGrid, ColumnsComeFromTheFieldsAndRowsFromTheWindow) {
+TEST_F(DbGrid, ColumnsComeFromTheFieldsAndRowsFromTheWindow) {
     EXPECT_EQ(grid->ColCount(), 3); // indicator, ID, NAME
     EXPECT_EQ(grid->ColumnField(1)->FieldName(), "NAME");
     EXPECT_EQ(grid->DataLink()->BufferCount(), 5);
@@ -50,7 +50,7 @@ TEST_F(DataGrid, ColumnsComeFromTheFieldsAndRowsFromTheWindow) {
     EXPECT_EQ(grid->ColCount(), 2);
 }
 
-TEST_F(DataGrid, KeysAndClicksMoveTheCursor) {
+TEST_F(DbGrid, KeysAndClicksMoveTheCursor) {
     SendKey(grid, Qt::Key_Down, QString());
     EXPECT_EQ(Id(), 2);
     EXPECT_EQ(grid->Row(), 2);
@@ -65,7 +65,7 @@ TEST_F(DataGrid, KeysAndClicksMoveTheCursor) {
     EXPECT_EQ(grid->Row(), 1);
 }
 
-TEST_F(DataGrid, CtrlDeleteAsksBeforeDeleting) {
+TEST_F(DbGrid, CtrlDeleteAsksBeforeDeleting) {
     int answer = IDCANCEL;
     int asked = 0;
     TModalHookScope scope([&](TModalRequest&) {
@@ -83,7 +83,7 @@ TEST_F(DataGrid, CtrlDeleteAsksBeforeDeleting) {
     EXPECT_EQ(asked, 2);
 }
 
-TEST_F(DataGrid, PaintingLeavesTheFieldsOnTheCurrentRecord) {
+TEST_F(DbGrid, PaintingLeavesTheFieldsOnTheCurrentRecord) {
     data.MoveBy(2);
     grid->Repaint();
     QCoreApplication::processEvents();
@@ -91,7 +91,7 @@ TEST_F(DataGrid, PaintingLeavesTheFieldsOnTheCurrentRecord) {
     EXPECT_EQ(Id(), 3);
 }
 
-TEST_F(DataGrid, AFreedSourceEmptiesTheGrid) {
+TEST_F(DbGrid, AFreedSourceEmptiesTheGrid) {
     auto gone = std::make_unique<TDataSource>(nullptr);
     gone->SetDataSet(&data);
     grid->SetDataSource(gone.get());
