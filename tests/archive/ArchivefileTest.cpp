@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -647,22 +646,138 @@ void FillSmall(clsArchivio& archive) {
     archive.RemoveTable("Via", false);
 }
 
+// The archive the byte sweeps cut and flip, a few hundred bytes that hold
+// every region of the file: deleted ids; a block of every form (a row of every
+// type letter with an array, an empty table, a system table's definition with
+// keys, order and linked fields, a placeholder, a definition-only block); the
+// end marker; and a trailer that changes a row, appends one and names a table
+// the archive does not have. Short values and one system table keep it small:
+// the load makes the other system tables again, and their blocks would only
+// repeat the same forms.
+struct SweptArchive {
+    std::string archive; // up to and with the end marker
+    std::string trailer;
+    std::string Whole() const { return archive + trailer; }
+};
+
+// The bytes of a row's record, as a trailer carries them.
+std::string RowRecord(const clsRowSet& table, int row, int key, const std::string& path) {
+    {
+        clsFile out(clsString(path.c_str()), "wb");
+        EXPECT_TRUE(table.GetRow(row)->WriteToFile(key, key < 0 ? -1 : 0, out, false));
+    }
+    return ReadWholeFile(path);
+}
+
+SweptArchive MakeSweptArchive(const TempDir& dir, int key) {
+    clsArchivio source;
+    clsStrings names;
+    source.ListTables(names, -1, false, true);
+    for (int i = 0; i < names.Count(); ++i)
+        if (names.ValueAt(i) != "ZSYST_SHEETS") source.RemoveTable(names.ValueAt(i), false);
+    // Two of the ids the removals listed stand for the whole list.
+    std::vector<unsigned int> deleted;
+    for (int i = 0; i < 2 && i < source.GetDeletedObjects().Count(); ++i)
+        deleted.push_back(*source.GetDeletedObjects().ItemPointer(i));
+    source.GetDeletedObjects().Clear();
+    for (const unsigned int& id : deleted)
+        source.GetDeletedObjects().Add(&id);
+
+    clsRowSet* types = AddTable(source, "Tipi", "Te,Ve,So,Da,Re,Ca,Co,In,Vi,Gr,Li", "TBCDFHILSUt", 7, 42);
+    EXPECT_NE(types, nullptr);
+    if (!types) return {};
+    AddValues(*types, {"a\r\nb", "1", "1,5", "", "0.25", "x", "-7", "42", "0.5", "9"});
+    types->SetDateField(3, clsDateTime(clsString("25/12/2023 10:30:00")), 0);
+    types->SetTextField(10, "a", 0, 0);
+    types->SetTextField(10, "b", 0, 1);
+    AddTable(source, "Vuota", "a", "L");
+    clsRowSet* small = AddTable(source, "Poca", "a", "L");
+    EXPECT_NE(small, nullptr);
+    if (!small) return {};
+    AddValues(*small, {"1"});
+    const std::pair<const char*, int> partial[] = {{"Utente", clsArchivio::kUserFolder},
+                                                   {"Programma", clsArchivio::kApplicationFolder}};
+    for (const auto& [name, folder] : partial) {
+        clsRowSet* table = AddTable(source, name, "a", "L");
+        EXPECT_NE(table, nullptr);
+        if (!table) return {};
+        table->SetFolder(folder);
+        AddValues(*table, {"5"});
+    }
+    const std::string path = dir.File("swept.qvx");
+    EXPECT_TRUE(source.SaveAs(clsString(path.c_str()), 2, key, false, true, false, ""));
+    SweptArchive swept;
+    swept.archive = ReadWholeFile(path);
+
+    // A fresh archive assigns the table ids the trailer names.
+    std::int32_t tableId = 0;
+    {
+        clsArchivio probe;
+        Options options;
+        options.archiveKey = key;
+        EXPECT_EQ(probe.LoadArchive(clsString(path.c_str()), options), clsArchivio::kLoadOk);
+        tableId = probe.GetTableId("Poca");
+    }
+    const int rowId = small->GetRowId(0);
+    small->SetTextField(0, "2", 0);
+    const int added = AddValues(*small, {"3"});
+    const std::string record = dir.File("record.bin");
+    swept.trailer = "\x03\x05" + Varint(tableId) + "\x06" + Varint(rowId) +
+                    RowRecord(*small, 0, key, record) + "\x06" + Varint(small->GetRowId(added)) +
+                    RowRecord(*small, added, key, record) + "\x07" + "\x05" +
+                    Varint(tableId + 1000) + "\x04";
+    return swept;
+}
+
+// Loads each text into a fresh archive (so a trailer finds the ids it names)
+// with the recover option and the key, and lists what went wrong: a failed
+// load that kept its file name or could save, or a file that changed.
+std::vector<std::string> RecoverFaults(const std::string& path,
+                                       const std::vector<std::pair<std::string, std::string>>& cases,
+                                       int key) {
+    Options options;
+    options.recover = true;
+    options.archiveKey = key;
+    std::vector<std::string> found;
+    for (const auto& [what, bytes] : cases) {
+        WriteWholeFile(path, bytes);
+        clsArchivio target;
+        const int code = target.LoadArchive(clsString(path.c_str()), options);
+        if (code != clsArchivio::kLoadOk) {
+            if (!target.GetFileName().IsEmpty()) found.push_back(what + ": file name kept");
+            if (target.SaveAs("", 0, key, false, false, false, ""))
+                found.push_back(what + ": saved");
+        }
+        if (ReadWholeFile(path) != bytes) found.push_back(what + ": file changed");
+    }
+    return found;
+}
+
 TEST_F(ArchiveFile, TruncationAnywhereFailsCleanly) {
-    FillSmall(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0x1234567, false, false, false, ""));
-    const std::string whole = ReadWholeFile(dir.File("a.qvx"));
+    constexpr int kKey = 0x1234567;
+    const SweptArchive swept = MakeSweptArchive(dir, kKey);
+    const std::string whole = swept.Whole();
+    ASSERT_EQ(LoadBytes(whole, WithKey(kKey)), clsArchivio::kLoadOk);
+    clsRowSet* small = loaded.FindRowSet("Poca");
+    ASSERT_NE(small, nullptr);
+    // The trailer was read: it changed the row and appended one.
+    ASSERT_EQ(small->GetRowCount(), 2);
+    EXPECT_EQ(small->GetTextField(0, 0), "2");
+    EXPECT_EQ(small->GetTextField(0, 1), "3");
     for (std::size_t cut = 0; cut < whole.size(); ++cut) {
-        const int code = LoadBytes(whole.substr(0, cut), WithKey(0x1234567));
+        const int code = LoadBytes(whole.substr(0, cut), WithKey(kKey));
+        // Only the archive without its trailer is whole.
+        if (cut == swept.archive.size()) {
+            ASSERT_EQ(code, clsArchivio::kLoadOk);
+            continue;
+        }
         ASSERT_NE(code, clsArchivio::kLoadOk) << "cut at " << cut;
         ASSERT_TRUE(loaded.GetFileName().IsEmpty()) << "cut at " << cut;
     }
-    EXPECT_EQ(LoadBytes(whole, WithKey(0x1234567)), clsArchivio::kLoadOk);
 }
 
 TEST_F(ArchiveFile, DamagedBytesNeverCrashTheLoad) {
-    FillSmall(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0, false, false, false, ""));
-    const std::string whole = ReadWholeFile(dir.File("a.qvx"));
+    const std::string whole = MakeSweptArchive(dir, 0).Whole();
     for (std::size_t at = 0; at < whole.size(); ++at) {
         std::string bytes = whole;
         bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
@@ -673,9 +788,12 @@ TEST_F(ArchiveFile, DamagedBytesNeverCrashTheLoad) {
 }
 
 TEST_F(ArchiveFile, RefusedAllocationsWhileLoadingAnswerAFailure) {
-    FillSmall(archive);
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, 0, false, false, false, ""));
-    const std::string bytes = ReadWholeFile(dir.File("a.qvx"));
+    // Without the trailer: its table ids hold only for a fresh archive, and
+    // every pass loads into the same one.
+    const std::string bytes = MakeSweptArchive(dir, 0).archive;
+    WriteWholeFile(dir.File("in.qvx"), bytes);
+    clsArchivio whole;
+    ASSERT_EQ(whole.LoadArchive(Path("in.qvx"), Options()), clsArchivio::kLoadOk);
     // Each pass refuses one more of the containers' allocations along the load.
     bool reachedTheEnd = false;
     for (int skip = 0; skip < 5000 && !reachedTheEnd; ++skip) {
@@ -694,7 +812,7 @@ TEST_F(ArchiveFile, RefusedAllocationsWhileLoadingAnswerAFailure) {
     }
     EXPECT_TRUE(reachedTheEnd);
     ASSERT_EQ(loaded.LoadArchive(Path("in.qvx"), Options()), clsArchivio::kLoadOk);
-    EXPECT_EQ(Dump(loaded), Dump(archive));
+    EXPECT_EQ(Dump(loaded), Dump(whole));
 }
 
 // --- Field names the file cannot carry ------------------------------------------------
@@ -871,9 +989,9 @@ struct LoadOutcome {
 };
 
 // Loads the file with the recover option on a bounded thread, in an archive
-// of the thread's own; nothing when the load did not end.
-std::optional<LoadOutcome> RecoverLoad(const std::string& path, bool recover, int key = 0) {
-    return testsupport::WithinBound([path, recover, key] {
+// of the thread's own.
+LoadOutcome RecoverLoad(const std::string& path, bool recover, int key = 0) {
+    return testsupport::WithinBound([&] {
         clsArchivio target;
         Options options;
         options.recover = recover;
@@ -910,53 +1028,39 @@ TEST_F(ArchiveFile, FilesThatHungTheScanOfADamagedBlockFailTheLoad) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        // A file of its own: a load left running keeps its file.
         const std::string path = dir.File("case" + std::to_string(n++) + ".qvx");
         WriteWholeFile(path, c.bytes);
-        const std::optional<LoadOutcome> outcome = RecoverLoad(path, c.recover);
-        ASSERT_TRUE(outcome.has_value()) << "the load did not end";
-        EXPECT_NE(outcome->code, clsArchivio::kLoadOk);
-        EXPECT_FALSE(outcome->named);
+        const LoadOutcome outcome = RecoverLoad(path, c.recover);
+        EXPECT_NE(outcome.code, clsArchivio::kLoadOk);
+        EXPECT_FALSE(outcome.named);
     }
 }
 
-TEST_F(ArchiveFile, EveryCutAndFlippedByteEndsWithRecoverAndLeavesTheFile) {
-    FillSmall(archive);
+// The recover option scans past damage; a hang there ends the program with
+// the test's name.
+TEST_F(ArchiveFile, EveryCutEndsWithRecoverAndLeavesTheFile) {
     constexpr int kKey = 0x1234567;
-    ASSERT_TRUE(archive.SaveAs(Path("a.qvx"), 2, kKey, false, false, false, ""));
-    const std::string whole = ReadWholeFile(dir.File("a.qvx"));
-    const std::string path = dir.File("case.qvx");
-    // The whole sweep (some 6000 loads) runs on one bounded thread; faults
-    // come back as texts.
-    const auto sweep = [whole, path] {
-        std::vector<std::string> found;
-        clsArchivio target;
-        Options options;
-        options.recover = true;
-        options.archiveKey = kKey;
-        const auto check = [&](const std::string& bytes, const std::string& what) {
-            WriteWholeFile(path, bytes);
-            const int code = target.LoadArchive(clsString(path.c_str()), options);
-            if (code != clsArchivio::kLoadOk) {
-                if (!target.GetFileName().IsEmpty()) found.push_back(what + ": file name kept");
-                if (target.SaveAs("", 0, kKey, false, false, false, ""))
-                    found.push_back(what + ": saved");
-            }
-            if (ReadWholeFile(path) != bytes) found.push_back(what + ": file changed");
-        };
-        for (std::size_t cut = 0; cut < whole.size(); ++cut)
-            check(whole.substr(0, cut), "cut at " + std::to_string(cut));
-        for (std::size_t at = 0; at < whole.size(); ++at) {
-            std::string bytes = whole;
-            bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
-            check(bytes, "byte " + std::to_string(at) + " flipped");
-        }
-        return found;
-    };
-    const auto faults = testsupport::WithinBound(sweep, 2 * testsupport::kGenerousBound);
-    ASSERT_TRUE(faults.has_value()) << "a load with recover did not end";
-    EXPECT_EQ(*faults, std::vector<std::string>{});
-    EXPECT_EQ(ReadWholeFile(dir.File("a.qvx")), whole);
+    const std::string whole = MakeSweptArchive(dir, kKey).Whole();
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+        cases.emplace_back("cut at " + std::to_string(cut), whole.substr(0, cut));
+    const std::vector<std::string> found =
+        testsupport::WithinBound([&] { return RecoverFaults(dir.File("case.qvx"), cases, kKey); });
+    EXPECT_EQ(found, std::vector<std::string>{});
+}
+
+TEST_F(ArchiveFile, EveryFlippedByteEndsWithRecoverAndLeavesTheFile) {
+    constexpr int kKey = 0x1234567;
+    const std::string whole = MakeSweptArchive(dir, kKey).Whole();
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (std::size_t at = 0; at < whole.size(); ++at) {
+        std::string bytes = whole;
+        bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
+        cases.emplace_back("byte " + std::to_string(at) + " flipped", bytes);
+    }
+    const std::vector<std::string> found =
+        testsupport::WithinBound([&] { return RecoverFaults(dir.File("case.qvx"), cases, kKey); });
+    EXPECT_EQ(found, std::vector<std::string>{});
 }
 
 // --- Trailers ----------------------------------------------------------------------

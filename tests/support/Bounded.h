@@ -1,38 +1,43 @@
-// Bounded: runs work that could loop for ever on a thread of its own and waits
-// for its answer a generous time, so a test of such work fails instead of
-// hanging.
+// Bounded: runs work that could loop for ever on a thread of its own, so a
+// test of such work fails with a message instead of hanging.
 //
 // Invariants:
-//   1. The work owns everything it touches (it captures values, not
-//      references): when it overruns the bound its thread is left running,
-//      detached, and the test goes on to report the failure.
+//   1. The bound tells a hang from slow work, never a slow machine from a
+//      fast one: ten minutes, far beyond what any of this work takes on a
+//      slow or busy machine under the sanitizers.
 //   2. Work that ends within the bound has ended whole (its thread is joined)
 //      before its answer is handed back.
+//   3. Work that overruns the bound ends the test program at once, with the
+//      test's name on the error stream: no worker runs on into the fixture's
+//      teardown or the next test, so the work may capture references.
 #pragma once
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
-#include <memory>
-#include <optional>
+#include <gtest/gtest.h>
 #include <thread>
 #include <utility>
 
 namespace testsupport {
 
-// Far beyond what the loads of a test take, also under the sanitizers.
-inline constexpr std::chrono::seconds kGenerousBound{120};
+inline constexpr std::chrono::minutes kHangBound{10};
 
-// The work's answer, or nothing when it has not ended within the bound.
+// The work's answer; a hang ends the program.
 template <class Work>
-auto WithinBound(Work work, std::chrono::seconds bound = kGenerousBound)
-    -> std::optional<decltype(work())> {
+auto WithinBound(Work work) -> decltype(work()) {
     using Answer = decltype(work());
-    auto promise = std::make_shared<std::promise<Answer>>();
-    std::future<Answer> answer = promise->get_future();
-    std::thread worker([promise, work = std::move(work)]() mutable { promise->set_value(work()); });
-    if (answer.wait_for(bound) != std::future_status::ready) {
-        worker.detach();
-        return std::nullopt;
+    std::packaged_task<Answer()> task(std::move(work));
+    std::future<Answer> answer = task.get_future();
+    std::thread worker(std::move(task));
+    if (answer.wait_for(kHangBound) != std::future_status::ready) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::fprintf(stderr, "%s.%s: the work did not end within %d minutes; ending the program\n",
+                     test ? test->test_suite_name() : "?", test ? test->name() : "?",
+                     static_cast<int>(kHangBound.count()));
+        std::fflush(nullptr);
+        std::_Exit(EXIT_FAILURE);
     }
     worker.join();
     return answer.get();
