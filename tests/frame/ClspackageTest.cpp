@@ -44,17 +44,18 @@ PackerKeys AbcKeys() {
 }
 
 // Runs of zeros, 0xFF and other bytes, every code byte of the run-length
-// form, and noise that neither code shrinks.
-std::string MixedBytes(std::size_t n, unsigned seed) {
+// form, and noise that neither code shrinks; runs and noise up to `longest`
+// bytes (short ones put every kind in a few hundred bytes).
+std::string MixedBytes(std::size_t n, unsigned seed, unsigned longest = 500) {
     std::mt19937 rng(seed);
     std::string out;
     while (out.size() < n) {
         switch (rng() % 5) {
         case 0:
-            out.append(rng() % 300, '\0');
+            out.append(rng() % std::min(300u, longest), '\0');
             break;
         case 1:
-            out.append(rng() % 300, '\xFF');
+            out.append(rng() % std::min(300u, longest), '\xFF');
             break;
         case 2:
             out.append(rng() % 9 + 1, static_cast<char>(rng()));
@@ -63,7 +64,7 @@ std::string MixedBytes(std::size_t n, unsigned seed) {
             out += std::string("\xAB\xAF\xD5\xF3\xDD\x00\xFF\xAB", 8);
             break;
         default:
-            for (int i = rng() % 500; i > 0; --i)
+            for (int i = rng() % longest; i > 0; --i)
                 out += static_cast<char>(rng());
         }
     }
@@ -107,21 +108,26 @@ TEST_F(Package, EveryMethodScrambledOrNotPrefixedOrNotBeyondOneChunk) {
         {2, true, false, false, "compression blocks, no checksum"},
         {2, true, true, true, "compression blocks, scrambled"},
     };
-    const std::string data = MixedBytes(3 * 1024 * 1024 / 2, 7); // 1.5 MiB
+    // Three chunks each; without prefixes the reader takes 1 MiB pieces, so
+    // those entries go past 1 MiB.
+    const std::string data = MixedBytes(3 * 64 * 1024, 7);
+    const std::string unprefixed = MixedBytes(1024 * 1024 + 4096, 7);
     for (const char* key : {"", "abc"}) {
         const PackerKeys keys = *key ? AbcKeys() : EmptyKeyKeys();
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.why) + ", key \"" + key + "\"");
+            const std::string& entryData = c.prefixed ? data : unprefixed;
             PackedEntry e{.name = "data.bin",
-                          .data = data,
+                          .data = entryData,
                           .method = c.method,
                           .prefixed = c.prefixed,
                           .checksum = c.checksum,
-                          .scrambled = c.scrambled};
+                          .scrambled = c.scrambled,
+                          .chunkSize = 64 * 1024};
             PackedEntry after{.name = "after.txt", .data = "next entry"};
             const std::string bytes = PackPackage({e, after}, keys);
             EXPECT_EQ(Extract(bytes, key), static_cast<int>(bytes.size()));
-            EXPECT_TRUE(Out("data.bin") == data);
+            EXPECT_TRUE(Out("data.bin") == entryData);
             EXPECT_EQ(Out("after.txt"), "next entry");
         }
     }
@@ -289,18 +295,19 @@ TEST_F(Package, ACorruptChunkEndsItsEntry) {
 
 // Every cut of a package reads in bounds and writes only inside the folder.
 TEST_F(Package, EveryTruncationStaysInBounds) {
+    // Entries of three chunks each, in a few hundred bytes.
     const std::vector<PackedEntry> entries = {
         {.name = "a.bin",
-         .data = MixedBytes(700, 1),
+         .data = MixedBytes(120, 1, 16),
          .method = 1,
          .scrambled = true,
-         .chunkSize = 256},
+         .chunkSize = 48},
         {.name = "b.bin",
-         .data = MixedBytes(900, 2),
+         .data = MixedBytes(120, 2, 16),
          .method = 2,
          .extraHeader = "xx",
-         .chunkSize = 300},
-        {.name = "c.bin", .data = MixedBytes(400, 3), .prefixed = false, .checksum = false},
+         .chunkSize = 48},
+        {.name = "c.bin", .data = MixedBytes(60, 3, 16), .prefixed = false, .checksum = false},
     };
     const std::string bytes = PackPackage(entries, AbcKeys());
     for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {

@@ -446,6 +446,8 @@ TEST(ClstcppacketTest, TrafficLogRecordsAndLeavesCredentialsOut) {
 // may fail, but never read or allocate out of bounds.
 TEST(ClstcppacketTest, MutatedPacketsThroughEveryReaderRunClean) {
     std::mt19937 random(20261212);
+    // One packet for every read: SetData rewinds it and takes the bytes whole.
+    clsTcpPacket packet;
     for (const GoldenCase& c : kGolden) {
         SCOPED_TRACE(c.what);
         clsTcpPacket model;
@@ -468,7 +470,6 @@ TEST(ClstcppacketTest, MutatedPacketsThroughEveryReaderRunClean) {
                     break;
                 }
             }
-            clsTcpPacket packet;
             for (const auto& read : testsupport::kPacketReaders) {
                 packet.SetData(clsString(bytes));
                 try {
