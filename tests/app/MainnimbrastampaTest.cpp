@@ -102,6 +102,11 @@ protected:
         w->CreaStampa();
         ASSERT_NE(w->StampaCorrente, nullptr) << nome;
     }
+    // Whether the print was built again since Segna shows in the grid, which a
+    // build fills anew. The print's address tells nothing: the allocator may
+    // give a new print the address of the one just deleted.
+    void Segna() { w->grdPrint->Row(0)->Cell(0)->Text = "segno"; }
+    bool Ricostruita() const { return w->grdPrint->Row(0)->Cell(0)->Text != "segno"; }
     int Conta(const std::string& sql) { return w->archivio->QueryInt(sql.c_str(), -1, false); }
     // The rows of a query (the engine's SQL has no aggregates).
     int Righe(const std::string& sql) {
@@ -200,6 +205,7 @@ TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportio
 
     // Another page: the print stays, only the cursor and the cell go.
     clsStampa* stampa = w->StampaCorrente;
+    Segna();
     w->MostraScheda(w->tbsRiparti);
     w->shp->SetVisible(true);
     w->CellaCorrente = w->grdPrint->Row(0)->Cell(0);
@@ -208,6 +214,7 @@ TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportio
     EXPECT_FALSE(w->shp->Visible());
     EXPECT_EQ(w->CellaCorrente, nullptr);
     EXPECT_EQ(w->StampaCorrente, stampa);
+    EXPECT_FALSE(Ricostruita());
 
     // No apportionment row: nothing built, the preview keeps its pages.
     w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
@@ -420,19 +427,20 @@ TEST_F(PaginaStampe, ThePrintIsCopiedAfterAYesAndTheSetupOrTheRulerRebuildIt) {
     EXPECT_EQ(asked.boxes[0].substr(0, 34), "Ho copiato la stampa negli appunti");
 
     // A confirmed printer setup, and the ruler, build the print again.
-    clsStampa* before = w->StampaCorrente;
+    Segna();
     asked.other = [](TModalRequest& r) { return r.Kind == mkPrinterSetupDialog ? IDOK : IDCANCEL; };
     w->Find<TAction>("actImpostaStampante")->Execute();
     EXPECT_NE(w->StampaCorrente, nullptr);
-    EXPECT_NE(w->StampaCorrente, before);
-    before = w->StampaCorrente;
+    EXPECT_TRUE(Ricostruita());
+    Segna();
     asked.other = nullptr;
     w->Find<TAction>("actImpostaStampante")->Execute();
-    EXPECT_EQ(w->StampaCorrente, before) << "a cancelled setup builds nothing";
+    EXPECT_FALSE(Ricostruita()) << "a cancelled setup builds nothing";
     w->ckRuler->SetState(cbChecked);
     w->ckRulerClick(w->ckRuler);
     EXPECT_TRUE(w->grdPrint->DrawRuler());
-    EXPECT_NE(w->StampaCorrente, before);
+    EXPECT_NE(w->StampaCorrente, nullptr);
+    EXPECT_TRUE(Ricostruita());
 }
 
 TEST_F(PaginaStampe, ADragOutsideDrawingModePansThePreviewAndAMoveWithoutButtonsOnlyTells) {
