@@ -116,12 +116,14 @@ protected:
         ASSERT_TRUE(library_.Ready()) << dlerror();
         WriteSettings("");
     }
-    // The settings file, with short time-outs and the recording speech program.
-    void WriteSettings(const std::string& extra) {
+    // The settings file, with the recording speech program. The stall time-out
+    // is short only where a test waits for it: elsewhere a busy machine may
+    // keep the loopback server from answering for a while.
+    void WriteSettings(const std::string& extra, int stallMs = 60000) {
         std::filesystem::create_directories(dir_.File("nimbra"));
         std::ofstream(dir_.File("nimbra/settings.ini"))
-            << "[web]\nconnectTimeoutMs=2000\nstallTimeoutMs=1000\n\n[speech]\nprogram="
-            << speechProgram_ << "\n"
+            << "[web]\nconnectTimeoutMs=60000\nstallTimeoutMs=" << stallMs
+            << "\n\n[speech]\nprogram=" << speechProgram_ << "\n"
             << extra;
     }
 
@@ -226,6 +228,7 @@ TEST_F(Quilcall, TransportFailuresAnswerNonZero) {
 }
 
 TEST_F(Quilcall, AStallIsEndedByTheStallTimeOut) {
+    WriteSettings("", 1000);
     server_.Stall("/ferma");
     std::string answer;
     EXPECT_NE(library_.Run(WebRequest("get", server_.Url("/ferma"), {}), answer), 0);
