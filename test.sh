@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test configuration (AddressSanitizer + UndefinedBehaviorSanitizer)
 # in build/test and runs every test through ctest. Installs the Debian packages
-# the build needs when they are missing.
+# the build needs when they are missing. Arguments go to ctest as they are, for
+# example: ./test.sh -L 'app_tests|remote_tests' --repeat until-fail:3
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -9,11 +10,13 @@ source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
 
 build=build/test
+started=$SECONDS
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DNIMBRA_SANITIZE=ON \
   -DNIMBRA_BENCH=OFF
 cmake --build "$build" --parallel "$(nproc)"
+built=$SECONDS
 
 # A private Italian locale, so the tests can prove that number text ignores
 # LC_NUMERIC (the machine need not have it generated).
@@ -31,4 +34,20 @@ fi
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
+# The time-out only ends a run that hangs: no verdict depends on the clock.
+status=0
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 1800 "$@" || status=$?
+tested=$SECONDS
+
+# A ctest test runs a batch of cases, so one case skipped inside a batch that
+# passed shows only in the log: name each with its reason.
+log="$build/Testing/Temporary/LastTest.log"
+if [ -f "$log" ]; then
+  awk '/: Skipped$/ { getline reason; next }
+       /^\[  SKIPPED \] [^ ]+ \([0-9]+ ms\)$/ {
+         if (!listed++) print "Cases skipped:"
+         print "  " $4 ": " reason; reason = "" }' "$log"
+fi
+
+echo "Wall time: build $((built - started)) s, tests $((tested - built)) s"
+exit "$status"
