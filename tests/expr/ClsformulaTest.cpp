@@ -126,7 +126,9 @@ TEST(ClsformulaTest, DeepFormulasNeitherRecurseNorCrash) {
     std::string chain = "a";
     for (int i = 0; i < 100000; ++i)
         chain += "+a";
-    EXPECT_EQ(Names(chain.c_str()), "a");
     const clsFormula formula(clsString(chain.c_str()), true);
     EXPECT_EQ(formula.Root().Count(), 1);
+    clsStrings names;
+    formula.ListNames(names, true);
+    EXPECT_EQ(names.Join(",").ToStd(), "a");
 }
