@@ -11,8 +11,10 @@
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
+#include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
 #include "components/Zorvandataset.h"
+#include "components/Zorvandatasource.h"
 #include "components/Zorvangrid.h"
 #include "components/Zorvanscope.h"
 #include "platform/vcl/Actnlist.h"
@@ -201,8 +203,11 @@ void TfrmMainNimbra::AssegnaComandi() {
 void TfrmMainNimbra::actNuovoExecute(TObject*) {
     if (!dlgSave->Execute()) return;
     const clsString path = ToCls(dlgSave->FileName());
-    archivio->SetArchive(path);
+    // The open archive keeps what was typed since its last save: the
+    // component itself saves on a change of file only with AutoSave.
     Applicazione.SetArchive(archivio);
+    Applicazione.CloseArchive();
+    archivio->SetArchive(path);
     Applicazione.NewArchive(path);
     ApriArchivio();
 }
@@ -215,10 +220,19 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
         path = dlgOpen->FileName();
     }
     if (!path.IsEmpty()) {
+        const clsString previous = archivio->GetArchive();
+        const bool wasOpen = archivio->GetConnected();
         Applicazione.SetArchive(archivio);
         Applicazione.CloseArchive();
         archivio->SetArchive(ToCls(path));
         ApriArchivio();
+        // A file that does not load leaves the window over the archive it
+        // had, and the registry keeps that one's path.
+        if (!archivio->GetConnected() && wasOpen) {
+            AppWarning("Non riesco ad aprire il file " + path + ": non \xE8 un archivio.");
+            archivio->SetArchive(previous);
+            ApriArchivio();
+        }
     }
     AggiornaTitolo();
 }
@@ -255,7 +269,14 @@ void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
 
 void TfrmMainNimbra::actNewExecute(TObject*) {
     if (!DataSetCorrente) return;
-    DataSetCorrente->NewDataRow(true, false);
+    // A data set refuses a new row by raising before it (the template list
+    // asks first): its text is the answer, and the window goes on.
+    try {
+        DataSetCorrente->NewDataRow(true, false);
+    } catch (const Exception& e) {
+        AppWarning(e.Message());
+        return;
+    }
     DataSetCorrente->Refresh(nmCursorChanged);
 }
 
@@ -286,9 +307,47 @@ void TfrmMainNimbra::actLastExecute(TObject*) {
     Muovi(DataSetCorrente, &TZorvanDataSet::Last);
 }
 
+namespace {
+
+// The table a data set reads: the name after "from" in its statement.
+std::string TabellaDi(const std::string& sql) {
+    std::string lower = sql;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    const std::size_t from = lower.find(" from ");
+    if (from == std::string::npos) return {};
+    const std::size_t start = sql.find_first_not_of(' ', from + 6);
+    if (start == std::string::npos) return {};
+    const std::size_t end = sql.find_first_of(" ,;", start);
+    return sql.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// Deletes a row of the data set with the rows that depend on it, after the
+// question that names them (No deletes nothing). The row goes first, so a
+// data set that refuses its delete keeps every dependant; then the window's
+// data sets read the archive again.
+template <class DeleteRow>
+void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
+                           DeleteRow cancella) {
+    const std::string tabella = TabellaDi(dataSet.GetSql().Str());
+    const std::string chiave = nimbra::ChiaveDi(tabella);
+    const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, -1);
+    const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*w.archivio, tabella, id);
+    if (!Chiedi(nimbra::DomandaCancellazione(tabella, dipendenti))) return;
+    if (!cancella() || dipendenti.Vuoti()) return;
+    if (!nimbra::CancellaDipendenti(*w.archivio, dipendenti))
+        AppWarning("Non riesco a cancellare tutte le schede collegate.");
+    for (int i = 0; i < w.ComponentCount(); ++i)
+        if (auto* other = dynamic_cast<TZorvanDataSet*>(w.Components(i)))
+            if (other != &dataSet) other->Reload(true);
+}
+
+} // namespace
+
 void TfrmMainNimbra::actDeleteExecute(TObject*) {
     if (!DataSetCorrente) return;
-    if (Chiedi("Cancello la scheda selezionata?")) DataSetCorrente->DeleteRow(-3);
+    TZorvanDataSet& dataSet = *DataSetCorrente;
+    CancellaConDipendenti(*this, dataSet, -3, [&] { return dataSet.DeleteRow(-3); });
 }
 
 void TfrmMainNimbra::actRefreshExecute(TObject*) {
@@ -317,7 +376,16 @@ void TfrmMainNimbra::actIncollaExecute(TObject*) {
 }
 
 void TfrmMainNimbra::actCancellaRigaExecute(TObject*) {
-    if (auto* grid = dynamic_cast<TZorvanGrid*>(ControlloAttivo())) grid->DeleteCurrentRow();
+    auto* grid = dynamic_cast<TZorvanGrid*>(ControlloAttivo());
+    if (!grid) return;
+    TZorvanDataSource* source = grid->GetZorvanDataSource();
+    TZorvanDataSet* dataSet = source ? source->GetZorvanDataSet() : nullptr;
+    if (!dataSet || grid->Row() < grid->FixedRows()) {
+        grid->DeleteCurrentRow();
+        return;
+    }
+    CancellaConDipendenti(*this, *dataSet, grid->Row() - grid->FixedRows(),
+                          [grid] { return grid->DeleteCurrentRow(); });
 }
 
 void TfrmMainNimbra::actMostraExecute(TObject*) {

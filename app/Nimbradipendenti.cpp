@@ -1,0 +1,168 @@
+#include "app/Nimbradipendenti.h"
+
+#include "QuilBase/Clsstring.h"
+#include "components/Zorvanarchive.h"
+#include "components/Zorvanscope.h"
+
+#include <algorithm>
+#include <deque>
+#include <set>
+#include <string_view>
+
+namespace nimbra {
+
+namespace {
+
+struct Riferimento {
+    std::string_view tabella, chiave, campo, riferita, chiaveRiferita;
+};
+
+constexpr Riferimento kRiferimenti[] = {
+#define NIMBRA_RIFERIMENTO(tabella, chiave, campo, riferita, chiaveRiferita)                       \
+    {#tabella, #chiave, #campo, #riferita, #chiaveRiferita},
+#include "app/Nimbrariferimenti.def"
+#undef NIMBRA_RIFERIMENTO
+};
+
+// How the questions name a table's rows: the row being deleted, one of its
+// dependants, several; feminine nouns take "quella"/"quelle".
+struct Nome {
+    std::string_view tabella, soggetto, uno, tanti;
+    bool femminile;
+};
+
+// In the order of the schema: the questions list the dependants so.
+constexpr Nome kNomi[] = {
+    {"Tariffe", "La tariffa", "tariffa", "tariffe", true},
+    {"Usi", "L'uso", "uso", "usi", false},
+    {"Voci", "La voce", "voce", "voci", true},
+    {"Condomini", "Il condominio", "condominio", "condomini", false},
+    {"Persone", "La persona", "persona", "persone", true},
+    {"Interni", "L'interno", "interno", "interni", false},
+    {"Parametri", "Il parametro", "parametro", "parametri", false},
+    {"Letture", "La data di lettura", "data di lettura", "date di lettura", true},
+    {"Dettagli", "La lettura", "lettura", "letture", true},
+    {"Riparti", "Il riparto", "riparto", "riparti", false},
+    {"Valori", "Il valore", "valore", "valori", false},
+    {"Rate", "La rata", "rata", "rate", true},
+    {"TotaliRate", "Il totale di rata", "totale di rata", "totali di rata", false},
+    {"ZSYSMODULI", "Il modulo", "modulo", "moduli", false},
+    {"ZSYSCELLEMODULO", "La cella", "cella", "celle", true},
+};
+
+const Nome* NomeDi(std::string_view tabella) {
+    for (const Nome& nome : kNomi)
+        if (nome.tabella == tabella) return &nome;
+    return nullptr;
+}
+
+int Ordine(std::string_view tabella) {
+    for (std::size_t i = 0; i < std::size(kNomi); ++i)
+        if (kNomi[i].tabella == tabella) return static_cast<int>(i);
+    return static_cast<int>(std::size(kNomi));
+}
+
+// The keys of the rows of the table whose field holds the value.
+std::vector<int> Chiavi(TZorvanArchive& archivio, const Riferimento& r, int valore) {
+    std::vector<int> chiavi;
+    const std::string sql = "select " + std::string(r.chiave) + " from " +
+                            std::string(r.tabella) + " where " + std::string(r.campo) + "=" +
+                            std::to_string(valore);
+    const TZorvanQueryHandle query(archivio, quilbase::clsString(sql.c_str()));
+    if (!query.Valid()) return chiavi;
+    const quilbase::clsString campo(std::string(r.chiave).c_str());
+    while (!archivio.SqlEof(query.Get())) {
+        const int chiave = archivio.SqlGetIntFieldByName(query.Get(), campo, -1);
+        if (chiave > 0) chiavi.push_back(chiave);
+        if (archivio.SqlNext(query.Get()) < 0) break;
+    }
+    return chiavi;
+}
+
+} // namespace
+
+int Dipendenti::Conta(const std::string& tabella) const {
+    for (const auto& [nome, chiavi] : tabelle)
+        if (nome == tabella) return static_cast<int>(chiavi.size());
+    return 0;
+}
+
+std::string ChiaveDi(const std::string& tabella) {
+    for (const Riferimento& r : kRiferimenti) {
+        if (r.tabella == tabella) return std::string(r.chiave);
+        if (r.riferita == tabella) return std::string(r.chiaveRiferita);
+    }
+    return {};
+}
+
+Dipendenti TrovaDipendenti(TZorvanArchive& archivio, const std::string& tabella, int chiave) {
+    Dipendenti out;
+    if (chiave <= 0 || !archivio.GetConnected()) return out;
+    std::vector<std::pair<std::string, std::set<int>>> visti{{tabella, {chiave}}};
+    const auto visto = [&](std::string_view nome) -> std::set<int>& {
+        for (auto& [t, chiavi] : visti)
+            if (t == nome) return chiavi;
+        return visti.emplace_back(std::string(nome), std::set<int>{}).second;
+    };
+    std::deque<std::pair<std::string, int>> daVedere{{tabella, chiave}};
+    while (!daVedere.empty()) {
+        const auto [riferita, valore] = daVedere.front();
+        daVedere.pop_front();
+        for (const Riferimento& r : kRiferimenti) {
+            if (r.riferita != riferita) continue;
+            for (const int trovata : Chiavi(archivio, r, valore)) {
+                if (!visto(r.tabella).insert(trovata).second) continue;
+                const std::string nome(r.tabella);
+                auto at = std::find_if(out.tabelle.begin(), out.tabelle.end(),
+                                       [&](const auto& t) { return t.first == nome; });
+                if (at == out.tabelle.end())
+                    at = out.tabelle.emplace(out.tabelle.end(), nome, std::vector<int>{});
+                at->second.push_back(trovata);
+                daVedere.emplace_back(nome, trovata);
+            }
+        }
+    }
+    std::stable_sort(out.tabelle.begin(), out.tabelle.end(), [](const auto& a, const auto& b) {
+        return Ordine(a.first) < Ordine(b.first);
+    });
+    return out;
+}
+
+AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& dipendenti) {
+    const Nome* soggetto = NomeDi(tabella);
+    if (dipendenti.Vuoti() || !soggetto) return "Cancello la scheda selezionata?";
+    std::string elenco;
+    int totale = 0;
+    bool femminili = true;
+    for (std::size_t i = 0; i < dipendenti.tabelle.size(); ++i) {
+        const auto& [nome, chiavi] = dipendenti.tabelle[i];
+        const Nome* n = NomeDi(nome);
+        const int quante = static_cast<int>(chiavi.size());
+        totale += quante;
+        femminili = femminili && n && n->femminile;
+        if (i > 0) elenco += i + 1 == dipendenti.tabelle.size() ? " e " : ", ";
+        elenco += std::to_string(quante) + " " +
+                  std::string(n ? (quante == 1 ? n->uno : n->tanti) : std::string_view(nome));
+    }
+    const char* pronome = femminili ? (totale == 1 ? "quella" : "quelle")
+                                    : (totale == 1 ? "quello" : "quelli");
+    return (std::string(soggetto->soggetto) + " ha " + elenco + ": cancello anche " + pronome +
+            "?")
+        .c_str();
+}
+
+bool CancellaDipendenti(TZorvanArchive& archivio, const Dipendenti& dipendenti) {
+    bool ok = true;
+    for (const auto& [tabella, chiavi] : dipendenti.tabelle) {
+        const std::string chiave = ChiaveDi(tabella);
+        if (chiave.empty()) continue;
+        // One statement a table: "K=4;9" reads as K=4 or K=9.
+        std::string sql = "delete from " + tabella + " where " + chiave + "=";
+        for (std::size_t i = 0; i < chiavi.size(); ++i)
+            sql += (i > 0 ? ";" : "") + std::to_string(chiavi[i]);
+        ok = archivio.SqlExecute(quilbase::clsString(sql.c_str())) == 1 && ok;
+    }
+    return ok;
+}
+
+} // namespace nimbra

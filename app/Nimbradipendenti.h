@@ -1,0 +1,46 @@
+// Nimbradipendenti: the rows that depend on a row of the application's
+// tables, found through the references of Nimbrariferimenti.def and followed
+// to the end (a condominium's units, the units' readings, ...), the question
+// that names them and their deletion. The window's delete commands use it,
+// so that no row is left referring to one that is gone; the archive engine's
+// own delete operations stay as they are.
+//
+// Invariants:
+//   1. The dependants never hold the row they were found for, and each row
+//      once, whatever the number of paths that reach it.
+//   2. Tables come in the order of the schema, rows in the order found.
+#pragma once
+
+#include "platform/vcl/Sysutils.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class TZorvanArchive;
+
+namespace nimbra {
+
+struct Dipendenti {
+    // Table name and the keys of its rows.
+    std::vector<std::pair<std::string, std::vector<int>>> tabelle;
+
+    bool Vuoti() const { return tabelle.empty(); }
+    int Conta(const std::string& tabella) const;
+};
+
+// The rows that depend on the row of the table with that key; none for a
+// table no reference names, a key of 0 or less, or a closed archive.
+Dipendenti TrovaDipendenti(TZorvanArchive& archivio, const std::string& tabella, int chiave);
+
+// "L'interno ha 12 letture: cancello anche quelle?"; the plain question of
+// the delete commands when there are none.
+AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& dipendenti);
+
+// Deletes the dependants; false when a statement was refused.
+bool CancellaDipendenti(TZorvanArchive& archivio, const Dipendenti& dipendenti);
+
+// The key field of one of the application's tables; empty for others.
+std::string ChiaveDi(const std::string& tabella);
+
+} // namespace nimbra

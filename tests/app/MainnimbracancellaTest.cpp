@@ -1,0 +1,231 @@
+// Deleting rows that others refer to, through the window's delete commands:
+// the question names the dependants, Yes takes them with the row, No leaves
+// everything as it was; and the archive commands that must not lose work.
+#include "app/Nimbradipendenti.h"
+#include "components/Zorvangrid.h"
+#include "platform/vcl/Actnlist.h"
+#include "tests/app/Finestra.h"
+#include "tests/support/TempDir.h"
+#include "archive/Clsarchivio.h"
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using apptest::Finestra;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+struct Riferimento {
+    const char *tabella, *campo, *riferita, *chiaveRiferita;
+};
+
+constexpr Riferimento kRiferimenti[] = {
+#define NIMBRA_RIFERIMENTO(tabella, chiave, campo, riferita, chiaveRiferita)                       \
+    {#tabella, #campo, #riferita, #chiaveRiferita},
+#include "app/Nimbrariferimenti.def"
+#undef NIMBRA_RIFERIMENTO
+};
+
+constexpr const char* kTabelle[] = {"Tariffe", "Usi",      "Voci",     "Condomini", "Persone",
+                                    "Interni", "Letture",  "Dettagli", "Riparti",   "Rate",
+                                    "Valori",  "Parametri", "TotaliRate"};
+
+class Cancella : public Finestra {
+protected:
+    // The condominium of the fixture with two reading dates, each unit's
+    // readings, an apportionment over them with its instalment and totals.
+    void Dati() {
+        Condominio();
+        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'01/07/2025','mc')");
+        int id = 100;
+        for (int lettura : {10, 11})
+            for (int interno = 1; interno <= 3; ++interno)
+                Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
+                    "values(" +
+                    std::to_string(id++) + ",1," + std::to_string(lettura) + "," +
+                    std::to_string(interno) + "," + std::to_string(lettura * interno) + ")");
+        Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
+            "idLetturaFinale,Totale) values(1,1,1,10,11,300)");
+        Sql("insert into Rate(idRata,idRiparto,Percentuale) values(1,1,100)");
+        for (int interno = 1; interno <= 3; ++interno)
+            Sql("insert into TotaliRate(idTotaleRata,idRiparto,idInterno,idPersona,Importo) "
+                "values(" +
+                std::to_string(interno) + ",1," + std::to_string(interno) + "," +
+                std::to_string(interno) + ",100)");
+        Sql("insert into Parametri(idParametro,idInterno,Nome,Valore) values(1,2,'Box','1')");
+        Rileggi();
+    }
+    // Every row of every table, by table: the same before and after a No.
+    std::map<std::string, Rows> Tutto() {
+        std::map<std::string, Rows> all;
+        for (const char* t : kTabelle)
+            all[t] = Column(std::string("select ") + nimbra::ChiaveDi(t) + " from " + t);
+        return all;
+    }
+    // The references to a row that is gone, over every reference of the schema.
+    Rows Orfani() {
+        Rows orphans;
+        for (const Riferimento& r : kRiferimenti) {
+            const Rows keys =
+                Column(std::string("select ") + r.chiaveRiferita + " from " + r.riferita);
+            const std::set<std::string> present(keys.begin(), keys.end());
+            for (const std::string& value :
+                 Column(std::string("select ") + r.campo + " from " + r.tabella))
+                if (value != "0" && !value.empty() && !present.count(value))
+                    orphans.push_back(std::string(r.tabella) + "." + r.campo + "=" + value);
+        }
+        return orphans;
+    }
+};
+
+struct Caso {
+    const char* pagina;
+    const char* dataSet;
+    const char* chiave;
+    int valore;
+    const char* domanda;
+    const char* rimasti; // a statement whose rows must all be gone after Yes
+};
+
+// The questions name every dependant, however it is reached; "quelle" only
+// when all are feminine.
+const Caso kCasi[] = {
+    {"tbsInterni", "tblInterni", "idInterno", 1,
+     "L'interno ha 2 letture e 1 totale di rata: cancello anche quelli?",
+     "select * from Dettagli where idInterno=1"},
+    {"tbsInterni", "tblInterni", "idInterno", 2,
+     "L'interno ha 1 parametro, 2 letture e 1 totale di rata: cancello anche quelli?",
+     "select * from Parametri where idInterno=2"},
+    {"tbsPersone", "tblPersone", "idPersona", 3,
+     "La persona ha 1 interno, 2 letture e 1 totale di rata: cancello anche quelli?",
+     "select * from Interni where idPersona=3"},
+    {"tbsLetture", "tblLetture", "idLettura", 10,
+     "La data di lettura ha 3 letture, 1 riparto, 1 rata e 3 totali di rata: cancello anche "
+     "quelli?",
+     "select * from Riparti where idLetturaIniziale=10"},
+    {"tbsCondomini", "tblCondomini", "idCondominio", 1,
+     "Il condominio ha 5 persone, 3 interni, 1 parametro, 2 date di lettura, 6 letture, 1 "
+     "riparto, 1 rata e 3 totali di rata: cancello anche quelli?",
+     "select * from Interni"},
+};
+
+TEST_F(Cancella, TheQuestionNamesTheDependantsAndYesLeavesNoRowReferringToAMissingOne) {
+    for (const Caso& c : kCasi) {
+        SCOPED_TRACE(std::string(c.dataSet) + " " + std::to_string(c.valore));
+        // The uses stay: the fixture's items and units refer to them.
+        for (const char* t : kTabelle)
+            if (std::string(t) != "Usi") Sql(std::string("delete from ") + t);
+        Dati();
+        ASSERT_EQ(Orfani(), Rows{});
+        w->MostraScheda(w->Find<TTabSheet>(c.pagina));
+        Vai(c.dataSet, c.chiave, c.valore);
+        const auto before = Tutto();
+        script.messages.clear();
+        script.answers = {IDNO};
+        Azione("actDelete");
+        EXPECT_EQ(script.messages, Rows{c.domanda});
+        EXPECT_EQ(Tutto(), before) << "No deletes nothing";
+
+        Vai(c.dataSet, c.chiave, c.valore);
+        script.answers = {IDYES};
+        Azione("actDelete");
+        EXPECT_EQ(Count(std::string("select * from ") + (c.dataSet + 3) + " where " + c.chiave +
+                        "=" + std::to_string(c.valore)),
+                  0);
+        EXPECT_EQ(Count(c.rimasti), 0);
+        EXPECT_EQ(Orfani(), Rows{});
+    }
+}
+
+TEST_F(Cancella, ATariffTakesItsItemsAndApportionmentsAfterBothQuestions) {
+    Dati();
+    w->MostraScheda(w->tbsTariffe);
+    Vai("tblTariffe", "idTariffa", 1);
+    script.answers = {IDYES, IDNO}; // the tariff's own question refuses
+    Azione("actDelete");
+    EXPECT_EQ(script.messages, (Rows{"La tariffa ha 1 voce, 1 riparto, 1 rata e 3 totali di rata: "
+                                     "cancello anche quelli?",
+                                     "Cancello la Tariffa e tutte le sue Voci?"}));
+    EXPECT_EQ(Count("select * from Riparti"), 1) << "a refused delete keeps the dependants";
+
+    script.answers = {IDYES, IDYES};
+    Vai("tblTariffe", "idTariffa", 1);
+    Azione("actDelete");
+    EXPECT_EQ(Count("select * from Tariffe where idTariffa=1"), 0);
+    EXPECT_EQ(Count("select * from Riparti"), 0);
+    EXPECT_EQ(Orfani(), Rows{});
+    Foto("cancella-tariffa");
+}
+
+TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsThePlainQuestion) {
+    Dati();
+    w->MostraScheda(w->tbsLetture);
+    QApplication::setActiveWindow(w->Widget());
+    auto* grid = w->Find<TZorvanGrid>("grdLetture2");
+    ASSERT_NE(grid, nullptr);
+    grid->SetFocus();
+    ASSERT_EQ(w->ControlloAttivo(), grid);
+    grid->SetRow(grid->FixedRows()); // the date of 01/01/2025
+    script.answers = {IDNO};
+    Azione("actCancellaRiga");
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].rfind("La data di lettura ha 3 letture", 0), 0u)
+        << script.messages[0];
+    EXPECT_EQ(Count("select * from Letture"), 2);
+
+    Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(9,1,'Sola')");
+    Rileggi();
+    w->MostraScheda(w->tbsPersone);
+    Vai("tblPersone", "idPersona", 9);
+    script.messages.clear();
+    Azione("actDelete");
+    EXPECT_EQ(script.messages, Rows{"Cancello la scheda selezionata?"});
+    EXPECT_EQ(Count("select * from Persone where idPersona=9"), 0);
+}
+
+// --- Archive commands that must not lose work ----------------------------------------
+
+TEST_F(Finestra, ANewArchiveSavesWhatWasTypedInTheOpenOneFirst) {
+    const std::string perUser = w->archivio->GetArchive().ToStd();
+    Condominio();
+    script.files = {dir.File("nuovo.dat")};
+    Azione("actNuovo");
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), dir.File("nuovo.dat"));
+    zorvan::clsArchivio saved;
+    ASSERT_EQ(saved.Open(perUser.c_str()), zorvan::clsArchivio::kLoadOk);
+    EXPECT_EQ(saved.QueryStr("select Nome from Condomini", "<none>").ToStd(), "Aurora");
+}
+
+TEST_F(Finestra, AFileThatIsNoArchiveIsNamedAndTheOpenArchiveStays) {
+    Condominio();
+    const std::string open = w->archivio->GetArchive().ToStd();
+    const std::string other = dir.File("foto.jpg");
+    std::ofstream(other) << std::string(5000, '\xFF');
+    script.files = {other};
+    Azione("actCarica");
+    EXPECT_EQ(script.messages,
+              Rows{"Non riesco ad aprire il file " + other + ": non \xE8 un archivio."});
+    ASSERT_TRUE(w->archivio->GetConnected());
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), open);
+    EXPECT_EQ(Count("select * from Condomini"), 1) << "what was typed is still there";
+    EXPECT_NE(w->Caption().Str().find(open.substr(open.rfind('/') + 1)), std::string::npos);
+    Foto("comandi-non-archivio");
+}
+
+TEST_F(Finestra, ANoToANewTemplateShowsTheAnswerAndTheWindowGoesOn) {
+    w->CreaStampa(); // the first, skipped build
+    w->MostraScheda(w->tbsStampe);
+    const int before = Count("select * from ZSYSMODULI");
+    script.answers = {IDNO};
+    Azione("actNew");
+    EXPECT_EQ(script.messages, (Rows{"Vuoi creare un nuovo modulo?", "Creazione modulo annullata."}));
+    EXPECT_EQ(Count("select * from ZSYSMODULI"), before);
+    EXPECT_TRUE(w->Visible());
+}
+
+} // namespace
