@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using quilbase::clsDateTime;
 using quilbase::clsPCollection;
@@ -450,36 +451,30 @@ void clsRiparto::CalcolaIva(clsCalcolo& riga) {
 
 void clsRiparto::RipartisciResiduo() {
     clsVoce* voce = NuovaVoce("Residuo", tvResiduo, 0);
-    auto quota = [&](clsCalcolo& r, double base, double totale) {
-        const double parte = totale != 0 ? Residuo * base / totale : 0;
-        r.Importi.AddValue(clsImporto(voce, false, base, parte, 0, false), 1);
-        r.Totale += parte;
-    };
+    const int righe = Calcoli.Count();
+    std::vector<double> basi(static_cast<size_t>(righe), 0.0);
+    double totale = 0;
     switch (TipoResiduo) {
     case 0:
-        if (TotaleConsumoInFattura == 0) break;
-        for (int i = 0; i < Calcoli.Count(); ++i) {
-            clsCalcolo& r = *Calcoli.Get(i);
-            quota(r, r.ConsumoInFattura, TotaleConsumoInFattura);
-        }
+        for (int i = 0; i < righe; ++i)
+            basi[i] = Calcoli.Get(i)->ConsumoInFattura;
+        totale = TotaleConsumoInFattura;
         break;
     case 1:
-        for (int i = 0; i < Calcoli.Count(); ++i) {
-            clsCalcolo& r = *Calcoli.Get(i);
-            quota(r, r.Totale, TotaleImporti);
-        }
+        for (int i = 0; i < righe; ++i)
+            basi[i] = Calcoli.Get(i)->Totale;
+        totale = TotaleImporti;
         break;
     case 2: {
-        double s3 = 0;
         const clsLettura* residuo = Letture.GetValue(2);
         int d = 0;
         int i = 0;
-        while (residuo && d < residuo->Dettagli.Count() && i < Calcoli.Count()) {
+        while (residuo && d < residuo->Dettagli.Count() && i < righe) {
             const clsDettaglio* dettaglio = residuo->Dettagli.Get(d);
             clsCalcolo& r = *Calcoli.Get(i);
             if (dettaglio->idInterno == r.idInterno) {
                 r.LetturaResiduo = dettaglio->Lettura;
-                s3 += dettaglio->Lettura;
+                totale += dettaglio->Lettura;
                 ++d;
                 ++i;
             } else if (dettaglio->idInterno < r.idInterno) {
@@ -488,14 +483,20 @@ void clsRiparto::RipartisciResiduo() {
                 ++i;
             }
         }
-        for (int k = 0; k < Calcoli.Count(); ++k) {
-            clsCalcolo& r = *Calcoli.Get(k);
-            quota(r, r.LetturaResiduo, s3);
-        }
+        for (int k = 0; k < righe; ++k)
+            basi[k] = Calcoli.Get(k)->LetturaResiduo;
         break;
     }
     default:
+        // A rule the program does not know gives no basis.
         break;
+    }
+    for (int i = 0; i < righe; ++i) {
+        clsCalcolo& r = *Calcoli.Get(i);
+        // With nothing to share by, the bill still has to be paid: equal parts.
+        const double parte = totale != 0 ? Residuo * basi[i] / totale : Residuo / righe;
+        r.Importi.AddValue(clsImporto(voce, false, basi[i], parte, 0, false), 1);
+        r.Totale += parte;
     }
 }
 

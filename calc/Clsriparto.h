@@ -21,6 +21,10 @@
 //   5. A residual item is made only when the bill and the amounts differ by
 //      half a cent or more; Residuo keeps the difference either way.
 //   6. A unit's persons are used as an integer only through PersoneIntere.
+//   7. When there is at least one row, the rows' totals add up to the bill's
+//      Totale within half a cent: a residual whose rule has nothing to share
+//      by (no billed consumption, no amounts, no residual reading, or a rule
+//      not known) is shared in equal parts.
 #pragma once
 
 #include "QuilBase/Clscollection.h"

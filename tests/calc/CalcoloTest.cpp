@@ -495,3 +495,76 @@ TEST_F(CalcArchive, PersonCountsOutOfRangePickTheFirstOrTheLastBand) {
         EXPECT_NEAR(cella.Importo, c.quantita, 1e-9) << c.posizione;
     }
 }
+
+// The worked condominium billed again as apportionment 9, with its own
+// bill, rule, readings and tariff.
+class Bolletta : public CalcArchive {
+protected:
+    struct Dati {
+        int tariffa = 3;
+        int finale = 11;
+        int residuo = 12;
+        const char* inizio = "01/01/2023";
+        const char* fine = "31/03/2023";
+        const char* totale = "600";
+        double qta = 0;
+        int tipo = 0;
+    };
+
+    void SetUp() override {
+        CalcArchive::SetUp();
+        Esempio();
+    }
+
+    void Scrivi(const Dati& b) {
+        Riga("Riparti",
+             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
+             "idLetturaResiduo,Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
+             "9,1," + std::to_string(b.tariffa) + ",10," + std::to_string(b.finale) + "," +
+                 std::to_string(b.residuo) + ",'15/04/2023','" + b.inizio + "','" + b.fine +
+                 "'," + b.totale + "," + std::to_string(b.qta) + "," + std::to_string(b.tipo));
+    }
+
+    // The units' totals, the totals row left out.
+    static double SommaInterni(const clsRiparto& riparto) {
+        double somma = 0;
+        for (int i = 0; i < riparto.Calcoli.Count(); ++i)
+            if (!riparto.Calcoli.Get(i)->IsTotale) somma += riparto.Calcoli.Get(i)->Totale;
+        return somma;
+    }
+
+    static const clsImporto* CellaResiduo(const clsCalcolo& riga) {
+        for (int k = 0; k < riga.Importi.Count(); ++k) {
+            const clsImporto* cella = riga.Importi.Get(k);
+            if (cella->Voce && cella->Voce->Tipo == tvResiduo) return cella;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
+    const struct {
+        const char* perche;
+        Dati bolletta;
+    } cases[] = {
+        {"no consumption to bill 1000 by", {.finale = 10, .qta = 1000, .tipo = 0}},
+        {"a tariff without items: no amounts", {.tariffa = 99, .tipo = 1}},
+        {"no residual reading", {.residuo = 0, .tipo = 2}},
+        {"a rule the program does not know", {.tipo = 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        archivio->SqlExecute("delete from Riparti where idRiparto=9");
+        Scrivi(c.bolletta);
+        clsRiparto riparto(archivio.get(), 9);
+        ASSERT_TRUE(riparto.Calcola());
+        ASSERT_EQ(riparto.Calcoli.Count(), 4);
+        for (int i = 0; i < 3; ++i) {
+            const clsImporto* cella = CellaResiduo(*riparto.Calcoli.Get(i));
+            ASSERT_NE(cella, nullptr) << i;
+            // Cells are rounded to cents by now.
+            EXPECT_NEAR(cella->Importo, riparto.Residuo / 3, 0.005) << i;
+        }
+        EXPECT_NEAR(SommaInterni(riparto), 600, 0.005);
+    }
+}
