@@ -325,9 +325,9 @@ clsVoce* clsRiparto::NuovaVoce(const char* nome, int tipo, double iva) {
 
 bool clsRiparto::Calcola() {
     clsMouseWait clessidra;
-    if (!Carica()) return false;
+    motivo_.Clear();
+    if (!Carica() || !VerificaDati()) return false;
     Archivio->ClearVariables();
-    Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + TestoIntero(idRiparto));
 
     clsPCollection<clsRata> rate(1);
     double somma = 0;
@@ -379,7 +379,10 @@ bool clsRiparto::Calcola() {
     // Sums of cents carry binary noise: a bill equal to the amounts must not
     // make a residual item of zero cells.
     if (std::fabs(Residuo) >= kMezzoCentesimo) RipartisciResiduo();
+    if (!VerificaImporti()) return false;
 
+    // Only a calculation that goes through replaces the instalments.
+    Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + TestoIntero(idRiparto));
     if (Calcoli.Count() > 0) {
         clsCalcolo* primo = Calcoli.Get(0);
         auto totali = std::make_unique<clsCalcolo>(this, -1, 0, 0, clsDateTime(0.0),
@@ -423,6 +426,53 @@ bool clsRiparto::Calcola() {
         Calcoli.Add(totali.release());
     }
     return true;
+}
+
+bool clsRiparto::VerificaDati() {
+    if (DataFine.DaysSince(DataInizio) < 0)
+        return Rifiuta("la data finale precede quella iniziale");
+    // Compared so that NaN is refused too.
+    if (!(Totale > 0)) return Rifiuta("il totale della bolletta deve essere maggiore di zero");
+    if (!(Totale <= kMassimoImporto))
+        return Rifiuta("il totale della bolletta supera i valori che il programma pu\xF2 tenere");
+    // The residual reading may name units that are gone: it is matched by unit.
+    for (int l = 0; l < 2; ++l) {
+        const clsLettura* lettura = Letture.GetValue(l);
+        for (int p = 0; lettura && p < lettura->Dettagli.Count(); ++p) {
+            const int id = lettura->Dettagli.Get(p)->idInterno;
+            if (!Interni.Get(id))
+                return Rifiuta("la lettura del " + lettura->Data.DateText() +
+                               " si riferisce a un interno che non esiste pi\xF9 (n. " +
+                               TestoIntero(id) + ")");
+        }
+    }
+    return true;
+}
+
+bool clsRiparto::VerificaImporti() {
+    for (int i = 0; i < Calcoli.Count(); ++i) {
+        const clsCalcolo& r = *Calcoli.Get(i);
+        bool fuori = !(std::fabs(r.Totale) <= kMassimoImporto);
+        for (int k = 0; k < r.Importi.Count() && !fuori; ++k)
+            fuori = !(std::fabs(r.Importi.Get(k)->Importo) <= kMassimoImporto);
+        if (fuori)
+            return Rifiuta("un importo dell'interno " + NomeInterno(r.idInterno) +
+                           " supera i valori che il programma pu\xF2 tenere");
+    }
+    return true;
+}
+
+bool clsRiparto::Rifiuta(const clsString& motivo) {
+    motivo_ = motivo;
+    Calcoli.Clear(true, false);
+    VociAggiunte.Clear(true, false);
+    return false;
+}
+
+clsString clsRiparto::NomeInterno(int id) const {
+    const clsInterno* interno = Interni.Get(id);
+    if (interno && interno->Interno.Length() != 0) return interno->Interno;
+    return "n. " + TestoIntero(id);
 }
 
 void clsRiparto::CalcolaIva(clsCalcolo& riga) {

@@ -21,7 +21,11 @@
 //   5. A residual item is made only when the bill and the amounts differ by
 //      half a cent or more; Residuo keeps the difference either way.
 //   6. A unit's persons are used as an integer only through PersoneIntere.
-//   7. When there is at least one row, the rows' totals add up to the bill's
+//   7. A refused calculation (Motivo) writes nothing and keeps no rows: an
+//      end date before the start, a bill of 0 or less or beyond
+//      kMassimoImporto, a detail of the initial or final reading whose unit
+//      is gone, a computed amount beyond kMassimoImporto.
+//   8. When there is at least one row, the rows' totals add up to the bill's
 //      Totale within half a cent: a residual whose rule has nothing to share
 //      by (no billed consumption, no amounts, no residual reading, or a rule
 //      not known) is shared in equal parts.
@@ -95,6 +99,10 @@ int ConfrontaOrdine(const clsCalcolo* a, const clsCalcolo* b);
 
 // The most persons a unit counts as a whole number.
 inline constexpr int kMassimoPersone = std::numeric_limits<std::int32_t>::max();
+// The largest amount the calculation holds to the cent: amounts are doubles,
+// whose cents are exact only up to 2^53 of them.
+inline constexpr double kMassimoImporto = 0x1p53 / 100;
+
 // A unit's persons as a whole number: truncated and clamped to
 // 0 … kMassimoPersone; NaN counts as 0.
 int PersoneIntere(double numPersone);
@@ -112,8 +120,12 @@ public:
     bool CaricaInterni();
     bool CaricaLetture();
     bool CaricaTariffa();
-    // Loads and computes; false when loading failed (nothing computed).
+    // Loads and computes; false when loading failed or the calculation was
+    // refused: nothing computed, TotaliRate untouched, Motivo says why.
     bool Calcola();
+    // Why the last Calcola refused, in Italian, naming the unit where there is
+    // one; empty after a success or when the apportionment could not be loaded.
+    const quilbase::clsString& Motivo() const { return motivo_; }
 
     TZorvanArchive* Archivio;
     std::unique_ptr<clsTariffa> Tariffa;
@@ -148,4 +160,15 @@ private:
     void CalcolaIva(clsCalcolo& riga);
     void RipartisciResiduo();
     void ScriviRate(clsCalcolo& riga, const quilbase::clsPCollection<clsRata>& rate, double somma);
+    // False, with the reason kept, when the bill or the readings cannot be
+    // computed.
+    bool VerificaDati();
+    // False, with the reason kept, when a computed amount is beyond kMassimoImporto.
+    bool VerificaImporti();
+    // Keeps the reason, drops what was computed; false.
+    bool Rifiuta(const quilbase::clsString& motivo);
+    // The unit's label, or its number when it has none.
+    quilbase::clsString NomeInterno(int idInterno) const;
+
+    quilbase::clsString motivo_;
 };

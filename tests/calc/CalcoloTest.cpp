@@ -499,7 +499,7 @@ TEST_F(CalcArchive, PersonCountsOutOfRangePickTheFirstOrTheLastBand) {
 // The worked condominium billed again as apportionment 9, with its own
 // bill, rule, readings and tariff.
 class Bolletta : public CalcArchive {
-protected:
+public:
     struct Dati {
         int tariffa = 3;
         int finale = 11;
@@ -511,6 +511,7 @@ protected:
         int tipo = 0;
     };
 
+protected:
     void SetUp() override {
         CalcArchive::SetUp();
         Esempio();
@@ -521,8 +522,8 @@ protected:
              "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
              "idLetturaResiduo,Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
              "9,1," + std::to_string(b.tariffa) + ",10," + std::to_string(b.finale) + "," +
-                 std::to_string(b.residuo) + ",'15/04/2023','" + b.inizio + "','" + b.fine +
-                 "'," + b.totale + "," + std::to_string(b.qta) + "," + std::to_string(b.tipo));
+                 std::to_string(b.residuo) + ",'15/04/2023','" + b.inizio + "','" + b.fine + "'," +
+                 b.totale + "," + std::to_string(b.qta) + "," + std::to_string(b.tipo));
     }
 
     // The units' totals, the totals row left out.
@@ -567,4 +568,79 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
         }
         EXPECT_NEAR(SommaInterni(riparto), 600, 0.005);
     }
+}
+
+struct Rifiuto {
+    const char* perche;
+    Bolletta::Dati bolletta;
+    const char* modifica; // one statement before the calculation, or none
+    const char* motivo;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rifiuto& c) {
+    return out << c.perche;
+}
+
+class Rifiuti : public Bolletta, public ::testing::WithParamInterface<Rifiuto> {};
+
+TEST_P(Rifiuti, WriteNothingAndSayWhy) {
+    const Rifiuto& c = GetParam();
+    Scrivi(c.bolletta);
+    if (c.modifica) ASSERT_GE(archivio->SqlExecute(c.modifica), 1);
+    Riga("Rate", "idRata,idRiparto,Data,Percentuale", "9,9,'31/05/2023',100");
+    Riga("TotaliRate", "idTotaleRata,idRiparto,idInterno,Importo", "1,9,1,12");
+    clsRiparto riparto(archivio.get(), 9);
+    EXPECT_FALSE(riparto.Calcola());
+    EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
+    EXPECT_EQ(riparto.Calcoli.Count(), 0);
+    EXPECT_EQ(riparto.VociAggiunte.Count(), 0);
+    const auto rate = RateScritte(9);
+    ASSERT_EQ(rate.size(), 1u);
+    EXPECT_EQ(rate[0].importo, 12);
+}
+
+const Rifiuto kRifiuti[] = {
+    {"end before start",
+     {.inizio = "31/03/2023", .fine = "01/01/2023"},
+     nullptr,
+     "la data finale precede quella iniziale"},
+    {"a bill of nothing",
+     {.totale = "0"},
+     nullptr,
+     "il totale della bolletta deve essere maggiore di zero"},
+    {"a credit note",
+     {.totale = "-100"},
+     nullptr,
+     "il totale della bolletta deve essere maggiore di zero"},
+    // Doubles hold no cents this far: the sums would print nonsense.
+    {"a bill beyond money",
+     {.totale = "100000000000000000000"},
+     nullptr,
+     "il totale della bolletta supera i valori che il programma pu\xF2 tenere"},
+    // The initial reading is looked at first, so it is the one named.
+    {"a unit deleted after its readings",
+     {},
+     "delete from Interni where idInterno=2",
+     "la lettura del 01/01/2023 si riferisce a un interno che non esiste pi\xF9 (n. 2)"},
+    {"a final reading of another unit",
+     {},
+     "update Dettagli set idInterno=8 where idDettaglio=6",
+     "la lettura del 02/03/2023 si riferisce a un interno che non esiste pi\xF9 (n. 8)"},
+    // Every unit has the item: the first row in unit order is named.
+    {"an amount beyond money",
+     {},
+     "update Voci set Prezzo=100000000000000000000 where idVoce=4",
+     "un importo dell'interno Scala A supera i valori che il programma pu\xF2 tenere"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, Rifiuti, ::testing::ValuesIn(kRifiuti));
+
+TEST_F(Bolletta, OnlyARefusalHasAReason) {
+    clsRiparto riparto(archivio.get(), 7);
+    ASSERT_TRUE(riparto.Calcola());
+    EXPECT_TRUE(riparto.Motivo().IsEmpty());
+    // A bill that cannot be loaded has no reason of its own to give.
+    clsRiparto assente(archivio.get(), 99);
+    ASSERT_FALSE(assente.Calcola());
+    EXPECT_TRUE(assente.Motivo().IsEmpty());
 }
