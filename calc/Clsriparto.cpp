@@ -3,6 +3,7 @@
 #include "QuilBase/Clsstring.h"
 #include "components/Zorvanarchive.h"
 #include "components/Zorvanscope.h"
+#include "platform/vcl/Modal.h"
 #include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
 
@@ -364,6 +365,8 @@ bool clsRiparto::Calcola() {
                                    d->NumPersone, false));
     }
 
+    if (!ConfermaLetture()) return false;
+
     for (int i = 0; i < Calcoli.Count(); ++i)
         TotaleConsumoInPeriodo += Calcoli.Get(i)->ConsumoPeriodo();
     for (int i = 0; i < Calcoli.Count(); ++i) {
@@ -445,6 +448,21 @@ bool clsRiparto::VerificaDati() {
                                " si riferisce a un interno che non esiste pi\xF9 (n. " +
                                TestoIntero(id) + ")");
         }
+    }
+    return true;
+}
+
+bool clsRiparto::ConfermaLetture() {
+    for (int i = 0; i < Calcoli.Count(); ++i) {
+        const clsCalcolo& r = *Calcoli.Get(i);
+        if (!(r.LetturaFinale < r.LetturaIniziale)) continue;
+        // A replaced meter starts again from its own zero: only the user knows.
+        const clsString interno = NomeInterno(r.idInterno);
+        const clsString domanda = "La lettura dell'interno " + interno +
+                                  " \xE8 minore della precedente (contatore sostituito?).\n\n"
+                                  "Continuo il calcolo?";
+        if (AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return Rifiuta("la lettura dell'interno " + interno + " \xE8 minore della precedente");
     }
     return true;
 }

@@ -24,7 +24,9 @@
 //   7. A refused calculation (Motivo) writes nothing and keeps no rows: an
 //      end date before the start, a bill of 0 or less or beyond
 //      kMassimoImporto, a detail of the initial or final reading whose unit
-//      is gone, a computed amount beyond kMassimoImporto.
+//      is gone, a computed amount beyond kMassimoImporto, or a reading below
+//      the one before that the user did not confirm (the question names the
+//      unit; the default answer is No).
 //   8. When there is at least one row, the rows' totals add up to the bill's
 //      Totale within half a cent: a residual whose rule has nothing to share
 //      by (no billed consumption, no amounts, no residual reading, or a rule
@@ -163,6 +165,9 @@ private:
     // False, with the reason kept, when the bill or the readings cannot be
     // computed.
     bool VerificaDati();
+    // Asks about each row whose final reading is below its initial one; false,
+    // with the reason kept, at the first No.
+    bool ConfermaLetture();
     // False, with the reason kept, when a computed amount is beyond kMassimoImporto.
     bool VerificaImporti();
     // Keeps the reason, drops what was computed; false.

@@ -644,3 +644,34 @@ TEST_F(Bolletta, OnlyARefusalHasAReason) {
     ASSERT_FALSE(assente.Calcola());
     EXPECT_TRUE(assente.Motivo().IsEmpty());
 }
+
+TEST_F(Bolletta, AReadingBelowTheOneBeforeAsksNamingTheUnit) {
+    Scrivi({});
+    // Unit 1 ("Scala A") read 1000, then 900: a meter replaced, or a mistake.
+    ASSERT_EQ(archivio->SqlExecute("update Dettagli set Lettura=900 where idDettaglio=4"), 1);
+    for (const int risposta : {IDYES, IDNO}) {
+        SCOPED_TRACE(risposta == IDYES ? "yes" : "no");
+        std::vector<TModalRequest> domande;
+        const TModalHookScope modale{[&](TModalRequest& r) {
+            domande.push_back(r);
+            return risposta;
+        }};
+        clsRiparto riparto(archivio.get(), 9);
+        EXPECT_EQ(riparto.Calcola(), risposta == IDYES);
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(std::string(domande[0].Text.c_str()),
+                  "La lettura dell'interno Scala A \xE8 minore della precedente (contatore "
+                  "sostituito?).\n\nContinuo il calcolo?");
+        EXPECT_EQ(domande[0].Flags & MB_TYPEMASK, MB_YESNO);
+        // No is the answer of a careless Enter.
+        EXPECT_EQ(domande[0].Flags & MB_DEFMASK, MB_DEFBUTTON2);
+        if (risposta == IDYES) {
+            EXPECT_TRUE(riparto.Motivo().IsEmpty());
+            EXPECT_NEAR(SommaInterni(riparto), 600, 0.005);
+        } else {
+            EXPECT_EQ(riparto.Motivo().ToStd(),
+                      "la lettura dell'interno Scala A \xE8 minore della precedente");
+            EXPECT_EQ(riparto.Calcoli.Count(), 0);
+        }
+    }
+}
