@@ -570,70 +570,100 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
     }
 }
 
-struct Rifiuto {
+// One bill: either the calculation refuses it, saying why, or the units'
+// totals add up to the bill.
+struct Caso {
     const char* perche;
     Bolletta::Dati bolletta;
-    const char* modifica; // one statement before the calculation, or none
-    const char* motivo;
+    const char* modifica = nullptr; // one statement before the calculation
+    int risposta = IDNO;            // to a question about a reading
+    const char* motivo = nullptr;   // the refusal; none when it computes
 };
 
-std::ostream& operator<<(std::ostream& out, const Rifiuto& c) {
+std::ostream& operator<<(std::ostream& out, const Caso& c) {
     return out << c.perche;
 }
 
-class Rifiuti : public Bolletta, public ::testing::WithParamInterface<Rifiuto> {};
+class Bollette : public Bolletta, public ::testing::WithParamInterface<Caso> {};
 
-TEST_P(Rifiuti, WriteNothingAndSayWhy) {
-    const Rifiuto& c = GetParam();
+TEST_P(Bollette, RefuseSayingWhyOrTheUnitsPayTheBill) {
+    const Caso& c = GetParam();
     Scrivi(c.bolletta);
     if (c.modifica) ASSERT_GE(archivio->SqlExecute(c.modifica), 1);
     Riga("Rate", "idRata,idRiparto,Data,Percentuale", "9,9,'31/05/2023',100");
     Riga("TotaliRate", "idTotaleRata,idRiparto,idInterno,Importo", "1,9,1,12");
+    const TModalHookScope modale{[&](TModalRequest&) { return c.risposta; }};
     clsRiparto riparto(archivio.get(), 9);
-    EXPECT_FALSE(riparto.Calcola());
-    EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
-    EXPECT_EQ(riparto.Calcoli.Count(), 0);
-    EXPECT_EQ(riparto.VociAggiunte.Count(), 0);
+    const bool calcolato = riparto.Calcola();
     const auto rate = RateScritte(9);
-    ASSERT_EQ(rate.size(), 1u);
-    EXPECT_EQ(rate[0].importo, 12);
+    if (c.motivo) {
+        EXPECT_FALSE(calcolato);
+        EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
+        EXPECT_EQ(riparto.Calcoli.Count(), 0);
+        EXPECT_EQ(riparto.VociAggiunte.Count(), 0);
+        ASSERT_EQ(rate.size(), 1u) << "the instalments written before stay";
+        EXPECT_EQ(rate[0].importo, 12);
+    } else {
+        ASSERT_TRUE(calcolato);
+        EXPECT_TRUE(riparto.Motivo().IsEmpty());
+        EXPECT_GT(riparto.Calcoli.Count(), 1);
+        EXPECT_NEAR(SommaInterni(riparto), std::stod(c.bolletta.totale), 0.005);
+        EXPECT_EQ(rate.size(), static_cast<size_t>(riparto.Calcoli.Count() - 1));
+    }
 }
 
-const Rifiuto kRifiuti[] = {
-    {"end before start",
-     {.inizio = "31/03/2023", .fine = "01/01/2023"},
-     nullptr,
-     "la data finale precede quella iniziale"},
-    {"a bill of nothing",
-     {.totale = "0"},
-     nullptr,
-     "il totale della bolletta deve essere maggiore di zero"},
-    {"a credit note",
-     {.totale = "-100"},
-     nullptr,
-     "il totale della bolletta deve essere maggiore di zero"},
+const Caso kBollette[] = {
+    {.perche = "by consumption", .bolletta = {.tipo = 0}},
+    {.perche = "by consumption, billed 1000", .bolletta = {.qta = 1000, .tipo = 0}},
+    // The final reading is the initial one: nothing consumed anywhere.
+    {.perche = "by consumption, billed 1000, none consumed",
+     .bolletta = {.finale = 10, .qta = 1000, .tipo = 0}},
+    {.perche = "by consumption, none consumed", .bolletta = {.finale = 10, .tipo = 0}},
+    {.perche = "by amounts", .bolletta = {.tipo = 1}},
+    {.perche = "by amounts, none consumed", .bolletta = {.finale = 10, .tipo = 1}},
+    // The residual reading also names unit 9, which is gone: it is ignored.
+    {.perche = "by the residual reading", .bolletta = {.tipo = 2}},
+    {.perche = "by the residual reading, none consumed", .bolletta = {.finale = 10, .tipo = 2}},
+    {.perche = "by a residual reading that is not there", .bolletta = {.residuo = 0, .tipo = 2}},
+    // Its share of the equal parts item falls into the residual.
+    {.perche = "a unit without readings",
+     .bolletta = {.tipo = 0},
+     .modifica = "delete from Dettagli where idInterno=2"},
+    {.perche = "a lower reading confirmed",
+     .bolletta = {.tipo = 0},
+     .modifica = "update Dettagli set Lettura=900 where idDettaglio=4",
+     .risposta = IDYES},
+    {.perche = "a lower reading not confirmed",
+     .bolletta = {.tipo = 0},
+     .modifica = "update Dettagli set Lettura=900 where idDettaglio=4",
+     .motivo = "la lettura dell'interno Scala A \xE8 minore della precedente"},
+    {.perche = "end before start",
+     .bolletta = {.inizio = "31/03/2023", .fine = "01/01/2023"},
+     .motivo = "la data finale precede quella iniziale"},
+    {.perche = "a bill of nothing",
+     .bolletta = {.totale = "0"},
+     .motivo = "il totale della bolletta deve essere maggiore di zero"},
+    {.perche = "a credit note",
+     .bolletta = {.totale = "-100"},
+     .motivo = "il totale della bolletta deve essere maggiore di zero"},
     // Doubles hold no cents this far: the sums would print nonsense.
-    {"a bill beyond money",
-     {.totale = "100000000000000000000"},
-     nullptr,
-     "il totale della bolletta supera i valori che il programma pu\xF2 tenere"},
+    {.perche = "a bill beyond money",
+     .bolletta = {.totale = "100000000000000000000"},
+     .motivo = "il totale della bolletta supera i valori che il programma pu\xF2 tenere"},
     // The initial reading is looked at first, so it is the one named.
-    {"a unit deleted after its readings",
-     {},
-     "delete from Interni where idInterno=2",
-     "la lettura del 01/01/2023 si riferisce a un interno che non esiste pi\xF9 (n. 2)"},
-    {"a final reading of another unit",
-     {},
-     "update Dettagli set idInterno=8 where idDettaglio=6",
-     "la lettura del 02/03/2023 si riferisce a un interno che non esiste pi\xF9 (n. 8)"},
+    {.perche = "a unit deleted after its readings",
+     .modifica = "delete from Interni where idInterno=2",
+     .motivo = "la lettura del 01/01/2023 si riferisce a un interno che non esiste pi\xF9 (n. 2)"},
+    {.perche = "a final reading of another unit",
+     .modifica = "update Dettagli set idInterno=8 where idDettaglio=6",
+     .motivo = "la lettura del 02/03/2023 si riferisce a un interno che non esiste pi\xF9 (n. 8)"},
     // Every unit has the item: the first row in unit order is named.
-    {"an amount beyond money",
-     {},
-     "update Voci set Prezzo=100000000000000000000 where idVoce=4",
-     "un importo dell'interno Scala A supera i valori che il programma pu\xF2 tenere"},
+    {.perche = "an amount beyond money",
+     .modifica = "update Voci set Prezzo=100000000000000000000 where idVoce=4",
+     .motivo = "un importo dell'interno Scala A supera i valori che il programma pu\xF2 tenere"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Casi, Rifiuti, ::testing::ValuesIn(kRifiuti));
+INSTANTIATE_TEST_SUITE_P(Casi, Bollette, ::testing::ValuesIn(kBollette));
 
 TEST_F(Bolletta, OnlyARefusalHasAReason) {
     clsRiparto riparto(archivio.get(), 7);
