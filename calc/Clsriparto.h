@@ -7,6 +7,8 @@
 // consumptions and item amounts in three passes, adds one VAT cell per rate,
 // shares the residual, builds the totals row and writes each unit's
 // instalments to TotaliRate. The prints read the results afterwards.
+// Calcola refuses a bill it cannot share honestly rather than print a wrong
+// one: the caller shows Motivo after its own "cannot compute" message.
 //
 // Invariants:
 //   1. After loading, Letture holds exactly three readings: 0 initial,
