@@ -3,11 +3,13 @@
 #include "QuilBase/Clsstring.h"
 #include "components/Zorvanarchive.h"
 #include "components/Zorvanscope.h"
+#include "platform/vcl/Modal.h"
 #include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using quilbase::clsDateTime;
 using quilbase::clsPCollection;
@@ -324,9 +326,9 @@ clsVoce* clsRiparto::NuovaVoce(const char* nome, int tipo, double iva) {
 
 bool clsRiparto::Calcola() {
     clsMouseWait clessidra;
-    if (!Carica()) return false;
+    motivo_.Clear();
+    if (!Carica() || !VerificaDati()) return false;
     Archivio->ClearVariables();
-    Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + TestoIntero(idRiparto));
 
     clsPCollection<clsRata> rate(1);
     double somma = 0;
@@ -363,6 +365,8 @@ bool clsRiparto::Calcola() {
                                    d->NumPersone, false));
     }
 
+    if (!ConfermaLetture()) return false;
+
     for (int i = 0; i < Calcoli.Count(); ++i)
         TotaleConsumoInPeriodo += Calcoli.Get(i)->ConsumoPeriodo();
     for (int i = 0; i < Calcoli.Count(); ++i) {
@@ -378,7 +382,10 @@ bool clsRiparto::Calcola() {
     // Sums of cents carry binary noise: a bill equal to the amounts must not
     // make a residual item of zero cells.
     if (std::fabs(Residuo) >= kMezzoCentesimo) RipartisciResiduo();
+    if (!VerificaImporti()) return false;
 
+    // Only a calculation that goes through replaces the instalments.
+    Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + TestoIntero(idRiparto));
     if (Calcoli.Count() > 0) {
         clsCalcolo* primo = Calcoli.Get(0);
         auto totali = std::make_unique<clsCalcolo>(this, -1, 0, 0, clsDateTime(0.0),
@@ -424,6 +431,68 @@ bool clsRiparto::Calcola() {
     return true;
 }
 
+bool clsRiparto::VerificaDati() {
+    if (DataFine.DaysSince(DataInizio) < 0)
+        return Rifiuta("la data finale precede quella iniziale");
+    // Compared so that NaN is refused too.
+    if (!(Totale > 0)) return Rifiuta("il totale della bolletta deve essere maggiore di zero");
+    if (!(Totale <= kMassimoImporto))
+        return Rifiuta("il totale della bolletta supera i valori che il programma pu\xF2 tenere");
+    // The residual reading may name units that are gone: it is matched by unit.
+    for (int l = 0; l < 2; ++l) {
+        const clsLettura* lettura = Letture.GetValue(l);
+        for (int p = 0; lettura && p < lettura->Dettagli.Count(); ++p) {
+            const int id = lettura->Dettagli.Get(p)->idInterno;
+            if (!Interni.Get(id))
+                return Rifiuta("la lettura del " + lettura->Data.DateText() +
+                               " si riferisce a un interno che non esiste pi\xF9 (n. " +
+                               TestoIntero(id) + ")");
+        }
+    }
+    return true;
+}
+
+bool clsRiparto::ConfermaLetture() {
+    for (int i = 0; i < Calcoli.Count(); ++i) {
+        const clsCalcolo& r = *Calcoli.Get(i);
+        if (!(r.LetturaFinale < r.LetturaIniziale)) continue;
+        // A replaced meter starts again from its own zero: only the user knows.
+        const clsString interno = NomeInterno(r.idInterno);
+        const clsString domanda = "La lettura dell'interno " + interno +
+                                  " \xE8 minore della precedente (contatore sostituito?).\n\n"
+                                  "Continuo il calcolo?";
+        if (AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return Rifiuta("la lettura dell'interno " + interno + " \xE8 minore della precedente");
+    }
+    return true;
+}
+
+bool clsRiparto::VerificaImporti() {
+    for (int i = 0; i < Calcoli.Count(); ++i) {
+        const clsCalcolo& r = *Calcoli.Get(i);
+        bool fuori = !(std::fabs(r.Totale) <= kMassimoImporto);
+        for (int k = 0; k < r.Importi.Count() && !fuori; ++k)
+            fuori = !(std::fabs(r.Importi.Get(k)->Importo) <= kMassimoImporto);
+        if (fuori)
+            return Rifiuta("un importo dell'interno " + NomeInterno(r.idInterno) +
+                           " supera i valori che il programma pu\xF2 tenere");
+    }
+    return true;
+}
+
+bool clsRiparto::Rifiuta(const clsString& motivo) {
+    motivo_ = motivo;
+    Calcoli.Clear(true, false);
+    VociAggiunte.Clear(true, false);
+    return false;
+}
+
+clsString clsRiparto::NomeInterno(int id) const {
+    const clsInterno* interno = Interni.Get(id);
+    if (interno && interno->Interno.Length() != 0) return interno->Interno;
+    return "n. " + TestoIntero(id);
+}
+
 void clsRiparto::CalcolaIva(clsCalcolo& riga) {
     clsPCollection<clsImporto> gruppi(1);
     const int celle = riga.Importi.Count();
@@ -450,36 +519,30 @@ void clsRiparto::CalcolaIva(clsCalcolo& riga) {
 
 void clsRiparto::RipartisciResiduo() {
     clsVoce* voce = NuovaVoce("Residuo", tvResiduo, 0);
-    auto quota = [&](clsCalcolo& r, double base, double totale) {
-        const double parte = totale != 0 ? Residuo * base / totale : 0;
-        r.Importi.AddValue(clsImporto(voce, false, base, parte, 0, false), 1);
-        r.Totale += parte;
-    };
+    const int righe = Calcoli.Count();
+    std::vector<double> basi(static_cast<size_t>(righe), 0.0);
+    double totale = 0;
     switch (TipoResiduo) {
     case 0:
-        if (TotaleConsumoInFattura == 0) break;
-        for (int i = 0; i < Calcoli.Count(); ++i) {
-            clsCalcolo& r = *Calcoli.Get(i);
-            quota(r, r.ConsumoInFattura, TotaleConsumoInFattura);
-        }
+        for (int i = 0; i < righe; ++i)
+            basi[i] = Calcoli.Get(i)->ConsumoInFattura;
+        totale = TotaleConsumoInFattura;
         break;
     case 1:
-        for (int i = 0; i < Calcoli.Count(); ++i) {
-            clsCalcolo& r = *Calcoli.Get(i);
-            quota(r, r.Totale, TotaleImporti);
-        }
+        for (int i = 0; i < righe; ++i)
+            basi[i] = Calcoli.Get(i)->Totale;
+        totale = TotaleImporti;
         break;
     case 2: {
-        double s3 = 0;
         const clsLettura* residuo = Letture.GetValue(2);
         int d = 0;
         int i = 0;
-        while (residuo && d < residuo->Dettagli.Count() && i < Calcoli.Count()) {
+        while (residuo && d < residuo->Dettagli.Count() && i < righe) {
             const clsDettaglio* dettaglio = residuo->Dettagli.Get(d);
             clsCalcolo& r = *Calcoli.Get(i);
             if (dettaglio->idInterno == r.idInterno) {
                 r.LetturaResiduo = dettaglio->Lettura;
-                s3 += dettaglio->Lettura;
+                totale += dettaglio->Lettura;
                 ++d;
                 ++i;
             } else if (dettaglio->idInterno < r.idInterno) {
@@ -488,14 +551,20 @@ void clsRiparto::RipartisciResiduo() {
                 ++i;
             }
         }
-        for (int k = 0; k < Calcoli.Count(); ++k) {
-            clsCalcolo& r = *Calcoli.Get(k);
-            quota(r, r.LetturaResiduo, s3);
-        }
+        for (int k = 0; k < righe; ++k)
+            basi[k] = Calcoli.Get(k)->LetturaResiduo;
         break;
     }
     default:
+        // A rule the program does not know gives no basis.
         break;
+    }
+    for (int i = 0; i < righe; ++i) {
+        clsCalcolo& r = *Calcoli.Get(i);
+        // With nothing to share by, the bill still has to be paid: equal parts.
+        const double parte = totale != 0 ? Residuo * basi[i] / totale : Residuo / righe;
+        r.Importi.AddValue(clsImporto(voce, false, basi[i], parte, 0, false), 1);
+        r.Totale += parte;
     }
 }
 

@@ -7,6 +7,8 @@
 // consumptions and item amounts in three passes, adds one VAT cell per rate,
 // shares the residual, builds the totals row and writes each unit's
 // instalments to TotaliRate. The prints read the results afterwards.
+// Calcola refuses a bill it cannot share honestly rather than print a wrong
+// one: the caller shows Motivo after its own "cannot compute" message.
 //
 // Invariants:
 //   1. After loading, Letture holds exactly three readings: 0 initial,
@@ -21,6 +23,16 @@
 //   5. A residual item is made only when the bill and the amounts differ by
 //      half a cent or more; Residuo keeps the difference either way.
 //   6. A unit's persons are used as an integer only through PersoneIntere.
+//   7. A refused calculation (Motivo) writes nothing and keeps no rows: an
+//      end date before the start, a bill of 0 or less or beyond
+//      kMassimoImporto, a detail of the initial or final reading whose unit
+//      is gone, a computed amount beyond kMassimoImporto, or a reading below
+//      the one before that the user did not confirm (the question names the
+//      unit; the default answer is No).
+//   8. When there is at least one row, the rows' totals add up to the bill's
+//      Totale within half a cent: a residual whose rule has nothing to share
+//      by (no billed consumption, no amounts, no residual reading, or a rule
+//      not known) is shared in equal parts.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -91,6 +103,10 @@ int ConfrontaOrdine(const clsCalcolo* a, const clsCalcolo* b);
 
 // The most persons a unit counts as a whole number.
 inline constexpr int kMassimoPersone = std::numeric_limits<std::int32_t>::max();
+// The largest amount the calculation holds to the cent: amounts are doubles,
+// whose cents are exact only up to 2^53 of them.
+inline constexpr double kMassimoImporto = 0x1p53 / 100;
+
 // A unit's persons as a whole number: truncated and clamped to
 // 0 … kMassimoPersone; NaN counts as 0.
 int PersoneIntere(double numPersone);
@@ -108,8 +124,12 @@ public:
     bool CaricaInterni();
     bool CaricaLetture();
     bool CaricaTariffa();
-    // Loads and computes; false when loading failed (nothing computed).
+    // Loads and computes; false when loading failed or the calculation was
+    // refused: nothing computed, TotaliRate untouched, Motivo says why.
     bool Calcola();
+    // Why the last Calcola refused, in Italian, naming the unit where there is
+    // one; empty after a success or when the apportionment could not be loaded.
+    const quilbase::clsString& Motivo() const { return motivo_; }
 
     TZorvanArchive* Archivio;
     std::unique_ptr<clsTariffa> Tariffa;
@@ -144,4 +164,18 @@ private:
     void CalcolaIva(clsCalcolo& riga);
     void RipartisciResiduo();
     void ScriviRate(clsCalcolo& riga, const quilbase::clsPCollection<clsRata>& rate, double somma);
+    // False, with the reason kept, when the bill or the readings cannot be
+    // computed.
+    bool VerificaDati();
+    // Asks about each row whose final reading is below its initial one; false,
+    // with the reason kept, at the first No.
+    bool ConfermaLetture();
+    // False, with the reason kept, when a computed amount is beyond kMassimoImporto.
+    bool VerificaImporti();
+    // Keeps the reason, drops what was computed; false.
+    bool Rifiuta(const quilbase::clsString& motivo);
+    // The unit's label, or its number when it has none.
+    quilbase::clsString NomeInterno(int idInterno) const;
+
+    quilbase::clsString motivo_;
 };

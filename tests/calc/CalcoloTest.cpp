@@ -495,3 +495,213 @@ TEST_F(CalcArchive, PersonCountsOutOfRangePickTheFirstOrTheLastBand) {
         EXPECT_NEAR(cella.Importo, c.quantita, 1e-9) << c.posizione;
     }
 }
+
+// The worked condominium billed again as apportionment 9, with its own
+// bill, rule, readings and tariff.
+class Bolletta : public CalcArchive {
+public:
+    struct Dati {
+        int tariffa = 3;
+        int finale = 11;
+        int residuo = 12;
+        const char* inizio = "01/01/2023";
+        const char* fine = "31/03/2023";
+        const char* totale = "600";
+        double qta = 0;
+        int tipo = 0;
+    };
+
+protected:
+    void SetUp() override {
+        CalcArchive::SetUp();
+        Esempio();
+    }
+
+    void Scrivi(const Dati& b) {
+        Riga("Riparti",
+             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
+             "idLetturaResiduo,Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
+             "9,1," + std::to_string(b.tariffa) + ",10," + std::to_string(b.finale) + "," +
+                 std::to_string(b.residuo) + ",'15/04/2023','" + b.inizio + "','" + b.fine + "'," +
+                 b.totale + "," + std::to_string(b.qta) + "," + std::to_string(b.tipo));
+    }
+
+    // The units' totals, the totals row left out.
+    static double SommaInterni(const clsRiparto& riparto) {
+        double somma = 0;
+        for (int i = 0; i < riparto.Calcoli.Count(); ++i)
+            if (!riparto.Calcoli.Get(i)->IsTotale) somma += riparto.Calcoli.Get(i)->Totale;
+        return somma;
+    }
+
+    static const clsImporto* CellaResiduo(const clsCalcolo& riga) {
+        for (int k = 0; k < riga.Importi.Count(); ++k) {
+            const clsImporto* cella = riga.Importi.Get(k);
+            if (cella->Voce && cella->Voce->Tipo == tvResiduo) return cella;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
+    const struct {
+        const char* perche;
+        Dati bolletta;
+    } cases[] = {
+        {"no consumption to bill 1000 by", {.finale = 10, .qta = 1000, .tipo = 0}},
+        {"a tariff without items: no amounts", {.tariffa = 99, .tipo = 1}},
+        {"no residual reading", {.residuo = 0, .tipo = 2}},
+        {"a rule the program does not know", {.tipo = 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        archivio->SqlExecute("delete from Riparti where idRiparto=9");
+        Scrivi(c.bolletta);
+        clsRiparto riparto(archivio.get(), 9);
+        ASSERT_TRUE(riparto.Calcola());
+        ASSERT_EQ(riparto.Calcoli.Count(), 4);
+        for (int i = 0; i < 3; ++i) {
+            const clsImporto* cella = CellaResiduo(*riparto.Calcoli.Get(i));
+            ASSERT_NE(cella, nullptr) << i;
+            // Cells are rounded to cents by now.
+            EXPECT_NEAR(cella->Importo, riparto.Residuo / 3, 0.005) << i;
+        }
+        EXPECT_NEAR(SommaInterni(riparto), 600, 0.005);
+    }
+}
+
+// One bill: either the calculation refuses it, saying why, or the units'
+// totals add up to the bill.
+struct Caso {
+    const char* perche;
+    Bolletta::Dati bolletta;
+    const char* modifica = nullptr; // one statement before the calculation
+    int risposta = IDNO;            // to a question about a reading
+    const char* motivo = nullptr;   // the refusal; none when it computes
+};
+
+std::ostream& operator<<(std::ostream& out, const Caso& c) {
+    return out << c.perche;
+}
+
+class Bollette : public Bolletta, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(Bollette, RefuseSayingWhyOrTheUnitsPayTheBill) {
+    const Caso& c = GetParam();
+    Scrivi(c.bolletta);
+    if (c.modifica) ASSERT_GE(archivio->SqlExecute(c.modifica), 1);
+    Riga("Rate", "idRata,idRiparto,Data,Percentuale", "9,9,'31/05/2023',100");
+    Riga("TotaliRate", "idTotaleRata,idRiparto,idInterno,Importo", "1,9,1,12");
+    const TModalHookScope modale{[&](TModalRequest&) { return c.risposta; }};
+    clsRiparto riparto(archivio.get(), 9);
+    const bool calcolato = riparto.Calcola();
+    const auto rate = RateScritte(9);
+    if (c.motivo) {
+        EXPECT_FALSE(calcolato);
+        EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
+        EXPECT_EQ(riparto.Calcoli.Count(), 0);
+        EXPECT_EQ(riparto.VociAggiunte.Count(), 0);
+        ASSERT_EQ(rate.size(), 1u) << "the instalments written before stay";
+        EXPECT_EQ(rate[0].importo, 12);
+    } else {
+        ASSERT_TRUE(calcolato);
+        EXPECT_TRUE(riparto.Motivo().IsEmpty());
+        EXPECT_GT(riparto.Calcoli.Count(), 1);
+        EXPECT_NEAR(SommaInterni(riparto), std::stod(c.bolletta.totale), 0.005);
+        EXPECT_EQ(rate.size(), static_cast<size_t>(riparto.Calcoli.Count() - 1));
+    }
+}
+
+const Caso kBollette[] = {
+    {.perche = "by consumption", .bolletta = {.tipo = 0}},
+    {.perche = "by consumption, billed 1000", .bolletta = {.qta = 1000, .tipo = 0}},
+    // The final reading is the initial one: nothing consumed anywhere.
+    {.perche = "by consumption, billed 1000, none consumed",
+     .bolletta = {.finale = 10, .qta = 1000, .tipo = 0}},
+    {.perche = "by consumption, none consumed", .bolletta = {.finale = 10, .tipo = 0}},
+    {.perche = "by amounts", .bolletta = {.tipo = 1}},
+    {.perche = "by amounts, none consumed", .bolletta = {.finale = 10, .tipo = 1}},
+    // The residual reading also names unit 9, which is gone: it is ignored.
+    {.perche = "by the residual reading", .bolletta = {.tipo = 2}},
+    {.perche = "by the residual reading, none consumed", .bolletta = {.finale = 10, .tipo = 2}},
+    {.perche = "by a residual reading that is not there", .bolletta = {.residuo = 0, .tipo = 2}},
+    // Its share of the equal parts item falls into the residual.
+    {.perche = "a unit without readings",
+     .bolletta = {.tipo = 0},
+     .modifica = "delete from Dettagli where idInterno=2"},
+    {.perche = "a lower reading confirmed",
+     .bolletta = {.tipo = 0},
+     .modifica = "update Dettagli set Lettura=900 where idDettaglio=4",
+     .risposta = IDYES},
+    {.perche = "a lower reading not confirmed",
+     .bolletta = {.tipo = 0},
+     .modifica = "update Dettagli set Lettura=900 where idDettaglio=4",
+     .motivo = "la lettura dell'interno Scala A \xE8 minore della precedente"},
+    {.perche = "end before start",
+     .bolletta = {.inizio = "31/03/2023", .fine = "01/01/2023"},
+     .motivo = "la data finale precede quella iniziale"},
+    {.perche = "a bill of nothing",
+     .bolletta = {.totale = "0"},
+     .motivo = "il totale della bolletta deve essere maggiore di zero"},
+    {.perche = "a credit note",
+     .bolletta = {.totale = "-100"},
+     .motivo = "il totale della bolletta deve essere maggiore di zero"},
+    // Doubles hold no cents this far: the sums would print nonsense.
+    {.perche = "a bill beyond money",
+     .bolletta = {.totale = "100000000000000000000"},
+     .motivo = "il totale della bolletta supera i valori che il programma pu\xF2 tenere"},
+    // The initial reading is looked at first, so it is the one named.
+    {.perche = "a unit deleted after its readings",
+     .modifica = "delete from Interni where idInterno=2",
+     .motivo = "la lettura del 01/01/2023 si riferisce a un interno che non esiste pi\xF9 (n. 2)"},
+    {.perche = "a final reading of another unit",
+     .modifica = "update Dettagli set idInterno=8 where idDettaglio=6",
+     .motivo = "la lettura del 02/03/2023 si riferisce a un interno che non esiste pi\xF9 (n. 8)"},
+    // Every unit has the item: the first row in unit order is named.
+    {.perche = "an amount beyond money",
+     .modifica = "update Voci set Prezzo=100000000000000000000 where idVoce=4",
+     .motivo = "un importo dell'interno Scala A supera i valori che il programma pu\xF2 tenere"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, Bollette, ::testing::ValuesIn(kBollette));
+
+TEST_F(Bolletta, OnlyARefusalHasAReason) {
+    clsRiparto riparto(archivio.get(), 7);
+    ASSERT_TRUE(riparto.Calcola());
+    EXPECT_TRUE(riparto.Motivo().IsEmpty());
+    // A bill that cannot be loaded has no reason of its own to give.
+    clsRiparto assente(archivio.get(), 99);
+    ASSERT_FALSE(assente.Calcola());
+    EXPECT_TRUE(assente.Motivo().IsEmpty());
+}
+
+TEST_F(Bolletta, AReadingBelowTheOneBeforeAsksNamingTheUnit) {
+    Scrivi({});
+    // Unit 1 ("Scala A") read 1000, then 900: a meter replaced, or a mistake.
+    ASSERT_EQ(archivio->SqlExecute("update Dettagli set Lettura=900 where idDettaglio=4"), 1);
+    for (const int risposta : {IDYES, IDNO}) {
+        SCOPED_TRACE(risposta == IDYES ? "yes" : "no");
+        std::vector<TModalRequest> domande;
+        const TModalHookScope modale{[&](TModalRequest& r) {
+            domande.push_back(r);
+            return risposta;
+        }};
+        clsRiparto riparto(archivio.get(), 9);
+        EXPECT_EQ(riparto.Calcola(), risposta == IDYES);
+        ASSERT_EQ(domande.size(), 1u);
+        EXPECT_EQ(std::string(domande[0].Text.c_str()),
+                  "La lettura dell'interno Scala A \xE8 minore della precedente (contatore "
+                  "sostituito?).\n\nContinuo il calcolo?");
+        EXPECT_EQ(domande[0].Flags & MB_TYPEMASK, MB_YESNO);
+        // No is the answer of a careless Enter.
+        EXPECT_EQ(domande[0].Flags & MB_DEFMASK, MB_DEFBUTTON2);
+        if (risposta == IDYES) {
+            EXPECT_TRUE(riparto.Motivo().IsEmpty());
+            EXPECT_NEAR(SommaInterni(riparto), 600, 0.005);
+        } else {
+            EXPECT_EQ(riparto.Motivo().ToStd(),
+                      "la lettura dell'interno Scala A \xE8 minore della precedente");
+            EXPECT_EQ(riparto.Calcoli.Count(), 0);
+        }
+    }
+}
