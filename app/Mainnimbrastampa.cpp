@@ -43,6 +43,13 @@ using quilbase::clsString;
 
 namespace {
 
+// The calculation's refusal, with its reason when it gave one.
+void AvvisaCalcoloRifiutato(const clsRiparto& riparto) {
+    AnsiString text = "Non riesco a calcolare il riparto.";
+    if (!riparto.Motivo().IsEmpty()) text = text + "\n\n" + ToAnsi(riparto.Motivo());
+    AppWarning(text, Application->Title());
+}
+
 // The answer Yes of a Yes/No/Cancel question with the question icon.
 bool Conferma(const AnsiString& text, bool secondDefault = false) {
     return AppMessageBox(text, secondDefault, MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES;
@@ -185,7 +192,14 @@ int TfrmMainNimbra::CreaStampa() {
         default:
             return 1;
         }
-        riparto->Calcola();
+        // A refused calculation prints nothing: a print over it would bill
+        // amounts that do not add up to the bill.
+        if (!riparto->Calcola()) {
+            AvvisaCalcoloRifiutato(*riparto);
+            delete StampaCorrente;
+            StampaCorrente = nullptr;
+            return 1;
+        }
         StampaCorrente->AttachPrinter(grdPrint, false, clsString(), 0);
         StampaCorrente->Print(idRiparto);
     } catch (const Exception& e) {
@@ -202,7 +216,7 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
     const int id = Find<TZorvanDataSet>("tblRiparti")->GetIntFieldByName("idRiparto", -3, -1);
     clsRiparto riparto(archivio, id);
     if (!riparto.Calcola()) {
-        AppWarning("Non riesco a calcolare il riparto.", Application->Title());
+        AvvisaCalcoloRifiutato(riparto);
         return;
     }
     AppInformation("Ok", Application->Title());
