@@ -6,11 +6,15 @@
 #include "tests/support/NoRootFileRights.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using quilbase::clsFile;
@@ -32,6 +36,23 @@ FileWriter Writing(const std::string& bytes) {
         return bytes.empty() || file.WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
     };
 }
+
+// Stops the replacement before the n-th step its hook sees, as a kill there
+// would; the hook is gone with the object.
+class KillAtStep {
+public:
+    explicit KillAtStep(int n) {
+        quilbase::SetReplaceStepHook([this, n](int) { return ++seen_ < n; });
+    }
+    ~KillAtStep() { quilbase::SetReplaceStepHook(nullptr); }
+    KillAtStep(const KillAtStep&) = delete;
+    KillAtStep& operator=(const KillAtStep&) = delete;
+
+    bool Killed(int n) const { return seen_ >= n; }
+
+private:
+    int seen_ = 0;
+};
 
 class FileReplace : public ::testing::Test {
 protected:
@@ -114,7 +135,7 @@ TEST_F(FileReplace, TheBackupTakesTheOldFileAndNeverReplacesOne) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.bak", "a.dat", "b.dat"}));
 }
 
-TEST_F(FileReplace, AFailedMoveIntoPlaceBringsTheBackupBack) {
+TEST_F(FileReplace, AFailedMoveIntoPlaceTakesTheBackupAway) {
     ReplaceOptions options;
     options.backup = Path("a.bak");
     // The temporary vanishes between the check and the move.
@@ -187,4 +208,73 @@ TEST_F(FileReplace, AReadOnlyFolderRefusesAlsoForRoot) {
     EXPECT_FALSE(replaced);
     EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), kOld);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
+TEST_F(FileReplace, AKillAtAnyStepLeavesTheOldFileOrTheNewOneAtThePath) {
+    std::set<std::string> outcomes;
+    bool finished = false;
+    for (int n = 1; !finished && n < 40; ++n) {
+        SCOPED_TRACE("killed at the hook's call " + std::to_string(n));
+        const std::string folder = dir.File("k" + std::to_string(n));
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string path = folder + "/a.dat";
+        WriteWholeFile(path, kOld);
+        ReplaceOptions options;
+        options.backup = clsString((folder + "/a.bak").c_str());
+        {
+            KillAtStep kill(n);
+            const bool saved =
+                ReplaceFileSafely(clsString(path.c_str()), Writing("nuovo"), options);
+            finished = !kill.Killed(n);
+            EXPECT_EQ(saved, finished);
+        }
+        const std::string left = ReadWholeFile(path);
+        ASSERT_TRUE(left == kOld || left == "nuovo") << "the path holds \"" << left << '"';
+        outcomes.insert(left);
+        if (finished) break;
+
+        // The next save succeeds.
+        options.backup = clsString((folder + "/a.bak2").c_str());
+        ASSERT_TRUE(ReplaceFileSafely(clsString(path.c_str()), Writing("terzo"), options));
+        EXPECT_EQ(ReadWholeFile(path), "terzo");
+        EXPECT_EQ(ReadWholeFile(folder + "/a.bak2"), left);
+        const std::vector<std::string> files = FilesIn(folder);
+        if (std::find(files.begin(), files.end(), "a.bak") != files.end()) {
+            EXPECT_EQ(ReadWholeFile(folder + "/a.bak"), kOld);
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(outcomes, (std::set<std::string>{kOld, "nuovo"}));
+}
+
+TEST_F(FileReplace, WhereNoLinkCanBeMadeTheBackupIsACopy) {
+    // A second file system: a link of the old file cannot reach it.
+    std::string other = "/dev/shm/nimbra-test-XXXXXX";
+    struct stat here {};
+    struct stat there {};
+    if (stat(dir.Path().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+        here.st_dev == there.st_dev || !mkdtemp(other.data()))
+        GTEST_SKIP() << "no second file system to put the backup on";
+    ASSERT_EQ(chmod(dir.File("a.dat").c_str(), 0640), 0);
+    ReplaceOptions options;
+    options.backup = clsString((other + "/a.bak").c_str());
+    const bool saved = ReplaceFileSafely(Path(), Writing("nuovo"), options);
+    const std::string backup = ReadWholeFile(other + "/a.bak");
+    struct stat st {};
+    const bool made = stat((other + "/a.bak").c_str(), &st) == 0;
+    // A taken backup name is never replaced by the copy.
+    const bool again = ReplaceFileSafely(Path(), Writing("terzo"), options);
+    const std::string after = ReadWholeFile(other + "/a.bak");
+    unlink((other + "/a.bak").c_str());
+    rmdir(other.c_str());
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
+    EXPECT_EQ(backup, kOld);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(after, kOld);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"a.dat"});
 }
