@@ -1,12 +1,14 @@
 #include "QuilBase/Filereplace.h"
 
 #include "QuilBase/Clsrandom.h"
+#include "QuilBase/Paths.h"
 #include "platform/win/Winfile.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -75,6 +77,34 @@ bool OpenTemporary(clsFile& file, const clsString& path, MadeFile& temporary) {
         if (errno != EEXIST) break;
     }
     return false;
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view target) {
+    if (name.size() != target.size() + kTempTag.size() + kTempDigits ||
+        name.substr(0, target.size()) != target ||
+        name.substr(target.size(), kTempTag.size()) != kTempTag)
+        return false;
+    for (const char c : name.substr(target.size() + kTempTag.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+// Removes what a killed save of path left; false only when a test stops it.
+bool RemoveStaleTemporaries(const clsString& path) {
+    const std::string_view text = path.View();
+    std::size_t cut = text.size();
+    while (cut > 0 && !IsPathSeparator(text[cut - 1]))
+        --cut;
+    const std::string_view folder = text.substr(0, cut);
+    const std::string_view target = text.substr(cut);
+    std::vector<std::string> names;
+    if (target.empty() || !OsListFolder(folder.empty() ? "." : folder, target, names)) return true;
+    for (const std::string& name : names) {
+        if (!IsTemporaryOf(name, target)) continue;
+        if (!StepGoesOn(1)) return false;
+        RemoveFile(clsString(std::string(folder) + name));
+    }
+    return true;
 }
 
 // A synced copy of from under the free name to; nothing of to stays when it
@@ -151,28 +181,29 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
     };
     file.Close();
     if (path.IsEmpty() || !write) return false;
-    if (stops(1) || !OpenTemporary(file, path, temporary)) return false;
+    if (!RemoveStaleTemporaries(path)) return false;
+    if (stops(2) || !OpenTemporary(file, path, temporary)) return false;
 
-    if (stops(2)) return false;
-    bool written = write(file);
     if (stops(3)) return false;
+    bool written = write(file);
+    if (stops(4)) return false;
     written = OsSyncStream(file.Handle()) && written;
     written = file.Close() && written;
     if (!written) return false;
     // The new file keeps the permissions of the one it replaces.
-    if (stops(4)) return false;
-    OsCopyMode(path.View(), temporary.Name().View());
     if (stops(5)) return false;
+    OsCopyMode(path.View(), temporary.Name().View());
+    if (stops(6)) return false;
     if (options.check && !options.check(temporary.Name())) return false;
 
     // The old file keeps its name until the rename replaces it, so path is
     // never without a file.
     OsFileInfo old;
     if (!options.backup.IsEmpty() && OsStat(path.View(), old) && old.isFile) {
-        if (stops(6) || !MakeBackup(path, options.backup)) return false;
+        if (stops(7) || !MakeBackup(path, options.backup)) return false;
         backup.Take(options.backup);
     }
-    if (stops(7) || !OsRenameReplace(temporary.Name().View(), path.View())) return false;
+    if (stops(8) || !OsRenameReplace(temporary.Name().View(), path.View())) return false;
     temporary.Release();
     backup.Release();
     return true;

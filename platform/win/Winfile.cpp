@@ -62,13 +62,15 @@ OsLinkResult OsLinkFile(std::string_view systemFrom, std::string_view systemTo) 
     }
 }
 
-bool OsListFolder(std::string_view systemFolder, std::vector<std::string>& systemNames) {
+bool OsListFolder(std::string_view systemFolder, std::string_view systemPrefix,
+                  std::vector<std::string>& systemNames) {
     systemNames.clear();
+    const std::string prefix = OsPath(systemPrefix);
     DIR* dir = opendir(OsPath(systemFolder).c_str());
     if (!dir) return false;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == ".." || name.substr(0, prefix.size()) != prefix) continue;
         std::string system = FromOsPath(name);
         if (OsPath(system) == name) systemNames.push_back(std::move(system));
     }

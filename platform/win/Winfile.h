@@ -28,9 +28,11 @@
 //      OsRenameNoReplace it never replaces the target. It tells a file
 //      system that has no hard links for this file (EPERM, EXDEV, ENOTSUP,
 //      EMLINK, ENOSYS) from any other failure, so the caller may copy instead.
-//   7. OsListFolder lists the names in a folder, without "." and "..", as
-//      system texts; a name the system's code page cannot hold exactly is
-//      left out, so every listed name reaches the same file again.
+//   7. OsListFolder lists the names in a folder that begin with a prefix,
+//      without "." and "..", as system texts; a name the system's code page
+//      cannot hold exactly is left out, so every listed name reaches the same
+//      file again. The prefix is matched before any name is converted, so a
+//      large folder costs little more than reading it.
 #pragma once
 
 #include <cstdint>
@@ -56,9 +58,10 @@ bool OsDeleteFile(std::string_view systemPath);
 enum class OsLinkResult { made, unsupported, failed };
 // A second name `to` for the file `from`; never replaces an existing `to`.
 OsLinkResult OsLinkFile(std::string_view systemFrom, std::string_view systemTo);
-// The names in the folder (no "." or ".."), in no order; false when it cannot
-// be read.
-bool OsListFolder(std::string_view systemFolder, std::vector<std::string>& systemNames);
+// The names in the folder that begin with prefix (no "." or ".."), in no
+// order; false when the folder cannot be read.
+bool OsListFolder(std::string_view systemFolder, std::string_view systemPrefix,
+                  std::vector<std::string>& systemNames);
 // Moves from onto to, replacing it; then syncs the folder of to.
 bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo);
 // Writes out the stream's buffer and asks the kernel to put the file on disk.

@@ -54,6 +54,10 @@ private:
     int seen_ = 0;
 };
 
+bool IsTemporary(const std::string& name) {
+    return name.find(".~new") != std::string::npos;
+}
+
 class FileReplace : public ::testing::Test {
 protected:
     void SetUp() override { WriteWholeFile(dir.File("a.dat"), kOld); }
@@ -219,6 +223,8 @@ TEST_F(FileReplace, AKillAtAnyStepLeavesTheOldFileOrTheNewOneAtThePath) {
         ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
         const std::string path = folder + "/a.dat";
         WriteWholeFile(path, kOld);
+        // Left by an earlier kill, so its removal is swept too.
+        WriteWholeFile(path + ".~new0000ABCD", "mezzo");
         ReplaceOptions options;
         options.backup = clsString((folder + "/a.bak").c_str());
         {
@@ -233,18 +239,56 @@ TEST_F(FileReplace, AKillAtAnyStepLeavesTheOldFileOrTheNewOneAtThePath) {
         outcomes.insert(left);
         if (finished) break;
 
-        // The next save succeeds.
+        // The next save succeeds and clears what the killed one left.
         options.backup = clsString((folder + "/a.bak2").c_str());
         ASSERT_TRUE(ReplaceFileSafely(clsString(path.c_str()), Writing("terzo"), options));
         EXPECT_EQ(ReadWholeFile(path), "terzo");
         EXPECT_EQ(ReadWholeFile(folder + "/a.bak2"), left);
         const std::vector<std::string> files = FilesIn(folder);
+        EXPECT_EQ(std::count_if(files.begin(), files.end(), IsTemporary), 0);
         if (std::find(files.begin(), files.end(), "a.bak") != files.end()) {
             EXPECT_EQ(ReadWholeFile(folder + "/a.bak"), kOld);
         }
     }
     EXPECT_TRUE(finished);
     EXPECT_EQ(outcomes, (std::set<std::string>{kOld, "nuovo"}));
+}
+
+TEST_F(FileReplace, TheTemporariesOfAKilledSaveGoAtTheNextSaveAndNothingElse) {
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a.dat.~new0123ABCD", true},
+        {"a.dat.~new89ABCDEF", true},
+        // Not a name this routine gives a temporary of a.dat.
+        {"a.dat.~new0123abcd", false},
+        {"a.dat.~new0123ABC", false},
+        {"a.dat.~new0123ABCDE", false},
+        {"a.dat.~old0123ABCD", false},
+        {"b.dat.~new0123ABCD", false},
+        {"xa.dat.~new0123ABCD", false},
+        {"a.dat.bak", false},
+    };
+    std::vector<std::string> kept{"a.dat"};
+    for (const Case& c : cases) {
+        WriteWholeFile(dir.File(c.name), "vecchio");
+        if (!c.removed) kept.push_back(c.name);
+    }
+    // A folder of a temporary's name is never taken for one.
+    ASSERT_EQ(mkdir(dir.File("a.dat.~new00000000").c_str(), 0755), 0);
+    kept.push_back("a.dat.~new00000000");
+    std::sort(kept.begin(), kept.end());
+
+    ASSERT_TRUE(ReplaceFileSafely(Path(), Writing("nuovo")));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
+    EXPECT_EQ(FilesIn(dir.Path()), kept);
+    for (const Case& c : cases) {
+        if (!c.removed) {
+            EXPECT_EQ(ReadWholeFile(dir.File(c.name)), "vecchio") << c.name;
+        }
+    }
 }
 
 TEST_F(FileReplace, WhereNoLinkCanBeMadeTheBackupIsACopy) {

@@ -103,10 +103,15 @@ TEST(WinfileNames, AFolderListsTheNamesTheSystemCanReach) {
     WriteWholeFile(dir.File("a\\b"), "");         // its "\" would reach "a/b"
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
     std::vector<std::string> names{"stale"};
-    ASSERT_TRUE(OsListFolder(dir.Path(), names));
+    ASSERT_TRUE(OsListFolder(dir.Path(), "", names));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"caff\xE8", "sub"}));
-    EXPECT_FALSE(OsListFolder(dir.File("manca"), names));
+    // The prefix is a system text too.
+    ASSERT_TRUE(OsListFolder(dir.Path(), "caff\xE8", names));
+    EXPECT_EQ(names, std::vector<std::string>{"caff\xE8"});
+    ASSERT_TRUE(OsListFolder(dir.Path(), "caffe", names));
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(OsListFolder(dir.File("manca"), "", names));
     EXPECT_TRUE(names.empty());
 }
 
