@@ -101,7 +101,7 @@ bool RemoveStaleTemporaries(const clsString& path) {
     if (target.empty() || !OsListFolder(folder.empty() ? "." : folder, target, names)) return true;
     for (const std::string& name : names) {
         if (!IsTemporaryOf(name, target)) continue;
-        if (!StepGoesOn(1)) return false;
+        if (!StepGoesOn(2)) return false;
         RemoveFile(clsString(std::string(folder) + name));
     }
     return true;
@@ -181,29 +181,30 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
     };
     file.Close();
     if (path.IsEmpty() || !write) return false;
+    OsFileInfo old;
+    if (OsStat(path.View(), old) && old.isFile && old.readOnly) return false;
     if (!RemoveStaleTemporaries(path)) return false;
-    if (stops(2) || !OpenTemporary(file, path, temporary)) return false;
+    if (stops(3) || !OpenTemporary(file, path, temporary)) return false;
 
-    if (stops(3)) return false;
-    bool written = write(file);
     if (stops(4)) return false;
+    bool written = write(file);
+    if (stops(5)) return false;
     written = OsSyncStream(file.Handle()) && written;
     written = file.Close() && written;
     if (!written) return false;
     // The new file keeps the permissions of the one it replaces.
-    if (stops(5)) return false;
-    OsCopyMode(path.View(), temporary.Name().View());
     if (stops(6)) return false;
+    OsCopyMode(path.View(), temporary.Name().View());
+    if (stops(7)) return false;
     if (options.check && !options.check(temporary.Name())) return false;
 
     // The old file keeps its name until the rename replaces it, so path is
     // never without a file.
-    OsFileInfo old;
     if (!options.backup.IsEmpty() && OsStat(path.View(), old) && old.isFile) {
-        if (stops(7) || !MakeBackup(path, options.backup)) return false;
+        if (stops(8) || !MakeBackup(path, options.backup)) return false;
         backup.Take(options.backup);
     }
-    if (stops(8) || !OsRenameReplace(temporary.Name().View(), path.View())) return false;
+    if (stops(9) || !OsRenameReplace(temporary.Name().View(), path.View())) return false;
     temporary.Release();
     backup.Release();
     return true;

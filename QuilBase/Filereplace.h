@@ -5,20 +5,22 @@
 // every step before it succeeded:
 //
 //   #   step                                          on failure
-//   1   remove the temporaries a killed save of path  (ignored)
+//   1   an old file at path that is read-only (its    false; nothing changes
+//       owner may not write it) is not replaced
+//   2   remove the temporaries a killed save of path  (ignored)
 //       left: "<path>.~new" and 8 hex digits
-//   2   open "<path>.~new<8 hex digits>" exclusively  a taken name is drawn
+//   3   open "<path>.~new<8 hex digits>" exclusively  a taken name is drawn
 //       (O_EXCL) in the folder of path                again, up to 8 times
-//   3   write(file): the caller's bytes               temporary removed
-//   4   flush, fsync and close the temporary          temporary removed
-//   5   give it the permission bits of the old file   (ignored: no old file)
-//   6   options.check(temporary), when given          temporary removed
-//   7   options.backup not empty and the old file     temporary removed
+//   4   write(file): the caller's bytes               temporary removed
+//   5   flush, fsync and close the temporary          temporary removed
+//   6   give it the permission bits of the old file   (ignored: no old file)
+//   7   options.check(temporary), when given          temporary removed
+//   8   options.backup not empty and the old file     temporary removed
 //       there: give the old file the backup name as
 //       a second link (link(2) never replaces); where
 //       the file system has no links, copy it there
 //       (O_EXCL, synced) instead
-//   8   move the temporary over path (rename(2)) and  backup and temporary
+//   9   move the temporary over path (rename(2)) and  backup and temporary
 //       fsync the folder                              removed
 //
 // Invariants:
@@ -33,14 +35,16 @@
 //      copy never replace), so an existing file of the backup name is never
 //      lost; a backup that cannot be made fails the whole replacement. Only
 //      the folder of path is synced, so a backup belongs in the same folder.
-//   4. Step 1 removes only files named as this routine names the temporaries
+//   4. Step 2 removes only files named as this routine names the temporaries
 //      of this path, never other files. Two saves of one path at the same
 //      time are not supported: one may remove the other's temporary, which
 //      then fails (invariant 1 holds).
-//   5. The temporary name is drawn from a generator of the calling thread,
+//   5. Read-only is decided from the permission bits, not by trying to
+//      write, so a process with root's rights keeps the file too.
+//   6. The temporary name is drawn from a generator of the calling thread,
 //      so threads may replace files at the same time (different paths).
-//   6. The file object is closed when the routine returns.
-//   7. A step hook (tests) that answers false stops the replacement before
+//   7. The file object is closed when the routine returns.
+//   8. A step hook (tests) that answers false stops the replacement before
 //      that step as a kill would: the call answers false and undoes nothing.
 //      It is per thread and off unless a test sets it.
 #pragma once
@@ -71,8 +75,8 @@ bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
 bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& write,
                        const ReplaceOptions& options = {});
 
-// Tests: called with the step's number before each of the steps 1 to 8 (at
-// step 1 once per file removed); false stops the replacement there. An empty
+// Tests: called with the step's number before each of the steps 2 to 9 (at
+// step 2 once per file removed); false stops the replacement there. An empty
 // hook turns it off.
 using ReplaceStepHook = std::function<bool(int step)>;
 void SetReplaceStepHook(ReplaceStepHook hook);

@@ -291,6 +291,25 @@ TEST_F(FileReplace, TheTemporariesOfAKilledSaveGoAtTheNextSaveAndNothingElse) {
     }
 }
 
+TEST_F(FileReplace, AReadOnlyFileIsKeptAlsoForRoot) {
+    // The owner's write bit decides, whoever runs the save.
+    for (const mode_t mode : {0444, 0400, 0466}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(dir.File("a.dat").c_str(), mode), 0);
+        ReplaceOptions options;
+        options.backup = Path("a.bak");
+        EXPECT_FALSE(ReplaceFileSafely(Path(), Writing("nuovo"), options));
+        ExpectOldFileAlone();
+        struct stat st {};
+        ASSERT_EQ(stat(dir.File("a.dat").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+    }
+    // Writable by its owner again, it is replaced.
+    ASSERT_EQ(chmod(dir.File("a.dat").c_str(), 0644), 0);
+    EXPECT_TRUE(ReplaceFileSafely(Path(), Writing("nuovo")));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
+}
+
 TEST_F(FileReplace, WhereNoLinkCanBeMadeTheBackupIsACopy) {
     // A second file system: a link of the old file cannot reach it.
     std::string other = "/dev/shm/nimbra-test-XXXXXX";
