@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -252,6 +254,54 @@ TEST_F(FileReplace, AKillAtAnyStepLeavesTheOldFileOrTheNewOneAtThePath) {
     }
     EXPECT_TRUE(finished);
     EXPECT_EQ(outcomes, (std::set<std::string>{kOld, "nuovo"}));
+}
+
+// The same sweep with a real kill: the child process dies by SIGKILL at its
+// n-th step, or halfway through its writing, with whatever it had buffered.
+TEST_F(FileReplace, AProcessKilledWhileSavingLeavesTheOldFileOrTheNewOne) {
+    const std::string big(3 * 65536, 'n'); // more than one buffer's worth
+    bool finished = false;
+    for (int n = 0; !finished && n < 40; ++n) {
+        SCOPED_TRACE("killed at the hook's call " + std::to_string(n) + " (0: while writing)");
+        const std::string folder = dir.File("p" + std::to_string(n));
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string path = folder + "/a.dat";
+        WriteWholeFile(path, kOld);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int calls = 0;
+            quilbase::SetReplaceStepHook([&calls, n](int) {
+                if (++calls == n) raise(SIGKILL);
+                return true;
+            });
+            ReplaceOptions options;
+            options.backup = clsString((folder + "/a.bak").c_str());
+            const FileWriter write = [&big, n](clsFile& file) {
+                const int half = static_cast<int>(big.size() / 2);
+                if (!file.WriteBytes(big.data(), half)) return false;
+                if (n == 0) raise(SIGKILL);
+                return file.WriteBytes(big.data() + half, static_cast<int>(big.size()) - half);
+            };
+            _exit(ReplaceFileSafely(clsString(path.c_str()), write, options) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        finished = WIFEXITED(status);
+        if (finished) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }
+        const std::string left = ReadWholeFile(path);
+        ASSERT_TRUE(left == kOld || left == big) << "the path holds " << left.size() << " bytes";
+        EXPECT_EQ(left == big, finished);
+
+        ASSERT_TRUE(ReplaceFileSafely(clsString(path.c_str()), Writing("terzo")));
+        const std::vector<std::string> files = FilesIn(folder);
+        EXPECT_EQ(std::count_if(files.begin(), files.end(), IsTemporary), 0);
+    }
+    EXPECT_TRUE(finished);
 }
 
 TEST_F(FileReplace, TheTemporariesOfAKilledSaveGoAtTheNextSaveAndNothingElse) {
