@@ -171,6 +171,8 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
     // Declared first, so the stream is closed before the temporary goes.
     MadeFile temporary;
     ClosedOnExit closed(file);
+    // A backup made for a save that then fails goes again: the old file
+    // never left its name.
     MadeFile backup;
     // A stopped replacement leaves the disk as a killed process would.
     const auto stops = [&](int step) {

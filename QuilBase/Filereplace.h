@@ -8,7 +8,8 @@
 //   1   an old file at path that is read-only (its    false; nothing changes
 //       owner may not write it) is not replaced
 //   2   remove the temporaries a killed save of path  (ignored)
-//       left: "<path>.~new" and 8 hex digits
+//       left: "<path>.~new" and 8 upper-case hex
+//       digits, files only
 //   3   open "<path>.~new<8 hex digits>" exclusively  a taken name is drawn
 //       (O_EXCL) in the folder of path                again, up to 8 times
 //   4   write(file): the caller's bytes               temporary removed
