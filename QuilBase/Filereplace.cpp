@@ -1,11 +1,17 @@
 #include "QuilBase/Filereplace.h"
 
 #include "QuilBase/Clsrandom.h"
+#include "QuilBase/Paths.h"
 #include "platform/win/Winfile.h"
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quilbase {
 
@@ -13,6 +19,16 @@ namespace {
 
 // Attempts at a free temporary name next to the file.
 constexpr int kTempAttempts = 8;
+// A temporary is the target's name, this tag and 8 upper-case hex digits.
+constexpr std::string_view kTempTag = ".~new";
+constexpr std::size_t kTempDigits = 8;
+
+thread_local ReplaceStepHook tStepHook;
+
+// False when a test stops the replacement before this step.
+bool StepGoesOn(int step) {
+    return !tStepHook || tStepHook(step);
+}
 
 // The calling thread's own generator, seeded from the system's entropy: names
 // drawn on two threads never share state, and GlobalRandom() stays the main
@@ -27,40 +43,104 @@ std::uint32_t DrawNameBits() {
     return static_cast<std::uint32_t>(generator.Next64() >> 32);
 }
 
-// Removes the temporary file unless it was moved into place.
-class TemporaryFile {
+// A file this call made, removed on the way out unless released.
+class MadeFile {
 public:
-    TemporaryFile() = default;
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    ~TemporaryFile() {
+    MadeFile() = default;
+    MadeFile(const MadeFile&) = delete;
+    MadeFile& operator=(const MadeFile&) = delete;
+    ~MadeFile() {
         if (!name_.IsEmpty()) RemoveFile(name_);
     }
 
-    // Opens a new file of a free name beside path; false when none could be made.
-    bool Open(clsFile& file, const clsString& path) {
-        for (int i = 0; i < kTempAttempts; ++i) {
-            clsString name = path;
-            name += ".~new";
-            clsString hex;
-            hex.SetHex(DrawNameBits(), false, 8);
-            name += hex;
-            errno = 0;
-            if (file.Open(name, "wbx")) {
-                name_ = name;
-                return true;
-            }
-            if (errno != EEXIST) break;
-        }
-        return false;
-    }
-
+    void Take(const clsString& name) { name_ = name; }
     const clsString& Name() const { return name_; }
     void Release() { name_.Clear(); }
 
 private:
     clsString name_;
 };
+
+// Opens a new file of a free name beside path; false when none could be made.
+bool OpenTemporary(clsFile& file, const clsString& path, MadeFile& temporary) {
+    for (int i = 0; i < kTempAttempts; ++i) {
+        clsString name = path;
+        name += clsString(kTempTag);
+        clsString hex;
+        hex.SetHex(DrawNameBits(), false, static_cast<int>(kTempDigits));
+        name += hex;
+        errno = 0;
+        if (file.Open(name, "wbx")) {
+            temporary.Take(name);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    return false;
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view target) {
+    if (name.size() != target.size() + kTempTag.size() + kTempDigits ||
+        name.substr(0, target.size()) != target ||
+        name.substr(target.size(), kTempTag.size()) != kTempTag)
+        return false;
+    for (const char c : name.substr(target.size() + kTempTag.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+    return true;
+}
+
+// Removes what a killed save of path left; false only when a test stops it.
+bool RemoveStaleTemporaries(const clsString& path) {
+    const std::string_view text = path.View();
+    std::size_t cut = text.size();
+    while (cut > 0 && !IsPathSeparator(text[cut - 1]))
+        --cut;
+    const std::string_view folder = text.substr(0, cut);
+    const std::string_view target = text.substr(cut);
+    std::vector<std::string> names;
+    if (target.empty() || !OsListFolder(folder.empty() ? "." : folder, target, names)) return true;
+    for (const std::string& name : names) {
+        if (!IsTemporaryOf(name, target)) continue;
+        if (!StepGoesOn(2)) return false;
+        RemoveFile(clsString(std::string(folder) + name));
+    }
+    return true;
+}
+
+// A synced copy of from under the free name to; nothing of to stays when it
+// fails.
+bool CopyToFreeName(const clsString& from, const clsString& to) {
+    clsFile in;
+    MadeFile copy; // declared before out, so out is closed before it goes
+    clsFile out;
+    if (!in.Open(from, "rb") || !out.Open(to, "wbx")) return false;
+    copy.Take(to);
+    std::vector<char> buffer(1 << 16);
+    const int size = static_cast<int>(buffer.size());
+    int n = size;
+    while (n == size) {
+        n = in.Read(buffer.data(), size);
+        if (n > 0 && !out.WriteBytes(buffer.data(), n)) return false;
+    }
+    if (std::ferror(in.Handle()) || !OsSyncStream(out.Handle()) || !out.Close()) return false;
+    OsCopyMode(from.View(), to.View());
+    copy.Release();
+    return true;
+}
+
+// The old file under the backup name too, as a second link where the file
+// system has them.
+bool MakeBackup(const clsString& path, const clsString& backup) {
+    switch (OsLinkFile(path.View(), backup.View())) {
+    case OsLinkResult::made:
+        return true;
+    case OsLinkResult::unsupported:
+        return CopyToFreeName(path, backup);
+    case OsLinkResult::failed:
+        break;
+    }
+    return false;
+}
 
 // Closes the caller's file on every way out.
 class ClosedOnExit {
@@ -76,6 +156,10 @@ private:
 
 } // namespace
 
+void SetReplaceStepHook(ReplaceStepHook hook) {
+    tStepHook = std::move(hook);
+}
+
 bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
                        const ReplaceOptions& options) {
     clsFile file;
@@ -85,30 +169,46 @@ bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
 bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& write,
                        const ReplaceOptions& options) {
     // Declared first, so the stream is closed before the temporary goes.
-    TemporaryFile temporary;
+    MadeFile temporary;
     ClosedOnExit closed(file);
+    // A backup made for a save that then fails goes again: the old file
+    // never left its name.
+    MadeFile backup;
+    // A stopped replacement leaves the disk as a killed process would.
+    const auto stops = [&](int step) {
+        if (StepGoesOn(step)) return false;
+        temporary.Release();
+        backup.Release();
+        return true;
+    };
     file.Close();
-    if (path.IsEmpty() || !write || !temporary.Open(file, path)) return false;
+    if (path.IsEmpty() || !write) return false;
+    OsFileInfo old;
+    if (OsStat(path.View(), old) && old.isFile && old.readOnly) return false;
+    if (!RemoveStaleTemporaries(path)) return false;
+    if (stops(3) || !OpenTemporary(file, path, temporary)) return false;
 
+    if (stops(4)) return false;
     bool written = write(file);
+    if (stops(5)) return false;
     written = OsSyncStream(file.Handle()) && written;
     written = file.Close() && written;
     if (!written) return false;
     // The new file keeps the permissions of the one it replaces.
+    if (stops(6)) return false;
     OsCopyMode(path.View(), temporary.Name().View());
+    if (stops(7)) return false;
     if (options.check && !options.check(temporary.Name())) return false;
 
-    bool backedUp = false;
-    OsFileInfo old;
+    // The old file keeps its name until the rename replaces it, so path is
+    // never without a file.
     if (!options.backup.IsEmpty() && OsStat(path.View(), old) && old.isFile) {
-        if (!RenameFile(path, options.backup)) return false;
-        backedUp = true;
+        if (stops(8) || !MakeBackup(path, options.backup)) return false;
+        backup.Take(options.backup);
     }
-    if (!OsRenameReplace(temporary.Name().View(), path.View())) {
-        if (backedUp) RenameFile(options.backup, path);
-        return false;
-    }
+    if (stops(9) || !OsRenameReplace(temporary.Name().View(), path.View())) return false;
     temporary.Release();
+    backup.Release();
     return true;
 }
 

@@ -5,31 +5,49 @@
 // every step before it succeeded:
 //
 //   #   step                                          on failure
-//   1   open "<path>.~new<8 hex digits>" exclusively  a taken name is drawn
+//   1   an old file at path that is read-only (its    false; nothing changes
+//       owner may not write it) is not replaced
+//   2   remove the temporaries a killed save of path  (ignored)
+//       left: "<path>.~new" and 8 upper-case hex
+//       digits, files only
+//   3   open "<path>.~new<8 hex digits>" exclusively  a taken name is drawn
 //       (O_EXCL) in the folder of path                again, up to 8 times
-//   2   write(file): the caller's bytes               temporary removed
-//   3   flush, fsync and close the temporary          temporary removed
-//   4   give it the permission bits of the old file   (ignored: no old file)
-//   5   options.check(temporary), when given          temporary removed
-//   6   options.backup not empty and the old file     temporary removed
-//       there: move the old file to that name with
-//       the rename that never replaces (RenameFile)
-//   7   move the temporary over path (rename(2)) and  backup moved back,
-//       fsync the folder                              temporary removed
+//   4   write(file): the caller's bytes               temporary removed
+//   5   flush, fsync and close the temporary          temporary removed
+//   6   give it the permission bits of the old file   (ignored: no old file)
+//   7   options.check(temporary), when given          temporary removed
+//   8   options.backup not empty and the old file     temporary removed
+//       there: give the old file the backup name as
+//       a second link (link(2) never replaces); where
+//       the file system has no links, copy it there
+//       (O_EXCL, synced) instead
+//   9   move the temporary over path (rename(2)) and  backup and temporary
+//       fsync the folder                              removed
 //
 // Invariants:
 //   1. On a false answer (or an exception from write or check, which passes
 //      through) the file at path is the one that was there, byte for byte,
-//      and no temporary file is left.
-//   2. On a true answer path holds exactly the bytes write produced; a reader
-//      opening path sees the old file or the new one, never a mix.
-//   3. The backup is made only by a rename that never replaces, so an
-//      existing file of the backup name is never lost; a backup that cannot
-//      be made fails the whole replacement. Only the folder of path is
-//      synced, so a backup belongs in the same folder.
-//   4. The temporary name is drawn from a generator of the calling thread,
+//      and neither a temporary file nor a backup is left.
+//   2. On a true answer path holds exactly the bytes write produced. At every
+//      instant path holds the old file or the new one, never a mix and never
+//      nothing: the old file keeps its name until the rename replaces it, so
+//      a process killed at any step leaves one of the two there.
+//   3. The backup is made only under a free name (a link and an exclusive
+//      copy never replace), so an existing file of the backup name is never
+//      lost; a backup that cannot be made fails the whole replacement. Only
+//      the folder of path is synced, so a backup belongs in the same folder.
+//   4. Step 2 removes only files named as this routine names the temporaries
+//      of this path, never other files. Two saves of one path at the same
+//      time are not supported: one may remove the other's temporary, which
+//      then fails (invariant 1 holds).
+//   5. Read-only is decided from the permission bits, not by trying to
+//      write, so a process with root's rights keeps the file too.
+//   6. The temporary name is drawn from a generator of the calling thread,
 //      so threads may replace files at the same time (different paths).
-//   5. The file object is closed when the routine returns.
+//   7. The file object is closed when the routine returns.
+//   8. A step hook (tests) that answers false stops the replacement before
+//      that step as a kill would: the call answers false and undoes nothing.
+//      It is per thread and off unless a test sets it.
 #pragma once
 
 #include "QuilBase/Clsfile.h"
@@ -57,5 +75,11 @@ bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
 // The same through the caller's file object (for writers that keep one).
 bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& write,
                        const ReplaceOptions& options = {});
+
+// Tests: called with the step's number before each of the steps 2 to 9 (at
+// step 2 once per file removed); false stops the replacement there. An empty
+// hook turns it off.
+using ReplaceStepHook = std::function<bool(int step)>;
+void SetReplaceStepHook(ReplaceStepHook hook);
 
 } // namespace quilbase

@@ -31,8 +31,9 @@
 //   2. A save never loses the previous good file: it goes through
 //      ReplaceFileSafely (Filereplace.h), which writes a synced temporary
 //      file in the same folder and only then moves it over the file name
-//      (after the old file was renamed to its backup name when backups are
-//      on). Any failure leaves the old file where it was and no temporary.
+//      (after the old file was given its backup name as a second link when
+//      backups are on), so the file name never stands empty. Any failure
+//      leaves the old file where it was and no temporary.
 //   3. A load answers kLoadOk only when the file was read to its end marker
 //      (or was read whole with a bad end marker, which marks it corrupted)
 //      and every trailer after it was whole; every other answer leaves the

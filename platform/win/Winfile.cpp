@@ -4,10 +4,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 bool OsStat(std::string_view systemPath, OsFileInfo& info) {
     info = OsFileInfo{};
@@ -18,6 +20,7 @@ bool OsStat(std::string_view systemPath, OsFileInfo& info) {
     if (!info.isDirectory && !info.isFile) return false;
     info.size = static_cast<std::int64_t>(st.st_size);
     info.modified = st.st_mtime;
+    info.readOnly = (st.st_mode & S_IWUSR) == 0;
     return true;
 }
 
@@ -43,6 +46,36 @@ bool OsDeleteFile(std::string_view systemPath) {
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
     return unlink(path.c_str()) == 0;
+}
+
+OsLinkResult OsLinkFile(std::string_view systemFrom, std::string_view systemTo) {
+    if (link(OsPath(systemFrom).c_str(), OsPath(systemTo).c_str()) == 0) return OsLinkResult::made;
+    switch (errno) {
+    case EPERM:   // the file system refuses links (FAT, some network shares)
+    case EXDEV:   // another file system
+    case ENOTSUP: // EOPNOTSUPP on Linux
+    case EMLINK:  // the file has all the links it may have
+    case ENOSYS:
+        return OsLinkResult::unsupported;
+    default:
+        return OsLinkResult::failed;
+    }
+}
+
+bool OsListFolder(std::string_view systemFolder, std::string_view systemPrefix,
+                  std::vector<std::string>& systemNames) {
+    systemNames.clear();
+    const std::string prefix = OsPath(systemPrefix);
+    DIR* dir = opendir(OsPath(systemFolder).c_str());
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || name.substr(0, prefix.size()) != prefix) continue;
+        std::string system = FromOsPath(name);
+        if (OsPath(system) == name) systemNames.push_back(std::move(system));
+    }
+    closedir(dir);
+    return true;
 }
 
 bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo) {

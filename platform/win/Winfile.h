@@ -1,12 +1,14 @@
 // Winfile: the file-system services of the C runtime that the base library
 // needs and the C++ standard library does not give in the shape it needs:
 // the status of a path, a rename that never replaces, a delete that never
-// takes a folder.
+// takes a folder, a second name for a file, the names in a folder.
 //
 // Each takes the system's own path text and passes it through OsPath().
 //   1. OsStat reports a folder or a regular file with its size and its
 //      modification time; anything else (missing, device, socket) reports
-//      neither.
+//      neither. A file is read-only when its owner may not write it (the
+//      owner's write bit is off, as a file manager's "read-only" sets it):
+//      decided from the bits alone, so root sees it too.
 //   2. OsRenameNoReplace fails when the target exists, as a rename does on
 //      Windows; the check and the move are one step (renameat2 with
 //      RENAME_NOREPLACE, or a hard link and an unlink on file systems that
@@ -22,24 +24,44 @@
 //      each other also within one process, closing another descriptor of the
 //      file never drops them, and a taken range fails at once, without
 //      waiting. They are advisory: only lockers see them.
+//   6. OsLinkFile gives a file a second name (link(2)); like
+//      OsRenameNoReplace it never replaces the target. It tells a file
+//      system that has no hard links for this file (EPERM, EXDEV, ENOTSUP,
+//      EMLINK, ENOSYS) from any other failure, so the caller may copy instead.
+//   7. OsListFolder lists the names in a folder that begin with a prefix,
+//      without "." and "..", as system texts; a name the system's code page
+//      cannot hold exactly is left out, so every listed name reaches the same
+//      file again. The prefix is matched before any name is converted, so a
+//      large folder costs little more than reading it.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct OsFileInfo {
     bool isDirectory = false;
     bool isFile = false;
     std::int64_t size = 0;
     std::time_t modified = 0; // seconds since the epoch
+    bool readOnly = false;    // the owner's write permission is off
 };
 
 // False (and info cleared) when the path is neither a folder nor a file.
 bool OsStat(std::string_view systemPath, OsFileInfo& info);
 bool OsRenameNoReplace(std::string_view systemFrom, std::string_view systemTo);
 bool OsDeleteFile(std::string_view systemPath);
+
+enum class OsLinkResult { made, unsupported, failed };
+// A second name `to` for the file `from`; never replaces an existing `to`.
+OsLinkResult OsLinkFile(std::string_view systemFrom, std::string_view systemTo);
+// The names in the folder that begin with prefix (no "." or ".."), in no
+// order; false when the folder cannot be read.
+bool OsListFolder(std::string_view systemFolder, std::string_view systemPrefix,
+                  std::vector<std::string>& systemNames);
 // Moves from onto to, replacing it; then syncs the folder of to.
 bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo);
 // Writes out the stream's buffer and asks the kernel to put the file on disk.

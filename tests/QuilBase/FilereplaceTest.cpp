@@ -6,11 +6,17 @@
 #include "tests/support/NoRootFileRights.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using quilbase::clsFile;
@@ -31,6 +37,27 @@ FileWriter Writing(const std::string& bytes) {
     return [bytes](clsFile& file) {
         return bytes.empty() || file.WriteBytes(bytes.data(), static_cast<int>(bytes.size()));
     };
+}
+
+// Stops the replacement before the n-th step its hook sees, as a kill there
+// would; the hook is gone with the object.
+class KillAtStep {
+public:
+    explicit KillAtStep(int n) {
+        quilbase::SetReplaceStepHook([this, n](int) { return ++seen_ < n; });
+    }
+    ~KillAtStep() { quilbase::SetReplaceStepHook(nullptr); }
+    KillAtStep(const KillAtStep&) = delete;
+    KillAtStep& operator=(const KillAtStep&) = delete;
+
+    bool Killed(int n) const { return seen_ >= n; }
+
+private:
+    int seen_ = 0;
+};
+
+bool IsTemporary(const std::string& name) {
+    return name.find(".~new") != std::string::npos;
 }
 
 class FileReplace : public ::testing::Test {
@@ -114,7 +141,7 @@ TEST_F(FileReplace, TheBackupTakesTheOldFileAndNeverReplacesOne) {
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.bak", "a.dat", "b.dat"}));
 }
 
-TEST_F(FileReplace, AFailedMoveIntoPlaceBringsTheBackupBack) {
+TEST_F(FileReplace, AFailedMoveIntoPlaceTakesTheBackupAway) {
     ReplaceOptions options;
     options.backup = Path("a.bak");
     // The temporary vanishes between the check and the move.
@@ -187,4 +214,180 @@ TEST_F(FileReplace, AReadOnlyFolderRefusesAlsoForRoot) {
     EXPECT_FALSE(replaced);
     EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), kOld);
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"a.dat", "b.dat"}));
+}
+
+TEST_F(FileReplace, AKillAtAnyStepLeavesTheOldFileOrTheNewOneAtThePath) {
+    std::set<std::string> outcomes;
+    bool finished = false;
+    for (int n = 1; !finished && n < 40; ++n) {
+        SCOPED_TRACE("killed at the hook's call " + std::to_string(n));
+        const std::string folder = dir.File("k" + std::to_string(n));
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string path = folder + "/a.dat";
+        WriteWholeFile(path, kOld);
+        // Left by an earlier kill, so its removal is swept too.
+        WriteWholeFile(path + ".~new0000ABCD", "mezzo");
+        ReplaceOptions options;
+        options.backup = clsString((folder + "/a.bak").c_str());
+        {
+            KillAtStep kill(n);
+            const bool saved =
+                ReplaceFileSafely(clsString(path.c_str()), Writing("nuovo"), options);
+            finished = !kill.Killed(n);
+            EXPECT_EQ(saved, finished);
+        }
+        const std::string left = ReadWholeFile(path);
+        ASSERT_TRUE(left == kOld || left == "nuovo") << "the path holds \"" << left << '"';
+        outcomes.insert(left);
+        if (finished) break;
+
+        // The next save succeeds and clears what the killed one left.
+        options.backup = clsString((folder + "/a.bak2").c_str());
+        ASSERT_TRUE(ReplaceFileSafely(clsString(path.c_str()), Writing("terzo"), options));
+        EXPECT_EQ(ReadWholeFile(path), "terzo");
+        EXPECT_EQ(ReadWholeFile(folder + "/a.bak2"), left);
+        const std::vector<std::string> files = FilesIn(folder);
+        EXPECT_EQ(std::count_if(files.begin(), files.end(), IsTemporary), 0);
+        if (std::find(files.begin(), files.end(), "a.bak") != files.end()) {
+            EXPECT_EQ(ReadWholeFile(folder + "/a.bak"), kOld);
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(outcomes, (std::set<std::string>{kOld, "nuovo"}));
+}
+
+// The same sweep with a real kill: the child process dies by SIGKILL at its
+// n-th step, or halfway through its writing, with whatever it had buffered.
+TEST_F(FileReplace, AProcessKilledWhileSavingLeavesTheOldFileOrTheNewOne) {
+    const std::string big(3 * 65536, 'n'); // more than one buffer's worth
+    bool finished = false;
+    for (int n = 0; !finished && n < 40; ++n) {
+        SCOPED_TRACE("killed at the hook's call " + std::to_string(n) + " (0: while writing)");
+        const std::string folder = dir.File("p" + std::to_string(n));
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string path = folder + "/a.dat";
+        WriteWholeFile(path, kOld);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int calls = 0;
+            quilbase::SetReplaceStepHook([&calls, n](int) {
+                if (++calls == n) raise(SIGKILL);
+                return true;
+            });
+            ReplaceOptions options;
+            options.backup = clsString((folder + "/a.bak").c_str());
+            const FileWriter write = [&big, n](clsFile& file) {
+                const int half = static_cast<int>(big.size() / 2);
+                if (!file.WriteBytes(big.data(), half)) return false;
+                if (n == 0) raise(SIGKILL);
+                return file.WriteBytes(big.data() + half, static_cast<int>(big.size()) - half);
+            };
+            _exit(ReplaceFileSafely(clsString(path.c_str()), write, options) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        finished = WIFEXITED(status);
+        if (finished) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        }
+        const std::string left = ReadWholeFile(path);
+        ASSERT_TRUE(left == kOld || left == big) << "the path holds " << left.size() << " bytes";
+        EXPECT_EQ(left == big, finished);
+
+        ASSERT_TRUE(ReplaceFileSafely(clsString(path.c_str()), Writing("terzo")));
+        const std::vector<std::string> files = FilesIn(folder);
+        EXPECT_EQ(std::count_if(files.begin(), files.end(), IsTemporary), 0);
+    }
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(FileReplace, TheTemporariesOfAKilledSaveGoAtTheNextSaveAndNothingElse) {
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a.dat.~new0123ABCD", true},
+        {"a.dat.~new89ABCDEF", true},
+        // Not a name this routine gives a temporary of a.dat.
+        {"a.dat.~new0123abcd", false},
+        {"a.dat.~new0123ABC", false},
+        {"a.dat.~new0123ABCDE", false},
+        {"a.dat.~old0123ABCD", false},
+        {"b.dat.~new0123ABCD", false},
+        {"xa.dat.~new0123ABCD", false},
+        {"a.dat.bak", false},
+    };
+    std::vector<std::string> kept{"a.dat"};
+    for (const Case& c : cases) {
+        WriteWholeFile(dir.File(c.name), "vecchio");
+        if (!c.removed) kept.push_back(c.name);
+    }
+    // A folder of a temporary's name is never taken for one.
+    ASSERT_EQ(mkdir(dir.File("a.dat.~new00000000").c_str(), 0755), 0);
+    kept.push_back("a.dat.~new00000000");
+    std::sort(kept.begin(), kept.end());
+
+    ASSERT_TRUE(ReplaceFileSafely(Path(), Writing("nuovo")));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
+    EXPECT_EQ(FilesIn(dir.Path()), kept);
+    for (const Case& c : cases) {
+        if (!c.removed) {
+            EXPECT_EQ(ReadWholeFile(dir.File(c.name)), "vecchio") << c.name;
+        }
+    }
+}
+
+TEST_F(FileReplace, AReadOnlyFileIsKeptAlsoForRoot) {
+    // The owner's write bit decides, whoever runs the save.
+    for (const mode_t mode : {0444, 0400, 0466}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(dir.File("a.dat").c_str(), mode), 0);
+        ReplaceOptions options;
+        options.backup = Path("a.bak");
+        EXPECT_FALSE(ReplaceFileSafely(Path(), Writing("nuovo"), options));
+        ExpectOldFileAlone();
+        struct stat st {};
+        ASSERT_EQ(stat(dir.File("a.dat").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode);
+    }
+    // Writable by its owner again, it is replaced.
+    ASSERT_EQ(chmod(dir.File("a.dat").c_str(), 0644), 0);
+    EXPECT_TRUE(ReplaceFileSafely(Path(), Writing("nuovo")));
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
+}
+
+TEST_F(FileReplace, WhereNoLinkCanBeMadeTheBackupIsACopy) {
+    // A second file system: a link of the old file cannot reach it.
+    std::string other = "/dev/shm/nimbra-test-XXXXXX";
+    struct stat here {};
+    struct stat there {};
+    if (stat(dir.Path().c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 ||
+        here.st_dev == there.st_dev || !mkdtemp(other.data()))
+        GTEST_SKIP() << "no second file system to put the backup on";
+    ASSERT_EQ(chmod(dir.File("a.dat").c_str(), 0640), 0);
+    ReplaceOptions options;
+    options.backup = clsString((other + "/a.bak").c_str());
+    const bool saved = ReplaceFileSafely(Path(), Writing("nuovo"), options);
+    const std::string backup = ReadWholeFile(other + "/a.bak");
+    struct stat st {};
+    const bool made = stat((other + "/a.bak").c_str(), &st) == 0;
+    // A taken backup name is never replaced by the copy.
+    const bool again = ReplaceFileSafely(Path(), Writing("terzo"), options);
+    const std::string after = ReadWholeFile(other + "/a.bak");
+    unlink((other + "/a.bak").c_str());
+    rmdir(other.c_str());
+
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
+    EXPECT_EQ(backup, kOld);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(after, kOld);
+    EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "nuovo");
+    EXPECT_EQ(FilesIn(dir.Path()), std::vector<std::string>{"a.dat"});
 }

@@ -2,13 +2,19 @@
 
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
+using testsupport::ReadWholeFile;
 using testsupport::TempDir;
+using testsupport::WriteWholeFile;
 
 // An open file, closed with the test.
 class Fd {
@@ -76,6 +82,49 @@ TEST_F(WinfileLocks, BadArgumentsFail) {
     EXPECT_FALSE(OsLockRange(a.get(), -1, 1, true));
     EXPECT_FALSE(OsLockRange(a.get(), 0, 0, true)); // 0 would mean "to the end" to fcntl
     EXPECT_FALSE(OsUnlockRange(-1, 0, 1));
+}
+
+TEST(WinfileNames, ALinkIsASecondNameThatNeverReplacesOne) {
+    TempDir dir;
+    WriteWholeFile(dir.File("a"), "uno");
+    WriteWholeFile(dir.File("b"), "due");
+    EXPECT_EQ(OsLinkFile(dir.File("a"), dir.File("c")), OsLinkResult::made);
+    EXPECT_EQ(ReadWholeFile(dir.File("c")), "uno");
+    // A taken name or a missing file is a failure, not a file system without links.
+    EXPECT_EQ(OsLinkFile(dir.File("a"), dir.File("b")), OsLinkResult::failed);
+    EXPECT_EQ(ReadWholeFile(dir.File("b")), "due");
+    EXPECT_EQ(OsLinkFile(dir.File("manca"), dir.File("d")), OsLinkResult::failed);
+}
+
+TEST(WinfileNames, AFolderListsTheNamesTheSystemCanReach) {
+    TempDir dir;
+    WriteWholeFile(dir.File("caff\xC3\xA8"), "");
+    WriteWholeFile(dir.File("\xCE\xA9mega"), ""); // no Windows-1252 character
+    WriteWholeFile(dir.File("a\\b"), "");         // its "\" would reach "a/b"
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+    std::vector<std::string> names{"stale"};
+    ASSERT_TRUE(OsListFolder(dir.Path(), "", names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"caff\xE8", "sub"}));
+    // The prefix is a system text too.
+    ASSERT_TRUE(OsListFolder(dir.Path(), "caff\xE8", names));
+    EXPECT_EQ(names, std::vector<std::string>{"caff\xE8"});
+    ASSERT_TRUE(OsListFolder(dir.Path(), "caffe", names));
+    EXPECT_TRUE(names.empty());
+    EXPECT_FALSE(OsListFolder(dir.File("manca"), "", names));
+    EXPECT_TRUE(names.empty());
+}
+
+TEST(WinfileNames, ReadOnlyIsTheOwnersWriteBitAlsoForRoot) {
+    TempDir dir;
+    WriteWholeFile(dir.File("a"), "");
+    for (const mode_t mode : {0644, 0200, 0444, 0466}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(chmod(dir.File("a").c_str(), mode), 0);
+        OsFileInfo info;
+        ASSERT_TRUE(OsStat(dir.File("a"), info));
+        EXPECT_EQ(info.readOnly, (mode & S_IWUSR) == 0);
+    }
 }
 
 } // namespace
