@@ -471,6 +471,23 @@ TEST_F(PaginaStampe, TheCalculationReportsAMissingApportionment) {
     EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non riesco a calcolare il riparto."}));
 }
 
+TEST_F(PaginaStampe, ARefusedCalculationSaysWhyAndPrintsNothing) {
+    Stampe();
+    Scegli("Tabella di riparto");
+    const int pages = w->grdPrint->TotalPages();
+    ASSERT_TRUE(riparti->SetIntFieldByName("Totale", 0, -3, -1));
+    asked.boxes.clear();
+    w->CreaStampa();
+    const std::string perche = "Non riesco a calcolare il riparto.\n\nil totale della bolletta "
+                               "deve essere maggiore di zero";
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche}));
+    EXPECT_EQ(w->StampaCorrente, nullptr);
+    EXPECT_EQ(w->grdPrint->TotalPages(), pages) << "the preview is left as it was";
+    asked.boxes.clear();
+    w->Find<TAction>("actRicalcola")->Execute();
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche}));
+}
+
 TEST_F(PaginaStampe, TheDesignerSnapsItsPositionsToTheStep) {
     Stampe();
     Scegli("Bollettini generici");
