@@ -157,7 +157,13 @@ int TZorvanArchive::Login(const clsString& name, const clsString& /*second*/,
     if (UserId < 0) {
         Log2Tcp(clsString("can't login ") + name);
     } else {
-        Peers.Put(name, UserId);
+        // A peer text names its latest session: the loopback hands a closed
+        // connection's address to a new one at once.
+        const int at = Peers.Find(name);
+        if (int* known = at >= 0 ? Peers.GetValue(at) : nullptr)
+            *known = UserId;
+        else
+            Peers.Put(name, UserId);
         Log2Tcp(clsString("login ") + name);
     }
     return UserId;

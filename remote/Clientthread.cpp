@@ -74,8 +74,11 @@ void TClientThread::Execute() {
     }
     try {
         if (client_) client_->Close();
-        // Ends the connection's session and drops it from the server's list.
-        if (listening_) listening_->OnDisconnect(peer_);
+        // Ends the connection's own session and drops it from the server's
+        // list. The session goes by its id: the loopback hands a closed
+        // connection's port to a new one at once, so by then the peer text
+        // may name another connection's session.
+        if (listening_) listening_->OnConnectionEnded(peer_, packet.UserId());
     } catch (...) {
     }
     if (Status() != TH_EXCEPTION) SetStatus(TH_UNDEFINED);

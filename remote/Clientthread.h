@@ -10,8 +10,8 @@
 //   1. The connection's socket is held shared with the socket server's list;
 //      whichever lets go last frees it.
 //   2. When the loop ends, for whatever reason, the connection is closed and
-//      the socket server's OnDisconnect runs for its peer, which ends the
-//      connection's session at once; only then does Ended turn true.
+//      the socket server's OnConnectionEnded runs with the connection's own
+//      session, which ends at once; only then does Ended turn true.
 //   3. A reply after which the connection's user id is negative (a refused
 //      login) is the last: the connection closes after sending it. A reply
 //      too long for a frame goes as error 4 alone.

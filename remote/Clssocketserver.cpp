@@ -153,6 +153,10 @@ bool clsSocketServer::OnClosed(clsSocketClient*) {
     return false;
 }
 
+void clsSocketServer::OnConnectionEnded(const clsString& peer, int) {
+    OnDisconnect(peer);
+}
+
 void clsSocketServer::OnDisconnect(const clsString& peer) {
     std::shared_ptr<clsSocketClient> dropped;
     {

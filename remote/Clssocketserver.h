@@ -62,6 +62,10 @@ public:
     void Execute() override;
     // For a client whose socket is no longer valid; the base does nothing.
     virtual bool OnClosed(clsSocketClient* client);
+    // A connection thread's last step: its peer, and the session its
+    // requests logged in (0 or less: none). The base drops the client
+    // (OnDisconnect).
+    virtual void OnConnectionEnded(const quilbase::clsString& peer, int session);
 
     bool Start(bool blocking, const quilbase::clsString& logName);
     void DisconnectAll();

@@ -42,6 +42,20 @@ void clsZorvanServer::OnDisconnect(const clsString& peer) {
     owner_->UnLock();
 }
 
+void clsZorvanServer::OnConnectionEnded(const clsString& peer, int session) {
+    if (!owner_) {
+        clsSocketServer::OnDisconnect(peer);
+        return;
+    }
+    owner_->Lock();
+    try {
+        owner_->EndSession(session);
+        clsSocketServer::OnDisconnect(peer);
+    } catch (...) {
+    }
+    owner_->UnLock();
+}
+
 clsSocketClient* clsZorvanServer::NewClient(int handle) {
     return new clsSocketClient(this, handle, true);
 }

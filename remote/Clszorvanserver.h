@@ -3,15 +3,15 @@
 //
 // Each request a connection thread receives reaches OnPacket, which lets the
 // component evaluate it under the component's lock; a connection that ends
-// reaches OnDisconnect, which ends its session under the same lock.
+// reaches OnConnectionEnded, which ends its session under the same lock.
 //
 // Invariants:
 //   1. NewClient makes, for every accepted handle, a client socket owned by
 //      this server whose thread is never started: the connection thread
 //      (Clientthread) is its only reader.
 //   2. Lock order: the component's lock first, then the server's
-//      (OnDisconnect; CloseDeadClients calls OnClosed outside the server's
-//      lock).
+//      (OnDisconnect, OnConnectionEnded; CloseDeadClients calls OnClosed
+//      outside the server's lock).
 //   3. Its own thread part is never started.
 #pragma once
 
@@ -30,6 +30,9 @@ public:
     void OnDisconnect(const quilbase::clsString& peer) override;
     clsSocketClient* NewClient(int handle) override;
     bool OnClosed(clsSocketClient* client) override;
+    // Ends that session alone, never one listed under the same peer text,
+    // and leaves the other connections running.
+    void OnConnectionEnded(const quilbase::clsString& peer, int session) override;
 
     TZorvanServer* Component() const { return owner_; }
 

@@ -198,6 +198,16 @@ bool TZorvanServer::Disconnect(const clsString& peer) {
     return TQuilTcpServer::Disconnect(peer);
 }
 
+void TZorvanServer::EndSession(int session) {
+    if (session <= 0) return;
+    Lock();
+    try {
+        if (archive_) archive_->RemoveUser(session);
+    } catch (...) {
+    }
+    UnLock();
+}
+
 int TZorvanServer::VirtualFunction(quilbase::clsIntegers&, quilbase::clsStrings&) {
     return 0;
 }

@@ -54,6 +54,8 @@ public:
     // Ends the peer's session (when an archive component is set), then the
     // TCP server's disconnect of that peer ("*": every peer).
     bool Disconnect(const quilbase::clsString& peer) override;
+    // Ends the session of that id (0 or less: nothing), under the lock.
+    void EndSession(int session);
     // The hook of command 2; answers 0 and changes nothing.
     virtual int VirtualFunction(quilbase::clsIntegers& map, quilbase::clsStrings& list);
 

@@ -569,6 +569,31 @@ TEST(ZorvanServerAddress, ListensOnTheLoopbackAtTheSystemsPortForPortZero) {
 // --- Load
 // ------------------------------------------------------------------------------------------
 
+// The loopback hands a closed connection's port to a new connection at once,
+// so a session of another connection can be listed under the address of one
+// that is still ending: the ending one ends its own session, not that one.
+TEST_F(ZorvanServerTest, AnEndingConnectionEndsItsOwnSessionNotOneUnderItsAddress) {
+    int own = 0;
+    int other = 0;
+    {
+        RawClient client(Port());
+        ASSERT_EQ(client.Login(), 0);
+        own = client.UserId();
+        clsStrings clients;
+        ASSERT_EQ(Server().GetClientsList(clients), 1);
+        const std::string entry = clients.ValueAt(0).ToStd();
+        const clsString peer(entry.substr(0, entry.find('+')).c_str());
+        Server().Lock();
+        other = Served().Login(peer, testsupport::kRemoteUser, clsString());
+        Server().UnLock();
+        ASSERT_GT(other, 0);
+        ASSERT_EQ(Served().GetPeerUserID(peer), other);
+    }
+    Server().GetServerThread()->WaitForConnections(0);
+    EXPECT_EQ(Served().GetEngine()->GetUser(own), nullptr);
+    EXPECT_NE(Served().GetEngine()->GetUser(other), nullptr);
+}
+
 TEST_F(ZorvanServerTest, ConnectLoginCloseCyclesLeaveNoSessionThreadOrSocket) {
     constexpr int kCycles = 200;
     std::vector<int> ids;
