@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,30 @@ void TApplication::Terminate() {
 
 void TApplication::ShowException(const Exception* e) {
     ModalMessageBox(e ? e->Message() : AnsiString(), Title(), MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::HandleException(TObject* sender) {
+    std::exception_ptr caught = std::current_exception();
+    if (!caught) return;
+    auto handle = [&](Exception& e) {
+        if (OnException)
+            OnException(sender, &e);
+        else
+            ShowException(&e);
+    };
+    try {
+        std::rethrow_exception(caught);
+    } catch (const EAbort&) {
+        // The silent exception: it only unwinds.
+    } catch (Exception& e) {
+        handle(e);
+    } catch (const std::exception& e) {
+        Exception wrapped(e.what());
+        handle(wrapped);
+    } catch (...) {
+        Exception wrapped("Unknown exception");
+        handle(wrapped);
+    }
 }
 
 void TApplication::FormClosed(TForm* form) {

@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,6 +180,91 @@ TEST(Application, ShowExceptionShowsTheMessageWithAStopIcon) {
     EXPECT_EQ(seen.Text, "Archivio non trovato");
     EXPECT_EQ(seen.Flags & MB_ICONMASK, MB_ICONSTOP);
     EXPECT_EQ(seen.Flags & MB_TYPEMASK, MB_OK);
+}
+
+namespace {
+
+// What an event handler may throw, and the text the user is told (none for
+// the silent EAbort).
+struct Raised {
+    const char* what;
+    std::function<void()> raise;
+    const char* text;
+};
+
+const std::vector<Raised>& RaisedCases() {
+    static const std::vector<Raised> cases = {
+        {"layer exception", [] { throw EConvertError("'x' is not a valid integer value"); },
+         "'x' is not a valid integer value"},
+        {"std::runtime_error", [] { throw std::runtime_error("disco pieno"); }, "disco pieno"},
+        {"unknown type", [] { throw 42; }, "Unknown exception"},
+        {"EAbort", [] { Abort(); }, nullptr},
+    };
+    return cases;
+}
+
+// Sees what the application does with a handled exception: the boxes through
+// the modal hook, or the calls of OnException when `handler` is set; puts
+// OnException back when it goes.
+struct ExceptionWitness {
+    std::vector<TModalRequest> boxes;
+    std::vector<std::pair<TObject*, AnsiString>> handled;
+    TModalHookScope responder{[this](TModalRequest& r) {
+        boxes.push_back(r);
+        return IDOK;
+    }};
+    explicit ExceptionWitness(bool handler) {
+        if (handler)
+            Application->OnException = [this](TObject* sender, Exception* e) {
+                handled.emplace_back(sender, e->Message());
+            };
+    }
+    ~ExceptionWitness() { Application->OnException = nullptr; }
+    ExceptionWitness(const ExceptionWitness&) = delete;
+    ExceptionWitness& operator=(const ExceptionWitness&) = delete;
+
+    // One handling of c, as seen with or without OnException.
+    void Expect(const Raised& c, bool handler, TObject* sender, const std::string& where) const {
+        const std::string label = where + ", " + c.what + (handler ? ", OnException" : ", box");
+        const std::size_t expected = c.text ? 1 : 0;
+        if (handler) {
+            EXPECT_TRUE(boxes.empty()) << label;
+            ASSERT_EQ(handled.size(), expected) << label;
+            if (!c.text) return;
+            EXPECT_EQ(handled[0].first, sender) << label;
+            EXPECT_EQ(handled[0].second, c.text) << label;
+        } else {
+            EXPECT_TRUE(handled.empty()) << label;
+            ASSERT_EQ(boxes.size(), expected) << label;
+            if (!c.text) return;
+            EXPECT_EQ(boxes[0].Kind, mkMessageBox) << label;
+            EXPECT_EQ(boxes[0].Text, c.text) << label;
+            EXPECT_EQ(boxes[0].Flags & MB_ICONMASK, MB_ICONSTOP) << label;
+            EXPECT_EQ(boxes[0].Flags & MB_TYPEMASK, MB_OK) << label;
+        }
+    }
+};
+
+} // namespace
+
+TEST(Application, HandleExceptionGoesToOnExceptionOrToTheErrorBox) {
+    TForm sender(nullptr);
+    for (bool handler : {false, true})
+        for (const Raised& c : RaisedCases()) {
+            ExceptionWitness witness(handler);
+            try {
+                c.raise();
+            } catch (...) {
+                Application->HandleException(&sender);
+            }
+            witness.Expect(c, handler, &sender, "called in a catch block");
+        }
+}
+
+TEST(Application, HandleExceptionOutsideACatchBlockDoesNothing) {
+    ExceptionWitness witness(false);
+    Application->HandleException(Application);
+    EXPECT_TRUE(witness.boxes.empty());
 }
 
 TEST(Form, BeepGoesToTheBeepHookWhileOneIsInstalled) {
