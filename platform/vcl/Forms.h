@@ -34,6 +34,12 @@
 //  11. HandleException gives the exception being handled to OnException when
 //      set, else to ShowException; EAbort is silent. An exception of another
 //      type arrives as an Exception with its text.
+//  12. An exception that leaves an event's handler while a loop runs (Run,
+//      ProcessMessages, a modal form's or a box's loop) goes to
+//      HandleException and the loop goes on; with no loop running it reaches
+//      the code that sent the event. The controls' bridges guard every
+//      handler they call; the Qt application object a TApplication made
+//      guards whatever else an event reaches.
 #pragma once
 
 #include "platform/vcl/Classes.h"
