@@ -9,11 +9,17 @@
 // non-zero key goes on as that key (a new key event); a key or character set
 // to 0 stops there. Tab moves the focus before any of this unless the control
 // wants it (WM_GETDLGCODE answers DLGC_WANTTAB).
+//
+// Every way Qt calls the layer (a widget's events, a scroll area's viewport
+// events, the signals the controls connect) runs through RunHandler, so an
+// exception a handler throws while a loop runs stops at the layer's edge and
+// never crosses Qt's frames.
 #pragma once
 
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Modal.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -22,6 +28,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 TShiftState ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
@@ -45,6 +52,49 @@ void RequireWidgets();
 // Colour of a text widget's background (where the text is typed or listed).
 void SetBaseColor(QWidget* widget, TColor color);
 
+// True while an exception that leaves a handler is the application's to
+// handle: a loop of the layer or of Qt runs on the main thread (Forms.h,
+// invariant 12).
+bool HandlerExceptionsHandled();
+// Inside a catch block: the application handles the exception, the sender
+// being the control of receiver or of its nearest parent (else the
+// application).
+void HandleHandlerException(QObject* receiver);
+
+// Runs f, layer code that Qt called for receiver, under the application's
+// exception handling; with no loop running an exception goes on to the code
+// that sent the event.
+template <class F> void RunHandler(QObject* receiver, F&& f) {
+    if (!HandlerExceptionsHandled()) {
+        std::forward<F>(f)();
+        return;
+    }
+    try {
+        std::forward<F>(f)();
+    } catch (...) {
+        HandleHandlerException(receiver);
+    }
+}
+
+// The widget class W; a scroll area's viewport events reach the handlers
+// through viewportEvent rather than event, so they run guarded here.
+template <class W, bool = std::is_base_of_v<QAbstractScrollArea, W>> class TBridgeBase : public W {
+public:
+    using W::W;
+};
+
+template <class W> class TBridgeBase<W, true> : public W {
+public:
+    using W::W;
+
+protected:
+    bool viewportEvent(QEvent* e) override {
+        bool done = true;
+        RunHandler(this, [&] { done = W::viewportEvent(e); });
+        return done;
+    }
+};
+
 // What the control reaches its widget through, whatever the widget's class.
 class TWidgetLink {
 public:
@@ -52,10 +102,11 @@ public:
     TControl* control = nullptr;
 };
 
-template <class W> class TBridge : public W, public TWidgetLink {
+template <class W> class TBridge : public TBridgeBase<W>, public TWidgetLink {
 public:
     template <class... Args>
-    explicit TBridge(TControl* owner, Args&&... args) : W(std::forward<Args>(args)...) {
+    explicit TBridge(TControl* owner, Args&&... args)
+        : TBridgeBase<W>(std::forward<Args>(args)...) {
         control = owner;
     }
 
@@ -117,6 +168,12 @@ protected:
             control->WidgetResized(e->size().width(), e->size().height());
     }
     bool event(QEvent* e) override {
+        bool done = true;
+        RunHandler(this, [&] { done = Deliver(e); });
+        return done;
+    }
+    // The event as the widget class and the control take it.
+    bool Deliver(QEvent* e) {
         if (e->type() == QEvent::KeyPress && control) {
             auto* key = static_cast<QKeyEvent*>(e);
             if (IsTab(*key) && WantsTab()) {

@@ -79,7 +79,8 @@ TDateTimePicker::TDateTimePicker(TComponent* owner)
     field->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
     field->setCalendarPopup(true);
     SetDate(value_);
-    QObject::connect(field, &QDateEdit::dateChanged, field, [this] { DayPicked(); });
+    QObject::connect(field, &QDateEdit::dateChanged, field,
+                     [this, field] { RunHandler(field, [this] { DayPicked(); }); });
     SetTabStop(true);
 }
 
@@ -166,7 +167,8 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
     bar_->setDrawBase(true);
     bar_->setExpanding(false);
     bar_->show();
-    QObject::connect(bar_, &QTabBar::tabBarClicked, bar_, [this](int index) { TabPicked(index); });
+    QObject::connect(bar_, &QTabBar::tabBarClicked, bar_,
+                     [this](int index) { RunHandler(bar_, [this, index] { TabPicked(index); }); });
     SetTabStop(true);
     SetBounds(Left(), Top(), 289, 193);
 }
@@ -598,8 +600,10 @@ TPageScroller::TPageScroller(TComponent* owner) : TWinControl(owner) {
         arrow->setAutoRepeat(true);
         arrow->setFocusPolicy(Qt::NoFocus);
         arrow->hide();
-        QObject::connect(arrow, &QToolButton::clicked, arrow, [this, right] {
-            SetPosition(position_ + (right ? increment_ : -increment_));
+        QObject::connect(arrow, &QToolButton::clicked, arrow, [this, arrow, right] {
+            RunHandler(arrow, [this, right] {
+                SetPosition(position_ + (right ? increment_ : -increment_));
+            });
         });
         (right ? right_ : left_) = arrow;
     }

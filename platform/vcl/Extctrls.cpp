@@ -70,7 +70,9 @@ TCustomRadioGroup::TCustomRadioGroup(TComponent* owner)
       items_(std::make_unique<TStringList>()) {
     exclusive_ = new QButtonGroup(Group());
     QObject::connect(exclusive_, &QButtonGroup::idToggled, Group(), [this](int id, bool checked) {
-        if (checked && !updating_) ButtonChecked(id);
+        RunHandler(Group(), [this, id, checked] {
+            if (checked && !updating_) ButtonChecked(id);
+        });
     });
     items_->OnChange = [this](TObject*) { ItemsChanged(); };
 }

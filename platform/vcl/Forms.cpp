@@ -24,7 +24,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
 #include <algorithm>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,38 @@ void ShowCursor(TCursor cursor) {
     }
 }
 
+// The layer's loops running now: Run, ProcessMessages, a modal form's loop.
+int gLoopDepth = 0;
+
+class LoopScope {
+public:
+    LoopScope() { ++gLoopDepth; }
+    ~LoopScope() { --gLoopDepth; }
+    LoopScope(const LoopScope&) = delete;
+    LoopScope& operator=(const LoopScope&) = delete;
+};
+
+// The control an event was meant for: the receiver's, or the nearest
+// parent's (a viewport, a short cut); the application when none.
+TObject* SenderOf(QObject* receiver) {
+    for (QObject* o = receiver; o; o = o->parent())
+        if (auto* link = dynamic_cast<TWidgetLink*>(o); link && link->control) return link->control;
+    return Application;
+}
+
+// Qt delivers every event through notify: whatever the bridges miss is
+// handled here, so the loop goes on and the windows stay.
+class LayerApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        bool done = true;
+        RunHandler(receiver, [&] { done = QApplication::notify(receiver, event); });
+        return done;
+    }
+};
+
 } // namespace
 
 TApplication::TApplication(TComponent* owner) : TComponent(owner) {
@@ -234,7 +268,7 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
             gArgv.push_back(a.data());
         gArgv.push_back(nullptr);
         gArgc = static_cast<int>(gArgs.size());
-        ownApp_ = std::make_unique<QApplication>(gArgc, gArgv.data());
+        ownApp_ = std::make_unique<LayerApplication>(gArgc, gArgv.data());
     } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         throw EInvalidOperation("The Qt application object has no widgets");
     }
@@ -284,6 +318,7 @@ void TApplication::SetTitle(const AnsiString& title) {
 }
 
 void TApplication::ProcessMessages() {
+    LoopScope loop;
     QCoreApplication::processEvents();
 }
 
@@ -293,6 +328,7 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
 
 void TApplication::Run() {
     if (mainForm_ && showMainForm_ && !terminated_) mainForm_->SetVisible(true);
+    LoopScope loop;
     while (!terminated_ && mainForm_)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
@@ -306,6 +342,30 @@ void TApplication::ShowException(const Exception* e) {
     ModalMessageBox(e ? e->Message() : AnsiString(), Title(), MB_OK | MB_ICONSTOP);
 }
 
+void TApplication::HandleException(TObject* sender) {
+    std::exception_ptr caught = std::current_exception();
+    if (!caught) return;
+    auto handle = [&](Exception& e) {
+        if (OnException)
+            OnException(sender, &e);
+        else
+            ShowException(&e);
+    };
+    try {
+        std::rethrow_exception(caught);
+    } catch (const EAbort&) {
+        // The silent exception: it only unwinds.
+    } catch (Exception& e) {
+        handle(e);
+    } catch (const std::exception& e) {
+        Exception wrapped(e.what());
+        handle(wrapped);
+    } catch (...) {
+        Exception wrapped("Unknown exception");
+        handle(wrapped);
+    }
+}
+
 void TApplication::FormClosed(TForm* form) {
     if (form == mainForm_) Terminate();
 }
@@ -313,6 +373,17 @@ void TApplication::FormClosed(TForm* form) {
 void TApplication::Notification(TComponent* component, TOperation operation) {
     TComponent::Notification(component, operation);
     if (operation == opRemove && component == mainForm_) mainForm_ = nullptr;
+}
+
+bool HandlerExceptionsHandled() {
+    QThread* current = QThread::currentThread();
+    return Application && QCoreApplication::instance() &&
+           current == QCoreApplication::instance()->thread() &&
+           (gLoopDepth > 0 || current->loopLevel() > 0);
+}
+
+void HandleHandlerException(QObject* receiver) {
+    if (Application) Application->HandleException(SenderOf(receiver));
 }
 
 // --- TForm ----------------------------------------------------------------------
@@ -392,8 +463,10 @@ void TForm::SetMenu(TMainMenu* menu) {
             QMenu* sub = menuBar_->addMenu(ToQString(top->Caption()));
             // Filled when it opens: enabled states and captions are the current ones.
             QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, top] {
-                sub->clear();
-                top->FillQMenu(sub);
+                RunHandler(sub, [sub, top] {
+                    sub->clear();
+                    top->FillQMenu(sub);
+                });
             });
         }
         menuBar_->show();
@@ -430,8 +503,9 @@ void TForm::UpdateShortCuts() {
                 QKeySequence(ToQString(ShortCutToText(action->ShortCut()))), Widget());
             shortcut->setContext(Qt::WindowShortcut);
             // The action is owned under this form, so it outlives the short cut.
-            QObject::connect(shortcut, &QShortcut::activated, shortcut,
-                             [action] { action->Execute(); });
+            QObject::connect(shortcut, &QShortcut::activated, shortcut, [shortcut, action] {
+                RunHandler(shortcut, [action] { action->Execute(); });
+            });
             shortcuts_.push_back(shortcut);
         }
     }
@@ -535,6 +609,7 @@ TModalResult TForm::ShowModal() {
 TModalResult TForm::RunModalLoop() {
     Widget()->setWindowModality(Qt::ApplicationModal);
     SetVisible(true);
+    LoopScope loop;
     while (modalResult_ == mrNone && Visible())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     Widget()->setWindowModality(Qt::NonModal);

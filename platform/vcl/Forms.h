@@ -31,6 +31,15 @@
 //  10. poOwnerFormCenter centres the form on its owner when that is a form,
 //      poMainFormCenter (and poOwnerFormCenter without an owner form) on the
 //      shown main form, else on the screen.
+//  11. HandleException gives the exception being handled to OnException when
+//      set, else to ShowException; EAbort is silent. An exception of another
+//      type arrives as an Exception with its text.
+//  12. An exception that leaves an event's handler while a loop runs (Run,
+//      ProcessMessages, a modal form's or a box's loop) goes to
+//      HandleException and the loop goes on; with no loop running it reaches
+//      the code that sent the event. The controls' bridges guard every
+//      handler they call; the Qt application object a TApplication made
+//      guards whatever else an event reaches.
 #pragma once
 
 #include "platform/vcl/Classes.h"
@@ -58,6 +67,9 @@ constexpr TModalResult mrRetry = IDRETRY;
 constexpr TModalResult mrIgnore = IDIGNORE;
 constexpr TModalResult mrYes = IDYES;
 constexpr TModalResult mrNo = IDNO;
+
+// The application's handler of the exceptions that leave event handlers.
+using TExceptionEvent = std::function<void(TObject* sender, Exception* e)>;
 
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TObject* sender, TCloseAction& action)>;
@@ -179,6 +191,10 @@ public:
     void SetShowMainForm(bool value) { showMainForm_ = value; }
     // The error box of an exception that escaped: its message, stop icon.
     void ShowException(const Exception* e);
+    // Called inside a catch block: handles the exception being caught
+    // (invariant 11); outside one it does nothing.
+    void HandleException(TObject* sender);
+    TExceptionEvent OnException;
 
     // Layer use: a form closed for good.
     void FormClosed(TForm* form);

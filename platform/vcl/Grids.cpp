@@ -24,7 +24,8 @@ protected:
     bool viewportEvent(QEvent* e) override {
         bool done = TBridge<QAbstractScrollArea>::viewportEvent(e);
         if (e->type() == QEvent::Resize && control)
-            if (auto* grid = dynamic_cast<TCustomGrid*>(control)) grid->ViewportResized();
+            if (auto* grid = dynamic_cast<TCustomGrid*>(control))
+                RunHandler(this, [grid] { grid->ViewportResized(); });
         return done;
     }
     void PassKey(QKeyEvent* e) override { e->ignore(); }
@@ -41,7 +42,7 @@ protected:
         if (e->type() != QEvent::KeyPress) return false;
         int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            close_(key != Qt::Key_Escape);
+            RunHandler(parent(), [this, key] { close_(key != Qt::Key_Escape); });
             return true;
         }
         return false;
@@ -155,12 +156,14 @@ TInplaceEditList::TInplaceEditList(TComponent* owner)
     list->setWindowFlags(Qt::Popup);
     list->setFocusPolicy(Qt::StrongFocus);
     list->installEventFilter(new TPopupKeys(list, [this](bool accept) { CloseUp(accept); }));
-    QObject::connect(list, &QListWidget::itemClicked, list, [this] { CloseUp(true); });
+    QObject::connect(list, &QListWidget::itemClicked, list,
+                     [this, list] { RunHandler(list, [this] { CloseUp(true); }); });
     button_ = new QToolButton(Edit());
     button_->setFocusPolicy(Qt::NoFocus);
     button_->setCursor(Qt::ArrowCursor);
     button_->hide();
-    QObject::connect(button_, &QToolButton::clicked, button_, [this] { ButtonPressed(); });
+    QObject::connect(button_, &QToolButton::clicked, button_,
+                     [this] { RunHandler(button_, [this] { ButtonPressed(); }); });
 }
 
 TInplaceEditList::~TInplaceEditList() {
@@ -283,9 +286,9 @@ TCustomGrid::TCustomGrid(TComponent* owner)
     : TCustomControl(owner, MakeWidget<TGridArea>(this)), colWidths_(5, 64), rowHeights_(5, 24) {
     QAbstractScrollArea* area = ScrollArea();
     QObject::connect(area->verticalScrollBar(), &QScrollBar::valueChanged, area,
-                     [this](int v) { BarMoved(true, v); });
+                     [this, area](int v) { RunHandler(area, [this, v] { BarMoved(true, v); }); });
     QObject::connect(area->horizontalScrollBar(), &QScrollBar::valueChanged, area,
-                     [this](int v) { BarMoved(false, v); });
+                     [this, area](int v) { RunHandler(area, [this, v] { BarMoved(false, v); }); });
     SetTabStop(true);
     SetBounds(0, 0, 320, 120);
     UpdateScrollBars();

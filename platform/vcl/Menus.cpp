@@ -84,7 +84,8 @@ void TMenuItem::FillQMenu(QMenu* menu) {
         a->setEnabled(item->Enabled());
         AnsiString keys = ShortCutToText(item->ShortCut());
         if (!keys.IsEmpty()) a->setShortcut(QKeySequence(ToQString(keys)));
-        QObject::connect(a, &QAction::triggered, a, [item] { item->Click(); });
+        QObject::connect(a, &QAction::triggered, a,
+                         [a, item] { RunHandler(a, [item] { item->Click(); }); });
     }
 }
 

@@ -23,8 +23,10 @@ TScrollBar::TScrollBar(TComponent* owner)
     bar->setPageStep(1);
     bar->setSingleStep(1);
     SetBounds(Left(), Top(), 121, kThickness);
-    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this](int) {
-        if (Position() != reported_) Change();
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar](int) {
+        RunHandler(bar, [this] {
+            if (Position() != reported_) Change();
+        });
     });
 }
 

@@ -137,7 +137,8 @@ TCustomMemo::TCustomMemo(TComponent* owner) : TWinControl(owner, MakeWidget<Memo
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit->setTabChangesFocus(true);
     SetTabStop(true);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] { Change(); });
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                     [this, edit] { RunHandler(edit, [this] { Change(); }); });
 }
 
 TMemo::TMemo(TComponent* owner) : TCustomMemo(owner) {}
@@ -371,7 +372,8 @@ TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner, MakeWidget<Edit
     QLineEdit* edit = Edit();
     edit->setMaxLength(kNoLimit);
     SetTabStop(true);
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { Change(); });
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [this, edit] { RunHandler(edit, [this] { Change(); }); });
 }
 
 TCustomEdit::~TCustomEdit() {
@@ -651,7 +653,7 @@ public:
     std::function<void()> beforePopup;
 
     void showPopup() override {
-        if (beforePopup) beforePopup();
+        if (beforePopup) RunHandler(this, beforePopup);
         QComboBox::showPopup();
     }
 
@@ -709,7 +711,8 @@ TCustomComboBox::TCustomComboBox(TComponent* owner)
     QObject::disconnect(edit, &QLineEdit::editingFinished, combo, nullptr);
     items_ = std::make_unique<TComboStrings>(combo);
     static_cast<ComboWidget*>(combo)->beforePopup = [this] { DropDown(); };
-    QObject::connect(combo, &QComboBox::activated, combo, [this] { Select(); });
+    QObject::connect(combo, &QComboBox::activated, combo,
+                     [this, combo] { RunHandler(combo, [this] { Select(); }); });
     QObject::connect(edit, &QLineEdit::textEdited, combo, [this, combo, edit](const QString& text) {
         if (combo->currentIndex() >= 0) {
             // Typing leaves the chosen item, as in a closed Windows combo.
@@ -717,7 +720,7 @@ TCustomComboBox::TCustomComboBox(TComponent* owner)
             ShowNoItem(combo, text);
             edit->setCursorPosition(cursor);
         }
-        Change();
+        RunHandler(combo, [this] { Change(); });
     });
     SetTabStop(true);
 }

@@ -306,7 +306,9 @@ TTreeView::TTreeView(TComponent* owner)
     tree->setColumnCount(1);
     tree->setContextMenuPolicy(Qt::NoContextMenu);
     QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
-                     [this](QTreeWidgetItem* current) { ItemChosen(current); });
+                     [this, tree](QTreeWidgetItem* current) {
+                         RunHandler(tree, [this, current] { ItemChosen(current); });
+                     });
     SetTabStop(true);
     SetBounds(0, 0, 121, 97);
 }

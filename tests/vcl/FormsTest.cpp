@@ -3,15 +3,24 @@
 #include "platform/vcl/Actnlist.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Stdctrls.h"
+#include "tests/support/Childrun.h"
+#include "tests/support/EnvScope.h"
 #include "tests/vcl/Environment.h"
 #include "tests/vcl/Input.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -176,6 +185,248 @@ TEST(Application, ShowExceptionShowsTheMessageWithAStopIcon) {
     EXPECT_EQ(seen.Text, "Archivio non trovato");
     EXPECT_EQ(seen.Flags & MB_ICONMASK, MB_ICONSTOP);
     EXPECT_EQ(seen.Flags & MB_TYPEMASK, MB_OK);
+}
+
+namespace {
+
+// What an event handler may throw, and the text the user is told (none for
+// the silent EAbort).
+struct Raised {
+    const char* what;
+    std::function<void()> raise;
+    const char* text;
+};
+
+const std::vector<Raised>& RaisedCases() {
+    static const std::vector<Raised> cases = {
+        {"layer exception", [] { throw EConvertError("'x' is not a valid integer value"); },
+         "'x' is not a valid integer value"},
+        {"std::runtime_error", [] { throw std::runtime_error("disco pieno"); }, "disco pieno"},
+        {"unknown type", [] { throw 42; }, "Unknown exception"},
+        {"EAbort", [] { Abort(); }, nullptr},
+    };
+    return cases;
+}
+
+// Sees what the application does with a handled exception: the boxes through
+// the modal hook, or the calls of OnException when `handler` is set; puts
+// OnException back when it goes.
+struct ExceptionWitness {
+    std::vector<TModalRequest> boxes;
+    std::vector<std::pair<TObject*, AnsiString>> handled;
+    // Modal forms run the Qt form's loop.
+    TModalHookScope responder{[this](TModalRequest& r) {
+        if (r.Kind == mkForm) return vcltest::QtModalHook()(r);
+        boxes.push_back(r);
+        return IDOK;
+    }};
+    explicit ExceptionWitness(bool handler) {
+        if (handler)
+            Application->OnException = [this](TObject* sender, Exception* e) {
+                handled.emplace_back(sender, e->Message());
+            };
+    }
+    ~ExceptionWitness() { Application->OnException = nullptr; }
+    ExceptionWitness(const ExceptionWitness&) = delete;
+    ExceptionWitness& operator=(const ExceptionWitness&) = delete;
+
+    // One handling of c, as seen with or without OnException.
+    void Expect(const Raised& c, bool handler, TObject* sender, const std::string& where) const {
+        const std::string label = where + ", " + c.what + (handler ? ", OnException" : ", box");
+        const std::size_t expected = c.text ? 1 : 0;
+        if (handler) {
+            EXPECT_TRUE(boxes.empty()) << label;
+            ASSERT_EQ(handled.size(), expected) << label;
+            if (!c.text) return;
+            EXPECT_EQ(handled[0].first, sender) << label;
+            EXPECT_EQ(handled[0].second, c.text) << label;
+        } else {
+            EXPECT_TRUE(handled.empty()) << label;
+            ASSERT_EQ(boxes.size(), expected) << label;
+            if (!c.text) return;
+            EXPECT_EQ(boxes[0].Kind, mkMessageBox) << label;
+            EXPECT_EQ(boxes[0].Text, c.text) << label;
+            EXPECT_EQ(boxes[0].Flags & MB_ICONMASK, MB_ICONSTOP) << label;
+            EXPECT_EQ(boxes[0].Flags & MB_TYPEMASK, MB_OK) << label;
+        }
+    }
+};
+
+} // namespace
+
+TEST(Application, HandleExceptionGoesToOnExceptionOrToTheErrorBox) {
+    TForm sender(nullptr);
+    for (bool handler : {false, true})
+        for (const Raised& c : RaisedCases()) {
+            ExceptionWitness witness(handler);
+            try {
+                c.raise();
+            } catch (...) {
+                Application->HandleException(&sender);
+            }
+            witness.Expect(c, handler, &sender, "called in a catch block");
+        }
+}
+
+TEST(Application, HandleExceptionOutsideACatchBlockDoesNothing) {
+    ExceptionWitness witness(false);
+    Application->HandleException(Application);
+    EXPECT_TRUE(witness.boxes.empty());
+}
+
+namespace {
+
+// A left click that the loop delivers: a zero-time timer presses and
+// releases the button on the control, as a user's hand would.
+void QueueClick(TControl* control) {
+    QTimer::singleShot(0, [control] {
+        vcltest::SendMouse(control, QEvent::MouseButtonPress, 5, 5);
+        vcltest::SendMouse(control, QEvent::MouseButtonRelease, 5, 5);
+    });
+}
+
+// A shown form whose button's OnClick, F12 action and edit's OnChange raise c.
+struct RaisingForm {
+    TForm form{nullptr};
+    TButton* button = NewComponent<TButton>(&form, "Raises", &form);
+    TActionList* actions = NewComponent<TActionList>(&form, "Actions");
+    TAction* action = NewComponent<TAction>(&form, "RaisesToo");
+    TEdit* edit = NewComponent<TEdit>(&form, "RaisesOnChange", &form);
+    explicit RaisingForm(const Raised& c) {
+        button->OnClick = [&c](TObject*) { c.raise(); };
+        edit->SetTop(40);
+        edit->OnChange = [&c](TObject*) { c.raise(); };
+        action->SetActionList(actions);
+        action->SetShortCut(VK_F12);
+        action->OnExecute = [&c](TObject*) { c.raise(); };
+        form.Show();
+    }
+    ~RaisingForm() { form.Hide(); }
+    RaisingForm(const RaisingForm&) = delete;
+    RaisingForm& operator=(const RaisingForm&) = delete;
+};
+
+// The ways a handler runs from the loop, each queued to run inside the next
+// loop, and the sender the handling names.
+struct Way {
+    const char* what;
+    std::function<void(RaisingForm&)> queue;
+    std::function<TObject*(RaisingForm&)> sender;
+};
+
+const std::vector<Way>& Ways() {
+    static const std::vector<Way> ways = {
+        {"click", [](RaisingForm& f) { QueueClick(f.button); },
+         [](RaisingForm& f) -> TObject* { return f.button; }},
+        {"action short cut",
+         [](RaisingForm& f) {
+             QTimer::singleShot(0, [&f] {
+                 QApplication::setActiveWindow(f.form.Widget());
+                 f.button->SetFocus();
+                 QTest::keyClick(f.button->Widget(), Qt::Key_F12);
+             });
+         },
+         [](RaisingForm& f) -> TObject* { return &f.form; }},
+        // OnChange comes from the widget's signal, inside Qt's handling of the key.
+        {"typing",
+         [](RaisingForm& f) {
+             QTimer::singleShot(0, [&f] { vcltest::SendKey(f.edit, Qt::Key_A, "a"); });
+         },
+         [](RaisingForm& f) -> TObject* { return f.edit; }},
+    };
+    return ways;
+}
+
+} // namespace
+
+TEST(Application, AnExceptionInAHandlerIsHandledAndProcessMessagesGoesOn) {
+    for (const Way& way : Ways())
+        for (bool handler : {false, true})
+            for (const Raised& c : RaisedCases()) {
+                RaisingForm f(c);
+                ExceptionWitness witness(handler);
+                int later = 0;
+                way.queue(f);
+                QTimer::singleShot(0, [&] { ++later; });
+                Application->ProcessMessages();
+                EXPECT_EQ(later, 1) << way.what << ", " << c.what << ": the next event ran";
+                EXPECT_TRUE(f.form.Visible()) << way.what << ", " << c.what;
+                witness.Expect(c, handler, way.sender(f), way.what);
+            }
+}
+
+TEST(Application, AnExceptionInAHandlerLeavesTheModalFormRunning) {
+    for (bool handler : {false, true})
+        for (const Raised& c : RaisedCases()) {
+            Dialog d;
+            auto* raises = NewComponent<TButton>(&d.form, "Raises", &d.form);
+            raises->SetTop(40);
+            raises->OnClick = [&c](TObject*) { c.raise(); };
+            ExceptionWitness witness(handler);
+            QueueClick(raises);
+            QueueClick(d.ok);
+            EXPECT_EQ(d.form.ShowModal(), mrOk) << c.what << ": OK still answers";
+            witness.Expect(c, handler, raises, "modal loop");
+        }
+}
+
+TEST(Application, WithNoLoopRunningTheExceptionReachesTheCodeThatSentTheEvent) {
+    TForm form(nullptr);
+    form.OnClose = [](TObject*, TCloseAction&) { throw EConvertError("chiusura rifiutata"); };
+    form.Show();
+    ExceptionWitness witness(false);
+    QCloseEvent close;
+    EXPECT_THROW(QCoreApplication::sendEvent(form.Widget(), &close), EConvertError);
+    EXPECT_TRUE(witness.boxes.empty());
+    EXPECT_TRUE(form.Visible());
+    form.OnClose = nullptr;
+    form.Hide();
+}
+
+namespace {
+constexpr const char* kRunChild = "NIMBRA_VCL_RUN_CHILD";
+} // namespace
+
+// Run ends once in a process, so its test runs in a child of its own.
+TEST(Application, RunHandlesExceptionsInHandlersAndEndsWhenTheMainFormCloses) {
+    const testsupport::EnvScope child(kRunChild, "1");
+    EXPECT_EQ(testsupport::RunSelf("ApplicationChild.RunGoesOnAfterEachException"), 0);
+}
+
+TEST(ApplicationChild, RunGoesOnAfterEachException) {
+    if (!std::getenv(kRunChild)) GTEST_SKIP() << "runs as the child of Application.RunHandles...";
+    TForm* main = nullptr;
+    Application->CreateForm(main);
+    auto* button = NewComponent<TButton>(main, "Raises", main);
+    std::vector<std::pair<bool, const Raised*>> plan;
+    for (bool handler : {false, true})
+        for (const Raised& c : RaisedCases())
+            plan.emplace_back(handler, &c);
+    std::size_t next = 0;
+    std::unique_ptr<ExceptionWitness> witness;
+    button->OnClick = [&](TObject*) { plan[next - 1].second->raise(); };
+    // Each step checks the click before it, then posts the next click and
+    // itself behind it; the last one closes the main form.
+    std::function<void()> step = [&] {
+        if (witness) {
+            const auto [handler, c] = plan[next - 1];
+            witness->Expect(*c, handler, button, "Run");
+            EXPECT_TRUE(main->Visible()) << c->what;
+            witness.reset();
+        }
+        if (next == plan.size()) {
+            main->Close();
+            return;
+        }
+        witness = std::make_unique<ExceptionWitness>(plan[next++].first);
+        QueueClick(button);
+        QTimer::singleShot(0, step);
+    };
+    main->OnShow = [&](TObject*) { QTimer::singleShot(0, step); };
+    Application->Run();
+    EXPECT_EQ(next, plan.size()) << "Run ended only when the main form closed";
+    EXPECT_FALSE(witness);
+    delete main;
 }
 
 TEST(Form, BeepGoesToTheBeepHookWhileOneIsInstalled) {
