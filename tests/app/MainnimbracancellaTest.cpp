@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 #include "archive/Clsarchivio.h"
 
+#include <QTimer>
 #include <fstream>
 #include <map>
 #include <set>
@@ -215,6 +216,30 @@ TEST_F(Finestra, AFileThatIsNoArchiveIsNamedAndTheOpenArchiveStays) {
     EXPECT_EQ(Count("select * from Condomini"), 1) << "what was typed is still there";
     EXPECT_NE(w->Caption().Str().find(open.substr(open.rfind('/') + 1)), std::string::npos);
     Foto("comandi-non-archivio");
+}
+
+// A handler that throws, run by the message loop: its text is shown, the
+// window stays, and what was typed reaches the file when the window closes.
+TEST_F(Finestra, AHandlerThatThrowsShowsItsTextAndNothingTypedIsLost) {
+    const std::string perUser = w->archivio->GetArchive().ToStd();
+    Condominio();
+    auto* aiuto = w->Find<TAction>("actHelp");
+    ASSERT_NE(aiuto, nullptr);
+    aiuto->OnExecute = [](TObject*) { throw Exception("Qualcosa non va."); };
+    bool after = false;
+    QTimer::singleShot(0, [aiuto] { aiuto->Execute(); });
+    QTimer::singleShot(0, [&after] { after = true; });
+    Application->ProcessMessages();
+    EXPECT_EQ(script.messages, Rows{"Qualcosa non va."});
+    EXPECT_TRUE(after) << "the loop went on";
+    EXPECT_TRUE(w->Visible());
+    TCloseAction action = caHide;
+    w->FormClose(w.get(), action);
+    w->Hide();
+    w.reset();
+    zorvan::clsArchivio saved;
+    ASSERT_EQ(saved.Open(perUser.c_str()), zorvan::clsArchivio::kLoadOk);
+    EXPECT_EQ(saved.QueryStr("select Nome from Condomini", "<none>").ToStd(), "Aurora");
 }
 
 TEST_F(Finestra, ANoToANewTemplateShowsTheAnswerAndTheWindowGoesOn) {
