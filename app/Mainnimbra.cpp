@@ -938,9 +938,17 @@ void TfrmMainNimbra::AggiornaTitolo() {
     SetCaption(caption);
 }
 
+bool TfrmMainNimbra::SalvaArchivio() {
+    if (!archivio->GetConnected() || !archivio->GetModified() || archivio->Save(false))
+        return true;
+    AppWarning("Non riesco a salvare l'archivio " + ToAnsi(archivio->GetArchive()) +
+               ": il file resta com'era. Forse \xE8 in sola lettura o il disco \xE8 pieno.");
+    return false;
+}
+
 void TfrmMainNimbra::ChiudiArchivio() {
     if (!archivio->GetConnected()) return;
-    archivio->Save(false);
+    SalvaArchivio();
     archivio->SetConnected(false);
 }
 

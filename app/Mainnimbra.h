@@ -187,6 +187,10 @@ public:
     void AvanzaBarra();
 
     void AggiornaTitolo();
+    // Saves the open archive's changes; a save that fails (a file made
+    // read-only, a full disk) leaves the file as it was, says so and
+    // answers false.
+    bool SalvaArchivio();
     void ChiudiArchivio();
     void ApriArchivio();
     void MostraScheda(TTabSheet* sheet);

@@ -204,7 +204,9 @@ void TfrmMainNimbra::actNuovoExecute(TObject*) {
     if (!dlgSave->Execute()) return;
     const clsString path = ToCls(dlgSave->FileName());
     // The open archive keeps what was typed since its last save: the
-    // component itself saves on a change of file only with AutoSave.
+    // component itself saves on a change of file only with AutoSave. When
+    // it cannot be saved it stays open, changes and all.
+    if (!SalvaArchivio()) return;
     Applicazione.SetArchive(archivio);
     Applicazione.CloseArchive();
     archivio->SetArchive(path);
@@ -220,6 +222,10 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
         path = dlgOpen->FileName();
     }
     if (!path.IsEmpty()) {
+        if (!SalvaArchivio()) {
+            AggiornaTitolo();
+            return;
+        }
         const clsString previous = archivio->GetArchive();
         const bool wasOpen = archivio->GetConnected();
         Applicazione.SetArchive(archivio);

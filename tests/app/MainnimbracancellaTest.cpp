@@ -9,6 +9,8 @@
 #include "archive/Clsarchivio.h"
 
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -200,6 +202,31 @@ TEST_F(Finestra, ANewArchiveSavesWhatWasTypedInTheOpenOneFirst) {
     zorvan::clsArchivio saved;
     ASSERT_EQ(saved.Open(perUser.c_str()), zorvan::clsArchivio::kLoadOk);
     EXPECT_EQ(saved.QueryStr("select Nome from Condomini", "<none>").ToStd(), "Aurora");
+}
+
+// A file the user made read-only is not replaced: the window says so and
+// keeps the archive open with what was typed, rather than open another.
+TEST_F(Finestra, AnArchiveThatCannotBeSavedSaysSoAndStaysOpen) {
+    const std::string open = w->archivio->GetArchive().ToStd();
+    std::string file = open; // the path as the system takes it
+    std::replace(file.begin(), file.end(), '\\', '/');
+    const std::string bytes = testsupport::ReadWholeFile(file);
+    Condominio();
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    script.files = {dir.File("altro.dat")};
+    Azione("actCarica");
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0].rfind("Non riesco a salvare l'archivio " + open + ":", 0), 0u)
+        << script.messages[0];
+    ASSERT_TRUE(w->archivio->GetConnected());
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), open);
+    EXPECT_EQ(Count("select * from Condomini"), 1);
+    EXPECT_EQ(testsupport::ReadWholeFile(file), bytes) << "the file stays as it was";
+    Foto("comandi-sola-lettura");
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
 }
 
 TEST_F(Finestra, AFileThatIsNoArchiveIsNamedAndTheOpenArchiveStays) {
