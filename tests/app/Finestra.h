@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QWidget>
 #include <cstdlib>
 #include <deque>
@@ -45,7 +46,7 @@
 namespace apptest {
 
 // Answers the boxes as the test says and keeps the texts shown. Questions
-// (Yes, No, Cancel) take the next answer, Yes when none is left; file
+// (Yes, No and Cancel, or Yes and No) take the next answer, Yes when none is left; file
 // dialogs and input boxes take the next entry and cancel when none is left
 // (an empty file name or nullopt cancels too); the chooser runs choose, or
 // is cancelled.
@@ -60,6 +61,10 @@ public:
     std::function<void(TfrmSceltaLista&)> choose;
     int choosers = 0;
 
+    // When set, each message box is also drawn as a box of the screen would
+    // show it, into the shots as "<shots>-<n>.png", so a person can read it.
+    std::string shots;
+
     bool Showed(const std::string& text) const {
         for (const std::string& m : messages)
             if (m == text) return true;
@@ -71,7 +76,8 @@ private:
         switch (r.Kind) {
         case mkMessageBox: {
             messages.push_back(r.Text.Str());
-            if ((r.Flags & 0xF) != 3) return MessageBoxDefault(r.Flags);
+            if (!shots.empty()) Disegna(r);
+            if (!Domanda(r.Flags)) return MessageBoxDefault(r.Flags);
             if (answers.empty()) return IDYES;
             const int a = answers.front();
             answers.pop_front();
@@ -106,7 +112,28 @@ private:
             return IDCANCEL;
         }
     }
+    // Yes, No and Cancel, or Yes and No.
+    static bool Domanda(int flags) { return (flags & 0xF) == 3 || (flags & 0xF) == 4; }
+
+    void Disegna(const TModalRequest& r) {
+        const bool question = Domanda(r.Flags);
+        QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning, "Nimbra",
+                        QString::fromLatin1(r.Text.Str().c_str()));
+        if (question) {
+            box.addButton(QString::fromLatin1("S\xEC"), QMessageBox::AcceptRole);
+            box.addButton("No", QMessageBox::NoRole);
+            if ((r.Flags & 0xF) == 3) box.addButton("Annulla", QMessageBox::RejectRole);
+        } else {
+            box.addButton("OK", QMessageBox::AcceptRole);
+        }
+        box.show();
+        QApplication::processEvents();
+        box.grab().toImage().save(QString::fromStdString(
+            testsupport::ShotPath(shots + "-" + std::to_string(++drawn_) + ".png")));
+    }
+
     TModalHookScope scope_;
+    int drawn_ = 0;
 };
 
 // Picks the chooser's row whose key field is key, then OK.

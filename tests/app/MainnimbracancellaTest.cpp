@@ -129,12 +129,14 @@ TEST_F(Cancella, TheQuestionNamesTheDependantsAndYesLeavesNoRowReferringToAMissi
         Vai(c.dataSet, c.chiave, c.valore);
         const auto before = Tutto();
         script.messages.clear();
+        script.shots = std::string("cancella-") + (c.dataSet + 3);
         script.answers = {IDNO};
         Azione("actDelete");
         EXPECT_EQ(script.messages, Rows{c.domanda});
         EXPECT_EQ(Tutto(), before) << "No deletes nothing";
 
         Vai(c.dataSet, c.chiave, c.valore);
+        script.shots.clear();
         script.answers = {IDYES};
         Azione("actDelete");
         EXPECT_EQ(Count(std::string("select * from ") + (c.dataSet + 3) + " where " + c.chiave +
@@ -191,6 +193,24 @@ TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsThePlainQue
     EXPECT_EQ(Count("select * from Persone where idPersona=9"), 0);
 }
 
+// The calculation's question about a lower reading and its refusal, as the
+// apportionment page shows them.
+TEST_F(Cancella, ALowerReadingIsAskedAboutAndNoRefusesTheCalculation) {
+    Dati();
+    Sql("update Dettagli set Lettura=5 where idDettaglio=103"); // unit 1: 10, then 5
+    Rileggi();
+    w->MostraScheda(w->tbsRiparti);
+    Vai("tblRiparti", "idRiparto", 1);
+    script.shots = "lettura-minore";
+    script.answers = {IDNO};
+    Azione("actRicalcola");
+    ASSERT_EQ(script.messages.size(), 2u);
+    EXPECT_NE(script.messages[0].find("minore della precedente"), std::string::npos)
+        << script.messages[0];
+    EXPECT_EQ(script.messages[1].rfind("Non riesco a calcolare il riparto.\n\n", 0), 0u)
+        << script.messages[1];
+}
+
 // --- Archive commands that must not lose work ----------------------------------------
 
 TEST_F(Finestra, ANewArchiveSavesWhatWasTypedInTheOpenOneFirst) {
@@ -212,6 +232,7 @@ TEST_F(Finestra, AnArchiveThatCannotBeSavedSaysSoAndStaysOpen) {
     std::replace(file.begin(), file.end(), '\\', '/');
     const std::string bytes = testsupport::ReadWholeFile(file);
     Condominio();
+    script.shots = "sola-lettura";
     std::filesystem::permissions(file, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
@@ -234,6 +255,7 @@ TEST_F(Finestra, AFileThatIsNoArchiveIsNamedAndTheOpenArchiveStays) {
     const std::string open = w->archivio->GetArchive().ToStd();
     const std::string other = dir.File("foto.jpg");
     std::ofstream(other) << std::string(5000, '\xFF');
+    script.shots = "non-archivio";
     script.files = {other};
     Azione("actCarica");
     EXPECT_EQ(script.messages,
@@ -250,6 +272,7 @@ TEST_F(Finestra, AFileThatIsNoArchiveIsNamedAndTheOpenArchiveStays) {
 TEST_F(Finestra, AHandlerThatThrowsShowsItsTextAndNothingTypedIsLost) {
     const std::string perUser = w->archivio->GetArchive().ToStd();
     Condominio();
+    script.shots = "eccezione";
     auto* aiuto = w->Find<TAction>("actHelp");
     ASSERT_NE(aiuto, nullptr);
     aiuto->OnExecute = [](TObject*) { throw Exception("Qualcosa non va."); };
@@ -273,6 +296,7 @@ TEST_F(Finestra, ANoToANewTemplateShowsTheAnswerAndTheWindowGoesOn) {
     w->CreaStampa(); // the first, skipped build
     w->MostraScheda(w->tbsStampe);
     const int before = Count("select * from ZSYSMODULI");
+    script.shots = "nuovo-modulo";
     script.answers = {IDNO};
     Azione("actNew");
     EXPECT_EQ(script.messages, (Rows{"Vuoi creare un nuovo modulo?", "Creazione modulo annullata."}));
