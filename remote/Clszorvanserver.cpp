@@ -28,32 +28,33 @@ bool clsZorvanServer::OnPacket(clsTcpPacket* packet) {
     return answer;
 }
 
-void clsZorvanServer::OnDisconnect(const clsString& peer) {
-    if (!owner_) {
-        clsSocketServer::OnDisconnect(peer);
+namespace {
+
+// Ends what the component keeps of a peer (end), then drops the peer's
+// client, both under the component's lock; without a component, the drop.
+template <class End>
+void EndPeer(TZorvanServer* owner, clsZorvanServer& server, const clsString& peer, End end) {
+    if (!owner) {
+        server.clsSocketServer::OnDisconnect(peer);
         return;
     }
-    owner_->Lock();
+    owner->Lock();
     try {
-        owner_->Disconnect(peer);
-        clsSocketServer::OnDisconnect(peer);
+        end();
+        server.clsSocketServer::OnDisconnect(peer);
     } catch (...) {
     }
-    owner_->UnLock();
+    owner->UnLock();
+}
+
+} // namespace
+
+void clsZorvanServer::OnDisconnect(const clsString& peer) {
+    EndPeer(owner_, *this, peer, [&] { owner_->Disconnect(peer); });
 }
 
 void clsZorvanServer::OnConnectionEnded(const clsString& peer, int session) {
-    if (!owner_) {
-        clsSocketServer::OnDisconnect(peer);
-        return;
-    }
-    owner_->Lock();
-    try {
-        owner_->EndSession(session);
-        clsSocketServer::OnDisconnect(peer);
-    } catch (...) {
-    }
-    owner_->UnLock();
+    EndPeer(owner_, *this, peer, [&] { owner_->EndSession(session); });
 }
 
 clsSocketClient* clsZorvanServer::NewClient(int handle) {
