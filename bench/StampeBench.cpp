@@ -33,11 +33,7 @@ struct PrintArchive {
         std::filesystem::create_directories(folder);
         archive = std::make_unique<TZorvanArchive>(nullptr);
         archive->New((folder / "a.qvx").c_str(), (folder / "blob").c_str());
-        quilbase::clsStrings tables = testsupport::CalcTables();
-        for (const char* text : {"Persone", "idPersona,Nominativo,Indirizzo,CAP,Comune,Provincia",
-                                 "LTTTTT", "", "", "", ""})
-            tables.Add(clsString(text));
-        archive->CreateTables(tables);
+        archive->CreateTables(testsupport::CalcTables());
         Run("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
             "idLetturaFinale,idLetturaResiduo,DataInizio,DataFine,Totale,Qta,TipoResiduo) "
             "values(1,1,1,1,2,0,'01/01/2023','31/12/2023',500000,0,1)");

@@ -443,10 +443,21 @@ bool clsRiparto::VerificaDati() {
         const clsLettura* lettura = Letture.GetValue(l);
         for (int p = 0; lettura && p < lettura->Dettagli.Count(); ++p) {
             const int id = lettura->Dettagli.Get(p)->idInterno;
-            if (!Interni.Get(id))
+            const clsInterno* interno = Interni.Get(id);
+            if (!interno)
                 return Rifiuta("la lettura del " + lettura->Data.DateText() +
                                " si riferisce a un interno che non esiste pi\xF9 (n. " +
                                TestoIntero(id) + ")");
+            // The person pays the unit's instalments: one that is gone
+            // would leave a bill with no payer.
+            const int persona = interno->idPersona;
+            if (persona > 0 &&
+                Archivio->QueryInt("select idPersona from Persone where idPersona=" +
+                                       TestoIntero(persona),
+                                   0, false) != persona)
+                return Rifiuta("l'interno " + NomeInterno(id) +
+                               " si riferisce a una persona che non esiste pi\xF9 (n. " +
+                               TestoIntero(persona) + ")");
         }
     }
     return true;

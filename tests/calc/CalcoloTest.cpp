@@ -657,6 +657,10 @@ const Caso kBollette[] = {
     {.perche = "a final reading of another unit",
      .modifica = "update Dettagli set idInterno=8 where idDettaglio=6",
      .motivo = "la lettura del 02/03/2023 si riferisce a un interno che non esiste pi\xF9 (n. 8)"},
+    // Nobody would pay the unit's instalments.
+    {.perche = "a person deleted after the units",
+     .modifica = "delete from Persone where idPersona=22",
+     .motivo = "l'interno Scala B si riferisce a una persona che non esiste pi\xF9 (n. 22)"},
     // Every unit has the item: the first row in unit order is named.
     {.perche = "an amount beyond money",
      .modifica = "update Voci set Prezzo=100000000000000000000 where idVoce=4",

@@ -20,6 +20,7 @@ inline quilbase::clsStrings CalcTables() {
          "Note,IBAN",
          "LTTTTTTTTTTTT"},
         {"Interni", "idInterno,idCondominio,Ordine,Interno,Note,idPersona,idUso", "LLLTTLL"},
+        {"Persone", "idPersona,idCondominio,Nominativo,Indirizzo,CAP,Comune,Provincia", "LLTTTTT"},
         {"Letture", "idLettura,idCondominio,Data,UM,Note", "LLDTT"},
         {"Dettagli", "idDettaglio,idLettura,Ordine,idInterno,Lettura,NumPersone,Data", "LLLLFFD"},
         {"Tariffe", "idTariffa,Ordine,Nome,Data,Note", "LLTDT"},

@@ -19,6 +19,9 @@ inline void WorkedApportionment(const RowInserter& row) {
         "idLetturaResiduo,Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
         "7,1,3,10,11,12,'15/04/2023','01/01/2023','31/03/2023',600,420,2");
     row("Condomini", "idCondominio,Nome,Comune,IBAN", "1,'Condominio Aurora','Pavia','IT00X'");
+    row("Persone", "idPersona,idCondominio,Nominativo", "21,1,'Rossi Mario'");
+    row("Persone", "idPersona,idCondominio,Nominativo", "22,1,'Bianchi Anna'");
+    row("Persone", "idPersona,idCondominio,Nominativo", "23,1,'Verdi Srl'");
     row("Usi", "idUso,Nome", "1,'Domestico'");
     row("Usi", "idUso,Nome", "2,'Commerciale'");
     row("Interni", "idInterno,idCondominio,Ordine,Interno,idPersona,idUso", "1,1,3,'Scala A',21,1");
