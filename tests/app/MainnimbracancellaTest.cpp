@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,35 +118,38 @@ const Caso kCasi[] = {
      "select * from Interni"},
 };
 
-TEST_F(Cancella, TheQuestionNamesTheDependantsAndYesLeavesNoRowReferringToAMissingOne) {
-    for (const Caso& c : kCasi) {
-        SCOPED_TRACE(std::string(c.dataSet) + " " + std::to_string(c.valore));
-        // The uses stay: the fixture's items and units refer to them.
-        for (const char* t : kTabelle)
-            if (std::string(t) != "Usi") Sql(std::string("delete from ") + t);
-        Dati();
-        ASSERT_EQ(Orfani(), Rows{});
-        w->MostraScheda(w->Find<TTabSheet>(c.pagina));
-        Vai(c.dataSet, c.chiave, c.valore);
-        const auto before = Tutto();
-        script.messages.clear();
-        script.shots = std::string("cancella-") + (c.dataSet + 3);
-        script.answers = {IDNO};
-        Azione("actDelete");
-        EXPECT_EQ(script.messages, Rows{c.domanda});
-        EXPECT_EQ(Tutto(), before) << "No deletes nothing";
-
-        Vai(c.dataSet, c.chiave, c.valore);
-        script.shots.clear();
-        script.answers = {IDYES};
-        Azione("actDelete");
-        EXPECT_EQ(Count(std::string("select * from ") + (c.dataSet + 3) + " where " + c.chiave +
-                        "=" + std::to_string(c.valore)),
-                  0);
-        EXPECT_EQ(Count(c.rimasti), 0);
-        EXPECT_EQ(Orfani(), Rows{});
-    }
+std::ostream& operator<<(std::ostream& out, const Caso& c) {
+    return out << c.dataSet << " " << c.valore;
 }
+
+class Cancellazioni : public Cancella, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(Cancellazioni, TheQuestionNamesTheDependantsAndYesLeavesNoRowReferringToAMissingOne) {
+    const Caso& c = GetParam();
+    Dati();
+    ASSERT_EQ(Orfani(), Rows{});
+    w->MostraScheda(w->Find<TTabSheet>(c.pagina));
+    Vai(c.dataSet, c.chiave, c.valore);
+    const auto before = Tutto();
+    script.messages.clear();
+    script.shots = std::string("cancella-") + (c.dataSet + 3);
+    script.answers = {IDNO};
+    Azione("actDelete");
+    EXPECT_EQ(script.messages, Rows{c.domanda});
+    EXPECT_EQ(Tutto(), before) << "No deletes nothing";
+
+    Vai(c.dataSet, c.chiave, c.valore);
+    script.shots.clear();
+    script.answers = {IDYES};
+    Azione("actDelete");
+    EXPECT_EQ(Count(std::string("select * from ") + (c.dataSet + 3) + " where " + c.chiave + "=" +
+                    std::to_string(c.valore)),
+              0);
+    EXPECT_EQ(Count(c.rimasti), 0);
+    EXPECT_EQ(Orfani(), Rows{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Righe, Cancellazioni, ::testing::ValuesIn(kCasi));
 
 TEST_F(Cancella, ATariffTakesItsItemsAndApportionmentsAfterBothQuestions) {
     Dati();

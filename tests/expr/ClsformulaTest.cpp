@@ -2,7 +2,9 @@
 
 #include "QuilBase/Clsstrings.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <string>
 
 using quilbase::clsFormula;
@@ -115,20 +117,42 @@ TEST(ClsformulaTest, EmptyTextGivesAnEmptyRoot) {
     EXPECT_EQ(Names(""), "");
 }
 
+// Runs the work on a thread with a stack of 256 KiB: work that recursed once
+// a level would overflow it before 20,000 levels (a frame takes at least
+// its return address and frame pointer, 16 bytes), so a modest depth proves
+// that there is no recursion.
+void OnASmallStack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* w) -> void* {
+        (*static_cast<const std::function<void()>*>(w))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
+              0);
+    pthread_attr_destroy(&attributes);
+    pthread_join(thread, nullptr);
+}
+
 TEST(ClsformulaTest, DeepFormulasNeitherRecurseNorCrash) {
-    std::string deep;
-    for (int i = 0; i < 100000; ++i)
-        deep += "(";
-    deep += "x";
-    for (int i = 0; i < 100000; ++i)
-        deep += ")";
-    EXPECT_EQ(Names(deep.c_str()), "x");
-    std::string chain = "a";
-    for (int i = 0; i < 100000; ++i)
-        chain += "+a";
-    const clsFormula formula(clsString(chain.c_str()), true);
-    EXPECT_EQ(formula.Root().Count(), 1);
-    clsStrings names;
-    formula.ListNames(names, true);
-    EXPECT_EQ(names.Join(",").ToStd(), "a");
+    constexpr int kDepth = 20000;
+    OnASmallStack([] {
+        std::string deep;
+        for (int i = 0; i < kDepth; ++i)
+            deep += "(";
+        deep += "x";
+        for (int i = 0; i < kDepth; ++i)
+            deep += ")";
+        EXPECT_EQ(Names(deep.c_str()), "x");
+        std::string chain = "a";
+        for (int i = 0; i < kDepth; ++i)
+            chain += "+a";
+        const clsFormula formula(clsString(chain.c_str()), true);
+        EXPECT_EQ(formula.Root().Count(), 1);
+        clsStrings names;
+        formula.ListNames(names, true);
+        EXPECT_EQ(names.Join(",").ToStd(), "a");
+    });
 }
