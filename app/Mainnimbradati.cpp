@@ -24,6 +24,7 @@
 #include "platform/vcl/Stdctrls.h"
 #include "platform/vcl/Sysutils.h"
 #include "remote/Zorvanclient.h"
+#include "table/Clstableinfo.h"
 #include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
 
@@ -315,17 +316,11 @@ void TfrmMainNimbra::actLastExecute(TObject*) {
 
 namespace {
 
-// The table a data set reads: the name after "from" in its statement.
-std::string TabellaDi(const std::string& sql) {
-    std::string lower = sql;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    const std::size_t from = lower.find(" from ");
-    if (from == std::string::npos) return {};
-    const std::size_t start = sql.find_first_not_of(' ', from + 6);
-    if (start == std::string::npos) return {};
-    const std::size_t end = sql.find_first_of(" ,;", start);
-    return sql.substr(start, end == std::string::npos ? std::string::npos : end - start);
+// The table a data set's rows come from, as the engine knows its query.
+std::string TabellaDi(TZorvanArchive& archivio, const TZorvanDataSet& dataSet) {
+    zorvan::clsTableInfo info;
+    if (!archivio.SqlGetSourceTableInfo(dataSet.GetSqlId(), info)) return {};
+    return info.GetName().ToStd();
 }
 
 // Deletes a row of the data set with the rows that depend on it, after the
@@ -335,7 +330,7 @@ std::string TabellaDi(const std::string& sql) {
 template <class DeleteRow>
 void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
                            DeleteRow cancella) {
-    const std::string tabella = TabellaDi(dataSet.GetSql().Str());
+    const std::string tabella = TabellaDi(*w.archivio, dataSet);
     const std::string chiave = nimbra::ChiaveDi(tabella);
     const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, -1);
     const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*w.archivio, tabella, id);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -81,12 +82,6 @@ std::vector<int> Chiavi(TZorvanArchive& archivio, const Riferimento& r, int valo
 
 } // namespace
 
-int Dipendenti::Conta(const std::string& tabella) const {
-    for (const auto& [nome, chiavi] : tabelle)
-        if (nome == tabella) return static_cast<int>(chiavi.size());
-    return 0;
-}
-
 std::string ChiaveDi(const std::string& tabella) {
     for (const Riferimento& r : kRiferimenti) {
         if (r.tabella == tabella) return std::string(r.chiave);
@@ -98,30 +93,30 @@ std::string ChiaveDi(const std::string& tabella) {
 Dipendenti TrovaDipendenti(TZorvanArchive& archivio, const std::string& tabella, int chiave) {
     Dipendenti out;
     if (chiave <= 0 || !archivio.GetConnected()) return out;
-    std::vector<std::pair<std::string, std::set<int>>> visti{{tabella, {chiave}}};
-    const auto visto = [&](std::string_view nome) -> std::set<int>& {
-        for (auto& [t, chiavi] : visti)
-            if (t == nome) return chiavi;
-        return visti.emplace_back(std::string(nome), std::set<int>{}).second;
+    // Per table, the keys met (the row itself among them) and, in the order
+    // found, those that depend on it.
+    struct Trovate {
+        std::set<int> viste;
+        std::vector<int> dipendenti;
     };
+    std::map<std::string, Trovate, std::less<>> perTabella;
+    perTabella[tabella].viste.insert(chiave);
     std::deque<std::pair<std::string, int>> daVedere{{tabella, chiave}};
     while (!daVedere.empty()) {
         const auto [riferita, valore] = daVedere.front();
         daVedere.pop_front();
         for (const Riferimento& r : kRiferimenti) {
             if (r.riferita != riferita) continue;
+            Trovate& trovate = perTabella[std::string(r.tabella)];
             for (const int trovata : Chiavi(archivio, r, valore)) {
-                if (!visto(r.tabella).insert(trovata).second) continue;
-                const std::string nome(r.tabella);
-                auto at = std::find_if(out.tabelle.begin(), out.tabelle.end(),
-                                       [&](const auto& t) { return t.first == nome; });
-                if (at == out.tabelle.end())
-                    at = out.tabelle.emplace(out.tabelle.end(), nome, std::vector<int>{});
-                at->second.push_back(trovata);
-                daVedere.emplace_back(nome, trovata);
+                if (!trovate.viste.insert(trovata).second) continue;
+                trovate.dipendenti.push_back(trovata);
+                daVedere.emplace_back(std::string(r.tabella), trovata);
             }
         }
     }
+    for (auto& [nome, trovate] : perTabella)
+        if (!trovate.dipendenti.empty()) out.tabelle.emplace_back(nome, std::move(trovate.dipendenti));
     std::stable_sort(out.tabelle.begin(), out.tabelle.end(), [](const auto& a, const auto& b) {
         return Ordine(a.first) < Ordine(b.first);
     });

@@ -26,7 +26,6 @@ struct Dipendenti {
     std::vector<std::pair<std::string, std::vector<int>>> tabelle;
 
     bool Vuoti() const { return tabelle.empty(); }
-    int Conta(const std::string& tabella) const;
 };
 
 // The rows that depend on the row of the table with that key; none for a

@@ -204,6 +204,16 @@ protected:
         ASSERT_GE(Data(dataSet)->FindRowByIntName(key, value, TZorvanDataSet::dsFindFirst), 0)
             << dataSet << " " << value;
     }
+    // Shows the page, makes the window active and puts the focus on its
+    // control of that name; null when there is none.
+    template <class T> T* Fuoco(TTabSheet* page, const char* name) {
+        w->MostraScheda(page);
+        QApplication::setActiveWindow(w->Widget());
+        T* control = w->Find<T>(name);
+        EXPECT_NE(control, nullptr) << name;
+        if (control) control->SetFocus();
+        return control;
+    }
     void Azione(const char* name) {
         auto* a = w->Find<TAction>(name);
         ASSERT_NE(a, nullptr) << name;

@@ -173,11 +173,8 @@ TEST_F(Cancella, ATariffTakesItsItemsAndApportionmentsAfterBothQuestions) {
 
 TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsThePlainQuestion) {
     Dati();
-    w->MostraScheda(w->tbsLetture);
-    QApplication::setActiveWindow(w->Widget());
-    auto* grid = w->Find<TZorvanGrid>("grdLetture2");
+    auto* grid = Fuoco<TZorvanGrid>(w->tbsLetture, "grdLetture2");
     ASSERT_NE(grid, nullptr);
-    grid->SetFocus();
     ASSERT_EQ(w->ControlloAttivo(), grid);
     grid->SetRow(grid->FixedRows()); // the date of 01/01/2025
     script.answers = {IDNO};

@@ -244,11 +244,8 @@ TEST_F(Finestra, AParameterIsAddedToEveryUnit) {
 
 TEST_F(Finestra, F10StoresTheTextBeingTyped) {
     Condominio();
-    w->MostraScheda(w->tbsCondomini);
-    QApplication::setActiveWindow(w->Widget());
-    auto* nome = w->Find<TZorvanEdit>("txtCondNome");
+    auto* nome = Fuoco<TZorvanEdit>(w->tbsCondomini, "txtCondNome");
     ASSERT_NE(nome, nullptr);
-    nome->SetFocus();
     ASSERT_TRUE(nome->Focused());
     nome->SetText("Aurora Nuova");
     Azione("actOk");
