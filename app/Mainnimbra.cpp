@@ -939,8 +939,7 @@ void TfrmMainNimbra::AggiornaTitolo() {
 }
 
 bool TfrmMainNimbra::SalvaArchivio() {
-    if (!archivio->GetConnected() || !archivio->GetModified() || archivio->Save(false))
-        return true;
+    if (!archivio->GetConnected() || !archivio->GetModified() || archivio->Save(false)) return true;
     AppWarning("Non riesco a salvare l'archivio " + ToAnsi(archivio->GetArchive()) +
                ": il file resta com'era. Forse \xE8 in sola lettura o il disco \xE8 pieno.");
     return false;

@@ -66,9 +66,8 @@ int Ordine(std::string_view tabella) {
 // The keys of the rows of the table whose field holds the value.
 std::vector<int> Chiavi(TZorvanArchive& archivio, const Riferimento& r, int valore) {
     std::vector<int> chiavi;
-    const std::string sql = "select " + std::string(r.chiave) + " from " +
-                            std::string(r.tabella) + " where " + std::string(r.campo) + "=" +
-                            std::to_string(valore);
+    const std::string sql = "select " + std::string(r.chiave) + " from " + std::string(r.tabella) +
+                            " where " + std::string(r.campo) + "=" + std::to_string(valore);
     const TZorvanQueryHandle query(archivio, quilbase::clsString(sql.c_str()));
     if (!query.Valid()) return chiavi;
     const quilbase::clsString campo(std::string(r.chiave).c_str());
@@ -116,7 +115,8 @@ Dipendenti TrovaDipendenti(TZorvanArchive& archivio, const std::string& tabella,
         }
     }
     for (auto& [nome, trovate] : perTabella)
-        if (!trovate.dipendenti.empty()) out.tabelle.emplace_back(nome, std::move(trovate.dipendenti));
+        if (!trovate.dipendenti.empty())
+            out.tabelle.emplace_back(nome, std::move(trovate.dipendenti));
     std::stable_sort(out.tabelle.begin(), out.tabelle.end(), [](const auto& a, const auto& b) {
         return Ordine(a.first) < Ordine(b.first);
     });
@@ -139,10 +139,9 @@ AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& di
         elenco += std::to_string(quante) + " " +
                   std::string(n ? (quante == 1 ? n->uno : n->tanti) : std::string_view(nome));
     }
-    const char* pronome = femminili ? (totale == 1 ? "quella" : "quelle")
-                                    : (totale == 1 ? "quello" : "quelli");
-    return (std::string(soggetto->soggetto) + " ha " + elenco + ": cancello anche " + pronome +
-            "?")
+    const char* pronome =
+        femminili ? (totale == 1 ? "quella" : "quelle") : (totale == 1 ? "quello" : "quelli");
+    return (std::string(soggetto->soggetto) + " ha " + elenco + ": cancello anche " + pronome + "?")
         .c_str();
 }
 

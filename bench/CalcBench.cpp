@@ -56,8 +56,8 @@ struct CalcArchive {
         }
         for (int u = 1; u <= units; ++u) {
             const std::string n = std::to_string(u);
-            Run("insert into Persone(idPersona,idCondominio,Nominativo) values(" + n + ",1,'P " + n +
-                "')");
+            Run("insert into Persone(idPersona,idCondominio,Nominativo) values(" + n + ",1,'P " +
+                n + "')");
             Run("insert into Interni(idInterno,idCondominio,Ordine,Interno,idPersona,idUso) "
                 "values(" +
                 n + ",1," + std::to_string(units - u) + ",'Int " + n + "'," + n + "," +

@@ -451,10 +451,9 @@ bool clsRiparto::VerificaDati() {
             // The person pays the unit's instalments: one that is gone
             // would leave a bill with no payer.
             const int persona = interno->idPersona;
-            if (persona > 0 &&
-                Archivio->QueryInt("select idPersona from Persone where idPersona=" +
-                                       TestoIntero(persona),
-                                   0, false) != persona)
+            if (persona > 0 && Archivio->QueryInt("select idPersona from Persone where idPersona=" +
+                                                      TestoIntero(persona),
+                                                  0, false) != persona)
                 return Rifiuta("l'interno " + NomeInterno(id) +
                                " si riferisce a una persona che non esiste pi\xF9 (n. " +
                                TestoIntero(persona) + ")");

@@ -2,11 +2,11 @@
 // the question names the dependants, Yes takes them with the row, No leaves
 // everything as it was; and the archive commands that must not lose work.
 #include "app/Nimbradipendenti.h"
+#include "archive/Clsarchivio.h"
 #include "components/Zorvangrid.h"
 #include "platform/vcl/Actnlist.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/TempDir.h"
-#include "archive/Clsarchivio.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -35,8 +35,8 @@ constexpr Riferimento kRiferimenti[] = {
 #undef NIMBRA_RIFERIMENTO
 };
 
-constexpr const char* kTabelle[] = {"Tariffe", "Usi",      "Voci",     "Condomini", "Persone",
-                                    "Interni", "Letture",  "Dettagli", "Riparti",   "Rate",
+constexpr const char* kTabelle[] = {"Tariffe", "Usi",       "Voci",      "Condomini", "Persone",
+                                    "Interni", "Letture",   "Dettagli",  "Riparti",   "Rate",
                                     "Valori",  "Parametri", "TotaliRate"};
 
 class Cancella : public Finestra {
@@ -300,7 +300,8 @@ TEST_F(Finestra, ANoToANewTemplateShowsTheAnswerAndTheWindowGoesOn) {
     script.shots = "nuovo-modulo";
     script.answers = {IDNO};
     Azione("actNew");
-    EXPECT_EQ(script.messages, (Rows{"Vuoi creare un nuovo modulo?", "Creazione modulo annullata."}));
+    EXPECT_EQ(script.messages,
+              (Rows{"Vuoi creare un nuovo modulo?", "Creazione modulo annullata."}));
     EXPECT_EQ(Count("select * from ZSYSMODULI"), before);
     EXPECT_TRUE(w->Visible());
 }

@@ -683,7 +683,8 @@ SweptArchive MakeSweptArchive(const TempDir& dir, int key) {
     for (const unsigned int& id : deleted)
         source.GetDeletedObjects().Add(&id);
 
-    clsRowSet* types = AddTable(source, "Tipi", "Te,Ve,So,Da,Re,Ca,Co,In,Vi,Gr,Li", "TBCDFHILSUt", 7, 42);
+    clsRowSet* types =
+        AddTable(source, "Tipi", "Te,Ve,So,Da,Re,Ca,Co,In,Vi,Gr,Li", "TBCDFHILSUt", 7, 42);
     EXPECT_NE(types, nullptr);
     if (!types) return {};
     AddValues(*types, {"a\r\nb", "1", "1,5", "", "0.25", "x", "-7", "42", "0.5", "9"});
@@ -732,9 +733,9 @@ SweptArchive MakeSweptArchive(const TempDir& dir, int key) {
 // Loads each text into a fresh archive (so a trailer finds the ids it names)
 // with the recover option and the key, and lists what went wrong: a failed
 // load that kept its file name or could save, or a file that changed.
-std::vector<std::string> RecoverFaults(const std::string& path,
-                                       const std::vector<std::pair<std::string, std::string>>& cases,
-                                       int key) {
+std::vector<std::string>
+RecoverFaults(const std::string& path,
+              const std::vector<std::pair<std::string, std::string>>& cases, int key) {
     Options options;
     options.recover = true;
     options.archiveKey = key;

@@ -25,8 +25,7 @@ namespace testsupport {
 inline constexpr std::chrono::minutes kHangBound{10};
 
 // The work's answer; a hang ends the program.
-template <class Work>
-auto WithinBound(Work work) -> decltype(work()) {
+template <class Work> auto WithinBound(Work work) -> decltype(work()) {
     using Answer = decltype(work());
     std::packaged_task<Answer()> task(std::move(work));
     std::future<Answer> answer = task.get_future();
