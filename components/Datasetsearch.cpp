@@ -143,6 +143,14 @@ bool TZorvanDataSet::GetSourceTableInfo(clsTableInfo& out) {
     return FZorvanArchive && GetConnected() && FZorvanArchive->SqlGetSourceTableInfo(Handle(), out);
 }
 
+int TZorvanDataSet::GetAutoIncColumn() {
+    clsTableInfo source;
+    if (!GetSourceTableInfo(source)) return -1;
+    const int key = source.GetAutoIncColumn();
+    if (key < 0 || key >= source.GetFieldCount()) return -1;
+    return GetFieldColumn(source.GetFieldName(key));
+}
+
 bool TZorvanDataSet::SetSourceTableInfo(const clsTableInfo& info) {
     return WriteAndReload([&] { return FZorvanArchive->SqlSetSourceTableInfo(Handle(), info); });
 }

@@ -275,6 +275,10 @@ public:
     // The result's definition; the copy is read again.
     bool SetTableInfo(const zorvan::clsTableInfo& info);
     bool GetSourceTableInfo(zorvan::clsTableInfo& out);
+    // The column of the result that holds the source table's auto-increment
+    // key; -1 when the table has none, the query does not show it or the
+    // data set is not connected.
+    int GetAutoIncColumn();
     // These three change the definition of the table behind the query and
     // reload the data set (kinds 1, 2, 4).
     bool SetSourceTableInfo(const zorvan::clsTableInfo& info);

@@ -7,6 +7,8 @@
 #include <QString>
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -265,6 +267,30 @@ QString ToQString(const AnsiString& text) {
     for (char c : text.View())
         out += QChar(static_cast<char16_t>(Cp1252ToCodePoint(static_cast<unsigned char>(c))));
     return out;
+}
+
+AnsiString UnheldCharacters(const QString& text) {
+    constexpr int kNamed = 8;
+    std::vector<char32_t> unheld;
+    bool more = false;
+    for (char32_t cp : text.toUcs4()) {
+        if (CodePointToCp1252(cp) >= 0 || std::find(unheld.begin(), unheld.end(), cp) != unheld.end())
+            continue;
+        if (static_cast<int>(unheld.size()) == kNamed) {
+            more = true;
+            break;
+        }
+        unheld.push_back(cp);
+    }
+    std::string out;
+    for (char32_t cp : unheld) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%sU+%04X", out.empty() ? "" : ", ",
+                      static_cast<unsigned>(cp));
+        out += name;
+    }
+    if (more) out += ", ...";
+    return AnsiString(std::move(out));
 }
 
 AnsiString FromQString(const QString& text) {

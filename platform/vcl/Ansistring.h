@@ -130,3 +130,7 @@ bool SameText(const AnsiString& a, const AnsiString& b);
 // The Windows-1252 table conversion of invariant 4.
 QString ToQString(const AnsiString& text);
 AnsiString FromQString(const QString& text);
+// The characters of text that Windows-1252 cannot hold, each once, in the
+// order they first occur, named by code point ("U+0416, U+0438"); at most
+// eight, then ", ...". Empty when every character fits.
+AnsiString UnheldCharacters(const QString& text);

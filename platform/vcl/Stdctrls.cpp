@@ -165,6 +165,10 @@ AnsiString TCustomMemo::Text() const {
     return FromWidgetText(Edit()->document()->toRawText());
 }
 
+AnsiString TCustomMemo::UnheldCharacters() const {
+    return ::UnheldCharacters(Edit()->document()->toRawText());
+}
+
 void TCustomMemo::SetText(const AnsiString& text) {
     Edit()->setPlainText(ToWidgetText(text));
 }
@@ -400,6 +404,10 @@ QLineEdit* TCustomEdit::Edit() const {
 
 AnsiString TCustomEdit::Text() const {
     return FromQString(Edit()->text());
+}
+
+AnsiString TCustomEdit::UnheldCharacters() const {
+    return ::UnheldCharacters(Edit()->text());
 }
 
 bool TCustomEdit::PutText(const QString& text) {

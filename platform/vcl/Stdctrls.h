@@ -58,6 +58,8 @@ public:
     void SetLines(TStrings* lines) { lines_->Assign(lines); }
     AnsiString Text() const;
     void SetText(const AnsiString& text);
+    // What of the typed text Text cannot keep (UnheldCharacters of Ansistring).
+    AnsiString UnheldCharacters() const;
     void Clear() { SetText(AnsiString()); }
     void SelectAll();
 
@@ -118,6 +120,8 @@ public:
 
     AnsiString Text() const;
     void SetText(const AnsiString& text);
+    // What of the typed text Text cannot keep (UnheldCharacters of Ansistring).
+    AnsiString UnheldCharacters() const;
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int value);
     bool ReadOnly() const;

@@ -1,0 +1,194 @@
+#include "table/Fieldinput.h"
+
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
+#include "table/Fieldtypes.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace zorvan {
+namespace {
+
+__extension__ using Wide = unsigned __int128;
+
+// A number as typed: sign, the digits before the decimal point (grouping
+// characters dropped, leading zeros kept) and those after it.
+struct TypedNumber {
+    bool negative = false;
+    std::string whole;
+    std::string fraction;
+};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The whole text as one decimal number, the separators guessed as
+// StrToDouble guesses them; false when any character is left over or there
+// is no digit.
+bool ReadNumber(std::string_view text, TypedNumber& out) {
+    char group = ',';
+    char first = 0;
+    char last = 0;
+    std::size_t lastAt = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '.' || text[i] == ',') {
+            if (first == 0) first = text[i];
+            last = text[i];
+            lastAt = i;
+        }
+    }
+    if (first != 0) {
+        if (first != last)
+            group = first;
+        else if ((text.size() - lastAt - 1) % 3 != 0)
+            group = static_cast<char>(last ^ 2);
+    }
+
+    std::size_t i = 0;
+    out.negative = i < text.size() && text[i] == '-';
+    if (out.negative) ++i;
+    for (; i < text.size() && (IsDigit(text[i]) || text[i] == group); ++i)
+        if (text[i] != group) out.whole += text[i];
+    if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
+        for (++i; i < text.size() && IsDigit(text[i]); ++i)
+            out.fraction += text[i];
+    }
+    return i == text.size() && !(out.whole.empty() && out.fraction.empty());
+}
+
+// The digits as a number, or false beyond limit.
+bool DigitsWithin(const std::string& digits, Wide limit, Wide& value) {
+    value = 0;
+    for (char c : digits) {
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > limit) return false;
+    }
+    return true;
+}
+
+bool AllZeros(const std::string& digits) {
+    return digits.find_first_not_of('0') == std::string::npos;
+}
+
+std::string WithoutTrailingZeros(std::string digits) {
+    digits.erase(digits.find_last_not_of('0') + 1);
+    return digits;
+}
+
+FieldInput Accept(const clsString& stored) {
+    FieldInput answer;
+    answer.accepted = true;
+    answer.stored = stored;
+    return answer;
+}
+
+FieldInput Refuse(const char* takes) {
+    FieldInput answer;
+    answer.takes = takes;
+    return answer;
+}
+
+// A whole number from -(lowest) to highest.
+FieldInput CheckWhole(std::string_view text, Wide lowest, Wide highest, const char* takes) {
+    TypedNumber n;
+    Wide value = 0;
+    if (!ReadNumber(text, n) || !AllZeros(n.fraction) ||
+        !DigitsWithin(n.whole, n.negative ? lowest : highest, value))
+        return Refuse(takes);
+    clsString stored;
+    stored.SetUInt64(static_cast<std::uint64_t>(value), n.negative && value != 0);
+    return Accept(stored);
+}
+
+FieldInput CheckMoney(std::string_view text, const char* takes) {
+    TypedNumber n;
+    if (!ReadNumber(text, n)) return Refuse(takes);
+    std::string cents = WithoutTrailingZeros(n.fraction);
+    if (cents.size() > 2) return Refuse(takes);
+    cents.resize(2, '0');
+    Wide value = 0;
+    if (!DigitsWithin(n.whole + cents, static_cast<Wide>(INT64_MAX), value)) return Refuse(takes);
+    const auto mantissa = static_cast<std::int64_t>(value);
+    return Accept(quilbase::clsCurrency::FromMantissa(n.negative ? -mantissa : mantissa, 2)
+                      .Format(false, false));
+}
+
+// A number whose magnitude stays below limit (the first value that rounds to
+// an infinity in the cell's type).
+FieldInput CheckReal(std::string_view text, double limit, const char* takes) {
+    TypedNumber n;
+    if (!ReadNumber(text, n)) return Refuse(takes);
+    std::string plain = n.negative ? "-" : "";
+    plain += n.whole.empty() ? "0" : n.whole;
+    const std::string fraction = WithoutTrailingZeros(n.fraction);
+    if (!fraction.empty()) plain += "." + fraction;
+    const clsString stored(plain.c_str());
+    const double value = stored.ToDouble(0, false);
+    if (!(std::fabs(value) < limit)) return Refuse(takes);
+    return Accept(stored);
+}
+
+FieldInput CheckBool(const clsString& text, const char* takes) {
+    static constexpr const char* kTrue[] = {"1", "vero", "si", "s\xEC", "true", "yes"};
+    static constexpr const char* kFalse[] = {"0", "falso", "no", "false"};
+    const clsString folded = quilbase::LowerCase(text);
+    for (const char* word : kTrue)
+        if (folded == word) return Accept("1");
+    for (const char* word : kFalse)
+        if (folded == word) return Accept("0");
+    return Refuse(takes);
+}
+
+FieldInput CheckDate(const clsString& text, const char* takes) {
+    quilbase::clsDateTime date;
+    if (!date.Parse(text)) return Refuse(takes);
+    return Accept(clsString(date));
+}
+
+} // namespace
+
+FieldInput CheckFieldInput(char letter, const clsString& typed) {
+    const FieldType* type = FindFieldType(letter);
+    const FieldKind kind = type ? type->kind : FieldKind::Text;
+    if (kind == FieldKind::Text) return Accept(typed);
+
+    clsString text(typed);
+    text.TrimBlanks();
+    if (text.IsEmpty()) return Accept(text);
+    const std::string_view view(text.c_str(), static_cast<std::size_t>(text.Length()));
+    switch (kind) {
+    case FieldKind::Bool:
+        return CheckBool(text, "vero o falso (1 o 0)");
+    case FieldKind::Currency:
+        return CheckMoney(view, "un importo con al massimo 2 decimali, fino a "
+                                "92.233.720.368.547.758,07");
+    case FieldKind::DateTime:
+        return CheckDate(text, "una data che esista, come 31/12/2024");
+    case FieldKind::Double:
+        return CheckReal(view, std::numeric_limits<double>::infinity(),
+                         "un numero, con la virgola o il punto prima dei decimali");
+    case FieldKind::Float:
+        return CheckReal(view, std::ldexp(1.0, 128) - std::ldexp(1.0, 103),
+                         "un numero, con la virgola o il punto prima dei decimali");
+    case FieldKind::Char:
+        return typed.Length() <= 1 ? Accept(typed) : Refuse("un solo carattere");
+    case FieldKind::Short:
+        return CheckWhole(view, 32768, 32767, "un numero intero da -32768 a 32767");
+    case FieldKind::Int:
+        return CheckWhole(view, Wide{1} << 31, (Wide{1} << 31) - 1,
+                          "un numero intero da -2147483648 a 2147483647");
+    case FieldKind::UInt64:
+        return CheckWhole(view, 0, UINT64_MAX, "un numero intero da 0 a 18446744073709551615");
+    case FieldKind::Text:
+        break;
+    }
+    return Accept(typed);
+}
+
+} // namespace zorvan

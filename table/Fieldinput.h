@@ -1,0 +1,57 @@
+// Fieldinput: whether a text a person typed is a value a cell of a column
+// type holds as typed, and the text to store for it.
+//
+// The cells themselves are lenient (Clsfield invariant 3): "abc" parses as 0
+// in an integer cell, "3.7" as 3, "99999999999" wraps to 32 bits, a date
+// that does not exist becomes no date. That is right for files and formulas,
+// which must always load; it is wrong for a person's entry, which would be
+// changed without a word. Every control that lets typed text into a cell asks
+// here first and refuses what is not accepted.
+//
+//   letter  accepted                                  stored text
+//   T       anything                                  the text
+//   B       0 1 vero falso si no true false (any case) "1" or "0"
+//   C       a number with at most 2 decimals whose     the amount, exact:
+//           cents fit a signed 64-bit integer          "1234.5"
+//   D       a date the base library reads and that     the date's text
+//           exists ("31/02/2024" does not)
+//   F       a number whose double is finite            sign, digits, "."
+//   S       a number whose float is finite             sign, digits, "."
+//   H       at most one character                      the text
+//   I L U   a whole number inside the type's range     the plain digits
+//
+// Numbers are read as the base library reads them (StrToDouble): "." and ","
+// both serve, and the one that separates thousands is guessed the same way
+// ("1,5" and "1.5" are one and a half, "1.234,5" and "1,234.5" are 1234.5).
+// Unlike the base library, every character must belong to the number: no
+// exponent, no "0x" prefix, nothing after the last digit. Blanks at the ends
+// are dropped. An empty text is accepted for every type: it is how a person
+// empties a cell (0, no date, empty text).
+//
+// Invariants:
+//   1. An accepted text parses, through the cell's own parser, to exactly the
+//      value the person typed: no rounding, no wrapping, no truncation.
+//   2. The lower-case array letters answer as their upper-case single value;
+//      any other letter is a text column.
+//   3. Nothing here throws or allocates beyond the answer's texts.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+
+namespace zorvan {
+
+using quilbase::clsString;
+
+struct FieldInput {
+    // The text is a value of the column's type.
+    bool accepted = false;
+    // The text to store when accepted, normalised (see the table).
+    clsString stored;
+    // What the column takes, in the program's words, for the refusal
+    // message: "un numero intero da -32768 a 32767".
+    const char* takes = "";
+};
+
+FieldInput CheckFieldInput(char letter, const clsString& typed);
+
+} // namespace zorvan
