@@ -17,20 +17,24 @@ AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld) {
            "(Windows-1252).";
 }
 
-std::optional<clsString> AcceptTyped(TZorvanDataSet& dataSet, int column, const AnsiString& typed,
-                                     const AnsiString& unheld) {
-    const AnsiString field = ToAnsi(dataSet.GetFieldName(column));
+std::optional<clsString> AcceptTypedAs(char letter, const AnsiString& field,
+                                       const AnsiString& typed, const AnsiString& unheld) {
     if (!unheld.IsEmpty()) {
         AppWarning(UnheldRefusal(field, unheld));
         return std::nullopt;
     }
-    const zorvan::FieldInput answer =
-        zorvan::CheckFieldInput(dataSet.GetFieldTypeByColumn(column), ToCls(typed));
+    const zorvan::FieldInput answer = zorvan::CheckFieldInput(letter, ToCls(typed));
     if (!answer.accepted) {
         AppWarning(TypedRefusal(field, typed, answer.takes));
         return std::nullopt;
     }
     return answer.stored;
+}
+
+std::optional<clsString> AcceptTyped(TZorvanDataSet& dataSet, int column, const AnsiString& typed,
+                                     const AnsiString& unheld) {
+    return AcceptTypedAs(dataSet.GetFieldTypeByColumn(column), ToAnsi(dataSet.GetFieldName(column)),
+                         typed, unheld);
 }
 
 std::optional<clsString> AcceptTypedByName(TZorvanDataSet& dataSet, const clsString& field,

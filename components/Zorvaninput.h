@@ -36,6 +36,12 @@ std::optional<quilbase::clsString> AcceptTypedByName(TZorvanDataSet& dataSet,
                                                      const AnsiString& typed,
                                                      const AnsiString& unheld = AnsiString());
 
+// The same for a field known by its type letter (Fieldtypes) and its name,
+// for controls over other data sets.
+std::optional<quilbase::clsString> AcceptTypedAs(char letter, const AnsiString& field,
+                                                 const AnsiString& typed,
+                                                 const AnsiString& unheld = AnsiString());
+
 // The warnings' texts.
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const char* takes);
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld);
