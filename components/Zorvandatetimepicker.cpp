@@ -9,23 +9,23 @@ void TZorvanDateTimePicker::ShowData() {
             const AnsiString text =
                 ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1));
             TDateTime value = 0;
-            if (text.IsEmpty())
-                SetDate(Now());
-            else if (TryStrToDateTime(text, value))
+            if (!text.IsEmpty() && TryStrToDateTime(text, value))
                 SetDate(value);
+            else
+                SetEmpty();
             FShownDate = Date();
         },
         [this] { Clear(); });
 }
 
 void TZorvanDateTimePicker::Clear() {
-    SetDate(Now());
+    SetEmpty();
     FShownDate = Date();
 }
 
 void TZorvanDateTimePicker::DoExit() {
     const TDateTime value = Date();
-    if (value != FShownDate) {
+    if (!Empty() && value != FShownDate) {
         FBinding.WriteBack(
             true, [&] { SetDate(value); },
             [&](TZorvanDataSet& dataSet) {

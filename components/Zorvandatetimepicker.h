@@ -2,13 +2,13 @@
 // text field of a data set's current row that holds a date as "dd/mm/yyyy".
 //
 // The field's text is read with the layer's format settings (never a
-// locale); an empty field shows the current date and time, a text that is
-// no date leaves the shown date as it was.
+// locale); an empty field, a text that is no date, no current row and a
+// disconnected data set all show the empty picker (no day), never today.
 //
 // Invariants:
-//   1. An exit writes only a Date that differs from the one the last
-//      ShowData left (a date the user changed); tabbing through an empty
-//      field stores nothing. Only such a write makes a row when none is
+//   1. An exit writes only a Date the user picked that differs from the one
+//      the last ShowData left; tabbing through an empty picker stores
+//      nothing. Only such a write makes a row when none is
 //      current, and the chosen date is set again on the new row.
 //   2. What is written is the day alone, "dd/mm/yyyy" (empty for a zero
 //      date); once written it is the shown date of invariant 1.
@@ -20,7 +20,8 @@
 
 class TZorvanDateTimePicker : public TZorvanBound<TDateTimePicker, TZorvanDateTimePicker> {
 public:
-    explicit TZorvanDateTimePicker(TComponent* owner) : TZorvanBound(owner) {}
+    // Empty until a row shows.
+    explicit TZorvanDateTimePicker(TComponent* owner) : TZorvanBound(owner) { SetEmpty(); }
 
     void ShowData();
     // The empty state.

@@ -1,30 +1,52 @@
 #include "components/Zorvanedit.h"
 
 #include "components/Zorvandataset.h"
+#include "components/Zorvaninput.h"
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiescontrols.h"
+
+using quilbase::clsString;
 
 void TZorvanEdit::ShowData() {
     FBinding.Show(
         [this](TZorvanDataSet& dataSet) {
             SetRightAlignStyle(Handle(), FAlignment);
-            AnsiString text = ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1));
-            if (MaxLength() > 0 && text.Length() > MaxLength()) text = LeftStr(text, MaxLength());
-            SetText(text);
+            SetText(ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1)));
         },
         [this] { Clear(); });
+    SetModified(false);
 }
 
 void TZorvanEdit::Clear() {
     SetText(AnsiString());
+    SetModified(false);
 }
 
 void TZorvanEdit::DoExit() {
-    const AnsiString value = Text();
-    FBinding.WriteBack(
-        true, [&] { SetText(value); },
-        [&](TZorvanDataSet& dataSet) {
-            dataSet.SetTextFieldByName(ToCls(FBinding.FieldName), ToCls(value), -3, -1);
-        });
+    TZorvanDataSet* dataSet = FBinding.DataSet();
+    if (Modified() && dataSet) {
+        const AnsiString value = Text();
+        const clsString field = ToCls(FBinding.FieldName);
+        const auto stored = AcceptTypedByName(*dataSet, field, value, UnheldCharacters());
+        if (!stored) {
+            // Still edited and unwritten: back to the text for correction.
+            if (CanFocus()) SetFocus();
+            TCustomEdit::DoExit();
+            return;
+        }
+        FBinding.WriteBack(
+            true, [&] { SetText(value); },
+            [&](TZorvanDataSet& set) { set.SetTextFieldByName(field, *stored, -3, -1); });
+        SetModified(false);
+    }
     TCustomEdit::DoExit();
+}
+
+void TZorvanEdit::KeyDown(WORD& key, TShiftState shift) {
+    if (key == VK_ESCAPE && Modified()) {
+        ShowData();
+        key = 0;
+        return;
+    }
+    TZorvanBound::KeyDown(key, shift);
 }

@@ -1,7 +1,10 @@
 #include "components/Zorvanmemo.h"
 
 #include "components/Zorvandataset.h"
+#include "components/Zorvaninput.h"
 #include "utilities/Utilitiescomuni.h"
+
+using quilbase::clsString;
 
 void TZorvanMemo::ShowData() {
     FBinding.Show(
@@ -9,19 +12,29 @@ void TZorvanMemo::ShowData() {
             SetText(ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1)));
         },
         [this] { Clear(); });
+    FShownText = Text();
 }
 
 void TZorvanMemo::Clear() {
     SetText(AnsiString());
+    FShownText = AnsiString();
 }
 
 void TZorvanMemo::SaveText() {
+    TZorvanDataSet* dataSet = FBinding.DataSet();
     const AnsiString value = Text();
+    const AnsiString unheld = UnheldCharacters();
+    if (!dataSet || (value == FShownText && unheld.IsEmpty())) return;
+    const clsString field = ToCls(FBinding.FieldName);
+    const auto stored = AcceptTypedByName(*dataSet, field, value, unheld);
+    if (!stored) {
+        if (CanFocus()) SetFocus();
+        return;
+    }
     FBinding.WriteBack(
         true, [&] { SetText(value); },
-        [&](TZorvanDataSet& dataSet) {
-            dataSet.SetTextFieldByName(ToCls(FBinding.FieldName), ToCls(value), -3, -1);
-        });
+        [&](TZorvanDataSet& set) { set.SetTextFieldByName(field, *stored, -3, -1); });
+    FShownText = value;
 }
 
 void TZorvanMemo::DoExit() {

@@ -2,11 +2,15 @@
 // current row.
 //
 // Invariants:
-//   1. Every exit writes Text back (SaveText), changed or not, then runs
-//      the ordinary exit handling; with no current row it first makes one
-//      and keeps the text on screen, as the edit does.
-//   2. The VCL's ReadOnly only stops typing; the write-back still runs.
-//   3. The binding rules of Zorvanbinding.h hold.
+//   1. An exit writes Text back (SaveText) when it differs from what the
+//      last ShowData showed, then runs the ordinary exit handling; with no
+//      current row it first makes one and keeps the text on screen, as the
+//      edit does.
+//   2. The text goes through AcceptTypedByName (Zorvaninput): characters
+//      Windows-1252 cannot hold are refused with one warning, the text stays
+//      for correction and nothing is written.
+//   3. The VCL's ReadOnly only stops typing; the write-back still runs.
+//   4. The binding rules of Zorvanbinding.h hold.
 #pragma once
 
 #include "components/Zorvanbinding.h"
@@ -24,4 +28,8 @@ public:
     void Clear();
     // Writes the shown value back, then the ordinary exit handling.
     void DoExit() override;
+
+private:
+    // The text the last ShowData or write left (invariant 1).
+    AnsiString FShownText;
 };

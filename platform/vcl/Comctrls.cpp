@@ -4,7 +4,9 @@
 #include "platform/vcl/Imglist.h"
 #include "platform/vcl/Sysutils.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -56,6 +58,15 @@ protected:
         if (!hasFocus()) return e->ignore();
         TBridge<QDateEdit>::wheelEvent(e);
     }
+    // An empty field stands on its first day; its calendar opens on today's
+    // month instead of that one.
+    void mousePressEvent(QMouseEvent* e) override {
+        TBridge<QDateEdit>::mousePressEvent(e);
+        if (date() == minimumDate() && calendarWidget()) {
+            const QDate today = QDate::currentDate();
+            calendarWidget()->setCurrentPage(today.year(), today.month());
+        }
+    }
 };
 
 QDate QtDate(TDateTime value) {
@@ -76,7 +87,9 @@ TDateTimePicker::TDateTimePicker(TComponent* owner)
     field->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     field->setDisplayFormat(
         QtDateFormat(FormatSettings.ShortDateFormat, FormatSettings.DateSeparator));
-    field->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    // The first day of the range is the empty field, shown blank.
+    field->setDateRange(QDate(99, 12, 31), QDate(9999, 12, 31));
+    field->setSpecialValueText(QStringLiteral(" "));
     field->setCalendarPopup(true);
     SetDate(value_);
     QObject::connect(field, &QDateEdit::dateChanged, field,
@@ -96,12 +109,20 @@ QDateEdit* TDateTimePicker::Field() const {
 
 void TDateTimePicker::SetDate(TDateTime value) {
     value_ = value;
+    empty_ = false;
     QSignalBlocker block(Field());
     Field()->setDate(QtDate(value));
 }
 
+void TDateTimePicker::SetEmpty() {
+    value_ = 0;
+    empty_ = true;
+    QSignalBlocker block(Field());
+    Field()->setDate(Field()->minimumDate());
+}
+
 AnsiString TDateTimePicker::Text() const {
-    return FormatDateTime(FormatSettings.ShortDateFormat, value_);
+    return empty_ ? AnsiString() : FormatDateTime(FormatSettings.ShortDateFormat, value_);
 }
 
 void TDateTimePicker::SetText(const AnsiString& text) {
@@ -111,6 +132,8 @@ void TDateTimePicker::SetText(const AnsiString& text) {
 
 void TDateTimePicker::DayPicked() {
     const QDate day = Field()->date();
+    if (day == Field()->minimumDate()) return;
+    empty_ = false;
     TDateTime date = 0;
     if (!TryEncodeDate(day.year(), day.month(), day.day(), date)) return;
     // The time of day rides along; before 30/12/1899 it counts the other way.

@@ -47,8 +47,12 @@ public:
     explicit TDateTimePicker(TComponent* owner);
     ~TDateTimePicker() override;
 
+    // 0 while the field is empty.
     TDateTime Date() const { return value_; }
     void SetDate(TDateTime value);
+    // The field shows no day until one is set or picked; Text is then empty.
+    void SetEmpty();
+    bool Empty() const { return empty_; }
     AnsiString Text() const;
     void SetText(const AnsiString& text);
 
@@ -60,6 +64,7 @@ private:
     // The user picked another day in the field.
     void DayPicked();
     TDateTime value_ = 0;
+    bool empty_ = false;
 };
 
 // --- Page control ---------------------------------------------------------------

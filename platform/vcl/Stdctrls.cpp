@@ -166,7 +166,11 @@ AnsiString TCustomMemo::Text() const {
 }
 
 AnsiString TCustomMemo::UnheldCharacters() const {
-    return ::UnheldCharacters(Edit()->document()->toRawText());
+    QString text = Edit()->document()->toRawText();
+    // The document's own line breaks are the text's CR LF.
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return ::UnheldCharacters(text);
 }
 
 void TCustomMemo::SetText(const AnsiString& text) {

@@ -5,6 +5,7 @@
 #include "components/Zorvangrid.h"
 #include "platform/vcl/Actnlist.h"
 #include "platform/vcl/Stdctrls.h"
+#include "tests/support/Typing.h"
 #include "tests/app/Finestra.h"
 
 #include <string>
@@ -247,7 +248,7 @@ TEST_F(Finestra, F10StoresTheTextBeingTyped) {
     auto* nome = Fuoco<TZorvanEdit>(w->tbsCondomini, "txtCondNome");
     ASSERT_NE(nome, nullptr);
     ASSERT_TRUE(nome->Focused());
-    nome->SetText("Aurora Nuova");
+    testsupport::Type(*nome, "Aurora Nuova");
     Azione("actOk");
     EXPECT_EQ(Text("select Nome from Condomini where idCondominio=1"), "Aurora Nuova");
     EXPECT_TRUE(nome->Focused()) << "the focus comes back";

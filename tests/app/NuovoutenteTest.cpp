@@ -13,6 +13,7 @@
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/Actnlist.h"
 #include "print/Quilgrid.h"
+#include "tests/support/Typing.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Pdfpages.h"
 
@@ -31,7 +32,7 @@ protected:
         ASSERT_NE(e, nullptr) << edit;
         QApplication::setActiveWindow(w->Widget());
         e->SetFocus();
-        e->SetText(text);
+        testsupport::Type(*e, text);
         Azione("actOk");
     }
     int Modulo(const char* nome) {

@@ -77,17 +77,13 @@ std::string StateText(TCheckBoxState state) {
     return state == cbUnchecked ? "unchecked" : state == cbChecked ? "checked" : "greyed";
 }
 
-std::string Today() {
-    return DateToText(Now(), false).Str();
-}
-
 std::vector<Kind> Kinds() {
     return {
         Bound<TZorvanEdit>({"edit",
                             "Nome",
                             {},
                             [](TWinControl& c) { return As<TZorvanEdit>(c).Text().Str(); },
-                            [](TWinControl& c) { As<TZorvanEdit>(c).SetText("Rosa"); },
+                            [](TWinControl& c) { testsupport::Type(As<TZorvanEdit>(c), "Rosa"); },
                             {},
                             {},
                             {},
@@ -151,7 +147,8 @@ std::vector<Kind> Kinds() {
              "Data",
              {},
              [](TWinControl& c) {
-                 return DateToText(As<TZorvanDateTimePicker>(c).Date(), false).Str();
+                 auto& picker = As<TZorvanDateTimePicker>(c);
+                 return picker.Empty() ? "" : DateToText(picker.Date(), false).Str();
              },
              [](TWinControl& c) { As<TZorvanDateTimePicker>(c).SetDate(EncodeDate(2025, 3, 15)); },
              {},
@@ -159,7 +156,7 @@ std::vector<Kind> Kinds() {
              {},
              {},
              "02/01/2024",
-             Today(),
+             "",
              "15/03/2025"}),
     };
 }

@@ -48,30 +48,47 @@ TEST_F(BoundDatePicker, TheLastDayOf2024ShowsAndAChangedDayIsWrittenBack) {
     EXPECT_FALSE(dataSet->GetModified());
 }
 
-TEST_F(BoundDatePicker, AnEmptyFieldShowsNowAndTabbingThroughStoresNothing) {
+TEST_F(BoundDatePicker, NothingToShowShowsAnEmptyPickerAndTabbingThroughStoresNothing) {
+    // Not connected, an empty field, a text that is no date, no row at all.
+    EXPECT_TRUE(picker.Empty());
     ConnectAt(0);
+    EXPECT_FALSE(picker.Empty());
     dataSet->SetTextFieldByName("Data", "", 1, -1);
     dataSet->SetCurrentRow(1);
-    const TDateTime now = Now();
-    EXPECT_NEAR(picker.Date(), now, 1.0 / 24);
+    EXPECT_TRUE(picker.Empty());
+    EXPECT_EQ(picker.Text(), "");
+    EXPECT_EQ(picker.Date(), 0);
     dataSet->SetModified(false);
     Leave(&picker);
     EXPECT_EQ(FieldText("Data", 1), "");
     EXPECT_FALSE(dataSet->GetModified());
-}
 
-TEST_F(BoundDatePicker, ATextThatIsNoDateLeavesTheShownDate) {
-    ConnectAt(0);
-    ASSERT_EQ(picker.Text(), "01/01/2024");
     archive.AddField("Interni", "Nota", 'T', "");
     ConnectAt(0);
     picker.SetFieldName("Nota");
     dataSet->SetTextFieldByName("Nota", "domani", 1, -1);
     dataSet->SetCurrentRow(1);
-    EXPECT_EQ(picker.Text(), "01/01/2024");
+    EXPECT_TRUE(picker.Empty()) << "not the date of the row before";
     dataSet->SetModified(false);
     Leave(&picker);
     EXPECT_EQ(FieldText("Nota", 1), "domani");
+    EXPECT_FALSE(dataSet->GetModified());
+
+    auto none = MakeDataSet("Vuoto", testsupport::kNoInterni);
+    auto onNone = MakeSource("FonteVuota", none.get());
+    picker.SetFieldName("Data");
+    picker.SetZorvanDataSource(onNone.get());
+    none->SetConnected(true);
+    EXPECT_TRUE(picker.Empty());
+    Leave(&picker);
+    EXPECT_EQ(none->GetRowCount(), 0) << "no row is made for a date nobody picked";
+
+    // A picked day is written, making the row.
+    picker.SetDate(EncodeDate(2025, 6, 1));
+    Leave(&picker);
+    EXPECT_EQ(none->GetRowCount(), 1);
+    EXPECT_EQ(none->GetTextFieldByName("Data", -3, -1).ToStd(), "01/06/2025");
+    picker.SetZorvanDataSource(nullptr);
 }
 
 TEST_F(BoundDatePicker, DatesFollowTheLayersFormatSettingsNotTheLocale) {
@@ -80,8 +97,8 @@ TEST_F(BoundDatePicker, DatesFollowTheLayersFormatSettingsNotTheLocale) {
     ConnectAt(0);
     dataSet->SetTextFieldByName("Data", "31/12/2024", 1, -1);
     dataSet->SetCurrentRow(1);
-    // Month 31 is no date under month/day/year: the shown date stays.
-    EXPECT_NE(picker.Date(), EncodeDate(2024, 12, 31));
+    // Month 31 is no date under month/day/year: nothing to show.
+    EXPECT_TRUE(picker.Empty());
     FormatSettings = saved;
     dataSet->SetCurrentRow(0);
     dataSet->SetCurrentRow(1);

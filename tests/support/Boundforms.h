@@ -7,6 +7,7 @@
 #include "components/Zorvandatasource.h"
 #include "platform/vcl/Stdctrls.h"
 #include "tests/support/Condomini.h"
+#include "tests/support/Typing.h"
 
 #include <QApplication>
 #include <QWidget>
