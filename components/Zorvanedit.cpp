@@ -36,7 +36,10 @@ void TZorvanEdit::DoExit() {
         }
         FBinding.WriteBack(
             true, [&] { SetText(value); },
-            [&](TZorvanDataSet& set) { set.SetTextFieldByName(field, *stored, -3, -1); });
+            [&](TZorvanDataSet& set) {
+                // What the field holds now, in its own form ("1,5" shows 1.5).
+                if (set.SetTextFieldByName(field, *stored, -3, -1)) ShowData();
+            });
         SetModified(false);
     }
     TCustomEdit::DoExit();

@@ -8,7 +8,8 @@
 // Invariants:
 //   1. Alignment takes effect at the next ShowData, which sets or clears the
 //      right-aligned window style first (taCenter counts as left).
-//   2. Only an edited text is written: showing and leaving writes nothing,
+//   2. Only an edited text is written, and the field then shows what it
+//      holds ("1,5" shows 1.5); showing and leaving writes nothing,
 //      so a text longer than MaxLength, or one the field's type would
 //      read differently, is never changed by passing through.
 //   3. An edited text goes through AcceptTypedByName (Zorvaninput): a text

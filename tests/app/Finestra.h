@@ -126,10 +126,14 @@ private:
         } else {
             box.addButton("OK", QMessageBox::AcceptRole);
         }
+        // A real box gives the activation back to its window when it closes.
+        QWidget* active = QApplication::activeWindow();
         box.show();
         QApplication::processEvents();
         box.grab().toImage().save(QString::fromStdString(
             testsupport::ShotPath(shots + "-" + std::to_string(++drawn_) + ".png")));
+        box.hide();
+        if (active) QApplication::setActiveWindow(active);
     }
 
     TModalHookScope scope_;

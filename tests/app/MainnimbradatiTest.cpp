@@ -1,12 +1,13 @@
 // The main window's handlers of units, people, uses, readings, tariffs,
 // items and parameters, driven through its actions, buttons and data sets
 // over one small condominium.
+#include "components/Zorvandatetimepicker.h"
 #include "components/Zorvanedit.h"
 #include "components/Zorvangrid.h"
 #include "platform/vcl/Actnlist.h"
 #include "platform/vcl/Stdctrls.h"
-#include "tests/support/Typing.h"
 #include "tests/app/Finestra.h"
+#include "tests/support/Typing.h"
 
 #include <string>
 #include <vector>
@@ -269,3 +270,40 @@ TEST_F(Finestra, TheItemKindChooserWritesTheChosenKind) {
 }
 
 } // namespace
+
+// The apportionment page of a condominium without apportionments: the date
+// pickers show no day, and an amount the field cannot hold is refused where
+// it is typed, before any row is made.
+TEST_F(Finestra, AnEmptyApportionmentShowsNoDaysAndRefusesAWrongAmount) {
+    Condominio();
+    ASSERT_EQ(Count("select * from Riparti"), 0);
+    auto* totale = Fuoco<TZorvanEdit>(w->tbsRiparti, "txtTotale");
+    ASSERT_NE(totale, nullptr);
+    for (const char* date : {"datdataFattura", "txtDataInizio", "txtDataFine"}) {
+        auto* picker = w->Find<TZorvanDateTimePicker>(date);
+        ASSERT_NE(picker, nullptr) << date;
+        EXPECT_TRUE(picker->Empty()) << date << " shows " << picker->Text().Str();
+    }
+    Foto("dati-riparto-date-vuote");
+
+    script.shots = "dati-riparto-importo-rifiutato";
+    testsupport::Type(*totale, "1e3");
+    w->Find<TZorvanEdit>("txtNumero")->SetFocus();
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0], "Il campo \"Totale\" non accetta \"1e3\": vi si scrive un "
+                                  "numero, con la virgola o il punto prima dei decimali.");
+    EXPECT_TRUE(totale->Focused());
+    EXPECT_EQ(totale->Text(), "1e3");
+    EXPECT_EQ(Count("select * from Riparti"), 0) << "no row for a refused entry";
+    Foto("dati-riparto-importo-da-correggere");
+
+    testsupport::Type(*totale, "1.234,50");
+    w->Find<TZorvanEdit>("txtNumero")->SetFocus();
+    EXPECT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(Count("select * from Riparti"), 1);
+    EXPECT_EQ(Text("select Totale from Riparti"), "1234.5");
+    EXPECT_EQ(totale->Text(), "1234.5") << "what the field holds now";
+    for (const char* date : {"datdataFattura", "txtDataInizio", "txtDataFine"})
+        EXPECT_TRUE(w->Find<TZorvanDateTimePicker>(date)->Empty()) << date;
+    Foto("dati-riparto-nuovo");
+}
