@@ -111,8 +111,12 @@ TEST(ClsField, SettersConvert) {
         {"double -0.000001", 'F', [](clsField& f) { f.SetDouble(-0.000001, 0); }, "-0.000001"},
         {"double 1e-11", 'F', [](clsField& f) { f.SetDouble(1e-11, 0); }, "0"},
         {"double from char", 'F', [](clsField& f) { f.SetChar('\xE9', 0); }, "-23"},
-        // A float is widened before it is rendered.
-        {"float 0.1", 'S', [](clsField& f) { f.SetString("0.1", 0); }, "0.1000000015"},
+        // A float shows the six digits it holds of a decimal number, not the
+        // widened binary value's 0.1000000015; a double shows fifteen.
+        {"float 0.1", 'S', [](clsField& f) { f.SetString("0.1", 0); }, "0.1"},
+        {"double 123456789.99", 'F', [](clsField& f) { f.SetString("123456789.99", 0); },
+         "123456789.99"},
+        {"double 0.1 + 0.2", 'F', [](clsField& f) { f.SetDouble(0.1 + 0.2, 0); }, "0.3"},
         {"float 1e300", 'S', [](clsField& f) { f.SetDouble(1e300, 0); },
          [] {
              clsString t;

@@ -194,7 +194,7 @@ TEST(ClsFieldCollection, SettersConvertEachElementDirectly) {
         {"date invalid", 'd', [](clsField& f) { f.SetInt(12345, 0); }, ""},
         {"date day count", 'd', [](clsField& f) { f.SetDouble(730406.5, 0); },
          "01/01/2000 12:00:00"},
-        {"float 0.1", 's', [](clsField& f) { f.SetString("0.1", 0); }, "0.1000000015"},
+        {"float 0.1", 's', [](clsField& f) { f.SetString("0.1", 0); }, "0.1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
