@@ -574,7 +574,7 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
 // totals add up to the bill.
 struct Caso {
     const char* perche;
-    Bolletta::Dati bolletta;
+    Bolletta::Dati bolletta = {};
     const char* modifica = nullptr; // one statement before the calculation
     int risposta = IDNO;            // to a question about a reading
     const char* motivo = nullptr;   // the refusal; none when it computes
@@ -589,7 +589,9 @@ class Bollette : public Bolletta, public ::testing::WithParamInterface<Caso> {};
 TEST_P(Bollette, RefuseSayingWhyOrTheUnitsPayTheBill) {
     const Caso& c = GetParam();
     Scrivi(c.bolletta);
-    if (c.modifica) ASSERT_GE(archivio->SqlExecute(c.modifica), 1);
+    if (c.modifica) {
+        ASSERT_GE(archivio->SqlExecute(c.modifica), 1);
+    }
     Riga("Rate", "idRata,idRiparto,Data,Percentuale", "9,9,'31/05/2023',100");
     Riga("TotaliRate", "idTotaleRata,idRiparto,idInterno,Importo", "1,9,1,12");
     const TModalHookScope modale{[&](TModalRequest&) { return c.risposta; }};
