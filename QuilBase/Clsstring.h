@@ -257,6 +257,10 @@ public:
     // precision -1: ten decimals, then trailing zeros dropped.
     clsString& SetDouble(double value, int precision = -1, bool commaDecimal = false,
                          bool thousands = false);
+    // The digits a binary real holds of a decimal number: significant digits
+    // (15 for a double, 6 for a float), at most ten decimals, trailing zeros
+    // dropped; 123456789.99 gives "123456789.99", 0.1 + 0.2 gives "0.3".
+    clsString& SetReal(double value, int significant = 15);
     clsString& SetHex(std::uint32_t value, bool trimZeros = false, int width = 8);
     clsString& SetInt(int value, int base = 10, int minDigits = 0, bool letters = false);
     clsString& SetInt64(std::int64_t value, int base = 10, int minDigits = 0, bool letters = false);

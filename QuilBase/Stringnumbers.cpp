@@ -439,6 +439,22 @@ clsString& clsString::operator=(double value) {
     return SetDouble(value, -1, false, false);
 }
 
+clsString& clsString::SetReal(double value, int significant) {
+    int decimals = 10;
+    if (std::isfinite(value) && value != 0) {
+        const int whole = static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+        decimals = std::clamp(significant - whole, 0, 10);
+    }
+    SetDouble(value, decimals, false, false);
+    const int point = Find('.');
+    if (point < 0) return *this;
+    int n = Length();
+    while (n - 1 > point && c_str()[n - 1] == '0')
+        --n;
+    if (n - 1 == point) --n;
+    return Truncate(n);
+}
+
 clsString& clsString::SetDouble(double value, int precision, bool commaDecimal, bool thousands) {
     // As "%-.*lf" prints it: a negative precision other than -1 means six.
     const int decimals = precision == -1 ? 10

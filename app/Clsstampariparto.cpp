@@ -98,7 +98,7 @@ clsString Data(const clsDateTime& date) {
 }
 
 clsString Lettura(double value) {
-    return clsString().SetDouble(value, -1, false, false);
+    return clsString().SetReal(value);
 }
 
 clsString Consumo(double value) {

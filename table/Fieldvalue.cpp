@@ -5,7 +5,6 @@
 #include "QuilBase/Scrambler.h"
 #include "table/Clsfield.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -32,27 +31,6 @@ float NarrowToFloat(double v) {
     if (v >= overflow) return std::numeric_limits<float>::infinity();
     if (v <= -overflow) return -std::numeric_limits<float>::infinity();
     return static_cast<float>(v);
-}
-
-// The text of a real number: the significant digits its type holds of a
-// decimal number (15 for a double, 6 for a float), at most ten decimals,
-// trailing zeros dropped. So 123456789.99 reads back as typed, not as the
-// binary value's 123456789.9899999946, and 0.1 + 0.2 reads 0.3.
-clsString RealText(double v, int significant) {
-    int decimals = 10;
-    if (std::isfinite(v) && v != 0) {
-        const int whole = static_cast<int>(std::floor(std::log10(std::fabs(v)))) + 1;
-        decimals = std::clamp(significant - whole, 0, 10);
-    }
-    clsString text;
-    text.SetDouble(v, decimals, false, false);
-    const int point = text.Find('.');
-    if (point < 0) return text;
-    int n = text.Length();
-    while (n - 1 > point && text[n - 1] == '0')
-        --n;
-    if (n - 1 == point) --n;
-    return quilbase::Left(text, n);
 }
 
 void PutLittleEndian(std::uint64_t bits, int n, unsigned char* out) {
@@ -139,7 +117,7 @@ template <class T> clsString FieldValue<T>::Text(const T& v) {
     } else if constexpr (std::is_same_v<T, clsCurrency> || std::is_same_v<T, clsDateTime>) {
         text = clsString(v);
     } else if constexpr (std::is_floating_point_v<T>) {
-        text = RealText(static_cast<double>(v), std::numeric_limits<T>::digits10);
+        text.SetReal(static_cast<double>(v), std::numeric_limits<T>::digits10);
     } else if constexpr (std::is_same_v<T, char>) {
         if (v != 0) text = v;
     } else if constexpr (std::is_same_v<T, std::uint64_t>) {

@@ -273,6 +273,32 @@ TEST(Stringnumbers, SetDoubleHandlesTheWholeRange) {
     EXPECT_EQ(Text(Double(1e300, -1, false, false)).size(), 301u);
 }
 
+TEST(Stringnumbers, SetRealWritesTheDigitsABinaryRealHoldsOfADecimal) {
+    struct Case {
+        double value;
+        int significant;
+        const char* text;
+    } cases[] = {
+        {123456789.99, 15, "123456789.99"}, // SetDouble(-1) writes 123456789.9899999946
+        {1234567.89, 15, "1234567.89"},
+        {0.1 + 0.2, 15, "0.3"},
+        {-0.05, 15, "-0.05"},
+        {1.0 / 3, 15, "0.3333333333"}, // ten decimals at most
+        {1e-11, 15, "0"},
+        {12, 15, "12"},
+        {0, 15, "0"},
+        {1e20, 15, "100000000000000000000"},
+        {static_cast<double>(0.1f), 6, "0.1"},
+        {static_cast<double>(3.7f), 6, "3.7"},
+        {std::numeric_limits<double>::infinity(), 15, "inf"},
+    };
+    for (const auto& c : cases) {
+        clsString s("old");
+        s.SetReal(c.value, c.significant);
+        EXPECT_EQ(Text(s), c.text) << c.value;
+    }
+}
+
 TEST(Stringnumbers, SetUInt64WritesAnyBase) {
     struct Case {
         std::uint64_t value;

@@ -73,6 +73,8 @@ TEST(StampaRipartoFormati, EachKindOfColumnWritesItsOwnNumberText) {
         {12.25, "12.25", "12,25", "12,25", "12,25"},
         {12, "12", "12,00", "12,00", "12,00"},
         {0, "0", "0,00", "0,00", "0,00"},
+        // A big amount keeps its cents, never a double's binary tail.
+        {123456789.99, "123456789.99", "123456789,99", "123.456.789,99", "123456789,99"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.value);
