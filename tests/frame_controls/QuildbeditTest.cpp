@@ -416,4 +416,18 @@ TEST_F(Typed, EscapeBringsBackTheStoredValue) {
     EXPECT_EQ(warned.size(), 1u);
 }
 
+TEST_F(Typed, MoneyIsShownExactlyAsStored) {
+    edit.SetFormatted(true);
+    edit.SetDataField("MONEY");
+    for (auto [amount, shown] :
+         {std::pair{1234567.89, "1.234.567,89"},
+          std::pair{9999999999999.99, "9.999.999.999.999,99"}, std::pair{-0.01, "-0,01"}}) {
+        SCOPED_TRACE(shown);
+        data->Edit();
+        Field("MONEY")->SetAsFloat(amount);
+        data->Post();
+        EXPECT_EQ(edit.Text(), shown);
+    }
+}
+
 } // namespace
