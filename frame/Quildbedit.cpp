@@ -1,9 +1,16 @@
 #include "frame/Quildbedit.h"
 
+#include "QuilBase/Clsdatetime.h"
 #include "archive/Clsarchivio.h"
+#include "components/Zorvaninput.h"
+#include "table/Fieldinput.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <cmath>
+#include <optional>
 #include <string>
+
+using quilbase::clsString;
 
 namespace {
 
@@ -21,6 +28,96 @@ private:
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+// The table engine's type letter (table/Fieldtypes) for what a field of the
+// layer holds. No letter holds a signed 64-bit whole number: a large integer
+// takes the 32-bit range, which refuses a value rather than change it.
+char TypeLetter(TFieldType type) {
+    switch (type) {
+    case ftBoolean:
+        return 'B';
+    case ftSmallint:
+        return 'I';
+    case ftInteger:
+    case ftLargeint:
+        return 'L';
+    case ftWord:
+        return 'U';
+    case ftFloat:
+    case ftBCD:
+    case ftFMTBcd:
+        return 'F';
+    case ftCurrency:
+        return 'C';
+    case ftDate:
+    case ftDateTime:
+    case ftTimeStamp:
+        return 'D';
+    default:
+        return 'T';
+    }
+}
+
+// Where the layer holds less than the letter takes: a word has 16 bits, and
+// money lives in a double, which holds every cent of an amount exactly (and
+// shows it back as typed) only up to 15 digits.
+constexpr std::uint64_t kWordMost = 65535;
+constexpr const char* kWordTakes = "un numero intero da 0 a 65535";
+constexpr double kMoneyBeyond = 1e13;
+constexpr const char* kMoneyTakes =
+    "un importo con al massimo 2 decimali, fino a 9.999.999.999.999,99";
+
+// The value the field gets for what a person typed, or nothing when the
+// field cannot hold it as typed; with warn the refusal is told (one warning,
+// through the door of components/Zorvaninput), else nothing is said.
+std::optional<TFieldValue> TypedValue(const TField& field, const AnsiString& typed,
+                                      const AnsiString& unheld, bool warn) {
+    const char letter = TypeLetter(field.DataType());
+    std::optional<clsString> stored;
+    if (warn) {
+        stored = AcceptTypedAs(letter, field.FieldName(), typed, unheld);
+    } else if (unheld.IsEmpty()) {
+        zorvan::FieldInput answer = zorvan::CheckFieldInput(letter, ToCls(typed));
+        if (answer.accepted) stored = answer.stored;
+    }
+    if (!stored) return std::nullopt;
+    if (letter == 'T') return TFieldValue(typed);
+    if (stored->IsEmpty()) return TFieldValue();
+    const char* narrower = nullptr;
+    TFieldValue value;
+    switch (letter) {
+    case 'D': {
+        const quilbase::clsDateTime date = stored->ToDateTime();
+        TDateTime day = 0;
+        TDateTime time = 0;
+        if (!TryEncodeDate(date.Year(), date.Month(), date.Day(), day) ||
+            !TryEncodeTime(date.Hour(), date.Minute(), date.Second(), date.MsInMinute() % 1000,
+                           time))
+            return std::nullopt;
+        value = day + time;
+        break;
+    }
+    case 'F':
+        value = stored->ToDouble();
+        break;
+    case 'C':
+        value = stored->ToDouble();
+        if (std::fabs(std::get<double>(value)) >= kMoneyBeyond) narrower = kMoneyTakes;
+        break;
+    case 'U':
+        if (stored->ToUInt64() > kWordMost) narrower = kWordTakes;
+        value = stored->ToInt64();
+        break;
+    default: // B I L: the plain digits
+        value = stored->ToInt64();
+        break;
+    }
+    if (narrower) {
+        if (warn) AppWarning(TypedRefusal(field.FieldName(), typed, narrower));
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace
@@ -69,6 +166,9 @@ void QuilDbEdit::LinkDataSource() {
     dataEdit_->OnChange = [this](TObject* sender) { DataChange(sender); };
     changeGuard_ = false;
     loadingGuard_ = false;
+    TField* field = BoundField();
+    loaded_ = field ? field->Value() : TFieldValue();
+    edited_ = false;
 }
 
 TField* QuilDbEdit::BoundField() const {
@@ -101,16 +201,21 @@ QuilDbEdit::TKind QuilDbEdit::Kind() const {
 void QuilDbEdit::DataChange(TObject*) {
     if (!dataEdit_ || changeGuard_) return;
     TGuardUp loading(loadingGuard_);
+    TField* field = BoundField();
+    loaded_ = field ? field->Value() : TFieldValue();
     SetText(dataEdit_->Text());
+    edited_ = false;
     if (selectAllOnEnter_) SelectAll();
 }
 
 void QuilDbEdit::Change() {
     if (changeGuard_) return;
     TGuardUp changing(changeGuard_);
+    if (!loadingGuard_) edited_ = true;
     int caret = SelStart();
     const AnsiString text = Text();
-    AnsiString display;
+    AnsiString display = text;
+    AnsiString written = text;
     AnsiString plain;
     const TKind kind = Kind();
     if (formatted_ && BoundField()) {
@@ -118,29 +223,31 @@ void QuilDbEdit::Change() {
         case TKind::Numeric:
         case TKind::AutoInc:
             FormatNumeric(text, display, plain, caret);
-            if (plain == "-") plain = "0";
-            if (kind != TKind::AutoInc && !text.IsEmpty() && text[1] != '=') SaveField(plain);
+            written = NumberText(plain);
             break;
-        case TKind::Date:
-            try {
-                FormatDate(text, display, plain, caret);
-                SaveField(display);
-            } catch (...) {
-            }
-            break;
-        case TKind::Other:
-            SaveField(text);
-            display = text;
+        case TKind::Date: {
+            int at = caret;
+            FormatDate(text, display, plain, at);
+            // A text of which the formatting leaves nothing is no date at
+            // all: it stays as typed, to be refused on leaving.
+            if (display.IsEmpty() && !text.IsEmpty())
+                display = text;
+            else
+                caret = at;
+            written = display;
             break;
         }
-    } else {
-        SaveField(text);
-        display = text;
+        case TKind::Other:
+            break;
+        }
     }
+    // Shown first, so that the characters the field cannot hold are those
+    // still on screen.
     if (Text() != display) {
         SetText(display);
         SetSelStart(caret);
     }
+    SaveField(written);
 }
 
 AnsiString QuilDbEdit::DeleteFormat(AnsiString text, int& decimalPosition, int& caret) {
@@ -270,23 +377,45 @@ void QuilDbEdit::FormatDate(AnsiString text, AnsiString& display, AnsiString&, i
     }
 }
 
-void QuilDbEdit::SaveField(AnsiString text) {
+// The plain text of a formatted number as the door reads it. A lone "-" is
+// 0 until its digits come. The edit has taken its thousand separators out,
+// so a decimal comma left is decimal; but the base library takes a lone
+// comma before three (six, ...) digits for a thousand separator, so such a
+// comma goes over as a point.
+AnsiString QuilDbEdit::NumberText(const AnsiString& plain) const {
+    if (!formatted_ || Kind() != TKind::Numeric) return plain;
+    if (plain == "-") return "0";
+    if (FormatSettings.DecimalSeparator != ',') return plain;
+    std::string s = plain.Str();
+    const auto comma = s.find(',');
+    if (comma == std::string::npos || s.find(',', comma + 1) != std::string::npos ||
+        s.find('.') != std::string::npos)
+        return plain;
+    const auto after = s.size() - comma - 1;
+    if (after == 0 || after % 3 != 0) return plain;
+    s[comma] = '.';
+    return AnsiString(s);
+}
+
+void QuilDbEdit::Store(TField* field, const TFieldValue& value) {
+    if (field->Value() == value) return;
+    TDataSet* dataSet = field->DataSet();
+    if (dataSet->State() == dsBrowse) dataSet->Edit();
+    field->SetValue(value);
+}
+
+bool QuilDbEdit::SaveField(AnsiString text, bool warn) {
     TDataSet* dataSet = dataSource_ ? dataSource_->DataSet() : nullptr;
     TField* field = BoundField();
-    if (!dataSet || !dataSet->Active() || loadingGuard_ || !field) return;
+    if (!dataSet || !dataSet->Active() || loadingGuard_ || !field || Kind() == TKind::AutoInc)
+        return false;
     try {
-        if (dataSet->State() == dsBrowse) dataSet->Edit();
-        if (Kind() == TKind::Date) {
-            const double value = ParseDateTime(ToCls(text));
-            if (text.Length() >= 4 && value != 0)
-                field->SetAsDateTime(value);
-            else
-                field->Clear();
-        } else {
-            field->SetText(text);
-        }
+        const std::optional<TFieldValue> value = TypedValue(*field, text, UnheldCharacters(), warn);
+        Store(field, value ? *value : loaded_);
+        return value.has_value();
     } catch (...) {
         // The field keeps what the failed write left.
+        return false;
     }
 }
 
@@ -300,12 +429,36 @@ void QuilDbEdit::DoEnter() {
     if (selectAllOnEnter_) SelectAll();
 }
 
+void QuilDbEdit::KeyDown(WORD& key, TShiftState shift) {
+    TCustomMemo::KeyDown(key, shift);
+    if (key != VK_ESCAPE || !edited_) return;
+    try {
+        if (TField* field = BoundField()) {
+            TGuardUp changing(changeGuard_);
+            Store(field, loaded_);
+        }
+        DataChange(this);
+    } catch (...) {
+    }
+}
+
 void QuilDbEdit::DoExit() {
     TCustomMemo::DoExit();
+    if (!edited_ || !BoundField()) return;
     try {
+        const AnsiString text = Text();
         int decimalPosition = 0;
         int caret = 0;
-        SaveField(DeleteFormat(Text(), decimalPosition, caret));
+        AnsiString plain = DeleteFormat(text, decimalPosition, caret);
+        // A formula that cannot be worked out is refused as it was typed.
+        if (plain.IsEmpty()) plain = text;
+        bool taken = false;
+        {
+            TGuardUp changing(changeGuard_);
+            taken = SaveField(NumberText(plain), true);
+        }
+        // Leaving shows what the field now holds; a refused text stays.
+        if (taken || Kind() == TKind::AutoInc) DataChange(this);
     } catch (...) {
     }
 }

@@ -123,6 +123,12 @@ TEST_F(Towns, TypingAnItemsTextChoosesItAndKeepsTheCaret) {
     EXPECT_EQ(box.ItemIndex(), -1);
     EXPECT_EQ(box.Text(), "Barix");
     EXPECT_EQ(box.SelStart(), 5);
+    // The typed text only finds an item: it is never written into a field.
+    EXPECT_EQ(data->State(), dsBrowse);
+    std::vector<std::string> names;
+    for (data->First(); !data->Eof(); data->Next())
+        names.push_back(FieldText(data.get(), "TNAME").c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"Roma", "Bari", "Como"}));
 }
 
 TEST_F(Towns, AWrongKeyFieldRaisesAfterEnablingControls) {
