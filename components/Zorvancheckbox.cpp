@@ -10,18 +10,25 @@ void TZorvanCheckBox::ShowData() {
             SetState(value == 0 ? cbUnchecked : value == 2 ? cbGrayed : cbChecked);
         },
         [this] { Clear(); });
+    FShown = static_cast<int>(State());
 }
 
 void TZorvanCheckBox::Clear() {
     SetState(cbUnchecked);
+    FShown = cbUnchecked;
 }
 
 void TZorvanCheckBox::DoExit() {
     const TCheckBoxState value = State();
-    FBinding.WriteBack(
-        true, [&] { SetState(value); },
-        [&](TZorvanDataSet& dataSet) {
-            dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), static_cast<int>(value), -3, -1);
-        });
+    // Only a choice the user changed is written.
+    if (static_cast<int>(value) != FShown) {
+        FBinding.WriteBack(
+            true, [&] { SetState(value); },
+            [&](TZorvanDataSet& dataSet) {
+                if (dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), static_cast<int>(value),
+                                              -3, -1))
+                    FShown = static_cast<int>(value);
+            });
+    }
     TCustomCheckBox::DoExit();
 }

@@ -2,9 +2,10 @@
 // set's current row: 0 unchecked, 1 checked, 2 greyed.
 //
 // Invariants:
-//   1. Every exit writes the State number back; with no current row it
-//      first makes one and sets the State again.
-//   2. A field value other than 0, 1 and 2 shows checked.
+//   1. An exit writes the State number back only when the user changed
+//      it; with no current row it first makes one and sets the State again.
+//   2. A field value other than 0, 1 and 2 shows checked, and stays as it
+//      is until the user changes the box.
 //   3. The binding rules of Zorvanbinding.h hold.
 #pragma once
 
@@ -20,4 +21,8 @@ public:
     void Clear();
     // Writes the shown value back, then the ordinary exit handling.
     void DoExit() override;
+
+private:
+    // The choice the last ShowData or write left: only another one is written.
+    int FShown = -1;
 };

@@ -10,18 +10,24 @@ void TZorvanListBox::ShowData() {
                 dataSet.Eof() ? -1 : dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), -3, -1));
         },
         [this] { Clear(); });
+    FShown = ItemIndex();
 }
 
 void TZorvanListBox::Clear() {
     SetItemIndex(-1);
+    FShown = -1;
 }
 
 void TZorvanListBox::DoExit() {
     const int value = ItemIndex();
-    FBinding.WriteBack(
-        true, [&] { SetItemIndex(value); },
-        [&](TZorvanDataSet& dataSet) {
-            dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1);
-        });
+    // Only a choice the user changed is written.
+    if (value != FShown) {
+        FBinding.WriteBack(
+            true, [&] { SetItemIndex(value); },
+            [&](TZorvanDataSet& dataSet) {
+                if (dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1))
+                    FShown = value;
+            });
+    }
     TCustomListBox::DoExit();
 }

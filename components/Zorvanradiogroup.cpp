@@ -9,18 +9,24 @@ void TZorvanRadioGroup::ShowData() {
             SetItemIndex(dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), -3, -1));
         },
         [this] { Clear(); });
+    FShown = ItemIndex();
 }
 
 void TZorvanRadioGroup::Clear() {
     SetItemIndex(-1);
+    FShown = -1;
 }
 
 void TZorvanRadioGroup::DoExit() {
     const int value = ItemIndex();
-    FBinding.WriteBack(
-        true, [&] { SetItemIndex(value); },
-        [&](TZorvanDataSet& dataSet) {
-            dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1);
-        });
+    // Only a choice the user changed is written.
+    if (value != FShown) {
+        FBinding.WriteBack(
+            true, [&] { SetItemIndex(value); },
+            [&](TZorvanDataSet& dataSet) {
+                if (dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1))
+                    FShown = value;
+            });
+    }
     TCustomRadioGroup::DoExit();
 }

@@ -31,12 +31,13 @@ TEST_F(BoundCheckBox, TheFieldIsTheStateNumber) {
         TCheckBoxState shown;
         const char* written;
     };
-    // Values outside 0..2 show checked, and the exit then writes 1.
+    // Values outside 0..2 show checked; passing through leaves them as they
+    // are, a click then writes the box's state.
     const Case cases[] = {{0, cbUnchecked, "0"},
                           {1, cbChecked, "1"},
                           {2, cbGrayed, "2"},
-                          {7, cbChecked, "1"},
-                          {-1, cbChecked, "1"}};
+                          {7, cbChecked, "7"},
+                          {-1, cbChecked, "-1"}};
     ConnectAt(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
@@ -45,6 +46,9 @@ TEST_F(BoundCheckBox, TheFieldIsTheStateNumber) {
         EXPECT_EQ(box.State(), c.shown);
         Leave(&box);
         EXPECT_EQ(FieldText("Ordine", 1), c.written);
+        box.SetState(c.shown == cbUnchecked ? cbChecked : cbUnchecked);
+        Leave(&box);
+        EXPECT_EQ(FieldText("Ordine", 1), c.shown == cbUnchecked ? "1" : "0");
         dataSet->SetCurrentRow(0);
     }
 }
