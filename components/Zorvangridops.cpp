@@ -13,7 +13,9 @@
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
 #include "components/Zorvangrid.h"
+#include "components/Zorvaninput.h"
 #include "platform/vcl/Clipbrd.h"
+#include "table/Fieldinput.h"
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
@@ -44,6 +46,29 @@ void CutInto(clsCStrings& out, const clsString& text, char separator) {
     }
 }
 
+// The lines of text, each cut into its cells.
+void CutLines(clsPCollection<clsCStrings>& lines, const clsString& text) {
+    if (text.IsEmpty()) return;
+    clsString marked = text;
+    constexpr char kLineMark = '\x01';
+    const char markText[] = {kLineMark, '\0'};
+    marked.Replace("\r\n", markText);
+    clsCStrings pieces;
+    CutInto(pieces, marked, kLineMark);
+    for (int i = 0; i < pieces.Count(); ++i) {
+        auto line = std::make_unique<clsCStrings>();
+        CutInto(*line, pieces.ValueAt(i), '\t');
+        if (lines.Add(line.get()) < 0) throw std::bad_alloc();
+        line.release();
+    }
+}
+
+// The warning of a refused paste: the line (from 1, a line of names
+// included) and what its piece is refused for.
+AnsiString PasteRefusal(int line, const AnsiString& refusal) {
+    return "Non ho incollato nulla (riga " + IntToStr(line) + " del testo). " + refusal;
+}
+
 } // namespace
 
 // --- Keys ---------------------------------------------------------------------------------
@@ -51,7 +76,10 @@ void CutInto(clsCStrings& out, const clsString& text, char separator) {
 void TZorvanGrid::KeyPress(char& key) {
     if (key == '\r') {
         try {
-            if (Col() < ColCount() - 1) {
+            if (!PostEditor()) {
+                // Refused: the editor stays open on its text.
+                key = 0;
+            } else if (Col() < ColCount() - 1) {
                 SetCol(Col() + 1);
             } else if (Row() == RowCount() - 1) {
                 // The editor opened on the new row stays open.
@@ -67,10 +95,15 @@ void TZorvanGrid::KeyPress(char& key) {
 
 void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
     try {
-        if (key == VK_DOWN && Row() == RowCount() - 1)
-            AppendRow();
-        else if (key == VK_DELETE && shift.Contains(ssCtrl) && Row() >= FixedRows())
+        if (key == VK_DOWN && Row() == RowCount() - 1) {
+            // A refused editor's text keeps the grid where it is.
+            if (!PostEditor())
+                key = 0;
+            else
+                AppendRow();
+        } else if (key == VK_DELETE && shift.Contains(ssCtrl) && Row() >= FixedRows()) {
             DeleteCurrentRow();
+        }
     } catch (...) {
     }
     TCustomGrid::KeyDown(key, shift);
@@ -80,7 +113,7 @@ void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
 
 bool TZorvanGrid::AppendRow() {
     TZorvanDataSet* dataSet = DataSet();
-    if (!dataSet) return false;
+    if (!dataSet || !PostEditor()) return false;
     const int r = dataSet->NewDataRow(true, false);
     if (r < 0) return false;
     ShowData();
@@ -100,7 +133,7 @@ bool TZorvanGrid::AppendDataRow() {
 bool TZorvanGrid::DeleteCurrentRow() {
     try {
         TZorvanDataSet* dataSet = DataSet();
-        if (!dataSet || Row() < FixedRows()) return false;
+        if (!dataSet || Row() < FixedRows() || !PostEditor()) return false;
         const int r = Row() - FixedRows();
         const bool editing = EditorMode();
         HideEditor();
@@ -217,7 +250,9 @@ int TZorvanGrid::MergeFromClipboard() {
     try {
         TClipboard* clipboard = Clipboard();
         if (!clipboard->HasFormat(CF_TEXT)) return 0;
-        return MergeFromText(ToCls(clipboard->AsText()), false);
+        clsPCollection<clsCStrings> lines(1);
+        CutLines(lines, ToCls(clipboard->AsText()));
+        return MergeLines(lines, false, clipboard->UnheldCharacters());
     } catch (...) {
         return 0;
     }
@@ -226,20 +261,7 @@ int TZorvanGrid::MergeFromClipboard() {
 int TZorvanGrid::MergeFromText(const clsString& text, bool firstLineNames) {
     clsPCollection<clsCStrings> lines(1);
     try {
-        if (!text.IsEmpty()) {
-            clsString marked = text;
-            constexpr char kLineMark = '\x01';
-            const char markText[] = {kLineMark, '\0'};
-            marked.Replace("\r\n", markText);
-            clsCStrings pieces;
-            CutInto(pieces, marked, kLineMark);
-            for (int i = 0; i < pieces.Count(); ++i) {
-                auto line = std::make_unique<clsCStrings>();
-                CutInto(*line, pieces.ValueAt(i), '\t');
-                if (lines.Add(line.get()) < 0) throw std::bad_alloc();
-                line.release();
-            }
-        }
+        CutLines(lines, text);
     } catch (...) {
         lines.Clear(true, false);
     }
@@ -247,45 +269,94 @@ int TZorvanGrid::MergeFromText(const clsString& text, bool firstLineNames) {
 }
 
 int TZorvanGrid::MergeFromList(const clsPCollection<clsCStrings>& lines, bool firstLineNames) {
-    int appended = 0;
+    return MergeLines(lines, firstLineNames, AnsiString());
+}
+
+bool TZorvanGrid::PasteHeld(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
+                            int first, const quilbase::clsCInts& targets,
+                            const AnsiString& unheld) {
+    for (int l = first; l < lines.Count(); ++l) {
+        const clsCStrings* line = lines.Get(l);
+        for (int i = 0; line && i < targets.Count(); ++i) {
+            const int target = targets.ValueAt(i);
+            const clsString piece = line->ValueAt(i);
+            if (target < 0 || piece.IsEmpty()) continue;
+            const int field = FieldOf(target);
+            const AnsiString name = ToAnsi(dataSet.GetFieldName(field));
+            // Each character the source could not hold came as a '?'.
+            if (!unheld.IsEmpty() && piece.Find('?') >= 0) {
+                AppWarning(PasteRefusal(l + 1, UnheldRefusal(name, unheld)));
+                return false;
+            }
+            // A linked field's piece is looked up by its text (invariant 2).
+            if (IsLinked(target)) continue;
+            const zorvan::FieldInput input =
+                zorvan::CheckFieldInput(dataSet.GetFieldTypeByColumn(field), piece);
+            if (!input.accepted) {
+                AppWarning(PasteRefusal(l + 1, TypedRefusal(name, ToAnsi(piece), input.takes)));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool firstLineNames,
+                            const AnsiString& unheld) {
+    // A refused editor's text stays open for correction: no paste, and no
+    // rebuild that would drop it.
+    if (!PostEditor()) return 0;
+    int merged = 0;
     clsComponentNotify* hub = FBinding.Hub();
     TZorvanDataSource* source = GetZorvanDataSource();
     clsComponentNotify* sourceHub = source ? source->GetNotify() : nullptr;
-    if (hub && sourceHub && lines.Count() > 0) {
-        hub->BeginNotify();
-        sourceHub->BeginNotify();
-        try {
-            if (TZorvanDataSet* dataSet = DataSet()) {
-                quilbase::clsCInts targets;
-                if (firstLineNames) {
-                    const clsCStrings* names = lines.Get(0);
-                    for (int i = 0; names && i < names->Count(); ++i)
-                        targets.AddValue(FShownNames.Find(names->ValueAt(i)), 1);
-                } else {
-                    for (int c = 0; c < FShownNames.Count(); ++c)
-                        targets.AddValue(c, 1);
-                }
-                for (int l = firstLineNames ? 1 : 0; l < lines.Count(); ++l) {
-                    const int r = dataSet->NewDataRow(true, false);
-                    if (r < 0) continue;
-                    ++appended;
-                    const clsCStrings* line = lines.Get(l);
-                    for (int i = 0; line && i < targets.Count(); ++i) {
-                        const clsString cell = line->ValueAt(i);
-                        const int target = targets.ValueAt(i);
-                        if (!cell.IsEmpty() && target >= 0)
-                            SetLinkedFieldValue(dataSet, target, r, cell);
-                    }
-                }
+    TZorvanDataSet* dataSet = DataSet();
+    try {
+        if (hub && sourceHub && dataSet && lines.Count() > 0) {
+            quilbase::clsCInts targets;
+            if (firstLineNames) {
+                const clsCStrings* names = lines.Get(0);
+                for (int i = 0; names && i < names->Count(); ++i)
+                    targets.AddValue(FShownNames.Find(names->ValueAt(i)), 1);
+            } else {
+                for (int c = 0; c < FShownNames.Count(); ++c)
+                    targets.AddValue(c, 1);
             }
-        } catch (...) {
-            appended = 0;
+            const int first = firstLineNames ? 1 : 0;
+            if (PasteHeld(*dataSet, lines, first, targets, unheld)) {
+                hub->BeginNotify();
+                sourceHub->BeginNotify();
+                try {
+                    merged = PasteLines(*dataSet, lines, first, targets);
+                } catch (...) {
+                    merged = 0;
+                }
+                sourceHub->EndNotify();
+                hub->EndNotify();
+            }
         }
-        sourceHub->EndNotify();
-        hub->EndNotify();
+    } catch (...) {
+        merged = 0;
     }
     ShowData();
-    return appended;
+    return merged;
+}
+
+int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
+                            int first, const quilbase::clsCInts& targets) {
+    int merged = 0;
+    for (int l = first; l < lines.Count(); ++l) {
+        const int r = dataSet.NewDataRow(true, false);
+        if (r < 0) continue;
+        ++merged;
+        const clsCStrings* line = lines.Get(l);
+        for (int i = 0; line && i < targets.Count(); ++i) {
+            const clsString piece = line->ValueAt(i);
+            const int target = targets.ValueAt(i);
+            if (!piece.IsEmpty() && target >= 0) WriteCell(&dataSet, target, r, piece);
+        }
+    }
+    return merged;
 }
 
 bool TZorvanGrid::EnableUpdates(bool enable) {

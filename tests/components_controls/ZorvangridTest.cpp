@@ -1,8 +1,10 @@
 #include "components/Zorvangrid.h"
 
+#include "archive/Clsarchivio.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Modal.h"
 #include "tests/support/Boundforms.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/Shots.h"
@@ -11,12 +13,14 @@
 #include "utilities/Utilitiesgrafiche.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QListWidget>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +119,33 @@ protected:
 
     TInplaceEditList* Editor() { return dynamic_cast<TInplaceEditList*>(grid->InplaceEditor()); }
 
+    // Saves the archive, loads it again from its file and reconnects the
+    // data set: what a cell holds then is what the file keeps.
+    void SaveAndReload() {
+        ASSERT_TRUE(archive.Save(false));
+        archive.SetConnected(false);
+        archive.SetConnected(true);
+        ASSERT_TRUE(archive.GetConnected());
+        dataSet->Reload(true);
+        ASSERT_TRUE(dataSet->GetConnected());
+    }
+
+    // Every row's key is there, is not 0 and is no other row's.
+    void ExpectKeysUnique(const char* field) {
+        std::set<std::string> seen;
+        for (int r = 0; r < dataSet->GetRowCount(); ++r) {
+            const std::string key = FieldText(field, r);
+            EXPECT_NE(key, "0") << "row " << r;
+            EXPECT_TRUE(seen.insert(key).second) << "row " << r << " repeats key " << key;
+        }
+    }
+
+    // The warnings shown, answered OK.
+    std::vector<std::string> warnings;
+    const TModalHookScope boxes{[this](TModalRequest& r) {
+        warnings.push_back(r.Text.Str());
+        return IDOK;
+    }};
     TTestGrid* grid = nullptr;
 };
 
@@ -249,6 +280,8 @@ TEST_F(DataGrid, TypingIntoTheBlankRowOfAnEmptyDataSetMakesTheFirstRow) {
     SendKey(grid, 'Z', "Z", Qt::ShiftModifier);
     ASSERT_TRUE(grid->EditorMode());
     TypeText(grid->InplaceEditor(), "eta");
+    EXPECT_EQ(dataSet->GetRowCount(), 0);
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
     EXPECT_EQ(dataSet->GetRowCount(), 1);
     EXPECT_EQ(FieldText("Nome", 0), "Zeta");
 }
@@ -289,14 +322,40 @@ TEST_F(DataGrid, APickWritesItsKeyAPartialTextNothingAndEscapeUndoes) {
     EXPECT_EQ(dataSet->GetRowCount(), 5);
 }
 
-TEST_F(DataGrid, PlainFieldsAreWrittenAtEachKeystrokeAndEscapeUndoesThem) {
+TEST_F(DataGrid, APlainFieldIsWrittenWhenItsEditorClosesOrTheFocusLeavesIt) {
     Show();
     grid->SetSelection({3, 2, 3, 2});
+    dataSet->SetModified(false);
+    // Shown and left: nothing is written.
     grid->ShowEditor();
-    grid->InplaceEditor()->SetText("Bia");
-    EXPECT_EQ(FieldText("Nome", 1), "Bia");
-    SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    grid->HideEditor();
+    EXPECT_FALSE(dataSet->GetModified());
+
+    // Typing writes nothing; Escape leaves the stored value.
+    grid->ShowEditor();
+    TypeText(grid->InplaceEditor(), "Bia");
     EXPECT_EQ(FieldText("Nome", 1), "Bianchi");
+    SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(FieldText("Nome", 1), "Bianchi");
+    EXPECT_FALSE(dataSet->GetModified());
+
+    // The focus leaving the editor writes its text; the editor stays open.
+    grid->ShowEditor();
+    TypeText(grid->InplaceEditor(), "Blu");
+    Leave(grid->InplaceEditor());
+    EXPECT_EQ(FieldText("Nome", 1), "Blu");
+    EXPECT_TRUE(grid->EditorMode());
+    SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    EXPECT_EQ(FieldText("Nome", 1), "Blu");
+
+    // Enter writes it and moves on.
+    grid->ShowEditor();
+    TypeText(grid->InplaceEditor(), "Viola");
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(FieldText("Nome", 1), "Viola");
+    EXPECT_EQ(grid->Col(), 4);
+    EXPECT_TRUE(warnings.empty());
 }
 
 // --- Notifications -----------------------------------------------------------------------------
@@ -546,6 +605,180 @@ TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersNothin
     EXPECT_TRUE(other.seen.empty());
     EXPECT_EQ(grid->RowCount(), 3);
     other.LinkTo(nullptr, nullptr);
+}
+
+// --- Typed text ------------------------------------------------------------------------
+
+// A grid over an archive the test writes instead of Condomini.h's.
+class OwnArchiveGrid : public DataGrid {
+protected:
+    void Open(const std::function<void(zorvan::clsArchivio&)>& fill, const char* sql) {
+        const std::string path = dir.File("prove.qvx");
+        {
+            zorvan::clsArchivio engine;
+            fill(engine);
+            ASSERT_TRUE(engine.SaveAs(clsString(path.c_str()), 0,
+                                      quilbase::GetArchiveSettings().defaultKey, false, false,
+                                      false, ""));
+        }
+        archive.SetArchive(clsString(path.c_str()));
+        archive.SetConnected(true);
+        ASSERT_TRUE(archive.GetConnected());
+        // The archive's new connection may have connected the data set
+        // already, before the grid is bound to it.
+        dataSet->SetConnected(false);
+        dataSet->SetSql(sql);
+        Show();
+    }
+
+    // Opens the editor on the cell, types text (UTF-8) over what it shows
+    // and presses Enter.
+    void TypeInto(int col, int row, const char* text) {
+        grid->SetSelection({col, row, col, row});
+        grid->ShowEditor();
+        ASSERT_TRUE(grid->EditorMode());
+        if (*text)
+            TypeText(grid->InplaceEditor(), text);
+        else
+            SendKey(grid->InplaceEditor(), Qt::Key_Backspace, "\b");
+        SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    }
+};
+
+// One row per case, every field holding its "before" value.
+constexpr const char* kTypes =
+    "idProva,Testo,Intero,Corto,Grande,Reale,Singolo,Importo,Data,Flag,Lettera";
+constexpr const char* kLetters = "LTLIUFSCDBH";
+constexpr const char* kBefore[] = {"x", "7", "7", "7", "7.5", "7.5", "7.5", "01/01/2024", "1", "x"};
+
+TEST_F(OwnArchiveGrid, TypedTextIsStoredAsTypedOrRefusedAndTheFileKeepsWhatWasStored) {
+    struct Case {
+        const char* field;
+        const char* typed;  // UTF-8
+        const char* stored; // Windows-1252; null: refused, the value stays
+    } const cases[] = {
+        {"Intero", "abc", nullptr},
+        {"Intero", "3.7", nullptr},
+        {"Intero", "99999999999", nullptr},
+        {"Intero", "2147483648", nullptr},
+        {"Intero", "-2147483648", "-2147483648"},
+        {"Intero", " 42 ", "42"},
+        {"Intero", "", "0"},
+        {"Corto", "32768", nullptr},
+        {"Corto", "-32768", "-32768"},
+        {"Grande", "-1", nullptr},
+        {"Grande", "18446744073709551616", nullptr},
+        {"Grande", "18446744073709551615", "18446744073709551615"},
+        {"Reale", "1e3", nullptr},
+        {"Reale", "1,5", "1.5"},
+        {"Reale", "1.234,5", "1234.5"},
+        {"Singolo", "400000000000000000000000000000000000000", nullptr},
+        {"Singolo", "0,25", "0.25"},
+        {"Importo", "1e3", nullptr},
+        {"Importo", "12,3456", nullptr},
+        {"Importo", "92233720368547758,08", nullptr},
+        {"Importo", "1.234,56", "1234.56"},
+        {"Importo", "-5,5", "-5.5"},
+        {"Data", "31/02/2024", nullptr},
+        {"Data", "oggi", nullptr},
+        {"Data", "29/02/2024", "29/02/2024"},
+        {"Data", "", ""},
+        {"Flag", "forse", nullptr},
+        {"Flag", "no", "0"},
+        {"Lettera", "ab", nullptr},
+        {"Lettera", "z", "z"},
+        {"Testo", "\xD0\x96\xD1\x83\xD0\xBA", nullptr}, // Cyrillic
+        {"Testo", "caff\xC3\xA8", "caff\xE8"},
+    };
+    constexpr int kCases = static_cast<int>(std::size(cases));
+    Open(
+        [&](zorvan::clsArchivio& engine) {
+            zorvan::clsRowSet* table =
+                testsupport::AddTable(engine, "Prove", kTypes, kLetters, 0, kCases + 1);
+            ASSERT_NE(table, nullptr);
+            for (int r = 0; r <= kCases; ++r) {
+                const std::string id = std::to_string(r + 1);
+                testsupport::AddValues(*table, {id.c_str(), kBefore[0], kBefore[1], kBefore[2],
+                                                kBefore[3], kBefore[4], kBefore[5], kBefore[6],
+                                                kBefore[7], kBefore[8], kBefore[9]});
+            }
+        },
+        "select * from Prove");
+    auto before = [&](const char* field) { return kBefore[dataSet->GetFieldColumn(field) - 1]; };
+
+    for (int i = 0; i < kCases; ++i) {
+        const Case& c = cases[i];
+        const int col = GridCol(c.field);
+        ASSERT_GE(col, 0) << c.field;
+        warnings.clear();
+        TypeInto(col, i + 1, c.typed);
+        if (c.stored) {
+            EXPECT_TRUE(warnings.empty()) << c.field << " " << c.typed;
+            EXPECT_EQ(FieldText(c.field, i), c.stored) << c.typed;
+            continue;
+        }
+        // Refused: one warning naming the field, the editor open on the
+        // text, the value as it was; Escape shows the value.
+        ASSERT_EQ(warnings.size(), 1u) << c.field << " " << c.typed;
+        EXPECT_NE(warnings[0].find(std::string("\"") + c.field + "\""), std::string::npos)
+            << warnings[0];
+        EXPECT_TRUE(grid->EditorMode()) << c.typed;
+        EXPECT_EQ(grid->Col(), col) << c.typed;
+        EXPECT_EQ(grid->InplaceEditor()->Widget()->property("text").toString(),
+                  QString::fromUtf8(c.typed))
+            << c.typed;
+        EXPECT_EQ(FieldText(c.field, i), before(c.field)) << c.typed;
+        SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+        EXPECT_FALSE(grid->EditorMode());
+        EXPECT_EQ(Text(col, i + 1), before(c.field)) << c.typed;
+        EXPECT_EQ(warnings.size(), 1u) << c.typed;
+    }
+
+    SaveAndReload();
+    for (int i = 0; i < kCases; ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(FieldText(c.field, i), c.stored ? c.stored : before(c.field))
+            << c.field << " " << c.typed;
+    }
+    ExpectKeysUnique("idProva");
+}
+
+TEST_F(DataGrid, APastedPieceItsColumnCannotHoldRefusesTheWholePaste) {
+    Show("idInterno,idCondominio,Quota,Importo"); // Nome, Ordine, Data, Matricola
+    struct Case {
+        const char* text;
+        bool names;
+        const char* field;
+        const char* line;
+        const char* piece;
+    } const cases[] = {
+        {"Alfa\t7\r\nBeta\tx", false, "Ordine", "2", "x"},
+        {"Alfa\t3.7", false, "Ordine", "1", "3.7"},
+        {"Alfa\t7\t31/02/2024", false, "Data", "1", "31/02/2024"},
+        {"Alfa\t7\t05/02/2024\t-1", false, "Matricola", "1", "-1"},
+        {"Nome\tOrdine\r\nAlfa\t1\r\nBeta\t99999999999", true, "Ordine", "3", "99999999999"},
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        EXPECT_EQ(grid->MergeFromText(c.text, c.names), 0) << c.text;
+        EXPECT_EQ(dataSet->GetRowCount(), 5) << c.text;
+        ASSERT_EQ(warnings.size(), 1u) << c.text;
+        for (const std::string& part :
+             {std::string("\"") + c.field + "\"", std::string("riga ") + c.line,
+              std::string("\"") + c.piece + "\""})
+            EXPECT_NE(warnings[0].find(part), std::string::npos) << warnings[0];
+    }
+    // Text Windows-1252 cannot hold, from the clipboard.
+    warnings.clear();
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf8("Uno\t1\r\n\xD0\x96\xD1\x83\xD0\xBA\t2"));
+    EXPECT_EQ(grid->MergeFromClipboard(), 0);
+    EXPECT_EQ(dataSet->GetRowCount(), 5);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"Nome\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("riga 2"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("U+0416"), std::string::npos) << warnings[0];
+    EXPECT_EQ(FieldText("Ordine", 4), "3");
 }
 
 TEST_F(DataGrid, Picture) {
