@@ -96,6 +96,23 @@ int TZorvanGrid::FieldOf(int c) const {
     return FColumnMap.ValueAt(c);
 }
 
+int TZorvanGrid::KeyField() const {
+    TZorvanDataSet* dataSet = DataSet();
+    return dataSet ? dataSet->GetAutoIncColumn() : -1;
+}
+
+bool TZorvanGrid::IsKey(int c) const {
+    const int field = FieldOf(c);
+    return field >= 0 && field == KeyField();
+}
+
+int TZorvanGrid::FirstEditableCol() const {
+    const int key = KeyField();
+    for (int c = 0; c < FColumnMap.Count(); ++c)
+        if (key < 0 || FieldOf(c) != key) return c + FixedCols();
+    return FixedCols();
+}
+
 // --- Rebuilding ------------------------------------------------------------------------
 
 void TZorvanGrid::ShowData() {
@@ -306,6 +323,10 @@ TEditStyle TZorvanGrid::GetEditStyle(int col, int) {
     return IsLinked(col - FixedCols()) ? esPickList : esSimple;
 }
 
+bool TZorvanGrid::CanEditShow() {
+    return TCustomGrid::CanEditShow() && !IsKey(Col() - FixedCols());
+}
+
 TInplaceEdit* TZorvanGrid::CreateEditor() {
     auto* editor = new TZorvanGridEditor(this);
     editor->SetDropDownRows(DropDownRowCount);
@@ -356,7 +377,7 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
     try {
         TZorvanDataSet* dataSet = DataSet();
         const int c = col - FixedCols(), r = row - FixedRows();
-        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0) return;
+        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsKey(c)) return;
         const bool opening = col == FOpenCol && row == FOpenRow && value == FOpenText;
         if (IsLinked(c)) {
             if (!opening) {
@@ -377,7 +398,7 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
         if (const std::optional<clsString> stored =
                 AcceptTyped(*dataSet, FieldOf(c), value,
                             fromEditor ? editor->UnheldCharacters() : AnsiString()))
-            WriteCell(dataSet, c, r, *stored);
+            WriteCell(dataSet, c, r, *stored, KeyField());
     } catch (...) {
     }
 }
@@ -390,12 +411,13 @@ bool TZorvanGrid::PostEditor() {
         const int col = editor->EditCol(), row = editor->EditRow();
         const int c = col - FixedCols(), r = row - FixedRows();
         const AnsiString text = editor->Text();
-        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsLinked(c)) return true;
+        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsLinked(c) || IsKey(c))
+            return true;
         if (col == FOpenCol && row == FOpenRow && text == FOpenText) return true;
         const std::optional<clsString> stored =
             AcceptTyped(*dataSet, FieldOf(c), text, editor->UnheldCharacters());
         if (!stored) return false;
-        WriteCell(dataSet, c, r, *stored);
+        WriteCell(dataSet, c, r, *stored, KeyField());
         // Written: the editor's closing hand-over finds nothing new.
         FOpenCol = col;
         FOpenRow = row;
@@ -408,16 +430,17 @@ bool TZorvanGrid::PostEditor() {
 bool TZorvanGrid::SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
                                       const clsString& text) {
     try {
-        return WriteCell(set, column, row, text);
+        return set && WriteCell(set, column, row, text, set->GetAutoIncColumn());
     } catch (...) {
         return false;
     }
 }
 
-bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& text) {
+bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& text,
+                            int keyField) {
     if (!set || r < 0 || c < 0 || FColumnMap.Count() == 0) return false;
     const int field = FieldOf(c);
-    if (field < 0) return false;
+    if (field < 0 || field == keyField) return false;
     clsString value = text;
     if (IsLinked(c)) {
         const clsString name = ShownName(c);

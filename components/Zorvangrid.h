@@ -45,11 +45,16 @@
 //      through AcceptTyped (with the editor's UnheldCharacters), a pasted
 //      piece and SetLinkedFieldValue through the field's type check; a
 //      refused text leaves the stored value as it was.
-//   4. With the hub's UpdatesEnabled false (EnableUpdates) every
+//   4. The grid never writes the source table's auto-increment key
+//      (TZorvanDataSet::GetAutoIncColumn): the editor does not open on it,
+//      SetEditText and SetLinkedFieldValue skip it, a pasted key only finds
+//      the row to update, new rows take the archive's next key and a
+//      RowMovingField naming it moves nothing.
+//   5. With the hub's UpdatesEnabled false (EnableUpdates) every
 //      notification is ignored, 2 and 4 included.
-//   5. Failures inside the handlers stay inside; the user sees nothing but
+//   6. Failures inside the handlers stay inside; the user sees nothing but
 //      the warnings of invariant 3.
-//   6. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
+//   7. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
 //      every kind).
 //
 // The row and column operations (keys, moves, sizes, the fit and the
@@ -88,8 +93,8 @@ public:
     static quilbase::clsString TitleOf(const quilbase::clsString& fieldName);
     // Writes one cell's text (data column, data row) into set; a linked
     // field's text becomes its key (invariant 2). False when nothing was
-    // written: a text the field does not hold as written (invariant 3), a
-    // row past the one after the last.
+    // written: the key column, a text the field does not hold as written
+    // (invariants 3, 4), a row past the one after the last.
     bool SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
                              const quilbase::clsString& text);
 
@@ -100,8 +105,9 @@ public:
     // Each of these first writes the open editor's text and does nothing
     // (false, 0) when it is refused.
     //
-    // Appends a data row and opens the editor on it; true when the grid's
-    // row is then below the first data row, false also when no row was made.
+    // Appends a data row and opens the editor on it, in the first column
+    // that is not the key; true when the grid's row is then below the first
+    // data row, false also when no row was made.
     bool AppendDataRow();
     // Deletes the data row under the cursor, which stays on the same grid row
     // (the last one when the last was deleted); false on a fixed row or
@@ -113,12 +119,13 @@ public:
     // Lines cut at CR LF (a final CR LF gives a last, empty line), cells at
     // TAB, to MergeFromList.
     int MergeFromText(const quilbase::clsString& text, bool firstLineNames);
-    // One new row per line (after the first with firstLineNames, whose
-    // cells name the target columns). A piece its column does not hold
-    // refuses the paste as a whole, with one warning naming the line, the
-    // field and the piece, before anything is written. Both hubs are held
-    // while the rows are written. The rows written; ShowData follows in
-    // every case but a refused open editor.
+    // One row per line (after the first with firstLineNames, whose cells
+    // name the target columns): the row whose key the line's key piece
+    // names, else a new row with the archive's next key. A piece its column
+    // does not hold refuses the paste as a whole, with one warning naming
+    // the line, the field and the piece, before anything is written. Both
+    // hubs are held while the rows are written. The rows written; ShowData
+    // follows in every case but a refused open editor.
     int MergeFromList(const quilbase::clsPCollection<quilbase::clsCStrings>& lines,
                       bool firstLineNames);
     // Sets the hub's UpdatesEnabled; its previous value (false without hub).
@@ -143,6 +150,8 @@ protected:
     AnsiString GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const AnsiString& value) override;
     TEditStyle GetEditStyle(int col, int row) override;
+    // Not on the key column (invariant 4).
+    bool CanEditShow() override;
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
     void KeyDown(WORD& key, TShiftState shift) override;
@@ -163,11 +172,17 @@ private:
     bool IsLinked(int c) const;
     // The data set's field index of data column c, or -1.
     int FieldOf(int c) const;
+    // The data set's auto-increment column, or -1.
+    int KeyField() const;
+    bool IsKey(int c) const;
+    // The grid column of the first data column that is not the key.
+    int FirstEditableCol() const;
     // Writes the open editor's text, when it was edited, and leaves the
     // editor open; false after the warning of a refused text.
     bool PostEditor();
-    // Writes text at (c, r) after the type check.
-    bool WriteCell(TZorvanDataSet* set, int c, int r, const quilbase::clsString& text);
+    // Writes text at (c, r) after the type check; never into keyField.
+    bool WriteCell(TZorvanDataSet* set, int c, int r, const quilbase::clsString& text,
+                   int keyField);
     void Rebuild(TZorvanDataSet* dataSet);
     void FollowCursor();
     // The editor opened on a cell: the cell's value then (invariant 2).
@@ -184,7 +199,8 @@ private:
     bool PasteHeld(TZorvanDataSet& dataSet,
                    const quilbase::clsPCollection<quilbase::clsCStrings>& lines, int first,
                    const quilbase::clsCInts& targets, const AnsiString& unheld);
-    // Writes the checked lines, each into a new row; the rows written.
+    // Writes the checked lines, each into the row its key piece names or a
+    // new one; the rows written.
     int PasteLines(TZorvanDataSet& dataSet,
                    const quilbase::clsPCollection<quilbase::clsCStrings>& lines, int first,
                    const quilbase::clsCInts& targets);

@@ -10,6 +10,15 @@
 //   "a\t\tc"             [a, "", c]      (the empty cell keeps c third)
 //   "a\r\n"              [a], [""]       (a final CR LF: one more, empty line)
 //   ""                   none
+//
+// A line's piece in the auto-increment key's column only finds the row the
+// line updates, as the text import of the table engine does:
+//
+//   key piece                          the line
+//   names a row of the data set        updates that row
+//   names none, is empty, 0 or less    appends a row with the archive's key
+//   is no whole number                 refuses the paste (like any piece its
+//                                      column does not hold)
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
 #include "components/Zorvangrid.h"
@@ -85,7 +94,8 @@ void TZorvanGrid::KeyPress(char& key) {
                 // The editor opened on the new row stays open.
                 if (AppendRow()) key = 0;
             } else {
-                SetSelection(TGridRect{FixedCols(), Row() + 1, FixedCols(), Row() + 1});
+                const int col = FirstEditableCol();
+                SetSelection(TGridRect{col, Row() + 1, col, Row() + 1});
             }
         } catch (...) {
         }
@@ -117,7 +127,9 @@ bool TZorvanGrid::AppendRow() {
     const int r = dataSet->NewDataRow(true, false);
     if (r < 0) return false;
     ShowData();
-    SetRow(r + FixedRows());
+    // The new row's key is the archive's: the editor opens past it.
+    const int col = FirstEditableCol();
+    SetSelection(TGridRect{col, r + FixedRows(), col, r + FixedRows()});
     ShowEditor();
     return true;
 }
@@ -165,12 +177,14 @@ void TZorvanGrid::ColumnMoved(int fromIndex, int toIndex) {
 
 void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
     try {
-        if (!RowMovingField.IsEmpty()) {
-            if (TZorvanDataSet* dataSet = DataSet()) {
-                dataSet->MoveRow(fromIndex - FixedRows(), toIndex - FixedRows(),
-                                 ToCls(RowMovingField));
-                ShowData();
-            }
+        TZorvanDataSet* dataSet = RowMovingField.IsEmpty() ? nullptr : DataSet();
+        const int key = KeyField();
+        // The key names the rows: it is never renumbered.
+        const bool byKey = dataSet && key >= 0 &&
+                           dataSet->GetFieldName(key).Compare(ToCls(RowMovingField), false) == 0;
+        if (dataSet && !byKey) {
+            dataSet->MoveRow(fromIndex - FixedRows(), toIndex - FixedRows(), ToCls(RowMovingField));
+            ShowData();
         }
     } catch (...) {
     }
@@ -344,16 +358,28 @@ int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool first
 
 int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
                             int first, const quilbase::clsCInts& targets) {
+    const int keyField = dataSet.GetAutoIncColumn();
+    int keyAt = -1;
+    for (int i = 0; keyField >= 0 && keyAt < 0 && i < targets.Count(); ++i)
+        if (FieldOf(targets.ValueAt(i)) == keyField) keyAt = i;
     int merged = 0;
     for (int l = first; l < lines.Count(); ++l) {
-        const int r = dataSet.NewDataRow(true, false);
+        const clsCStrings* line = lines.Get(l);
+        int r = -1;
+        if (keyAt >= 0 && line) {
+            const char letter = dataSet.GetFieldTypeByColumn(keyField);
+            const int key = zorvan::CheckFieldInput(letter, line->ValueAt(keyAt)).stored.ToInt();
+            if (key >= 1)
+                r = dataSet.FindRowByIntColumn(keyField, key, TZorvanDataSet::dsLocateFirst);
+        }
+        if (r < 0) r = dataSet.NewDataRow(true, false);
         if (r < 0) continue;
         ++merged;
-        const clsCStrings* line = lines.Get(l);
         for (int i = 0; line && i < targets.Count(); ++i) {
             const clsString piece = line->ValueAt(i);
             const int target = targets.ValueAt(i);
-            if (!piece.IsEmpty() && target >= 0) WriteCell(&dataSet, target, r, piece);
+            if (!piece.IsEmpty() && target >= 0 && i != keyAt)
+                WriteCell(&dataSet, target, r, piece, keyField);
         }
     }
     return merged;

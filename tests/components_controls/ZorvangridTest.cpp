@@ -423,7 +423,8 @@ TEST_F(DataGrid, EnterMovesRightThenToTheNextRowAndOnTheLastRowAppends) {
     EXPECT_EQ(grid->Row(), 2);
     grid->HideEditor();
     SendKey(grid, Qt::Key_Return, "\r");
-    EXPECT_EQ(grid->Col(), grid->FixedCols());
+    // The first column that is not the key: idInterno takes no typing.
+    EXPECT_EQ(grid->Col(), GridCol("idCondominio"));
     EXPECT_EQ(grid->Row(), 3);
     EXPECT_EQ(dataSet->GetRowCount(), 5);
 
@@ -607,7 +608,7 @@ TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersNothin
     other.LinkTo(nullptr, nullptr);
 }
 
-// --- Typed text ------------------------------------------------------------------------
+// --- Typed text and the key column ------------------------------------------------------
 
 // A grid over an archive the test writes instead of Condomini.h's.
 class OwnArchiveGrid : public DataGrid {
@@ -743,6 +744,74 @@ TEST_F(OwnArchiveGrid, TypedTextIsStoredAsTypedOrRefusedAndTheFileKeepsWhatWasSt
     ExpectKeysUnique("idProva");
 }
 
+TEST_F(DataGrid, TheKeyColumnTakesNoTypingAndAnAppendedRowOpensPastIt) {
+    Show();
+    const int key = GridCol("idInterno");
+    grid->SetSelection({key, 2, key, 2});
+    SendKey(grid, '9', "9");
+    EXPECT_FALSE(grid->EditorMode());
+    grid->ShowEditor();
+    EXPECT_FALSE(grid->EditorMode());
+    grid->SetEditText(key, 2, "0");
+    EXPECT_FALSE(grid->SetLinkedFieldValue(dataSet.get(), key - grid->FixedCols(), 1, "4"));
+    EXPECT_EQ(FieldText("idInterno", 1), "2");
+
+    // Down on the last row: a row with the archive's next key, the editor
+    // in the first column that is not the key.
+    grid->SetRow(5);
+    SendKey(grid, Qt::Key_Down, {});
+    ASSERT_EQ(dataSet->GetRowCount(), 6);
+    const std::string added = FieldText("idInterno", 5);
+    EXPECT_GT(std::stoi(added), 5);
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->Col(), GridCol("idCondominio"));
+    TypeText(grid->InplaceEditor(), "2");
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(FieldText("idCondominio", 5), "2");
+    EXPECT_EQ(FieldText("idInterno", 5), added);
+
+    // A row moved with the key as the order field renumbers nothing.
+    grid->RowMovingField = "IDINTERNO";
+    grid->MoveRow(3, 1);
+    EXPECT_EQ(FieldText("idInterno", 0), "1");
+    EXPECT_EQ(FieldText("idInterno", 2), "3");
+
+    SaveAndReload();
+    EXPECT_EQ(dataSet->GetRowCount(), 6);
+    EXPECT_EQ(FieldText("idInterno", 1), "2");
+    EXPECT_EQ(FieldText("idInterno", 5), added);
+    ExpectKeysUnique("idInterno");
+}
+
+TEST_F(DataGrid, APastedKeyOnlyFindsTheRowToUpdate) {
+    Show(); // idInterno, idCondominio, Nome, ...
+    // Key 1 updates Rossi; 99, an empty key, 0 and -3 name no row: new rows
+    // with the archive's next keys (99 not among them).
+    EXPECT_EQ(grid->MergeFromText("1\t1\tDoppio\r\n99\t2\tNuovo\r\n\t2\tSenza\r\n0\t1\tZero\r\n"
+                                  "-3\t1\tMeno",
+                                  false),
+              5);
+    ASSERT_EQ(dataSet->GetRowCount(), 9);
+    EXPECT_EQ(FieldText("Nome", 0), "Doppio");
+    EXPECT_EQ(FieldText("idInterno", 0), "1");
+    const int next = std::stoi(FieldText("idInterno", 5));
+    EXPECT_GT(next, 5);
+    const char* const added[] = {"Nuovo", "Senza", "Zero", "Meno"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(FieldText("idInterno", 5 + i), std::to_string(next + i));
+        EXPECT_EQ(FieldText("Nome", 5 + i), added[i]);
+    }
+    // A header naming the key: its piece finds the row wherever it stands.
+    EXPECT_EQ(grid->MergeFromText("Nome\tidInterno\r\nRossa\t3", true), 1);
+    EXPECT_EQ(dataSet->GetRowCount(), 9);
+    EXPECT_EQ(FieldText("Nome", 2), "Rossa");
+
+    SaveAndReload();
+    EXPECT_EQ(dataSet->GetRowCount(), 9);
+    EXPECT_EQ(FieldText("Nome", 0), "Doppio");
+    ExpectKeysUnique("idInterno");
+}
+
 TEST_F(DataGrid, APastedPieceItsColumnCannotHoldRefusesTheWholePaste) {
     Show("idInterno,idCondominio,Quota,Importo"); // Nome, Ordine, Data, Matricola
     struct Case {
@@ -779,6 +848,84 @@ TEST_F(DataGrid, APastedPieceItsColumnCannotHoldRefusesTheWholePaste) {
     EXPECT_NE(warnings[0].find("riga 2"), std::string::npos) << warnings[0];
     EXPECT_NE(warnings[0].find("U+0416"), std::string::npos) << warnings[0];
     EXPECT_EQ(FieldText("Ordine", 4), "3");
+}
+
+TEST_F(OwnArchiveGrid, NoGridOperationOverAThousandRowsLeavesAKeyTwiceOrAKeyOfZero) {
+    constexpr int kRows = 1000;
+    Open(
+        [](zorvan::clsArchivio& engine) {
+            zorvan::clsRowSet* table =
+                testsupport::AddTable(engine, "Interni", "idInterno,Nome,Ordine", "LTL", 0, kRows);
+            ASSERT_NE(table, nullptr);
+            for (int r = 1; r <= kRows; ++r) {
+                const std::string n = std::to_string(r);
+                const std::string name = "Interno " + n;
+                testsupport::AddValues(*table, {n.c_str(), name.c_str(), n.c_str()});
+            }
+        },
+        "select * from Interni");
+    const int key = GridCol("idInterno");
+    ASSERT_EQ(key, 1);
+
+    // Typing in the key cell.
+    grid->SetSelection({key, 11, key, 11});
+    SendKey(grid, '5', "5");
+    grid->ShowEditor();
+    if (grid->EditorMode()) {
+        TypeText(grid->InplaceEditor(), "0");
+        SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    }
+    grid->SetEditText(key, 12, "1");
+    // Pastes, keys existing and not.
+    grid->MergeFromText("1\tUno\t1\r\n500\tCinquecento\t2\r\n5000\tNuovo\t3\r\n\tVuoto\t4\r\n"
+                        "0\tZero\t5\r\n1000\tMille\t6\r\n5000\tAncora\t7",
+                        false);
+    Clipboard()->SetAsText("2\tDue\t2\r\n7\tSette\t7\r\n4242\tAltro\t8\r\n");
+    grid->MergeFromClipboard();
+    // Appends: by code, Down and Enter on the last row, each typed into.
+    grid->AppendDataRow();
+    SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    SendKey(grid, Qt::Key_Down, {});
+    TypeText(grid->InplaceEditor(), "Basso");
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    grid->SetSelection(
+        {grid->ColCount() - 1, grid->RowCount() - 1, grid->ColCount() - 1, grid->RowCount() - 1});
+    SendKey(grid, Qt::Key_Return, "\r");
+    SendKey(grid, Qt::Key_Return, "\r");
+    // Rows moved, with the key named as the order field and with Ordine.
+    grid->RowMovingField = "idInterno";
+    grid->MoveRow(4, 1);
+    grid->RowMovingField = "Ordine";
+    grid->MoveRow(20, 3);
+    // The key's column moved to the end, then a paste in the new order.
+    grid->MoveColumn(key, grid->ColCount() - 1);
+    EXPECT_EQ(GridCol("idInterno"), grid->ColCount() - 1);
+    grid->MergeFromText("Tre\t3\t3\r\nFuori\t9\t9999", false);
+    // Deletes: by Ctrl+Delete and by code; then a paste naming a deleted key.
+    grid->SetRow(6);
+    const std::string deleted = FieldText("idInterno", 5);
+    SendKey(grid, Qt::Key_Delete, {}, Qt::ControlModifier);
+    grid->SetRow(grid->RowCount() - 1);
+    grid->DeleteCurrentRow();
+    grid->MergeFromText(("Rinato\t1\t" + deleted).c_str(), false);
+    EXPECT_TRUE(warnings.empty());
+
+    // New rows: 4 + 2 pasted (the clipboard's final empty line one of
+    // them), 3 appended, 1 + 1 pasted after the column move; 2 deleted.
+    EXPECT_EQ(dataSet->GetRowCount(), kRows + 9);
+    ExpectKeysUnique("idInterno");
+    auto named = [&](int key) {
+        const int row = dataSet->FindRowByIntName("idInterno", key, TZorvanDataSet::dsLocateFirst);
+        return row >= 0 ? FieldText("Nome", row) : std::string("(none)");
+    };
+    EXPECT_EQ(named(1), "Uno");
+    EXPECT_EQ(named(500), "Cinquecento");
+    EXPECT_EQ(named(3), "Tre");
+    EXPECT_EQ(named(5000), "(none)");
+    EXPECT_EQ(named(4242), "(none)");
+    SaveAndReload();
+    EXPECT_EQ(dataSet->GetRowCount(), kRows + 9);
+    ExpectKeysUnique("idInterno");
 }
 
 TEST_F(DataGrid, Picture) {
