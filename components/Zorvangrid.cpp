@@ -4,11 +4,14 @@
 
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
+#include "components/Zorvaninput.h"
+#include "table/Fieldinput.h"
 #include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
 #include <algorithm>
+#include <optional>
 
 using quilbase::clsString;
 using quilbase::clsStrings;
@@ -34,7 +37,8 @@ bool IsLeftType(char type) {
 } // namespace
 
 // The pick-list editor of the grid; it tells the grid what the cell held when
-// it opened.
+// it opened, and writes its text when the focus leaves it, as every bound
+// control does on exit.
 class TZorvanGridEditor : public TInplaceEditList {
 public:
     explicit TZorvanGridEditor(TZorvanGrid* grid) : TInplaceEditList(grid), FGrid(grid) {}
@@ -43,6 +47,10 @@ protected:
     void UpdateContents() override {
         TInplaceEditList::UpdateContents();
         FGrid->EditorOpened(EditCol(), EditRow());
+    }
+    void DoExit() override {
+        TInplaceEditList::DoExit();
+        FGrid->PostEditor();
     }
 
 private:
@@ -86,6 +94,23 @@ bool TZorvanGrid::IsLinked(int c) const {
 int TZorvanGrid::FieldOf(int c) const {
     if (c < 0 || c >= FColumnMap.Count()) return -1;
     return FColumnMap.ValueAt(c);
+}
+
+int TZorvanGrid::KeyField() const {
+    TZorvanDataSet* dataSet = DataSet();
+    return dataSet ? dataSet->GetAutoIncColumn() : -1;
+}
+
+bool TZorvanGrid::IsKey(int c) const {
+    const int field = FieldOf(c);
+    return field >= 0 && field == KeyField();
+}
+
+int TZorvanGrid::FirstEditableCol() const {
+    const int key = KeyField();
+    for (int c = 0; c < FColumnMap.Count(); ++c)
+        if (key < 0 || FieldOf(c) != key) return c + FixedCols();
+    return FixedCols();
 }
 
 // --- Rebuilding ------------------------------------------------------------------------
@@ -204,6 +229,8 @@ void TZorvanGrid::FollowCursor() {
     const bool moved = g != Row();
     FLastRow = g;
     SetRow(g);
+    // The open editor's text was refused: the grid stays with it.
+    if (Row() != g) return;
     InvalidateRow(g);
     if (editing) ShowEditor();
     if (moved) SetSelection(TGridRect{1, g, 1, g});
@@ -276,6 +303,8 @@ bool TZorvanGrid::SelectCell(int col, int row) {
     try {
         TZorvanDataSet* dataSet = DataSet();
         if (!dataSet) return false;
+        // A refused text keeps the cursor, and the editor open on it.
+        if (!PostEditor()) return false;
         const int r = row - FixedRows();
         const bool allowed = r >= 0;
         if (allowed) dataSet->SetCurrentRow(r);
@@ -292,6 +321,10 @@ bool TZorvanGrid::SelectCell(int col, int row) {
 
 TEditStyle TZorvanGrid::GetEditStyle(int col, int) {
     return IsLinked(col - FixedCols()) ? esPickList : esSimple;
+}
+
+bool TZorvanGrid::CanEditShow() {
+    return TCustomGrid::CanEditShow() && !IsKey(Col() - FixedCols());
 }
 
 TInplaceEdit* TZorvanGrid::CreateEditor() {
@@ -344,37 +377,86 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
     try {
         TZorvanDataSet* dataSet = DataSet();
         const int c = col - FixedCols(), r = row - FixedRows();
-        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0) return;
-        if (col == FOpenCol && row == FOpenRow && value == FOpenText) {
-            // The opening text (Escape's hand-back): the cell's value then.
-            if (FOpenHadRow &&
-                dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(FOpenValue) != 0)
+        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsKey(c)) return;
+        const bool opening = col == FOpenCol && row == FOpenRow && value == FOpenText;
+        if (IsLinked(c)) {
+            if (!opening) {
+                SetLinkedFieldValue(dataSet, c, r, ToCls(value));
+            } else if (FOpenHadRow &&
+                       dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(FOpenValue) != 0) {
+                // The opening text (Escape's hand-back): the cell's value then.
                 dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, -1);
+            }
             return;
         }
-        SetLinkedFieldValue(dataSet, c, r, ToCls(value));
+        // A plain field: a keystroke or Escape's hand-back (the editor still
+        // open) and a text not edited write nothing; the closing text is
+        // written when its field holds it.
+        if (EditorMode() || opening) return;
+        TInplaceEdit* editor = InplaceEditor();
+        const bool fromEditor = editor && editor->EditCol() == col && editor->EditRow() == row;
+        if (const std::optional<clsString> stored =
+                AcceptTyped(*dataSet, FieldOf(c), value,
+                            fromEditor ? editor->UnheldCharacters() : AnsiString()))
+            WriteCell(dataSet, c, r, *stored, KeyField());
     } catch (...) {
     }
+}
+
+bool TZorvanGrid::PostEditor() {
+    TInplaceEdit* editor = InplaceEditor();
+    if (FRebuilding || !EditorMode() || !editor) return true;
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        const int col = editor->EditCol(), row = editor->EditRow();
+        const int c = col - FixedCols(), r = row - FixedRows();
+        const AnsiString text = editor->Text();
+        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsLinked(c) || IsKey(c))
+            return true;
+        if (col == FOpenCol && row == FOpenRow && text == FOpenText) return true;
+        const std::optional<clsString> stored =
+            AcceptTyped(*dataSet, FieldOf(c), text, editor->UnheldCharacters());
+        if (!stored) return false;
+        WriteCell(dataSet, c, r, *stored, KeyField());
+        // Written: the editor's closing hand-over finds nothing new.
+        FOpenCol = col;
+        FOpenRow = row;
+        FOpenText = text;
+    } catch (...) {
+    }
+    return true;
 }
 
 bool TZorvanGrid::SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
                                       const clsString& text) {
     try {
-        if (!set || row < 0 || column < 0 || FColumnMap.Count() == 0) return false;
-        const int field = FieldOf(column);
-        if (field < 0) return false;
-        clsString value = text;
-        if (IsLinked(column)) {
-            const clsString name = ShownName(column);
-            set->ReloadLinkedField(name, row);
-            value = set->GetLinkedFieldKey(name, text);
-            // A text naming none of the values (a part typed so far, or
-            // nothing) writes nothing: the cell keeps its key.
-            if (value.IsEmpty()) return false;
-        }
-        if (set->GetCurrentRow() < 0) set->NewDataRow(true, false);
-        return set->SetTextFieldByColumn(field, value, row, -1);
+        return set && WriteCell(set, column, row, text, set->GetAutoIncColumn());
     } catch (...) {
         return false;
     }
+}
+
+bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& text,
+                            int keyField) {
+    if (!set || r < 0 || c < 0 || FColumnMap.Count() == 0) return false;
+    const int field = FieldOf(c);
+    if (field < 0 || field == keyField) return false;
+    clsString value = text;
+    if (IsLinked(c)) {
+        const clsString name = ShownName(c);
+        set->ReloadLinkedField(name, r);
+        value = set->GetLinkedFieldKey(name, text);
+        // A text naming none of the values (a part typed so far, or
+        // nothing) writes nothing: the cell keeps its key.
+        if (value.IsEmpty()) return false;
+    } else {
+        const zorvan::FieldInput input =
+            zorvan::CheckFieldInput(set->GetFieldTypeByColumn(field), text);
+        if (!input.accepted) return false;
+        value = input.stored;
+    }
+    // The blank row of an empty data set becomes its first row.
+    const int rows = set->GetRowCount();
+    if (r > rows || (r == rows && set->NewDataRow(true, false) != r)) return false;
+    return set->SetTextFieldByColumn(field, value, r, -1);
 }

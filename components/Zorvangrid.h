@@ -1,10 +1,12 @@
 // Zorvangrid: TZorvanGrid, the data grid: every row of the bound data set as
 // a grid row, every field of its query not named in HiddenColumns as a
 // column, a title row made from the field names and, with ShowRowNumber,
-// row numbers in the last fixed column. Cells are edited in place and every
-// change of the editor's text is written into the data set at once; a
-// linked field shows its looked-up text, is drawn italic and is edited
-// through a pick list whose pick writes the field's key.
+// row numbers in the last fixed column. Cells are edited in place. A plain
+// field's text is written when its editor closes (Enter, a move, HideEditor)
+// or the focus leaves the editor, through the one door for typed text
+// (Zorvaninput); a linked field shows its looked-up text, is drawn italic
+// and is edited through a pick list whose pick writes the field's key at
+// once.
 //
 // Grid column c + FixedCols is data column c, grid row r + FixedRows is
 // data row r. The grid keeps no texts: each comes from the data set.
@@ -19,19 +21,40 @@
 //                             appended grows the grid by one
 //   256, any other            nothing
 //
+//   a plain field's editor    writes
+//   typed into                nothing
+//   closed or left            the text, when AcceptTyped holds it; else one
+//                             warning, the editor stays open on the text and
+//                             the move, Enter or operation that closed it
+//                             does not happen
+//   closed as it opened       nothing (a value not edited is never written)
+//   Escape                    nothing: the cell shows the stored value
+//   closed by code            the text when held; else the warning, and the
+//   (HideEditor)              editor closes all the same
+//
 // Invariants:
 //   1. ShowData holds the grid's own hub: what the rebuild itself raises
 //      never reaches the grid again. While the rebuilding flag is set
-//      nothing is written into the data set (no text, width or height).
+//      nothing is written into the data set (no text, width or height); a
+//      text left in the editor then is dropped.
 //   2. A linked field's text is written only when it names one of the
 //      field's values (then its key); a text naming none writes nothing and
 //      makes no row. A hand-over equal to the text the editor opened with
-//      puts back the value the cell had, so Escape undoes the writes made
-//      while typing.
-//   3. With the hub's UpdatesEnabled false (EnableUpdates) every
+//      puts back the value the cell had, so Escape undoes a pick.
+//   3. Nothing the grid writes is coerced by a setter: a typed text goes
+//      through AcceptTyped (with the editor's UnheldCharacters), a pasted
+//      piece and SetLinkedFieldValue through the field's type check; a
+//      refused text leaves the stored value as it was.
+//   4. The grid never writes the source table's auto-increment key
+//      (TZorvanDataSet::GetAutoIncColumn): the editor does not open on it,
+//      SetEditText and SetLinkedFieldValue skip it, a pasted key only finds
+//      the row to update, new rows take the archive's next key and a
+//      RowMovingField naming it moves nothing.
+//   5. With the hub's UpdatesEnabled false (EnableUpdates) every
 //      notification is ignored, 2 and 4 included.
-//   4. Failures inside the handlers stay inside; the user sees nothing.
-//   5. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
+//   6. Failures inside the handlers stay inside; the user sees nothing but
+//      the warnings of invariant 3.
+//   7. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
 //      every kind).
 //
 // The row and column operations (keys, moves, sizes, the fit and the
@@ -70,7 +93,8 @@ public:
     static quilbase::clsString TitleOf(const quilbase::clsString& fieldName);
     // Writes one cell's text (data column, data row) into set; a linked
     // field's text becomes its key (invariant 2). False when nothing was
-    // written.
+    // written: the key column, a text the field does not hold as written
+    // (invariants 3, 4), a row past the one after the last.
     bool SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
                              const quilbase::clsString& text);
 
@@ -78,21 +102,30 @@ public:
     bool NotifyMe(const clsNotifyMessage* message);
 
     // --- Row and column operations (Zorvangridops.cpp) ---------------------------------
-    // Appends a data row and opens the editor on it; true when the grid's
-    // row is then below the first data row, false also when no row was made.
+    // Each of these first writes the open editor's text and does nothing
+    // (false, 0) when it is refused.
+    //
+    // Appends a data row and opens the editor on it, in the first column
+    // that is not the key; true when the grid's row is then below the first
+    // data row, false also when no row was made.
     bool AppendDataRow();
     // Deletes the data row under the cursor, which stays on the same grid row
     // (the last one when the last was deleted); false on a fixed row or
     // without a connected data set.
     bool DeleteCurrentRow();
-    // The clipboard's text to MergeFromText; 0 without text.
+    // The clipboard's text to MergeFromText; 0 without text. A piece with
+    // characters Windows-1252 cannot hold refuses the paste as a whole.
     int MergeFromClipboard();
     // Lines cut at CR LF (a final CR LF gives a last, empty line), cells at
     // TAB, to MergeFromList.
     int MergeFromText(const quilbase::clsString& text, bool firstLineNames);
-    // One new row per line (after the first with firstLineNames, whose cells
-    // name the target columns); both hubs are held meanwhile. The rows
-    // appended; ShowData follows in every case.
+    // One row per line (after the first with firstLineNames, whose cells
+    // name the target columns): the row whose key the line's key piece
+    // names, else a new row with the archive's next key. A piece its column
+    // does not hold refuses the paste as a whole, with one warning naming
+    // the line, the field and the piece, before anything is written. Both
+    // hubs are held while the rows are written. The rows written; ShowData
+    // follows in every case but a refused open editor.
     int MergeFromList(const quilbase::clsPCollection<quilbase::clsCStrings>& lines,
                       bool firstLineNames);
     // Sets the hub's UpdatesEnabled; its previous value (false without hub).
@@ -117,6 +150,8 @@ protected:
     AnsiString GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const AnsiString& value) override;
     TEditStyle GetEditStyle(int col, int row) override;
+    // Not on the key column (invariant 4).
+    bool CanEditShow() override;
     void ColWidthsChanged() override;
     void RowHeightsChanged() override;
     void KeyDown(WORD& key, TShiftState shift) override;
@@ -137,12 +172,38 @@ private:
     bool IsLinked(int c) const;
     // The data set's field index of data column c, or -1.
     int FieldOf(int c) const;
+    // The data set's auto-increment column, or -1.
+    int KeyField() const;
+    bool IsKey(int c) const;
+    // The grid column of the first data column that is not the key.
+    int FirstEditableCol() const;
+    // Writes the open editor's text, when it was edited, and leaves the
+    // editor open; false after the warning of a refused text.
+    bool PostEditor();
+    // Writes text at (c, r) after the type check; never into keyField.
+    bool WriteCell(TZorvanDataSet* set, int c, int r, const quilbase::clsString& text,
+                   int keyField);
     void Rebuild(TZorvanDataSet* dataSet);
     void FollowCursor();
     // The editor opened on a cell: the cell's value then (invariant 2).
     void EditorOpened(int col, int row);
     // AppendDataRow's work: whether a row was made.
     bool AppendRow();
+    // MergeFromList's work; unheld names the characters the lines' source
+    // could not hold, shown as '?' in its pieces.
+    int MergeLines(const quilbase::clsPCollection<quilbase::clsCStrings>& lines,
+                   bool firstLineNames, const AnsiString& unheld);
+    // The paste's pieces (lines from first, cell i to data column
+    // targets[i]) checked before anything is written; false after the one
+    // warning.
+    bool PasteHeld(TZorvanDataSet& dataSet,
+                   const quilbase::clsPCollection<quilbase::clsCStrings>& lines, int first,
+                   const quilbase::clsCInts& targets, const AnsiString& unheld);
+    // Writes the checked lines, each into the row its key piece names or a
+    // new one; the rows written.
+    int PasteLines(TZorvanDataSet& dataSet,
+                   const quilbase::clsPCollection<quilbase::clsCStrings>& lines, int first,
+                   const quilbase::clsCInts& targets);
     void FitColumn();
 
     clsBinding FBinding{this};
@@ -157,7 +218,8 @@ private:
     bool FRebuilding = false;
     int FLastCol = -1, FLastRow = -1;
     int FMouseX = -1, FMouseY = -1;
-    // The cell the editor opened on and its value then.
+    // The cell the editor opened on and its value then; a text written by
+    // PostEditor becomes the opening text.
     int FOpenCol = -1, FOpenRow = -1;
     bool FOpenHadRow = false;
     AnsiString FOpenText;

@@ -10,10 +10,21 @@
 //   "a\t\tc"             [a, "", c]      (the empty cell keeps c third)
 //   "a\r\n"              [a], [""]       (a final CR LF: one more, empty line)
 //   ""                   none
+//
+// A line's piece in the auto-increment key's column only finds the row the
+// line updates, as the text import of the table engine does:
+//
+//   key piece                          the line
+//   names a row of the data set        updates that row
+//   names none, is empty, 0 or less    appends a row with the archive's key
+//   is no whole number                 refuses the paste (like any piece its
+//                                      column does not hold)
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
 #include "components/Zorvangrid.h"
+#include "components/Zorvaninput.h"
 #include "platform/vcl/Clipbrd.h"
+#include "table/Fieldinput.h"
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
@@ -44,6 +55,29 @@ void CutInto(clsCStrings& out, const clsString& text, char separator) {
     }
 }
 
+// The lines of text, each cut into its cells.
+void CutLines(clsPCollection<clsCStrings>& lines, const clsString& text) {
+    if (text.IsEmpty()) return;
+    clsString marked = text;
+    constexpr char kLineMark = '\x01';
+    const char markText[] = {kLineMark, '\0'};
+    marked.Replace("\r\n", markText);
+    clsCStrings pieces;
+    CutInto(pieces, marked, kLineMark);
+    for (int i = 0; i < pieces.Count(); ++i) {
+        auto line = std::make_unique<clsCStrings>();
+        CutInto(*line, pieces.ValueAt(i), '\t');
+        if (lines.Add(line.get()) < 0) throw std::bad_alloc();
+        line.release();
+    }
+}
+
+// The warning of a refused paste: the line (from 1, a line of names
+// included) and what its piece is refused for.
+AnsiString PasteRefusal(int line, const AnsiString& refusal) {
+    return "Non ho incollato nulla (riga " + IntToStr(line) + " del testo). " + refusal;
+}
+
 } // namespace
 
 // --- Keys ---------------------------------------------------------------------------------
@@ -51,13 +85,17 @@ void CutInto(clsCStrings& out, const clsString& text, char separator) {
 void TZorvanGrid::KeyPress(char& key) {
     if (key == '\r') {
         try {
-            if (Col() < ColCount() - 1) {
+            if (!PostEditor()) {
+                // Refused: the editor stays open on its text.
+                key = 0;
+            } else if (Col() < ColCount() - 1) {
                 SetCol(Col() + 1);
             } else if (Row() == RowCount() - 1) {
                 // The editor opened on the new row stays open.
                 if (AppendRow()) key = 0;
             } else {
-                SetSelection(TGridRect{FixedCols(), Row() + 1, FixedCols(), Row() + 1});
+                const int col = FirstEditableCol();
+                SetSelection(TGridRect{col, Row() + 1, col, Row() + 1});
             }
         } catch (...) {
         }
@@ -67,10 +105,15 @@ void TZorvanGrid::KeyPress(char& key) {
 
 void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
     try {
-        if (key == VK_DOWN && Row() == RowCount() - 1)
-            AppendRow();
-        else if (key == VK_DELETE && shift.Contains(ssCtrl) && Row() >= FixedRows())
+        if (key == VK_DOWN && Row() == RowCount() - 1) {
+            // A refused editor's text keeps the grid where it is.
+            if (!PostEditor())
+                key = 0;
+            else
+                AppendRow();
+        } else if (key == VK_DELETE && shift.Contains(ssCtrl) && Row() >= FixedRows()) {
             DeleteCurrentRow();
+        }
     } catch (...) {
     }
     TCustomGrid::KeyDown(key, shift);
@@ -80,11 +123,13 @@ void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
 
 bool TZorvanGrid::AppendRow() {
     TZorvanDataSet* dataSet = DataSet();
-    if (!dataSet) return false;
+    if (!dataSet || !PostEditor()) return false;
     const int r = dataSet->NewDataRow(true, false);
     if (r < 0) return false;
     ShowData();
-    SetRow(r + FixedRows());
+    // The new row's key is the archive's: the editor opens past it.
+    const int col = FirstEditableCol();
+    SetSelection(TGridRect{col, r + FixedRows(), col, r + FixedRows()});
     ShowEditor();
     return true;
 }
@@ -100,7 +145,7 @@ bool TZorvanGrid::AppendDataRow() {
 bool TZorvanGrid::DeleteCurrentRow() {
     try {
         TZorvanDataSet* dataSet = DataSet();
-        if (!dataSet || Row() < FixedRows()) return false;
+        if (!dataSet || Row() < FixedRows() || !PostEditor()) return false;
         const int r = Row() - FixedRows();
         const bool editing = EditorMode();
         HideEditor();
@@ -132,12 +177,14 @@ void TZorvanGrid::ColumnMoved(int fromIndex, int toIndex) {
 
 void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
     try {
-        if (!RowMovingField.IsEmpty()) {
-            if (TZorvanDataSet* dataSet = DataSet()) {
-                dataSet->MoveRow(fromIndex - FixedRows(), toIndex - FixedRows(),
-                                 ToCls(RowMovingField));
-                ShowData();
-            }
+        TZorvanDataSet* dataSet = RowMovingField.IsEmpty() ? nullptr : DataSet();
+        const int key = KeyField();
+        // The key names the rows: it is never renumbered.
+        const bool byKey = dataSet && key >= 0 &&
+                           dataSet->GetFieldName(key).Compare(ToCls(RowMovingField), false) == 0;
+        if (dataSet && !byKey) {
+            dataSet->MoveRow(fromIndex - FixedRows(), toIndex - FixedRows(), ToCls(RowMovingField));
+            ShowData();
         }
     } catch (...) {
     }
@@ -217,7 +264,9 @@ int TZorvanGrid::MergeFromClipboard() {
     try {
         TClipboard* clipboard = Clipboard();
         if (!clipboard->HasFormat(CF_TEXT)) return 0;
-        return MergeFromText(ToCls(clipboard->AsText()), false);
+        clsPCollection<clsCStrings> lines(1);
+        CutLines(lines, ToCls(clipboard->AsText()));
+        return MergeLines(lines, false, clipboard->UnheldCharacters());
     } catch (...) {
         return 0;
     }
@@ -226,20 +275,7 @@ int TZorvanGrid::MergeFromClipboard() {
 int TZorvanGrid::MergeFromText(const clsString& text, bool firstLineNames) {
     clsPCollection<clsCStrings> lines(1);
     try {
-        if (!text.IsEmpty()) {
-            clsString marked = text;
-            constexpr char kLineMark = '\x01';
-            const char markText[] = {kLineMark, '\0'};
-            marked.Replace("\r\n", markText);
-            clsCStrings pieces;
-            CutInto(pieces, marked, kLineMark);
-            for (int i = 0; i < pieces.Count(); ++i) {
-                auto line = std::make_unique<clsCStrings>();
-                CutInto(*line, pieces.ValueAt(i), '\t');
-                if (lines.Add(line.get()) < 0) throw std::bad_alloc();
-                line.release();
-            }
-        }
+        CutLines(lines, text);
     } catch (...) {
         lines.Clear(true, false);
     }
@@ -247,45 +283,106 @@ int TZorvanGrid::MergeFromText(const clsString& text, bool firstLineNames) {
 }
 
 int TZorvanGrid::MergeFromList(const clsPCollection<clsCStrings>& lines, bool firstLineNames) {
-    int appended = 0;
+    return MergeLines(lines, firstLineNames, AnsiString());
+}
+
+bool TZorvanGrid::PasteHeld(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
+                            int first, const quilbase::clsCInts& targets,
+                            const AnsiString& unheld) {
+    for (int l = first; l < lines.Count(); ++l) {
+        const clsCStrings* line = lines.Get(l);
+        for (int i = 0; line && i < targets.Count(); ++i) {
+            const int target = targets.ValueAt(i);
+            const clsString piece = line->ValueAt(i);
+            if (target < 0 || piece.IsEmpty()) continue;
+            const int field = FieldOf(target);
+            const AnsiString name = ToAnsi(dataSet.GetFieldName(field));
+            // Each character the source could not hold came as a '?'.
+            if (!unheld.IsEmpty() && piece.Find('?') >= 0) {
+                AppWarning(PasteRefusal(l + 1, UnheldRefusal(name, unheld)));
+                return false;
+            }
+            // A linked field's piece is looked up by its text (invariant 2).
+            if (IsLinked(target)) continue;
+            const zorvan::FieldInput input =
+                zorvan::CheckFieldInput(dataSet.GetFieldTypeByColumn(field), piece);
+            if (!input.accepted) {
+                AppWarning(PasteRefusal(l + 1, TypedRefusal(name, ToAnsi(piece), input.takes)));
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool firstLineNames,
+                            const AnsiString& unheld) {
+    // A refused editor's text stays open for correction: no paste, and no
+    // rebuild that would drop it.
+    if (!PostEditor()) return 0;
+    int merged = 0;
     clsComponentNotify* hub = FBinding.Hub();
     TZorvanDataSource* source = GetZorvanDataSource();
     clsComponentNotify* sourceHub = source ? source->GetNotify() : nullptr;
-    if (hub && sourceHub && lines.Count() > 0) {
-        hub->BeginNotify();
-        sourceHub->BeginNotify();
-        try {
-            if (TZorvanDataSet* dataSet = DataSet()) {
-                quilbase::clsCInts targets;
-                if (firstLineNames) {
-                    const clsCStrings* names = lines.Get(0);
-                    for (int i = 0; names && i < names->Count(); ++i)
-                        targets.AddValue(FShownNames.Find(names->ValueAt(i)), 1);
-                } else {
-                    for (int c = 0; c < FShownNames.Count(); ++c)
-                        targets.AddValue(c, 1);
-                }
-                for (int l = firstLineNames ? 1 : 0; l < lines.Count(); ++l) {
-                    const int r = dataSet->NewDataRow(true, false);
-                    if (r < 0) continue;
-                    ++appended;
-                    const clsCStrings* line = lines.Get(l);
-                    for (int i = 0; line && i < targets.Count(); ++i) {
-                        const clsString cell = line->ValueAt(i);
-                        const int target = targets.ValueAt(i);
-                        if (!cell.IsEmpty() && target >= 0)
-                            SetLinkedFieldValue(dataSet, target, r, cell);
-                    }
-                }
+    TZorvanDataSet* dataSet = DataSet();
+    try {
+        if (hub && sourceHub && dataSet && lines.Count() > 0) {
+            quilbase::clsCInts targets;
+            if (firstLineNames) {
+                const clsCStrings* names = lines.Get(0);
+                for (int i = 0; names && i < names->Count(); ++i)
+                    targets.AddValue(FShownNames.Find(names->ValueAt(i)), 1);
+            } else {
+                for (int c = 0; c < FShownNames.Count(); ++c)
+                    targets.AddValue(c, 1);
             }
-        } catch (...) {
-            appended = 0;
+            const int first = firstLineNames ? 1 : 0;
+            if (PasteHeld(*dataSet, lines, first, targets, unheld)) {
+                hub->BeginNotify();
+                sourceHub->BeginNotify();
+                try {
+                    merged = PasteLines(*dataSet, lines, first, targets);
+                } catch (...) {
+                    merged = 0;
+                }
+                sourceHub->EndNotify();
+                hub->EndNotify();
+            }
         }
-        sourceHub->EndNotify();
-        hub->EndNotify();
+    } catch (...) {
+        merged = 0;
     }
     ShowData();
-    return appended;
+    return merged;
+}
+
+int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
+                            int first, const quilbase::clsCInts& targets) {
+    const int keyField = dataSet.GetAutoIncColumn();
+    int keyAt = -1;
+    for (int i = 0; keyField >= 0 && keyAt < 0 && i < targets.Count(); ++i)
+        if (FieldOf(targets.ValueAt(i)) == keyField) keyAt = i;
+    int merged = 0;
+    for (int l = first; l < lines.Count(); ++l) {
+        const clsCStrings* line = lines.Get(l);
+        int r = -1;
+        if (keyAt >= 0 && line) {
+            const char letter = dataSet.GetFieldTypeByColumn(keyField);
+            const int key = zorvan::CheckFieldInput(letter, line->ValueAt(keyAt)).stored.ToInt();
+            if (key >= 1)
+                r = dataSet.FindRowByIntColumn(keyField, key, TZorvanDataSet::dsLocateFirst);
+        }
+        if (r < 0) r = dataSet.NewDataRow(true, false);
+        if (r < 0) continue;
+        ++merged;
+        for (int i = 0; line && i < targets.Count(); ++i) {
+            const clsString piece = line->ValueAt(i);
+            const int target = targets.ValueAt(i);
+            if (!piece.IsEmpty() && target >= 0 && i != keyAt)
+                WriteCell(&dataSet, target, r, piece, keyField);
+        }
+    }
+    return merged;
 }
 
 bool TZorvanGrid::EnableUpdates(bool enable) {

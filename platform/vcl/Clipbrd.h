@@ -14,6 +14,8 @@ constexpr unsigned CF_TEXT = 1;
 class TClipboard : public TPersistent {
 public:
     AnsiString AsText() const;
+    // What of the text AsText cannot keep (UnheldCharacters of Ansistring).
+    AnsiString UnheldCharacters() const;
     void SetAsText(const AnsiString& text);
     // CF_TEXT: true when the clipboard holds text.
     bool HasFormat(unsigned format) const;

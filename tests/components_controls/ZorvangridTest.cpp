@@ -1,8 +1,10 @@
 #include "components/Zorvangrid.h"
 
+#include "archive/Clsarchivio.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Modal.h"
 #include "tests/support/Boundforms.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/Shots.h"
@@ -11,12 +13,14 @@
 #include "utilities/Utilitiesgrafiche.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 #include <QListWidget>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +119,33 @@ protected:
 
     TInplaceEditList* Editor() { return dynamic_cast<TInplaceEditList*>(grid->InplaceEditor()); }
 
+    // Saves the archive, loads it again from its file and reconnects the
+    // data set: what a cell holds then is what the file keeps.
+    void SaveAndReload() {
+        ASSERT_TRUE(archive.Save(false));
+        archive.SetConnected(false);
+        archive.SetConnected(true);
+        ASSERT_TRUE(archive.GetConnected());
+        dataSet->Reload(true);
+        ASSERT_TRUE(dataSet->GetConnected());
+    }
+
+    // Every row's key is there, is not 0 and is no other row's.
+    void ExpectKeysUnique(const char* field) {
+        std::set<std::string> seen;
+        for (int r = 0; r < dataSet->GetRowCount(); ++r) {
+            const std::string key = FieldText(field, r);
+            EXPECT_NE(key, "0") << "row " << r;
+            EXPECT_TRUE(seen.insert(key).second) << "row " << r << " repeats key " << key;
+        }
+    }
+
+    // The warnings shown, answered OK.
+    std::vector<std::string> warnings;
+    const TModalHookScope boxes{[this](TModalRequest& r) {
+        warnings.push_back(r.Text.Str());
+        return IDOK;
+    }};
     TTestGrid* grid = nullptr;
 };
 
@@ -249,6 +280,8 @@ TEST_F(DataGrid, TypingIntoTheBlankRowOfAnEmptyDataSetMakesTheFirstRow) {
     SendKey(grid, 'Z', "Z", Qt::ShiftModifier);
     ASSERT_TRUE(grid->EditorMode());
     TypeText(grid->InplaceEditor(), "eta");
+    EXPECT_EQ(dataSet->GetRowCount(), 0);
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
     EXPECT_EQ(dataSet->GetRowCount(), 1);
     EXPECT_EQ(FieldText("Nome", 0), "Zeta");
 }
@@ -289,14 +322,40 @@ TEST_F(DataGrid, APickWritesItsKeyAPartialTextNothingAndEscapeUndoes) {
     EXPECT_EQ(dataSet->GetRowCount(), 5);
 }
 
-TEST_F(DataGrid, PlainFieldsAreWrittenAtEachKeystrokeAndEscapeUndoesThem) {
+TEST_F(DataGrid, APlainFieldIsWrittenWhenItsEditorClosesOrTheFocusLeavesIt) {
     Show();
     grid->SetSelection({3, 2, 3, 2});
+    dataSet->SetModified(false);
+    // Shown and left: nothing is written.
     grid->ShowEditor();
-    grid->InplaceEditor()->SetText("Bia");
-    EXPECT_EQ(FieldText("Nome", 1), "Bia");
-    SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    grid->HideEditor();
+    EXPECT_FALSE(dataSet->GetModified());
+
+    // Typing writes nothing; Escape leaves the stored value.
+    grid->ShowEditor();
+    TypeText(grid->InplaceEditor(), "Bia");
     EXPECT_EQ(FieldText("Nome", 1), "Bianchi");
+    SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(FieldText("Nome", 1), "Bianchi");
+    EXPECT_FALSE(dataSet->GetModified());
+
+    // The focus leaving the editor writes its text; the editor stays open.
+    grid->ShowEditor();
+    TypeText(grid->InplaceEditor(), "Blu");
+    Leave(grid->InplaceEditor());
+    EXPECT_EQ(FieldText("Nome", 1), "Blu");
+    EXPECT_TRUE(grid->EditorMode());
+    SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    EXPECT_EQ(FieldText("Nome", 1), "Blu");
+
+    // Enter writes it and moves on.
+    grid->ShowEditor();
+    TypeText(grid->InplaceEditor(), "Viola");
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(FieldText("Nome", 1), "Viola");
+    EXPECT_EQ(grid->Col(), 4);
+    EXPECT_TRUE(warnings.empty());
 }
 
 // --- Notifications -----------------------------------------------------------------------------
@@ -364,7 +423,8 @@ TEST_F(DataGrid, EnterMovesRightThenToTheNextRowAndOnTheLastRowAppends) {
     EXPECT_EQ(grid->Row(), 2);
     grid->HideEditor();
     SendKey(grid, Qt::Key_Return, "\r");
-    EXPECT_EQ(grid->Col(), grid->FixedCols());
+    // The first column that is not the key: idInterno takes no typing.
+    EXPECT_EQ(grid->Col(), GridCol("idCondominio"));
     EXPECT_EQ(grid->Row(), 3);
     EXPECT_EQ(dataSet->GetRowCount(), 5);
 
@@ -546,6 +606,326 @@ TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersNothin
     EXPECT_TRUE(other.seen.empty());
     EXPECT_EQ(grid->RowCount(), 3);
     other.LinkTo(nullptr, nullptr);
+}
+
+// --- Typed text and the key column ------------------------------------------------------
+
+// A grid over an archive the test writes instead of Condomini.h's.
+class OwnArchiveGrid : public DataGrid {
+protected:
+    void Open(const std::function<void(zorvan::clsArchivio&)>& fill, const char* sql) {
+        const std::string path = dir.File("prove.qvx");
+        {
+            zorvan::clsArchivio engine;
+            fill(engine);
+            ASSERT_TRUE(engine.SaveAs(clsString(path.c_str()), 0,
+                                      quilbase::GetArchiveSettings().defaultKey, false, false,
+                                      false, ""));
+        }
+        archive.SetArchive(clsString(path.c_str()));
+        archive.SetConnected(true);
+        ASSERT_TRUE(archive.GetConnected());
+        // The archive's new connection may have connected the data set
+        // already, before the grid is bound to it.
+        dataSet->SetConnected(false);
+        dataSet->SetSql(sql);
+        Show();
+    }
+
+    // Opens the editor on the cell, types text (UTF-8) over what it shows
+    // and presses Enter.
+    void TypeInto(int col, int row, const char* text) {
+        grid->SetSelection({col, row, col, row});
+        grid->ShowEditor();
+        ASSERT_TRUE(grid->EditorMode());
+        if (*text)
+            TypeText(grid->InplaceEditor(), text);
+        else
+            SendKey(grid->InplaceEditor(), Qt::Key_Backspace, "\b");
+        SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    }
+};
+
+// One row per case, every field holding its "before" value.
+constexpr const char* kTypes =
+    "idProva,Testo,Intero,Corto,Grande,Reale,Singolo,Importo,Data,Flag,Lettera";
+constexpr const char* kLetters = "LTLIUFSCDBH";
+constexpr const char* kBefore[] = {"x", "7", "7", "7", "7.5", "7.5", "7.5", "01/01/2024", "1", "x"};
+
+TEST_F(OwnArchiveGrid, TypedTextIsStoredAsTypedOrRefusedAndTheFileKeepsWhatWasStored) {
+    struct Case {
+        const char* field;
+        const char* typed;  // UTF-8
+        const char* stored; // Windows-1252; null: refused, the value stays
+    } const cases[] = {
+        {"Intero", "abc", nullptr},
+        {"Intero", "3.7", nullptr},
+        {"Intero", "99999999999", nullptr},
+        {"Intero", "2147483648", nullptr},
+        {"Intero", "-2147483648", "-2147483648"},
+        {"Intero", " 42 ", "42"},
+        {"Intero", "", "0"},
+        {"Corto", "32768", nullptr},
+        {"Corto", "-32768", "-32768"},
+        {"Grande", "-1", nullptr},
+        {"Grande", "18446744073709551616", nullptr},
+        {"Grande", "18446744073709551615", "18446744073709551615"},
+        {"Reale", "1e3", nullptr},
+        {"Reale", "1,5", "1.5"},
+        {"Reale", "1.234,5", "1234.5"},
+        {"Singolo", "400000000000000000000000000000000000000", nullptr},
+        {"Singolo", "0,25", "0.25"},
+        {"Importo", "1e3", nullptr},
+        {"Importo", "12,3456", nullptr},
+        {"Importo", "92233720368547758,08", nullptr},
+        {"Importo", "1.234,56", "1234.56"},
+        {"Importo", "-5,5", "-5.5"},
+        {"Data", "31/02/2024", nullptr},
+        {"Data", "oggi", nullptr},
+        {"Data", "29/02/2024", "29/02/2024"},
+        {"Data", "", ""},
+        {"Flag", "forse", nullptr},
+        {"Flag", "no", "0"},
+        {"Lettera", "ab", nullptr},
+        {"Lettera", "z", "z"},
+        {"Testo", "\xD0\x96\xD1\x83\xD0\xBA", nullptr}, // Cyrillic
+        {"Testo", "caff\xC3\xA8", "caff\xE8"},
+    };
+    constexpr int kCases = static_cast<int>(std::size(cases));
+    Open(
+        [&](zorvan::clsArchivio& engine) {
+            zorvan::clsRowSet* table =
+                testsupport::AddTable(engine, "Prove", kTypes, kLetters, 0, kCases + 1);
+            ASSERT_NE(table, nullptr);
+            for (int r = 0; r <= kCases; ++r) {
+                const std::string id = std::to_string(r + 1);
+                testsupport::AddValues(*table, {id.c_str(), kBefore[0], kBefore[1], kBefore[2],
+                                                kBefore[3], kBefore[4], kBefore[5], kBefore[6],
+                                                kBefore[7], kBefore[8], kBefore[9]});
+            }
+        },
+        "select * from Prove");
+    auto before = [&](const char* field) { return kBefore[dataSet->GetFieldColumn(field) - 1]; };
+
+    for (int i = 0; i < kCases; ++i) {
+        const Case& c = cases[i];
+        const int col = GridCol(c.field);
+        ASSERT_GE(col, 0) << c.field;
+        warnings.clear();
+        TypeInto(col, i + 1, c.typed);
+        if (c.stored) {
+            EXPECT_TRUE(warnings.empty()) << c.field << " " << c.typed;
+            EXPECT_EQ(FieldText(c.field, i), c.stored) << c.typed;
+            continue;
+        }
+        // Refused: one warning naming the field, the editor open on the
+        // text, the value as it was; Escape shows the value.
+        ASSERT_EQ(warnings.size(), 1u) << c.field << " " << c.typed;
+        EXPECT_NE(warnings[0].find(std::string("\"") + c.field + "\""), std::string::npos)
+            << warnings[0];
+        EXPECT_TRUE(grid->EditorMode()) << c.typed;
+        EXPECT_EQ(grid->Col(), col) << c.typed;
+        EXPECT_EQ(grid->InplaceEditor()->Widget()->property("text").toString(),
+                  QString::fromUtf8(c.typed))
+            << c.typed;
+        EXPECT_EQ(FieldText(c.field, i), before(c.field)) << c.typed;
+        SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+        EXPECT_FALSE(grid->EditorMode());
+        EXPECT_EQ(Text(col, i + 1), before(c.field)) << c.typed;
+        EXPECT_EQ(warnings.size(), 1u) << c.typed;
+    }
+
+    SaveAndReload();
+    for (int i = 0; i < kCases; ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(FieldText(c.field, i), c.stored ? c.stored : before(c.field))
+            << c.field << " " << c.typed;
+    }
+    ExpectKeysUnique("idProva");
+}
+
+TEST_F(DataGrid, TheKeyColumnTakesNoTypingAndAnAppendedRowOpensPastIt) {
+    Show();
+    const int key = GridCol("idInterno");
+    grid->SetSelection({key, 2, key, 2});
+    SendKey(grid, '9', "9");
+    EXPECT_FALSE(grid->EditorMode());
+    grid->ShowEditor();
+    EXPECT_FALSE(grid->EditorMode());
+    grid->SetEditText(key, 2, "0");
+    EXPECT_FALSE(grid->SetLinkedFieldValue(dataSet.get(), key - grid->FixedCols(), 1, "4"));
+    EXPECT_EQ(FieldText("idInterno", 1), "2");
+
+    // Down on the last row: a row with the archive's next key, the editor
+    // in the first column that is not the key.
+    grid->SetRow(5);
+    SendKey(grid, Qt::Key_Down, {});
+    ASSERT_EQ(dataSet->GetRowCount(), 6);
+    const std::string added = FieldText("idInterno", 5);
+    EXPECT_GT(std::stoi(added), 5);
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->Col(), GridCol("idCondominio"));
+    TypeText(grid->InplaceEditor(), "2");
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(FieldText("idCondominio", 5), "2");
+    EXPECT_EQ(FieldText("idInterno", 5), added);
+
+    // A row moved with the key as the order field renumbers nothing.
+    grid->RowMovingField = "IDINTERNO";
+    grid->MoveRow(3, 1);
+    EXPECT_EQ(FieldText("idInterno", 0), "1");
+    EXPECT_EQ(FieldText("idInterno", 2), "3");
+
+    SaveAndReload();
+    EXPECT_EQ(dataSet->GetRowCount(), 6);
+    EXPECT_EQ(FieldText("idInterno", 1), "2");
+    EXPECT_EQ(FieldText("idInterno", 5), added);
+    ExpectKeysUnique("idInterno");
+}
+
+TEST_F(DataGrid, APastedKeyOnlyFindsTheRowToUpdate) {
+    Show(); // idInterno, idCondominio, Nome, ...
+    // Key 1 updates Rossi; 99, an empty key, 0 and -3 name no row: new rows
+    // with the archive's next keys (99 not among them).
+    EXPECT_EQ(grid->MergeFromText("1\t1\tDoppio\r\n99\t2\tNuovo\r\n\t2\tSenza\r\n0\t1\tZero\r\n"
+                                  "-3\t1\tMeno",
+                                  false),
+              5);
+    ASSERT_EQ(dataSet->GetRowCount(), 9);
+    EXPECT_EQ(FieldText("Nome", 0), "Doppio");
+    EXPECT_EQ(FieldText("idInterno", 0), "1");
+    const int next = std::stoi(FieldText("idInterno", 5));
+    EXPECT_GT(next, 5);
+    const char* const added[] = {"Nuovo", "Senza", "Zero", "Meno"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(FieldText("idInterno", 5 + i), std::to_string(next + i));
+        EXPECT_EQ(FieldText("Nome", 5 + i), added[i]);
+    }
+    // A header naming the key: its piece finds the row wherever it stands.
+    EXPECT_EQ(grid->MergeFromText("Nome\tidInterno\r\nRossa\t3", true), 1);
+    EXPECT_EQ(dataSet->GetRowCount(), 9);
+    EXPECT_EQ(FieldText("Nome", 2), "Rossa");
+
+    SaveAndReload();
+    EXPECT_EQ(dataSet->GetRowCount(), 9);
+    EXPECT_EQ(FieldText("Nome", 0), "Doppio");
+    ExpectKeysUnique("idInterno");
+}
+
+TEST_F(DataGrid, APastedPieceItsColumnCannotHoldRefusesTheWholePaste) {
+    Show("idInterno,idCondominio,Quota,Importo"); // Nome, Ordine, Data, Matricola
+    struct Case {
+        const char* text;
+        bool names;
+        const char* field;
+        const char* line;
+        const char* piece;
+    } const cases[] = {
+        {"Alfa\t7\r\nBeta\tx", false, "Ordine", "2", "x"},
+        {"Alfa\t3.7", false, "Ordine", "1", "3.7"},
+        {"Alfa\t7\t31/02/2024", false, "Data", "1", "31/02/2024"},
+        {"Alfa\t7\t05/02/2024\t-1", false, "Matricola", "1", "-1"},
+        {"Nome\tOrdine\r\nAlfa\t1\r\nBeta\t99999999999", true, "Ordine", "3", "99999999999"},
+    };
+    for (const Case& c : cases) {
+        warnings.clear();
+        EXPECT_EQ(grid->MergeFromText(c.text, c.names), 0) << c.text;
+        EXPECT_EQ(dataSet->GetRowCount(), 5) << c.text;
+        ASSERT_EQ(warnings.size(), 1u) << c.text;
+        for (const std::string& part :
+             {std::string("\"") + c.field + "\"", std::string("riga ") + c.line,
+              std::string("\"") + c.piece + "\""})
+            EXPECT_NE(warnings[0].find(part), std::string::npos) << warnings[0];
+    }
+    // Text Windows-1252 cannot hold, from the clipboard.
+    warnings.clear();
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf8("Uno\t1\r\n\xD0\x96\xD1\x83\xD0\xBA\t2"));
+    EXPECT_EQ(grid->MergeFromClipboard(), 0);
+    EXPECT_EQ(dataSet->GetRowCount(), 5);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("\"Nome\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("riga 2"), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[0].find("U+0416"), std::string::npos) << warnings[0];
+    EXPECT_EQ(FieldText("Ordine", 4), "3");
+}
+
+TEST_F(OwnArchiveGrid, NoGridOperationOverAThousandRowsLeavesAKeyTwiceOrAKeyOfZero) {
+    constexpr int kRows = 1000;
+    Open(
+        [](zorvan::clsArchivio& engine) {
+            zorvan::clsRowSet* table =
+                testsupport::AddTable(engine, "Interni", "idInterno,Nome,Ordine", "LTL", 0, kRows);
+            ASSERT_NE(table, nullptr);
+            for (int r = 1; r <= kRows; ++r) {
+                const std::string n = std::to_string(r);
+                const std::string name = "Interno " + n;
+                testsupport::AddValues(*table, {n.c_str(), name.c_str(), n.c_str()});
+            }
+        },
+        "select * from Interni");
+    const int key = GridCol("idInterno");
+    ASSERT_EQ(key, 1);
+
+    // Typing in the key cell.
+    grid->SetSelection({key, 11, key, 11});
+    SendKey(grid, '5', "5");
+    grid->ShowEditor();
+    if (grid->EditorMode()) {
+        TypeText(grid->InplaceEditor(), "0");
+        SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    }
+    grid->SetEditText(key, 12, "1");
+    // Pastes, keys existing and not.
+    grid->MergeFromText("1\tUno\t1\r\n500\tCinquecento\t2\r\n5000\tNuovo\t3\r\n\tVuoto\t4\r\n"
+                        "0\tZero\t5\r\n1000\tMille\t6\r\n5000\tAncora\t7",
+                        false);
+    Clipboard()->SetAsText("2\tDue\t2\r\n7\tSette\t7\r\n4242\tAltro\t8\r\n");
+    grid->MergeFromClipboard();
+    // Appends: by code, Down and Enter on the last row, each typed into.
+    grid->AppendDataRow();
+    SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    SendKey(grid, Qt::Key_Down, {});
+    TypeText(grid->InplaceEditor(), "Basso");
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    grid->SetSelection(
+        {grid->ColCount() - 1, grid->RowCount() - 1, grid->ColCount() - 1, grid->RowCount() - 1});
+    SendKey(grid, Qt::Key_Return, "\r");
+    SendKey(grid, Qt::Key_Return, "\r");
+    // Rows moved, with the key named as the order field and with Ordine.
+    grid->RowMovingField = "idInterno";
+    grid->MoveRow(4, 1);
+    grid->RowMovingField = "Ordine";
+    grid->MoveRow(20, 3);
+    // The key's column moved to the end, then a paste in the new order.
+    grid->MoveColumn(key, grid->ColCount() - 1);
+    EXPECT_EQ(GridCol("idInterno"), grid->ColCount() - 1);
+    grid->MergeFromText("Tre\t3\t3\r\nFuori\t9\t9999", false);
+    // Deletes: by Ctrl+Delete and by code; then a paste naming a deleted key.
+    grid->SetRow(6);
+    const std::string deleted = FieldText("idInterno", 5);
+    SendKey(grid, Qt::Key_Delete, {}, Qt::ControlModifier);
+    grid->SetRow(grid->RowCount() - 1);
+    grid->DeleteCurrentRow();
+    grid->MergeFromText(("Rinato\t1\t" + deleted).c_str(), false);
+    EXPECT_TRUE(warnings.empty());
+
+    // New rows: 4 + 2 pasted (the clipboard's final empty line one of
+    // them), 3 appended, 1 + 1 pasted after the column move; 2 deleted.
+    EXPECT_EQ(dataSet->GetRowCount(), kRows + 9);
+    ExpectKeysUnique("idInterno");
+    auto named = [&](int key) {
+        const int row = dataSet->FindRowByIntName("idInterno", key, TZorvanDataSet::dsLocateFirst);
+        return row >= 0 ? FieldText("Nome", row) : std::string("(none)");
+    };
+    EXPECT_EQ(named(1), "Uno");
+    EXPECT_EQ(named(500), "Cinquecento");
+    EXPECT_EQ(named(3), "Tre");
+    EXPECT_EQ(named(5000), "(none)");
+    EXPECT_EQ(named(4242), "(none)");
+    SaveAndReload();
+    EXPECT_EQ(dataSet->GetRowCount(), kRows + 9);
+    ExpectKeysUnique("idInterno");
 }
 
 TEST_F(DataGrid, Picture) {
