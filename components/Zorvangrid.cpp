@@ -379,25 +379,31 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
         const int c = col - FixedCols(), r = row - FixedRows();
         if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsKey(c)) return;
         const bool opening = col == FOpenCol && row == FOpenRow && value == FOpenText;
-        if (IsLinked(c)) {
-            if (!opening) {
-                SetLinkedFieldValue(dataSet, c, r, ToCls(value));
-            } else if (FOpenHadRow &&
-                       dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(FOpenValue) != 0) {
-                // The opening text (Escape's hand-back): the cell's value then.
+        // The opening text (Escape's hand-back): the cell's value then.
+        const auto handBack = [&] {
+            if (FOpenHadRow &&
+                dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(FOpenValue) != 0)
                 dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, -1);
-            }
+        };
+        if (opening) return handBack();
+        if (IsLinked(c)) {
+            SetLinkedFieldValue(dataSet, c, r, ToCls(value));
             return;
         }
-        // A plain field: a keystroke or Escape's hand-back (the editor still
-        // open) and a text not edited write nothing; the closing text is
-        // written when its field holds it.
-        if (EditorMode() || opening) return;
         TInplaceEdit* editor = InplaceEditor();
         const bool fromEditor = editor && editor->EditCol() == col && editor->EditRow() == row;
-        if (const std::optional<clsString> stored =
-                AcceptTyped(*dataSet, FieldOf(c), value,
-                            fromEditor ? editor->UnheldCharacters() : AnsiString()))
+        const AnsiString unheld = fromEditor ? editor->UnheldCharacters() : AnsiString();
+        if (EditorMode()) {
+            // A plain field's keystroke writes the text as far as the field
+            // holds it, silently ("1e" is on its way to a value, or not);
+            // otherwise the field holds the value the editor opened on, so
+            // a save in the middle of typing keeps no text the field cannot
+            // hold. The closing text is checked with a warning (PostEditor).
+            if (!unheld.IsEmpty() || !WriteCell(dataSet, c, r, ToCls(value), KeyField()))
+                handBack();
+            return;
+        }
+        if (const std::optional<clsString> stored = AcceptTyped(*dataSet, FieldOf(c), value, unheld))
             WriteCell(dataSet, c, r, *stored, KeyField());
     } catch (...) {
     }
@@ -418,10 +424,13 @@ bool TZorvanGrid::PostEditor() {
             AcceptTyped(*dataSet, FieldOf(c), text, editor->UnheldCharacters());
         if (!stored) return false;
         WriteCell(dataSet, c, r, *stored, KeyField());
-        // Written: the editor's closing hand-over finds nothing new.
+        // Written: the editor's closing hand-over and Escape find nothing
+        // new to write or to hand back.
         FOpenCol = col;
         FOpenRow = row;
         FOpenText = text;
+        FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+        FOpenHadRow = true;
     } catch (...) {
     }
     return true;

@@ -2,9 +2,11 @@
 // a grid row, every field of its query not named in HiddenColumns as a
 // column, a title row made from the field names and, with ShowRowNumber,
 // row numbers in the last fixed column. Cells are edited in place. A plain
-// field's text is written when its editor closes (Enter, a move, HideEditor)
-// or the focus leaves the editor, through the one door for typed text
-// (Zorvaninput); a linked field shows its looked-up text, is drawn italic
+// field takes each keystroke's text as far as its type holds it, silently,
+// so a save in the middle of typing loses nothing; the text is checked with
+// a warning when its editor closes (Enter, a move, HideEditor) or the focus
+// leaves the editor, through the one door for typed text (Zorvaninput); a
+// linked field shows its looked-up text, is drawn italic
 // and is edited through a pick list whose pick writes the field's key at
 // once.
 //
@@ -22,13 +24,14 @@
 //   256, any other            nothing
 //
 //   a plain field's editor    writes
-//   typed into                nothing
+//   typed into                the text when its type holds it as typed,
+//                             else the value the editor opened on; no word
 //   closed or left            the text, when AcceptTyped holds it; else one
 //                             warning, the editor stays open on the text and
 //                             the move, Enter or operation that closed it
 //                             does not happen
 //   closed as it opened       nothing (a value not edited is never written)
-//   Escape                    nothing: the cell shows the stored value
+//   Escape                    the value the editor opened on
 //   closed by code            the text when held; else the warning, and the
 //   (HideEditor)              editor closes all the same
 //

@@ -280,7 +280,8 @@ TEST_F(DataGrid, TypingIntoTheBlankRowOfAnEmptyDataSetMakesTheFirstRow) {
     SendKey(grid, 'Z', "Z", Qt::ShiftModifier);
     ASSERT_TRUE(grid->EditorMode());
     TypeText(grid->InplaceEditor(), "eta");
-    EXPECT_EQ(dataSet->GetRowCount(), 0);
+    EXPECT_EQ(dataSet->GetRowCount(), 1);
+    EXPECT_EQ(FieldText("Nome", 0), "Zeta");
     SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
     EXPECT_EQ(dataSet->GetRowCount(), 1);
     EXPECT_EQ(FieldText("Nome", 0), "Zeta");
@@ -322,7 +323,7 @@ TEST_F(DataGrid, APickWritesItsKeyAPartialTextNothingAndEscapeUndoes) {
     EXPECT_EQ(dataSet->GetRowCount(), 5);
 }
 
-TEST_F(DataGrid, APlainFieldIsWrittenWhenItsEditorClosesOrTheFocusLeavesIt) {
+TEST_F(DataGrid, APlainFieldIsWrittenAsTypedAndCheckedWhenItsEditorClosesOrTheFocusLeaves) {
     Show();
     grid->SetSelection({3, 2, 3, 2});
     dataSet->SetModified(false);
@@ -331,23 +332,24 @@ TEST_F(DataGrid, APlainFieldIsWrittenWhenItsEditorClosesOrTheFocusLeavesIt) {
     grid->HideEditor();
     EXPECT_FALSE(dataSet->GetModified());
 
-    // Typing writes nothing; Escape leaves the stored value.
+    // Each keystroke writes what the field holds (a save in the middle of
+    // typing loses nothing); Escape hands the stored value back.
     grid->ShowEditor();
     TypeText(grid->InplaceEditor(), "Bia");
-    EXPECT_EQ(FieldText("Nome", 1), "Bianchi");
+    EXPECT_EQ(FieldText("Nome", 1), "Bia");
     SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
     EXPECT_FALSE(grid->EditorMode());
     EXPECT_EQ(FieldText("Nome", 1), "Bianchi");
-    EXPECT_FALSE(dataSet->GetModified());
 
-    // The focus leaving the editor writes its text; the editor stays open.
+    // The focus leaving the editor checks and writes its text; the editor
+    // stays open, and Escape still cancels the whole edit.
     grid->ShowEditor();
     TypeText(grid->InplaceEditor(), "Blu");
     Leave(grid->InplaceEditor());
     EXPECT_EQ(FieldText("Nome", 1), "Blu");
     EXPECT_TRUE(grid->EditorMode());
     SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
-    EXPECT_EQ(FieldText("Nome", 1), "Blu");
+    EXPECT_EQ(FieldText("Nome", 1), "Bianchi");
 
     // Enter writes it and moves on.
     grid->ShowEditor();
