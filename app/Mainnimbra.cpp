@@ -939,6 +939,8 @@ void TfrmMainNimbra::AggiornaTitolo() {
 }
 
 bool TfrmMainNimbra::SalvaArchivio() {
+    // What is being typed is part of the work to save.
+    ScriviControlloAttivo();
     if (!archivio->GetConnected() || !archivio->GetModified() || archivio->Save(false)) return true;
     AppWarning("Non riesco a salvare l'archivio " + ToAnsi(archivio->GetArchive()) +
                ": il file resta com'era. Forse \xE8 in sola lettura o il disco \xE8 pieno.");

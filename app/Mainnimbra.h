@@ -244,6 +244,9 @@ public:
     static void ImpostaTitolo(const quilbase::clsString& text);
     // The window's control that has the keyboard focus, or null.
     TWinControl* ControlloAttivo();
+    // The focused bound control writes what is being typed, as leaving it
+    // does: the focus goes to the tool bar and comes back. The control.
+    TWinControl* ScriviControlloAttivo();
 
     // --- Units, people, uses and readings (Mainnimbradati.cpp) ---
     void actCreaInterniDaPersoneExecute(TObject* sender);

@@ -246,6 +246,8 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
 
 void TfrmMainNimbra::actSalvaExecute(TObject*) {
     if (!archivio->GetConnected()) return;
+    // What is being typed is part of the work to save.
+    ScriviControlloAttivo();
     dlgSave->SetFileName(ToAnsi(archivio->GetArchive()));
     if (!dlgSave->Execute()) return;
     archivio->SaveAs(ToCls(dlgSave->FileName()), false, false);
@@ -370,6 +372,21 @@ void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
 
 TWinControl* TfrmMainNimbra::ControlloAttivo() {
     return FocusedIn(this);
+}
+
+// A bound control writes its text back when it loses the focus.
+TWinControl* TfrmMainNimbra::ScriviControlloAttivo() {
+    TWinControl* focused = ControlloAttivo();
+    if (!focused) return nullptr;
+    try {
+        tlbRecord->SetFocus();
+    } catch (...) {
+    }
+    try {
+        focused->SetFocus();
+    } catch (...) {
+    }
+    return focused;
 }
 
 void TfrmMainNimbra::actIncollaExecute(TObject*) {

@@ -214,24 +214,12 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
     interni->First();
 }
 
-// A bound control writes its text back when it loses the focus: the focus
-// goes to the tool bar and comes back.
 void TfrmMainNimbra::actOkExecute(TObject*) {
     if (!DataSetCorrente) {
         grdPrint->ShowPage(-1);
         return;
     }
-    TWinControl* focused = ControlloAttivo();
-    if (!focused) return;
-    try {
-        tlbRecord->SetFocus();
-    } catch (...) {
-    }
-    DataSetCorrente->Refresh(nmCursorChanged);
-    try {
-        focused->SetFocus();
-    } catch (...) {
-    }
+    if (ScriviControlloAttivo()) DataSetCorrente->Refresh(nmCursorChanged);
 }
 
 // --- Tariff files ----------------------------------------------------------------------

@@ -256,6 +256,21 @@ TEST_F(Finestra, F10StoresTheTextBeingTyped) {
     Foto("dati-f10");
 }
 
+// Saving from the tool bar or the menu takes no focus: the text being typed
+// is written first, so the file holds it.
+TEST_F(Finestra, SavingWhileTypingSavesTheTypedText) {
+    Condominio();
+    auto* nome = Fuoco<TZorvanEdit>(w->tbsCondomini, "txtCondNome");
+    ASSERT_NE(nome, nullptr);
+    testsupport::Type(*nome, "Aurora Salvata");
+    script.files = {w->archivio->GetArchive().ToStd()};
+    Azione("actSalva");
+    EXPECT_TRUE(nome->Focused());
+    // The file as saved, whatever the window holds.
+    w->archivio->DiscardChanges();
+    EXPECT_EQ(Text("select Nome from Condomini where idCondominio=1"), "Aurora Salvata");
+}
+
 TEST_F(Finestra, TheItemKindChooserWritesTheChosenKind) {
     Condominio();
     Vai("tblTariffe", "idTariffa", 2);
