@@ -21,6 +21,10 @@ AnsiString TClipboard::AsText() const {
     return text.Pos("\r") > 0 ? text : AdjustLineBreaks(text);
 }
 
+AnsiString TClipboard::UnheldCharacters() const {
+    return ::UnheldCharacters(System()->text());
+}
+
 void TClipboard::SetAsText(const AnsiString& text) {
     System()->setText(ToQString(text));
 }

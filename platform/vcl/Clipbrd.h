@@ -15,6 +15,9 @@ class TClipboard : public TPersistent {
 public:
     AnsiString AsText() const;
     void SetAsText(const AnsiString& text);
+    // What of the clipboard's text AsText cannot keep (UnheldCharacters of
+    // Ansistring).
+    AnsiString UnheldCharacters() const;
     // CF_TEXT: true when the clipboard holds text.
     bool HasFormat(unsigned format) const;
     void Clear();
