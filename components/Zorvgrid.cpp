@@ -335,8 +335,9 @@ AnsiString TZorvGrid::GetSourceText() {
     return ToAnsi(GetCellText(Col, Row));
 }
 
-void TZorvGrid::SetSourceText(AnsiString text) {
+bool TZorvGrid::SetSourceText(AnsiString text) {
     SaveCellText(Col, Row, ToCls(text));
+    return true;
 }
 
 AnsiString TZorvGrid::GetEditText() {

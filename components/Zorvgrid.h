@@ -141,7 +141,7 @@ public:
     void CursorWillChange(const clsNotifyMessage* message) override;
     bool Reload(const bool connect) override;
     AnsiString GetSourceText() override;
-    void SetSourceText(AnsiString text) override;
+    bool SetSourceText(AnsiString text) override;
     AnsiString GetEditText() override;
     void SetEditText(AnsiString text) override;
     TRect GetEditorFrame() override;
