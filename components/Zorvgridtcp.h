@@ -24,6 +24,9 @@
 //   7. The child is named Name + "_ArrayIndex" and bound to the grid's
 //      source in Loaded: a grid built in code without EndLoading leaves it
 //      unnamed and unbound.
+//   8. A person's text reaches a field only through AcceptTyped: typed in
+//      the editor, given to SetCellText or pasted. A paste is checked whole
+//      before any cell is written: one refusal, one warning, nothing written.
 // Left out: the palette registration of a form designer.
 #pragma once
 
@@ -50,6 +53,8 @@ public:
     quilbase::clsString GetCellText(int ACol, int ARow) override;
     void SetCellText(int ACol, int ARow, const quilbase::clsString& Text) override;
     bool AddRows(int Count) override;
+    void PasteLines(const quilbase::clsStrings& lines, int ACol, int ARow,
+                    const AnsiString& unheld) override;
     int DuplicateRow(const int ARow) override;
     int DeleteRow(const int ARow) override;
     int DeleteRows(const quilbase::clsCInts& Rows) override;
