@@ -7,6 +7,7 @@
 #include "components/Zorvmemo.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -112,9 +113,14 @@ clsString TZorvGridTcp::GetCellText(int ACol, int ARow) {
     return dataSet ? dataSet->GetTextFieldByColumn(GetSourceCol(ACol), ARow, -1) : clsString();
 }
 
+int TZorvGridTcp::WrittenColumn(TZorvanDataSet& dataSet, int ACol) {
+    const int column = GetSourceCol(ACol);
+    return column == dataSet.GetAutoIncColumn() ? -1 : column;
+}
+
 void TZorvGridTcp::SetCellText(int ACol, int ARow, const clsString& Text) {
     TZorvanDataSet* dataSet = LiveDataSet();
-    const int column = dataSet ? GetSourceCol(ACol) : -1;
+    const int column = dataSet ? WrittenColumn(*dataSet, ACol) : -1;
     if (column < 0) return;
     if (const std::optional<clsString> stored = AcceptTyped(*dataSet, column, ToAnsi(Text)))
         dataSet->SetTextFieldByColumn(column, *stored, ARow, -1);
@@ -123,7 +129,7 @@ void TZorvGridTcp::SetCellText(int ACol, int ARow, const clsString& Text) {
 bool TZorvGridTcp::SaveCellText(int ACol, int ARow, const clsString& Text) {
     TZorvanDataSet* dataSet = LiveDataSet();
     if (!dataSet || !EditorVisible() || !Modified()) return true;
-    const int column = GetSourceCol(ACol);
+    const int column = WrittenColumn(*dataSet, ACol);
     if (column < 0) return true;
     const std::optional<clsString> stored =
         AcceptTyped(*dataSet, column, ToAnsi(Text), FEditor->UnheldCharacters());
@@ -178,6 +184,7 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
                               const AnsiString& unheld) {
     TZorvanDataSet* dataSet = LiveDataSet();
     if (!dataSet) return;
+    const int keyColumn = dataSet->GetAutoIncColumn();
     // A piece to write: the line it came from, the column and the text.
     struct Piece {
         int line;
@@ -185,6 +192,8 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
         clsString stored;
     };
     std::vector<Piece> pieces;
+    // By line: the key its key piece gives, 0 for a new row, -1 without one.
+    std::vector<int> keys(static_cast<std::size_t>(lines.Count()), -1);
     // The characters Windows-1252 cannot hold read as '?': the first piece
     // to be written that shows one is refused for them.
     bool unheldTold = unheld.IsEmpty();
@@ -203,18 +212,27 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
                 AcceptTyped(*dataSet, column, ToAnsi(piece), showsUnheld ? unheld : AnsiString());
             if (!stored) return;
             unheldTold = unheldTold || showsUnheld;
-            pieces.push_back({i, column, *stored});
+            if (column == keyColumn)
+                keys[static_cast<std::size_t>(i)] = std::max(stored->ToInt(), 0);
+            else
+                pieces.push_back({i, column, *stored});
         }
     }
 
-    // The row of each line: its own place from ARow on; a new row past the
-    // end.
-    std::vector<int> rows(static_cast<std::size_t>(lines.Count()), -1);
+    // The row of each line: found by its key, else the line's own place from
+    // ARow on; a new row past the end.
+    std::vector<int> rows(keys.size(), -1);
     for (int i = 0; i < lines.Count(); ++i) {
         if (lines.ValueAt(i).IsEmpty()) continue;
-        int row = ARow + i;
-        if (row >= dataSet->GetRowCount()) {
-            if (Options.Contains(mgNoAutomaticAddRow)) break;
+        const int key = keys[static_cast<std::size_t>(i)];
+        int row = key < 0 ? ARow + i : -1;
+        if (key > 0)
+            row = dataSet->FindRowByIntColumn(keyColumn, key, TZorvanDataSet::dsLocateFirst);
+        if (row < 0 || row >= dataSet->GetRowCount()) {
+            if (Options.Contains(mgNoAutomaticAddRow)) {
+                if (key < 0) break; // the rows run out
+                continue;
+            }
             row = dataSet->NewDataRow(false, false);
             if (row < 0) break;
         }
@@ -266,6 +284,10 @@ void TZorvGridTcp::RowColChanged(int OldCol, int OldRow) {
 
 bool TZorvGridTcp::SetEditor(bool visible, bool focus) {
     const bool answer = TZorvGridZorvan::SetEditor(visible, focus);
+    if (FEditor) {
+        TZorvanDataSet* dataSet = LiveDataSet();
+        FEditor->SetReadOnly(GetReadOnly() || (dataSet && WrittenColumn(*dataSet, Col) < 0));
+    }
     FollowWithArrayIndex(visible && EditorVisible());
     return answer;
 }

@@ -27,6 +27,12 @@
 //   8. A person's text reaches a field only through AcceptTyped: typed in
 //      the editor, given to SetCellText or pasted. A paste is checked whole
 //      before any cell is written: one refusal, one warning, nothing written.
+//   9. The auto-increment key column (TZorvanDataSet::GetAutoIncColumn) is
+//      never written: its editor opens read-only, SetCellText and the
+//      editor's write-back leave it, new and duplicated rows take their key
+//      from the table. A pasted key only finds the row its line updates; a
+//      key that is empty, below 1 or names no row makes the line a new row.
+//      So no grid operation leaves two rows with one key or a key of 0.
 // Left out: the palette registration of a form designer.
 #pragma once
 
@@ -78,6 +84,9 @@ private:
     TZorvanDataSet* LiveDataSet() const;
     // Invariant 5.
     void FollowWithArrayIndex(bool show);
+    // The data set's column that shown column ACol writes; -1 for none and
+    // for the key column (invariant 9).
+    int WrittenColumn(TZorvanDataSet& dataSet, int ACol);
 
     TZorvArrayIndex* FArrayIndex = nullptr;
     quilbase::clsCInts FSourceCols;

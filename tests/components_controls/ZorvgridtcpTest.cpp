@@ -19,6 +19,7 @@
 #include <QImage>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ using quilbase::clsStrings;
 using testsupport::kLettureRows;
 using testsupport::kTypedCases;
 using testsupport::kValori;
+using testsupport::kVociRows;
 using testsupport::TypedCase;
 
 namespace {
@@ -581,4 +583,88 @@ TEST_F(GridTyping, APasteIsCheckedWholeBeforeAnyCellIsWritten) {
     EXPECT_EQ(Field("Singolo", 5), "2.5");
     EXPECT_EQ(Field("Intero", 6), "0");
     EXPECT_EQ(Field("Singolo", 6), "0.25");
+}
+
+TEST_F(GridTyping, RowOperationsOverAThousandRowsLeaveEveryKeyUniqueAndNotZero) {
+    auto voci = MakeDataSet("Voci", testsupport::kVoci);
+    auto fonte = std::make_unique<TZorvanDataSource>(nullptr);
+    fonte->SetName("FonteVoci");
+    fonte->SetZorvanDataSet(voci.get());
+    TShownGrid* keys = MakeGrid("GrigliaVoci", fonte.get());
+    grid = keys; // Key() and TypeInto() act on it
+    voci->SetConnected(true);
+    ASSERT_EQ(voci->GetRowCount(), kVociRows);
+    ASSERT_EQ(voci->GetAutoIncColumn(), 0);
+    QCoreApplication::processEvents();
+    keys->Widget()->grab();
+    const auto key = [&](int row) { return voci->GetIntFieldByName("idVoce", row, -1); };
+
+    // Typing: the key column's editor opens read-only, and a text put in it
+    // all the same is never written.
+    ASSERT_TRUE(keys->SetCellFocus(0, 10));
+    EXPECT_TRUE(keys->Editor()->ReadOnly());
+    vcltest::TypeText(keys->Editor(), "5");
+    EXPECT_EQ(keys->Editor()->Text().Str(), "11");
+    keys->Editor()->SetText("5");
+    Key(Qt::Key_Down);
+    EXPECT_EQ(key(10), 11);
+    ASSERT_TRUE(keys->SetCellFocus(1, 10));
+    EXPECT_FALSE(keys->Editor()->ReadOnly());
+    keys->SetCellText(0, 20, "3");
+    EXPECT_EQ(key(20), 21);
+
+    // Appending, duplicating and the grid commands.
+    EXPECT_TRUE(keys->AddRows(2));
+    EXPECT_EQ(keys->DuplicateRow(0), 1);
+    EXPECT_EQ(keys->DuplicateRow(kVociRows - 1), 1);
+    ASSERT_TRUE(keys->Reload(true));
+    for (int row = 1; row <= 5; ++row)
+        keys->SelectRow(row);
+    EXPECT_EQ(keys->DuplicateSelectedRows(), 5);
+    ASSERT_TRUE(keys->SetCellFocus(1, 30));
+    Key(Qt::Key_Insert, Qt::AltModifier);
+    ASSERT_TRUE(keys->SetCellFocus(1, keys->GetRowCount() - 1));
+    Key(Qt::Key_Down);
+    ASSERT_TRUE(keys->SetCellFocus(1, 40));
+    Key(Qt::Key_Delete, Qt::AltModifier); // asks; the hook answers Yes
+    const int before = voci->GetRowCount();
+    EXPECT_EQ(before, kVociRows + 2 + 2 + 5 + 1 + 1 - 1);
+
+    // A paste from the key column: each key finds the row it updates; a key
+    // that names no row, 0 or none makes a new row with a key of its own.
+    TakeWarnings();
+    ASSERT_TRUE(keys->SetCellFocus(0, 0));
+    Clipboard()->SetAsText("5\tcinque\t55\r\n"
+                           "\tnuova\t1\r\n"
+                           "0\tzero\t0\r\n"
+                           "99999\tignota\t9\r\n"
+                           "7\tsette\t77");
+    keys->MakePopupMenu();
+    keys->GetPopupMenu()->Items()->Items(1)->Click();
+    EXPECT_EQ(TakeWarnings().size(), 2u); // the two questions
+    EXPECT_EQ(voci->GetRowCount(), before + 3);
+    const int five = voci->FindRowByIntName("idVoce", 5, TZorvanDataSet::dsLocateFirst);
+    ASSERT_GE(five, 0);
+    EXPECT_EQ(voci->GetTextFieldByName("Nome", five, -1).ToStd(), "cinque");
+    EXPECT_EQ(voci->GetIntFieldByName("Valore", five, -1), 55);
+    EXPECT_EQ(voci->GetTextFieldByName("Nome", 0, -1).ToStd(), "voce 0");
+    EXPECT_LT(voci->FindRowByIntName("idVoce", 99999, TZorvanDataSet::dsLocateFirst), 0);
+    const int unknown = voci->FindRowByStrName("Nome", "ignota", TZorvanDataSet::dsLocateFirst);
+    ASSERT_GE(unknown, 0);
+    EXPECT_GT(key(unknown), kVociRows);
+
+    std::set<int> seen;
+    for (int row = 0; row < voci->GetRowCount(); ++row) {
+        EXPECT_NE(key(row), 0) << "row " << row;
+        EXPECT_TRUE(seen.insert(key(row)).second) << "key " << key(row) << " twice";
+    }
+    // And so in the saved file.
+    const std::unique_ptr<testsupport::SavedArchive> saved = SaveAndRead();
+    std::set<std::string> savedKeys;
+    for (int row = 0; row < saved->RowCount("Voci"); ++row) {
+        const std::string k = saved->Text("Voci", "idVoce", row);
+        EXPECT_NE(k, "0");
+        EXPECT_TRUE(savedKeys.insert(k).second) << "key " << k << " twice";
+    }
+    grid = nullptr;
 }
