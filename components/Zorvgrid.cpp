@@ -336,7 +336,9 @@ bool TZorvGrid::SaveText() {
 }
 
 void TZorvGrid::SetText() {
-    if (FEditor) FEditor->SetText(ToAnsi(GetCellText(Col, Row)));
+    if (!FEditor) return;
+    FEditor->SetText(ToAnsi(GetCellText(Col, Row)));
+    OldText = GetEditText(); // loaded, not typed
 }
 
 AnsiString TZorvGrid::GetSourceText() {

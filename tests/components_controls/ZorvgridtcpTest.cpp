@@ -585,6 +585,36 @@ TEST_F(GridTyping, APasteIsCheckedWholeBeforeAnyCellIsWritten) {
     EXPECT_EQ(Field("Singolo", 6), "0.25");
 }
 
+TEST_F(GridTyping, ShowingAndLeavingEveryFieldWritesNothing) {
+    int writes = 0;
+    dataSet->OnAfterSaveField = [&](TObject*, const quilbase::clsString&) { ++writes; };
+    Column("Testo");
+    for (int col = 0; col < grid->GetColCount(); ++col) {
+        SCOPED_TRACE(grid->GetColHeader(col).ToStd());
+        ASSERT_TRUE(grid->SetCellFocus(col, 1));
+        Key(Qt::Key_Escape); // the maximized editor, and back
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Up);
+        vcltest::SendKey(grid->Editor(), Qt::Key_Return, "\r");
+        ASSERT_TRUE(grid->SetCellFocus(col, 1));
+        shown.other.SetFocus();
+        dataSet->SetCurrentRow(3);
+    }
+    EXPECT_EQ(writes, 0);
+    EXPECT_FALSE(dataSet->GetModified());
+    EXPECT_TRUE(TakeWarnings().empty());
+
+    // The cell's text loaded again from code is no edit either.
+    ASSERT_TRUE(grid->SetCellFocus(Column("Testo"), 2));
+    ASSERT_TRUE(dataSet->SetTextFieldByColumn(1, "dal codice", 2, -1));
+    writes = 0;
+    grid->SetText();
+    EXPECT_EQ(grid->Editor()->Text(), "dal codice");
+    grid->SetRow(4);
+    EXPECT_EQ(writes, 0);
+}
+
 TEST_F(GridTyping, RowOperationsOverAThousandRowsLeaveEveryKeyUniqueAndNotZero) {
     auto voci = MakeDataSet("Voci", testsupport::kVoci);
     auto fonte = std::make_unique<TZorvanDataSource>(nullptr);
