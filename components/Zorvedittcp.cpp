@@ -104,7 +104,8 @@ bool TZorvEditTcp::SetSourceText(AnsiString text) {
     const std::optional<clsString> stored =
         AcceptTyped(*dataSet, FColumn, text, FEditor ? FEditor->UnheldCharacters() : AnsiString());
     if (!stored) return false;
-    dataSet->SetTextFieldByColumn(FColumn, *stored, -3, -1);
+    // What the field holds now, in its own form ("1,5" shows 1.5).
+    if (dataSet->SetTextFieldByColumn(FColumn, *stored, -3, -1)) SetEditText(GetSourceText());
     return true;
 }
 

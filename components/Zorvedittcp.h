@@ -20,8 +20,9 @@
 //   6. ZorvanDataSource never names a destroyed source.
 //   7. A person's text reaches the field only through AcceptTyped: text the
 //      field cannot hold as typed is refused with one warning naming the
-//      field, stays in the editor and leaves the field as it was. Escape in
-//      the editor brings back the field's value.
+//      field, stays in the editor and leaves the field as it was; a text
+//      stored is then shown as the field holds it ("1,5" shows 1.5). Escape
+//      in the editor brings back the field's value.
 // Left out: the palette registration of a form designer.
 #pragma once
 

@@ -275,6 +275,7 @@ TEST_F(EditTyping, EachTypedTextIsStoredAsTypedOrRefusedWhereItEnters) {
         if (c.stored) {
             EXPECT_TRUE(TakeWarnings().empty());
             EXPECT_EQ(Field(c.field, row), c.stored);
+            EXPECT_EQ(edit->Editor()->Text().Str(), c.stored) << "shown as the field holds it";
             continue;
         }
         ExpectOneWarning(c.field, c.warned);
