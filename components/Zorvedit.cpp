@@ -24,7 +24,9 @@ AnsiString TZorvEdit::GetSourceText() {
     return AnsiString();
 }
 
-void TZorvEdit::SetSourceText(AnsiString /*text*/) {}
+bool TZorvEdit::SetSourceText(AnsiString /*text*/) {
+    return true;
+}
 
 AnsiString TZorvEdit::GetEditText() {
     return AnsiString();
@@ -67,6 +69,10 @@ bool TZorvEdit::EditorKeyPress(char& /*Key*/) {
 bool TZorvEdit::SetEditor(bool visible, bool focus) {
     if (ComponentState().Contains(csDesigning) || !FEditor) return false;
     try {
+        // Invariant 3: what was typed goes with the load, so a grid that
+        // scrolls to place the editor writes nothing back on the way.
+        OldText = GetEditText();
+        FRefused = false;
         const TRect frame = GetEditorFrame();
         if (MaximizeEditor)
             FEditor->SetBounds(0, 0, Width() - 1, Height() - 1);
@@ -112,24 +118,42 @@ void TZorvEdit::ArrayIndexChanged(const clsNotifyMessage* /*message*/) {
 }
 
 void TZorvEdit::CursorWillChange(const clsNotifyMessage* /*message*/) {
-    SaveEditorChanges(EditorVisible());
+    if (!SaveEditorChanges(EditorVisible())) UndoEditorChanges(); // invariant 5
 }
 
 // --- Write-back ----------------------------------------------------------------------
 
-void TZorvEdit::SaveEditorChanges(bool visible) {
-    if (!FEditor) return;
+bool TZorvEdit::SaveEditorChanges(bool visible) {
+    if (!FEditor) return true;
     try {
         if (FEditor->Visible() && Modified() && !FSaving) {
             FSaving = true;
-            SetSourceText(GetEditText());
-            OldText = GetEditText();
+            const AnsiString text = GetEditText();
+            const bool taken = SetSourceText(text);
             FSaving = false;
+            if (!taken) {
+                FRefusedText = text;
+                FRefused = true;
+                return false;
+            }
+            FRefused = false;
+            OldText = GetEditText();
             if (OnEditChanged) OnEditChanged(this);
         }
         FEditor->SetVisible(visible);
     } catch (...) {
         FSaving = false; // the editor keeps its visibility
+    }
+    return true;
+}
+
+void TZorvEdit::UndoEditorChanges() {
+    if (!FEditor) return;
+    try {
+        FRefused = false;
+        SetEditText(GetSourceText());
+        OldText = GetEditText();
+    } catch (...) {
     }
 }
 
@@ -137,11 +161,15 @@ bool TZorvEdit::Modified() {
     return GetEditText() != OldText;
 }
 
+bool TZorvEdit::HoldsRefusedText() {
+    return FRefused && EditorVisible() && GetEditText() == FRefusedText;
+}
+
 // --- Properties ----------------------------------------------------------------------
 
 void TZorvEdit::SetMaximizeEditor(bool value) {
     if (!FEditor || value == MaximizeEditor) return;
-    SaveEditorChanges(true);
+    if (!SaveEditorChanges(true)) return; // invariant 6
     MaximizeEditor = value;
     SetEditor(true, true);
 }

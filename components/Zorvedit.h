@@ -10,18 +10,31 @@
 // current cell, a field of a data set's row); here the source is empty and
 // a write-back goes nowhere.
 //
+// The source may refuse a text (SetSourceText answers false: a person's
+// entry its field cannot hold, after a warning that says why). A refused
+// text stays in the editor for correction and nothing moves on: the editor
+// stays visible and modified, and the write-back answers false so that the
+// descendants keep their current cell. UndoEditorChanges (the bound edits'
+// Escape) brings the source's value back.
+//
 // Invariants:
 //   1. The editor counts as modified exactly while its text differs from
-//      OldText; every load and every write-back sets OldText to the text.
+//      OldText; every load and every write-back that the source took sets
+//      OldText to the text.
 //   2. A write-back runs only for a visible, modified editor, and never
-//      inside another write-back (FSaving); OnEditChanged follows it.
-//   3. Loading replaces whatever was typed and not written back.
+//      inside another write-back (FSaving); OnEditChanged follows it when
+//      the source took the text.
+//   3. Loading replaces whatever was typed and not written back; nothing
+//      typed is written back while the editor is being placed.
 //   4. Every operation tolerates a missing editor by doing nothing (and
 //      SetEditor answers false); errors inside are swallowed.
 //   5. The four notification hooks act only while the control is connected
 //      (the routing of TZorvanControl): data and cursor changes reload the
 //      editor, a cursor about to move writes a pending edit to the row
-//      being left.
+//      being left. The cursor moves whatever the editor holds: a text
+//      refused then was told about once and gives way to the source's value.
+//   6. Entering an editor that holds a refused text keeps the text; so does
+//      toggling MaximizeEditor, which then stays as it was.
 // Left out: the palette registration of a form designer.
 #pragma once
 
@@ -43,7 +56,8 @@ public:
 
     // --- Virtual operations, in slot order ----------------------------------
     virtual AnsiString GetSourceText();
-    virtual void SetSourceText(AnsiString text);
+    // Takes an edited text; false when the text was refused (nothing taken).
+    virtual bool SetSourceText(AnsiString text);
     virtual AnsiString GetEditText();
     virtual void SetEditText(AnsiString text);
     virtual void ButtonClick(TObject* Sender);
@@ -67,9 +81,14 @@ public:
     void ArrayIndexChanged(const clsNotifyMessage* message) override;
     void CursorWillChange(const clsNotifyMessage* message) override;
 
-    // The write-back (invariant 2), then the editor's visibility.
-    void SaveEditorChanges(bool visible);
+    // The write-back (invariant 2), then the editor's visibility; false when
+    // the source refused the text, and the editor then stays as it is.
+    bool SaveEditorChanges(bool visible);
+    // The source's value back in the editor, dropping what was typed.
+    void UndoEditorChanges();
     bool Modified();
+    // The editor shows the text the source refused at the last write-back.
+    bool HoldsRefusedText();
 
     void SetMaximizeEditor(bool value);
     bool GetMaximizeEditor() const { return MaximizeEditor; }
@@ -107,4 +126,8 @@ protected:
     TZorvEditOptions EditOptions;
     TZorvMemo* FEditor = nullptr;
     bool FSaving = false;
+    // The text the last write-back was refused; FRefused until the next load
+    // or write-back.
+    AnsiString FRefusedText;
+    bool FRefused = false;
 };

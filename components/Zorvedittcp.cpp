@@ -2,9 +2,14 @@
 
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
+#include "components/Zorvaninput.h"
 #include "components/Zorvarrayindex.h"
 #include "components/Zorvmemo.h"
 #include "utilities/Utilitiescomuni.h"
+
+#include <optional>
+
+using quilbase::clsString;
 
 namespace {
 
@@ -93,9 +98,15 @@ AnsiString TZorvEditTcp::GetSourceText() {
     return ToAnsi(dataSet->GetTextFieldByColumn(FColumn, -3, -1));
 }
 
-void TZorvEditTcp::SetSourceText(AnsiString text) {
-    if (TZorvanDataSet* dataSet = LiveDataSet())
-        dataSet->SetTextFieldByColumn(FColumn, ToCls(text), -3, -1);
+bool TZorvEditTcp::SetSourceText(AnsiString text) {
+    TZorvanDataSet* dataSet = LiveDataSet();
+    if (!dataSet || FColumn < 0) return true; // nowhere to write: nothing refused
+    const std::optional<clsString> stored =
+        AcceptTyped(*dataSet, FColumn, text, FEditor ? FEditor->UnheldCharacters() : AnsiString());
+    if (!stored) return false;
+    // What the field holds now, in its own form ("1,5" shows 1.5).
+    if (dataSet->SetTextFieldByColumn(FColumn, *stored, -3, -1)) SetEditText(GetSourceText());
+    return true;
 }
 
 AnsiString TZorvEditTcp::GetEditText() {
@@ -105,6 +116,13 @@ AnsiString TZorvEditTcp::GetEditText() {
 void TZorvEditTcp::SetEditText(AnsiString text) {
     if (FEditor) FEditor->SetText(text);
     OldText = text;
+}
+
+bool TZorvEditTcp::EditorKeyDown(WORD& Key, TShiftState /*Shift*/) {
+    if (Key != VK_ESCAPE) return false;
+    UndoEditorChanges();
+    Key = 0;
+    return true;
 }
 
 // --- The editor -----------------------------------------------------------------------------

@@ -18,6 +18,11 @@
 //      in Loaded: an edit built in code without EndLoading leaves it unnamed
 //      and unbound.
 //   6. ZorvanDataSource never names a destroyed source.
+//   7. A person's text reaches the field only through AcceptTyped: text the
+//      field cannot hold as typed is refused with one warning naming the
+//      field, stays in the editor and leaves the field as it was; a text
+//      stored is then shown as the field holds it ("1,5" shows 1.5). Escape
+//      in the editor brings back the field's value.
 // Left out: the palette registration of a form designer.
 #pragma once
 
@@ -34,10 +39,11 @@ public:
 
     bool Reload(const bool connect) override;
     AnsiString GetSourceText() override;
-    void SetSourceText(AnsiString text) override;
+    bool SetSourceText(AnsiString text) override;
     AnsiString GetEditText() override;
     void SetEditText(AnsiString text) override;
     void EditorResized(const TRect& frame) override;
+    bool EditorKeyDown(WORD& Key, TShiftState Shift) override;
     bool SetEditor(bool visible, bool focus) override;
 
     // Linking only: the edit shows data at its next reload.

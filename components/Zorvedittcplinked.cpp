@@ -2,6 +2,8 @@
 
 #include "components/Zorvanarchive.h"
 #include "components/Zorvandataset.h"
+#include "components/Zorvaninput.h"
+#include "components/Zorvmemo.h"
 #include "utilities/Utilitiescomuni.h"
 
 using quilbase::clsString;
@@ -35,11 +37,14 @@ AnsiString TZorvEditTcpLinked::GetSourceText() {
     }
 }
 
-void TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
+bool TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
     try {
         TZorvanDataSet* dataSet = LiveDataSet();
         TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
-        if (!archive) return;
+        if (!archive) return true;
+        // Invariant 4: any text is a name to look up, but it must be held.
+        if (FEditor && !AcceptTypedAs('T', FieldName, GetEditText(), FEditor->UnheldCharacters()))
+            return false;
         // Invariant 1: the editor's text goes in only as a quoted literal.
         const clsString statement = clsString("select ") + ToCls(TextFieldIdName) + " from " +
                                     ToCls(TextFieldTable) + " where " + ToCls(TextFieldName) + "=" +
@@ -48,4 +53,5 @@ void TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
         dataSet->SetIntFieldByColumn(FColumn, FTextId, -3, -1);
     } catch (...) {
     }
+    return true;
 }

@@ -10,6 +10,8 @@
 //   2. A text that names no row writes the id 0, as does a lookup that
 //      cannot run.
 //   3. FTextId is the id last read from or written to the field.
+//   4. A text with characters Windows-1252 cannot hold is refused, as every
+//      typed text is (Zorvaninput), and looks nothing up.
 // Left out: the palette registration of a form designer.
 #pragma once
 
@@ -21,7 +23,7 @@ public:
     ~TZorvEditTcpLinked() override;
 
     AnsiString GetSourceText() override;
-    void SetSourceText(AnsiString text) override;
+    bool SetSourceText(AnsiString text) override;
 
     // "select <name> from <table> where <id>=<field's id>"; empty while not
     // connected or after an error.

@@ -303,6 +303,8 @@ void TZorvGrid::SetCellText(int /*ACol*/, int /*ARow*/, const clsString& /*Text*
 bool TZorvGrid::SelectCell(int ACol, int ARow, bool Edit) {
     if (ACol < 0 || ACol >= ColCount || ARow < 0) return false;
     if (ARow == RowCount && !Options.Contains(mgNoAutomaticAddRow)) {
+        // The reload would drop what the editor holds.
+        if (!SaveEditorChanges(EditorVisible())) return false;
         AddRows(1);
         Reload(true);
     }
@@ -312,6 +314,12 @@ bool TZorvGrid::SelectCell(int ACol, int ARow, bool Edit) {
 
 bool TZorvGrid::SetCellFocus(int ACol, int ARow) {
     try {
+        // Invariant 6: a refused text holds the editor and the focus here,
+        // and the move counts as made, so no second way is tried.
+        if ((ACol != Col || ARow != Row) && !SaveEditorChanges(EditorVisible())) {
+            if (FEditor->CanFocus()) FEditor->SetFocus();
+            return true;
+        }
         if (SelectCell(ACol, ARow, true) && Options.Contains(mgEditing) && FEditor &&
             FEditor->CanFocus() && (EditColumn < 0 || EditColumn == ACol)) {
             FEditor->SetFocus();
@@ -328,15 +336,17 @@ bool TZorvGrid::SaveText() {
 }
 
 void TZorvGrid::SetText() {
-    if (FEditor) FEditor->SetText(ToAnsi(GetCellText(Col, Row)));
+    if (!FEditor) return;
+    FEditor->SetText(ToAnsi(GetCellText(Col, Row)));
+    OldText = GetEditText(); // loaded, not typed
 }
 
 AnsiString TZorvGrid::GetSourceText() {
     return ToAnsi(GetCellText(Col, Row));
 }
 
-void TZorvGrid::SetSourceText(AnsiString text) {
-    SaveCellText(Col, Row, ToCls(text));
+bool TZorvGrid::SetSourceText(AnsiString text) {
+    return SaveCellText(Col, Row, ToCls(text));
 }
 
 AnsiString TZorvGrid::GetEditText() {
@@ -353,7 +363,7 @@ bool TZorvGrid::SetColRow(int ACol, int ARow, bool Edit) {
     if (ACol == Col && ARow == Row && EditorVisible()) return true;
     try {
         const int oldCol = Col, oldRow = Row;
-        SaveEditorChanges(false);
+        if (!SaveEditorChanges(false)) return false; // invariant 6
         RefreshCurrentRow();
         if (ACol != Col && ACol >= 0 && ACol < ColCount) {
             Col = ACol;
@@ -381,7 +391,11 @@ void TZorvGrid::SetFirstRow(int value) {
     if (gSettingFirstRow) return;
     const FlagScope setting(gSettingFirstRow);
     try {
-        SaveEditorChanges(false);
+        if (!SaveEditorChanges(false)) {
+            // Invariant 6: the bar goes back to the rows shown.
+            GetVerticalScrollBar()->SetPosition(FirstRow);
+            return;
+        }
         if (value < 0) value = 0;
         if (value != FirstRow && value < RowCount) {
             FirstRow = value;
@@ -394,7 +408,7 @@ void TZorvGrid::SetFirstRow(int value) {
 
 void TZorvGrid::SetFirstCol(int value) {
     try {
-        SaveEditorChanges(false);
+        if (!SaveEditorChanges(false)) return; // invariant 6
         if (value != FirstCol && value >= 0 && value < ColCount) {
             FirstCol = value;
             Invalidate();
@@ -621,7 +635,7 @@ void TZorvGrid::DataChanged(const clsNotifyMessage* /*message*/) {
 }
 
 void TZorvGrid::CursorWillChange(const clsNotifyMessage* /*message*/) {
-    SaveEditorChanges(EditorVisible());
+    if (!SaveEditorChanges(EditorVisible())) UndoEditorChanges(); // invariant 6
 }
 
 void TZorvGrid::CursorChanged(const clsNotifyMessage* message) {

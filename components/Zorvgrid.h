@@ -31,6 +31,12 @@
 //      selection and the column widths (FirstRow and the headers stay).
 //   5. Nearly every operation runs inside an exception guard and answers
 //      false, 0 or does nothing when the cell callbacks or the layer throw.
+//   6. A text the cell refused (SaveCellText answers false, after its
+//      warning) keeps the editor, its text and the focus on the current
+//      cell: no move, scroll, appended row or maximize toggle happens, and a
+//      key that would leave the cell asks the cell once. Escape then brings
+//      back the cell's value; a data cursor moved from elsewhere brings it
+//      back too (Zorvedit invariant 5).
 //
 // The user's commands (keys in the editor, mouse, wheel, the copy and paste
 // menu, deleting rows) are in Zorvgridops.cpp.
@@ -96,6 +102,9 @@ public:
     virtual bool GetCell(int X, int Y, int& ACol, int& ARow) const;
     virtual int GetRowAt(int Y) const;
     virtual bool ChangeColWidth(const int ACol, const int Delta);
+    // Writes the editor's text into the cell; false only when the cell
+    // refused the text (invariant 6), true when it took it or had nothing
+    // to take.
     virtual bool SaveCellText(int ACol, int ARow, const quilbase::clsString& Text);
     virtual void RowColChanged(int OldCol, int OldRow);
     virtual void ExchangeColumns(int From, int To);
@@ -106,7 +115,8 @@ public:
     virtual bool GetCellRect(TRect& Rect, int ACol, int ARow);
     // Appends a row for ARow = RowCount unless mgNoAutomaticAddRow.
     virtual bool SelectCell(int ACol, int ARow, bool Edit);
-    // True only when the editor took the focus there.
+    // True only when the editor took the focus there, or kept it on the
+    // current cell because the cell refused its text (invariant 6).
     virtual bool SetCellFocus(int ACol, int ARow);
     virtual bool SaveText();
     virtual void SetText();
@@ -141,7 +151,7 @@ public:
     void CursorWillChange(const clsNotifyMessage* message) override;
     bool Reload(const bool connect) override;
     AnsiString GetSourceText() override;
-    void SetSourceText(AnsiString text) override;
+    bool SetSourceText(AnsiString text) override;
     AnsiString GetEditText() override;
     void SetEditText(AnsiString text) override;
     TRect GetEditorFrame() override;
@@ -154,6 +164,12 @@ public:
 
     // The handler of both menu items: Tag 0 copies, Tag 1 pastes.
     virtual void PopupCommand(TObject* Sender);
+    // The pasted lines, cut at TAB, into the cells from (ACol, ARow) on;
+    // unheld names the characters of the pasted text that Windows-1252
+    // cannot hold (they read as '?'). Here one piece a cell through
+    // SetCellText, rows appended as needed.
+    virtual void PasteLines(const quilbase::clsStrings& lines, int ACol, int ARow,
+                            const AnsiString& unheld);
 
     // --- Current cell and properties ---------------------------------------------------
     bool SetColRow(int ACol, int ARow, bool Edit);

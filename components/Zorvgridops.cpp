@@ -48,6 +48,17 @@ bool TZorvGrid::EditorKeyDown(WORD& Key, TShiftState Shift) {
     try {
         switch (Key) {
         case VK_ESCAPE:
+            // A refused text gives way to the cell's value; otherwise the
+            // text is written back and the editor maximized or restored.
+            if (HoldsRefusedText()) {
+                UndoEditorChanges();
+                Key = VK_HOME;
+                break;
+            }
+            if (!SaveEditorChanges(EditorVisible())) {
+                Key = 0;
+                break;
+            }
             SetMaximizeEditor(!MaximizeEditor);
             SetFocus();
             Key = VK_HOME;
@@ -119,6 +130,11 @@ bool TZorvGrid::EditorKeyDown(WORD& Key, TShiftState Shift) {
         }
         case VK_INSERT: {
             if (!alt) break;
+            // The reload would drop what the editor holds.
+            if (!SaveEditorChanges(EditorVisible())) {
+                Key = 0;
+                break;
+            }
             AddRows(1);
             Reload(true);
             const int newCount = RowCount;
@@ -310,21 +326,29 @@ void TZorvGrid::CopyAllRows() {
 }
 
 void TZorvGrid::PasteFromClipboard() {
+    // The current cell's pending text first, so the paste and it never
+    // write over each other.
+    if (!SaveEditorChanges(EditorVisible())) return;
     if (!Ask(kAskPaste) || !Ask(kAskPasteAgain)) return;
     clsStrings lines;
     lines.SetLines(ToCls(Clipboard()->AsText()));
     const int startCol = Col, startRow = Row;
+    PasteLines(lines, startCol, startRow, Clipboard()->UnheldCharacters());
+    SetColRow(startCol, startRow, true);
+    Reload(true);
+}
+
+void TZorvGrid::PasteLines(const clsStrings& lines, int ACol, int ARow,
+                           const AnsiString& /*unheld*/) {
     for (int i = 0; i < lines.Count(); ++i) {
-        const int row = startRow + i;
+        const int row = ARow + i;
         if (row >= RowCount) {
             if (Options.Contains(mgNoAutomaticAddRow)) break;
             AddRows(1);
         }
         const clsString line = lines.ValueAt(i);
-        int col = startCol;
+        int col = ACol;
         for (int pos = 0; pos >= 0;)
             SetCellText(col++, row, quilbase::GetToken(line, '\t', pos));
     }
-    SetColRow(startCol, startRow, true);
-    Reload(true);
 }

@@ -2,9 +2,14 @@
 
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
+#include "components/Zorvaninput.h"
 #include "components/Zorvarrayindex.h"
 #include "components/Zorvmemo.h"
 #include "utilities/Utilitiescomuni.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 using quilbase::clsCInts;
 using quilbase::clsString;
@@ -108,15 +113,28 @@ clsString TZorvGridTcp::GetCellText(int ACol, int ARow) {
     return dataSet ? dataSet->GetTextFieldByColumn(GetSourceCol(ACol), ARow, -1) : clsString();
 }
 
+int TZorvGridTcp::WrittenColumn(TZorvanDataSet& dataSet, int ACol) {
+    const int column = GetSourceCol(ACol);
+    return column == dataSet.GetAutoIncColumn() ? -1 : column;
+}
+
 void TZorvGridTcp::SetCellText(int ACol, int ARow, const clsString& Text) {
-    if (TZorvanDataSet* dataSet = LiveDataSet())
-        dataSet->SetTextFieldByColumn(GetSourceCol(ACol), Text, ARow, -1);
+    TZorvanDataSet* dataSet = LiveDataSet();
+    const int column = dataSet ? WrittenColumn(*dataSet, ACol) : -1;
+    if (column < 0) return;
+    if (const std::optional<clsString> stored = AcceptTyped(*dataSet, column, ToAnsi(Text)))
+        dataSet->SetTextFieldByColumn(column, *stored, ARow, -1);
 }
 
 bool TZorvGridTcp::SaveCellText(int ACol, int ARow, const clsString& Text) {
     TZorvanDataSet* dataSet = LiveDataSet();
-    if (!dataSet || !EditorVisible() || !Modified()) return false;
-    dataSet->SetTextFieldByColumn(GetSourceCol(ACol), Text, ARow, -1);
+    if (!dataSet || !EditorVisible() || !Modified()) return true;
+    const int column = WrittenColumn(*dataSet, ACol);
+    if (column < 0) return true;
+    const std::optional<clsString> stored =
+        AcceptTyped(*dataSet, column, ToAnsi(Text), FEditor->UnheldCharacters());
+    if (!stored) return false;
+    dataSet->SetTextFieldByColumn(column, *stored, ARow, -1);
     return true;
 }
 
@@ -137,7 +155,8 @@ bool TZorvGridTcp::ChangeColWidth(const int ACol, const int Delta) {
 
 void TZorvGridTcp::ExchangeColumns(int From, int To) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
-    if (!dataSet) return;
+    // The reload would drop what the editor holds.
+    if (!dataSet || !SaveEditorChanges(EditorVisible())) return;
     dataSet->ExchangeFields(GetSourceCol(From), GetSourceCol(To));
     FColHeaders.Clear(true);
     Reload(GetConnected());
@@ -145,7 +164,7 @@ void TZorvGridTcp::ExchangeColumns(int From, int To) {
 
 void TZorvGridTcp::MoveColumn(int From, int To) {
     TZorvanDataSet* dataSet = GetZorvanDataSet();
-    if (!dataSet) return;
+    if (!dataSet || !SaveEditorChanges(EditorVisible())) return;
     dataSet->MoveField(GetSourceCol(From), GetSourceCol(To));
     FColHeaders.Clear(true);
     Reload(GetConnected());
@@ -159,6 +178,69 @@ bool TZorvGridTcp::AddRows(int Count) {
     for (int i = 0; i < Count; ++i)
         dataSet->NewDataRow(true, false);
     return true;
+}
+
+void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
+                              const AnsiString& unheld) {
+    TZorvanDataSet* dataSet = LiveDataSet();
+    if (!dataSet) return;
+    const int keyColumn = dataSet->GetAutoIncColumn();
+    // A piece to write: the line it came from, the column and the text.
+    struct Piece {
+        int line;
+        int column;
+        clsString stored;
+    };
+    std::vector<Piece> pieces;
+    // By line: the key its key piece gives, 0 for a new row, -1 without one.
+    std::vector<int> keys(static_cast<std::size_t>(lines.Count()), -1);
+    // The characters Windows-1252 cannot hold read as '?': the first piece
+    // to be written that shows one is refused for them.
+    bool unheldTold = unheld.IsEmpty();
+
+    // Invariant 8: every piece is checked before anything is written.
+    for (int i = 0; i < lines.Count(); ++i) {
+        const clsString line = lines.ValueAt(i);
+        if (line.IsEmpty()) continue;
+        int col = ACol;
+        for (int pos = 0; pos >= 0; ++col) {
+            const clsString piece = quilbase::GetToken(line, '\t', pos);
+            const int column = GetSourceCol(col);
+            if (column < 0) continue;
+            const bool showsUnheld = !unheldTold && piece.Find('?') >= 0;
+            const std::optional<clsString> stored =
+                AcceptTyped(*dataSet, column, ToAnsi(piece), showsUnheld ? unheld : AnsiString());
+            if (!stored) return;
+            unheldTold = unheldTold || showsUnheld;
+            if (column == keyColumn)
+                keys[static_cast<std::size_t>(i)] = std::max(stored->ToInt(), 0);
+            else
+                pieces.push_back({i, column, *stored});
+        }
+    }
+
+    // The row of each line: found by its key, else the line's own place from
+    // ARow on; a new row past the end.
+    std::vector<int> rows(keys.size(), -1);
+    for (int i = 0; i < lines.Count(); ++i) {
+        if (lines.ValueAt(i).IsEmpty()) continue;
+        const int key = keys[static_cast<std::size_t>(i)];
+        int row = key < 0 ? ARow + i : -1;
+        if (key > 0)
+            row = dataSet->FindRowByIntColumn(keyColumn, key, TZorvanDataSet::dsLocateFirst);
+        if (row < 0 || row >= dataSet->GetRowCount()) {
+            if (Options.Contains(mgNoAutomaticAddRow)) {
+                if (key < 0) break; // the rows run out
+                continue;
+            }
+            row = dataSet->NewDataRow(false, false);
+            if (row < 0) break;
+        }
+        rows[static_cast<std::size_t>(i)] = row;
+    }
+    for (const Piece& piece : pieces)
+        if (const int row = rows[static_cast<std::size_t>(piece.line)]; row >= 0)
+            dataSet->SetTextFieldByColumn(piece.column, piece.stored, row, -1);
 }
 
 int TZorvGridTcp::DuplicateRow(const int ARow) {
@@ -202,6 +284,10 @@ void TZorvGridTcp::RowColChanged(int OldCol, int OldRow) {
 
 bool TZorvGridTcp::SetEditor(bool visible, bool focus) {
     const bool answer = TZorvGridZorvan::SetEditor(visible, focus);
+    if (FEditor) {
+        TZorvanDataSet* dataSet = LiveDataSet();
+        FEditor->SetReadOnly(GetReadOnly() || (dataSet && WrittenColumn(*dataSet, Col) < 0));
+    }
     FollowWithArrayIndex(visible && EditorVisible());
     return answer;
 }

@@ -24,6 +24,15 @@
 //   7. The child is named Name + "_ArrayIndex" and bound to the grid's
 //      source in Loaded: a grid built in code without EndLoading leaves it
 //      unnamed and unbound.
+//   8. A person's text reaches a field only through AcceptTyped: typed in
+//      the editor, given to SetCellText or pasted. A paste is checked whole
+//      before any cell is written: one refusal, one warning, nothing written.
+//   9. The auto-increment key column (TZorvanDataSet::GetAutoIncColumn) is
+//      never written: its editor opens read-only, SetCellText and the
+//      editor's write-back leave it, new and duplicated rows take their key
+//      from the table. A pasted key only finds the row its line updates; a
+//      key that is empty, below 1 or names no row makes the line a new row.
+//      So no grid operation leaves two rows with one key or a key of 0.
 // Left out: the palette registration of a form designer.
 #pragma once
 
@@ -50,6 +59,8 @@ public:
     quilbase::clsString GetCellText(int ACol, int ARow) override;
     void SetCellText(int ACol, int ARow, const quilbase::clsString& Text) override;
     bool AddRows(int Count) override;
+    void PasteLines(const quilbase::clsStrings& lines, int ACol, int ARow,
+                    const AnsiString& unheld) override;
     int DuplicateRow(const int ARow) override;
     int DeleteRow(const int ARow) override;
     int DeleteRows(const quilbase::clsCInts& Rows) override;
@@ -73,6 +84,9 @@ private:
     TZorvanDataSet* LiveDataSet() const;
     // Invariant 5.
     void FollowWithArrayIndex(bool show);
+    // The data set's column that shown column ACol writes; -1 for none and
+    // for the key column (invariant 9).
+    int WrittenColumn(TZorvanDataSet& dataSet, int ACol);
 
     TZorvArrayIndex* FArrayIndex = nullptr;
     quilbase::clsCInts FSourceCols;

@@ -20,7 +20,9 @@ void TZorvMemo::KeyPress(char& Key) {
 void TZorvMemo::DoEnter() {
     if (FOwnerEdit && !ComponentState().Contains(csDestroying)) {
         try {
-            FOwnerEdit->SetEditor(FOwnerEdit->EditorVisible(), Focused());
+            // A text the source refused stays for correction.
+            if (!FOwnerEdit->HoldsRefusedText())
+                FOwnerEdit->SetEditor(FOwnerEdit->EditorVisible(), Focused());
         } catch (...) {
         }
     }
@@ -30,7 +32,9 @@ void TZorvMemo::DoEnter() {
 void TZorvMemo::DoExit() {
     if (FOwnerEdit && !ComponentState().Contains(csDestroying)) {
         try {
-            FOwnerEdit->SaveEditorChanges(FOwnerEdit->EditorVisible());
+            // A refused text takes the focus back for correction.
+            if (!FOwnerEdit->SaveEditorChanges(FOwnerEdit->EditorVisible()) && CanFocus())
+                SetFocus();
         } catch (...) {
         }
     }

@@ -9,9 +9,11 @@
 //      OnKeyPress are skipped, but the key as the owner left it still acts
 //      in the memo (a rewritten Home puts the caret at the line's start, a
 //      key set to 0 stops).
-//   2. DoEnter reloads the owner's editor (SetEditor) and DoExit writes a
-//      changed text back (SaveEditorChanges), each before the ordinary
-//      handling; errors of the owner stay inside.
+//   2. DoEnter reloads the owner's editor (SetEditor), unless it holds a
+//      text the owner's source refused, and DoExit writes a changed text
+//      back (SaveEditorChanges), taking the focus back when the source
+//      refuses it; each before the ordinary handling; errors of the owner
+//      stay inside.
 //   3. A memo whose owner is no TZorvEdit behaves as a plain memo.
 #pragma once
 

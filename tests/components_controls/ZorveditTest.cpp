@@ -23,9 +23,10 @@ public:
     std::vector<std::string> writes;
 
     AnsiString GetSourceText() override { return source; }
-    void SetSourceText(AnsiString text) override {
+    bool SetSourceText(AnsiString text) override {
         writes.push_back(text.Str());
         source = text.Str();
+        return true;
     }
     AnsiString GetEditText() override { return Editor()->Text(); }
     void SetEditText(AnsiString text) override { Editor()->SetText(text); }
@@ -130,9 +131,10 @@ TEST_F(ZorvEdit, NotificationsWhileNotConnectedLeaveTheEditorAlone) {
 TEST_F(ZorvEdit, AWriteBackInsideAWriteBackIsSkipped) {
     // A source that notifies the edit again while it takes the text.
     struct TEchoEdit : TTextEdit {
-        void SetSourceText(AnsiString text) override {
+        bool SetSourceText(AnsiString text) override {
             TTextEdit::SetSourceText(text);
             SaveEditorChanges(true);
+            return true;
         }
     } echo;
     shown.Place(&echo, 10, 100, 200, 60);

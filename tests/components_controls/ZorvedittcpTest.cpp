@@ -3,15 +3,20 @@
 #include "components/Zorvarrayindex.h"
 #include "components/Zorvedittcplinked.h"
 #include "components/Zorvmemo.h"
+#include "tests/support/Campi.h"
 #include "tests/support/Letture.h"
 #include "tests/support/Shownform.h"
+#include "tests/vcl/Input.h"
 
+#include <QString>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 using testsupport::kTariffa;
+using testsupport::kTypedCases;
 using testsupport::kValori;
+using testsupport::TypedCase;
 
 namespace {
 
@@ -194,4 +199,131 @@ TEST_F(ZorvEditTcpLinked, ATypedTextIsLookedUpQuotedAndItsIdWritten) {
     dataSet->SetCurrentRow(2);
     dataSet->SetCurrentRow(0);
     EXPECT_EQ(Shown(), "O'Brien");
+}
+
+TEST_F(ZorvEditTcpLinked, TextWindows1252CannotHoldIsRefusedNotLookedUp) {
+    std::vector<std::string> warned;
+    const TModalHookScope answer([&](TModalRequest& request) {
+        warned.push_back(request.Text.Str());
+        return IDOK;
+    });
+    ConnectAt(0);
+    ASSERT_TRUE(edit->SetEditor(true, false));
+    edit->Editor()->SetText("");
+    vcltest::TypeText(edit->Editor(), "\xD0\x96");
+    edit->SaveEditorChanges(true);
+    ASSERT_EQ(warned.size(), 1u);
+    EXPECT_NE(warned[0].find("\"idTariffa\""), std::string::npos) << warned[0];
+    EXPECT_NE(warned[0].find("U+0416"), std::string::npos) << warned[0];
+    EXPECT_EQ(dataSet->GetIntFieldByColumn(kTariffa, 0, -1), 7);
+    EXPECT_EQ(edit->GetTextId(), 7);
+    EXPECT_EQ(Shown(), "?");
+}
+
+// --- Typed text ------------------------------------------------------------------------------
+
+namespace {
+
+// An edit "Campo" on "Fonte" over Campi, on a shown form, the data set
+// connected on row 0.
+class EditTyping : public testsupport::CampiTest {
+protected:
+    void SetUp() override {
+        CampiTest::SetUp();
+        edit = new TZorvEditTcp(&owner);
+        owner.BeginLoading();
+        edit->SetName("Campo");
+        edit->SetZorvanDataSource(source.get());
+        edit->FieldName = "Testo";
+        owner.EndLoading();
+        shown.Place(edit, 10, 10, 300, 28);
+        ConnectAt(0);
+        ASSERT_TRUE(edit->GetConnected());
+    }
+
+    void TearDown() override { owner.DestroyComponents(); }
+
+    // The edit on the field at the row, its editor open with the focus and
+    // the text typed over what it showed.
+    void TypeInto(const char* field, int row, const char* typed) {
+        dataSet->SetCurrentRow(row);
+        edit->FieldName = field;
+        ASSERT_TRUE(edit->Reload(true));
+        ASSERT_TRUE(edit->SetEditor(true, true));
+        ASSERT_TRUE(edit->Editor()->Focused());
+        edit->Editor()->SetText("");
+        vcltest::TypeText(edit->Editor(), typed);
+    }
+
+    void Escape() { vcltest::SendKey(edit->Editor(), Qt::Key_Escape, QString()); }
+
+    testsupport::ShownForm shown;
+    TComponent owner{nullptr};
+    TZorvEditTcp* edit = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditTyping, EachTypedTextIsStoredAsTypedOrRefusedWhereItEnters) {
+    const testsupport::SavedArchive before(Path());
+    for (int row = 0; row < static_cast<int>(std::size(kTypedCases)); ++row) {
+        const TypedCase& c = kTypedCases[row];
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.typed + "\"");
+        const std::string stored = Field(c.field, row);
+        TypeInto(c.field, row, c.typed);
+        shown.other.SetFocus();
+        if (c.stored) {
+            EXPECT_TRUE(TakeWarnings().empty());
+            EXPECT_EQ(Field(c.field, row), c.stored);
+            EXPECT_EQ(edit->Editor()->Text().Str(), c.stored) << "shown as the field holds it";
+            continue;
+        }
+        ExpectOneWarning(c.field, c.warned);
+        EXPECT_EQ(Field(c.field, row), stored);
+        // The editor keeps the text and takes the focus back.
+        EXPECT_TRUE(edit->Editor()->Focused());
+        EXPECT_EQ(edit->Editor()->Text().Str(), testsupport::Shown(c.typed).Str());
+        // Escape brings the stored value back; leaving then writes nothing.
+        Escape();
+        EXPECT_EQ(edit->Editor()->Text().Str(), stored);
+        shown.other.SetFocus();
+        EXPECT_TRUE(TakeWarnings().empty());
+        EXPECT_EQ(Field(c.field, row), stored);
+    }
+    ExpectCasesSaved(before);
+}
+
+TEST_F(EditTyping, ACursorMovedAwayFromARefusedTextWarnsOnceAndLeavesTheRowsValue) {
+    TypeInto("Data", 2, "31/02/2024");
+    dataSet->SetCurrentRow(3);
+    ExpectOneWarning("Data", "31/02/2024");
+    EXPECT_EQ(edit->Editor()->Text(), "15/06/2023");
+    EXPECT_FALSE(edit->Modified());
+    shown.other.SetFocus();
+    dataSet->SetCurrentRow(4);
+    EXPECT_TRUE(TakeWarnings().empty());
+    EXPECT_FALSE(dataSet->GetModified());
+    EXPECT_EQ(SaveAndRead()->Text("Campi", "Data", 2), "15/06/2023");
+}
+
+TEST_F(EditTyping, ShowingAndLeavingEveryFieldWritesNothing) {
+    int writes = 0;
+    dataSet->OnAfterSaveField = [&](TObject*, const quilbase::clsString&) { ++writes; };
+    ASSERT_EQ(dataSet->GetColCount(), 11);
+    for (int column = 0; column < dataSet->GetColCount(); ++column) {
+        const std::string field = dataSet->GetFieldName(column).ToStd();
+        SCOPED_TRACE(field);
+        dataSet->SetCurrentRow(1);
+        edit->FieldName = field.c_str();
+        ASSERT_TRUE(edit->Reload(true));
+        ASSERT_TRUE(edit->SetEditor(true, true));
+        shown.other.SetFocus();
+        edit->Editor()->SetFocus();
+        Escape();
+        dataSet->SetCurrentRow(2);
+        shown.other.SetFocus();
+    }
+    EXPECT_EQ(writes, 0);
+    EXPECT_FALSE(dataSet->GetModified());
+    EXPECT_TRUE(TakeWarnings().empty());
 }

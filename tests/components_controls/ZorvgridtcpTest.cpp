@@ -6,21 +6,30 @@
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Modal.h"
+#include "tests/support/Campi.h"
 #include "tests/support/Letture.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/Shots.h"
 #include "tests/support/Shownform.h"
+#include "tests/vcl/Input.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
 using quilbase::clsCInts;
 using quilbase::clsStrings;
 using testsupport::kLettureRows;
+using testsupport::kTypedCases;
 using testsupport::kValori;
+using testsupport::kVociRows;
+using testsupport::TypedCase;
 
 namespace {
 
@@ -372,4 +381,320 @@ TEST_F(ZorvGridTcp, Picture) {
     const QImage image = shown.form.Widget()->grab().toImage();
     ASSERT_FALSE(image.isNull());
     EXPECT_TRUE(image.save(QString::fromStdString(testsupport::ShotPath("bound-grid.png"))));
+}
+
+// --- Typed text and keys --------------------------------------------------------------------
+
+namespace {
+
+// A grid "Griglia" on "Fonte" over Campi, editing on, on a shown form, the
+// data set connected on row 0.
+class GridTyping : public testsupport::CampiTest {
+protected:
+    void SetUp() override {
+        CampiTest::SetUp();
+        grid = MakeGrid("Griglia", source.get());
+        ConnectAt(0);
+        ASSERT_TRUE(grid->GetConnected());
+    }
+
+    void TearDown() override { owner.DestroyComponents(); }
+
+    TShownGrid* MakeGrid(const char* name, TZorvanDataSource* on) {
+        auto* made = new TShownGrid(&owner);
+        owner.BeginLoading();
+        made->SetName(name);
+        made->SetZorvanDataSource(on);
+        made->SetOptions(made->GetOptions() + TZorvGridOptions{mgEditing});
+        owner.EndLoading();
+        shown.Place(made, 0, 0, 600, 400);
+        return made;
+    }
+
+    // The shown column of a field; paints first, which measures the rows.
+    int Column(const char* field) {
+        QCoreApplication::processEvents();
+        grid->Widget()->grab();
+        for (int c = 0; c < grid->GetColCount(); ++c)
+            if (grid->GetColHeader(c).ToStd() == field) return c;
+        ADD_FAILURE() << "no column " << field;
+        return 0;
+    }
+
+    // Opens the editor on the cell and types text over what it shows.
+    void TypeInto(int col, int row, const char* typed) {
+        ASSERT_TRUE(grid->SetCellFocus(col, row));
+        grid->Editor()->SetText("");
+        vcltest::TypeText(grid->Editor(), typed);
+    }
+
+    void Key(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        vcltest::SendKey(grid->Editor(), qtKey, QString(), modifiers);
+    }
+
+    testsupport::ShownForm shown;
+    TComponent owner{nullptr};
+    TShownGrid* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(GridTyping, EachTypedTextIsStoredAsTypedOrRefusedWhereItEnters) {
+    const testsupport::SavedArchive before(Path());
+    for (int row = 0; row < static_cast<int>(std::size(kTypedCases)); ++row) {
+        const TypedCase& c = kTypedCases[row];
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.typed + "\"");
+        const int col = Column(c.field);
+        const std::string stored = Field(c.field, row);
+        TypeInto(col, row, c.typed);
+        Key(Qt::Key_Down);
+        if (c.stored) {
+            EXPECT_TRUE(TakeWarnings().empty());
+            EXPECT_EQ(grid->GetRow(), row + 1);
+            EXPECT_EQ(Field(c.field, row), c.stored);
+            continue;
+        }
+        ExpectOneWarning(c.field, c.warned);
+        // The editor keeps the text on its cell; the field keeps its value.
+        EXPECT_EQ(grid->GetRow(), row);
+        EXPECT_EQ(dataSet->GetCurrentRow(), row);
+        EXPECT_TRUE(grid->EditorVisible());
+        EXPECT_EQ(grid->Editor()->Text().Str(), testsupport::Shown(c.typed).Str());
+        EXPECT_EQ(Field(c.field, row), stored);
+        // Escape brings the stored value back; leaving then writes nothing.
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(grid->Editor()->Text().Str(), stored);
+        EXPECT_FALSE(grid->GetMaximizeEditor());
+        Key(Qt::Key_Down);
+        EXPECT_TRUE(TakeWarnings().empty());
+        EXPECT_EQ(grid->GetRow(), row + 1);
+        EXPECT_EQ(Field(c.field, row), stored);
+    }
+    ExpectCasesSaved(before);
+}
+
+TEST_F(GridTyping, ARefusedTextStopsEveryWayOutOfTheCellWithOneWarningEach) {
+    const int col = Column("Intero");
+    // Each way out, from row 3 of a grid whose editor holds a refused text.
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"Enter", [&] { vcltest::SendKey(grid->Editor(), Qt::Key_Return, "\r"); }},
+        {"Right at the end", [&] { Key(Qt::Key_Right); }},
+        {"Left at 0",
+         [&] {
+             grid->Editor()->SetSelStart(0);
+             Key(Qt::Key_Left);
+         }},
+        {"Page Down", [&] { Key(Qt::Key_PageDown); }},
+        {"Alt+Insert", [&] { Key(Qt::Key_Insert, Qt::AltModifier); }},
+        {"a click on another row", [&] { grid->SetRow(6); }},
+        {"the scroll bar", [&] { grid->SetFirstRow(2); }},
+        {"Escape (the maximized editor)", [&] { Key(Qt::Key_Escape); }},
+        {"leaving the editor", [&] { shown.other.SetFocus(); }},
+    };
+    const int rows = dataSet->GetRowCount();
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TypeInto(col, 3, "3.7");
+        way.leave();
+        ExpectOneWarning("Intero", "3.7");
+        EXPECT_EQ(grid->GetCol(), col);
+        EXPECT_EQ(grid->GetRow(), 3);
+        EXPECT_EQ(grid->GetFirstRow(), 0);
+        EXPECT_FALSE(grid->GetMaximizeEditor());
+        EXPECT_EQ(grid->Editor()->Text(), "3.7");
+        EXPECT_EQ(dataSet->GetRowCount(), rows);
+        EXPECT_EQ(Field("Intero", 3), "70000");
+        EXPECT_TRUE(grid->Editor()->Focused());
+        Key(Qt::Key_Escape);
+        EXPECT_EQ(grid->Editor()->Text(), "70000");
+        EXPECT_TRUE(TakeWarnings().empty());
+    }
+}
+
+TEST_F(GridTyping, LinesTypedInTheMaximizedEditorAreHeldAsTyped) {
+    ASSERT_TRUE(grid->SetCellFocus(Column("Testo"), 2));
+    Key(Qt::Key_Escape);
+    ASSERT_TRUE(grid->GetMaximizeEditor());
+    grid->Editor()->SetText("");
+    vcltest::TypeText(grid->Editor(), "uno");
+    vcltest::SendKey(grid->Editor(), Qt::Key_Return, "\r");
+    vcltest::TypeText(grid->Editor(), "due");
+    Key(Qt::Key_Escape);
+    EXPECT_TRUE(TakeWarnings().empty());
+    EXPECT_FALSE(grid->GetMaximizeEditor());
+    EXPECT_EQ(Field("Testo", 2), "uno\r\ndue");
+}
+
+TEST_F(GridTyping, ACursorMovedElsewhereWarnsOnceAndLeavesTheRowsValue) {
+    const int col = Column("Intero");
+    TypeInto(col, 2, "abc");
+    // Another control, or code, moves the data set's cursor: the row is left
+    // whatever the editor holds.
+    dataSet->SetCurrentRow(5);
+    ExpectOneWarning("Intero", "abc");
+    EXPECT_EQ(grid->GetRow(), 5);
+    EXPECT_EQ(grid->Editor()->Text(), "70000");
+    EXPECT_FALSE(grid->Modified());
+    grid->SetRow(6);
+    EXPECT_TRUE(TakeWarnings().empty());
+    EXPECT_EQ(SaveAndRead()->Text("Campi", "Intero", 2), "70000");
+}
+
+TEST_F(GridTyping, APasteIsCheckedWholeBeforeAnyCellIsWritten) {
+    const int col = Column("Intero");
+    ASSERT_EQ(grid->GetColHeader(col + 1).ToStd(), "Singolo");
+    grid->MakePopupMenu();
+    TMenuItem* paste = grid->GetPopupMenu()->Items()->Items(1);
+    // The questions, then the refusal naming the field and the text.
+    const auto expectRefusal = [&](const char* field, const char* named) {
+        const std::vector<std::string> seen = TakeWarnings();
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_NE(seen[2].find(std::string("\"") + field + "\""), std::string::npos) << seen[2];
+        EXPECT_NE(seen[2].find(named), std::string::npos) << seen[2];
+    };
+
+    // The third line's float is refused: nothing of the paste is written.
+    ASSERT_TRUE(grid->SetCellFocus(col, 4));
+    Clipboard()->SetAsText("1\t1,5\r\n2\t2,5\r\n3\t1e3\r\n");
+    paste->Click();
+    expectRefusal("Singolo", "1e3");
+    for (int row = 4; row < 7; ++row) {
+        EXPECT_EQ(Field("Intero", row), "70000");
+        EXPECT_EQ(Field("Singolo", row), "0.5");
+    }
+    // Text Windows-1252 cannot hold is refused naming its characters.
+    ASSERT_TRUE(grid->SetCellFocus(Column("Testo"), 4));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("uno\t1\r\n\xD0\x96\xD0\xB8\t0"));
+    paste->Click();
+    expectRefusal("Testo", "U+0416");
+    EXPECT_EQ(Field("Testo", 4), "testo 4");
+    EXPECT_EQ(Field("Testo", 5), "testo 5");
+
+    ASSERT_TRUE(grid->SetCellFocus(col, 4));
+    Clipboard()->SetAsText("1\t1,5\r\n-2\t2,5\r\n\t0,25");
+    paste->Click();
+    EXPECT_EQ(TakeWarnings().size(), 2u);
+    EXPECT_EQ(Field("Intero", 4), "1");
+    EXPECT_EQ(Field("Singolo", 4), "1.5");
+    EXPECT_EQ(Field("Intero", 5), "-2");
+    EXPECT_EQ(Field("Singolo", 5), "2.5");
+    EXPECT_EQ(Field("Intero", 6), "0");
+    EXPECT_EQ(Field("Singolo", 6), "0.25");
+}
+
+TEST_F(GridTyping, ShowingAndLeavingEveryFieldWritesNothing) {
+    int writes = 0;
+    dataSet->OnAfterSaveField = [&](TObject*, const quilbase::clsString&) { ++writes; };
+    Column("Testo");
+    for (int col = 0; col < grid->GetColCount(); ++col) {
+        SCOPED_TRACE(grid->GetColHeader(col).ToStd());
+        ASSERT_TRUE(grid->SetCellFocus(col, 1));
+        Key(Qt::Key_Escape); // the maximized editor, and back
+        Key(Qt::Key_Escape);
+        Key(Qt::Key_Down);
+        Key(Qt::Key_Up);
+        vcltest::SendKey(grid->Editor(), Qt::Key_Return, "\r");
+        ASSERT_TRUE(grid->SetCellFocus(col, 1));
+        shown.other.SetFocus();
+        dataSet->SetCurrentRow(3);
+    }
+    EXPECT_EQ(writes, 0);
+    EXPECT_FALSE(dataSet->GetModified());
+    EXPECT_TRUE(TakeWarnings().empty());
+
+    // The cell's text loaded again from code is no edit either.
+    ASSERT_TRUE(grid->SetCellFocus(Column("Testo"), 2));
+    ASSERT_TRUE(dataSet->SetTextFieldByColumn(1, "dal codice", 2, -1));
+    writes = 0;
+    grid->SetText();
+    EXPECT_EQ(grid->Editor()->Text(), "dal codice");
+    grid->SetRow(4);
+    EXPECT_EQ(writes, 0);
+}
+
+TEST_F(GridTyping, RowOperationsOverAThousandRowsLeaveEveryKeyUniqueAndNotZero) {
+    auto voci = MakeDataSet("Voci", testsupport::kVoci);
+    auto fonte = std::make_unique<TZorvanDataSource>(nullptr);
+    fonte->SetName("FonteVoci");
+    fonte->SetZorvanDataSet(voci.get());
+    TShownGrid* keys = MakeGrid("GrigliaVoci", fonte.get());
+    grid = keys; // Key() and TypeInto() act on it
+    voci->SetConnected(true);
+    ASSERT_EQ(voci->GetRowCount(), kVociRows);
+    ASSERT_EQ(voci->GetAutoIncColumn(), 0);
+    QCoreApplication::processEvents();
+    keys->Widget()->grab();
+    const auto key = [&](int row) { return voci->GetIntFieldByName("idVoce", row, -1); };
+
+    // Typing: the key column's editor opens read-only, and a text put in it
+    // all the same is never written.
+    ASSERT_TRUE(keys->SetCellFocus(0, 10));
+    EXPECT_TRUE(keys->Editor()->ReadOnly());
+    vcltest::TypeText(keys->Editor(), "5");
+    EXPECT_EQ(keys->Editor()->Text().Str(), "11");
+    keys->Editor()->SetText("5");
+    Key(Qt::Key_Down);
+    EXPECT_EQ(key(10), 11);
+    ASSERT_TRUE(keys->SetCellFocus(1, 10));
+    EXPECT_FALSE(keys->Editor()->ReadOnly());
+    keys->SetCellText(0, 20, "3");
+    EXPECT_EQ(key(20), 21);
+
+    // Appending, duplicating and the grid commands.
+    EXPECT_TRUE(keys->AddRows(2));
+    EXPECT_EQ(keys->DuplicateRow(0), 1);
+    EXPECT_EQ(keys->DuplicateRow(kVociRows - 1), 1);
+    ASSERT_TRUE(keys->Reload(true));
+    for (int row = 1; row <= 5; ++row)
+        keys->SelectRow(row);
+    EXPECT_EQ(keys->DuplicateSelectedRows(), 5);
+    ASSERT_TRUE(keys->SetCellFocus(1, 30));
+    Key(Qt::Key_Insert, Qt::AltModifier);
+    ASSERT_TRUE(keys->SetCellFocus(1, keys->GetRowCount() - 1));
+    Key(Qt::Key_Down);
+    ASSERT_TRUE(keys->SetCellFocus(1, 40));
+    Key(Qt::Key_Delete, Qt::AltModifier); // asks; the hook answers Yes
+    const int before = voci->GetRowCount();
+    EXPECT_EQ(before, kVociRows + 2 + 2 + 5 + 1 + 1 - 1);
+
+    // A paste from the key column: each key finds the row it updates; a key
+    // that names no row, 0 or none makes a new row with a key of its own.
+    TakeWarnings();
+    ASSERT_TRUE(keys->SetCellFocus(0, 0));
+    Clipboard()->SetAsText("5\tcinque\t55\r\n"
+                           "\tnuova\t1\r\n"
+                           "0\tzero\t0\r\n"
+                           "99999\tignota\t9\r\n"
+                           "7\tsette\t77");
+    keys->MakePopupMenu();
+    keys->GetPopupMenu()->Items()->Items(1)->Click();
+    EXPECT_EQ(TakeWarnings().size(), 2u); // the two questions
+    EXPECT_EQ(voci->GetRowCount(), before + 3);
+    const int five = voci->FindRowByIntName("idVoce", 5, TZorvanDataSet::dsLocateFirst);
+    ASSERT_GE(five, 0);
+    EXPECT_EQ(voci->GetTextFieldByName("Nome", five, -1).ToStd(), "cinque");
+    EXPECT_EQ(voci->GetIntFieldByName("Valore", five, -1), 55);
+    EXPECT_EQ(voci->GetTextFieldByName("Nome", 0, -1).ToStd(), "voce 0");
+    EXPECT_LT(voci->FindRowByIntName("idVoce", 99999, TZorvanDataSet::dsLocateFirst), 0);
+    const int unknown = voci->FindRowByStrName("Nome", "ignota", TZorvanDataSet::dsLocateFirst);
+    ASSERT_GE(unknown, 0);
+    EXPECT_GT(key(unknown), kVociRows);
+
+    std::set<int> seen;
+    for (int row = 0; row < voci->GetRowCount(); ++row) {
+        EXPECT_NE(key(row), 0) << "row " << row;
+        EXPECT_TRUE(seen.insert(key(row)).second) << "key " << key(row) << " twice";
+    }
+    // And so in the saved file.
+    const std::unique_ptr<testsupport::SavedArchive> saved = SaveAndRead();
+    std::set<std::string> savedKeys;
+    for (int row = 0; row < saved->RowCount("Voci"); ++row) {
+        const std::string k = saved->Text("Voci", "idVoce", row);
+        EXPECT_NE(k, "0");
+        EXPECT_TRUE(savedKeys.insert(k).second) << "key " << k << " twice";
+    }
+    grid = nullptr;
 }

@@ -362,6 +362,11 @@ TEST(Controls, ClipboardTextCarriesCrLf) {
     }
     Clipboard()->SetAsText("x\ny");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "x\ny"); // written as given
+    EXPECT_EQ(Clipboard()->UnheldCharacters().Str(), "");
+    // What Windows-1252 cannot hold reads as '?' and is named.
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("a\t\xD0\x96\r\n\xE2\x82\xAC"));
+    EXPECT_EQ(Clipboard()->AsText(), "a\t?\r\n\x80");
+    EXPECT_EQ(Clipboard()->UnheldCharacters().Str(), "U+0416");
 }
 
 TEST(Controls, ScreenCursorNestsAndShowsAsTheOverrideCursor) {

@@ -742,6 +742,24 @@ TEST(Stdctrls, EditBorderStyleTakesTheFrameAway) {
     EXPECT_EQ(edit.ClassName(), "TEdit");
 }
 
+TEST(Stdctrls, TheCharactersAMemoOrAnEditCannotHoldAreNamedLineBreaksAreNot) {
+    TMemo memo(nullptr);
+    memo.SetWantReturns(true);
+    TypeText(&memo, "uno");
+    SendKey(&memo, Qt::Key_Return, "\r");
+    TypeText(&memo, "due");
+    EXPECT_EQ(memo.Text(), "uno\r\ndue");
+    EXPECT_EQ(memo.UnheldCharacters().Str(), "");
+    TypeText(&memo, " \xD0\x96");
+    EXPECT_EQ(memo.Text(), "uno\r\ndue ?");
+    EXPECT_EQ(memo.UnheldCharacters().Str(), "U+0416");
+
+    TCustomEdit edit(nullptr);
+    TypeText(&edit, "citt\xC3\xA0 \xD0\x96\xD0\xB8");
+    EXPECT_EQ(edit.Text(), "citt\xE0 ??");
+    EXPECT_EQ(edit.UnheldCharacters().Str(), "U+0416, U+0438");
+}
+
 TEST(Stdctrls, MemoIsTheCustomMemo) {
     TMemo memo(nullptr);
     memo.Lines()->Add("uno");
