@@ -3,6 +3,8 @@
 #include "components/Zorvandataset.h"
 #include "platform/vcl/Modal.h"
 #include "tests/support/Boundforms.h"
+#include "tests/support/Campi.h"
+#include "tests/support/Shownform.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -104,80 +106,57 @@ TEST_F(BoundEdit, ExitRunsTheOrdinaryHandlingBoundOrNot) {
 
 namespace {
 
-// One entry typed into the edit over unit Bianchi (row 1) and what the
-// archive holds for it once saved and opened again; a refused entry leaves
-// the value the row had.
-struct Entry {
-    const char* field;
-    const char* typed; // UTF-8
-    const char* held;  // the field's text after saving and reopening
-    bool refused;
+// The bound edit over the archive of every field type.
+class BoundEditTyping : public testsupport::CampiTest {
+protected:
+    void SetUp() override {
+        CampiTest::SetUp();
+        edit.SetName("Campo");
+        shown.Place(&edit, 10, 10, 300, 24);
+        edit.SetZorvanDataSource(source.get());
+    }
+    void TearDown() override { edit.SetParent(nullptr); }
+
+    testsupport::ShownForm shown;
+    TZorvanEdit edit{nullptr};
 };
-
-void PrintTo(const Entry& e, std::ostream* out) {
-    *out << e.field << " \"" << e.typed << "\"";
-}
-
-// clang-format off
-const Entry kEntries[] = {
-    {"Ordine",    "abc",                  "2",                    true},
-    {"Ordine",    "3.7",                  "2",                    true},
-    {"Ordine",    "99999999999",          "2",                    true},  // no 32-bit wrap
-    {"Ordine",    " -7 ",                 "-7",                   false},
-    {"Ordine",    "1,234",                "1234",                 false},
-    {"Matricola", "-1",                   "1000000000002",        true},  // no 2^64 - 1
-    {"Matricola", "18446744073709551615", "18446744073709551615", false},
-    {"Data",      "31/02/2024",           "02/01/2024",           true},
-    {"Data",      "oggi",                 "02/01/2024",           true},
-    {"Data",      "31/12/2024",           "31/12/2024",           false},
-    {"Data",      "",                     "",                     false}, // emptied on purpose
-    {"Importo",   "1e3",                  "20.5",                 true},
-    {"Importo",   "1.234,5",              "1234.5",               false},
-    {"Importo",   "12.345",               "20.5",                 true},  // a third decimal
-    {"Quota",     "2,5",                  "2.5",                  false},
-    {"Nome",      "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "Bianchi", true},  // Cyrillic
-    {"Nome",      "Rosa",                 "Rosa",                 false},
-};
-// clang-format on
-
-class BoundEditEntries : public BoundEdit, public testing::WithParamInterface<Entry> {};
 
 } // namespace
 
-TEST_P(BoundEditEntries, StoresExactlyWhatTheFieldHoldsOrRefusesWithOneWarning) {
-    const Entry& e = GetParam();
-    edit.SetFieldName(e.field);
-    ConnectAt(1);
-    std::vector<std::string> warnings;
-    {
-        TModalHookScope answer([&](TModalRequest& request) {
-            warnings.push_back(request.Text.Str());
-            return IDOK;
-        });
-        testsupport::Type(edit, e.typed);
-        Leave(&edit);
-    }
-    if (e.refused) {
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find(std::string("\"") + e.field + "\""), std::string::npos)
-            << warnings[0];
-        EXPECT_EQ(static_cast<QLineEdit*>(edit.Widget())->text().toStdString(), e.typed)
-            << "kept for correction";
+TEST_F(BoundEditTyping, EachTypedTextIsStoredAsTypedOrRefusedWhereItEnters) {
+    const testsupport::SavedArchive before(Path());
+    for (int row = 0; row < static_cast<int>(std::size(testsupport::kTypedCases)); ++row) {
+        const testsupport::TypedCase& c = testsupport::kTypedCases[row];
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.typed + "\"");
+        edit.SetFieldName(c.field);
+        ConnectAt(row);
+        const std::string stored = Field(c.field, row);
+        edit.SetFocus();
+        testsupport::Type(edit, c.typed);
+        shown.other.SetFocus();
+        if (c.stored) {
+            EXPECT_TRUE(TakeWarnings().empty());
+            EXPECT_EQ(Field(c.field, row), c.stored);
+            EXPECT_EQ(edit.Text().Str(), c.stored) << "shown as the field holds it";
+            continue;
+        }
+        ExpectOneWarning(c.field, c.warned);
+        EXPECT_EQ(Field(c.field, row), stored);
+        // The edit keeps the text with the focus, still to be written.
+        EXPECT_TRUE(edit.Focused());
+        EXPECT_EQ(static_cast<QLineEdit*>(edit.Widget())->text().toStdString(), c.typed);
         EXPECT_TRUE(edit.Modified());
-        EXPECT_TRUE(edit.Focused()) << "the focus comes back to the entry";
-    } else {
-        EXPECT_TRUE(warnings.empty()) << warnings[0];
+        // Escape brings the stored value back; leaving then writes nothing.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(edit.Widget(), &escape);
+        EXPECT_EQ(edit.Text().Str(), stored);
+        shown.other.SetFocus();
+        EXPECT_TRUE(TakeWarnings().empty());
+        EXPECT_EQ(Field(c.field, row), stored);
+        dataSet->SetConnected(false);
     }
-
-    ASSERT_TRUE(archive.Save(false));
-    dataSet->SetConnected(false);
-    archive.SetConnected(false);
-    archive.SetConnected(true);
-    ConnectAt(1);
-    EXPECT_EQ(FieldText(e.field, 1), e.held);
+    ExpectCasesSaved(before);
 }
-
-INSTANTIATE_TEST_SUITE_P(Typed, BoundEditEntries, testing::ValuesIn(kEntries));
 
 TEST_F(BoundEdit, EscapeBringsBackTheStoredValue) {
     edit.SetFieldName("Ordine");
