@@ -5,6 +5,7 @@
 #include "components/Zorvandatasource.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Modal.h"
+#include "tests/support/Campi.h"
 #include "tests/support/Boundforms.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/Shots.h"
@@ -624,6 +625,17 @@ protected:
                                       quilbase::GetArchiveSettings().defaultKey, false, false,
                                       false, ""));
         }
+        Connect(path, sql);
+    }
+
+    // The archive of every field type (Campi.h), the grid over its Campi.
+    void OpenCampi() {
+        const std::string path = dir.File("campi.qvx");
+        testsupport::WriteCampi(path);
+        Connect(path, testsupport::kCampi);
+    }
+
+    void Connect(const std::string& path, const char* sql) {
         archive.SetArchive(clsString(path.c_str()));
         archive.SetConnected(true);
         ASSERT_TRUE(archive.GetConnected());
@@ -648,102 +660,52 @@ protected:
     }
 };
 
-// One row per case, every field holding its "before" value.
-constexpr const char* kTypes =
-    "idProva,Testo,Intero,Corto,Grande,Reale,Singolo,Importo,Data,Flag,Lettera";
-constexpr const char* kLetters = "LTLIUFSCDBH";
-constexpr const char* kBefore[] = {"x", "7", "7", "7", "7.5", "7.5", "7.5", "01/01/2024", "1", "x"};
-
+// The one table of typed texts, case i typed into row i of the archive of
+// every field type.
 TEST_F(OwnArchiveGrid, TypedTextIsStoredAsTypedOrRefusedAndTheFileKeepsWhatWasStored) {
-    struct Case {
-        const char* field;
-        const char* typed;  // UTF-8
-        const char* stored; // Windows-1252; null: refused, the value stays
-    } const cases[] = {
-        {"Intero", "abc", nullptr},
-        {"Intero", "3.7", nullptr},
-        {"Intero", "99999999999", nullptr},
-        {"Intero", "2147483648", nullptr},
-        {"Intero", "-2147483648", "-2147483648"},
-        {"Intero", " 42 ", "42"},
-        {"Intero", "", "0"},
-        {"Corto", "32768", nullptr},
-        {"Corto", "-32768", "-32768"},
-        {"Grande", "-1", nullptr},
-        {"Grande", "18446744073709551616", nullptr},
-        {"Grande", "18446744073709551615", "18446744073709551615"},
-        {"Reale", "1e3", nullptr},
-        {"Reale", "1,5", "1.5"},
-        {"Reale", "1.234,5", "1234.5"},
-        {"Singolo", "400000000000000000000000000000000000000", nullptr},
-        {"Singolo", "0,25", "0.25"},
-        {"Importo", "1e3", nullptr},
-        {"Importo", "12,3456", nullptr},
-        {"Importo", "92233720368547758,08", nullptr},
-        {"Importo", "1.234,56", "1234.56"},
-        {"Importo", "-5,5", "-5.5"},
-        {"Data", "31/02/2024", nullptr},
-        {"Data", "oggi", nullptr},
-        {"Data", "29/02/2024", "29/02/2024"},
-        {"Data", "", ""},
-        {"Flag", "forse", nullptr},
-        {"Flag", "no", "0"},
-        {"Lettera", "ab", nullptr},
-        {"Lettera", "z", "z"},
-        {"Testo", "\xD0\x96\xD1\x83\xD0\xBA", nullptr}, // Cyrillic
-        {"Testo", "caff\xC3\xA8", "caff\xE8"},
-    };
-    constexpr int kCases = static_cast<int>(std::size(cases));
-    Open(
-        [&](zorvan::clsArchivio& engine) {
-            zorvan::clsRowSet* table =
-                testsupport::AddTable(engine, "Prove", kTypes, kLetters, 0, kCases + 1);
-            ASSERT_NE(table, nullptr);
-            for (int r = 0; r <= kCases; ++r) {
-                const std::string id = std::to_string(r + 1);
-                testsupport::AddValues(*table, {id.c_str(), kBefore[0], kBefore[1], kBefore[2],
-                                                kBefore[3], kBefore[4], kBefore[5], kBefore[6],
-                                                kBefore[7], kBefore[8], kBefore[9]});
-            }
-        },
-        "select * from Prove");
-    auto before = [&](const char* field) { return kBefore[dataSet->GetFieldColumn(field) - 1]; };
+    using testsupport::kTypedCases;
+    constexpr int kCases = static_cast<int>(std::size(kTypedCases));
+    OpenCampi();
+    std::vector<std::string> before;
+    for (int i = 0; i < kCases; ++i)
+        before.push_back(FieldText(kTypedCases[i].field, i));
 
     for (int i = 0; i < kCases; ++i) {
-        const Case& c = cases[i];
+        const testsupport::TypedCase& c = kTypedCases[i];
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.typed + "\"");
         const int col = GridCol(c.field);
         ASSERT_GE(col, 0) << c.field;
         warnings.clear();
         TypeInto(col, i + 1, c.typed);
         if (c.stored) {
-            EXPECT_TRUE(warnings.empty()) << c.field << " " << c.typed;
-            EXPECT_EQ(FieldText(c.field, i), c.stored) << c.typed;
+            EXPECT_TRUE(warnings.empty());
+            EXPECT_EQ(FieldText(c.field, i), c.stored);
             continue;
         }
         // Refused: one warning naming the field, the editor open on the
         // text, the value as it was; Escape shows the value.
-        ASSERT_EQ(warnings.size(), 1u) << c.field << " " << c.typed;
+        ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(std::string("\"") + c.field + "\""), std::string::npos)
             << warnings[0];
-        EXPECT_TRUE(grid->EditorMode()) << c.typed;
-        EXPECT_EQ(grid->Col(), col) << c.typed;
+        if (c.warned) EXPECT_NE(warnings[0].find(c.warned), std::string::npos) << warnings[0];
+        EXPECT_TRUE(grid->EditorMode());
+        EXPECT_EQ(grid->Col(), col);
         EXPECT_EQ(grid->InplaceEditor()->Widget()->property("text").toString(),
-                  QString::fromUtf8(c.typed))
-            << c.typed;
-        EXPECT_EQ(FieldText(c.field, i), before(c.field)) << c.typed;
+                  QString::fromUtf8(c.typed));
+        EXPECT_EQ(FieldText(c.field, i), before[i]);
         SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
         EXPECT_FALSE(grid->EditorMode());
-        EXPECT_EQ(Text(col, i + 1), before(c.field)) << c.typed;
-        EXPECT_EQ(warnings.size(), 1u) << c.typed;
+        EXPECT_EQ(Text(col, i + 1), before[i]);
+        EXPECT_EQ(warnings.size(), 1u);
     }
 
     SaveAndReload();
     for (int i = 0; i < kCases; ++i) {
-        const Case& c = cases[i];
-        EXPECT_EQ(FieldText(c.field, i), c.stored ? c.stored : before(c.field))
+        const testsupport::TypedCase& c = kTypedCases[i];
+        EXPECT_EQ(FieldText(c.field, i), c.stored ? c.stored : before[i])
             << c.field << " " << c.typed;
     }
-    ExpectKeysUnique("idProva");
+    ExpectKeysUnique("idCampo");
 }
 
 TEST_F(DataGrid, TheKeyColumnTakesNoTypingAndAnAppendedRowOpensPastIt) {
