@@ -95,11 +95,21 @@ clsString clsCurrency::Format(bool commaDecimal, bool thousands) const {
 
 // --- clsString members that read and write money -----------------------
 
-clsString::clsString(const clsCurrency& value) {
-    SetDouble(static_cast<double>(value.ToDouble()), -1, false, false);
+clsString::clsString(const clsCurrency& value) : clsString(value.Format(false, false)) {
+    // Zero decimals at the end go, and then a point with nothing after it.
+    if (value.Decimals() > 0) TrimRight('0').TrimRight('.');
 }
 
 clsCurrency clsString::ToCurrency() const {
+    // ToDouble's reading: blanks in front are skipped.
+    const char* p = c_str();
+    while (*p == ' ')
+        ++p;
+    std::int64_t mantissa = 0;
+    if (StrToScaled(p, false, clsCurrency::kDefaultDecimals, mantissa))
+        return clsCurrency::FromMantissa(mantissa, clsCurrency::kDefaultDecimals);
+    // A base prefix, an exponent or an amount beyond the mantissa: through a
+    // double, which saturates.
     return clsCurrency(ToDouble(0, false), clsCurrency::kDefaultDecimals);
 }
 

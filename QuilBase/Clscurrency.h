@@ -11,6 +11,8 @@
 //      decimals is kept, but setting it from a double, turning it into a double
 //      or comparing it across a scale of 19 raises "Baseutils::Pow10".
 //   3. Doubles are rounded half away from zero (0.125 -> 0.13, -0.125 -> -0.13).
+//      Text read as money rounds the same way on its decimal digits: the text
+//      "1.005" is 1.01, where the double 1.005 (just below the half) gives 1.00.
 //   4. The layout is the one the table engine stores (16 bytes):
 //
 //        | offset | size | field                           |
@@ -18,6 +20,10 @@
 //        | 0      | 8    | mantissa, signed                |
 //        | 8      | 4    | decimals, signed                |
 //        | 12     | 4    | padding, no meaning             |
+//   5. Money text goes through no double: clsString(clsCurrency) writes the
+//      mantissa's digits, ToCurrency reads a plain decimal text digit by digit
+//      (StrToScaled) and only other texts (an exponent, a base prefix, an
+//      amount beyond the mantissa) through a double.
 #pragma once
 
 #include <cstdint>

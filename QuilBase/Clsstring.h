@@ -313,9 +313,11 @@ public:
     // (end of encodings)
 
     // --- Money and dates (Clscurrency.cpp, Clsdatetime.cpp) ---
-    // The amount as the shortest decimal text with '.' ("12.5" for 12.50).
+    // The amount as the shortest decimal text with '.' ("12.5" for 12.50,
+    // "3" for 3.00), written from the mantissa: every digit is exact.
     explicit clsString(const clsCurrency& value);
-    // The text read as a number (either separator) made into 2-decimal money.
+    // The text read as a number (either separator) made into 2-decimal money:
+    // a plain decimal text exactly (StrToScaled), any other through ToDouble.
     clsCurrency ToCurrency() const;
     void GetValue(clsCurrency& target) const;
     // The date-time's Text(): the date, then a blank and the time unless it
@@ -441,6 +443,13 @@ clsString Replace(const clsString& text, const clsString& find, const clsString&
 std::uint64_t ParseUInt64(const char* text, const char** end = nullptr,
                           char groupChar = static_cast<char>(255));
 double StrToDouble(const char* text, bool commaDecimal);
+// A plain decimal text read exactly as value x 10^decimals (0..18), the digits
+// past those rounded half away from zero. Plain: an optional '-', digits,
+// with '.' and ',' meaning what StrToDouble's separator guess makes them, at
+// least one digit, and nothing after the number but blanks. False (scaled
+// untouched) for any other text, such as a base prefix or an exponent, and
+// for a result beyond 64 signed bits.
+bool StrToScaled(const char* text, bool commaDecimal, int decimals, std::int64_t& scaled);
 // Each reads exactly `length` characters; '-' anywhere negates.
 int ParseInt(const char* text, int length, int base = 10, bool letters = false);
 std::int32_t ParseLong(const char* text, int length, int base = 10, bool letters = false);

@@ -10,6 +10,8 @@
 //      through std::to_chars, so "." and "," mean what the caller says.
 //   2. Readers never fail: they stop at the first byte they cannot use (or take
 //      every byte as a digit, the ParseInt family) and answer what they have.
+//      StrToScaled alone refuses: it answers whether the text was a plain
+//      decimal number, so that its caller can read any other text otherwise.
 //   3. Integer readers wrap: the 32-bit ones modulo 2^32 (Windows' long is 32
 //      bits), the 64-bit ones modulo 2^64. The double reader instead carries
 //      long digit strings in extended precision.
@@ -108,10 +110,10 @@ template <typename U> U ParseEveryByte(const char* text, int length, int base, b
     return negative ? static_cast<U>(U{0} - value) : value;
 }
 
-double StrToDoubleAt(const char* text, bool commaDecimal, int depth) {
-    if (!text) return 0;
-
-    // The separator guess: see the table in the header comment of StrToDouble.
+// The separator guess of the number text: which of '.' and ',' groups the
+// digits (the other one is the decimal point). See the table in the header
+// comment of StrToDouble.
+unsigned char GuessGroup(const char* text, bool commaDecimal) {
     unsigned char group = commaDecimal ? '.' : ',';
     char first = 0;
     char last = 0;
@@ -130,7 +132,13 @@ double StrToDoubleAt(const char* text, bool commaDecimal, int depth) {
         else if ((n - lastAt - 1) % 3 != 0)
             group = static_cast<unsigned char>(last ^ 2);
     }
+    return group;
+}
 
+double StrToDoubleAt(const char* text, bool commaDecimal, int depth) {
+    if (!text) return 0;
+
+    const unsigned char group = GuessGroup(text, commaDecimal);
     const char* p = text;
     const bool negative = *p == '-';
     if (negative) ++p;
@@ -219,6 +227,61 @@ std::uint64_t ParseUInt64(const char* text, const char** end, char groupChar) {
 //   |  last one             |   "." groups when commaDecimal, "," otherwise    |
 double StrToDouble(const char* text, bool commaDecimal) {
     return StrToDoubleAt(text, commaDecimal, 0);
+}
+
+bool StrToScaled(const char* text, bool commaDecimal, int decimals, std::int64_t& scaled) {
+    if (!text || decimals < 0 || decimals > 18) return false;
+    const unsigned char group = GuessGroup(text, commaDecimal);
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+
+    // The magnitude in 64 unsigned bits; past them it is only noted, as the
+    // answer cannot fit anyway.
+    std::uint64_t magnitude = 0;
+    bool tooBig = false;
+    const auto shift = [&](int digit) {
+        const auto d = static_cast<std::uint64_t>(digit);
+        if (magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / 10)
+            tooBig = true;
+        else
+            magnitude = magnitude * 10 + d;
+    };
+    int seen = 0;
+    const char* stop = ScanDigits(p, 10, group, [&](int d) {
+        ++seen;
+        shift(d);
+    });
+    int kept = 0;
+    bool roundUp = false;
+    if (*stop == '.' || *stop == ',') {
+        stop = ScanDigits(stop + 1, 10, kNoGroup, [&](int d) {
+            ++seen;
+            // The first digit past the kept ones decides the rounding, half
+            // away from zero; the later ones cannot change it.
+            if (kept < decimals)
+                shift(d);
+            else if (kept == decimals)
+                roundUp = d >= 5;
+            ++kept;
+        });
+    }
+    for (; kept < decimals; ++kept)
+        shift(0);
+    if (roundUp) {
+        if (magnitude == std::numeric_limits<std::uint64_t>::max())
+            tooBig = true;
+        else
+            ++magnitude;
+    }
+    while (*stop == ' ')
+        ++stop;
+    if (*stop != 0 || seen == 0 || tooBig) return false;
+
+    const std::uint64_t limit = std::uint64_t{1} << 63; // |INT64_MIN|
+    if (magnitude > (negative ? limit : limit - 1)) return false;
+    scaled = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+    return true;
 }
 
 int ParseInt(const char* text, int length, int base, bool letters) {

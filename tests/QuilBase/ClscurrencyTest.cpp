@@ -170,7 +170,76 @@ TEST(ClsCurrency, ReadsAndWritesText) {
         {-100, 2, "-1"},
         {0, 2, "0"},
         {1234567, 3, "1234.567"},
+        {300, 2, "3"},
+        {-5, 2, "-0.05"},
+        {1000, 0, "1000"}, // no decimals: the zeros are the amount's
+        {0, 0, "0"},
+        // A double shows these with stray digits.
+        {123456788, 2, "1234567.88"},
+        {12345678999, 2, "123456789.99"},
+        {9007199254740991, 2, "90071992547409.91"},
+        {INT64_MAX, 2, "92233720368547758.07"},
+        {INT64_MIN, 2, "-92233720368547758.08"},
+        {1, 19, "0.0000000000000000001"}, // no double holds it
+        {-10, 19, "-0.000000000000000001"},
     };
     for (const auto& s : shown)
-        EXPECT_EQ(clsString(clsCurrency::FromMantissa(s.mantissa, s.decimals)).ToStd(), s.text);
+        EXPECT_EQ(clsString(clsCurrency::FromMantissa(s.mantissa, s.decimals)).ToStd(), s.text)
+            << s.mantissa << "/" << s.decimals;
+}
+
+// A plain decimal text is read digit by digit: no cent is lost where a double
+// has too few digits, and the separators mean what the double reader makes them.
+TEST(ClsCurrency, ReadsPlainDecimalTextExactly) {
+    struct Case {
+        const char* text;
+        std::int64_t mantissa;
+    } cases[] = {
+        {"123456789.99", 12345678999},
+        {"1234567.89", 123456789},
+        // Sixteen digits and more: a double is a cent off.
+        {"97907496623422.71", 9790749662342271},
+        {"-77160901067717.87", -7716090106771787},
+        {"90071992547409.91", 9007199254740991},
+        {"92233720368547758.07", INT64_MAX},
+        {"-92233720368547758.08", INT64_MIN},
+        {"-0.05", -5},
+        {"12.50", 1250},
+        {"1.234,56", 123456},
+        {"1,234.56", 123456},
+        {"1,234", 123400}, // three digits after a lone ',': it groups
+        {"123456789,99", 12345678999},
+        {"  42 ", 4200},
+        {"7.", 700},
+        {",5", 50},
+        // Past the second decimal: half away from zero on the digits.
+        {"1.005", 101}, // the double 1.005 is below the half
+        {"-1.005", -101},
+        {"0.004999999", 0},
+        {"-0.001", 0},
+        {"2.675", 268},
+        {"92233720368547758.0749", INT64_MAX},
+        {"0000000000000000000000012.34", 1234},
+        // Not plain, or beyond the mantissa: the double reader as before.
+        {"0x10", 1600},
+        {"1.5e3", 150000},
+        {"12 EUR", 1200},
+        {"92233720368547758.08", INT64_MAX}, // saturates
+        {"-92233720368547758.09", INT64_MIN},
+        {"92233720368547758.075", INT64_MAX}, // rounds past the mantissa
+        {"-", 0},
+        {".", 0},
+    };
+    for (const auto& c : cases) {
+        const clsCurrency read = clsString(c.text).ToCurrency();
+        EXPECT_EQ(read.Mantissa(), c.mantissa) << c.text;
+        EXPECT_EQ(read.Decimals(), 2) << c.text;
+    }
+
+    // What is written reads back as the same amount.
+    for (const std::int64_t mantissa : {INT64_MIN, std::int64_t{-1}, std::int64_t{12345678999},
+                                        std::int64_t{9007199254740993}, INT64_MAX}) {
+        const clsString text(clsCurrency::FromMantissa(mantissa, 2));
+        EXPECT_EQ(text.ToCurrency().Mantissa(), mantissa) << text.ToStd();
+    }
 }

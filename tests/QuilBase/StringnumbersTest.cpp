@@ -107,6 +107,59 @@ TEST(Stringnumbers, StrToDoubleKeepsLongDigitStrings) {
     EXPECT_DOUBLE_EQ(StrToDouble("2.0e1.0e0.0", false), 20); // 2 * 10^(1 * 10^0)
 }
 
+// The exact reader takes the separators as StrToDouble guesses them, and
+// refuses (leaving its target alone) what is not a plain decimal number.
+TEST(Stringnumbers, StrToScaledReadsPlainDecimalsExactly) {
+    struct Case {
+        const char* text;
+        bool commaDecimal;
+        int decimals;
+        bool read;
+        std::int64_t scaled;
+    } cases[] = {
+        {"1.234,56", false, 2, true, 123456},
+        {"1,234.56", true, 2, true, 123456},
+        {"1.234", false, 2, true, 123},
+        {"1.234", true, 2, true, 123400},
+        {"1,234", false, 0, true, 1234},
+        {"1,234", true, 3, true, 1234},
+        {"-0,25", false, 2, true, -25},
+        {"1,234,567", false, 0, true, 1234567},
+        {"2.5", false, 0, true, 3},
+        {"-2.5", false, 0, true, -3},
+        {"-2.49999999999999999999999999999", false, 0, true, -2},
+        {"9.223372036854775807", false, 18, true, INT64_MAX},
+        {"-9.223372036854775808", false, 18, true, INT64_MIN},
+        {"-0", false, 2, true, 0},
+        {"5 ", false, 1, true, 50},
+        // Refused.
+        {"9.223372036854775808", false, 18, false, 0},
+        {"99999999999999999999", false, 0, false, 0},
+        {"18446744073709551615.5", false, 0, false, 0}, // rounding past 64 bits
+        {"1,234,567", true, 3, false, 0},               // the second ',' follows the fraction
+        {"2.5e3", false, 2, false, 0},
+        {"0x1A", false, 0, false, 0},
+        {"+5", false, 0, false, 0},
+        {" 5", false, 0, false, 0},
+        {"- 5", false, 0, false, 0},
+        {"5 x", false, 0, false, 0},
+        {"-", false, 2, false, 0},
+        {".", false, 2, false, 0},
+        {"", false, 2, false, 0},
+        {"1", false, 19, false, 0},
+        {"1", false, -1, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::int64_t scaled = 77;
+        EXPECT_EQ(StrToScaled(c.text, c.commaDecimal, c.decimals, scaled), c.read)
+            << c.text << " commaDecimal " << c.commaDecimal << " decimals " << c.decimals;
+        EXPECT_EQ(scaled, c.read ? c.scaled : 77) << c.text;
+    }
+    std::int64_t scaled = 77;
+    EXPECT_FALSE(StrToScaled(nullptr, false, 2, scaled));
+    EXPECT_EQ(scaled, 77);
+}
+
 TEST(Stringnumbers, MemberReadersSkipBlanksAndAnswerDefaults) {
     EXPECT_EQ(clsString("   ").ToDouble(-1), -1);
     EXPECT_EQ(clsString().ToDouble(-2), -2);

@@ -402,7 +402,7 @@ TEST(FieldForms, LyingFileCountsFailWithoutReadingOn) {
 }
 
 TEST(FieldForms, MoneyWithAnImpossibleDecimalCountIsDamaged) {
-    // 19 decimals cannot be rendered or compared by the money type (it raises),
+    // 19 decimals cannot be compared by the money type (it raises),
     // so a stored 19 is refused like any other count beyond 0..18.
     for (const char* decimals : {"13 00 00 00", "14 00 00 00", "FF FF FF FF", "00 00 00 80"}) {
         SCOPED_TRACE(decimals);
@@ -421,7 +421,7 @@ TEST(FieldForms, MoneyWithAnImpossibleDecimalCountIsDamaged) {
     const auto& money = dynamic_cast<clsTField<clsCurrency>&>(*cell);
     EXPECT_EQ(money.GetValueAddress()->Mantissa(), 7);
     EXPECT_EQ(money.GetValueAddress()->Decimals(), 18);
-    EXPECT_EQ(cell->GetString(0).ToStd(), "0"); // a double with at most ten decimals
+    EXPECT_EQ(cell->GetString(0).ToStd(), "0.000000000000000007"); // every decimal, exact
 }
 
 TEST(FieldForms, StoredBytesAreTakenAsTheyAre) {
