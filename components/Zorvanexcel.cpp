@@ -1,8 +1,12 @@
 #include "components/Zorvanexcel.h"
 
+#include "QuilBase/Baseutils.h"
 #include "components/Zorvandataset.h"
+#include "platform/ole/Spreadsheet.h"
 #include "platform/vcl/Clipbrd.h"
 #include "utilities/Utilitiescomuni.h"
+
+#include <vector>
 
 using quilbase::clsString;
 
@@ -33,12 +37,20 @@ struct ExcelCommands {
     const PropertySet SetValue = Sys<PropertySet>("Value");
     const PropertyGet WS = Sys<PropertyGet>("ActiveSheet");
     const PropertyGet GetActiveSheet = Sys<PropertyGet>("ActiveSheet");
+    const PropertySet SetNumberFormat = Sys<PropertySet>("NumberFormat");
 };
 
 // Built on first use, freed at exit.
 const ExcelCommands& Commands() {
     static const ExcelCommands commands;
     return commands;
+}
+
+// Whether the field (an array as its elements, whose letter is in lower case)
+// holds text: text and char fields.
+bool IsTextField(char type) {
+    const unsigned char letter = quilbase::FoldUpper(static_cast<unsigned char>(type));
+    return letter == 'T' || letter == 'H';
 }
 
 } // namespace
@@ -97,6 +109,21 @@ bool TZorvanExcel::OleSendData() {
         const Variant sheet = FWorkbook.Exec(c.GetActiveSheet);
         const AnsiString last = ToAnsi(quilbase::ColumnName(columns)) + IntToStr(rows);
         const Variant range = sheet.Exec(c.GetRange << WideString("A1") << WideString(last));
+        std::vector<bool> texts;
+        for (int col = 0; col < columns; ++col)
+            texts.push_back(IsTextField(FZorvanDataSet->GetFieldTypeByColumn(col)));
+        // The text format keeps a text that reads as a number (a postcode
+        // "00123") a text: one range for each run of text columns.
+        for (int col = 0; col < columns; ++col) {
+            if (!texts[col]) continue;
+            const int first = col;
+            while (col + 1 < columns && texts[col + 1])
+                ++col;
+            const AnsiString top = ToAnsi(quilbase::ColumnName(first + 1)) + "1";
+            const AnsiString bottom = ToAnsi(quilbase::ColumnName(col + 1)) + IntToStr(rows);
+            sheet.Exec(c.GetRange << WideString(top) << WideString(bottom))
+                .Exec(c.SetNumberFormat << WideString(kTextFormat));
+        }
         clsString text;
         for (int r = 0; r < rows; ++r) {
             if (OnSendRow) OnSendRow(this, r, rows);

@@ -5,8 +5,16 @@
 // puts the whole data set on the clipboard as text (TAB between the values
 // of a row, LF after each row) and pastes it in one call on the active
 // sheet's range "A1" to the last cell (column letters of the column count,
-// then the row count). OnSendRow sees each row before its values,
-// OnSendColumn each value and may change it; the data set is never written.
+// then the row count). Before the paste the columns of text and char fields
+// get the text format "@", one range for each run of them, so that a text
+// that reads as a number (a postcode "00123") stays a text. OnSendRow sees
+// each row before its values, OnSendColumn each value and may change it; the
+// data set is never written.
+//
+// The values are the fields' texts: money (exact, from its mantissa), real
+// numbers (the digits their type holds), integers and booleans reach the
+// sheet as plain decimal numbers, which it keeps as numbers while they have
+// at most 15 significant digits; dates keep their text.
 //
 // Invariants:
 //   1. Every automation call passes the system default locale (0x800).

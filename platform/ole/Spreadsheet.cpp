@@ -8,8 +8,10 @@
 #include "platform/win/Winpath.h"
 #include "platform/win/Winshell.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
 #include <unistd.h>
@@ -25,9 +27,31 @@ struct AppState {
     AnsiString unshown;
 };
 
+// A number format put on a rectangle of cells (rows and columns from 0).
+struct FormatArea {
+    int top;
+    int left;
+    int bottom;
+    int right;
+    AnsiString format;
+};
+
 struct SheetData {
     TSheetCells cells;
+    // Later areas lie over earlier ones; a cell in none has kGeneralFormat.
+    std::vector<FormatArea> formats;
 };
+
+constexpr const char* kGeneralFormat = "General";
+
+// The number format of the cell.
+const char* FormatAt(const std::vector<FormatArea>& formats, int row, int column) {
+    for (auto it = formats.rbegin(); it != formats.rend(); ++it) {
+        if (row >= it->top && row <= it->bottom && column >= it->left && column <= it->right)
+            return it->format.c_str();
+    }
+    return kGeneralFormat;
+}
 
 // How a member may be called. Declared members are known by name and fail.
 enum class Access { Method, Get, GetPut, Declared };
@@ -109,7 +133,8 @@ AnsiString ClipboardText() {
 
 // Puts the pieces of text (lines at LF, cells at TAB) into cells from the
 // top-left cell.
-void PutText(std::string_view text, int top, int left, TSheetCells& cells) {
+void PutText(std::string_view text, int top, int left, const std::vector<FormatArea>& formats,
+             TSheetCells& cells) {
     int row = top;
     while (!text.empty()) {
         const std::size_t lf = text.find('\n');
@@ -129,7 +154,8 @@ void PutText(std::string_view text, int top, int left, TSheetCells& cells) {
                 cells.erase({row, column});
             } else {
                 TSheetCell cell{AnsiString(piece)};
-                cell.isNumber = ReadPlainNumber(piece, cell.number);
+                cell.isNumber = std::strcmp(FormatAt(formats, row, column), kTextFormat) != 0 &&
+                                ReadPlainNumber(piece, cell.number);
                 cells[{row, column}] = std::move(cell);
             }
             if (tab == std::string_view::npos) break;
@@ -141,16 +167,24 @@ void PutText(std::string_view text, int top, int left, TSheetCells& cells) {
 
 class Range : public IDispatch {
 public:
-    Range(std::shared_ptr<AppState> app, std::shared_ptr<SheetData> sheet, int top, int left)
-        : app_(std::move(app)), sheet_(std::move(sheet)), top_(top), left_(left) {}
+    Range(std::shared_ptr<AppState> app, std::shared_ptr<SheetData> sheet, FormatArea area)
+        : app_(std::move(app)), sheet_(std::move(sheet)), area_(std::move(area)) {}
 
     Variant Invoke(const AnsiString& name, WORD kinds, const std::vector<Variant>& args,
                    LCID) override {
-        Resolve({{"PasteSpecial", Access::Method, 0, 0}}, name, kinds, args.size());
+        const Resolved call = Resolve(
+            {{"PasteSpecial", Access::Method, 0, 0}, {"NumberFormat", Access::GetPut, 0, 0}}, name,
+            kinds, args.size());
+        if (call.index == 1) {
+            if (!call.put)
+                return Variant(WideString(FormatAt(sheet_->formats, area_.top, area_.left)));
+            PutFormat(args[0].AsText().ToAnsi());
+            return Variant();
+        }
         const AnsiString text = ClipboardText();
         if (text.IsEmpty()) throw EOleError("The clipboard holds no text to paste");
         TSheetCells cells = sheet_->cells;
-        PutText(text.View(), top_, left_, cells);
+        PutText(text.View(), area_.top, area_.left, sheet_->formats, cells);
         const AnsiString path = NewWorkbookPath();
         WriteWorkbookFile(path, cells);
         sheet_->cells = std::move(cells);
@@ -159,10 +193,20 @@ public:
     }
 
 private:
+    // The areas that the new one covers whole are dropped: they show nowhere.
+    void PutFormat(const AnsiString& format) {
+        std::erase_if(sheet_->formats, [this](const FormatArea& old) {
+            return old.top >= area_.top && old.bottom <= area_.bottom && old.left >= area_.left &&
+                   old.right <= area_.right;
+        });
+        FormatArea area = area_;
+        area.format = format;
+        sheet_->formats.push_back(std::move(area));
+    }
+
     std::shared_ptr<AppState> app_;
     std::shared_ptr<SheetData> sheet_;
-    int top_;
-    int left_;
+    FormatArea area_; // no format of its own
 };
 
 class Worksheet : public IDispatch {
@@ -173,18 +217,19 @@ public:
     Variant Invoke(const AnsiString& name, WORD kinds, const std::vector<Variant>& args,
                    LCID) override {
         Resolve({{"Range", Access::Get, 1, 2}}, name, kinds, args.size());
-        int top = kSheetRows;
-        int left = kSheetColumns;
+        FormatArea area{kSheetRows, kSheetColumns, -1, -1, AnsiString()};
         for (const Variant& arg : args) {
             const AnsiString address = arg.AsText().ToAnsi();
             int row = 0;
             int column = 0;
             if (!ReadCellAddress(address, row, column))
                 throw EOleError("Range: \"" + address + "\" is not a cell");
-            top = std::min(top, row);
-            left = std::min(left, column);
+            area.top = std::min(area.top, row);
+            area.left = std::min(area.left, column);
+            area.bottom = std::max(area.bottom, row);
+            area.right = std::max(area.right, column);
         }
-        return Variant(std::make_shared<Range>(app_, sheet_, top, left));
+        return Variant(std::make_shared<Range>(app_, sheet_, std::move(area)));
     }
 
 private:

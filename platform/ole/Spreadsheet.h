@@ -12,20 +12,27 @@
 //                SaveAs, Close   method         declared only: fail
 //   sheet        Range           get or method  1 or 2 cells   a range
 //   range        PasteSpecial    method         none           nothing
+//                NumberFormat    get, put       put: text      text
 //
 // Invariants:
 //   1. An opened file is never written, nor read: Open only checks that it
 //      is a file, and its workbook starts with an empty sheet.
 //   2. A paste puts the clipboard's text, cut at LF (a CR before it dropped)
 //      and TAB, into the sheet from the range's top-left cell: a text that
-//      reads whole as a plain decimal number becomes a number, an empty text
-//      clears its cell, any other text is kept as text. Then the whole sheet
-//      is written, with libxlsxwriter, to a new file of the temporary folder
-//      whose name no other file had. A paste that cannot be written changes
-//      nothing and raises.
+//      reads whole as a plain decimal number becomes a number, unless its
+//      cell has the text format, an empty text clears its cell, any other
+//      text is kept as text. Then the whole sheet is written, with
+//      libxlsxwriter, to a new file of the temporary folder whose name no
+//      other file had. A paste that cannot be written changes nothing and
+//      raises.
 //   3. Putting Visible true after a paste hands the file of the last paste,
 //      once, to the desktop's opener (ShellExecute, never a shell).
 //   4. Texts are Windows-1252 inside; files get UTF-8.
+//   5. A number format put on a range covers the rectangle its cells span,
+//      over any format put before; a cell under none has "General", and a
+//      get answers the format of the range's top-left cell. Only the text
+//      format "@" changes what a paste makes of a text; formats are not
+//      written to the file.
 #pragma once
 
 #include "platform/ole/Workbookfile.h"
@@ -37,6 +44,8 @@
 class IDispatch;
 
 inline constexpr const char* kSpreadsheetProgram = "Excel.Application";
+// The number format that keeps what is pasted into its cells as text.
+inline constexpr const char* kTextFormat = "@";
 
 std::shared_ptr<IDispatch> NewSpreadsheetApplication();
 

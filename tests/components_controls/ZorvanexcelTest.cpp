@@ -14,6 +14,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -45,6 +46,13 @@ void AddWideTable(zorvan::clsArchivio& engine, const std::string& name, int n) {
         table->SetTextField(c, ("v" + std::to_string(c + 1)).c_str(), row, 0);
 }
 
+// A field of each type, columns A to M: text and char (a run, A:B), money,
+// double, float, int, short, unsigned 64-bit, bool, date, and arrays of
+// money, text (L) and double.
+constexpr const char* kTypeFields =
+    "Cap,Lettera,Importo,Reale,Singolo,Lungo,Corto,Grande,Vero,Data,Quote,Codici,Misure";
+constexpr const char* kTypeLetters = "THCFSLIUBDctf";
+
 // An archive in the test's workbook folder, connected, and every automation
 // call noted as name(arguments)@locale.
 //
@@ -52,6 +60,7 @@ void AddWideTable(zorvan::clsArchivio& engine, const std::string& name, int n) {
 //   Numeri   Intero Reale Nome 7 1.5 x
 //   Vuota    Nome              (no rows)
 //   Larga26, Larga27, Larga52  c1..cn, one row v1..vn
+//   Tipi     a field of each type, two rows (kTypes)
 class ExcelExport : public ::testing::Test, protected testsupport::WorkbookFolder {
 protected:
     void SetUp() override {
@@ -68,6 +77,15 @@ protected:
             ASSERT_NE(numbers, nullptr);
             testsupport::AddValues(*numbers, {"7", "1.5", "x"});
             ASSERT_NE(testsupport::AddTable(engine, "Vuota", "Nome", "T"), nullptr);
+            zorvan::clsRowSet* types =
+                testsupport::AddTable(engine, "Tipi", kTypeFields, kTypeLetters);
+            ASSERT_NE(types, nullptr);
+            testsupport::AddValues(*types, {"00123", "7", "123456789.99", "1234567.89", "1.1", "42",
+                                            "-7", "6000000000", "1", "04/01/2024", "12.50", "0042",
+                                            "0.30000000000000004"});
+            testsupport::AddValues(*types, {"1.5", "x", "-0.05", "-0.000123", "1200000", "0", "0",
+                                            "18446744073709551615", "0", "", "97907496623422.71",
+                                            "", "123456789012345"});
             for (const int n : {26, 27, 52})
                 AddWideTable(engine, "Larga" + std::to_string(n), n);
             ASSERT_TRUE(engine.SaveAs(clsString(Archive().c_str()), 0,
@@ -156,8 +174,10 @@ TEST_F(ExcelExport, RowsGoToTheClipboardAndIntoTheSheetInOnePaste) {
     EXPECT_TRUE(excel.GetOleConnected());
     EXPECT_EQ(ClipboardAsPut(), "a\tb\nc\td\ne\tf\n");
     Seen expected = OpenCalls(Book(), false);
-    for (const char* call : {"Visible(true)@2048", "ActiveSheet()@2048", "Range(A1,B3)@2048",
-                             "PasteSpecial()@2048", "Visible(true)@2048"})
+    // Both columns are text: one run, formatted over the same cells.
+    for (const char* call :
+         {"Visible(true)@2048", "ActiveSheet()@2048", "Range(A1,B3)@2048", "Range(A1,B3)@2048",
+          "NumberFormat(@)@2048", "PasteSpecial()@2048", "Visible(true)@2048"})
         expected.push_back(call);
     EXPECT_EQ(calls, expected);
     EXPECT_EQ(WorkbookCellsOf(file), TextGrid({{"a", "b"}, {"c", "d"}, {"e", "f"}}));
@@ -175,6 +195,57 @@ TEST_F(ExcelExport, NumbersAreStoredAsNumbers) {
     auto numbers = DataSet("Numeri");
     EXPECT_EQ(WorkbookCellsOf(Send(numbers.get())),
               (Cells{{"A1", NumberCell("7")}, {"B1", NumberCell("1.5")}, {"C1", TextCell("x")}}));
+}
+
+// Money and numbers become number cells, exact (money from its mantissa),
+// while they have at most 15 significant digits; text fields stay texts also
+// when they read as numbers; dates keep their text. Arrays go as their
+// elements' type.
+TEST_F(ExcelExport, MoneyAndNumbersBecomeNumberCellsAndTextFieldsStayTexts) {
+    auto types = DataSet("Tipi");
+    // The money's own text is exact too, as the data set's edits show it.
+    EXPECT_EQ(types->GetTextFieldByColumn(2, 0, -1).ToStd(), "123456789.99");
+    const std::string date = types->GetTextFieldByColumn(9, 0, -1).ToStd();
+    ASSERT_FALSE(date.empty());
+    const Cells cells = WorkbookCellsOf(Send(types.get()));
+    EXPECT_EQ(cells, (Cells{{"A1", TextCell("00123")},
+                            {"B1", TextCell("7")},
+                            {"C1", NumberCell("123456789.99")},
+                            {"D1", NumberCell("1234567.89")},
+                            {"E1", NumberCell("1.1")},
+                            {"F1", NumberCell("42")},
+                            {"G1", NumberCell("-7")},
+                            {"H1", NumberCell("6000000000")},
+                            {"I1", NumberCell("1")},
+                            {"J1", TextCell(date)},
+                            {"K1", NumberCell("12.5")},
+                            {"L1", TextCell("0042")},
+                            {"M1", NumberCell("0.3")},
+                            {"A2", TextCell("1.5")},
+                            {"B2", TextCell("x")},
+                            {"C2", NumberCell("-0.05")},
+                            {"D2", NumberCell("-0.000123")},
+                            {"E2", NumberCell("1200000")},
+                            {"F2", NumberCell("0")},
+                            {"G2", NumberCell("0")},
+                            // Beyond 15 digits a number would lose some: kept whole.
+                            {"H2", TextCell("18446744073709551615")},
+                            {"I2", NumberCell("0")},
+                            {"K2", TextCell("97907496623422.71")},
+                            {"M2", NumberCell("123456789012345")}}));
+    // The text format goes on each run of text columns before the paste.
+    const auto at = [&](const char* call) {
+        return std::find(calls.begin(), calls.end(), std::string(call) + "@2048") - calls.begin();
+    };
+    const auto paste = at("PasteSpecial()");
+    const auto run = at("Range(A1,B2)");
+    const auto array = at("Range(L1,L2)");
+    ASSERT_LT(paste, static_cast<std::ptrdiff_t>(calls.size()));
+    EXPECT_LT(run, paste);
+    EXPECT_LT(array, paste);
+    EXPECT_EQ(calls[run + 1], "NumberFormat(@)@2048");
+    EXPECT_EQ(calls[array + 1], "NumberFormat(@)@2048");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "NumberFormat(@)@2048"), 2);
 }
 
 TEST_F(ExcelExport, TheLastColumnIsNamedByItsLetters) {

@@ -119,6 +119,13 @@ TEST_F(Calls, EachMemberAnswersOrFailsByNameKindAndArguments) {
         {"range", Function("PasteSpecial") << 1, kFails,
          "Invalid number of parameters: PasteSpecial"},
         {"range", PropertyGet("PasteSpecial"), kFails, "Member not found: PasteSpecial"},
+        {"range", PropertySet("NumberFormat") << "@", varEmpty, ""},
+        {"range", PropertyGet("NumberFormat"), varOleStr, ""},
+        {"range", PropertySet("NumberFormat") << 1, kFails, "Type mismatch."},
+        {"range", PropertySet("NumberFormat"), kFails,
+         "Invalid number of parameters: NumberFormat"},
+        {"range", PropertyGet("NumberFormat") << "@", kFails,
+         "Invalid number of parameters: NumberFormat"},
         {"range", PropertyGet("Value"), kFails, "Unknown name: Value"},
         {"empty", Function("Workbooks"), kFails, "Variant does not reference an automation object"},
     };

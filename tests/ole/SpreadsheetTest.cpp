@@ -74,6 +74,51 @@ TEST_F(Paste, PlainDecimalNumbersAreWrittenAsNumbers) {
                      {"E3", TextCell("12a")}}));
 }
 
+// The text format keeps a number-like text a text in its cells only; a later
+// format lies over an earlier one.
+TEST_F(Paste, TheTextFormatKeepsTextsThatReadAsNumbers) {
+    const auto format = [&](const char* first, const char* last, const char* put) {
+        RangeOf(first, last).Exec(PropertySet("NumberFormat") << put);
+    };
+    const auto formatOf = [&](const char* cell) {
+        return RangeOf(cell, cell).Exec(PropertyGet("NumberFormat")).AsText().ToAnsi().Str();
+    };
+    EXPECT_EQ(formatOf("A1"), "General");
+    format("C2", "B1", "@"); // the cells span B1:C2, whichever comes first
+    EXPECT_EQ(formatOf("B1"), "@");
+    EXPECT_EQ(formatOf("C2"), "@");
+    EXPECT_EQ(formatOf("D2"), "General");
+    EXPECT_EQ(formatOf("B3"), "General");
+    const char* text = "007\t007\t007\t007\n"
+                       "1.5\t1.5\t1.5\t1.5\n"
+                       "-2\t-2\t-2\t-2\n";
+    EXPECT_EQ(WorkbookCellsOf(PasteAndShow(text)), (Cells{{"A1", NumberCell("7")},
+                                                          {"B1", TextCell("007")},
+                                                          {"C1", TextCell("007")},
+                                                          {"D1", NumberCell("7")},
+                                                          {"A2", NumberCell("1.5")},
+                                                          {"B2", TextCell("1.5")},
+                                                          {"C2", TextCell("1.5")},
+                                                          {"D2", NumberCell("1.5")},
+                                                          {"A3", NumberCell("-2")},
+                                                          {"B3", NumberCell("-2")},
+                                                          {"C3", NumberCell("-2")},
+                                                          {"D3", NumberCell("-2")}}));
+
+    // Another format over part of it, then the text format again over all.
+    format("C1", "C3", "0.00");
+    EXPECT_EQ(formatOf("C1"), "0.00");
+    EXPECT_EQ(formatOf("B1"), "@");
+    Cells cells = WorkbookCellsOf(PasteAndShow(text));
+    EXPECT_EQ(cells["B1"], TextCell("007"));
+    EXPECT_EQ(cells["C1"], NumberCell("7"));
+    format("A1", "D3", "@");
+    cells = WorkbookCellsOf(PasteAndShow(text));
+    EXPECT_EQ(cells["A3"], TextCell("-2"));
+    EXPECT_EQ(cells["C1"], TextCell("007"));
+    EXPECT_EQ(formatOf("C2"), "@");
+}
+
 TEST(PlainNumbers, SignificantDigitsDecide) {
     struct Case {
         const char* text;
