@@ -6,6 +6,7 @@
 #include "platform/vcl/Clipbrd.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <string_view>
 #include <vector>
 
 using quilbase::clsString;
@@ -138,8 +139,19 @@ bool TZorvanExcel::OleSendData() {
         Clipboard()->SetAsText(ToAnsi(text));
         range.Exec(c.Paste);
         PutVisible(true);
+    } catch (const EWorkbookError& e) {
+        // The reason may end with its own point; the sentence has one.
+        std::string_view reason = e.Reason().View();
+        if (reason.ends_with('.')) reason.remove_suffix(1);
+        AppWarning("Non riesco a scrivere la cartella di lavoro " + e.Path() + ": " +
+                   AnsiString(reason) + ".");
+        return false;
+    } catch (const std::exception& e) {
+        AppWarning(AnsiString("Non riesco a inviare i dati al foglio di calcolo.\n\n") + e.what());
+        return false;
     } catch (...) {
-        // The step that failed ends the export; the answer stays true.
+        AppWarning("Non riesco a inviare i dati al foglio di calcolo.");
+        return false;
     }
     return true;
 }

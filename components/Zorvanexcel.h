@@ -18,8 +18,10 @@
 //
 // Invariants:
 //   1. Every automation call passes the system default locale (0x800).
-//   2. Automation failures never leave the component: OleOpen answers false,
-//      OleSendData ends at the failing step and answers true all the same.
+//   2. Automation failures never leave the component: OleOpen answers false;
+//      OleSendData ends at the failing step, tells the user why in a warning
+//      box (a workbook that cannot be written by its path and the reason)
+//      and answers false.
 //   3. The automation values belong to the last OleOpen: one that fails
 //      keeps no workbook of an earlier one, so nothing is pasted into a
 //      workbook that was not asked for.
@@ -54,7 +56,9 @@ public:
     // Starts the program and opens the file as a workbook; answers whether
     // every step succeeded (GetOleConnected).
     bool OleOpen(const quilbase::clsString& fileName);
-    // Sends the data set into the workbook's active sheet; answers true.
+    // Sends the data set into the workbook's active sheet; false, after the
+    // warning, when a step fails. Without a data set there is nothing to
+    // send: true.
     bool OleSendData();
     // Saves nothing; answers true.
     bool OleSave(const quilbase::clsString& fileName);

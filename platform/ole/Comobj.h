@@ -11,7 +11,9 @@
 //   1. Every failure of a creation or a call raises EOleError with a text
 //      saying what failed: an unknown program, an unknown member, a member
 //      called in a kind it does not have, a wrong argument count or type, a
-//      call on a value that is no object, or the member's own failure.
+//      call on a value that is no object, or the member's own failure. A
+//      workbook file that cannot be made or written raises EWorkbookError,
+//      which holds the file's path and the reason apart from the text.
 //   2. A command is a value: adding an argument (<<) makes a new command, so
 //      commands kept for a whole class never collect arguments.
 //   3. Member and program names compare without regard to ASCII case, as
@@ -53,6 +55,21 @@ constexpr int varBoolean = 11;
 class EOleError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// A workbook file the spreadsheet cannot make or write: its path, and the
+// reason in the system's (or the file writer's) words.
+class EWorkbookError : public EOleError {
+public:
+    EWorkbookError(const AnsiString& path, const AnsiString& reason)
+        : EOleError("The workbook " + path + " cannot be written: " + reason), path_(path),
+          reason_(reason) {}
+    const AnsiString& Path() const { return path_; }
+    const AnsiString& Reason() const { return reason_; }
+
+private:
+    AnsiString path_;
+    AnsiString reason_;
 };
 
 // UTF-16 text, as automation passes texts.

@@ -109,17 +109,20 @@ Resolved Resolve(std::initializer_list<Member> members, const AnsiString& name, 
 // file so that no other file can have it.
 AnsiString NewWorkbookPath() {
     const std::string folder = GetTempFolder();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const AnsiString path(folder + quilbase::UniqueFileName("xlsx").ToStd());
+    AnsiString path;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+        path = AnsiString(folder + quilbase::UniqueFileName("xlsx").ToStd());
         const int fd =
             open(OsPath(path.View()).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             close(fd);
             return path;
         }
-        if (errno != EEXIST) break;
+        error = errno;
     }
-    throw EOleError("No new workbook can be made in the temporary folder " + AnsiString(folder));
+    // The name of the last try, with why the system refused it.
+    throw EWorkbookError(path, std::strerror(error));
 }
 
 AnsiString ClipboardText() {

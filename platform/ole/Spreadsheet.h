@@ -24,7 +24,7 @@
 //      text is kept as text. Then the whole sheet is written, with
 //      libxlsxwriter, to a new file of the temporary folder whose name no
 //      other file had. A paste that cannot be written changes nothing and
-//      raises.
+//      raises EWorkbookError.
 //   3. Putting Visible true after a paste hands the file of the last paste,
 //      once, to the desktop's opener (ShellExecute, never a shell).
 //   4. Texts are Windows-1252 inside; files get UTF-8.

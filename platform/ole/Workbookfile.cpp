@@ -10,7 +10,8 @@
 void WriteWorkbookFile(const AnsiString& path, const TSheetCells& cells) {
     const std::string osPath = OsPath(path.View());
     lxw_workbook* workbook = workbook_new(osPath.c_str());
-    if (!workbook) throw EOleError("The workbook " + path + " cannot be made");
+    // It fails only when memory does: the file is opened when it closes.
+    if (!workbook) throw EWorkbookError(path, lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
     lxw_error error = LXW_NO_ERROR;
     lxw_worksheet* sheet = workbook_add_worksheet(workbook, nullptr);
     if (!sheet) error = LXW_ERROR_MEMORY_MALLOC_FAILED;
@@ -31,5 +32,5 @@ void WriteWorkbookFile(const AnsiString& path, const TSheetCells& cells) {
     if (error == LXW_NO_ERROR) error = closed;
     if (error == LXW_NO_ERROR) return;
     OsDeleteFile(path.View());
-    throw EOleError("The workbook " + path + " cannot be written: " + lxw_strerror(error));
+    throw EWorkbookError(path, lxw_strerror(error));
 }

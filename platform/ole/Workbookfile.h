@@ -3,7 +3,8 @@
 //
 // Invariants:
 //   1. Numbers are written as numbers, texts as shared strings in UTF-8.
-//   2. A failure raises EOleError and leaves no partial file at the path.
+//   2. A failure raises EWorkbookError (the path and libxlsxwriter's reason)
+//      and leaves no partial file at the path.
 //   3. Nothing outside the sheet is written: the caller keeps cells within
 //      kSheetRows x kSheetColumns and texts within kCellTextLimit.
 #pragma once
@@ -29,5 +30,5 @@ using TSheetCells = std::map<std::pair<int, int>, TSheetCell>;
 inline constexpr int kCellTextLimit = 32767;
 
 // Writes the cells as the first sheet of a new workbook at path (which the
-// caller has made, empty). EOleError when anything fails.
+// caller has made, empty). EWorkbookError when anything fails.
 void WriteWorkbookFile(const AnsiString& path, const TSheetCells& cells);

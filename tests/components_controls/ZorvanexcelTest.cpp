@@ -6,8 +6,11 @@
 #include "components/Zorvanarchive.h"
 #include "components/Zorvandataset.h"
 #include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/Modal.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/NoRootFileRights.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Workbookcells.h"
 #include "tests/support/Workbookfolder.h"
@@ -15,7 +18,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -53,8 +59,8 @@ constexpr const char* kTypeFields =
     "Cap,Lettera,Importo,Reale,Singolo,Lungo,Corto,Grande,Vero,Data,Quote,Codici,Misure";
 constexpr const char* kTypeLetters = "THCFSLIUBDctf";
 
-// An archive in the test's workbook folder, connected, and every automation
-// call noted as name(arguments)@locale.
+// An archive in the test's workbook folder, connected, every automation call
+// noted as name(arguments)@locale, and every message box noted and answered.
 //
 //   Lettere  Prima Seconda     a b / c d / e f
 //   Numeri   Intero Reale Nome 7 1.5 x
@@ -135,6 +141,7 @@ protected:
         excel.SetZorvanDataSet(dataSet);
         EXPECT_TRUE(excel.OleOpen(clsString(Book().c_str())));
         EXPECT_TRUE(excel.OleSendData());
+        EXPECT_TRUE(boxes.empty());
         return opener.Next();
     }
 
@@ -148,6 +155,11 @@ protected:
     TZorvanExcel excel{nullptr};
     Seen calls;
     TOleCallHook oldHook;
+    std::vector<TModalRequest> boxes;
+    TModalHookScope responder{[this](TModalRequest& request) {
+        boxes.push_back(request);
+        return IDOK;
+    }};
 };
 
 // The calls of a successful OleOpen of the fixture's workbook.
@@ -288,7 +300,7 @@ TEST_F(ExcelExport, HandlersSeeEachRowAndMayChangeValuesOnTheWay) {
 }
 
 // No rows (or no archive, whose row count is -1) makes a last cell that is
-// none: the export ends at Range, answers true and writes nothing.
+// none: the export ends at Range, says so, answers false and writes nothing.
 TEST_F(ExcelExport, WithoutRowsTheExportEndsAtTheRange) {
     auto empty = DataSet("Vuota");
     TZorvanDataSet unlinked(nullptr);
@@ -301,9 +313,15 @@ TEST_F(ExcelExport, WithoutRowsTheExportEndsAtTheRange) {
         SCOPED_TRACE(last);
         Clipboard()->SetAsText("before");
         calls.clear();
+        boxes.clear();
         excel.SetZorvanDataSet(dataSet);
         ASSERT_TRUE(excel.OleOpen(clsString(Book().c_str())));
-        EXPECT_TRUE(excel.OleSendData());
+        EXPECT_FALSE(excel.OleSendData());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Flags, MB_ICONEXCLAMATION);
+        EXPECT_TRUE(boxes[0].Text.Str().starts_with(
+            "Non riesco a inviare i dati al foglio di calcolo.\n\nRange: "))
+            << boxes[0].Text.Str();
         ASSERT_FALSE(calls.empty());
         EXPECT_TRUE(calls.back().starts_with("Range(A1,")) << calls.back();
         EXPECT_TRUE(calls.back().ends_with(last)) << calls.back();
@@ -329,9 +347,70 @@ TEST_F(ExcelExport, AFailedOpenKeepsNoEarlierWorkbook) {
     ASSERT_TRUE(excel.OleOpen(clsString(Book().c_str())));
     EXPECT_FALSE(excel.OleOpen(clsString(dir.File("missing.xlsx").c_str())));
     calls.clear();
-    EXPECT_TRUE(excel.OleSendData());
+    EXPECT_FALSE(excel.OleSendData());
     EXPECT_EQ(calls, (Seen{"Visible(true)@2048", "ActiveSheet()@2048"}));
     EXPECT_TRUE(Written().empty());
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A workbook that cannot be written ends the export with false, and the user
+// is told which one and why; nothing is left behind nor handed to the opener.
+TEST_F(ExcelExport, AWorkbookThatCannotBeWrittenIsToldAndAnswersFalse) {
+    auto letters = DataSet("Lettere");
+    excel.SetZorvanDataSet(letters.get());
+    struct Case {
+        const char* what;
+        std::function<bool()> send;
+        const char* reason; // the system's words; empty: libxlsxwriter's
+    };
+    const Case cases[] = {
+        {"no temporary folder",
+         [&] {
+             std::filesystem::remove_all(Temp());
+             return excel.OleSendData();
+         },
+         std::strerror(ENOENT)},
+        {"a read-only temporary folder",
+         [&] {
+             std::filesystem::permissions(Temp(), std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::owner_exec);
+             testsupport::NoRootFileRights user;
+             return excel.OleSendData();
+         },
+         std::strerror(EACCES)},
+        // The new file is made; the workbook's parts cannot be written.
+        {"a full disk",
+         [&] {
+             testsupport::FullDisk full;
+             EXPECT_TRUE(full.Active());
+             return excel.OleSendData();
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(excel.OleOpen(clsString(Book().c_str())));
+        boxes.clear();
+        EXPECT_FALSE(c.send());
+        std::filesystem::create_directories(Temp());
+        std::filesystem::permissions(Temp(), std::filesystem::perms::owner_all);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].Flags, MB_ICONEXCLAMATION);
+        const std::string text = boxes[0].Text.Str();
+        const std::string start = "Non riesco a scrivere la cartella di lavoro " + Temp();
+        EXPECT_TRUE(text.starts_with(start)) << text;
+        const std::size_t colon = text.find(".xlsx: ");
+        ASSERT_NE(colon, std::string::npos) << text;
+        const std::string reason = text.substr(colon + 7);
+        if (*c.reason) {
+            EXPECT_EQ(reason, std::string(c.reason) + ".");
+        } else {
+            EXPECT_GT(reason.size(), 1u) << text;
+            EXPECT_FALSE(reason.ends_with("..")) << text;
+        }
+        EXPECT_TRUE(Written().empty());
+        EXPECT_TRUE(opener.Drain().empty());
+    }
 }
 
 // Each export made visible is opened once, and the user's workbook is never

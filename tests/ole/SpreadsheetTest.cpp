@@ -5,6 +5,8 @@
 #include "tests/ole/Spreadsheetfixture.h"
 #include "tests/support/Workbookcells.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -221,10 +223,20 @@ TEST_F(Paste, APasteThatDoesNotFitChangesNothing) {
               (Cells{{"A1", TextCell("kept")}, {"B1", TextCell("new")}}));
 }
 
+// The error names the workbook it tried and the system's reason apart.
 TEST_F(Paste, AMissingTemporaryFolderFailsThePaste) {
     std::filesystem::remove_all(Temp());
     Clipboard()->SetAsText("a");
-    EXPECT_THROW(RangeOf("A1", "A1").Exec(Function("PasteSpecial")), EOleError);
+    try {
+        RangeOf("A1", "A1").Exec(Function("PasteSpecial"));
+        ADD_FAILURE() << "the paste went through";
+    } catch (const EWorkbookError& e) {
+        EXPECT_EQ(e.Path().Str().rfind(Temp(), 0), 0u) << e.Path().Str();
+        EXPECT_TRUE(e.Path().Str().ends_with(".xlsx")) << e.Path().Str();
+        EXPECT_EQ(e.Reason().Str(), std::strerror(ENOENT));
+        EXPECT_EQ(e.Message().Str(),
+                  "The workbook " + e.Path().Str() + " cannot be written: " + e.Reason().Str());
+    }
     app.Exec(PropertySet("Visible") << true);
     EXPECT_TRUE(opener.Drain().empty());
 }
