@@ -451,9 +451,8 @@ int clsVariantCurrency::Compare(const clsVariant* other) const {
 }
 
 clsString clsVariantCurrency::GetText() const {
-    clsString text;
-    text.SetDouble(Amount(value_), -1, false, false);
-    return text;
+    // From the integer form: every digit exact, no double's binary tail.
+    return clsString(value_);
 }
 
 std::int32_t clsVariantCurrency::GetInt() const {

@@ -309,6 +309,8 @@ TEST(Clsvariant, ObjectKindSettersFollowTheirOwnType) {
         // Money: numbers keep the decimal count, text gives 2 decimals.
         {"money int 7", VARIANT(clsVariantCurrency, SetInt(7)), "7"},
         {"money text 7,5", VARIANT(clsVariantCurrency, SetText("7,5")), "7.5"},
+        {"money text 123456789,99", VARIANT(clsVariantCurrency, SetText("123456789,99")),
+         "123456789.99"},
         {"money bool", VARIANT(clsVariantCurrency, SetBool(true)), "1"},
         {"money uint64 2^32", VARIANT(clsVariantCurrency, SetUInt64(std::uint64_t{1} << 32)),
          "4294967296"},
@@ -452,9 +454,10 @@ TEST(Clsvariant, AssignBetweenEveryPairOfKinds) {
          {"1", "-42", "-42", "18446744073709551574", "-42", "-42", "-42", ""}},
         {VARIANT(clsVariantInt64, SetInt64(4294967298LL)),
          {"1", "2", "4294967298", "4294967298", "4294967298", "4294967298", "4294967298", ""}},
+        // Money saturates at the largest amount, whose text is exact.
         {VARIANT(clsVariantUInt64, SetUInt64(kTwo63 + 7)),
          {"1", "7", "-9223372036854775801", "9223372036854775815", "9223372036854775808",
-          "9223372036854775815", "92233720368547760", ""}},
+          "9223372036854775815", "92233720368547758.07", ""}},
         // A number is a day count for a date-time.
         {VARIANT(clsVariantDouble, SetDouble(730406.75)),
          {"1", "730406", "730406", "730406", "730406.75", "730406.75", "730406.75",
@@ -468,7 +471,7 @@ TEST(Clsvariant, AssignBetweenEveryPairOfKinds) {
         // A date-time is its packed integer as a number, its text as a text.
         {VARIANT(clsVariantDateTime, SetDateTime(Date(2024, 3, 1, 10, 30, 15250))),
          {"1", "17033223", "-7909695292230604793", "10537048781478946823", "10537048781478946816",
-          "01/03/2024 10:30:15.250", "92233720368547760", "01/03/2024 10:30:15.250"}},
+          "01/03/2024 10:30:15.250", "92233720368547758.07", "01/03/2024 10:30:15.250"}},
     };
     for (const Row& row : rows) {
         VariantPtr source = row.source();
