@@ -443,6 +443,9 @@ clsString Replace(const clsString& text, const clsString& find, const clsString&
 std::uint64_t ParseUInt64(const char* text, const char** end = nullptr,
                           char groupChar = static_cast<char>(255));
 double StrToDouble(const char* text, bool commaDecimal);
+// The separator guess of StrToDouble: which of '.' and ',' groups the digits
+// of text (the other one is the decimal point).
+unsigned char GuessGroup(const char* text, bool commaDecimal);
 // A plain decimal text read exactly as value x 10^decimals (0..18), the digits
 // past those rounded half away from zero. Plain: an optional '-', digits,
 // with '.' and ',' meaning what StrToDouble's separator guess makes them, at

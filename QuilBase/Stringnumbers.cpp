@@ -110,31 +110,6 @@ template <typename U> U ParseEveryByte(const char* text, int length, int base, b
     return negative ? static_cast<U>(U{0} - value) : value;
 }
 
-// The separator guess of the number text: which of '.' and ',' groups the
-// digits (the other one is the decimal point). See the table in the header
-// comment of StrToDouble.
-unsigned char GuessGroup(const char* text, bool commaDecimal) {
-    unsigned char group = commaDecimal ? '.' : ',';
-    char first = 0;
-    char last = 0;
-    int lastAt = -1;
-    int n = 0;
-    for (; text[n] != 0; ++n) {
-        if (text[n] == '.' || text[n] == ',') {
-            if (first == 0) first = text[n];
-            last = text[n];
-            lastAt = n;
-        }
-    }
-    if (first != 0) {
-        if (first != last)
-            group = static_cast<unsigned char>(first);
-        else if ((n - lastAt - 1) % 3 != 0)
-            group = static_cast<unsigned char>(last ^ 2);
-    }
-    return group;
-}
-
 double StrToDoubleAt(const char* text, bool commaDecimal, int depth) {
     if (!text) return 0;
 
@@ -193,6 +168,28 @@ double StrToDoubleAt(const char* text, bool commaDecimal, int depth) {
 } // namespace
 
 // --- Free readers -----------------------------------------------------------
+
+unsigned char GuessGroup(const char* text, bool commaDecimal) {
+    unsigned char group = commaDecimal ? '.' : ',';
+    char first = 0;
+    char last = 0;
+    int lastAt = -1;
+    int n = 0;
+    for (; text[n] != 0; ++n) {
+        if (text[n] == '.' || text[n] == ',') {
+            if (first == 0) first = text[n];
+            last = text[n];
+            lastAt = n;
+        }
+    }
+    if (first != 0) {
+        if (first != last)
+            group = static_cast<unsigned char>(first);
+        else if ((n - lastAt - 1) % 3 != 0)
+            group = static_cast<unsigned char>(last ^ 2);
+    }
+    return group;
+}
 
 std::uint64_t ParseUInt64(const char* text, const char** end, char groupChar) {
     if (!text || *text == 0) {

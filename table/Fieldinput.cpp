@@ -29,26 +29,11 @@ bool IsDigit(char c) {
 }
 
 // The whole text as one decimal number, the separators guessed as
-// StrToDouble guesses them; false when any character is left over or there
-// is no digit.
+// StrToDouble guesses them (GuessGroup); false when any character is left
+// over or there is no digit.
 bool ReadNumber(std::string_view text, TypedNumber& out) {
-    char group = ',';
-    char first = 0;
-    char last = 0;
-    std::size_t lastAt = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '.' || text[i] == ',') {
-            if (first == 0) first = text[i];
-            last = text[i];
-            lastAt = i;
-        }
-    }
-    if (first != 0) {
-        if (first != last)
-            group = first;
-        else if ((text.size() - lastAt - 1) % 3 != 0)
-            group = static_cast<char>(last ^ 2);
-    }
+    const auto group =
+        static_cast<char>(quilbase::GuessGroup(std::string(text).c_str(), false));
 
     std::size_t i = 0;
     out.negative = i < text.size() && text[i] == '-';
