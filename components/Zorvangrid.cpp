@@ -403,7 +403,8 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
                 handBack();
             return;
         }
-        if (const std::optional<clsString> stored = AcceptTyped(*dataSet, FieldOf(c), value, unheld))
+        if (const std::optional<clsString> stored =
+                AcceptTyped(*dataSet, FieldOf(c), value, unheld))
             WriteCell(dataSet, c, r, *stored, KeyField());
     } catch (...) {
     }

@@ -7,8 +7,7 @@
 using quilbase::clsString;
 
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const char* takes) {
-    return "Il campo \"" + field + "\" non accetta \"" + typed + "\": vi si scrive " + takes +
-           ".";
+    return "Il campo \"" + field + "\" non accetta \"" + typed + "\": vi si scrive " + takes + ".";
 }
 
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld) {

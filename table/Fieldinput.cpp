@@ -32,8 +32,7 @@ bool IsDigit(char c) {
 // StrToDouble guesses them (GuessGroup); false when any character is left
 // over or there is no digit.
 bool ReadNumber(std::string_view text, TypedNumber& out) {
-    const auto group =
-        static_cast<char>(quilbase::GuessGroup(std::string(text).c_str(), false));
+    const auto group = static_cast<char>(quilbase::GuessGroup(std::string(text).c_str(), false));
 
     std::size_t i = 0;
     out.negative = i < text.size() && text[i] == '-';

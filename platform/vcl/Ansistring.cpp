@@ -274,7 +274,8 @@ AnsiString UnheldCharacters(const QString& text) {
     std::vector<char32_t> unheld;
     bool more = false;
     for (char32_t cp : text.toUcs4()) {
-        if (CodePointToCp1252(cp) >= 0 || std::find(unheld.begin(), unheld.end(), cp) != unheld.end())
+        if (CodePointToCp1252(cp) >= 0 ||
+            std::find(unheld.begin(), unheld.end(), cp) != unheld.end())
             continue;
         if (static_cast<int>(unheld.size()) == kNamed) {
             more = true;

@@ -13,9 +13,9 @@
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/Actnlist.h"
 #include "print/Quilgrid.h"
-#include "tests/support/Typing.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Pdfpages.h"
+#include "tests/support/Typing.h"
 
 #include <string>
 #include <vector>
