@@ -1,6 +1,5 @@
 #include "table/Fieldinput.h"
 
-#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsdatetime.h"
 #include "table/Fieldtypes.h"
