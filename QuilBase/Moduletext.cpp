@@ -58,7 +58,7 @@ void CloseElement(clsString& out, const clsString& name) {
 
 } // namespace
 
-void ModuleTextToXml(clsString& text) {
+bool ModuleTextToXml(clsString& text) {
     const clsString source(text);
     const int n = source.Length();
     const char* s = source.c_str();
@@ -135,9 +135,11 @@ void ModuleTextToXml(clsString& text) {
         out += key;
         out += '>';
     }
+    const bool closed = open.Count() == 0;
     while (open.Count() > 0)
         CloseElement(out, open.PopValue());
     text = out;
+    return closed;
 }
 
 } // namespace quilbase

@@ -16,7 +16,8 @@
 // group <Name>. A property becomes <Key>escaped value</Key>, the group's name
 // taken off the front of its key; Font styles become names joined by "|" and
 // colours "#" and eight hexadecimal digits. Unbalanced text is closed at the
-// end; nothing fails. Keys and group names are written as they stand.
+// end, and nothing else fails; a group left open at the end tells a reader
+// that the text was cut short. Keys and group names are written as they stand.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -24,6 +25,8 @@
 namespace quilbase {
 
 // Replaces the module text by its XML text: no declaration, no line breaks.
-void ModuleTextToXml(clsString& text);
+// False when a group was still open at the end (the XML is closed all the
+// same).
+bool ModuleTextToXml(clsString& text);
 
 } // namespace quilbase

@@ -1,13 +1,16 @@
 #include "print/Clsstampa.h"
 
 #include "QuilBase/Clsxml.h"
-#include "QuilBase/Moduletext.h"
 #include "components/Zorvanarchive.h"
 #include "components/Zorvanscope.h"
 #include "platform/vcl/Dates.h"
+#include "platform/vcl/Sysutils.h"
 #include "print/Quilgrid.h"
+#include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 
@@ -61,18 +64,33 @@ int clsStampa::NeedCellStyle(const clsString& name) {
                               bsSolid, 0);
 }
 
+clsString clsStampa::OversizeCell(const std::function<int(const char*)>& field) {
+    for (const char* column : {"X", "Y", "W", "H"})
+        if (const int value = field(column); std::abs(std::int64_t(value)) > kMaxPageDmm)
+            return clsString("cella ") + Decimal(field("idCellaModulo")) + ", " + column + " " +
+                   Decimal(value) + " oltre il massimo di " + Decimal(kMaxPageDmm);
+    return clsString();
+}
+
 void clsStampa::AttachPrinter(TQuilGrid* printer, bool loadStyles, const clsString& footer,
                               int id) {
     Printer = printer;
     if (!Printer) return;
     if (id != 0) idModulo = id;
+    // The template's configuration first: a refused one leaves the grid as
+    // it was and the print detached (invariant 7).
+    clsString title;
+    if (!loadStyles) {
+        try {
+            title = LoadTemplate();
+        } catch (...) {
+            Printer = nullptr;
+            throw;
+        }
+    }
     Printer->DestroyRows();
     Printer->SelectFirstCell();
-    clsString title;
-    if (loadStyles)
-        LoadSheetStyles();
-    else
-        title = LoadTemplate();
+    if (loadStyles) LoadSheetStyles();
     PrintHeader(title);
     PrintFooter(footer);
 }
@@ -107,13 +125,18 @@ clsString clsStampa::LoadTemplate() {
         SaveConfiguration();
         return title;
     }
-    if (configuration[0] == '{') quilbase::ModuleTextToXml(configuration);
+    const clsString origin = clsString("Modulo \xAB") + ModuleName() + "\xBB";
     clsXML document;
-    document.Parse(configuration);
-    if (clsXML* module = document.Child("Module")) Nome = module->Attribute("Name");
-    if (Nome.IsEmpty()) Nome = Archive->SqlGetTextFieldByName(h, "Nome", -1);
-    if (Nome.IsEmpty()) Nome = clsString("Modulo") + Decimal(idModulo);
-    Printer->LoadConfiguration(&document, Nome);
+    clsString refusal;
+    if (!ReadConfigurationText(configuration, origin, document, refusal))
+        throw Exception(ToAnsi(refusal));
+    clsString name;
+    if (clsXML* module = document.Child("Module")) name = module->Attribute("Name");
+    if (name.IsEmpty()) name = Archive->SqlGetTextFieldByName(h, "Nome", -1);
+    if (name.IsEmpty()) name = clsString("Modulo") + Decimal(idModulo);
+    if (!Printer->LoadConfiguration(&document, name, &refusal) && !refusal.IsEmpty())
+        throw Exception(ToAnsi(origin + ": configurazione di stampa rifiutata, " + refusal + "."));
+    Nome = name;
     CreateStyles();
     return title;
 }

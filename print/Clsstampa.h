@@ -20,7 +20,14 @@
 //   5. Texts put into statements are quoted with their quotes doubled; keys
 //      are written in decimal.
 //   6. The export answers 0 when the file is not written; an exchange file
-//      that does not load imports nothing and answers 0.
+//      that does not load imports nothing and answers 0; one that loads but
+//      holds a damaged configuration or a cell beyond kMaxPageDmm raises
+//      Exception naming the file and imports nothing.
+//   7. A template whose configuration is cut short, damaged or holds a
+//      length beyond kMaxPageDmm is refused by AttachPrinter: it raises
+//      Exception naming the template and the line, the grid keeps its page,
+//      styles, variables and rows, the print stays detached, and so the
+//      stored configuration is never written over.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -28,7 +35,12 @@
 #include "QuilBase/Clsstrings.h"
 #include "platform/vcl/Ansistring.h"
 
+#include <functional>
+
 class TZorvanArchive;
+namespace zorvan {
+class clsArchivio;
+}
 class TQuilGrid;
 class TQuilWord;
 class clsCell;
@@ -66,6 +78,7 @@ public:
 
     // --- Binding -------------------------------------------------------------------
     // A null printer detaches; a non-zero id replaces the template key.
+    // Raises for a refused configuration (invariant 7).
     void AttachPrinter(TQuilGrid* printer, bool loadStyles, const quilbase::clsString& footer,
                        int idModulo);
     int IdModulo() const { return idModulo; }
@@ -91,10 +104,19 @@ protected:
     static quilbase::clsString Decimal(int value) { return quilbase::clsString().SetInt(value); }
     // The default settings every template cell's style is made with.
     int NeedCellStyle(const quilbase::clsString& name);
+    // Why a template cell cannot be laid out: "cella K, X v oltre il
+    // massimo di m" for the first of X, Y, W and H beyond kMaxPageDmm, as
+    // field reads them by column name; empty when all are within it.
+    static quilbase::clsString OversizeCell(const std::function<int(const char*)>& field);
 
 private:
     void LoadSheetStyles();
-    // The title of the template row; loads its configuration.
+    // Why the exchange file's templates cannot be imported (invariant 6);
+    // empty when every one can.
+    static quilbase::clsString ImportRefusal(zorvan::clsArchivio& file,
+                                             const quilbase::clsString& fileName);
+    // The title of the template row; loads its configuration (raises for a
+    // refused one, the grid and Nome unchanged).
     quilbase::clsString LoadTemplate();
     quilbase::clsString DatePart() const;
 };

@@ -8,6 +8,7 @@
 //   ZSYSCELLEMODULO  idCellaModulo idModulo X Y W H Stile Ordine Testo
 //                    Caratteri Pagina Sfondo
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsxml.h"
 #include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "components/Zorvanarchive.h"
@@ -15,6 +16,7 @@
 #include "platform/vcl/Sysutils.h"
 #include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
+#include "utilities/Utilitiescomuni.h"
 
 using quilbase::clsString;
 using quilbase::Quote;
@@ -26,6 +28,43 @@ const char* const kCellInts[] = {"X", "Y", "W", "H", "Ordine", "Caratteri", "Pag
 const char* const kCellTexts[] = {"Stile", "Testo", "Sfondo"};
 
 } // namespace
+
+clsString clsStampa::ImportRefusal(zorvan::clsArchivio& file, const clsString& fileName) {
+    zorvan::clsQueryHandle sources(file, "select * from ZSYSMODULI", 2);
+    if (!sources.Valid()) return clsString();
+    const int s = sources.Get();
+    for (file.SqlFirst(s); !file.SqlEof(s); file.SqlNext(s)) {
+        const int fileKey = file.SqlGetIntFieldByName(s, "idModulo");
+        if (fileKey == 0) continue;
+        const clsString nome = file.SqlGetTextFieldByName(s, "Nome");
+        const clsString origin =
+            clsString("File \xAB") + fileName + "\xBB, modulo \xAB" + nome + "\xBB";
+        const clsString configuration = file.SqlGetTextFieldByName(s, "Configurazione");
+        if (!configuration.IsEmpty()) {
+            // Read as AttachPrinter reads it, into an engine of its own.
+            quilbase::clsXML document;
+            clsString refusal;
+            if (!ReadConfigurationText(configuration, origin, document, refusal)) return refusal;
+            clsString name;
+            if (quilbase::clsXML* module = document.Child("Module"))
+                name = module->Attribute("Name");
+            if (name.IsEmpty()) name = nome;
+            TQuilPrinter scratch(nullptr);
+            if (!scratch.LoadConfiguration(&document, name, &refusal) && !refusal.IsEmpty())
+                return origin + ": configurazione di stampa rifiutata, " + refusal + ".";
+        }
+        zorvan::clsQueryHandle cells(
+            file, clsString("select * from ZSYSCELLEMODULO where idModulo=") + Decimal(fileKey), 2);
+        const int r = cells.Get();
+        for (file.SqlFirst(r); cells.Valid() && !file.SqlEof(r); file.SqlNext(r)) {
+            if (file.SqlGetIntFieldByName(r, "idCellaModulo") == 0) continue;
+            const clsString why = OversizeCell(
+                [&file, r](const char* column) { return file.SqlGetIntFieldByName(r, column); });
+            if (!why.IsEmpty()) return origin + ": " + why + ".";
+        }
+    }
+    return clsString();
+}
 
 int clsStampa::ExportModule(const clsString& fileName) {
     if (idModulo == 0 || !Archive) return 0;
@@ -77,6 +116,9 @@ int clsStampa::ImportModules(const clsString& fileName) {
     zorvan::clsArchivio file;
     // A file that does not load whole imports nothing: the target stays as it was.
     if (file.Open(fileName) != zorvan::clsArchivio::kLoadOk) return 0;
+    // Nor does one with a template the print would refuse (invariant 6).
+    if (const clsString why = ImportRefusal(file, fileName); !why.IsEmpty())
+        throw Exception(ToAnsi(why));
     zorvan::clsQueryHandle sources(file, "select * from ZSYSMODULI", 2);
     if (!sources.Valid()) return 0;
     TZorvanQueryHandle targets(*Archive, "select * from ZSYSMODULI");

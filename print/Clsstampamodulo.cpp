@@ -2,9 +2,13 @@
 
 #include "components/Zorvanarchive.h"
 #include "components/Zorvanscope.h"
+#include "platform/vcl/Sysutils.h"
 #include "print/Quilgrid.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <exception>
 
 using quilbase::clsString;
@@ -35,6 +39,11 @@ private:
     TZorvanArchive& archive_;
     clsStampaModulo::CursorCache& cache_;
 };
+
+// A position as the grid takes it: the nearest int.
+int Clamped(std::int64_t value) {
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
 
 // The archive's value of the formula; an evaluation error gives the empty text.
 clsString Evaluate(TZorvanArchive& archive, const clsString& formula) {
@@ -79,7 +88,8 @@ bool clsStampaModulo::Print(int id) {
                     const clsString* value = band->GetValue(v);
                     Archive->AddVariable2(band->KeyAt(v), value ? *value : clsString());
                 }
-                PrintCells(cache, idModulo, 0, 0, slot * bandHeight, lastPagina, page);
+                PrintCells(cache, idModulo, 0, 0, Clamped(std::int64_t(slot) * bandHeight),
+                           lastPagina, page);
             }
             if (lastPagina != 0) {
                 ++page;
@@ -110,11 +120,18 @@ bool clsStampaModulo::PrintCells(CursorCache& cache, int key, int dx, int dy, in
     const int h = *cursor;
     const clsString folder = ProgramFolder().c_str();
     for (Archive->SqlFirst(h); !Archive->SqlEof(h); Archive->SqlNext(h)) {
-        const int cellKey = Archive->SqlGetIntFieldByName(h, "idCellaModulo", -1);
-        const int x = Archive->SqlGetIntFieldByName(h, "X", -1) + dx;
-        const int y = Archive->SqlGetIntFieldByName(h, "Y", -1) + dy + bandOffset;
-        const int w = Archive->SqlGetIntFieldByName(h, "W", -1);
-        const int height = Archive->SqlGetIntFieldByName(h, "H", -1);
+        const auto field = [this, h](const char* column) {
+            return Archive->SqlGetIntFieldByName(h, column, -1);
+        };
+        if (const clsString why = OversizeCell(field); !why.IsEmpty())
+            throw Exception(ToAnsi(clsString("Modulo \xAB") + ModuleName() + "\xBB: " + why + "."));
+        const int cellKey = field("idCellaModulo");
+        // Within the sheet each; their sums, in a chain of references, may
+        // not be (invariant 5).
+        const int x = Clamped(std::int64_t(field("X")) + dx);
+        const int y = Clamped(std::int64_t(field("Y")) + dy + bandOffset);
+        const int w = field("W");
+        const int height = field("H");
         const clsString stile = Archive->SqlGetTextFieldByName(h, "Stile", -1);
         const clsString testo = Archive->SqlGetTextFieldByName(h, "Testo", -1);
         clsString background = Archive->SqlGetTextFieldByName(h, "Sfondo", -1);
@@ -140,8 +157,10 @@ bool clsStampaModulo::PrintCells(CursorCache& cache, int key, int dx, int dy, in
         clsString text = Evaluate(*Archive, testo);
         text.Pad(' ', caratteri);
         if (w != 0 || height != 0 || !text.IsEmpty() || !background.IsEmpty())
-            Printer->AddFreeCell(text, page, pagina, TRect(x, y, x + w, y + height), style, cellKey,
-                                 0, background);
+            Printer->AddFreeCell(
+                text, page, pagina,
+                TRect(x, y, Clamped(std::int64_t(x) + w), Clamped(std::int64_t(y) + height)), style,
+                cellKey, 0, background);
     }
     return true;
 }

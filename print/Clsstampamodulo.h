@@ -12,6 +12,11 @@
 //   3. Every cursor of the cache is closed when Print ends, on every way out,
 //      and every band's variable scope is popped.
 //   4. The header and footer of the grid stay cleared after a template print.
+//   5. A cell whose X, Y, W or H is beyond kMaxPageDmm is refused where it
+//      is read: Print raises Exception naming the template and the cell
+//      (cursors closed, scopes popped). Offsets that add up (bands times
+//      their height, references inside references) are summed in 64 bits
+//      and held to the int range, so no position wraps round.
 #pragma once
 
 #include "QuilBase/Clscollection.h"

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
 
 using quilbase::clsString;
 
@@ -26,7 +29,22 @@ bool IsZoomed(double w, double h) {
     return w != 1.0 || h != 1.0;
 }
 
+// A length in dmm as whole millimetres for a message.
+clsString Millimetres(int dmm) {
+    return clsString().SetInt(dmm / 10);
+}
+
+// Why a sheet's preview picture could not be made.
+clsString NoPictureText(int widthDmm, int heightDmm) {
+    return clsString("Memoria insufficiente per l'anteprima della pagina di ") +
+           Millimetres(widthDmm) + " x " + Millimetres(heightDmm) + " mm.";
+}
+
 } // namespace
+
+double SaneZoom(double zoom) {
+    return std::isfinite(zoom) && zoom >= 0.01 && zoom <= 2.0 ? zoom : 1.0;
+}
 
 namespace Quilprinter {
 void Register() {}
@@ -86,12 +104,14 @@ void TQuilPrinter::SetAutoZoom(bool value) {
 }
 
 void TQuilPrinter::SetPageZoomWidth(double value) {
+    value = SaneZoom(value);
     if (value == pageZoomWidth_) return;
     pageZoomWidth_ = value;
     Invalidate();
 }
 
 void TQuilPrinter::SetPageZoomHeight(double value) {
+    value = SaneZoom(value);
     if (value == pageZoomHeight_) return;
     pageZoomHeight_ = value;
     Invalidate();
@@ -176,7 +196,7 @@ bool TQuilPrinter::Preview() {
         DrawPage(Canvas(), FPage, 0, 0);
     } catch (...) {
     }
-    return true;
+    return drawFailure_.IsEmpty();
 }
 
 // --- Geometry --------------------------------------------------------------------------
@@ -260,8 +280,20 @@ void TQuilPrinter::SetCanvas(TCanvas* canvas, int widthPixels, int heightPixels)
             style->Pen()->SetWidth(std::max(1, DmmToPixelY(style->PenWidthDmm)));
 }
 
+clsString TQuilPrinter::OversizeText() const {
+    const int w = RealPageWidth();
+    const int h = RealPageHeight();
+    if (std::abs(std::int64_t(w)) <= kMaxPageDmm && std::abs(std::int64_t(h)) <= kMaxPageDmm)
+        return clsString();
+    return clsString("Pagina di ") + Millimetres(w) + " x " + Millimetres(h) +
+           " mm non stampata: un lato supera il massimo di " + Millimetres(kMaxPageDmm) + " mm.";
+}
+
 bool TQuilPrinter::DrawPage(TCanvas* canvas, int page, int widthPixels, int heightPixels) {
     if (FComputing || !canvas) return false;
+    // Refused before any picture of that size is asked for (invariant 12).
+    drawFailure_ = OversizeText();
+    if (!drawFailure_.IsEmpty()) return false;
     clsPushCanvas saved(canvas);
     bool drawn = false;
     try {
@@ -271,7 +303,15 @@ bool TQuilPrinter::DrawPage(TCanvas* canvas, int page, int widthPixels, int heig
             const int w = DmmToPixels(canvas, RealPageWidth());
             const int h = DmmToPixels(canvas, RealPageHeight());
             if (own->Width() != w || own->Height() != h) {
-                own->SetSize(w, h);
+                try {
+                    own->SetSize(w, h);
+                } catch (const EOutOfResources&) {
+                    drawFailure_ = NoPictureText(RealPageWidth(), RealPageHeight());
+                    throw;
+                } catch (const std::bad_alloc&) {
+                    drawFailure_ = NoPictureText(RealPageWidth(), RealPageHeight());
+                    throw;
+                }
                 // A resized bitmap gives its canvas a fresh state: prepare the
                 // own canvas again, or its first page would lose the zoom.
                 if (canvas == own->Canvas()) SetCanvas(canvas, widthPixels, heightPixels);

@@ -42,6 +42,15 @@
 //      again on every way out of PrintPages, an exception included.
 //  10. A PDF print that stops short of its last page, or fails, deletes the
 //      file it was writing; files of a split print already ended stay whole.
+//  11. The zooms are always sane (SaneZoom): a setter or a configuration
+//      that offers 0, a negative, NaN, an infinity or more than 2 stores
+//      the default 1.0, so no conversion divides by zero or casts an
+//      infinity.
+//  12. A page is drawn only when neither side of the sheet exceeds
+//      kMaxPageDmm (Quilstyle.h; at 96 dpi the largest preview picture
+//      stays below 1.5 GB) and its preview picture could be had; otherwise
+//      DrawFailure() says why, Preview answers false and a print raises
+//      Exception with that text before anything is begun.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -86,6 +95,10 @@ using TQuilExternalDrawEvent =
     std::function<void(TObject* sender, TCanvas* destCanvas, int pageNumber)>;
 using TQuilAfterPrintEvent =
     std::function<void(TObject* sender, const int firstPage, const int lastPage, bool aborted)>;
+
+// A zoom the engine can draw with: finite, from 0.01 (the smallest AutoZoom
+// makes) to 2; anything else is the default 1.0.
+double SaneZoom(double zoom);
 
 // Left, top, right and bottom in one value.
 struct TQuilMargins {
@@ -207,8 +220,12 @@ public:
     void SetFirstPageNumber(int n);
     int GetFirstPageNumber() const { return FFirstPageNumber; }
     // Lays out again at the next draw and draws the current page on the own
-    // picture; true.
+    // picture; false when the sheet could not be drawn (DrawFailure says why).
     bool Preview();
+    // Why the last DrawPage drew nothing for want of room: the sheet is
+    // larger than kMaxPageDmm or its picture could not be had. Empty when
+    // the last draw had its room.
+    const quilbase::clsString& DrawFailure() const { return drawFailure_; }
 
     // --- Drawing ------------------------------------------------------------------
     // Prepares canvas and the page geometry; a size of 0 comes from the page
@@ -252,7 +269,8 @@ public:
     // toPage -1 is the last. Answers the smallest int when nothing could
     // start, 0 for a veto or an invalid range, toPage when every page was
     // handled, else the 0-based page at which the print stopped. Device
-    // errors reach the caller (invariant 9, 10).
+    // errors reach the caller (invariant 9, 10); so does a sheet without
+    // room (invariant 12), as Exception with the DrawFailure text.
     int PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPrinter* pdf, TCanvas* canvas,
                    int fromPage, int toPage, int copies, int recordsPerFile, bool keepOpen,
                    bool splitByRecord, TQuilPrintCallback callback, void* data);
@@ -269,7 +287,11 @@ public:
 
     // --- Configuration (Quilprinterconfig.cpp) ------------------------------------------
     bool ExportConfiguration(quilbase::clsXML* root, const quilbase::clsString& name);
-    bool LoadConfiguration(quilbase::clsXML* root, const quilbase::clsString& name);
+    // False for a missing module (styles and variables are cleared, the page
+    // kept) and for a refused one: a length or style beyond kMaxPageDmm
+    // leaves the engine as it was and puts the reason into refusal.
+    bool LoadConfiguration(quilbase::clsXML* root, const quilbase::clsString& name,
+                           quilbase::clsString* refusal = nullptr);
 
     // --- Style table (Quilprinterstyles.cpp) ------------------------------------------
     int CreateStyle(const quilbase::clsString& name, const quilbase::clsString& fontName,
@@ -361,6 +383,9 @@ protected:
 private:
     void Redraw();
     void DrawRulerLines(TCanvas* canvas);
+    // The DrawFailure text for this sheet before its picture is made; empty
+    // when it is within kMaxPageDmm.
+    quilbase::clsString OversizeText() const;
 
     AnsiString printTitle_;
     int pageWidthDmm_ = 0;
@@ -392,7 +417,15 @@ private:
     TImage* backImage_ = nullptr;
     bool backImageShow_ = true;
     bool backImageOnly_ = false;
+    quilbase::clsString drawFailure_;
 };
+
+// Reads a printer configuration as a template keeps it: XML text, or the
+// older module text (it starts with "{"). False for a text cut short or
+// otherwise damaged, with refusal "origin: ..." naming the line where the
+// reading stopped; document is then left empty (Quilprinterconfig.cpp).
+bool ReadConfigurationText(const quilbase::clsString& text, const quilbase::clsString& origin,
+                           quilbase::clsXML& document, quilbase::clsString& refusal);
 
 namespace Quilprinter {
 // The unit's palette registration: there is no palette here.

@@ -9,15 +9,25 @@
 //       TopMargin BottomMargin
 //       AutoZoom                   "S\xEC" / "No" (missing: false)
 //       ZoomWidth ZoomHeight       zoom x 100, '.' decimals, no grouping
-//                                  (missing: 100; above 200 reads 100)
+//                                  (missing: 100; 0, negative, not finite,
+//                                  below 1 or above 200 reads 100)
 //       VerticalBands VerticalBandDmm PageFrame CenterStyle  (missing: 0)
 //     <Styles>   one <Style Name="..."> per named style
 //     <Parameters>  one element per variable, named after it, its stored text
 //
 // Export updates what is there and removes nothing; loading replaces the
 // styles and variables and writes the page values straight into the fields.
+// Lengths (Width, Height, the margins, VerticalBandDmm, PageFrame, the
+// bands stacked on a page, a style's lengths) beyond kMaxPageDmm refuse the
+// whole module: the engine keeps what it had.
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Moduletext.h"
 #include "print/Quilprinter.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
 
 using quilbase::clsString;
 using quilbase::clsXML;
@@ -52,15 +62,68 @@ bool ReadYes(const clsXML* page, const char* element) {
     return page->ChildText(element).ToBool(false);
 }
 
-// Percent in the text as a factor; a zoom above 2 is not one the engine
-// makes, so it reads as full size.
+// Percent in the text as a factor; a zoom the engine cannot draw with (0,
+// negative, not finite, above 2, a text that is no number) reads as full
+// size.
 double ReadZoom(const clsXML* page, const char* element) {
     clsString text = page->ChildText(element);
     clsString trimmed = text;
     trimmed.Trim(' ');
     const double percent = trimmed.IsEmpty() ? 100 : quilbase::StrToDouble(text.c_str(), false);
-    const double zoom = percent * 0.01;
-    return zoom > 2.0 ? 1.0 : zoom;
+    return SaneZoom(percent * 0.01);
+}
+
+// The line of the text's last character that is no blank, from 1.
+int LastLine(const clsString& text) {
+    int end = text.Length();
+    while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\t' || text[end - 1] == '\r' ||
+                       text[end - 1] == '\n'))
+        --end;
+    int line = 1;
+    for (int i = 0; i < end; ++i)
+        if (text[i] == '\n') ++line;
+    return line;
+}
+
+// The page values of a configuration, read before any goes into the engine.
+struct PageValues {
+    int orientation, width, height, left, right, top, bottom;
+    bool autoZoom;
+    double zoomWidth, zoomHeight;
+    int bands, bandDmm, frame, centerStyle;
+};
+
+// The Page element into page; the reason when a length is beyond what a
+// sheet can hold, or the bands stacked on a page are.
+clsString ReadPage(const clsXML* element, PageValues& page) {
+    clsString why;
+    const auto length = [&why, element](const char* name, int fallback) {
+        const int value = ReadInt(element, name, fallback);
+        if (why.IsEmpty() && std::abs(std::int64_t(value)) > kMaxPageDmm)
+            why = clsString(name) + " " + clsString().SetInt(value) + " oltre il massimo di " +
+                  clsString().SetInt(kMaxPageDmm);
+        return value;
+    };
+    page.orientation = ReadInt(element, "Orientation", 0);
+    page.width = length("Width", 2100);
+    page.height = length("Height", 2970);
+    page.left = length("LeftMargin", 50);
+    page.right = length("RightMargin", 50);
+    page.top = length("TopMargin", 50);
+    page.bottom = length("BottomMargin", 50);
+    page.autoZoom = ReadYes(element, "AutoZoom");
+    page.zoomWidth = ReadZoom(element, "ZoomWidth");
+    page.zoomHeight = ReadZoom(element, "ZoomHeight");
+    page.bands = ReadInt(element, "VerticalBands", 0);
+    page.bandDmm = length("VerticalBandDmm", 0);
+    page.frame = length("PageFrame", 0);
+    page.centerStyle = ReadInt(element, "CenterStyle", 0);
+    const std::int64_t stacked = std::int64_t(page.bands) * page.bandDmm;
+    if (why.IsEmpty() && std::abs(stacked) > kMaxPageDmm)
+        why = clsString("VerticalBands ") + clsString().SetInt(page.bands) + " x " +
+              clsString().SetInt(page.bandDmm) + " oltre il massimo di " +
+              clsString().SetInt(kMaxPageDmm);
+    return why;
 }
 
 // Elements with children, empty ones and text ones; not comments and the like.
@@ -109,32 +172,51 @@ bool TQuilPrinter::ExportConfiguration(clsXML* root, const clsString& name) {
     }
 }
 
-bool TQuilPrinter::LoadConfiguration(clsXML* root, const clsString& name) {
+bool TQuilPrinter::LoadConfiguration(clsXML* root, const clsString& name, clsString* refusal) {
     try {
+        clsXML* module = root ? root->FindPath("Module", "Name", name) : nullptr;
+        if (!module) {
+            ClearParameters();
+            ClearStyles();
+            return false;
+        }
+        // Everything is read and checked before anything changes.
+        PageValues page{pageOrientation_, pageWidthDmm_,   pageHeightDmm_,     pageLeftMargin_,
+                        pageRightMargin_, pageTopMargin_,  pageBottomMargin_,  autoZoom_,
+                        pageZoomWidth_,   pageZoomHeight_, pageVerticalBands_, pageVerticalBandDmm_,
+                        pageFrame_,       centerStyle_};
+        clsString why;
+        if (const clsXML* element = module->Child("Page")) why = ReadPage(element, page);
+        std::vector<std::unique_ptr<TQuilStyle>> styles;
+        if (clsXML* list = module->Child("Styles"))
+            for (int i = 0; i < list->ChildCount() && why.IsEmpty(); ++i)
+                if (clsXML* element = list->ChildAt(i); IsElement(element)) {
+                    auto style = std::make_unique<TQuilStyle>(clsString());
+                    if (!style->LoadConfiguration(element, &why)) break;
+                    if (!style->Name.IsEmpty()) styles.push_back(std::move(style));
+                }
+        if (!why.IsEmpty()) {
+            if (refusal) *refusal = why;
+            return false;
+        }
         ClearParameters();
         ClearStyles();
-        if (!root) return false;
-        clsXML* module = root->FindPath("Module", "Name", name);
-        if (!module) return false;
-        if (const clsXML* page = module->Child("Page")) {
-            pageOrientation_ = ReadInt(page, "Orientation", 0);
-            pageWidthDmm_ = ReadInt(page, "Width", 2100);
-            pageHeightDmm_ = ReadInt(page, "Height", 2970);
-            pageLeftMargin_ = ReadInt(page, "LeftMargin", 50);
-            pageRightMargin_ = ReadInt(page, "RightMargin", 50);
-            pageTopMargin_ = ReadInt(page, "TopMargin", 50);
-            pageBottomMargin_ = ReadInt(page, "BottomMargin", 50);
-            autoZoom_ = ReadYes(page, "AutoZoom");
-            pageZoomWidth_ = ReadZoom(page, "ZoomWidth");
-            pageZoomHeight_ = ReadZoom(page, "ZoomHeight");
-            pageVerticalBands_ = ReadInt(page, "VerticalBands", 0);
-            pageVerticalBandDmm_ = ReadInt(page, "VerticalBandDmm", 0);
-            pageFrame_ = ReadInt(page, "PageFrame", 0);
-            centerStyle_ = ReadInt(page, "CenterStyle", 0);
-        }
-        if (clsXML* styles = module->Child("Styles"))
-            for (int i = 0; i < styles->ChildCount(); ++i)
-                if (clsXML* element = styles->ChildAt(i); IsElement(element)) CreateStyle(element);
+        pageOrientation_ = page.orientation;
+        pageWidthDmm_ = page.width;
+        pageHeightDmm_ = page.height;
+        pageLeftMargin_ = page.left;
+        pageRightMargin_ = page.right;
+        pageTopMargin_ = page.top;
+        pageBottomMargin_ = page.bottom;
+        autoZoom_ = page.autoZoom;
+        pageZoomWidth_ = page.zoomWidth;
+        pageZoomHeight_ = page.zoomHeight;
+        pageVerticalBands_ = page.bands;
+        pageVerticalBandDmm_ = page.bandDmm;
+        pageFrame_ = page.frame;
+        centerStyle_ = page.centerStyle;
+        for (auto& style : styles)
+            StoreStyle(std::move(style));
         if (clsXML* parameters = module->Child("Parameters"))
             for (int i = 0; i < parameters->ChildCount(); ++i)
                 if (const clsXML* element = parameters->ChildAt(i); IsElement(element))
@@ -143,4 +225,20 @@ bool TQuilPrinter::LoadConfiguration(clsXML* root, const clsString& name) {
     } catch (...) {
         return false;
     }
+}
+
+bool ReadConfigurationText(const clsString& text, const clsString& origin, clsXML& document,
+                           clsString& refusal) {
+    clsString xml = text;
+    const bool moduleText = !text.IsEmpty() && text[0] == '{';
+    const bool closed = !moduleText || quilbase::ModuleTextToXml(xml);
+    const int result = closed ? document.Parse(xml) : -1;
+    if (result >= 0) return true;
+    // The module text becomes XML on one line: its own last line is where
+    // it ended.
+    const int line = moduleText ? LastLine(text) : quilbase::XmlFailureLine(text, result);
+    document.Parse(clsString());
+    refusal = origin + ": configurazione di stampa danneggiata o incompleta (riga " +
+              clsString().SetInt(line) + ").";
+    return false;
 }

@@ -61,6 +61,12 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
                              bool keepOpen, bool splitByRecord, TQuilPrintCallback callback,
                              void* data) {
     int result = kNotStarted;
+    // A sheet without room is no print that could not start: it says why
+    // (invariant 12).
+    if (const clsString why = OversizeText(); !why.IsEmpty() && !FPrinting) {
+        drawFailure_ = why;
+        throw Exception(ToAnsi(why));
+    }
     ClearPageRecords();
     if (TotalPages() == 0 || FPrinting) return result;
 
@@ -183,6 +189,7 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
                     const bool ok = DrawPage(draw, r, pdf ? FPrintWidthPixels : 0,
                                              pdf ? FPrintHeightPixels : 0);
                     if (pdf) pdf->EndPage();
+                    if (!ok && !drawFailure_.IsEmpty()) throw Exception(ToAnsi(drawFailure_));
                     if (!ok) break;
                     ++r;
                 }

@@ -4,10 +4,17 @@
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
+#include <cstdint>
+#include <cstdlib>
+
 using quilbase::clsString;
 using quilbase::clsXML;
 
 namespace {
+
+// The largest font a style is read with, in points: a letter as high as the
+// largest sheet.
+constexpr int kMaxFontPoints = kMaxPageDmm * 72 / 254;
 
 // A colour some stored styles carry for grey; it is read and written as grey.
 constexpr TColor kLegacyGrey = 0x2632256;
@@ -57,6 +64,49 @@ clsXML* StyleElement(clsXML* styles, const clsString& name) {
 
 template <typename E> E EnumOrDefault(int value, E last, E fallback) {
     return value >= 0 && value <= static_cast<int>(last) ? static_cast<E>(value) : fallback;
+}
+
+// The element's values into style; the reason when a length, the pen width
+// or the font size is beyond what a sheet can hold (then style is partly read).
+clsString ReadStyle(clsXML& element, TQuilStyle& style) {
+    clsString why;
+    const auto length = [&why, &style](const clsXML* node, const char* name, int missing,
+                                       int most) {
+        const int value = ChildNumber(node, name, missing);
+        if (why.IsEmpty() && std::abs(std::int64_t(value)) > most)
+            why = clsString("stile \xAB") + style.Name + "\xBB: " + name + " " + Decimal(value) +
+                  " oltre il massimo di " + Decimal(most);
+        return value;
+    };
+    style.PenWidthDmm = length(&element, "PenWidthDmm", 0, kMaxPageDmm);
+    style.DoubleBorderSizeDmm = length(&element, "DoubleBorderSizeDmm", 0, kMaxPageDmm);
+    style.ShadowSizeDmm = length(&element, "ShadowSizeDmm", 0, kMaxPageDmm);
+    style.ShadowColor = StyleColorValue(element.ChildText("ShadowColor"));
+    if (style.ShadowColor == kLegacyGrey) style.ShadowColor = clGray;
+    style.Frame = ChildNumber(&element, "Frame", 0);
+    style.ExtraFrame = ChildNumber(&element, "ExtraFrame", 0);
+    style.FixedWidthDmm = length(&element, "FixedWidthDmm", -1, kMaxPageDmm);
+    style.xMarginDmm = length(&element, "xMarginDmm", 0, kMaxPageDmm);
+    style.yMarginDmm = length(&element, "yMarginDmm", 0, kMaxPageDmm);
+    if (const clsXML* node = element.Child("Font")) {
+        const int size = length(node, "Size", 0, kMaxFontPoints);
+        const clsString words = node->ChildText("Style");
+        TFontStyles styles;
+        for (const FontWord& w : kFontWords)
+            if (words.Contains(w.word, false)) styles.Include(w.style);
+        if (why.IsEmpty())
+            style.SetFont(node->ChildText("Name"), size, styles,
+                          StyleColorValue(node->ChildText("Color")));
+    }
+    if (const clsXML* node = element.Child("Pen"))
+        style.SetPen(length(node, "Width", 0, kMaxPageDmm),
+                     StyleColorValue(node->ChildText("Color")),
+                     EnumOrDefault(ChildNumber(node, "Mode", 0), pmNotXor, pmCopy),
+                     EnumOrDefault(ChildNumber(node, "Style", 0), psInsideFrame, psSolid));
+    if (const clsXML* node = element.Child("Brush"))
+        style.SetBrush(StyleColorValue(node->ChildText("Color")),
+                       EnumOrDefault(ChildNumber(node, "Type", 0), bsDiagCross, bsSolid));
+    return why;
 }
 
 } // namespace
@@ -194,41 +244,13 @@ bool TQuilStyle::ExportConfiguration(clsXML* styles) const {
     return true;
 }
 
-bool TQuilStyle::LoadConfiguration(clsXML* element) {
+bool TQuilStyle::LoadConfiguration(clsXML* element, clsString* refusal) {
     if (!element) return false;
-    Name = element->Attribute("Name");
-    PenWidthDmm = ChildNumber(element, "PenWidthDmm", 0);
-    DoubleBorderSizeDmm = ChildNumber(element, "DoubleBorderSizeDmm", 0);
-    ShadowSizeDmm = ChildNumber(element, "ShadowSizeDmm", 0);
-    ShadowColor = StyleColorValue(element->ChildText("ShadowColor"));
-    if (ShadowColor == kLegacyGrey) ShadowColor = clGray;
-    Frame = ChildNumber(element, "Frame", 0);
-    ExtraFrame = ChildNumber(element, "ExtraFrame", 0);
-    FixedWidthDmm = ChildNumber(element, "FixedWidthDmm", -1);
-    xMarginDmm = ChildNumber(element, "xMarginDmm", 0);
-    yMarginDmm = ChildNumber(element, "yMarginDmm", 0);
-    if (clsXML* node = element->Child("Font")) {
-        TFont* font = NeedFont();
-        font->SetColor(StyleColorValue(node->ChildText("Color")));
-        font->SetName(ToAnsi(node->ChildText("Name")));
-        font->SetSize(ChildNumber(node, "Size", 0));
-        const clsString words = node->ChildText("Style");
-        TFontStyles styles;
-        for (const FontWord& w : kFontWords)
-            if (words.Contains(w.word, false)) styles.Include(w.style);
-        font->SetStyle(styles);
+    TQuilStyle read(element->Attribute("Name"));
+    if (const clsString why = ReadStyle(*element, read); !why.IsEmpty()) {
+        if (refusal) *refusal = why;
+        return false;
     }
-    if (clsXML* node = element->Child("Pen")) {
-        TPen* pen = NeedPen();
-        pen->SetColor(StyleColorValue(node->ChildText("Color")));
-        pen->SetMode(EnumOrDefault(ChildNumber(node, "Mode", 0), pmNotXor, pmCopy));
-        pen->SetStyle(EnumOrDefault(ChildNumber(node, "Style", 0), psInsideFrame, psSolid));
-        pen->SetWidth(ChildNumber(node, "Width", 0));
-    }
-    if (clsXML* node = element->Child("Brush")) {
-        TBrush* brush = NeedBrush();
-        brush->SetColor(StyleColorValue(node->ChildText("Color")));
-        brush->SetStyle(EnumOrDefault(ChildNumber(node, "Type", 0), bsDiagCross, bsSolid));
-    }
+    Assign(read);
     return true;
 }

@@ -16,6 +16,9 @@
 //   4. The reader never raises: a missing or empty number reads 0 (the fixed
 //      width -1); a pen mode, pen style or brush style outside its
 //      enumeration reads as copy, solid and solid.
+//   5. The reader refuses an element whose lengths, pen width or font size
+//      exceed kMaxPageDmm: the style is then left as it was. It reads
+//      into a style of its own first, so it changes all or nothing.
 //
 // The element (children in this order; Font, Pen, Brush only when present):
 //
@@ -37,6 +40,10 @@
 namespace quilbase {
 class clsXML;
 }
+
+// The longest side of a sheet the print engine lays out, in dmm: 5 m. No
+// length a page, a style or a template cell is read with exceeds it.
+inline constexpr int kMaxPageDmm = 50000;
 
 class TQuilStyle {
 public:
@@ -62,8 +69,9 @@ public:
     // also when nothing was written for a style without a name. False only
     // for a null node.
     bool ExportConfiguration(quilbase::clsXML* styles) const;
-    // Reads the style from its element; false only for a null element.
-    bool LoadConfiguration(quilbase::clsXML* element);
+    // Reads the style from its element; false for a null element and for a
+    // refused one (invariant 5), whose reason goes into refusal.
+    bool LoadConfiguration(quilbase::clsXML* element, quilbase::clsString* refusal = nullptr);
 
     quilbase::clsString Name;
     quilbase::clsCInts TabStops;

@@ -68,3 +68,28 @@ TEST(Moduletext, TheResultReadsAsXml) {
     EXPECT_EQ(document.PathText("Module/Font/Name").ToStd(), "Arial & Co");
     EXPECT_EQ(document.PathText("Module/Width").ToStd(), "2100");
 }
+
+// A group still open at the end is a text cut short: the answer says so and
+// the XML is closed all the same.
+TEST(Moduletext, AGroupLeftOpenAtTheEndAnswersFalse) {
+    const struct {
+        const char* text;
+        bool closed;
+    } cases[] = {
+        {"", true},
+        {"{Pag\tWidth=2100\t}\t", true},
+        {"{M\t{Styles\t{Title\tSize=1\t}\t}\t}", true},
+        {"{M\t*A\t*B\tk=1\t}", true}, // "}" closes the starred group and its own
+        {"{Pag\tWidth=2100\t", false},
+        {"{M\t{Styles\t{Title\tSize=1\t}\t}\t", false},
+        {"{M\t*A\tk=1\t", false},
+        {"{M\tlast", false},
+        {"}\t}\t{M\t", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        clsString text(c.text);
+        EXPECT_EQ(ModuleTextToXml(text), c.closed);
+        EXPECT_EQ(text.ToStd(), Convert(c.text));
+    }
+}

@@ -2,12 +2,16 @@
 
 #include "QuilBase/Clsxml.h"
 #include "platform/vcl/Dates.h"
+#include "platform/vcl/Sysutils.h"
 #include "print/Quilstyle.h"
+#include "tests/print/Cuts.h"
 #include "tests/print/Templates.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using quilbase::clsString;
 using quilbase::clsXML;
@@ -232,6 +236,73 @@ TEST_F(ClsstampaTest, TheBasePrintShowsAPlaceholder) {
     ASSERT_EQ(grid.GetRows(), 1);
     EXPECT_EQ(grid.Row(0)->Cell(0)->Text, "stampa non definita");
     EXPECT_EQ(grid.Row(0)->Cell(0)->StyleIndex, print.StyleIndex(1));
+}
+
+// A stored configuration cut at every element boundary and at random points
+// (as XML and as the older module text), or holding a sheet beyond the
+// largest: AttachPrinter raises naming the template and the line, the grid
+// keeps its page, styles, variables and rows, the print stays detached and
+// the stored text is never written over, also when the print goes.
+TEST_F(ClsstampaTest, ADamagedConfigurationIsRefusedAndNothingIsWrittenOver) {
+    Connect();
+    TTestGrid model;
+    model.SetPageWidthDmm(2100);
+    model.CreateStyle("STILE_NOTE", "Arial", 14, 1, TFontStyles(), clBlack, 1, clBlack, clWhite,
+                      bsSolid, 0);
+    model.SetVarStr("copie", "2");
+    clsXML document;
+    ASSERT_TRUE(model.ExportConfiguration(&document, "Ricevuta"));
+    const std::string xml = document.ToXmlText().c_str();
+    const std::string moduleText =
+        "{Ricevuta\t{Page\tPageWidth=2100\t}\t{Styles\t*STILE_NOTE\tFrame=1\t}\t}\t";
+    struct Damaged {
+        std::string text;
+        std::string message;
+    };
+    std::vector<Damaged> damaged;
+    for (const auto& [text, boundary] : {std::pair{xml, '>'}, std::pair{moduleText, '\t'}})
+        for (int cut : CutPoints(text, boundary))
+            damaged.push_back({text.substr(0, cut), "danneggiata o incompleta (riga "});
+    damaged.push_back({"<Module Name=\"Ricevuta\"><Page><Width>60000</Width></Page></Module>",
+                       "rifiutata, Width 60000 oltre il massimo di 50000."});
+
+    grid.SetPageWidthDmm(1234);
+    grid.PlainStyle("PRECEDENTE");
+    grid.SetVarStr("nota", "x");
+    grid.SelectFirstCell();
+    grid.AddCell("riga", -1, -1);
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.text);
+        SetTemplate(2, "Ricevuta", d.text.c_str());
+        {
+            TOpenStampa print(&archive, 2);
+            try {
+                print.AttachPrinter(&grid, false, "", 0);
+                ADD_FAILURE() << "attached";
+            } catch (const Exception& e) {
+                const std::string message = e.Message().c_str();
+                EXPECT_EQ(message.rfind("Modulo \xABRicevuta\xBB: configurazione di stampa ", 0),
+                          0u)
+                    << message;
+                EXPECT_NE(message.find(d.message), std::string::npos) << message;
+            }
+            EXPECT_EQ(print.Attached(), nullptr);
+            EXPECT_EQ(print.ModuleName(), "Ricevuta");
+        }
+        EXPECT_EQ(Configuration(2).ToStd(), d.text);
+        EXPECT_EQ(grid.PageWidthDmm(), 1234);
+        EXPECT_EQ(grid.GetStylesCount(), 1);
+        EXPECT_GE(grid.GetStyle("PRECEDENTE"), 0);
+        EXPECT_EQ(grid.GetVarStr("nota"), "x");
+        EXPECT_FALSE(grid.VarExists("copie"));
+        EXPECT_EQ(grid.GetRows(), 1);
+    }
+    // The whole text is read.
+    SetTemplate(2, "Ricevuta", xml.c_str());
+    TOpenStampa print(&archive, 2);
+    print.AttachPrinter(&grid, false, "", 0);
+    EXPECT_EQ(grid.GetStyleP("STILE_NOTE")->Font()->Size(), 14);
+    EXPECT_EQ(grid.GetVarStr("copie"), "2");
 }
 
 } // namespace

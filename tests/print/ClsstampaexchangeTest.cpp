@@ -1,9 +1,12 @@
+#include "platform/vcl/Sysutils.h"
 #include "print/Clsstampa.h"
+#include "tests/print/Cuts.h"
 #include "tests/print/Templates.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using quilbase::clsString;
 
@@ -184,6 +187,57 @@ TEST_F(ClsstampaexchangeTest, ADamagedOrMissingFileImportsNothing) {
         EXPECT_EQ(Count("select * from ZSYSCELLEMODULO where idModulo=5"), 2);
     }
     EXPECT_EQ(importer.ImportModules(dir.File("nessuno.qvx").c_str()), 0);
+}
+
+// A file that loads but holds a template the print would refuse (its
+// configuration cut short or with a sheet beyond the largest, a cell beyond
+// it) raises naming the file and the template, and imports nothing: the
+// target's rows and its file stay as they were.
+TEST_F(ClsstampaexchangeTest, ATemplateThePrintWouldRefuseImportsNothing) {
+    Connect();
+    ConnectTarget();
+    const std::string xml = "<Module Name=\"Ricevuta\">\r\n\t<Page>\r\n\t\t<Width>2100</Width>"
+                            "\r\n\t</Page>\r\n</Module>";
+    struct Damaged {
+        std::string configuration;
+        std::string message;
+    };
+    std::vector<Damaged> damaged;
+    for (int cut : CutPoints(xml, '>'))
+        damaged.push_back(
+            {xml.substr(0, cut), "configurazione di stampa danneggiata o incompleta"});
+    damaged.push_back({"{Ricevuta\t{Page\tPageWidth=2100\t}\t", "(riga 1)"});
+    damaged.push_back({"<Module Name=\"Ricevuta\"><Page><Height>99999</Height></Page></Module>",
+                       "rifiutata, Height 99999 oltre il massimo di 50000."});
+    damaged.push_back({"", "cella "}); // the cell added below
+    const std::string targetFile = testsupport::ReadWholeFile(dir.File("destinazione.qvx"));
+    clsStampa importer(&into, 6);
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.configuration);
+        ASSERT_EQ(archive.SqlExecute(clsString("update ZSYSMODULI set Configurazione=") +
+                                     quilbase::Quote(d.configuration.c_str()) +
+                                     " where idModulo=2"),
+                  1);
+        if (d.configuration.empty())
+            ASSERT_EQ(archive.SqlExecute("update ZSYSCELLEMODULO set W=60000 where idModulo=2"), 1);
+        clsStampa print(&archive, 2);
+        ASSERT_EQ(print.ExportModule(Exchange().c_str()), 1);
+        try {
+            importer.ImportModules(Exchange().c_str());
+            ADD_FAILURE() << "imported";
+        } catch (const Exception& e) {
+            const std::string message = e.Message().c_str();
+            EXPECT_EQ(
+                message.rfind("File \xAB" + Exchange() + "\xBB, modulo \xABRicevuta\xBB: ", 0), 0u)
+                << message;
+            EXPECT_NE(message.find(d.message), std::string::npos) << message;
+        }
+        EXPECT_EQ(Into("select Titolo from ZSYSMODULI where idModulo=5"), "Vecchio titolo");
+        EXPECT_EQ(Into("select Note from ZSYSMODULI where idModulo=5"), "vecchia");
+        EXPECT_EQ(Count("select * from ZSYSCELLEMODULO where idModulo=5"), 2);
+        EXPECT_EQ(Count("select * from ZSYSMODULI"), 2);
+    }
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.File("destinazione.qvx")), targetFile);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "print/Clsstampamodulo.h"
 
 #include "QuilBase/Clsstrings.h"
+#include "platform/vcl/Sysutils.h"
 #include "tests/print/Templates.h"
 #include "tests/support/Fileprinter.h"
 #include "tests/support/Pdfpages.h"
@@ -282,6 +283,75 @@ TEST_F(ClsstampamoduloTest, WithoutATemplateKeyNothingIsDrawnAndEveryCursorIsClo
     const int after = archive.SqlQuery("select * from ZSYSMODULI", clsString());
     archive.SqlClose(after);
     EXPECT_EQ(after, before);
+}
+
+// Offsets that add up beyond the int range are held to it instead of
+// wrapping round: a band height of 1.5e9 put band 3 at y = -1,294,967,246
+// (no configuration gives such a height now; the grid's setter still can).
+// A reference inside a cell at the bottom of the stack adds its own Y.
+TEST_F(ClsstampamoduloTest, BandOffsetsAndReferencesNeverWrapRound) {
+    ASSERT_TRUE(AddTemplate(engine, 3, "Bande", "Bande"));
+    AddCells({{3, 0, 40000, 10, 10, "NOME", 1, "'riga'", 0, "", 0},
+              {3, 0, 50000, 0, 0, "NOME", 2, "''", 0, ":2", 0}});
+    Connect();
+    grid.SetPageVerticalBands(3);
+    grid.SetPageVerticalBandDmm(1500000000);
+    TBandPrint print(&archive, 3);
+    ASSERT_TRUE(Run(print, grid, 3));
+    std::vector<std::pair<std::string, int>> tops;
+    for (const Placed& cell : Cells())
+        tops.push_back({cell.text, cell.y});
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"riga", 40000},          {"Ricevuta", 50000}, {"riga", 1500040000},
+        {"Ricevuta", 1500050000}, {"riga", INT_MAX},   {"Ricevuta", INT_MAX},
+    };
+    EXPECT_EQ(tops, expected);
+}
+
+// A cell with a position or size beyond the largest sheet is refused where
+// it is read: the print raises naming the template and the cell, and its
+// cursors are closed.
+TEST_F(ClsstampamoduloTest, ACellBeyondTheLargestSheetIsRefused) {
+    const struct {
+        TemplateCell cell;
+        const char* named;
+    } cases[] = {
+        {{3, 50001, 0, 10, 10, "NOME", 1, "'a'", 0, "", 0}, "X 50001"},
+        {{3, 0, -2000000000, 10, 10, "NOME", 1, "'a'", 0, "", 0}, "Y -2000000000"},
+        {{3, 0, 0, 1500000000, 10, "NOME", 1, "'a'", 0, "", 0}, "W 1500000000"},
+        {{3, 0, 0, 10, 50001, "NOME", 1, "'a'", 0, "", 0}, "H 50001"},
+    };
+    ASSERT_TRUE(AddTemplate(engine, 3, "Grande", "Grande"));
+    Connect();
+    const int before = archive.SqlQuery("select * from ZSYSMODULI", clsString());
+    archive.SqlClose(before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        archive.SqlExecute("delete from ZSYSCELLEMODULO where idModulo=3");
+        const TemplateCell& cell = c.cell;
+        ASSERT_EQ(archive.SqlExecute(
+                      clsString("insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Stile,Ordine,Testo,"
+                                "Caratteri,Sfondo,Pagina) values(3,") +
+                      Number(cell.x) + "," + Number(cell.y) + "," + Number(cell.w) + "," +
+                      Number(cell.h) + ",'NOME',1,'''a''',0,'',0)"),
+                  1);
+        TTemplateGrid g;
+        TBandPrint print(&archive, 3);
+        try {
+            Run(print, g, 1);
+            ADD_FAILURE() << "printed";
+        } catch (const Exception& e) {
+            const std::string message = e.Message().c_str();
+            EXPECT_EQ(message.rfind("Modulo \xABGrande\xBB: cella ", 0), 0u) << message;
+            EXPECT_NE(message.find(std::string(c.named) + " oltre il massimo di 50000."),
+                      std::string::npos)
+                << message;
+        }
+        EXPECT_TRUE(FreeCellsOf(g).empty());
+    }
+    const int after = archive.SqlQuery("select * from ZSYSMODULI", clsString());
+    archive.SqlClose(after);
+    EXPECT_EQ(after, before) << "every cursor closed";
 }
 
 // The fixture's slips, three to a page, printed to PDF: every band's values

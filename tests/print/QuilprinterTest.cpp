@@ -11,6 +11,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QImage>
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -99,7 +100,75 @@ TEST(Quilprinter, ConversionsSnapRoundAndTruncateUnderAZoom) {
     }
     TQuilPrinter p(nullptr);
     p.SetPageZoomWidth(0);
-    EXPECT_EQ(p.ZoomDmmToPixelX(100), 0) << "no zoom, no pixels";
+    EXPECT_EQ(p.ZoomDmmToPixelX(100), 37) << "no zoom is full size";
+}
+
+// A zoom nothing can be drawn with is stored as full size: the page is the
+// page at full size, never a blank one (0 divided by zero and cast an
+// infinity to int).
+TEST(Quilprinter, AZoomThatCannotBeDrawnWithIsFullSize) {
+    const struct {
+        double zoom;
+        const char* what;
+    } cases[] = {
+        {0, "zero"},         {-0.5, "negative"}, {std::nan(""), "NaN"},    {HUGE_VAL, "infinite"},
+        {-HUGE_VAL, "-inf"}, {2.5, "above 2"},   {1e-300, "next to zero"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TPagedPrinter p(1);
+        SmallSheet(p);
+        p.SetPageZoomWidth(c.zoom);
+        p.SetPageZoomHeight(c.zoom);
+        EXPECT_EQ(p.PageZoomWidth(), 1.0);
+        EXPECT_EQ(p.PageZoomHeight(), 1.0);
+        p.fill = TRect(0, 0, 200, 100);
+        EXPECT_TRUE(p.Preview());
+        const QImage shown = p.Picture()->Bitmap()->Image();
+        EXPECT_EQ(FromQColor(QColor(shown.pixel(150, 49))), clRed);
+    }
+}
+
+// A sheet beyond 5 m a side is never drawn (its preview picture alone was
+// gigabytes): the preview answers false and says why, a print raises that
+// text before anything is begun, never 0 pages and the smallest int.
+TEST(Quilprinter, ASheetBeyondTheLargestIsRefusedWithAMessage) {
+    const struct {
+        int width, height, orientation;
+        const char* text;
+    } cases[] = {
+        {100000, 2970, 0, "Pagina di 10000 x 297 mm"},
+        {2100, 50001, 0, "Pagina di 210 x 5000 mm"},
+        {50001, 800, 1, "Pagina di 80 x 5000 mm"}, // landscape: the sheet as it lies
+        {-60000, 800, 0, "Pagina di -6000 x 80 mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TPagedPrinter p(1);
+        p.SetPageWidthDmm(c.width);
+        p.SetPageHeightDmm(c.height);
+        p.SetPageOrientation(c.orientation);
+        const int pictureWidth = p.Picture()->Bitmap()->Width();
+        EXPECT_FALSE(p.Preview());
+        const std::string failure = p.DrawFailure().c_str();
+        EXPECT_EQ(failure.rfind(c.text, 0), 0u) << failure;
+        EXPECT_NE(failure.find("supera il massimo di 5000 mm"), std::string::npos) << failure;
+        EXPECT_EQ(p.Picture()->Bitmap()->Width(), pictureWidth) << "no picture was asked for";
+        Surface s(8, 8, 96);
+        try {
+            p.PrintPages("", nullptr, nullptr, &s.canvas, 1, -1, 1, 0, false, false, nullptr,
+                         nullptr);
+            ADD_FAILURE() << "printed";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.Message().c_str()), failure);
+        }
+        EXPECT_TRUE(p.drawn.empty());
+        EXPECT_FALSE(p.IsPrinting());
+    }
+    TPagedPrinter p(1);
+    SmallSheet(p);
+    EXPECT_TRUE(p.Preview());
+    EXPECT_TRUE(p.DrawFailure().IsEmpty());
 }
 
 TEST(Quilprinter, AutoZoomFitsTheContentWidthOnTheSheet) {

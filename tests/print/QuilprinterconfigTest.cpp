@@ -1,9 +1,13 @@
 #include "QuilBase/Clsxml.h"
 #include "print/Quilprinter.h"
+#include "tests/print/Cuts.h"
 #include "tests/print/Printers.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using quilbase::clsString;
 using quilbase::clsXML;
@@ -110,8 +114,21 @@ struct ZoomCase {
 
 TEST(Quilprinterconfig, ZoomAndAutoZoomAsRead) {
     const ZoomCase zooms[] = {
-        {"50", 0.5},  {"250", 1.0}, // above 2 is not a zoom the engine makes
-        {"200", 2.0}, {"", 1.0},    {"47.76", 0.4776},
+        {"50", 0.5},
+        {"250", 1.0}, // above 2 is not a zoom the engine makes
+        {"200", 2.0},
+        {"", 1.0},
+        {"47.76", 0.4776},
+        {"1", 0.01},
+        // Zooms nothing can be drawn with read as full size: 0 divided by
+        // zero, the others drew every page blank.
+        {"0", 1.0},
+        {"-50", 1.0},
+        {"nan", 1.0},
+        {"inf", 1.0},
+        {"-inf", 1.0},
+        {"abc", 1.0},
+        {"0.5", 1.0}, // below 0.01
     };
     for (const ZoomCase& c : zooms) {
         SCOPED_TRACE(c.text);
@@ -192,5 +209,98 @@ TEST(Quilprinterconfig, DamagedDocuments) {
         Configure(p);
         p.LoadConfiguration(&root, "M");
         EXPECT_EQ(p.GetStylesCount(), 0);
+    }
+}
+
+// Lengths beyond the largest sheet refuse the whole module: the engine keeps
+// its page, styles and variables and is told why. The largest length itself
+// is read.
+TEST(Quilprinterconfig, LengthsBeyondTheLargestSheetRefuseTheModule) {
+    const struct {
+        const char* xml;
+        const char* named; // in the refusal
+    } cases[] = {
+        {"<Page><Width>50001</Width></Page>", "Width 50001"},
+        {"<Page><Height>-50001</Height></Page>", "Height -50001"},
+        {"<Page><LeftMargin>2000000000</LeftMargin></Page>", "LeftMargin"},
+        {"<Page><BottomMargin>60000</BottomMargin></Page>", "BottomMargin"},
+        // A band height that stacked three times wrapped round below zero.
+        {"<Page><VerticalBandDmm>1500000000</VerticalBandDmm></Page>", "VerticalBandDmm"},
+        // Each within the sheet, the stack of bands not.
+        {"<Page><VerticalBands>3</VerticalBands><VerticalBandDmm>20000</VerticalBandDmm></Page>",
+         "VerticalBands 3 x 20000"},
+        {"<Page><PageFrame>99999</PageFrame></Page>", "PageFrame"},
+        {"<Styles><Style Name=\"A\"><PenWidthDmm>50001</PenWidthDmm></Style></Styles>",
+         "PenWidthDmm 50001"},
+        {"<Styles><Style Name=\"A\"><Font><Size>100000</Size></Font></Style></Styles>",
+         "Size 100000"},
+        {"<Styles><Style Name=\"A\"/><Style Name=\"B\"><Pen><Width>70000</Width></Pen></Style>"
+         "</Styles>",
+         "\xAB"
+         "B\xBB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        clsXML root;
+        ASSERT_GT(root.Parse(clsString("<Module Name=\"M\">") + c.xml +
+                             "<Parameters><nuova>1</nuova></Parameters></Module>"),
+                  0);
+        TQuilPrinter p(nullptr);
+        Configure(p);
+        const std::string page = PageOf(p);
+        clsString refusal;
+        EXPECT_FALSE(p.LoadConfiguration(&root, "M", &refusal));
+        EXPECT_TRUE(refusal.Contains(c.named, true)) << refusal.c_str();
+        EXPECT_TRUE(refusal.Contains("oltre il massimo", true)) << refusal.c_str();
+        EXPECT_EQ(PageOf(p), page);
+        EXPECT_EQ(p.GetStylesCount(), 2);
+        EXPECT_EQ(p.GetStyle("A"), -1);
+        EXPECT_EQ(p.GetVarStr("copie"), "2");
+        EXPECT_FALSE(p.VarExists("nuova"));
+    }
+    clsXML root;
+    PageWith(root, "M", "<Width>50000</Width><Height>-50000</Height>");
+    TQuilPrinter p(nullptr);
+    clsString refusal;
+    ASSERT_TRUE(p.LoadConfiguration(&root, "M", &refusal));
+    EXPECT_EQ(p.PageWidthDmm(), 50000);
+    EXPECT_EQ(p.PageHeightDmm(), -50000);
+    EXPECT_TRUE(refusal.IsEmpty());
+}
+
+// The stored text cut at every element boundary and at random points, as
+// XML and as the older module text: each refused, naming where it came from
+// and the line where it stopped, with nothing read.
+TEST(Quilprinterconfig, ATextCutShortIsRefusedWithItsLine) {
+    const std::string moduleText = "{Riparto\t{Page\tPageWidth=2100\tPageHeight=2970\t}\t"
+                                   "{Styles\t*Titolo\tFrame=340\t*Corpo\tFrame=0\t}\t"
+                                   "\n{Variables\tcopie=2\t}\t}\t";
+    const struct {
+        std::string text;
+        char boundary;
+    } forms[] = {{Golden(), '>'}, {moduleText, '\t'}};
+    for (const auto& form : forms) {
+        clsXML whole;
+        clsString refusal;
+        ASSERT_TRUE(ReadConfigurationText(form.text.c_str(), "prova", whole, refusal));
+        TQuilPrinter p(nullptr);
+        ASSERT_TRUE(p.LoadConfiguration(&whole, "Riparto"));
+        ASSERT_EQ(p.GetStylesCount(), 2);
+        const std::vector<int> cuts = printtest::CutPoints(form.text, form.boundary);
+        ASSERT_GT(cuts.size(), 10u);
+        for (int cut : cuts) {
+            const std::string text = form.text.substr(0, cut);
+            SCOPED_TRACE(text);
+            clsXML document;
+            clsString why;
+            EXPECT_FALSE(ReadConfigurationText(text.c_str(), "prova", document, why));
+            EXPECT_EQ(document.ChildCount(), 0);
+            const std::string trimmed = text.substr(0, text.find_last_not_of(" \t\r\n") + 1);
+            const int lines =
+                1 + static_cast<int>(std::count(trimmed.begin(), trimmed.end(), '\n'));
+            EXPECT_EQ(std::string(why.c_str()),
+                      "prova: configurazione di stampa danneggiata o incompleta (riga " +
+                          std::to_string(lines) + ").");
+        }
     }
 }

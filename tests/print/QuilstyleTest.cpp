@@ -203,3 +203,40 @@ TEST(Quilstyle, TheWriterFindsItsElementAnywhereBelowTheStylesNode) {
     EXPECT_EQ(doc.PathText("Styles/Gruppo/Style/Frame"), "8");
     EXPECT_EQ(styles->ChildAt(0)->ChildCount(), 1) << "the group itself is no style";
 }
+
+// A length, pen width or font size beyond the largest sheet refuses the
+// element: the style keeps every value it had and is told why.
+TEST(Quilstyle, TheReaderRefusesLengthsBeyondTheLargestSheet) {
+    const struct {
+        const char* xml;
+        const char* named;
+    } cases[] = {
+        {"<PenWidthDmm>50001</PenWidthDmm>", "PenWidthDmm 50001"},
+        {"<DoubleBorderSizeDmm>-50001</DoubleBorderSizeDmm>", "DoubleBorderSizeDmm -50001"},
+        {"<ShadowSizeDmm>2147483647</ShadowSizeDmm>", "ShadowSizeDmm 2147483647"},
+        {"<FixedWidthDmm>60000</FixedWidthDmm>", "FixedWidthDmm 60000"},
+        {"<xMarginDmm>60000</xMarginDmm>", "xMarginDmm"},
+        {"<yMarginDmm>60000</yMarginDmm>", "yMarginDmm"},
+        {"<Font><Name>Arial</Name><Size>14174</Size></Font>",
+         "Size 14174 oltre il massimo di 14173"},
+        {"<Pen><Width>50001</Width></Pen>", "Width 50001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        clsXML doc;
+        ASSERT_GT(
+            doc.Parse(clsString("<Style Name=\"nuovo\"><Frame>7</Frame>") + c.xml + "</Style>"), 0);
+        TQuilStyle s("vecchio");
+        s.SetFont("Verdana", 10, TFontStyles(), clBlack);
+        s.xMarginDmm = 3;
+        clsString refusal;
+        EXPECT_FALSE(s.LoadConfiguration(doc.FindPath("Style"), &refusal));
+        EXPECT_EQ(refusal.ToStd().rfind("stile \xABnuovo\xBB: ", 0), 0u) << refusal.c_str();
+        EXPECT_TRUE(refusal.Contains(c.named, true)) << refusal.c_str();
+        EXPECT_EQ(s.Name, "vecchio");
+        EXPECT_EQ(s.Frame, 340);
+        EXPECT_EQ(s.xMarginDmm, 3);
+        EXPECT_EQ(s.Font()->Name(), "Verdana");
+        EXPECT_EQ(s.Pen(), nullptr);
+    }
+}
