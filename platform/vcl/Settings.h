@@ -40,9 +40,9 @@
 //   host = http://h/a,b;c#d     "http://h/a,b;c#d": everything after the
 //                               first "=", blanks and TABs cut at both ends,
 //                               taken as typed ("\" included)
-//   host="  a \"b\"\\\n"        a quoted text: the quotes go; inside, \" \\
-//                               \n \r \t and \xHH stand for their byte, any
-//                               other backslash stays
+//   host="  a \"b\"\\\n"        a quoted text: the quotes go; inside,
+//                               \" \\ \n \r \t and \xHH stand for their
+//                               byte, any other backslash stays
 //   host="a                     nothing: a quote not closed is a damaged line
 //   host="a" b                  the text as typed, quotes included: they are
 //                               not one quoted text

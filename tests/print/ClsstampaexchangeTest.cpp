@@ -218,8 +218,9 @@ TEST_F(ClsstampaexchangeTest, ATemplateThePrintWouldRefuseImportsNothing) {
                                      quilbase::Quote(d.configuration.c_str()) +
                                      " where idModulo=2"),
                   1);
-        if (d.configuration.empty())
+        if (d.configuration.empty()) {
             ASSERT_EQ(archive.SqlExecute("update ZSYSCELLEMODULO set W=60000 where idModulo=2"), 1);
+        }
         clsStampa print(&archive, 2);
         ASSERT_EQ(print.ExportModule(Exchange().c_str()), 1);
         try {

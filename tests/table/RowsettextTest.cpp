@@ -121,7 +121,7 @@ std::vector<std::string> HostileValues() {
         "#9",              // a code's form as text
         "\"#9\"",          // a quoted code's form
         "'it''s'",         // apostrophes
-        "a\xA7b",          // Windows-1252
+        "a\xA7" "b",       // Windows-1252
         "\xC2\xA7",        // a two-byte line-break text
         "a|b",             // a one-byte line-break text
         "C:\\dati\\nuovi", // backslashes

@@ -305,10 +305,11 @@ TEST_F(SettingsTest, ACutFileKeepsEveryWholeLine) {
                 EXPECT_TRUE(k.of(read) == k.of(full) || k.of(read) == k.of(defaults))
                     << k.key << " cut at " << size;
         }
-        if (cut.find("stallTimeoutMs=4321\n") != std::string::npos)
+        if (cut.find("stallTimeoutMs=4321\n") != std::string::npos) {
             EXPECT_EQ(read.web.stallTimeoutMs, 4321) << size;
-        else if (cut.find("stallTimeoutMs=") == std::string::npos)
+        } else if (cut.find("stallTimeoutMs=") == std::string::npos) {
             EXPECT_EQ(read.web.stallTimeoutMs, defaults.web.stallTimeoutMs) << size;
+        }
     }
     EXPECT_EQ(ReadSettingsText(text).print.pdfResolution, 300);
 }
