@@ -202,6 +202,11 @@ int TfrmMainNimbra::CreaStampa() {
         }
         StampaCorrente->AttachPrinter(grdPrint, false, clsString(), 0);
         StampaCorrente->Print(idRiparto);
+        // A sheet the engine cannot draw (too large, or no memory for its
+        // picture) shows nothing: say why instead of an empty page.
+        if (!grdPrint->DrawFailure().IsEmpty())
+            AppWarning("Non riesco a mostrare la stampa: " + ToAnsi(grdPrint->DrawFailure()),
+                       Application->Title());
     } catch (const Exception& e) {
         AppWarning("Si \xE8 verificato un errore!\n\n" + e.Message(), Application->Title());
     }

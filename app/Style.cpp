@@ -344,12 +344,32 @@ void TfrmStyle::Orientamento(bool orizzontale) {
 // --- Handlers -------------------------------------------------------------------------
 
 void TfrmStyle::cmdSalvaClick(TObject*) {
-    pag->SetActivePageIndex(1);
     if (printer_) {
-        for (const CampoPagina& c : kCampi)
-            (printer_->*c.set)(StrToIntDef((this->*c.edit)->Text(), c.fallback));
+        // Every field is checked before one reaches the printer: a size the
+        // print engine cannot draw, or a text that is no number, is named and
+        // stays in its field for correction. An empty field takes its default.
+        int values[std::size(kCampi)];
+        for (std::size_t i = 0; i < std::size(kCampi); ++i) {
+            const CampoPagina& c = kCampi[i];
+            TCustomEdit* edit = this->*c.edit;
+            const AnsiString typed = Trim(edit->Text());
+            const int least = c.fallback > 0 ? 1 : 0;
+            values[i] = typed.IsEmpty() ? c.fallback : StrToIntDef(typed, -1);
+            if (values[i] < least || values[i] > kMaxPageDmm) {
+                AppWarning("Il campo \"" + AnsiString(c.label) + "\" non accetta \"" + typed +
+                               "\": vi si scrive un numero intero da " + IntToStr(least) + " a " +
+                               IntToStr(kMaxPageDmm) + ".",
+                           "Stile");
+                pag->SetActivePageIndex(0);
+                if (edit->CanFocus()) edit->SetFocus();
+                return;
+            }
+        }
+        for (std::size_t i = 0; i < std::size(kCampi); ++i)
+            (printer_->*kCampi[i].set)(values[i]);
         printer_->SetPageOrientation(ckLandscape->State() == cbChecked ? 1 : 0);
     }
+    pag->SetActivePageIndex(1);
     Close();
 }
 

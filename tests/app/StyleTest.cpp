@@ -137,13 +137,11 @@ TEST_F(StyleDialog, PageFieldsReachThePrinterOnlyWithSalva) {
     dialog->shpLandscape->OnMouseDown(dialog->shpLandscape, mbLeft, TShiftState(), 1, 1);
     EXPECT_EQ(dialog->ckLandscape->State(), cbChecked);
     EXPECT_EQ(dialog->ckPortrait->State(), cbUnchecked);
-    dialog->txtLeft->SetText("due");
     dialog->txtSaltoPagina->SetText("3");
     dialog->cmdSalva->Click();
     EXPECT_EQ(grid->PageWidthDmm(), 4200);
     EXPECT_EQ(grid->PageHeightDmm(), 2970);
     EXPECT_EQ(grid->PageOrientation(), 1);
-    EXPECT_EQ(grid->PageLeftMargin(), 0) << "a text that is no number takes the default";
     EXPECT_EQ(grid->PageVerticalBands(), 3);
 
     dialog->cmdA4->Click();
@@ -151,6 +149,44 @@ TEST_F(StyleDialog, PageFieldsReachThePrinterOnlyWithSalva) {
     dialog->cmdSalva->Click();
     EXPECT_EQ(grid->PageWidthDmm(), 2100) << "the width's default";
     EXPECT_EQ(grid->PageHeightDmm(), 2970);
+}
+
+// A field the printer cannot take is named in one warning; the dialog stays
+// on the page with the text for correction and no field reaches the printer.
+TEST_F(StyleDialog, APageFieldThePrinterCannotTakeIsRefusedAndNothingIsWritten) {
+    struct Case {
+        TCustomEdit* TfrmStyle::*edit;
+        const char* typed;
+        const char* named;
+    } cases[] = {
+        {&TfrmStyle::txtLeft, "due", "\"Margine sinistro\" non accetta \"due\""},
+        {&TfrmStyle::txtWidth, "0",
+         "\"Larghezza\" non accetta \"0\": vi si scrive un numero "
+         "intero da 1 a 50000."},
+        {&TfrmStyle::txtHeight, "50001", "\"Altezza\" non accetta \"50001\""},
+        {&TfrmStyle::txtTop, "-5", "\"Margine superiore\" non accetta \"-5\""},
+        {&TfrmStyle::txtAltezzaBanda, "99999999999", "\"Distanza tra schede\""},
+        {&TfrmStyle::txtBottom, "1,5", "\"Margine inferiore\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialog->Carica(grid.get(), style);
+        dialog->txtWidth->SetText("2970"); // a change that must not reach the printer
+        (dialog.get()->*c.edit)->SetText(c.typed);
+        std::string warned;
+        {
+            TModalHookScope answer([&](TModalRequest& r) {
+                warned = r.Text.Str();
+                return IDOK;
+            });
+            dialog->cmdSalva->Click();
+        }
+        EXPECT_NE(warned.find(c.named), std::string::npos) << warned;
+        EXPECT_EQ(dialog->pag->ActivePage(), dialog->tbsPagina);
+        EXPECT_EQ((dialog.get()->*c.edit)->Text(), c.typed);
+        EXPECT_EQ(grid->PageWidthDmm(), 2100);
+        EXPECT_EQ(grid->PageLeftMargin(), 0);
+    }
 }
 
 TEST_F(StyleDialog, VariablesLeaveOutThePageOnesAndAnEditReachesThePrinterAtOnce) {
