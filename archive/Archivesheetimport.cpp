@@ -13,6 +13,9 @@
 //      empties the value, a plain field empties the formula.
 //   3. Rows and columns beyond kSheetMaxRow and kSheetMaxColumn are not
 //      written.
+//   4. An XML document is read whole before anything changes: a text cut
+//      short, damaged or without an element defines no variable and
+//      recomputes no cell.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -29,6 +32,7 @@ using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
 using quilbase::clsStrings;
+using quilbase::clsXML;
 
 bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                                     const clsCStrings& lines, char separator, char quote) {
@@ -80,10 +84,34 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
     return true;
 }
 
-bool clsArchivio::SheetImportXML(const clsString& xml) {
+const clsXML* clsArchivio::ReadSheetXML(const clsString& xml, clsXML& document,
+                                        clsString& refusal) {
+    const int read = document.Parse(xml);
+    if (read < 0) {
+        refusal = clsString("Il documento XML \xE8 interrotto o danneggiato alla riga ") +
+                  quilbase::XmlFailureLine(xml, read) + ".";
+        return nullptr;
+    }
+    for (int i = 0; i < document.ChildCount(); ++i)
+        if (const clsXML* child = document.ChildAt(i);
+            child && child->Type() != quilbase::xmlInstruction &&
+            child->Type() != quilbase::xmlComment && child->Type() != quilbase::xmlCData)
+            return child;
+    // Nothing but a declaration, comments or blanks: the line where it ends.
+    refusal = clsString("Il documento XML finisce alla riga ") +
+              quilbase::XmlFailureLine(xml, -(xml.Length() + 1)) + " senza alcun elemento.";
+    return nullptr;
+}
+
+bool clsArchivio::SheetImportXML(const clsString& xml, clsString* refusal) {
     clsUser* user = current_;
     if (!user) return false;
-    const quilbase::clsXML document(xml);
+    clsXML document;
+    clsString why;
+    if (!ReadSheetXML(xml, document, why)) {
+        if (refusal) *refusal = why;
+        return false;
+    }
     clsCStrings attributes;
     attributes.AddValue(clsString("contextRef"), 1);
     clsCStrings lines;

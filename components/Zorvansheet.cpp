@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 using quilbase::clsCInts;
@@ -42,6 +43,16 @@ constexpr int kFactPrefixLength = 8;
 // it, the engine's largest sheet address at most.
 int GridCount(int largest, int fixed, int most) {
     return std::clamp(largest, 0, most) + fixed + 1;
+}
+
+// The name without its namespace prefix: "xbrli:context" gives "context".
+clsString LocalName(const clsString& name) {
+    const int colon = name.Find(':');
+    return colon < 0 ? name : quilbase::SubString(name, colon + 1);
+}
+
+bool HasLocalName(const clsXML& node, const char* local) {
+    return LocalName(node.Name()).Compare(local, false) == 0;
 }
 
 // The label of a fact: its name after the prefix, a blank before every
@@ -506,11 +517,22 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
     try {
         TZorvanArchive* archive = Archive();
         if (!archive || FSheetID < 0) return false;
-        // Parsed before anything changes: a text that does not parse leaves
-        // the variables and the cells as they were.
+        // The whole instance is read and its lines made before anything
+        // changes: a text refused leaves the variables and the cells as they
+        // were.
         clsXML document;
-        if (document.Parse(xml) <= 0) return false;
-        archive->ClearVariables();
+        clsString refusal;
+        const clsXML* root = zorvan::clsArchivio::ReadSheetXML(xml, document, refusal);
+        if (!root) {
+            AppWarning("Non ho importato nulla. " + ToAnsi(refusal));
+            return false;
+        }
+        if (!HasLocalName(*root, "xbrl")) {
+            AppWarning("Non ho importato nulla. Il documento non \xE8 un'istanza XBRL: il suo "
+                       "elemento \xE8 " +
+                       ToAnsi(root->Name()) + ", non xbrl.");
+            return false;
+        }
 
         // Contexts in the order of their dates: instants named i_1, i_2...,
         // the others d_1, d_2..., each a variable holding the context's id.
@@ -529,6 +551,7 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
         std::stable_sort(sorted.begin(), sorted.end(), [](const Context& a, const Context& b) {
             return a.key.Compare(b.key, false) < 0;
         });
+        std::vector<std::pair<clsString, clsString>> variables;
         clsStrings names;
         int instants = 0, durations = 0;
         for (const Context& context : sorted) {
@@ -536,14 +559,9 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
                                        ? clsString("d_") + ++durations
                                        : clsString("i_") + ++instants;
             const clsString id = context.node->Attribute("id");
-            archive->AddVariable2(name, id);
+            variables.emplace_back(name, id);
             names.Put(id, name, true, false);
         }
-
-        archive->SheetImportXML(xml);
-        const clsString sheet = clsString() + FSheetID;
-        archive->SqlExecute("delete from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
-
         clsXMLCollection facts;
         document.FindAll(kFactPrefix, facts, clsString::kMatchStarts);
         clsCStrings lines;
@@ -556,6 +574,13 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
                                "\t" + Piece(names.ValueOf(context)) + "\t",
                            1);
         }
+
+        archive->ClearVariables();
+        for (const auto& [name, id] : variables)
+            archive->AddVariable2(name, id);
+        archive->SheetImportXML(xml);
+        const clsString sheet = clsString() + FSheetID;
+        archive->SqlExecute("delete from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
         MergeSheetFromCSV(2, 1, lines, '\t', 0);
 
         // The merge takes a text beginning with "=" for a formula: a fact is
