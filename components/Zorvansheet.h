@@ -39,8 +39,9 @@
 //      anything: a text cut short or damaged, or whose root is no xbrl
 //      element, is refused with a warning (naming the line where the reading
 //      stopped) and leaves the variables and the cells as they were.
-//      Imported texts are values, never formulas, and keep to their five
-//      columns.
+//      Elements are known by their local name, whatever their prefix.
+//      Imported texts are values, never formulas, keep their quotes and keep
+//      to their five columns.
 //   6. Failures stay inside: the bool operations answer false after one.
 //   7. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
 //      every kind).
@@ -107,7 +108,7 @@ public:
     bool HideSheetElements(int row, int rowCount, int col, int colCount);
 
     // Replaces the sheet's rows below the first by the facts of an XBRL
-    // instance (invariant 5).
+    // instance, the elements that carry a contextRef (invariant 5).
     bool ImportXBRL(const quilbase::clsString& xml);
 
 protected:

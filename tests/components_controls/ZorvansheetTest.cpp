@@ -555,7 +555,8 @@ TEST_F(SheetControl, MergedLinesStartAtTheGridsAddress) {
 // ----------------------------------------------------------------------------------
 
 // Two instant contexts and one duration context, not in date order; a fact
-// naming an unknown context; a text that looks like a formula; a TAB.
+// naming an unknown context; a text that looks like a formula; a TAB; texts
+// that start or end with quotes.
 const char* const kInstance =
     "<xbrl>"
     "<context id=\"Late\"><period><instant>2024-12-31</instant></period></context>"
@@ -565,6 +566,9 @@ const char* const kInstance =
     "<itcc-ci:TotaleAttivo contextRef=\"Late\" unitRef=\"eur\">1500</itcc-ci:TotaleAttivo>"
     "<itcc-ci:UtileEsercizio contextRef=\"Year\" unitRef=\"eur\">=1+1</itcc-ci:UtileEsercizio>"
     "<itcc-ci:Note contextRef=\"Altro\" unitRef=\"pz&#9;n\">a&#9;b</itcc-ci:Note>"
+    "<itcc-ci:Sede contextRef=\"Late\">&quot;Roma&quot;</itcc-ci:Sede>"
+    "<itcc-ci:Schermo contextRef=\"Late\">12\"</itcc-ci:Schermo>"
+    "<itcc-ci:Motto contextRef=\"Late\">'a ''b'' c'</itcc-ci:Motto>"
     "</xbrl>";
 
 TEST_F(SheetControl, AnXbrlInstanceNamesItsContextsByDateAndFillsTheFactLines) {
@@ -579,19 +583,23 @@ TEST_F(SheetControl, AnXbrlInstanceNamesItsContextsByDateAndFillsTheFactLines) {
     // Row 1 kept; the cells below it replaced by one line per fact.
     EXPECT_EQ(Cell(1, 1, "Value"), "10");
     EXPECT_EQ(Cell(1, 3, "Value"), "centre");
-    const char* const expected[3][5] = {
+    const char* const expected[6][5] = {
         {"Late", "Totale Attivo", "1500", "eur", "i_2"},
         {"Year", "Utile Esercizio", "=1+1", "eur", "d_1"},
         {"Altro", "Note", "a b", "pz n", ""},
+        {"Late", "Sede", "\"Roma\"", "", "i_2"},
+        {"Late", "Schermo", "12\"", "", "i_2"},
+        {"Late", "Motto", "'a ''b'' c'", "", "i_2"},
     };
-    for (int line = 0; line < 3; ++line)
+    for (int line = 0; line < 6; ++line)
         for (int c = 0; c < 5; ++c) {
             SCOPED_TRACE(testing::Message() << "line " << line << " column " << c + 1);
             EXPECT_EQ(Cell(line + 2, c + 1, "Value"), expected[line][c]);
             EXPECT_EQ(Cell(line + 2, c + 1, "Formula"), "") << "outside text is no formula";
         }
     EXPECT_EQ(RecordAt(4, 6), -1);
-    EXPECT_EQ(dataSet->GetRowCount(), 3 + 15);
+    EXPECT_EQ(dataSet->GetRowCount(), 3 + 30);
+    EXPECT_TRUE(warnings.empty());
 }
 
 // An instance as a filer's software writes it: a declaration, namespaces
@@ -654,6 +662,25 @@ RealInstance MakeRealInstance() {
     }
     t += "</xbrli:xbrl>\n";
     return made;
+}
+
+TEST_F(SheetControl, ARealInstanceIsReadByLocalNamesWithItsContexts) {
+    Show();
+    const RealInstance instance = MakeRealInstance();
+    ASSERT_TRUE(sheet->ImportXBRL(clsString(std::string_view(instance.text))));
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(Variable("i_1"), "c2023");
+    EXPECT_EQ(Variable("i_2"), "c2024");
+    EXPECT_EQ(Variable("d_1"), "d2024");
+    EXPECT_EQ(Variable("FV('it-gaap:VoceDiBilancio5:d2024')"), "\"Voce 5\" netta");
+    ASSERT_TRUE(dataSet->Reload(true));
+    EXPECT_EQ(Cell(1, 1, "Value"), "10");
+    for (int line = 0; line < 50; ++line)
+        for (int c = 0; c < 5; ++c) {
+            SCOPED_TRACE(testing::Message() << "fact " << line + 1 << " column " << c + 1);
+            EXPECT_EQ(Cell(line + 2, c + 1, "Value"), instance.facts[line][c]);
+        }
+    EXPECT_EQ(dataSet->GetRowCount(), 3 + 50 * 5);
 }
 
 // The real instance cut at every tag's edge and at random points, and texts
