@@ -90,8 +90,10 @@ TEST_F(SheetImportTest, FactsOfAnXmlDocumentFillTheReferencesOfEverySheet) {
     cells->SetTextFieldByName("Reference", "FV('Utile:c1')", missing);
     AddCell(s2, 6, 2, "", "plain");
 
-    ASSERT_TRUE(archive.SheetImportXML(
-        "<xbrl><Ricavi contextRef=\"c1\">100</Ricavi><Costi contextRef=\"c2\">40</Costi></xbrl>"));
+    // A name given twice holds its last text.
+    ASSERT_TRUE(archive.SheetImportXML("<xbrl><Costi contextRef=\"c2\">39</Costi><Ricavi "
+                                       "contextRef=\"c1\">100</Ricavi><Costi "
+                                       "contextRef=\"c2\">40</Costi></xbrl>"));
     EXPECT_EQ(archive.Compute("FV('Ricavi:c1')"), "100");
     EXPECT_EQ(Field(s1, 1, 1, "Value"), "200");
     EXPECT_EQ(Field(s2, 4, 2, "Value"), "40");
