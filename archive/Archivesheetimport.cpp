@@ -13,6 +13,16 @@
 //      empties the value, a plain field empties the formula.
 //   3. Rows and columns beyond kSheetMaxRow and kSheetMaxColumn are not
 //      written.
+//   4. An XML document is read whole before anything changes: a text cut
+//      short, damaged or without an element defines no variable and
+//      recomputes no cell.
+//   5. A merge finds each address's record through an index of the query's
+//      records made once per merge, so its time grows with the records and
+//      the fields, never with their product. The record found is the first
+//      of its address, as a search from the query's first row finds it.
+//      Likewise a document's variables are handed to the session in the
+//      order it keeps them, so each lands after the ones before it.
+#include "QuilBase/Clscollection.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -20,8 +30,12 @@
 #include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "table/Clsrow.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 namespace zorvan {
 
@@ -29,6 +43,40 @@ using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
 using quilbase::clsStrings;
+using quilbase::clsXML;
+
+namespace {
+
+// One key per sheet address.
+std::uint64_t AddressKey(std::int64_t row, std::int64_t column) {
+    return (static_cast<std::uint64_t>(row) << 32) | static_cast<std::uint32_t>(column);
+}
+
+// The variable lines ("name=value") sorted by name as the session keeps its
+// variables, lines of one name in their order, so that each is added after
+// those before it instead of moving the session's sorted list once per line.
+clsCStrings InVariableOrder(const clsCStrings& lines) {
+    struct Line {
+        clsString name;
+        const clsString* text;
+    };
+    std::vector<Line> sorted;
+    sorted.reserve(static_cast<std::size_t>(lines.Count()));
+    for (int i = 0; i < lines.Count(); ++i)
+        if (const clsString* line = lines.Get(i)) {
+            const int equal = line->Find('=');
+            sorted.push_back({equal < 0 ? *line : quilbase::SubString(*line, 0, equal), line});
+        }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Line& a, const Line& b) {
+        return quilbase::CompareKeys<clsString>(a.name, b.name) < 0;
+    });
+    clsCStrings out;
+    for (const Line& line : sorted)
+        out.AddValue(*line.text, 1);
+    return out;
+}
+
+} // namespace
 
 bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                                     const clsCStrings& lines, char separator, char quote) {
@@ -45,10 +93,17 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
     const int columnCol = SqlGetFieldColumn(handle, "Column");
     const int formulaCol = SqlGetFieldColumn(handle, "Formula");
     const int valueCol = SqlGetFieldColumn(handle, "Value");
-    clsCInts columns;
-    columns.AddValue(sheetCol, 1);
-    columns.AddValue(rowCol, 1);
-    columns.AddValue(columnCol, 1);
+    // Each address's first record, found once (invariant 5).
+    std::unordered_map<std::uint64_t, int> records;
+    if (const clsRowSet* rowSet = Handle(handle)) {
+        records.reserve(static_cast<std::size_t>(rowSet->GetRowCount()));
+        for (int r = 0; r < rowSet->GetRowCount(); ++r) {
+            const clsRow* record = rowSet->GetRow(r);
+            if (!record || record->GetInt(sheetCol, -1) != idSheet) continue;
+            records.emplace(AddressKey(record->GetInt(rowCol, -1), record->GetInt(columnCol, -1)),
+                            r);
+        }
+    }
 
     for (int i = 0; i < lines.Count(); ++i) {
         const std::int64_t row = std::int64_t(firstRow) + i;
@@ -62,12 +117,13 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
             if (column > kSheetMaxColumn) break;
             clsString piece = pieces.ValueAt(j);
             piece.Unquote(true, quote);
-            clsCInts address;
-            address.AddValue(idSheet, 1);
-            address.AddValue(static_cast<int>(row), 1);
-            address.AddValue(static_cast<int>(column), 1);
-            if (SheetFindRow(handle, columns, address) < 0) {
-                if (SheetNewRow(handle) < 0) continue;
+            const auto found = records.find(AddressKey(row, column));
+            if (found != records.end()) {
+                SqlSetCurrentRow(handle, found->second);
+            } else {
+                const int made = SheetNewRow(handle);
+                if (made < 0) continue;
+                records.emplace(AddressKey(row, column), made);
                 SqlSetIntFieldByColumn(handle, sheetCol, idSheet);
                 SqlSetIntFieldByColumn(handle, rowCol, static_cast<int>(row));
                 SqlSetIntFieldByColumn(handle, columnCol, static_cast<int>(column));
@@ -80,15 +136,39 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
     return true;
 }
 
-bool clsArchivio::SheetImportXML(const clsString& xml) {
+const clsXML* clsArchivio::ReadSheetXML(const clsString& xml, clsXML& document,
+                                        clsString& refusal) {
+    const int read = document.Parse(xml);
+    if (read < 0) {
+        refusal = clsString("Il documento XML \xE8 interrotto o danneggiato alla riga ") +
+                  quilbase::XmlFailureLine(xml, read) + ".";
+        return nullptr;
+    }
+    for (int i = 0; i < document.ChildCount(); ++i)
+        if (const clsXML* child = document.ChildAt(i);
+            child && child->Type() != quilbase::xmlInstruction &&
+            child->Type() != quilbase::xmlComment && child->Type() != quilbase::xmlCData)
+            return child;
+    // Nothing but a declaration, comments or blanks: the line where it ends.
+    refusal = clsString("Il documento XML finisce alla riga ") +
+              quilbase::XmlFailureLine(xml, -(xml.Length() + 1)) + " senza alcun elemento.";
+    return nullptr;
+}
+
+bool clsArchivio::SheetImportXML(const clsString& xml, clsString* refusal) {
     clsUser* user = current_;
     if (!user) return false;
-    const quilbase::clsXML document(xml);
+    clsXML document;
+    clsString why;
+    if (!ReadSheetXML(xml, document, why)) {
+        if (refusal) *refusal = why;
+        return false;
+    }
     clsCStrings attributes;
     attributes.AddValue(clsString("contextRef"), 1);
     clsCStrings lines;
     document.ExportLines(clsString(), attributes, lines);
-    user->AddVariables(lines);
+    user->AddVariables(InVariableOrder(lines));
 
     const clsQueryHandle query(
         *this, "select * from ZSYST_CELLS where Reference>' ' order by Row,Column", 0);

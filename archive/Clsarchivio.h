@@ -56,6 +56,10 @@ namespace kvodbc {
 class clsOdbcDatabase;
 }
 
+namespace quilbase {
+class clsXML;
+}
+
 namespace quildase {
 class clsDase;
 }
@@ -687,7 +691,16 @@ public:
     // Imports into sheets (Archivesheetimport.cpp).
     bool MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                            const quilbase::clsCStrings& lines, char separator, char quote);
-    bool SheetImportXML(const quilbase::clsString& xml);
+    // False, with the refusal when one is asked for, without a session or
+    // for a document ReadSheetXML refuses; then nothing changed.
+    bool SheetImportXML(const quilbase::clsString& xml, quilbase::clsString* refusal = nullptr);
+    // Reads xml whole into document; its first element (the root). Null
+    // for a text that is no whole document (cut short, damaged, or without
+    // an element), with the refusal: an Italian sentence naming the line
+    // where the reading stopped.
+    static const quilbase::clsXML* ReadSheetXML(const quilbase::clsString& xml,
+                                                quilbase::clsXML& document,
+                                                quilbase::clsString& refusal);
 
     // Records by an int key (Archiverecords.cpp).
     int ListRecords(const quilbase::clsString& table, const quilbase::clsString& keyField, int key,

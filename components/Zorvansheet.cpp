@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 using quilbase::clsCInts;
@@ -21,7 +24,6 @@ using quilbase::clsCStrings;
 using quilbase::clsString;
 using quilbase::clsStrings;
 using quilbase::clsXML;
-using quilbase::clsXMLCollection;
 
 namespace {
 
@@ -34,9 +36,6 @@ constexpr int kPlainFlags = static_cast<int>(0x80000000u);
 constexpr int kPlainSize = 10;
 // Pixels between a cell's text and its left and right edges.
 constexpr int kTextInset = 2;
-// The facts an XBRL import writes and their label's start.
-const char* const kFactPrefix = "itcc-ci:";
-constexpr int kFactPrefixLength = 8;
 
 // The grid's count for the largest address: one empty row or column after
 // it, the engine's largest sheet address at most.
@@ -44,13 +43,46 @@ int GridCount(int largest, int fixed, int most) {
     return std::clamp(largest, 0, most) + fixed + 1;
 }
 
-// The label of a fact: its name after the prefix, a blank before every
-// capital but the first.
+// The name without its namespace prefix: "xbrli:context" gives "context".
+clsString LocalName(const clsString& name) {
+    const int colon = name.Find(':');
+    return colon < 0 ? name : quilbase::SubString(name, colon + 1);
+}
+
+bool HasLocalName(const clsXML& node, const char* local) {
+    return LocalName(node.Name()).Compare(local, false) == 0;
+}
+
+// The text of the child named second of the child named first (local
+// names); empty when either is absent.
+clsString LocalPathText(const clsXML& node, const char* first, const char* second) {
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        const clsXML* child = node.ChildAt(i);
+        if (!child || !HasLocalName(*child, first)) continue;
+        for (int j = 0; j < child->ChildCount(); ++j)
+            if (const clsXML* leaf = child->ChildAt(j); leaf && HasLocalName(*leaf, second))
+                return leaf->Text();
+        return clsString();
+    }
+    return clsString();
+}
+
+// Calls visit for node and every node below it, in document order, each
+// before its children.
+template <class Visit> void Walk(const clsXML& node, Visit&& visit) {
+    visit(node);
+    for (int i = 0; i < node.ChildCount(); ++i)
+        if (const clsXML* child = node.ChildAt(i)) Walk(*child, visit);
+}
+
+// The label of a fact: its local name, a blank before every capital but the
+// first.
 clsString FactLabel(const clsString& name) {
+    const clsString local = LocalName(name);
     clsString label;
-    for (int i = kFactPrefixLength; i < name.Length(); ++i) {
-        const char c = name[i];
-        if (c >= 'A' && c <= 'Z' && i > kFactPrefixLength) label += ' ';
+    for (int i = 0; i < local.Length(); ++i) {
+        const char c = local[i];
+        if (c >= 'A' && c <= 'Z' && i > 0) label += ' ';
         label += c;
     }
     return label;
@@ -506,57 +538,76 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
     try {
         TZorvanArchive* archive = Archive();
         if (!archive || FSheetID < 0) return false;
-        // Parsed before anything changes: a text that does not parse leaves
-        // the variables and the cells as they were.
+        // The whole instance is read and its lines made before anything
+        // changes: a text refused leaves the variables and the cells as they
+        // were.
         clsXML document;
-        if (document.Parse(xml) <= 0) return false;
-        archive->ClearVariables();
+        clsString refusal;
+        const clsXML* root = zorvan::clsArchivio::ReadSheetXML(xml, document, refusal);
+        if (!root) {
+            AppWarning("Non ho importato nulla. " + ToAnsi(refusal));
+            return false;
+        }
+        if (!HasLocalName(*root, "xbrl")) {
+            AppWarning("Non ho importato nulla. Il documento non \xE8 un'istanza XBRL: il suo "
+                       "elemento \xE8 " +
+                       ToAnsi(root->Name()) + ", non xbrl.");
+            return false;
+        }
 
         // Contexts in the order of their dates: instants named i_1, i_2...,
         // the others d_1, d_2..., each a variable holding the context's id.
-        clsXMLCollection contexts;
-        document.FindAll("context", contexts, clsString::kMatchEqual);
+        // Names are matched by their local part, whatever the prefix.
         struct Context {
             clsString key;
-            clsXML* node;
+            clsString id;
+            bool instant;
         };
-        std::vector<Context> sorted;
-        for (int i = 0; i < contexts.Count(); ++i)
-            if (clsXML* node = contexts.Get(i))
-                sorted.push_back({"|" + node->PathText("period/instant") + "|" +
-                                      node->PathText("period/startDate"),
-                                  node});
-        std::stable_sort(sorted.begin(), sorted.end(), [](const Context& a, const Context& b) {
+        std::vector<Context> contexts;
+        // Elements that carry a context are the facts, in document order.
+        std::vector<const clsXML*> facts;
+        Walk(*root, [&](const clsXML& node) {
+            if (HasLocalName(node, "context")) {
+                const clsString instant = LocalPathText(node, "period", "instant");
+                contexts.push_back(
+                    {"|" + instant + "|" + LocalPathText(node, "period", "startDate"),
+                     node.Attribute("id"), !instant.IsEmpty()});
+            } else if (node.Attributes().Get("contextRef")) {
+                facts.push_back(&node);
+            }
+        });
+        std::stable_sort(contexts.begin(), contexts.end(), [](const Context& a, const Context& b) {
             return a.key.Compare(b.key, false) < 0;
         });
-        clsStrings names;
+        std::vector<std::pair<clsString, clsString>> variables;
+        // The variable of each context id; a repeated id takes the last.
+        std::unordered_map<std::string, clsString> names;
         int instants = 0, durations = 0;
-        for (const Context& context : sorted) {
-            const clsString name = context.node->PathText("period/instant").IsEmpty()
-                                       ? clsString("d_") + ++durations
-                                       : clsString("i_") + ++instants;
-            const clsString id = context.node->Attribute("id");
-            archive->AddVariable2(name, id);
-            names.Put(id, name, true, false);
+        for (const Context& context : contexts) {
+            const clsString name =
+                context.instant ? clsString("i_") + ++instants : clsString("d_") + ++durations;
+            variables.emplace_back(name, context.id);
+            names[context.id.ToStd()] = name;
+        }
+        clsCStrings lines;
+        for (const clsXML* fact : facts) {
+            const clsString context = fact->Attribute("contextRef");
+            const auto named = names.find(context.ToStd());
+            lines.AddValue(Piece(context) + "\t" + Piece(FactLabel(fact->Name())) + "\t" +
+                               Piece(fact->Text()) + "\t" + Piece(fact->Attribute("unitRef")) +
+                               "\t" + (named == names.end() ? clsString() : Piece(named->second)) +
+                               "\t",
+                           1);
         }
 
+        archive->ClearVariables();
+        for (const auto& [name, id] : variables)
+            archive->AddVariable2(name, id);
         archive->SheetImportXML(xml);
         const clsString sheet = clsString() + FSheetID;
         archive->SqlExecute("delete from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
-
-        clsXMLCollection facts;
-        document.FindAll(kFactPrefix, facts, clsString::kMatchStarts);
-        clsCStrings lines;
-        for (int i = 0; i < facts.Count(); ++i) {
-            const clsXML* fact = facts.Get(i);
-            if (!fact) continue;
-            const clsString context = fact->Attribute("contextRef");
-            lines.AddValue(Piece(context) + "\t" + Piece(FactLabel(fact->Name())) + "\t" +
-                               Piece(fact->Text()) + "\t" + Piece(fact->Attribute("unitRef")) +
-                               "\t" + Piece(names.ValueOf(context)) + "\t",
-                           1);
-        }
-        MergeSheetFromCSV(2, 1, lines, '\t', 0);
+        // Quote TAB: no piece holds one, so a fact's quotes stay as they came.
+        MergeSheetFromCSV(2, 1, lines, '\t', '\t');
 
         // The merge takes a text beginning with "=" for a formula: a fact is
         // outside data and stays a value.

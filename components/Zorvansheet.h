@@ -35,8 +35,13 @@
 //      running inside itself; SelectCell allows every cell.
 //   4. Typed text goes into Value, never into Formula; a new cell record
 //      carries the sheet's id, and an empty text makes no record.
-//   5. ImportXBRL parses its text before it changes anything; imported texts
-//      are values, never formulas, and keep to their five columns.
+//   5. ImportXBRL reads and checks the whole instance before it changes
+//      anything: a text cut short or damaged, or whose root is no xbrl
+//      element, is refused with a warning (naming the line where the reading
+//      stopped) and leaves the variables and the cells as they were.
+//      Elements are known by their local name, whatever their prefix.
+//      Imported texts are values, never formulas, keep their quotes and keep
+//      to their five columns.
 //   6. Failures stay inside: the bool operations answer false after one.
 //   7. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
 //      every kind).
@@ -103,7 +108,7 @@ public:
     bool HideSheetElements(int row, int rowCount, int col, int colCount);
 
     // Replaces the sheet's rows below the first by the facts of an XBRL
-    // instance (invariant 5).
+    // instance, the elements that carry a contextRef (invariant 5).
     bool ImportXBRL(const quilbase::clsString& xml);
 
 protected:

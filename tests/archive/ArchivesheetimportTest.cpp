@@ -4,8 +4,12 @@
 #include "table/Clsrowset.h"
 #include "tests/support/Sheets.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
 
 using quilbase::clsCStrings;
 using quilbase::clsString;
@@ -86,14 +90,46 @@ TEST_F(SheetImportTest, FactsOfAnXmlDocumentFillTheReferencesOfEverySheet) {
     cells->SetTextFieldByName("Reference", "FV('Utile:c1')", missing);
     AddCell(s2, 6, 2, "", "plain");
 
-    ASSERT_TRUE(archive.SheetImportXML(
-        "<xbrl><Ricavi contextRef=\"c1\">100</Ricavi><Costi contextRef=\"c2\">40</Costi></xbrl>"));
+    // A name given twice holds its last text.
+    ASSERT_TRUE(archive.SheetImportXML("<xbrl><Costi contextRef=\"c2\">39</Costi><Ricavi "
+                                       "contextRef=\"c1\">100</Ricavi><Costi "
+                                       "contextRef=\"c2\">40</Costi></xbrl>"));
     EXPECT_EQ(archive.Compute("FV('Ricavi:c1')"), "100");
     EXPECT_EQ(Field(s1, 1, 1, "Value"), "200");
     EXPECT_EQ(Field(s2, 4, 2, "Value"), "40");
     EXPECT_EQ(Field(s2, 5, 2, "Value"), "");
     EXPECT_EQ(Field(s2, 6, 2, "Value"), "plain");
-    // A document the reader cannot read still recomputes the references.
-    EXPECT_TRUE(archive.SheetImportXML("<xbrl><Costi contextRef=\"c2\">55</Costi"));
-    EXPECT_EQ(Field(s1, 1, 1, "Value"), "200");
+}
+
+// Cut at every tag's edge and at random points, a document is refused with
+// the line where it ends; no variable is defined and no cell recomputed.
+TEST_F(SheetImportTest, ADocumentCutShortChangesNothing) {
+    const int s1 = AddSheet("S1");
+    const int cell = AddCell(s1, 1, 1, "", "old");
+    cells->SetTextFieldByName("Reference", "FV('Ricavi:c1') & '|' & FV('Costi:c1')", cell);
+    const std::string text = "<?xml version=\"1.0\"?>\n<!-- bilancio -->\n<xbrl>\n"
+                             "  <Ricavi contextRef=\"c1\">100</Ricavi>\n"
+                             "  <Costi contextRef=\"c1\">\"40\"</Costi>\n</xbrl>\n";
+    // Every cut before the root's last ">".
+    const std::size_t whole = text.rfind('>');
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = 0; at <= whole; ++at)
+        if (text[at] == '<' || (at > 0 && text[at - 1] == '>')) cuts.push_back(at);
+    std::mt19937 random(68);
+    for (int i = 0; i < 40; ++i)
+        cuts.push_back(std::uniform_int_distribution<std::size_t>(0, whole)(random));
+    for (const std::size_t at : cuts) {
+        const std::string piece = text.substr(0, at);
+        SCOPED_TRACE(piece);
+        const std::string ended = piece.substr(0, piece.find_last_not_of(" \n") + 1);
+        const auto lines = 1 + std::count(ended.begin(), ended.end(), '\n');
+        clsString refusal;
+        EXPECT_FALSE(archive.SheetImportXML(clsString(std::string_view(piece)), &refusal));
+        EXPECT_NE(refusal.ToStd().find("riga " + std::to_string(lines)), std::string::npos)
+            << refusal.ToStd();
+        EXPECT_EQ(archive.Compute("FV('Ricavi:c1')"), "");
+        EXPECT_EQ(Field(s1, 1, 1, "Value"), "old");
+    }
+    ASSERT_TRUE(archive.SheetImportXML(clsString(std::string_view(text))));
+    EXPECT_EQ(Field(s1, 1, 1, "Value"), "100|\"40\"");
 }

@@ -3,6 +3,7 @@
 #include "QuilBase/Basesettings.h"
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
+#include "platform/vcl/Modal.h"
 #include "tests/support/Boundforms.h"
 #include "tests/support/Sheets.h"
 #include "tests/support/Shots.h"
@@ -12,11 +13,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
+#include <vector>
 
 using quilbase::clsCStrings;
 using quilbase::clsString;
@@ -164,6 +168,12 @@ protected:
     std::string Variable(const char* name) { return archive.Compute(name).ToStd(); }
 
     std::unique_ptr<TTestSheet> sheet;
+    // The warnings shown, answered OK.
+    std::vector<std::string> warnings;
+    const TModalHookScope boxes{[this](TModalRequest& r) {
+        warnings.push_back(r.Text.Str());
+        return IDOK;
+    }};
 };
 
 // --- Shape, headers, texts --------------------------------------------------------
@@ -545,7 +555,8 @@ TEST_F(SheetControl, MergedLinesStartAtTheGridsAddress) {
 // ----------------------------------------------------------------------------------
 
 // Two instant contexts and one duration context, not in date order; a fact
-// naming an unknown context; a text that looks like a formula; a TAB.
+// naming an unknown context; a text that looks like a formula; a TAB; texts
+// that start or end with quotes.
 const char* const kInstance =
     "<xbrl>"
     "<context id=\"Late\"><period><instant>2024-12-31</instant></period></context>"
@@ -555,6 +566,9 @@ const char* const kInstance =
     "<itcc-ci:TotaleAttivo contextRef=\"Late\" unitRef=\"eur\">1500</itcc-ci:TotaleAttivo>"
     "<itcc-ci:UtileEsercizio contextRef=\"Year\" unitRef=\"eur\">=1+1</itcc-ci:UtileEsercizio>"
     "<itcc-ci:Note contextRef=\"Altro\" unitRef=\"pz&#9;n\">a&#9;b</itcc-ci:Note>"
+    "<itcc-ci:Sede contextRef=\"Late\">&quot;Roma&quot;</itcc-ci:Sede>"
+    "<itcc-ci:Schermo contextRef=\"Late\">12\"</itcc-ci:Schermo>"
+    "<itcc-ci:Motto contextRef=\"Late\">'a ''b'' c'</itcc-ci:Motto>"
     "</xbrl>";
 
 TEST_F(SheetControl, AnXbrlInstanceNamesItsContextsByDateAndFillsTheFactLines) {
@@ -569,38 +583,159 @@ TEST_F(SheetControl, AnXbrlInstanceNamesItsContextsByDateAndFillsTheFactLines) {
     // Row 1 kept; the cells below it replaced by one line per fact.
     EXPECT_EQ(Cell(1, 1, "Value"), "10");
     EXPECT_EQ(Cell(1, 3, "Value"), "centre");
-    const char* const expected[3][5] = {
+    const char* const expected[6][5] = {
         {"Late", "Totale Attivo", "1500", "eur", "i_2"},
         {"Year", "Utile Esercizio", "=1+1", "eur", "d_1"},
         {"Altro", "Note", "a b", "pz n", ""},
+        {"Late", "Sede", "\"Roma\"", "", "i_2"},
+        {"Late", "Schermo", "12\"", "", "i_2"},
+        {"Late", "Motto", "'a ''b'' c'", "", "i_2"},
     };
-    for (int line = 0; line < 3; ++line)
+    for (int line = 0; line < 6; ++line)
         for (int c = 0; c < 5; ++c) {
             SCOPED_TRACE(testing::Message() << "line " << line << " column " << c + 1);
             EXPECT_EQ(Cell(line + 2, c + 1, "Value"), expected[line][c]);
             EXPECT_EQ(Cell(line + 2, c + 1, "Formula"), "") << "outside text is no formula";
         }
     EXPECT_EQ(RecordAt(4, 6), -1);
-    EXPECT_EQ(dataSet->GetRowCount(), 3 + 15);
+    EXPECT_EQ(dataSet->GetRowCount(), 3 + 30);
+    EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(SheetControl, AnXbrlTextThatDoesNotParseChangesNothing) {
+// An instance as a filer's software writes it: a declaration, namespaces
+// declared on the root, every element of the instance's own vocabulary
+// prefixed, three contexts with entity and period, three units and 50 facts
+// (two in every ten a text that starts or ends with a quote), each on its
+// line.
+struct RealInstance {
+    std::string text;
+    // Context, label, value, unit, context variable of each fact.
+    std::vector<std::vector<std::string>> facts;
+};
+
+RealInstance MakeRealInstance() {
+    RealInstance made;
+    std::string& t = made.text;
+    t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<xbrli:xbrl xmlns:xbrli=\"http://www.xbrl.org/2003/instance\"\n"
+        "    xmlns:link=\"http://www.xbrl.org/2003/linkbase\"\n"
+        "    xmlns:xlink=\"http://www.w3.org/1999/xlink\"\n"
+        "    xmlns:iso4217=\"http://www.xbrl.org/2003/iso4217\"\n"
+        "    xmlns:it-gaap=\"http://www.infocamere.it/itnn/fr/itcc/ci/2018-11-04\">\n"
+        "  <link:schemaRef xlink:type=\"simple\" xlink:href=\"itcc-ci-2018-11-04.xsd\"/>\n";
+    const struct {
+        const char* id;
+        const char* period;
+        const char* variable;
+    } contexts[] = {
+        {"c2024", "<xbrli:instant>2024-12-31</xbrli:instant>", "i_2"},
+        {"d2024",
+         "<xbrli:startDate>2024-01-01</xbrli:startDate><xbrli:endDate>2024-12-31</xbrli:endDate>",
+         "d_1"},
+        {"c2023", "<xbrli:instant>2023-12-31</xbrli:instant>", "i_1"},
+    };
+    for (const auto& c : contexts)
+        t += std::string("  <xbrli:context id=\"") + c.id +
+             "\">\n    <xbrli:entity><xbrli:identifier scheme=\"http://www.infocamere.it\">"
+             "01234567890</xbrli:identifier></xbrli:entity>\n    <xbrli:period>" +
+             c.period + "</xbrli:period>\n  </xbrli:context>\n";
+    const char* const units[] = {"eur", "shares", "pure"};
+    t += "  <xbrli:unit id=\"eur\"><xbrli:measure>iso4217:EUR</xbrli:measure></xbrli:unit>\n"
+         "  <xbrli:unit id=\"shares\"><xbrli:measure>xbrli:shares</xbrli:measure></xbrli:unit>\n"
+         "  <xbrli:unit id=\"pure\"><xbrli:measure>xbrli:pure</xbrli:measure></xbrli:unit>\n";
+    for (int i = 0; i < 50; ++i) {
+        const auto& c = contexts[i % 3];
+        const char* unit = units[i % 3];
+        const std::string number = std::to_string(i + 1);
+        std::string written = std::to_string((i + 1) * 1000);
+        std::string value = written;
+        if (i % 10 == 4) {
+            written = "&quot;Voce " + number + "&quot; netta";
+            value = "\"Voce " + number + "\" netta";
+        } else if (i % 10 == 9) {
+            written = value = number + "\"";
+        }
+        t += std::string("  <it-gaap:VoceDiBilancio") + number + " contextRef=\"" + c.id +
+             "\" unitRef=\"" + unit + "\" decimals=\"0\">" + written + "</it-gaap:VoceDiBilancio" +
+             number + ">\n";
+        made.facts.push_back({c.id, "Voce Di Bilancio" + number, value, unit, c.variable});
+    }
+    t += "</xbrli:xbrl>\n";
+    return made;
+}
+
+TEST_F(SheetControl, ARealInstanceIsReadByLocalNamesWithItsContexts) {
     Show();
+    const RealInstance instance = MakeRealInstance();
+    ASSERT_TRUE(sheet->ImportXBRL(clsString(std::string_view(instance.text))));
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(Variable("i_1"), "c2023");
+    EXPECT_EQ(Variable("i_2"), "c2024");
+    EXPECT_EQ(Variable("d_1"), "d2024");
+    EXPECT_EQ(Variable("FV('it-gaap:VoceDiBilancio5:d2024')"), "\"Voce 5\" netta");
+    ASSERT_TRUE(dataSet->Reload(true));
+    EXPECT_EQ(Cell(1, 1, "Value"), "10");
+    for (int line = 0; line < 50; ++line)
+        for (int c = 0; c < 5; ++c) {
+            SCOPED_TRACE(testing::Message() << "fact " << line + 1 << " column " << c + 1);
+            EXPECT_EQ(Cell(line + 2, c + 1, "Value"), instance.facts[line][c]);
+        }
+    EXPECT_EQ(dataSet->GetRowCount(), 3 + 50 * 5);
+}
+
+// The real instance cut at every tag's edge and at random points, and texts
+// that are no instance: each refused with one warning (naming the line where
+// a cut text ends); the variables and the cells stay as they were.
+TEST_F(SheetControl, AnXbrlTextRefusedChangesNothing) {
+    Show();
+    const std::string text = MakeRealInstance().text;
+    const std::size_t whole = text.rfind('>');
+    struct Case {
+        std::string text;
+        std::string named;
+    };
+    std::vector<Case> cases;
+    // The line named: where a tag cut open starts (the root's spans lines),
+    // else the last line with text.
+    const auto cut = [&](std::size_t at) {
+        const std::string piece = text.substr(0, at);
+        const std::size_t open = piece.rfind('<');
+        const bool inTag = open != std::string::npos &&
+                           (piece.rfind('>') == std::string::npos || piece.rfind('>') < open);
+        const std::string ended =
+            inTag ? piece.substr(0, open) : piece.substr(0, piece.find_last_not_of(" \n") + 1);
+        cases.push_back(
+            {piece, "riga " + std::to_string(1 + std::count(ended.begin(), ended.end(), '\n'))});
+    };
+    for (std::size_t at = 0; at <= whole; ++at)
+        if (text[at] == '<' || (at > 0 && text[at - 1] == '>')) cut(at);
+    std::mt19937 random(68);
+    for (int i = 0; i < 60; ++i)
+        cut(std::uniform_int_distribution<std::size_t>(0, whole)(random));
     std::string deep;
     for (int i = 0; i < 300; ++i)
         deep += "<a>";
     for (int i = 0; i < 300; ++i)
         deep += "</a>";
-    const std::string texts[] = {"", "<xbrl><context></xbrl>", "<a><b></a></b>", deep};
-    for (const std::string& text : texts) {
-        SCOPED_TRACE(text.substr(0, 30));
+    cases.push_back({"<xbrl><context></xbrl>", "riga 1"});
+    cases.push_back({"<a>\n<b></a></b>", "riga 2"});
+    cases.push_back({deep, "riga 1"});
+    cases.push_back({"<!-- solo un commento -->", "riga 1"});
+    cases.push_back({"<?xml version=\"1.0\"?>\n<bilancio/>", "bilancio"});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(c.text.size() > 60 ? c.text.size() - 60 : 0));
         archive.AddVariable2("prima", "c'era");
+        warnings.clear();
         const int records = dataSet->GetRowCount();
-        EXPECT_FALSE(sheet->ImportXBRL(text.c_str()));
+        EXPECT_FALSE(sheet->ImportXBRL(clsString(std::string_view(c.text))));
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.named), std::string::npos) << warnings[0];
         EXPECT_EQ(Variable("prima"), "c'era");
         ASSERT_TRUE(dataSet->Reload(true));
         EXPECT_EQ(dataSet->GetRowCount(), records);
         EXPECT_EQ(Cell(2, 1, "Formula"), "$S1.A1*2");
+        EXPECT_EQ(Cell(4, 3, "Value"), "last");
     }
 }
 
