@@ -219,21 +219,75 @@ clsConfig* clsConfig::GetBlock(int start) const {
     return block;
 }
 
+namespace {
+
+// The innermost Index living on this thread (each links to the one outside it).
+thread_local const clsConfig::Index* innermostIndex = nullptr;
+
+} // namespace
+
+int clsConfig::Step(const clsString& line) const {
+    // Only a line of exactly the marker counts.
+    if (line.Length() == BlockOpen.Length() && line.Compare(BlockOpen, false) == 0) return 1;
+    if (line.Length() == BlockClose.Length() && line.Compare(BlockClose, false) == 0) return -1;
+    return 0;
+}
+
 int clsConfig::BlockEnd(int start, int limit) const {
     if (start < 0) return start;
     if (limit > Count()) limit = Count();
+    for (const Index* index = innermostIndex; index; index = index->outer_)
+        if (&index->lines_ == this && index->made_) return index->End(start, limit);
     int depth = 0;
     for (int i = start; i < limit; ++i) {
         const clsString* line = Get(i);
         if (!line) return i;
-        // Only a line of exactly the marker counts; letter case is ignored.
-        if (line->Length() == BlockOpen.Length() && line->Compare(BlockOpen, false) == 0)
-            ++depth;
-        else if (line->Length() == BlockClose.Length() && line->Compare(BlockClose, false) == 0)
-            --depth;
+        depth += Step(*line);
         if (depth == 0) return i + 1;
     }
     return limit > start ? limit : start;
+}
+
+// The walk from k ends at the first line j > k where the running count of
+// open blocks (balance) is back at its value before k: past k's matching
+// close for an opening line, at once for a content line, and for a closing
+// line where the count climbs back. Going backwards, the last line seen
+// with each balance is that first one after k.
+clsConfig::Index::Index(const clsConfig& lines) : lines_(lines), outer_(innermostIndex) {
+    for (const Index* index = outer_; index; index = index->outer_)
+        if (&index->lines_ == &lines && index->made_) return;
+    const int count = lines.Count();
+    std::vector<int> balance(static_cast<size_t>(count) + 1, 0);
+    gap_.assign(static_cast<size_t>(count) + 1, count);
+    for (int k = 0; k < count; ++k) {
+        const clsString* line = lines.Get(k);
+        balance[k + 1] = balance[k] + (line ? lines.Step(*line) : 0);
+    }
+    // Balances lie in [-count, count]: slot balance + count.
+    std::vector<int> lastSeen(2 * static_cast<size_t>(count) + 1, -1);
+    back_.assign(static_cast<size_t>(count) + 1, -1);
+    for (int k = count; k >= 0; --k) {
+        const size_t slot = static_cast<size_t>(balance[k] + count);
+        back_[k] = lastSeen[slot];
+        lastSeen[slot] = k;
+        if (k < count) gap_[k] = lines.Get(k) ? gap_[k + 1] : k;
+    }
+    made_ = true;
+    innermostIndex = this;
+}
+
+clsConfig::Index::~Index() {
+    if (made_) innermostIndex = outer_;
+}
+
+int clsConfig::Index::End(int start, int limit) const {
+    if (start >= limit) return start;
+    const int back = back_[start];
+    const int gap = gap_[start];
+    // A null slot stops the walk before the block can end.
+    if (gap < limit && (back < 0 || gap < back)) return gap;
+    if (back >= 0 && back <= limit) return back;
+    return limit;
 }
 
 clsConfig& clsConfig::BeginBlock() {

@@ -32,6 +32,8 @@
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
 
+#include <vector>
+
 namespace quilbase {
 
 class clsCStrings : public clsC<clsString>, public clsC_GetSet_Interface {
@@ -100,13 +102,47 @@ public:
     clsConfig* GetBlock(int start) const;
     // Where that block ends (one past its last line), looking no further than
     // limit: the block is then cut there. start when start is not below
-    // limit or outside the list.
+    // limit or outside the list. Walks the block, unless an Index of this
+    // list lives on the calling thread.
     int BlockEnd(int start, int limit) const;
     clsConfig& BeginBlock();
     clsConfig& EndBlock();
 
+    // The ends of every block, matched in one pass over the lines: while
+    // one lives, BlockEnd of its list on the same thread answers from it in
+    // constant time, with the answers of the walk. A reader that asks for
+    // the end of each nested block makes one for the whole read and stays
+    // linear in the text (the walk makes it depth x lines). The list and its
+    // markers must not change while it lives; one made while another of the
+    // same list lives on the thread adds nothing.
+    class Index {
+    public:
+        explicit Index(const clsConfig& lines);
+        ~Index();
+        Index(const Index&) = delete;
+        Index& operator=(const Index&) = delete;
+
+    private:
+        friend class clsConfig;
+        int End(int start, int limit) const;
+
+        const clsConfig& lines_;
+        const Index* outer_;
+        bool made_ = false;
+        // Per line k: the first line j > k where the count of open blocks
+        // is back at its count before k (-1: none), and the first null slot
+        // at or after k (Count when none).
+        std::vector<int> back_;
+        std::vector<int> gap_;
+    };
+
     clsString BlockOpen{"{"};
     clsString BlockClose{"}"};
+
+private:
+    // +1 for a line of exactly BlockOpen, -1 for one of exactly BlockClose,
+    // else 0 (letter case is ignored).
+    int Step(const clsString& line) const;
 };
 
 // The lexer into a list of lines: clears the list and fills it with the tokens

@@ -140,6 +140,10 @@ void TfrmMainNimbra::BuildFrame() {
     }
     archivio->VerifyOnSave = true;
     merge->VerifyOnSave = false;
+    // Only the user's own archive links its databases; merge reads files
+    // from outside (merges, templates, tariff files).
+    archivio->LinkOdbc = true;
+    merge->LinkOdbc = false;
 
     img = NewComponent<TImageList>(this, "img");
     img->SetWidth(32);

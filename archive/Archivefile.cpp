@@ -270,7 +270,10 @@ void clsArchivio::FinishLoad(const clsLoadArchive& options) {
     LoadArraySeparator();
     LoadMacros();
     InitUserVariables();
-    LinkODBC();
+    if (options.linkOdbc)
+        LinkODBC();
+    else
+        UnlinkODBC();
 }
 
 void clsArchivio::LoadArraySeparator() {

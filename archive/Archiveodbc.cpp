@@ -4,6 +4,10 @@
 // previous one and connects each row again, writing its Status (1 connected,
 // 0 not). Closed connections stay in the collection under "BAD_DB_<index>",
 // so a result still holding one of their statements never sees it freed.
+// Only the archive the user opens as theirs links: a load links when its
+// options ask (clsLoadArchive::linkOdbc) and otherwise only closes the links
+// of the archive it replaces, leaving the rows of a file from outside as
+// data.
 #include "QuilBase/Clscollection.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Archivescope.h"
@@ -17,7 +21,7 @@ namespace zorvan {
 
 using quilbase::clsString;
 
-bool clsArchivio::LinkODBC() {
+void clsArchivio::UnlinkODBC() {
     for (int i = 0; i < odbcDatabases_->Count(); ++i) {
         kvodbc::clsOdbcDatabase* database = odbcDatabases_->GetValue(i);
         if (!database) continue;
@@ -26,6 +30,10 @@ bool clsArchivio::LinkODBC() {
         index.SetInt(i);
         odbcDatabases_->SetKey(i, "BAD_DB_" + index);
     }
+}
+
+bool clsArchivio::LinkODBC() {
+    UnlinkODBC();
     const clsQueryHandle query(*this, "select * from ZSYSODBC order by Name", 0);
     if (const int handle = query.Get(); handle >= 0) {
         for (int row = SqlFirst(handle); row >= 0; row = SqlNext(handle)) {

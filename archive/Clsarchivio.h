@@ -451,13 +451,20 @@ public:
         bool recover = false;
         bool createSystemTables = false;
         bool useTrash = false;
+        // Connects the databases the file's ZSYSODBC names (LinkODBC): only
+        // for the archive the user opens as theirs. Left false, the rows are
+        // read as data and nothing is connected, so a file from outside
+        // (an import, a merge, a template, a tariff file) never makes the
+        // program open or create a database where the file says.
+        bool linkOdbc = false;
         TableVeto veto = nullptr;
         void* vetoContext = nullptr;
     };
     // Reads the file whole into this archive (kLoad* answers). A failure
     // leaves no file name, so no later save can write over the file.
     int LoadArchive(const quilbase::clsString& path, const clsLoadArchive& options);
-    // LoadArchive with the default key and the system tables created.
+    // LoadArchive with the default key and the system tables created; it
+    // links no database.
     int Open(const quilbase::clsString& path);
     // One trailer of delta records after the end marker; true when it was
     // well formed.
@@ -630,7 +637,8 @@ public:
     // --- Linked databases (Archiveodbc.cpp) ---------------------------------
     // Closes the earlier links (kept under "BAD_DB_<index>") and connects
     // every database named in ZSYSODBC, writing each row's Status; true when
-    // any entry, closed or open, is held.
+    // any entry, closed or open, is held. A load calls it only when asked
+    // (clsLoadArchive::linkOdbc); any other load closes the earlier links.
     bool LinkODBC();
     // The linked ODBC database of that name; null when none is linked.
     kvodbc::clsOdbcDatabase* FindOdbcDatabase(const quilbase::clsString& name) const;
@@ -640,7 +648,8 @@ public:
     // Brings the tables of another archive file in (all, or those of the
     // comma-separated list): missing tables are created, rows merged by row
     // id; tables the other file deleted go here too when both files are the
-    // same archive. False when the file cannot be loaded.
+    // same archive. False when the file cannot be loaded. The other file's
+    // databases are never linked.
     bool MergeArchive(const quilbase::clsString& path, const quilbase::clsString& tables);
 
     // --- Sheets and records (Archivesheets.cpp) ------------------------------
@@ -761,8 +770,11 @@ private:
     // LoadArchive without its last guard: may raise.
     int LoadArchiveFrom(const quilbase::clsString& path, const clsLoadArchive& options);
     // What every load does once the file is read: options, system tables,
-    // upgrades, array separator, macros, variables, linked databases.
+    // upgrades, array separator, macros, variables, linked databases (when
+    // asked; else the earlier links are closed).
     void FinishLoad(const clsLoadArchive& options);
+    // Closes every linked database, keeping each under "BAD_DB_<index>".
+    void UnlinkODBC();
     // The array separator from the option ARRAY_SEPARATOR.
     void LoadArraySeparator();
     // Fixes of older formats while a table is read, before it is registered

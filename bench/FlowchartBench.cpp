@@ -2,7 +2,8 @@
 // read back from its key=value lines, beside a yardstick that parses the same
 // lines into a hash map and resolves the links through it. Links are
 // resolved by a linear lookup of names in the graph, so that is the cost to
-// watch as graphs grow; the ratio counter is ours / yardstick.
+// watch as graphs grow; the ratio counter is ours / yardstick. And 8,000
+// boxes in groups nested 256 deep beside the same boxes one level deep.
 #include "bench/Timing.h"
 #include "print/Clsgraf.h"
 
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kBoxes = 5000;
+constexpr int kNestedBoxes = 8000;
 
 const quilgrafica::clsConfig& ChainText() {
     static const quilgrafica::clsConfig text = [] {
@@ -85,5 +87,66 @@ void BM_FlowchartLoadChain(benchmark::State& state) {
                                   "hashmap_ns", yardstickNs);
 }
 BENCHMARK(BM_FlowchartLoadChain)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same rectangles in groups nested `depth` deep, shared out over the
+// levels; depth 1 puts them all in one group.
+quilgrafica::clsConfig NestedText(int depth) {
+    quilgrafica::RegisterBoxKinds();
+    quilgrafica::clsGraf top(nullptr);
+    quilgrafica::clsGraf* level = &top;
+    int placed = 0;
+    for (int d = 0; d < depth; ++d) {
+        auto* group = static_cast<quilgrafica::clsBoxGroup*>(
+            quilgrafica::CreateBoxOfKind(level, "clsBoxGroup"));
+        group->Name = quilbase::clsString("group") + d;
+        level->AddBox(group);
+        level = group->Graf;
+        for (const int share = placed + (kNestedBoxes - placed) / (depth - d); placed < share;
+             ++placed) {
+            quilgrafica::clsBox* box = quilgrafica::CreateBoxOfKind(level, "clsBoxRectangle");
+            box->Name = quilbase::clsString("box") + placed;
+            box->Frame = TRect(placed, placed, placed + 50, placed + 30);
+            level->AddBox(box);
+        }
+    }
+    quilgrafica::clsConfig lines;
+    top.Save(lines);
+    return lines;
+}
+
+// Groups nested as deep as a text may hold them beside the same boxes one
+// level deep: finding each block's end by walking it made the load grow
+// with depth x lines; the ratio counter is deep / flat, near 1 when the
+// load is linear in the text.
+void BM_FlowchartLoadDeepNesting(benchmark::State& state) {
+    static const quilgrafica::clsConfig deep = NestedText(quilgrafica::clsBoxGroup::kMaxNesting);
+    static const quilgrafica::clsConfig flat = NestedText(1);
+    quilgrafica::clsGraf graf(nullptr);
+    double deepNs = 0, flatNs = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        graf.Load(deep);
+        const auto t1 = Clock::now();
+        graf.Load(flat);
+        const auto t2 = Clock::now();
+        deepNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        flatNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    graf.Load(deep);
+    int depth = 0;
+    for (const quilgrafica::clsGraf* level = &graf; level; ++depth) {
+        const quilgrafica::clsGraf* inner = nullptr;
+        for (int i = 0; i < level->GetBoxCount() && !inner; ++i)
+            if (const auto* group = dynamic_cast<const quilgrafica::clsBoxGroup*>(level->GetBox(i)))
+                inner = group->Graf;
+        level = inner;
+    }
+    if (depth != quilgrafica::clsBoxGroup::kMaxNesting + 1)
+        state.SkipWithError("the nested groups did not load");
+    benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()), "deep_ns", deepNs,
+                                  "flat_ns", flatNs);
+}
+BENCHMARK(BM_FlowchartLoadDeepNesting)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -43,8 +43,10 @@
 //      outlives the object it runs for.
 //   6. The engine owns its transposition table from construction on, with
 //      at least one entry.
-//   7. A position the engine holds has exactly one king per side: SetFen
-//      refuses any other, and PlayMove never plays a move that takes a king.
+//   7. A position the engine holds has exactly one king per side, the side
+//      not to move is not in check and each castling right has its king and
+//      rook at home: SetFen refuses any other, and PlayMove never plays a
+//      move that takes a king.
 //   8. StopFlag is cleared by Go before the worker starts, never by the
 //      worker: a Stop that follows Go at once is never lost.
 //   9. Random choices (book moves, random and proportional picks, crossing

@@ -19,8 +19,11 @@
 //
 // A text that breaks a rule of the first two rows is refused whole: SetFen
 // answers false, prints "invalid FEN: " and the text, and keeps the position
-// (the later steps index tables by each king's square). FEN as written has the
-// first four fields only.
+// (the later steps index tables by each king's square). So is a position no
+// game reaches, which move generation and the legality filter would judge
+// apart: the side not to move in check (kings on adjacent squares included),
+// or a castling right whose king or rook is not on its square. FEN as
+// written has the first four fields only.
 //
 // Move text: coordinate form "e2e4", long form "Pe2-e4", "Pe4xPd5",
 // "Ke1-g1" (castling as the king's move); a promotion adds '=' and the
@@ -177,6 +180,22 @@ bool ReadPlacement(std::string_view placement, clsBoard& board, std::uint64_t& w
     return rank == 0 && file == 8;
 }
 
+// Whether every castling right of the board has its king and its rook, of
+// the right's colour, on the squares the right names.
+bool CastlingRightsFit(const clsBoard& board, std::uint64_t white, std::uint64_t black) {
+    constexpr std::uint64_t kKingSquares =
+        (kWhiteKingSide & kWhiteQueenSide) | (kBlackKingSide & kBlackQueenSide);
+    for (const std::uint64_t right :
+         {kWhiteKingSide, kWhiteQueenSide, kBlackKingSide, kBlackQueenSide}) {
+        if ((board.CastleSquares & right) != right) continue;
+        const std::uint64_t own =
+            right == kWhiteKingSide || right == kWhiteQueenSide ? white : black;
+        const std::uint64_t king = right & kKingSquares;
+        if (!(board.Kings & own & king) || !(board.Rooks & own & right & ~king)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // --- Squares (interface) -------------------------------------------------------
@@ -273,6 +292,18 @@ bool clsEngineZeltra::SetFen(const clsString& fen) {
         if (c == 'q') board.CastleSquares |= kBlackQueenSide;
     }
     board.EnPassant = TextToSquare(clsString(fields.Next()));
+    board.Occupied = white | black;
+    // A position no game reaches: the side not to move in check (kings side
+    // by side among them), or a castling right without its king or rook.
+    // IsAttacked reads the engine's board, which a refusal gives back.
+    const clsBoard kept = Board;
+    Board = board;
+    if (IsAttacked(board.Kings & board.OppPieces, true) ||
+        !CastlingRightsFit(board, white, black)) {
+        Board = kept;
+        Print("invalid FEN: " + fen);
+        return false;
+    }
     int halfmove = 0;
     int fullmove = 0;
     if (fields.NextIsDigit()) {
@@ -294,7 +325,6 @@ bool clsEngineZeltra::SetFen(const clsString& fen) {
         EpdOperations.Put(clsString(name), clsString(value)); // a repeated name adds an entry
     }
 
-    board.Occupied = white | black;
     const int own = board.SideToMove;
     board.PawnCount[own] = std::popcount(board.OwnPieces & board.Pawns);
     board.PawnCount[own ^ 1] = std::popcount(board.OppPieces & board.Pawns);

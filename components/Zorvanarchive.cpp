@@ -72,6 +72,7 @@ bool TZorvanArchive::LoadArchive() {
     options.recover = Recover;
     options.createSystemTables = true;
     options.useTrash = UseSysTrash;
+    options.linkOdbc = LinkOdbc;
     return Engine->LoadArchive(FArchive, options) == clsArchivio::kLoadOk;
 }
 

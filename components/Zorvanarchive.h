@@ -170,6 +170,11 @@ public:
 
     // --- Published fields --------------------------------------------------------
     bool AutoSave = false;
+    // A load links the databases the archive's ZSYSODBC names: set only on
+    // the component that holds the archive the user opens as theirs, never
+    // on one that reads files from outside (imports, merges, templates,
+    // tariff files).
+    bool LinkOdbc = false;
     bool BackupOnSaving = false;
     TZorvanArchiveOptions Options;
     bool UseSysTrash = false;

@@ -188,6 +188,9 @@ void clsGraf::Load(const clsConfig& lines) {
 }
 
 void clsGraf::Load(const clsConfig& lines, int first, int end) {
+    // Every box and nested graph asks for the end of its block: one index
+    // for the whole read (the nested reads reuse it) keeps that linear.
+    const clsConfig::Index blocks(lines);
     // Read into a graph of the same place first: a refused text (it raises)
     // leaves this one as it was.
     clsGraf fresh(OwnerBox);

@@ -13,7 +13,8 @@
 //      refuses the text (groups nested deeper than clsBoxGroup::kMaxNesting
 //      counted from the top graph), raises and keeps the boxes it held.
 //      Loading recurses once per group level, so never without bound, and
-//      reads every block in place, so nesting never multiplies the lines.
+//      reads every block in place, its end found through one index of the
+//      whole text (clsConfig::Index), so nesting never multiplies the lines.
 //   3. Links reach only boxes of the same graph; they are resolved after the
 //      whole graph is read.
 //   4. The grid conversions answer 0 where they would divide by 0; the

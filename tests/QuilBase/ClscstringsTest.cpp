@@ -332,19 +332,88 @@ TEST(Clscstrings, GetBlockFollowsTheBraceLines) {
     }
 }
 
+// Each case is asked of the walk and of an index of the list.
 TEST(Clscstrings, BlockEndStopsAtTheLimit) {
-    clsConfig config;
-    Fill(config, {"{", "a=1", "{", "b=2", "}", "}", "c=3"});
+    const std::vector<std::string> nested = {"{", "a=1", "{", "b=2", "}", "}", "c=3"};
+    // A stray close first, then a block that never closes around one that does.
+    const std::vector<std::string> unbalanced = {"}", "a", "{", "{", "b", "}"};
     struct Case {
+        std::vector<std::string> lines;
         int start, limit, end;
     } cases[] = {
-        {0, 7, 6},  {2, 7, 5},   {1, 7, 2}, {0, 4, 4}, // cut at the limit
-        {2, 2, 2},                                     // nothing before the limit
-        {0, 99, 6},                                    // a limit past the list is the list's end
-        {7, 7, 7},  {-1, 7, -1},
+        {nested, 0, 7, 6},
+        {nested, 2, 7, 5},
+        {nested, 1, 7, 2},
+        {nested, 0, 4, 4},  // cut at the limit
+        {nested, 2, 2, 2},  // nothing before the limit
+        {nested, 0, 99, 6}, // a limit past the list is the list's end
+        {nested, 7, 7, 7},
+        {nested, -1, 7, -1},
+        {unbalanced, 0, 6, 3}, // from a close: where the count climbs back
+        {unbalanced, 2, 6, 6}, // never closed: to the limit
+        {unbalanced, 3, 6, 6},
+        {unbalanced, 5, 6, 6},
+        {unbalanced, 5, 5, 5},
+        {{}, 0, 0, 0}, // the empty list
+        {{}, 0, 5, 0},
+        {{"{", "a", kNullSlot, "}"}, 0, 4, 2}, // a null slot ends the walk
+        {{"{", "}", kNullSlot}, 0, 3, 2},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(config.BlockEnd(c.start, c.limit), c.end) << c.start << " " << c.limit;
+    for (const bool indexed : {false, true}) {
+        for (const auto& c : cases) {
+            clsConfig config;
+            Fill(config, c.lines);
+            std::unique_ptr<clsConfig::Index> index(indexed ? new clsConfig::Index(config)
+                                                            : nullptr);
+            EXPECT_EQ(config.BlockEnd(c.start, c.limit), c.end)
+                << c.start << " " << c.limit << (indexed ? " indexed" : "");
+        }
+    }
+}
+
+// Every start and limit, over lists of every shape: the index answers as the
+// walk does.
+TEST(Clscstrings, AnIndexAnswersAsTheWalk) {
+    const std::vector<std::vector<std::string>> shapes = {
+        {},
+        {"{", "a=1", "{", "b=2", "}", "}", "c=3"},
+        {"{", "{", "{", "x", "}", "}", "}"},
+        {"}", "a", "{", "{", "b", "}"},
+        {"{", "}", "}", "}", "{", "x"},
+        {"{", "a", kNullSlot, "}", "}"},
+        {"{ ", "}", "X", "{", "}"}, // a brace with a blank beside it is content
+    };
+    for (const auto& shape : shapes) {
+        clsConfig config;
+        Fill(config, shape);
+        const int n = config.Count();
+        std::vector<int> walked;
+        for (int start = -1; start <= n + 1; ++start)
+            for (int limit = -1; limit <= n + 2; ++limit)
+                walked.push_back(config.BlockEnd(start, limit));
+        const clsConfig::Index index(config);
+        const clsConfig::Index again(config); // a second index of the list adds nothing
+        size_t at = 0;
+        for (int start = -1; start <= n + 1; ++start)
+            for (int limit = -1; limit <= n + 2; ++limit)
+                EXPECT_EQ(config.BlockEnd(start, limit), walked[at++])
+                    << n << " lines, " << start << " " << limit;
+    }
+}
+
+// An index answers for its own list only, and only while it lives.
+TEST(Clscstrings, AnIndexEndsWithItsScope) {
+    clsConfig indexed;
+    clsConfig other;
+    Fill(indexed, {"{", "a", "}"});
+    Fill(other, {"{", "a", "b", "}"});
+    {
+        const clsConfig::Index index(indexed);
+        EXPECT_EQ(indexed.BlockEnd(0, 3), 3);
+        EXPECT_EQ(other.BlockEnd(0, 4), 4);
+    }
+    indexed.Delete(2, true);
+    EXPECT_EQ(indexed.BlockEnd(0, 3), 2);
 }
 
 TEST(Clscstrings, BeginAndEndBlockWriteTheBraceLines) {

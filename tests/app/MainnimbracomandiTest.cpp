@@ -1,5 +1,6 @@
 // The main window's archive commands (new, open, save, merge), the actions
 // on the current page's rows and the general actions, through its actions.
+#include "archive/Clsarchivio.h"
 #include "calc/Clsriparto.h"
 #include "components/Zorvanedit.h"
 #include "components/Zorvangrid.h"
@@ -7,7 +8,9 @@
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Comctrls.h"
 #include "platform/vcl/Extctrls.h"
+#include "table/Clsrowset.h"
 #include "tests/app/Finestra.h"
+#include "tests/support/Odbc.h"
 #include "tests/support/Openerrecorder.h"
 #include "tests/support/Workedapportionment.h"
 
@@ -89,6 +92,45 @@ TEST_F(Finestra, AMergedApportionmentPointsAtTheMergedReadingsAndTwiceGivesTwoCo
         EXPECT_DOUBLE_EQ(unito.consumo, fonte.consumo) << key;
         EXPECT_EQ(unito.righe, fonte.righe) << key;
     }
+}
+
+// A file whose ZSYSODBC names a database in the test's folder (the SQLite
+// driver creates the file it names when it connects): merged, loaded as
+// tariffs or imported as templates it connects nothing; opened as the user's
+// archive it links as before.
+TEST_F(Finestra, OnlyTheArchiveTheUserOpensLinksItsDatabases) {
+    const std::string driver = testsupport::SqliteDriverPath();
+    if (driver.empty())
+        GTEST_SKIP() << "the SQLite ODBC driver (Debian libsqliteodbc) is not installed";
+    const std::string database = dir.File("data.db");
+    zorvan::clsRowSet* links = w->archivio->GetEngine()->FindRowSet("ZSYSODBC");
+    ASSERT_NE(links, nullptr);
+    const int row = links->NewRow(false);
+    links->SetTextFieldByName("Name", "Dati", row);
+    links->SetTextFieldByName("Driver", driver.c_str(), row);
+    links->SetTextFieldByName("Options", ("Database=" + database + ";").c_str(), row);
+    const std::string outside = dir.File("fuori.dat");
+    script.files = {outside};
+    Azione("actSalva");
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), outside);
+
+    script.files = {dir.File("mio.dat")};
+    Azione("actNuovo");
+    ASSERT_TRUE(w->archivio->GetConnected());
+    for (const char* action : {"actUnisci", "actCaricaTariffe", "actImportaModulo"}) {
+        script.files = {outside};
+        Azione(action);
+        EXPECT_TRUE(w->archivio->GetConnected()) << action;
+        EXPECT_EQ(w->merge->GetEngine()->GetOdbcDatabaseCount(), 0) << action;
+        EXPECT_EQ(w->archivio->GetEngine()->GetOdbcDatabaseCount(), 0) << action;
+        EXPECT_FALSE(std::filesystem::exists(database)) << action;
+    }
+
+    script.files = {outside};
+    Azione("actCarica");
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), outside);
+    EXPECT_NE(w->archivio->GetEngine()->FindOdbcDatabase("Dati"), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(database));
 }
 
 TEST_F(Finestra, NewArchiveOverAFileIsAnEmptyArchiveAtTheCurrentRelease) {

@@ -6,6 +6,8 @@
 #include "tests/support/Odbc.h"
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -96,8 +98,9 @@ TEST_F(ArchiveOdbcTest, ASelectOnALinkedTableReadsTheDatabase) {
     EXPECT_EQ(archive_.SqlQuery("select Nome from Misure where Nessuno>1", 0), -1);
 }
 
-// Every load links the databases its ZSYSODBC names; statements on a linked
-// table then go to the database, which answers for them.
+// The user's archive, loaded with its links, links the databases its
+// ZSYSODBC names; statements on a linked table then go to the database,
+// which answers for them.
 TEST_F(ArchiveOdbcTest, ALoadedArchiveWritesToItsLinkedDatabaseAndReportsRefusals) {
     const int link = AddLink("Dati", driver_);
     ASSERT_TRUE(archive_.LinkODBC());
@@ -114,8 +117,9 @@ TEST_F(ArchiveOdbcTest, ALoadedArchiveWritesToItsLinkedDatabaseAndReportsRefusal
     ASSERT_TRUE(archive_.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
 
     clsArchivio loaded;
-    ASSERT_EQ(loaded.LoadArchive(path.c_str(), clsArchivio::clsLoadArchive()),
-              clsArchivio::kLoadOk);
+    clsArchivio::clsLoadArchive own;
+    own.linkOdbc = true;
+    ASSERT_EQ(loaded.LoadArchive(path.c_str(), own), clsArchivio::kLoadOk);
     ASSERT_NE(loaded.FindOdbcDatabase("Dati"), nullptr);
     clsRowSet* status = loaded.FindRowSet("ZSYSODBC");
     ASSERT_NE(status, nullptr);
@@ -145,4 +149,65 @@ TEST_F(ArchiveOdbcTest, ALoadedArchiveWritesToItsLinkedDatabaseAndReportsRefusal
           "delete from Misure where Nessuno=2", "select Nessuno from Misure"})
         EXPECT_FALSE(loaded.SqlExecute(statement, 0)) << statement;
     EXPECT_EQ(loaded.SqlExecuteCount("select * from Misure"), 2);
+}
+
+// A file from outside whose ZSYSODBC names a database file in the test's
+// folder: read any way but as the user's own archive, it connects nothing and
+// no file appears there; its rows stay as the file holds them.
+TEST_F(ArchiveOdbcTest, OnlyTheUsersOwnArchiveLinksItsDatabases) {
+    const int link = AddLink("Dati", driver_);
+    links_->SetIntFieldByName("Status", 7, link);
+    const std::string path = dir_.File("fuori.qvx");
+    ASSERT_TRUE(archive_.SaveAs(path.c_str(), 0, 0, false, false, false, ""));
+    const std::string database = dir_.File("data.db");
+    ASSERT_FALSE(std::filesystem::exists(database));
+
+    struct Case {
+        const char* how;
+        std::function<bool(clsArchivio&)> read;
+        bool links;
+    };
+    const Case cases[] = {
+        {"a load with the default options",
+         [&](clsArchivio& a) {
+             return a.LoadArchive(path.c_str(), clsArchivio::clsLoadArchive()) ==
+                    clsArchivio::kLoadOk;
+         },
+         false},
+        {"Open, as templates are read",
+         [&](clsArchivio& a) { return a.Open(path.c_str()) == clsArchivio::kLoadOk; }, false},
+        {"a merge", [&](clsArchivio& a) { return a.MergeArchive(path.c_str(), ""); }, false},
+        {"the user's own archive",
+         [&](clsArchivio& a) {
+             clsArchivio::clsLoadArchive own;
+             own.linkOdbc = true;
+             return a.LoadArchive(path.c_str(), own) == clsArchivio::kLoadOk;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(database);
+        clsArchivio target;
+        ASSERT_TRUE(c.read(target)) << c.how;
+        EXPECT_EQ(target.FindOdbcDatabase("Dati") != nullptr, c.links) << c.how;
+        EXPECT_EQ(target.GetOdbcDatabaseCount(), c.links ? 1 : 0) << c.how;
+        EXPECT_EQ(std::filesystem::exists(database), c.links) << c.how;
+        clsRowSet* rows = target.FindRowSet("ZSYSODBC");
+        ASSERT_NE(rows, nullptr) << c.how;
+        ASSERT_EQ(rows->GetRowCount(), 1) << c.how;
+        EXPECT_EQ(rows->GetTextFieldByName("Driver", 0).ToStd(), driver_) << c.how;
+        EXPECT_EQ(rows->GetIntFieldByName("Status", 0), c.links ? 1 : 7) << c.how;
+    }
+
+    // A load that does not link lets go of the links of the archive it
+    // replaces: its tables must not reach them.
+    clsArchivio engine;
+    clsArchivio::clsLoadArchive own;
+    own.linkOdbc = true;
+    ASSERT_EQ(engine.LoadArchive(path.c_str(), own), clsArchivio::kLoadOk);
+    ASSERT_NE(engine.FindOdbcDatabase("Dati"), nullptr);
+    ASSERT_EQ(engine.LoadArchive(path.c_str(), clsArchivio::clsLoadArchive()),
+              clsArchivio::kLoadOk);
+    EXPECT_EQ(engine.FindOdbcDatabase("Dati"), nullptr);
+    EXPECT_NE(engine.FindOdbcDatabase("BAD_DB_0"), nullptr);
 }

@@ -184,7 +184,7 @@ TEST_F(MovegenTest, CastlingThroughAndIntoAttackedSquares) {
     EXPECT_FALSE(HasCastle());
 
     // A right without its rook gives nothing.
-    Set("4k3/8/8/8/8/8/8/4K2N w K -");
+    chesstest::PlaceUnreachable(engine, "ke8 Ke1 Nh1", 0, kWhiteKingSide);
     engine.GenerateAll();
     EXPECT_FALSE(HasCastle());
     // Black castles on rank 8, rook side first.
@@ -338,7 +338,7 @@ TEST_F(MovegenTest, PrintingPerftGivesOneLinePerRootMove) {
 
 TEST_F(MovegenTest, PerftOfImpossiblePositions) {
     // The side to move can take the king: nothing is counted.
-    Set("4k3/8/8/8/8/8/4r3/4K3 b - -");
+    chesstest::PlaceUnreachable(engine, "ke8 re2 Ke1", 1);
     EXPECT_EQ(engine.Perft(1, false), 0u);
     EXPECT_EQ(engine.Perft(3, false), 0u);
     // Stalemate and mate have no leaves; a depth beyond the stacks is held

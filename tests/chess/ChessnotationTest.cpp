@@ -194,6 +194,17 @@ TEST_F(NotationTest, RefusedTextsKeepThePosition) {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",              // no side at all
         "8/8/8/8/8/8/8/8 w - -",                                    // no king at all
         "hello world",
+        // Positions no game reaches: the side not to move in check ...
+        "4k3/8/8/8/8/8/8/4R1K1 w - -", // by a rook
+        "4k3/8/3N4/8/8/8/8/4K3 w - -", // by a knight
+        "4k3/8/8/8/8/8/3p4/4K3 b - -", // by a pawn
+        "8/8/8/3kK3/8/8/8/8 w - -",    // kings side by side
+        "8/8/8/3k4/4K3/8/8/8 b - -",   // kings corner to corner
+        // ... or a castling right without its king or rook there.
+        "r3k2r/8/8/8/8/8/8/R3K3 w K -",  // no rook on h1
+        "r3k2r/8/8/8/8/8/8/R4K1R w Q -", // the king away from e1
+        "r3k2q/8/8/8/8/8/8/R3K2R w k -", // a queen, not a rook, on h8
+        "R3k2r/8/8/8/8/8/8/4K2R b q -",  // a White rook on a8
     };
     for (const char* text : refused) {
         stream.str("");
@@ -207,6 +218,28 @@ TEST_F(NotationTest, RefusedTextsKeepThePosition) {
     // passant text sets nothing.
     EXPECT_TRUE(engine.SetFen("4k3/8/8/8/8/8/8/4K3 w XYZ zz"));
     EXPECT_EQ(engine.GetFen().ToStd(), "4k3/8/8/8/8/8/8/4K3 w - -");
+}
+
+// The near misses of the refused positions stand: the side to move may be
+// in check, a blocked line gives none, kings two squares apart are fine.
+TEST_F(NotationTest, PositionsThatCanStandAreRead) {
+    for (const char* text : {
+             "4k3/8/8/8/8/8/8/4R1K1 b - -",
+             "4k3/4p3/8/8/8/8/8/4R1K1 w - -",
+             "8/8/8/2k1K3/8/8/8/8 w - -",
+             "r3k2r/8/8/8/8/8/8/R3K2R b KQkq -",
+             "r3k3/8/8/8/8/8/8/4K2R w Kq -",
+         }) {
+        stream.str("");
+        EXPECT_TRUE(engine.SetFen(text)) << text;
+        EXPECT_EQ(engine.GetFen().ToStd(), text);
+        EXPECT_TRUE(Lines().empty()) << text;
+    }
+    // A move SAN finds is one that can be played.
+    ASSERT_TRUE(engine.SetFen("r3k3/8/8/8/8/8/8/4K2R w Kq -"));
+    const clsString castle = engine.SanToCoordinate("O-O", true);
+    EXPECT_EQ(castle.ToStd(), "e1g1");
+    EXPECT_TRUE(engine.PlayTextMove(castle));
 }
 
 TEST_F(NotationTest, DiagramOfTheStartPosition) {

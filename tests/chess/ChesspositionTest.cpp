@@ -597,7 +597,7 @@ TEST(ChessPlayMove, IllegalOrMissingMovesChangeNothing) {
     EXPECT_EQ(std::memcmp(&before, &engine.Board, sizeof before), 0);
     EXPECT_TRUE(engine.PlayMove(Sq("e1"), Sq("d1"), 0));
     // The side to move could take the king: that is no move to play.
-    ASSERT_TRUE(engine.SetFen("4k3/8/8/8/8/8/4r3/4K3 b - -"));
+    chesstest::PlaceUnreachable(engine, "ke8 re2 Ke1", 1);
     const clsBoard open = engine.Board;
     EXPECT_FALSE(engine.PlayMove(Sq("e2"), Sq("e1"), 0));
     EXPECT_EQ(std::memcmp(&open, &engine.Board, sizeof open), 0);

@@ -16,8 +16,6 @@ const char* const kMateInTwo = "7k/R7/5K2/8/8/8/8/8 w - -";
 // White to move: Ra8 mates, Rg7 stalemates (the a-pawn keeps Kxg7 from
 // leaving the two kings alone, which would score 0 untested).
 const char* const kMateOrStalemate = "7k/R7/6K1/8/8/8/P7/8 w - -";
-// White can take the black king.
-const char* const kKingEnPrise = "k7/8/8/8/8/8/8/R3K3 w - -";
 
 class SearchTest : public ::testing::Test, protected chesstest::CapturedOutput {
 protected:
@@ -40,6 +38,10 @@ protected:
         return engine.GetBestMove(false, score).ToStd();
     }
 
+    // White to move can take the black king (k7/8/8/8/8/8/8/R3K3 w): a
+    // position SetFen refuses.
+    void PlaceKingEnPrise() { chesstest::PlaceUnreachable(engine, "ka8 Ra1 Ke1", 0); }
+
     // Spins until the worker has got this far; the search never ends on its
     // own, so the condition always comes.
     template <class Condition> void WaitFor(Condition condition) {
@@ -53,7 +55,7 @@ protected:
 } // namespace
 
 TEST_F(SearchTest, ARootMoveThatTakesTheKingWins) {
-    ASSERT_TRUE(engine.SetFen(kKingEnPrise));
+    PlaceKingEnPrise();
     engine.GenerateAll();
     engine.SortByGain();
     EXPECT_EQ(engine.RootSearch(2), kKingTakenScore);
@@ -62,7 +64,7 @@ TEST_F(SearchTest, ARootMoveThatTakesTheKingWins) {
 }
 
 TEST_F(SearchTest, TakingTheKingIsReportedAsAWinNotALoss) {
-    ASSERT_TRUE(engine.SetFen(kKingEnPrise));
+    PlaceKingEnPrise();
     engine.SingleIteration = true;
     EXPECT_TRUE(engine.RunSearch());
     EXPECT_TRUE(engine.BestMove.Flags & MoveWinning);

@@ -62,6 +62,19 @@ inline void Place(qvxChess::clsEngineZeltra& engine, const std::string& pieces, 
     qvxChess::ZobristKey(b);
 }
 
+// A position SetFen refuses as no game reaches it (the side not to move in
+// check, a castling right without its rook), for the tests of what move
+// generation and the search make of one all the same: the pieces as Place
+// takes them, the castling squares, and the search prepared as SetFen
+// prepares it.
+inline void PlaceUnreachable(qvxChess::clsEngineZeltra& engine, const std::string& pieces, int side,
+                             std::uint64_t castleSquares = 0) {
+    Place(engine, pieces, side);
+    engine.Board.CastleSquares = castleSquares;
+    qvxChess::ZobristKey(engine.Board);
+    engine.ResetSearch();
+}
+
 // A sink for an engine's printed lines, read back line by line.
 class CapturedOutput {
 public:

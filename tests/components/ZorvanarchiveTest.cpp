@@ -5,10 +5,12 @@
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
+#include "tests/support/Odbc.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -125,6 +127,42 @@ TEST_F(ArchiveComponent, ConnectedPropertiesReachTheEngine) {
 }
 
 // --- Connecting ------------------------------------------------------------------------
+
+// A component reads files from outside unless told it holds the user's own
+// archive: only then does a load connect the databases ZSYSODBC names (the
+// SQLite driver would create the file it names).
+TEST_F(ArchiveComponent, OnlyAComponentToldSoLinksTheArchivesDatabases) {
+    const std::string driver = testsupport::SqliteDriverPath();
+    if (driver.empty())
+        GTEST_SKIP() << "the SQLite ODBC driver (Debian libsqliteodbc) is not installed";
+    const std::string database = File("data.db");
+    {
+        clsArchivio engine;
+        clsRowSet* links = engine.FindRowSet("ZSYSODBC");
+        ASSERT_NE(links, nullptr);
+        const int row = links->NewRow(false);
+        links->SetTextFieldByName("Name", "Dati", row);
+        links->SetTextFieldByName("Driver", driver.c_str(), row);
+        links->SetTextFieldByName("Options", ("Database=" + database + ";").c_str(), row);
+        ASSERT_TRUE(engine.SaveAs(clsString(File("fuori.qvx").c_str()), 0,
+                                  quilbase::GetArchiveSettings().defaultKey, false, false, false,
+                                  ""));
+    }
+    EXPECT_FALSE(archive.LinkOdbc);
+    archive.SetArchive(clsString(File("fuori.qvx").c_str()));
+    archive.SetConnected(true);
+    ASSERT_TRUE(archive.GetConnected());
+    EXPECT_EQ(archive.GetEngine()->GetOdbcDatabaseCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(database));
+
+    TZorvanArchive own(nullptr);
+    own.LinkOdbc = true;
+    own.SetArchive(clsString(File("fuori.qvx").c_str()));
+    own.SetConnected(true);
+    ASSERT_TRUE(own.GetConnected());
+    EXPECT_NE(own.GetEngine()->FindOdbcDatabase("Dati"), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(database));
+}
 
 TEST_F(ArchiveComponent, ConnectingSendsKind2Once) {
     listener.LinkTo(&archive, archive.GetNotify());
