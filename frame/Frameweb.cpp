@@ -47,38 +47,6 @@ clsString SetupName(const clsString& address) {
     return name;
 }
 
-// One release of the list.
-struct Release {
-    clsString address;
-    clsString digest;
-    clsString setup; // the setup's file name
-};
-
-// Reads the downloaded list and deletes it. The release is taken from the
-// line after the first line that equals header (letter case ignored, nothing
-// trimmed); a missing field stays empty. False when no line is the header or
-// the setup's name is no file.
-bool ReadRelease(const clsString& listFile, const clsString& header, Release& release) {
-    clsString text;
-    text.LoadFromFile(listFile);
-    quilbase::RemoveFile(listFile);
-    clsStrings lines;
-    lines.SetLines(text);
-    for (int i = 0; i < lines.Count(); ++i) {
-        const clsString line = lines.ValueAt(i);
-        if (line.Length() != header.Length() || line.Compare(header, false) != 0) continue;
-        if (i + 1 < lines.Count()) {
-            clsStrings fields;
-            fields.Split(lines.ValueAt(i + 1), '\t');
-            if (fields.Count() > 0) release.address = fields.ValueAt(0);
-            if (fields.Count() > 1) release.digest = fields.ValueAt(1);
-        }
-        release.setup = SetupName(release.address);
-        return !release.setup.IsEmpty();
-    }
-    return false;
-}
-
 // The folder, without separators at its end, a separator and the name.
 clsString JoinOnce(clsString folder, const clsString& name) {
     while (folder.Length() > 0 && quilbase::IsPathSeparator(folder[folder.Length() - 1]))
@@ -104,6 +72,31 @@ bool TrustedPackage(const clsString& path, const clsString& trusted) {
 }
 
 } // namespace
+
+// Reads the downloaded list and deletes it. The release is taken from the
+// line after the first line that equals header (letter case ignored, nothing
+// trimmed); a missing field stays empty. False when no line is the header or
+// the setup's name is no file.
+bool ReadReleaseList(const clsString& listFile, const clsString& header, UpdateRelease& release) {
+    clsString text;
+    text.LoadFromFile(listFile);
+    quilbase::RemoveFile(listFile);
+    clsStrings lines;
+    lines.SetLines(text);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const clsString line = lines.ValueAt(i);
+        if (line.Length() != header.Length() || line.Compare(header, false) != 0) continue;
+        if (i + 1 < lines.Count()) {
+            clsStrings fields;
+            fields.Split(lines.ValueAt(i + 1), '\t');
+            if (fields.Count() > 0) release.address = fields.ValueAt(0);
+            if (fields.Count() > 1) release.digest = fields.ValueAt(1);
+        }
+        release.setup = SetupName(release.address);
+        return !release.setup.IsEmpty();
+    }
+    return false;
+}
 
 // --- Requests -------------------------------------------------------------------------
 
@@ -205,8 +198,8 @@ bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& fol
     const clsString list = TempFileName("quil", "txt");
     ShowStatus("download di release.txt...");
     if (Download(host + kReleaseListPath, list, progress)) {
-        Release release;
-        if (ReadRelease(list, "[" + name_ + "]", release)) {
+        UpdateRelease release;
+        if (ReadReleaseList(list, "[" + name_ + "]", release)) {
             const clsString& setup = release.setup;
             const clsString targetFolder = folder.IsEmpty() ? TempFolder() : folder;
             const clsString target = JoinOnce(targetFolder, setup);
@@ -246,8 +239,8 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
     const clsString list = TempFileName("qvxrel", "txt");
     say("download di release.txt...");
     if (Download(host + kReleaseListPath, list, progress)) {
-        Release release;
-        if (ReadRelease(list, section, release)) {
+        UpdateRelease release;
+        if (ReadReleaseList(list, section, release)) {
             const clsString& setup = release.setup;
             const clsString target = folder + "/" + setup;
             say("download di " + setup);
