@@ -405,6 +405,31 @@ void ImportSeeds() {
     xbrl->AddTextElement("Ricavi", "100")->SetAttribute("contextRef", "c1");
     xbrl->AddTextElement("Costi", "40")->SetAttribute("contextRef", "c2");
     Put("sheetimport", "instance.xml", Opt(1, Text(instance.ToXmlText())));
+
+    // An instance as filers write it: prefixed elements, an instant and a
+    // duration context, facts with units.
+    quilbase::clsXML filed;
+    filed.AddChild(quilbase::xmlInstruction, "xml")->SetText("version=\"1.0\"");
+    quilbase::clsXML* root = filed.AddElement("xbrli:xbrl");
+    root->SetAttribute("xmlns:xbrli", "http://www.xbrl.org/2003/instance");
+    const struct {
+        const char *id, *instant, *start, *end;
+    } kContexts[] = {{"c1", "2024-12-31", "", ""}, {"c2", "", "2024-01-01", "2024-12-31"}};
+    for (const auto& c : kContexts) {
+        quilbase::clsXML* context = root->AddElement("xbrli:context");
+        context->SetAttribute("id", c.id);
+        context->AddElement("xbrli:entity")->AddTextElement("xbrli:identifier", "01234567890");
+        quilbase::clsXML* period = context->AddElement("xbrli:period");
+        if (*c.instant) period->AddTextElement("xbrli:instant", c.instant);
+        if (*c.start) period->AddTextElement("xbrli:startDate", c.start);
+        if (*c.end) period->AddTextElement("xbrli:endDate", c.end);
+    }
+    root->AddElement("xbrli:unit")->SetAttribute("id", "EUR");
+    quilbase::clsXML* fact = root->AddTextElement("itcc-ci:Ricavi", "1250.50");
+    fact->SetAttribute("contextRef", "c1");
+    fact->SetAttribute("unitRef", "EUR");
+    root->AddTextElement("itcc-ci:Nota", "\"=A1\" e ;")->SetAttribute("contextRef", "c2");
+    Put("xbrlimport", "instance.xbrl", Text(filed.ToXmlText()));
 }
 
 // --- Remote packets and frames ----------------------------------------------------
