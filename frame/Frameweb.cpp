@@ -40,10 +40,12 @@ constexpr const char* kReleaseListPath = "/release/release.txt";
 constexpr const char* kInstallQuestion = "\r\rAvvio l'installazione?";
 
 // The setup's file name from its address; empty for a name that is no file
-// ("", "." or "..").
+// ("", "." or "..", or one holding a NUL byte, where the file system would
+// cut it).
 clsString SetupName(const clsString& address) {
     const clsString name = quilbase::ExtractFileName(address);
-    if (name == "." || name == "..") return clsString();
+    if (name == "." || name == ".." || name.View().find('\0') != std::string_view::npos)
+        return clsString();
     return name;
 }
 
