@@ -8,6 +8,7 @@
 #include "QuilBase/Clsstring.h"
 #include "frame/Clspackage.h"
 #include "fuzz/Fuzzing.h"
+#include "platform/win/Winpath.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::set<std::string> listed;
     for (int i = 0; i < extracted.Count(); ++i) {
-        const fs::path out = fs::path(extracted.ValueAt(i).ToStd()).lexically_normal();
+        // Listed as the system's text; the file system holds its own form.
+        const fs::path out = fs::path(OsPath(extracted.ValueAt(i).View())).lexically_normal();
         const fs::path inside = out.lexically_relative(folder);
         if (inside.empty() || *inside.begin() == "..")
             Fail("an output outside the folder: " + out.string());
