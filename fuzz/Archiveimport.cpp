@@ -12,21 +12,29 @@
 #include "fuzz/Archiveload.h"
 #include "fuzz/Fuzzing.h"
 #include "fuzz/Nimbratables.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
-// An archive of the application's tables, written where the import goes.
+// An archive of the application's tables, written where the import goes;
+// its bytes are made once for the process, so each input pays for the load
+// alone.
 quilbase::clsString WriteTarget(int key) {
-    const quilbase::clsString path(fuzzing::TempFolder() + "/target.zrv");
-    zorvan::clsArchivio archive;
-    archive.CreateSystemTables();
-    if (!fuzzing::AddNimbraTables(archive)) return quilbase::clsString();
-    if (!archive.SaveAs(path, 38, key, false, false, false, quilbase::clsString()))
-        return quilbase::clsString();
-    return path;
+    static const std::string bytes = [key] {
+        const quilbase::clsString path(fuzzing::TempFolder() + "/made.zrv");
+        zorvan::clsArchivio archive;
+        archive.CreateSystemTables();
+        if (!fuzzing::AddNimbraTables(archive) ||
+            !archive.SaveAs(path, 38, key, false, false, false, quilbase::clsString()))
+            return std::string();
+        return testsupport::ReadWholeFile(path.ToStd());
+    }();
+    if (bytes.empty()) return quilbase::clsString();
+    return quilbase::clsString(fuzzing::WriteTemp("target.zrv", bytes));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "remote/Clstcppacket.h"
 #include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,15 +39,20 @@ bool AcceptLogin() {
     return true;
 }
 
+// The served archive, its bytes made once for the process.
 quilbase::clsString WriteArchive() {
-    const quilbase::clsString path(fuzzing::TempFolder() + "/served.zrv");
-    zorvan::clsArchivio archive;
-    fuzzing::AddSmallTables(archive);
-    archive.CreateSystemTables();
-    if (!archive.SaveAs(path, 1, quilbase::GetArchiveSettings().defaultKey, false, false, false,
-                        quilbase::clsString()))
-        return quilbase::clsString();
-    return path;
+    static const std::string bytes = [] {
+        const quilbase::clsString path(fuzzing::TempFolder() + "/made.zrv");
+        zorvan::clsArchivio archive;
+        fuzzing::AddSmallTables(archive);
+        archive.CreateSystemTables();
+        if (!archive.SaveAs(path, 1, quilbase::GetArchiveSettings().defaultKey, false, false,
+                            false, quilbase::clsString()))
+            return std::string();
+        return testsupport::ReadWholeFile(path.ToStd());
+    }();
+    if (bytes.empty()) return quilbase::clsString();
+    return quilbase::clsString(fuzzing::WriteTemp("served.zrv", bytes));
 }
 
 // Evaluates the request; its reply's error code, or -1 when there was none.

@@ -13,9 +13,11 @@
 #include "fuzz/Fuzzing.h"
 #include "platform/vcl/Forms.h"
 #include "table/Clsrowset.h"
+#include "tests/support/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -26,13 +28,13 @@ bool MakeApplication() {
 }
 
 // An archive with sheet 1: a header row and two rows below it, one cell
-// reading an instance's value; its path, empty when it was not written.
-quilbase::clsString WriteSheet() {
+// reading an instance's value; its bytes.
+std::string MakeSheet() {
     zorvan::clsArchivio archive;
     archive.CreateSystemTables();
     zorvan::clsRowSet* sheets = archive.FindRowSet("ZSYST_SHEETS");
     zorvan::clsRowSet* cells = archive.FindRowSet("ZSYST_CELLS");
-    if (!sheets || !cells) return quilbase::clsString();
+    if (!sheets || !cells) return std::string();
     sheets->SetTextFieldByName("Code", "F1", sheets->NewRow(false));
     const struct {
         int row, column;
@@ -49,10 +51,18 @@ quilbase::clsString WriteSheet() {
         cells->SetTextFieldByName("Value", c.value, at);
         cells->SetTextFieldByName("Reference", c.reference, at);
     }
-    const quilbase::clsString path(fuzzing::TempFolder() + "/fogli.zrv");
+    const quilbase::clsString path(fuzzing::TempFolder() + "/made.zrv");
     if (!archive.SaveAs(path, 1, 0, false, false, false, quilbase::clsString()))
-        return quilbase::clsString();
-    return path;
+        return std::string();
+    return testsupport::ReadWholeFile(path.ToStd());
+}
+
+// The sheet's archive written afresh, made once for the process; its path,
+// empty when it could not be made.
+quilbase::clsString WriteSheet() {
+    static const std::string bytes = MakeSheet();
+    if (bytes.empty()) return quilbase::clsString();
+    return quilbase::clsString(fuzzing::WriteTemp("fogli.zrv", bytes));
 }
 
 // The cells and variables an import may change, as text.
