@@ -474,6 +474,8 @@ int clsXML::ParseAt(const clsString& source, const clsCStrings* folders, bool cl
     int openDepth = Depth();
     int pos = 0;
     int afterTag = 0; // where the text before the next tag starts
+    bool declared = false;
+    bool madeElement = false;
     while (pos < n) {
         int at = -1;
         clsString body = ExtractBetween(s, kOpen, kClose, pos, 2, &at);
@@ -539,13 +541,54 @@ int clsXML::ParseAt(const clsString& source, const clsCStrings* folders, bool cl
         if (openDepth + 1 > maxDepth) return -(at + 1);
         current = open->AddChild(type, name);
         if (!current) continue;
+        if (type == xmlInstruction && name.Compare("xml", false) == 0) declared = true;
+        if (type == xmlElement || type == xmlEmpty) madeElement = true;
         ParseXmlAttributes(tag, current->attributes_);
         if (type == xmlElement) {
             open = current;
             ++openDepth;
         }
     }
+    // A document that ends inside an element, or after its declaration, was
+    // cut short. An included file's inside (nesting > 0) leaves its outer
+    // element open by design.
+    if (nesting == 0 && (open != this || (declared && !madeElement))) return -(n + 1);
     return ChildCount();
+}
+
+int XmlFailureLine(const clsString& text, int result) {
+    if (result >= 0) return 0;
+    // Walks text as Parse normalises it (byte-order mark dropped, leading
+    // blanks dropped, a run of blanks and line ends outside quotes one blank,
+    // a quoted stretch kept, a NUL the end) until the failing offset.
+    const int target = -(result + 1);
+    const char* b = text.c_str();
+    const int n = b ? StrNLen(b, text.Length()) : 0;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    int r = n >= 3 && std::string_view(b, 3).compare("\xEF\xBB\xBF") == 0 ? 3 : 0;
+    int line = 1;
+    const auto skipBlanks = [&] {
+        for (; r < n && blank(b[r]); ++r)
+            if (b[r] == '\n') ++line;
+    };
+    skipBlanks();
+    for (int w = 0; r < n && w < target;) {
+        const char c = b[r];
+        ++w;
+        if (blank(c)) {
+            skipBlanks();
+            continue;
+        }
+        ++r;
+        if (c != '\'' && c != '"') continue;
+        while (r < n && w < target) {
+            const char q = b[r++];
+            ++w;
+            if (q == '\n') ++line;
+            if (q == c) break;
+        }
+    }
+    return line;
 }
 
 // --- Files -----------------------------------------------------------------------

@@ -22,8 +22,12 @@
 //      kXmlMaxDepth levels deep below the node read into; a deeper document is
 //      a failure.
 //   5. The parse position of an XML error is the offset of the failing tag in
-//      the normalised text; Parse answers -(offset + 1), never 0.
-//   6. The cache of forms read for "dfm" directives (Xmldefinitions.cpp) is
+//      the normalised text; Parse answers -(offset + 1), never 0
+//      (XmlFailureLine turns it into a line of the text read).
+//   6. A document (Parse, not an included file's inside) that ends with an
+//      element left open, or holds a declaration and no element, was cut
+//      short: it is refused with the offset of its end.
+//   7. The cache of forms read for "dfm" directives (Xmldefinitions.cpp) is
 //      process-wide and holds no lock: form text is read on the main thread.
 //
 // Node types and their XML form (compact form: no indent, lines joined with
@@ -209,6 +213,11 @@ private:
 // (cleared first); values are entity-decoded, single quotes not recognised,
 // a repeated key gives a second pair. The count of list.
 int ParseXmlAttributes(const clsString& body, clsStrings& list);
+
+// The line (from 1) of text where a Parse that answered result stopped: the
+// line of the failing tag, or the last line for a text cut short. 0 when
+// result is no failure.
+int XmlFailureLine(const clsString& text, int result);
 
 // In place: each run from "'#" to the next single quote becomes the one
 // character whose code follows "'#" ("'ab'#65'cd'" gives "'abAcd'").

@@ -362,12 +362,18 @@ void TfrmMainNimbra::actRefreshExecute(TObject*) {
 
 void TfrmMainNimbra::actEsportaSuFileExecute(TObject*) {
     if (!DataSetCorrente || !dlgSaveTxt->Execute()) return;
-    DataSetCorrente->SaveToTxt(ToCls(dlgSaveTxt->FileName()), false, 0, false, clsCInts(), true);
+    const AnsiString path = dlgSaveTxt->FileName();
+    if (!DataSetCorrente->SaveToTxt(ToCls(path), false, 0, false, clsCInts(), true))
+        AppWarning("Non riesco a scrivere il file " + path + ".");
 }
 
+// A file cut short is refused whole by the engine, before any row changes.
 void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
     if (!DataSetCorrente || !dlgLoadTxt->Execute()) return;
-    DataSetCorrente->MergeFromTxt(ToCls(dlgLoadTxt->FileName()), false, true, false, false);
+    const AnsiString path = dlgLoadTxt->FileName();
+    if (!DataSetCorrente->MergeFromTxt(ToCls(path), false, true, false, false))
+        AppWarning("Non ho importato righe dal file " + path +
+                   ": manca, non si legge, \xE8 troncato o non ha righe per questa scheda.");
 }
 
 TWinControl* TfrmMainNimbra::ControlloAttivo() {

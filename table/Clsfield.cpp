@@ -1,5 +1,6 @@
 #include "table/Clsfield.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
 
 #include <type_traits>
@@ -61,14 +62,142 @@ template <class T> void clsTField<T>::SetValue(const T& value) {
 
 // --- Import and export forms ---------------------------------------------------------
 //
-// A text cell travels between double quotes with inner ones doubled, and its
-// CR LF pairs written as lineBreak; every other type travels as its text form.
+// A text cell travels as one piece of a line: between double quotes with
+// inner ones doubled, and its CR LF pairs written as lineBreak; every other
+// type travels as its text form. What the quotes cannot carry on a line (a
+// CR, an LF, a TAB, and the lineBreak text itself standing for no line break)
+// goes between the quoted stretches as the byte's decimal code after "#":
+//
+//   value               lineBreak   piece
+//   say "hi"            "|"         "say ""hi"""
+//   a CR LF b           "|"         "a|b"
+//   a CR LF b           LF          "a"#13#10"b"    (a lineBreak a line can
+//                                                    not hold is not used)
+//   a TAB b             any         "a"#9"b"
+//   TAB                 any         ""#9""
+//   a|b                 "|"         "a"#124"b"
+//
+// The coded form is read only when the whole piece is quoted stretches with
+// codes between them, each code "#" and 1 to 3 digits of a byte from 1 to
+// 255, at least one code. A writer of this form before the codes never made
+// such a piece (it doubled every quote inside, so a quote never met a "#"),
+// so every piece it wrote reads as it did: its quotes removed (Unquote) and
+// lineBreak turned into CR LF.
+
+namespace {
+
+// A lineBreak that can stand inside a quoted stretch of one line.
+bool UsableLineBreak(const clsString& lineBreak) {
+    if (lineBreak.IsEmpty()) return false;
+    for (int i = 0; i < lineBreak.Length(); ++i) {
+        const char c = lineBreak[i];
+        if (c == '\r' || c == '\n' || c == '\t' || c == '"' || c == '\0') return false;
+    }
+    return true;
+}
+
+// Whether lineBreak begins at text[at], letter case ignored as the import
+// has always found it.
+bool LineBreakAt(const clsString& text, int at, const clsString& lineBreak) {
+    return at + lineBreak.Length() <= text.Length() &&
+           quilbase::CompareText(text.c_str() + at, lineBreak.c_str(), lineBreak.Length(), false) ==
+               0;
+}
+
+clsString ExportText(const clsString& value, const clsString& lineBreak) {
+    const bool usable = UsableLineBreak(lineBreak);
+    clsString out;
+    out.Reserve(value.Length() + 2, false);
+    out += '"';
+    bool quoted = true;
+    const auto literal = [&](char c) {
+        if (!quoted) out += '"';
+        quoted = true;
+        out += c;
+        if (c == '"') out += '"';
+    };
+    const auto code = [&](char c) {
+        if (quoted) out += '"';
+        quoted = false;
+        out += '#';
+        out += clsString().SetInt(static_cast<unsigned char>(c));
+    };
+    const int n = value.Length();
+    for (int i = 0; i < n;) {
+        if (value[i] == '\r' && i + 1 < n && value[i + 1] == '\n' && usable) {
+            if (!quoted) out += '"';
+            quoted = true;
+            out += lineBreak;
+            i += 2;
+        } else if (usable && LineBreakAt(value, i, lineBreak)) {
+            for (int k = 0; k < lineBreak.Length(); ++k)
+                code(value[i + k]);
+            i += lineBreak.Length();
+        } else if (value[i] == '\r' || value[i] == '\n' || value[i] == '\t') {
+            code(value[i++]);
+        } else {
+            literal(value[i++]);
+        }
+    }
+    if (!quoted) out += '"';
+    out += '"';
+    return out;
+}
+
+// Reads the coded form into value; false when text is not in it (no code,
+// or anything outside the grammar).
+bool ImportCodedText(const clsString& text, const clsString& lineBreak, clsString& value) {
+    const bool usable = UsableLineBreak(lineBreak);
+    const int n = text.Length();
+    value.Clear();
+    int codes = 0;
+    int i = 0;
+    for (;;) {
+        // A quoted stretch.
+        if (i >= n || text[i] != '"') return false;
+        for (++i;;) {
+            if (i >= n) return false;
+            if (text[i] == '"') {
+                if (i + 1 < n && text[i + 1] == '"') {
+                    value += '"';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                break;
+            }
+            if (usable && LineBreakAt(text, i, lineBreak)) {
+                value += "\r\n";
+                i += lineBreak.Length();
+            } else {
+                value += text[i++];
+            }
+        }
+        if (i == n) return codes > 0;
+        // One or more codes, then the next stretch.
+        if (text[i] != '#') return false;
+        while (i < n && text[i] == '#') {
+            int byte = 0;
+            int digits = 0;
+            for (++i; i < n && digits < 3 && text[i] >= '0' && text[i] <= '9'; ++i, ++digits)
+                byte = byte * 10 + (text[i] - '0');
+            if (digits == 0 || byte < 1 || byte > 255) return false;
+            value += static_cast<char>(byte);
+            ++codes;
+        }
+    }
+}
+
+} // namespace
 
 template <class T> void clsTField<T>::SetText(const clsString& text, const clsString& lineBreak) {
     if constexpr (std::is_same_v<T, clsString>) {
-        clsString value(text);
-        value.Unquote(true, 0);
-        value.Replace(lineBreak, "\r\n", false, false);
+        clsString value;
+        if (!ImportCodedText(text, lineBreak, value)) {
+            value = text;
+            value.Unquote(true, 0);
+            value.Replace(lineBreak, "\r\n", false, false);
+        }
         SetString(value, 0);
     } else {
         (void)lineBreak;
@@ -78,9 +207,7 @@ template <class T> void clsTField<T>::SetText(const clsString& text, const clsSt
 
 template <class T> clsString clsTField<T>::GetText(const clsString& lineBreak) const {
     if constexpr (std::is_same_v<T, clsString>) {
-        clsString value = GetString(0);
-        value.Replace("\r\n", lineBreak, false, false);
-        return quilbase::Quote(value, '"');
+        return ExportText(GetString(0), lineBreak);
     } else {
         (void)lineBreak;
         return GetString(0);

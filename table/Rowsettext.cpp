@@ -8,11 +8,12 @@
 //              separated by TAB; only with a header
 //   row        each cell's export text: a text cell between double quotes
 //              with inner ones doubled and its CR LF pairs written as the
-//              lineBreak text; other cells their text form. Separated by
-//              TAB (mode 0) or ';' (mode 1)
+//              lineBreak text, a CR, LF or TAB (and the lineBreak text
+//              itself) as a "#" code between quoted stretches (Clsfield.cpp);
+//              other cells their text form. Separated by TAB (mode 0) or ';'
+//              (mode 1)
 //
-// A TAB inside a text cannot travel in this form: the import cuts at every
-// TAB, quotes or not.
+// A file ends each line with CR LF (LF alone is read as well).
 //
 // Invariants:
 //   1. Rows marked or deleted are never exported.
@@ -21,6 +22,14 @@
 //      A line whose auto-increment value is 1 or more updates the row that
 //      holds that value, or makes a new row holding it; the table's counter
 //      is raised to every value imported, so later rows never repeat one.
+//   3. A text cell comes back from its line exactly as it was written, with
+//      the same lineBreak (mode 0); a line never holds a line end or a TAB
+//      inside a value.
+//   4. A file whose last line has no line end was cut short (every line this
+//      unit writes has one), as was an empty file where a header is expected:
+//      it is refused whole, before any row changes. A cut at a line end
+//      leaves whole rows, and only they come in. A line is read whole however
+//      long it is.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -29,6 +38,7 @@
 #include "table/Rowsetindex.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -238,8 +248,24 @@ int clsRowSet::MergeFromList(const clsCStrings& lines, bool trim, const clsStrin
 
 int clsRowSet::MergeFromTxt(const clsString& path, bool trim, const clsString& lineBreak,
                             bool withHeader, bool clearFirst, bool unpivot) {
+    clsString text;
+    if (text.LoadFromFile(path) == 0) {
+        // Empty, not there, or too big to read whole: the line reader tells
+        // which.
+        clsCStrings none;
+        if (!none.LoadFromFile(path) || none.Count() > 0) return -1;
+    }
+    const std::string_view all = text.View();
+    // Cut short: the last line has no line end, or the header is missing.
+    if (all.empty() ? withHeader : all.back() != '\n') return -1;
     clsCStrings lines;
-    if (!lines.LoadFromFile(path)) return -1;
+    for (std::size_t start = 0; start < all.size();) {
+        const std::size_t end = all.find('\n', start);
+        std::string_view line = all.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.AddValue(clsString(line), 1);
+        start = end + 1;
+    }
     return MergeFromList(lines, trim, lineBreak, withHeader, clearFirst, unpivot);
 }
 

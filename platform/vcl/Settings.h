@@ -1,8 +1,8 @@
 // Settings: the program's one settings file, read into the base library's
 // compiled-in values.
 //
-// The file is $XDG_CONFIG_HOME/nimbra/settings.ini (QSettings' INI form,
-// UTF-8), one group per area:
+// The file is $XDG_CONFIG_HOME/nimbra/settings.ini (UTF-8), one group per
+// area:
 //
 //   | group     | key                 | value                                |
 //   |-----------|---------------------|--------------------------------------|
@@ -30,22 +30,45 @@
 //
 // Numbers are decimal or "0x" hexadecimal.
 //
+// Lines end with LF or CR LF; group and key names ignore ASCII letter case,
+// and the last line of a key wins:
+//
+//   line                        reads
+//   [web]                       starts the group web ("[" and "]" on one line)
+//   ; text   or   # text        nothing (a comment: only as a line's first
+//                               character, never after a value)
+//   host = http://h/a,b;c#d     "http://h/a,b;c#d": everything after the
+//                               first "=", blanks and TABs cut at both ends,
+//                               taken as typed ("\" included)
+//   host="  a \"b\"\\\n"        a quoted text: the quotes go; inside, \" \\
+//                               \n \r \t and \xHH stand for their byte, any
+//                               other backslash stays
+//   host="a                     nothing: a quote not closed is a damaged line
+//   host="a" b                  the text as typed, quotes included: they are
+//                               not one quoted text
+//
+// WriteSettingsFile writes a text plain when it reads back as it is, else
+// quoted (blanks at an end, a quote first, a byte below 0x20 or 0x7F), so
+// every value reads back byte for byte.
+//
 // Invariants:
 //   1. Every key that is missing, empty where a value is needed, or not a
 //      number in range keeps its compiled-in default; a missing or unreadable
 //      file gives the defaults. Nothing here throws.
 //   2. Reading needs neither a Qt application nor a display, so objects built
-//      before main can read settings. This unit uses QtCore, the folders of
-//      platform_win and the base library only (the package library compiles
-//      it into its own copy).
+//      before main can read settings. This unit uses the folders of
+//      platform_win and the base library only.
 //   3. Texts are handed out as the system's Windows-1252 text.
 //   4. LoadSettings is meant for the main thread at start-up, before other
 //      threads read settings (the base library's setters are not locked).
+//   5. A damaged line (a cut file's last one among them) costs only its own
+//      key; every other line is read as if it were alone.
 #pragma once
 
 #include "QuilBase/Basesettings.h"
 
 #include <string>
+#include <string_view>
 
 struct NimbraSettings {
     quilbase::WebSettings web;
@@ -62,6 +85,13 @@ std::string SettingsFilePath();
 // The values of one settings file over the defaults (invariant 1); changes
 // nothing in the process.
 NimbraSettings ReadSettingsFile(const std::string& osPath);
+// The same over the file's text.
+NimbraSettings ReadSettingsText(std::string_view text);
+// The text of a settings file holding every key with these values.
+std::string SettingsFileText(const NimbraSettings& settings);
+// Replaces the file with SettingsFileText (Filereplace.h: on false the old
+// file stays as it was).
+bool WriteSettingsFile(const std::string& osPath, const NimbraSettings& settings);
 // Hands the values to the base library's setters.
 void ApplySettings(const NimbraSettings& settings);
 // Reads the settings file, applies it and keeps it for Settings().

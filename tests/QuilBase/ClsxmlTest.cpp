@@ -5,6 +5,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/XmlShape.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -67,7 +68,11 @@ TEST(Clsxml, ParseBuildsTheTreeTagByTag) {
         {"<a t=\"&lt;&amp;&quot;\"/>", true, "a#2[t=<&\"]"},
         {"<a x='1' y=\"2\"/>", true, "a#2[x=2]"},
         {"<a k=\"1\" k=\"2\"/>", true, "a#2[k=1,k=2]"},
-        {"<a><b>", true, "a#1(b#1)"},
+        {"<a><b>", false, "a#1(b#1)"},
+        {"<a><b></b>", false, "a#1(b#1)"},
+        {"<?xml version=\"1.0\"?>", false, "xml#4[version=1.0]"},
+        {"<?xml version=\"1.0\"?><!-- only a note -->", false, "xml#4[version=1.0],--#5"},
+        {"<?pi x?>", true, "pi#4"},
         {"<><a/>", true, "a#2"},
         {"text before <a/> text after", true, "a#2"},
         {"\xEF\xBB\xBF<a/>", true, "a#2"},
@@ -119,7 +124,7 @@ TEST(Clsxml, ConstructorReadsText) {
 TEST(Clsxml, DeepNestingIsRefusedNotFollowed) {
     // Exactly the allowed depth reads; one more level is a failure.
     clsXML fits;
-    EXPECT_EQ(Read(fits, Repeat("<a>", kXmlMaxDepth)), 1);
+    EXPECT_EQ(Read(fits, Repeat("<a>", kXmlMaxDepth) + Repeat("</a>", kXmlMaxDepth)), 1);
     EXPECT_EQ(Height(fits), kXmlMaxDepth);
 
     clsXML deeper;
@@ -131,17 +136,45 @@ TEST(Clsxml, DeepNestingIsRefusedNotFollowed) {
     EXPECT_LE(Height(hostile), kXmlMaxDepth);
 }
 
-TEST(Clsxml, EveryCutOfADocumentReadsCleanly) {
+TEST(Clsxml, EveryCutOfADocumentIsRefused) {
     const std::string text =
-        "<?xml version=\"1.0\"?><root a=\"1\" b=\"x&amp;y\"><!-- c --><t>text &lt; more</t>"
-        "<e/><d><![CDATA[raw <data>]]></d><n><m k=\"v>w\">z</m></n></root>";
+        "<?xml version=\"1.0\"?>\r\n<root a=\"1\" b=\"x&amp;y\"><!-- c --><t>text &lt; more</t>"
+        "<e/><d><![CDATA[raw <data>]]></d>\n<n><m k=\"v>w\">z</m></n></root>";
     clsXML whole;
     ASSERT_GT(Read(whole, text), 0);
-    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    for (std::size_t cut = 1; cut < text.size(); ++cut) {
         SCOPED_TRACE(cut);
         clsXML document;
-        Read(document, text.substr(0, cut));
+        const std::string piece = text.substr(0, cut);
+        const int rc = Read(document, piece);
+        EXPECT_LT(rc, 0);
         Compact(document); // the partial tree writes too
+        // The line named is where the cut text ends.
+        const int lines = 1 + static_cast<int>(std::count(piece.begin(), piece.end(), '\n'));
+        const bool endsInBlanks = piece.back() == '\n' || piece.back() == '\r';
+        if (rc < 0 && !endsInBlanks) {
+            EXPECT_EQ(XmlFailureLine(clsString(std::string_view(piece)), rc), lines);
+        }
+    }
+}
+
+TEST(Clsxml, TheFailureLineIsTheFailingTagsLine) {
+    struct Case {
+        const char* text;
+        int line;
+    } cases[] = {
+        {"<a>\n<b>\n</c>\n</a>", 3},
+        {"\xEF\xBB\xBF\n\n  <a>x</b>", 3},
+        {"<a t=\"1\n2\">\n\t\n</b>", 4},
+        {"<a>l'acqua\n\n</b>", 3}, // a stretch after an apostrophe keeps its line ends
+        {"<r>\r\n<a>\r\n", 2},     // the last line with text
+        {"<a/>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const clsString text{std::string_view(c.text)};
+        clsXML document;
+        EXPECT_EQ(XmlFailureLine(text, document.Parse(text)), c.line);
     }
 }
 

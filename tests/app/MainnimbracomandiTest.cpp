@@ -195,12 +195,43 @@ TEST_F(Finestra, TheNavigatorMovesAndDeletesOnTheCurrentPage) {
 TEST_F(Finestra, TheCurrentPageGoesToATextFileAndBack) {
     Condominio();
     w->MostraScheda(w->tbsPersone);
+    // Each person's note holds values a line of text must carry.
+    const std::string note[] = {"due\r\nrighe\rCR\nLF", "a\tb\t", "\"virgolette\"; e ;",
+                                "  spazi  ", std::string(64 * 1024, 'x') + "\r\n#10"};
+    TZorvanDataSet* persone = Data("tblPersone");
+    for (int id = 1; id <= 5; ++id) {
+        Vai("tblPersone", "idPersona", id);
+        ASSERT_TRUE(persone->SetTextFieldByName("Note", note[id - 1].c_str(), -3, -1));
+    }
     const std::string file = dir.File("persone.txt");
     script.files = {file};
     Azione("actEsportaSuFile");
     const std::string text = testsupport::ReadWholeFile(file);
     for (const char* name : {"Rossi", "Bianchi", "Verdi", "Neri", "Gialli"})
         EXPECT_NE(text.find(name), std::string::npos) << name;
+
+    // Back over changed notes: each comes back as it was, and no row is added.
+    Sql("update Persone set Note='x'");
+    script.files = {file};
+    Azione("actImportaDaFile");
+    EXPECT_EQ(script.messages, Rows{});
+    EXPECT_EQ(Count("select * from Persone"), 5);
+    for (int id = 1; id <= 5; ++id)
+        EXPECT_EQ(Text("select Note from Persone where idPersona=" + std::to_string(id)),
+                  note[id - 1])
+            << id;
+
+    // A file cut inside a line is refused with a message; nothing changes.
+    Sql("update Persone set Note='x'");
+    const std::string cut = dir.File("tagliato.txt");
+    testsupport::WriteWholeFile(cut, text.substr(0, text.find("Bianchi")));
+    script.files = {cut};
+    Azione("actImportaDaFile");
+    EXPECT_EQ(script.messages,
+              Rows{"Non ho importato righe dal file " + cut +
+                   ": manca, non si legge, \xE8 troncato o non ha righe per questa scheda."});
+    EXPECT_EQ(Count("select * from Persone where Note='x'"), 5);
+    script.messages.clear();
 
     std::ofstream(dir.File("nuove.txt")) << "Nominativo\tidCondominio\nViola\t1\nAzzurri\t1\n";
     script.files = {dir.File("nuove.txt")};

@@ -294,8 +294,14 @@ TEST(ClsField, ExportAndImportForms) {
         {"two lines", 'T', "a\r\nb", "\\n", "\"a\\nb\""},
         {"quote inside", 'T', "say \"hi\"", "\\n", "\"say \"\"hi\"\"\""},
         {"empty", 'T', "", "\\n", "\"\""},
-        {"line breaks dropped", 'T', "a\r\nb", "", "\"ab\""},
-        {"lone LF stays", 'T', "a\nb", "<br>", "\"a\nb\""},
+        {"no line-break text", 'T', "a\r\nb", "", "\"a\"#13#10\"b\""},
+        {"a line break a line cannot hold", 'T', "a\r\nb", "\n", "\"a\"#13#10\"b\""},
+        {"lone LF", 'T', "a\nb", "<br>", "\"a\"#10\"b\""},
+        {"lone CR", 'T', "a\rb", "<br>", "\"a\"#13\"b\""},
+        {"TAB", 'T', "a\tb", "<br>", "\"a\"#9\"b\""},
+        {"codes at both ends", 'T', "\tx\t\t", "<br>", "\"\"#9\"x\"#9#9\"\""},
+        {"the line-break text itself", 'T', "a<BR>\r\n", "<br>", "\"a\"#60#66#82#62\"<br>\""},
+        {"a quote and a hash", 'T', "\"#9", "<br>", "\"\"\"#9\""},
         {"int", 'L', "5", "\\n", "5"},
         {"money", 'C', "12.50", "\\n", "12.5"},
         {"date", 'D', "05/03/2021", "\\n", "05/03/2021"},
@@ -307,19 +313,38 @@ TEST(ClsField, ExportAndImportForms) {
         const clsString lineBreak(c.lineBreak);
         const clsString out = cell->GetText(lineBreak);
         EXPECT_EQ(Str(out), c.exported);
-        if (c.lineBreak.empty()) continue;
         auto back = Cell(c.letter);
         back->SetText(out, lineBreak);
         EXPECT_EQ(back->Compare(cell.get()), 0);
     }
 
+    // Pieces written before the codes, or by hand, read as they always did;
+    // only a whole piece of quoted stretches and codes is read as codes.
+    struct Piece {
+        const char* piece;
+        const char* lineBreak;
+        const char* value;
+    } pieces[] = {
+        {"it''s", "\\n", "it's"},
+        {"a<BR>b", "<br>", "a\r\nb"}, // the placeholder is found without regard to case
+        {"a\\nb", "", "a\\nb"},
+        {"\"a;b\"", ";", "a\r\nb"},
+        {"\"He said \"no\" to it\"", "\\n", "He said \"no\" to it"},
+        {"\"a\"#9\"b\"", "\\n", "a\tb"},
+        {"\"a\"#9b", "\\n", "a\"#9b"},
+        {"\"a\"#9", "\\n", "a\"#9"},
+        {"\"a\"#\"b\"", "\\n", "a\"#\"b"},
+        {"\"a\"#0\"b\"", "\\n", "a\"#0\"b"},
+        {"\"a\"#256\"b\"", "\\n", "a\"#256\"b"},
+        {"\"a\"#0009\"b\"", "\\n", "a\"#0009\"b"},
+        {"'a'#9'b'", "\\n", "a'#9'b"},
+        {"\"a", "\\n", "a"},
+    };
     auto text = Cell('T');
-    text->SetText("it''s", "\\n");
-    EXPECT_EQ(Str(text->GetString(0)), "it's");
-    text->SetText("a<BR>b", "<br>"); // the placeholder is found without regard to case
-    EXPECT_EQ(Str(text->GetString(0)), "a\r\nb");
-    text->SetText("a\\nb", "");
-    EXPECT_EQ(Str(text->GetString(0)), "a\\nb");
+    for (const Piece& p : pieces) {
+        text->SetText(p.piece, p.lineBreak);
+        EXPECT_EQ(Str(text->GetString(0)), p.value) << p.piece;
+    }
     // Other types take the text as it is: quotes make it no number.
     auto number = Cell('L');
     number->SetText("\"5\"", "\\n");

@@ -97,14 +97,164 @@ TEST_F(RowsetTextTest, ExportThenImportRoundTripsQuotesAndLineBreaks) {
     EXPECT_EQ(copia.GetIntField(0, copia.NewRow(false)), 5);
 }
 
-TEST_F(RowsetTextTest, ATabInsideATextCannotSurviveTheLineForm) {
-    usi.SetTextField(1, "a\tb", 0);
-    clsStrings lines;
-    ASSERT_TRUE(usi.SaveToList(lines, false, 0, "§", false, clsCInts(), false));
-    clsCStrings one;
-    one.AddValue(lines.ValueAt(0), 1);
-    copia.MergeFromList(one, false, "§", false, false, false);
-    EXPECT_NE(copia.GetTextField(1, 0).ToStd(), "a\tb");
+// The values a line form must carry, each a row of Usi.
+std::vector<std::string> HostileValues() {
+    std::string long64k;
+    while (long64k.size() < 64 * 1024)
+        long64k += "riga \"lunga\";\tcon a capo\r\n";
+    return {
+        "a\r\nb",          // CR LF
+        "\r\n",            // alone
+        "a\rb",            // lone CR
+        "\r",              // alone
+        "a\nb",            // lone LF
+        "\n\n",            // LF LF
+        "\n\r",            // LF CR: no pair
+        "a\tb",            // TAB
+        "\t",              // alone
+        "a;b",             // the other separator
+        "say \"hi\"",      // quotes
+        "\"",              // a quote alone
+        "\"\"",            // two
+        "  at ends  ",     // blanks at both ends
+        "",                // empty
+        "#9",              // a code's form as text
+        "\"#9\"",          // a quoted code's form
+        "'it''s'",         // apostrophes
+        "a\xA7b",          // Windows-1252
+        "\xC2\xA7",        // a two-byte line-break text
+        "a|b",             // a one-byte line-break text
+        "C:\\dati\\nuovi", // backslashes
+        long64k,           // longer than a line the list reader keeps whole
+    };
+}
+
+// Every value comes back exactly through a file, whatever text stands for a
+// line break: the archive's own (LF unless set), a text a line can hold, one
+// of two bytes, or none; no row is lost or added.
+TEST_F(RowsetTextTest, EveryTextValueRoundTripsThroughAFile) {
+    const std::vector<std::string> values = HostileValues();
+    for (int i = 0; i < usi.GetRowCount(); ++i)
+        usi.DeleteRow(i, false);
+    for (const std::string& v : values)
+        usi.SetTextField(1, clsString(v), usi.NewRow(false));
+    testsupport::TempDir dir;
+    const clsString path(dir.File("usi.txt").c_str());
+    ASSERT_EQ(archive.GetArraySeparator().ToStd(), "\n");
+    for (const std::string& lineBreak : {archive.GetArraySeparator().ToStd(), std::string("|"),
+                                         std::string("\xC2\xA7"), std::string()}) {
+        SCOPED_TRACE("line break \"" + lineBreak + "\"");
+        copia.ClearAll();
+        ASSERT_TRUE(usi.SaveToTxt(path, false, 0, clsString(lineBreak), false, clsCInts(), true));
+        // One line per row, each ending in CR LF, and no TAB but the separators.
+        const std::string text = testsupport::ReadWholeFile(path.ToStd());
+        std::size_t lines = 0, tabs = 0;
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at, ++lines)
+            EXPECT_EQ(text[at - 1], '\r');
+        for (char c : text)
+            tabs += c == '\t' ? 1 : 0;
+        EXPECT_EQ(lines, values.size() + 1);
+        EXPECT_EQ(tabs, 2 * lines);
+        EXPECT_EQ(copia.MergeFromTxt(path, false, clsString(lineBreak), true, false, false),
+                  static_cast<int>(values.size()));
+        ASSERT_EQ(copia.GetRowCount(), static_cast<int>(values.size()));
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const int row = static_cast<int>(k);
+            EXPECT_EQ(copia.GetTextField(1, row).ToStd(), values[k]) << "value " << k;
+            EXPECT_EQ(copia.GetIntField(0, row), usi.GetIntField(0, row + 4)) << "value " << k;
+        }
+    }
+}
+
+// The archive's own text import and export, as the page commands reach it.
+TEST_F(RowsetTextTest, TheArchiveRoundTripsEveryTextValueWithItsOwnLineBreak) {
+    const std::vector<std::string> values = HostileValues();
+    for (const std::string& v : values)
+        usi.SetTextField(1, clsString(v), usi.NewRow(false));
+    testsupport::TempDir dir;
+    const clsString path(dir.File("usi.txt").c_str());
+    // A new archive's line break is LF; ";" is one a line can hold.
+    for (const char* separator : {"\n", ";"}) {
+        SCOPED_TRACE(separator);
+        if (*separator != '\n') archive.SetArraySeparator(separator);
+        ASSERT_EQ(archive.GetArraySeparator().ToStd(), separator);
+        copia.ClearAll();
+        const int from = archive.SqlQuery("select * from Usi", 0);
+        const int to = archive.SqlQuery("select * from Copia", 0);
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        ASSERT_TRUE(archive.SqlSaveToTxt(from, path, false, 0, false, clsCInts(), true));
+        EXPECT_TRUE(archive.SqlMergeFromTxt(to, path, false, true, false, false));
+        EXPECT_EQ(RowsText(copia), RowsText(usi));
+        archive.SqlClose(from);
+        archive.SqlClose(to);
+    }
+}
+
+// A file cut short: a cut at a line end leaves whole rows, which come in;
+// any other cut is refused before a row changes, clearing first included.
+TEST_F(RowsetTextTest, ACutFileBringsInOnlyWholeRowsOrNothing) {
+    usi.SetTextField(1, "due\r\nrighe\tcon TAB", 1);
+    testsupport::TempDir dir;
+    const clsString path(dir.File("usi.txt").c_str());
+    ASSERT_TRUE(usi.SaveToTxt(path, false, 0, "\n", false, clsCInts(), true));
+    const std::string text = testsupport::ReadWholeFile(path.ToStd());
+    const std::string header = "\"idUso\"\t\"Nome\"\t\"Quota\"\r\n";
+    const std::string second = "2\t\"due\"#13#10\"righe\"#9\"con TAB\"\t1\r\n";
+    ASSERT_EQ(text.substr(header.size() + 16, second.size()), second);
+    const std::size_t rows2 = header.size() + 16 + second.size();
+
+    const clsString cut(dir.File("cut.txt").c_str());
+    const auto import = [&](std::size_t size, std::string& rows) {
+        testsupport::WriteWholeFile(cut.ToStd(), text.substr(0, size));
+        clsRowSet target(&archive, clsRowSet::kKindTable);
+        EXPECT_TRUE(Define(target, "Target", "idUso,Nome,Quota", "LTF", 0, 0));
+        target.SetTextField(1, "Vecchia", target.NewRow(false));
+        const int answer = target.MergeFromTxt(cut, false, "\n", true, true, false);
+        rows = RowsText(target);
+        return answer;
+    };
+    struct Case {
+        const char* what;
+        std::size_t size;
+        int answer;
+        std::string rows;
+    } cases[] = {
+        {"empty", 0, -1, "1|Vecchia|0"},
+        {"inside the header", 5, -1, "1|Vecchia|0"},
+        {"the header alone", header.size(), 0, ""},
+        {"inside a code", header.size() + 16 + 12, -1, "1|Vecchia|0"},
+        {"between CR and LF", rows2 - 1, -1, "1|Vecchia|0"},
+        {"two whole rows", rows2, 2, "1|Cucina|0.5;2|due\r\nrighe\tcon TAB|1"},
+        {"whole", text.size(), 4, RowsText(usi)},
+    };
+    for (const Case& c : cases) {
+        std::string rows;
+        EXPECT_EQ(import(c.size, rows), c.answer) << c.what;
+        EXPECT_EQ(rows, c.rows) << c.what;
+    }
+    // Every cut point: whole rows or nothing.
+    std::size_t lineEnds = 0;
+    for (std::size_t size = 1; size <= text.size(); ++size) {
+        const bool atLineEnd = text[size - 1] == '\n';
+        lineEnds += atLineEnd ? 1 : 0;
+        std::string rows;
+        const int answer = import(size, rows);
+        if (!atLineEnd) {
+            EXPECT_EQ(answer, -1) << size;
+            EXPECT_EQ(rows, "1|Vecchia|0") << size;
+            continue;
+        }
+        const int whole = static_cast<int>(lineEnds) - 1;
+        EXPECT_EQ(answer, whole) << size;
+        std::string expected;
+        for (int row = 0; row < whole; ++row) {
+            if (row) expected += ";";
+            expected += std::to_string(usi.GetIntField(0, row)) + "|" +
+                        usi.GetTextField(1, row).ToStd() + "|" + usi.GetTextField(2, row).ToStd();
+        }
+        EXPECT_EQ(rows, expected) << size;
+    }
 }
 
 TEST_F(RowsetTextTest, MergeUpdatesByTheAutoIncrementKeyOrAddsRows) {

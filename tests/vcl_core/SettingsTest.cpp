@@ -159,6 +159,160 @@ TEST_F(SettingsTest, TextsAreHandedOutAsWindows1252) {
     EXPECT_EQ(LoadSettings().web.site, "https://caff\xE8.example");
 }
 
+// Every text of the file, by its key, and whether it must not be empty.
+using TextOf = clsString& (*)(NimbraSettings&);
+struct TextKey {
+    const char* key;
+    bool name;
+    TextOf of;
+};
+const TextKey kTextKeys[] = {
+    {"host", false, [](NimbraSettings& s) -> clsString& { return s.web.host; }},
+    {"site", false, [](NimbraSettings& s) -> clsString& { return s.web.site; }},
+    {"tariffService", false, [](NimbraSettings& s) -> clsString& { return s.web.tariffService; }},
+    {"startupRequestPath", false,
+     [](NimbraSettings& s) -> clsString& { return s.web.startupRequestPath; }},
+    {"library", true, [](NimbraSettings& s) -> clsString& { return s.package.libraryFileName; }},
+    {"diagnosticLibrary", true,
+     [](NimbraSettings& s) -> clsString& { return s.package.diagnosticLibraryFileName; }},
+    {"diagnosticDumpFile", true,
+     [](NimbraSettings& s) -> clsString& { return s.package.diagnosticDumpFile; }},
+    {"assistanceSha256", false,
+     [](NimbraSettings& s) -> clsString& { return s.package.assistanceSha256; }},
+    {"assistanceTool", true,
+     [](NimbraSettings& s) -> clsString& { return s.package.assistanceTool; }},
+    {"program", true, [](NimbraSettings& s) -> clsString& { return s.speech.program; }},
+    {"acceptedUser", false, [](NimbraSettings& s) -> clsString& { return s.remote.acceptedUser; }},
+    {"passwordSalt", false, [](NimbraSettings& s) -> clsString& { return s.remote.passwordSalt; }},
+    {"passwordDigest", false,
+     [](NimbraSettings& s) -> clsString& { return s.remote.passwordDigest; }},
+};
+
+// Every value written reads back byte for byte, in every text key.
+TEST_F(SettingsTest, HostileValuesReadBackByteForByte) {
+    std::string veryLong;
+    while (veryLong.size() < 200000)
+        veryLong += " a,b;c\\d\"e\"=f#g\r\n\t\xE8";
+    const std::string values[] = {
+        ",",
+        "http://h/a,b",
+        ";",
+        "a;b ; c",
+        "\\",
+        "C:\\dati\\nuovi\\",
+        "\\x41\\n",
+        "\"",
+        "\"quoted\"",
+        "say \"hi\"",
+        "=",
+        "a=b",
+        "#",
+        "#not a comment",
+        "; not a comment",
+        "[web]",
+        "  leading",
+        "trailing  ",
+        "\t",
+        " ",
+        "a\r\nb",
+        "\n",
+        "\r",
+        "\x01\x1F\x7F",
+        "caff\xE8 \x80 \x81\x8D\x8F\x90\x9D \xFF",
+        "",
+        veryLong,
+    };
+    const std::string path = dir_.File("nimbra/settings.ini");
+    std::filesystem::create_directories(dir_.File("nimbra"));
+    for (const std::string& v : values) {
+        NimbraSettings written = DefaultSettings();
+        for (const TextKey& k : kTextKeys)
+            k.of(written) = clsString(v);
+        written.web.connectTimeoutMs = 1234;
+        written.package.requestKeyHigh = 0xFEDCBA98u;
+        written.package.requestKeyLow = 0x76543210u;
+        written.package.unscrambleMask = 0xFF;
+        written.remote.frameCap = 0xFFFFFFFFu;
+        ASSERT_TRUE(WriteSettingsFile(path, written));
+        NimbraSettings read = ReadSettingsFile(path);
+        NimbraSettings defaults = DefaultSettings();
+        for (const TextKey& k : kTextKeys) {
+            const clsString& expected = v.empty() && k.name ? k.of(defaults) : k.of(written);
+            EXPECT_EQ(k.of(read).ToStd(), expected.ToStd())
+                << k.key << " holding " << v.size() << " bytes: " << v.substr(0, 40);
+        }
+        EXPECT_EQ(read.web.connectTimeoutMs, 1234);
+        EXPECT_EQ(read.package.requestKeyHigh, 0xFEDCBA98u);
+        EXPECT_EQ(read.package.requestKeyLow, 0x76543210u);
+        EXPECT_EQ(read.package.unscrambleMask, 0xFF);
+        EXPECT_EQ(read.remote.frameCap, 0xFFFFFFFFu);
+    }
+}
+
+// A value typed by hand reads as a person would read it.
+TEST_F(SettingsTest, HandTypedValuesReadAsTyped) {
+    struct Case {
+        const char* text;
+        const char* host;
+    } cases[] = {
+        {"[web]\nhost=http://h/a,b\n", "http://h/a,b"},
+        {"[web]\nhost = http://h/a;b \t\n", "http://h/a;b"},
+        {"[web]\nhost=C:\\dati\\nuovi\n", "C:\\dati\\nuovi"},
+        {"[web]\nhost=http://h/#top\n", "http://h/#top"},
+        {"[web]\nhost=a=b\n", "a=b"},
+        {"[web]\nhost=\"http://h/x y\"\n", "http://h/x y"},
+        {"[web]\nhost=\"a\\\"b\\\\c\\td\"\n", "a\"b\\c\td"},
+        {"[web]\nhost=\"C:\\dati\"\n", "C:\\dati"},
+        {"[web]\nhost=\"a\" b\n", "\"a\" b"},
+        {"[web]\nhost=\"\"\n", ""},
+        {"[WEB]\r\nHost=crlf\r\n", "crlf"},
+        {"\xEF\xBB\xBF[web]\nhost=bom\n", "bom"},
+        {"[web]\nhost=first\nhost=last\n", "last"},
+        {"[web]\nhost=kept\nhost=\"not closed\n", "kept"},
+        {"[web]\nhost=kept\n[print\nhost=other\n", "kept"},
+        {"host=outside\n[web]\n; host=comment\n# host=comment\n", ""},
+        {"[web]\nhost=caff\xC3\xA8\xF0\x9F\x98\x80\n", "caff\xE8?"},
+    };
+    for (const Case& c : cases) {
+        WriteSettings(c.text);
+        EXPECT_EQ(LoadSettings().web.host.ToStd(), c.host) << c.text;
+    }
+}
+
+// A file cut anywhere never crashes, and every whole line before the cut
+// still holds its value; keys after it keep their defaults.
+TEST_F(SettingsTest, ACutFileKeepsEveryWholeLine) {
+    NimbraSettings full = DefaultSettings();
+    for (const TextKey& k : kTextKeys)
+        k.of(full) = clsString(std::string(k.key) + " = \"a,b\";\\ \r\n");
+    full.web.stallTimeoutMs = 4321;
+    full.print.pdfResolution = 300;
+    const std::string text = SettingsFileText(full);
+    NimbraSettings defaults = DefaultSettings();
+    for (std::size_t size = 0; size <= text.size(); ++size) {
+        const std::string cut = text.substr(0, size);
+        NimbraSettings read = ReadSettingsText(cut);
+        for (const TextKey& k : kTextKeys) {
+            const std::size_t at = text.find("\n" + std::string(k.key) + "=");
+            ASSERT_NE(at, std::string::npos) << k.key;
+            const std::size_t end = text.find('\n', at + 1);
+            if (end < size)
+                EXPECT_EQ(k.of(read).ToStd(), k.of(full).ToStd()) << k.key << " cut at " << size;
+            else if (at + 1 >= size)
+                EXPECT_EQ(k.of(read).ToStd(), k.of(defaults).ToStd())
+                    << k.key << " cut at " << size;
+            else // a quoted value cut short is no value
+                EXPECT_TRUE(k.of(read) == k.of(full) || k.of(read) == k.of(defaults))
+                    << k.key << " cut at " << size;
+        }
+        if (cut.find("stallTimeoutMs=4321\n") != std::string::npos)
+            EXPECT_EQ(read.web.stallTimeoutMs, 4321) << size;
+        else if (cut.find("stallTimeoutMs=") == std::string::npos)
+            EXPECT_EQ(read.web.stallTimeoutMs, defaults.web.stallTimeoutMs) << size;
+    }
+    EXPECT_EQ(ReadSettingsText(text).print.pdfResolution, 300);
+}
+
 TEST_F(SettingsTest, TheFileLivesInTheConfigurationFolder) {
     EXPECT_EQ(SettingsFilePath(), dir_.Path() + "/nimbra/settings.ini");
 }
