@@ -2,7 +2,7 @@
 // system's own writers (the archive and table-block writers, the cell and
 // row writers, the XML and JSON writers, the row text export, the packet
 // writer, the printer configuration export, the perft log, the settings
-// store), so the seeds are files the system itself makes. Text forms that
+// writer), so the seeds are files the system itself makes. Text forms that
 // have no writer here (form text, module text, formulas, statements, the
 // lists the web services hand out) are written as a user or the service
 // would; packages by the tests' packer, which follows the documented layout.
@@ -29,6 +29,7 @@
 #include "fuzz/Nimbratables.h"
 #include "fuzz/Tables.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Settings.h"
 #include "print/Clsgraf.h"
 #include "print/Quilgrid.h"
 #include "remote/Clstcppacket.h"
@@ -39,8 +40,6 @@
 #include "table/Clstableinfo.h"
 #include "tests/support/Packagepacker.h"
 
-#include <QSettings>
-#include <QString>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -655,28 +654,22 @@ void PackageSeeds() {
                    keys)));
 }
 
+// A file as the settings writer makes it, holding texts the writer must
+// quote, and one typed by hand.
 void SettingsSeeds() {
+    NimbraSettings settings = DefaultSettings();
+    settings.web.host = "http://127.0.0.1:8080/a,b;c#d";
+    settings.web.site = " sito \"quotato\" \\ fine\t";
+    settings.web.connectTimeoutMs = 15000;
+    settings.package.requestKeyLow = 0xFFFFFFFF;
+    settings.package.assistanceSha256 = quilbase::clsString(std::string(64, '0').c_str());
+    settings.remote.acceptedUser = "utente \xE8\x01";
+    settings.remote.passwordDigest = "ab:cd";
+    settings.print.pdfResolution = 300;
     const std::string path = fuzzing::TempFolder() + "/settings.ini";
-    {
-        QSettings ini(QString::fromStdString(path), QSettings::IniFormat);
-        ini.setValue("web/host", "http://127.0.0.1:8080/a,b;c");
-        ini.setValue("web/site", "sito \"quotato\" \\ fine");
-        ini.setValue("web/tariffService", "");
-        ini.setValue("web/connectTimeoutMs", "0x3A98");
-        ini.setValue("web/stallTimeoutMs", "0");
-        ini.setValue("package/library", "libquilcall.so");
-        ini.setValue("package/requestKey", "0xFFFFFFFFFFFFFFFF");
-        ini.setValue("package/unscrambleMask", "256");
-        ini.setValue("package/assistanceSha256", QString(64, '0'));
-        ini.setValue("speech/program", "");
-        ini.setValue("remote/frameCap", "-1");
-        ini.setValue("remote/acceptedUser", QString::fromUtf8("utente \xc3\xa8"));
-        ini.setValue("remote/passwordDigest", "ab:cd");
-        ini.setValue("print/pdfResolution", "300");
-    }
-    Put("settings", "settings.ini", ReadFile(path));
+    if (WriteSettingsFile(path, settings)) Put("settings", "settings.ini", ReadFile(path));
     Put("settings", "by-hand.ini",
-        "[web]\nhost=http://h/a,b\nsite=\"x;y\"\\\nstartupRequestPath=a\\b\n"
+        "[web]\nhost=http://h/a,b\nsite=\"x;y\\\"\\x41\nstartupRequestPath=\"a\n"
         "[remote]\nreceiveTimeoutMs=  12 \n[print]\npdfResolution=0x\n");
 }
 
