@@ -3,25 +3,14 @@
 // downloaded from the tariff service.
 //
 // A tariff file is an archive file of our own format holding only Usi,
-// Tariffe and Voci. The tariff list is text, one tariff a line, split at LF
-// (a CR before it dropped), five fields cut at TAB:
-//
-//   | field | NuoveTariffe | content                                |
-//   |-------|--------------|----------------------------------------|
-//   | 1     | File         | file name on the service, "x.dat"      |
-//   | 2     | Data         | date of the tariff                     |
-//   | 3     | Dal          | first day of validity                  |
-//   | 4     | Al           | last day of validity                   |
-//   | 5     | Nome         | the tariff's name shown to the user    |
-//
-// A missing field is empty, text after a fifth TAB is ignored, an empty line
-// uses its number up (Ordine) and a line starting with "<" (an error page)
-// stops the reading. The file "x.dat" is fetched as "x.zip" and kept under
-// its own name in the temporary folder; it is loaded as it is.
+// Tariffe and Voci. The tariff list (Listatariffe) names the tariffs of the
+// service; the file "x.dat" of the one chosen is fetched as "x.zip" and kept
+// under its own name in the temporary folder; it is loaded as it is.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
+#include "app/Listatariffe.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
@@ -36,8 +25,9 @@
 #include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 using mainnimbra::Chiedi;
 using mainnimbra::DataSet;
@@ -62,40 +52,6 @@ clsString TariffService() {
     clsString address = quilbase::GetWebSettings().tariffService;
     if (!address.IsEmpty()) address.Deobfuscate();
     return address;
-}
-
-// The lines of a file, split at LF with a CR before it dropped.
-std::vector<std::string> Lines(const AnsiString& path) {
-    int size = 0;
-    std::unique_ptr<char[]> data = ReadFileData(path, size);
-    std::vector<std::string> lines;
-    if (!data || size <= 0) return lines;
-    const std::string text(data.get(), static_cast<std::size_t>(size));
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        at = end + 1;
-    }
-    return lines;
-}
-
-// The statement that stores line number n of the list.
-std::string InsertOf(const std::string& line, int n) {
-    std::string fields[5];
-    std::size_t at = 0;
-    for (int i = 0; i < 5 && at <= line.size(); ++i) {
-        std::size_t end = line.find('\t', at);
-        if (end == std::string::npos) end = line.size();
-        fields[i] = line.substr(at, end - at);
-        at = end + 1;
-    }
-    std::string sql = "insert into NuoveTariffe(File,Data,Dal,Al,Nome,Ordine) values(";
-    for (const std::string& field : fields)
-        sql += Quoted(field) + ",";
-    return sql + Dec(n) + ")";
 }
 
 } // namespace
@@ -269,15 +225,13 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
         return;
     }
     archivio->SqlExecute("delete from NuoveTariffe");
-    const std::vector<std::string> lines = Lines(list);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (!line.empty() && line[0] == '<') {
-            AppInformation(kNoConnection);
-            return;
-        }
-        if (line.empty()) continue;
-        archivio->SqlExecute(InsertOf(line, static_cast<int>(i) + 1).c_str());
+    int size = 0;
+    const std::unique_ptr<char[]> data = ReadFileData(list, size);
+    const std::string_view text(data ? data.get() : "", data && size > 0 ? size : 0);
+    if (!LeggiListaTariffe(
+            text, [this](const std::string& insert) { archivio->SqlExecute(insert.c_str()); })) {
+        AppInformation(kNoConnection);
+        return;
     }
     const int scelta = TfrmSceltaLista::Scegli(
         archivio, "Seleziona Tariffa",

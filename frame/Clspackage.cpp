@@ -384,7 +384,9 @@ int clsPackage::Extract(const clsString& packagePath, const clsString& folder,
             p += 4;
             if (n < 1) break;
             if (n > kMaxNameLength) {
-                p += n;
+                // Skipped unread; one that ends beyond the file ends the walk
+                // where it begins (invariant 3).
+                if (fileSize >= 0 && p + n <= fileSize) p += n;
                 break;
             }
             char name[kMaxNameLength];

@@ -43,7 +43,9 @@
 //      walk.
 //   3. The walk never moves backwards nor past the end of the file: an entry
 //      length that is negative or reaches beyond the file ends the walk after
-//      that entry, at its header's offset.
+//      that entry, at its header's offset; a name longer than 256 bytes ends
+//      it after the name, or where the name begins when it reaches beyond
+//      the file.
 //   4. A corrupt chunk ends its entry with what was written so far; with the
 //      checksum flag the file then fails its checksum and is deleted.
 //   5. The package's first byte is locked (shared) around each entry, so a

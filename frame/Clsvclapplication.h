@@ -89,6 +89,22 @@ constexpr int kRequestPost = 3;
 bool BuildCommand(quilbase::clsXML& root, const quilbase::clsString& url,
                   const quilbase::clsStrings& fields, int type);
 
+// --- Release list (Frameweb.cpp) ----------------------------------------------
+
+// One release of the program update's release list.
+struct UpdateRelease {
+    quilbase::clsString address;
+    quilbase::clsString digest;
+    quilbase::clsString setup; // the setup's file name, never a path
+};
+
+// Reads the downloaded list and deletes it. The release is taken from the
+// line after the first line that equals header (letter case ignored, nothing
+// trimmed); a missing field stays empty. False when no line is the header or
+// the setup's name is no file.
+bool ReadReleaseList(const quilbase::clsString& listFile, const quilbase::clsString& header,
+                     UpdateRelease& release);
+
 // --- Frame object (Clsvclapplication.cpp) --------------------------------------
 
 // Progress of a transfer: bytes done and expected (0 when unknown).

@@ -40,43 +40,13 @@ constexpr const char* kReleaseListPath = "/release/release.txt";
 constexpr const char* kInstallQuestion = "\r\rAvvio l'installazione?";
 
 // The setup's file name from its address; empty for a name that is no file
-// ("", "." or "..").
+// ("", "." or "..", or one holding a NUL byte, where the file system would
+// cut it).
 clsString SetupName(const clsString& address) {
     const clsString name = quilbase::ExtractFileName(address);
-    if (name == "." || name == "..") return clsString();
+    if (name == "." || name == ".." || name.View().find('\0') != std::string_view::npos)
+        return clsString();
     return name;
-}
-
-// One release of the list.
-struct Release {
-    clsString address;
-    clsString digest;
-    clsString setup; // the setup's file name
-};
-
-// Reads the downloaded list and deletes it. The release is taken from the
-// line after the first line that equals header (letter case ignored, nothing
-// trimmed); a missing field stays empty. False when no line is the header or
-// the setup's name is no file.
-bool ReadRelease(const clsString& listFile, const clsString& header, Release& release) {
-    clsString text;
-    text.LoadFromFile(listFile);
-    quilbase::RemoveFile(listFile);
-    clsStrings lines;
-    lines.SetLines(text);
-    for (int i = 0; i < lines.Count(); ++i) {
-        const clsString line = lines.ValueAt(i);
-        if (line.Length() != header.Length() || line.Compare(header, false) != 0) continue;
-        if (i + 1 < lines.Count()) {
-            clsStrings fields;
-            fields.Split(lines.ValueAt(i + 1), '\t');
-            if (fields.Count() > 0) release.address = fields.ValueAt(0);
-            if (fields.Count() > 1) release.digest = fields.ValueAt(1);
-        }
-        release.setup = SetupName(release.address);
-        return !release.setup.IsEmpty();
-    }
-    return false;
 }
 
 // The folder, without separators at its end, a separator and the name.
@@ -104,6 +74,31 @@ bool TrustedPackage(const clsString& path, const clsString& trusted) {
 }
 
 } // namespace
+
+// Reads the downloaded list and deletes it. The release is taken from the
+// line after the first line that equals header (letter case ignored, nothing
+// trimmed); a missing field stays empty. False when no line is the header or
+// the setup's name is no file.
+bool ReadReleaseList(const clsString& listFile, const clsString& header, UpdateRelease& release) {
+    clsString text;
+    text.LoadFromFile(listFile);
+    quilbase::RemoveFile(listFile);
+    clsStrings lines;
+    lines.SetLines(text);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const clsString line = lines.ValueAt(i);
+        if (line.Length() != header.Length() || line.Compare(header, false) != 0) continue;
+        if (i + 1 < lines.Count()) {
+            clsStrings fields;
+            fields.Split(lines.ValueAt(i + 1), '\t');
+            if (fields.Count() > 0) release.address = fields.ValueAt(0);
+            if (fields.Count() > 1) release.digest = fields.ValueAt(1);
+        }
+        release.setup = SetupName(release.address);
+        return !release.setup.IsEmpty();
+    }
+    return false;
+}
 
 // --- Requests -------------------------------------------------------------------------
 
@@ -205,8 +200,8 @@ bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& fol
     const clsString list = TempFileName("quil", "txt");
     ShowStatus("download di release.txt...");
     if (Download(host + kReleaseListPath, list, progress)) {
-        Release release;
-        if (ReadRelease(list, "[" + name_ + "]", release)) {
+        UpdateRelease release;
+        if (ReadReleaseList(list, "[" + name_ + "]", release)) {
             const clsString& setup = release.setup;
             const clsString targetFolder = folder.IsEmpty() ? TempFolder() : folder;
             const clsString target = JoinOnce(targetFolder, setup);
@@ -246,8 +241,8 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
     const clsString list = TempFileName("qvxrel", "txt");
     say("download di release.txt...");
     if (Download(host + kReleaseListPath, list, progress)) {
-        Release release;
-        if (ReadRelease(list, section, release)) {
+        UpdateRelease release;
+        if (ReadReleaseList(list, section, release)) {
             const clsString& setup = release.setup;
             const clsString target = folder + "/" + setup;
             say("download di " + setup);

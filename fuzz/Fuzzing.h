@@ -10,7 +10,8 @@
 //      a fault in the next.
 //   2. Files a harness needs live in the process's own temporary folder,
 //      removed when the process ends normally.
-//   3. A harness never reaches beyond its entry point: no network, no
+//   3. A harness never reaches beyond its entry point: no network (a
+//      server may listen on 127.0.0.1, where nothing connects to it), no
 //      database driver, no file outside that folder written.
 #pragma once
 

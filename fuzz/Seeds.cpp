@@ -1,8 +1,11 @@
 // Seeds: writes the starting corpus of every fuzz target through the
 // system's own writers (the archive and table-block writers, the cell and
-// row writers, the XML and JSON writers, the row text export), so the seeds
-// are files the system itself makes. Text forms that have no writer (form
-// text, module text, formulas, statements) are written as a user would.
+// row writers, the XML and JSON writers, the row text export, the packet
+// writer, the printer configuration export, the perft log, the settings
+// writer), so the seeds are files the system itself makes. Text forms that
+// have no writer here (form text, module text, formulas, statements, the
+// lists the web services hand out) are written as a user or the service
+// would; packages by the tests' packer, which follows the documented layout.
 //
 //   fuzz_seeds <folder>   one subfolder per target, a few small files each
 //
@@ -20,16 +23,25 @@
 #include "QuilBase/Scrambler.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsdase.h"
+#include "chess/Chessengine.h"
+#include "components/Zorvanarchive.h"
 #include "fuzz/Fuzzing.h"
+#include "fuzz/Nimbratables.h"
 #include "fuzz/Tables.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Settings.h"
 #include "print/Clsgraf.h"
+#include "print/Quilgrid.h"
 #include "remote/Clstcppacket.h"
+#include "remote/Zorvancommands.h"
 #include "table/Clsfield.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "tests/support/Packagepacker.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -392,6 +404,31 @@ void ImportSeeds() {
     xbrl->AddTextElement("Ricavi", "100")->SetAttribute("contextRef", "c1");
     xbrl->AddTextElement("Costi", "40")->SetAttribute("contextRef", "c2");
     Put("sheetimport", "instance.xml", Opt(1, Text(instance.ToXmlText())));
+
+    // An instance as filers write it: prefixed elements, an instant and a
+    // duration context, facts with units.
+    quilbase::clsXML filed;
+    filed.AddChild(quilbase::xmlInstruction, "xml")->SetText("version=\"1.0\"");
+    quilbase::clsXML* root = filed.AddElement("xbrli:xbrl");
+    root->SetAttribute("xmlns:xbrli", "http://www.xbrl.org/2003/instance");
+    const struct {
+        const char *id, *instant, *start, *end;
+    } kContexts[] = {{"c1", "2024-12-31", "", ""}, {"c2", "", "2024-01-01", "2024-12-31"}};
+    for (const auto& c : kContexts) {
+        quilbase::clsXML* context = root->AddElement("xbrli:context");
+        context->SetAttribute("id", c.id);
+        context->AddElement("xbrli:entity")->AddTextElement("xbrli:identifier", "01234567890");
+        quilbase::clsXML* period = context->AddElement("xbrli:period");
+        if (*c.instant) period->AddTextElement("xbrli:instant", c.instant);
+        if (*c.start) period->AddTextElement("xbrli:startDate", c.start);
+        if (*c.end) period->AddTextElement("xbrli:endDate", c.end);
+    }
+    root->AddElement("xbrli:unit")->SetAttribute("id", "EUR");
+    quilbase::clsXML* fact = root->AddTextElement("itcc-ci:Ricavi", "1250.50");
+    fact->SetAttribute("contextRef", "c1");
+    fact->SetAttribute("unitRef", "EUR");
+    root->AddTextElement("itcc-ci:Nota", "\"=A1\" e ;")->SetAttribute("contextRef", "c2");
+    Put("xbrlimport", "instance.xbrl", Text(filed.ToXmlText()));
 }
 
 // --- Remote packets and frames ----------------------------------------------------
@@ -473,6 +510,281 @@ void FlowchartSeeds() {
     Put("flowtext", "graph.txt", std::string(lines.GetText("\r\n").View()) + "\r\n");
 }
 
+// --- Remote server requests -------------------------------------------------------
+
+// Requests of the remote server's target: each as a 16-bit length and its
+// bytes, written by the packet writer without the header the harness adds.
+class Requests {
+public:
+    qsockets::clsTcpPacket& Begin(ZorvanOp op) {
+        return Begin(ZorvanRemoteCommand(static_cast<int>(op)));
+    }
+    qsockets::clsTcpPacket& Begin(int command) {
+        End();
+        packet_.Reset();
+        packet_.Pack_int(command);
+        open_ = true;
+        return packet_;
+    }
+    std::string Bytes() {
+        End();
+        return bytes_;
+    }
+
+private:
+    void End() {
+        if (!open_) return;
+        const std::string body = Text(packet_).substr(qsockets::clsTcpPacket::kHeaderLength);
+        bytes_ += static_cast<char>(body.size() & 0xFF);
+        bytes_ += static_cast<char>((body.size() >> 8) & 0xFF);
+        bytes_ += body;
+        open_ = false;
+    }
+    qsockets::clsTcpPacket packet_;
+    std::string bytes_;
+    bool open_ = false;
+};
+
+void ServerSeeds() {
+    {
+        // After the login: a query read row by row, a script, a computed
+        // formula, a blob, the tables, a save.
+        Requests r;
+        r.Begin(ZorvanOp::SqlQuery).Pack_string("select * from Persone order by Eta");
+        r.Begin(ZorvanOp::SqlQuery).Pack_string("");
+        auto& count = r.Begin(ZorvanOp::SqlGetRowCount);
+        count.Pack_int(0);
+        auto& text = r.Begin(ZorvanOp::SqlGetTextFieldByName);
+        text.Pack_int(0);
+        text.Pack_string("Nome");
+        text.Pack_int(0);
+        r.Begin(ZorvanOp::SqlNext).Pack_int(0);
+        r.Begin(ZorvanOp::SqlClose).Pack_int(0);
+        quilbase::clsStrings script;
+        script.Put("1", "set a=1");
+        script.Put("2", "print a");
+        r.Begin(ZorvanOp::ExecuteScript).Pack_strings(script);
+        r.Begin(ZorvanOp::Compute).Pack_string("FT(\"Persone\", \"Nome\", \"Id=1\") & 1+2");
+        r.Begin(ZorvanOp::SqlExecute).Pack_string("update Persone set Eta=Eta+1 where Id=1");
+        auto& blob = r.Begin(ZorvanOp::SetBlob);
+        blob.Pack_int(0);
+        blob.Pack_string("dati del blob");
+        blob.Pack_string("nota.txt");
+        blob.Pack_int(0);
+        r.Begin(ZorvanOp::GetBlob).Pack_int(1);
+        r.Begin(ZorvanOp::GetTableInfo).Pack_string("Persone");
+        auto& list = r.Begin(ZorvanOp::ListTables);
+        list.Pack_strings(quilbase::clsStrings());
+        list.Pack_int(-1);
+        list.Pack_bool(false);
+        list.Pack_bool(true);
+        r.Begin(ZorvanOp::Save).Pack_bool(false);
+        Put("remoteserver", "session", Opt(1, r.Bytes()));
+    }
+    {
+        // Before any login: the connection check, a refused login, a request
+        // that needs a session, a command that names a path, no command.
+        Requests r;
+        r.Begin(ZorvanOp::Reload).Pack_bool(true);
+        auto& login = r.Begin(ZorvanOp::Login);
+        login.Pack_string("nome");
+        login.Pack_string("remoto");
+        login.Pack_string("sbagliata");
+        r.Begin(ZorvanOp::SqlExecute).Pack_string("delete from Persone");
+        auto& path = r.Begin(ZorvanOp::ExportArchive);
+        path.Pack_string("/tmp/fuori.zrv");
+        path.Pack_string("Persone");
+        r.Begin(2);
+        r.Begin(209);
+        Put("remoteserver", "before-login", Opt(0, r.Bytes()));
+    }
+    {
+        // A login inside the requests, then the component's hook and a table
+        // made and filled; the requests carry their own headers (bit 1).
+        qsockets::clsTcpPacket packet;
+        std::string bytes;
+        auto add = [&bytes, &packet] {
+            const std::string body = Text(packet);
+            bytes += static_cast<char>(body.size() & 0xFF);
+            bytes += static_cast<char>((body.size() >> 8) & 0xFF);
+            bytes += body;
+        };
+        packet.Reset();
+        packet.Pack_int(qsockets::kCommandLogin);
+        packet.Pack_string("nome");
+        packet.Pack_string("remoto");
+        packet.Pack_string("parola");
+        add();
+        packet.Reset();
+        packet.Pack_int(qsockets::kCommandVirtualFunction);
+        quilbase::clsIntegers map;
+        map.Put("a", 1);
+        packet.Pack_integers(map);
+        packet.Pack_strings(quilbase::clsStrings());
+        add();
+        packet.Reset();
+        packet.Pack_int(ZorvanRemoteCommand(static_cast<int>(ZorvanOp::AddRecord)));
+        packet.Pack_string("Citta");
+        packet.Pack_string("Nome");
+        packet.Pack_string("'Roma'");
+        add();
+        Put("remoteserver", "own-headers", Opt(2, bytes));
+    }
+}
+
+// --- Packages, settings, release and tariff lists, perft work --------------------------
+
+void PackageSeeds() {
+    using testsupport::PackedEntry;
+    const quilbase::PackageSettings s = quilbase::GetPackageSettings();
+    // The empty key text: K is the negated constant (see Clspackage.h).
+    const testsupport::PackerKeys keys{(0 - (0 ^ s.chunkKeyConstant)) ^ 0, s.positionCheckXor,
+                                       s.unscrambleMask};
+    const std::string text = "strumento di assistenza\n" + std::string(300, 'x');
+    Put("package", "stored",
+        Opt(0, testsupport::PackPackage({PackedEntry{.name = "leggimi.txt", .data = text}}, keys)));
+    Put("package", "every-method",
+        Opt(0, testsupport::PackPackage(
+                   {PackedEntry{.name = "rle.bin", .data = std::string(200, '\0'), .method = 1},
+                    PackedEntry{.name = "lz.bin", .data = text, .method = 2},
+                    PackedEntry{.name = "plain.bin", .data = text, .prefixed = false},
+                    PackedEntry{.name = "scrambled.bin", .data = text, .scrambled = true},
+                    PackedEntry{.name = "extra.bin", .data = "e", .extraHeader = "head"},
+                    PackedEntry{.name = "../fuori.txt", .data = "no"}},
+                   keys)));
+}
+
+// A file as the settings writer makes it, holding texts the writer must
+// quote, and one typed by hand.
+void SettingsSeeds() {
+    NimbraSettings settings = DefaultSettings();
+    settings.web.host = "http://127.0.0.1:8080/a,b;c#d";
+    settings.web.site = " sito \"quotato\" \\ fine\t";
+    settings.web.connectTimeoutMs = 15000;
+    settings.package.requestKeyLow = 0xFFFFFFFF;
+    settings.package.assistanceSha256 = quilbase::clsString(std::string(64, '0').c_str());
+    settings.remote.acceptedUser = "utente \xE8\x01";
+    settings.remote.passwordDigest = "ab:cd";
+    settings.print.pdfResolution = 300;
+    const std::string path = fuzzing::TempFolder() + "/settings.ini";
+    if (WriteSettingsFile(path, settings)) Put("settings", "settings.ini", ReadFile(path));
+    Put("settings", "by-hand.ini",
+        "[web]\nhost=http://h/a,b\nsite=\"x;y\\\"\\x41\nstartupRequestPath=\"a\n"
+        "[remote]\nreceiveTimeoutMs=  12 \n[print]\npdfResolution=0x\n");
+}
+
+void ListSeeds() {
+    const std::string setup = "setup di prova";
+    const std::string md5 = Text(quilbase::Md5Digest(quilbase::clsString(setup)));
+    Put("releaselist", "release.txt",
+        "[Nimbra]\n[Altro]\r\nhttp://h/altro.exe\t" + md5 +
+            "\r\n[NIMBRA]\r\n"
+            "http://h/release/nimbra-setup.exe\t" +
+            md5 + "\tpiu\r\n");
+    Put("releaselist", "no-file", "[Nimbra]\n[Nimbra]\nhttp://h/rel/..\t" + md5 + "\n");
+    Put("releaselist", "separators", "[Q]\n[q]\nC:\\setup\\x.exe\n");
+
+    Put("tarifflist", "tariffe.txt",
+        "acqua2024.dat\t01/01/2024\t01/01/2024\t31/12/2024\tAcqua 2024\r\n"
+        "\r\n"
+        "vecchia.dat\t01/01/2020\t\t\tL'acqua \"vecchia\"\tin piu\r\n"
+        "corta.dat\n");
+    Put("tarifflist", "error-page", "a.dat\t\t\t\tA\n<html><body>404</body></html>\nb.dat\n");
+}
+
+// A work file as a person writes it, and the log a first run of the engine
+// wrote of it (option bit 1: the log, a NUL, then the work file).
+void PerftSeeds() {
+    const std::string work =
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1,20\r\n"
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -,48\r\n"
+        "\r\n"
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1,99\r\n"
+        "non una posizione,5\r\n";
+    Put("perftwork", "work.txt", Opt(0, work));
+    const std::string path = fuzzing::WriteTemp("perft.txt", work.substr(0, work.find("\r\n\r\n")));
+    std::remove((fuzzing::TempFolder() + "/perft.out.txt").c_str());
+    {
+        quilbase::clsTSafeOutput output(true, nullptr); // the engine prints nothing
+        qvxChess::clsEngineZeltra engine(output, "seeds");
+        engine.RunPerft(quilbase::clsString(path), 1, false);
+    }
+    const std::string log = ReadFile(fuzzing::TempFolder() + "/perft.out.txt");
+    Put("perftwork", "resumed", Opt(2, log + std::string(1, '\0') + work));
+}
+
+// --- Imported templates and tariff files ----------------------------------------------
+
+// Files as the main window exports them: an archive of the application's
+// tables written with the template tables or the tariff tables only.
+void ArchiveImportSeeds() {
+    zorvan::clsArchivio archive;
+    archive.CreateSystemTables();
+    if (!fuzzing::AddNimbraTables(archive)) return;
+    const char* const kRows[] = {
+        "insert into Usi(Nome,Ordine) values('Domestico',1)",
+        "insert into Usi(Nome,Ordine) values('Commerciale',2)",
+        "insert into Tariffe(Ordine,Nome,Data) values(1,'Acqua 2024','01/01/2024')",
+        "insert into Voci(idTariffa,Ordine,Nome,Tipo,Prezzo,Minimo,Massimo,idUso) "
+        "values(1,1,'Prima fascia',0,0.5,0,80,1)",
+        "insert into Voci(idTariffa,Ordine,Nome,Tipo,Prezzo,Formula,idUso) "
+        "values(1,2,'Quota',5,0,'CONSUMO*2',2)",
+        "insert into ZSYSMODULI(idSubKey,Nome,Configurazione) "
+        "values(1,'Riparto','<Module Name=\"Riparto\"><Page><Width>2100</Width></Page></Module>')",
+        "insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Testo) values(1,10,20,300,40,'Totale')",
+    };
+    for (const char* row : kRows)
+        archive.SqlExecute(quilbase::clsString(row), 0);
+    const int key = DefaultKey();
+    struct {
+        const char* name;
+        int options;
+        const char* tables;
+    } kFiles[] = {
+        {"modulo.mom", 0, "ZSYSMODULI,ZSYSCELLEMODULO"},
+        {"tariffe.dat", 1, "Usi,Tariffe,Voci"},
+        {"tariffe-as-template.dat", 0, "Usi,Tariffe,Voci"},
+    };
+    for (const auto& f : kFiles) {
+        const quilbase::clsString path(fuzzing::TempFolder() + "/" + f.name);
+        if (!archive.SaveAs(path, 38, key, false, false, false, f.tables)) continue;
+        Put("archiveimport", f.name, Opt(f.options, ReadFile(path.ToStd())));
+    }
+}
+
+// --- Printer configurations ----------------------------------------------------------
+
+// Configurations as the engine exports them: page set-up, styles of every
+// kind and variables; then the zoom and band fields as a person edits them.
+void PrintConfigSeeds() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static TApplication* application = new TApplication();
+    (void)application;
+    TQuilGrid grid(nullptr);
+    grid.SetPageWidthDmm(2100);
+    grid.SetPageHeightDmm(2970);
+    grid.CreateStyle("STILE_TITOLI", "Arial", 12, 15, TFontStyles() << fsBold, clBlue, 3, clRed,
+                     clYellow, bsSolid, 0);
+    grid.CreateStyle("STILE_NUMERI", "Courier New", 8, 0x1154, TFontStyles() << fsItalic, clBlack,
+                     0, clBlack, clWhite, bsClear, 0);
+    grid.CreateStyle("STILE_VUOTO", 0, 0);
+    grid.SetVarStr("INTESTAZIONE", "Condominio <Via Roma> & 'C'");
+    quilbase::clsXML document;
+    grid.ExportConfiguration(&document, "Tabella di riparto");
+    const std::string text = Text(document.ToXmlText());
+    Put("printconfig", "exported.xml", Opt(0, text));
+    Put("printconfig", "exported-pdf.xml", Opt(1, text));
+    std::string banded = text;
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"<ZoomWidth>100<", "<ZoomWidth>50.5<"},
+          {"<VerticalBands>0<", "<VerticalBands>3<"},
+          {"<VerticalBandDmm>0<", "<VerticalBandDmm>990<"},
+          {"<AutoZoom>No<", "<AutoZoom>S\xEC<"}})
+        if (const std::size_t at = banded.find(from); at != std::string::npos)
+            banded.replace(at, from.size(), to);
+    Put("printconfig", "banded.xml", Opt(1, banded));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -493,5 +805,12 @@ int main(int argc, char** argv) {
     PacketSeeds();
     ChessSeeds();
     FlowchartSeeds();
+    ServerSeeds();
+    PackageSeeds();
+    SettingsSeeds();
+    ListSeeds();
+    PerftSeeds();
+    ArchiveImportSeeds();
+    PrintConfigSeeds();
     return 0;
 }

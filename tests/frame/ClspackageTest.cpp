@@ -190,6 +190,9 @@ TEST_F(Package, WrongMagicMissingFileAndTheShortestPackages) {
     EXPECT_EQ(Extract(std::string("QUIL0001") + std::string(4, '\0')), 12);
     // A name length of 257 ends the walk without reading the name.
     EXPECT_EQ(Extract("QUIL0001" + BytesOfHex("01 01 00 00") + std::string(300, 'n')), 8 + 4 + 257);
+    // One beyond the file ends it where the name would begin, never past the end.
+    EXPECT_EQ(Extract("QUIL0001" + BytesOfHex("01 01 00 00") + std::string(200, 'n')), 8 + 4);
+    EXPECT_EQ(Extract("QUIL0001" + BytesOfHex("FF FF FF 7F") + "n"), 8 + 4);
     EXPECT_TRUE(testsupport::FilesIn(folder_).empty());
 }
 

@@ -439,6 +439,34 @@ TEST_F(Release, ASetupNameThatIsNoFileFailsAndTouchesNothing) {
     EXPECT_TRUE(opener.Drain().empty());
 }
 
+// The list read alone: the release is the line after its header, and a
+// setup name that is no file (empty, ".", "..", one with a NUL byte, which
+// the file system would cut) takes none; the list goes once read.
+TEST(ReleaseList, TakesTheLineAfterItsHeaderWhenItNamesAFile) {
+    const struct {
+        std::string address;
+        const char* setup; // nullptr: no release
+    } cases[] = {
+        {"http://h/rel/setup.exe", "setup.exe"},
+        {"C:\\rel\\setup.exe", "setup.exe"},
+        {"http://h/rel/", nullptr},
+        {"http://h/rel/..", nullptr},
+        {std::string("http://h/rel/..\0x", 17), nullptr},
+        {std::string("http://h/rel/set\0up.exe", 23), nullptr},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        const std::string list = dir.File("release.txt");
+        testsupport::WriteWholeFile(list, "[Altro]\r\nx.exe\r\n[NIMBRA]\r\n" + c.address + "\tmd5\r\n");
+        UpdateRelease release;
+        EXPECT_EQ(ReadReleaseList(clsString(list), "[Nimbra]", release), c.setup != nullptr);
+        if (c.setup) EXPECT_EQ(release.setup, clsString(c.setup));
+        if (c.setup) EXPECT_EQ(release.digest, clsString("md5"));
+        EXPECT_FALSE(std::filesystem::exists(list));
+    }
+}
+
 TEST_F(Release, WithoutAWebHostOrAListEveryUpdateFailsWithItsMessage) {
     for (bool noHost : {true, false}) {
         quilbase::WebSettings web = quilbase::GetWebSettings();

@@ -1,0 +1,127 @@
+// Requests to the remote archive's server, as a connection hands them to it:
+// a server switched on (listening on 127.0.0.1, a port the system picks, no
+// client ever connects) serves an archive component on a small archive, and
+// each request is evaluated in turn on one packet, whose session carries
+// over from request to request as a connection's does. Option bit 0 logs in
+// first with the accepted user, so the requests meet a session; without it
+// they come before any login. Bit 1: the requests carry their own packet
+// header (else the harness writes it). Then requests follow, each as a
+// 16-bit little-endian length and that many bytes (at most 16). Every
+// request must get a reply: an error code alone, or 0 and its values.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "components/Zorvanarchive.h"
+#include "fuzz/Fuzzing.h"
+#include "fuzz/Tables.h"
+#include "remote/Clstcppacket.h"
+#include "remote/Zorvancommands.h"
+#include "remote/Zorvanserver.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char* kUser = "remoto";
+constexpr const char* kPassword = "parola";
+constexpr int kMaxRequests = 16;
+
+// The accepted login, set once for the process.
+bool AcceptLogin() {
+    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+    settings.acceptedUser = kUser;
+    settings.passwordSalt = quilbase::clsString();
+    settings.passwordDigest = RemotePasswordDigest(kPassword);
+    quilbase::SetRemoteSettings(settings);
+    return true;
+}
+
+// The served archive, its bytes made once for the process.
+quilbase::clsString WriteArchive() {
+    static const std::string bytes = [] {
+        const quilbase::clsString path(fuzzing::TempFolder() + "/made.zrv");
+        zorvan::clsArchivio archive;
+        fuzzing::AddSmallTables(archive);
+        archive.CreateSystemTables();
+        if (!archive.SaveAs(path, 1, quilbase::GetArchiveSettings().defaultKey, false, false,
+                            false, quilbase::clsString()))
+            return std::string();
+        return testsupport::ReadWholeFile(path.ToStd());
+    }();
+    if (bytes.empty()) return quilbase::clsString();
+    return quilbase::clsString(fuzzing::WriteTemp("served.zrv", bytes));
+}
+
+// Evaluates the request; its reply's error code, or -1 when there was none.
+int Evaluate(TZorvanServer& server, qsockets::clsTcpPacket& packet) {
+    if (!server.EvaluatePacket(&packet)) return -1;
+    packet.Rewind();
+    try {
+        packet.ReadHeader();
+        return packet.UnPack_int();
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool accepted = AcceptLogin();
+    (void)accepted;
+    fuzzing::Input input(data, size);
+    const std::uint8_t options = input.Byte();
+    const quilbase::clsString path = WriteArchive();
+    if (path.IsEmpty()) return 0;
+
+    TZorvanArchive archive(nullptr);
+    archive.SetName("ServedArchive");
+    archive.BlobFolder = quilbase::clsString(fuzzing::TempFolder());
+    archive.SetArchive(path);
+    archive.SetConnected(true);
+    TZorvanServer server(nullptr);
+    server.SetZorvanArchive(&archive);
+    server.SetHost("127.0.0.1");
+    server.SetPort(0);
+    server.SetConnected(true);
+    if (!server.GetServing()) return 0;
+
+    qsockets::clsTcpPacket packet;
+    if (options & 1) {
+        packet.Reset();
+        packet.Pack_int(qsockets::kCommandLogin);
+        packet.Pack_string("fuzz");
+        packet.Pack_string(kUser);
+        packet.Pack_string(kPassword);
+        if (Evaluate(server, packet) != qsockets::kRemoteOk) {
+            std::fprintf(stderr, "the accepted login is refused\n");
+            std::abort();
+        }
+    }
+    std::string_view rest = input.Rest();
+    for (int n = 0; n < kMaxRequests && rest.size() >= 2; ++n) {
+        const std::size_t length =
+            std::min<std::size_t>(rest.size() - 2, static_cast<std::uint8_t>(rest[0]) |
+                                                       static_cast<std::uint8_t>(rest[1]) << 8);
+        const std::string_view request = rest.substr(2, length);
+        rest.remove_prefix(2 + length);
+        quilbase::clsString bytes;
+        if (!(options & 2)) {
+            packet.Reset();
+            bytes =
+                quilbase::clsString(packet.View().substr(0, qsockets::clsTcpPacket::kHeaderLength));
+        }
+        bytes += quilbase::clsString(request);
+        packet.SetData(bytes);
+        const int code = Evaluate(server, packet);
+        if (code < qsockets::kRemoteOk || code > qsockets::kRemoteLoginRefused) {
+            std::fprintf(stderr, "request %d got no reply (%d)\n", n, code);
+            std::abort();
+        }
+    }
+    server.SetConnected(false);
+    return 0;
+}

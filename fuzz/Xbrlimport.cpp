@@ -1,0 +1,121 @@
+// An XBRL instance imported through the sheet control, as the sheet's
+// import command does it: the contexts become variables, the instance's
+// values reach the cells' Reference formulas (the engine's import, which the
+// sheetimport target drives alone), and the facts replace the rows below the
+// header. An instance the control refuses changes neither the cells nor the
+// variables. The Qt application (offscreen) is made once for the process.
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "components/Zorvanarchive.h"
+#include "components/Zorvandataset.h"
+#include "components/Zorvandatasource.h"
+#include "components/Zorvansheet.h"
+#include "fuzz/Fuzzing.h"
+#include "platform/vcl/Forms.h"
+#include "table/Clsrowset.h"
+#include "tests/support/TempDir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+bool MakeApplication() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    new TApplication(); // lives as long as the process
+    return true;
+}
+
+// An archive with sheet 1: a header row and two rows below it, one cell
+// reading an instance's value; its bytes.
+std::string MakeSheet() {
+    zorvan::clsArchivio archive;
+    archive.CreateSystemTables();
+    zorvan::clsRowSet* sheets = archive.FindRowSet("ZSYST_SHEETS");
+    zorvan::clsRowSet* cells = archive.FindRowSet("ZSYST_CELLS");
+    if (!sheets || !cells) return std::string();
+    sheets->SetTextFieldByName("Code", "F1", sheets->NewRow(false));
+    const struct {
+        int row, column;
+        const char *value, *reference;
+    } kCells[] = {
+        {1, 1, "Contesto", ""},          {1, 2, "Voce", ""}, {2, 1, "c1", ""}, {2, 2, "Ricavi", ""},
+        {3, 1, "", "FV(\"Ricavi:c1\")"},
+    };
+    for (const auto& c : kCells) {
+        const int at = cells->NewRow(false);
+        cells->SetIntFieldByName("idSheet", 1, at);
+        cells->SetIntFieldByName("Row", c.row, at);
+        cells->SetIntFieldByName("Column", c.column, at);
+        cells->SetTextFieldByName("Value", c.value, at);
+        cells->SetTextFieldByName("Reference", c.reference, at);
+    }
+    const quilbase::clsString path(fuzzing::TempFolder() + "/made.zrv");
+    if (!archive.SaveAs(path, 1, 0, false, false, false, quilbase::clsString()))
+        return std::string();
+    return testsupport::ReadWholeFile(path.ToStd());
+}
+
+// The sheet's archive written afresh, made once for the process; its path,
+// empty when it could not be made.
+quilbase::clsString WriteSheet() {
+    static const std::string bytes = MakeSheet();
+    if (bytes.empty()) return quilbase::clsString();
+    return quilbase::clsString(fuzzing::WriteTemp("fogli.zrv", bytes));
+}
+
+// The cells and variables an import may change, as text.
+std::string State(TZorvanArchive& archive) {
+    quilbase::clsStrings variables;
+    archive.ListVariables(variables);
+    std::string state;
+    for (int i = 0; i < variables.Count(); ++i)
+        state += variables.KeyAt(i).ToStd() + "=" + variables.ValueAt(i).ToStd() + "\n";
+    quilbase::clsStrings rows;
+    const int handle = archive.SqlQuery(
+        "select Row,Column,Formula,Value from ZSYST_CELLS where idSheet=1 order by Row,Column", "");
+    archive.SqlSaveToList(handle, rows, false, 0, false, quilbase::clsCInts(), false);
+    archive.SqlClose(handle);
+    for (int i = 0; i < rows.Count(); ++i)
+        state += rows.ValueAt(i).ToStd() + "\n";
+    return state;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool made = MakeApplication();
+    (void)made;
+    const quilbase::clsString path = WriteSheet();
+    if (path.IsEmpty()) return 0;
+    TZorvanArchive archive(nullptr);
+    archive.SetName("Archivio");
+    archive.Key = 0;
+    archive.SetArchive(path);
+    archive.SetConnected(true);
+    if (!archive.GetConnected()) return 0;
+    TZorvanDataSet dataSet(nullptr);
+    dataSet.SetName("Celle");
+    dataSet.SetSql("select * from ZSYST_CELLS where idSheet=1");
+    dataSet.SetZorvanArchive(&archive);
+    TZorvanDataSource source(nullptr);
+    source.SetName("Fonte");
+    source.SetZorvanDataSet(&dataSet);
+    TZorvanSheet sheet(nullptr);
+    sheet.SetName("Foglio");
+    sheet.SetZorvanDataSource(&source);
+    dataSet.SetConnected(true);
+    if (!dataSet.GetConnected()) return 0;
+
+    const std::string before = State(archive);
+    const bool imported = sheet.ImportXBRL(
+        quilbase::clsString(std::string_view(reinterpret_cast<const char*>(data), size)));
+    if (!imported && State(archive) != before) {
+        std::fprintf(stderr, "a refused instance changed the sheet or the variables\n");
+        std::abort();
+    }
+    archive.ComputeSheets();
+    dataSet.SetConnected(false);
+    return 0;
+}
