@@ -4,7 +4,7 @@
 // template tables (option bit 0 clear) or its Usi, Tariffe and Voci (bit 0
 // set) are appended. A tariff import is then saved, as the window saves it,
 // and what was saved must load again. The file's table of linked databases
-// is passed over (as in archiveload): linking them is no reading of bytes.
+// is read as data: an imported file never links them.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"

@@ -8,7 +8,6 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "fuzz/Fuzzing.h"
-#include "table/Clsrowset.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,19 +16,14 @@ namespace fuzzing {
 
 namespace detail {
 
-// Linked databases would make the load connect to whatever ODBC driver the
-// file names: the table is dropped, as it is no reader of the file's bytes.
-inline void SkipLinkedDatabases(zorvan::clsRowSet* table, bool& skip, void*) {
-    skip = table->GetName().Compare("ZSYSODBC", false) == 0;
-}
-
 inline zorvan::clsArchivio::clsLoadArchive LoadOptions(bool recover) {
     zorvan::clsArchivio::clsLoadArchive options;
     options.archiveKey = quilbase::GetArchiveSettings().defaultKey;
     options.blobFolder = quilbase::clsString(TempFolder());
     options.recover = recover;
     options.createSystemTables = true;
-    options.veto = SkipLinkedDatabases;
+    // linkOdbc stays off: the file's table of linked databases is read as
+    // data, never connected.
     return options;
 }
 

@@ -687,7 +687,9 @@ TEST_F(OwnArchiveGrid, TypedTextIsStoredAsTypedOrRefusedAndTheFileKeepsWhatWasSt
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_NE(warnings[0].find(std::string("\"") + c.field + "\""), std::string::npos)
             << warnings[0];
-        if (c.warned) EXPECT_NE(warnings[0].find(c.warned), std::string::npos) << warnings[0];
+        if (c.warned) {
+            EXPECT_NE(warnings[0].find(c.warned), std::string::npos) << warnings[0];
+        }
         EXPECT_TRUE(grid->EditorMode());
         EXPECT_EQ(grid->Col(), col);
         EXPECT_EQ(grid->InplaceEditor()->Widget()->property("text").toString(),

@@ -461,8 +461,10 @@ TEST(ReleaseList, TakesTheLineAfterItsHeaderWhenItNamesAFile) {
         testsupport::WriteWholeFile(list, "[Altro]\r\nx.exe\r\n[NIMBRA]\r\n" + c.address + "\tmd5\r\n");
         UpdateRelease release;
         EXPECT_EQ(ReadReleaseList(clsString(list), "[Nimbra]", release), c.setup != nullptr);
-        if (c.setup) EXPECT_EQ(release.setup, clsString(c.setup));
-        if (c.setup) EXPECT_EQ(release.digest, clsString("md5"));
+        if (c.setup) {
+            EXPECT_EQ(release.setup, clsString(c.setup));
+            EXPECT_EQ(release.digest, clsString("md5"));
+        }
         EXPECT_FALSE(std::filesystem::exists(list));
     }
 }
