@@ -573,6 +573,16 @@ void TfrmMainNimbra::actImportaModuloExecute(TObject*) {
     merge->Reload(true);
     merge->SetConnected(true);
     bool fatto = merge->GetConnected();
+    // A template the print would refuse (a damaged configuration, a cell
+    // beyond the largest page) is named and nothing of the file comes in.
+    if (fatto && merge->GetEngine()) {
+        const clsString perche =
+            clsStampa::ImportRefusal(*merge->GetEngine(), ToCls(dlgImport->FileName()));
+        if (!perche.IsEmpty()) {
+            AppWarning("Non riesco a importare il modulo. " + ToAnsi(perche), Application->Title());
+            return;
+        }
+    }
     if (fatto) {
         quilbase::clsCStrings items;
         items.AddValue(clsString("ZSYSMODULI,idModulo"), 1);

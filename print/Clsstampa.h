@@ -73,6 +73,10 @@ public:
     virtual void SaveConfiguration();
     // Every template of the file, matched by name; the key of the last one.
     virtual int ImportModules(const quilbase::clsString& fileName);
+    // Why the templates of an exchange file loaded as file cannot be
+    // imported (invariant 6); empty when every one can.
+    static quilbase::clsString ImportRefusal(zorvan::clsArchivio& file,
+                                             const quilbase::clsString& fileName);
     // This print's template into a new file; 1 when written.
     virtual int ExportModule(const quilbase::clsString& fileName);
 
@@ -111,10 +115,6 @@ protected:
 
 private:
     void LoadSheetStyles();
-    // Why the exchange file's templates cannot be imported (invariant 6);
-    // empty when every one can.
-    static quilbase::clsString ImportRefusal(zorvan::clsArchivio& file,
-                                             const quilbase::clsString& fileName);
     // The title of the template row; loads its configuration (raises for a
     // refused one, the grid and Nome unchanged).
     quilbase::clsString LoadTemplate();

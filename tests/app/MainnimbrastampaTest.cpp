@@ -797,6 +797,38 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     w->Find<TAction>("actImportaModulo")->Execute();
     EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non riesco a leggere il file del modulo."}));
     EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
+
+    // The module file cut short at any point: told, nothing added.
+    const std::string whole = testsupport::ReadWholeFile(File("moduli.mom"));
+    for (const std::size_t cut : {std::size_t{16}, whole.size() / 3, whole.size() / 2,
+                                  whole.size() - 40, whole.size() - 1}) {
+        SCOPED_TRACE(cut);
+        testsupport::WriteWholeFile(File("tagliato.mom"), whole.substr(0, cut));
+        asked.boxes.clear();
+        asked.open = File("tagliato.mom");
+        w->Find<TAction>("actImportaModulo")->Execute();
+        EXPECT_EQ(asked.boxes,
+                  (std::vector<std::string>{"Non riesco a leggere il file del modulo."}));
+        EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
+        EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), 3 * (cells + itsCells));
+    }
+
+    // A whole file holding a template the print would refuse: named, nothing added.
+    ASSERT_GT(w->archivio->SqlExecute("update ZSYSMODULI set Configurazione='<Printer><Module "
+                                      "Name=\"x\">' where Nome='Bollettini postali 2'"),
+              0);
+    asked.boxes.clear();
+    asked.saveAs = File("guasto.mom");
+    w->Find<TAction>("actEsportaModulo")->Execute();
+    asked.boxes.clear();
+    asked.open = File("guasto.mom");
+    w->Find<TAction>("actImportaModulo")->Execute();
+    ASSERT_EQ(asked.boxes.size(), 1u);
+    EXPECT_NE(asked.boxes[0].find("Non riesco a importare il modulo. File \xAB"), std::string::npos)
+        << asked.boxes[0];
+    EXPECT_NE(asked.boxes[0].find("Bollettini postali 2"), std::string::npos) << asked.boxes[0];
+    EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
+    EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), 3 * (cells + itsCells));
 }
 
 TEST_F(PaginaStampe, TheDesignerOnScreen) {
