@@ -4,15 +4,15 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Settingstext.h"
 #include "platform/quilcall/Quilcallparts.h"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
 #include <deque>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -33,23 +33,6 @@ struct User {
 std::mutex& gLock = *new std::mutex;
 std::map<int, User>& gUsers = *new std::map<int, User>;
 int gNextUser = 1;
-
-std::string Trimmed(std::string text) {
-    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.back()))
-        text.pop_back();
-    std::size_t start = 0;
-    while (start < text.size() && blank(text[start]))
-        ++start;
-    return text.substr(start);
-}
-
-bool SameText(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; };
-               return lower(x) == lower(y);
-           });
-}
 
 std::string SettingsFile() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -89,33 +72,6 @@ int Execute(const clsString& text, const LibrarySettings& settings, std::string&
 
 } // namespace
 
-std::string IniValue(const std::string& path, const std::string& section, const std::string& key,
-                     bool& found) {
-    found = false;
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        line = Trimmed(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
-        if (line.front() == '[') {
-            const std::size_t close = line.find(']');
-            inSection = close != std::string::npos && SameText(line.substr(1, close - 1), section);
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!inSection || equals == std::string::npos) continue;
-        if (!SameText(Trimmed(line.substr(0, equals)), key)) continue;
-        std::string value = Trimmed(line.substr(equals + 1));
-        // The settings store quotes a value that holds separators.
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        found = true;
-        return value;
-    }
-    return {};
-}
-
 LibrarySettings ReadLibrarySettings() {
     const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
     const quilbase::WebSettings& web = quilbase::GetWebSettings();
@@ -127,20 +83,15 @@ LibrarySettings ReadLibrarySettings() {
 
     const std::string file = SettingsFile();
     if (file.empty()) return settings;
-    bool found = false;
-    // Read as the program's settings place reads them: decimal or "0x" hex;
-    // a bad or out-of-range value keeps the default.
-    const auto number = [&](const char* section, const char* key,
-                            std::uint64_t max) -> std::optional<std::uint64_t> {
-        const std::string text = IniValue(file, section, key, found);
-        if (!found || text.empty()) return std::nullopt;
-        const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-        const char* first = text.data() + (hex ? 2 : 0);
-        const char* last = text.data() + text.size();
-        std::uint64_t value = 0;
-        const auto [end, error] = std::from_chars(first, last, value, hex ? 16 : 10);
-        if (error != std::errc() || end != last || value > max) return std::nullopt;
-        return value;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read by the program's own rules of the file, so both read one value
+    // alike; a missing, bad or out-of-range value keeps the default.
+    const quilbase::SettingsText ini(bytes);
+    const auto number = [&ini](const char* group, const char* key,
+                               std::uint64_t max) -> std::optional<std::uint64_t> {
+        const std::string* text = ini.Value(group, key);
+        return text ? quilbase::SettingsNumber(*text, max) : std::nullopt;
     };
     const std::uint64_t intMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
     if (auto key = number("package", "requestKey", std::numeric_limits<std::uint64_t>::max()))
@@ -149,8 +100,8 @@ LibrarySettings ReadLibrarySettings() {
         settings.connectTimeoutMs = static_cast<int>(*ms);
     if (auto ms = number("web", "stallTimeoutMs", intMax); ms && *ms > 0)
         settings.stallTimeoutMs = static_cast<int>(*ms);
-    const std::string program = IniValue(file, "speech", "program", found);
-    if (found && !program.empty()) settings.speechProgram = program;
+    if (const std::string* program = ini.Value("speech", "program"); program && !program->empty())
+        settings.speechProgram = *program;
     return settings;
 }
 

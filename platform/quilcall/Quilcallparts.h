@@ -21,11 +21,6 @@ struct LibrarySettings {
 // what the settings file holds (Quilcall.h, invariant 5).
 LibrarySettings ReadLibrarySettings();
 
-// One value of an INI file: section and key compared without regard to case;
-// found false when the file, section or key is missing.
-std::string IniValue(const std::string& path, const std::string& section, const std::string& key,
-                     bool& found);
-
 struct WebField {
     std::string name;
     std::string value;

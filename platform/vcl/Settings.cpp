@@ -2,6 +2,7 @@
 
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Filereplace.h"
+#include "QuilBase/Settingstext.h"
 #include "platform/win/Winenv.h"
 #include "platform/win/Winpath.h"
 
@@ -18,146 +19,22 @@ namespace {
 
 using quilbase::clsString;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string Lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The escapes of a quoted text besides "\xHH": the byte after the backslash
-// and the byte it stands for.
-struct Escape {
-    char written;
-    char byte;
-};
-constexpr Escape kEscapes[] = {{'"', '"'}, {'\\', '\\'}, {'n', '\n'}, {'r', '\r'}, {'t', '\t'}};
-
-const Escape* EscapeOf(char c, char Escape::*side) {
-    for (const Escape& escape : kEscapes)
-        if (escape.*side == c) return &escape;
-    return nullptr;
-}
-
-// The value of a text that begins with a quote (the quotes and escapes of
-// the header); none when its closing quote is missing (a damaged line). Text
-// after the closing quote makes it no quoted text: it is taken as typed. A
-// backslash before any other character stays, as typed.
-std::optional<std::string> Unquoted(std::string_view quoted) {
-    std::string out;
-    for (std::size_t i = 1; i < quoted.size(); ++i) {
-        const char c = quoted[i];
-        if (c == '"') return i + 1 == quoted.size() ? out : std::string(quoted);
-        if (c != '\\' || i + 1 == quoted.size()) {
-            out += c;
-            continue;
-        }
-        const char e = quoted[i + 1];
-        if (const Escape* escape = EscapeOf(e, &Escape::written)) {
-            out += escape->byte;
-            ++i;
-            continue;
-        }
-        if (e == 'x' && i + 3 < quoted.size() && HexDigit(quoted[i + 2]) >= 0 &&
-            HexDigit(quoted[i + 3]) >= 0) {
-            out += static_cast<char>(HexDigit(quoted[i + 2]) * 16 + HexDigit(quoted[i + 3]));
-            i += 3;
-            continue;
-        }
-        out += c;
-    }
-    return std::nullopt;
-}
-
-// The text as a value line writes it: plain when plain text reads back as
-// it is, else quoted with escapes.
-std::string Written(std::string_view value) {
-    bool plain = value.empty() ||
-                 (!IsBlank(value.front()) && !IsBlank(value.back()) && value.front() != '"');
-    for (char c : value)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) plain = false;
-    if (plain) return std::string(value);
-    std::string out = "\"";
-    for (char c : value) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (const Escape* escape = EscapeOf(c, &Escape::byte)) {
-            out += '\\';
-            out += escape->written;
-        } else if (u < 0x20 || u == 0x7F) {
-            const char* hex = "0123456789ABCDEF";
-            out += "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-// One settings file's text, parsed (the header's form): each group's keys
-// with their values, ASCII letter case ignored, the last line of a key
-// winning. A damaged line costs only its own key.
+// The settings file's values, read one group at a time as the system's text.
 class SettingsText {
 public:
-    explicit SettingsText(std::string_view text) {
-        if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-        bool inGroup = false;
-        std::string group;
-        while (!text.empty()) {
-            const std::size_t end = text.find('\n');
-            std::string_view line = text.substr(0, end);
-            text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            line = Trimmed(line);
-            if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-            if (line.front() == '[') {
-                inGroup = line.back() == ']';
-                if (inGroup) group = Lower(Trimmed(line.substr(1, line.size() - 2)));
-                continue;
-            }
-            const std::size_t equals = line.find('=');
-            if (!inGroup || equals == std::string_view::npos) continue;
-            const std::string key = Lower(Trimmed(line.substr(0, equals)));
-            const std::string_view raw = Trimmed(line.substr(equals + 1));
-            if (raw.empty() || raw.front() != '"') {
-                values_[{group, key}] = std::string(raw);
-            } else if (std::optional<std::string> value = Unquoted(raw)) {
-                values_[{group, key}] = std::move(*value);
-            }
-        }
-    }
+    explicit SettingsText(std::string_view text) : text_(text) {}
 
-    void Group(const char* name) { group_ = Lower(name); }
+    void Group(const char* name) { group_ = name; }
     // The key's value in the current group as the system's text; none when
     // the key is missing.
     std::optional<clsString> Text(const char* key) const {
-        const auto found = values_.find({group_, Lower(key)});
-        if (found == values_.end()) return std::nullopt;
-        return clsString(Utf8ToCp1252(found->second));
+        const std::string* value = text_.Value(group_, key);
+        if (!value) return std::nullopt;
+        return clsString(Utf8ToCp1252(*value));
     }
 
 private:
-    std::map<std::pair<std::string, std::string>, std::string> values_;
+    quilbase::SettingsText text_;
     std::string group_;
 };
 
@@ -167,14 +44,7 @@ std::optional<std::uint64_t> ReadNumber(const SettingsText& ini, const char* key
                                         std::uint64_t max) {
     const std::optional<clsString> value = ini.Text(key);
     if (!value) return std::nullopt;
-    std::string_view text = Trimmed(value->View());
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (hex) text.remove_prefix(2);
-    std::uint64_t number = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, number, hex ? 16 : 10);
-    if (text.empty() || error != std::errc() || end != last || number > max) return std::nullopt;
-    return number;
+    return quilbase::SettingsNumber(value->View(), max);
 }
 
 template <class T> void ReadUnsigned(const SettingsText& ini, const char* key, T& target) {
@@ -271,7 +141,7 @@ std::string SettingsFileText(const NimbraSettings& s) {
     std::ostringstream out;
     const auto group = [&](const char* name) { out << "[" << name << "]\n"; };
     const auto text = [&](const char* key, const clsString& value) {
-        out << key << "=" << Written(Cp1252ToUtf8(value.View())) << "\n";
+        out << key << "=" << quilbase::SettingsValueText(Cp1252ToUtf8(value.View())) << "\n";
     };
     const auto number = [&](const char* key, std::uint64_t value) {
         out << key << "=" << value << "\n";

@@ -365,4 +365,18 @@ TEST_F(Quilcall, WithoutASpeechProgramSpeechFails) {
     EXPECT_EQ(library_.Run(VoiceRequest("STOP", ""), answer), 0); // nothing to stop
 }
 
+// The library reads the settings file by the program's rules: the last line
+// of a key wins, names ignore letter case, a quoted text takes its escapes.
+TEST_F(Quilcall, TheSettingsFileReadsAsTheProgramReadsIt) {
+    std::string escaped =
+        std::string("\"\\x2F") + std::string(NIMBRA_SPEECH_RECORDER).substr(1) + "\"";
+    speechProgram_ = dir_.File("nessuno");
+    WriteSettings("[Speech]\nPROGRAM = " + escaped + "\n[web]\nconnectTimeoutMs=0x\n");
+    Fifo fifo(dir_.File("voce"));
+    EnvScope out("NIMBRA_TEST_SPEECH_OUT", fifo.Path().c_str());
+    std::string answer;
+    ASSERT_EQ(library_.Run(VoiceRequest("TEST", ""), answer), 0);
+    EXPECT_EQ(ReadSpoken(fifo).text, "Questa \xC3\xA8 una prova della voce.");
+}
+
 } // namespace
