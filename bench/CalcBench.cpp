@@ -155,9 +155,7 @@ void BM_CalcolaGrowth(benchmark::State& state) {
         smallSeconds = time(small);
         largeSeconds = time(large);
     }
-    state.counters["ms_500"] = smallSeconds * 1e3;
-    state.counters["ms_5000"] = largeSeconds * 1e3;
-    state.counters["growth"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
+    benchsupport::SetGrowthCounters(state, "ms_500", smallSeconds, "ms_5000", largeSeconds);
 }
 
 BENCHMARK(BM_CalcQueriesAlone)->Unit(benchmark::kMillisecond);

@@ -70,9 +70,7 @@ void BM_KeyedImportGrowth(benchmark::State& state) {
         small = ImportSeconds(kSmall);
         large = ImportSeconds(kSmall * 4);
     }
-    state.counters["ms_n"] = small * 1e3;
-    state.counters["ms_4n"] = large * 1e3;
-    state.counters["growth"] = small > 0 ? large / small : 0;
+    benchsupport::SetGrowthCounters(state, "ms_n", small, "ms_4n", large);
 }
 
 void BM_MergeByIdGrowth(benchmark::State& state) {
@@ -81,9 +79,7 @@ void BM_MergeByIdGrowth(benchmark::State& state) {
         small = MergeSeconds(kSmall);
         large = MergeSeconds(kSmall * 4);
     }
-    state.counters["ms_n"] = small * 1e3;
-    state.counters["ms_4n"] = large * 1e3;
-    state.counters["growth"] = small > 0 ? large / small : 0;
+    benchsupport::SetGrowthCounters(state, "ms_n", small, "ms_4n", large);
 }
 
 // One select of the rows of one key from a table of 10^5 rows, through the

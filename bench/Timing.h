@@ -45,6 +45,16 @@ inline void SetPairCounters(benchmark::State& state, double calls, const char* o
     state.counters["ratio"] = baselineNs > 0 ? oursNs / baselineNs : 0;
 }
 
+// The counters of a benchmark that timed one work at a small and a large
+// size: the milliseconds of each under their names and their growth (large
+// / small), which a linear work keeps near the sizes' ratio.
+inline void SetGrowthCounters(benchmark::State& state, const char* smallName, double smallSeconds,
+                              const char* largeName, double largeSeconds) {
+    state.counters[smallName] = smallSeconds * 1e3;
+    state.counters[largeName] = largeSeconds * 1e3;
+    state.counters["growth"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
+}
+
 // A folder of this program's own under /tmp for the files benchmarks write;
 // it goes, with everything in it, when the program ends.
 inline const std::string& ScratchFolder() {

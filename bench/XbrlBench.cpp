@@ -90,9 +90,7 @@ void BM_XbrlImportGrowth(benchmark::State& state) {
         small = ImportSeconds(kSmall);
         large = ImportSeconds(kSmall * 4);
     }
-    state.counters["ms_n"] = small * 1e3;
-    state.counters["ms_4n"] = large * 1e3;
-    state.counters["growth"] = small > 0 ? large / small : 0;
+    benchsupport::SetGrowthCounters(state, "ms_n", small, "ms_4n", large);
 }
 BENCHMARK(BM_XbrlImportGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -4,36 +4,16 @@
 // a SAN move matched among the legal moves must play. The first byte chooses
 // a short perft, a short search (which must leave the position unchanged) and
 // whether SAN is matched after generating the legal moves.
-#include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
-#include "QuilBase/Clstsafeoutput.h"
 #include "chess/Chessengine.h"
+#include "fuzz/Chessfuzz.h"
 #include "fuzz/Fuzzing.h"
 
 #include <cstdlib>
-#include <ostream>
-#include <streambuf>
 #include <string_view>
 
-namespace {
-
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-};
-
-bool SmallTable() {
-    quilbase::ChessSettings settings = quilbase::GetChessSettings();
-    settings.transpositionEntries = 1;
-    quilbase::SetChessSettings(settings);
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool small = SmallTable();
-    (void)small;
+    fuzzing::UseSmallChessTable();
     fuzzing::Input input(data, size);
     const std::uint8_t options = input.Byte();
     std::string_view rest = input.Rest();
@@ -41,10 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view fen = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
 
-    NullBuffer nothing;
-    std::ostream sink(&nothing);
-    quilbase::clsTSafeOutput output(true, &sink);
-    qvxChess::clsEngineZeltra engine(output, "fuzz");
+    fuzzing::QuietChessOutput quiet;
+    qvxChess::clsEngineZeltra engine(quiet.Get(), "fuzz");
     if (!engine.SetFen(quilbase::clsString(fen))) return 0;
 
     const quilbase::clsString written = engine.GetFen();

@@ -4,35 +4,20 @@
 // chooses: bit 0 depth 2 (else 1), bit 1 a log left by an earlier run, which
 // is then the payload up to its first NUL (the rest is the work file). The
 // log must end with one line per work line, whatever the lines held.
-#include "QuilBase/Basesettings.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
-#include "QuilBase/Clstsafeoutput.h"
 #include "chess/Chessengine.h"
+#include "fuzz/Chessfuzz.h"
 #include "fuzz/Fuzzing.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <string_view>
 #include <unistd.h>
 
 namespace {
-
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return c; }
-};
-
-bool SmallTable() {
-    quilbase::ChessSettings settings = quilbase::GetChessSettings();
-    settings.transpositionEntries = 1;
-    quilbase::SetChessSettings(settings);
-    return true;
-}
 
 long LineEnds(const quilbase::clsString& path) {
     quilbase::clsString text;
@@ -43,8 +28,7 @@ long LineEnds(const quilbase::clsString& path) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool small = SmallTable();
-    (void)small;
+    fuzzing::UseSmallChessTable();
     fuzzing::Input input(data, size);
     const std::uint8_t options = input.Byte();
     std::string_view work = input.Rest();
@@ -61,10 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quilbase::clsString logFile(logPath);
     const long before = LineEnds(logFile);
 
-    NullBuffer nothing;
-    std::ostream sink(&nothing);
-    quilbase::clsTSafeOutput output(true, &sink);
-    qvxChess::clsEngineZeltra engine(output, "fuzz");
+    fuzzing::QuietChessOutput quiet;
+    qvxChess::clsEngineZeltra engine(quiet.Get(), "fuzz");
     engine.RunPerft(file, (options & 1) ? 2 : 1, false);
 
     // One log line per work line: a later run resumes where this one ended.
