@@ -3,7 +3,8 @@
 // values reach the cells' Reference formulas (the engine's import, which the
 // sheetimport target drives alone), and the facts replace the rows below the
 // header. An instance the control refuses changes neither the cells nor the
-// variables. The Qt application (offscreen) is made once for the process.
+// variables. The Qt application (offscreen) is made once for the process;
+// its message boxes are answered OK.
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "components/Zorvanarchive.h"
@@ -12,6 +13,7 @@
 #include "components/Zorvansheet.h"
 #include "fuzz/Fuzzing.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Modal.h"
 #include "table/Clsrowset.h"
 #include "tests/support/TempDir.h"
 
@@ -24,6 +26,9 @@ namespace {
 bool MakeApplication() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     new TApplication(); // lives as long as the process
+    // A refused instance is told in a message box: answered at once, as a
+    // person would close it (a shown box would wait for ever).
+    SetModalHook([](TModalRequest&) { return IDOK; });
     return true;
 }
 
