@@ -15,6 +15,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -238,7 +239,7 @@ TEST_F(BollettiniTest, AMissingPersonOrUseGivesEmptyTextsAndNoRowsNoSets) {
     const clsStrings* set = stampa.Sets().GetValue(0);
     EXPECT_EQ(set->ValueOf("persona").ToStd(), "");
     EXPECT_EQ(set->ValueOf("uso").ToStd(), "");
-    EXPECT_EQ(set->IndexOfText("voce0"), -1);
+    EXPECT_EQ(set->Find(clsString("voce0")), -1);
 }
 
 TEST_F(BollettiniTest, AComputedApportionmentGivesOneSlipPerUnitInTheRowsOrder) {
@@ -270,7 +271,7 @@ TEST_F(BollettiniTest, AComputedApportionmentGivesOneSlipPerUnitInTheRowsOrder) 
         {"riga_voce2", "IVA 10%"},     {"riga_qta2", "60.00"}, {"riga_importo2", "6.00"}};
     for (const auto& [name, value] : righe)
         EXPECT_EQ(a1->ValueOf(name.c_str()).ToStd(), value) << name;
-    EXPECT_EQ(a1->IndexOfText("riga_voce3"), -1);
+    EXPECT_EQ(a1->Find(clsString("riga_voce3")), -1);
     EXPECT_EQ(a1->ValueOf("uso").ToStd(), "Domestico");
 }
 
@@ -369,12 +370,44 @@ TEST_F(BollettiniTest, TheCentsTheRoundedAmountsMissStandOnARoundingLine) {
                          {"somma", "0.13"}};
     for (const auto& [name, value] : righe)
         EXPECT_EQ(set->ValueOf(name.c_str()).ToStd(), value) << name;
-    EXPECT_EQ(set->IndexOfText("riga_voce3"), -1);
+    EXPECT_EQ(set->Find(clsString("riga_voce3")), -1);
     const clsStrings* seconda = stampa.Sets().GetValue(1);
     EXPECT_EQ(seconda->ValueOf("riga_importo0").ToStd(), "1.00");
-    EXPECT_EQ(seconda->IndexOfText("riga_voce1"), -1);
+    EXPECT_EQ(seconda->Find(clsString("riga_voce1")), -1);
     EXPECT_EQ(seconda->ValueOf("somma").ToStd(), "1.00");
     EXPECT_EQ(seconda->ValueOf("importo1").ToStd(), "0.00") << "the item variables keep it";
+}
+
+// More VAT rates than the slip has room for beside the one item: with no
+// item left to sum, the last lines of all share the "Altre voci" line.
+TEST_F(BollettiniTest, WhenVatLinesAloneFillTheRoomTheLastLinesAreSummed) {
+    clsStampaBollettini stampa(&archive, 0, 0);
+    auto* interno = new clsInterno(&archive, -1);
+    interno->idInterno = 1;
+    stampa.Interni.Add(1, interno);
+    clsVoce a("A", tvFisso, 0);
+    std::vector<std::unique_ptr<clsVoce>> imposte;
+    auto* riga = new clsCalcolo(&stampa, 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
+    riga->Importi.AddValue(clsImporto(&a, false, 0, 100, 0, false), 1);
+    riga->Totale = 100;
+    for (int aliquota = 1; aliquota <= 9; ++aliquota) {
+        imposte.push_back(std::make_unique<clsVoce>("Imposta", tvImposta, aliquota));
+        clsImporto iva(imposte.back().get(), true, 0, aliquota, aliquota, false);
+        iva.Imponibile = 100;
+        riga->Importi.AddValue(iva, 1);
+        riga->Totale += aliquota;
+    }
+    stampa.Calcoli.Add(riga);
+    ASSERT_EQ(stampa.Prepare(0), 1);
+    const clsStrings* set = stampa.Sets().GetValue(0);
+    std::vector<std::string> voci;
+    for (int k = 0; set->Find(clsString(("riga_voce" + std::to_string(k)).c_str())) >= 0; ++k)
+        voci.push_back(set->ValueOf(("riga_voce" + std::to_string(k)).c_str()).ToStd());
+    EXPECT_EQ(voci, (std::vector<std::string>{"A", "IVA 1%", "IVA 2%", "IVA 3%", "IVA 4%", "IVA 5%",
+                                              "IVA 6%", "Altre voci"}));
+    EXPECT_EQ(set->ValueOf("riga_qta1").ToStd(), "100.00");
+    EXPECT_EQ(set->ValueOf("riga_importo7").ToStd(), "24.00") << "7 + 8 + 9";
+    EXPECT_EQ(set->ValueOf("somma").ToStd(), "145.00");
 }
 
 // Every amount of the total stands on the slip, each as its own line while
