@@ -2,7 +2,11 @@
 
 #include "components/Zorvanarchive.h"
 
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 using quilbase::clsString;
 using quilbase::clsStrings;
@@ -18,6 +22,88 @@ clsString DueDecimali(double value) {
 clsString Scalare(TZorvanArchive* archive, const char* sql, int key) {
     if (!archive) return clsString();
     return archive->QueryStr(clsString(sql) + clsString().SetInt(key), clsString(), false);
+}
+
+// An amount in whole cents, rounded as the calculation rounds.
+std::int64_t Centesimi(double value) {
+    return std::llround(ArrotondaCentesimi(value) * 100);
+}
+
+// Cents as two decimals with a point: 123456 -> "1234.56".
+clsString TestoCentesimi(std::int64_t centesimi) {
+    return DueDecimali(static_cast<double>(centesimi) / 100);
+}
+
+// One line of the slip's list of amounts.
+struct Riga {
+    clsString voce;
+    clsString qta;
+    std::int64_t centesimi = 0;
+    // A VAT, residual or rounding line: the last to be summed into "Altre voci".
+    bool fissa = false;
+};
+
+// The row's amounts of a cent or more but the total's own cell, in the row's order,
+// each in cents; then, when they do not add up to the row's total in cents
+// (VAT and residual shares are rounded one by one, the total once), the
+// difference as a rounding line.
+std::vector<Riga> RigheDi(const clsCalcolo& calcolo) {
+    std::vector<Riga> righe;
+    std::int64_t resto = Centesimi(calcolo.Totale);
+    for (int k = 0; k < calcolo.Importi.Count(); ++k) {
+        const clsImporto* importo = calcolo.Importi.Get(k);
+        if (!importo || importo->Importo == 0 || importo->IsTotale) continue;
+        const int tipo = importo->Voce ? importo->Voce->Tipo : -1;
+        if (tipo == tvTotale) continue;
+        Riga riga;
+        riga.centesimi = Centesimi(importo->Importo);
+        // Under half a cent it would print 0.00 and add nothing.
+        if (riga.centesimi == 0) continue;
+        if (tipo == tvImposta) {
+            riga.voce = "IVA " + TestoNumero(importo->IVA) + "%";
+            riga.qta = TestoCentesimi(Centesimi(importo->Imponibile));
+            riga.fissa = true;
+        } else {
+            riga.voce = importo->Voce ? importo->Voce->Nome : clsString();
+            riga.qta = importo->DueColonne ? DueDecimali(importo->Quantita) : clsString();
+            riga.fissa = tipo == tvResiduo;
+        }
+        resto -= riga.centesimi;
+        righe.push_back(riga);
+    }
+    if (resto != 0) righe.push_back({"Arrotondamento", clsString(), resto, true});
+    return righe;
+}
+
+// At most posto lines (posto >= 1): the lines past the room, the last of
+// those not fixed (else the last of all), become one "Altre voci" line.
+void Riduci(std::vector<Riga>& righe, std::size_t posto) {
+    if (righe.size() <= posto) return;
+    const std::size_t unite = righe.size() - posto + 1;
+    std::vector<bool> unita(righe.size(), false);
+    std::size_t scelte = 0;
+    for (std::size_t i = righe.size(); i-- > 0 && scelte < unite;)
+        if (!righe[i].fissa) {
+            unita[i] = true;
+            ++scelte;
+        }
+    if (scelte < unite)
+        for (std::size_t i = 0; i < righe.size(); ++i)
+            unita[i] = i >= righe.size() - unite;
+    std::int64_t somma = 0;
+    for (std::size_t i = 0; i < righe.size(); ++i)
+        if (unita[i]) somma += righe[i].centesimi;
+    std::vector<Riga> ridotte;
+    bool messa = false;
+    for (std::size_t i = 0; i < righe.size(); ++i) {
+        if (!unita[i]) {
+            ridotte.push_back(righe[i]);
+        } else if (!messa) {
+            ridotte.push_back({"Altre voci", clsString(), somma, false});
+            messa = true;
+        }
+    }
+    righe.swap(ridotte);
 }
 
 } // namespace
@@ -49,7 +135,7 @@ int clsStampaBollettini::Prepare(int) {
         set->Put("num_persone", DueDecimali(riga->NumPersone));
         set->Put("consumo", DueDecimali(riga->ConsumoInFattura));
         set->Put("residuo", DueDecimali(riga->LetturaResiduo));
-        set->Put("somma", DueDecimali(riga->Totale));
+        set->Put("somma", TestoCentesimi(Centesimi(riga->Totale)));
         set->Put("uso", uso);
         set->Put("giorni", clsString().SetDouble(Giorni, 0, false, false));
         set->Put("giorni_anno", clsString().SetDouble(GiorniAnno, 0, false, false));
@@ -63,6 +149,14 @@ int clsStampaBollettini::Prepare(int) {
                      importo->DueColonne ? DueDecimali(importo->Quantita) : clsString());
             set->Put(clsString("importo") + numero, DueDecimali(importo->Importo));
             ++n;
+        }
+        std::vector<Riga> righe = RigheDi(*riga);
+        Riduci(righe, kRighe);
+        for (std::size_t k = 0; k < righe.size(); ++k) {
+            const clsString numero = clsString().SetInt(static_cast<int>(k));
+            set->Put(clsString("riga_voce") + numero, righe[k].voce);
+            set->Put(clsString("riga_qta") + numero, righe[k].qta);
+            set->Put(clsString("riga_importo") + numero, TestoCentesimi(righe[k].centesimi));
         }
         Bands.Add(set.release());
     }

@@ -2,7 +2,8 @@
 // banded template print that is at the same time the apportionment it
 // prints: one band of the template per unit row of the calculation, whose
 // variables are the condominium's fields followed by the unit's own (person,
-// readings, consumption, days, total) and its non-zero items.
+// readings, consumption, days, total), its non-zero items and the lines of
+// the slip's list of amounts.
 //
 // Invariants:
 //   1. Only Prepare and the destructor of clsStampa are replaced; the bases
@@ -11,6 +12,17 @@
 //      row among them) gives no set; the sets keep the order of the rows.
 //   3. Items are numbered from 0 over the non-zero amounts only, so a
 //      template's "voce0" is always the first amount the unit pays.
+//   4. The slip's lines ("riga_voce", "riga_qta", "riga_importo" + N) are
+//      the amounts of a cent or more the total is made of, its own cell left
+//      out, at most kRighe of them, and their amounts add up to "somma" to
+//      the cent. "somma" is the row's total rounded as its instalments are;
+//      where the amounts rounded one by one miss it, an "Arrotondamento"
+//      line holds the cents between. A VAT line names its rate and shows
+//      its taxable base as quantity.
+//   5. Past kRighe the last of the tariff's own items are summed into one
+//      "Altre voci" line standing where the first of them would; VAT,
+//      residual and rounding lines are summed only when they alone fill
+//      the room.
 #pragma once
 
 #include "calc/Clsriparto.h"
@@ -18,6 +30,9 @@
 
 class clsStampaBollettini : public clsStampaModulo, public clsRiparto {
 public:
+    // The lines of amounts the default slip holds.
+    static constexpr int kRighe = 8;
+
     clsStampaBollettini(TZorvanArchive* archive, int idModulo, int idRiparto)
         : clsStampaModulo(archive, idModulo), clsRiparto(archive, idRiparto) {}
     // One variable set per unit row; the number of sets.

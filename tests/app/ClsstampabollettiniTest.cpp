@@ -11,7 +11,12 @@
 #include "tests/support/Shots.h"
 
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +39,150 @@ Pairs PairsOf(const clsStrings* set) {
     return out;
 }
 
-class BollettiniTest : public RipartoArchive {};
+// One line of a printed slip: the item, its quantity, its amount.
+struct Linea {
+    std::string voce, qta, importo;
+};
+
+// A slip as the grid holds it.
+struct Avviso {
+    std::vector<Linea> righe;
+    std::string totale;
+};
+
+// The text of the free cell at (x, y) among cells; empty when none.
+std::string TestoIn(const std::vector<GTableCell*>& cells, int x, int y) {
+    for (const GTableCell* c : cells)
+        if (c->XDmm == x && c->YDmm == y) return c->Text.ToStd();
+    return "";
+}
+
+// The slips of a template print read back from the grid by where their
+// cells stand: the heading row "Voce", quantity, "Importo" gives the
+// columns; below it the amount column's cells are the lines, the last one
+// the total. Lines whose amount is empty are not printed lines.
+std::vector<Avviso> Avvisi(const TQuilGrid& grid) {
+    std::map<std::pair<int, int>, std::vector<GTableCell*>> slips;
+    for (int list = 0; list < grid.FreeCellLists(); ++list)
+        for (int i = 0; grid.FreeCells(list) && i < grid.FreeCells(list)->Count(); ++i)
+            if (GTableCell* c = grid.FreeCells(list)->Get(i))
+                slips[{c->Page, c->YDmm / grid.PageVerticalBandDmm()}].push_back(c);
+    std::vector<Avviso> out;
+    for (const auto& [where, cells] : slips) {
+        const auto importo = std::find_if(cells.begin(), cells.end(), [](const GTableCell* c) {
+            return c->Text.ToStd() == "Importo \x80";
+        });
+        if (importo == cells.end()) continue;
+        const int top = (*importo)->YDmm;
+        std::vector<int> heading;
+        for (const GTableCell* c : cells)
+            if (c->YDmm == top) heading.push_back(c->XDmm);
+        std::sort(heading.begin(), heading.end());
+        if (heading.size() != 3) {
+            ADD_FAILURE() << "the heading of the lines has " << heading.size() << " cells";
+            continue;
+        }
+        std::vector<const GTableCell*> column;
+        for (const GTableCell* c : cells)
+            if (c->XDmm == heading[2] && c->YDmm > top) column.push_back(c);
+        std::sort(column.begin(), column.end(),
+                  [](const GTableCell* a, const GTableCell* b) { return a->YDmm < b->YDmm; });
+        Avviso avviso;
+        for (size_t i = 0; i + 1 < column.size(); ++i)
+            if (!column[i]->Text.IsEmpty())
+                avviso.righe.push_back({TestoIn(cells, heading[0], column[i]->YDmm),
+                                        TestoIn(cells, heading[1], column[i]->YDmm),
+                                        column[i]->Text.ToStd()});
+        if (!column.empty()) avviso.totale = column.back()->Text.ToStd();
+        out.push_back(avviso);
+    }
+    return out;
+}
+
+// Cents of a printed amount ("1234.56").
+long long Centesimi(const std::string& text) {
+    return std::llround(std::stod(text) * 100);
+}
+
+// How the bill stands to the amounts the tariff gives.
+enum class Residuo { Nessuno, Positivo, Negativo };
+
+// A tariff over the example's units: a band "Consumo" at 0.85 per mc, then
+// fixed quotas "Quota 1" ... per unit at uneven prices, so amounts, VAT and
+// residual shares all round; item 1 costs 0 when asked.
+struct Caso {
+    int voci;
+    bool dueAliquote; // odd items at 22 %, the others at 10 %
+    bool voceZero;
+    Residuo residuo;
+};
+
+std::string Nome(int k) {
+    return k == 0 ? "Consumo" : "Quota " + std::to_string(k);
+}
+
+int Aliquota(const Caso& caso, int k) {
+    return caso.dueAliquote && k % 2 == 1 ? 22 : 10;
+}
+
+std::string Descrivi(const Caso& c) {
+    return std::to_string(c.voci) + " items, " + (c.dueAliquote ? "two rates" : "one rate") +
+           (c.voceZero ? ", item 1 of 0" : "") +
+           (c.residuo == Residuo::Nessuno    ? ", no residual"
+            : c.residuo == Residuo::Positivo ? ", residual"
+                                             : ", negative residual");
+}
+
+class BollettiniTest : public RipartoArchive {
+protected:
+    // Tariff and apportionment `id` over the example's units and readings,
+    // the bill set so that the residual is what the case asks.
+    void Riparto(int id, const Caso& caso) {
+        const std::string n = std::to_string(id);
+        Riga("Tariffe", "idTariffa,Ordine,Nome,Data", n + "," + n + ",'T" + n + "','01/01/2023'");
+        const char* voce = "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,"
+                           "Infinito,Riproporziona,PerNumPersone,Formula,IVA";
+        for (int k = 0; k < caso.voci; ++k) {
+            const std::string prezzo = k == 0                    ? "0.85"
+                                       : k == 1 && caso.voceZero ? "0"
+                                                                 : std::to_string(k) + ".37";
+            Riga("Voci", voce,
+                 std::to_string(id * 100 + k) + "," + n + "," + std::to_string(k + 1) + ",0," +
+                     (k == 0 ? "0" : "2") + ",'" + Nome(k) + "'," + prezzo + ",0,0,1,0,0,''," +
+                     std::to_string(Aliquota(caso, k)));
+        }
+        Riga("Riparti",
+             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
+             "idLetturaResiduo,Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
+             n + ",1," + n + ",10,11,0,'15/07/2023','01/01/2023','30/06/2023',100000,0,0");
+        clsStampaBollettini prova(&archive, 0, id);
+        ASSERT_TRUE(prova.Calcola());
+        const double scarto = caso.residuo == Residuo::Positivo   ? 51.9
+                              : caso.residuo == Residuo::Negativo ? -5.3
+                                                                  : 0;
+        const std::string bolletta = TestoNumero(prova.TotaleImporti + scarto).ToStd();
+        ASSERT_EQ(archive.SqlExecute(
+                      ("update Riparti set Totale=" + bolletta + " where idRiparto=" + n).c_str()),
+                  1);
+    }
+
+    // The apportionment printed on the default generic slip.
+    std::vector<Avviso> Stampa(int id, const char* shot = nullptr) {
+        TQuilGrid grid(nullptr);
+        clsStampaBollettini stampa(&archive, Predefinito("Bollettini generici"), id);
+        EXPECT_TRUE(stampa.Calcola());
+        stampa.AttachPrinter(&grid, false, clsString(), 0);
+        EXPECT_TRUE(stampa.Print(id));
+        if (shot) {
+            grid.ShowPage(0);
+            grid.Picture()->Bitmap()->Image().save(
+                QString::fromStdString(testsupport::ShotPath(shot)));
+        }
+        std::vector<Avviso> avvisi = Avvisi(grid);
+        stampa.AttachPrinter(nullptr, false, clsString(), 0);
+        return avvisi;
+    }
+};
 
 TEST_F(BollettiniTest, OnlyNonZeroAmountsAreNumberedAndOnlyBandsAndTaxesHaveQuantities) {
     clsStampaBollettini stampa(&archive, 0, 0);
@@ -63,13 +211,15 @@ TEST_F(BollettiniTest, OnlyNonZeroAmountsAreNumberedAndOnlyBandsAndTaxesHaveQuan
 
     ASSERT_EQ(stampa.Prepare(0), 1);
     const Pairs expected = {
-        {"cond_Nome", "Aurora"}, {"cond_IBAN", "IT00X"}, {"persona", "Neri"},
-        {"interno", "C3"},       {"iniziale", "100.00"}, {"finale", "112.50"},
-        {"num_persone", "2.50"}, {"consumo", "12.50"},   {"residuo", "3.00"},
-        {"somma", "15.50"},      {"uso", "Domestico"},   {"giorni", "181"},
-        {"giorni_anno", "365"},  {"voce0", "A"},         {"qta0", ""},
-        {"importo0", "10.00"},   {"voce1", "C"},         {"qta1", "12.50"},
-        {"importo1", "5.50"},
+        {"cond_Nome", "Aurora"},    {"cond_IBAN", "IT00X"}, {"persona", "Neri"},
+        {"interno", "C3"},          {"iniziale", "100.00"}, {"finale", "112.50"},
+        {"num_persone", "2.50"},    {"consumo", "12.50"},   {"residuo", "3.00"},
+        {"somma", "15.50"},         {"uso", "Domestico"},   {"giorni", "181"},
+        {"giorni_anno", "365"},     {"voce0", "A"},         {"qta0", ""},
+        {"importo0", "10.00"},      {"voce1", "C"},         {"qta1", "12.50"},
+        {"importo1", "5.50"},       {"riga_voce0", "A"},    {"riga_qta0", ""},
+        {"riga_importo0", "10.00"}, {"riga_voce1", "C"},    {"riga_qta1", "12.50"},
+        {"riga_importo1", "5.50"},
     };
     EXPECT_EQ(PairsOf(stampa.Sets().GetValue(0)), expected);
     // A second Prepare starts afresh.
@@ -89,7 +239,7 @@ TEST_F(BollettiniTest, AMissingPersonOrUseGivesEmptyTextsAndNoRowsNoSets) {
     const clsStrings* set = stampa.Sets().GetValue(0);
     EXPECT_EQ(set->ValueOf("persona").ToStd(), "");
     EXPECT_EQ(set->ValueOf("uso").ToStd(), "");
-    EXPECT_EQ(set->IndexOfText("voce0"), -1);
+    EXPECT_EQ(set->Find(clsString("voce0")), -1);
 }
 
 TEST_F(BollettiniTest, AComputedApportionmentGivesOneSlipPerUnitInTheRowsOrder) {
@@ -113,6 +263,15 @@ TEST_F(BollettiniTest, AComputedApportionmentGivesOneSlipPerUnitInTheRowsOrder) 
     for (const auto& [name, value] : voci)
         EXPECT_EQ(a1->ValueOf(name.c_str()).ToStd(), value) << name;
     EXPECT_EQ(a1->ValueOf("somma").ToStd(), "66.00");
+    // The slip's lines leave the total's own cell out; the VAT line names
+    // its rate over its taxable base.
+    const Pairs righe = {
+        {"riga_voce0", "Base"},        {"riga_qta0", "50.00"}, {"riga_importo0", "50.00"},
+        {"riga_voce1", "Quota fissa"}, {"riga_qta1", ""},      {"riga_importo1", "10.00"},
+        {"riga_voce2", "IVA 10%"},     {"riga_qta2", "60.00"}, {"riga_importo2", "6.00"}};
+    for (const auto& [name, value] : righe)
+        EXPECT_EQ(a1->ValueOf(name.c_str()).ToStd(), value) << name;
+    EXPECT_EQ(a1->Find(clsString("riga_voce3")), -1);
     EXPECT_EQ(a1->ValueOf("uso").ToStd(), "Domestico");
 }
 
@@ -142,6 +301,203 @@ TEST_F(BollettiniTest, TheDefaultTemplatePrintsThreeSlipsOnAPageAndIntoAPdf) {
                              "Quota", "66.00", "24.75", "121.00", "181"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     stampa.AttachPrinter(nullptr, false, clsString(), 0);
+}
+
+TEST_F(BollettiniTest, FourItemsTwoRatesAndAResidualStandOnTheSlipAndAddUpToItsTotal) {
+    Esempio();
+    Riparto(2, {4, true, false, Residuo::Positivo});
+    const std::vector<Avviso> avvisi = Stampa(2, "stampa-bollettini-righe.png");
+    ASSERT_EQ(avvisi.size(), 3u);
+    // A2: 12.5 mc.
+    const Avviso& a2 = avvisi[1];
+    long long somma = 0;
+    for (const Linea& l : a2.righe)
+        somma += Centesimi(l.importo);
+    EXPECT_EQ(somma, Centesimi(a2.totale));
+    std::vector<std::string> voci;
+    for (const Linea& l : a2.righe)
+        voci.push_back(l.voce);
+    EXPECT_EQ(voci, (std::vector<std::string>{"Consumo", "Quota 1", "Quota 2", "Quota 3", "IVA 10%",
+                                              "IVA 22%", "Residuo", "Arrotondamento"}));
+    ASSERT_EQ(a2.righe.size(), 8u);
+    // 10.625 + 2.37 (10 %), the base shown in cents as the amounts are;
+    // 1.37 + 3.37 (22 %).
+    EXPECT_EQ(a2.righe[0].qta, "12.50");
+    EXPECT_EQ(a2.righe[4].qta, "13.00");
+    EXPECT_EQ(a2.righe[4].importo, "1.30");
+    EXPECT_EQ(a2.righe[5].qta, "4.74");
+    EXPECT_EQ(a2.righe[5].importo, "1.04");
+    EXPECT_EQ(a2.righe[6].qta, "");
+    // 10.63 + 1.37 + 2.37 + 3.37 + 1.30 + 1.0428 + 3.9923 (51.90 x 12.5 / 162.5)
+    // is 24.0751: the unit pays 24.08, the amounts shown one by one make 24.07.
+    EXPECT_EQ(a2.righe[6].importo, "3.99");
+    EXPECT_EQ(a2.righe[7].importo, "0.01");
+    EXPECT_EQ(a2.totale, "24.08");
+}
+
+// A hand-built row whose cells are not in cents: the total is rounded as the
+// instalments are (halves upward, where two decimals of printf would give
+// 0.12), and the cents the lines miss stand on a line of their own.
+TEST_F(BollettiniTest, TheCentsTheRoundedAmountsMissStandOnARoundingLine) {
+    clsStampaBollettini stampa(&archive, 0, 0);
+    auto* interno = new clsInterno(&archive, -1);
+    interno->idInterno = 1;
+    stampa.Interni.Add(1, interno);
+    clsVoce a("A", tvFisso, 0), b("B", tvFisso, 0);
+    auto* riga = new clsCalcolo(&stampa, 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
+    riga->Importi.AddValue(clsImporto(&a, false, 0, 0.0625, 0, false), 1);
+    riga->Importi.AddValue(clsImporto(&b, false, 0, 0.0625, 0, false), 1);
+    riga->Totale = 0.125;
+    stampa.Calcoli.Add(riga);
+    // An amount under half a cent would print 0.00: no line.
+    auto* altro = new clsInterno(&archive, -1);
+    altro->idInterno = 2;
+    stampa.Interni.Add(2, altro);
+    auto* piccola = new clsCalcolo(&stampa, 2, 0, 0, clsDateTime(), clsDateTime(), 0, false);
+    piccola->Importi.AddValue(clsImporto(&a, false, 0, 1, 0, false), 1);
+    piccola->Importi.AddValue(clsImporto(&b, false, 0, 0.004, 0, false), 1);
+    piccola->Totale = 1.004;
+    stampa.Calcoli.Add(piccola);
+    ASSERT_EQ(stampa.Prepare(0), 2);
+    const clsStrings* set = stampa.Sets().GetValue(0);
+    const Pairs righe = {{"riga_voce0", "A"},
+                         {"riga_importo0", "0.06"},
+                         {"riga_voce1", "B"},
+                         {"riga_importo1", "0.06"},
+                         {"riga_voce2", "Arrotondamento"},
+                         {"riga_qta2", ""},
+                         {"riga_importo2", "0.01"},
+                         {"somma", "0.13"}};
+    for (const auto& [name, value] : righe)
+        EXPECT_EQ(set->ValueOf(name.c_str()).ToStd(), value) << name;
+    EXPECT_EQ(set->Find(clsString("riga_voce3")), -1);
+    const clsStrings* seconda = stampa.Sets().GetValue(1);
+    EXPECT_EQ(seconda->ValueOf("riga_importo0").ToStd(), "1.00");
+    EXPECT_EQ(seconda->Find(clsString("riga_voce1")), -1);
+    EXPECT_EQ(seconda->ValueOf("somma").ToStd(), "1.00");
+    EXPECT_EQ(seconda->ValueOf("importo1").ToStd(), "0.00") << "the item variables keep it";
+}
+
+// More VAT rates than the slip has room for beside the one item: with no
+// item left to sum, the last lines of all share the "Altre voci" line.
+TEST_F(BollettiniTest, WhenVatLinesAloneFillTheRoomTheLastLinesAreSummed) {
+    clsStampaBollettini stampa(&archive, 0, 0);
+    auto* interno = new clsInterno(&archive, -1);
+    interno->idInterno = 1;
+    stampa.Interni.Add(1, interno);
+    clsVoce a("A", tvFisso, 0);
+    std::vector<std::unique_ptr<clsVoce>> imposte;
+    auto* riga = new clsCalcolo(&stampa, 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
+    riga->Importi.AddValue(clsImporto(&a, false, 0, 100, 0, false), 1);
+    riga->Totale = 100;
+    for (int aliquota = 1; aliquota <= 9; ++aliquota) {
+        imposte.push_back(std::make_unique<clsVoce>("Imposta", tvImposta, aliquota));
+        clsImporto iva(imposte.back().get(), true, 0, aliquota, aliquota, false);
+        iva.Imponibile = 100;
+        riga->Importi.AddValue(iva, 1);
+        riga->Totale += aliquota;
+    }
+    stampa.Calcoli.Add(riga);
+    ASSERT_EQ(stampa.Prepare(0), 1);
+    const clsStrings* set = stampa.Sets().GetValue(0);
+    std::vector<std::string> voci;
+    for (int k = 0; set->Find(clsString(("riga_voce" + std::to_string(k)).c_str())) >= 0; ++k)
+        voci.push_back(set->ValueOf(("riga_voce" + std::to_string(k)).c_str()).ToStd());
+    EXPECT_EQ(voci, (std::vector<std::string>{"A", "IVA 1%", "IVA 2%", "IVA 3%", "IVA 4%", "IVA 5%",
+                                              "IVA 6%", "Altre voci"}));
+    EXPECT_EQ(set->ValueOf("riga_qta1").ToStd(), "100.00");
+    EXPECT_EQ(set->ValueOf("riga_importo7").ToStd(), "24.00") << "7 + 8 + 9";
+    EXPECT_EQ(set->ValueOf("somma").ToStd(), "145.00");
+}
+
+// Every amount of the total stands on the slip, each as its own line while
+// the room lasts; past it the tariff's last items share one "Altre voci"
+// line and VAT and residual lines stay. The printed lines add up to the
+// printed total to the cent.
+TEST_F(BollettiniTest, ThePrintedLinesAreEveryAmountAndAddUpToTheTotal) {
+    Esempio();
+    std::vector<Caso> casi;
+    for (int voci = 1; voci <= 10; ++voci)
+        for (const bool due : {false, true})
+            for (const Residuo r : {Residuo::Nessuno, Residuo::Positivo, Residuo::Negativo}) {
+                casi.push_back({voci, due, false, r});
+                // Item 1 of 0: no line, no number, and with two items the
+                // 22 % rate has nothing to tax.
+                if (voci >= 2 && r != Residuo::Negativo) casi.push_back({voci, due, true, r});
+            }
+    int id = 100;
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(Descrivi(caso));
+        ++id;
+        Riparto(id, caso);
+        std::vector<std::string> voci;
+        std::set<int> aliquote;
+        for (int k = 0; k < caso.voci; ++k)
+            if (!(k == 1 && caso.voceZero)) {
+                voci.push_back(Nome(k));
+                aliquote.insert(Aliquota(caso, k));
+            }
+        const size_t proprie = voci.size();
+        for (const int a : aliquote)
+            voci.push_back("IVA " + std::to_string(a) + "%");
+        if (caso.residuo != Residuo::Nessuno) voci.push_back("Residuo");
+        const std::vector<Avviso> avvisi = Stampa(id);
+        ASSERT_EQ(avvisi.size(), 3u);
+        for (const Avviso& a : avvisi) {
+            std::vector<std::string> stampate;
+            long long somma = 0;
+            for (const Linea& l : a.righe) {
+                stampate.push_back(l.voce);
+                somma += Centesimi(l.importo);
+                if (l.voce.rfind("IVA ", 0) == 0) {
+                    EXPECT_NE(l.qta, "0.00") << l.voce;
+                }
+            }
+            EXPECT_EQ(somma, Centesimi(a.totale)) << "total " << a.totale;
+            // The VAT and residual shares are rounded one by one: a cent or
+            // two may stand apart, on the last line.
+            std::vector<std::string> attese = voci;
+            if (!a.righe.empty() && a.righe.back().voce == "Arrotondamento") {
+                EXPECT_LE(std::abs(Centesimi(a.righe.back().importo)), 2);
+                attese.push_back("Arrotondamento");
+            }
+            if (attese.size() > clsStampaBollettini::kRighe) {
+                const size_t unite = attese.size() - clsStampaBollettini::kRighe + 1;
+                ASSERT_GE(proprie, unite) << "the case folds the tariff's own items only";
+                const auto primo = attese.begin() + static_cast<long>(proprie - unite);
+                attese.insert(attese.erase(primo, primo + static_cast<long>(unite)), "Altre voci");
+            }
+            EXPECT_EQ(stampate, attese);
+        }
+    }
+}
+
+// Twelve items with two rates and a residual: the quotas that do not fit
+// are summed into one line where the first of them would stand, and the
+// VAT, residual and rounding lines stay; the shot shows it.
+TEST_F(BollettiniTest, ALongTariffSumsTheItemsPastTheRoomIntoOneLine) {
+    Esempio();
+    Riparto(2, {12, true, false, Residuo::Positivo});
+    const std::vector<Avviso> avvisi = Stampa(2, "stampa-bollettini-altre-voci.png");
+    ASSERT_EQ(avvisi.size(), 3u);
+    for (const Avviso& a : avvisi) {
+        ASSERT_EQ(a.righe.size(), size_t(clsStampaBollettini::kRighe));
+        size_t altre = 0;
+        while (altre < a.righe.size() && a.righe[altre].voce != "Altre voci")
+            ++altre;
+        ASSERT_LT(altre, a.righe.size());
+        for (size_t k = 0; k < altre; ++k)
+            EXPECT_EQ(a.righe[k].voce, Nome(static_cast<int>(k)));
+        EXPECT_EQ(a.righe[altre].qta, "");
+        // Quotas k.37 from the first one summed to the last, Quota 11.
+        long long quote = 0;
+        for (size_t k = altre; k <= 11; ++k)
+            quote += static_cast<long long>(k) * 100 + 37;
+        EXPECT_EQ(Centesimi(a.righe[altre].importo), quote);
+        EXPECT_EQ(a.righe[altre + 1].voce, "IVA 10%");
+        EXPECT_EQ(a.righe[altre + 2].voce, "IVA 22%");
+        EXPECT_EQ(a.righe[altre + 3].voce, "Residuo");
+    }
 }
 
 } // namespace

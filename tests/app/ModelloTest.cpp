@@ -8,6 +8,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsxml.h"
 #include "app/Clsnimbra.h"
+#include "app/Clsstampabollettini.h"
 #include "app/Mainnimbra.h"
 #include "platform/vcl/Modal.h"
 #include "print/Quilgrid.h"
@@ -96,7 +97,7 @@ TEST_F(ModelloTest, ANewArchiveGetsTheEightUsesAndThreeTemplates) {
         int celle;
     };
     for (const Atteso& a : {Atteso{tmTabella, "Tabella di riparto", 0},
-                            Atteso{tmBollettini, "Bollettini generici", 43},
+                            Atteso{tmBollettini, "Bollettini generici", 49},
                             Atteso{tmBollettiniPostali, "Bollettini postali", 47}}) {
         SCOPED_TRACE(a.nome);
         const int key = archive.QueryInt(clsString("select idModulo from ZSYSMODULI where Nome=") +
@@ -133,7 +134,14 @@ TEST_F(ModelloTest, ANewArchiveGetsTheEightUsesAndThreeTemplates) {
         EXPECT_TRUE(Configurazione(tipo).Contains("\"ETICHETTA\"", true));
     }
     // Slip cells name the slip variables; labels are quoted texts.
-    EXPECT_EQ(Conta(archive, "select * from ZSYSCELLEMODULO where Testo='voce5'"), 1);
+    // The generic slip has a line for each of the print's lines, no more.
+    const clsString righe = clsString().SetInt(clsStampaBollettini::kRighe);
+    const clsString ultima = clsString().SetInt(clsStampaBollettini::kRighe - 1);
+    EXPECT_EQ(
+        Conta(archive, "select * from ZSYSCELLEMODULO where Testo='riga_importo" + ultima + "'"),
+        1);
+    EXPECT_EQ(
+        Conta(archive, "select * from ZSYSCELLEMODULO where Testo='riga_importo" + righe + "'"), 0);
     EXPECT_EQ(Conta(archive, "select * from ZSYSCELLEMODULO where Testo='ratanetta_99'"), 2);
 }
 
