@@ -25,6 +25,8 @@ constexpr TColor kNoBackground = 0x1FFFFFFF;
 constexpr TColor kDefaultShadow = 0x808080;
 // A cell narrower than its paddings and this many pixels measures no text.
 constexpr int kNarrowCellPixels = 16;
+// The smallest size a text shrinks to in its cell before it is cut.
+constexpr int kReadablePoints = 6;
 
 } // namespace
 
@@ -230,6 +232,17 @@ int GTableCell::GetSpanWidth() {
     return sum;
 }
 
+int GTableCell::SpanWidthOnPage() {
+    GTableColumn* own = GetColumn();
+    if (!own) return GetSpanWidth();
+    int sum = 0;
+    for (int i = ColumnIndex; i <= SpanEnd(); ++i) {
+        if (i > ColumnIndex && Printer->Column(i)->HorizontalPage != own->HorizontalPage) break;
+        sum += Printer->GetColumnWidth(i);
+    }
+    return sum;
+}
+
 int GTableCell::GetSpanWidthDmm() {
     if (ColumnIndex < 0 || !Printer) return GetWidthDmm();
     int sum = 0;
@@ -286,7 +299,7 @@ int GTableCell::ComputeHeight(TCanvas* canvas) {
         const int measured =
             TextDraw(canvas, text, TRect(0, 0, w, GetHeightPixels()), style ? style->Frame : 1,
                      m.padX, m.padY, m.bX, m.bY, true, 30, kDefaultShadow, kNoBackground,
-                     style ? style->ExtraFrame : 0, 0, 0);
+                     style ? style->ExtraFrame : 0, m.padX, 0);
         h = measured + 2 * (m.bY + m.padY);
     }
     if (Picture && Picture->Width() > 0) {
@@ -326,7 +339,7 @@ void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page) {
     if (!canvas) return;
     clsPushCanvas saved(canvas);
     Page = page;
-    Rect = TRect(x + OffsetX, y + OffsetY, x + OffsetX + GetSpanWidth(),
+    Rect = TRect(x + OffsetX, y + OffsetY, x + OffsetX + SpanWidthOnPage(),
                  y + OffsetY + GetHeightPixels());
     if (Rect.Width() <= 0 || Rect.Height() <= 0) return;
 
@@ -370,8 +383,15 @@ void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page) {
     }
 
     const TColor background = Grayed ? kGrayedBackground : canvas->Brush()->Color();
-    const int t = TextDraw(canvas, Text, Rect, frame, m.padX + extraLeft, m.padY + extraTop, m.bX,
-                           m.bY, false, shadow, shadowColour, background, extra, extraRight, 0);
+    // The text keeps the padding on every side, and the room of a picture
+    // drawn under it; it shrinks, or is cut, to stay in the cell.
+    const int left = m.padX + extraLeft, top = m.padY + extraTop, right = m.padX + extraRight;
+    const int bottom =
+        m.padY + (picture && PictureMode == ppBelowText ? PictureScaledHeight(canvas) : 0);
+    const clsString text = FitText(canvas, Text, Rect, frame, left, top, m.bX, m.bY, extra, right,
+                                   bottom, kReadablePoints);
+    const int t = TextDraw(canvas, text, Rect, frame, left, top, m.bX, m.bY, false, shadow,
+                           shadowColour, background, extra, right, bottom);
     if (picture && PictureMode != ppTopLeft) {
         if (PictureMode == ppBelowText) p = TRect(p.Left, p.Top + t, p.Right, p.Bottom + t);
         canvas->StretchDraw(p, Picture);

@@ -17,6 +17,11 @@
 //   5. Setting a width, a height, a text or creating cells marks the grid
 //      dirty; nothing else does.
 //   6. Drawing and measuring put the canvas's pen, brush and font back.
+//   7. A cell's text keeps the cell padding from every side of its rectangle
+//      (so a right-aligned number stands off the right line) and never
+//      leaves it: a text too big shrinks a point at a time down to 6 points,
+//      then is cut with an ellipsis (FitText). A span drawn on a horizontal
+//      page ends with that page's last column.
 //
 // The virtual operations keep the slot order of the element (1-20), then
 // the cell's 21-24 and the row's 21-22.
@@ -165,6 +170,10 @@ private:
     Metrics MetricsFor(TQuilStyle* style) const;
     // The last column the cell covers (a table cell's).
     int SpanEnd() const;
+    // GetSpanWidth up to the last covered column on the cell's horizontal
+    // page: the part of a span that the layout put on a later page is not
+    // drawn on this one.
+    int SpanWidthOnPage();
     // Picture width in pixels (its own when none is set) and scaled height.
     int PictureWidthPixels(TCanvas* canvas) const;
     int PictureScaledHeight(TCanvas* canvas) const;

@@ -503,6 +503,21 @@ int SyllableCut(std::string_view rest, int len) {
     return best > 0 ? best : len;
 }
 
+// Where a line of rest breaks when its first len characters fit: after the
+// last whole word of them (the blanks of the break go to neither line); in
+// a word longer than the line, at its last syllable boundary not beyond len
+// when syllables are allowed, else after len.
+int LineBreak(std::string_view rest, int len, bool syllables) {
+    for (int i = len; i > 0; --i) {
+        if (rest[i] != ' ') continue;
+        int end = i;
+        while (end > 0 && rest[end - 1] == ' ')
+            --end;
+        if (end > 0) return end;
+    }
+    return syllables && len > 1 ? SyllableCut(rest, len) : len;
+}
+
 int TextHeightOfCells(TCanvas* canvas, const clsString& text, const TRect& area, int topOffset,
                       int options, bool measureOnly) {
     const int n = text.Length();
@@ -523,11 +538,12 @@ int TextHeightOfCells(TCanvas* canvas, const clsString& text, const TRect& area,
     return 0;
 }
 
-} // namespace
-
-int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int style, int indent,
-             int topOffset, int marginX, int marginY, bool measureOnly, int shadowWidth,
-             TColor shadowColour, TColor background, int options, int rightInset, int bottomInset) {
+// TextDraw; *tooWide, when given, is set when a line is wider than the
+// text's area (one line of a single-line style, or one character).
+int TextDrawMeasured(TCanvas* canvas, const clsString& text, const TRect& rect, int style,
+                     int indent, int topOffset, int marginX, int marginY, bool measureOnly,
+                     int shadowWidth, TColor shadowColour, TColor background, int options,
+                     int rightInset, int bottomInset, bool* tooWide) {
     if (!canvas) return topOffset;
     clsPushCanvas saved(canvas);
     const int h = canvas->TextHeight("M");
@@ -608,12 +624,13 @@ int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int styl
                     int len = static_cast<int>(rest.size());
                     if (!(style & kTsSingleLine)) {
                         len = FittingLength(canvas, rest, available);
-                        if (len < static_cast<int>(rest.size()) && len > 1 &&
-                            !(style & kTsNoSyllables))
-                            len = SyllableCut(rest, len);
+                        if (len < static_cast<int>(rest.size()))
+                            len = LineBreak(rest, len, !(style & kTsNoSyllables));
                     }
+                    const bool broken = len < static_cast<int>(rest.size());
                     const AnsiString piece(rest.substr(0, len));
                     const int width = canvas->TextWidth(piece);
+                    if (tooWide && width > available) *tooWide = true;
                     int x = area.Left, step = h, growth = h;
                     if (alternating) {
                         x = odd ? area.Left : area.Right - width;
@@ -631,6 +648,8 @@ int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int styl
                     textHeight += growth;
                     y += step;
                     rest.remove_prefix(len);
+                    while (broken && !rest.empty() && rest.front() == ' ')
+                        rest.remove_prefix(1);
                     if (style & (kTsSingleLine | kTsFirstLine)) stop = true;
                 } while (!rest.empty() && !stop);
             }
@@ -643,6 +662,59 @@ int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int styl
                        std::max(rect.Bottom, rect.Top + textHeight + marginY), marginX, marginY,
                        shadowWidth, shadowColour, clNone, options);
     return topOffset + marginY + textHeight;
+}
+
+} // namespace
+
+int TextDraw(TCanvas* canvas, const clsString& text, const TRect& rect, int style, int indent,
+             int topOffset, int marginX, int marginY, bool measureOnly, int shadowWidth,
+             TColor shadowColour, TColor background, int options, int rightInset, int bottomInset) {
+    return TextDrawMeasured(canvas, text, rect, style, indent, topOffset, marginX, marginY,
+                            measureOnly, shadowWidth, shadowColour, background, options, rightInset,
+                            bottomInset, nullptr);
+}
+
+clsString FitText(TCanvas* canvas, const clsString& text, const TRect& rect, int style, int indent,
+                  int topOffset, int marginX, int marginY, int options, int rightInset,
+                  int bottomInset, int floorPoints) {
+    const bool laidOut = (style & (kTsBarCode | kTsCharCells | kTsThreeColumns)) ||
+                         (options & kToRegistryBarCode) ||
+                         ((options >> kToAngleShift) & kToAngleMask) != 0;
+    if (!canvas || text.IsEmpty() || laidOut || rect.Width() <= 0) return text;
+    // The room TextDraw's area leaves: marginY and bottomInset at the bottom.
+    const auto fits = [&](const clsString& t) {
+        bool tooWide = false;
+        const int used =
+            TextDrawMeasured(canvas, t, rect, style, indent, topOffset, marginX, marginY, true, 0,
+                             clNone, clNone, options, rightInset, bottomInset, &tooWide);
+        return !tooWide && used + marginY + bottomInset <= rect.Height();
+    };
+    if (fits(text)) return text;
+    TFont* font = canvas->Font();
+    const int floor = std::min(font->Size(), floorPoints);
+    while (font->Size() > floor) {
+        font->SetSize(font->Size() - 1);
+        if (fits(text)) return text;
+    }
+    // The longest beginning that fits with the ellipsis, by bisection on its
+    // length; a rectangle lower than one line keeps the ellipsis alone.
+    const auto cut = [&text](int length) {
+        clsString t(text.View().substr(0, length));
+        while (t.Length() > 0 && (t[t.Length() - 1] == ' ' || t[t.Length() - 1] == '\r' ||
+                                  t[t.Length() - 1] == '\n' || t[t.Length() - 1] == kLineBreakMark))
+            t.DropRight(1);
+        t += kEllipsis;
+        return t;
+    };
+    int lo = 0, hi = text.Length() - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo + 1) / 2;
+        if (fits(cut(mid)))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return cut(lo);
 }
 
 int TextDraw(const clsTextOutUG& b) {

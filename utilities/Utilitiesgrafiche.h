@@ -19,6 +19,9 @@
 //      draw nothing; exceptions of the canvas are swallowed where noted.
 //   5. In texts drawn by the engine, the byte 0xA7 ("section sign") is a line
 //      break and "|" a TAB.
+//   6. TextDraw's text area is rect less marginX at both sides, indent at the
+//      left and rightInset at the right; wrapped lines stay within it, a
+//      single-line text may not (FitText makes it).
 // Everything runs on the main thread.
 #pragma once
 
@@ -107,9 +110,11 @@ inline constexpr int kFsItalic = 0x20000;
 inline constexpr int kFsUnderline = 0x40000;
 inline constexpr int kFsStrikeOut = 0x2;
 
-// The line break and TAB marks of drawn texts (Windows-1252 bytes).
+// The line break and TAB marks of drawn texts (Windows-1252 bytes), and the
+// ellipsis that ends a text cut to its rectangle (U+2026 in Windows-1252).
 inline constexpr char kLineBreakMark = '\xA7';
 inline constexpr char kTabMark = '|';
+inline constexpr char kEllipsis = '\x85';
 
 // --- Conversions and geometry -------------------------------------------------
 
@@ -232,6 +237,17 @@ int TextDraw(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect
              TColor shadowColour, TColor background, int options, int rightInset = 0,
              int bottomInset = 0);
 int TextDraw(const clsTextOutUG& block);
+// The text that TextDraw, given these arguments and the canvas as it stands,
+// keeps inside rect: its lines no wider than the text's area (invariant 6)
+// and their height within rect less marginY and bottomInset at the bottom.
+// A text that does not fit makes the canvas font smaller, a point at a time
+// down to floorPoints (a smaller font stays), and the canvas keeps the size
+// found; past the floor the text is cut at its end and given kEllipsis (the
+// ellipsis alone when not even one line fits). Bar codes, character cells,
+// three-column and turned texts come back as they are.
+quilbase::clsString FitText(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect,
+                            int style, int indent, int topOffset, int marginX, int marginY,
+                            int options, int rightInset, int bottomInset, int floorPoints);
 // Measures, grows the rectangle to the text when it is lower, then draws.
 int TextBox(TCanvas* canvas, const quilbase::clsString& text, const TRect& rect, int style,
             TColor background, int shadowWidth, TColor shadowColour, int options);

@@ -11,6 +11,8 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +22,16 @@ using quilbase::clsString;
 using quilbase::clsStrings;
 
 namespace {
+
+// n characters of the words, repeated, with no blank at the end.
+std::string Words(const char* words, std::size_t n) {
+    std::string text;
+    while (text.size() < n)
+        text += std::string(text.empty() ? "" : " ") + words;
+    text.resize(n);
+    if (text.back() == ' ') text.back() = '.';
+    return text;
+}
 
 class PostaliTest : public RipartoArchive {
 protected:
@@ -151,6 +163,66 @@ TEST_F(PostaliTest, TheComputedSlipsPrintOnTheDefaultTemplateAndIntoAPdf) {
                              "Condominio Aurora", "Verdi Luca", "33.00\xE2\x82\xAC", "5428"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     stampa.AttachPrinter(nullptr, false, clsString(), 0);
+}
+
+// Names, streets and towns of 40, 60 and 200 characters on the default
+// template, printed into a PDF: no two words of a page overlap and none
+// leaves the sheet; every word of a name of 40 or 60 characters prints
+// whole, and one of 200 ends cut, with an ellipsis.
+TEST_F(PostaliTest, LongNamesAndAddressesStayInTheirCells) {
+    Esempio();
+    const int modulo = Predefinito("Bollettini postali");
+    ASSERT_GT(modulo, 0);
+    const auto [width, height] = std::pair<double, double>(595.3, 841.9); // A4 in points
+    for (const std::size_t length : {40, 60, 200}) {
+        const std::string n = std::to_string(length);
+        const std::string condominio = Words("Condominio Residenziale Parco dei Tigli", length);
+        const std::string via = Words("Corso Vittorio Emanuele II 123/B scala C", length);
+        const std::string comune = Words("San Giorgio di Lomellina", length);
+        const std::string persona = Words("Maria Vittoria Colombo Bianchi", length);
+        ASSERT_EQ(archive.SqlExecute(("update Condomini set Nome='" + condominio + "',Indirizzo='" +
+                                      via + "',Comune='" + comune + "'")
+                                         .c_str()),
+                  1);
+        ASSERT_EQ(
+            archive.SqlExecute(("update Persone set Nominativo='" + persona + "',Indirizzo='" +
+                                via + "',Comune='" + comune + "' where idPersona=1")
+                                   .c_str()),
+            1);
+        TQuilGrid grid(nullptr);
+        clsStampaBollettiniPostali stampa(&archive, modulo, 1);
+        ASSERT_TRUE(stampa.Calcola());
+        stampa.AttachPrinter(&grid, false, clsString(), 0);
+        ASSERT_TRUE(stampa.Print(1));
+        const std::string file = File(("lunghi-" + n + ".pdf").c_str());
+        TWPPDFPrinter pdf(nullptr);
+        pdf.SetFileName(file.c_str());
+        EXPECT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), 2);
+        stampa.AttachPrinter(nullptr, false, clsString(), 0);
+        testsupport::PdfPagesToPng(file, "stampa-postali-lunghi-" + n, 100);
+
+        const std::vector<std::vector<testsupport::PdfWord>> pages = testsupport::PdfWords(file);
+        ASSERT_EQ(pages.size(), 2u) << n;
+        std::set<std::string> words;
+        bool cut = false;
+        for (const auto& page : pages) {
+            for (const auto& [a, b] : testsupport::OverlappingWords(page))
+                ADD_FAILURE() << n << ": \"" << a.text << "\" overlaps \"" << b.text << "\"";
+            for (const testsupport::PdfWord& w : page) {
+                EXPECT_TRUE(w.xMin >= 0 && w.yMin >= 0 && w.xMax <= width && w.yMax <= height)
+                    << n << ": " << w.text;
+                words.insert(w.text);
+                cut = cut || w.text.ends_with("\xE2\x80\xA6");
+            }
+        }
+        EXPECT_EQ(cut, length == 200) << n;
+        if (length == 200) continue;
+        for (const std::string& name : {condominio, via, comune, persona}) {
+            std::istringstream parts(name);
+            for (std::string word; parts >> word;)
+                EXPECT_TRUE(words.count(word)) << n << ": \"" << word << "\" of " << name;
+        }
+    }
 }
 
 } // namespace

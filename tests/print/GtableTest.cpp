@@ -1,12 +1,18 @@
 #include "print/Gtable.h"
 
 #include "platform/vcl/Images.h"
+#include "platform/vcl/Metafile.h"
 #include "platform/vcl/Sysutils.h"
 #include "tests/print/Printers.h"
 #include "tests/print/Testgrid.h"
 #include "tests/support/Surface.h"
+#include "utilities/Utilitiesgrafiche.h"
 
+#include <QFontMetricsF>
+#include <QString>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 
 using printtest::TTestGrid;
 using quilbase::clsString;
@@ -291,4 +297,150 @@ TEST(Gtable, CellWithoutWidthDrawsNothing) {
     cell->DrawAt(&s.canvas, 10, 10, 3);
     EXPECT_FALSE(s.AnyInk(TRect(0, 0, 100, 100)));
     EXPECT_EQ(cell->Page, 3);
+}
+
+namespace {
+
+// What a cell drew at (10, 10), read back from a metafile it was drawn on
+// (96 dpi): its texts joined, the smallest font in points, the box round the
+// texts and whether every text's box lies inside the cell's rectangle.
+struct Drawn {
+    QString text;
+    double smallestPoints = 1000;
+    QRectF box;
+    bool inside = true;
+};
+
+Drawn DrawOnMetafile(GTableCell* cell) {
+    TMetafile m;
+    m.SetWidth(600);
+    m.SetHeight(400);
+    {
+        TMetafileCanvas canvas(&m, nullptr);
+        cell->DrawAt(&canvas, 10, 10, 0);
+    }
+    Drawn d;
+    const TMetaList* list = m.Records();
+    if (!list) return d;
+    const QRectF rect(cell->Rect.Left, cell->Rect.Top, cell->Rect.Width(), cell->Rect.Height());
+    for (const TMetaRecord& r : list->records) {
+        if (r.kind != TMetaRecord::Kind::Text) continue;
+        const QFont& font = list->states[r.state].font;
+        const QFontMetricsF metrics(font);
+        const QRectF box(r.at.x(), r.at.y() - metrics.ascent(), metrics.horizontalAdvance(r.text),
+                         metrics.ascent() + metrics.descent());
+        // A pixel for the rounding of the canvas's whole-pixel metrics.
+        d.inside = d.inside && rect.adjusted(-1, -1, 1, 1).contains(box);
+        d.smallestPoints = std::min(d.smallestPoints, font.pixelSize() * 72.0 / 96);
+        d.box = d.box.united(box);
+        d.text += r.text;
+    }
+    return d;
+}
+
+// n characters of the words, repeated, with no blank at the end.
+std::string Words(const char* words, std::size_t n) {
+    std::string text;
+    while (text.size() < n)
+        text += std::string(text.empty() ? "" : " ") + words;
+    text.resize(n);
+    if (text.back() == ' ') text.back() = '.';
+    return text;
+}
+
+} // namespace
+
+// A free cell 61 mm wide, one line (5 mm) or two lines (9 mm) high, in Arial
+// 10: its text wraps, then shrinks a point at a time, but not below 6
+// points, and past that is cut with an ellipsis; no text leaves the cell.
+TEST(Gtable, ALongTextShrinksThenIsCutInsideItsCell) {
+    Prepared p(96);
+    TTestGrid& g = p.grid;
+    const int plain = g.PlainStyle("Cella");
+    const int single = g.PlainStyle("Riga");
+    g.GetStyleP(single)->Frame |= kTsSingleLine;
+    struct Case {
+        const char* what;
+        std::size_t length;
+        int heightDmm;
+        int style;
+        bool shrunk;
+        bool cut;
+    } cases[] = {
+        {"fits", 20, 50, plain, false, false},
+        {"wraps onto the second line", 40, 90, plain, false, false},
+        {"one line: smaller", 40, 50, plain, true, false},
+        {"one line: cut at the floor", 200, 50, plain, true, true},
+        {"two lines: cut at the floor", 200, 90, plain, true, true},
+        {"single-line style: smaller to its width", 40, 90, single, true, false},
+        {"single-line style: cut to its width", 200, 90, single, true, true},
+    };
+    for (const Case& c : cases) {
+        const std::string text = Words("Condominio Residenziale Parco dei Tigli", c.length);
+        GTableCell* cell =
+            g.AddFreeCell(text.c_str(), 0, 0, TRect(100, 100, 710, 100 + c.heightDmm), c.style, 0,
+                          0, clsString());
+        ASSERT_NE(cell, nullptr);
+        const Drawn d = DrawOnMetafile(cell);
+        EXPECT_TRUE(d.inside) << c.what;
+        EXPECT_GE(d.smallestPoints, 6) << c.what;
+        // Ten points are 13 pixels at 96 dpi.
+        EXPECT_EQ(d.smallestPoints < 13 * 72.0 / 96, c.shrunk)
+            << c.what << ": " << d.smallestPoints;
+        // The lines joined: a line break drops the blanks between them.
+        QString drawn = d.text;
+        const QString whole = QString::fromLatin1(text.c_str()).remove(' ');
+        drawn.remove(' ');
+        if (c.cut) {
+            ASSERT_TRUE(drawn.endsWith(QChar(0x2026))) << c.what;
+            EXPECT_TRUE(whole.startsWith(drawn.chopped(1))) << c.what;
+        } else {
+            EXPECT_EQ(drawn, whole) << c.what;
+        }
+    }
+}
+
+// Columns of 400 dmm on a page 1000 dmm wide: the third starts the second
+// horizontal page, so a cell of the second spanning the third ends with the
+// second on the first page instead of running off the sheet.
+TEST(Gtable, ASpanEndsWithTheColumnsOfItsPage) {
+    Surface s(900, 200, 96);
+    TTestGrid g;
+    g.SetPageWidthDmm(1000);
+    const int style = g.PlainStyle("Cella");
+    g.GetStyleP(style)->Frame = kTsTopLine | kTsRightLine | kTsBottomLine | kTsLeftLine;
+    for (int i = 0; i < 3; ++i)
+        g.SetColumnWidthDmm(i, 400);
+    g.FixedRow(0, 40);
+    g.SetCell(0, 1, "Quota fissa", style)->SetSpan(1);
+    ASSERT_TRUE(g.DrawOn(&s.canvas, 0, 900, 200));
+    ASSERT_EQ(g.Column(2)->HorizontalPage, 1);
+    const int end = g.Column(1)->X + g.GetColumnWidth(1);
+    EXPECT_TRUE(s.AnyInk(TRect(end - 2, 0, end + 1, 40))) << "its right line";
+    EXPECT_FALSE(s.AnyInk(TRect(end + 1, 0, 900, 200)));
+}
+
+// A right-aligned number keeps the cell padding from its right line, as a
+// text keeps it from its left one ("1" beside "Rossi Mario" in the next
+// column).
+TEST(Gtable, ARightAlignedNumberKeepsThePaddingFromItsRightLine) {
+    Prepared p(96);
+    TTestGrid& g = p.grid;
+    g.CellPaddingDmm = 20;
+    const int lines = kTsTopLine | kTsRightLine | kTsBottomLine | kTsLeftLine;
+    const int number = g.PlainStyle("Numero");
+    g.GetStyleP(number)->Frame = lines | kTsRight;
+    const int name = g.PlainStyle("Nome");
+    g.GetStyleP(name)->Frame = lines | kTsLeft;
+    g.SetColumnWidthDmm(0, 200);
+    g.SetColumnWidthDmm(1, 400);
+    GTableCell* one = g.SetCell(0, 0, "1", number);
+    GTableCell* rossi = g.SetCell(0, 1, "Rossi Mario", name);
+    g.Row(0)->ComputeHeight(&p.surface.canvas);
+    const int pad = g.DmmToPixelX(g.CellPaddingDmm);
+    ASSERT_GT(pad, 4);
+    const Drawn right = DrawOnMetafile(one);
+    const Drawn left = DrawOnMetafile(rossi);
+    EXPECT_LE(right.box.right(), one->Rect.Right - pad + 0.5);
+    EXPECT_GE(left.box.left(), rossi->Rect.Left + pad - 0.5);
 }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -73,6 +75,81 @@ std::string PdfText(const std::string& pdf) {
     std::string out;
     if (!Run({"pdftotext", "-layout", pdf, "-"}, out)) return {};
     return out;
+}
+
+namespace {
+
+// The text of an XHTML element with its five entities read back.
+std::string Unescape(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '&') {
+            out += text[i];
+            continue;
+        }
+        static const std::pair<const char*, char> entities[] = {
+            {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+        bool found = false;
+        for (const auto& [name, c] : entities)
+            if (text.compare(i, std::strlen(name), name) == 0) {
+                out += c;
+                i += std::strlen(name) - 1;
+                found = true;
+                break;
+            }
+        if (!found) out += '&';
+    }
+    return out;
+}
+
+double Attribute(const std::string& tag, const char* name) {
+    const std::size_t at = tag.find(std::string(name) + "=\"");
+    return at == std::string::npos ? 0 : std::atof(tag.c_str() + at + std::strlen(name) + 2);
+}
+
+} // namespace
+
+std::vector<std::vector<PdfWord>> PdfWords(const std::string& pdf) {
+    std::string out;
+    std::vector<std::vector<PdfWord>> pages;
+    if (!Run({"pdftotext", "-bbox", pdf, "-"}, out)) return pages;
+    for (std::size_t at = 0;;) {
+        const std::size_t page = out.find("<page ", at);
+        const std::size_t word = out.find("<word ", at);
+        if (word == std::string::npos && page == std::string::npos) break;
+        if (page != std::string::npos && (word == std::string::npos || page < word)) {
+            pages.emplace_back();
+            at = page + 6;
+            continue;
+        }
+        const std::size_t close = out.find('>', word);
+        const std::size_t end = out.find("</word>", close);
+        if (close == std::string::npos || end == std::string::npos || pages.empty()) break;
+        const std::string tag = out.substr(word, close - word);
+        PdfWord w;
+        w.text = Unescape(out.substr(close + 1, end - close - 1));
+        w.xMin = Attribute(tag, "xMin");
+        w.yMin = Attribute(tag, "yMin");
+        w.xMax = Attribute(tag, "xMax");
+        w.yMax = Attribute(tag, "yMax");
+        pages.back().push_back(std::move(w));
+        at = end + 7;
+    }
+    return pages;
+}
+
+std::vector<std::pair<PdfWord, PdfWord>> OverlappingWords(const std::vector<PdfWord>& page,
+                                                          double tolerance) {
+    std::vector<std::pair<PdfWord, PdfWord>> pairs;
+    for (std::size_t i = 0; i < page.size(); ++i)
+        for (std::size_t j = i + 1; j < page.size(); ++j) {
+            const PdfWord& a = page[i];
+            const PdfWord& b = page[j];
+            const double x = std::min(a.xMax, b.xMax) - std::max(a.xMin, b.xMin);
+            const double y = std::min(a.yMax, b.yMax) - std::max(a.yMin, b.yMin);
+            if (x > tolerance && y > tolerance) pairs.emplace_back(a, b);
+        }
+    return pairs;
 }
 
 std::vector<std::string> PdfPagesToPng(const std::string& pdf, const std::string& name, int dpi) {

@@ -17,6 +17,19 @@ std::pair<int, int> PdfPageSize(const std::string& pdf);
 // The text of every page (pdftotext, pages ended by a form feed); empty when
 // it cannot read the file.
 std::string PdfText(const std::string& pdf);
+// A word of a page as pdftotext -bbox reads it: its text (UTF-8) and its box
+// in points from the page's top left corner.
+struct PdfWord {
+    std::string text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+// The words of every page, page by page (pdftotext -bbox); empty when it
+// cannot read the file.
+std::vector<std::vector<PdfWord>> PdfWords(const std::string& pdf);
+// The pairs of words of one page whose boxes overlap by more than tolerance
+// points both ways (neighbours that touch do not count).
+std::vector<std::pair<PdfWord, PdfWord>> OverlappingWords(const std::vector<PdfWord>& page,
+                                                          double tolerance = 0.5);
 // The pages at dpi as <shots>/<name>-<n>.png, in page order; empty when
 // pdftoppm fails. Earlier pictures of the same name are removed first.
 std::vector<std::string> PdfPagesToPng(const std::string& pdf, const std::string& name, int dpi);

@@ -6,6 +6,7 @@
 #include "tests/support/Surface.h"
 #include "utilities/Clsbarcode.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -401,6 +402,21 @@ TEST(Utilitiesgrafiche, WrapsAtSyllableBoundariesUnlessAsked) {
     EXPECT_EQ(Text(&plain.canvas, "abc", TRect(0, 0, 4, 10), kTsLeft, true), 2 + 3 * h);
 }
 
+// A line breaks after its last whole word, the blanks of the break on
+// neither line; only a word longer than the line breaks at a syllable.
+TEST(Utilitiesgrafiche, WrapsBetweenWords) {
+    TextSurface s(400, 200);
+    const int h = s.LineHeight();
+    // Room for "Parco dei Ti", a syllable of the last word.
+    const TRect r(0, 0, s.canvas.TextWidth("Parco dei Ti") + 3, 100);
+    EXPECT_EQ(Text(&s.canvas, "Parco dei Tigli", r, kTsLeft), 2 + 2 * h);
+    EXPECT_LE(s.InkColumns(TRect(0, 2, 400, 2 + h - 2)).second,
+              2 + s.canvas.TextWidth("Parco dei"));
+    const auto [left, right] = s.InkColumns(TRect(0, 2 + h, 400, 2 + 2 * h - 2));
+    EXPECT_LT(left, 2 + s.canvas.TextWidth(" ")) << "the second line starts with its word";
+    EXPECT_GT(right, 2 + s.canvas.TextWidth("Tigl"));
+}
+
 TEST(Utilitiesgrafiche, SingleLineDrawsTheFirstParagraphUncut) {
     TextSurface s(600, 200);
     const int h = s.LineHeight();
@@ -409,6 +425,59 @@ TEST(Utilitiesgrafiche, SingleLineDrawsTheFirstParagraphUncut) {
               2 + h);
     EXPECT_GT(s.InkColumns(TRect(0, 0, 600, 100)).second, 100) << "not cut at the width";
     EXPECT_FALSE(s.AnyInk(TRect(0, 2 + h, 600, 100))) << "second paragraph not drawn";
+}
+
+// FitText keeps a text in its rectangle: whole at its size when it fits,
+// else a point smaller at a time down to the floor (a font already below the
+// floor keeps its size), then cut with an ellipsis; what it gives back fits.
+TEST(Utilitiesgrafiche, FitTextShrinksToTheFloorThenCuts) {
+    const std::string lungo(200, 'x');
+    struct Case {
+        const char* what;
+        std::string text;
+        TRect rect;
+        int style;
+        int floor;
+        bool shrunk;
+        bool cut;
+    } cases[] = {
+        {"fits", "Via Roma 1", TRect(0, 0, 200, 20), kTsLeft, 6, false, false},
+        {"one line, smaller", "Corso Vittorio Emanuele II", TRect(0, 0, 120, 20), kTsLeft, 6, true,
+         false},
+        {"past the floor, cut", "Corso Vittorio Emanuele II " + lungo, TRect(0, 0, 120, 20),
+         kTsLeft, 6, true, true},
+        {"a floor above the font: cut at its size", "Corso Vittorio Emanuele II",
+         TRect(0, 0, 120, 20), kTsLeft, 12, false, true},
+        {"single line: cut at the width", lungo, TRect(0, 0, 120, 60), kTsSingleLine, 6, true,
+         true},
+    };
+    for (const Case& c : cases) {
+        TextSurface s(200, 100);
+        const clsString fitted =
+            FitText(&s.canvas, c.text.c_str(), c.rect, c.style, 1, 1, 1, 1, 0, 0, 0, c.floor);
+        const int points = s.canvas.Font()->Size();
+        EXPECT_EQ(points < 10, c.shrunk) << c.what << ": " << points;
+        EXPECT_GE(points, std::min(c.floor, 10)) << c.what;
+        if (c.cut) {
+            ASSERT_GT(fitted.Length(), 1) << c.what;
+            EXPECT_EQ(fitted[fitted.Length() - 1], kEllipsis) << c.what;
+            EXPECT_EQ(c.text.rfind(fitted.View().substr(0, fitted.Length() - 1), 0), 0u) << c.what;
+        } else {
+            EXPECT_EQ(fitted.ToStd(), c.text) << c.what;
+        }
+        EXPECT_LE(Text(&s.canvas, fitted.c_str(), c.rect, c.style, true) + 1, c.rect.Height())
+            << c.what;
+    }
+    // A rectangle lower than a line keeps the ellipsis alone; a bar code
+    // comes back as it is.
+    TextSurface s(200, 100);
+    EXPECT_EQ(FitText(&s.canvas, "Via Roma", TRect(0, 0, 200, 4), kTsLeft, 1, 1, 1, 1, 0, 0, 0, 6)
+                  .ToStd(),
+              "\x85");
+    EXPECT_EQ(
+        FitText(&s.canvas, lungo.c_str(), TRect(0, 0, 20, 4), kTsBarCode, 1, 1, 1, 1, 0, 0, 0, 6)
+            .ToStd(),
+        lungo);
 }
 
 TEST(Utilitiesgrafiche, AlignmentAndThreeColumns) {
