@@ -276,11 +276,14 @@ bool clsCalcolo::StampaRiga(TQuilGrid* grid) {
     auto stile = [&](const char* name) { return IsTotale ? totali : grid->GetStyle(name); };
     const int letture = stile("STILE_LETTURE");
     const int date = stile("STILE_DATE");
-    grid->AddCell(Data(DataIniziale), date, -1);
-    grid->AddCell(Lettura(LetturaIniziale), letture, -1);
-    grid->AddCell(Data(DataFinale), date, -1);
-    grid->AddCell(Lettura(LetturaFinale), letture, -1);
-    grid->AddCell(Lettura(Giorni), stile("STILE_GIORNI"), -1);
+    // Readings, dates and days add up to nothing: the totals row leaves them
+    // empty and sums only consumptions, persons and amounts.
+    auto valore = [&](const clsString& text) { return IsTotale ? clsString() : text; };
+    grid->AddCell(valore(Data(DataIniziale)), date, -1);
+    grid->AddCell(valore(Lettura(LetturaIniziale)), letture, -1);
+    grid->AddCell(valore(Data(DataFinale)), date, -1);
+    grid->AddCell(valore(Lettura(LetturaFinale)), letture, -1);
+    grid->AddCell(valore(Lettura(Giorni)), stile("STILE_GIORNI"), -1);
     grid->AddCell(stampariparto::Consumo(Consumo), letture, -1);
     grid->AddCell(stampariparto::Consumo(ConsumoInPeriodo), letture, -1);
     grid->AddCell(stampariparto::Consumo(ConsumoInFattura), letture, -1);

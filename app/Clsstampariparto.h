@@ -2,7 +2,9 @@
 // the print engine that is at the same time the apportionment it prints:
 // one row per unit (person, unit, dates, readings, days, consumptions,
 // persons, then one or two cells per item amount), a totals row, two
-// heading rows and a page header that names the condominium.
+// heading rows and a page header that names the condominium. The totals
+// row sums what adds up (consumptions, persons, amounts) and leaves the
+// readings, dates and days empty.
 //
 // The cells of a calculation row and of an item amount are written by
 // clsCalcolo::StampaRiga and clsImporto::StampaCelle, declared with the

@@ -195,8 +195,10 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
     EXPECT_EQ(Testo(grid, 4, 3), "1234.5") << "a reading: free decimals, point";
     EXPECT_EQ(Testo(grid, 3, 12), "12,50") << "a band quantity";
     EXPECT_EQ(Testo(grid, 3, 16), "2,25");
+    // Consumptions, persons and amounts add up; readings, dates and days do
+    // not and stay empty.
     const std::vector<std::string> totali = {
-        "TOTALI", " ",      "",  "1534.5", "",       "1697",  "181",    "162,50", "162,50",
+        "TOTALI", " ",      "",  "",       "",       "",      "",       "162,50", "162,50",
         "162,50", "327,69", "6", "162,50", "162,50", "30,00", "192,50", "19,25",  "211,75"};
     EXPECT_EQ(Testi(grid, 5), totali);
     // One empty row after the last written one.
