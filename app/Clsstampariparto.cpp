@@ -36,6 +36,8 @@ const char* const kTitoli[] = {
     "Numero\xA7Persone",
 };
 constexpr int kColonneFisse = sizeof kTitoli / sizeof kTitoli[0];
+// The two heading rows above the first unit.
+constexpr int kRigheTitoli = 2;
 
 struct StileTabella {
     const char* name;
@@ -263,8 +265,24 @@ bool clsStampaRiparto::Print(int) {
         Printer->SelectNextRow(true, false, 0);
     }
     Printer->Row(Printer->GetSelRowIndex());
+    if (Calcoli.Count() > 0) AdattaColonne(kColonneFisse + n);
+    // The person and the unit name the amounts on every horizontal page.
+    Printer->SetTitleColumns(2);
     Printer->Preview();
     return true;
+}
+
+void clsStampaRiparto::AdattaColonne(int colonne) {
+    const int ultima = colonne - 1;
+    const int righe = Printer->GetRows();
+    // Values never break, names and headings between words; the headings
+    // come last, so one spanning two columns widens only what the values
+    // left short.
+    Printer->WidenColumns(kRigheTitoli, righe - 1, 1, ultima, false);
+    Printer->WidenColumns(kRigheTitoli, righe - 1, 0, 0, true);
+    Printer->WidenColumns(0, kRigheTitoli - 1, 0, ultima, true);
+    Printer->BreakAtBlanks(0, kRigheTitoli - 1, 0, ultima);
+    Printer->BreakAtBlanks(kRigheTitoli, righe - 1, 0, 0);
 }
 
 // --- Cells of the calculation -----------------------------------------------------

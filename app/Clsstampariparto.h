@@ -21,7 +21,13 @@
 //   3. The table has 12 + CountItemColumns() columns; the heading rows are
 //      written only when there are calculation rows, and the grid ends with
 //      one empty row after the last written one.
-//   4. The macro list is emptied and refilled by every PrintHeader; its keys
+//   4. A column is at least as wide as the template says ("LarghezzaNomi"
+//      the first, "LarghezzaColonne" the others; 0 hides it) and as wide as
+//      what it holds needs: a value on one line, a heading's or a name's
+//      longest word. Headings and names break between words only.
+//   5. The person and the unit are title columns: every horizontal page
+//      starts with them.
+//   6. The macro list is emptied and refilled by every PrintHeader; its keys
 //      are lower case and match the header text ignoring case.
 #pragma once
 
@@ -44,6 +50,9 @@ public:
     int CountItemColumns();
     // The two heading rows.
     void PrintTitles();
+    // Widens the first count columns to what they hold and breaks the
+    // headings and the names between words.
+    void AdattaColonne(int count);
 
     const quilbase::clsStrings& Macros() const { return Macros_; }
 

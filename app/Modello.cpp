@@ -139,9 +139,11 @@ const Cella kPostale[] = {
     {1460, 680, 520, 50, "VALORE", "interno"},
 };
 
-// The table's styles at a size its 15 mm columns hold without cutting
-// words; the frame words stay those of the print.
+// The table's styles at a size that puts a four-item tariff on few pages;
+// the frame words stay those of the print. Columns are at least 10 mm wide
+// and widen to what they hold.
 constexpr int kCorpoTabella = 7;
+constexpr int kColonnaTabella = 100;
 const char* const kStiliTabella[] = {
     "STILE_TITOLI", "STILE_IMPORTI", "STILE_INTERNI",    "STILE_PERSONE", "STILE_LETTURE",
     "STILE_DATE",   "STILE_GIORNI",  "STILE_IMPONIBILI", "STILE_TOTALI",  "STILE_NUMPERSONE",
@@ -199,7 +201,7 @@ void Configura(TZorvanArchive& archive, const Modello& m, int key) {
     grid.SetPageTopMargin(kMargine);
     grid.SetPageBottomMargin(kMargine);
     if (m.tipo == tmTabella) {
-        grid.SetVarInt("LarghezzaColonne", 150);
+        grid.SetVarInt("LarghezzaColonne", kColonnaTabella);
     } else {
         grid.SetPageVerticalBands(kBande);
         grid.SetPageVerticalBandDmm(kBandaDmm);

@@ -113,7 +113,7 @@ TEST_F(ModelloTest, ANewArchiveGetsTheEightUsesAndThreeTemplates) {
         EXPECT_TRUE(Configurazione(a.tipo).Contains("STILE_TITOLI", true));
     }
     EXPECT_EQ(Pagina(tmTabella, "Orientation"), "1");
-    EXPECT_TRUE(Configurazione(tmTabella).Contains("<LarghezzaColonne>150<", true));
+    EXPECT_TRUE(Configurazione(tmTabella).Contains("<LarghezzaColonne>100<", true));
     EXPECT_TRUE(Configurazione(tmTabella).Contains("STILE_NUMPERSONE", true));
     // Small enough for the narrow columns: the table's styles only.
     {
