@@ -340,6 +340,47 @@ TEST_F(StampaRipartoTest, ALogoTakesTheFirstHeaderCellOnlyWithAFileAndAWidth) {
     EXPECT_TRUE(grid.Header()->Cell(0)->Text.Contains("Condominio Aurora", true));
 }
 
+// A condominium name wider than the page wraps onto lines of its own: no
+// line of the header prints over another or over the header's frame. Read
+// from the preview's pixels: the inked rows inside the frame.
+TEST_F(StampaRipartoTest, ALongNameWrapsInsideTheHeader) {
+    Esempio();
+    std::string nome = "Condominio";
+    while (nome.size() < 190)
+        nome += " Residenziale Parco dei Tigli";
+    ASSERT_EQ(archive.SqlExecute(
+                  ("update Condomini set Nome='" + nome + "' where idCondominio=1").c_str()),
+              1);
+    modulo = Predefinito("Tabella di riparto");
+    auto stampa = Stampa();
+    grid.ShowPage(0);
+    const QImage shot = grid.Picture()->Bitmap()->Image();
+    shot.save(QString::fromStdString(testsupport::ShotPath("stampa-riparto-intestazione.png")));
+    GTableCell* header = grid.Header()->Cell(0);
+    TCanvas* canvas = grid.Picture()->Bitmap()->Canvas();
+    header->ApplyStyle(canvas);
+    // The grid lays out in logical pixels; a zoom scales them onto the picture.
+    const double zoom = grid.PageZoomHeight();
+    const double line = canvas->TextHeight("M") * zoom;
+    const int inset = 4;
+    const TRect logical = header->Rect;
+    const TRect r(static_cast<int>(logical.Left * zoom), static_cast<int>(logical.Top * zoom),
+                  static_cast<int>(logical.Right * zoom), static_cast<int>(logical.Bottom * zoom));
+    int first = -1, last = -1;
+    for (int y = r.Top + inset; y < r.Bottom - inset; ++y)
+        for (int x = r.Left + inset; x < r.Right - inset; ++x)
+            if (shot.pixel(x, y) != qRgb(255, 255, 255)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    ASSERT_GE(first, 0);
+    EXPECT_LT(last, r.Bottom - inset - 1) << "text reaches the frame's bottom line";
+    // Four lines one under the other (the name on two, the date, the
+    // tariff): lines half a line apart would ink little more than two.
+    EXPECT_GE(last - first, 3.2 * line);
+}
+
 // --- Preview and PDF --------------------------------------------------------------------------
 
 TEST_F(StampaRipartoTest, ThePreviewAndThePdfShowTheTableOnTheDefaultTemplate) {
