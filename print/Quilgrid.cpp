@@ -406,6 +406,21 @@ void TQuilGrid::Compute(TCanvas* canvas) {
     const int width = static_cast<int>(
         std::trunc(GetPageWidthDmm() / PageZoomWidth() - PageLeftMargin() - PageRightMargin()));
     int roomDmm = width;
+    // A title row's cell spanning columns keeps them on one page: the page
+    // breaks before the first of them when they do not fit together.
+    auto titleSpanEnd = [&](int i) {
+        int end = i;
+        for (int r = 0; r < std::min(titleRows_, FRows.Count()); ++r) {
+            const GTableRow* row = FRows.Get(r);
+            const GTableCell* cell = i < row->CellCount() ? row->Cells.Get(i) : nullptr;
+            if (cell && cell->Span != 0)
+                end =
+                    std::max(end, cell->Span < 0 ? FColumns.Count() - 1
+                                                 : std::min(i + cell->Span, FColumns.Count() - 1));
+        }
+        return end;
+    };
+    int spanEnd = -1;
     for (int i = 0; i < FColumns.Count(); ++i) {
         GTableColumn* column = FColumns.Get(i);
         int wpx = column->GetWidthPixels();
@@ -415,7 +430,13 @@ void TQuilGrid::Compute(TCanvas* canvas) {
             column->SetWidthPixels(wpx);
             wdmm = PixelToDmmX(wpx, 0);
         }
-        if (wdmm >= roomDmm) {
+        int needDmm = wdmm;
+        if (i > spanEnd && i >= titleColumns_ && fixedColumns_ == 0) {
+            spanEnd = titleSpanEnd(i);
+            for (int k = i + 1; k <= spanEnd; ++k)
+                needDmm += std::max(FColumns.Get(k)->GetWidthDmm(), 0);
+        }
+        if (needDmm >= roomDmm) {
             x = left + titlePx;
             roomDmm = width - titleDmm;
             FHorizontalPages += 1;

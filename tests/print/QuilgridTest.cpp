@@ -191,6 +191,7 @@ struct ColumnCase {
     Ints widths;
     int titleColumns;
     Ints pages;
+    int spanned = -1; // the column whose title-row cell spans the next one
 };
 
 // A page 1000 dmm wide without margins.
@@ -201,6 +202,9 @@ TEST(Quilgrid, HorizontalPagesByDmm) {
         // A first column as wide as the page leaves the first page empty.
         {"as wide as the page", {1000, 100}, 0, {1, 2}},
         {"title columns take room on every page", {300, 400, 400, 400}, 1, {0, 0, 1, 2}},
+        // A heading over two columns never has them on two pages.
+        {"a spanning heading's columns break together", {400, 300, 300}, 0, {0, 1, 1}, 1},
+        {"a spanning heading's columns that fit stay", {400, 300, 299}, 0, {0, 0, 0}, 1},
     };
     for (const auto& c : cases) {
         Screen s;
@@ -210,6 +214,10 @@ TEST(Quilgrid, HorizontalPagesByDmm) {
         for (int i = 0; i < static_cast<int>(c.widths.size()); ++i)
             g.SetColumnWidthDmm(i, c.widths[i]);
         g.FixedRow(0, 50);
+        if (c.spanned >= 0) {
+            g.SetTitleRows(1);
+            g.Row(0)->Cell(c.spanned)->SetSpan(1);
+        }
         ASSERT_TRUE(g.DrawOn(s.canvas(), 0, 600, 450));
         EXPECT_EQ(HorizontalPages(g), c.pages) << c.name;
         if (c.titleColumns > 0) {
