@@ -6,6 +6,8 @@
 #include "components/Zorvanscope.h"
 #include "print/Quilgrid.h"
 
+#include <algorithm>
+
 using quilbase::clsDateTime;
 using quilbase::clsString;
 
@@ -36,6 +38,12 @@ const char* const kTitoli[] = {
     "Numero\xA7Persone",
 };
 constexpr int kColonneFisse = sizeof kTitoli / sizeof kTitoli[0];
+// The two heading rows above the first unit.
+constexpr int kRigheTitoli = 2;
+// A table narrower than its page is enlarged up to this zoom (7 pt to
+// about 10), keeping this much room so the columns stay on one page.
+constexpr double kIngrandimento = 1.4;
+constexpr int kAgioDmm = 20;
 
 struct StileTabella {
     const char* name;
@@ -263,8 +271,38 @@ bool clsStampaRiparto::Print(int) {
         Printer->SelectNextRow(true, false, 0);
     }
     Printer->Row(Printer->GetSelRowIndex());
+    if (Calcoli.Count() > 0) AdattaColonne(kColonneFisse + n);
+    // The person and the unit name the amounts on every horizontal page.
+    Printer->SetTitleColumns(2);
+    UsaPagina();
     Printer->Preview();
     return true;
+}
+
+void clsStampaRiparto::UsaPagina() {
+    // A zoom below 1 is the template's own; AutoZoom sets its own.
+    if (Printer->AutoZoom() || Printer->PageZoomWidth() < 1) return;
+    const int tabella = Printer->GetGridWidthDmm();
+    const int margini = Printer->PageLeftMargin() + Printer->PageRightMargin() + kAgioDmm;
+    double zoom = 1;
+    if (tabella > 0)
+        zoom = std::clamp(static_cast<double>(Printer->GetPageWidthDmm()) / (tabella + margini),
+                          1.0, kIngrandimento);
+    Printer->SetPageZoomWidth(zoom);
+    Printer->SetPageZoomHeight(zoom);
+}
+
+void clsStampaRiparto::AdattaColonne(int colonne) {
+    const int ultima = colonne - 1;
+    const int righe = Printer->GetRows();
+    // Values never break, names and headings between words; the headings
+    // come last, so one spanning two columns widens only what the values
+    // left short.
+    Printer->WidenColumns(kRigheTitoli, righe - 1, 1, ultima, false);
+    Printer->WidenColumns(kRigheTitoli, righe - 1, 0, 0, true);
+    Printer->WidenColumns(0, kRigheTitoli - 1, 0, ultima, true);
+    Printer->BreakAtBlanks(0, kRigheTitoli - 1, 0, ultima);
+    Printer->BreakAtBlanks(kRigheTitoli, righe - 1, 0, 0);
 }
 
 // --- Cells of the calculation -----------------------------------------------------
@@ -276,11 +314,14 @@ bool clsCalcolo::StampaRiga(TQuilGrid* grid) {
     auto stile = [&](const char* name) { return IsTotale ? totali : grid->GetStyle(name); };
     const int letture = stile("STILE_LETTURE");
     const int date = stile("STILE_DATE");
-    grid->AddCell(Data(DataIniziale), date, -1);
-    grid->AddCell(Lettura(LetturaIniziale), letture, -1);
-    grid->AddCell(Data(DataFinale), date, -1);
-    grid->AddCell(Lettura(LetturaFinale), letture, -1);
-    grid->AddCell(Lettura(Giorni), stile("STILE_GIORNI"), -1);
+    // Readings, dates and days add up to nothing: the totals row leaves them
+    // empty and sums only consumptions, persons and amounts.
+    auto valore = [&](const clsString& text) { return IsTotale ? clsString() : text; };
+    grid->AddCell(valore(Data(DataIniziale)), date, -1);
+    grid->AddCell(valore(Lettura(LetturaIniziale)), letture, -1);
+    grid->AddCell(valore(Data(DataFinale)), date, -1);
+    grid->AddCell(valore(Lettura(LetturaFinale)), letture, -1);
+    grid->AddCell(valore(Lettura(Giorni)), stile("STILE_GIORNI"), -1);
     grid->AddCell(stampariparto::Consumo(Consumo), letture, -1);
     grid->AddCell(stampariparto::Consumo(ConsumoInPeriodo), letture, -1);
     grid->AddCell(stampariparto::Consumo(ConsumoInFattura), letture, -1);

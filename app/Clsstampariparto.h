@@ -2,7 +2,9 @@
 // the print engine that is at the same time the apportionment it prints:
 // one row per unit (person, unit, dates, readings, days, consumptions,
 // persons, then one or two cells per item amount), a totals row, two
-// heading rows and a page header that names the condominium.
+// heading rows and a page header that names the condominium. The totals
+// row sums what adds up (consumptions, persons, amounts) and leaves the
+// readings, dates and days empty.
 //
 // The cells of a calculation row and of an item amount are written by
 // clsCalcolo::StampaRiga and clsImporto::StampaCelle, declared with the
@@ -19,7 +21,14 @@
 //   3. The table has 12 + CountItemColumns() columns; the heading rows are
 //      written only when there are calculation rows, and the grid ends with
 //      one empty row after the last written one.
-//   4. The macro list is emptied and refilled by every PrintHeader; its keys
+//   4. A column is at least as wide as the template says ("LarghezzaNomi"
+//      the first, "LarghezzaColonne" the others; 0 hides it) and as wide as
+//      what it holds needs: a value on one line, a heading's or a name's
+//      longest word. Headings and names break between words only.
+//   5. The person and the unit are title columns: every horizontal page
+//      starts with them. A table narrower than its page is enlarged to fill
+//      its width (at most 1.4 times).
+//   6. The macro list is emptied and refilled by every PrintHeader; its keys
 //      are lower case and match the header text ignoring case.
 #pragma once
 
@@ -42,6 +51,12 @@ public:
     int CountItemColumns();
     // The two heading rows.
     void PrintTitles();
+    // Widens the first count columns to what they hold and breaks the
+    // headings and the names between words.
+    void AdattaColonne(int count);
+    // Enlarges the print (its zoom, up to 1.4) so a table narrower than the
+    // page fills its width; a zoom below 1 or AutoZoom stays the template's.
+    void UsaPagina();
 
     const quilbase::clsStrings& Macros() const { return Macros_; }
 

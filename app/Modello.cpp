@@ -148,9 +148,15 @@ const Cella kPostale[] = {
     {1460, 760, 520, 50, "VALORE", "interno"},
 };
 
-// The table's styles at a size its 15 mm columns hold without cutting
-// words; the frame words stay those of the print.
+// The table's styles at a size that puts a four-item tariff on few pages;
+// the frame words stay those of the print. Columns are at least 10 mm wide
+// and widen to what they hold.
 constexpr int kCorpoTabella = 7;
+constexpr int kColonnaTabella = 100;
+// The header's lines one under the other: the print's alternating lines
+// (0x4000, each half a line under the one before) overprint a name that
+// wraps.
+constexpr int kRigheAlterne = 0x4000;
 const char* const kStiliTabella[] = {
     "STILE_TITOLI", "STILE_IMPORTI", "STILE_INTERNI",    "STILE_PERSONE", "STILE_LETTURE",
     "STILE_DATE",   "STILE_GIORNI",  "STILE_IMPONIBILI", "STILE_TOTALI",  "STILE_NUMPERSONE",
@@ -208,17 +214,24 @@ void Configura(TZorvanArchive& archive, const Modello& m, int key) {
     grid.SetPageTopMargin(kMargine);
     grid.SetPageBottomMargin(kMargine);
     if (m.tipo == tmTabella) {
-        grid.SetVarInt("LarghezzaColonne", 150);
+        grid.SetVarInt("LarghezzaColonne", kColonnaTabella);
     } else {
         grid.SetPageVerticalBands(kBande);
         grid.SetPageVerticalBandDmm(kBandaDmm);
     }
     std::unique_ptr<clsStampa> stampa = StampaDelTipo(archive, m.tipo, key);
     stampa->AttachPrinter(&grid, false, clsString(), 0);
-    if (m.tipo == tmTabella)
+    if (m.tipo == tmTabella) {
         for (const char* name : kStiliTabella)
             if (TQuilStyle* style = grid.GetStyleP(clsString(name)))
                 style->Font()->SetSize(kCorpoTabella);
+        // The header's cells took copies of its style when the print was
+        // attached: "STILE_HEADER0" and on.
+        const clsString header("STILE_HEADER");
+        for (int i = -1; TQuilStyle* style = grid.GetStyleP(i < 0 ? header : header + Numero(i));
+             ++i)
+            style->Frame &= ~kRigheAlterne;
+    }
     if (m.celle)
         for (const StileCella& s : kStiliCelle)
             grid.NeedStyle(s.name, "Verdana", s.size, s.frame, TFontStyles(), s.colour, 1, clBlack,

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 using quilbase::clsCInts;
 using quilbase::clsPCollection;
@@ -404,6 +406,21 @@ void TQuilGrid::Compute(TCanvas* canvas) {
     const int width = static_cast<int>(
         std::trunc(GetPageWidthDmm() / PageZoomWidth() - PageLeftMargin() - PageRightMargin()));
     int roomDmm = width;
+    // A title row's cell spanning columns keeps them on one page: the page
+    // breaks before the first of them when they do not fit together.
+    auto titleSpanEnd = [&](int i) {
+        int end = i;
+        for (int r = 0; r < std::min(titleRows_, FRows.Count()); ++r) {
+            const GTableRow* row = FRows.Get(r);
+            const GTableCell* cell = i < row->CellCount() ? row->Cells.Get(i) : nullptr;
+            if (cell && cell->Span != 0)
+                end =
+                    std::max(end, cell->Span < 0 ? FColumns.Count() - 1
+                                                 : std::min(i + cell->Span, FColumns.Count() - 1));
+        }
+        return end;
+    };
+    int spanEnd = -1;
     for (int i = 0; i < FColumns.Count(); ++i) {
         GTableColumn* column = FColumns.Get(i);
         int wpx = column->GetWidthPixels();
@@ -413,7 +430,13 @@ void TQuilGrid::Compute(TCanvas* canvas) {
             column->SetWidthPixels(wpx);
             wdmm = PixelToDmmX(wpx, 0);
         }
-        if (wdmm >= roomDmm) {
+        int needDmm = wdmm;
+        if (i > spanEnd && i >= titleColumns_ && fixedColumns_ == 0) {
+            spanEnd = titleSpanEnd(i);
+            for (int k = i + 1; k <= spanEnd; ++k)
+                needDmm += std::max(FColumns.Get(k)->GetWidthDmm(), 0);
+        }
+        if (needDmm >= roomDmm) {
             x = left + titlePx;
             roomDmm = width - titleDmm;
             FHorizontalPages += 1;
@@ -460,6 +483,139 @@ void TQuilGrid::SetMaxColumnsWidth(TCanvas* canvas) {
         FRows.Get(r)->MaxNaturalWidths(canvas, widths);
     for (int i = 0; i < widths.Count(); ++i)
         if (GTableColumn* column = Column(i)) column->SetWidthDmm(PixelToDmmX(widths.ValueAt(i)));
+}
+
+namespace {
+
+// Widths of texts at the styles' own point sizes, on a canvas of its own at
+// a fine resolution: a device's whole-pixel font sizes round the points, so
+// a width measured on a screen can be short on paper.
+constexpr int kMeasurePpi = 720;
+// Room past the measured text for a device's rounding of glyph widths.
+constexpr int kMeasureSlackDmm = 10;
+
+class CellMeasure {
+public:
+    explicit CellMeasure(const TQuilGrid& grid) : padding_(grid.CellPaddingDmm) {
+        canvas_.Font()->SetPixelsPerInch(kMeasurePpi);
+    }
+
+    // The text in the current style's font, dmm rounded up.
+    int Dmm(std::string_view text) {
+        const int pixels = canvas_.TextWidth(AnsiString(text));
+        return (pixels * 254 + kMeasurePpi - 1) / kMeasurePpi;
+    }
+
+    // What a cell of the style draws beside its text: paddings, frame
+    // margins and the half M some styles keep free at the right.
+    int Margins(TQuilStyle* style) {
+        Use(style);
+        int margins = 2 * padding_ + kMeasureSlackDmm;
+        if (style) {
+            margins += 2 * style->DoubleBorderSizeDmm;
+            if (style->Frame & kTsKeepHalfM) margins += Dmm("M") / 2;
+        }
+        return margins;
+    }
+
+    // The widest line of text, or with words its widest word.
+    int Widest(const clsString& text, bool words) {
+        const std::string_view all = text.View();
+        int widest = 0;
+        std::size_t start = 0;
+        for (std::size_t i = 0; i <= all.size(); ++i) {
+            const bool end = i == all.size() || all[i] == kLineBreakMark || all[i] == '\n' ||
+                             (words && all[i] == ' ');
+            if (!end) continue;
+            if (i > start) widest = std::max(widest, Dmm(all.substr(start, i - start)));
+            start = i + 1;
+        }
+        return widest;
+    }
+
+    void Use(TQuilStyle* style) {
+        if (style == style_ && used_) return;
+        style_ = style;
+        used_ = true;
+        canvas_.SetFont(style && style->Font() ? style->Font() : &plain_);
+    }
+
+private:
+    int padding_;
+    TCanvas canvas_;
+    TFont plain_;
+    TQuilStyle* style_ = nullptr;
+    bool used_ = false;
+};
+
+} // namespace
+
+void TQuilGrid::WidenColumns(int firstRow, int lastRow, int firstColumn, int lastColumn,
+                             bool words) {
+    CellMeasure measure(*this);
+    const int columns = std::min(lastColumn + 1, FColumns.Count());
+    const int rows = std::min(lastRow + 1, FRows.Count());
+    for (int c = std::max(firstColumn, 0); c < columns; ++c)
+        for (int r = std::max(firstRow, 0); r < rows; ++r) {
+            GTableRow* row = FRows.Get(r);
+            GTableCell* cell = c < row->CellCount() ? row->Cells.Get(c) : nullptr;
+            if (!cell || cell->Text.IsEmpty() || GetColumnWidthDmm(c) <= 0) continue;
+            TQuilStyle* style = cell->GetStyleP();
+            const int margins = measure.Margins(style);
+            const int need = margins + measure.Widest(cell->Text, words);
+            const int end = cell->Span < 0 ? FColumns.Count() - 1
+                                           : std::min(c + cell->Span, FColumns.Count() - 1);
+            int have = 0;
+            int widened = c;
+            for (int k = c; k <= end; ++k) {
+                const int w = GetColumnWidthDmm(k);
+                have += std::max(w, 0);
+                if (w > 0) widened = k;
+            }
+            if (need > have) SetColumnWidthDmm(widened, GetColumnWidthDmm(widened) + need - have);
+        }
+}
+
+int TQuilGrid::BreakAtBlanks(int firstRow, int lastRow, int firstColumn, int lastColumn) {
+    CellMeasure measure(*this);
+    int changed = 0;
+    const int rows = std::min(lastRow + 1, FRows.Count());
+    for (int r = std::max(firstRow, 0); r < rows; ++r) {
+        GTableRow* row = FRows.Get(r);
+        const int columns = std::min(lastColumn + 1, row->CellCount());
+        for (int c = std::max(firstColumn, 0); c < columns; ++c) {
+            GTableCell* cell = row->Cells.Get(c);
+            if (!cell || cell->Text.Find(' ') < 0) continue;
+            const int room = cell->GetSpanWidthDmm() - measure.Margins(cell->GetStyleP());
+            if (room <= 0) continue;
+            std::string text(cell->Text.View());
+            // Greedy: a line takes words while they fit; the blank before the
+            // first word that does not becomes a line break.
+            std::size_t line = 0;
+            std::size_t blank = std::string::npos;
+            bool broken = false;
+            for (std::size_t i = 0; i <= text.size(); ++i) {
+                const bool end = i == text.size() || text[i] == kLineBreakMark || text[i] == '\n';
+                if (!end && text[i] != ' ') continue;
+                if (blank != std::string::npos &&
+                    measure.Dmm(std::string_view(text).substr(line, i - line)) > room) {
+                    text[blank] = kLineBreakMark;
+                    line = blank + 1;
+                    broken = true;
+                }
+                if (end) {
+                    line = i + 1;
+                    blank = std::string::npos;
+                } else {
+                    blank = i;
+                }
+            }
+            if (!broken) continue;
+            cell->SetText(clsString(std::string_view(text)));
+            ++changed;
+        }
+    }
+    return changed;
 }
 
 // --- Page drawing ----------------------------------------------------------------------

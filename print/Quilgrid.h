@@ -4,8 +4,9 @@
 // page, and free cells placed anywhere on a given page. Its layout cuts the
 // table into vertical pages (by row heights) and horizontal pages (by
 // column widths); its page drawing draws one of them and puts page numbers
-// into the header and the footer. On screen it is a preview that answers
-// clicks on cells.
+// into the header and the footer. Before the layout a print may widen the
+// columns to what their cells hold and break lines at the blanks that do
+// not fit. On screen it is a preview that answers clicks on cells.
 //
 // Invariants:
 //   1. Column i has Index i and row i has Index i; reading a row or a column
@@ -155,6 +156,20 @@ public:
     // Header, footer, memo and rows area heights; answers the footer's.
     int CalcolaHeights(TCanvas* canvas);
     void SetMaxColumnsWidth(TCanvas* canvas);
+    // Widens the columns firstColumn..lastColumn so that the cells of rows
+    // firstRow..lastRow fit them without a word cut: each line whole, or
+    // with words set each word whole (the line may break at its blanks).
+    // Measured at the styles' own point sizes, whatever canvas the grid is
+    // later drawn on, with the cell's paddings and frame margins. A cell
+    // spanning columns widens the last of them; a column of width 0 stays
+    // hidden; no column is narrowed.
+    void WidenColumns(int firstRow, int lastRow, int firstColumn, int lastColumn, bool words);
+    // Turns into line breaks the blanks of the cells of rows
+    // firstRow..lastRow, columns firstColumn..lastColumn, where the line
+    // would not fit the cell's width (as WidenColumns measures it), so a
+    // line breaks between words and never inside one. Answers the number of
+    // cells changed.
+    int BreakAtBlanks(int firstRow, int lastRow, int firstColumn, int lastColumn);
     void SetDirty(int value) { FDirty = value; }
     int Dirty() const { return FDirty; }
 

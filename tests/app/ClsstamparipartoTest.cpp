@@ -26,6 +26,14 @@ using quilbase::clsString;
 
 namespace {
 
+// Cell texts with every line break read as a blank.
+std::vector<std::string> Righe(std::vector<std::string> texts) {
+    for (std::string& text : texts)
+        for (char& c : text)
+            if (c == '\xA7') c = ' ';
+    return texts;
+}
+
 class StampaRipartoTest : public RipartoArchive {
 protected:
     void SetUp() override {
@@ -89,7 +97,7 @@ TEST(StampaRipartoFormati, EachKindOfColumnWritesItsOwnNumberText) {
 
 // --- Hand-built rows -------------------------------------------------------------------
 
-TEST_F(StampaRipartoTest, ColumnsAreTwelvePlusTheItemsColumnsAtTheTemplatesWidths) {
+TEST_F(StampaRipartoTest, ColumnsAreTwelvePlusTheItemsColumnsAtLeastTheTemplatesWidths) {
     Variabile("LarghezzaColonne", "150");
     Variabile("LarghezzaNomi", "500");
     clsStampaRiparto stampa(&archive, modulo, 0);
@@ -103,9 +111,11 @@ TEST_F(StampaRipartoTest, ColumnsAreTwelvePlusTheItemsColumnsAtTheTemplatesWidth
     stampa.AttachPrinter(&grid, false, clsString(), 0);
     ASSERT_TRUE(stampa.Print(0));
     ASSERT_EQ(grid.GetColumns(), 17);
-    EXPECT_EQ(grid.GetColumnWidthDmm(0), 500);
+    EXPECT_EQ(grid.GetColumnWidthDmm(0), 500) << "the names are narrower";
+    // Widened past the template's width where a heading or a value needs it.
     for (int c = 1; c < 17; ++c)
-        EXPECT_EQ(grid.GetColumnWidthDmm(c), 150) << c;
+        EXPECT_GE(grid.GetColumnWidthDmm(c), 150) << c;
+    EXPECT_GT(grid.GetColumnWidthDmm(15), 150) << "1.234,50 at 10 pt";
     // The one row is also the last: it is written as the totals row.
     EXPECT_EQ(Testo(grid, 2, 0), "TOTALI");
     // The band's quantity and amount, then a one-column amount.
@@ -176,11 +186,12 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
         "",
         "Totale",
     };
-    EXPECT_EQ(Testi(grid, 0), titoli1);
+    // Headings may break at their blanks to fit their columns.
+    EXPECT_EQ(Righe(Testi(grid, 0)), Righe(titoli1));
     const std::vector<std::string> titoli2 = {"",   "",     "",     "mc",     "",        "mc",
                                               "",   "mc",   "mc",   "mc",     "mc",      "",
                                               "mc", "\x80", "\x80", "Impon.", "IVA 10%", "\x80"};
-    EXPECT_EQ(Testi(grid, 1), titoli2);
+    EXPECT_EQ(Righe(Testi(grid, 1)), Righe(titoli2));
     // The two-column headings span their second column.
     EXPECT_EQ(grid.Row(0)->Cell(12)->GetSpan(), 1);
     EXPECT_EQ(grid.Row(0)->Cell(15)->GetSpan(), 1);
@@ -195,8 +206,10 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
     EXPECT_EQ(Testo(grid, 4, 3), "1234.5") << "a reading: free decimals, point";
     EXPECT_EQ(Testo(grid, 3, 12), "12,50") << "a band quantity";
     EXPECT_EQ(Testo(grid, 3, 16), "2,25");
+    // Consumptions, persons and amounts add up; readings, dates and days do
+    // not and stay empty.
     const std::vector<std::string> totali = {
-        "TOTALI", " ",      "",  "1534.5", "",       "1697",  "181",    "162,50", "162,50",
+        "TOTALI", " ",      "",  "",       "",       "",      "",       "162,50", "162,50",
         "162,50", "327,69", "6", "162,50", "162,50", "30,00", "192,50", "19,25",  "211,75"};
     EXPECT_EQ(Testi(grid, 5), totali);
     // One empty row after the last written one.
@@ -257,7 +270,7 @@ TEST_F(StampaRipartoTest, AHiddenColumnKeepsItsCellsAndTakesNoRoom) {
     auto stampa = Stampa();
     for (int c : {1, 6, 11})
         EXPECT_EQ(grid.GetColumnWidthDmm(c), 0) << c;
-    EXPECT_EQ(grid.GetColumnWidthDmm(2), 200);
+    EXPECT_GE(grid.GetColumnWidthDmm(2), 200);
     EXPECT_EQ(grid.GetColumnWidthDmm(0), 400);
     EXPECT_EQ(Testo(grid, 0, 1), "Interno");
     EXPECT_EQ(Testo(grid, 2, 1), "A1");
@@ -327,14 +340,63 @@ TEST_F(StampaRipartoTest, ALogoTakesTheFirstHeaderCellOnlyWithAFileAndAWidth) {
     EXPECT_TRUE(grid.Header()->Cell(0)->Text.Contains("Condominio Aurora", true));
 }
 
+// A condominium name wider than the page wraps onto lines of its own: no
+// line of the header prints over another or over the header's frame. Read
+// from the preview's pixels: the inked rows inside the frame.
+TEST_F(StampaRipartoTest, ALongNameWrapsInsideTheHeader) {
+    Esempio();
+    std::string nome = "Condominio";
+    while (nome.size() < 190)
+        nome += " Residenziale Parco dei Tigli";
+    ASSERT_EQ(archive.SqlExecute(
+                  ("update Condomini set Nome='" + nome + "' where idCondominio=1").c_str()),
+              1);
+    modulo = Predefinito("Tabella di riparto");
+    auto stampa = Stampa();
+    grid.ShowPage(0);
+    const QImage shot = grid.Picture()->Bitmap()->Image();
+    shot.save(QString::fromStdString(testsupport::ShotPath("stampa-riparto-intestazione.png")));
+    GTableCell* header = grid.Header()->Cell(0);
+    TCanvas* canvas = grid.Picture()->Bitmap()->Canvas();
+    header->ApplyStyle(canvas);
+    // The grid lays out in logical pixels; a zoom scales them onto the picture.
+    const double zoom = grid.PageZoomHeight();
+    const double line = canvas->TextHeight("M") * zoom;
+    const int inset = 4;
+    const TRect logical = header->Rect;
+    const TRect r(static_cast<int>(logical.Left * zoom), static_cast<int>(logical.Top * zoom),
+                  static_cast<int>(logical.Right * zoom), static_cast<int>(logical.Bottom * zoom));
+    int first = -1, last = -1;
+    for (int y = r.Top + inset; y < r.Bottom - inset; ++y)
+        for (int x = r.Left + inset; x < r.Right - inset; ++x)
+            if (shot.pixel(x, y) != qRgb(255, 255, 255)) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    ASSERT_GE(first, 0);
+    EXPECT_LT(last, r.Bottom - inset - 1) << "text reaches the frame's bottom line";
+    // Four lines one under the other (the name on two, the date, the
+    // tariff): lines half a line apart would ink little more than two.
+    EXPECT_GE(last - first, 3.2 * line);
+}
+
 // --- Preview and PDF --------------------------------------------------------------------------
 
 TEST_F(StampaRipartoTest, ThePreviewAndThePdfShowTheTableOnTheDefaultTemplate) {
     Esempio();
     modulo = Predefinito("Tabella di riparto");
     auto stampa = Stampa();
-    EXPECT_EQ(grid.GetColumnWidthDmm(2), 150);
+    EXPECT_GE(grid.GetColumnWidthDmm(2), 100);
     ASSERT_GE(grid.TotalPages(), 1);
+    // Narrower than the page at 7 pt, the table is enlarged to fill its width
+    // on one page.
+    grid.ShowPage(0);
+    EXPECT_EQ(grid.HorizontalPages(), 1);
+    const double zoom = grid.PageZoomWidth();
+    EXPECT_GT(zoom, 1.0);
+    const int content = grid.GetPageWidthDmm() - grid.PageLeftMargin() - grid.PageRightMargin();
+    EXPECT_GE(grid.GetGridWidthDmm() * zoom, content * 0.95);
     for (int p = 0; p < grid.TotalPages(); ++p) {
         grid.ShowPage(p);
         const QImage shot = grid.Picture()->Bitmap()->Image();
@@ -352,6 +414,121 @@ TEST_F(StampaRipartoTest, ThePreviewAndThePdfShowTheTableOnTheDefaultTemplate) {
     for (const char* word : {"Condominio Aurora", "Rossi Mario", "Bianchi Anna", "Verdi Luca", "A1",
                              "A2", "B1", "TOTALI", "211,75", "162,50", "Impon."})
         EXPECT_NE(text.find(word), std::string::npos) << word;
+}
+
+// --- A four-item tariff with large amounts -----------------------------------------------
+
+// The small example with unit B1 at 250,000 mc, four items (a band, a fixed
+// quota, equal parts, a price per mc) and a bill that leaves a residual.
+class StampaRipartoGrande : public StampaRipartoTest {
+protected:
+    void Grande() {
+        Esempio();
+        ASSERT_EQ(archive.SqlExecute(
+                      "update Dettagli set Lettura=251234.5 where idLettura=11 and idInterno=3"),
+                  1);
+        const char* voce = "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,"
+                           "Infinito,Riproporziona,PerNumPersone,Formula,IVA";
+        Riga("Voci", voce, "3,1,3,0,3,'Parti uguali',3000,0,0,0,0,0,'',10");
+        Riga("Voci", voce, "4,1,4,0,1,'Depurazione',0.5,0,0,0,0,0,'',10");
+        ASSERT_EQ(archive.SqlExecute("update Riparti set Totale=500000 where idRiparto=1"), 1);
+    }
+
+    // The pages as the preview shows them, in the shots folder.
+    void Foto(const std::string& name) {
+        for (int p = 0; p < grid.TotalPages(); ++p) {
+            grid.ShowPage(p);
+            grid.Picture()->Bitmap()->Image().save(QString::fromStdString(
+                testsupport::ShotPath(name + "-" + std::to_string(p + 1) + ".png")));
+        }
+    }
+};
+
+// A word pdftotext reads back as written: plain ASCII, no "fi", "ff" or "fl"
+// a PDF may draw as one glyph.
+bool Leggibile(const std::string& word) {
+    for (const char c : word)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    for (const char* pair : {"fi", "ff", "fl"})
+        if (word.find(pair) != std::string::npos) return false;
+    return !word.empty();
+}
+
+std::vector<std::string> Parole(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text + " ") {
+        if (c == ' ' || c == '\xA7' || c == '\n') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+// On paper every amount stands whole in its cell and a heading breaks only
+// between its words: pdftotext finds each value and each heading word.
+TEST_F(StampaRipartoGrande, AmountsStayWholeAndHeadingsBreakBetweenWords) {
+    Grande();
+    modulo = Predefinito("Tabella di riparto");
+    auto stampa = Stampa();
+    const int totali = grid.GetRows() - 2;
+    ASSERT_EQ(Testo(grid, totali, 0), "TOTALI");
+    bool grande = false;
+    for (int c = 0; c < grid.GetColumns(); ++c)
+        grande = grande || Testo(grid, 4, c) == "250.000,00";
+    ASSERT_TRUE(grande) << "B1's band amount";
+    Foto("stampa-riparto-grande");
+    TWPPDFPrinter pdf(nullptr);
+    pdf.SetFileName(File("grande.pdf").c_str());
+    ASSERT_EQ(grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr), grid.TotalPages());
+    testsupport::PdfPagesToPng(File("grande.pdf"), "stampa-riparto-grande-pdf", 100);
+    std::string text = testsupport::PdfText(File("grande.pdf"));
+    for (char& c : text)
+        if (c == '\n' || c == '\f') c = ' ';
+    text = " " + text + " ";
+    for (int r = 2; r <= totali; ++r)
+        for (int c = 1; c < grid.GetColumns(); ++c) {
+            const std::string value = Testo(grid, r, c);
+            if (Leggibile(value) && value != " ")
+                EXPECT_NE(text.find(value), std::string::npos) << r << "," << c << ": " << value;
+        }
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < grid.GetColumns(); ++c)
+            for (const std::string& word : Parole(Testo(grid, r, c)))
+                if (Leggibile(word))
+                    EXPECT_NE(text.find(" " + word + " "), std::string::npos)
+                        << r << "," << c << ": " << word;
+}
+
+// Page "1b" and on start with the person and the unit whose amounts they show.
+TEST_F(StampaRipartoGrande, ThePersonAndTheUnitStartEveryHorizontalPage) {
+    Grande();
+    auto stampa = Stampa();
+    EXPECT_EQ(grid.TitleColumns(), 2);
+    grid.ShowPage(0);
+    ASSERT_GE(grid.HorizontalPages(), 2) << "a four-item tariff at 10 pt";
+    const int left = grid.Row(2)->Cell(0)->Rect.Left;
+    for (int hp = 0; hp < grid.HorizontalPages(); ++hp) {
+        SCOPED_TRACE(hp);
+        grid.ShowPage(hp);
+        GTableCell* persona = grid.Row(2)->Cell(0);
+        GTableCell* interno = grid.Row(2)->Cell(1);
+        EXPECT_EQ(persona->Text.ToStd(), "Rossi Mario");
+        EXPECT_EQ(persona->Page, hp);
+        EXPECT_EQ(interno->Page, hp);
+        EXPECT_EQ(persona->Rect.Left, left);
+        EXPECT_EQ(interno->Rect.Left, persona->Rect.Right);
+        // The page's own first column follows them.
+        for (int c = 2; c < grid.GetColumns(); ++c)
+            if (grid.Column(c)->HorizontalPage == hp && grid.GetColumnWidthDmm(c) > 0) {
+                EXPECT_EQ(grid.Row(2)->Cell(c)->Rect.Left, interno->Rect.Right) << c;
+                break;
+            }
+    }
+    Foto("stampa-riparto-pagine");
 }
 
 } // namespace

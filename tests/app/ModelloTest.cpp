@@ -114,7 +114,7 @@ TEST_F(ModelloTest, ANewArchiveGetsTheEightUsesAndThreeTemplates) {
         EXPECT_TRUE(Configurazione(a.tipo).Contains("STILE_TITOLI", true));
     }
     EXPECT_EQ(Pagina(tmTabella, "Orientation"), "1");
-    EXPECT_TRUE(Configurazione(tmTabella).Contains("<LarghezzaColonne>150<", true));
+    EXPECT_TRUE(Configurazione(tmTabella).Contains("<LarghezzaColonne>100<", true));
     EXPECT_TRUE(Configurazione(tmTabella).Contains("STILE_NUMPERSONE", true));
     // Small enough for the narrow columns: the table's styles only.
     {
@@ -126,6 +126,9 @@ TEST_F(ModelloTest, ANewArchiveGetsTheEightUsesAndThreeTemplates) {
         EXPECT_EQ(grid.GetStyleP(clsString("STILE_TITOLI"))->Font()->Size(), 7);
         EXPECT_EQ(grid.GetStyleP(clsString("STILE_HEADER"))->Font()->Size(), 10);
         EXPECT_EQ(grid.GetStyleP(clsString("STILE_DATE"))->Frame, 0x1154);
+        // The header's lines stack: a wrapped name never lies under the next.
+        for (const char* name : {"STILE_HEADER", "STILE_HEADER0"})
+            EXPECT_EQ(grid.GetStyleP(clsString(name))->Frame, 0x1F4) << name;
     }
     for (int tipo : {tmBollettini, tmBollettiniPostali}) {
         EXPECT_EQ(Pagina(tipo, "Orientation"), "0");

@@ -191,6 +191,7 @@ struct ColumnCase {
     Ints widths;
     int titleColumns;
     Ints pages;
+    int spanned = -1; // the column whose title-row cell spans the next one
 };
 
 // A page 1000 dmm wide without margins.
@@ -201,6 +202,9 @@ TEST(Quilgrid, HorizontalPagesByDmm) {
         // A first column as wide as the page leaves the first page empty.
         {"as wide as the page", {1000, 100}, 0, {1, 2}},
         {"title columns take room on every page", {300, 400, 400, 400}, 1, {0, 0, 1, 2}},
+        // A heading over two columns never has them on two pages.
+        {"a spanning heading's columns break together", {400, 300, 300}, 0, {0, 1, 1}, 1},
+        {"a spanning heading's columns that fit stay", {400, 300, 299}, 0, {0, 0, 0}, 1},
     };
     for (const auto& c : cases) {
         Screen s;
@@ -210,6 +214,10 @@ TEST(Quilgrid, HorizontalPagesByDmm) {
         for (int i = 0; i < static_cast<int>(c.widths.size()); ++i)
             g.SetColumnWidthDmm(i, c.widths[i]);
         g.FixedRow(0, 50);
+        if (c.spanned >= 0) {
+            g.SetTitleRows(1);
+            g.Row(0)->Cell(c.spanned)->SetSpan(1);
+        }
         ASSERT_TRUE(g.DrawOn(s.canvas(), 0, 600, 450));
         EXPECT_EQ(HorizontalPages(g), c.pages) << c.name;
         if (c.titleColumns > 0) {
@@ -797,6 +805,108 @@ TEST(Quilgrid, DrawingGuardIsShared) {
     picture.raise = true;
     EXPECT_FALSE(outer.DrawCustomPage(s.canvas(), 0));
     EXPECT_TRUE(inner.DrawCustomPage(s.canvas(), 0)) << "released after the failure";
+}
+
+// --- Widths from content -------------------------------------------------------------------
+
+namespace {
+
+// The lines a cell draws in: its height against cells of "0", "0§0" ... in
+// the same style and column, laid out on canvas.
+int LinesDrawn(TTestGrid& g, TCanvas* canvas, int row, int column) {
+    const int height = g.Row(row)->Cell(column)->ComputeHeight(canvas);
+    GTableCell* probe = g.Row(g.GetRows())->Cell(column);
+    probe->SetStyle(g.Row(row)->Cell(column)->StyleIndex);
+    int lines = 0;
+    std::string text = "0";
+    for (int n = 1; n <= 8 && lines == 0; ++n) {
+        probe->SetText(text.c_str());
+        if (probe->ComputeHeight(canvas) == height) lines = n;
+        text += "\xA7"
+                "0";
+    }
+    g.RemoveLastRow();
+    return lines;
+}
+
+} // namespace
+
+// Widened columns draw each value on one line and each word whole, on a
+// screen and on paper; hidden and wide enough columns keep their widths; a
+// spanning cell widens the last column it covers.
+TEST(Quilgrid, WidenColumnsToWhatTheyHold) {
+    struct Caso {
+        const char* name;
+        const char* text;
+        bool words;
+        int width;   // dmm before
+        int span;    // further columns the cell covers (column 1 is 100 dmm)
+        int frame;   // style word
+        int widened; // -1: wider than before; otherwise the width after
+    };
+    const Caso casi[] = {
+        {"an amount", "250.000,00", false, 50, 0, 1, -1},
+        {"a style keeping half an M free", "2001160,00", false, 50, 0, 1 | 0x20000, -1},
+        {"a heading's longest word", "Parti uguali", true, 50, 0, 1, -1},
+        {"already wide enough", "12,25", false, 2000, 0, 1, 2000},
+        {"hidden", "250.000,00", false, 0, 0, 1, 0},
+        {"spanning: the last column widens", "250.000,00 250.000,00", false, 50, 1, 1, 50},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.name);
+        TTestGrid g;
+        Surface screen{900, 1200, 96};
+        g.SetCanvas(&screen.canvas, 0, 0);
+        const int style = g.PlainStyle("Cella");
+        g.GetStyleP(style)->Frame = c.frame;
+        g.SetColumnWidthDmm(0, c.width);
+        g.SetColumnWidthDmm(1, 100);
+        g.SetCell(0, 0, c.text, style)->SetSpan(c.span);
+        g.WidenColumns(0, 0, 0, 1, c.words);
+        if (c.widened >= 0) {
+            EXPECT_EQ(g.GetColumnWidthDmm(0), c.widened);
+        } else {
+            EXPECT_GT(g.GetColumnWidthDmm(0), c.width);
+        }
+        if (c.span > 0) EXPECT_GT(g.GetColumnWidthDmm(1), 100);
+        if (c.width == 0) continue;
+        for (const int ppi : {96, 600}) {
+            Surface s{900, 1200, ppi};
+            g.SetCanvas(&s.canvas, 0, 0);
+            if (c.words) {
+                g.BreakAtBlanks(0, 0, 0, 0);
+                EXPECT_EQ(g.Row(0)->Cell(0)->Text.ToStd(), "Parti\xA7uguali") << ppi;
+                EXPECT_EQ(LinesDrawn(g, &s.canvas, 0, 0), 2) << ppi;
+            } else {
+                EXPECT_EQ(LinesDrawn(g, &s.canvas, 0, 0), 1) << ppi;
+            }
+        }
+    }
+}
+
+// Blanks become line breaks only where a line would not fit; a word wider
+// than the cell stays whole on its line, and the breaks already there stay.
+TEST(Quilgrid, BreakAtBlanksOnlyWhereALineDoesNotFit) {
+    TTestGrid g;
+    Surface s{900, 1200, 96};
+    g.SetCanvas(&s.canvas, 0, 0);
+    const int style = g.PlainStyle("Cella");
+    const char* texts[] = {"Depurazione", "ogni uso\xA7Parti uguali fra tutti", "IVA 10%",
+                           "Consumo\xA7periodo", "Precipitevolissimevolmente"};
+    for (int r = 0; r < 5; ++r)
+        g.SetCell(r, 0, texts[r], style);
+    // As wide as "Depurazione" needs: "IVA 10%" and "Parti uguali" fit, "Parti
+    // uguali fra" does not.
+    g.SetColumnWidthDmm(0, 1);
+    g.WidenColumns(0, 0, 0, 0, true);
+    EXPECT_EQ(g.BreakAtBlanks(0, 4, 0, 0), 1);
+    const char* expected[] = {"Depurazione",
+                              "ogni uso\xA7Parti uguali\xA7"
+                              "fra tutti",
+                              "IVA 10%", "Consumo\xA7periodo", "Precipitevolissimevolmente"};
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(g.Row(r)->Cell(0)->Text.ToStd(), expected[r]) << r;
+    EXPECT_EQ(g.BreakAtBlanks(0, 4, 0, 0), 0) << "a second pass changes nothing";
 }
 
 // Columns as wide as their widest cell, the first row left out.
