@@ -492,15 +492,17 @@ TEST_F(StampaRipartoGrande, AmountsStayWholeAndHeadingsBreakBetweenWords) {
     for (int r = 2; r <= totali; ++r)
         for (int c = 1; c < grid.GetColumns(); ++c) {
             const std::string value = Testo(grid, r, c);
-            if (Leggibile(value) && value != " ")
+            if (Leggibile(value) && value != " ") {
                 EXPECT_NE(text.find(value), std::string::npos) << r << "," << c << ": " << value;
+            }
         }
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < grid.GetColumns(); ++c)
             for (const std::string& word : Parole(Testo(grid, r, c)))
-                if (Leggibile(word))
+                if (Leggibile(word)) {
                     EXPECT_NE(text.find(" " + word + " "), std::string::npos)
                         << r << "," << c << ": " << word;
+                }
 }
 
 // Page "1b" and on start with the person and the unit whose amounts they show.

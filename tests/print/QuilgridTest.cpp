@@ -868,7 +868,9 @@ TEST(Quilgrid, WidenColumnsToWhatTheyHold) {
         } else {
             EXPECT_GT(g.GetColumnWidthDmm(0), c.width);
         }
-        if (c.span > 0) EXPECT_GT(g.GetColumnWidthDmm(1), 100);
+        if (c.span > 0) {
+            EXPECT_GT(g.GetColumnWidthDmm(1), 100);
+        }
         if (c.width == 0) continue;
         for (const int ppi : {96, 600}) {
             Surface s{900, 1200, ppi};
