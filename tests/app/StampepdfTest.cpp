@@ -1,6 +1,7 @@
 // The three prints of real-shaped condominiums through "Stampa su PDF": the
-// preview and the print dialog count the pages the PDF has, and the names
-// stand on the pages with no word printed over another.
+// preview and the print dialog count the pages the PDF has, the names stand
+// on the pages with no word printed over another, and the PDF's text reads
+// back letter by letter.
 #include "tests/app/Stampepdf.h"
 
 #include "platform/vcl/Dialogs.h"
@@ -110,6 +111,26 @@ TEST_F(ParolePdf, LongNamesStandAndNoWordsOverlap) {
     NomiSenzaSovrapposizioni(
         Caso::Lunghi, "lunghi",
         {apptest::Lungo(40, 1), apptest::Lungo(60, 2), apptest::Lungo(200, 3)});
+}
+
+// The fonts' ligatures ("ff", "fi") would be single glyphs in the PDF, and
+// "Tariffa" or "finale" would not be found in it.
+TEST_F(StampaPdf, ThePdfTextHasNoLigatures) {
+    Apri({Caso::Ordinario});
+    std::string all;
+    for (const char* modulo : apptest::kModuli) {
+        Anteprima(Caso::Ordinario, modulo);
+        const std::string pdf = Pdf(std::string("testo-") + modulo);
+        ASSERT_FALSE(pdf.empty()) << modulo;
+        const std::string text = testsupport::PdfText(pdf);
+        // U+FB00 to U+FB06, the Latin ligatures, are EF AC 80 to EF AC 86 in UTF-8.
+        for (char last = '\x80'; last <= '\x86'; ++last)
+            EXPECT_EQ(text.find(std::string("\xEF\xAC") + last), std::string::npos)
+                << modulo << ": ligature " << int(static_cast<unsigned char>(last));
+        all += text;
+    }
+    for (const char* word : {"Tariffa", "finale"})
+        EXPECT_NE(all.find(word), std::string::npos) << word;
 }
 
 } // namespace
