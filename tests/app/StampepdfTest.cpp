@@ -104,9 +104,6 @@ TEST_F(ParolePdf, OrdinaryNamesStandAndNoWordsOverlap) {
 }
 
 TEST_F(ParolePdf, LongNamesStandAndNoWordsOverlap) {
-    // Enable when cells keep their text: today the slips print names and
-    // streets of 60 and 200 characters over the lines below them.
-    GTEST_SKIP() << "long names and streets still overprint the slips' next lines";
     Apri({Caso::Lunghi});
     NomiSenzaSovrapposizioni(
         Caso::Lunghi, "lunghi",
