@@ -20,6 +20,7 @@
 #include "platform/vcl/Extctrls.h"
 #include "platform/vcl/Imglist.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Scrollbar.h"
 #include "platform/vcl/Stdctrls.h"
 #include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
@@ -601,9 +602,22 @@ void TfrmMainNimbra::BuildPrintPage() {
     cmdSfondo->SetBounds(0, 0, kBesideWidth, 22);
     cmdSfondo->SetParent(lgcMacro);
 
+    // The preview at the page's size in a view with scroll bars.
+    scbAnteprimaV = NewComponent<TScrollBar>(this, "scbAnteprimaV");
+    scbAnteprimaV->SetKind(sbVertical);
+    scbAnteprimaV->SetParent(anteprima);
+    scbAnteprimaV->SetAlign(alRight);
+    scbAnteprimaV->SetVisible(false);
+    scbAnteprimaO = NewComponent<TScrollBar>(this, "scbAnteprimaO");
+    scbAnteprimaO->SetParent(anteprima);
+    scbAnteprimaO->SetAlign(alBottom);
+    scbAnteprimaO->SetVisible(false);
+    panAnteprima = NewComponent<TPanel>(this, "panAnteprima");
+    panAnteprima->SetParent(anteprima);
+    panAnteprima->SetAlign(alClient);
+    panAnteprima->SetBevelOuter(bvNone);
     grdPrint = NewComponent<TQuilGrid>(this, "grdPrint");
-    grdPrint->SetParent(anteprima);
-    grdPrint->SetAlign(alClient);
+    grdPrint->SetParent(panAnteprima);
     grdPrint->SetPageWidthDmm(2100);
     grdPrint->SetPageHeightDmm(2970);
     for (auto set : {&TQuilGrid::SetPageLeftMargin, &TQuilGrid::SetPageRightMargin,
@@ -625,7 +639,7 @@ void TfrmMainNimbra::BuildPrintPage() {
     // The cell cursor and the designer's marks, over the preview.
     auto shape = [&](const char* name, TColor pen, TPenStyle style) {
         auto* s = NewComponent<TShape>(this, name);
-        s->SetParent(anteprima);
+        s->SetParent(panAnteprima);
         s->Brush()->SetStyle(bsClear);
         s->Pen()->SetColor(pen);
         s->Pen()->SetStyle(style);

@@ -57,6 +57,7 @@ class TPageScroller;
 class TPanel;
 class TProgressBar;
 class TSaveDialog;
+class TScrollBar;
 class TStatusBar;
 class TTabSheet;
 class TToolBar;
@@ -119,8 +120,12 @@ public:
     TToolBar* tlbParametri = nullptr;
     TToolButton* cmdParametro = nullptr;
 
-    // The print page: preview, designer and printing.
+    // The print page: preview, designer and printing. The preview keeps the
+    // page's size inside panAnteprima; the bars scroll a page larger than it.
     TQuilGrid* grdPrint = nullptr;
+    TPanel* panAnteprima = nullptr;
+    TScrollBar* scbAnteprimaO = nullptr;
+    TScrollBar* scbAnteprimaV = nullptr;
     TShape* shp = nullptr;
     TShape* newShape = nullptr;
     TShape* hline = nullptr;
@@ -285,6 +290,9 @@ public:
     void imgPrintMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     // Guides through (x, y), pixels of grdPrint, and the outline drawn.
     void MuoviGuide(int x, int y);
+    // The scroll bars of the preview for the page's size at its zoom: shown
+    // when the page is larger than the view, ranging over what is hidden.
+    void AggiornaBarre();
     void ckDisegnaCelleClick(TObject* sender);
     void ckRulerClick(TObject* sender);
     void ckConfiguraModuloClick(TObject* sender);
@@ -303,6 +311,8 @@ private:
     // Cleared by the first CreaStampa: the window's first build waits for
     // the archive and the page.
     bool stampaIniziale_ = true;
+    // AggiornaBarre is running: the view it resizes does not call it again.
+    bool barre_ = false;
 
     void BuildFrame();
     void BuildPages();

@@ -26,6 +26,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Extctrls.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Scrollbar.h"
 #include "platform/vcl/Sysutils.h"
 #include "platform/win/Winpath.h"
 #include "print/Quilgrid.h"
@@ -35,6 +36,7 @@
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -128,6 +130,16 @@ void TfrmMainNimbra::CollegaStampa() {
         };
     }
 
+    // The preview's view: its bars follow the page's size and the view's, and
+    // move the page.
+    grdPrint->OnResize = [this](TObject*) { AggiornaBarre(); };
+    panAnteprima->OnResize = [this](TObject*) { AggiornaBarre(); };
+    for (TScrollBar* bar : {scbAnteprimaO, scbAnteprimaV})
+        bar->OnChange = [this](TObject*) {
+            grdPrint->SetBounds(-scbAnteprimaO->Position(), -scbAnteprimaV->Position(),
+                                grdPrint->Width(), grdPrint->Height());
+        };
+
     cmdPrimaPagina->OnClick = [this](TObject*) { grdPrint->ShowFirstPage(); };
     cmdPaginaPrecedente->OnClick = [this](TObject*) { grdPrint->ShowPreviousPage(); };
     cmdPaginaSeguente->OnClick = [this](TObject*) { grdPrint->ShowNextPage(); };
@@ -202,6 +214,7 @@ int TfrmMainNimbra::CreaStampa() {
         }
         StampaCorrente->AttachPrinter(grdPrint, false, clsString(), 0);
         StampaCorrente->Print(idRiparto);
+        AggiornaBarre(); // the zoom may have changed, and the page with it
         // A sheet the engine cannot draw (too large, or no memory for its
         // picture) shows nothing: say why instead of an empty page.
         if (!grdPrint->DrawFailure().IsEmpty())
@@ -344,6 +357,29 @@ void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
 
 void TfrmMainNimbra::grdPrintSelectPage(TObject*, int page) {
     ScriviStato("pagina " + IntToStr(page + 1) + "/" + IntToStr(grdPrint->TotalPages()), 2);
+}
+
+void TfrmMainNimbra::AggiornaBarre() {
+    if (barre_) return;
+    barre_ = true;
+    // The page drawn: its picture's size at the zoom.
+    const int width = Moltiplica(grdPrint->Width(), grdPrint->PageZoomWidth());
+    const int height = Moltiplica(grdPrint->Height(), grdPrint->PageZoomHeight());
+    // Twice: a bar shown takes room from the view, and the other bar may
+    // then be needed too.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int rangeX = std::max(width - panAnteprima->ClientWidth(), 0);
+        const int rangeY = std::max(height - panAnteprima->ClientHeight(), 0);
+        scbAnteprimaO->SetVisible(rangeX > 0);
+        scbAnteprimaV->SetVisible(rangeY > 0);
+        scbAnteprimaO->SetParams(std::min(scbAnteprimaO->Position(), rangeX), 0, rangeX);
+        scbAnteprimaV->SetParams(std::min(scbAnteprimaV->Position(), rangeY), 0, rangeY);
+        scbAnteprimaO->SetLargeChange(std::max(panAnteprima->ClientWidth(), 1));
+        scbAnteprimaV->SetLargeChange(std::max(panAnteprima->ClientHeight(), 1));
+    }
+    grdPrint->SetBounds(-scbAnteprimaO->Position(), -scbAnteprimaV->Position(), grdPrint->Width(),
+                        grdPrint->Height());
+    barre_ = false;
 }
 
 void TfrmMainNimbra::shpMouseDown(TObject*, TMouseButton, TShiftState, int, int) {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using quilbase::clsCInts;
 using quilbase::clsPCollection;
@@ -35,6 +36,11 @@ public:
 };
 
 constexpr TColor kGuideColour = 255;
+
+// The resolution rows are measured at for the page breaks (invariant 8): the
+// PDF's. At 96 dpi fonts round to other pixel sizes (7 pt is 9 px, 6.75 pt),
+// and a preview measured there broke its pages at other rows than the print.
+constexpr int kLayoutDpi = 600;
 
 clsString Decimal(int value) {
     return clsString().SetInt(value);
@@ -356,44 +362,92 @@ void TQuilGrid::Compute(TCanvas* canvas) {
     FHeader.SetCellWidths(FHeaderWidths);
     CalcolaHeights(canvas);
 
-    // Vertical pages: rows by their pixel heights.
+    // Vertical pages: rows by their heights in dmm, measured at the layout
+    // resolution whatever the canvas (invariant 8); rows keep their Top in
+    // pixels of the canvas.
+    const double zoom = PageZoomHeight();
+    auto logical = [zoom](int dmm) { return static_cast<int>(std::trunc(dmm / zoom)); };
+    std::vector<int> heights;
+    int headerDmm = 0, footerDmm = 0, memoDmm = 0, remarkDmm = 0;
+    {
+        TCanvas measure;
+        measure.SetDevice(nullptr, kLayoutDpi);
+        const int dpiX = FDpiX, dpiY = FDpiY;
+        FDpiX = FDpiY = kLayoutDpi;
+        try {
+            TCanvas* on = canvas ? &measure : nullptr; // no canvas, no heights
+            headerDmm = PixelToDmmY(FHeader.ComputeHeight(on));
+            if (FFooter.Text.Length() > 0) footerDmm = PixelToDmmY(FFooter.ComputeHeight(on));
+            if (FMemo.Text.Length() > 0) memoDmm = PixelToDmmY(FMemo.ComputeHeight(on));
+            if (on && !Remark().IsEmpty()) {
+                measure.SetFont(RemarkFont());
+                remarkDmm = PixelToDmmY(measure.TextHeight("M"));
+            }
+            heights.reserve(static_cast<std::size_t>(FRows.Count()));
+            for (int j = 0; j < FRows.Count(); ++j) {
+                GTableRow* row = FRows.Get(j);
+                row->ComputeHeight(on);
+                heights.push_back(std::max(row->GetHeightDmm(), 0));
+            }
+        } catch (...) {
+            FDpiX = dpiX;
+            FDpiY = dpiY;
+            throw;
+        }
+        FDpiX = dpiX;
+        FDpiY = dpiY;
+    }
+    const int gridTop = logical(gridTopDmm_);
+    // The sheet's room; a printer that cannot print all of it (its printable
+    // area more than a millimetre smaller) gives its own.
+    int content = logical(RealPageHeight()) - logical(PageTopMargin()) -
+                  logical(PageBottomMargin()) - remarkDmm;
+    if (const int printable = PixelToDmmY(FCanvasHeight); printable + 10 < content)
+        content = printable;
+    int area = content - headerDmm - gridTop - footerDmm - memoDmm;
+    // The page breaks follow the dmm; the positions add up the canvas's
+    // pixels, so each row starts where the one above it ends.
     const int top = FMarginPixels.Top;
     FVerticalPages = 1;
     int y = top + FHeaderHeight + FGridTop;
-    int room = FRowsAreaHeight;
-    int titles = 0;
+    int room = area;
+    int titles = 0, titlesDmm = 0;
     int onPage = 0;
     for (int j = 0; j < FRows.Count(); ++j) {
         GTableRow* row = FRows.Get(j);
-        int h = row->ComputeHeight(canvas);
+        int hd = heights[static_cast<std::size_t>(j)];
         if (fixedRows_ != 0) {
-            h = FRowsAreaHeight / fixedRows_;
-            row->SetHeightPixels(h, false);
+            hd = area / fixedRows_;
+            row->SetHeightDmm(hd, false);
         }
-        if (h > room || (row->PageBreak && onPage >= 1)) {
+        const int h = row->GetHeightPixels();
+        if (hd > room || (row->PageBreak && onPage >= 1)) {
             if (FirstPageOnlyHeader() && FVerticalPages == 1) {
-                FRowsAreaHeight += FHeaderHeight;
+                area += headerDmm;
                 FHeaderHeight = 0;
             }
             y = top + FHeaderHeight + titles;
-            if (FGridTop != 0) {
+            if (gridTop != 0) {
                 if (gridTopFirstPage_) {
-                    if (FVerticalPages == 1) FRowsAreaHeight += FGridTop;
+                    if (FVerticalPages == 1) area += gridTop;
                 } else {
                     y += FGridTop;
                 }
             }
-            room = FRowsAreaHeight - titles;
+            room = area - titlesDmm;
             onPage = 0;
             FVerticalPages += 1;
         }
-        if (j < titleRows_) titles += h;
+        if (j < titleRows_) {
+            titles += h;
+            titlesDmm += hd;
+        }
         row->VerticalPage = FVerticalPages - 1;
         const int s = ZoomDmmToPixelY(row->SpaceBeforeDmm, 0);
         y += s;
         row->Top = y;
         y += h;
-        room -= s + h;
+        room -= logical(row->SpaceBeforeDmm) + hd;
         onPage += 1;
     }
 

@@ -26,6 +26,9 @@
 //   6. Drawing, Export, CopyToClipBoard, ShowGrid and the mouse handlers let
 //      no exception out.
 //   7. The grid owns its rows, columns, free cells, header, footer and memo.
+//   8. The layout breaks the vertical pages by heights in dmm measured at one
+//      resolution whatever the canvas, so the preview has the pages and the
+//      page count of the print, on any printer and in the PDF.
 #pragma once
 
 #include "print/Gtable.h"

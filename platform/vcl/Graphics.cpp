@@ -207,6 +207,8 @@ const TFont::Cache& TFont::Resolved() const {
     font.setStrikeOut(style_.Contains(fsStrikeOut));
     // Windows does not kern ordinary text output: widths add up glyph by glyph.
     font.setKerning(false);
+    // Nor does it join letters into ligatures (invariant 8).
+    font.setStyleStrategy(QFont::PreferNoShaping);
     font.setHintingPreference(QFont::PreferNoHinting);
     if (height_ < 0) {
         font.setPixelSize(-height_);

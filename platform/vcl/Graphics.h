@@ -21,6 +21,9 @@
 //      pixel size is the largest whose ascent + descent fits in it.
 //   7. A font keeps its Qt font and metrics until it changes (any property,
 //      or the resolution), so measuring and drawing text builds nothing.
+//   8. Latin text is drawn glyph by glyph, without ligatures ("ff", "fi"), as
+//      Windows draws ordinary text: a PDF's text then reads back letter by
+//      letter, so a search for "Tariffa" finds it.
 #pragma once
 
 #include "platform/vcl/Classes.h"

@@ -468,7 +468,11 @@ TEST_F(MainWindow, ThePrintPageHoldsThePreviewAndTheDesigner) {
     TfrmMainNimbra w(nullptr);
     auto* anteprima = w.Find<TTabSheet>("tbsAnteprima");
     ASSERT_NE(w.grdPrint, nullptr);
-    EXPECT_EQ(w.grdPrint->Parent(), anteprima);
+    // In a view of its own on the page, which scrolls a larger sheet.
+    ASSERT_NE(w.grdPrint->Parent(), nullptr);
+    EXPECT_EQ(w.grdPrint->Parent()->Name(), "panAnteprima");
+    EXPECT_EQ(w.grdPrint->Parent()->Parent(), anteprima);
+    EXPECT_EQ(w.grdPrint->Align(), alNone) << "the preview keeps the page's size";
     EXPECT_EQ(w.grdPrint->PageWidthDmm(), 2100);
     EXPECT_EQ(w.grdPrint->PageHeightDmm(), 2970);
     EXPECT_EQ(w.grdPrint->PageLeftMargin(), 100);

@@ -15,6 +15,7 @@
 #include "platform/vcl/Extctrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/Scrollbar.h"
 #include "platform/vcl/Stdctrls.h"
 #include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
@@ -149,10 +150,12 @@ protected:
             if (list->Get(i)->SourceId > 0) return list->Get(i);
         return nullptr;
     }
-    // A point of the preview with no cell under it.
+    // A point of the preview with no cell under it, nor 60 x 40 pixels
+    // further. The preview is the page: the slips fill its width but for the
+    // right margin.
     TPoint Vuoto() {
         for (int y = w->grdPrint->Height() - 20; y > 0; y -= 7)
-            for (int x = 60; x < w->grdPrint->Width() - 100; x += 7)
+            for (int x = 60; x < w->grdPrint->Width(); x += 7)
                 if (!w->grdPrint->GetCellAt(x, y) && !w->grdPrint->GetCellAt(x + 60, y + 40))
                     return TPoint(x, y);
         return TPoint(-1, -1);
@@ -268,6 +271,65 @@ TEST_F(PaginaStampe, ThePagesAreNumberedInTheStatusBarAndTheToolBarMovesThem) {
     w->cmdZoom->Click();
     EXPECT_FALSE(w->grdPrint->AutoZoom());
     EXPECT_EQ(w->grdPrint->PageZoomWidth(), 1.0);
+}
+
+// At full size a sheet is larger than the view: scroll bars reach its right
+// and bottom edges, and go when the sheet fits.
+TEST_F(PaginaStampe, AtFullSizeScrollBarsReachTheEdgesOfALargerPage) {
+    w->SetBounds(0, 0, 700, 520);
+    Stampe();
+    auto* anteprima = w->Find<TTabSheet>("tbsAnteprima");
+    anteprima->PageControl()->SetActivePage(anteprima);
+    auto* across = w->Find<TScrollBar>("scbAnteprimaO");
+    auto* down = w->Find<TScrollBar>("scbAnteprimaV");
+    auto* view = w->Find<TPanel>("panAnteprima");
+    ASSERT_NE(across, nullptr);
+    ASSERT_NE(down, nullptr);
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char* modulo;
+        const char* shot;
+    } cases[] = {
+        {"Tabella di riparto", "preview-table"},
+        {"Bollettini generici", "preview-slips"},
+        {"Bollettini postali", "preview-postal"},
+    };
+    for (const auto& [modulo, shot] : cases) {
+        SCOPED_TRACE(modulo);
+        Scegli(modulo);
+        Naturale();
+        TQuilGrid& page = *w->grdPrint;
+        ASSERT_GT(page.Width(), view->ClientWidth());
+        ASSERT_GT(page.Height(), view->ClientHeight());
+        EXPECT_TRUE(across->Visible());
+        EXPECT_TRUE(down->Visible());
+        EXPECT_EQ(across->Max(), page.Width() - view->ClientWidth());
+        EXPECT_EQ(down->Max(), page.Height() - view->ClientHeight());
+        across->SetPosition(across->Max());
+        down->SetPosition(down->Max());
+        EXPECT_EQ(page.Left() + page.Width(), view->ClientWidth()) << "the right edge in view";
+        EXPECT_EQ(page.Top() + page.Height(), view->ClientHeight()) << "the bottom edge in view";
+        auto foto = [&](const char* where) {
+            Application->ProcessMessages();
+            w->Widget()->grab().toImage().save(QString::fromStdString(
+                testsupport::ShotPath(std::string(shot) + "-" + where + ".png")));
+        };
+        foto("bottom-right");
+        across->SetPosition(0);
+        down->SetPosition(0);
+        EXPECT_EQ(page.Left(), 0);
+        EXPECT_EQ(page.Top(), 0);
+        foto("top-left");
+    }
+
+    // At a tenth of its size the sheet fits: no bars, the page at the corner.
+    w->grdPrint->SetPageZoomWidth(0.1);
+    w->grdPrint->SetPageZoomHeight(0.1);
+    w->CreaStampa();
+    EXPECT_FALSE(across->Visible());
+    EXPECT_FALSE(down->Visible());
+    EXPECT_EQ(w->grdPrint->Left(), 0);
+    EXPECT_EQ(w->grdPrint->Top(), 0);
 }
 
 TEST_F(PaginaStampe, EachDefaultTemplateBecomesAPdfWithTheGridsNamesAndAmounts) {

@@ -1,0 +1,258 @@
+// Stampepdf: condominiums shaped like those an administrator prints, each
+// printed to PDF through the main window's "Stampa su PDF", and the PDF read
+// back as a person checks it: its pages, its words with their boxes.
+//
+//   condominium (key = its apportionment's)        units
+//   1 Ordinario  "Condominio Aurora", Via Roma 1    2: Rossi Mario, Bianchi Anna
+//   2 Lunghi     name, street and town of 60, 60   3: name, street and town of
+//                and 40 characters                    40, 60 and 200 characters
+//   3 Grande     "Condominio Parco Grande"         2,000: "Condomino 0001" ...
+//   Tariffs: 1 "Tariffa 2023" (1 and 2): "Base" 1 per mc, VAT 10 %, and
+//   "Quota fissa" 10 a unit, VAT 10 %; 2 "Tariffa finale 2023" (3): four
+//   items, "Tariffa agevolata" 0.5 per mc to 100 mc and "Tariffa base" 1.25
+//   past it (VAT 10 %), "Quota fissa" 36.50 (VAT 22 %), "Per persona" 5.
+//   Readings 1/1/2023 and 1/7/2023; unit i of Grande uses 20 + (37 i mod 400)
+//   mc, its last 181,700 mc (an amount near 250,000.00). The bills are the
+//   amounts' sums (Grande's up to rounding); two instalments of 50 %.
+#pragma once
+
+#include "app/Mainnimbra.h"
+#include "components/Zorvandataset.h"
+#include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Modal.h"
+#include "remote/Zorvanclient.h"
+#include "tests/app/Stampe.h"
+#include "tests/support/EnvScope.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/Pdfpages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+enum class Caso { Ordinario = 1, Lunghi = 2, Grande = 3 };
+
+// The default templates, one per print.
+inline const char* const kModuli[] = {"Tabella di riparto", "Bollettini generici",
+                                      "Bollettini postali"};
+
+// A text of words cut to exactly length characters, different for each seed.
+inline std::string Lungo(std::size_t length, int seed) {
+    static const char* const words[] = {"Residenziale", "Parco",     "dei",         "Tigli",
+                                        "Vittorio",     "Emanuele",  "Corso",       "scala",
+                                        "Lombardini",   "Marchetti", "Santambrogio"};
+    std::string text;
+    for (int i = seed; text.size() < length; ++i) {
+        if (!text.empty()) text += ' ';
+        text += words[i % 11];
+    }
+    text.resize(length);
+    if (text.back() == ' ') text.back() = 'x';
+    return text;
+}
+
+// Doubles the quotes of a text for SQL.
+inline std::string Sql(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
+class StampePdf : public RipartoArchive {
+protected:
+    // The condominiums of the test into the archive; then the window opens it.
+    void Apri(std::initializer_list<Caso> casi) {
+        for (Caso c : casi)
+            Crea(c);
+        ASSERT_TRUE(archive.Save(false));
+        archive.SetConnected(false);
+        std::filesystem::create_directories(File("config"));
+        std::filesystem::create_directories(File("data"));
+        config_ =
+            std::make_unique<testsupport::EnvScope>("XDG_CONFIG_HOME", File("config").c_str());
+        data_ = std::make_unique<testsupport::EnvScope>("XDG_DATA_HOME", File("data").c_str());
+        opener_ = std::make_unique<testsupport::OpenerRecorder>(File("opener"));
+        w = std::make_unique<TfrmMainNimbra>(nullptr);
+        w->archivio->SetArchive(File("riparti.dat").c_str());
+        w->ApriArchivio();
+        ASSERT_TRUE(w->archivio->GetConnected());
+        w->CreaStampa(); // the window's first build does nothing
+        w->MostraScheda(w->tbsStampe);
+    }
+    void TearDown() override {
+        if (w) {
+            TCloseAction action = caHide;
+            w->FormClose(w.get(), action);
+            w.reset();
+        }
+    }
+
+    // The print of that template for the condominium's apportionment, on the preview.
+    void Anteprima(Caso caso, const char* modulo) {
+        ASSERT_GE(w->tblCondomini->FindRowByIntName("idCondominio", static_cast<int>(caso),
+                                                    TZorvanDataSet::dsFindFirst),
+                  0);
+        auto* riparti = w->Find<TZorvanDataSet>("tblRiparti");
+        riparti->First();
+        ASSERT_EQ(riparti->GetIntFieldByName("idRiparto", -3, -1), static_cast<int>(caso));
+        auto* moduli = w->Find<TZorvanDataSet>("tblModuli");
+        ASSERT_GE(moduli->FindRowByStrName("Nome", modulo, TZorvanDataSet::dsFindFirst), 0);
+        w->CreaStampa();
+        ASSERT_NE(w->StampaCorrente, nullptr) << modulo;
+    }
+
+    // "Stampa su PDF" of the print on the preview to File(name + ".pdf"),
+    // spaces made dashes; the file's path, empty when none was written or a
+    // box was shown.
+    std::string Pdf(std::string name) {
+        std::replace(name.begin(), name.end(), ' ', '-');
+        const std::string pdf = File((name + ".pdf").c_str());
+        saveAs_ = pdf;
+        boxes.clear();
+        w->Find<TAction>("actPDF")->Execute();
+        saveAs_.clear();
+        EXPECT_TRUE(boxes.empty()) << name << ": " << (boxes.empty() ? "" : boxes[0]);
+        if (!boxes.empty() || !std::filesystem::exists(pdf)) return "";
+        EXPECT_EQ(opener_->Next(), pdf);
+        return pdf;
+    }
+
+    std::vector<std::string> boxes;
+    std::unique_ptr<TfrmMainNimbra> w;
+
+private:
+    void Crea(Caso caso) {
+        switch (caso) {
+        case Caso::Ordinario:
+            Condominio(1, "'Condominio Aurora','Via Roma 1','27100','Pavia','PV'", 1);
+            Unita(1, 1, "'Rossi Mario','Via Po 3','27100','Pavia','PV'", 2, 100, 150);
+            Unita(1, 2, "'Bianchi Anna','Via Po 5','27100','Pavia','PV'", 1, 200, 212.5);
+            Riparto(1, 1, 90.75);
+            break;
+        case Caso::Lunghi:
+            Condominio(2,
+                       Sql(Lungo(60, 0)) + "," + Sql(Lungo(60, 4)) + ",'20121'," +
+                           Sql(Lungo(40, 8)) + ",'MI'",
+                       1);
+            for (int u = 1; u <= 3; ++u) {
+                const std::size_t n = u == 1 ? 40 : u == 2 ? 60 : 200;
+                Unita(2, u,
+                      Sql(Lungo(n, u)) + "," + Sql(Lungo(n, u + 3)) + ",'20121'," +
+                          Sql(Lungo(n, u + 6)) + ",'MI'",
+                      u, 100 * u, 100 * u + 10 * u);
+            }
+            Riparto(2, 1, 99);
+            break;
+        case Caso::Grande: {
+            Condominio(3, "'Condominio Parco Grande','Viale Europa 12','20121','Milano','MI'", 2);
+            double bill = 0;
+            for (int u = 1; u <= kGrandi; ++u) {
+                const int use = u == kGrandi ? 181700 : 20 + 37 * u % 400;
+                const int persons = 1 + u % 4;
+                char name[32];
+                std::snprintf(name, sizeof name, "'Condomino %04d'", u);
+                Unita(3, u, std::string(name) + ",'Viale Europa 12','20121','Milano','MI'", persons,
+                      1000 + u, 1000 + u + use);
+                bill += (0.5 * std::min(use, 100) + 1.25 * std::max(use - 100, 0)) * 1.1 +
+                        36.5 * 1.22 + 5 * persons;
+            }
+            Riparto(3, 2, std::round(bill * 100) / 100);
+            break;
+        }
+        }
+    }
+
+    // Condominium c (its readings 10c and 10c + 1) and, once, its tariff.
+    void Condominio(int c, const std::string& values, int tariffa) {
+        Riga("Condomini", "idCondominio,Nome,Indirizzo,CAP,Comune,Provincia",
+             std::to_string(c) + "," + values);
+        for (int k = 0; k < 2; ++k)
+            Riga("Letture", "idLettura,idCondominio,Data,UM",
+                 std::to_string(10 * c + k) + "," + std::to_string(c) + "," +
+                     (k == 0 ? "'01/01/2023'" : "'01/07/2023'") + ",'mc'");
+        const char* voce = "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,"
+                           "Infinito,Riproporziona,PerNumPersone,Formula,IVA";
+        if (tariffa == 1 && !tariffa1_) {
+            tariffa1_ = true;
+            Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "1,1,'Tariffa 2023','01/01/2023'");
+            Riga("Voci", voce, "1,1,1,0,0,'Base',1,0,0,1,0,0,'',10");
+            Riga("Voci", voce, "2,1,2,0,2,'Quota fissa',10,0,0,0,0,0,'',10");
+        }
+        if (tariffa == 2) {
+            Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "2,2,'Tariffa finale 2023','01/01/2023'");
+            Riga("Voci", voce, "11,2,1,0,0,'Tariffa agevolata',0.5,0,100,0,0,0,'',10");
+            Riga("Voci", voce, "12,2,2,0,0,'Tariffa base',1.25,100,0,1,0,0,'',10");
+            Riga("Voci", voce, "13,2,3,0,2,'Quota fissa',36.5,0,0,0,0,0,'',22");
+            Riga("Voci", voce, "14,2,4,0,6,'Per persona',5,0,0,0,0,0,'',0");
+        }
+    }
+
+    // Unit u of condominium c with its person (values: name, street, postcode,
+    // town, province) and its two readings.
+    void Unita(int c, int u, const std::string& persona, int persons, double from, double to) {
+        const std::string id = std::to_string(c * 10000 + u);
+        const std::string cond = std::to_string(c);
+        Riga("Persone", "idPersona,idCondominio,Nominativo,Indirizzo,CAP,Comune,Provincia",
+             id + "," + cond + "," + persona);
+        Riga("Interni", "idInterno,idCondominio,Ordine,Interno,idPersona,idUso,NumPersone",
+             id + "," + cond + "," + std::to_string(u) + ",'" + std::to_string(u) + "'," + id +
+                 ",2," + std::to_string(persons));
+        const char* dettaglio = "idLettura,idCondominio,Ordine,idInterno,Lettura,NumPersone";
+        for (int k = 0; k < 2; ++k) {
+            char reading[32];
+            std::snprintf(reading, sizeof reading, "%.1f", k == 0 ? from : to);
+            Riga("Dettagli", dettaglio,
+                 std::to_string(10 * c + k) + "," + cond + "," + std::to_string(u) + "," + id +
+                     "," + reading + "," + std::to_string(persons));
+        }
+    }
+
+    void Riparto(int c, int tariffa, double bill) {
+        const std::string r = std::to_string(c);
+        char total[32];
+        std::snprintf(total, sizeof total, "%.2f", bill);
+        Riga("Riparti",
+             "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
+             "idLetturaResiduo,Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
+             r + "," + r + "," + std::to_string(tariffa) + "," + std::to_string(10 * c) + "," +
+                 std::to_string(10 * c + 1) + ",0,'15/07/2023','01/01/2023','30/06/2023'," + total +
+                 ",0,0");
+        for (int k = 1; k <= 2; ++k)
+            Riga("Rate", "idRata,idRiparto,Data,Percentuale,Ordine",
+                 std::to_string(10 * c + k) + "," + r + "," +
+                     (k == 1 ? "'31/07/2023'" : "'30/09/2023'") + ",50," + std::to_string(k));
+    }
+
+    static constexpr int kGrandi = 2000;
+    bool tariffa1_ = false;
+    std::string saveAs_;
+    TModalHookScope hook_{[this](TModalRequest& r) {
+        switch (r.Kind) {
+        case mkMessageBox:
+            boxes.push_back(r.Text.Str());
+            return MessageBoxDefault(r.Flags);
+        case mkSaveDialog:
+            if (saveAs_.empty()) return IDCANCEL;
+            r.Value = saveAs_.c_str();
+            return IDOK;
+        default:
+            return IDCANCEL;
+        }
+    }};
+    std::unique_ptr<testsupport::EnvScope> config_, data_;
+    std::unique_ptr<testsupport::OpenerRecorder> opener_;
+};
+
+} // namespace apptest
