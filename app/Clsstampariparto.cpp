@@ -6,8 +6,6 @@
 #include "components/Zorvanscope.h"
 #include "print/Quilgrid.h"
 
-#include <algorithm>
-
 using quilbase::clsDateTime;
 using quilbase::clsString;
 
@@ -40,10 +38,6 @@ const char* const kTitoli[] = {
 constexpr int kColonneFisse = sizeof kTitoli / sizeof kTitoli[0];
 // The two heading rows above the first unit.
 constexpr int kRigheTitoli = 2;
-// A table narrower than its page is enlarged up to this zoom (7 pt to
-// about 10), keeping this much room so the columns stay on one page.
-constexpr double kIngrandimento = 1.4;
-constexpr int kAgioDmm = 20;
 
 struct StileTabella {
     const char* name;
@@ -274,22 +268,8 @@ bool clsStampaRiparto::Print(int) {
     if (Calcoli.Count() > 0) AdattaColonne(kColonneFisse + n);
     // The person and the unit name the amounts on every horizontal page.
     Printer->SetTitleColumns(2);
-    UsaPagina();
     Printer->Preview();
     return true;
-}
-
-void clsStampaRiparto::UsaPagina() {
-    // A zoom below 1 is the template's own; AutoZoom sets its own.
-    if (Printer->AutoZoom() || Printer->PageZoomWidth() < 1) return;
-    const int tabella = Printer->GetGridWidthDmm();
-    const int margini = Printer->PageLeftMargin() + Printer->PageRightMargin() + kAgioDmm;
-    double zoom = 1;
-    if (tabella > 0)
-        zoom = std::clamp(static_cast<double>(Printer->GetPageWidthDmm()) / (tabella + margini),
-                          1.0, kIngrandimento);
-    Printer->SetPageZoomWidth(zoom);
-    Printer->SetPageZoomHeight(zoom);
 }
 
 void clsStampaRiparto::AdattaColonne(int colonne) {

@@ -26,8 +26,7 @@
 //      what it holds needs: a value on one line, a heading's or a name's
 //      longest word. Headings and names break between words only.
 //   5. The person and the unit are title columns: every horizontal page
-//      starts with them. A table narrower than its page is enlarged to fill
-//      its width (at most 1.4 times).
+//      starts with them.
 //   6. The macro list is emptied and refilled by every PrintHeader; its keys
 //      are lower case and match the header text ignoring case.
 #pragma once
@@ -54,9 +53,6 @@ public:
     // Widens the first count columns to what they hold and breaks the
     // headings and the names between words.
     void AdattaColonne(int count);
-    // Enlarges the print (its zoom, up to 1.4) so a table narrower than the
-    // page fills its width; a zoom below 1 or AutoZoom stays the template's.
-    void UsaPagina();
 
     const quilbase::clsStrings& Macros() const { return Macros_; }
 

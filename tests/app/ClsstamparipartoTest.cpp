@@ -389,14 +389,6 @@ TEST_F(StampaRipartoTest, ThePreviewAndThePdfShowTheTableOnTheDefaultTemplate) {
     auto stampa = Stampa();
     EXPECT_GE(grid.GetColumnWidthDmm(2), 100);
     ASSERT_GE(grid.TotalPages(), 1);
-    // Narrower than the page at 7 pt, the table is enlarged to fill its width
-    // on one page.
-    grid.ShowPage(0);
-    EXPECT_EQ(grid.HorizontalPages(), 1);
-    const double zoom = grid.PageZoomWidth();
-    EXPECT_GT(zoom, 1.0);
-    const int content = grid.GetPageWidthDmm() - grid.PageLeftMargin() - grid.PageRightMargin();
-    EXPECT_GE(grid.GetGridWidthDmm() * zoom, content * 0.95);
     for (int p = 0; p < grid.TotalPages(); ++p) {
         grid.ShowPage(p);
         const QImage shot = grid.Picture()->Bitmap()->Image();
