@@ -6,6 +6,7 @@
 
 #include "platform/pdf/Wppdf.h"
 #include "tests/app/Stampe.h"
+#include "tests/support/Longtext.h"
 #include "tests/support/Pdfpages.h"
 #include "tests/support/Shots.h"
 
@@ -23,15 +24,7 @@ using quilbase::clsStrings;
 
 namespace {
 
-// n characters of the words, repeated, with no blank at the end.
-std::string Words(const char* words, std::size_t n) {
-    std::string text;
-    while (text.size() < n)
-        text += std::string(text.empty() ? "" : " ") + words;
-    text.resize(n);
-    if (text.back() == ' ') text.back() = '.';
-    return text;
-}
+using testsupport::Words;
 
 class PostaliTest : public RipartoArchive {
 protected:

@@ -5,6 +5,7 @@
 #include "platform/vcl/Sysutils.h"
 #include "tests/print/Printers.h"
 #include "tests/print/Testgrid.h"
+#include "tests/support/Longtext.h"
 #include "tests/support/Surface.h"
 #include "utilities/Utilitiesgrafiche.h"
 
@@ -19,6 +20,8 @@ using quilbase::clsString;
 using testsupport::Surface;
 
 namespace {
+
+using testsupport::Words;
 
 // A grid prepared on a surface of dpi so that its conversions use it.
 struct Prepared {
@@ -336,16 +339,6 @@ Drawn DrawOnMetafile(GTableCell* cell) {
         d.text += r.text;
     }
     return d;
-}
-
-// n characters of the words, repeated, with no blank at the end.
-std::string Words(const char* words, std::size_t n) {
-    std::string text;
-    while (text.size() < n)
-        text += std::string(text.empty() ? "" : " ") + words;
-    text.resize(n);
-    if (text.back() == ' ') text.back() = '.';
-    return text;
 }
 
 } // namespace
