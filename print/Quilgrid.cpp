@@ -505,13 +505,16 @@ void TQuilGrid::Compute(TCanvas* canvas) {
         }
     }
 
+    pageShifts_.assign(FHorizontalPages, 0);
     if (CenterStyle() > 0 && width > 0 && canvas) {
         for (int hp = 0; hp < FHorizontalPages; ++hp) {
-            int sum = 0;
+            // A page's width counts the title columns it repeats.
+            int sum = hp == 0 ? 0 : titlePx;
             for (int i = 0; i < FColumns.Count(); ++i)
                 if (FColumns.Get(i)->HorizontalPage == hp) sum += FColumns.Get(i)->GetWidthPixels();
             const int free = DmmToPixels(canvas, width) - sum;
             const int shift = CenterStyle() == 1 ? free / 2 : CenterStyle() == 2 ? free : 0;
+            pageShifts_[hp] = shift;
             for (int i = 0; i < FColumns.Count(); ++i)
                 if (FColumns.Get(i)->HorizontalPage == hp) FColumns.Get(i)->X += shift;
         }
@@ -760,6 +763,15 @@ bool TQuilGrid::DrawPageContent(TCanvas* canvas, int page) {
     std::vector<int> visible;
     for (int c = 0; c < FColumns.Count(); ++c)
         if (c < titleColumns_ || FColumns.Get(c)->HorizontalPage == hp) visible.push_back(c);
+    // Title columns laid out on another page move with this page's centring.
+    auto columnX = [&](int c) {
+        const GTableColumn* column = FColumns.Get(c);
+        const int from = column->HorizontalPage;
+        if (from == hp || from < 0 || hp >= static_cast<int>(pageShifts_.size()) ||
+            from >= static_cast<int>(pageShifts_.size()))
+            return column->X;
+        return column->X - pageShifts_[from] + pageShifts_[hp];
+    };
 
     for (int j = 0; j < FRows.Count(); ++j) {
         GTableRow* row = FRows.Get(j);
@@ -778,7 +790,7 @@ bool TQuilGrid::DrawPageContent(TCanvas* canvas, int page) {
             }
             GTableCell* cell = row->Cell(c);
             if (!cell) continue;
-            cell->DrawAt(canvas, FColumns.Get(c)->X, top, page);
+            cell->DrawAt(canvas, columnX(c), top, page);
             skip = cell->Span;
         }
     }

@@ -26,7 +26,9 @@
 //   6. Drawing, Export, CopyToClipBoard, ShowGrid and the mouse handlers let
 //      no exception out.
 //   7. The grid owns its rows, columns, free cells, header, footer and memo.
-//   8. The layout breaks the vertical pages by heights in dmm measured at one
+//   8. A centring page style centres each horizontal page with the title
+//      columns it repeats.
+//   9. The layout breaks the vertical pages by heights in dmm measured at one
 //      resolution whatever the canvas, so the preview has the pages and the
 //      page count of the print, on any printer and in the PDF.
 #pragma once
@@ -35,6 +37,7 @@
 #include "print/Quilprinter.h"
 
 #include <functional>
+#include <vector>
 
 class TStringGrid;
 
@@ -241,6 +244,9 @@ private:
     bool grayMode_ = false;
     int hideZeroFrom_ = -1;
     int hideZeroTo_ = -1;
+    // The centring shift of each horizontal page, pixels: title columns sit
+    // at page 0's and move by the difference on the others.
+    std::vector<int> pageShifts_;
     lgrdAutoAlign autoAlignMode_ = gaNone;
     lgrdAutoDim autoDimMode_ = adNone;
 };

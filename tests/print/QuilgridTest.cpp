@@ -17,6 +17,7 @@
 #include <climits>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using printtest::TTestGrid;
@@ -240,6 +241,27 @@ TEST(Quilgrid, CenterStyles) {
         const int shift = style == 1 ? free / 2 : style == 2 ? free : 0;
         EXPECT_EQ(g.Column(0)->X, shift) << style;
         EXPECT_EQ(g.Column(1)->X, shift + g.GetColumnWidth(0)) << style;
+    }
+}
+
+// A centred second page holds its repeated title column: both are centred
+// together, the title column right before the page's own.
+TEST(Quilgrid, CenterStylesCountTheTitleColumnsOfEveryPage) {
+    for (const int style : {1, 2}) {
+        Screen s;
+        TTestGrid g;
+        g.SetPageWidthDmm(1000);
+        g.SetCenterStyle(style);
+        g.SetTitleColumns(1);
+        for (const auto& [column, width] : {std::pair{0, 300}, {1, 600}, {2, 200}})
+            g.SetColumnWidthDmm(column, width);
+        g.FixedRow(0, 50);
+        ASSERT_TRUE(g.DrawOn(s.canvas(), 1, 600, 450));
+        ASSERT_EQ(g.HorizontalPages(), 2);
+        const int free = DmmToPixels(s.canvas(), 1000) - g.GetColumnWidth(0) - g.GetColumnWidth(2);
+        const int shift = style == 1 ? free / 2 : free;
+        EXPECT_EQ(g.Row(0)->Cell(0)->Rect.Left, shift) << style;
+        EXPECT_EQ(g.Row(0)->Cell(2)->Rect.Left, shift + g.GetColumnWidth(0)) << style;
     }
 }
 
