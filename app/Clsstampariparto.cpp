@@ -38,6 +38,8 @@ const char* const kTitoli[] = {
 constexpr int kColonneFisse = sizeof kTitoli / sizeof kTitoli[0];
 // The two heading rows above the first unit.
 constexpr int kRigheTitoli = 2;
+// The room between a cell's side lines and its text.
+constexpr int kMargineCelleDmm = 6;
 
 struct StileTabella {
     const char* name;
@@ -232,7 +234,11 @@ void clsStampaRiparto::PrintTitles() {
 bool clsStampaRiparto::Print(int) {
     if (!Printer) return false;
     const Impostazioni impostazioni = DefinisciVariabili(*Printer);
-    Printer->SetTitleRows(1);
+    // Both heading rows stand on every page: the second tells the taxable
+    // base from the VAT under one heading, and each column's unit.
+    Printer->SetTitleRows(kRigheTitoli);
+    // Numbers at the right and names at the left keep clear of the lines.
+    Printer->CellPaddingXDmm = kMargineCelleDmm;
     const int n = CountItemColumns();
     Printer->SetColumnsWidthDmm(kColonneFisse + n, impostazioni.larghezzaColonne);
     Printer->SetColumnWidthDmm(0, impostazioni.larghezzaNomi);

@@ -26,7 +26,8 @@
 //      what it holds needs: a value on one line, a heading's or a name's
 //      longest word. Headings and names break between words only.
 //   5. The person and the unit are title columns: every horizontal page
-//      starts with them.
+//      starts with them; the two heading rows are title rows: every page
+//      shows them.
 //   6. The macro list is emptied and refilled by every PrintHeader; its keys
 //      are lower case and match the header text ignoring case.
 #pragma once

@@ -89,6 +89,9 @@ void clsStampa::AttachPrinter(TQuilGrid* printer, bool loadStyles, const clsStri
         }
     }
     Printer->DestroyRows();
+    // Title columns and paddings are a print's own choice, not the last one's.
+    Printer->SetTitleColumns(0);
+    Printer->CellPaddingXDmm = Printer->CellPaddingYDmm = 1;
     Printer->SelectFirstCell();
     if (loadStyles) LoadSheetStyles();
     PrintHeader(title);

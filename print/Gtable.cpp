@@ -266,8 +266,8 @@ void GTableCell::ApplyStyle(TCanvas* canvas) {
 GTableCell::Metrics GTableCell::MetricsFor(TQuilStyle* style) const {
     Metrics m;
     if (!Printer) return m;
-    m.padX = Printer->DmmToPixelX(Printer->CellPaddingDmm);
-    m.padY = Printer->DmmToPixelY(Printer->CellPaddingDmm);
+    m.padX = Printer->DmmToPixelX(Printer->CellPaddingXDmm);
+    m.padY = Printer->DmmToPixelY(Printer->CellPaddingYDmm);
     if (style) {
         m.bX = Printer->DmmToPixelX(style->DoubleBorderSizeDmm);
         m.bY = Printer->DmmToPixelY(style->DoubleBorderSizeDmm);
@@ -329,7 +329,7 @@ int GTableCell::GetNaturalWidth(TCanvas* canvas) {
         clsPushCanvas saved(canvas);
         ApplyStyle(canvas);
         const clsString text = Text.Length() == 0 ? clsString("M") : Text;
-        return canvas->TextWidth(ToAnsi(text)) + m.padX + m.padY + m.bX + m.bY;
+        return canvas->TextWidth(ToAnsi(text)) + 2 * (m.padX + m.bX);
     } catch (...) {
         return 0;
     }

@@ -553,7 +553,7 @@ constexpr int kMeasureSlackDmm = 10;
 
 class CellMeasure {
 public:
-    explicit CellMeasure(const TQuilGrid& grid) : padding_(grid.CellPaddingDmm) {
+    explicit CellMeasure(const TQuilGrid& grid) : padding_(grid.CellPaddingXDmm) {
         canvas_.Font()->SetPixelsPerInch(kMeasurePpi);
     }
 

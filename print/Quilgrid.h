@@ -201,7 +201,10 @@ public:
     void SetAutoRect(const TRect& rectDmm) { FAutoRect = rectDmm; }
     TRect AutoRect() const { return FAutoRect; }
 
-    int CellPaddingDmm = 1;
+    // The room a cell keeps between its lines and its text, dmm: at the left
+    // and the right, and at the top and the bottom.
+    int CellPaddingXDmm = 1;
+    int CellPaddingYDmm = 1;
 
 protected:
     void Click() override;

@@ -196,7 +196,7 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
     EXPECT_EQ(grid.Row(0)->Cell(12)->GetSpan(), 1);
     EXPECT_EQ(grid.Row(0)->Cell(15)->GetSpan(), 1);
     EXPECT_EQ(grid.Row(0)->Cell(14)->GetSpan(), 0);
-    EXPECT_EQ(grid.TitleRows(), 1);
+    EXPECT_EQ(grid.TitleRows(), 2) << "both heading rows on every page";
 
     const std::vector<std::string> a1 = {"Rossi Mario", "A1",   "01/01/23", "100",   "01/07/23",
                                          "150",         "181",  "50,00",    "50,00", "50,00",

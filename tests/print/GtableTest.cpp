@@ -211,7 +211,7 @@ TEST_P(GtableMeasure, LinesAndNarrowCells) {
     EXPECT_GT(2 * lines, 3 * line) << "two lines at least";
 
     // 2 x padding + 16 pixels is too narrow to measure.
-    const int pad = g.DmmToPixelX(g.CellPaddingDmm);
+    const int pad = g.DmmToPixelX(g.CellPaddingXDmm);
     g.SetColumnWidthDmm(2, g.PixelToDmmX(2 * pad + 16));
     ASSERT_LE(g.GetColumnWidth(2), 2 * pad + 16);
     GTableCell* narrow = g.SetCell(0, 2, "testo", style);
@@ -419,7 +419,7 @@ TEST(Gtable, ASpanEndsWithTheColumnsOfItsPage) {
 TEST(Gtable, ARightAlignedNumberKeepsThePaddingFromItsRightLine) {
     Prepared p(96);
     TTestGrid& g = p.grid;
-    g.CellPaddingDmm = 20;
+    g.CellPaddingXDmm = 20;
     const int lines = kTsTopLine | kTsRightLine | kTsBottomLine | kTsLeftLine;
     const int number = g.PlainStyle("Numero");
     g.GetStyleP(number)->Frame = lines | kTsRight;
@@ -430,7 +430,7 @@ TEST(Gtable, ARightAlignedNumberKeepsThePaddingFromItsRightLine) {
     GTableCell* one = g.SetCell(0, 0, "1", number);
     GTableCell* rossi = g.SetCell(0, 1, "Rossi Mario", name);
     g.Row(0)->ComputeHeight(&p.surface.canvas);
-    const int pad = g.DmmToPixelX(g.CellPaddingDmm);
+    const int pad = g.DmmToPixelX(g.CellPaddingXDmm);
     ASSERT_GT(pad, 4);
     const Drawn right = DrawOnMetafile(one);
     const Drawn left = DrawOnMetafile(rossi);
