@@ -247,7 +247,7 @@ bool clsStampaRiparto::Print(int) {
     if (!impostazioni.giorni) Printer->SetColumnWidthDmm(6, 0);
     Printer->SelectFirstCell();
     PrintTitles();
-    TZorvanArchive* archivio = clsRiparto::Archivio;
+    const std::unordered_map<int, clsString> persone = Nominativi();
     for (int i = 0; i < Calcoli.Count(); ++i) {
         clsCalcolo* riga = Calcoli.Get(i);
         if (!riga) continue;
@@ -255,13 +255,9 @@ bool clsStampaRiparto::Print(int) {
             Printer->AddCell("TOTALI", StyleTotali, -1);
             Printer->AddCell(" ", StyleTotali, -1);
         } else if (const clsInterno* interno = Interni.Get(riga->idInterno)) {
-            const clsString persona =
-                archivio ? archivio->QueryStr(clsString("select Nominativo from Persone where "
-                                                        "idPersona=") +
-                                                  Decimal(interno->idPersona),
-                                              clsString(), false)
-                         : clsString();
-            Printer->AddCell(persona, StylePersone, -1);
+            const auto persona = persone.find(interno->idPersona);
+            Printer->AddCell(persona != persone.end() ? persona->second : clsString(), StylePersone,
+                             -1);
             Printer->AddCell(interno->Interno, StyleInterni, -1);
         } else {
             Printer->AddCell("?", StylePersone, -1);
@@ -276,6 +272,19 @@ bool clsStampaRiparto::Print(int) {
     Printer->SetTitleColumns(2);
     Printer->Preview();
     return true;
+}
+
+std::unordered_map<int, clsString> clsStampaRiparto::Nominativi() {
+    std::unordered_map<int, clsString> nomi;
+    if (!clsRiparto::Archivio) return nomi;
+    TZorvanQueryHandle query(*clsRiparto::Archivio, "select idPersona,Nominativo from Persone");
+    if (!query.Valid()) return nomi;
+    TZorvanArchive& archivio = *clsRiparto::Archivio;
+    const int h = query.Get();
+    for (archivio.SqlFirst(h); !archivio.SqlEof(h); archivio.SqlNext(h))
+        nomi.emplace(archivio.SqlGetIntFieldByName(h, "idPersona", -1),
+                     archivio.SqlGetTextFieldByName(h, "Nominativo", -1));
+    return nomi;
 }
 
 void clsStampaRiparto::AdattaColonne(int colonne) {

@@ -36,6 +36,8 @@
 #include "calc/Clsriparto.h"
 #include "print/Clsstampa.h"
 
+#include <unordered_map>
+
 class clsStampaRiparto : public clsStampa, public clsRiparto {
 public:
     clsStampaRiparto(TZorvanArchive* archive, int idModulo, int idRiparto);
@@ -54,6 +56,8 @@ public:
     // Widens the first count columns to what they hold and breaks the
     // headings and the names between words.
     void AdattaColonne(int count);
+    // Every person's name by its key, read once for the whole table.
+    std::unordered_map<int, quilbase::clsString> Nominativi();
 
     const quilbase::clsStrings& Macros() const { return Macros_; }
 
