@@ -6,7 +6,7 @@
 //   1 Ordinario  "Condominio Aurora", Via Roma 1    2: Rossi Mario, Bianchi Anna
 //   2 Lunghi     name, street and town of 60, 60   3: name, street and town of
 //                and 40 characters                    40, 60 and 200 characters
-//   3 Grande     "Condominio Parco Grande"         2,000: "Condomino 0001" ...
+//   3 Grande     "Condominio Parco Grande"         1,000: "Condomino 0001" ...
 //   Tariffs: 1 "Tariffa 2023" (1 and 2): "Base" 1 per mc, VAT 10 %, and
 //   "Quota fissa" 10 a unit, VAT 10 %; 2 "Tariffa finale 2023" (3): four
 //   items, "Tariffa agevolata" 0.5 per mc to 100 mc and "Tariffa base" 1.25
@@ -17,10 +17,12 @@
 #pragma once
 
 #include "app/Mainnimbra.h"
+#include "calc/Clsriparto.h"
 #include "components/Zorvandataset.h"
 #include "platform/vcl/Actnlist.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Modal.h"
+#include "print/Clsstampa.h"
 #include "remote/Zorvanclient.h"
 #include "tests/app/Stampe.h"
 #include "tests/support/EnvScope.h"
@@ -89,6 +91,11 @@ protected:
         w->ApriArchivio();
         ASSERT_TRUE(w->archivio->GetConnected());
         w->CreaStampa(); // the window's first build does nothing
+        // The page builds the print of the module on the row: the table, the
+        // cheapest of a large condominium's prints.
+        ASSERT_GE(w->Find<TZorvanDataSet>("tblModuli")
+                      ->FindRowByStrName("Nome", kModuli[0], TZorvanDataSet::dsFindFirst),
+                  0);
         w->MostraScheda(w->tbsStampe);
     }
     void TearDown() override {
@@ -109,7 +116,11 @@ protected:
         ASSERT_EQ(riparti->GetIntFieldByName("idRiparto", -3, -1), static_cast<int>(caso));
         auto* moduli = w->Find<TZorvanDataSet>("tblModuli");
         ASSERT_GE(moduli->FindRowByStrName("Nome", modulo, TZorvanDataSet::dsFindFirst), 0);
-        w->CreaStampa();
+        // Moving to the row built the print already, unless the row was current.
+        const auto* riparto = dynamic_cast<const clsRiparto*>(w->StampaCorrente);
+        if (!riparto || riparto->idRiparto != static_cast<int>(caso) ||
+            w->StampaCorrente->IdModulo() != moduli->GetIntFieldByName("idModulo", -3, -1))
+            w->CreaStampa();
         ASSERT_NE(w->StampaCorrente, nullptr) << modulo;
     }
 
@@ -235,7 +246,7 @@ private:
                      (k == 1 ? "'31/07/2023'" : "'30/09/2023'") + ",50," + std::to_string(k));
     }
 
-    static constexpr int kGrandi = 2000;
+    static constexpr int kGrandi = 1000;
     bool tariffa1_ = false;
     std::string saveAs_;
     TModalHookScope hook_{[this](TModalRequest& r) {

@@ -10,6 +10,7 @@
 #include "tests/support/Pdfpages.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -56,20 +57,37 @@ TEST_F(StampaPdf, PreviewPrintDialogAndPdfCountTheSamePages) {
     StessePagine(Caso::Lunghi, "lunghi");
 }
 
-// At 2,000 units the rows of the table are many pages long: a row's height
+// At 1,000 units the rows of the table are many pages long: a row's height
 // measured at the preview's resolution, a little off the printer's, used to
-// add up to other page breaks (98 pages on the preview, 102 in the PDF).
-TEST_F(StampaPdf, TwoThousandUnitsPreviewAsManyPagesAsThePdfHas) {
+// add up to other page breaks (at 2,000 units 98 pages on the preview, 102
+// in the PDF).
+TEST_F(StampaPdf, AThousandUnitsPreviewAsManyPagesAsThePdfHas) {
     Apri({Caso::Grande});
     Anteprima(Caso::Grande, "Tabella di riparto");
     const int preview = w->grdPrint->TotalPages();
-    EXPECT_GT(preview, 50);
+    EXPECT_GT(preview, 40);
     const std::string pdf = Pdf("grande-tabella");
     ASSERT_FALSE(pdf.empty());
     EXPECT_EQ(testsupport::PdfPageCount(pdf), preview);
     EXPECT_EQ(testsupport::PdfPagesToPng(pdf, "print-grande-Tabella-di-riparto", 40).size(),
               static_cast<std::size_t>(preview));
     EXPECT_EQ(UltimaOfferta(), preview);
+    // Every unit's person on its pages, the largest amount whole, and no word
+    // printed over another.
+    const auto pages = testsupport::PdfWords(pdf);
+    std::string words;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (const testsupport::PdfWord& word : pages[p])
+            words += word.text + " ";
+        for (const auto& [a, b] : testsupport::OverlappingWords(pages[p]))
+            ADD_FAILURE() << "page " << p + 1 << ": \"" << a.text << "\" over \"" << b.text << "\"";
+    }
+    for (int u = 1; u <= 1000; ++u) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Condomino %04d ", u);
+        EXPECT_NE(words.find(name), std::string::npos) << name;
+    }
+    EXPECT_NE(words.find(" 249.804,53 "), std::string::npos);
 }
 
 // Every person's name (or the start of one too long for its place) stands
