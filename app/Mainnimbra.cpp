@@ -1043,7 +1043,9 @@ void TfrmMainNimbra::LeggiImpostazioni() {
         }
     }
     try {
-        archivio->SetArchive(RegReadString(kSettingsKey, "Archive", dlgOpen->FileName().c_str()));
+        // Paths read "/" between their parts, whatever an earlier version stored.
+        archivio->SetArchive(RegReadString(kSettingsKey, "Archive", dlgOpen->FileName().c_str())
+                                 .ReplaceChar('\\', '/'));
     } catch (...) {
     }
 }

@@ -457,7 +457,7 @@ void TfrmMainNimbra::ImpostaTitolo(const clsString& text) {
 void TfrmMainNimbra::actAggiornaNimbraExecute(TObject*) {
     const clsMouseWait wait;
     if (!Chiedi("Vuoi aggiornare Nimbra?")) return;
-    const clsString folder = GetEnvVar("APPDATA") + "\\QUIL\\Nimbra\\Setups";
+    const clsString folder = GetEnvVar("APPDATA") + "/QUIL/Nimbra/Setups";
     ForceDirectories(ToAnsi(folder));
     clsVCLApplication* frame = GlobalApplication();
     if (!frame) return;

@@ -214,10 +214,10 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
 void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
     if (!Chiedi("Scarico le tariffe aggiornate da Internet?")) return;
     const clsString service = TariffService();
-    const clsString folder = GetEnvVar("APPDATA") + "\\QUIL\\Nimbra";
+    const clsString folder = GetEnvVar("APPDATA") + "/QUIL/Nimbra";
     ForceDirectories(ToAnsi(folder));
     // A list left from before is never read as the new one.
-    const AnsiString list = ToAnsi(folder + "\\tariffe.txt");
+    const AnsiString list = ToAnsi(folder + "/tariffe.txt");
     DeleteFile(list);
     if (service.IsEmpty() || !Applicazione.Download(service + "tariffe.txt", ToCls(list)) ||
         !FileExists(list)) {
@@ -244,7 +244,7 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
             .c_str(),
         "", false);
     if (file.IsEmpty()) return;
-    const AnsiString local = ToAnsi(TempFolder(false)) + "\\" + ExtractFileName(ToAnsi(file));
+    const AnsiString local = ToAnsi(TempFolder(false)) + "/" + ExtractFileName(ToAnsi(file));
     DeleteFile(local);
     const bool fetched =
         Applicazione.Download(service + ToCls(ChangeFileExt(ToAnsi(file), ".zip")), ToCls(local));

@@ -69,11 +69,11 @@ int clsVCLApplication::UpgradeArchive() {
 bool clsVCLApplication::PrepareArchive() {
     if (!archive_) return false;
     if (quilbase::FileSize(archive_->GetArchive()) < kSmallestArchive) {
-        const clsString folder = GetEnvVar("APPDATA") + "\\QUIL\\" + name_;
+        const clsString folder = GetEnvVar("APPDATA") + "/QUIL/" + name_;
         ForceDirectories(ToAnsi(folder));
-        const clsString defaultFile = folder + "\\" + name_ + ".dat";
+        const clsString defaultFile = folder + "/" + name_ + ".dat";
         if (!FileExists(ToAnsi(defaultFile))) {
-            const clsString model = ToCls(ProgramFolder()) + "Modelli\\" + name_ + ".dat";
+            const clsString model = ToCls(ProgramFolder()) + "Modelli/" + name_ + ".dat";
             CopyFileVerify(ToAnsi(model), ToAnsi(defaultFile), false);
         }
         if (!FileExists(ToAnsi(defaultFile)))

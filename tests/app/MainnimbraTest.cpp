@@ -264,6 +264,7 @@ TEST_F(MainWindow, FirstStartWithoutAnyFileMakesANewArchiveAtTheCurrentRelease) 
         EXPECT_EQ(w.archivio->GetUserRelease(), clsNimbra::kCurrentRelease);
         std::string path = ToAnsi(w.archivio->GetArchive()).Str();
         EXPECT_EQ(path.rfind(dir_.Path(), 0), 0u) << path;
+        EXPECT_EQ(path.find('\\'), std::string::npos) << path << ": \"/\" between the parts";
         EXPECT_EQ(w.pag->ActivePage(), w.tbsCondomini);
         EXPECT_EQ(w.Caption(),
                   "Nimbra " + ProgramVersion(true) + " - " + ToAnsi(w.archivio->GetArchive()));
@@ -288,6 +289,14 @@ TEST_F(MainWindow, ClosingDisconnectedStillWritesTheSettings) {
     w.FormClose(&w, action);
     EXPECT_EQ(RegReadString(kKey, "Archive", "missing"), "/tmp/nowhere/Nimbra.dat");
     EXPECT_EQ(RegReadString(kKey, "dlgSave:FileName", "missing"), "/tmp/kept.dat");
+}
+
+// A path an earlier version stored with "\" reads with "/".
+TEST_F(MainWindow, AStoredArchivePathReadsWithSlashes) {
+    RegWriteString(kKey, "Archive", "/tmp/data\\QUIL\\Nimbra\\Nimbra.dat");
+    TfrmMainNimbra w(nullptr);
+    w.LeggiImpostazioni();
+    EXPECT_EQ(w.archivio->GetArchive(), "/tmp/data/QUIL/Nimbra/Nimbra.dat");
 }
 
 TEST_F(MainWindow, EachPageShowsItsGridOnTheOpenedArchive) {

@@ -34,13 +34,6 @@ std::string Std(const clsString& text) {
     return text.ToStd();
 }
 
-// A path text as the file system sees it ("\" is a separator).
-std::string Slashed(const clsString& path) {
-    std::string text = path.ToStd();
-    std::replace(text.begin(), text.end(), '\\', '/');
-    return text;
-}
-
 // A component that keeps every statement it runs.
 class RecordingArchive : public TZorvanArchive {
 public:
@@ -171,7 +164,8 @@ TEST_F(FrameArchive, OnlyAFileOfAThousandBytesOrMoreIsKept) {
         archive_.SetArchive(own.c_str());
 
         EXPECT_EQ(frame_->PrepareArchive(), c.result);
-        EXPECT_EQ(Slashed(archive_.GetArchive()), c.switched ? DefaultFile() : own);
+        // The path shown and stored reads "/" between its parts.
+        EXPECT_EQ(Std(archive_.GetArchive()), c.switched ? DefaultFile() : own);
         if (!c.defaultContent.empty()) {
             EXPECT_EQ(testsupport::ReadWholeFile(DefaultFile()), c.defaultContent);
         }
