@@ -443,7 +443,11 @@ void TfrmMainNimbra::actMostraExecute(TObject*) {
 // --- General actions -------------------------------------------------------------------
 
 void TfrmMainNimbra::actManualeExecute(TObject*) {
-    ShellOpen(ProgramFolder() + "Nimbra.pdf");
+    const AnsiString manuale = ProgramFolder() + "Nimbra.pdf";
+    if (!FileExists(manuale))
+        AppInformation("Il manuale di Nimbra non \xE8 installato: manca il file " + manuale + ".");
+    else if (!ShellOpen(manuale))
+        AppWarning("Non riesco ad aprire il manuale " + manuale + ".");
 }
 
 void TfrmMainNimbra::actHelpExecute(TObject*) {

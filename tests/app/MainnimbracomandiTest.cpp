@@ -12,7 +12,9 @@
 #include "tests/app/Finestra.h"
 #include "tests/support/Odbc.h"
 #include "tests/support/Openerrecorder.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/Workedapportionment.h"
+#include "utilities/Utilitiescomuni.h"
 
 #include <filesystem>
 #include <fstream>
@@ -329,6 +331,22 @@ TEST_F(Finestra, TheArchivesFolderGoesToTheDesktop) {
     testsupport::OpenerRecorder opener(dir.File("opener"));
     Azione("actMostraArchivio");
     EXPECT_EQ(opener.Next(), dir.File("data") + "/QUIL/Nimbra/");
+}
+
+// "Manuale" opens the manual next to the program, or says it is not there.
+TEST_F(Finestra, TheManualOpensOrIsSaidToBeMissing) {
+    const std::string manuale = ProgramFolder().Str() + "Nimbra.pdf";
+    ASSERT_FALSE(std::filesystem::exists(manuale)) << "no manual is built";
+    testsupport::OpenerRecorder opener(dir.File("opener"));
+    Azione("actManuale");
+    EXPECT_EQ(script.messages,
+              (Rows{"Il manuale di Nimbra non \xE8 installato: manca il file " + manuale + "."}));
+    script.messages.clear();
+    testsupport::WriteWholeFile(manuale, "%PDF-1.4\n");
+    Azione("actManuale");
+    std::filesystem::remove(manuale);
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_EQ(opener.Next(), manuale);
 }
 
 TEST_F(Finestra, AnUpdateAnsweredNoLeavesTheWindowOpen) {
