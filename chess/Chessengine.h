@@ -305,6 +305,15 @@ public:
     // Key is updated for the squares the move touches, so it must hold the
     // key of the board beforehand (as after SetFen or an earlier move).
     void MakeMove(const clsMove& move);
+    // Whether the move record matches the board (its piece on From, To empty
+    // or holding the piece taken, one own rook to move for a castling), so
+    // that MakeMove may update Key from the record alone.
+    bool KeyFollowsTheMove(const clsMove& move, std::uint64_t taken) const;
+    // MakeMove without Key: for a position that is only tested or evaluated
+    // and then restored from its saved copy, never entered.
+    void MoveBoards(const clsMove& move);
+    // The square of the piece a move takes (Extra for en passant); 0 for none.
+    static std::uint64_t TakenSquare(const clsMove& move);
     // After MakeMove, before the exchange: the square a double step passed;
     // Key stays the key of the board.
     void SetEnPassant(const clsMove& move);
@@ -373,6 +382,8 @@ public:
     void AddCastle(std::uint64_t rook);
     // Leaves below the current node at remaining depth d (0: its legal moves).
     std::uint64_t PerftCount(int d);
+    // One line of a printing perft: the move's long form and its leaves.
+    void PrintPerftLine(const clsMove& move, std::uint64_t leaves);
 
     clsBoard Board{};
     clsMove* MoveTop;
