@@ -358,7 +358,7 @@ int clsEngineZeltra::FilterLegal() {
     clsSimpleNode& node = *CurrentNode;
     clsMove* kept = node.MoveList;
     for (clsMove* m = node.MoveList; m < ListEnd(node); ++m) {
-        MakeMove(*m);
+        MoveBoards(*m);
         const bool illegal = IsAttacked(Board.Kings & Board.OwnPieces, false);
         Board = node.Saved;
         if (illegal) {
@@ -396,11 +396,25 @@ std::uint64_t clsEngineZeltra::PerftCount(int d) {
     node.Saved = Board;
     std::uint64_t count = 0;
     GenerateAll();
+    const bool printing = &node == RootNode && PrintPerft;
     for (clsMove* m = node.MoveList; m < ListEnd(node); ++m) {
         // The side to move can take the king: the position cannot arise.
         if (m->Captured == KindKing) return 0;
-        MakeMove(*m);
-        if (IsAttacked(Board.Kings & Board.OwnPieces, false)) {
+        // Out of check, a move that neither starts on a line through the king
+        // held by an opposing slider nor takes en passant keeps the king safe:
+        // it is legal without making it, and a leaf is counted unmade.
+        const bool test = node.InCheck || (m->From & node.PinMask) || (m->Flags & MoveEnPassant);
+        if (d == 0 && !test) {
+            ++count;
+            if (printing) PrintPerftLine(*m, 1);
+            continue;
+        }
+        // A position only tested for the king's safety needs no key.
+        if (d == 0)
+            MoveBoards(*m);
+        else
+            MakeMove(*m);
+        if (test && IsAttacked(Board.Kings & Board.OwnPieces, false)) {
             m->Flags |= MoveVoid;
         } else {
             std::uint64_t below = 1;
@@ -413,17 +427,19 @@ std::uint64_t clsEngineZeltra::PerftCount(int d) {
             }
             count += below;
             // At depth 1 too: one line for every legal root move.
-            if (&node == RootNode && PrintPerft) {
-                const quilbase::clsString line =
-                    MoveToText(m, true) + " " + quilbase::clsString().SetUInt64(below);
-                quilbase::gTSafeOutput.Write(line, true);
-                quilbase::gTSafeOutput.Flush();
-                clsOutBuffer::Push(line);
-            }
+            if (printing) PrintPerftLine(*m, below);
         }
         Board = node.Saved;
     }
     return count;
+}
+
+void clsEngineZeltra::PrintPerftLine(const clsMove& move, std::uint64_t leaves) {
+    const quilbase::clsString line =
+        MoveToText(&move, true) + " " + quilbase::clsString().SetUInt64(leaves);
+    quilbase::gTSafeOutput.Write(line, true);
+    quilbase::gTSafeOutput.Flush();
+    clsOutBuffer::Push(line);
 }
 
 } // namespace qvxChess
