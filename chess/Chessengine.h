@@ -367,6 +367,9 @@ public:
     // index s, starting with direction first, is a candidate.
     bool RayAttacked(int s, int first, std::uint64_t candidates) const;
     void GeneratePawnCaptures();
+    // The en passant captures of the pawn that just made a double step
+    // (MoveTemplate set for a pawn).
+    void GenerateEnPassant();
     void GeneratePawnPushes();
     void GenerateKnightCaptures();
     void GenerateKnightQuiet();
@@ -382,6 +385,11 @@ public:
     void AddCastle(std::uint64_t rook);
     // Leaves below the current node at remaining depth d (0: its legal moves).
     std::uint64_t PerftCount(int d);
+    // The legal moves of a perft leaf below the root, counted from the masks
+    // (only the king's moves, castling and en passant are made and tested);
+    // 0 when a king can be taken. False, with nothing counted, when the side
+    // to move is in check or has not exactly one king: the list counts then.
+    bool CountLeafMoves(std::uint64_t& leaves);
     // One line of a printing perft: the move's long form and its leaves.
     void PrintPerftLine(const clsMove& move, std::uint64_t leaves);
 
