@@ -428,7 +428,7 @@ private:
     void LeaperMoves(unsigned kind, const std::uint64_t (&targets)[64], bool captures);
     // For each own piece of the kind, lowest first, and each direction in
     // order: the capture of the nearest piece, or the empty squares up to it.
-    void SliderMoves(unsigned kind, const int (&directions)[4], bool captures);
+    template <int... Directions> void SliderMoves(unsigned kind, bool captures);
 
     std::unique_ptr<clsMove[]> MoveStack;
     // kNodes nodes and one more record that only holds where the last

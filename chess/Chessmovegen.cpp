@@ -47,7 +47,7 @@ std::uint64_t LowestBit(std::uint64_t mask) {
     return mask & (0 - mask);
 }
 
-bool TowardLowerBits(int direction) {
+constexpr bool TowardLowerBits(int direction) {
     return direction == East || direction == South || direction == SouthEast ||
            direction == SouthWest;
 }
@@ -59,11 +59,21 @@ std::uint64_t Nearest(int direction, int s, std::uint64_t occupied) {
     return TowardLowerBits(direction) ? HighestBit(blockers) : LowestBit(blockers);
 }
 
+// Nearest, for a direction fixed when compiling.
+template <int Direction> std::uint64_t NearestOn(int s, std::uint64_t occupied) {
+    const std::uint64_t blockers = Ray[Direction][s] & occupied;
+    if (!blockers) return 0;
+    if constexpr (TowardLowerBits(Direction))
+        return HighestBit(blockers);
+    else
+        return LowestBit(blockers);
+}
+
 // The empty squares from s up to the first occupied one.
-std::uint64_t OpenRay(int direction, int s, std::uint64_t occupied) {
-    const std::uint64_t nearest = Nearest(direction, s, occupied);
-    if (!nearest) return Ray[direction][s];
-    return Ray[direction][s] & ~(Ray[direction][SquareIndex(nearest)] | nearest);
+template <int Direction> std::uint64_t OpenRayOn(int s, std::uint64_t occupied) {
+    const std::uint64_t nearest = NearestOn<Direction>(s, occupied);
+    if (!nearest) return Ray[Direction][s];
+    return Ray[Direction][s] & ~(Ray[Direction][SquareIndex(nearest)] | nearest);
 }
 
 } // namespace
@@ -248,34 +258,39 @@ void clsEngineZeltra::GenerateKingQuiet() {
     LeaperMoves(KindKing, KingAttacks, false);
 }
 
-void clsEngineZeltra::SliderMoves(unsigned kind, const int (&directions)[4], bool captures) {
+template <int... Directions> void clsEngineZeltra::SliderMoves(unsigned kind, bool captures) {
     StartTemplate(kind);
+    const std::uint64_t occupied = Board.Occupied;
     for (std::uint64_t p = *KindBoard(Board, kind) & Board.OwnPieces; p; p &= p - 1) {
         const int s = std::countr_zero(p);
         MoveTemplate.From = LowestBit(p);
-        for (int direction : directions) {
-            if (!captures)
-                AddQuietTargets(OpenRay(direction, s, Board.Occupied));
-            else if (const std::uint64_t target = Nearest(direction, s, Board.Occupied))
-                AddCapture(target); // appended only onto an opposing piece
+        // The directions in their order, each with its nearest piece found
+        // at the end of the ray it lies on.
+        if (captures) {
+            const auto capture = [&](std::uint64_t target) {
+                if (target) AddCapture(target); // appended only onto an opposing piece
+            };
+            (capture(NearestOn<Directions>(s, occupied)), ...);
+        } else {
+            (AddQuietTargets(OpenRayOn<Directions>(s, occupied)), ...);
         }
     }
 }
 
 void clsEngineZeltra::GenerateDiagonalCaptures(unsigned kind) {
-    SliderMoves(kind, {SouthWest, NorthWest, NorthEast, SouthEast}, true);
+    SliderMoves<SouthWest, NorthWest, NorthEast, SouthEast>(kind, true);
 }
 
 void clsEngineZeltra::GenerateDiagonalQuiet(unsigned kind) {
-    SliderMoves(kind, {SouthWest, NorthWest, SouthEast, NorthEast}, false);
+    SliderMoves<SouthWest, NorthWest, SouthEast, NorthEast>(kind, false);
 }
 
 void clsEngineZeltra::GenerateLineCaptures(unsigned kind) {
-    SliderMoves(kind, {East, North, West, South}, true);
+    SliderMoves<East, North, West, South>(kind, true);
 }
 
 void clsEngineZeltra::GenerateLineQuiet(unsigned kind) {
-    SliderMoves(kind, {East, West, North, South}, false);
+    SliderMoves<East, West, North, South>(kind, false);
 }
 
 // --- Castling ------------------------------------------------------------------------

@@ -163,13 +163,14 @@ int clsEngineZeltra::CountMaterial() {
 
 bool clsEngineZeltra::AddCapture(std::uint64_t to) {
     if ((to & Board.OppPieces) == 0 || MoveTop >= MoveLimit) return false;
-    unsigned kind = KindNone;
-    for (unsigned k = KindPawn; k <= KindKing; ++k) {
-        if (*KindBoard(Board, k) & to) {
-            kind = k;
-            break;
-        }
-    }
+    const clsBoard& b = Board;
+    const unsigned kind = (b.Pawns & to)     ? KindPawn
+                          : (b.Knights & to) ? KindKnight
+                          : (b.Bishops & to) ? KindBishop
+                          : (b.Rooks & to)   ? KindRook
+                          : (b.Queens & to)  ? KindQueen
+                          : (b.Kings & to)   ? KindKing
+                                             : KindNone;
     MoveTemplate.Captured = static_cast<std::uint8_t>(kind);
     MoveTemplate.Gain = static_cast<std::int16_t>(kCaptureValue[kind]);
     *MoveTop = MoveTemplate;
