@@ -10,11 +10,16 @@
 //     over pipes timed from "go perft" to its "Nodes searched" line
 //     (ours_ns, stockfish_ns per leaf); the label says whether the two
 //     counts agree, or that the program is missing and the comparison was
-//     skipped. Depth 5 from the start, depth 4 on the test positions;
+//     skipped. Depth 6 from the start, 5 on kiwipete (the second case),
+//     4 on the other test positions;
 //   - the search at a fixed depth of 4 and 6 (one iteration) against perft at
 //     depth 4 on the same positions, as nodes per second (search_nps,
 //     perft_nps; ratio = search / perft), so the ratio shows what the
-//     evaluation, the table and the staged generation cost per node;
+//     evaluation, the table and the staged generation cost per node; with
+//     the table's figures of the last search: its hits (tt_hits, positions
+//     found filed under their own key), the entries that hold a stored
+//     score after it (tt_stored) and the highest draft among them
+//     (tt_draft), against the search's depth that a probe asks for;
 //   - Evaluate on the same positions, pawn cache cleared for every call,
 //     against a board copy plus MakeMove (eval_ns, make_ns), with the calls
 //     per second (eval_per_s).
@@ -24,6 +29,7 @@
 #include "chess/Chessposition.h"
 #include "tests/chess/Chesstestengine.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <bit>
 #include <chrono>
@@ -249,8 +255,8 @@ struct PerftCase {
 };
 
 const PerftCase kPerftCases[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5},
-    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5},
     {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4},
     {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4},
     {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4},
@@ -308,7 +314,7 @@ void BM_SearchAgainstPerft(benchmark::State& state) {
     engine.OutputMode = 2;
     engine.SingleIteration = true;
     engine.FixedDepth = depth;
-    double searchNs = 0, perftNs = 0, searchNodes = 0, perftNodes = 0;
+    double searchNs = 0, perftNs = 0, searchNodes = 0, perftNodes = 0, tableHits = 0;
     for (auto _ : state) {
         if (!engine.SetFen(c.fen)) {
             state.SkipWithError("the engine refused the position");
@@ -318,6 +324,7 @@ void BM_SearchAgainstPerft(benchmark::State& state) {
         engine.RunSearch();
         const auto t1 = Clock::now();
         searchNodes += static_cast<double>(engine.NodeCount);
+        tableHits = static_cast<double>(engine.TableHits);
         engine.SetFen(c.fen);
         const auto t2 = Clock::now();
         perftNodes += static_cast<double>(engine.Perft(kPerftDepthForSearch, false));
@@ -325,6 +332,19 @@ void BM_SearchAgainstPerft(benchmark::State& state) {
         searchNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         perftNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
     }
+    // The table after the last search: the entries holding a stored score
+    // and their highest draft.
+    double stored = 0;
+    int highestDraft = -1;
+    for (std::uint64_t i = 0; i < engine.TT->Size; ++i) {
+        const clsTTEntry& e = engine.TT->Entries[i];
+        if (!(e.Flags & TTUsable)) continue;
+        ++stored;
+        highestDraft = std::max(highestDraft, static_cast<int>(e.Draft));
+    }
+    state.counters["tt_hits"] = tableHits;
+    state.counters["tt_stored"] = stored;
+    state.counters["tt_draft"] = highestDraft;
     const double searchNps = searchNs > 0 ? searchNodes * 1e9 / searchNs : 0;
     const double perftNps = perftNs > 0 ? perftNodes * 1e9 / perftNs : 0;
     state.counters["search_nps"] = searchNps;

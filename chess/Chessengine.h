@@ -305,6 +305,15 @@ public:
     // Key is updated for the squares the move touches, so it must hold the
     // key of the board beforehand (as after SetFen or an earlier move).
     void MakeMove(const clsMove& move);
+    // Whether the move record matches the board (its piece on From, To empty
+    // or holding the piece taken, one own rook to move for a castling), so
+    // that MakeMove may update Key from the record alone.
+    bool KeyFollowsTheMove(const clsMove& move, std::uint64_t taken) const;
+    // MakeMove without Key: for a position that is only tested or evaluated
+    // and then restored from its saved copy, never entered.
+    void MoveBoards(const clsMove& move);
+    // The square of the piece a move takes (Extra for en passant); 0 for none.
+    static std::uint64_t TakenSquare(const clsMove& move);
     // After MakeMove, before the exchange: the square a double step passed;
     // Key stays the key of the board.
     void SetEnPassant(const clsMove& move);
@@ -358,6 +367,9 @@ public:
     // index s, starting with direction first, is a candidate.
     bool RayAttacked(int s, int first, std::uint64_t candidates) const;
     void GeneratePawnCaptures();
+    // The en passant captures of the pawn that just made a double step
+    // (MoveTemplate set for a pawn).
+    void GenerateEnPassant();
     void GeneratePawnPushes();
     void GenerateKnightCaptures();
     void GenerateKnightQuiet();
@@ -373,6 +385,13 @@ public:
     void AddCastle(std::uint64_t rook);
     // Leaves below the current node at remaining depth d (0: its legal moves).
     std::uint64_t PerftCount(int d);
+    // The legal moves of a perft leaf below the root, counted from the masks
+    // (only the king's moves, castling and en passant are made and tested);
+    // 0 when a king can be taken. False, with nothing counted, when the side
+    // to move is in check or has not exactly one king: the list counts then.
+    bool CountLeafMoves(std::uint64_t& leaves);
+    // One line of a printing perft: the move's long form and its leaves.
+    void PrintPerftLine(const clsMove& move, std::uint64_t leaves);
 
     clsBoard Board{};
     clsMove* MoveTop;
@@ -409,7 +428,7 @@ private:
     void LeaperMoves(unsigned kind, const std::uint64_t (&targets)[64], bool captures);
     // For each own piece of the kind, lowest first, and each direction in
     // order: the capture of the nearest piece, or the empty squares up to it.
-    void SliderMoves(unsigned kind, const int (&directions)[4], bool captures);
+    template <int... Directions> void SliderMoves(unsigned kind, bool captures);
 
     std::unique_ptr<clsMove[]> MoveStack;
     // kNodes nodes and one more record that only holds where the last

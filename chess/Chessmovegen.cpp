@@ -47,7 +47,7 @@ std::uint64_t LowestBit(std::uint64_t mask) {
     return mask & (0 - mask);
 }
 
-bool TowardLowerBits(int direction) {
+constexpr bool TowardLowerBits(int direction) {
     return direction == East || direction == South || direction == SouthEast ||
            direction == SouthWest;
 }
@@ -59,11 +59,21 @@ std::uint64_t Nearest(int direction, int s, std::uint64_t occupied) {
     return TowardLowerBits(direction) ? HighestBit(blockers) : LowestBit(blockers);
 }
 
+// Nearest, for a direction fixed when compiling.
+template <int Direction> std::uint64_t NearestOn(int s, std::uint64_t occupied) {
+    const std::uint64_t blockers = Ray[Direction][s] & occupied;
+    if (!blockers) return 0;
+    if constexpr (TowardLowerBits(Direction))
+        return HighestBit(blockers);
+    else
+        return LowestBit(blockers);
+}
+
 // The empty squares from s up to the first occupied one.
-std::uint64_t OpenRay(int direction, int s, std::uint64_t occupied) {
-    const std::uint64_t nearest = Nearest(direction, s, occupied);
-    if (!nearest) return Ray[direction][s];
-    return Ray[direction][s] & ~(Ray[direction][SquareIndex(nearest)] | nearest);
+template <int Direction> std::uint64_t OpenRayOn(int s, std::uint64_t occupied) {
+    const std::uint64_t nearest = NearestOn<Direction>(s, occupied);
+    if (!nearest) return Ray[Direction][s];
+    return Ray[Direction][s] & ~(Ray[Direction][SquareIndex(nearest)] | nearest);
 }
 
 } // namespace
@@ -160,22 +170,26 @@ void clsEngineZeltra::StartTemplate(unsigned kind) {
     MoveTemplate.Piece = static_cast<std::uint8_t>(kind);
 }
 
+void clsEngineZeltra::GenerateEnPassant() {
+    const clsBoard& b = Board;
+    const std::uint64_t pawns = b.Pawns & b.OwnPieces;
+    const clsMove* previous = (CurrentNode - 1)->Current;
+    if (!previous || !(previous->Flags & MoveDoublePush)) return;
+    const std::uint64_t arrived = previous->To;
+    const std::uint64_t passed = previous->From > arrived ? arrived << 8 : arrived >> 8;
+    if ((arrived & b.Pawns & b.OppPieces) && !(passed & b.Occupied)) {
+        if (const std::uint64_t left = (arrived << 1) & kNotFileH & pawns)
+            AddEnPassant(left, passed, arrived);
+        if (const std::uint64_t right = (arrived >> 1) & kNotFileA & pawns)
+            AddEnPassant(right, passed, arrived);
+    }
+}
+
 void clsEngineZeltra::GeneratePawnCaptures() {
     StartTemplate(KindPawn);
     const clsBoard& b = Board;
     const std::uint64_t pawns = b.Pawns & b.OwnPieces;
-
-    const clsMove* previous = (CurrentNode - 1)->Current;
-    if (previous && (previous->Flags & MoveDoublePush)) {
-        const std::uint64_t arrived = previous->To;
-        const std::uint64_t passed = previous->From > arrived ? arrived << 8 : arrived >> 8;
-        if ((arrived & b.Pawns & b.OppPieces) && !(passed & b.Occupied)) {
-            if (const std::uint64_t left = (arrived << 1) & kNotFileH & pawns)
-                AddEnPassant(left, passed, arrived);
-            if (const std::uint64_t right = (arrived >> 1) & kNotFileA & pawns)
-                AddEnPassant(right, passed, arrived);
-        }
-    }
+    GenerateEnPassant();
 
     // Toward file a first, then toward file h; lowest target first.
     const std::uint64_t notOnA = pawns & kNotFileA;
@@ -244,34 +258,39 @@ void clsEngineZeltra::GenerateKingQuiet() {
     LeaperMoves(KindKing, KingAttacks, false);
 }
 
-void clsEngineZeltra::SliderMoves(unsigned kind, const int (&directions)[4], bool captures) {
+template <int... Directions> void clsEngineZeltra::SliderMoves(unsigned kind, bool captures) {
     StartTemplate(kind);
+    const std::uint64_t occupied = Board.Occupied;
     for (std::uint64_t p = *KindBoard(Board, kind) & Board.OwnPieces; p; p &= p - 1) {
         const int s = std::countr_zero(p);
         MoveTemplate.From = LowestBit(p);
-        for (int direction : directions) {
-            if (!captures)
-                AddQuietTargets(OpenRay(direction, s, Board.Occupied));
-            else if (const std::uint64_t target = Nearest(direction, s, Board.Occupied))
-                AddCapture(target); // appended only onto an opposing piece
+        // The directions in their order, each with its nearest piece found
+        // at the end of the ray it lies on.
+        if (captures) {
+            const auto capture = [&](std::uint64_t target) {
+                if (target) AddCapture(target); // appended only onto an opposing piece
+            };
+            (capture(NearestOn<Directions>(s, occupied)), ...);
+        } else {
+            (AddQuietTargets(OpenRayOn<Directions>(s, occupied)), ...);
         }
     }
 }
 
 void clsEngineZeltra::GenerateDiagonalCaptures(unsigned kind) {
-    SliderMoves(kind, {SouthWest, NorthWest, NorthEast, SouthEast}, true);
+    SliderMoves<SouthWest, NorthWest, NorthEast, SouthEast>(kind, true);
 }
 
 void clsEngineZeltra::GenerateDiagonalQuiet(unsigned kind) {
-    SliderMoves(kind, {SouthWest, NorthWest, SouthEast, NorthEast}, false);
+    SliderMoves<SouthWest, NorthWest, SouthEast, NorthEast>(kind, false);
 }
 
 void clsEngineZeltra::GenerateLineCaptures(unsigned kind) {
-    SliderMoves(kind, {East, North, West, South}, true);
+    SliderMoves<East, North, West, South>(kind, true);
 }
 
 void clsEngineZeltra::GenerateLineQuiet(unsigned kind) {
-    SliderMoves(kind, {East, West, North, South}, false);
+    SliderMoves<East, West, North, South>(kind, false);
 }
 
 // --- Castling ------------------------------------------------------------------------
@@ -358,7 +377,7 @@ int clsEngineZeltra::FilterLegal() {
     clsSimpleNode& node = *CurrentNode;
     clsMove* kept = node.MoveList;
     for (clsMove* m = node.MoveList; m < ListEnd(node); ++m) {
-        MakeMove(*m);
+        MoveBoards(*m);
         const bool illegal = IsAttacked(Board.Kings & Board.OwnPieces, false);
         Board = node.Saved;
         if (illegal) {
@@ -395,12 +414,29 @@ std::uint64_t clsEngineZeltra::PerftCount(int d) {
     clsSimpleNode& node = *CurrentNode;
     node.Saved = Board;
     std::uint64_t count = 0;
+    // A last ply below the root keeps no list anyone reads: its moves are
+    // counted from the masks.
+    if (d == 0 && &node != RootNode && CountLeafMoves(count)) return count;
     GenerateAll();
+    const bool printing = &node == RootNode && PrintPerft;
     for (clsMove* m = node.MoveList; m < ListEnd(node); ++m) {
         // The side to move can take the king: the position cannot arise.
         if (m->Captured == KindKing) return 0;
-        MakeMove(*m);
-        if (IsAttacked(Board.Kings & Board.OwnPieces, false)) {
+        // Out of check, a move that neither starts on a line through the king
+        // held by an opposing slider nor takes en passant keeps the king safe:
+        // it is legal without making it, and a leaf is counted unmade.
+        const bool test = node.InCheck || (m->From & node.PinMask) || (m->Flags & MoveEnPassant);
+        if (d == 0 && !test) {
+            ++count;
+            if (printing) PrintPerftLine(*m, 1);
+            continue;
+        }
+        // A position only tested for the king's safety needs no key.
+        if (d == 0)
+            MoveBoards(*m);
+        else
+            MakeMove(*m);
+        if (test && IsAttacked(Board.Kings & Board.OwnPieces, false)) {
             m->Flags |= MoveVoid;
         } else {
             std::uint64_t below = 1;
@@ -413,17 +449,119 @@ std::uint64_t clsEngineZeltra::PerftCount(int d) {
             }
             count += below;
             // At depth 1 too: one line for every legal root move.
-            if (&node == RootNode && PrintPerft) {
-                const quilbase::clsString line =
-                    MoveToText(m, true) + " " + quilbase::clsString().SetUInt64(below);
-                quilbase::gTSafeOutput.Write(line, true);
-                quilbase::gTSafeOutput.Flush();
-                clsOutBuffer::Push(line);
-            }
+            if (printing) PrintPerftLine(*m, below);
         }
         Board = node.Saved;
     }
     return count;
+}
+
+bool clsEngineZeltra::CountLeafMoves(std::uint64_t& leaves) {
+    clsSimpleNode& node = *CurrentNode;
+    const clsBoard& b = Board;
+    const std::uint64_t own = b.OwnPieces;
+    const std::uint64_t opp = b.OppPieces;
+    const std::uint64_t occupied = b.Occupied;
+    const std::uint64_t king = b.Kings & own;
+    if (!king || (king & (king - 1))) return false;
+    // A move that takes a king would make the whole node count nothing.
+    for (std::uint64_t k = b.Kings & opp; k; k &= k - 1) {
+        if (IsAttacked(LowestBit(k), true)) {
+            leaves = 0;
+            return true;
+        }
+    }
+    if (IsAttacked(king, false)) return false; // in check: every move is tested
+
+    // The own pieces pinned to the king, each with the ray it may move on
+    // (up to and including its pinner).
+    const int ks = SquareIndex(king);
+    const std::uint64_t lineSliders = (b.Rooks | b.Queens) & opp;
+    const std::uint64_t diagonalSliders = (b.Bishops | b.Queens) & opp;
+    std::uint64_t pinned = 0;
+    std::uint64_t pinSquare[8];
+    std::uint64_t pinRay[8];
+    int pins = 0;
+    for (int d = North; d <= SouthWest; ++d) {
+        const std::uint64_t sliders = d <= South ? lineSliders : diagonalSliders;
+        if (!(Ray[d][ks] & sliders)) continue;
+        const std::uint64_t first = Nearest(d, ks, occupied);
+        if (!(first & own)) continue;
+        if (Nearest(d, ks, occupied & ~first) & sliders) {
+            pinned |= first;
+            pinSquare[pins] = first;
+            pinRay[pins++] = Ray[d][ks];
+        }
+    }
+    const auto allowed = [&](std::uint64_t square) {
+        for (int i = 0; i < pins; ++i)
+            if (pinSquare[i] == square) return pinRay[i];
+        return ~std::uint64_t{0};
+    };
+
+    // Out of check, every move of a piece that is not pinned is legal, and a
+    // pinned one's are those along its ray: counted from the target masks.
+    std::uint64_t count = 0;
+    for (std::uint64_t p = b.Knights & own & ~pinned; p; p &= p - 1)
+        count += std::popcount(KnightAttacks[std::countr_zero(p)] & ~own);
+    const auto sliderMoves = [&](std::uint64_t pieces, int first) {
+        for (; pieces; pieces &= pieces - 1) {
+            const int s = std::countr_zero(pieces);
+            std::uint64_t reach = 0;
+            for (int d = first; d < first + 4; ++d) {
+                const std::uint64_t nearest = Nearest(d, s, occupied);
+                reach |= nearest ? Ray[d][s] & ~Ray[d][SquareIndex(nearest)] : Ray[d][s];
+            }
+            count += std::popcount(reach & ~own & allowed(LowestBit(pieces)));
+        }
+    };
+    sliderMoves((b.Rooks | b.Queens) & own, North);
+    sliderMoves((b.Bishops | b.Queens) & own, NorthEast);
+
+    // Pawns as their generators make them; a push or capture onto rank 1 or
+    // 8 is four promotions.
+    const bool white = b.SideToMove == 0;
+    const auto pawnMoves = [&](std::uint64_t pawns, std::uint64_t onRay) {
+        const std::uint64_t notOnA = pawns & kNotFileA;
+        const std::uint64_t notOnH = pawns & kNotFileH;
+        const std::uint64_t single = (white ? pawns << 8 : pawns >> 8) & ~occupied;
+        const std::uint64_t twice =
+            (white ? (single & kRank3) << 8 : (single & kRank6) >> 8) & ~occupied;
+        const std::uint64_t towardA = (white ? notOnA << 9 : notOnH >> 9) & opp;
+        const std::uint64_t towardH = (white ? notOnH << 7 : notOnA >> 7) & opp;
+        for (std::uint64_t t : {single, twice, towardA, towardH}) {
+            t &= onRay;
+            count += std::popcount(t & ~(kRank1 | kRank8)) + 4 * std::popcount(t & (kRank1 | kRank8));
+        }
+    };
+    pawnMoves(b.Pawns & own & ~pinned, ~std::uint64_t{0});
+    for (std::uint64_t p = b.Pawns & own & pinned; p; p &= p - 1)
+        pawnMoves(LowestBit(p), allowed(LowestBit(p)));
+
+    // The king's moves, castling and en passant are generated and tested.
+    node.OwnKing = king;
+    node.InCheck = false;
+    MoveTop = node.MoveList;
+    GenerateKingCaptures();
+    GenerateKingQuiet();
+    GenerateCastling();
+    StartTemplate(KindPawn);
+    GenerateEnPassant();
+    for (const clsMove* m = node.MoveList; m < MoveTop; ++m) {
+        MoveBoards(*m);
+        if (!IsAttacked(Board.Kings & Board.OwnPieces, false)) ++count;
+        Board = node.Saved;
+    }
+    leaves = count;
+    return true;
+}
+
+void clsEngineZeltra::PrintPerftLine(const clsMove& move, std::uint64_t leaves) {
+    const quilbase::clsString line =
+        MoveToText(&move, true) + " " + quilbase::clsString().SetUInt64(leaves);
+    quilbase::gTSafeOutput.Write(line, true);
+    quilbase::gTSafeOutput.Flush();
+    clsOutBuffer::Push(line);
 }
 
 } // namespace qvxChess

@@ -26,7 +26,8 @@ int CompareScore(const void* a, const void* b) {
 } // namespace
 
 clsTT::clsTT(std::uint64_t size)
-    : Size(size == 0 ? 1 : size), Entries(std::make_unique<clsTTEntry[]>(Size)) {}
+    : Size(size == 0 ? 1 : size), Entries(std::make_unique<clsTTEntry[]>(Size)),
+      IndexMask(Size > 1 && (Size & (Size - 1)) == 0 ? Size - 1 : 0) {}
 
 clsSimpleNode::~clsSimpleNode() = default;
 

@@ -63,11 +63,18 @@ public:
     // size entries, all zero; a size of 0 makes one entry.
     explicit clsTT(std::uint64_t size);
 
-    // The entry a key is filed under.
-    clsTTEntry& EntryOf(std::uint64_t key) { return Entries[key % Size]; }
+    // The entry a key is filed under: key modulo Size, a mask when Size is
+    // a power of two.
+    clsTTEntry& EntryOf(std::uint64_t key) {
+        return Entries[IndexMask != 0 ? key & IndexMask : key % Size];
+    }
 
     std::uint64_t Size;
     std::unique_ptr<clsTTEntry[]> Entries;
+
+private:
+    // Size - 1 when Size is a power of two above 1, else 0.
+    std::uint64_t IndexMask;
 };
 
 struct clsSimpleNode {

@@ -163,13 +163,14 @@ int clsEngineZeltra::CountMaterial() {
 
 bool clsEngineZeltra::AddCapture(std::uint64_t to) {
     if ((to & Board.OppPieces) == 0 || MoveTop >= MoveLimit) return false;
-    unsigned kind = KindNone;
-    for (unsigned k = KindPawn; k <= KindKing; ++k) {
-        if (*KindBoard(Board, k) & to) {
-            kind = k;
-            break;
-        }
-    }
+    const clsBoard& b = Board;
+    const unsigned kind = (b.Pawns & to)     ? KindPawn
+                          : (b.Knights & to) ? KindKnight
+                          : (b.Bishops & to) ? KindBishop
+                          : (b.Rooks & to)   ? KindRook
+                          : (b.Queens & to)  ? KindQueen
+                          : (b.Kings & to)   ? KindKing
+                                             : KindNone;
     MoveTemplate.Captured = static_cast<std::uint8_t>(kind);
     MoveTemplate.Gain = static_cast<std::int16_t>(kCaptureValue[kind]);
     *MoveTop = MoveTemplate;
@@ -234,18 +235,94 @@ void clsEngineZeltra::AddEnPassant(std::uint64_t from, std::uint64_t to, std::ui
     ++MoveTop;
 }
 
+namespace {
+
+// What one piece of the kind (code KindPawn ... KindKing) and colour adds to
+// the key on square s, with the castling and en passant squares in force.
+inline std::uint64_t PieceKey(int s, unsigned kind, int colour, std::uint64_t castle,
+                              std::uint64_t enPassant) {
+    const auto& terms = ZobristTable[s];
+    std::uint64_t key = terms[kind - KindPawn][colour];
+    if ((castle >> s) & 1) key ^= terms[6][colour];
+    if ((enPassant >> s) & 1) key ^= terms[7][colour];
+    return key;
+}
+
+bool OneSquare(std::uint64_t mask) {
+    return mask != 0 && (mask & (mask - 1)) == 0;
+}
+
+bool PieceCode(unsigned kind) {
+    return kind >= KindPawn && kind <= KindKing;
+}
+
+} // namespace
+
+bool clsEngineZeltra::KeyFollowsTheMove(const clsMove& move, std::uint64_t taken) const {
+    // The record says truly what stands where: one piece of its kind leaves
+    // From for an empty To (or To, or the en passant square, holding the
+    // piece taken), and a castling moves one own rook.
+    const clsBoard& b = Board;
+    if (!PieceCode(move.Piece) || !OneSquare(move.From) || !OneSquare(move.To)) return false;
+    if (!(move.From & b.OwnPieces & *KindBoard(b, move.Piece))) return false;
+    if (move.Promotion != KindNone && !PieceCode(move.Promotion)) return false;
+    if (move.Captured != KindNone) {
+        if (!PieceCode(move.Captured) || !OneSquare(taken)) return false;
+        if (!(taken & b.OppPieces & *KindBoard(b, move.Captured))) return false;
+        if (taken != move.To && (move.To & b.Occupied)) return false;
+    } else if (move.To & b.Occupied) {
+        return false;
+    }
+    if (move.Flags & MoveCastle) {
+        const std::uint64_t rook = move.Extra & b.Rooks & b.OwnPieces;
+        if (!OneSquare(rook) || ((move.Extra ^ rook) & b.Occupied) || !OneSquare(move.Extra ^ rook))
+            return false;
+        if ((move.Extra ^ rook) & (move.To | move.From) || (rook & move.From)) return false;
+    }
+    return true;
+}
+
 void clsEngineZeltra::MakeMove(const clsMove& move) {
     clsBoard& b = Board;
-    const int mover = b.SideToMove & 1;
-    const std::uint64_t taken = move.Captured == KindNone      ? 0
-                                : (move.Flags & MoveEnPassant) ? move.Extra
-                                                               : move.To;
-    // Only these squares change: their part of the key goes out now and
-    // comes back in from the new boards at the end.
+    const std::uint64_t taken = TakenSquare(move);
+    if (KeyFollowsTheMove(move, taken)) {
+        // A true record: its key terms go out and come in square by square.
+        const int mover = b.SideToMove & 1;
+        const std::uint64_t castleBefore = b.CastleSquares;
+        const std::uint64_t castleAfter = castleBefore & ~(move.From | move.To);
+        const std::uint64_t ep = b.EnPassant;
+        const unsigned placed = move.Promotion != KindNone ? move.Promotion : move.Piece;
+        std::uint64_t key = b.Key;
+        key ^= PieceKey(SquareIndex(move.From), move.Piece, mover, castleBefore, ep);
+        key ^= PieceKey(SquareIndex(move.To), placed, mover, castleAfter, ep);
+        if (taken) key ^= PieceKey(SquareIndex(taken), move.Captured, mover ^ 1, castleBefore, ep);
+        if (move.Flags & MoveCastle) {
+            const std::uint64_t rookFrom = move.Extra & b.Rooks & b.OwnPieces;
+            key ^= PieceKey(SquareIndex(rookFrom), KindRook, mover, castleBefore, ep);
+            key ^= PieceKey(SquareIndex(move.Extra ^ rookFrom), KindRook, mover, castleAfter, ep);
+        }
+        MoveBoards(move);
+        b.Key = key;
+        return;
+    }
+    // Any other record: every term of the squares it touches goes out before
+    // the move and comes in again from the new boards.
     const std::uint64_t touched =
         move.From | move.To | taken | ((move.Flags & MoveCastle) ? move.Extra : 0);
     const std::uint64_t keyOfTheRest = b.Key ^ SquaresKey(b, touched);
+    MoveBoards(move);
+    b.Key = keyOfTheRest ^ SquaresKey(b, touched);
+}
+
+std::uint64_t clsEngineZeltra::TakenSquare(const clsMove& move) {
+    return move.Captured == KindNone ? 0 : (move.Flags & MoveEnPassant) ? move.Extra : move.To;
+}
+
+void clsEngineZeltra::MoveBoards(const clsMove& move) {
+    clsBoard& b = Board;
+    const int mover = b.SideToMove & 1;
     if (move.Captured != KindNone) {
+        const std::uint64_t taken = TakenSquare(move);
         b.OppPieces &= ~taken;
         if (std::uint64_t* kindBoard = KindBoard(b, move.Captured)) *kindBoard &= ~taken;
         if (move.Captured < 8) b.Material += kMaterialValue[move.Captured];
@@ -271,7 +348,6 @@ void clsEngineZeltra::MakeMove(const clsMove& move) {
     }
     b.Occupied = b.OwnPieces | b.OppPieces;
     b.CastleSquares &= ~(move.From | move.To);
-    b.Key = keyOfTheRest ^ SquaresKey(b, touched);
 }
 
 void clsEngineZeltra::SetEnPassant(const clsMove& move) {

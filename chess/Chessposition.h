@@ -174,6 +174,9 @@ inline constexpr std::uint64_t clsBoard::*kBoardMasks[8] = {
 inline std::uint64_t* KindBoard(clsBoard& board, unsigned kind) {
     return kind >= KindPawn && kind <= KindKing ? &(board.*kBoardMasks[kind - KindPawn]) : nullptr;
 }
+inline const std::uint64_t* KindBoard(const clsBoard& board, unsigned kind) {
+    return kind >= KindPawn && kind <= KindKing ? &(board.*kBoardMasks[kind - KindPawn]) : nullptr;
+}
 
 // --- Constant tables ----------------------------------------------------------
 inline constexpr std::array<std::uint64_t, 64> SquareMask = [] {

@@ -35,6 +35,7 @@
 #include "chess/Chessengine.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace qvxChess {
 
@@ -45,6 +46,13 @@ namespace {
 constexpr int kProportionalDefault = 60;
 // Moves that lose more than a queen are never chosen at random.
 constexpr int kProportionalFloor = -940;
+
+// Counts one more. Only the searching thread writes the counters while it
+// runs (others only read them), so a plain load and store serve without the
+// locked add of fetch_add.
+void Bump(std::atomic<std::uint64_t>& counter) {
+    counter.store(counter.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 bool SameMove(const clsMove& a, const clsMove& b) {
     return a.From == b.From && a.To == b.To && a.Promotion == b.Promotion;
@@ -165,7 +173,7 @@ bool clsEngineZeltra::RunSearch() {
 int clsEngineZeltra::RootSearch(int depth) {
     clsSimpleNode& root = *RootNode;
     SortByScore();
-    NodeCount.fetch_add(1, std::memory_order_relaxed);
+    Bump(NodeCount);
     root.Best = kNoScore;
     root.Saved = Board;
     clsMove* const end = ListEnd(root);
@@ -242,7 +250,7 @@ int clsEngineZeltra::Search(int depth) {
             clsTTEntry& e = *N->Entry;
             step = Generate;
             if (e.Key == N->Key) {
-                TableHits.fetch_add(1, std::memory_order_relaxed);
+                Bump(TableHits);
                 if (e.Draft >= depth && (e.Flags & (TTUsableBit0 | TTUsable))) {
                     N->Best = e.Score;
                     step = Leave;
@@ -273,7 +281,12 @@ int clsEngineZeltra::Search(int depth) {
                 break;
             }
             clsMove& m = *N->Current;
-            MakeMove(m);
+            // A position scored here and not entered needs no key.
+            const bool leaf = N->Ply >= depth;
+            if (leaf)
+                MoveBoards(m);
+            else
+                MakeMove(m);
             if ((Board.OwnPieces | Board.OppPieces) == Board.Kings) {
                 m.Score = 0;
                 step = Score;
@@ -286,9 +299,9 @@ int clsEngineZeltra::Search(int depth) {
                 ++N->Current;
                 break;
             }
-            NodeCount.fetch_add(1, std::memory_order_relaxed);
+            Bump(NodeCount);
             ++N->Legal;
-            if (N->Ply < depth) {
+            if (!leaf) {
                 N->Entry->Flags |= TTOnPath;
                 ExchangeSides();
                 ++N;

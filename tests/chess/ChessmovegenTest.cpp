@@ -313,6 +313,46 @@ INSTANTIATE_TEST_SUITE_P(
                   {46, 2079, 89890, 3894594}}),
     [](const ::testing::TestParamInfo<Published>& info) { return std::string(info.param.name); });
 
+TEST_F(MovegenTest, LeafCountAgreesWithTheFilteredList) {
+    // Perft counts its last ply from the masks; each case here is a motif
+    // that count must get right, checked against generating and filtering.
+    struct Case {
+        const char* what;
+        const char* fen;
+    };
+    const Case cases[] = {
+        {"start", kStart},
+        {"kiwipete: castling both ways, pins", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"},
+        {"en passant that would open the rank to the king", "8/8/8/KPp4r/8/8/8/7k w - c6 0 1"},
+        {"en passant along the diagonal its pawn is pinned on", "1b5k/8/8/3pP3/8/6K1/8/8 w - d6 0 1"},
+        {"pinned pawn that may only take its pinner", "4k3/8/8/8/8/2b5/3P4/4K3 w - - 0 1"},
+        {"pinned pawn pushing along its file", "4r2k/8/8/8/8/8/4P3/4K3 w - - 0 1"},
+        {"pinned rook and bishop", "4r2k/8/8/8/7q/4R3/5B2/4K3 w - - 0 1"},
+        {"pinned pawn taking its pinner with promotion", "4k2b/6P1/8/4K3/8/8/8/8 w - - 0 1"},
+        {"king next to the opposing king's squares", "8/8/8/3k4/8/3K4/8/8 w - - 0 1"},
+        {"castling through an attacked square", "4k3/8/8/8/8/8/5r2/R3K2R w KQ - 0 1"},
+        {"black promotions", "4k3/8/8/8/8/8/1p5p/R3K3 b - - 0 1"},
+    };
+    for (const Case& c : cases) {
+        Set(c.fen);
+        std::uint64_t counted = 99;
+        ASSERT_TRUE(engine.CountLeafMoves(counted)) << c.what;
+        engine.SetupRoot();
+        engine.GenerateAll();
+        EXPECT_EQ(counted, static_cast<std::uint64_t>(engine.FilterLegal())) << c.what;
+    }
+
+    // In check every move is tested on the list: the count declines.
+    Set("4k3/8/8/8/8/8/4r3/4K3 w - - 0 1");
+    std::uint64_t counted = 99;
+    EXPECT_FALSE(engine.CountLeafMoves(counted));
+    EXPECT_EQ(counted, 99u);
+    // A king that can be taken makes the position count nothing.
+    chesstest::PlaceUnreachable(engine, "ke8 re2 Ke1", 1);
+    EXPECT_TRUE(engine.CountLeafMoves(counted));
+    EXPECT_EQ(counted, 0u);
+}
+
 TEST_F(MovegenTest, PrintingPerftGivesOneLinePerRootMove) {
     for (int depth : {1, 3}) {
         Set("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");

@@ -536,6 +536,55 @@ TEST(ChessMakeMove, KeyChangesWithTheMoveAndNotWithTheExchange) {
     EXPECT_EQ(ZobristKey(engine.Board), after);
 }
 
+TEST(ChessMakeMove, KeyOfEveryGeneratedMoveIsTheKeyOfTheNewBoard) {
+    // Positions with both castlings, en passant, capturing promotions and
+    // rooks taken on their corners: every move record the generator makes,
+    // legal or not, leaves Key equal to the key computed afresh, and
+    // MoveBoards leaves the same boards with Key untouched.
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq -",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "rnbqkbnr/pppp1ppp/8/8/3Pp3/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 2",
+    };
+    for (const char* fen : fens) {
+        TestEngine engine;
+        ASSERT_TRUE(engine.SetFen(fen)) << fen;
+        engine.SetupRoot();
+        ASSERT_GT(engine.GenerateAll(), 0u) << fen;
+        const clsBoard saved = engine.Board;
+        for (const clsMove* m = engine.RootNode->MoveList; m < engine.ListEnd(*engine.RootNode);
+             ++m) {
+            const std::string what = std::string(fen) + " " + engine.MoveToText(m, true).ToStd();
+            engine.MakeMove(*m);
+            const clsBoard made = engine.Board;
+            clsBoard fresh = made;
+            EXPECT_EQ(made.Key, ZobristKey(fresh)) << what;
+
+            engine.Board = saved;
+            engine.MoveBoards(*m);
+            clsBoard boards = engine.Board;
+            EXPECT_EQ(boards.Key, saved.Key) << what;
+            boards.Key = made.Key;
+            EXPECT_EQ(std::memcmp(&boards, &made, sizeof boards), 0) << what;
+            engine.Board = saved;
+        }
+    }
+}
+
+TEST(ChessMakeMove, ARecordThatDoesNotFitTheBoardStillKeepsTheKey) {
+    // The record names a knight on a square that holds a bishop, and a
+    // capture of a pawn where a rook stands: the boards follow the record,
+    // and Key is still the key of whatever boards result.
+    TestEngine engine;
+    Place(engine, "Ke1 Bb1 ke8 rc3", 0);
+    engine.MakeMove(Move(KindKnight, "b1", "c3", KindPawn));
+    clsBoard fresh = engine.Board;
+    EXPECT_EQ(engine.Board.Key, ZobristKey(fresh));
+}
+
 // --- Playing a chosen move --------------------------------------------------------
 
 TEST(ChessPlayMove, PawnDoubleStep) {
