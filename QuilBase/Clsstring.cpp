@@ -6,10 +6,12 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace quilbase {
@@ -35,6 +37,15 @@ bool SameFirstByte(char a, char b, bool caseSensitive) {
     return FoldUpper(static_cast<unsigned char>(a)) == FoldUpper(static_cast<unsigned char>(b));
 }
 
+// A heap block for a buffer of capacity bytes (capacity + 3 bytes), new or
+// grown from block (its bytes kept, possibly moved); refusal throws, as new
+// does, leaving block as it was.
+char* HeapBlock(char* block, int capacity) {
+    void* p = std::realloc(block, static_cast<std::size_t>(capacity) + 3);
+    if (!p) throw std::bad_alloc();
+    return static_cast<char*>(p);
+}
+
 int ClampToInt(std::size_t n) {
     return n > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
 }
@@ -53,18 +64,9 @@ void clsString::CopyGeneral(const clsString& other) {
     if (!CopyNew(other.buffer_, length)) Assign(other.buffer_, length, 0);
 }
 
-clsString::clsString(clsString&& other) noexcept
-    : length_(other.length_), capacity_(other.capacity_), flag_(other.flag_) {
-    if (other.OnHeap()) {
-        buffer_ = other.buffer_;
-        std::memcpy(inline_, other.inline_, sizeof(std::int32_t));
-    } else if (other.buffer_) {
-        buffer_ = inline_;
-        std::memcpy(inline_, other.inline_, static_cast<std::size_t>(capacity_) + 3);
-    }
-    other.buffer_ = nullptr;
-    other.length_ = 0;
-    other.capacity_ = 0;
+// The flag is copied, then the buffer taken over as a move assignment does.
+clsString::clsString(clsString&& other) noexcept : flag_(other.flag_) {
+    *this = std::move(other);
 }
 
 void clsString::CopyView(std::string_view text) {
@@ -87,11 +89,11 @@ char* clsString::NewBuffer(int capacity, int& room) {
         return inline_;
     }
     if (room < capacity) room = capacity;
-    return new char[static_cast<std::size_t>(room) + 3];
+    return HeapBlock(nullptr, room);
 }
 
 void clsString::Adopt(char* block, int capacity, int room) {
-    if (OnHeap() && buffer_ != block) delete[] buffer_;
+    if (OnHeap() && buffer_ != block) std::free(buffer_);
     buffer_ = block;
     capacity_ = capacity;
     if (block != inline_) std::memcpy(inline_, &room, sizeof(std::int32_t));
@@ -104,7 +106,7 @@ bool clsString::CopyNew(const char* data, int length) {
     if (grown <= kInlineBytes - 3) {
         block = inline_;
     } else {
-        block = new char[static_cast<std::size_t>(grown) + 3];
+        block = HeapBlock(nullptr, grown);
         std::memcpy(inline_, &grown, sizeof(std::int32_t));
     }
     std::memcpy(block, data, static_cast<std::size_t>(length));
@@ -117,7 +119,7 @@ bool clsString::CopyNew(const char* data, int length) {
 }
 
 void clsString::FreeBuffer() {
-    if (OnHeap()) delete[] buffer_;
+    if (OnHeap()) std::free(buffer_);
     buffer_ = nullptr;
     length_ = 0;
     capacity_ = 0;
@@ -154,10 +156,25 @@ bool clsString::Reserve(int size, bool keep, bool zeroFill, bool exact) {
                             static_cast<std::size_t>(newCapacity - capacity_));
             capacity_ = newCapacity;
         } else {
-            // A text that grows as it is appended to takes a block of twice
-            // the room it had, so that half of its growths need no copy.
-            int newRoom =
-                keep && buffer_ && length_ != 0 && !exact && room < INT_MAX / 2 - 8 ? room * 2 : 0;
+            // A text that grows as it is appended to takes a block with the
+            // room it had to spare besides the new capacity, so that about
+            // half of its growths need no copy.
+            int newRoom = keep && buffer_ && length_ != 0 && !exact &&
+                                  room < INT_MAX / 2 - 8 && newCapacity < INT_MAX / 2 - 8
+                              ? newCapacity + room
+                              : 0;
+            if (keep && length_ != 0 && OnHeap()) {
+                // The text stays in its block, which grows in place when the
+                // heap allows and is moved with its bytes otherwise.
+                if (newRoom < newCapacity) newRoom = newCapacity;
+                buffer_ = HeapBlock(buffer_, newRoom);
+                std::memcpy(inline_, &newRoom, sizeof newRoom);
+                if (zeroFill)
+                    std::memset(buffer_ + capacity_, 0,
+                                static_cast<std::size_t>(newCapacity - capacity_));
+                capacity_ = newCapacity;
+                return true;
+            }
             char* block = NewBuffer(newCapacity, newRoom);
             if (zeroFill)
                 std::memset(block + capacity_, 0,
@@ -253,9 +270,11 @@ clsString& clsString::operator=(const clsString& other) {
     return Assign(other.buffer_, other.Length(), 0);
 }
 
+// A heap block is handed over with its size; an inner buffer's bytes are
+// copied into this string's own.
 clsString& clsString::operator=(clsString&& other) noexcept {
     if (this == &other) return *this;
-    if (OnHeap()) delete[] buffer_;
+    if (OnHeap()) std::free(buffer_);
     length_ = other.length_;
     capacity_ = other.capacity_;
     if (other.OnHeap()) {

@@ -34,9 +34,11 @@
 //      place of the bytes shows only in Buffer()'s address: a heap buffer
 //      keeps its address across moves (the block is handed over), an inner
 //      one moves with the object, as every buffer does when Reserve grows it.
-//      A heap block may be larger than Capacity() + 3 (a text grown by
-//      appending takes a block with room for more), so that the next growth
-//      of Capacity() by Reserve reuses the block instead of copying the text.
+//      A heap block (from malloc) may be larger than Capacity() + 3 (a text
+//      grown by appending takes a block with room for more), so that the next
+//      growth of Capacity() by Reserve reuses the block instead of copying
+//      the text; a growth past the block reallocates it, in place when the
+//      heap allows.
 //
 // Positions are 0-based byte indexes; searches answer -1 when nothing is
 // found; out-of-range positions are ignored, never raised. Case folding is
@@ -49,6 +51,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -121,7 +124,7 @@ public:
     // Virtual operations, in slot order.
     virtual clsString& Clear(bool freeBuffer = false, bool wipe = false);  // slot 0
     virtual ~clsString() {                                                 // slot 1
-        if (OnHeap()) delete[] buffer_;
+        if (OnHeap()) std::free(buffer_);
     }
     virtual int LoadFromFile(const clsString& path);                       // slot 2
     virtual bool SaveToFile(const clsString& path, bool overwrite = true); // slot 3
