@@ -22,6 +22,13 @@
 //      was but send Find back to the linear scan.
 //   5. Comparison functions are C ones over two node-pointer slots and go to
 //      qsort, which tolerates orders that are not strict.
+//   6. Text keys: a default ascending Sort of more than kHashedFrom nodes also
+//      files the position of every key that occurs once (and is at most
+//      kFoldedKeyRoom bytes long) in a table by the hash of its folded bytes.
+//      While Find may halve, it looks there first and takes a position only
+//      when the node there still holds a key equal to the one sought; when
+//      it does not (a deletion moved the nodes since) or the key is not
+//      filed, it halves. The answers are those of the halving search.
 #pragma once
 
 #include "QuilBase/Baseutils.h"
@@ -33,6 +40,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 namespace quilbase {
@@ -255,6 +263,8 @@ public:
         }
         count_ = 0;
         capacity_ = 0;
+        keySlots_.reset();
+        keyMask_ = 0;
     }
     virtual void Sort(NodeCompare compare) {
         Pack();
@@ -268,6 +278,7 @@ public:
             flags_ |= kKeyOrder;
         else
             flags_ &= ~kKeyOrder;
+        FileKeys();
     }
     virtual void SortDescending(NodeCompare compare) {
         unsigned char was = flags_ & kDescending;
@@ -292,6 +303,10 @@ public:
                 const auto* bytes = reinterpret_cast<const unsigned char*>(key->c_str());
                 for (int i = 0; i < n; ++i)
                     folded[i] = FoldUpper(bytes[i]);
+                if (keySlots_) {
+                    const int at = FindFiled(folded, n);
+                    if (at >= 0) return at;
+                }
                 return Halve([&folded, n](const K* nodeKey) {
                     return CompareFoldedKey(nodeKey, folded, n);
                 });
@@ -387,6 +402,92 @@ protected:
         return length == n ? 0 : (length < n ? -1 : 1);
     }
 
+    // Sorted text keys are filed by hash from this many nodes on.
+    static constexpr int kHashedFrom = 8;
+
+    // One entry of the table of filed keys: the hash of the folded key and
+    // the node's position, -1 for a free entry.
+    struct KeySlot {
+        std::uint32_t hash;
+        std::int32_t position;
+    };
+
+    // Hash of n folded key bytes, eight at a time.
+    static std::uint32_t FoldedHash(const unsigned char* folded, int n) {
+        std::uint64_t h = 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(n);
+        int i = 0;
+        for (; i + 8 <= n; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, folded + i, 8);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        if (i < n) {
+            std::uint64_t word = 0;
+            for (int k = 0; i + k < n; ++k)
+                word |= std::uint64_t{folded[i + k]} << (8 * k);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        h *= 0xC4CEB9FE1A85EC53ull;
+        return static_cast<std::uint32_t>(h >> 32);
+    }
+
+    // Rebuilds the table of invariant 6 after a Sort; other orders drop it.
+    void FileKeys() {
+        keySlots_.reset();
+        keyMask_ = 0;
+        if constexpr (std::is_same_v<K, clsString>) {
+            if (!(flags_ & kKeyOrder) || count_ <= kHashedFrom || !nodes_) return;
+            std::uint32_t size = 16;
+            while (size < static_cast<std::uint32_t>(count_) * 2 && size < (1u << 30))
+                size *= 2;
+            std::unique_ptr<KeySlot[]> table(new KeySlot[size]);
+            for (std::uint32_t i = 0; i < size; ++i)
+                table[i] = KeySlot{0, -1};
+            const std::uint32_t mask = size - 1;
+            unsigned char folded[kFoldedKeyRoom];
+            for (int i = 0; i < count_; ++i) {
+                const K* key = nodes_[i] ? nodes_[i]->key : nullptr;
+                if (!key || key->Length() > kFoldedKeyRoom) continue;
+                // Equal keys sit side by side; a repeated one is left to halving.
+                if ((i > 0 && nodes_[i - 1] && CompareKeys<K>(nodes_[i - 1]->key, key) == 0) ||
+                    (i + 1 < count_ && nodes_[i + 1] &&
+                     CompareKeys<K>(nodes_[i + 1]->key, key) == 0))
+                    continue;
+                const int n = key->Length();
+                const auto* bytes = reinterpret_cast<const unsigned char*>(key->c_str());
+                for (int k = 0; k < n; ++k)
+                    folded[k] = FoldUpper(bytes[k]);
+                const std::uint32_t hash = FoldedHash(folded, n);
+                std::uint32_t at = hash & mask;
+                while (table[at].position >= 0)
+                    at = (at + 1) & mask;
+                table[at] = KeySlot{hash, i};
+            }
+            keySlots_ = std::move(table);
+            keyMask_ = mask;
+        }
+    }
+
+    // The position the table files the folded key under, when the node there
+    // still holds that key; -1 otherwise.
+    int FindFiled(const unsigned char* folded, int n) const {
+        if constexpr (std::is_same_v<K, clsString>) {
+            const std::uint32_t hash = FoldedHash(folded, n);
+            for (std::uint32_t at = hash & keyMask_;; at = (at + 1) & keyMask_) {
+                const KeySlot slot = keySlots_[at];
+                if (slot.position < 0) return -1;
+                if (slot.hash != hash) continue;
+                const int p = slot.position;
+                if (p < count_ && nodes_[p] && CompareFoldedKey(nodes_[p]->key, folded, n) == 0)
+                    return p;
+                return -1;
+            }
+        }
+        return -1;
+    }
+
     // Halving over [lo, hi) with compare(node key) against the sought key; an
     // empty middle slot is replaced by the nearest occupied one, below it
     // first, then above it.
@@ -442,6 +543,9 @@ protected:
     std::int32_t capacity_ = 0;
     unsigned char flags_ = 0;
     std::int32_t tag_ = 0;
+    // The filed text keys of invariant 6 (a power-of-two table), or null.
+    std::unique_ptr<KeySlot[]> keySlots_;
+    std::uint32_t keyMask_ = 0;
 };
 
 extern template class clsNodo<clsString, clsString>;

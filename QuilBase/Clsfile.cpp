@@ -81,32 +81,18 @@ private:
 
 // --- Varints in a text ------------------------------------------------------
 
-clsString& clsString::AppendVarUInt32(std::uint32_t value) {
-    return AppendVarUInt64(value);
-}
-
-clsString& clsString::AppendVarUInt64(std::uint64_t value) {
-    // Straight into the buffer when it has room for the longest form; what
-    // Append would do with the same bytes.
-    if (buffer_ && length_ != 0 && capacity_ - length_ > kMaxVarIntBytes) {
-        length_ += EncodeVarUInt(value, reinterpret_cast<unsigned char*>(buffer_ + length_));
-        buffer_[length_] = 0;
-        buffer_[length_ + 1] = 0;
-        return *this;
-    }
+clsString& clsString::AppendVarGeneral(std::uint64_t value) {
     unsigned char bytes[kMaxVarIntBytes];
     int n = EncodeVarUInt(value, bytes);
     return Append(reinterpret_cast<const char*>(bytes), n);
 }
 
-std::uint64_t clsString::ReadVarUInt64(int& pos) const {
+std::uint64_t clsString::ReadVarGeneral(int& pos) const {
     if (pos < 0 || pos >= Length()) return 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_);
     // Counts and lengths are mostly one byte.
-    if (const auto first = static_cast<unsigned char>(buffer_[pos]); first < 0x80) {
-        ++pos;
-        return first;
-    }
-    VarIntRead r = DecodeVarUInt(reinterpret_cast<const unsigned char*>(buffer_), pos, length_);
+    if (bytes[pos] < 0x80) return bytes[pos++];
+    VarIntRead r = DecodeVarUInt(bytes, pos, length_);
     pos = r.end;
     return r.value;
 }

@@ -6,9 +6,12 @@
 #include <charconv>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace quilbase {
@@ -34,20 +37,13 @@ bool SameFirstByte(char a, char b, bool caseSensitive) {
     return FoldUpper(static_cast<unsigned char>(a)) == FoldUpper(static_cast<unsigned char>(b));
 }
 
-// What Assign does for a string without a buffer, in one step: the buffer
-// Reserve(length + 2) would make, the bytes and their two NULs. False, with
-// nothing made, for no bytes and for lengths whose grown capacity could pass
-// 32 bits; Assign's checked path handles those.
-bool NewCopy(const char* data, int length, char*& buffer, std::int32_t& capacity) {
-    if (!data || length <= 0 || length > (1 << 28)) return false;
-    const int grown = (length + 2) * 3 / 2 + 8;
-    char* block = new char[static_cast<std::size_t>(grown) + 3];
-    std::memcpy(block, data, static_cast<std::size_t>(length));
-    block[length] = 0;
-    block[length + 1] = 0;
-    buffer = block;
-    capacity = grown;
-    return true;
+// A heap block for a buffer of capacity bytes (capacity + 3 bytes), new or
+// grown from block (its bytes kept, possibly moved); refusal throws, as new
+// does, leaving block as it was.
+char* HeapBlock(char* block, int capacity) {
+    void* p = std::realloc(block, static_cast<std::size_t>(capacity) + 3);
+    if (!p) throw std::bad_alloc();
+    return static_cast<char*>(p);
 }
 
 int ClampToInt(std::size_t n) {
@@ -60,43 +56,70 @@ int ClampToInt(std::size_t n) {
 
 clsString::clsString(const char* text) {
     const int length = text ? ClampToInt(std::strlen(text)) : 0;
-    if (NewCopy(text, length, buffer_, capacity_))
-        length_ = length;
-    else
-        Assign(text, length, 0);
+    if (!CopyNew(text, length)) Assign(text, length, 0);
 }
 
-clsString::clsString(const clsString& other) : flag_(other.flag_) {
+void clsString::CopyGeneral(const clsString& other) {
     const int length = other.Length();
-    if (NewCopy(other.buffer_, length, buffer_, capacity_))
-        length_ = length;
-    else
-        Assign(other.buffer_, length, 0);
+    if (!CopyNew(other.buffer_, length)) Assign(other.buffer_, length, 0);
 }
 
-clsString::clsString(clsString&& other) noexcept
-    : buffer_(other.buffer_), length_(other.length_), capacity_(other.capacity_),
-      flag_(other.flag_) {
-    other.buffer_ = nullptr;
-    other.length_ = 0;
-    other.capacity_ = 0;
+// The flag is copied, then the buffer taken over as a move assignment does.
+clsString::clsString(clsString&& other) noexcept : flag_(other.flag_) {
+    *this = std::move(other);
 }
 
-clsString::clsString(std::string_view text) {
+void clsString::CopyView(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(INT_MAX - 16)) throw std::bad_alloc();
     const int length = static_cast<int>(text.size());
-    if (NewCopy(text.data(), length, buffer_, capacity_))
-        length_ = length;
-    else
-        Assign(text.data(), length, 0);
+    if (!CopyNew(text.data(), length)) Assign(text.data(), length, 0);
 }
 
-clsString::~clsString() {
-    FreeBuffer();
+int clsString::BufferRoom() const {
+    if (!buffer_) return 0;
+    if (buffer_ == inline_) return kInlineBytes - 3;
+    std::int32_t room;
+    std::memcpy(&room, inline_, sizeof room);
+    return room;
+}
+
+char* clsString::NewBuffer(int capacity, int& room) {
+    if (capacity <= kInlineBytes - 3 && buffer_ != inline_) {
+        room = kInlineBytes - 3;
+        return inline_;
+    }
+    if (room < capacity) room = capacity;
+    return HeapBlock(nullptr, room);
+}
+
+void clsString::Adopt(char* block, int capacity, int room) {
+    if (OnHeap() && buffer_ != block) std::free(buffer_);
+    buffer_ = block;
+    capacity_ = capacity;
+    if (block != inline_) std::memcpy(inline_, &room, sizeof(std::int32_t));
+}
+
+bool clsString::CopyNew(const char* data, int length) {
+    if (!data || length <= 0 || length > (1 << 28)) return false;
+    const int grown = (length + 2) * 3 / 2 + 8;
+    char* block;
+    if (grown <= kInlineBytes - 3) {
+        block = inline_;
+    } else {
+        block = HeapBlock(nullptr, grown);
+        std::memcpy(inline_, &grown, sizeof(std::int32_t));
+    }
+    std::memcpy(block, data, static_cast<std::size_t>(length));
+    block[length] = 0;
+    block[length + 1] = 0;
+    buffer_ = block;
+    length_ = length;
+    capacity_ = grown;
+    return true;
 }
 
 void clsString::FreeBuffer() {
-    delete[] buffer_;
+    if (OnHeap()) std::free(buffer_);
     buffer_ = nullptr;
     length_ = 0;
     capacity_ = 0;
@@ -124,22 +147,49 @@ bool clsString::Reserve(int size, bool keep, bool zeroFill, bool exact) {
             FreeBuffer();
             return false;
         }
-        int newCapacity = static_cast<int>(grown);
-        char* block = new char[static_cast<std::size_t>(newCapacity) + 3];
-        if (zeroFill)
-            std::memset(block + capacity_, 0, static_cast<std::size_t>(newCapacity - capacity_));
-        if (keep && buffer_) {
-            if (length_ != 0)
-                std::memcpy(block, buffer_, static_cast<std::size_t>(length_) + 1);
-            else
-                block[0] = 0;
+        const int newCapacity = static_cast<int>(grown);
+        const int room = BufferRoom();
+        if (buffer_ && newCapacity <= room) {
+            // The buffer has the room already: only the capacity grows.
+            if (zeroFill)
+                std::memset(buffer_ + capacity_, 0,
+                            static_cast<std::size_t>(newCapacity - capacity_));
+            capacity_ = newCapacity;
         } else {
-            block[0] = 0;
-            if (!keep) length_ = 0;
+            // A text that grows as it is appended to takes a block with the
+            // room it had to spare besides the new capacity, so that about
+            // half of its growths need no copy.
+            int newRoom = keep && buffer_ && length_ != 0 && !exact &&
+                                  room < INT_MAX / 2 - 8 && newCapacity < INT_MAX / 2 - 8
+                              ? newCapacity + room
+                              : 0;
+            if (keep && length_ != 0 && OnHeap()) {
+                // The text stays in its block, which grows in place when the
+                // heap allows and is moved with its bytes otherwise.
+                if (newRoom < newCapacity) newRoom = newCapacity;
+                buffer_ = HeapBlock(buffer_, newRoom);
+                std::memcpy(inline_, &newRoom, sizeof newRoom);
+                if (zeroFill)
+                    std::memset(buffer_ + capacity_, 0,
+                                static_cast<std::size_t>(newCapacity - capacity_));
+                capacity_ = newCapacity;
+                return true;
+            }
+            char* block = NewBuffer(newCapacity, newRoom);
+            if (zeroFill)
+                std::memset(block + capacity_, 0,
+                            static_cast<std::size_t>(newCapacity - capacity_));
+            if (keep && buffer_) {
+                if (length_ != 0)
+                    std::memcpy(block, buffer_, static_cast<std::size_t>(length_) + 1);
+                else
+                    block[0] = 0;
+            } else {
+                block[0] = 0;
+                if (!keep) length_ = 0;
+            }
+            Adopt(block, newCapacity, newRoom);
         }
-        delete[] buffer_;
-        buffer_ = block;
-        capacity_ = newCapacity;
     }
     if (!keep) {
         length_ = 0;
@@ -220,12 +270,22 @@ clsString& clsString::operator=(const clsString& other) {
     return Assign(other.buffer_, other.Length(), 0);
 }
 
+// A heap block is handed over with its size; an inner buffer's bytes are
+// copied into this string's own.
 clsString& clsString::operator=(clsString&& other) noexcept {
     if (this == &other) return *this;
-    delete[] buffer_;
-    buffer_ = other.buffer_;
+    if (OnHeap()) std::free(buffer_);
     length_ = other.length_;
     capacity_ = other.capacity_;
+    if (other.OnHeap()) {
+        buffer_ = other.buffer_;
+        std::memcpy(inline_, other.inline_, sizeof(std::int32_t));
+    } else if (other.buffer_) {
+        buffer_ = inline_;
+        std::memcpy(inline_, other.inline_, static_cast<std::size_t>(capacity_) + 3);
+    } else {
+        buffer_ = nullptr;
+    }
     other.buffer_ = nullptr;
     other.length_ = 0;
     other.capacity_ = 0;
@@ -982,7 +1042,20 @@ clsString& clsString::Replace(const clsString& find, const clsString& with, bool
     }
     const int m = find.length_;
     const int w = with.Length();
-    std::vector<int> matches;
+    // The match positions: on the stack for the usual few, then on the heap.
+    constexpr int kStackMatches = 32;
+    int stackMatches[kStackMatches];
+    std::vector<int> heapMatches;
+    int matchCount = 0;
+    auto addMatch = [&](int at) {
+        if (matchCount < kStackMatches) {
+            stackMatches[matchCount] = at;
+        } else {
+            if (heapMatches.empty()) heapMatches.assign(stackMatches, stackMatches + kStackMatches);
+            heapMatches.push_back(at);
+        }
+        ++matchCount;
+    };
     // Case-sensitive, a match can only start at a copy of the first byte of
     // find (a NUL one too: the comparison stops at a NUL on both sides).
     const bool skipToFirst = caseSensitive && !wordStart;
@@ -997,16 +1070,19 @@ clsString& clsString::Replace(const clsString& find, const clsString& with, bool
                           !IsAsciiAlnum(static_cast<unsigned char>(buffer_[i - 1]));
         if (startsWord && SameFirstByte(buffer_[i], find.buffer_[0], caseSensitive) &&
             CompareText(buffer_ + i, find.buffer_, m, caseSensitive) == 0) {
-            matches.push_back(i);
+            addMatch(i);
             i += m;
             if (firstOnly) break;
         } else {
             ++i;
         }
     }
-    if (matches.empty()) return *this;
+    if (matchCount == 0) return *this;
+    const std::span<const int> matches(matchCount > kStackMatches ? heapMatches.data()
+                                                                  : stackMatches,
+                                       static_cast<std::size_t>(matchCount));
 
-    const std::int64_t newLength = length_ + static_cast<std::int64_t>(matches.size()) * (w - m);
+    const std::int64_t newLength = length_ + static_cast<std::int64_t>(matchCount) * (w - m);
     if (newLength > INT_MAX - 16) throw std::bad_alloc();
     const int n = static_cast<int>(newLength);
     if (w <= m) {
@@ -1024,7 +1100,12 @@ clsString& clsString::Replace(const clsString& find, const clsString& with, bool
         buffer_[n + 1] = 0; // inside the allocation: capacity + 3 bytes
         return *this;
     }
-    char* block = new char[static_cast<std::size_t>(n) + 5];
+    // The text is rebuilt in a new buffer (the inner one when it is free and
+    // fits), or on the stack when only the inner buffer, in use, would fit.
+    int room = 0;
+    char local[kInlineBytes];
+    const bool viaStack = n + 2 <= kInlineBytes - 3 && buffer_ == inline_;
+    char* block = viaStack ? local : NewBuffer(n + 2, room);
     int dst = 0, src = 0;
     for (int at : matches) {
         std::memcpy(block + dst, buffer_ + src, static_cast<std::size_t>(at - src));
@@ -1036,10 +1117,13 @@ clsString& clsString::Replace(const clsString& find, const clsString& with, bool
     std::memcpy(block + dst, buffer_ + src, static_cast<std::size_t>(length_ - src));
     block[n] = 0;
     block[n + 1] = 0;
-    delete[] buffer_;
-    buffer_ = block;
+    if (viaStack) {
+        std::memcpy(inline_, local, static_cast<std::size_t>(n) + 2);
+        capacity_ = n + 2;
+    } else {
+        Adopt(block, n + 2, room);
+    }
     length_ = n;
-    capacity_ = n + 2;
     return *this;
 }
 

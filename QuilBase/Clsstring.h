@@ -16,8 +16,8 @@
 //   View()       the text as a std::string_view over Length() bytes.
 //
 // Invariants:
-//   1. An allocation always holds Capacity() + 3 bytes, so the text, its NUL
-//      and one more NUL fit even when Length() == Capacity().
+//   1. A buffer always holds Capacity() + 3 bytes, so the text, its NUL and
+//      one more NUL fit even when Length() == Capacity().
 //   2. While a buffer exists the byte at Length() is NUL (FillRandom is the one
 //      exception). Assign, Append and operator+=(char) also leave the byte at
 //      Length() + 1 NUL.
@@ -28,6 +28,17 @@
 //      size * 3 / 2 + 8 (or size + 2 when exact).
 //   5. The flag byte is 0 in every new string, copied by copy construction and
 //      never by assignment.
+//   6. Storage: a buffer of up to kInlineBytes bytes (Capacity() + 3 <=
+//      kInlineBytes) lies inside the string object itself; a larger one is a
+//      heap block. Capacity() is the same either way (invariant 4), so the
+//      place of the bytes shows only in Buffer()'s address: a heap buffer
+//      keeps its address across moves (the block is handed over), an inner
+//      one moves with the object, as every buffer does when Reserve grows it.
+//      A heap block (from malloc) may be larger than Capacity() + 3 (a text
+//      grown by appending takes a block with room for more), so that the next
+//      growth of Capacity() by Reserve reuses the block instead of copying
+//      the text; a growth past the block reallocates it, in place when the
+//      heap allows.
 //
 // Positions are 0-based byte indexes; searches answer -1 when nothing is
 // found; out-of-range positions are ignored, never raised. Case folding is
@@ -40,6 +51,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -74,15 +86,46 @@ public:
     };
 
     // --- Construction -----------------------------------------------------
-    clsString() = default;
+    clsString() noexcept {} // the inner buffer is written only when used
     clsString(const char* text);
-    clsString(const clsString& other);
+    // A short text is copied into the inner buffer right here; the rest
+    // takes the general path.
+    clsString(const clsString& other) : flag_(other.flag_) {
+        const int length = other.Length();
+        if (length > 0 && length <= kInlineCopy) {
+            if (other.buffer_ == other.inline_)
+                std::memcpy(inline_, other.inline_, kInlineCopy + 2);
+            else
+                std::memcpy(inline_, other.buffer_, static_cast<std::size_t>(length));
+            inline_[length] = 0;
+            inline_[length + 1] = 0;
+            buffer_ = inline_;
+            length_ = length;
+            capacity_ = (length + 2) * 3 / 2 + 8;
+            return;
+        }
+        CopyGeneral(other);
+    }
     clsString(clsString&& other) noexcept;
-    clsString(std::string_view text);
+    clsString(std::string_view text) {
+        const std::size_t length = text.size();
+        if (length - 1 < std::size_t{kInlineCopy}) { // 1..kInlineCopy bytes
+            std::memcpy(inline_, text.data(), length);
+            inline_[length] = 0;
+            inline_[length + 1] = 0;
+            buffer_ = inline_;
+            length_ = static_cast<std::int32_t>(length);
+            capacity_ = (length_ + 2) * 3 / 2 + 8;
+            return;
+        }
+        CopyView(text);
+    }
 
     // Virtual operations, in slot order.
     virtual clsString& Clear(bool freeBuffer = false, bool wipe = false);  // slot 0
-    virtual ~clsString();                                                  // slot 1
+    virtual ~clsString() {                                                 // slot 1
+        if (OnHeap()) std::free(buffer_);
+    }
     virtual int LoadFromFile(const clsString& path);                       // slot 2
     virtual bool SaveToFile(const clsString& path, bool overwrite = true); // slot 3
 
@@ -332,12 +375,48 @@ public:
     // --- Files, varints, paths and random bytes (Clsfile.cpp, Paths.cpp, Clsrandom.cpp) ---
     // Varints (Clsfile.cpp): 7-bit groups, low group first, high bit set when
     // another byte follows; writers emit the fewest bytes.
-    clsString& AppendVarUInt32(std::uint32_t value);
-    clsString& AppendVarUInt64(std::uint64_t value);
+    // A value goes straight into a buffer with room for the longest form
+    // (what Append would do with the same bytes); the rest takes the general
+    // path.
+    clsString& AppendVarUInt32(std::uint32_t value) { return AppendVarUInt64(value); }
+    clsString& AppendVarUInt64(std::uint64_t value) {
+        char* const at = buffer_;
+        const int length = length_;
+        if (at && length != 0 && capacity_ - length > kMaxVarBytes) {
+            auto* p = reinterpret_cast<unsigned char*>(at + length);
+            while (value >= 0x80) {
+                *p++ = static_cast<unsigned char>(value | 0x80);
+                value >>= 7;
+            }
+            *p++ = static_cast<unsigned char>(value);
+            p[0] = 0;
+            p[1] = 0;
+            length_ = static_cast<int>(reinterpret_cast<char*>(p) - at);
+            return *this;
+        }
+        return AppendVarGeneral(value);
+    }
     // Reads the varint at pos and moves pos past it; 0 with pos unchanged when
     // pos lies outside the text; a varint cut off by the end gives the groups
     // read so far with pos at the end.
-    std::uint64_t ReadVarUInt64(int& pos) const;
+    std::uint64_t ReadVarUInt64(int& pos) const {
+        // With room for the longest form there is no end to watch for; the
+        // end of the text and groups past the tenth take the general path.
+        const int p = pos;
+        if (buffer_ && p >= 0 && length_ - p >= kMaxVarBytes) {
+            const auto* at = reinterpret_cast<const unsigned char*>(buffer_) + p;
+            std::uint64_t value = 0;
+            for (int i = 0; i < kMaxVarBytes; ++i) {
+                const unsigned char b = at[i];
+                value |= std::uint64_t{b & 0x7Fu} << (7 * i);
+                if (b < 0x80) {
+                    pos = p + i + 1;
+                    return value;
+                }
+            }
+        }
+        return ReadVarGeneral(pos);
+    }
     // The same, checked: false (pos and value unchanged) when pos lies outside
     // the text or the end of the text cuts the varint off.
     bool ReadVarUInt64(int& pos, std::uint64_t& value) const;
@@ -389,6 +468,12 @@ public:
 
     // (end of words, syllables, compression)
 
+    // Bytes of the buffer held inside the object (invariant 6): a copy of a
+    // text of up to kInlineCopy bytes needs no heap block.
+    static constexpr int kInlineBytes = 39;
+    static constexpr int kInlineCopy = 17;
+    static_assert((kInlineCopy + 2) * 3 / 2 + 8 + 3 <= kInlineBytes);
+
 private:
     static const char kEmptyText[1];
 
@@ -396,7 +481,32 @@ private:
     std::int32_t length_ = 0;
     std::int32_t capacity_ = 0;
     unsigned char flag_ = 0;
+    // The inner buffer; while the buffer is a heap block its first four bytes
+    // hold the capacity the block can hold instead.
+    char inline_[kInlineBytes];
 
+    bool OnHeap() const { return buffer_ && buffer_ != inline_; }
+    // The largest Capacity() the current buffer can hold: that of the inner
+    // buffer, of the heap block, or 0 without a buffer.
+    int BufferRoom() const;
+    // A buffer for capacity that is not the current one: the inner buffer
+    // when it fits and is free, else a heap block for max(capacity, room);
+    // room then becomes the capacity the buffer can hold. Nothing is copied
+    // or freed.
+    char* NewBuffer(int capacity, int& room);
+    // Makes block (from NewBuffer, with its room) the buffer, freeing the
+    // old heap block.
+    void Adopt(char* block, int capacity, int room);
+    // The buffer a copy of length bytes starts with (that of Reserve(length +
+    // 2)), holding them and two NULs; false, with nothing made, for no bytes
+    // and for lengths whose grown capacity could pass 32 bits.
+    bool CopyNew(const char* data, int length);
+    void CopyGeneral(const clsString& other);
+    void CopyView(std::string_view text);
+    // The most bytes a varint takes.
+    static constexpr int kMaxVarBytes = 10;
+    clsString& AppendVarGeneral(std::uint64_t value);
+    std::uint64_t ReadVarGeneral(int& pos) const;
     void FreeBuffer();
     clsString& AppendGeneral(const char* data, int n);
     clsString& AssignGeneral(const char* data, int length, int flags);

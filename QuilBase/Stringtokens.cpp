@@ -19,6 +19,8 @@
 
 #include "QuilBase/Baseutils.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace quilbase {
@@ -47,6 +49,32 @@ clsString Sized(int n) {
     return Replicate(' ', n);
 }
 
+// The index of the first separator or NUL in s from i on; the text's own
+// NUL at n ends the scan. Eight bytes at a time while eight are left: a byte
+// is flagged when it, or its difference from the separator, is zero, and the
+// lowest flag is always a true one (the first byte on a little-endian
+// machine; elsewhere the byte loop finds it).
+int SeparatorOrNul(const char* s, int i, int n, char separator) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t spread = kOnes * static_cast<unsigned char>(separator);
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        const std::uint64_t other = word ^ spread;
+        const std::uint64_t flags =
+            ((word - kOnes) & ~word & kHighs) | ((other - kOnes) & ~other & kHighs);
+        if (flags != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return i + std::countr_zero(flags) / 8;
+            break; // the byte loop finds it
+        }
+    }
+    while (s[i] != separator && s[i] != 0)
+        ++i;
+    return i;
+}
+
 } // namespace
 
 // --- The separator tokenizer ------------------------------------------------
@@ -60,7 +88,7 @@ clsString GetToken(const clsString& text, char separator, int& pos, bool respect
         int i = start;
         if (!respectQuotes) {
             // Quotes change nothing: the token ends at the separator or a NUL.
-            i = static_cast<int>(strchrnul(s + start, separator) - s);
+            i = SeparatorOrNul(s, start, n, separator);
         } else {
             const char quote = (s[start] == quoteChar || s[start] == '"') ? s[start] : quoteChar;
             bool inQuotes = false;

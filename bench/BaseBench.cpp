@@ -1,8 +1,9 @@
 // Base routines beside their plain baselines, measured in the same run:
-// varints written to and read from a text (MB/s beside memcpy of the same
-// bytes), the keyed list's lookup by name with letter case ignored (beside a
-// case-insensitive std::unordered_map) and a compression block unpacked
-// (beside zlib's uncompress of the same stream).
+// varints written to and read from a text (MB/s beside a plain LEB128 loop
+// over a presized buffer, and memcpy of the same bytes), the keyed list's
+// lookup by name with letter case ignored (beside a case-insensitive
+// std::unordered_map) and a compression block unpacked (beside zlib's
+// uncompress of the same stream).
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscompresslz.h"
 #include "QuilBase/Clsstring.h"
@@ -35,13 +36,45 @@ std::vector<std::uint32_t> VarintValues() {
     return values;
 }
 
-// The encoded values and the time a memcpy of the same bytes takes: the
-// baseline both varint benchmarks report against.
+// The plain loops the varint benchmarks stand beside: LEB128 written into a
+// buffer sized for the longest forms, and read back from it.
+std::size_t PlainVarintWrite(const std::vector<std::uint32_t>& values, unsigned char* out) {
+    unsigned char* p = out;
+    for (std::uint32_t v : values) {
+        while (v >= 0x80) {
+            *p++ = static_cast<unsigned char>(v | 0x80);
+            v >>= 7;
+        }
+        *p++ = static_cast<unsigned char>(v);
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+std::uint64_t PlainVarintRead(const unsigned char* p, const unsigned char* end) {
+    std::uint64_t sum = 0;
+    while (p < end) {
+        std::uint64_t value = 0;
+        int shift = 0;
+        unsigned char b;
+        do {
+            b = *p++;
+            value |= std::uint64_t{b & 0x7Fu} << shift;
+            shift += 7;
+        } while ((b & 0x80) && p < end);
+        sum += value;
+    }
+    return sum;
+}
+
+// The encoded values and the times of the plain loop and of a memcpy of the
+// same bytes: the baselines both varint benchmarks report against.
 struct VarintCase {
     std::vector<std::uint32_t> values = VarintValues();
     clsString encoded;
     std::size_t bytes = 0;
     double memcpySeconds = 0;
+    double plainWriteSeconds = 0;
+    double plainReadSeconds = 0;
 
     VarintCase() {
         for (const std::uint32_t v : values)
@@ -53,12 +86,22 @@ struct VarintCase {
             benchmark::ClobberMemory();
             return target[0];
         });
+        std::vector<unsigned char> plain(values.size() * 5);
+        plainWriteSeconds = benchsupport::SecondsPerCall([&] {
+            const std::size_t n = PlainVarintWrite(values, plain.data());
+            benchmark::ClobberMemory();
+            return n;
+        });
+        plainReadSeconds = benchsupport::SecondsPerCall(
+            [&] { return PlainVarintRead(plain.data(), plain.data() + bytes); });
     }
 
-    void Report(benchmark::State& state, double seconds) const {
+    // ratio: the plain loop's time over ours (1: as fast; the goal is 0.7 or more).
+    void Report(benchmark::State& state, double seconds, double plainSeconds) const {
         state.counters["MB/s"] = static_cast<double>(bytes) / seconds / 1e6;
+        state.counters["plain_MB/s"] = static_cast<double>(bytes) / plainSeconds / 1e6;
         state.counters["memcpy_MB/s"] = static_cast<double>(bytes) / memcpySeconds / 1e6;
-        state.counters["ratio"] = seconds > 0 ? memcpySeconds / seconds : 0;
+        state.counters["ratio"] = seconds > 0 ? plainSeconds / seconds : 0;
     }
 };
 
@@ -73,7 +116,7 @@ void BM_VarintWrite(benchmark::State& state) {
             return out.Length();
         });
     }
-    c.Report(state, ours);
+    c.Report(state, ours, c.plainWriteSeconds);
 }
 
 void BM_VarintRead(benchmark::State& state) {
@@ -88,7 +131,7 @@ void BM_VarintRead(benchmark::State& state) {
             return sum;
         });
     }
-    c.Report(state, ours);
+    c.Report(state, ours, c.plainReadSeconds);
 }
 
 struct NoCaseHash {

@@ -55,11 +55,15 @@ inline void SetGrowthCounters(benchmark::State& state, const char* smallName, do
     state.counters["growth"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
 }
 
-// A folder of this program's own under /tmp for the files benchmarks write;
-// it goes, with everything in it, when the program ends.
+// A folder of this program's own in the temporary folder the environment
+// names (TMPDIR, else the system's) for the files benchmarks write; it goes,
+// with everything in it, when the program ends.
 inline const std::string& ScratchFolder() {
     struct Folder {
-        Folder() : path("/tmp/nimbra_bench_" + std::to_string(getpid())) {
+        Folder()
+            : path((std::filesystem::temp_directory_path() /
+                    ("nimbra_bench_" + std::to_string(getpid())))
+                       .string()) {
             std::filesystem::create_directories(path);
         }
         ~Folder() {

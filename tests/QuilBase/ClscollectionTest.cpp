@@ -4,6 +4,7 @@
 #include "tests/support/FailingHeap.h"
 
 #include <algorithm>
+#include <cctype>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -229,6 +230,65 @@ TEST(Clscollection, SortedSearchIgnoresCaseAtEveryKeyLength) {
     for (const std::string& absent :
          {std::string("alphab"), std::string(128, 'Q'), std::string(129, 'q') + "B"})
         EXPECT_EQ(list.Find(clsString(absent.c_str())), -1) << absent.size();
+}
+
+TEST(Clscollection, LargeSortedListsFindEveryKeyThroughTheirChanges) {
+    // Sorted text keys of many nodes are also filed by hash: whatever the
+    // changes since the sort, Find answers a node holding an equal key, or
+    // -1 when there is none. Every fifth name comes twice, in other cases.
+    auto nameOf = [](int i) { return "Name_" + std::to_string(i * 7919 % 10007); };
+    auto otherCase = [](std::string name) {
+        for (char& c : name)
+            c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c)
+                                                                              : std::toupper(c));
+        return name;
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Names&);
+    } cases[] = {
+        {"none", [](Names&) {}},
+        {"deletions packed",
+         [](Names& l) {
+             for (int i = 0; i < l.Count(); i += 3)
+                 l.DeleteAt(i, true);
+         }},
+        {"deletions left empty",
+         [](Names& l) {
+             for (int i = 0; i < l.Count(); i += 3)
+                 l.DeleteAt(i);
+         }},
+        {"keys set again",
+         [](Names& l) {
+             for (int i = 0; i < l.Count(); i += 2)
+                 l.Set(clsString(*l.GetKey(i)), new int(-1));
+         }},
+        {"contents freed", [](Names& l) { l.FreeContents(); }},
+    };
+    for (const auto& c : cases) {
+        Names list(true);
+        for (int i = 0; i < 300; ++i) {
+            list.Add(clsString(nameOf(i).c_str()), new int(i));
+            if (i % 5 == 0) list.Add(clsString(otherCase(nameOf(i)).c_str()), new int(i));
+        }
+        list.Sort(nullptr);
+        c.change(list);
+        for (int i = 0; i < 300; ++i) {
+            const clsString probe(otherCase(nameOf(i)).c_str());
+            bool present = false;
+            for (int k = 0; k < list.Count(); ++k)
+                present = present || (list.GetKey(k) && CompareKeys(*list.GetKey(k), probe) == 0);
+            const int at = list.Find(probe);
+            if (!present) {
+                EXPECT_EQ(at, -1) << c.what << " " << nameOf(i);
+                continue;
+            }
+            ASSERT_GE(at, 0) << c.what << " " << nameOf(i);
+            EXPECT_EQ(CompareKeys(*list.GetKey(at), probe), 0) << c.what << " " << nameOf(i);
+        }
+        EXPECT_EQ(list.Find("Name_"), -1) << c.what;
+        EXPECT_EQ(list.Find("Name_10008"), -1) << c.what;
+    }
 }
 
 TEST(Clscollection, OrdersFindCannotRelyOnStillFindEveryKey) {

@@ -103,6 +103,22 @@ TEST(ClsfileVarint, ByteFormsAndRoundTripsInAText) {
     }
 }
 
+TEST(ClsfileVarint, ReaderWithMoreBytesAfterTheValue) {
+    // Nine, ten and eleven bytes from the value's start to the end of the text.
+    for (const auto& c : kVarCases) {
+        for (const int tail : {0, 1, 9, 10}) {
+            clsString s("x");
+            s.AppendVarUInt64(c.value);
+            const int end = s.Length();
+            for (int i = 0; i < tail; ++i)
+                s += '\x81';
+            int pos = 1;
+            EXPECT_EQ(s.ReadVarUInt64(pos), c.value) << c.value << " tail " << tail;
+            EXPECT_EQ(pos, end);
+        }
+    }
+}
+
 TEST(ClsfileVarint, BufferReaderStaysInsideTheText) {
     struct Case {
         const char* name;

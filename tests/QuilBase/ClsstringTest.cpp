@@ -313,17 +313,118 @@ TEST(ClsstringStorage, BytesAreKeptWhole) {
 }
 
 TEST(ClsstringStorage, MovedStringCarriesItsBuffer) {
-    clsString a("abc");
+    // A heap block is handed over; an inner buffer's bytes move with them.
+    const std::string text(60, 'h');
+    clsString a(text.c_str());
     const char* buffer = a.Buffer();
     clsString b(std::move(a));
-    EXPECT_EQ(b.View(), "abc");
+    EXPECT_EQ(b.View(), text);
     EXPECT_EQ(b.Buffer(), buffer);
     a = "again"; // a moved-from string is still usable
     EXPECT_EQ(a.View(), "again");
 
     clsString c;
     c = std::move(b);
-    EXPECT_EQ(c.View(), "abc");
+    EXPECT_EQ(c.View(), text);
+    EXPECT_EQ(c.Buffer(), buffer);
+
+    clsString d("abc");
+    clsString e(std::move(d));
+    EXPECT_EQ(e.View(), "abc");
+    EXPECT_EQ(e.Capacity(), 15);
+    EXPECT_FALSE(d.HasBuffer());
+}
+
+// Texts on both sides of the inner buffer's limit behave alike: the same
+// bytes (NULs and bytes above 127 included), capacities, NULs after the text
+// and moved-from states, whatever the storage of source and target.
+TEST(ClsstringStorage, InnerAndHeapBuffersBehaveAlike) {
+    auto textOf = [](int length) {
+        std::string t;
+        for (int i = 0; i < length; ++i)
+            t += static_cast<char>(i % 5 == 1 ? 0 : i % 5 == 2 ? 0xE9 : 'a' + i % 26);
+        return t;
+    };
+    const int lengths[] = {1,  8,  clsString::kInlineCopy, clsString::kInlineCopy + 1, 30, 36,
+                           37, 100};
+    for (const int length : lengths) {
+        const std::string t = textOf(length);
+        const int capacity = (length + 2) * 3 / 2 + 8;
+        clsString source{std::string_view(t)};
+        source.SetFlag(7);
+        EXPECT_EQ(source.View(), t) << length;
+        EXPECT_EQ(source.Capacity(), capacity) << length;
+        ExpectTwoNuls(source);
+
+        clsString copy(source);
+        EXPECT_EQ(copy.View(), t) << length;
+        EXPECT_EQ(copy.Capacity(), capacity) << length;
+        EXPECT_EQ(copy.Flag(), 7) << length;
+        EXPECT_NE(copy.Buffer(), source.Buffer());
+        ExpectTwoNuls(copy);
+
+        clsString moved(std::move(copy));
+        EXPECT_EQ(moved.View(), t) << length;
+        EXPECT_EQ(moved.Capacity(), capacity) << length;
+        EXPECT_EQ(moved.Flag(), 7) << length;
+        ExpectTwoNuls(moved);
+        EXPECT_FALSE(copy.HasBuffer());
+        EXPECT_EQ(copy.Capacity(), 0);
+
+        // Move-assigned over no buffer, an inner one and a heap block.
+        for (const int targetLength : {-1, 3, 80}) {
+            clsString target;
+            if (targetLength >= 0) target = clsString(std::string_view(textOf(targetLength)));
+            clsString from(source);
+            target = std::move(from);
+            EXPECT_EQ(target.View(), t) << length << " over " << targetLength;
+            EXPECT_EQ(target.Capacity(), capacity) << length << " over " << targetLength;
+            EXPECT_EQ(target.Flag(), 0);
+            ExpectTwoNuls(target);
+            EXPECT_FALSE(from.HasBuffer());
+        }
+
+        // Grown one byte at a time across the limit, and edited there.
+        clsString grown;
+        for (const char c : t)
+            grown += c;
+        EXPECT_EQ(grown.View(), t) << length;
+        grown.Insert(0, clsString("<<"));
+        grown.Delete(0, 1);
+        grown.Append(">", 1);
+        EXPECT_EQ(grown.View(), "<" + t + ">") << length;
+        ExpectTwoNuls(grown);
+    }
+}
+
+TEST(ClsstringStorage, GrowthInsideAnAppendedTextsBlockKeepsTheRules) {
+    // An appended text takes a block with room for more: growths that fit it
+    // keep the block, and still zero exactly the new part and keep the text.
+    clsString s;
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        s.Append("0123456789abcdef", 16);
+        expected += "0123456789abcdef";
+    }
+    bool keptTheBlock = false;
+    for (int step = 0; step < 6; ++step) {
+        const char* before = s.Buffer();
+        const int from = s.Capacity();
+        ASSERT_TRUE(s.Reserve(from, true, true));
+        ASSERT_EQ(s.Capacity(), from * 3 / 2 + 8) << step;
+        keptTheBlock = keptTheBlock || s.Buffer() == before;
+        for (int i = from; i < s.Capacity(); ++i)
+            ASSERT_EQ(s.Buffer()[i], '\0') << step << " at " << i;
+        EXPECT_EQ(s.View(), expected) << step;
+    }
+    EXPECT_TRUE(keptTheBlock);
+
+    clsString dropped;
+    for (int i = 0; i < 10; ++i)
+        dropped.Append("0123456789abcdef", 16);
+    dropped.Reserve(dropped.Capacity(), false);
+    EXPECT_EQ(dropped.Length(), 0);
+    EXPECT_EQ(dropped.c_str()[0], '\0');
 }
 
 // --- Assignment ----------------------------------------------------------
@@ -1455,6 +1556,49 @@ TEST(ClsstringReplace, Cases) {
                                        c.caseSensitive, c.wordStart);
         EXPECT_EQ(copy.View(), c.result) << "copy form";
         EXPECT_EQ(original.View(), c.text ? *c.text : "");
+    }
+}
+
+TEST(ClsstringReplace, ManyMatchesAndEveryStorage) {
+    std::string pairs;
+    for (int i = 0; i < 40; ++i)
+        pairs += "ab";
+    auto replaced = [](std::string text, std::string_view find, std::string_view with) {
+        std::string out;
+        for (std::size_t at = 0; at < text.size();) {
+            if (text.compare(at, find.size(), find) == 0) {
+                out += with;
+                at += find.size();
+            } else {
+                out += text[at++];
+            }
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        int reserve; // a larger block first, 0: none
+        std::string_view find, with;
+    } cases[] = {
+        {"forty growing", pairs, 0, "a", "xyz"},
+        {"forty shrinking", pairs, 0, "a", ""},
+        {"forty same", pairs, 0, "ab", "cd"},
+        {"inner to inner", "ab", 0, "a", "cc"},
+        {"inner to heap", "aa", 0, "a", std::string_view("bbbbbbbbbbbbbbbbbb")},
+        {"heap to inner", "aa", 100, "a", "bbb"},
+    };
+    for (const auto& c : cases) {
+        clsString s;
+        if (c.reserve > 0) s.Reserve(c.reserve);
+        s = c.text.c_str();
+        s.Replace(clsString(c.find), clsString(c.with));
+        const std::string want = replaced(c.text, c.find, c.with);
+        EXPECT_EQ(s.View(), want) << c.name;
+        if (c.with.size() > c.find.size()) {
+            EXPECT_EQ(s.Capacity(), static_cast<int>(want.size()) + 2) << c.name;
+        }
+        ExpectTwoNuls(s);
     }
 }
 
