@@ -543,8 +543,9 @@ TEST_F(ZorvanServerTest, BeforeLoginFramesAndTheirUnpackedLengthAreCappedSmall) 
         {
             RawClient client(Port());
             client.SendBytes(row.bytes); // the server may close before all of it is in
-            client.EndWriting();
-            ExpectClosedByTheServer(client);
+            // No reply: the frame is not read on, and the connection closes.
+            clsTcpPacket reply;
+            EXPECT_EQ(client.Reply(reply), RawClient::kClosed);
         }
         Server().GetServerThread()->WaitForConnections(0);
         EXPECT_LT(StatusBytes("VmHWM:") - start, 100 * 1024 * 1024);
