@@ -165,10 +165,21 @@ void SetPrintSettings(const PrintSettings& settings);
 // server accepts one login: the user name and the SHA-256 (64 hex digits) of
 // the salt followed by the password; with either empty no remote login is
 // accepted.
+//
+// The server guards itself against peers that have not logged in or stall:
+// until a connection has logged in, its frames and their unpacked length are
+// capped by loginFrameCap and it is closed loginTimeoutMs after it came; a
+// frame that has begun to arrive is closed when frameTimeoutMs pass without
+// a byte of it; past connectionCap connections a new one is closed at once.
+// A logged-in connection waiting for its next request has no time-out.
 struct RemoteSettings {
     std::uint32_t frameCap = 64u * 1024u * 1024u;
     std::uint32_t unpackedCap = 256u * 1024u * 1024u;
     int receiveTimeoutMs = 30000;
+    std::uint32_t loginFrameCap = 64u * 1024u;
+    int loginTimeoutMs = 30000;
+    int frameTimeoutMs = 30000;
+    int connectionCap = 256;
     clsString acceptedUser;
     clsString passwordSalt;
     clsString passwordDigest;

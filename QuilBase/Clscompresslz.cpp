@@ -47,6 +47,42 @@ clsBuffer::~clsBuffer() {
     delete[] data_;
 }
 
+void clsBuffer::Shrink(std::uint32_t keep) {
+    if (capacity_ <= keep) return;
+    delete[] data_;
+    data_ = nullptr;
+    capacity_ = 0;
+}
+
+void clsCompress::Shrink(std::uint32_t keep) {
+    if (buffer_.Capacity() <= keep) return;
+    buffer_.Shrink(keep);
+    resultLength_ = 0;
+}
+
+// zlib's states: made at first use, reset for every later block. A reset
+// keeps the windows and tables, so a stream of blocks allocates nothing.
+struct clsCompressLZ::Streams {
+    z_stream deflater{};
+    z_stream inflater{};
+    int deflateLevel = -1; // -1: no deflate state yet
+    bool inflating = false;
+
+    ~Streams() {
+        if (deflateLevel >= 0) deflateEnd(&deflater);
+        if (inflating) inflateEnd(&inflater);
+    }
+};
+
+clsCompressLZ::~clsCompressLZ() {
+    delete streams_;
+}
+
+bool clsCompressLZ::MakeStreams() {
+    if (!streams_) streams_ = new (std::nothrow) Streams;
+    return streams_ != nullptr;
+}
+
 bool clsBuffer::Reserve(std::uint32_t n) {
     if (data_ && n <= capacity_) return true;
     delete[] data_;
@@ -68,16 +104,33 @@ bool clsCompressLZ::Pack(const void* data, std::int32_t length) {
     out[0] = kMethodZlib;
     WriteLe32(out + 8, static_cast<std::uint32_t>(length));
 
-    int level = level_ >= 9 ? 9 : (level_ <= 0 ? 0 : level_);
-    uLongf packed = buffer_.Capacity() - kHeaderSize;
-    if (compress2(out + kHeaderSize, &packed, static_cast<const Bytef*>(data),
-                  static_cast<uLong>(length), level) != Z_OK)
+    const int level = level_ >= 9 ? 9 : (level_ <= 0 ? 0 : level_);
+    if (!MakeStreams()) return false;
+    // The stream compress2 writes: deflateInit's defaults, one Z_FINISH.
+    z_stream& z = streams_->deflater;
+    if (streams_->deflateLevel != level) {
+        if (streams_->deflateLevel >= 0) deflateEnd(&z);
+        z = z_stream{};
+        streams_->deflateLevel = -1;
+        if (deflateInit(&z, level) != Z_OK) return false;
+        streams_->deflateLevel = level;
+    } else if (deflateReset(&z) != Z_OK) {
         return false;
-    resultLength_ = static_cast<std::int32_t>(kHeaderSize + packed);
+    }
+    z.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data));
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = out + kHeaderSize;
+    z.avail_out = static_cast<uInt>(buffer_.Capacity() - kHeaderSize);
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
+    resultLength_ = static_cast<std::int32_t>(kHeaderSize + z.total_out);
     return true;
 }
 
 bool clsCompressLZ::Unpack(const void* data, std::int32_t length) {
+    return Unpack(data, length, UnpackLimit());
+}
+
+bool clsCompressLZ::Unpack(const void* data, std::int32_t length, std::uint32_t limit) {
     resultLength_ = 0;
     if (!data || length < 1) return false;
     const auto* in = static_cast<const unsigned char*>(data);
@@ -94,13 +147,27 @@ bool clsCompressLZ::Unpack(const void* data, std::int32_t length) {
     const std::uint32_t payload = size - header;
 
     // Hostile or damaged headers must not make us allocate what they claim.
-    if (stated > UnpackLimit()) return false;
+    if (stated > UnpackLimit() || stated > limit) return false;
     if (stated > kMaxDeflateRatio * payload + kUnpackSlack) return false;
     if (!buffer_.Reserve(stated + kUnpackSlack)) return false;
+    if (!MakeStreams()) return false;
 
-    uLongf unpacked = buffer_.Capacity();
-    if (uncompress(buffer_.Data(), &unpacked, in + header, payload) != Z_OK) return false;
-    resultLength_ = static_cast<std::int32_t>(unpacked);
+    // What uncompress does, on a kept state: the whole stream must end
+    // within the payload and the buffer.
+    z_stream& z = streams_->inflater;
+    if (!streams_->inflating) {
+        z = z_stream{};
+        if (inflateInit(&z) != Z_OK) return false;
+        streams_->inflating = true;
+    } else if (inflateReset(&z) != Z_OK) {
+        return false;
+    }
+    z.next_in = const_cast<Bytef*>(in + header);
+    z.avail_in = payload;
+    z.next_out = buffer_.Data();
+    z.avail_out = buffer_.Capacity();
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END) return false;
+    resultLength_ = static_cast<std::int32_t>(z.total_out);
     return true;
 }
 

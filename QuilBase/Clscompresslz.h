@@ -32,6 +32,10 @@
 //      length above UnpackLimit(), or above what deflate can produce from the
 //      payload (1032 bytes per payload byte, plus 64), is refused before any
 //      allocation. The length zlib reports is the result length.
+//   5. An object keeps zlib's packing and unpacking states from its first
+//      Pack and Unpack and resets them for the next: kept for a stream of
+//      blocks (a socket's frames), it builds no new state per block. The
+//      blocks are byte for byte those of a new object.
 #pragma once
 
 #include "QuilBase/Basesettings.h" // UnpackLimit(), the largest unpacked length
@@ -52,6 +56,8 @@ public:
     // exactly n bytes (the old content is not kept). False, with no array,
     // when the allocation fails.
     bool Reserve(std::uint32_t n);
+    // Frees the array when it holds more than keep bytes.
+    void Shrink(std::uint32_t keep);
 
     unsigned char* Data() { return data_; }
     const unsigned char* Data() const { return data_; }
@@ -75,6 +81,9 @@ public:
     virtual bool Unpack(const void* data, std::int32_t length) = 0;
 
     int Level() const { return level_; }
+    // Frees the output buffer when it holds more than keep bytes; the result
+    // is gone.
+    void Shrink(std::uint32_t keep);
     const unsigned char* Result() const { return buffer_.Data(); }
     std::int32_t ResultLength() const { return resultLength_; }
 
@@ -87,11 +96,20 @@ protected:
 class clsCompressLZ : public clsCompress {
 public:
     explicit clsCompressLZ(int level) : clsCompress(level) {}
+    ~clsCompressLZ() override;
 
     // On success the result is the whole block (16 + payload bytes).
     bool Pack(const void* data, std::int32_t length) override;
     // On success the result is the unpacked bytes.
     bool Unpack(const void* data, std::int32_t length) override;
+    // As Unpack, refusing a stated length above limit as well.
+    bool Unpack(const void* data, std::int32_t length, std::uint32_t limit);
+
+private:
+    struct Streams;
+    bool MakeStreams();
+
+    Streams* streams_ = nullptr;
 };
 
 } // namespace quilbase

@@ -8,6 +8,7 @@
 namespace quilbase {
 
 std::uint64_t clsRandom::Seed(std::uint32_t low, std::uint32_t high) {
+    const Guard guard = Hold();
     const std::uint64_t seed = (std::uint64_t{high} << 32) | low;
     if (seed == 0) {
         const auto now = static_cast<std::uint64_t>(std::time(nullptr));
@@ -19,7 +20,22 @@ std::uint64_t clsRandom::Seed(std::uint32_t low, std::uint32_t high) {
     return s1_;
 }
 
+std::uint64_t clsRandom::SeedA() const {
+    const Guard guard = Hold();
+    return seedA_;
+}
+
+std::uint64_t clsRandom::SeedB() const {
+    const Guard guard = Hold();
+    return seedB_;
+}
+
 std::uint64_t clsRandom::Next64() {
+    const Guard guard = Hold();
+    return Draw();
+}
+
+std::uint64_t clsRandom::Draw() {
     std::uint64_t x = s0_;
     const std::uint64_t y = s1_;
     const std::uint64_t result = x + y;
@@ -31,9 +47,10 @@ std::uint64_t clsRandom::Next64() {
 
 int clsRandom::Next(int min, int max) {
     if (min == max) return 0;
+    const Guard guard = Hold();
     // The low word read as signed; its magnitude is taken in 64 bits, so the
     // one value -2^31 counts as 2^31 instead of overflowing.
-    const auto r = static_cast<std::int32_t>(static_cast<std::uint32_t>(Next64()));
+    const auto r = static_cast<std::int32_t>(static_cast<std::uint32_t>(Draw()));
     const std::int64_t magnitude = r < 0 ? -std::int64_t{r} : std::int64_t{r};
     const std::int64_t span = std::int64_t{max} - min;
     return static_cast<int>(min + magnitude % span);
@@ -45,15 +62,18 @@ int clsRandom::FillBytes(void* buffer, int count, int low, int high) {
     // high + 1 may not fit an int when high is INT_MAX; byte callers never
     // come near, but the span must not overflow.
     const int top = high < 0x7fffffff ? high + 1 : high;
+    const Guard guard = Hold();
     for (int i = 0; i < count; ++i)
         out[i] = static_cast<unsigned char>(Next(low, top));
     return count;
 }
 
 clsRandom& GlobalRandom() {
+    static std::recursive_mutex lock;
     static clsRandom generator = [] {
         clsRandom g;
         g.Seed(0, 0);
+        g.shared_ = &lock;
         return g;
     }();
     return generator;

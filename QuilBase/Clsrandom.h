@@ -11,12 +11,15 @@
 //      sequence, so a caller that needs a reproducible sequence seeds its own.
 //   2. Seed 0 takes the calendar time in seconds plus one draw of the C
 //      runtime's rand, so those sequences differ between runs.
-//   3. The global instance (GlobalRandom) is seeded with 0 when first used and
-//      holds no lock: it belongs to the main thread. Code that may run on
-//      another thread draws from a generator of that thread (Filereplace.cpp).
+//   3. The global instance (GlobalRandom) is seeded with 0 when first used
+//      and may be drawn from and seeded on any thread (archives are made on
+//      connection threads too, and its draws name their blob files): each of
+//      its operations holds a lock of its own, so no two threads see one
+//      state. Other instances hold no lock and belong to one thread.
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 
 namespace quilbase {
 
@@ -35,10 +38,18 @@ public:
     // (0 for a null buffer or a count below 1).
     int FillBytes(void* buffer, int count, int low, int high);
 
-    std::uint64_t SeedA() const { return seedA_; }
-    std::uint64_t SeedB() const { return seedB_; }
+    std::uint64_t SeedA() const;
+    std::uint64_t SeedB() const;
 
 private:
+    friend clsRandom& GlobalRandom();
+    using Guard = std::unique_lock<std::recursive_mutex>;
+    // Holds the shared instance's lock; nothing for the others.
+    Guard Hold() const { return shared_ ? Guard(*shared_) : Guard(); }
+    std::uint64_t Draw();
+
+    // The shared instance's lock; null for the others.
+    std::recursive_mutex* shared_ = nullptr;
     std::uint64_t seedA_ = 0;
     std::uint64_t seedB_ = 0;
     std::uint64_t s0_ = 0;

@@ -1,7 +1,10 @@
 // Remote archive operations: the same calls on a TZorvanClient served by a
 // TZorvanServer of this process over 127.0.0.1, and on a TZorvanClient in
-// local mode over a twin archive: QueryInt, an insert (SqlExecute) and
-// SqlGetRecords of 10^4 rows of 10 fields. Each side makes a fixed number of
+// local mode over a twin archive: a table's id (the cheapest read),
+// QueryInt, an insert (SqlExecute) and SqlGetRecords of 10^4 rows of 10
+// fields. Run each case first in a process of its own
+// (--benchmark_filter=BM_RemoteCheapRead): the later cases of one process
+// meet a heap the earlier ones shaped. Each side makes a fixed number of
 // calls, each timed alone; the counters are operations per second, the
 // median (p50) and 99th percentile (p99) of one call in microseconds, and the
 // ratios remote over local of the median and of the throughput.
@@ -149,6 +152,15 @@ void BM_RemoteQueryInt(benchmark::State& state) {
         TheSides().remote.QueryInt("select N0 from Righe where N0=5", -1, false);
 }
 BENCHMARK(BM_RemoteQueryInt)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The cheapest read there is: a table's id by its name, one lookup on the
+// server. Its remote figures are those of a round trip.
+void BM_RemoteCheapRead(benchmark::State& state) {
+    RunBoth(state, 5000,
+            [](TZorvanArchive& a, int) { benchmark::DoNotOptimize(a.GetTableId("Righe")); });
+    state.counters["answer"] = TheSides().remote.GetTableId("Righe");
+}
+BENCHMARK(BM_RemoteCheapRead)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_RemoteSqlGetRecords(benchmark::State& state) {
     RunBoth(state, 20, [](TZorvanArchive& a, int) {

@@ -1,10 +1,12 @@
 #include "remote/Clientthread.h"
 
+#include "QuilBase/Basesettings.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Clssocketserver.h"
 #include "remote/Serverthread.h"
 #include "remote/Zorvancommands.h"
 
+#include <chrono>
 #include <vector>
 
 using quilbase::clsString;
@@ -41,11 +43,42 @@ void TClientThread::CloseConnection() {
     if (client_) client_->Close();
 }
 
+namespace {
+
+// Until the connection has logged in, its frames are small and it has a
+// while to log in; after, the caps and waits of the settings alone hold.
+class LoginGuard {
+public:
+    LoginGuard(qsockets::clsSocketClient& socket, const quilbase::RemoteSettings& settings)
+        : socket_(socket), frameCap_(settings.loginFrameCap),
+          timeout_(std::chrono::milliseconds(settings.loginTimeoutMs)) {
+        socket_.SetReceiveTimeout(settings.frameTimeoutMs);
+        Follow(false);
+    }
+    void Follow(bool loggedIn) {
+        if (guarding_ == !loggedIn) return;
+        guarding_ = !loggedIn;
+        using Clock = std::chrono::steady_clock;
+        socket_.SetFrameLimits(guarding_ ? frameCap_ : 0, guarding_ ? frameCap_ : 0);
+        socket_.SetDeadline(guarding_ && timeout_.count() > 0 ? Clock::now() + timeout_
+                                                              : Clock::time_point::max());
+    }
+
+private:
+    qsockets::clsSocketClient& socket_;
+    std::uint32_t frameCap_;
+    std::chrono::milliseconds timeout_;
+    bool guarding_ = false;
+};
+
+} // namespace
+
 void TClientThread::Execute() {
     executeCompleted_ = false;
     qsockets::clsConnectionPacket packet(peer_);
     try {
         if (listening_ && listening_->IsValid() && client_) {
+            LoginGuard login(*client_, quilbase::GetRemoteSettings());
             while (!Terminated()) {
                 if (!client_->IsValid()) break;
                 SetStatus(TH_READ_WAIT);
@@ -65,6 +98,7 @@ void TClientThread::Execute() {
                 }
                 // A refused login: its answer is the last.
                 if (packet.UserId() < 0) break;
+                login.Follow(packet.UserId() > 0);
             }
         }
     } catch (...) {

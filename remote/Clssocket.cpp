@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
@@ -262,10 +263,35 @@ std::uint64_t FrameCap() {
 int WaitMicroseconds(bool longWait) {
     return longWait ? clsSocket::kLongWaitMilliseconds * 1000 : clsSocket::kShortWaitMicroseconds;
 }
+
+// The smaller cap; 0 stands for none.
+std::uint32_t Tighter(std::uint64_t cap, std::uint32_t own) {
+    return static_cast<std::uint32_t>(own > 0 && own < cap ? own : cap);
+}
+
+// Compressors keep what a frame this large needed; a larger one's buffer goes.
+constexpr std::uint32_t kKeptBuffer = 4u * 1024u * 1024u;
 } // namespace
 
+bool clsSocket::WithinDeadline(int& microseconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::rep deadline = deadline_;
+    if (deadline == Clock::time_point::max().time_since_epoch().count()) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                          Clock::time_point(Clock::duration(deadline)) - Clock::now())
+                          .count();
+    if (left <= 0) {
+        Close();
+        return false;
+    }
+    microseconds = static_cast<int>(std::min<std::int64_t>(microseconds, left + 1));
+    return true;
+}
+
 bool clsSocket::WaitRead(bool longWait) {
-    return IsValid() && Wait(POLLIN, WaitMicroseconds(longWait));
+    if (aheadAt_ < aheadEnd_) return IsValid();
+    int wait = WaitMicroseconds(longWait);
+    return IsValid() && WithinDeadline(wait) && Wait(POLLIN, wait);
 }
 
 bool clsSocket::WaitWrite(bool longWait) {
@@ -290,7 +316,11 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
     const int timeoutMs = receiveTimeoutMs_;
     Clock::time_point lastByte = Clock::now();
     char* at = static_cast<char*>(buffer);
-    int got = 0;
+    int got = std::min(n, aheadEnd_ - aheadAt_);
+    if (got > 0) {
+        std::memcpy(at, ahead_.data() + aheadAt_, static_cast<std::size_t>(got));
+        aheadAt_ += got;
+    }
     while (got < n) {
         if (!IsValid()) return false;
         int wait = WaitMicroseconds(longWait);
@@ -304,17 +334,29 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
             wait = static_cast<int>(std::min<std::int64_t>(
                 wait, std::chrono::duration_cast<std::chrono::microseconds>(left).count() + 1));
         }
+        if (!WithinDeadline(wait)) return false;
         if (!Wait(POLLIN, wait)) continue;
+        // A short rest is read with what follows it, in one call.
+        const bool readAhead = n - got < kReceiveBufferSize;
+        if (readAhead && ahead_.empty()) ahead_.resize(kReceiveBufferSize);
         int r = -1;
         {
             DescriptorUse use(*this);
             if (use.Fd() < 0) return false;
-            r = filter_->Read(at + got, n - got);
+            r = readAhead ? filter_->Read(ahead_.data(), kReceiveBufferSize)
+                          : filter_->Read(at + got, n - got);
         }
         if (r <= 0) {
             // An error, or the end of the stream: either ends the connection.
             Close();
             return false;
+        }
+        if (readAhead) {
+            const int used = std::min(r, n - got);
+            std::memcpy(at + got, ahead_.data(), static_cast<std::size_t>(used));
+            aheadAt_ = used;
+            aheadEnd_ = r;
+            r = used;
         }
         got += r;
         lastByte = Clock::now();
@@ -336,6 +378,12 @@ clsString clsSocket::ReadText(int n, bool longWait) {
 }
 
 int clsSocket::ReadAvailable(bool longWait) {
+    if (aheadAt_ < aheadEnd_) {
+        const int n = aheadEnd_ - aheadAt_;
+        std::memcpy(receiveBuffer_.data(), ahead_.data() + aheadAt_, static_cast<std::size_t>(n));
+        aheadAt_ = aheadEnd_ = 0;
+        return n;
+    }
     if (!filter_ || !WaitRead(longWait)) return 0;
     int r = -1;
     {
@@ -388,17 +436,22 @@ bool clsSocket::WriteText(const clsString& text, bool longWait) {
 
 bool clsSocket::SendFrame(clsTcpPacket* packet) {
     if (!packet) return IsValid();
-    quilbase::clsCompressLZ packer(9);
-    if (!packer.Pack(packet->c_str(), packet->Length())) return false;
-    const std::uint32_t blockLength = static_cast<std::uint32_t>(packer.ResultLength());
-    if (blockLength > FrameCap()) return false;
-    // One write for length and block: two small writes would wait for the
-    // peer's delayed acknowledgement before the second goes out.
-    clsString frame;
-    frame.Reserve(kMaxLengthBytes + packer.ResultLength());
-    frame.AppendVarUInt32(blockLength);
-    frame.Append(reinterpret_cast<const char*>(packer.Result()), packer.ResultLength());
-    const bool sent = WriteAll(frame.c_str(), frame.Length(), true);
+    bool sent = false;
+    {
+        // The packer is the socket's: frames of several threads take turns.
+        std::lock_guard<std::recursive_mutex> guard(writeLock_);
+        if (!packer_.Pack(packet->c_str(), packet->Length())) return false;
+        const std::uint32_t blockLength = static_cast<std::uint32_t>(packer_.ResultLength());
+        if (blockLength > FrameCap()) return false;
+        // One write for length and block: two small writes would wait for
+        // the peer's delayed acknowledgement before the second goes out.
+        clsString frame;
+        frame.Reserve(kMaxLengthBytes + packer_.ResultLength());
+        frame.AppendVarUInt32(blockLength);
+        frame.Append(reinterpret_cast<const char*>(packer_.Result()), packer_.ResultLength());
+        packer_.Shrink(kKeptBuffer);
+        sent = WriteAll(frame.c_str(), frame.Length(), true);
+    }
     if (!sent) {
         // The peer cannot find the next frame after a cut one.
         Close();
@@ -409,6 +462,17 @@ bool clsSocket::SendFrame(clsTcpPacket* packet) {
 
 bool clsSocket::ReceiveFrame(clsTcpPacket* packet) {
     if (!packet || !IsValid()) return false;
+    try {
+        return ReceiveFrameBytes(*packet);
+    } catch (...) {
+        // Memory ran out (or the like) half-way through a frame: the peer
+        // cannot tell what was read, so the connection ends.
+        Close();
+        return false;
+    }
+}
+
+bool clsSocket::ReceiveFrameBytes(clsTcpPacket& packet) {
     std::uint64_t length = 0;
     int count = 0;
     for (;;) {
@@ -423,7 +487,7 @@ bool clsSocket::ReceiveFrame(clsTcpPacket* packet) {
             return false;
         }
     }
-    if (length > FrameCap()) {
+    if (length > Tighter(FrameCap(), frameLimit_)) {
         Close();
         return false;
     }
@@ -431,14 +495,16 @@ bool clsSocket::ReceiveFrame(clsTcpPacket* packet) {
     if (length > 0) {
         const clsString block = ReadText(static_cast<int>(length), true);
         if (!IsValid()) return false;
-        quilbase::clsCompressLZ unpacker(9);
-        if (!unpacker.Unpack(block.c_str(), block.Length())) {
+        const std::uint32_t unpacked =
+            Tighter(quilbase::GetRemoteSettings().unpackedCap, unpackedLimit_);
+        if (!unpacker_.Unpack(block.c_str(), block.Length(), unpacked)) {
             Close();
             return false;
         }
-        bytes.Assign(reinterpret_cast<const char*>(unpacker.Result()), unpacker.ResultLength());
+        bytes.Assign(reinterpret_cast<const char*>(unpacker_.Result()), unpacker_.ResultLength());
+        unpacker_.Shrink(kKeptBuffer);
     }
-    packet->SetData(bytes);
+    packet.SetData(bytes);
     return IsValid();
 }
 

@@ -36,16 +36,29 @@
 //   6. Log lines go to quilbase::gTSafeOutput, one whole line per write, and
 //      only when logging is on; received text is never logged.
 //   7. Records of the traffic log are written whole, one at a time.
+//   8. A socket may have caps of its own, below the settings' (a server's
+//      connection that has not logged in), and a deadline: a read that would
+//      wait past it closes the socket.
+//   9. A socket packs and unpacks its frames with compressors of its own,
+//      kept from frame to frame; packing holds the write lock, unpacking is
+//      the reader's.
+//  10. A read that wants fewer bytes than the receive buffer holds takes
+//      what the connection has (up to 32 KiB) and keeps the rest for the
+//      next read: ReadExact, ReadAvailable and WaitRead see those bytes
+//      first. Only the socket's one reader reads.
 //
 // What this leaves to others: accepting connections (the socket server) and
 // what a received packet means (OnPacket of a server socket).
 #pragma once
 
+#include "QuilBase/Clscompresslz.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsmutex.h"
 #include "QuilBase/Clsstring.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <mutex>
 #include <netinet/in.h>
 #include <vector>
@@ -201,6 +214,17 @@ public:
     void SetLogging(bool on) { logging_ = on; }
     // Milliseconds a read may wait for its next byte; 0: no limit.
     void SetReceiveTimeout(int milliseconds) { receiveTimeoutMs_ = milliseconds; }
+    // Caps of this socket's received frames below the settings': the block
+    // and its unpacked length (0: the settings' alone).
+    void SetFrameLimits(std::uint32_t frame, std::uint32_t unpacked) {
+        frameLimit_ = frame;
+        unpackedLimit_ = unpacked;
+    }
+    // A wait for bytes that would last past the moment closes the socket
+    // instead; time_point::max() is no deadline.
+    void SetDeadline(std::chrono::steady_clock::time_point moment) {
+        deadline_ = moment.time_since_epoch().count();
+    }
     // Appends one record of the packet to this socket's traffic log, when
     // one is open; false otherwise.
     bool AppendToTrafficLog(clsTcpPacket& packet);
@@ -220,6 +244,10 @@ private:
     // -1 when the socket is closed; otherwise the descriptor, counted as in
     // use until ReleaseDescriptor.
     int AcquireDescriptor();
+    // The wait cut to what is left before the deadline; false, with the
+    // socket closed, once the deadline has passed.
+    bool WithinDeadline(int& microseconds);
+    bool ReceiveFrameBytes(clsTcpPacket& packet);
     void ReleaseDescriptor();
     void CloseTrafficLog();
 
@@ -238,7 +266,17 @@ private:
     bool ssl_ = false;
     bool logging_ = false;
     std::atomic<int> receiveTimeoutMs_{0};
+    std::atomic<std::uint32_t> frameLimit_{0};
+    std::atomic<std::uint32_t> unpackedLimit_{0};
+    std::atomic<std::chrono::steady_clock::rep> deadline_{
+        std::chrono::steady_clock::time_point::max().time_since_epoch().count()};
+    quilbase::clsCompressLZ packer_{9};
+    quilbase::clsCompressLZ unpacker_{9};
     std::vector<char> receiveBuffer_;
+    // Bytes read ahead of the reader (invariant 10): [aheadAt_, aheadEnd_).
+    std::vector<char> ahead_;
+    int aheadAt_ = 0;
+    int aheadEnd_ = 0;
     quilbase::clsFile trafficLog_;
     std::mutex trafficLogLock_;
     clsSocketFilter* filter_ = nullptr;

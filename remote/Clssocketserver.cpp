@@ -3,9 +3,13 @@
 #include "QuilBase/Clsstrings.h"
 #include "remote/Clssocketclient.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace qsockets {
@@ -15,6 +19,14 @@ using quilbase::clsString;
 namespace {
 
 constexpr int kAcceptWaitMilliseconds = 20;
+constexpr int kFirstBackOffMilliseconds = 10;
+constexpr int kLastBackOffMilliseconds = 1000;
+
+// An accept the system refused for want of descriptors or memory: the
+// pending connection stays, so trying again at once would spin.
+bool OutOfResources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
 
 } // namespace
 
@@ -90,19 +102,47 @@ clsSocketClient* clsSocketServer::NewClient(int handle) {
     return client;
 }
 
+void clsSocketServer::BackOff(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
 std::shared_ptr<clsSocketClient> clsSocketServer::Accept() {
+    int wait = 0;
+    std::shared_ptr<clsSocketClient> client = AcceptListed(wait);
+    // Outside the lock: the list stays free while this thread waits.
+    if (wait > 0) BackOff(wait);
+    return client;
+}
+
+std::shared_ptr<clsSocketClient> clsSocketServer::AcceptListed(int& backOff) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     try {
         if (!WaitRead(false)) return nullptr;
         sockaddr_in peer{};
         socklen_t size = sizeof peer;
         int handle = -1;
+        int error = 0;
         {
             DescriptorUse use(*this);
             if (use.Fd() < 0) return nullptr;
             handle = ::accept4(use.Fd(), reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+            error = errno;
         }
-        if (handle < 0) return nullptr;
+        if (handle < 0) {
+            if (OutOfResources(error)) {
+                if (backOffMs_ == 0) Log("# accept refused by the system: waiting before the next");
+                backOffMs_ =
+                    std::clamp(backOffMs_ * 2, kFirstBackOffMilliseconds, kLastBackOffMilliseconds);
+                backOff = backOffMs_;
+            }
+            return nullptr;
+        }
+        backOffMs_ = 0;
+        const int cap = ConnectionCap();
+        if (cap > 0 && static_cast<int>(clients_.size()) >= cap) {
+            ::close(handle);
+            return nullptr;
+        }
         clsSocketClient* made = NewClient(handle);
         if (!made) {
             ::close(handle);

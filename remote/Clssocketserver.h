@@ -19,6 +19,11 @@
 //   5. A client socket is valid only while this server is (clsSocket), so
 //      closing the listening socket ends every connection's reads.
 //   6. Received text is never logged.
+//   7. A connection that would pass the connection cap is closed at once and
+//      never listed. When the system refuses an accept for want of
+//      descriptors or memory, the accepting thread waits before it tries
+//      again (10 ms, doubling up to a second) and logs it once, until an
+//      accept succeeds again.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -66,6 +71,8 @@ public:
     // requests logged in (0 or less: none). The base drops the client
     // (OnDisconnect).
     virtual void OnConnectionEnded(const quilbase::clsString& peer, int session);
+    // How many clients may be listed at once; 0 or less: no cap.
+    virtual int ConnectionCap() const { return 0; }
 
     bool Start(bool blocking, const quilbase::clsString& logName);
     void DisconnectAll();
@@ -89,14 +96,20 @@ protected:
     // Whether Accept starts a listed client's thread: a plain server's
     // text-mode clients run by themselves.
     virtual bool StartsClients() const { return true; }
+    // The wait after a refused accept (invariant 7).
+    virtual void BackOff(int milliseconds);
 
 private:
     using Entry = std::pair<quilbase::clsString, std::shared_ptr<clsSocketClient>>;
+
+    // Accept under the lock; backOff: the wait the caller owes after it.
+    std::shared_ptr<clsSocketClient> AcceptListed(int& backOff);
 
     mutable std::recursive_mutex lock_;
     std::vector<Entry> clients_;
     std::unique_ptr<clsSocketFilterContext> filterContext_;
     bool listChanged_ = false;
+    int backOffMs_ = 0;
 };
 
 } // namespace qsockets

@@ -1,5 +1,6 @@
 #include "remote/Clszorvanserver.h"
 
+#include "QuilBase/Basesettings.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Zorvanserver.h"
 
@@ -55,6 +56,10 @@ void clsZorvanServer::OnDisconnect(const clsString& peer) {
 
 void clsZorvanServer::OnConnectionEnded(const clsString& peer, int session) {
     EndPeer(owner_, *this, peer, [&] { owner_->EndSession(session); });
+}
+
+int clsZorvanServer::ConnectionCap() const {
+    return quilbase::GetRemoteSettings().connectionCap;
 }
 
 clsSocketClient* clsZorvanServer::NewClient(int handle) {

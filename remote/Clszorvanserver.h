@@ -33,6 +33,8 @@ public:
     // Ends that session alone, never one listed under the same peer text,
     // and leaves the other connections running.
     void OnConnectionEnded(const quilbase::clsString& peer, int session) override;
+    // The connection cap of the remote settings.
+    int ConnectionCap() const override;
 
     TZorvanServer* Component() const { return owner_; }
 

@@ -68,7 +68,7 @@ template <class P, class A> void ReadBack(clsTcpPacket& packet, A& argument) {
 } // namespace
 
 template <class R, class... P> struct TZorvanClient::Remote<R(P...)> {
-    template <class Self> static R Run(Self& self, int command, P... args) {
+    template <int Position, class Self> static R Run(Self& self, int command, P... args) {
         using namespace qsockets;
         clsTcpPacket& request = self.BeginRequest(command);
         (RemoteValue<RemoteType<P>>::Pack(request, args), ...);
@@ -79,12 +79,16 @@ template <class R, class... P> struct TZorvanClient::Remote<R(P...)> {
         if constexpr (std::is_void_v<R>) {
             (ReadBack<P>(reply, args), ...);
         } else {
-            RemoteSlot<RemoteType<R>> result;
-            RemoteValue<RemoteType<R>>::Unpack(reply, result.value);
+            using Wire = RemoteType<RemoteResult<Position, R>>;
+            RemoteSlot<Wire> result;
+            RemoteValue<Wire>::Unpack(reply, result.value);
             (ReadBack<P>(reply, args), ...);
             if constexpr (std::is_same_v<R, int>)
                 if (command == kCommandLogin) reply.SetUserId(result.value);
-            return result.value;
+            if constexpr (std::is_same_v<Wire, RemoteType<R>>)
+                return result.value;
+            else
+                return result.value != 0;
         }
     }
 };
@@ -103,7 +107,8 @@ template <class R, class... P> struct TZorvanClient::Remote<R(P...)> {
             return TZorvanArchive::name names;                                                     \
         } else {                                                                                   \
             if (!FQuilTcpClient) return TZorvanArchive::name names;                                \
-            return Remote<result args>::Run(*this, ZorvanRemoteCommand(pos) ZORVAN_COMMA names);   \
+            return Remote<result args>::template Run<pos>(*this, ZorvanRemoteCommand(pos)          \
+                                                                     ZORVAN_COMMA names);          \
         }                                                                                          \
     }
 #include "remote/Zorvanclientops.inc"

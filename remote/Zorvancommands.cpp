@@ -54,7 +54,7 @@ void AddCommand(std::vector<RemoteCommandRow>& rows, const char* name) {
     constexpr int command = ZorvanRemoteCommand(Position);
     if constexpr (command >= 0 && !IsLocalOnlyPosition(Position)) {
         using Signature = RemoteSignature<decltype(Member)>;
-        rows.push_back(MakeRow<typename Signature::Result>(
+        rows.push_back(MakeRow<RemoteResult<Position, typename Signature::Result>>(
             command, name, static_cast<typename Signature::Params*>(nullptr)));
     }
 }

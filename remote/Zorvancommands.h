@@ -37,7 +37,8 @@
 //   | 1    | no such command, or one the client never sends (0, 1, 4..11,   |
 //   |      | outside 2..208)                                                |
 //   | 2    | not logged in: only 25 (login) and 3 (connected?) come first   |
-//   | 3    | refused for remote requests (a path on the server, ODBC)       |
+//   | 3    | refused for remote requests (a path on the server, ODBC,       |
+//   |      | ending a session other than the connection's own)              |
 //   | 4    | the request could not be evaluated (damaged values, an error  |
 //   |      | of the operation)                                              |
 //   | 5    | the server serves no archive component                         |
@@ -76,6 +77,9 @@ constexpr int kCommandReload = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Re
 constexpr int kCommandEnableDebugLog =
     ZorvanRemoteCommand(static_cast<int>(ZorvanOp::EnableDebugLog));
 constexpr int kCommandLogin = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Login));
+constexpr int kCommandRemoveUser = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::RemoveUser));
+constexpr int kCommandRemovePeerUser =
+    ZorvanRemoteCommand(static_cast<int>(ZorvanOp::RemovePeerUser));
 constexpr int kLastCommand = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::GetStatistic));
 
 enum RemoteError : int {
@@ -186,6 +190,19 @@ constexpr bool kIsFilled =
 template <class P> using RemoteType = std::remove_cvref_t<P>;
 
 // --- Signatures ----------------------------------------------------------------------
+
+// The type a command's result travels as: the operation's own, except
+// DeleteBlob's, which goes as an int (1 when the blob was there, else 0).
+template <int Position, class R>
+using RemoteResult = std::conditional_t<Position == static_cast<int>(ZorvanOp::DeleteBlob), int, R>;
+
+// The wire value of a result.
+template <class Wire, class R> Wire ToRemoteResult(const R& result) {
+    if constexpr (std::is_same_v<Wire, R>)
+        return result;
+    else
+        return static_cast<Wire>(result);
+}
 
 // The result and parameters of an archive operation, from its member pointer.
 template <class M> struct RemoteSignature;

@@ -28,7 +28,7 @@ using namespace qsockets;
 
 // Reads the parameters, calls the operation and writes the reply: error
 // code 0, the result, the filled parameters.
-template <class R, auto Member, class... P>
+template <class R, class Wire, auto Member, class... P>
 void ServeWith(TZorvanArchive& archive, clsTcpPacket& packet, std::tuple<P...>*) {
     std::tuple<RemoteSlot<RemoteType<P>>...> slots;
     std::apply(
@@ -54,7 +54,7 @@ void ServeWith(TZorvanArchive& archive, clsTcpPacket& packet, std::tuple<P...>*)
             std::apply([&](auto&... slot) { return (archive.*Member)(slot.value...); }, slots);
         packet.Reset();
         packet.Pack_int(kRemoteOk);
-        RemoteValue<RemoteType<R>>::Pack(packet, result);
+        RemoteValue<RemoteType<Wire>>::Pack(packet, ToRemoteResult<RemoteType<Wire>>(result));
     }
     writeFilled(std::index_sequence_for<P...>{});
 }
@@ -77,8 +77,8 @@ template <int Position, auto Member>
 void ServeCommand(TZorvanArchive& archive, clsTcpPacket& packet) {
     if constexpr (IsFramedPosition(Position)) {
         using Signature = RemoteSignature<decltype(Member)>;
-        ServeWith<typename Signature::Result, Member>(
-            archive, packet, static_cast<typename Signature::Params*>(nullptr));
+        ServeWith<typename Signature::Result, RemoteResult<Position, typename Signature::Result>,
+                  Member>(archive, packet, static_cast<typename Signature::Params*>(nullptr));
     }
 }
 
@@ -251,6 +251,9 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
     }
     if (!archive_) return kRemoteNoArchive;
     archive_->SetUserId(packet.UserId());
+    if ((command == kCommandRemoveUser || command == kCommandRemovePeerUser) &&
+        !NamesOwnSession(packet, command))
+        return kRemoteRefused;
     if (command == kCommandReload) {
         // Asks only whether the server's archive is loaded; nothing reloads.
         packet.Reset();
@@ -269,6 +272,26 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
     default:
         return kRemoteUnknownCommand;
     }
+}
+
+bool TZorvanServer::NamesOwnSession(clsTcpPacket& packet, int command) {
+    // Reads the argument ahead of the command, then reads the packet again
+    // up to it.
+    bool own = false;
+    if (command == kCommandRemoveUser) {
+        int id = 0;
+        packet.UnPack_int(id);
+        own = id == packet.UserId();
+    } else {
+        clsString peer;
+        packet.UnPack_string(peer);
+        // "*" and a peer with no session name no session of this connection.
+        own = peer != clsString("*") && archive_->GetPeerUserID(peer) == packet.UserId();
+    }
+    packet.Rewind();
+    packet.ReadHeader();
+    packet.UnPack_int();
+    return own;
 }
 
 int TZorvanServer::ServeLogin(clsTcpPacket& packet) {

@@ -30,6 +30,13 @@
 //      component's Port then reads back the one it got.
 //   6. Passwords are never logged or kept beyond the request that carried
 //      them.
+//   7. A connection may end its own session only: RemoveUser of another id
+//      and RemovePeerUser of a peer whose session is not its own (or "*")
+//      are refused (code 3) and end nothing.
+//   8. While the component serves, the program reaches the served archive
+//      only under the component's lock (HoldArchive): connection threads
+//      evaluate requests and end sessions under it, so the program never
+//      meets a session that another thread is freeing.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -45,6 +52,21 @@ class TZorvanArchive;
 
 class TZorvanServer : public TQuilTcpServer {
 public:
+    // The served archive under the component's lock, held until the handle
+    // goes (invariant 8).
+    class ArchiveHold {
+    public:
+        explicit ArchiveHold(TZorvanServer& server) : server_(server) { server_.Lock(); }
+        ~ArchiveHold() { server_.UnLock(); }
+        ArchiveHold(const ArchiveHold&) = delete;
+        ArchiveHold& operator=(const ArchiveHold&) = delete;
+        TZorvanArchive* operator->() const { return server_.archive_; }
+        TZorvanArchive& operator*() const { return *server_.archive_; }
+
+    private:
+        TZorvanServer& server_;
+    };
+
     explicit TZorvanServer(TComponent* owner);
     ~TZorvanServer() override;
 
@@ -60,6 +82,7 @@ public:
     virtual int VirtualFunction(quilbase::clsIntegers& map, quilbase::clsStrings& list);
 
     TZorvanArchive* GetZorvanArchive() const { return archive_; }
+    ArchiveHold HoldArchive() { return ArchiveHold(*this); }
     void SetZorvanArchive(TZorvanArchive* archive) { archive_ = archive; }
     int GetState() const { return state_; }
     bool GetServing() const { return serving_; }
@@ -68,6 +91,9 @@ private:
     // The reply's error code; 0 once the reply is in the packet.
     int Dispatch(qsockets::clsTcpPacket& packet, int command);
     int ServeLogin(qsockets::clsTcpPacket& packet);
+    // The session that RemoveUser or RemovePeerUser would end is the
+    // requesting connection's own.
+    bool NamesOwnSession(qsockets::clsTcpPacket& packet, int command);
 
     TZorvanArchive* archive_ = nullptr;
     std::atomic<bool> serving_{false};

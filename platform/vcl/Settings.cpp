@@ -121,6 +121,10 @@ NimbraSettings ReadSettingsText(std::string_view text) {
     ini.Group("remote");
     ReadPositive(ini, "frameCap", s.remote.frameCap);
     ReadPositive(ini, "receiveTimeoutMs", s.remote.receiveTimeoutMs);
+    ReadPositive(ini, "loginFrameCap", s.remote.loginFrameCap);
+    ReadPositive(ini, "loginTimeoutMs", s.remote.loginTimeoutMs);
+    ReadPositive(ini, "frameTimeoutMs", s.remote.frameTimeoutMs);
+    ReadPositive(ini, "connectionCap", s.remote.connectionCap);
     ReadText(ini, "acceptedUser", s.remote.acceptedUser);
     ReadText(ini, "passwordSalt", s.remote.passwordSalt);
     ReadText(ini, "passwordDigest", s.remote.passwordDigest);
@@ -168,6 +172,10 @@ std::string SettingsFileText(const NimbraSettings& s) {
     group("remote");
     number("frameCap", s.remote.frameCap);
     number("receiveTimeoutMs", static_cast<std::uint64_t>(s.remote.receiveTimeoutMs));
+    number("loginFrameCap", s.remote.loginFrameCap);
+    number("loginTimeoutMs", static_cast<std::uint64_t>(s.remote.loginTimeoutMs));
+    number("frameTimeoutMs", static_cast<std::uint64_t>(s.remote.frameTimeoutMs));
+    number("connectionCap", static_cast<std::uint64_t>(s.remote.connectionCap));
     text("acceptedUser", s.remote.acceptedUser);
     text("passwordSalt", s.remote.passwordSalt);
     text("passwordDigest", s.remote.passwordDigest);

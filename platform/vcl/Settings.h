@@ -23,6 +23,12 @@
 //   | [speech]  | program             | speech program, found on the PATH    |
 //   | [remote]  | frameCap            | > 0, bytes of a frame's block        |
 //   |           | receiveTimeoutMs    | > 0, a client's wait for a reply     |
+//   |           | loginFrameCap       | > 0, bytes of a frame (and of what   |
+//   |           |                     | it unpacks to) before login          |
+//   |           | loginTimeoutMs      | > 0, the server's wait for a login   |
+//   |           | frameTimeoutMs      | > 0, the server's wait for the rest  |
+//   |           |                     | of a frame that has begun            |
+//   |           | connectionCap       | > 0, connections a server keeps      |
 //   |           | acceptedUser        | the one remote login; empty: none    |
 //   |           | passwordSalt        | salt in front of the password        |
 //   |           | passwordDigest      | SHA-256 of salt + password, 64 hex   |

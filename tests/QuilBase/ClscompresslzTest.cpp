@@ -185,6 +185,42 @@ TEST(Clscompresslz, UnpackLimitIsASetting) {
     EXPECT_EQ(Bytes(unpacker), text);
 }
 
+// One object kept for a stream of blocks (a socket's frames) packs each
+// block as a new object would, and unpacks each whatever came before: a
+// damaged block, a larger one, a smaller one.
+TEST(Clscompresslz, AKeptObjectGivesTheBlocksOfNewOnes) {
+    const std::string inputs[] = {RandomBytes(70000, 3), "short", std::string(200000, 'z'),
+                                  std::string(), RandomBytes(10, 4)};
+    clsCompressLZ packer(9);
+    clsCompressLZ unpacker(9);
+    const std::string damaged = Packed(inputs[0]).substr(0, 500);
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input.size());
+        ASSERT_TRUE(packer.Pack(input.data(), static_cast<std::int32_t>(input.size())));
+        const std::string block = Bytes(packer);
+        EXPECT_EQ(block, Packed(input));
+        EXPECT_FALSE(Unpacks(unpacker, damaged));
+        ASSERT_TRUE(Unpacks(unpacker, block));
+        EXPECT_EQ(Bytes(unpacker), input);
+    }
+    // Another level on the same object is that level's block.
+    clsCompressLZ fast(1);
+    ASSERT_TRUE(fast.Pack(inputs[2].data(), static_cast<std::int32_t>(inputs[2].size())));
+    EXPECT_EQ(Bytes(fast), Packed(inputs[2], 1));
+}
+
+// A caller's own limit, below the library's, refuses a block that states more.
+TEST(Clscompresslz, AnUnpackLimitOfTheCallerRefusesLargerBlocks) {
+    const std::string text(5000, 'L');
+    const std::string block = Packed(text);
+    clsCompressLZ unpacker(9);
+    const auto size = static_cast<std::int32_t>(block.size());
+    EXPECT_FALSE(unpacker.Unpack(block.data(), size, 4999));
+    EXPECT_EQ(unpacker.ResultLength(), 0);
+    ASSERT_TRUE(unpacker.Unpack(block.data(), size, 5000));
+    EXPECT_EQ(Bytes(unpacker), text);
+}
+
 TEST(Clscompresslz, HighlyCompressibleDataStillUnpacks) {
     // Long runs compress close to deflate's 1032:1 limit and must pass the
     // ratio check.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <set>
+#include <thread>
 #include <vector>
 
 using namespace quilbase;
@@ -138,4 +140,33 @@ TEST(ClsrandomTest, WipeFreesTheBuffer) {
 TEST(ClsrandomTest, GlobalGeneratorIsOneObject) {
     EXPECT_EQ(&GlobalRandom(), &GlobalRandom());
     EXPECT_NE(GlobalRandom().SeedA(), 0u);
+}
+
+// Archives are made on connection threads too, and the global generator's
+// draws name their blob files: drawn on several threads at once, the draws
+// are those of one generator, each once.
+TEST(ClsrandomTest, TheGlobalGeneratorServesSeveralThreadsAtOnce) {
+    constexpr int kThreads = 4;
+    constexpr int kDraws = 20000;
+    GlobalRandom().Seed(12345, 678);
+    std::vector<std::vector<std::uint64_t>> drawn(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&drawn, t] {
+            for (int i = 0; i < kDraws; ++i)
+                drawn[static_cast<std::size_t>(t)].push_back(GlobalRandom().Next64());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    GlobalRandom().Seed(0, 0);
+
+    std::multiset<std::uint64_t> all;
+    for (const std::vector<std::uint64_t>& one : drawn)
+        all.insert(one.begin(), one.end());
+    clsRandom alone;
+    alone.Seed(12345, 678);
+    std::multiset<std::uint64_t> expected;
+    for (int i = 0; i < kThreads * kDraws; ++i)
+        expected.insert(alone.Next64());
+    EXPECT_TRUE(all == expected);
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <thread>
@@ -355,6 +356,32 @@ TEST(ClssocketTest, ReceiveAndDispatchLogsAndHandsThePacketToItsServer) {
     EXPECT_FALSE(accepted.ReceiveAndDispatch(&packet));
     clsSocket orphan(nullptr, ::dup(paired.pair.a));
     EXPECT_FALSE(orphan.ReceiveAndDispatch(&packet));
+}
+
+// A pipe whose reads find no memory left.
+class StarvedFilter : public qsockets::clsSocketFilter {
+public:
+    using clsSocketFilter::clsSocketFilter;
+    int Read(void*, int) override { throw std::bad_alloc(); }
+};
+
+// The peer would wait for ever for a reply that never comes: the connection
+// closes, and the peer reads the end of the stream.
+TEST(ClssocketTest, MemoryRunningOutWhileAFrameIsReadClosesTheConnection) {
+    TestServer owner;
+    ASSERT_TRUE(owner.Create(true, clsString()));
+    PairedSocket paired;
+    clsSocket accepted(&owner, ::dup(paired.pair.a));
+    accepted.SetFilter(new StarvedFilter(&accepted, nullptr));
+    clsTcpPacket request;
+    request.Pack_int(3);
+    ASSERT_TRUE(testsupport::SendAll(paired.pair.b, Frame(request.ToStd())));
+    clsTcpPacket packet;
+    EXPECT_FALSE(accepted.ReceiveAndDispatch(&packet));
+    EXPECT_EQ(owner.packets, 0);
+    EXPECT_FALSE(accepted.IsValid());
+    char byte = 0;
+    EXPECT_EQ(::recv(paired.pair.b, &byte, 1, 0), 0);
 }
 
 } // namespace

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 using qsockets::clsSocketClient;
 using qsockets::clsSocketServer;
@@ -77,6 +80,72 @@ TEST(ClssocketserverTest, AHandleWithoutClientIsClosedAtOnce) {
     EXPECT_EQ(server.ClientCount(), 0);
     char byte = 0;
     EXPECT_FALSE(client->ReadExact(&byte, 1, true)); // the end of the stream
+}
+
+// A server that records the waits after refused accepts instead of waiting.
+class RecordingServer : public clsSocketServer {
+public:
+    RecordingServer() : clsSocketServer("127.0.0.1:0") {}
+    ~RecordingServer() override {
+        StopAndWait();
+        DisconnectAll(); // the accepted client's thread ends before this server does
+    }
+    std::vector<int> waits;
+
+protected:
+    void BackOff(int milliseconds) override { waits.push_back(milliseconds); }
+};
+
+// Descriptors of the process taken up to a limit just above them, given back
+// at the end.
+class NoDescriptorsLeft {
+public:
+    NoDescriptorsLeft() {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        const int top = ::dup(0);
+        taken_.push_back(top);
+        rlimit low = saved_;
+        low.rlim_cur = static_cast<rlim_t>(top) + 1;
+        ::setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+            taken_.push_back(fd);
+    }
+    ~NoDescriptorsLeft() {
+        for (int fd : taken_)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &saved_);
+    }
+    NoDescriptorsLeft(const NoDescriptorsLeft&) = delete;
+    NoDescriptorsLeft& operator=(const NoDescriptorsLeft&) = delete;
+
+private:
+    rlimit saved_{};
+    std::vector<int> taken_;
+};
+
+// A pending connection stays readable while the system refuses to accept
+// it: the accepting thread waits longer each time and logs it once.
+TEST(ClssocketserverTest, WithoutDescriptorsAcceptWaitsLongerEachTimeAndLogsOnce) {
+    RecordingServer server;
+    ASSERT_TRUE(server.Start(true, clsString()));
+    auto client = ConnectTo(server);
+    ASSERT_TRUE(server.WaitForConnection(10000));
+    testing::internal::CaptureStdout();
+    {
+        NoDescriptorsLeft exhausted;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(server.Accept(), nullptr);
+    }
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server.waits, (std::vector<int>{10, 20, 40, 80, 160, 320, 640, 1000, 1000}));
+    std::size_t lines = 0;
+    for (std::size_t at = log.find("accept refused"); at != std::string::npos;
+         at = log.find("accept refused", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 1u);
+    // With descriptors again the connection is taken, without a wait.
+    EXPECT_NE(server.Accept(), nullptr);
+    EXPECT_EQ(server.waits.size(), 9u);
 }
 
 TEST(ClssocketserverTest, APlainServerEndsItsLoopOnExitInAnyCase) {

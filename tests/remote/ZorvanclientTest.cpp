@@ -130,10 +130,12 @@ std::string CallWith(TZorvanArchive& archive, std::tuple<P...>*) {
 }
 
 // Commands whose remote answer differs from the local call by design: the
-// connection check, login, and the requests refused remotely.
+// connection check, login, the requests refused remotely, and the ends of
+// sessions (a client ends its own only; the samples name another).
 constexpr bool ComparedRemotely(int command) {
     return command > kCommandReload && command != kCommandLogin &&
-           command != kCommandEnableDebugLog && !IsRefusedRemotely(command);
+           command != kCommandEnableDebugLog && !IsRefusedRemotely(command) &&
+           command != qsockets::kCommandRemoveUser && command != qsockets::kCommandRemovePeerUser;
 }
 
 template <int Position, auto Member>
@@ -174,7 +176,7 @@ TEST_F(ZorvanClientTest, EveryCommandAnswersAsTheLocalCallOnATwin) {
         remote.client, twin, #name, differences, compared);
 #include "components/Zorvanarchiveops.def"
 #undef ZORVAN_OP
-    EXPECT_EQ(compared, 191);
+    EXPECT_EQ(compared, 189);
     for (const std::string& d : differences)
         ADD_FAILURE() << "differs: " << d;
 }
@@ -329,10 +331,10 @@ TEST_F(ZorvanClientTest, ImpostaClientConnectsLogsInAndLeavesTcpConnectedFalse) 
     // A remote Reload asks only whether the server's archive is loaded, and
     // counts as a load here.
     const std::uint64_t loads = remote.client.GetLoadCount();
-    const std::uint64_t served = Served().GetLoadCount();
+    const std::uint64_t served = Served()->GetLoadCount();
     EXPECT_TRUE(remote.client.Reload(true));
     EXPECT_EQ(remote.client.GetLoadCount(), loads + 1);
-    EXPECT_EQ(Served().GetLoadCount(), served);
+    EXPECT_EQ(Served()->GetLoadCount(), served);
     // Another TCP client is another archive.
     TQuilTcpClient other(nullptr);
     remote.client.SetQuilTcpClient(&other);
@@ -349,8 +351,8 @@ TEST_F(ZorvanClientTest, ListTablesLeavesOnlyTheReceivedNames) {
     // as a local call adds to what the list held.
     clsStrings local;
     local.Put("old", "old");
-    Served().SetUserId(remote.tcp->GetTcpPacket()->UserId());
-    EXPECT_EQ(count, Served().ListTables(local, -1, false, false));
+    Served()->SetUserId(remote.tcp->GetTcpPacket()->UserId());
+    EXPECT_EQ(count, Served()->ListTables(local, -1, false, false));
     ASSERT_EQ(names.Count(), local.Count());
     for (int i = 0; i < names.Count(); ++i)
         EXPECT_EQ(names.ValueAt(i), local.ValueAt(i));
@@ -358,8 +360,8 @@ TEST_F(ZorvanClientTest, ListTablesLeavesOnlyTheReceivedNames) {
 
 TEST_F(ZorvanClientTest, TwoConnectionsKeepTheirOwnSessionsWhateverTheInterleaving) {
     // Sessions up to 4 are taken.
-    for (int i = 0; Served().Login(clsString(("earlier " + std::to_string(i)).c_str()), "", "") < 4;
-         ++i) {
+    for (int i = 0;
+         Served()->Login(clsString(("earlier " + std::to_string(i)).c_str()), "", "") < 4; ++i) {
     }
     Connected a(served->Address());
     Connected b(served->Address());
@@ -386,11 +388,11 @@ TEST_F(ZorvanClientTest, FtextReadsNoFileForARemoteSession) {
     const clsString formula(("FTEXT('" + path + "')").c_str());
     const clsString missing(("FTEXT('" + dir.File("none.txt") + "')").c_str());
     clsString here;
-    Served().SetUserId(0);
-    ASSERT_EQ(Served().Solve(formula, here, false), 0);
+    Served()->SetUserId(0);
+    ASSERT_EQ(Served()->Solve(formula, here, false), 0);
     EXPECT_EQ(here, clsString("hello"));
     clsString none;
-    const int missingCode = Served().Solve(missing, none, false);
+    const int missingCode = Served()->Solve(missing, none, false);
     ASSERT_NE(missingCode, 0);
 
     Connected remote(served->Address());
@@ -431,9 +433,9 @@ TEST_F(ZorvanClientTest, TcpConnectedTrueAgainConnectsAnewAndFalseDisconnects) {
 // --- Load tests through the component's own operations -------------------------------------
 
 TEST_F(ZorvanClientTest, StressRunsInBothModesAndLeavesNoTable) {
-    Served().SetUserId(0);
+    Served()->SetUserId(0);
     clsStrings before;
-    Served().ListTables(before, -1, false, false);
+    Served()->ListTables(before, -1, false, false);
     TZorvanClient local(nullptr);
     local.BlobFolder = clsString(dir.Path().c_str());
     local.SetArchive(clsString(dir.File("a.qvx").c_str()));
@@ -442,19 +444,19 @@ TEST_F(ZorvanClientTest, StressRunsInBothModesAndLeavesNoTable) {
     Connected remote(served->Address());
     EXPECT_TRUE(remote.client.Stress(2, 0, 0));
     clsStrings after;
-    Served().SetUserId(0);
-    Served().ListTables(after, -1, false, false);
+    Served()->SetUserId(0);
+    Served()->ListTables(after, -1, false, false);
     EXPECT_EQ(after.Count(), before.Count());
 }
 
 TEST_F(ZorvanClientTest, EightClientsInsertingAndReadingFindEachRowOnce) {
     constexpr int kClients = 8;
     constexpr int kInserts = 250;
-    Served().SetUserId(0);
+    Served()->SetUserId(0);
     const zorvan::clsTableInfo table(nullptr, "Carico", "Nome", "T", "", "", clsString(), false,
                                      nullptr, 0, 0, 0, false, 0, clsString(), false, "", "", "",
                                      "");
-    ASSERT_TRUE(Served().CreateTable(table));
+    ASSERT_TRUE(Served()->CreateTable(table));
     std::vector<std::thread> threads;
     std::vector<int> found(kClients, 0);
     for (int c = 0; c < kClients; ++c) {

@@ -213,9 +213,7 @@ const RemoteCommandRow kProtocol[] = {
     {204, "GetBlob", "int", "string"},
     {205, "GetBlobFileName", "int", "string"},
     {206, "SetBlob", "int, string, string, int", "int"},
-    // The archive interface declares DeleteBlob bool (true when the row
-    // was there); the reply carries what the operation returns.
-    {207, "DeleteBlob", "int", "bool"},
+    {207, "DeleteBlob", "int", "int"},
     {208, "GetStatistic", "int", "int"},
 };
 

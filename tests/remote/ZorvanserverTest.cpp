@@ -14,13 +14,20 @@
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 using qsockets::clsTcpPacket;
 using quilbase::clsCStrings;
@@ -32,10 +39,22 @@ using testsupport::RawClient;
 using testsupport::RemoteLoginScope;
 using testsupport::RemoteServer;
 using testsupport::TempDir;
+using testsupport::Varint;
 
 namespace {
 
-using ZorvanServerTest = testsupport::RemoteServerTest;
+class ZorvanServerTest : public testsupport::RemoteServerTest {
+protected:
+    // The server again, under the remote settings as changed: its threads
+    // start after the change, so they read it as its writer left it.
+    void RestartWith(const std::function<void(quilbase::RemoteSettings&)>& change) {
+        served.reset();
+        quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+        change(settings);
+        quilbase::SetRemoteSettings(settings);
+        served = std::make_unique<RemoteServer>(dir.File("a.qvx"));
+    }
+};
 
 struct Counters {
     std::int64_t packetsRead, bytesRead, packetsWrite, bytesWrite;
@@ -233,7 +252,7 @@ TEST_F(ZorvanServerTest, EachRequestGetsItsReplyAndCounts) {
         EXPECT_EQ(after.packetsWrite, before.packetsWrite + 1);
         EXPECT_EQ(after.bytesWrite, before.bytesWrite + packet.Length());
         EXPECT_EQ(after.errors, before.errors + c.errors);
-        c.check(packet, Served(), client);
+        c.check(packet, *Served(), client);
     }
 }
 
@@ -289,16 +308,16 @@ TEST_F(ZorvanServerTest, ARefusedLoginIsAnsweredAndClosesTheConnection) {
 }
 
 TEST_F(ZorvanServerTest, WithNoAcceptedLoginSetEveryLoginIsRefused) {
-    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+    const quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
     for (const char* which : {"user", "digest"}) {
         SCOPED_TRACE(which);
-        quilbase::RemoteSettings cleared = settings;
-        (std::string(which) == "user" ? cleared.acceptedUser : cleared.passwordDigest) = "";
-        quilbase::SetRemoteSettings(cleared);
+        RestartWith([&](quilbase::RemoteSettings& s) {
+            s = settings;
+            (std::string(which) == "user" ? s.acceptedUser : s.passwordDigest) = "";
+        });
         RawClient client(Port());
         EXPECT_EQ(client.Login(), qsockets::kRemoteLoginRefused);
     }
-    quilbase::SetRemoteSettings(settings);
 }
 
 TEST(RemotePassword, DigestIsSaltedAndCheckedWithBothHalves) {
@@ -328,22 +347,22 @@ TEST(RemotePassword, DigestIsSaltedAndCheckedWithBothHalves) {
 TEST_F(ZorvanServerTest, LoginMarksItsSessionRemoteUnderTheConnectionsAddress) {
     RawClient client(Port());
     ASSERT_EQ(client.Login(), 0);
-    zorvan::clsUser* session = Served().GetEngine()->GetUser(client.UserId());
+    zorvan::clsUser* session = Served()->GetEngine()->GetUser(client.UserId());
     ASSERT_NE(session, nullptr);
     EXPECT_TRUE(session->IsRemote());
     // Recorded under the peer address the server sees, not the name sent.
-    EXPECT_EQ(Served().GetPeerUserID("any name"), -1);
+    EXPECT_EQ(Served()->GetPeerUserID("any name"), -1);
     clsStrings clients;
     ASSERT_EQ(Server().GetClientsList(clients), 1);
     const std::string entry = clients.ValueAt(0).ToStd();
     const std::string peer = entry.substr(0, entry.find('+'));
-    EXPECT_EQ(Served().GetPeerUserID(clsString(peer.c_str())), client.UserId());
+    EXPECT_EQ(Served()->GetPeerUserID(clsString(peer.c_str())), client.UserId());
 
     // A second login on the connection ends the first session.
     const int first = client.UserId();
     ASSERT_EQ(client.Login(), 0);
     EXPECT_NE(client.UserId(), first);
-    EXPECT_EQ(Served().GetEngine()->GetUser(first), nullptr);
+    EXPECT_EQ(Served()->GetEngine()->GetUser(first), nullptr);
 }
 
 TEST_F(ZorvanServerTest, AClosedConnectionEndsItsSessionAtOnce) {
@@ -352,19 +371,18 @@ TEST_F(ZorvanServerTest, AClosedConnectionEndsItsSessionAtOnce) {
         RawClient client(Port());
         ASSERT_EQ(client.Login(), 0);
         id = client.UserId();
-        ASSERT_NE(Served().GetEngine()->GetUser(id), nullptr);
+        ASSERT_NE(Served()->GetEngine()->GetUser(id), nullptr);
     }
     Server().GetServerThread()->WaitForConnections(0);
-    EXPECT_EQ(Served().GetEngine()->GetUser(id), nullptr);
+    EXPECT_EQ(Served()->GetEngine()->GetUser(id), nullptr);
     EXPECT_EQ(Server().GetServerThread()->ConnectionCount(), 0);
 }
 
 TEST_F(ZorvanServerTest, AReplyBeyondTheFrameCapIsAnsweredAsAFailure) {
+    // A request fits, the list of every table does not.
+    RestartWith([](quilbase::RemoteSettings& s) { s.frameCap = 120; });
     RawClient client(Port());
     ASSERT_EQ(client.Login(), 0);
-    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
-    settings.frameCap = 120; // a request fits, the list of every table does not
-    quilbase::SetRemoteSettings(settings);
     clsTcpPacket packet;
     BeginRequest(packet, 51);
     packet.Pack_strings(clsStrings());
@@ -440,6 +458,303 @@ TEST_F(ZorvanServerTest, BadInputGetsAnErrorReplyOrACloseAndTheServerServesOn) {
         packet.Pack_bool(false);
         EXPECT_EQ(fresh.Call(packet), 0);
     }
+}
+
+// --- Peers that have not logged in, stall or crowd ---------------------------------------------
+
+// The peak of the process's resident memory since the last ResetPeak, in
+// bytes (0 when the system does not tell).
+void ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::int64_t StatusBytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::atoll(line.c_str() + std::strlen(key)) * 1024;
+    return 0;
+}
+
+// A compression block of n zero bytes, packed a piece at a time so that the
+// zeros are never held whole.
+std::string ZeroBlock(std::uint32_t n) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+    std::string block = testsupport::BlockHeader(n);
+    const std::vector<unsigned char> zeros(1u << 20, 0);
+    std::vector<unsigned char> out(1u << 16);
+    std::uint32_t left = n;
+    int r = Z_OK;
+    do {
+        const std::uint32_t piece = std::min<std::uint32_t>(left, zeros.size());
+        z.next_in = const_cast<unsigned char*>(zeros.data());
+        z.avail_in = piece;
+        left -= piece;
+        do {
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            r = deflate(&z, left == 0 ? Z_FINISH : Z_NO_FLUSH);
+            block.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+        } while (z.avail_out == 0);
+    } while (left > 0 || r != Z_STREAM_END);
+    deflateEnd(&z);
+    return block;
+}
+
+// A request that sets an option to a text of n bytes: served with code 0.
+clsTcpPacket& OptionRequest(clsTcpPacket& packet, int n) {
+    BeginRequest(packet, 176);
+    packet.Pack_string("Prova");
+    packet.Pack_string(clsString(std::string(static_cast<std::size_t>(n), 'x').c_str()));
+    packet.Pack_bool(false);
+    return packet;
+}
+
+// Reads replies until the server closes; every reply that comes is an error.
+void ExpectClosedByTheServer(RawClient& client) {
+    clsTcpPacket reply;
+    int code = 0;
+    while ((code = client.Reply(reply)) != RawClient::kClosed)
+        EXPECT_NE(code, 0);
+}
+
+TEST_F(ZorvanServerTest, BeforeLoginFramesAndTheirUnpackedLengthAreCappedSmall) {
+    const std::uint32_t cap = quilbase::GetRemoteSettings().loginFrameCap;
+    ASSERT_EQ(cap, 64u * 1024); // the default
+    const std::string bomb = ZeroBlock(255u * 1024 * 1024);
+    ASSERT_LT(bomb.size(), 256u * 1024);
+    const std::string unpacksPastTheCap = ZeroBlock(4 * cap);
+    ASSERT_LT(unpacksPastTheCap.size(), cap);
+    struct Row {
+        const char* what;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"a block of 254 KiB that unpacks to 255 MiB", Varint(bomb.size()) + bomb},
+        {"a small block that unpacks past the cap",
+         Varint(unpacksPastTheCap.size()) + unpacksPastTheCap},
+        {"a length one past the cap", Varint(cap + 1) + std::string(100, '\x02')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ResetPeak();
+        const std::int64_t start = StatusBytes("VmRSS:");
+        {
+            RawClient client(Port());
+            client.SendBytes(row.bytes); // the server may close before all of it is in
+            // No reply: the frame is not read on, and the connection closes.
+            clsTcpPacket reply;
+            EXPECT_EQ(client.Reply(reply), RawClient::kClosed);
+        }
+        Server().GetServerThread()->WaitForConnections(0);
+        EXPECT_LT(StatusBytes("VmHWM:") - start, 100 * 1024 * 1024);
+    }
+    // Once logged in, the caps of the settings alone hold.
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    clsTcpPacket packet;
+    EXPECT_EQ(client.Call(OptionRequest(packet, 4 * static_cast<int>(cap))), 0);
+}
+
+TEST_F(ZorvanServerTest, HalfFramesAndConnectionsThatDoNotLogInAreClosedAfterTheirTimeOuts) {
+    RestartWith([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = 200;
+        s.frameTimeoutMs = 200;
+    });
+    // Logged in before the others come, and idle for longer than their
+    // time-outs: it stays.
+    RawClient idle(Port());
+    ASSERT_EQ(idle.Login(), 0);
+
+    struct Row {
+        const char* what;
+        bool loggedIn;
+        std::string bytes;
+    };
+    const std::string halfFrame = Varint(100) + std::string(10, '\x02');
+    const Row rows[] = {
+        {"silent, not logged in", false, ""},
+        {"half a frame, not logged in", false, halfFrame},
+        {"half a frame, logged in", true, halfFrame},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RawClient client(Port());
+        if (row.loggedIn) {
+            ASSERT_EQ(client.Login(), 0);
+        }
+        if (!row.bytes.empty()) {
+            ASSERT_TRUE(client.SendBytes(row.bytes));
+        }
+        // No time-out of the client's own: the read ends when the server closes.
+        ExpectClosedByTheServer(client);
+    }
+    Server().GetServerThread()->WaitForConnections(1);
+    clsTcpPacket packet;
+    BeginRequest(packet, 16);
+    EXPECT_EQ(idle.Call(packet), 0);
+}
+
+TEST_F(ZorvanServerTest, ConnectionsPastTheCapAreClosedAtOnce) {
+    RestartWith([](quilbase::RemoteSettings& s) { s.connectionCap = 2; });
+    auto first = std::make_unique<RawClient>(Port());
+    RawClient second(Port());
+    ASSERT_EQ(first->Login(), 0);
+    ASSERT_EQ(second.Login(), 0);
+    {
+        RawClient third(Port());
+        ExpectClosedByTheServer(third);
+    }
+    clsTcpPacket packet;
+    BeginRequest(packet, 16);
+    EXPECT_EQ(first->Call(packet), 0);
+    // A place that frees is taken again.
+    first.reset();
+    Server().GetServerThread()->WaitForConnections(1);
+    RawClient fourth(Port());
+    EXPECT_EQ(fourth.Login(), 0);
+    BeginRequest(packet, 16);
+    EXPECT_EQ(second.Call(packet), 0);
+}
+
+// --- Sessions of others -------------------------------------------------------------------------
+
+TEST_F(ZorvanServerTest, AClientEndsItsOwnSessionOnlyNeverAnothers) {
+    RawClient own(Port());
+    RawClient other(Port());
+    ASSERT_EQ(own.Login(), 0);
+    ASSERT_EQ(other.Login(), 0);
+    clsStrings clients;
+    ASSERT_EQ(Server().GetClientsList(clients), 2);
+    std::vector<std::string> peers;
+    for (int i = 0; i < clients.Count(); ++i) {
+        const std::string entry = clients.ValueAt(i).ToStd();
+        peers.push_back(entry.substr(0, entry.find('+')));
+    }
+    const std::string otherPeer =
+        Served()->GetPeerUserID(clsString(peers[0].c_str())) == other.UserId() ? peers[0]
+                                                                               : peers[1];
+    struct Row {
+        const char* what;
+        std::function<void(clsTcpPacket&)> request;
+    };
+    const Row refused[] = {
+        {"RemoveUser of the other's id",
+         [&](clsTcpPacket& p) {
+             BeginRequest(p, 35);
+             p.Pack_int(other.UserId());
+         }},
+        {"RemovePeerUser of every peer",
+         [&](clsTcpPacket& p) {
+             BeginRequest(p, 36);
+             p.Pack_string("*");
+         }},
+        {"RemovePeerUser of the other's peer",
+         [&](clsTcpPacket& p) {
+             BeginRequest(p, 36);
+             p.Pack_string(clsString(otherPeer.c_str()));
+         }},
+    };
+    for (const Row& row : refused) {
+        SCOPED_TRACE(row.what);
+        clsTcpPacket packet;
+        row.request(packet);
+        EXPECT_EQ(own.Call(packet), qsockets::kRemoteRefused);
+        EXPECT_NE(Served()->GetEngine()->GetUser(other.UserId()), nullptr);
+        BeginRequest(packet, 81);
+        packet.Pack_string("select count(*) from Clienti");
+        packet.Pack_int(-1);
+        packet.Pack_bool(false);
+        EXPECT_EQ(other.Call(packet), 0);
+    }
+    clsTcpPacket packet;
+    BeginRequest(packet, 35);
+    packet.Pack_int(own.UserId());
+    ASSERT_EQ(own.Call(packet), 0);
+    bool ended = false;
+    packet.UnPack_bool(ended);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Served()->GetEngine()->GetUser(own.UserId()), nullptr);
+    EXPECT_NE(Served()->GetEngine()->GetUser(other.UserId()), nullptr);
+}
+
+// --- Reply types ---------------------------------------------------------------------------------
+
+// Writes a value of the kind named, as a default value of its type, or reads
+// one (the reader fails on any other kind).
+struct KindIo {
+    std::function<void(clsTcpPacket&)> pack;
+    std::function<void(clsTcpPacket&)> unpack;
+};
+
+template <class T> KindIo IoOf() {
+    return {[](clsTcpPacket& p) {
+                qsockets::RemoteSlot<T> slot;
+                qsockets::RemoteValue<T>::Pack(p, slot.value);
+            },
+            [](clsTcpPacket& p) {
+                qsockets::RemoteSlot<T> slot;
+                qsockets::RemoteValue<T>::Unpack(p, slot.value);
+            }};
+}
+
+template <class... T> std::map<std::string, KindIo> KindsOf() {
+    return {{qsockets::RemoteKindName(qsockets::RemoteValue<T>::kKind), IoOf<T>()}...};
+}
+
+std::vector<std::string> KindList(const std::string& text) {
+    std::vector<std::string> kinds;
+    if (text == "-") return kinds;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find(", ", at);
+        if (end == std::string::npos) end = text.size();
+        std::string kind = text.substr(at, end - at);
+        if (!kind.empty() && kind.back() == '&') kind.pop_back();
+        kinds.push_back(kind);
+        at = end + 2;
+    }
+    return kinds;
+}
+
+// Every command the server serves answers the values of the command table,
+// in their kinds: a client that reads by the table reads every reply.
+TEST_F(ZorvanServerTest, EveryCommandsReplyHasTheKindsOfTheCommandTable) {
+    const std::map<std::string, KindIo> kinds =
+        KindsOf<char, int, unsigned int, bool, double, std::uint64_t, quilbase::tagStringCompare,
+                clsString, clsStrings, clsCStrings, quilbase::clsCInts, clsIntegers,
+                qsockets::clsRecordList, zorvan::clsTableInfo, zorvan::clsMaster,
+                quilbase::clsCurrency, quilbase::clsDateTime>();
+    auto client = std::make_unique<RawClient>(Port());
+    ASSERT_EQ(client->Login(), 0);
+    int served = 0;
+    for (const qsockets::RemoteCommandRow& row : qsockets::RemoteCommandTable()) {
+        if (row.command == qsockets::kCommandLogin) continue; // a frame of its own
+        SCOPED_TRACE(std::to_string(row.command) + " " + row.operation);
+        clsTcpPacket packet;
+        BeginRequest(packet, row.command);
+        for (const std::string& kind : KindList(row.arguments)) {
+            ASSERT_TRUE(kinds.count(kind)) << kind;
+            kinds.at(kind).pack(packet);
+        }
+        const int code = client->Call(packet);
+        ASSERT_NE(code, RawClient::kClosed);
+        if (code != 0) {
+            EXPECT_EQ(packet.Remaining(), 0); // an error code comes alone
+            continue;
+        }
+        ++served;
+        for (const std::string& kind : KindList(row.reply))
+            EXPECT_NO_THROW(kinds.at(kind).unpack(packet)) << kind;
+        EXPECT_EQ(packet.Remaining(), 0);
+        // A command may have ended the session (its own): log in again.
+        if (Served()->GetEngine()->GetUser(client->UserId()) == nullptr) {
+            client = std::make_unique<RawClient>(Port());
+            ASSERT_EQ(client->Login(), 0);
+        }
+    }
+    EXPECT_GT(served, 150);
 }
 
 // --- The TCP server's own operations -----------------------------------------------------------
@@ -583,15 +898,45 @@ TEST_F(ZorvanServerTest, AnEndingConnectionEndsItsOwnSessionNotOneUnderItsAddres
         ASSERT_EQ(Server().GetClientsList(clients), 1);
         const std::string entry = clients.ValueAt(0).ToStd();
         const clsString peer(entry.substr(0, entry.find('+')).c_str());
-        Server().Lock();
-        other = Served().Login(peer, testsupport::kRemoteUser, clsString());
-        Server().UnLock();
+        other = Served()->Login(peer, testsupport::kRemoteUser, clsString());
         ASSERT_GT(other, 0);
-        ASSERT_EQ(Served().GetPeerUserID(peer), other);
+        ASSERT_EQ(Served()->GetPeerUserID(peer), other);
     }
     Server().GetServerThread()->WaitForConnections(0);
-    EXPECT_EQ(Served().GetEngine()->GetUser(own), nullptr);
-    EXPECT_NE(Served().GetEngine()->GetUser(other), nullptr);
+    EXPECT_EQ(Served()->GetEngine()->GetUser(own), nullptr);
+    EXPECT_NE(Served()->GetEngine()->GetUser(other), nullptr);
+}
+
+// The program works on the served archive, in a session of its own, while
+// connections log in and end their sessions on their threads: it reaches the
+// archive under the server's lock, so no session is freed under its feet.
+TEST_F(ZorvanServerTest, TheProgramUsesTheServedArchiveWhileConnectionsEndTheirSessions) {
+    const int own = Served()->Login("program", testsupport::kRemoteUser, clsString());
+    ASSERT_GT(own, 0);
+    std::atomic<bool> done{false};
+    int rounds = 0;
+    std::thread program([&] {
+        while (!done) {
+            const TZorvanServer::ArchiveHold archive = Server().HoldArchive();
+            archive->SetUserId(own);
+            clsStrings tables;
+            archive->ListTables(tables, -1, false, false);
+            EXPECT_NE(archive->GetEngine()->GetUser(own), nullptr);
+            ++rounds;
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        RawClient client(Port());
+        ASSERT_EQ(client.Login(), 0);
+        clsTcpPacket packet;
+        BeginRequest(packet, 16);
+        EXPECT_EQ(client.Call(packet), 0);
+    }
+    Server().GetServerThread()->WaitForConnections(0);
+    done = true;
+    program.join();
+    EXPECT_GT(rounds, 0);
+    EXPECT_NE(Served()->GetEngine()->GetUser(own), nullptr);
 }
 
 TEST_F(ZorvanServerTest, ConnectLoginCloseCyclesLeaveNoSessionThreadOrSocket) {
@@ -604,7 +949,7 @@ TEST_F(ZorvanServerTest, ConnectLoginCloseCyclesLeaveNoSessionThreadOrSocket) {
     }
     Server().GetServerThread()->WaitForConnections(0);
     for (int id : ids)
-        EXPECT_EQ(Served().GetEngine()->GetUser(id), nullptr) << id;
+        EXPECT_EQ(Served()->GetEngine()->GetUser(id), nullptr) << id;
     EXPECT_EQ(Server().GetServerThread()->ConnectionCount(), 0);
     qsockets::clsSocketServer* listening =
         dynamic_cast<qsockets::clsSocketServer*>(Server().GetSocket());

@@ -96,7 +96,10 @@ protected:
         served = std::make_unique<RemoteServer>(dir.File("a.qvx"));
     }
     TZorvanServer& Server() { return served->server; }
-    TZorvanArchive& Served() { return served->archive; }
+    // The served archive under the server's lock, as the program reaches it
+    // while connections are served; the lock holds to the end of the
+    // statement, which must not wait for a reply.
+    TZorvanServer::ArchiveHold Served() { return Server().HoldArchive(); }
     int Port() { return Server().GetPort(); }
 
     TempDir dir;

@@ -141,6 +141,27 @@ TEST_F(SettingsTest, RemoteValuesAndTheirDefaults) {
     EXPECT_EQ(LoadSettings().remote.frameCap, 0x100000u);
 }
 
+// The server's guards against peers that do not log in, stall or crowd:
+// their defaults, and values that read back.
+TEST_F(SettingsTest, RemoteServerGuardsAndTheirDefaults) {
+    const NimbraSettings d = DefaultSettings();
+    EXPECT_EQ(d.remote.loginFrameCap, 64u * 1024);
+    EXPECT_EQ(d.remote.loginTimeoutMs, 30000);
+    EXPECT_EQ(d.remote.frameTimeoutMs, 30000);
+    EXPECT_EQ(d.remote.connectionCap, 256);
+    WriteSettings("[remote]\n"
+                  "loginFrameCap=4096\n"
+                  "loginTimeoutMs=200\n"
+                  "frameTimeoutMs=0\n"
+                  "connectionCap=8\n");
+    const NimbraSettings& s = LoadSettings();
+    EXPECT_EQ(s.remote.loginFrameCap, 4096u);
+    EXPECT_EQ(s.remote.loginTimeoutMs, 200);
+    EXPECT_EQ(s.remote.frameTimeoutMs, d.remote.frameTimeoutMs);
+    EXPECT_EQ(quilbase::GetRemoteSettings().connectionCap, 8);
+    EXPECT_EQ(ReadSettingsText(SettingsFileText(s)).remote.loginTimeoutMs, 200);
+}
+
 // The PDF resolution: 600 unless a positive number is set; it reaches the
 // base library, where the PDF component reads it.
 TEST_F(SettingsTest, PdfResolutionAndItsDefault) {
