@@ -32,6 +32,10 @@ namespace {
 constexpr std::size_t kGrain = 8;
 constexpr std::size_t kClasses = kLargest / kGrain;
 constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
+// A thread's list of one class passes to the shared lists when this many
+// objects were freed onto it since: a thread that frees what others made
+// does not keep it from them.
+constexpr std::size_t kSpill = 16384;
 
 struct FreeObject {
     FreeObject* next;
@@ -44,6 +48,8 @@ std::size_t ClassOf(std::size_t size) {
 // Free lists by class and a stretch of slab still to carve.
 struct Lists {
     FreeObject* free[kClasses] = {};
+    // Objects pushed on each list since it last passed on.
+    std::size_t pushed[kClasses] = {};
     char* next = nullptr;
     char* end = nullptr;
 
@@ -51,6 +57,7 @@ struct Lists {
         auto* object = static_cast<FreeObject*>(p);
         object->next = free[cls];
         free[cls] = object;
+        ++pushed[cls];
     }
     void* Pop(std::size_t cls) {
         FreeObject* object = free[cls];
@@ -73,18 +80,21 @@ struct Lists {
         }
         next = end = nullptr;
     }
-    // Every list of other goes in front of the same list here.
+    // The list of other goes in front of the same list here.
+    void TakeList(Lists& other, std::size_t cls) {
+        FreeObject* first = other.free[cls];
+        other.free[cls] = nullptr;
+        other.pushed[cls] = 0;
+        if (!first) return;
+        FreeObject* last = first;
+        while (last->next)
+            last = last->next;
+        last->next = free[cls];
+        free[cls] = first;
+    }
     void TakeLists(Lists& other) {
-        for (std::size_t cls = 0; cls < kClasses; ++cls) {
-            FreeObject* first = other.free[cls];
-            if (!first) continue;
-            FreeObject* last = first;
-            while (last->next)
-                last = last->next;
-            last->next = free[cls];
-            free[cls] = first;
-            other.free[cls] = nullptr;
-        }
+        for (std::size_t cls = 0; cls < kClasses; ++cls)
+            TakeList(other, cls);
     }
 };
 
@@ -141,6 +151,7 @@ void* Refill(std::size_t cls, std::size_t bytes) {
         tRetirer.armed = true; // its end hands the thread's lists over
         if (FreeObject* first = shared.lists.free[cls]) {
             shared.lists.free[cls] = nullptr;
+            shared.lists.pushed[cls] = 0;
             own.free[cls] = first->next;
             return first;
         }
@@ -183,6 +194,11 @@ void Release(void* p, std::size_t size) noexcept {
         // A thread that only frees hands its lists over when it ends too.
         if (!tLists.lists.free[cls]) tRetirer.armed = true;
         tLists.lists.Push(p, cls);
+        if (tLists.lists.pushed[cls] >= kSpill) {
+            Shared& shared = TheShared();
+            std::lock_guard<std::mutex> hold(shared.lock);
+            shared.lists.TakeList(tLists.lists, cls);
+        }
         return;
     }
     Shared& shared = TheShared();
