@@ -77,6 +77,17 @@ private:
     unsigned char* data_ = inline_;
 };
 
+// Bytes the stream holds read ahead of its position (0 when it cannot tell).
+std::int64_t BufferedAhead(std::FILE* stream) {
+#if defined(__GLIBC__)
+    if (stream->_IO_read_ptr && stream->_IO_read_end > stream->_IO_read_ptr)
+        return stream->_IO_read_end - stream->_IO_read_ptr;
+#else
+    (void)stream;
+#endif
+    return 0;
+}
+
 } // namespace
 
 // --- Varints in a text ------------------------------------------------------
@@ -222,6 +233,12 @@ bool clsFile::Rewind() {
 
 std::int64_t clsFile::Remaining(std::int64_t wanted) {
     if (!handle_) return -1;
+    // The bytes the stream has read ahead are in the file: a short record
+    // found there needs no position from the stream, which costs a call per
+    // record.
+    if (wanted > 0) {
+        if (const std::int64_t ahead = BufferedAhead(handle_); ahead >= wanted) return ahead;
+    }
     long pos = std::ftell(handle_);
     if (pos < 0) return -1;
     if (knownEnd_ < 0 || wanted < 0 || knownEnd_ - pos < wanted) {
@@ -351,8 +368,20 @@ bool clsFile::ReadDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, clsDateT
         out.SetDayNumber(ok ? day : 0);
         return ok;
     }
+    // A keyed string, as ReadString reads it; the usual one, of at most the
+    // 8 packed bytes, on the stack.
+    int n = 0;
+    const bool counted = ReadVarInt(n);
+    if (counted && n > 0 && n <= 8) {
+        unsigned char bytes[8] = {};
+        const int got = Read(bytes, n);
+        UnscrambleBytes(ScrambleKey(keyLow, keyHigh), bytes, got);
+        out.SetPacked(bytes);
+        return got == n && IsOk();
+    }
     clsString packed;
-    bool ok = ReadString(keyLow, keyHigh, packed);
+    const bool ok = counted && packed.ReadFrom(*this, n);
+    packed.Unscramble(ScrambleKey(keyLow, keyHigh));
     out.SetPackedText(packed);
     return ok;
 }

@@ -85,7 +85,10 @@ public:
     // Bytes between the position and the end; -1 when the stream cannot tell
     // (none open, a pipe). With wanted >= 0 the end measured last time answers
     // when it shows that many bytes remain, so record readers measure the file
-    // once, not at every record; otherwise the end is measured now.
+    // once, not at every record; otherwise the end is measured now. With
+    // wanted > 0 and at least that many bytes read ahead into the stream's
+    // buffer, the answer is the count of those (at least wanted, at most what
+    // remains), found without asking the stream for its position.
     std::int64_t Remaining(std::int64_t wanted = -1);
 
     // --- Bytes ---------------------------------------------------------------

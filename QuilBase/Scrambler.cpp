@@ -8,29 +8,43 @@ namespace quilbase {
 
 namespace {
 
-// One step of the byte transform's running state, fed the scrambled byte.
-std::uint32_t MixByteState(std::uint32_t state, std::uint32_t key, unsigned char scrambled,
-                           int index, std::uint32_t addend) {
-    state = (state ^ key ^ (std::uint32_t{scrambled} << 8)) + addend + scrambled;
+// One step of the byte transform's running state, fed the scrambled byte;
+// step is (index & 3) + 1. The terms that do not hang on the state are
+// formed apart from it, so each byte adds a short chain of dependent steps.
+inline std::uint32_t MixByteState(std::uint32_t state, std::uint32_t key, unsigned char scrambled,
+                                  std::uint32_t step, std::uint32_t addend) {
+    const std::uint32_t mixed = key ^ (std::uint32_t{scrambled} << 8);
+    const std::uint32_t added = addend + scrambled;
+    state = (state ^ mixed) + added;
     state ^= state >> 13;
-    state += static_cast<std::uint32_t>(index & 3) + 1;
-    return state;
+    return state + step;
 }
 
 // Both directions of the byte transform: the state always takes the
 // scrambled byte, which is the output when scrambling and the input when not.
-void RunByteTransform(std::uint64_t key, void* buffer, int length, bool scrambling) {
+// The fields of a record are short and transformed one by one, so the steps
+// go four at a time, each with its constant step, and the tail one by one.
+template <bool kScrambling> void RunByteTransform(std::uint64_t key, void* buffer, int length) {
     if (!buffer || length < 1 || key == 0) return;
     const std::uint32_t low = static_cast<std::uint32_t>(key);
     const std::uint32_t addend = GetScramblerSettings().byteAddend;
     auto* p = static_cast<unsigned char*>(buffer);
     std::uint32_t state = low;
-    for (int i = 0; i < length; ++i) {
+    const auto one = [&](int i, std::uint32_t step) {
         const unsigned char in = p[i];
         const auto out = static_cast<unsigned char>(in ^ static_cast<unsigned char>(state));
         p[i] = out;
-        state = MixByteState(state, low, scrambling ? out : in, i, addend);
+        state = MixByteState(state, low, kScrambling ? out : in, step, addend);
+    };
+    int i = 0;
+    for (; i + 4 <= length; i += 4) {
+        one(i, 1);
+        one(i + 1, 2);
+        one(i + 2, 3);
+        one(i + 3, 4);
     }
+    for (; i < length; ++i)
+        one(i, static_cast<std::uint32_t>(i & 3) + 1);
 }
 
 std::uint32_t ReadLe32(const unsigned char* p) {
@@ -82,11 +96,11 @@ void RunStateTransform(void* buffer, int length, std::uint32_t keyLow, std::uint
 } // namespace
 
 void ScrambleBytes(std::uint64_t key, void* buffer, int length) {
-    RunByteTransform(key, buffer, length, true);
+    RunByteTransform<true>(key, buffer, length);
 }
 
 void UnscrambleBytes(std::uint64_t key, void* buffer, int length) {
-    RunByteTransform(key, buffer, length, false);
+    RunByteTransform<false>(key, buffer, length);
 }
 
 std::uint32_t PasswordKey(int dataLength, const clsString& password) {

@@ -3,7 +3,9 @@
 // through bytes_per_second, beside plain stdio reads and writes of the same
 // number of bytes (the plain write is synced as the save is). A changes-only
 // save after touching 1 % of the rows of a loaded archive shows what the
-// incremental form costs.
+// incremental form costs. The fresh-process case loads in a process of its
+// own (bench/tools/Archiveload.cpp): its first load beside its second, and
+// its peak resident memory beside the file's size.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
@@ -12,6 +14,7 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -124,6 +127,45 @@ void BM_ArchiveLoad(benchmark::State& state) {
     state.SetBytesProcessed(source.bytes * state.iterations());
 }
 BENCHMARK(BM_ArchiveLoad)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The first load of a fresh process pays for every new page of its heap; the
+// second, in the same process, finds them. Each iteration is one process.
+void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
+    const int mb = static_cast<int>(state.range(0));
+    const Synthetic& source = Archive(mb);
+    const std::string command =
+        std::string(NIMBRA_ARCHIVELOAD_TOOL) + " '" + source.path + "' " + std::to_string(Key());
+    double first = 0, warm = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        std::FILE* child = popen(command.c_str(), "r");
+        double f = 0, w = 0;
+        long kilobytes = 0;
+        const bool read = child && std::fscanf(child, "%lf %lf %ld", &f, &w, &kilobytes) == 3;
+        const int status = child ? pclose(child) : -1;
+        if (!read || status != 0) {
+            state.SkipWithError("the loading process failed");
+            return;
+        }
+        first += f;
+        warm += w;
+        peak = std::max(peak, kilobytes);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    const double fileMb = static_cast<double>(source.bytes) / (1024.0 * 1024.0);
+    state.counters["first_ms"] = first / runs * 1e3;
+    state.counters["warm_ms"] = warm / runs * 1e3;
+    state.counters["ratio"] = warm > 0 ? first / warm : 0;
+    state.counters["file_MB"] = fileMb;
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["memory_ratio"] = fileMb > 0 ? static_cast<double>(peak) / 1024.0 / fileMb : 0;
+}
+BENCHMARK(BM_ArchiveLoadFreshProcess)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The yardstick: the same bytes through stdio, written and synced.
 void BM_PlainWrite(benchmark::State& state) {

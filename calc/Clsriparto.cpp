@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 #include <vector>
 
 using quilbase::clsDateTime;
@@ -41,7 +42,10 @@ clsCalcolo::clsCalcolo(clsRiparto* riparto, int id, double letturaIniziale, doub
       DataFinale(dataFinale), IsTotale(isTotale) {
     const int giorni = DataFinale.DaysSince(DataIniziale);
     Giorni = giorni > 0 ? giorni : 1;
-    if (TZorvanArchive* a = Riparto->Archivio) {
+    if (const clsRiparto::DatiInterno* dati = Riparto->DatiDi(idInterno)) {
+        idUso = dati->idUso;
+        Ordine = dati->Ordine;
+    } else if (TZorvanArchive* a = Riparto->Archivio) {
         const TZorvanQueryHandle interno(*a, "select * from Interni where idInterno=" +
                                                  TestoIntero(idInterno));
         const int h = interno.Get();
@@ -163,16 +167,8 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     a->AddVariable2("NUMPERSONE", TestoNumero(NumPersone));
     a->AddVariable2("GIORNI", TestoNumero(Giorni));
     const TZorvanVariableScope parametri(a);
-    TZorvanQueryHandle query(*a,
-                             "select * from Parametri where idInterno=" + TestoIntero(idInterno));
-    const int h = query.Get();
-    while (!a->SqlEof(h)) {
-        const clsString nome = a->SqlGetTextFieldByName(h, "Nome", -1);
-        const double valore = a->SqlGetDoubleFieldByName(h, "Valore", -1);
+    for (const auto& [nome, valore] : Riparto->ParametriDi(idInterno))
         if (nome.Length() != 0) a->AddVariable2(nome, TestoNumero(valore));
-        a->SqlNext(h);
-    }
-    query.Close();
     return a->Compute(voce.Formula).ToDouble(0);
 }
 
@@ -324,9 +320,55 @@ clsVoce* clsRiparto::NuovaVoce(const char* nome, int tipo, double iva) {
     return voce;
 }
 
+const clsRiparto::DatiInterno* clsRiparto::DatiDi(int idInterno) {
+    if (!Archivio) return nullptr;
+    if (!datiInterniLetti_) {
+        datiInterniLetti_ = true;
+        const TZorvanQueryHandle query(*Archivio, "select * from Interni");
+        const int h = query.Get();
+        while (!Archivio->SqlEof(h)) {
+            DatiInterno dati;
+            dati.idUso = Archivio->SqlGetIntFieldByName(h, "idUso", -1);
+            dati.Ordine = Archivio->SqlGetIntFieldByName(h, "Ordine", -1);
+            dati.idPersona = Archivio->SqlGetIntFieldByName(h, "idPersona", -1);
+            // The first row of an id is the one its own select answers.
+            datiInterni_.try_emplace(Archivio->SqlGetIntFieldByName(h, "idInterno", -1), dati);
+            Archivio->SqlNext(h);
+        }
+    }
+    const auto found = datiInterni_.find(idInterno);
+    return found != datiInterni_.end() ? &found->second : nullptr;
+}
+
+const clsRiparto::Parametri& clsRiparto::ParametriDi(int idInterno) {
+    if (Archivio && !parametriLetti_) {
+        parametriLetti_ = true;
+        const TZorvanQueryHandle query(*Archivio, "select * from Parametri");
+        const int h = query.Get();
+        while (!Archivio->SqlEof(h)) {
+            parametri_[Archivio->SqlGetIntFieldByName(h, "idInterno", -1)].emplace_back(
+                Archivio->SqlGetTextFieldByName(h, "Nome", -1),
+                Archivio->SqlGetDoubleFieldByName(h, "Valore", -1));
+            Archivio->SqlNext(h);
+        }
+    }
+    static const Parametri nessuno;
+    const auto found = parametri_.find(idInterno);
+    return found != parametri_.end() ? found->second : nessuno;
+}
+
+void clsRiparto::DimenticaLetti() {
+    datiInterni_.clear();
+    datiInterniLetti_ = false;
+    parametri_.clear();
+    parametriLetti_ = false;
+}
+
 bool clsRiparto::Calcola() {
     clsMouseWait clessidra;
     motivo_.Clear();
+    // Units and parameters are read again for each calculation.
+    DimenticaLetti();
     if (!Carica() || !VerificaDati()) return false;
     Archivio->ClearVariables();
 
@@ -438,6 +480,22 @@ bool clsRiparto::VerificaDati() {
     if (!(Totale > 0)) return Rifiuta("il totale della bolletta deve essere maggiore di zero");
     if (!(Totale <= kMassimoImporto))
         return Rifiuta("il totale della bolletta supera i valori che il programma pu\xF2 tenere");
+    // The persons there are, read in one select when the first unit names
+    // one: what "select idPersona from Persone where idPersona=<id>" finds.
+    std::unordered_set<int> persone;
+    bool personeLette = false;
+    const auto esiste = [&](int persona) {
+        if (!personeLette) {
+            personeLette = true;
+            const TZorvanQueryHandle query(*Archivio, "select idPersona from Persone");
+            const int h = query.Get();
+            while (!Archivio->SqlEof(h)) {
+                persone.insert(Archivio->SqlGetIntFieldByName(h, "idPersona", -1));
+                Archivio->SqlNext(h);
+            }
+        }
+        return persone.count(persona) != 0;
+    };
     // The residual reading may name units that are gone: it is matched by unit.
     for (int l = 0; l < 2; ++l) {
         const clsLettura* lettura = Letture.GetValue(l);
@@ -451,9 +509,7 @@ bool clsRiparto::VerificaDati() {
             // The person pays the unit's instalments: one that is gone
             // would leave a bill with no payer.
             const int persona = interno->idPersona;
-            if (persona > 0 && Archivio->QueryInt("select idPersona from Persone where idPersona=" +
-                                                      TestoIntero(persona),
-                                                  0, false) != persona)
+            if (persona > 0 && !esiste(persona))
                 return Rifiuta("l'interno " + NomeInterno(id) +
                                " si riferisce a una persona che non esiste pi\xF9 (n. " +
                                TestoIntero(persona) + ")");
@@ -580,8 +636,11 @@ void clsRiparto::RipartisciResiduo() {
 
 void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate, double somma) {
     const double totale = ArrotondaCentesimi(riga.Totale);
-    const int persona = Archivio->QueryInt(
-        "select idPersona from Interni where idInterno=" + TestoIntero(riga.idInterno), 0, false);
+    const DatiInterno* dati = DatiDi(riga.idInterno);
+    const int persona = dati ? dati->idPersona
+                             : Archivio->QueryInt("select idPersona from Interni where idInterno=" +
+                                                      TestoIntero(riga.idInterno),
+                                                  0, false);
     double pagato = 0;
     for (int j = 0; j < rate.Count(); ++j) {
         const clsRata* rata = rate.Get(j);

@@ -45,6 +45,9 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class TQuilGrid;
 class TZorvanArchive;
@@ -158,6 +161,22 @@ public:
     quilbase::clsPCollection<clsCalcolo> Calcoli{1};
     quilbase::clsPCollection<clsVoce> VociAggiunte{1};
 
+    // What "select * from Interni where idInterno=<id>" answers first, for
+    // the fields the rows read; null when no row has the id (the caller then
+    // asks the archive itself). All units are read in one select, at the first
+    // call of a calculation.
+    struct DatiInterno {
+        std::int32_t idUso = 0;
+        std::int32_t Ordine = 0;
+        std::int32_t idPersona = 0;
+    };
+    const DatiInterno* DatiDi(int idInterno);
+    // The (Nome, Valore) pairs of "select * from Parametri where
+    // idInterno=<id>", in its order; read for all units in one select, at the
+    // first call of a calculation.
+    using Parametri = std::vector<std::pair<quilbase::clsString, double>>;
+    const Parametri& ParametriDi(int idInterno);
+
 private:
     // The synthetic item, kept in VociAggiunte.
     clsVoce* NuovaVoce(const char* nome, int tipo, double iva);
@@ -172,6 +191,12 @@ private:
     bool ConfermaLetture();
     // False, with the reason kept, when a computed amount is beyond kMassimoImporto.
     bool VerificaImporti();
+    // Forgets the units and parameters read for the last calculation.
+    void DimenticaLetti();
+    std::unordered_map<int, DatiInterno> datiInterni_;
+    bool datiInterniLetti_ = false;
+    std::unordered_map<int, Parametri> parametri_;
+    bool parametriLetti_ = false;
     // Keeps the reason, drops what was computed; false.
     bool Rifiuta(const quilbase::clsString& motivo);
     // The unit's label, or its number when it has none.

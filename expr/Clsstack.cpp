@@ -2,11 +2,17 @@
 
 namespace zorvan {
 
-clsStack::clsStack() : slots_(new clsOperando[kSlots]) {}
+clsStack::clsStack() = default;
+
+clsOperando& clsStack::At(int index) const {
+    std::unique_ptr<clsOperando[]>& chunk = chunks_[index / kChunkSlots];
+    if (!chunk) chunk.reset(new clsOperando[kChunkSlots]);
+    return chunk[index % kChunkSlots];
+}
 
 bool clsStack::Push(const clsOperando& operand) {
     if (count_ >= kCapacity) return false;
-    slots_[count_].Assign(operand);
+    At(count_).Assign(operand);
     ++count_;
     return true;
 }
@@ -15,17 +21,17 @@ const clsOperando& clsStack::Pop() {
     static const clsOperando missing("?");
     if (count_ == 0) return missing;
     --count_;
-    return slots_[count_];
+    return At(count_);
 }
 
 clsOperando* clsStack::Get(int index) const {
     if (index < 0 || index >= count_) return nullptr;
-    return &slots_[index];
+    return &At(index);
 }
 
 clsOperando* clsStack::Slot(int index) const {
     if (index < 0 || index >= kSlots) return nullptr;
-    return &slots_[index];
+    return &At(index);
 }
 
 } // namespace zorvan

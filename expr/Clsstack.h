@@ -5,7 +5,10 @@
 // built-in functions find their arguments by slot index.
 //
 // Invariants:
-//   1. 0 <= count <= kCapacity (511); the 512 slots live as long as the stack.
+//   1. 0 <= count <= kCapacity (511); a slot, once reached, lives as long as
+//      the stack (its address does not change). Slots are made a chunk at a
+//      time when first reached, so a level that evaluates short formulas (or
+//      none) does not pay for all 512.
 //   2. A push onto a full stack stores nothing and answers false: the caller
 //      fails its evaluation rather than lose the value.
 //   3. A popped slot keeps its operand until the next push; a pop from an
@@ -16,6 +19,7 @@
 
 #include "expr/Clsoperando.h"
 
+#include <array>
 #include <memory>
 
 namespace zorvan {
@@ -44,7 +48,13 @@ public:
     clsOperando* Slot(int index) const;
 
 private:
-    std::unique_ptr<clsOperando[]> slots_;
+    static constexpr int kChunkSlots = 32;
+    static_assert(kSlots % kChunkSlots == 0);
+
+    // The slot at index (0 <= index < kSlots), its chunk made when missing.
+    clsOperando& At(int index) const;
+
+    mutable std::array<std::unique_ptr<clsOperando[]>, kSlots / kChunkSlots> chunks_;
     int count_ = 0;
 };
 

@@ -41,6 +41,7 @@
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
+#include "table/Cellheap.h"
 #include "table/Fieldvalue.h"
 
 #include <cstdint>
@@ -49,6 +50,9 @@ namespace zorvan {
 
 class clsField {
 public:
+    // Cells live in the cell heap (Cellheap.h).
+    ZORVAN_CELLHEAP_OPERATORS
+
     clsField() = default;
     clsField(const clsField&) = delete;
     clsField& operator=(const clsField&) = delete;

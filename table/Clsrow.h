@@ -68,6 +68,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
+#include "table/Cellheap.h"
 #include "table/Clsblobid.h"
 #include "table/Clsfield.h"
 
@@ -116,6 +117,9 @@ public:
     static constexpr char kTagNoId = 'U';
     static constexpr unsigned char kHeightMark = 0xB0;
     static constexpr unsigned char kEndMark = 0xAA;
+
+    // Rows live in the cell heap (Cellheap.h), beside their cells.
+    ZORVAN_CELLHEAP_OPERATORS
 
     explicit clsRow(clsRowSet* owner);
     clsRow(const clsRow&) = delete;

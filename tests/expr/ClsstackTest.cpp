@@ -61,3 +61,22 @@ TEST(ClsStack, APoppedOperandCanBePushedAgain) {
     EXPECT_EQ(stack.GetCount(), 1);
     EXPECT_EQ(stack.Get(0)->GetText().ToStd(), "a");
 }
+
+TEST(ClsStack, ASlotKeepsItsPlaceAndValueAsTheStackGrows) {
+    clsStack stack;
+    // A function called on an empty stack writes above the top.
+    clsOperando* first = stack.Slot(0);
+    ASSERT_NE(first, nullptr);
+    first->Assign(clsOperando("kept"));
+    clsOperando* last = stack.Slot(clsStack::kSlots - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(stack.Slot(clsStack::kSlots), nullptr);
+    EXPECT_EQ(stack.Slot(-1), nullptr);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(stack.Push(clsOperando(static_cast<double>(i))));
+    EXPECT_EQ(stack.Slot(0), first);
+    EXPECT_EQ(stack.Slot(clsStack::kSlots - 1), last);
+    EXPECT_EQ(stack.Get(99)->GetText().ToStd(), "99");
+    stack.Clear();
+    EXPECT_EQ(stack.Slot(0)->GetText().ToStd(), "0");
+}

@@ -1,0 +1,52 @@
+// The archive load of a process of its own, for the fresh-process case of
+// ArchiveBench:
+//
+//   nimbra_bench_archiveload PATH KEY
+//
+// loads the archive at PATH twice under KEY, the second time after the first
+// archive is gone, and prints one line:
+//
+//   first_seconds warm_seconds peak_kilobytes
+//
+// the peak being the process's resident high-water mark right after the
+// first load, while its archive is still held. Exits 1 when a load fails.
+#include "archive/Clsarchivio.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+long PeakKilobytes() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    long kilobytes = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+    std::fclose(status);
+    return kilobytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) return 2;
+    using Clock = std::chrono::steady_clock;
+    const quilbase::clsString path(argv[1]);
+    zorvan::clsArchivio::clsLoadArchive options;
+    options.archiveKey = static_cast<int>(std::strtol(argv[2], nullptr, 10));
+    double seconds[2] = {0, 0};
+    long peak = -1;
+    for (double& spent : seconds) {
+        const auto start = Clock::now();
+        zorvan::clsArchivio archive;
+        if (archive.LoadArchive(path, options) != zorvan::clsArchivio::kLoadOk) return 1;
+        spent = std::chrono::duration<double>(Clock::now() - start).count();
+        if (peak < 0) peak = PeakKilobytes();
+    }
+    std::printf("%.6f %.6f %ld\n", seconds[0], seconds[1], peak);
+    return 0;
+}

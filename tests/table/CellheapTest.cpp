@@ -1,0 +1,101 @@
+#include "table/Cellheap.h"
+
+#include "table/Clsfield.h"
+#include "table/Clsrow.h"
+
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace zorvan;
+
+namespace {
+
+// Fills each object with a pattern of its own, so that two objects handed
+// out over the same bytes show up as one pattern overwritten by the other.
+struct Block {
+    unsigned char* p;
+    std::size_t size;
+    unsigned char mark;
+};
+
+void Fill(const Block& b) {
+    std::memset(b.p, b.mark, b.size);
+}
+
+bool Intact(const Block& b) {
+    for (std::size_t i = 0; i < b.size; ++i)
+        if (b.p[i] != b.mark) return false;
+    return true;
+}
+
+// Allocates every size up to past the largest class, frees every other
+// object, allocates again and checks that no two live objects overlap.
+void Churn(unsigned seed) {
+    std::vector<Block> live;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t size = 1; size <= cellheap::kLargest + 40; size += 7) {
+            seed = seed * 1103515245u + 12345u;
+            Block b{static_cast<unsigned char*>(cellheap::Allocate(size)), size,
+                    static_cast<unsigned char>(seed >> 16)};
+            ASSERT_NE(b.p, nullptr);
+            Fill(b);
+            live.push_back(b);
+        }
+        for (std::size_t i = 0; i < live.size(); i += 2) {
+            ASSERT_TRUE(Intact(live[i]));
+            cellheap::Release(live[i].p, live[i].size);
+        }
+        std::vector<Block> kept;
+        for (std::size_t i = 1; i < live.size(); i += 2)
+            kept.push_back(live[i]);
+        live.swap(kept);
+    }
+    for (const Block& b : live) {
+        ASSERT_TRUE(Intact(b));
+        cellheap::Release(b.p, b.size);
+    }
+}
+
+} // namespace
+
+TEST(Cellheap, ObjectsOfEverySizeNeverOverlap) {
+    Churn(7);
+}
+
+TEST(Cellheap, ThreadsAllocateAndFreeEachOthersObjects) {
+    // Cells made on worker threads are freed here after the threads ended,
+    // and cells made here are freed on the workers.
+    constexpr int kThreads = 4, kCells = 2000;
+    std::vector<std::vector<clsField*>> made(kThreads);
+    std::vector<clsField*> mine;
+    for (int i = 0; i < kThreads * kCells; ++i) {
+        mine.push_back(new clsTField<int>(i));
+    }
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kCells; ++i) {
+                delete mine[static_cast<std::size_t>(t * kCells + i)];
+                made[static_cast<std::size_t>(t)].push_back(
+                    new clsTField<clsString>(clsString("cella")));
+            }
+            Churn(static_cast<unsigned>(t));
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    for (auto& list : made) {
+        for (clsField* cell : list) {
+            EXPECT_EQ(cell->GetString(0).ToStd(), "cella");
+            delete cell;
+        }
+    }
+    // What the ended threads held serves this one.
+    Churn(99);
+    std::unique_ptr<clsField> cell(new clsTField<double>(2.5));
+    EXPECT_EQ(cell->GetDouble(0), 2.5);
+}
