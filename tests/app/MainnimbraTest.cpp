@@ -27,7 +27,9 @@
 #include "tests/vcl/Input.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QStyle>
 #include <QToolButton>
 #include <QWidget>
 #include <cstdlib>
@@ -681,8 +683,48 @@ TEST_F(MainWindow, ScreenshotsOverACondominium) {
     w.Hide();
 }
 
+TEST_F(MainWindow, EveryButtonOfTheTopBarShowsWholeAtTheDefaultSize) {
+    TfrmMainNimbra w(nullptr);
+    w.SplashMilliseconds = 0;
+    w.Show();
+    w.FormActivate(&w);
+    ASSERT_EQ(w.Width(), 1118);
+    const int room = w.PageScroller1->ClientWidth();
+    EXPECT_LE(w.tlb->Width(), room);
+    EXPECT_FALSE(w.PageScroller1->Arrow(true)->isVisibleTo(w.Widget())) << "nothing to scroll";
+    for (int i = 0; i < w.tlb->ControlCount(); ++i) {
+        auto* b = dynamic_cast<TToolButton*>(w.tlb->Controls(i));
+        if (!b || b->Style() == tbsSeparator) continue;
+        const std::string name = b->Caption().Str();
+        EXPECT_TRUE(b->Visible()) << name;
+        EXPECT_EQ(b->Width(), 71) << name;
+        EXPECT_GE(w.tlb->Left() + b->Left(), 0) << name;
+        EXPECT_LE(w.tlb->Left() + b->Left() + b->Width(), room) << name;
+        // Every line of the caption inside the button's frame, below the picture.
+        auto* qt = static_cast<QToolButton*>(b->Widget());
+        const int frame = qt->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, qt);
+        const QFontMetrics metrics(qt->font());
+        const QStringList lines = qt->text().split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 71 - 2 * frame) << name;
+        const int count = static_cast<int>(lines.size());
+        EXPECT_LE((count - 1) * metrics.lineSpacing() + metrics.height(),
+                  70 - 2 * frame - (w.img->Height() + 4))
+            << name;
+        EXPECT_EQ(QString(qt->text()).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                  QString::fromLatin1(name.c_str()).remove(QLatin1Char(' ')))
+            << name << ": every word shown";
+    }
+    w.Widget()->grab().toImage().save(
+        QString::fromStdString(testsupport::ShotPath("main-toolbar.png")));
+    TCloseAction action = caHide;
+    w.FormClose(&w, action);
+    w.Hide();
+}
+
 TEST_F(MainWindow, EveryButtonOfTheTopBarCanBeScrolledIntoView) {
     TfrmMainNimbra w(nullptr);
+    w.SetWidth(600); // narrower than the bar
     ASSERT_EQ(w.PageScroller1->Control(), w.tlb);
     ASSERT_GT(w.tlb->Width(), w.PageScroller1->ClientWidth()) << "the bar is wider than the window";
     auto* last = w.Find<TToolButton>("ToolButton3"); // "Stampa su PDF", the last one
