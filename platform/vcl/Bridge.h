@@ -8,7 +8,9 @@
 // KeyUp comes with the release. A key that KeyDown rewrites to another
 // non-zero key goes on as that key (a new key event); a key or character set
 // to 0 stops there. Tab moves the focus before any of this unless the control
-// wants it (WM_GETDLGCODE answers DLGC_WANTTAB).
+// wants it (WM_GETDLGCODE answers DLGC_WANTTAB), in the layer's tab order
+// rather than Qt's focus chain; Enter and Escape go to the window's buttons
+// first (invariants 14 and 15 of Controls).
 //
 // Every way Qt calls the layer (a widget's events, a scroll area's viewport
 // events, the signals the controls connect) runs through RunHandler, so an
@@ -193,6 +195,12 @@ protected:
         QKeyEvent* current = e;
         std::optional<QKeyEvent> rewritten, retyped;
         WORD key = VirtualKeyFromQt(e->key(), modifiers);
+        if ((key == VK_RETURN || key == VK_ESCAPE) &&
+            !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+            wc->WidgetDialogKey(key)) {
+            e->accept();
+            return;
+        }
         if (key != 0) {
             const WORD pressed = key;
             if (wc->WidgetKeyDown(key, ShiftFromQt(modifiers, Qt::NoButton))) return;
@@ -228,6 +236,16 @@ protected:
         }
         PassKey(current);
         e->setAccepted(current->isAccepted());
+    }
+    // Tab moves the focus in the layer's tab order. Qt asks here too when the
+    // widget with the focus is hidden or disabled: that move stays Qt's.
+    bool focusNextPrevChild(bool next) override {
+        TWinControl* wc = WinControl();
+        QWidget* focus = QApplication::focusWidget();
+        if (!wc || (focus && (!focus->isVisible() || !focus->isEnabled())))
+            return W::focusNextPrevChild(next);
+        RunHandler(this, [&] { wc->WidgetTab(next); });
+        return true;
     }
     void keyReleaseEvent(QKeyEvent* e) override {
         TWinControl* wc = WinControl();

@@ -28,6 +28,8 @@ TBitBtn::~TBitBtn() {
 void TBitBtn::SetKind(TBitBtnKind value) {
     kind_ = value;
     if (value == bkCustom) return;
+    SetDefault(value == bkOK || value == bkYes);
+    SetCancel(value == bkCancel || value == bkNo);
     SetCaption(kKinds[value].caption);
     SetModalResult(kKinds[value].result);
 }

@@ -5,8 +5,9 @@
 // Invariants:
 //   1. A new button is of kind bkCustom with spacing 4, as in the VCL.
 //   2. Choosing a kind other than bkCustom gives the button that kind's
-//      caption and modal result; bkCustom changes neither (the caption and
-//      result set by hand stay).
+//      caption and modal result, and makes OK and Yes the Default button and
+//      Cancel and No the Cancel one, as in the VCL; bkCustom changes none of
+//      them (what was set by hand stays).
 //   3. Spacing (the pixels between glyph and caption, -1 centred) is only
 //      kept: without a glyph there is nothing to space.
 #pragma once

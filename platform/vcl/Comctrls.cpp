@@ -6,9 +6,12 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
 #include <cmath>
@@ -344,14 +347,26 @@ void TToolBar::SetImages(TImageList* images) {
     if (images_) FreeNotification(images_);
     for (int i = 0; i < ControlCount(); ++i)
         if (auto* b = dynamic_cast<TToolButton*>(Controls(i))) b->UpdateLook();
+    ArrangeButtons(); // the picture's height changes the captions' room
 }
 
 int TToolBar::ArrangeButtons() {
+    // Invariant 7: ButtonWidth when every caption fits in it, else the
+    // widest caption's width.
+    std::vector<TToolButton*> buttons;
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TToolButton*>(Controls(i)); b && b->Visible())
+            buttons.push_back(b);
+    bool fit = true;
+    for (TToolButton* b : buttons)
+        fit = b->FitCaption(buttonWidth_, buttonHeight_) && fit;
     int buttonWidth = buttonWidth_;
-    if (showCaptions_)
-        for (int i = 0; i < ControlCount(); ++i)
-            if (auto* b = dynamic_cast<TToolButton*>(Controls(i)); b && b->Visible())
-                buttonWidth = std::max(buttonWidth, b->CaptionWidth());
+    if (!fit) {
+        for (TToolButton* b : buttons)
+            buttonWidth = std::max(buttonWidth, b->CaptionWidth());
+        for (TToolButton* b : buttons)
+            b->FitCaption(buttonWidth, buttonHeight_);
+    }
     int x = 0, y = 0, widest = 0;
     for (int i = 0; i < ControlCount(); ++i) {
         TControl* c = Controls(i);
@@ -467,9 +482,13 @@ void TToolButton::SetImageIndex(int value) {
 void TToolButton::UpdateLook() {
     bool line = style_ == tbsSeparator || style_ == tbsDivider;
     auto* bar = dynamic_cast<TToolBar*>(Parent());
-    // A bar without captions shows the pictures alone, as the VCL does.
-    const bool caption = !line && (!bar || bar->ShowCaptions());
-    Button()->setText(caption ? ToQString(Caption()) : QString());
+    if (bar) {
+        // One caption decides the width of all (invariant 7).
+        if (ShownCaption() != fitted_) bar->ArrangeButtons();
+    } else {
+        Button()->setFont(Font()->ToQFont());
+        Button()->setText(ToQString(ShownCaption()));
+    }
     Button()->setToolTip(ToQString(Hint()));
     TImageList* images = bar ? bar->Images() : nullptr;
     if (images && !line) {
@@ -484,11 +503,102 @@ void TToolButton::UpdateLook() {
     if (action_ && Visible() != action_->Visible()) SetVisible(action_->Visible());
 }
 
+AnsiString TToolButton::ShownCaption() const {
+    if (style_ == tbsSeparator || style_ == tbsDivider) return AnsiString();
+    // A bar without captions shows the pictures alone, as the VCL does.
+    auto* bar = dynamic_cast<TToolBar*>(Parent());
+    return !bar || bar->ShowCaptions() ? Caption() : AnsiString();
+}
+
+namespace {
+
+// The text plus the frame and margins the button draws around it.
+constexpr int kCaptionPadding = 8;
+// The smallest pixel size a caption steps down to.
+constexpr int kSmallestCaptionPixels = 6;
+
+// Breaks text into lines no wider than width: at spaces, which a break
+// swallows, and after "/" and "-", which stay. False when a piece alone is
+// wider.
+bool WrapCaption(const QString& text, const QFontMetrics& metrics, int width, QStringList& lines) {
+    lines.clear();
+    QStringList pieces;
+    QString piece;
+    for (QChar c : text) {
+        piece += c;
+        if (c == QLatin1Char(' ') || c == QLatin1Char('/') || c == QLatin1Char('-')) {
+            pieces << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty()) pieces << piece;
+    bool fits = true;
+    QString current;
+    for (const QString& p : pieces) {
+        const QString joined = current + p;
+        if (!current.trimmed().isEmpty() && metrics.horizontalAdvance(joined.trimmed()) > width) {
+            lines << current.trimmed();
+            current = p;
+        } else {
+            current = joined;
+        }
+        if (metrics.horizontalAdvance(current.trimmed()) > width) fits = false;
+    }
+    if (!current.trimmed().isEmpty()) lines << current.trimmed();
+    return fits;
+}
+
+// The height lines of text take in this font.
+int LinesHeight(const QFontMetrics& metrics, int lines) {
+    return lines <= 0 ? 0 : (lines - 1) * metrics.lineSpacing() + metrics.height();
+}
+
+} // namespace
+
 int TToolButton::CaptionWidth() const {
-    if (style_ == tbsSeparator || style_ == tbsDivider) return 0;
-    // The text plus the frame and margins the button draws around it.
-    constexpr int kPadding = 8;
-    return Button()->fontMetrics().horizontalAdvance(Button()->text()) + kPadding;
+    const QString text = ToQString(ShownCaption());
+    if (text.isEmpty()) return 0;
+    return QFontMetrics(Font()->ToQFont()).horizontalAdvance(text) + kCaptionPadding;
+}
+
+bool TToolButton::FitCaption(int width, int height) {
+    QToolButton* button = Button();
+    QFont font = Font()->ToQFont();
+    fitted_ = ShownCaption();
+    const QString text = ToQString(fitted_);
+    auto show = [&](const QString& shown) {
+        button->setFont(font);
+        button->setText(shown);
+    };
+    if (text.isEmpty()) {
+        show(text);
+        return true;
+    }
+    // The style draws the caption inside the button's frame, below the
+    // picture and the 4 pixels it keeps under it.
+    const int frame = button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+    const int room = width - kCaptionPadding;
+    int rows = height - 2 * frame;
+    auto* bar = dynamic_cast<TToolBar*>(Parent());
+    if (bar && bar->Images()) rows -= bar->Images()->Height() + 4;
+    QStringList lines;
+    for (int pixels = QFontInfo(font).pixelSize(); pixels >= kSmallestCaptionPixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        if (WrapCaption(text, metrics, room, lines) &&
+            LinesHeight(metrics, static_cast<int>(lines.size())) <= rows) {
+            show(lines.join(QLatin1Char('\n')));
+            return true;
+        }
+    }
+    font = Font()->ToQFont();
+    show(text);
+    return false;
+}
+
+void TToolButton::FontChanged() {
+    TWinControl::FontChanged();
+    if (auto* bar = dynamic_cast<TToolBar*>(Parent())) bar->ArrangeButtons();
 }
 
 void TToolButton::SetDown(bool value) {

@@ -17,10 +17,15 @@
 //      active sheet in the rest; only the active sheet is visible. OnChange
 //      runs when the user picks a tab, never when code sets ActivePage.
 //   5. A tool bar lays its controls out left to right in the order they
-//      joined it: buttons ButtonWidth x ButtonHeight (with ShowCaptions all
-//      as wide as the widest caption needs, when that is more), separators
-//      8 pixels wide, other controls at their own width; a Wrapable bar
-//      starts a new row where the next one would pass its right edge.
+//      joined it: buttons ButtonWidth x ButtonHeight, separators 8 pixels
+//      wide, other controls at their own width; a Wrapable bar starts a new
+//      row where the next one would pass its right edge.
+//   7. A caption shown on a bar's button stays inside the button: it breaks
+//      into lines at spaces (and after "/" and "-") to fit ButtonWidth, and
+//      its font steps down, never below 6 pixels, until the lines fit under
+//      the picture. When some caption cannot fit even so, every button of
+//      the bar takes the width the widest caption needs on one line in its
+//      own font, as the VCL's bar does. Caption keeps the whole text.
 //   6. A status bar paints its panels left to right at their widths; the
 //      last one takes what is left.
 #pragma once
@@ -200,14 +205,25 @@ public:
 
     // Layer use: shows caption, hint and image (invariant 1 of Actnlist).
     void UpdateLook();
-    // Layer use: the width the caption needs in the button's font.
+    // Layer use: the caption the bar shows (empty for a separator or on a
+    // bar without captions), and the width it needs on one line in the
+    // button's font.
+    AnsiString ShownCaption() const;
     int CaptionWidth() const;
+    // Layer use: lays the shown caption out in a button width x height
+    // pixels, the picture's height taken off (invariant 7); false when it
+    // does not fit, and it then stands on one line in the button's font.
+    bool FitCaption(int width, int height);
+
+protected:
+    void FontChanged() override;
 
 private:
     void ActionChanged() override { UpdateLook(); }
     void ActionFreed() override;
     QToolButton* Button() const;
     AnsiString caption_, hint_;
+    AnsiString fitted_; // the caption FitCaption laid out last
     TAction* action_ = nullptr;
     TToolButtonStyle style_ = tbsButton;
     int imageIndex_ = -1;

@@ -5,6 +5,7 @@
 #include "platform/vcl/Sysutils.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -426,6 +427,40 @@ void TWinControl::SetTabOrder(int value) {
     list.insert(list.begin() + at, this);
 }
 
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+    for (TWinControl* c : tabList_) {
+        list.push_back(c);
+        c->GetTabOrderList(list);
+    }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                          bool checkParent) const {
+    std::vector<TWinControl*> list;
+    GetTabOrderList(list);
+    if (list.empty()) return nullptr;
+    const std::size_t count = list.size();
+    const auto at = std::find(list.begin(), list.end(), current);
+    // From outside the list Tab starts at the first control, Shift+Tab at the last.
+    const std::size_t start = at != list.end() ? static_cast<std::size_t>(at - list.begin())
+                              : goForward      ? count - 1
+                                               : 0;
+    std::size_t i = start;
+    do {
+        i = goForward ? (i + 1) % count : (i + count - 1) % count;
+        TWinControl* c = list[i];
+        if (c->CanFocus() && (!checkTabStop || c->TabStop()) &&
+            (!checkParent || c->Parent() == this))
+            return c;
+    } while (i != start);
+    return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+    if (TWinControl* next = FindNextControl(current, goForward, checkTabStop, !checkTabStop))
+        next->Widget()->setFocus(goForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
 TControl* TWinControl::Controls(int index) const {
     if (index < 0 || index >= ControlCount()) return nullptr;
     return controls_[static_cast<std::size_t>(index)];
@@ -551,6 +586,41 @@ void TWinControl::WidgetFocus(bool in, bool passing) {
     entered_ = true;
     EnteredControls().insert(this);
     DoEnter();
+}
+
+namespace {
+
+// The control at the top of control's parents: its window.
+TWinControl* WindowOf(TWinControl* control) {
+    while (control->Parent())
+        control = control->Parent();
+    return control;
+}
+
+} // namespace
+
+void TWinControl::WidgetTab(bool goForward) {
+    if (ComponentState().Contains(csDestroying)) return;
+    TWinControl* window = WindowOf(this);
+    TWinControl* current = FindControl(GetFocus());
+    if (!current || WindowOf(current) != window) current = this;
+    window->SelectNext(current, goForward, true);
+}
+
+bool TWinControl::WidgetDialogKey(WORD key) {
+    if (ComponentState().Contains(csDestroying)) return false;
+    // A key that the control with the focus let through to its parents is
+    // no longer a dialog key.
+    if (FindControl(GetFocus()) != this) return false;
+    if (Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS) return false;
+    return WindowOf(this)->DialogKey(key);
+}
+
+bool TWinControl::DialogKey(WORD key) {
+    for (TControl* c : controls_)
+        if (auto* windowed = dynamic_cast<TWinControl*>(c); windowed && windowed->DialogKey(key))
+            return true;
+    return false;
 }
 
 void TWinControl::SetExStyle(LONG style) {
@@ -755,6 +825,13 @@ bool TGraphicControl::PaintWidget(QWidget* target) {
 TWinControl* FindControl(HWND handle) {
     if (!handle || !LiveHandles().count(handle)) return nullptr;
     return handle->control;
+}
+
+HWND GetFocus() {
+    for (QObject* o = QApplication::focusWidget(); o; o = o->parent())
+        if (auto* link = dynamic_cast<TWidgetLink*>(o))
+            if (auto* control = dynamic_cast<TWinControl*>(link->control)) return control->Handle();
+    return nullptr;
 }
 
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam) {

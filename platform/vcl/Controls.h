@@ -45,6 +45,18 @@
 //      asked DragOver as the drag enters, moves over and leaves it, and gets
 //      DragDrop only when it accepted; a control that goes leaves the drag.
 //      Disabled controls are passed over: their parent is under the mouse.
+//  14. Tab and Shift+Tab move the focus in the tab order of the window (the
+//      control without a Parent): its windowed children in TabOrder, each
+//      followed by its own, round from the last to the first. They pass over
+//      controls without TabStop and hidden or disabled ones (or in a hidden
+//      or disabled parent). A control that wants Tab (DLGC_WANTTAB) keeps it.
+//  15. Enter and Escape typed without Shift, Ctrl or Alt in a control that
+//      does not want them (DLGC_WANTALLKEYS) go to the window's buttons
+//      first: Enter clicks the button with the focus, or the Default one when
+//      the focus is on no button; Escape clicks the Cancel button. The first
+//      visible, enabled button found takes it, in the order the controls
+//      joined their parents; only when none does, the key reaches the
+//      control.
 #pragma once
 
 #include "platform/vcl/Canvas.h"
@@ -293,6 +305,14 @@ public:
     // others, so the orders stay 0 .. n - 1.
     int TabOrder() const;
     void SetTabOrder(int value);
+    // The control Tab (goForward) or Shift+Tab moves the focus to from
+    // current, among this control's own in tab order (invariant 14); with
+    // checkParent among its direct children only. Null when none; current
+    // when it is the only one.
+    TWinControl* FindNextControl(TWinControl* current, bool goForward, bool checkTabStop,
+                                 bool checkParent) const;
+    // Gives the focus to the control FindNextControl answers, as Tab does.
+    void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
     TBrush* Brush() const { return brush_.get(); }
     void SetColor(TColor color) override;
 
@@ -327,6 +347,11 @@ public:
     // passing: the focus goes to or comes from another window, a popup or the
     // menu bar, and comes back (invariant 9).
     void WidgetFocus(bool in, bool passing);
+    // Tab (goForward) or Shift+Tab typed in the control's window (invariant 14).
+    void WidgetTab(bool goForward);
+    // Enter or Escape typed in the control: true when a button of its window
+    // took it (invariant 15).
+    bool WidgetDialogKey(WORD key);
     // The window's extended style (GWL_EXSTYLE).
     LONG ExStyle() const { return exStyle_; }
     void SetExStyle(LONG style);
@@ -338,12 +363,17 @@ protected:
     virtual void KeyPress(char& key);
     virtual void DoEnter();
     virtual void DoExit();
+    // A dialog key (Enter, Escape) offered to the controls in turn, children
+    // included: true when one took it. Buttons take theirs (invariant 15).
+    virtual bool DialogKey(WORD key);
     // The extended style changed (WS_EX_RIGHT asks for right-aligned text).
     virtual void ExStyleChanged() {}
 
 private:
     friend class TControl;
     void Init();
+    // The windowed controls under this one in tab order (invariant 14).
+    void GetTabOrderList(std::vector<TWinControl*>& list) const;
     HWND__ handle_{this};
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tabList_; // windowed children in tab order
@@ -436,6 +466,9 @@ constexpr LONG WS_EX_RIGHT = 0x1000;
 
 // The live control of a handle, or null.
 TWinControl* FindControl(HWND handle);
+// The handle of the windowed control that holds the focus (its widget or a
+// widget inside it), or null.
+HWND GetFocus();
 // Perform on the handle's control; 0 for a dead handle.
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);
 // Marks rect (null: the whole client area) of the handle's control for

@@ -1007,6 +1007,17 @@ void TButton::SetDefault(bool value) {
     Button()->setDefault(value);
 }
 
+bool TButton::DialogKey(WORD key) {
+    // Enter is the focused button's; with the focus on no button, the Default one's.
+    auto* focused = dynamic_cast<TButton*>(FindControl(GetFocus()));
+    const bool active = focused ? focused == this : default_;
+    if (((key == VK_RETURN && active) || (key == VK_ESCAPE && cancel_)) && CanFocus()) {
+        Click();
+        return true;
+    }
+    return TWinControl::DialogKey(key);
+}
+
 void TButton::Click() {
     TWinControl* top = Parent();
     while (top && top->Parent())

@@ -306,7 +306,8 @@ private:
 };
 
 // A push button. Clicking it sets its ModalResult on its form before
-// OnClick runs, so a modal form with a non-zero result closes.
+// OnClick runs, so a modal form with a non-zero result closes. Enter clicks
+// the Default button, Escape the Cancel one (invariant 15 of Controls).
 class QPushButton;
 
 class TButton : public TWinControl {
@@ -323,6 +324,9 @@ public:
     bool Cancel() const { return cancel_; }
     void SetCancel(bool value) { cancel_ = value; }
     void Click() override;
+
+protected:
+    bool DialogKey(WORD key) override;
 
 private:
     QPushButton* Button() const;

@@ -27,7 +27,11 @@
 #include "tests/vcl/Input.h"
 #include "utilities/Utilitiescomuni.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QWidget>
 #include <cstdlib>
@@ -690,8 +694,105 @@ TEST_F(MainWindow, ScreenshotsOverACondominium) {
     w.Hide();
 }
 
+TEST_F(MainWindow, EveryButtonOfTheTopBarShowsWholeAtTheDefaultSize) {
+    TfrmMainNimbra w(nullptr);
+    w.SplashMilliseconds = 0;
+    w.Show();
+    w.FormActivate(&w);
+    ASSERT_EQ(w.Width(), 1118);
+    const int room = w.PageScroller1->ClientWidth();
+    EXPECT_LE(w.tlb->Width(), room);
+    EXPECT_FALSE(w.PageScroller1->Arrow(true)->isVisibleTo(w.Widget())) << "nothing to scroll";
+    for (int i = 0; i < w.tlb->ControlCount(); ++i) {
+        auto* b = dynamic_cast<TToolButton*>(w.tlb->Controls(i));
+        if (!b || b->Style() == tbsSeparator) continue;
+        const std::string name = b->Caption().Str();
+        EXPECT_TRUE(b->Visible()) << name;
+        EXPECT_EQ(b->Width(), 71) << name;
+        EXPECT_GE(w.tlb->Left() + b->Left(), 0) << name;
+        EXPECT_LE(w.tlb->Left() + b->Left() + b->Width(), room) << name;
+        // Every line of the caption inside the button's frame, below the picture.
+        auto* qt = static_cast<QToolButton*>(b->Widget());
+        const int frame = qt->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, qt);
+        const QFontMetrics metrics(qt->font());
+        const QStringList lines = qt->text().split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 71 - 2 * frame) << name;
+        const int count = static_cast<int>(lines.size());
+        EXPECT_LE((count - 1) * metrics.lineSpacing() + metrics.height(),
+                  70 - 2 * frame - (w.img->Height() + 4))
+            << name;
+        EXPECT_EQ(QString(qt->text()).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                  QString::fromLatin1(name.c_str()).remove(QLatin1Char(' ')))
+            << name << ": every word shown";
+    }
+    w.Widget()->grab().toImage().save(
+        QString::fromStdString(testsupport::ShotPath("main-toolbar.png")));
+    TCloseAction action = caHide;
+    w.FormClose(&w, action);
+    w.Hide();
+}
+
+TEST_F(MainWindow, TabAndShiftTabMoveThroughTheCondominiumPaneInItsOrder) {
+    TfrmMainNimbra w(nullptr);
+    w.SplashMilliseconds = 0;
+    w.Show();
+    w.FormActivate(&w);
+    ASSERT_TRUE(w.archivio->GetConnected());
+    ASSERT_EQ(w.archivio->SqlExecute("insert into Condomini (Nome) values ('Aurora')"), 1);
+    w.tblCondomini->Reload(true);
+    ASSERT_EQ(w.pag->ActivePage(), w.tbsCondomini);
+    QApplication::setActiveWindow(w.Widget());
+    // Typed as a person types: each key goes where the focus is then.
+    auto type = [](int key) {
+        const Qt::KeyboardModifiers shift =
+            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(t, key, shift, key == Qt::Key_Tab ? QStringLiteral("\t") : QString());
+            QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
+        }
+    };
+    auto focused = [&w]() -> std::string {
+        for (int i = 0; i < w.ComponentCount(); ++i)
+            if (auto* c = dynamic_cast<TWinControl*>(w.Components(i)); c && c->Focused())
+                return c->Name().Str();
+        return "(none)";
+    };
+    // The pane's controls in the order they stand, top to bottom.
+    const std::vector<std::string> pane = {
+        "txtCondNome",   "txtCondIndirizzo", "txtCondIndirizzo2", "txtCondCAP",
+        "txtCondComune", "txtCondProvincia", "txtCondTelefono",   "txtCondFax",
+        "txtCondEMail",  "txtCondCF",        "txtCondIBAN",       "memNoteCondominio",
+    };
+    struct Case {
+        std::string from;
+        int key;
+        std::string to;
+    };
+    std::vector<Case> cases;
+    for (std::size_t i = 0; i + 1 < pane.size(); ++i) {
+        cases.push_back({pane[i], Qt::Key_Tab, pane[i + 1]});
+        cases.push_back({pane[i + 1], Qt::Key_Backtab, pane[i]});
+    }
+    // Out of the pane at its ends: after the notes the page control of the
+    // pages, before the name the pane's own page control.
+    cases.push_back({"memNoteCondominio", Qt::Key_Tab, "pag"});
+    cases.push_back({"txtCondNome", Qt::Key_Backtab, "pagDatiCondomini"});
+    for (const Case& c : cases) {
+        w.Find<TWinControl>(c.from.c_str())->SetFocus();
+        ASSERT_EQ(focused(), c.from);
+        type(c.key);
+        EXPECT_EQ(focused(), c.to)
+            << (c.key == Qt::Key_Tab ? "Tab" : "Shift+Tab") << " from " << c.from;
+    }
+    TCloseAction action = caHide;
+    w.FormClose(&w, action);
+    w.Hide();
+}
+
 TEST_F(MainWindow, EveryButtonOfTheTopBarCanBeScrolledIntoView) {
     TfrmMainNimbra w(nullptr);
+    w.SetWidth(600); // narrower than the bar
     ASSERT_EQ(w.PageScroller1->Control(), w.tlb);
     ASSERT_GT(w.tlb->Width(), w.PageScroller1->ClientWidth()) << "the bar is wider than the window";
     auto* last = w.Find<TToolButton>("ToolButton3"); // "Stampa su PDF", the last one

@@ -17,15 +17,22 @@ TEST(BitBtn, StartsCustomAndAKindBringsItsCaptionAndResult) {
         TBitBtnKind kind;
         const char* caption;
         TModalResult result;
-    } cases[] = {{bkOK, "OK", mrOk}, {bkCancel, "Cancel", mrCancel}, {bkNo, "&No", mrNo}};
+        bool isDefault, isCancel; // what Enter and Escape click
+    } cases[] = {{bkOK, "OK", mrOk, true, false},
+                 {bkCancel, "Cancel", mrCancel, false, true},
+                 {bkYes, "&Yes", mrYes, true, false},
+                 {bkNo, "&No", mrNo, false, true}};
     for (const Case& c : cases) {
         button.SetKind(c.kind);
         EXPECT_EQ(button.Caption(), c.caption) << c.caption;
         EXPECT_EQ(button.ModalResult(), c.result) << c.caption;
+        EXPECT_EQ(button.Default(), c.isDefault) << c.caption;
+        EXPECT_EQ(button.Cancel(), c.isCancel) << c.caption;
     }
     // Back to custom: what the last kind set stays until changed by hand.
     button.SetKind(bkCustom);
     EXPECT_EQ(button.Caption(), "&No");
+    EXPECT_TRUE(button.Cancel());
     button.SetSpacing(-1);
     EXPECT_EQ(button.Spacing(), -1);
 }

@@ -1,11 +1,16 @@
 #include "platform/vcl/Comctrls.h"
 
+#include "platform/vcl/Imglist.h"
 #include "platform/vcl/Sysutils.h"
+#include "tests/support/Shots.h"
 #include "tests/vcl/Input.h"
 #include "tests/vcl/Printers.h"
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -208,10 +213,12 @@ TEST(ToolBar, LaysButtonsSeparatorsAndControlsOutLeftToRight) {
     EXPECT_EQ(clicks, 0) << "a separator is never clicked";
 }
 
-TEST(ToolBar, WithCaptionsShownEveryButtonFitsTheWidestCaption) {
+// A caption that no line break or smaller font fits in ButtonWidth widens
+// every button to the widest caption, as the VCL's bar does.
+TEST(ToolBar, ACaptionTooLongForTheButtonWidensEveryButtonToTheWidestCaption) {
     TToolBar bar(nullptr);
     bar.SetWrapable(false);
-    bar.SetButtonWidth(40);
+    bar.SetButtonWidth(23);
     auto* shortOne = new TToolButton(&bar);
     shortOne->SetCaption("Ok");
     shortOne->SetParent(&bar);
@@ -219,17 +226,77 @@ TEST(ToolBar, WithCaptionsShownEveryButtonFitsTheWidestCaption) {
     longOne->SetCaption("Imposta stampante");
     longOne->SetParent(&bar);
     bar.ArrangeButtons();
-    EXPECT_EQ(longOne->Width(), 40) << "captions hidden: the bar's width";
+    EXPECT_EQ(longOne->Width(), 23) << "captions hidden: the bar's width";
 
     bar.SetShowCaptions(true);
     const int wide = longOne->CaptionWidth();
-    ASSERT_GT(wide, 40);
+    ASSERT_GT(wide, 23);
     EXPECT_EQ(shortOne->Width(), wide);
     EXPECT_EQ(longOne->Width(), wide);
     EXPECT_EQ(longOne->Left(), wide);
     longOne->SetCaption("Ok");
     bar.ArrangeButtons();
-    EXPECT_EQ(longOne->Width(), 40) << "short captions keep ButtonWidth";
+    EXPECT_EQ(longOne->Width(), 23) << "short captions keep ButtonWidth";
+}
+
+TEST(ToolBar, CaptionsBreakOrShrinkInsideTheButtonWidth) {
+    TImageList images(nullptr);
+    images.SetWidth(32);
+    images.SetHeight(32);
+    TToolBar bar(nullptr);
+    bar.SetWrapable(false);
+    bar.SetButtonWidth(71);
+    bar.SetButtonHeight(70);
+    bar.SetImages(&images);
+    bar.SetShowCaptions(true);
+    struct Case {
+        const char* caption;
+        int lines;
+        bool smaller; // a smaller font than the button's own
+    } cases[] = {
+        {"Copia", 1, false},
+        {"Calcola riparto", 2, false},
+        {"Imposta stampante...", 2, false},
+        {"Mostra/Nasconde scheda dati", 0, true}, // breaks after the slash as well
+        {"Sovrapponibile", 1, true},              // one word, too wide at the button's font
+    };
+    std::vector<TToolButton*> buttons;
+    for (const Case& c : cases) {
+        auto* b = new TToolButton(&bar);
+        b->SetCaption(c.caption);
+        b->SetParent(&bar);
+        buttons.push_back(b);
+    }
+    bar.SetBounds(0, 0, 71 * 5, 70);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const Case& c = cases[i];
+        TToolButton* b = buttons[i];
+        auto* qt = static_cast<QToolButton*>(b->Widget());
+        EXPECT_EQ(b->Width(), 71) << c.caption;
+        EXPECT_EQ(b->Left(), 71 * static_cast<int>(i)) << c.caption;
+        // Inside the frame the style draws, below the picture.
+        const int frame = qt->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, qt);
+        const QFontMetrics metrics(qt->font());
+        const QStringList lines = qt->text().split(QLatin1Char('\n'));
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 71 - 2 * frame)
+                << c.caption << ": " << line.toStdString();
+        const int count = static_cast<int>(lines.size());
+        const int height = (count - 1) * metrics.lineSpacing() + metrics.height();
+        EXPECT_LE(height, 70 - 2 * frame - (32 + 4)) << c.caption;
+        if (c.lines) {
+            EXPECT_EQ(count, c.lines) << c.caption;
+        }
+        EXPECT_EQ(QString(qt->text()).remove(QLatin1Char('\n')).remove(QLatin1Char(' ')),
+                  QString(c.caption).remove(QLatin1Char(' ')))
+            << c.caption << ": every word shown";
+        EXPECT_EQ(QFontInfo(qt->font()).pixelSize() < QFontInfo(b->Font()->ToQFont()).pixelSize(),
+                  c.smaller)
+            << c.caption;
+        EXPECT_EQ(b->Caption(), c.caption) << "the caption is kept whole";
+    }
+    bar.Widget()->grab().toImage().save(
+        QString::fromStdString(testsupport::ShotPath("toolbar-captions.png")));
 }
 
 TEST(StatusBar, PanelsHoldTheirTextsAndAnIndexOutsideIsIgnored) {

@@ -1,6 +1,7 @@
 #include "platform/vcl/Forms.h"
 
 #include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Extctrls.h"
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Stdctrls.h"
 #include "tests/support/Childrun.h"
@@ -501,6 +502,210 @@ TEST(Form, ActionShortCutsRunFromAnyControlOfTheShownForm) {
     EXPECT_EQ(nexts, 1);
     EXPECT_EQ(firsts, 1);
     form.Hide();
+}
+
+namespace {
+
+// A dialog whose tab order is not the order its controls were made in: a
+// name, a panel holding the address and the notes, then OK (the default
+// button), Cancel (the cancel button) and Apply; on the panel, controls Tab
+// passes over: a disabled one, a hidden one, one without TabStop.
+struct KeyDialog {
+    TForm form{nullptr};
+    TButton* ok = new TButton(&form);
+    TButton* cancel = new TButton(&form);
+    TButton* apply = new TButton(&form);
+    TEdit* name = new TEdit(&form);
+    TPanel* panel = new TPanel(&form);
+    TMemo* notes = new TMemo(&form);
+    TEdit* off = new TEdit(&form);
+    TEdit* address = new TEdit(&form);
+    TEdit* unseen = new TEdit(&form);
+    TEdit* noStop = new TEdit(&form);
+    std::string clicked;  // the buttons clicked, in order
+    std::string nameKeys; // the characters that reached the name
+    KeyDialog() {
+        form.SetBounds(0, 0, 400, 300);
+        const std::pair<TWinControl*, const char*> names[] = {
+            {ok, "ok"},         {cancel, "cancel"}, {apply, "apply"}, {name, "name"},
+            {panel, "panel"},   {notes, "notes"},   {off, "off"},     {address, "address"},
+            {unseen, "unseen"}, {noStop, "noStop"},
+        };
+        for (const auto& [control, text] : names)
+            control->SetName(text);
+        int top = 0;
+        for (TWinControl* c : std::initializer_list<TWinControl*>{ok, cancel, apply, name, panel}) {
+            c->SetParent(&form);
+            c->SetBounds(10, top += 30, 100, 25);
+        }
+        panel->SetBounds(150, 10, 240, 280);
+        top = 0;
+        for (TWinControl* c :
+             std::initializer_list<TWinControl*>{notes, off, address, unseen, noStop}) {
+            c->SetParent(panel);
+            c->SetBounds(10, top += 40, 200, 30);
+        }
+        name->SetTabOrder(0);
+        panel->SetTabOrder(1);   // then OK, Cancel, Apply
+        address->SetTabOrder(0); // then the notes and those Tab passes over
+        off->SetEnabled(false);
+        unseen->SetVisible(false);
+        noStop->SetTabStop(false);
+        ok->SetDefault(true);
+        ok->SetModalResult(mrOk);
+        cancel->SetCancel(true);
+        cancel->SetModalResult(mrCancel);
+        for (TButton* b : {ok, cancel, apply})
+            b->OnClick = [this, b](TObject*) { clicked += b->Name().Str() + " "; };
+        name->OnKeyPress = [this](TObject*, char& key) {
+            nameKeys += std::to_string(static_cast<unsigned char>(key)) + " ";
+        };
+    }
+    void Show() {
+        form.Show();
+        QApplication::setActiveWindow(form.Widget());
+    }
+    ~KeyDialog() { form.Hide(); }
+};
+
+// Presses and releases key where the focus is, as a person types.
+void TypeKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, static_cast<Qt::Key>(key), modifiers);
+}
+
+std::string FocusedName(KeyDialog& d) {
+    for (int i = 0; i < d.form.ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<TWinControl*>(d.form.Components(i)); c && c->Focused())
+            return c->Name().Str();
+    return "(none)";
+}
+
+} // namespace
+
+TEST(Form, TabAndShiftTabFollowTheTabOrder) {
+    struct Case {
+        const char* from;
+        int key;
+        const char* to;
+    } cases[] = {
+        {"name", Qt::Key_Tab, "address"}, // into the panel, at its first in tab order
+        {"address", Qt::Key_Tab, "notes"},
+        {"notes", Qt::Key_Tab, "ok"}, // disabled, hidden and no-TabStop passed over
+        {"ok", Qt::Key_Tab, "cancel"},
+        {"cancel", Qt::Key_Tab, "apply"},
+        {"apply", Qt::Key_Tab, "name"}, // round to the first
+        {"name", Qt::Key_Backtab, "apply"},
+        {"apply", Qt::Key_Backtab, "cancel"},
+        {"cancel", Qt::Key_Backtab, "ok"},
+        {"ok", Qt::Key_Backtab, "notes"},
+        {"notes", Qt::Key_Backtab, "address"},
+        {"address", Qt::Key_Backtab, "name"},
+    };
+    KeyDialog d;
+    d.Show();
+    for (const Case& c : cases) {
+        dynamic_cast<TWinControl*>(d.form.FindComponent(c.from))->SetFocus();
+        ASSERT_EQ(FocusedName(d), c.from);
+        const Qt::KeyboardModifiers shift =
+            c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        TypeKey(c.key, shift);
+        EXPECT_EQ(FocusedName(d), c.to) << (shift ? "Shift+Tab" : "Tab") << " from " << c.from;
+    }
+    // A control turned off on the way is passed over as well.
+    d.cancel->SetEnabled(false);
+    d.ok->SetFocus();
+    TypeKey(Qt::Key_Tab);
+    EXPECT_EQ(FocusedName(d), "apply");
+    EXPECT_TRUE(d.clicked.empty()) << "Tab clicks nothing";
+}
+
+TEST(Form, EnterAndEscapeDoWhatTheDefaultAndCancelButtonsDo) {
+    struct Case {
+        const char* what;
+        std::function<void(KeyDialog&)> prepare; // puts the focus somewhere
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* clicked;
+        TModalResult result;
+        const char* nameKeys; // what the name's OnKeyPress saw
+    } cases[] = {
+        {"Enter in an edit", [](KeyDialog& d) { d.name->SetFocus(); }, Qt::Key_Return,
+         Qt::NoModifier, "ok ", mrOk, ""},
+        {"Enter of the keypad", [](KeyDialog& d) { d.name->SetFocus(); }, Qt::Key_Enter,
+         Qt::KeypadModifier, "ok ", mrOk, ""},
+        {"Escape in an edit", [](KeyDialog& d) { d.name->SetFocus(); }, Qt::Key_Escape,
+         Qt::NoModifier, "cancel ", mrCancel, ""},
+        // A button with the focus is the one Enter clicks.
+        {"Enter on another button", [](KeyDialog& d) { d.apply->SetFocus(); }, Qt::Key_Return,
+         Qt::NoModifier, "apply ", mrNone, ""},
+        {"Enter on the cancel button", [](KeyDialog& d) { d.cancel->SetFocus(); }, Qt::Key_Return,
+         Qt::NoModifier, "cancel ", mrCancel, ""},
+        {"Escape on another button", [](KeyDialog& d) { d.apply->SetFocus(); }, Qt::Key_Escape,
+         Qt::NoModifier, "cancel ", mrCancel, ""},
+        // A memo that takes Enter for its line breaks keeps both keys.
+        {"Enter in a memo", [](KeyDialog& d) { d.notes->SetFocus(); }, Qt::Key_Return,
+         Qt::NoModifier, "", mrNone, ""},
+        {"Escape in a memo", [](KeyDialog& d) { d.notes->SetFocus(); }, Qt::Key_Escape,
+         Qt::NoModifier, "", mrNone, ""},
+        {"Enter in a memo without WantReturns",
+         [](KeyDialog& d) {
+             d.notes->SetWantReturns(false);
+             d.notes->SetFocus();
+         },
+         Qt::Key_Return, Qt::NoModifier, "ok ", mrOk, ""},
+        // Otherwise the key is the control's.
+        {"Shift+Enter", [](KeyDialog& d) { d.name->SetFocus(); }, Qt::Key_Return, Qt::ShiftModifier,
+         "", mrNone, "13 "},
+        {"Enter with the default button disabled",
+         [](KeyDialog& d) {
+             d.ok->SetEnabled(false);
+             d.name->SetFocus();
+         },
+         Qt::Key_Return, Qt::NoModifier, "", mrNone, "13 "},
+        {"Escape without a cancel button",
+         [](KeyDialog& d) {
+             d.cancel->SetCancel(false);
+             d.name->SetFocus();
+         },
+         Qt::Key_Escape, Qt::NoModifier, "", mrNone, "27 "},
+    };
+    for (const Case& c : cases) {
+        KeyDialog d;
+        d.Show();
+        c.prepare(d);
+        TypeKey(c.key, c.modifiers);
+        EXPECT_EQ(d.clicked, c.clicked) << c.what;
+        EXPECT_EQ(d.form.ModalResult(), c.result) << c.what;
+        EXPECT_EQ(d.nameKeys, c.nameKeys) << c.what;
+    }
+    KeyDialog d;
+    d.Show();
+    d.notes->SetFocus();
+    TypeKey(Qt::Key_Return);
+    EXPECT_EQ(d.notes->Text(), "\r\n") << "the memo broke the line";
+}
+
+TEST(Form, EnterAndEscapeAnswerAModalDialog) {
+    TModalHookScope qt(vcltest::QtModalHook());
+    const std::pair<int, TModalResult> cases[] = {{Qt::Key_Return, mrOk},
+                                                  {Qt::Key_Escape, mrCancel}};
+    for (const auto& [key, result] : cases) {
+        KeyDialog d;
+        const int typed = key;
+        // Typed through the event loop, as a user's keys arrive; a dialog the
+        // key left open is closed, so nothing waits.
+        QTimer::singleShot(0, [&d, typed] {
+            QApplication::setActiveWindow(d.form.Widget());
+            d.name->SetFocus();
+            TypeKey(typed);
+            if (d.form.ModalResult() == mrNone) d.form.Close();
+        });
+        EXPECT_EQ(d.form.ShowModal(), result) << typed;
+        EXPECT_EQ(d.clicked, result == mrOk ? "ok " : "cancel ") << typed;
+        EXPECT_FALSE(d.form.Visible());
+    }
 }
 
 TEST(Form, OwnerFormCenterCentresOnTheOwnersForm) {
