@@ -5,12 +5,14 @@
 #include "components/Zorvandataset.h"
 #include "components/Zorvandatasource.h"
 #include "components/Zorvaninput.h"
+#include "table/Clstableinfo.h"
 #include "table/Fieldinput.h"
 #include "utilities/Clsmousewait.h"
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 using quilbase::clsString;
@@ -25,6 +27,15 @@ constexpr int kLinkedFlags = kTsLeft | kFsItalic;
 constexpr int kLeftFlags = kTsLeft;
 constexpr int kRightFlags = kTsRight;
 
+// The usual contents a column is made wide enough for before the user
+// sizes it: a date, an amount, a whole number, a 64-bit code (a meter's
+// serial number) and a name of 25 characters.
+constexpr const char* kUsualDate = "00/00/0000";
+constexpr const char* kUsualAmount = "000.000,00";
+constexpr const char* kUsualNumber = "000000";
+constexpr const char* kUsualCode = "0000000000000";
+constexpr const char* kUsualName = "Condominio Via Universita";
+
 bool IsCapital(char c) {
     return c >= 'A' && c <= 'Z';
 }
@@ -32,6 +43,16 @@ bool IsCapital(char c) {
 // Formula, date, text, date array, text array: drawn left-aligned.
 bool IsLeftType(char type) {
     return type == '=' || type == 'D' || type == 'T' || type == 'd' || type == 't';
+}
+
+// The text cut to one line as wide as rect with an ellipsis when it is
+// wider, in the canvas's font as it is; a rect lower than the line cuts
+// nothing more.
+clsString OneLineText(TCanvas* canvas, const clsString& text, const TRect& rect, int flags) {
+    TRect line = rect;
+    line.Bottom = std::max(line.Bottom, line.Top + canvas->TextHeight("M"));
+    return FitText(canvas, text, line, flags | kTsSingleLine, 0, 0, 0, 0, 0, 0, 0,
+                   canvas->Font()->Size());
 }
 
 } // namespace
@@ -171,9 +192,12 @@ void TZorvanGrid::Rebuild(TZorvanDataSet* dataSet) {
         SetColCount(FixedCols() + std::max(1, FShownNames.Count()));
         const int rows = dataSet->GetRowCount();
         SetRowCount(FixedRows() + std::max(1, rows));
+        // A width the user never chose is the table's default one: such a
+        // column gets the width of its title and of a usual content.
         for (int c = 0; c < FColumnMap.Count(); ++c)
             if (const int width = dataSet->GetColWidth(FColumnMap.ValueAt(c)); width != 0)
-                SetColWidths(c + FixedCols(), width);
+                SetColWidths(c + FixedCols(),
+                             width == zorvan::clsTableInfo::kDefaultWidth ? UsualWidth(c) : width);
         for (int r = 0; r < rows; ++r)
             if (const int height = dataSet->GetRowHeight(r); height != 0)
                 SetRowHeights(r + FixedRows(), DmmToPixels(Canvas(), height, 0));
@@ -184,6 +208,28 @@ void TZorvanGrid::Rebuild(TZorvanDataSet* dataSet) {
         SetColWidths(0, Canvas()->TextWidth(AnsiString(std::to_string(RowCount() + 1).c_str()) +
                                             AnsiString("x")));
     }
+}
+
+int TZorvanGrid::UsualWidth(int c) {
+    const int field = FieldOf(c);
+    const char type =
+        field >= 0 && field < FFieldTypes.Length() && !IsLinked(c)
+            ? static_cast<char>(std::toupper(static_cast<unsigned char>(FFieldTypes[field])))
+            : 'T';
+    const char* sample = kUsualName;
+    if (type == 'D')
+        sample = kUsualDate;
+    else if (type == 'C' || type == 'F' || type == 'S')
+        sample = kUsualAmount;
+    else if (type == 'U')
+        sample = kUsualCode;
+    else if (type == 'L' || type == 'I' || type == 'H' || type == 'B')
+        sample = kUsualNumber;
+    TCanvas* canvas = Canvas();
+    canvas->SetFont(Font());
+    const AnsiString room("x");
+    return std::max(canvas->TextWidth(ToAnsi(FTitles.ValueAt(c)) + room),
+                    canvas->TextWidth(AnsiString(sample) + room));
 }
 
 // --- Notifications -----------------------------------------------------------------------
@@ -268,7 +314,11 @@ void TZorvanGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState) 
     try {
         TCanvas* canvas = Canvas();
         if (row < FixedRows() || col < FixedCols()) {
-            canvas->TextRect(rect, rect.Left + 1, rect.Top + 1, GetEditText(col, row));
+            // A heading longer than its column ends in an ellipsis.
+            const clsString fitted = OneLineText(
+                canvas, ToCls(GetEditText(col, row)),
+                TRect(rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom), kTsLeft);
+            canvas->TextRect(rect, rect.Left + 1, rect.Top + 1, ToAnsi(fitted));
             return;
         }
         const TColor brush = canvas->Brush()->Color();
@@ -288,9 +338,16 @@ void TZorvanGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState) 
         else if (field >= 0 && field < FFieldTypes.Length() && IsLeftType(FFieldTypes[field]))
             flags = kLeftFlags;
         canvas->Font()->SetStyle(FrameFontStyle(flags));
-        TextDraw(canvas, ToCls(text),
-                 TRect(rect.Left + 1, rect.Top + 1, rect.Right - 2, rect.Bottom - 2), flags, 0, 0,
-                 0, 0, false, 0, 0, canvas->Brush()->Color(), 0);
+        const TRect area(rect.Left + 1, rect.Top + 1, rect.Right - 2, rect.Bottom - 2);
+        // A row with room for one line shows one, never a word broken into
+        // a second line it has no room for; a higher row wraps. Either way
+        // what does not fit ends in an ellipsis.
+        const bool oneLine = area.Height() < 2 * canvas->TextHeight("M");
+        if (oneLine) flags |= kTsSingleLine;
+        const clsString shown = oneLine ? OneLineText(canvas, ToCls(text), area, flags)
+                                        : FitText(canvas, ToCls(text), area, flags, 0, 0, 0, 0, 0,
+                                                  0, 0, canvas->Font()->Size());
+        TextDraw(canvas, shown, area, flags, 0, 0, 0, 0, false, 0, 0, canvas->Brush()->Color(), 0);
         canvas->Font()->SetColor(font);
         canvas->Brush()->SetColor(brush);
     } catch (...) {

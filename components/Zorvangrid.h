@@ -10,6 +10,11 @@
 // and is edited through a pick list whose pick writes the field's key at
 // once.
 //
+// A cell in a row one line high shows one line, a higher row wraps; a text
+// or title longer than its cell ends in an ellipsis. A column whose width
+// was never chosen (the table's default width) is as wide as its title and
+// a usual content of its type; a width the user drags is stored and kept.
+//
 // Grid column c + FixedCols is data column c, grid row r + FixedRows is
 // data row r. The grid keeps no texts: each comes from the data set.
 //
@@ -187,6 +192,11 @@ private:
     bool WriteCell(TZorvanDataSet* set, int c, int r, const quilbase::clsString& text,
                    int keyField);
     void Rebuild(TZorvanDataSet* dataSet);
+    // The width of data column c before the user sizes it: its title's and
+    // that of a usual content of its type (a date, an amount, a number, a
+    // 13-digit code, a name of 25 characters for texts and linked fields),
+    // the wider.
+    int UsualWidth(int c);
     void FollowCursor();
     // The editor opened on a cell: the cell's value then (invariant 2).
     void EditorOpened(int col, int row);

@@ -282,6 +282,12 @@ int TZorvanSheet::SelectDataSetRow(int row, int col, bool move) {
 }
 
 AnsiString TZorvanSheet::GetEditText(int col, int row) {
+    bool failed = false;
+    return CellText(col, row, failed);
+}
+
+AnsiString TZorvanSheet::CellText(int col, int row, bool& failed) {
+    failed = false;
     try {
         TZorvanDataSet* dataSet = DataSet();
         if (!dataSet) return AnsiString();
@@ -291,7 +297,7 @@ AnsiString TZorvanSheet::GetEditText(int col, int row) {
             const clsString formula = dataSet->GetTextFieldByColumn(FFormulaCol, at, -1);
             if (formula.IsEmpty()) return ToAnsi(dataSet->GetTextFieldByColumn(FValueCol, at, -1));
             clsString error;
-            const clsString value = Compute(formula, error);
+            const clsString value = Evaluate(formula, error, failed);
             dataSet->SetTextFieldByColumn(FValueCol, value, at, -1);
             dataSet->SetTextFieldByColumn(FErrorCol, error, at, -1);
             return ToAnsi(value);
@@ -328,11 +334,17 @@ void TZorvanSheet::SetEditText(int col, int row, const AnsiString& value) {
 }
 
 clsString TZorvanSheet::Compute(const clsString& formula, clsString& error) {
+    bool failed = false;
+    return Evaluate(formula, error, failed);
+}
+
+clsString TZorvanSheet::Evaluate(const clsString& formula, clsString& error, bool& failed) {
+    failed = false;
     try {
         TZorvanArchive* archive = Archive();
         if (!archive) return clsString();
         const clsString result = archive->Compute(formula);
-        archive->GetError(error);
+        failed = archive->GetError(error) != 0;
         return result;
     } catch (...) {
         return clsString();
@@ -400,7 +412,8 @@ void TZorvanSheet::DrawCell(int col, int row, const TRect& rect, TGridDrawState 
         canvas->Font()->SetStyle(fontStyle);
         TZorvanArchive* archive = Archive();
         if (!archive) return;
-        clsString text = ToCls(GetEditText(col, row));
+        bool failed = false;
+        clsString text = ToCls(CellText(col, row, failed));
         int flags = kCellFlags;
         TColor background = kSheetGrey;
         if (row >= FixedRows() && col >= FixedCols()) {
@@ -417,6 +430,8 @@ void TZorvanSheet::DrawCell(int col, int row, const TRect& rect, TGridDrawState 
             if (const int at = SelectDataSetRow(row, col, false); at >= 0)
                 ApplyStyle(*archive, DataSet()->GetIntFieldByColumn(FStyleCol, at, -1), text, flags,
                            background);
+            // A formula that failed shows the mark, not its empty result.
+            if (failed) text = kErrorMark;
         }
         canvas->Brush()->SetColor(background);
         if (RowHeights(row) <= 0) return;

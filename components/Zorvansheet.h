@@ -27,6 +27,9 @@
 //   1. The grid keeps no texts: each comes from GetEditText. Drawing a
 //      formula cell computes it and writes its Value and Error, so drawing
 //      marks the archive modified.
+//      A formula whose evaluation fails (a division by zero) is drawn as
+//      kErrorMark; its Value stays the empty result, its Error the
+//      archive's text.
 //   2. While the loading flag is set (ShowData) no size is stored; every
 //      other width or height change, a width of 0 set while drawing a hidden
 //      column included, stores all the sheet's sizes, element 0 as 0 and
@@ -58,6 +61,9 @@
 
 class TZorvanArchive;
 class TZorvanDataSet;
+
+// What a cell whose formula fails shows.
+inline constexpr const char* kErrorMark = "#ERR";
 class TZorvanDataSource;
 
 class TZorvanSheet : public TCustomGrid {
@@ -135,6 +141,12 @@ private:
     // Applies the cell's style to the canvas; the text drawn may change.
     void ApplyStyle(TZorvanArchive& archive, int style, quilbase::clsString& text, int& flags,
                     TColor& background);
+    // GetEditText's text; failed tells a formula cell whose evaluation
+    // failed.
+    AnsiString CellText(int col, int row, bool& failed);
+    // Compute, with failed set when the archive reports an error.
+    quilbase::clsString Evaluate(const quilbase::clsString& formula, quilbase::clsString& error,
+                                 bool& failed);
     // Pixels and tenths of a millimetre on the sheet's canvas.
     int Dmm(int pixels);
     // A sheet operation: operation's answer with the archive, refused

@@ -68,23 +68,12 @@ void TZorvGrid::RePaint(bool headersOnly) {
         const TRect free = FreeRect();
         canvas->Brush()->SetColor(Color());
         canvas->Rectangle(free);
-        canvas->Font()->Assign(Font());
-
-        GridWidth = FreeWidth() - (GetShowScrollBars() ? GetVerticalScrollBar()->Width() : 0) - 2;
-        GridHeight =
-            FreeHeight() - (GetShowScrollBars() ? GetHorizontalScrollBar()->Height() : 0) - 2;
-        RowHeight = canvas->TextHeight("W") + 6;
-        VisibleRows = GridHeight / RowHeight - 1;
-        LastVisibleRow = std::min(FirstRow + VisibleRows, RowCount);
-        LastVisibleColumn = -1;
+        Measure();
         if (FColWidths.Count() == 0) return;
+        LastVisibleColumn = -1;
 
-        if (AutoSizeFixedCol)
-            FixedColWidth =
-                canvas->TextWidth(IntToStr(std::max(RowCount, 10000))) + 2 * InsideMargin;
         const bool rowHeaders = ShowsRowHeaders();
         const bool colHeaders = ShowsColumnHeaders();
-        FHeaderHeight = colHeaders ? RowHeight : 0;
         const bool connected = GetConnected();
 
         int r = colHeaders ? FirstRow - 1 : FirstRow;
@@ -95,8 +84,9 @@ void TZorvGrid::RePaint(bool headersOnly) {
                 if (InsideRect(x, y, x + w, y + RowHeight, free.Left, free.Top, free.Right,
                                free.Bottom)) {
                     if (r < FirstRow) {
-                        // The corner cell (c < 0) stays blank.
-                        if (c >= 0 && colHeaders)
+                        // The corner cell (c < FirstCol) stays blank: the
+                        // title of a column scrolled out is not shown.
+                        if (c >= FirstCol && colHeaders)
                             DrawColHeaderCell(c, x, 0, x + w, RowHeight, kZorvHeaderColor);
                     } else if (c < FirstCol) {
                         const TColor colour =
@@ -123,6 +113,31 @@ void TZorvGrid::RePaint(bool headersOnly) {
         GetVerticalScrollBar()->SetLargeChange(r + 1 > FirstRow ? r - FirstRow - 1 : 1);
     } catch (...) {
     }
+}
+
+void TZorvGrid::Measure() {
+    TCanvas* canvas = Canvas();
+    canvas->Font()->Assign(Font());
+    GridWidth = FreeWidth() - (GetShowScrollBars() ? GetVerticalScrollBar()->Width() : 0) - 2;
+    GridHeight = FreeHeight() - (GetShowScrollBars() ? GetHorizontalScrollBar()->Height() : 0) - 2;
+    RowHeight = canvas->TextHeight("W") + 6;
+    VisibleRows = GridHeight / RowHeight - 1;
+    LastVisibleRow = std::min(FirstRow + VisibleRows, RowCount);
+    LastVisibleColumn = -1;
+    if (FColWidths.Count() == 0) return;
+    if (AutoSizeFixedCol)
+        FixedColWidth = canvas->TextWidth(IntToStr(std::max(RowCount, 10000))) + 2 * InsideMargin;
+    FHeaderHeight = ShowsColumnHeaders() ? RowHeight : 0;
+    // The last column wholly inside GridWidth, as the paint finds it.
+    int x = ShowsRowHeaders() ? FixedColWidth : 0;
+    for (int c = FirstCol; c < ColCount && x < GridWidth; ++c) {
+        x += ColWidth(c);
+        if (GridWidth >= x) LastVisibleColumn = c;
+    }
+}
+
+bool TZorvGrid::HasRoom() const {
+    return RowHeight > 0 && VisibleRows > 0 && GridWidth > (ShowsRowHeaders() ? FixedColWidth : 0);
 }
 
 void TZorvGrid::DrawText(const clsString& text, int style, int Left, int Top, int Right, int Bottom,
@@ -250,10 +265,13 @@ bool TZorvGrid::ChangeColWidth(const int ACol, const int Delta) {
 TRect TZorvGrid::GetEditorFrame() {
     TRect rect(0, 0, 1, 1);
     try {
-        // Before the first paint there are no rows to measure: scrolling by
-        // them would run through every row for nothing.
-        if (RowHeight <= 0) {
+        // Measured as the next paint will find it, also before the first
+        // one; with no room for a row nothing scrolls (it would run through
+        // every row and leave the cell at the top left).
+        Measure();
+        if (!HasRoom()) {
             GetCellRect(rect, Col, Row);
+            if (rect.Width() > 2) rect.Right -= 2;
             return rect;
         }
         // Scrolls until the current cell is wholly in view, each way in turn.
@@ -274,6 +292,15 @@ TRect TZorvGrid::GetEditorFrame() {
     } catch (...) {
     }
     return rect;
+}
+
+void TZorvGrid::EditorResized(const TRect& /*frame*/) {
+    if (!FEditor) return;
+    try {
+        FEditor->Font()->Assign(Font());
+        FEditor->SetTextInset(InsideMargin);
+    } catch (...) {
+    }
 }
 
 // --- Cells and the editor ---------------------------------------------------------------
@@ -365,15 +392,20 @@ bool TZorvGrid::SetColRow(int ACol, int ARow, bool Edit) {
         const int oldCol = Col, oldRow = Row;
         if (!SaveEditorChanges(false)) return false; // invariant 6
         RefreshCurrentRow();
+        // What is in view, as the next paint will find it, also before the
+        // first one; a grid with no room for a row scrolls only back to the
+        // cell.
+        Measure();
+        const bool room = HasRoom();
         if (ACol != Col && ACol >= 0 && ACol < ColCount) {
             Col = ACol;
-            if (Col < FirstCol || Col > LastVisibleColumn) SetFirstCol(Col);
+            if (Col < FirstCol || (room && Col > LastVisibleColumn)) SetFirstCol(Col);
         }
         if (ARow != Row && ARow >= 0 && ARow < RowCount) {
             Row = ARow;
             if (Row < FirstRow)
                 SetFirstRow(Row);
-            else if (Row >= FirstRow + VisibleRows)
+            else if (room && Row >= FirstRow + VisibleRows)
                 SetFirstRow(Row - VisibleRows);
         }
         if (Edit && Options.Contains(mgEditing) && (EditColumn < 0 || EditColumn == ACol))

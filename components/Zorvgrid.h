@@ -155,6 +155,9 @@ public:
     AnsiString GetEditText() override;
     void SetEditText(AnsiString text) override;
     TRect GetEditorFrame() override;
+    // The editor takes the grid's font and shows its text where the cell
+    // draws it (InsideMargin from the cell's left and top).
+    void EditorResized(const TRect& frame) override;
     bool EditorKeyDown(WORD& Key, TShiftState Shift) override;
     bool EditorKeyPress(char& Key) override;
     void HorizontalScrollBarChanged(TObject* Sender) override;
@@ -221,6 +224,13 @@ protected:
 
     // The width of a column, 0 when it has none.
     int ColWidth(int ACol) const;
+    // The geometry a paint finds (GridWidth, GridHeight, RowHeight,
+    // VisibleRows, LastVisibleRow, FixedColWidth, the header height and
+    // LastVisibleColumn) from the control's size and font, without painting;
+    // moving the current cell and placing the editor measure first.
+    void Measure();
+    // The grid shows at least one data row and some of a data column.
+    bool HasRoom() const;
     bool ShowsRowHeaders() const { return !Options.Contains(mgNoRowHeaders); }
     bool ShowsColumnHeaders() const { return !Options.Contains(mgNoColumnHeaders); }
     // TextDraw of one cell with the grid's fixed parameters.

@@ -293,6 +293,7 @@ bool TZorvGridTcp::SetEditor(bool visible, bool focus) {
 }
 
 void TZorvGridTcp::EditorResized(const TRect& frame) {
+    TZorvGrid::EditorResized(frame);
     const int h = frame.Bottom - frame.Top;
     if (FArrayIndex) {
         FArrayIndex->SetColumn(GetSourceCol(Col));

@@ -5,8 +5,10 @@
 #include "components/Zorvandatasource.h"
 #include "platform/vcl/Clipbrd.h"
 #include "platform/vcl/Modal.h"
+#include "table/Clstableinfo.h"
 #include "tests/support/Boundforms.h"
 #include "tests/support/Campi.h"
+#include "tests/support/Ink.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/Shots.h"
 #include "tests/vcl/Input.h"
@@ -245,9 +247,9 @@ TEST_F(DataGrid, EvenRowsAreShadedButTheCurrentCell) {
 
 TEST_F(DataGrid, LinkedFieldsAreItalicLeftTextsAndDatesLeftNumbersRight) {
     archive.SetLinkedFields("Interni", kLinked);
-    Show("Matricola"); // all columns in view
+    Show("Matricola");
+    grid->SetWidth(1400); // all columns in view
     const QImage image = Shot();
-    const int width = grid->ColWidths(1);
     struct Case {
         const char* field;
         bool left, italic;
@@ -259,6 +261,7 @@ TEST_F(DataGrid, LinkedFieldsAreItalicLeftTextsAndDatesLeftNumbersRight) {
     for (const Case& c : cases) {
         const int col = GridCol(c.field);
         ASSERT_GE(col, 0) << c.field;
+        const int width = grid->ColWidths(col);
         const auto [first, last] = InkSpan(image, col, 3);
         ASSERT_GE(first, 0) << c.field;
         if (c.left)
@@ -268,6 +271,79 @@ TEST_F(DataGrid, LinkedFieldsAreItalicLeftTextsAndDatesLeftNumbersRight) {
         EXPECT_EQ(grid->styles[std::make_pair(col, 3)].Contains(fsItalic), c.italic) << c.field;
     }
     EXPECT_EQ(Text(GridCol("idCondominio"), 3), "Betulle");
+}
+
+// --- One line a row, column widths ----------------------------------------------------------
+
+// A narrow column: every text stays on the one line of its row, cut with an
+// ellipsis that reaches the column's right part; a wide one shows it whole.
+TEST_F(DataGrid, ARowOfOneLineShowsItsTextOnOneLineEndingInAnEllipsis) {
+    Show();
+    const char* const texts[] = {"Condominio Grande", "Via Universita 1", "Tabella di riparto",
+                                 "Rossi Mario Giuseppe"};
+    for (int r = 0; r < 4; ++r)
+        dataSet->SetTextFieldByName("Nome", texts[r], r, -1);
+    const int nome = GridCol("Nome"), data = GridCol("Data");
+    grid->SetColWidths(nome, 70);
+    grid->SetColWidths(data, 50);
+    QImage image = Shot();
+    image.save(QString::fromStdString(testsupport::ShotPath("grid-one-line.png")));
+    grid->Canvas()->SetFont(grid->Font());
+    const int line = grid->Canvas()->TextHeight("M");
+    for (int col : {nome, data})
+        for (int row = 1; row <= 4; ++row) {
+            const TRect cell = grid->CellRect(col, row);
+            const testsupport::InkBox ink = testsupport::DarkInk(image, cell);
+            ASSERT_FALSE(ink.Empty()) << col << "," << row;
+            EXPECT_LE(ink.bottom, 1 + line) << "a second line in " << col << "," << row;
+            EXPECT_GT(ink.right, cell.Width() * 2 / 3) << col << "," << row;
+            EXPECT_LT(ink.right, cell.Width() - 1) << col << "," << row;
+        }
+    // Wide enough: the whole text, one line.
+    grid->Canvas()->SetFont(grid->Font());
+    const int whole = grid->Canvas()->TextWidth("Tabella di riparto");
+    grid->SetColWidths(nome, whole + 10);
+    image = Shot();
+    const testsupport::InkBox ink = testsupport::DarkInk(image, grid->CellRect(nome, 3));
+    // The ink is narrower than the advance by the glyphs' side bearings.
+    EXPECT_NEAR(ink.Width(), whole, 6);
+    EXPECT_LE(ink.bottom, 1 + line);
+}
+
+TEST_F(DataGrid, TheColumnsOfANewArchiveFitTheirTitlesAndUsualContents) {
+    archive.SetLinkedFields("Interni", kLinked);
+    Show();
+    QImage image = Shot();
+    image.save(QString::fromStdString(testsupport::ShotPath("grid-new-archive.png")));
+    TCanvas* canvas = grid->Canvas();
+    const auto width = [&](const std::string& text) {
+        canvas->SetFont(grid->Font());
+        return canvas->TextWidth(AnsiString(text.c_str()));
+    };
+    const struct Case {
+        const char* field;
+        std::string content;
+    } cases[] = {
+        {"idCondominio", "Condominio Via Universita"}, // linked: a name
+        {"Nome", "Condominio Via Universita"},
+        {"Data", "31/12/2024"},
+        {"Importo", "123.456,78"},
+        {"Quota", "123.456,78"},
+        {"Ordine", "99999"},
+        {"idInterno", "99999"},
+        {"Matricola", "1000000000001"}, // a 64-bit serial number
+    };
+    for (const Case& c : cases) {
+        const int col = GridCol(c.field);
+        ASSERT_GE(col, 0) << c.field;
+        EXPECT_GE(grid->ColWidths(col), width(c.content) + 3) << c.field;
+        EXPECT_GE(grid->ColWidths(col), width(Text(col, 0)) + 3) << c.field;
+    }
+    // Sized by hand: stored and kept by the next rebuild.
+    const int nome = GridCol("Nome");
+    grid->SetColWidths(nome, 90);
+    grid->ShowData();
+    EXPECT_EQ(grid->ColWidths(nome), 90);
 }
 
 // --- Editing -----------------------------------------------------------------------------------
@@ -522,9 +598,13 @@ TEST_F(DataGrid, WidthsAboveTwoPixelsAreKeptPerFieldHeightsPerRow) {
     grid->SetColWidths(3, 40);
     grid->ShowData();
     EXPECT_EQ(grid->ColWidths(3), 40);
-    dataSet->SetColWidth(nome, 80);
+    dataSet->SetColWidth(nome, 85);
     grid->ShowData();
-    EXPECT_EQ(grid->ColWidths(3), 80);
+    EXPECT_EQ(grid->ColWidths(3), 85);
+    // The table's default width counts as never chosen: the column fits.
+    dataSet->SetColWidth(nome, zorvan::clsTableInfo::kDefaultWidth);
+    grid->ShowData();
+    EXPECT_GT(grid->ColWidths(3), zorvan::clsTableInfo::kDefaultWidth);
 
     grid->SetRowHeights(2, 40);
     EXPECT_EQ(dataSet->GetRowHeight(1), PixelsToDmm(grid->Canvas(), 40, 0));
@@ -551,12 +631,14 @@ TEST_F(DataGrid, ADoubleClickNearATitlesBorderFitsTheColumnLeftOfIt) {
         SendMouse(grid->ClientWidget(), QEvent::MouseButtonRelease, x, 5);
         grid->DblClick();
     };
-    const int shown = grid->ColWidths(3);
+    grid->SetColWidths(2, 30);
+    const int shown = grid->ColWidths(3), shown2 = grid->ColWidths(2), shown4 = grid->ColWidths(4);
     ASSERT_NE(shown, fitted(3));
+    ASSERT_NE(shown2, fitted(2));
     const TRect title = grid->CellRect(3, 0);
     doubleClick((title.Left + title.Right) / 2); // the middle: nothing
     EXPECT_EQ(grid->ColWidths(3), shown);
-    EXPECT_EQ(grid->ColWidths(2), shown);
+    EXPECT_EQ(grid->ColWidths(2), shown2);
     doubleClick(title.Left + 5); // the left border: the column before
     EXPECT_EQ(grid->ColWidths(2), fitted(2));
     EXPECT_EQ(grid->ColWidths(3), shown);
@@ -568,7 +650,7 @@ TEST_F(DataGrid, ADoubleClickNearATitlesBorderFitsTheColumnLeftOfIt) {
     const TRect cell = grid->CellRect(4, 2);
     SendMouse(grid->ClientWidget(), QEvent::MouseButtonPress, cell.Right - 3, cell.Top + 5);
     grid->DblClick();
-    EXPECT_EQ(grid->ColWidths(4), shown);
+    EXPECT_EQ(grid->ColWidths(4), shown4);
 }
 
 TEST_F(DataGrid, PastedLinesBecomeRowsFillingTheFirstColumns) {

@@ -5,6 +5,7 @@
 #include "components/Zorvandatasource.h"
 #include "platform/vcl/Modal.h"
 #include "tests/support/Boundforms.h"
+#include "tests/support/Ink.h"
 #include "tests/support/Sheets.h"
 #include "tests/support/Shots.h"
 #include "tests/vcl/Input.h"
@@ -322,6 +323,31 @@ TEST_F(SheetControl, DrawingAFormulaCellWritesItsValueAndErrorAndSoModifiesTheAr
     EXPECT_NE(Cell(2, 1, "Error"), "");
     clsString error;
     EXPECT_EQ(sheet->Compute("$S1.A1+1", error).ToStd(), "11");
+}
+
+// The failed cell A2 is drawn as the mark typed as a value into the plain
+// cell C2 is.
+TEST_F(SheetControl, AFormulaThatFailsShowsTheErrorMark) {
+    Show();
+    ASSERT_TRUE(sheet->Compute());
+    dataSet->SetTextFieldByName("Formula", "1/0", RecordAt(2, 1), -1);
+    dataSet->SetTextFieldByName("Value", kErrorMark, RecordAt(2, 3), -1);
+    QImage image = Shot();
+    image.save(QString::fromStdString(testsupport::ShotPath("sheet-error.png")));
+    EXPECT_EQ(Cell(2, 1, "Value"), "");
+    EXPECT_NE(Cell(2, 1, "Error"), "");
+    const testsupport::InkBox failed = testsupport::DarkInk(image, sheet->CellRect(1, 2));
+    const testsupport::InkBox mark = testsupport::DarkInk(image, sheet->CellRect(3, 2));
+    ASSERT_FALSE(failed.Empty());
+    EXPECT_EQ(failed.left, mark.left);
+    EXPECT_EQ(failed.Width(), mark.Width());
+    EXPECT_EQ(failed.top, mark.top);
+    EXPECT_EQ(failed.bottom, mark.bottom);
+    // Mended, it shows its value again.
+    dataSet->SetTextFieldByName("Formula", "3*2", RecordAt(2, 1), -1);
+    image = Shot();
+    EXPECT_EQ(Cell(2, 1, "Value"), "6");
+    EXPECT_LT(testsupport::DarkInk(image, sheet->CellRect(1, 2)).Width(), mark.Width());
 }
 
 TEST_F(SheetControl, ARecalculationThatNeverSettlesStopsAndFails) {

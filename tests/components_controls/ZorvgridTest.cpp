@@ -4,10 +4,12 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Scrollbar.h"
 #include "tests/support/Cellgrid.h"
+#include "tests/support/Ink.h"
 #include "tests/support/Shots.h"
 
 #include <QCoreApplication>
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -178,17 +180,21 @@ TEST_F(ZorvGrid, ConnectingReloadsAndConnects) {
     EXPECT_FALSE(grid.GetConnected());
 }
 
-TEST_F(ZorvGrid, BeforeTheFirstPaintThereIsNoRowToScrollBy) {
+// Before the first paint the grid measures its rows as the paint will, so
+// placing the editor has rows to scroll by and finds the cell in view.
+TEST_F(ZorvGrid, BeforeTheFirstPaintTheGridMeasuresItsRowsAndScrollsNothing) {
     grid.SetColCount(2);
     grid.SetRowCount(1000);
     grid.SetRow(0);
-    EXPECT_EQ(grid.GetRowHeight(), 0);
-    EXPECT_EQ(grid.GetRowAt(50), -1);
-    int col = 5, row = 5;
-    grid.GetCell(grid.GetFixedColWidth() + 1, 50, col, row);
-    EXPECT_EQ(row, -1);
     ASSERT_TRUE(grid.SetEditor(false, false));
     EXPECT_EQ(grid.GetFirstRow(), 0);
+    const int measured = grid.GetRowHeight();
+    EXPECT_GT(measured, 0);
+    int col = 5, row = 5;
+    grid.GetCell(grid.GetFixedColWidth() + 1, measured + 1, col, row);
+    EXPECT_EQ(row, 0);
+    Shot();
+    EXPECT_EQ(grid.GetRowHeight(), measured);
 }
 
 TEST_F(ZorvGrid, WithoutBarsCellsAreCutAtTheClientArea) {
@@ -404,6 +410,56 @@ TEST_F(ZorvGrid, LeavingTheCellWritesTheEditedTextBack) {
     EXPECT_EQ(grid.log, (std::vector<std::string>{"save 1,1=nuovo"}));
     EXPECT_EQ(grid.Cell(1, 1), "nuovo");
     EXPECT_FALSE(grid.EditorVisible());
+}
+
+// --- Before the first paint ---------------------------------------------------------------
+
+// The editor placed on a grid never painted keeps row 0 and column 0 in view,
+// lies over its cell after the paint, and shows its text where the cell
+// below draws the same text.
+TEST_F(ZorvGrid, TheEditorPlacedBeforeTheFirstPaintScrollsNothingAndSitsOnItsCell) {
+    grid.SetColCount(5);
+    grid.SetRowCount(30);
+    grid.Reload(true);
+    grid.cells[{2, 3}] = "Wgj";
+    grid.cells[{2, 4}] = "Wgj";
+    grid.SetOptions(TZorvGridOptions{mgEditing});
+    ASSERT_TRUE(grid.rowHeaders.empty()); // not painted yet
+    ASSERT_TRUE(grid.SelectCell(2, 3, true));
+    ASSERT_TRUE(grid.EditorVisible());
+    EXPECT_EQ(grid.GetFirstRow(), 0);
+    EXPECT_EQ(grid.GetFirstCol(), 0);
+    const QImage image = Shot();
+    image.save(QString::fromStdString(testsupport::ShotPath("virtual-grid-editor.png")));
+    EXPECT_EQ(grid.GetFirstRow(), 0);
+    EXPECT_EQ(grid.GetFirstCol(), 0);
+    EXPECT_NE(std::find(grid.rowHeaders.begin(), grid.rowHeaders.end(), 0), grid.rowHeaders.end());
+    TRect cell, below;
+    ASSERT_TRUE(grid.GetCellRect(cell, 2, 3));
+    ASSERT_TRUE(grid.GetCellRect(below, 2, 4));
+    EXPECT_EQ(grid.Editor()->Left(), cell.Left);
+    EXPECT_EQ(grid.Editor()->Top(), cell.Top);
+    const testsupport::InkBox typed = testsupport::DarkInk(image, cell);
+    const testsupport::InkBox drawn = testsupport::DarkInk(image, below);
+    ASSERT_FALSE(typed.Empty());
+    ASSERT_FALSE(drawn.Empty());
+    EXPECT_NEAR(typed.left, drawn.left, 1);
+    EXPECT_NEAR(typed.top, drawn.top, 1);
+    EXPECT_NEAR(typed.right, drawn.right, 1);
+    EXPECT_NEAR(typed.bottom, drawn.bottom, 1);
+}
+
+TEST_F(ZorvGrid, TheCornerStaysBlankWhenColumnsAreScrolledOut) {
+    grid.Fill(6, 20);
+    for (int c = 0; c < 6; ++c)
+        grid.ColHeaders().Add(quilbase::clsString(("Titolo " + std::to_string(c)).c_str()));
+    grid.SetFirstCol(2);
+    const QImage image = Shot();
+    image.save(QString::fromStdString(testsupport::ShotPath("virtual-grid-corner.png")));
+    const int fixed = grid.GetFixedColWidth(), height = grid.GetRowHeight();
+    EXPECT_TRUE(testsupport::DarkInk(image, TRect(2, 2, fixed - 2, height - 2)).Empty());
+    // The first column shown has its title.
+    EXPECT_FALSE(testsupport::DarkInk(image, TRect(fixed + 2, 2, fixed + 58, height - 2)).Empty());
 }
 
 // --- Screenshot --------------------------------------------------------------------------------
