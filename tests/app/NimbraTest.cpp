@@ -88,6 +88,14 @@ TEST(Program, AFirstStartWritesItsScreenshotAndEndsWithZero) {
                                         "/nimbra/registry/HKCU/Software/Quil/Nimbra.ini"));
 }
 
+// The program loads its web requests' library from its own folder: the
+// build of the program puts it there.
+TEST(Program, ThePackageLibrarySitsBesideTheProgram) {
+    const std::filesystem::path library =
+        std::filesystem::path(NIMBRA_PROGRAM).parent_path() / "libquilcall.so";
+    EXPECT_TRUE(std::filesystem::is_regular_file(library)) << library;
+}
+
 TEST(Program, AnExceptionThatEscapesTheStartIsShownAndTheExitCodeStaysZero) {
     struct Case {
         const char* what;
