@@ -96,6 +96,7 @@ TfrmSceltaLista::TfrmSceltaLista(TComponent* owner) : TForm(owner) {
     txtFiltro = NewComponent<TCustomEdit>(this, "txtFiltro", panMain);
     txtFiltro->SetAlign(alTop);
     txtFiltro->SetHeight(24);
+    txtFiltro->SetHint("filtro per la ricerca: scrivi qualcosa e le righe verranno filtrate");
     txtFiltro->OnChange = [this](TObject* s) { txtFiltroChange(s); };
     panOptions = NewComponent<TPanel>(this, "panOptions", panMain);
     panOptions->SetAlign(alBottom);

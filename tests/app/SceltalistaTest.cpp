@@ -92,6 +92,8 @@ TEST_F(ChooserOverArchive, TypingDeletingAndRetypingAlwaysFiltersTheBase) {
     std::vector<int> counts;
     Responder responder([&](TfrmSceltaLista& f) {
         EXPECT_EQ(f.Caption(), "Uso");
+        EXPECT_EQ(f.txtFiltro->Hint(),
+                  "filtro per la ricerca: scrivi qualcosa e le righe verranno filtrate");
         for (const char* text : {"Dom", "", "Domestico", "zz", "Box"}) {
             f.txtFiltro->SetText(text);
             counts.push_back(f.tbl->GetRowCount());
