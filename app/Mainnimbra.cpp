@@ -15,6 +15,7 @@
 #include "components/Zorvanradiogroup.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/Comctrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Extctrls.h"
@@ -29,6 +30,7 @@
 #include "utilities/Utilitiescomuni.h"
 #include "utilities/Utilitiesgrafiche.h"
 
+#include <algorithm>
 #include <chrono>
 #include <initializer_list>
 #include <map>
@@ -40,6 +42,8 @@ TfrmMainNimbra* frmMainNimbra = nullptr;
 namespace {
 
 constexpr const char* kSettingsKey = "\\Software\\Quil\\Nimbra";
+// A status panel's room beside its text: its frame and the text's indent.
+constexpr int kMarginePannello = 12;
 
 // The left part of a page: the heading over the grids.
 constexpr int kListWidth = 560;
@@ -572,6 +576,7 @@ void TfrmMainNimbra::BuildPrintPage() {
         const char* caption;
         const char* edit;
         const char* field;
+        int width = 50;
     } cells[] = {
         {"X", "txtRigheX", "X"},
         {"Y", "txtRigheY", "Y"},
@@ -579,12 +584,13 @@ void TfrmMainNimbra::BuildPrintPage() {
         {"Altezza", "txtRigheAltezza", "H"},
         {"Ordine", "txtRigheOrdine", "Ordine"},
         {"Caratteri", "txtRigheCaratteri", "Caratteri"},
-        {"Stile", "txtStile", "Stile"},
+        // Style names are words ("CORNICE", "STILE_IMPONIBILI"), not numbers.
+        {"Stile", "txtStile", "Stile", 150},
     };
     int n = 0;
     for (const Cell& c : cells) {
         caption(lgcModulo, "lblModulo" + std::to_string(++n), c.caption);
-        edit(lgcModulo, c.edit, c.field, 50);
+        edit(lgcModulo, c.edit, c.field, c.width);
     }
     lgcMacro = strip("lgcMacro", 3);
     lgcMacro->SetHeight(56);
@@ -1020,6 +1026,12 @@ void TfrmMainNimbra::pagChange(TObject*) {
 }
 
 void TfrmMainNimbra::ScriviStato(const AnsiString& text, int panel) {
+    // A panel is as wide as designed, or as its text when that is wider.
+    if (TStatusPanel* p = lblStato->Panels(panel)) {
+        TCanvas measure;
+        measure.Font()->Assign(lblStato->Font());
+        p->Width = std::max(p->Width, measure.TextWidth(text) + kMarginePannello);
+    }
     lblStato->SetPanelText(panel, text);
     lblStato->Repaint();
     if (Application) Application->ProcessMessages();

@@ -12,6 +12,7 @@
 #include "components/Zorvanmemo.h"
 #include "components/Zorvanradiogroup.h"
 #include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/Comctrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Extctrls.h"
@@ -527,6 +528,13 @@ TEST_F(MainWindow, ThePrintPageHoldsThePreviewAndTheDesigner) {
         {"txtStile", "Stile"},    {"txtRigheTesto", "Testo"},   {"txtRigheSfondo", "Sfondo"}};
     for (const Cell& c : cells)
         ExpectBound<TZorvanEdit>(w.FindComponent(c.edit), c.edit, "datCelleModulo", c.field, w);
+    // The style box shows a style's name whole.
+    {
+        auto* stile = static_cast<TControl*>(w.FindComponent("txtStile"));
+        TCanvas measure;
+        measure.Font()->Assign(stile->Font());
+        EXPECT_GT(stile->Width(), measure.TextWidth("STILE_IMPONIBILI") + 8);
+    }
     ExpectBound<TZorvanMemo>(w.txtTestoCella, "txtTestoCella", "datCelleModulo", "Testo", w);
     ExpectBound<TZorvanRadioGroup>(w.rdgSubKey, "rdgSubKey", "datModuli", "idSubKey", w);
     EXPECT_EQ(w.txtRound->Text(), "10");

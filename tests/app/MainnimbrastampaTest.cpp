@@ -10,6 +10,7 @@
 #include "components/Zorvandataset.h"
 #include "components/Zorvanedit.h"
 #include "platform/vcl/Actnlist.h"
+#include "platform/vcl/Canvas.h"
 #include "platform/vcl/Comctrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Extctrls.h"
@@ -570,6 +571,13 @@ TEST_F(PaginaStampe, TheDesignerSnapsItsPositionsToTheStep) {
         w->imgPrintMouseMove(w->grdPrint, TShiftState(), c.x, c.y);
         EXPECT_EQ(w->lblStato->Panels(1)->Text, c.status) << c.step;
     }
+    // Far on a large page the position is long: its panel widens to show it whole.
+    w->imgPrintMouseMove(w->grdPrint, TShiftState(), 4000, 4000);
+    const TStatusPanel* panel = w->lblStato->Panels(1);
+    EXPECT_EQ(panel->Text.Str().find("x=10"), 0u) << panel->Text.Str();
+    TCanvas measure;
+    measure.Font()->Assign(w->lblStato->Font());
+    EXPECT_GE(panel->Width, measure.TextWidth(panel->Text) + 8);
 }
 
 TEST_F(PaginaStampe,
