@@ -19,6 +19,20 @@ namespace {
 
 using apptest::Caso;
 
+// The words of every page of the PDF, each followed by a blank; a failure
+// for each two words of a page printed over each other.
+std::string ParoleSenzaSovrapposizioni(const std::string& pdf) {
+    const auto pages = testsupport::PdfWords(pdf);
+    std::string words;
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (const testsupport::PdfWord& word : pages[p])
+            words += word.text + " ";
+        for (const auto& [a, b] : testsupport::OverlappingWords(pages[p]))
+            ADD_FAILURE() << "page " << p + 1 << ": \"" << a.text << "\" over \"" << b.text << "\"";
+    }
+    return words;
+}
+
 class StampaPdf : public apptest::StampePdf {
 protected:
     // The last page the print dialog offers for the print on the preview.
@@ -74,14 +88,7 @@ TEST_F(StampaPdf, AThousandUnitsPreviewAsManyPagesAsThePdfHas) {
     EXPECT_EQ(UltimaOfferta(), preview);
     // Every unit's person on its pages, the largest amount whole, and no word
     // printed over another.
-    const auto pages = testsupport::PdfWords(pdf);
-    std::string words;
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-        for (const testsupport::PdfWord& word : pages[p])
-            words += word.text + " ";
-        for (const auto& [a, b] : testsupport::OverlappingWords(pages[p]))
-            ADD_FAILURE() << "page " << p + 1 << ": \"" << a.text << "\" over \"" << b.text << "\"";
-    }
+    const std::string words = ParoleSenzaSovrapposizioni(pdf);
     for (int u = 1; u <= 1000; ++u) {
         char name[32];
         std::snprintf(name, sizeof name, "Condomino %04d ", u);
@@ -101,15 +108,7 @@ protected:
             Anteprima(caso, modulo);
             const std::string pdf = Pdf(name + "-words-" + modulo);
             ASSERT_FALSE(pdf.empty());
-            const auto pages = testsupport::PdfWords(pdf);
-            std::string words;
-            for (std::size_t p = 0; p < pages.size(); ++p) {
-                for (const testsupport::PdfWord& word : pages[p])
-                    words += word.text + " ";
-                for (const auto& [a, b] : testsupport::OverlappingWords(pages[p]))
-                    ADD_FAILURE() << "page " << p + 1 << ": \"" << a.text << "\" over \"" << b.text
-                                  << "\"";
-            }
+            const std::string words = ParoleSenzaSovrapposizioni(pdf);
             for (const std::string& person : people)
                 EXPECT_NE(words.find(person.substr(0, 20)), std::string::npos) << person;
         }
