@@ -2,22 +2,11 @@
 
 #include "components/Zorvedit.h"
 
-#include <QPlainTextEdit>
-#include <QTextDocument>
-#include <algorithm>
-
 TZorvMemo::TZorvMemo(TComponent* owner) : TQuilMemo(owner) {
     FOwnerEdit = dynamic_cast<TZorvEdit*>(owner);
     SetWantReturns(false);
     SetWantTabs(false);
     SetWordWrap(false);
-}
-
-void TZorvMemo::SetTextInset(int margin) {
-    QPlainTextEdit* edit = Edit();
-    if (!edit) return;
-    edit->setFrameShape(QFrame::NoFrame);
-    edit->document()->setDocumentMargin(std::max(0, margin));
 }
 
 void TZorvMemo::KeyDown(WORD& Key, TShiftState Shift) {

@@ -26,10 +26,6 @@ public:
     explicit TZorvMemo(TComponent* owner);
 
     TZorvEdit* OwnerEdit() const { return FOwnerEdit; }
-    // No frame, and the text inset by margin pixels from the memo's left
-    // and top edges: a cell's text drawn inset by margin sits where the
-    // memo laid over the cell shows it.
-    void SetTextInset(int margin);
 
 protected:
     void KeyDown(WORD& Key, TShiftState Shift) override;

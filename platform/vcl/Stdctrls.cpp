@@ -269,6 +269,11 @@ void TCustomMemo::SetSelLength(int value) {
     Edit()->setTextCursor(cursor);
 }
 
+void TCustomMemo::SetTextInset(int margin) {
+    Edit()->setFrameShape(QFrame::NoFrame);
+    Edit()->document()->setDocumentMargin(std::max(0, margin));
+}
+
 void TCustomMemo::SetColor(TColor color) {
     SetBaseColor(Edit(), color);
     TWinControl::SetColor(color);

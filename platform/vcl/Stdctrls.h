@@ -83,6 +83,9 @@ public:
     void SetSelStart(int value);
     int SelLength() const;
     void SetSelLength(int value);
+    // No frame, and this many pixels between the edges and the text: an
+    // editor laid over a cell shows its text where the cell draws it.
+    void SetTextInset(int margin);
 
     TNotifyEvent OnChange;
 
