@@ -585,7 +585,7 @@ void TfrmMainNimbra::BuildPrintPage() {
         {"Ordine", "txtRigheOrdine", "Ordine"},
         {"Caratteri", "txtRigheCaratteri", "Caratteri"},
         // Style names are words ("CORNICE", "STILE_IMPONIBILI"), not numbers.
-        {"Stile", "txtStile", "Stile", 150},
+        {"Stile", "txtStile", "Stile", 130},
     };
     int n = 0;
     for (const Cell& c : cells) {
