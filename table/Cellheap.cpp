@@ -27,6 +27,18 @@ void Release(void* p, std::size_t size) noexcept {
 
 #else
 
+void* Allocate(std::size_t size) {
+    return slabs::Allocate(size);
+}
+
+void Release(void* p, std::size_t size) noexcept {
+    slabs::Release(p, size);
+}
+
+#endif
+
+namespace slabs {
+
 namespace {
 
 constexpr std::size_t kGrain = 8;
@@ -206,6 +218,6 @@ void Release(void* p, std::size_t size) noexcept {
     shared.lists.Push(p, cls);
 }
 
-#endif
+} // namespace slabs
 
 } // namespace zorvan::cellheap

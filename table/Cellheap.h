@@ -22,7 +22,9 @@
 //      thread that frees it, and a thread's lists join the shared ones (under
 //      a lock) when it ends.
 //   6. Under AddressSanitizer every object goes to the general heap, so that
-//      its checks (use after free, overflows, leaks) still see them.
+//      its checks (use after free, overflows, leaks) still see them; the
+//      slab heap itself (slabs::) is built all the same, and its tests call
+//      it directly.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +35,12 @@ inline constexpr std::size_t kLargest = 256;
 
 void* Allocate(std::size_t size);
 void Release(void* p, std::size_t size) noexcept;
+
+// The slabs Allocate and Release use outside AddressSanitizer.
+namespace slabs {
+void* Allocate(std::size_t size);
+void Release(void* p, std::size_t size) noexcept;
+} // namespace slabs
 
 } // namespace zorvan::cellheap
 

@@ -32,14 +32,25 @@ bool Intact(const Block& b) {
     return true;
 }
 
+// A heap: the one the cells use, or the slab heap itself, which the cells
+// use outside AddressSanitizer (under it they use the general heap).
+struct Heap {
+    const char* name;
+    void* (*allocate)(std::size_t);
+    void (*release)(void*, std::size_t) noexcept;
+};
+
+const Heap kCells{"cells", cellheap::Allocate, cellheap::Release};
+const Heap kSlabs{"slabs", cellheap::slabs::Allocate, cellheap::slabs::Release};
+
 // Allocates every size up to past the largest class, frees every other
 // object, allocates again and checks that no two live objects overlap.
-void Churn(unsigned seed) {
+void Churn(unsigned seed, const Heap& heap = kCells) {
     std::vector<Block> live;
     for (int round = 0; round < 3; ++round) {
         for (std::size_t size = 1; size <= cellheap::kLargest + 40; size += 7) {
             seed = seed * 1103515245u + 12345u;
-            Block b{static_cast<unsigned char*>(cellheap::Allocate(size)), size,
+            Block b{static_cast<unsigned char*>(heap.allocate(size)), size,
                     static_cast<unsigned char>(seed >> 16)};
             ASSERT_NE(b.p, nullptr);
             Fill(b);
@@ -47,7 +58,7 @@ void Churn(unsigned seed) {
         }
         for (std::size_t i = 0; i < live.size(); i += 2) {
             ASSERT_TRUE(Intact(live[i]));
-            cellheap::Release(live[i].p, live[i].size);
+            heap.release(live[i].p, live[i].size);
         }
         std::vector<Block> kept;
         for (std::size_t i = 1; i < live.size(); i += 2)
@@ -56,14 +67,51 @@ void Churn(unsigned seed) {
     }
     for (const Block& b : live) {
         ASSERT_TRUE(Intact(b));
-        cellheap::Release(b.p, b.size);
+        heap.release(b.p, b.size);
     }
 }
 
 } // namespace
 
 TEST(Cellheap, ObjectsOfEverySizeNeverOverlap) {
-    Churn(7);
+    for (const Heap* heap : {&kCells, &kSlabs}) {
+        SCOPED_TRACE(heap->name);
+        Churn(7, *heap);
+    }
+}
+
+// Blocks of the slab heap made on threads are freed on others, during and
+// after their lives, and what an ended thread held serves the next.
+TEST(Cellheap, SlabsPassBetweenThreads) {
+    constexpr int kThreads = 4, kBlocks = 20000;
+    constexpr std::size_t kSize = 40;
+    std::vector<void*> mine;
+    for (int i = 0; i < kThreads * kBlocks; ++i) {
+        mine.push_back(cellheap::slabs::Allocate(kSize));
+        std::memset(mine.back(), 0x5a, kSize);
+    }
+    std::vector<std::vector<Block>> made(kThreads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kBlocks; ++i) {
+                cellheap::slabs::Release(mine[static_cast<std::size_t>(t * kBlocks + i)], kSize);
+                Block b{static_cast<unsigned char*>(cellheap::slabs::Allocate(kSize)), kSize,
+                        static_cast<unsigned char>(t + 1)};
+                Fill(b);
+                made[static_cast<std::size_t>(t)].push_back(b);
+            }
+            Churn(static_cast<unsigned>(t), kSlabs);
+        });
+    }
+    for (std::thread& w : workers)
+        w.join();
+    for (const auto& list : made)
+        for (const Block& b : list) {
+            ASSERT_TRUE(Intact(b));
+            cellheap::slabs::Release(b.p, b.size);
+        }
+    Churn(99, kSlabs);
 }
 
 TEST(Cellheap, ThreadsAllocateAndFreeEachOthersObjects) {
