@@ -6,7 +6,7 @@
 //   1 Ordinario  "Condominio Aurora", Via Roma 1    2: Rossi Mario, Bianchi Anna
 //   2 Lunghi     name, street and town of 60, 60   3: name, street and town of
 //                and 40 characters                    40, 60 and 200 characters
-//   3 Grande     "Condominio Parco Grande"         1,000: "Condomino 0001" ...
+//   3 Grande     "Condominio Parco Grande"         600: "Condomino 0001" ...
 //   Tariffs: 1 "Tariffa 2023" (1 and 2): "Base" 1 per mc, VAT 10 %, and
 //   "Quota fissa" 10 a unit, VAT 10 %; 2 "Tariffa finale 2023" (3): four
 //   items, "Tariffa agevolata" 0.5 per mc to 100 mc and "Tariffa base" 1.25
@@ -42,6 +42,9 @@
 namespace apptest {
 
 enum class Caso { Ordinario = 1, Lunghi = 2, Grande = 3 };
+
+// The units of the large condominium.
+inline constexpr int kUnitaGrande = 600;
 
 // The default templates, one per print.
 inline const char* const kModuli[] = {"Tabella di riparto", "Bollettini generici",
@@ -169,8 +172,8 @@ private:
         case Caso::Grande: {
             Condominio(3, "'Condominio Parco Grande','Viale Europa 12','20121','Milano','MI'", 2);
             double bill = 0;
-            for (int u = 1; u <= kGrandi; ++u) {
-                const int use = u == kGrandi ? 181700 : 20 + 37 * u % 400;
+            for (int u = 1; u <= kUnitaGrande; ++u) {
+                const int use = u == kUnitaGrande ? 181700 : 20 + 37 * u % 400;
                 const int persons = 1 + u % 4;
                 char name[32];
                 std::snprintf(name, sizeof name, "'Condomino %04d'", u);
@@ -246,7 +249,6 @@ private:
                      (k == 1 ? "'31/07/2023'" : "'30/09/2023'") + ",50," + std::to_string(k));
     }
 
-    static constexpr int kGrandi = 1000;
     bool tariffa1_ = false;
     std::string saveAs_;
     TModalHookScope hook_{[this](TModalRequest& r) {

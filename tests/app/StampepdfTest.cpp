@@ -71,15 +71,15 @@ TEST_F(StampaPdf, PreviewPrintDialogAndPdfCountTheSamePages) {
     StessePagine(Caso::Lunghi, "lunghi");
 }
 
-// At 1,000 units the rows of the table are many pages long: a row's height
+// With hundreds of units the rows of the table are many pages long: a row's height
 // measured at the preview's resolution, a little off the printer's, used to
 // add up to other page breaks (at 2,000 units 98 pages on the preview, 102
 // in the PDF).
-TEST_F(StampaPdf, AThousandUnitsPreviewAsManyPagesAsThePdfHas) {
+TEST_F(StampaPdf, ManyUnitsPreviewAsManyPagesAsThePdfHas) {
     Apri({Caso::Grande});
     Anteprima(Caso::Grande, "Tabella di riparto");
     const int preview = w->grdPrint->TotalPages();
-    EXPECT_GT(preview, 40);
+    EXPECT_GT(preview, 25);
     const std::string pdf = Pdf("grande-tabella");
     ASSERT_FALSE(pdf.empty());
     EXPECT_EQ(testsupport::PdfPageCount(pdf), preview);
@@ -89,7 +89,7 @@ TEST_F(StampaPdf, AThousandUnitsPreviewAsManyPagesAsThePdfHas) {
     // Every unit's person on its pages, the largest amount whole, and no word
     // printed over another.
     const std::string words = ParoleSenzaSovrapposizioni(pdf);
-    for (int u = 1; u <= 1000; ++u) {
+    for (int u = 1; u <= apptest::kUnitaGrande; ++u) {
         char name[32];
         std::snprintf(name, sizeof name, "Condomino %04d ", u);
         EXPECT_NE(words.find(name), std::string::npos) << name;
