@@ -66,16 +66,7 @@ protected:
         Esempio();
         // A condominium without apportionments.
         Riga("Condomini", "idCondominio,Nome", "2,'Vuoto'");
-        ASSERT_TRUE(archive.Save(false));
-        archive.SetConnected(false);
-        std::filesystem::create_directories(File("config"));
-        std::filesystem::create_directories(File("data"));
-        config_ =
-            std::make_unique<testsupport::EnvScope>("XDG_CONFIG_HOME", File("config").c_str());
-        data_ = std::make_unique<testsupport::EnvScope>("XDG_DATA_HOME", File("data").c_str());
-        w = std::make_unique<TfrmMainNimbra>(nullptr);
-        w->archivio->SetArchive(File("riparti.dat").c_str());
-        w->ApriArchivio();
+        w = FinestraSullArchivio();
         ASSERT_TRUE(w->archivio->GetConnected());
         moduli = w->Find<TZorvanDataSet>("tblModuli");
         celle = w->Find<TZorvanDataSet>("tblCelleModulo");
@@ -180,7 +171,6 @@ protected:
         }
     }};
     Richieste asked;
-    std::unique_ptr<testsupport::EnvScope> config_, data_;
     std::unique_ptr<TfrmMainNimbra> w;
     TZorvanDataSet* moduli = nullptr;
     TZorvanDataSet* celle = nullptr;

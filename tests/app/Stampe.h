@@ -18,12 +18,17 @@
 
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
+#include "app/Mainnimbra.h"
 #include "app/Modello.h"
 #include "components/Zorvanarchive.h"
 #include "print/Quilgrid.h"
+#include "remote/Zorvanclient.h"
 #include "tests/app/Support.h"
+#include "tests/support/EnvScope.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +107,25 @@ protected:
             ("select Configurazione from ZSYSMODULI where idModulo=" + std::to_string(key)).c_str(),
             quilbase::clsString(), false);
     }
+
+    // The archive saved and closed, and the main window opening it, with the
+    // per-user folders inside the test's own.
+    std::unique_ptr<TfrmMainNimbra> FinestraSullArchivio() {
+        EXPECT_TRUE(archive.Save(false));
+        archive.SetConnected(false);
+        std::filesystem::create_directories(File("config"));
+        std::filesystem::create_directories(File("data"));
+        config_ =
+            std::make_unique<testsupport::EnvScope>("XDG_CONFIG_HOME", File("config").c_str());
+        data_ = std::make_unique<testsupport::EnvScope>("XDG_DATA_HOME", File("data").c_str());
+        auto w = std::make_unique<TfrmMainNimbra>(nullptr);
+        w->archivio->SetArchive(File("riparti.dat").c_str());
+        w->ApriArchivio();
+        return w;
+    }
+
+private:
+    std::unique_ptr<testsupport::EnvScope> config_, data_;
 };
 
 // The text of a table cell; "<none>" when the row or cell is missing.

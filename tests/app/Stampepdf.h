@@ -81,17 +81,8 @@ protected:
     void Apri(std::initializer_list<Caso> casi) {
         for (Caso c : casi)
             Crea(c);
-        ASSERT_TRUE(archive.Save(false));
-        archive.SetConnected(false);
-        std::filesystem::create_directories(File("config"));
-        std::filesystem::create_directories(File("data"));
-        config_ =
-            std::make_unique<testsupport::EnvScope>("XDG_CONFIG_HOME", File("config").c_str());
-        data_ = std::make_unique<testsupport::EnvScope>("XDG_DATA_HOME", File("data").c_str());
         opener_ = std::make_unique<testsupport::OpenerRecorder>(File("opener"));
-        w = std::make_unique<TfrmMainNimbra>(nullptr);
-        w->archivio->SetArchive(File("riparti.dat").c_str());
-        w->ApriArchivio();
+        w = FinestraSullArchivio();
         ASSERT_TRUE(w->archivio->GetConnected());
         w->CreaStampa(); // the window's first build does nothing
         // The page builds the print of the module on the row: the table, the
@@ -264,7 +255,6 @@ private:
             return IDCANCEL;
         }
     }};
-    std::unique_ptr<testsupport::EnvScope> config_, data_;
     std::unique_ptr<testsupport::OpenerRecorder> opener_;
 };
 
