@@ -1,6 +1,6 @@
 #include "QuilBase/Baseutils.h"
 
-#include "platform/win/Winkernel.h"
+#include "win/Winkernel.h"
 
 #include <cstring>
 #include <stdexcept>

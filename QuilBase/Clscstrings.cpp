@@ -2,7 +2,7 @@
 
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Stringtokens.h"
-#include "platform/win/Winpath.h"
+#include "win/Winpath.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,8 +2,8 @@
 
 #include "QuilBase/Paths.h"
 #include "QuilBase/Scrambler.h"
-#include "platform/win/Winfile.h"
-#include "platform/win/Winpath.h"
+#include "win/Winfile.h"
+#include "win/Winpath.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "QuilBase/Clsstring.h"
 
 #include "QuilBase/Baseutils.h"
-#include "platform/win/Winpath.h"
+#include "win/Winpath.h"
 
 #include <charconv>
 #include <climits>

@@ -2,7 +2,7 @@
 
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscstrings.h"
-#include "platform/win/Winpath.h"
+#include "win/Winpath.h"
 
 #include <cstdint>
 #include <cstdio>

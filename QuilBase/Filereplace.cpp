@@ -2,7 +2,7 @@
 
 #include "QuilBase/Clsrandom.h"
 #include "QuilBase/Paths.h"
-#include "platform/win/Winfile.h"
+#include "win/Winfile.h"
 
 #include <cerrno>
 #include <cstdint>

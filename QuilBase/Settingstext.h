@@ -1,5 +1,5 @@
 // Settingstext: the line rules of the program's settings file (the table in
-// platform/vcl/Settings.h), in one place for every reader of the file: the
+// platform/vcl/core/Settings.h), in one place for every reader of the file: the
 // program's settings and the package library, which reads its few keys on
 // its own.
 //

@@ -15,7 +15,7 @@
 //      before any code of the system runs.
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
-#include "platform/win/Winpath.h"
+#include "win/Winpath.h"
 
 #include <climits>
 #include <cstring>

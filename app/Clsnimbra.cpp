@@ -4,8 +4,8 @@
 
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
-#include "components/Zorvanarchive.h"
-#include "platform/vcl/Settings.h"
+#include "components/data/Zorvanarchive.h"
+#include "platform/vcl/core/Settings.h"
 #include "table/Clstableinfo.h"
 
 namespace {

@@ -26,7 +26,7 @@
 // window it creates.
 #pragma once
 
-#include "frame/Clsvclapplication.h"
+#include "frame/core/Clsvclapplication.h"
 
 class TZorvanArchive;
 

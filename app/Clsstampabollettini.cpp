@@ -1,6 +1,6 @@
 #include "app/Clsstampabollettini.h"
 
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,8 +2,8 @@
 
 #include "QuilBase/Clsrecord.h"
 #include "QuilBase/Italianwords.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsrecord.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
 #include "print/Quilgrid.h"
 
 using quilbase::clsDateTime;

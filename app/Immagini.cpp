@@ -1,7 +1,7 @@
 #include "app/Immagini.h"
 
-#include "platform/vcl/Images.h"
-#include "platform/vcl/Imglist.h"
+#include "platform/vcl/gui/Images.h"
+#include "platform/vcl/gui/Imglist.h"
 
 #include <array>
 

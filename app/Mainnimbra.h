@@ -27,8 +27,8 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "platform/vcl/Controls.h"
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/gui/Controls.h"
+#include "platform/vcl/gui/Forms.h"
 
 #include <cstdint>
 #include <memory>

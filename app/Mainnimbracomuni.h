@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/Mainnimbra.h"
-#include "components/Zorvandataset.h"
-#include "utilities/Utilitiescomuni.h"
+#include "components/controls/Zorvandataset.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <string>
 

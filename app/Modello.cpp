@@ -5,8 +5,8 @@
 #include "app/Clsstampabollettini.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
-#include "components/Zorvanarchive.h"
-#include "platform/vcl/Sysutils.h"
+#include "components/data/Zorvanarchive.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "print/Quilgrid.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "app/Nimbradipendenti.h"
 
 #include "QuilBase/Clsstring.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
 
 #include <algorithm>
 #include <deque>

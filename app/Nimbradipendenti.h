@@ -11,7 +11,7 @@
 //   2. Tables come in the order of the schema, rows in the order found.
 #pragma once
 
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/core/Sysutils.h"
 
 #include <string>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "app/Nimbraentry.h"
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/gui/Forms.h"
 
 #include <clocale>
 

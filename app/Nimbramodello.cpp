@@ -7,8 +7,8 @@
 //                             (and no file is left)
 #include "app/Clsnimbra.h"
 #include "app/Modello.h"
-#include "components/Zorvanarchive.h"
-#include "platform/vcl/Forms.h"
+#include "components/data/Zorvanarchive.h"
+#include "platform/vcl/gui/Forms.h"
 
 #include <clocale>
 #include <cstdio>

@@ -7,11 +7,11 @@
 // assignment of details in step 38 after the steps before it.
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
-#include "components/Clscomponentnotify.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
+#include "components/data/Clscomponentnotify.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
 #include "table/Clstableinfo.h"
-#include "utilities/Clsmousewait.h"
+#include "utilities/core/Clsmousewait.h"
 
 #include <algorithm>
 #include <iterator>

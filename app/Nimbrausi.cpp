@@ -1,8 +1,8 @@
 // Clsnimbra (uses on request): clsNimbra::AccorpaUsi.
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
 
 #include <string>
 #include <vector>

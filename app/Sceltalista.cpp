@@ -1,17 +1,17 @@
 #include "app/Sceltalista.h"
 
 #include "app/Immagini.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvandataset.h"
-#include "components/Zorvandatasource.h"
-#include "components/Zorvangrid.h"
-#include "platform/vcl/Actnlist.h"
-#include "platform/vcl/Comctrls.h"
-#include "platform/vcl/Extctrls.h"
-#include "platform/vcl/Imglist.h"
-#include "platform/vcl/Stdctrls.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvandatasource.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Extctrls.h"
+#include "platform/vcl/gui/Imglist.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "table/Clsrowset.h"
-#include "utilities/Utilitiescomuni.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <type_traits>
 

@@ -20,7 +20,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/gui/Forms.h"
 
 class TAction;
 class TActionList;

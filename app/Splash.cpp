@@ -1,7 +1,7 @@
 #include "app/Splash.h"
 
-#include "platform/vcl/Extctrls.h"
-#include "utilities/Utilitiescomuni.h"
+#include "platform/vcl/gui/Extctrls.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 TfrmSplash* frmSplash = nullptr;
 

@@ -3,7 +3,7 @@
 // our own code at (1, 1).
 #pragma once
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/gui/Forms.h"
 
 class TImage;
 

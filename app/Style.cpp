@@ -1,13 +1,13 @@
 #include "app/Style.h"
 
-#include "platform/vcl/Comctrls.h"
-#include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Extctrls.h"
-#include "platform/vcl/Grids.h"
-#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Dialogs.h"
+#include "platform/vcl/gui/Extctrls.h"
+#include "platform/vcl/gui/Grids.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilprinter.h"
 #include "print/Quilstyle.h"
-#include "utilities/Utilitiescomuni.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <functional>
 #include <string>

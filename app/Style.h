@@ -17,7 +17,7 @@
 //      shown back into the style (as a click would).
 #pragma once
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/gui/Forms.h"
 
 class TButton;
 class TColorDialog;

@@ -3,7 +3,7 @@
 // platform is named.
 #pragma once
 
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/gui/Forms.h"
 
 #include <QByteArray>
 #include <QtGlobal>

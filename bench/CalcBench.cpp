@@ -6,8 +6,8 @@
 #include "QuilBase/Clsstrings.h"
 #include "bench/Timing.h"
 #include "calc/Clsriparto.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
 #include "tests/support/Calctables.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 // ratio (canvas / QPainter; the layer aims at 1.2 at most).
 #include "bench/Application.h"
 #include "bench/Timing.h"
-#include "platform/vcl/Canvas.h"
+#include "platform/vcl/gui/Canvas.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -25,9 +25,9 @@
 //     per second (eval_per_s).
 // The ratio counter is ours / baseline; below 1 means ours is faster.
 #include "bench/Timing.h"
-#include "chess/Chessengine.h"
-#include "chess/Chessposition.h"
-#include "tests/chess/Chesstestengine.h"
+#include "chess/engine/Chessengine.h"
+#include "chess/engine/Chessposition.h"
+#include "tests/chess/engine/Chesstestengine.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "bench/Timing.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 

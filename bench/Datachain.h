@@ -5,9 +5,9 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvandataset.h"
-#include "components/Zorvandatasource.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvandatasource.h"
 
 namespace benchsupport {
 

@@ -10,10 +10,10 @@
 #include "bench/Datachain.h"
 #include "bench/Tablefile.h"
 #include "bench/Timing.h"
-#include "components/Clscomponentnotify.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvandataset.h"
-#include "components/Zorvandatasource.h"
+#include "components/data/Clscomponentnotify.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvandatasource.h"
 #include "table/Clsrowset.h"
 
 #include <benchmark/benchmark.h>

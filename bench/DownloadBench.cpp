@@ -3,7 +3,7 @@
 // server; ratio = bridge / libcurl.
 #include "QuilBase/Basesettings.h"
 #include "bench/Timing.h"
-#include "frame/Clsvclapplication.h"
+#include "frame/core/Clsvclapplication.h"
 #include "tests/support/Loopbackserver.h"
 
 #include <benchmark/benchmark.h>

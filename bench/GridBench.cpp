@@ -10,12 +10,12 @@
 #include "bench/Datachain.h"
 #include "bench/Tablefile.h"
 #include "bench/Timing.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvandataset.h"
-#include "components/Zorvandatasource.h"
-#include "components/Zorvangrid.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvandatasource.h"
+#include "components/controls/Zorvangrid.h"
 #include "table/Clsrowset.h"
-#include "utilities/Utilitiescomuni.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <QHeaderView>
 #include <QImage>

@@ -11,7 +11,7 @@
 #include "bench/Sheet.h"
 #include "bench/Timing.h"
 #include "platform/pdf/Wppdf.h"
-#include "platform/vcl/Canvas.h"
+#include "platform/vcl/gui/Canvas.h"
 #include "print/Quilgrid.h"
 #include "tests/support/Pdfpages.h"
 

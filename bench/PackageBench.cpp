@@ -3,7 +3,7 @@
 // the file, and zlib inflating the whole run at once.
 #include "QuilBase/Basesettings.h"
 #include "bench/Timing.h"
-#include "frame/Clspackage.h"
+#include "frame/core/Clspackage.h"
 #include "tests/support/Packagepacker.h"
 
 #include <benchmark/benchmark.h>

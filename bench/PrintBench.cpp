@@ -7,10 +7,10 @@
 #include "bench/Application.h"
 #include "bench/Sheet.h"
 #include "bench/Timing.h"
-#include "platform/vcl/Jpeg.h"
+#include "platform/vcl/gui/Jpeg.h"
 #include "print/Quilprinter.h"
-#include "utilities/Utilitiescomuni.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <QImage>
 #include <QPainter>

@@ -8,8 +8,8 @@
 #include "archive/Clsarchivio.h"
 #include "bench/Application.h"
 #include "bench/Timing.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
 #include "print/Clsstampamodulo.h"
 #include "print/Quilgrid.h"
 

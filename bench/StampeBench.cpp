@@ -9,7 +9,7 @@
 #include "bench/Application.h"
 #include "bench/Timing.h"
 #include "calc/Clsriparto.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "print/Quilgrid.h"
 #include "tests/support/Calctables.h"
 

@@ -9,7 +9,7 @@
 #include "bench/Application.h"
 #include "bench/Datachain.h"
 #include "bench/Timing.h"
-#include "components/Zorvansheet.h"
+#include "components/controls/Zorvansheet.h"
 #include "tests/support/Sheets.h"
 
 #include <algorithm>

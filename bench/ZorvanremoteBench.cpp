@@ -13,7 +13,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "bench/Timing.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Quiltcpclient.h"
 #include "remote/Zorvanclient.h"

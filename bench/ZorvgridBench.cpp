@@ -7,7 +7,7 @@
 #include "QuilBase/Clsstring.h"
 #include "bench/Application.h"
 #include "bench/Timing.h"
-#include "components/Zorvgrid.h"
+#include "components/controls/Zorvgrid.h"
 
 #include <QHeaderView>
 #include <QImage>

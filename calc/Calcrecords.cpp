@@ -1,7 +1,7 @@
 #include "calc/Calcrecords.h"
 
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
 
 #include <cmath>
 #include <cstdint>

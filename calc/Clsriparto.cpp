@@ -1,11 +1,11 @@
 #include "calc/Clsriparto.h"
 
 #include "QuilBase/Clsstring.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
-#include "platform/vcl/Modal.h"
-#include "utilities/Clsmousewait.h"
-#include "utilities/Utilitiescomuni.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
+#include "platform/vcl/core/Modal.h"
+#include "utilities/core/Clsmousewait.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,14 +1,24 @@
 # Small helpers shared by the folder CMakeLists.
 
-# nimbra_library(<target> [STATIC|SHARED] DEPS <targets...>)
-# Builds every .cpp of the calling folder (non-recursive) into one library whose
-# headers are included as "<folder>/<Unit>.h" from the repository root.
+# nimbra_library(<target> [SHARED] [SOURCES <files...>] [DEPS <outside targets...>])
+# Builds every .cpp of the library's folders (cmake/Layers.cmake; non-recursive)
+# into one library whose headers are included as "<folder>/<Unit>.h" from the
+# repository root. It links the libraries its floor stands on and DEPS, the
+# packages from outside the house; a build step checks its includes against
+# its floor (nimbra_include_check).
 function(nimbra_library target)
   cmake_parse_arguments(ARG "SHARED" "" "DEPS;SOURCES" ${ARGN})
+  if(NOT target IN_LIST NIMBRA_LAYERS)
+    message(FATAL_ERROR "nimbra_library: ${target} has no row in cmake/Layers.cmake")
+  endif()
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    set(sources)
+    foreach(folder IN LISTS NIMBRA_LAYER_${target}_FOLDERS)
+      file(GLOB folder_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.cpp")
+      list(APPEND sources ${folder_sources})
+    endforeach()
   endif()
   if(ARG_SHARED)
     add_library(${target} SHARED ${sources})
@@ -16,9 +26,44 @@ function(nimbra_library target)
     add_library(${target} STATIC ${sources})
   endif()
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
-  if(ARG_DEPS)
-    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
-  endif()
+  target_link_libraries(${target} PUBLIC ${NIMBRA_LAYER_${target}_ON} ${ARG_DEPS})
+  nimbra_include_check(${target} FOLDERS ${NIMBRA_LAYER_${target}_FOLDERS}
+    REACH ${NIMBRA_LAYER_${target}_REACH} KNOWN ${NIMBRA_LAYER_FOLDERS} "tests"
+    QT ${NIMBRA_LAYER_${target}_QT})
+endfunction()
+
+# nimbra_include_check(<target> FOLDERS <f...> REACH <f...> KNOWN <f...> QT <level>)
+# A build step before <target>: cmake/Includecheck.cmake reads the includes
+# of FOLDERS' sources and fails the build on one that runs against the floors.
+function(nimbra_include_check target)
+  cmake_parse_arguments(ARG "" "QT" "FOLDERS;REACH;KNOWN" ${ARGN})
+  set(read)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB folder_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.h"
+      "${PROJECT_SOURCE_DIR}/${folder}/*.cpp" "${PROJECT_SOURCE_DIR}/${folder}/*.def")
+    list(APPEND read ${folder_files})
+  endforeach()
+  string(JOIN "|" folders ${ARG_FOLDERS})
+  string(JOIN "|" reach ${ARG_REACH})
+  string(JOIN "|" known ${ARG_KNOWN})
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}.includes")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DFOLDERS=${folders}"
+      "-DREACH=${reach}" "-DKNOWN=${known}" "-DQT=${ARG_QT}" "-DSTAMP=${stamp}"
+      -P "${PROJECT_SOURCE_DIR}/cmake/Includecheck.cmake"
+    DEPENDS ${read} "${PROJECT_SOURCE_DIR}/cmake/Includecheck.cmake"
+      "${PROJECT_SOURCE_DIR}/cmake/Layers.cmake"
+    COMMENT "Checking the includes of ${target} against its floor"
+    VERBATIM)
+  add_custom_target(${target}_includes DEPENDS "${stamp}")
+  add_dependencies(${target} ${target}_includes)
+endfunction()
+
+# The test folder that mirrors a library folder: tests/<folder>, platform/
+# dropped.
+function(nimbra_test_folder folder out)
+  string(REGEX REPLACE "^platform/" "" mirrored "${folder}")
+  set(${out} "tests/${mirrored}" PARENT_SCOPE)
 endfunction()
 
 # nimbra_test_suite(<name> DEPS <targets...> [ENV <k=v>] [RUN_ENV <k=v...>] [BATCH <n>])
@@ -37,6 +82,27 @@ function(nimbra_test_suite name)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  # A test folder reaches what its libraries reach, the shared fixtures, the
+  # test folders of those libraries and the library it mirrors.
+  file(RELATIVE_PATH own "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  set(reach ${own} tests/support)
+  foreach(dep IN LISTS ARG_DEPS)
+    foreach(folder IN LISTS NIMBRA_LAYER_${dep}_REACH)
+      nimbra_test_folder(${folder} test_folder)
+      list(APPEND reach ${folder} ${test_folder})
+    endforeach()
+  endforeach()
+  set(known ${NIMBRA_LAYER_FOLDERS} tests/support)
+  foreach(folder IN LISTS NIMBRA_LAYER_FOLDERS)
+    nimbra_test_folder(${folder} test_folder)
+    list(APPEND known ${test_folder})
+    # The headers of the library it tests, also one it loads at run time.
+    if(test_folder STREQUAL own)
+      list(APPEND reach ${folder})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES reach)
+  nimbra_include_check(${name} FOLDERS ${own} REACH ${reach} KNOWN ${known} QT gui)
   set(launcher)
   if(ARG_RUN_ENV)
     find_program(ENV_PROGRAM env REQUIRED)
@@ -68,19 +134,4 @@ function(nimbra_test_suite name)
     "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include}")
-endfunction()
-
-# nimbra_split_units(<core_var> <rest_var> UNITS <unit names...>)
-# For a folder that builds two libraries: <core_var> gets the listed units'
-# .cpp files, <rest_var> every other .cpp of the calling folder.
-function(nimbra_split_units core_var rest_var)
-  cmake_parse_arguments(ARG "" "" "UNITS" ${ARGN})
-  set(core)
-  foreach(unit IN LISTS ARG_UNITS)
-    list(APPEND core "${CMAKE_CURRENT_SOURCE_DIR}/${unit}.cpp")
-  endforeach()
-  file(GLOB rest CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-  list(REMOVE_ITEM rest ${core})
-  set(${core_var} ${core} PARENT_SCOPE)
-  set(${rest_var} ${rest} PARENT_SCOPE)
 endfunction()

@@ -1,5 +1,5 @@
 # Writes the remote client's list of operations from the archive interface:
-# each row of components/Zorvanarchiveops.def again, with the names of its
+# each row of components/data/Zorvanarchiveops.def again, with the names of its
 # parameters added, so that an override can pass them on:
 #   ZORVAN_OP(pos, id, name, result, (args), qual)
 #   -> ZORVAN_CLIENT_OP(pos, id, name, result, (args), qual, (names))

@@ -8,7 +8,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "fuzz/Archiveload.h"
 #include "fuzz/Fuzzing.h"
 #include "fuzz/Nimbratables.h"

@@ -5,7 +5,7 @@
 // a short perft, a short search (which must leave the position unchanged) and
 // whether SAN is matched after generating the legal moves.
 #include "QuilBase/Clsstring.h"
-#include "chess/Chessengine.h"
+#include "chess/engine/Chessengine.h"
 #include "fuzz/Chessfuzz.h"
 #include "fuzz/Fuzzing.h"
 

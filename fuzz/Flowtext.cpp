@@ -4,7 +4,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "fuzz/Fuzzing.h"
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "print/Clsgraf.h"
 
 #include <cstdlib>

@@ -6,9 +6,9 @@
 // after.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
-#include "frame/Clspackage.h"
+#include "frame/core/Clspackage.h"
 #include "fuzz/Fuzzing.h"
-#include "platform/win/Winpath.h"
+#include "win/Winpath.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 // log must end with one line per work line, whatever the lines held.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
-#include "chess/Chessengine.h"
+#include "chess/engine/Chessengine.h"
 #include "fuzz/Chessfuzz.h"
 #include "fuzz/Fuzzing.h"
 

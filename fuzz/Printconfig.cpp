@@ -9,8 +9,8 @@
 #include "QuilBase/Clsxml.h"
 #include "fuzz/Fuzzing.h"
 #include "platform/pdf/Wppdf.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Forms.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "platform/vcl/gui/Forms.h"
 #include "print/Quilgrid.h"
 
 #include <QImage>

@@ -3,7 +3,7 @@
 // release that is taken names a setup file, never a path, so the setup is
 // written inside the folder the update chose; the list is deleted once read.
 #include "QuilBase/Clsstring.h"
-#include "frame/Clsvclapplication.h"
+#include "frame/core/Clsvclapplication.h"
 #include "fuzz/Fuzzing.h"
 
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "fuzz/Fuzzing.h"
 #include "fuzz/Tables.h"
 #include "remote/Clstcppacket.h"

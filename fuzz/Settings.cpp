@@ -7,7 +7,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "fuzz/Fuzzing.h"
-#include "platform/vcl/Settings.h"
+#include "platform/vcl/core/Settings.h"
 #include "remote/Zorvanserver.h"
 
 #include <cstdio>

@@ -28,7 +28,7 @@
 // "Graf=", the nested graph's block, "}".
 #include "print/Clsbox.h"
 
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "print/Clsgraf.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 //      protected and not virtual, and every implementation is final.
 #pragma once
 
-#include "platform/vcl/Types.h"
+#include "platform/vcl/core/Types.h"
 
 class TCanvas;
 

@@ -1,12 +1,12 @@
 #include "print/Clscell.h"
 
-#include "platform/vcl/Graphics.h"
-#include "platform/vcl/Images.h"
-#include "platform/win/Winkernel.h"
+#include "platform/vcl/gui/Graphics.h"
+#include "platform/vcl/gui/Images.h"
+#include "win/Winkernel.h"
 #include "print/Clscanvasquilprinter.h"
 #include "print/Quilprinter.h"
-#include "utilities/Utilitiescomuni.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <algorithm>
 

@@ -24,8 +24,8 @@
 #pragma once
 
 #include "QuilBase/Clspcollection.h"
-#include "platform/vcl/Ansistring.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/core/Ansistring.h"
+#include "platform/vcl/core/Types.h"
 #include "print/Clslinkcell.h"
 #include "print/Picturepos.h"
 

@@ -8,7 +8,7 @@
 //      this base.
 #pragma once
 
-#include "platform/vcl/Types.h"
+#include "platform/vcl/core/Types.h"
 
 namespace quildocument {
 

@@ -9,7 +9,7 @@
 
 #include "QuilBase/Clscollection.h"
 #include "QuilBase/Clsstring.h"
-#include "platform/vcl/Images.h"
+#include "platform/vcl/gui/Images.h"
 #include "print/Clsdocobject.h"
 
 namespace quildocument {

@@ -19,7 +19,7 @@
 // block whether or not the kind is known. Links are resolved after the walk.
 #include "print/Clsgraf.h"
 
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/core/Sysutils.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,13 +1,13 @@
 // Painting of flowchart graphs and boxes on a canvas: the page and its grid,
 // the boxes by kind, the selection frame, the run-state flags and the links
 // with their end marks (a square at the source, a circle at the target).
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Images.h"
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "platform/vcl/gui/Images.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "print/Clsbox.h"
 #include "print/Clsgraf.h"
-#include "utilities/Utilitiescomuni.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "print/Clsstampa.h"
 
 #include "QuilBase/Clsxml.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
-#include "platform/vcl/Dates.h"
-#include "platform/vcl/Sysutils.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
+#include "platform/vcl/core/Dates.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "print/Quilgrid.h"
-#include "utilities/Utilitiescomuni.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -33,7 +33,7 @@
 #include "QuilBase/Clscollection.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "platform/vcl/Ansistring.h"
+#include "platform/vcl/core/Ansistring.h"
 
 #include <functional>
 

@@ -11,12 +11,12 @@
 #include "QuilBase/Clsxml.h"
 #include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
-#include "platform/vcl/Sysutils.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
-#include "utilities/Utilitiescomuni.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 using quilbase::clsString;
 using quilbase::Quote;

@@ -1,10 +1,10 @@
 #include "print/Clsstampamodulo.h"
 
-#include "components/Zorvanarchive.h"
-#include "components/Zorvanscope.h"
-#include "platform/vcl/Sysutils.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "print/Quilgrid.h"
-#include "utilities/Utilitiescomuni.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <algorithm>
 #include <climits>

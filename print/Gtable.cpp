@@ -1,13 +1,13 @@
 #include "print/Gtable.h"
 
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Images.h"
-#include "platform/vcl/Sysutils.h"
-#include "platform/win/Winkernel.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "platform/vcl/gui/Images.h"
+#include "platform/vcl/core/Sysutils.h"
+#include "win/Winkernel.h"
 #include "print/Quilgrid.h"
 #include "print/Quilstyle.h"
-#include "utilities/Utilitiescomuni.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <algorithm>
 

@@ -30,7 +30,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
-#include "platform/vcl/Types.h"
+#include "platform/vcl/core/Types.h"
 #include "print/Picturepos.h"
 
 #include <climits>

@@ -1,10 +1,10 @@
 #include "print/Quildesigner.h"
 
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Comctrls.h"
-#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quillabel.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <algorithm>
 

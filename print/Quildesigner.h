@@ -15,8 +15,8 @@
 //   5. Painting and the mouse and drag handlers never raise.
 #pragma once
 
-#include "platform/vcl/Controls.h"
-#include "platform/vcl/Extctrls.h"
+#include "platform/vcl/gui/Controls.h"
+#include "platform/vcl/gui/Extctrls.h"
 #include "print/Quilsizer.h"
 
 class QuilDesigner : public TCustomControl {

@@ -2,12 +2,12 @@
 // graphs and painting with the parent graph's preview.
 #include "print/Quilflowchart.h"
 
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Images.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/Modal.h"
-#include "platform/vcl/Stdctrls.h"
-#include "utilities/Utilitiescomuni.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "platform/vcl/gui/Images.h"
+#include "platform/vcl/gui/Metafile.h"
+#include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Stdctrls.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <cstdint>
 #include <memory>

@@ -21,7 +21,7 @@
 //      page to the control's size.
 #pragma once
 
-#include "platform/vcl/Extctrls.h"
+#include "platform/vcl/gui/Extctrls.h"
 #include "print/Clsgraf.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "print/Quilgraphic.h"
 
-#include "platform/vcl/Canvas.h"
-#include "utilities/Utilitiescomuni.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 using quilbase::clsString;
 

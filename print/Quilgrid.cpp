@@ -1,14 +1,14 @@
 #include "print/Quilgrid.h"
 
 #include "QuilBase/Clsxml.h"
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Clipbrd.h"
-#include "platform/vcl/Grids.h"
-#include "platform/vcl/Modal.h"
-#include "platform/vcl/Sysutils.h"
-#include "platform/win/Winkernel.h"
-#include "utilities/Utilitiescomuni.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "platform/vcl/gui/Clipbrd.h"
+#include "platform/vcl/gui/Grids.h"
+#include "platform/vcl/core/Modal.h"
+#include "platform/vcl/core/Sysutils.h"
+#include "win/Winkernel.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <algorithm>
 #include <climits>

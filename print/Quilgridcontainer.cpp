@@ -1,7 +1,7 @@
 #include "print/Quilgridcontainer.h"
 
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "platform/vcl/gui/Stdctrls.h"
 
 #include <algorithm>
 #include <vector>

@@ -22,7 +22,7 @@
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
-#include "platform/vcl/Extctrls.h"
+#include "platform/vcl/gui/Extctrls.h"
 
 enum TVerticalAlign { alVTop, alVCenter, alVBottom };
 enum THorizontalAlign { alHLeft, alHCenter, alHRight };

@@ -1,7 +1,7 @@
 #include "print/Quilimage.h"
 
-#include "platform/vcl/Canvas.h"
-#include "platform/win/Winkernel.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "win/Winkernel.h"
 
 #include <utility>
 

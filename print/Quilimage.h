@@ -18,9 +18,9 @@
 //      mouse handlers never raise.
 #pragma once
 
-#include "platform/vcl/Controls.h"
-#include "platform/vcl/Images.h"
-#include "platform/vcl/Scrollbar.h"
+#include "platform/vcl/gui/Controls.h"
+#include "platform/vcl/gui/Images.h"
+#include "platform/vcl/gui/Scrollbar.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "print/Quillabel.h"
 
-#include "platform/vcl/Canvas.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 TQuilLabel::TQuilLabel(TComponent* owner) : TLabel(owner) {}
 

@@ -12,8 +12,8 @@
 //   4. Painting never raises.
 #pragma once
 
-#include "platform/vcl/Extctrls.h"
-#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/gui/Extctrls.h"
+#include "platform/vcl/gui/Stdctrls.h"
 
 class TQuilLabel : public TLabel {
 public:

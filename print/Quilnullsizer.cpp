@@ -1,6 +1,6 @@
 #include "print/Quilnullsizer.h"
 
-#include "platform/vcl/Canvas.h"
+#include "platform/vcl/gui/Canvas.h"
 
 TQuilNullSizer::TQuilNullSizer(TComponent* owner) : TCustomControl(owner) {}
 

@@ -7,7 +7,7 @@
 //      itself does not read it.
 #pragma once
 
-#include "platform/vcl/Controls.h"
+#include "platform/vcl/gui/Controls.h"
 
 enum tagLNS { lnsEmpty, lnsSpan };
 

@@ -1,12 +1,12 @@
 #include "print/Quilprinter.h"
 
-#include "platform/vcl/Jpeg.h"
-#include "platform/vcl/Stdctrls.h"
-#include "platform/vcl/Sysutils.h"
-#include "platform/win/Winkernel.h"
+#include "platform/vcl/gui/Jpeg.h"
+#include "platform/vcl/gui/Stdctrls.h"
+#include "platform/vcl/core/Sysutils.h"
+#include "win/Winkernel.h"
 #include "print/Quilstyleeditor.h"
-#include "utilities/Utilitiescomuni.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <algorithm>
 #include <cmath>

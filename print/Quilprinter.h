@@ -56,8 +56,8 @@
 #include "QuilBase/Clscollection.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstrings.h"
-#include "platform/vcl/Currency.h"
-#include "platform/vcl/Extctrls.h"
+#include "platform/vcl/core/Currency.h"
+#include "platform/vcl/gui/Extctrls.h"
 #include "print/Clscanvasquilprinter.h"
 #include "print/Quilstyle.h"
 

@@ -1,12 +1,12 @@
 // TQuilPrinter: printing to the printer, to PDF files and to metafiles.
 #include "platform/pdf/Wppdf.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/Printers.h"
-#include "platform/vcl/Stdctrls.h"
-#include "platform/vcl/Sysutils.h"
-#include "platform/win/Winkernel.h"
+#include "platform/vcl/gui/Metafile.h"
+#include "platform/vcl/gui/Printers.h"
+#include "platform/vcl/gui/Stdctrls.h"
+#include "platform/vcl/core/Sysutils.h"
+#include "win/Winkernel.h"
 #include "print/Quilprinter.h"
-#include "utilities/Utilitiescomuni.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <climits>
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "QuilBase/Clsxml.h"
 #include "print/Quilprinter.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 using quilbase::clsString;
 using quilbase::clsXML;

@@ -1,6 +1,6 @@
 #include "print/Quilsizer.h"
 
-#include "platform/vcl/Canvas.h"
+#include "platform/vcl/gui/Canvas.h"
 
 #include <algorithm>
 

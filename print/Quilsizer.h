@@ -14,7 +14,7 @@
 //   5. Mouse handlers and painting never raise.
 #pragma once
 
-#include "platform/vcl/Controls.h"
+#include "platform/vcl/gui/Controls.h"
 
 class TQuilSizer : public TCustomControl {
 public:

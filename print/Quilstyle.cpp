@@ -1,8 +1,8 @@
 #include "print/Quilstyle.h"
 
 #include "QuilBase/Clsxml.h"
-#include "utilities/Utilitiescomuni.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -33,7 +33,7 @@
 
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
-#include "platform/vcl/Graphics.h"
+#include "platform/vcl/gui/Graphics.h"
 
 #include <memory>
 

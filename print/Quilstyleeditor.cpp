@@ -1,9 +1,9 @@
 #include "print/Quilstyleeditor.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/gui/Dialogs.h"
 #include "print/Quilstyle.h"
-#include "utilities/Utilitiescomuni.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 namespace {
 

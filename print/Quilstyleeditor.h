@@ -13,7 +13,7 @@
 //      raised on the way ends the click and nothing else.
 #pragma once
 
-#include "platform/vcl/Controls.h"
+#include "platform/vcl/gui/Controls.h"
 
 class TQuilStyle;
 

@@ -1,7 +1,7 @@
 #include "print/Quilword.h"
 
-#include "platform/vcl/Canvas.h"
-#include "utilities/Utilitiescomuni.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <algorithm>
 #include <cmath>

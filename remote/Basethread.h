@@ -10,7 +10,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "platform/vcl/Thread.h"
+#include "platform/vcl/core/Thread.h"
 
 #include <atomic>
 

@@ -6,7 +6,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstrings.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "table/Clsmaster.h"
 #include "table/Clstableinfo.h"
 

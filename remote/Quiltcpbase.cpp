@@ -1,6 +1,6 @@
 #include "remote/Quiltcpbase.h"
 
-#include "platform/vcl/Syncobjs.h"
+#include "platform/vcl/core/Syncobjs.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
 

@@ -22,8 +22,8 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "components/Tcplogtarget.h"
-#include "platform/vcl/Classes.h"
+#include "components/data/Tcplogtarget.h"
+#include "platform/vcl/core/Classes.h"
 
 #include <atomic>
 #include <cstdint>

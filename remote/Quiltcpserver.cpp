@@ -2,7 +2,7 @@
 
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstrings.h"
-#include "platform/vcl/Dates.h"
+#include "platform/vcl/core/Dates.h"
 #include "remote/Clssocket.h"
 #include "remote/Serverthread.h"
 

@@ -1,7 +1,7 @@
 #include "remote/Zorvanclient.h"
 
 #include "QuilBase/Clsstrings.h"
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "remote/Quiltcpclient.h"
 #include "remote/Zorvancommands.h"
 

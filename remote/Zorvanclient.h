@@ -30,7 +30,7 @@
 //   4. The client holds no lock: one operation at a time per TCP client.
 #pragma once
 
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 
 #include <functional>
 
@@ -62,7 +62,7 @@ public:
 
     // --- The archive interface, overridden in table order ----------------------
 #define ZORVAN_OP(pos, id, name, result, args, qual) result name args qual override;
-#include "components/Zorvanarchiveops.def"
+#include "components/data/Zorvanarchiveops.def"
 #undef ZORVAN_OP
 
     using TZorvanArchive::GetNotify;

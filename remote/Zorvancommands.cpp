@@ -68,7 +68,7 @@ std::vector<RemoteCommandRow> BuildTable() {
 #define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
     AddCommand<pos, static_cast<result(TZorvanArchive::*) args qual>(&TZorvanArchive::name)>(      \
         rows, #name);
-#include "components/Zorvanarchiveops.def"
+#include "components/data/Zorvanarchiveops.def"
 #undef ZORVAN_OP
     return rows;
 }

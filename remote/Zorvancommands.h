@@ -2,7 +2,7 @@
 // client (Zorvanclient) and the dispatcher (Zorvanserver).
 //
 // Nothing here lists the commands a second time: the archive interface
-// (components/Zorvanarchiveops.def) gives every operation its position, name
+// (components/data/Zorvanarchiveops.def) gives every operation its position, name
 // and parameter types, ZorvanRemoteCommand its number, and RemoteValue below
 // the kind of each type. A request body is the command number, then one value
 // per parameter in declaration order; a reply body is the error code, then
@@ -57,7 +57,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "remote/Clstcppacket.h"
 #include "table/Clsmaster.h"
 #include "table/Clstableinfo.h"

@@ -4,7 +4,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "remote/Clientthread.h"
 #include "remote/Clszorvanserver.h"
 #include "remote/Serverthread.h"
@@ -267,7 +267,7 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
         ServeCommand<pos, static_cast<result(TZorvanArchive::*) args qual>(                        \
                               &TZorvanArchive::name)>(*archive_, packet);                          \
         return kRemoteOk;
-#include "components/Zorvanarchiveops.def"
+#include "components/data/Zorvanarchiveops.def"
 #undef ZORVAN_OP
     default:
         return kRemoteUnknownCommand;

@@ -1,7 +1,7 @@
 #include "platform/ole/Comobj.h"
 
 #include "platform/ole/Spreadsheet.h"
-#include "platform/win/Winpath.h"
+#include "win/Winpath.h"
 
 #include <utility>
 

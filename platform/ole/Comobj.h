@@ -27,8 +27,8 @@
 //      spreadsheet pastes from.
 #pragma once
 
-#include "platform/vcl/Sysutils.h"
-#include "platform/win/Winkernel.h"
+#include "platform/vcl/core/Sysutils.h"
+#include "win/Winkernel.h"
 
 #include <functional>
 #include <memory>

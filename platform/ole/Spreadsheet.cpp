@@ -2,11 +2,11 @@
 
 #include "QuilBase/Paths.h"
 #include "platform/ole/Comobj.h"
-#include "platform/vcl/Clipbrd.h"
-#include "platform/win/Winenv.h"
-#include "platform/win/Winfile.h"
-#include "platform/win/Winpath.h"
-#include "platform/win/Winshell.h"
+#include "platform/vcl/gui/Clipbrd.h"
+#include "win/Winenv.h"
+#include "win/Winfile.h"
+#include "win/Winpath.h"
+#include "win/Winshell.h"
 
 #include <algorithm>
 #include <cerrno>

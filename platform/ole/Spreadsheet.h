@@ -36,7 +36,7 @@
 #pragma once
 
 #include "platform/ole/Workbookfile.h"
-#include "platform/vcl/Ansistring.h"
+#include "platform/vcl/core/Ansistring.h"
 
 #include <memory>
 #include <string_view>

@@ -1,8 +1,8 @@
 #include "platform/ole/Workbookfile.h"
 
 #include "platform/ole/Comobj.h"
-#include "platform/win/Winfile.h"
-#include "platform/win/Winpath.h"
+#include "win/Winfile.h"
+#include "win/Winpath.h"
 
 #include <string>
 #include <xlsxwriter.h>

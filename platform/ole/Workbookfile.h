@@ -9,7 +9,7 @@
 //      kSheetRows x kSheetColumns and texts within kCellTextLimit.
 #pragma once
 
-#include "platform/vcl/Ansistring.h"
+#include "platform/vcl/core/Ansistring.h"
 
 #include <map>
 #include <utility>

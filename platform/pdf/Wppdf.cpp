@@ -1,8 +1,8 @@
 #include "platform/pdf/Wppdf.h"
 
 #include "QuilBase/Basesettings.h"
-#include "platform/vcl/Ansistring.h"
-#include "platform/win/Winpath.h"
+#include "platform/vcl/core/Ansistring.h"
+#include "win/Winpath.h"
 
 #include <QFile>
 #include <QPageLayout>

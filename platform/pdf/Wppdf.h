@@ -18,9 +18,9 @@
 //      it.
 #pragma once
 
-#include "platform/vcl/Canvas.h"
-#include "platform/vcl/Classes.h"
-#include "platform/vcl/Printers.h"
+#include "platform/vcl/gui/Canvas.h"
+#include "platform/vcl/core/Classes.h"
+#include "platform/vcl/gui/Printers.h"
 
 #include <memory>
 

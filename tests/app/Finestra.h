@@ -20,14 +20,14 @@
 #include "app/Mainnimbra.h"
 #include "app/Sceltalista.h"
 #include "app/Splash.h"
-#include "components/Zorvandataset.h"
-#include "platform/vcl/Comctrls.h"
-#include "platform/vcl/Forms.h"
-#include "platform/vcl/Modal.h"
+#include "components/controls/Zorvandataset.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Forms.h"
+#include "platform/vcl/core/Modal.h"
 #include "remote/Zorvanclient.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
-#include "utilities/Utilitiescomuni.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <QApplication>
 #include <QImage>

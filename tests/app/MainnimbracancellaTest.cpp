@@ -3,8 +3,8 @@
 // everything as it was; and the archive commands that must not lose work.
 #include "app/Nimbradipendenti.h"
 #include "archive/Clsarchivio.h"
-#include "components/Zorvangrid.h"
-#include "platform/vcl/Actnlist.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Actnlist.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/TempDir.h"
 

@@ -2,19 +2,19 @@
 // on the current page's rows and the general actions, through its actions.
 #include "archive/Clsarchivio.h"
 #include "calc/Clsriparto.h"
-#include "components/Zorvanedit.h"
-#include "components/Zorvangrid.h"
-#include "platform/vcl/Actnlist.h"
-#include "platform/vcl/Clipbrd.h"
-#include "platform/vcl/Comctrls.h"
-#include "platform/vcl/Extctrls.h"
+#include "components/controls/Zorvanedit.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Clipbrd.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Extctrls.h"
 #include "table/Clsrowset.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Odbc.h"
 #include "tests/support/Openerrecorder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Workedapportionment.h"
-#include "utilities/Utilitiescomuni.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,11 +1,11 @@
 // The main window's handlers of units, people, uses, readings, tariffs,
 // items and parameters, driven through its actions, buttons and data sets
 // over one small condominium.
-#include "components/Zorvandatetimepicker.h"
-#include "components/Zorvanedit.h"
-#include "components/Zorvangrid.h"
-#include "platform/vcl/Actnlist.h"
-#include "platform/vcl/Stdctrls.h"
+#include "components/controls/Zorvandatetimepicker.h"
+#include "components/controls/Zorvanedit.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Typing.h"
 

@@ -2,7 +2,7 @@
 // downloaded from a tariff service on a loopback web server through the real
 // package library.
 #include "QuilBase/Basesettings.h"
-#include "platform/vcl/Actnlist.h"
+#include "platform/vcl/gui/Actnlist.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Loopbackserver.h"
 

@@ -10,7 +10,7 @@
 #include "app/Clsnimbra.h"
 #include "app/Clsstampabollettini.h"
 #include "app/Mainnimbra.h"
-#include "platform/vcl/Modal.h"
+#include "platform/vcl/core/Modal.h"
 #include "print/Quilgrid.h"
 #include "remote/Zorvanclient.h"
 #include "table/Clstableinfo.h"

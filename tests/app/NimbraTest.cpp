@@ -4,7 +4,7 @@
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
 #include "app/Nimbraentry.h"
-#include "components/Zorvandataset.h"
+#include "components/controls/Zorvandataset.h"
 #include "remote/Zorvanclient.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"

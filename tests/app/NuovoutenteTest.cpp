@@ -8,10 +8,10 @@
 // are made directly on the print classes, as that page would.
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
-#include "components/Zorvancombobox.h"
-#include "components/Zorvanedit.h"
+#include "components/controls/Zorvancombobox.h"
+#include "components/controls/Zorvanedit.h"
 #include "platform/pdf/Wppdf.h"
-#include "platform/vcl/Actnlist.h"
+#include "platform/vcl/gui/Actnlist.h"
 #include "print/Quilgrid.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Pdfpages.h"

@@ -1,11 +1,11 @@
 #include "app/Sceltalista.h"
 
-#include "components/Zorvandataset.h"
-#include "platform/vcl/Actnlist.h"
-#include "platform/vcl/Stdctrls.h"
+#include "components/controls/Zorvandataset.h"
+#include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "tests/app/Support.h"
 #include "tests/support/Shots.h"
-#include "utilities/Utilitiescomuni.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <QImage>
 #include <QWidget>

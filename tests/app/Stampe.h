@@ -20,7 +20,7 @@
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
 #include "app/Modello.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "print/Quilgrid.h"
 #include "remote/Zorvanclient.h"
 #include "tests/app/Support.h"

@@ -4,7 +4,7 @@
 // back letter by letter.
 #include "tests/app/Stampepdf.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/gui/Dialogs.h"
 #include "print/Quilgrid.h"
 #include "tests/support/Fileprinter.h"
 #include "tests/support/Pdfpages.h"

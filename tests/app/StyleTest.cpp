@@ -3,11 +3,11 @@
 // and the print variables' grid.
 #include "app/Style.h"
 
-#include "platform/vcl/Comctrls.h"
-#include "platform/vcl/Dialogs.h"
-#include "platform/vcl/Extctrls.h"
-#include "platform/vcl/Grids.h"
-#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Dialogs.h"
+#include "platform/vcl/gui/Extctrls.h"
+#include "platform/vcl/gui/Grids.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilgrid.h"
 #include "print/Quilstyle.h"
 #include "tests/support/Fileprinter.h"

@@ -7,7 +7,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "app/Clsnimbra.h"
 #include "archive/Clsarchivio.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/TempDir.h"
 

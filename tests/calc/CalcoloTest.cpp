@@ -1,7 +1,7 @@
 #include "archive/Clsarchivio.h"
 #include "calc/Calcrecords.h"
 #include "calc/Clsriparto.h"
-#include "platform/vcl/Modal.h"
+#include "platform/vcl/core/Modal.h"
 #include "table/Clsrowset.h"
 #include "tests/calc/Support.h"
 #include "tests/support/Raisingcell.h"

@@ -5,7 +5,7 @@
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "tests/support/Calctables.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Workedapportionment.h"

@@ -1,7 +1,7 @@
 #include "platform/ole/Spreadsheet.h"
 
 #include "platform/ole/Comobj.h"
-#include "platform/vcl/Clipbrd.h"
+#include "platform/vcl/gui/Clipbrd.h"
 #include "tests/ole/Spreadsheetfixture.h"
 #include "tests/support/Workbookcells.h"
 

@@ -3,7 +3,7 @@
 #include "QuilBase/Basesettings.h"
 #include "tests/support/Pdfpages.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/Printers.h"
+#include "tests/vcl/core/Printers.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

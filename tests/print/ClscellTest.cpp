@@ -1,6 +1,6 @@
 #include "print/Clscell.h"
 
-#include "platform/vcl/Metafile.h"
+#include "platform/vcl/gui/Metafile.h"
 #include "print/Clscanvasquilprinter.h"
 #include "tests/print/Cellpages.h"
 #include "tests/print/Printers.h"

@@ -1,6 +1,6 @@
 #include "print/Clsgraf.h"
 
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "tests/print/Flowcharts.h"
 
 #include <climits>

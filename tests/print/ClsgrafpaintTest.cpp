@@ -1,4 +1,4 @@
-#include "platform/vcl/Images.h"
+#include "platform/vcl/gui/Images.h"
 #include "print/Clsgraf.h"
 #include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"

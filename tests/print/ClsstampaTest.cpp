@@ -1,8 +1,8 @@
 #include "print/Clsstampa.h"
 
 #include "QuilBase/Clsxml.h"
-#include "platform/vcl/Dates.h"
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/core/Dates.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "print/Quilstyle.h"
 #include "tests/print/Cuts.h"
 #include "tests/print/Templates.h"

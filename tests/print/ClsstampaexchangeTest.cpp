@@ -1,4 +1,4 @@
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "print/Clsstampa.h"
 #include "tests/print/Cuts.h"
 #include "tests/print/Templates.h"

@@ -1,11 +1,11 @@
 #include "print/Clsstampamodulo.h"
 
 #include "QuilBase/Clsstrings.h"
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "tests/print/Templates.h"
 #include "tests/support/Fileprinter.h"
 #include "tests/support/Pdfpages.h"
-#include "utilities/Utilitiescomuni.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <climits>
 #include <gtest/gtest.h>

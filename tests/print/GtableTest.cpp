@@ -1,13 +1,13 @@
 #include "print/Gtable.h"
 
-#include "platform/vcl/Images.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/gui/Images.h"
+#include "platform/vcl/gui/Metafile.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "tests/print/Printers.h"
 #include "tests/print/Testgrid.h"
 #include "tests/support/Longtext.h"
 #include "tests/support/Surface.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <QFontMetricsF>
 #include <QString>

@@ -3,7 +3,7 @@
 // and what it draws; it opens the engine's geometry to the tests.
 #pragma once
 
-#include "platform/vcl/Canvas.h"
+#include "platform/vcl/gui/Canvas.h"
 #include "print/Quilprinter.h"
 
 #include <vector>

@@ -1,6 +1,6 @@
 #include "print/Quilclock.h"
 
-#include "platform/vcl/Modal.h"
+#include "platform/vcl/core/Modal.h"
 
 #include <gtest/gtest.h>
 #include <string>

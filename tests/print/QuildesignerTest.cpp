@@ -1,9 +1,9 @@
 #include "print/Quildesigner.h"
 
-#include "platform/vcl/Comctrls.h"
-#include "platform/vcl/Metafile.h"
-#include "platform/vcl/Scrollbar.h"
-#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Metafile.h"
+#include "platform/vcl/gui/Scrollbar.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilclock.h"
 #include "print/Quilgraphic.h"
 #include "print/Quilimage.h"

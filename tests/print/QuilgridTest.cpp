@@ -2,16 +2,16 @@
 
 #include "QuilBase/Clsxml.h"
 #include "platform/pdf/Wppdf.h"
-#include "platform/vcl/Clipbrd.h"
-#include "platform/vcl/Grids.h"
-#include "platform/vcl/Images.h"
-#include "platform/vcl/Modal.h"
+#include "platform/vcl/gui/Clipbrd.h"
+#include "platform/vcl/gui/Grids.h"
+#include "platform/vcl/gui/Images.h"
+#include "platform/vcl/core/Modal.h"
 #include "tests/print/Printers.h"
 #include "tests/print/Testgrid.h"
 #include "tests/support/Fileprinter.h"
 #include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"
-#include "utilities/Utilitiesgrafiche.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <QImage>
 #include <climits>

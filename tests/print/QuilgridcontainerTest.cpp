@@ -1,6 +1,6 @@
 #include "print/Quilgridcontainer.h"
 
-#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "tests/print/Printers.h"
 
 #include <QColor>

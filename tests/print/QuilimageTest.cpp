@@ -1,6 +1,6 @@
 #include "print/Quilimage.h"
 
-#include "platform/vcl/Metafile.h"
+#include "platform/vcl/gui/Metafile.h"
 
 #include <QColor>
 #include <QImage>

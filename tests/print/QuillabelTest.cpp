@@ -1,6 +1,6 @@
 #include "print/Quillabel.h"
 
-#include "platform/vcl/Graphics.h"
+#include "platform/vcl/gui/Graphics.h"
 
 #include <QColor>
 #include <QImage>

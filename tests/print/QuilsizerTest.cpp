@@ -1,6 +1,6 @@
 #include "print/Quilsizer.h"
 
-#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilnullsizer.h"
 
 #include <QColor>

@@ -15,7 +15,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "print/Quilgrid.h"
 #include "tests/print/Testgrid.h"
 #include "tests/support/TempDir.h"

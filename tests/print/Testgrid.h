@@ -3,7 +3,7 @@
 // a raster surface to lay it out and draw it on at a chosen resolution.
 #pragma once
 
-#include "platform/vcl/Canvas.h"
+#include "platform/vcl/gui/Canvas.h"
 #include "print/Quilgrid.h"
 #include "tests/support/Surface.h"
 

@@ -1,6 +1,6 @@
 // The package library loaded as the frame loads it, against the loopback
 // server and a recording speech program.
-#include "platform/quilcall/Quilcall.h"
+#include "quilcall/Quilcall.h"
 
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsxml.h"

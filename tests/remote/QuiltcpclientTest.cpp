@@ -1,7 +1,7 @@
 #include "remote/Quiltcpclient.h"
 
 #include "QuilBase/Basesettings.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
 #include "tests/support/Tcplistener.h"

@@ -4,7 +4,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
-#include "platform/vcl/Sysutils.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "remote/Quiltcpclient.h"
 #include "remote/Serverthread.h"
 #include "remote/Zorvancommands.h"
@@ -174,7 +174,7 @@ TEST_F(ZorvanClientTest, EveryCommandAnswersAsTheLocalCallOnATwin) {
 #define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
     Compare<pos, static_cast<result(TZorvanArchive::*) args qual>(&TZorvanArchive::name)>(         \
         remote.client, twin, #name, differences, compared);
-#include "components/Zorvanarchiveops.def"
+#include "components/data/Zorvanarchiveops.def"
 #undef ZORVAN_OP
     EXPECT_EQ(compared, 189);
     for (const std::string& d : differences)

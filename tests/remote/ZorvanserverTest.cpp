@@ -5,7 +5,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "remote/Clssocketserver.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Serverthread.h"

@@ -4,8 +4,8 @@
 // a control.
 #pragma once
 
-#include "components/Zorvandatasource.h"
-#include "platform/vcl/Stdctrls.h"
+#include "components/controls/Zorvandatasource.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "tests/support/Condomini.h"
 #include "tests/support/Typing.h"
 

@@ -6,8 +6,8 @@
 // the rows listed for a copy come back as their cells joined by TAB.
 #pragma once
 
-#include "components/Zorvgrid.h"
-#include "components/Zorvmemo.h"
+#include "components/controls/Zorvgrid.h"
+#include "components/controls/Zorvmemo.h"
 #include "tests/support/Shownform.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // through pdftoppm. The printer held before comes back with the fixture's end.
 #pragma once
 
-#include "platform/vcl/Printers.h"
+#include "platform/vcl/gui/Printers.h"
 #include "tests/support/Pdfpages.h"
 
 #include <QPageLayout>

@@ -3,7 +3,7 @@
 // not reach.
 #pragma once
 
-#include "platform/vcl/Types.h"
+#include "platform/vcl/core/Types.h"
 
 #include <QColor>
 #include <QImage>

@@ -2,7 +2,7 @@
 // 21000 x 29700 hundredths of a millimetre over 794 x 1123 pixels.
 #pragma once
 
-#include "platform/vcl/Images.h"
+#include "platform/vcl/gui/Images.h"
 
 namespace testsupport {
 

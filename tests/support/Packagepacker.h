@@ -1,6 +1,6 @@
 // Packagepacker: writes package files for the reader's tests. The system only
 // reads packages; this packer is written from the layout alone (see
-// frame/Clspackage.h), not from the reader, and can also write the faults a
+// frame/core/Clspackage.h), not from the reader, and can also write the faults a
 // test needs (wrong position, checksum or length words).
 //
 // Header-only: it uses the base library's compression blocks, which the

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "components/Clscomponentnotify.h"
-#include "components/Tcplogtarget.h"
+#include "components/data/Clscomponentnotify.h"
+#include "components/data/Tcplogtarget.h"
 
 #include <functional>
 #include <string>

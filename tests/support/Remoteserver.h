@@ -6,7 +6,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
-#include "components/Zorvanarchive.h"
+#include "components/data/Zorvanarchive.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Zorvanserver.h"

@@ -2,7 +2,7 @@
 // test leaves a control, for the tests of the custom-drawn controls.
 #pragma once
 
-#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/gui/Stdctrls.h"
 
 #include <QApplication>
 #include <QWidget>

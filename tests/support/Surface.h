@@ -2,7 +2,7 @@
 // that read back the pixels a drawing routine left.
 #pragma once
 
-#include "platform/vcl/Canvas.h"
+#include "platform/vcl/gui/Canvas.h"
 #include "tests/support/Shots.h"
 
 #include <QColor>

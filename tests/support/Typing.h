@@ -4,7 +4,7 @@
 // Text set by code (SetText) is not typed: bound edits do not write it back.
 #pragma once
 
-#include "platform/vcl/Stdctrls.h"
+#include "platform/vcl/gui/Stdctrls.h"
 
 #include <QLineEdit>
 #include <QString>

@@ -1,0 +1,155 @@
+// Zorvanbinding: what every bound VCL control (edit, memo, radio group, list
+// box, check box, date picker, lookup combo) does alike. The controls derive
+// each from its own VCL base, so each keeps one clsBinding member: its own
+// hub, its link to a data source, its field name, the reaction table of its
+// notifications and the write-back on exit. TZorvanBound puts that member
+// and the operations around it over a given VCL base, for the simple ones.
+//
+//   kind                             reaction
+//   2, 4, 16, 64, 128                show the field of the current row
+//   1, 8, 512, 1024, 2048            clear (the control's empty state)
+//   32, 256, any other               nothing
+//
+// Invariants:
+//   1. The hub is only a receiver: its source list records the linked data
+//      sources, its depth tells whether a record may be handled now (a busy
+//      hub drops it, nothing is queued).
+//   2. A link never names a destroyed source: kind 8 from it and its free
+//      notification both clear the link and drop its record from the hub,
+//      so the control neither reads through it nor tells it when it goes.
+//   3. Failures inside reading, writing and reacting stay inside; the user
+//      sees nothing.
+//   4. The owner's destructor calls Release first: the hub's kind 2048 then
+//      takes the control out of every source's clients while the whole
+//      control still exists.
+#pragma once
+
+#include "components/data/Clscomponentnotify.h"
+#include "platform/vcl/core/Ansistring.h"
+
+#include <functional>
+#include <memory>
+
+class TCustomGrid;
+class TZorvanDataSet;
+class TZorvanDataSource;
+
+enum class TBoundReaction { Nothing, Show, Clear };
+
+// The table of the header.
+TBoundReaction BoundReactionTo(enmNotifyMessage kind);
+
+// What the bound grids (the data grid, the sheet) do at each kind:
+//   1, 8, 2048 Clear (hide the editor, repaint; 8 also forgets the source),
+//   2, 4 Rebuild, 16, 128, 512, 1024 Repaint, 32 CursorWillMove,
+//   64 FollowCursor, any other Nothing.
+enum class TGridReaction { Nothing, Clear, Repaint, Rebuild, CursorWillMove, FollowCursor };
+TGridReaction GridReactionTo(enmNotifyMessage kind);
+
+// One link property of a bound control (key and mask of its hub record).
+class clsBoundLink {
+public:
+    clsBoundLink(const char* key, int mask) : FKey(key), FMask(mask) {}
+
+    TZorvanDataSource* Get() const { return FSource; }
+    // Leaves the old source's clients, joins the new one's with the mask and
+    // records it in hub under the key; notifies nothing.
+    void Set(TComponent* self, clsComponentNotify* hub, TZorvanDataSource* value);
+    // The data set behind the source while it is connected, else null.
+    TZorvanDataSet* ConnectedDataSet() const;
+    // Clears the link when it names component (invariant 2); true when it did.
+    bool Forget(const TComponent* component);
+
+private:
+    const char* FKey;
+    int FMask;
+    TZorvanDataSource* FSource = nullptr;
+};
+
+class clsBinding {
+public:
+    explicit clsBinding(TComponent* owner);
+    clsBinding(const clsBinding&) = delete;
+    clsBinding& operator=(const clsBinding&) = delete;
+    ~clsBinding();
+
+    // Null once released.
+    clsComponentNotify* Hub() const { return FHub.get(); }
+    void SetSource(TZorvanDataSource* value) { Source.Set(FOwner, FHub.get(), value); }
+    TZorvanDataSet* DataSet() const { return Source.ConnectedDataSet(); }
+
+    // The receiving rule of Dispatch: true when the record was dropped and
+    // must not be passed on.
+    bool Receive(void* message, const std::function<bool(const clsNotifyMessage*)>& notifyMe);
+    // The table of the header; other names a second link (the combo's view),
+    // forgotten as the source is. False for a null record or a failure.
+    bool React(const clsNotifyMessage* message, const std::function<void()>& show,
+               const std::function<void()>& clear, clsBoundLink* other = nullptr);
+    // Shows through show while the data set is connected, else clears.
+    void Show(const std::function<void(TZorvanDataSet&)>& show, const std::function<void()>& clear);
+    // The write-back of an exit: with a connected data set and no current
+    // row, a row is made when makeRow allows and putBack restores the value
+    // its notifications replaced; then write. Nothing without a connected
+    // data set.
+    void WriteBack(bool makeRow, const std::function<void()>& putBack,
+                   const std::function<void(TZorvanDataSet&)>& write);
+    // A bound grid's share of GridReactionTo: Clear, Rebuild (through
+    // rebuild) and Repaint are carried out on grid; the reaction is answered
+    // so that the grid follows its cursor itself.
+    TGridReaction ReactAsGrid(TCustomGrid& grid, const clsNotifyMessage& message,
+                              const std::function<void()>& rebuild);
+    // The free notification of a component that goes (invariant 2).
+    void Forget(TComponent* component, clsBoundLink* other = nullptr);
+    // Invariant 4; later calls do nothing.
+    void Release();
+
+    clsBoundLink Source{"FZorvanDataSource", kAllKinds};
+    AnsiString FieldName;
+
+private:
+    TComponent* FOwner;
+    std::unique_ptr<clsComponentNotify> FHub;
+};
+
+// A simple bound control over the VCL control Base: the link property, the
+// field name, the hub, the receiving and the reaction table. Self supplies
+// ShowData (show the field of the current row) and Clear (its empty state),
+// and its DoExit writes back through FBinding.WriteBack.
+template <class Base, class Self> class TZorvanBound : public Base {
+public:
+    explicit TZorvanBound(TComponent* owner) : Base(owner) {}
+    ~TZorvanBound() override {
+        this->Destroying();
+        FBinding.Release();
+    }
+
+    // Linking only: the control shows data at the source's next notification.
+    void SetZorvanDataSource(TZorvanDataSource* value) { FBinding.SetSource(value); }
+    TZorvanDataSource* GetZorvanDataSource() const { return FBinding.Source.Get(); }
+    // Shows nothing by itself: the new field shows at the next notification.
+    void SetFieldName(const AnsiString& value) {
+        if (value != FBinding.FieldName) FBinding.FieldName = value;
+    }
+    AnsiString GetFieldName() const { return FBinding.FieldName; }
+    // The control's hub; null while it is destroyed.
+    clsComponentNotify* GetNotify() const { return FBinding.Hub(); }
+
+    void Dispatch(void* message) override {
+        if (FBinding.Receive(message, [this](const clsNotifyMessage* m) { return NotifyMe(m); }))
+            return;
+        Base::Dispatch(message);
+    }
+    bool NotifyMe(const clsNotifyMessage* message) {
+        Self* self = static_cast<Self*>(this);
+        return FBinding.React(
+            message, [self] { self->ShowData(); }, [self] { self->Clear(); });
+    }
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override {
+        if (operation == opRemove) FBinding.Forget(component);
+        Base::Notification(component, operation);
+    }
+
+    clsBinding FBinding{this};
+};

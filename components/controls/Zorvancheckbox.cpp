@@ -1,0 +1,34 @@
+#include "components/controls/Zorvancheckbox.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+void TZorvanCheckBox::ShowData() {
+    FBinding.Show(
+        [this](TZorvanDataSet& dataSet) {
+            const int value = dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), -3, -1);
+            SetState(value == 0 ? cbUnchecked : value == 2 ? cbGrayed : cbChecked);
+        },
+        [this] { Clear(); });
+    FShown = static_cast<int>(State());
+}
+
+void TZorvanCheckBox::Clear() {
+    SetState(cbUnchecked);
+    FShown = cbUnchecked;
+}
+
+void TZorvanCheckBox::DoExit() {
+    const TCheckBoxState value = State();
+    // Only a choice the user changed is written.
+    if (static_cast<int>(value) != FShown) {
+        FBinding.WriteBack(
+            true, [&] { SetState(value); },
+            [&](TZorvanDataSet& dataSet) {
+                if (dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), static_cast<int>(value),
+                                              -3, -1))
+                    FShown = static_cast<int>(value);
+            });
+    }
+    TCustomCheckBox::DoExit();
+}

@@ -1,0 +1,123 @@
+#include "components/controls/Zorvancombobox.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+TZorvanComboBox::TZorvanComboBox(TComponent* owner) : TCustomComboBox(owner) {}
+
+TZorvanComboBox::~TZorvanComboBox() {
+    Destroying();
+    FBinding.Release();
+}
+
+void TZorvanComboBox::SetZorvanDataSource(TZorvanDataSource* value) {
+    FBinding.SetSource(value);
+}
+
+void TZorvanComboBox::SetViewDataSource(TZorvanDataSource* value) {
+    FView.Set(this, FBinding.Hub(), value);
+}
+
+AnsiString TZorvanComboBox::GetCurrentKey() {
+    try {
+        if (TZorvanDataSet* dataSet = FBinding.DataSet())
+            return ToAnsi(dataSet->GetTextFieldByName(ToCls(FieldName), -3, -1));
+    } catch (...) {
+    }
+    return AnsiString();
+}
+
+void TZorvanComboBox::SetCurrentKey(const AnsiString& key) {
+    try {
+        if (TZorvanDataSet* dataSet = FBinding.DataSet())
+            dataSet->SetTextFieldByName(ToCls(FieldName), ToCls(key), -3, -1);
+    } catch (...) {
+    }
+}
+
+void TZorvanComboBox::Dispatch(void* message) {
+    if (FBinding.Receive(message, [this](const clsNotifyMessage* m) { return NotifyMe(m); }))
+        return;
+    TCustomComboBox::Dispatch(message);
+}
+
+bool TZorvanComboBox::NotifyMe(const clsNotifyMessage* message) {
+    return FBinding.React(
+        message, [this] { ShowData(); }, [this] { Clear(); }, &FView);
+}
+
+void TZorvanComboBox::ShowData() {
+    if (FRefreshing) return;
+    FRefreshing = true;
+    try {
+        AnsiString shown;
+        if (TZorvanDataSet* view = FView.ConnectedDataSet()) {
+            const AnsiString key = GetCurrentKey();
+            for (view->First(); !view->Eof(); view->Next()) {
+                if (SameText(ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), -3, -1)),
+                             key)) {
+                    shown = ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), -3, -1));
+                    break;
+                }
+            }
+        }
+        if (shown != Text()) SetText(shown);
+    } catch (...) {
+    }
+    FRefreshing = false;
+}
+
+void TZorvanComboBox::Clear() {
+    SetItemIndex(-1);
+    SetText(AnsiString());
+}
+
+void TZorvanComboBox::DropDown() {
+    try {
+        if (OnEnter) OnEnter(this);
+        Items()->Clear();
+        FKeys.Clear(true, false);
+        const AnsiString key = GetCurrentKey();
+        TZorvanDataSet* view = FView.ConnectedDataSet();
+        if (!view) return;
+        view->Reload(true);
+        // Reloading disconnects on the way: the view may not have come back.
+        view = FView.ConnectedDataSet();
+        if (!view) return;
+        for (view->First(); !view->Eof(); view->Next()) {
+            const AnsiString rowKey =
+                ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), -3, -1));
+            FKeys.AddValue(ToCls(rowKey), 1);
+            Items()->Add(ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), -3, -1)));
+            if (SameText(rowKey, key)) SetItemIndex(Items()->Count() - 1);
+        }
+    } catch (...) {
+    }
+}
+
+void TZorvanComboBox::Select() {
+    TCustomComboBox::Select();
+    try {
+        TZorvanDataSet* view = FView.ConnectedDataSet();
+        const int row = ItemIndex();
+        if (view && row >= 0)
+            SetCurrentKey(ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), row, -1)));
+    } catch (...) {
+    }
+}
+
+void TZorvanComboBox::KeyPress(char& key) {
+    if (key != '\b') {
+        TCustomComboBox::KeyPress(key);
+        return;
+    }
+    SetItemIndex(-1);
+    SetText(AnsiString());
+    SetCurrentKey(AnsiString());
+    key = 0;
+}
+
+void TZorvanComboBox::Notification(TComponent* component, TOperation operation) {
+    if (operation == opRemove) FBinding.Forget(component, &FView);
+    TCustomComboBox::Notification(component, operation);
+}

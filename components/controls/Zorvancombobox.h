@@ -1,0 +1,71 @@
+// Zorvancombobox: TZorvanComboBox, the lookup combo: it edits a key field of
+// the bound data set by a pick among the rows of a second data set, the
+// view. The view gives each row's key (ViewKeyFieldName) and the text shown
+// for it (ViewFieldName).
+//
+// It shows the text of the view row whose key equals the bound field's,
+// fills its list from the view when it drops down, and writes the picked
+// row's key into the bound field at once; Backspace writes an empty key.
+// Typing only changes what is shown, and leaving writes nothing.
+//
+// Invariants:
+//   1. Keys compare without regard to letter case (ASCII), whole texts:
+//      two empty keys are equal.
+//   2. The view source hears only kind 2 from its hub (mask 2); its kind 8
+//      and free notification still make the combo forget it.
+//   3. ShowData does not re-enter itself (the view may be the bound data
+//      set, and moving it notifies); it leaves the view's cursor on the
+//      matching row, or at its end, and never touches Items.
+//   4. Item i of the list stands for row i of the view as the last drop-down
+//      read it; the key list holds their keys in the same order.
+//   5. The binding rules of Zorvanbinding.h hold for both sources.
+#pragma once
+
+#include "QuilBase/Clscstrings.h"
+#include "components/controls/Zorvanbinding.h"
+#include "platform/vcl/gui/Stdctrls.h"
+
+class TZorvanComboBox : public TCustomComboBox {
+public:
+    explicit TZorvanComboBox(TComponent* owner);
+    ~TZorvanComboBox() override;
+
+    void SetZorvanDataSource(TZorvanDataSource* value);
+    TZorvanDataSource* GetZorvanDataSource() const { return FBinding.Source.Get(); }
+    void SetViewDataSource(TZorvanDataSource* value);
+    TZorvanDataSource* GetViewDataSource() const { return FView.Get(); }
+    // The bound field's text; empty without a connected bound data set.
+    AnsiString GetCurrentKey();
+    // Writes the key while the bound data set is connected; makes no row.
+    void SetCurrentKey(const AnsiString& key);
+    // The keys of the listed rows (invariant 4).
+    const quilbase::clsCStrings& GetKeys() const { return FKeys; }
+    // The control's hub; null while it is destroyed.
+    clsComponentNotify* GetNotify() const { return FBinding.Hub(); }
+
+    void Dispatch(void* message) override;
+    bool NotifyMe(const clsNotifyMessage* message);
+    void ShowData();
+
+    // The key field of the bound data set.
+    AnsiString FieldName;
+    AnsiString ViewFieldName;
+    AnsiString ViewKeyFieldName;
+
+protected:
+    // OnEnter, then the list is filled again from the reloaded view.
+    void DropDown() override;
+    // Writes the picked row's key.
+    void Select() override;
+    // Backspace empties the choice and the key, and is swallowed.
+    void KeyPress(char& key) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    void Clear();
+
+    clsBinding FBinding{this};
+    clsBoundLink FView{"FViewDataSource", nmConnected};
+    quilbase::clsCStrings FKeys;
+    bool FRefreshing = false;
+};

@@ -1,0 +1,624 @@
+#include "components/controls/Zorvandataset.h"
+
+#include "table/Clstableinfo.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsCurrency;
+using quilbase::clsDateTime;
+using quilbase::clsString;
+using quilbase::clsStrings;
+using zorvan::clsTableInfo;
+
+namespace {
+
+// Puts the query's cursor back on a row when a block ends, also by an
+// exception.
+class RowRestore {
+public:
+    RowRestore(TZorvanDataSet& dataSet, int row) : dataSet_(dataSet), row_(row) {}
+    ~RowRestore() {
+        if (!active_) return;
+        try {
+            dataSet_.SetTemporaryRow(row_);
+        } catch (...) {
+        }
+    }
+    RowRestore(const RowRestore&) = delete;
+    RowRestore& operator=(const RowRestore&) = delete;
+    void Cancel() { active_ = false; }
+
+private:
+    TZorvanDataSet& dataSet_;
+    int row_;
+    bool active_ = true;
+};
+
+} // namespace
+
+TZorvanDataSet::TZorvanDataSet(TComponent* owner)
+    : TZorvanControl(owner), FTableInfo(std::make_unique<clsTableInfo>()) {
+    SetVisible(false);
+}
+
+TZorvanDataSet::~TZorvanDataSet() {
+    BeginDestruction();
+}
+
+// --- Query and definition --------------------------------------------------------
+
+int TZorvanDataSet::Handle() const {
+    return FSqlId >= 0 && FZorvanArchive && FZorvanArchive->GetLoadCount() == FSqlLoad ? FSqlId
+                                                                                       : -1;
+}
+
+void TZorvanDataSet::OpenQuery(const clsString& sql) {
+    FSqlId = FZorvanArchive->SqlQuery(sql, clsString());
+    FSqlLoad = FZorvanArchive->GetLoadCount();
+}
+
+void TZorvanDataSet::SetZorvanArchive(TZorvanArchive* value) {
+    if (value == FZorvanArchive) return;
+    SqlClose();
+    TZorvanArchive* old = FZorvanArchive;
+    FZorvanArchive = value;
+    LinkSource(this, GetNotify(), "FZorvanArchive", old ? old->GetNotify() : nullptr, value,
+               value ? value->GetNotify() : nullptr);
+}
+
+void TZorvanDataSet::SetSql(const AnsiString& value) {
+    if (value != FSql) FSql = value;
+}
+
+int TZorvanDataSet::GetSqlId() const {
+    return Handle();
+}
+
+bool TZorvanDataSet::Reload(const bool connect) {
+    FLastRow = -1;
+    FTableInfo->Clear();
+    if (IsDestroying()) return false;
+    bool answer = false;
+    if (!FMasterSource) {
+        answer = RunQuery(connect);
+    } else {
+        // A detail follows its master without disconnecting.
+        try {
+            answer = ReloadFromMasterSources() >= 0;
+        } catch (...) {
+            answer = false;
+        }
+    }
+    if (GetConnected()) Refresh(nmReloaded);
+    return answer;
+}
+
+bool TZorvanDataSet::RunQuery(const bool connect) {
+    SetConnected(false);
+    if (!FZorvanArchive) return false;
+    try {
+        SqlClose();
+        OpenQuery(ToCls(FSql));
+        if (FSqlId < 0) return false;
+        FLinkedFields = ToAnsi(FZorvanArchive->SqlGetLinkedFields(Handle()));
+        if (!LinkedFieldsExtra.IsEmpty())
+            FZorvanArchive->SqlMergeLinkedFields(Handle(), ToCls(LinkedFieldsExtra));
+        ReloadTableInfo();
+        // Connecting runs Reload(false): the query is opened a second time.
+        if (connect) SetConnected(true);
+        return true;
+    } catch (...) {
+        SetConnected(false);
+        return false;
+    }
+}
+
+int TZorvanDataSet::SqlClose() {
+    int answer = -1;
+    if (FZorvanArchive && FSqlId >= 0) {
+        // A handle of an earlier load names nothing of ours any more.
+        answer = Handle() >= 0 ? FZorvanArchive->SqlClose(FSqlId) : 0;
+    }
+    FSqlId = -1;
+    return answer;
+}
+
+int TZorvanDataSet::AddVariables(const clsString& prefix) {
+    if (!FZorvanArchive || Handle() < 0) return 0;
+    try {
+        return FZorvanArchive->SqlAddVariables(Handle(), prefix);
+    } catch (...) {
+        return 0;
+    }
+}
+
+clsString TZorvanDataSet::GetQuery() {
+    return FZorvanArchive && GetConnected() ? FZorvanArchive->SqlGetQuery(Handle()) : clsString();
+}
+
+clsString TZorvanDataSet::GetQueryWhere() {
+    return FZorvanArchive && GetConnected() ? FZorvanArchive->SqlGetQueryWhere(Handle())
+                                            : clsString();
+}
+
+bool TZorvanDataSet::ReloadTableInfo() {
+    FTableInfo->Clear();
+    return FZorvanArchive && FZorvanArchive->SqlGetTableInfo(Handle(), *FTableInfo);
+}
+
+int TZorvanDataSet::GetColCount() {
+    return FTableInfo->GetFieldCount();
+}
+
+clsString TZorvanDataSet::GetFieldName(const int column) const {
+    return FTableInfo->GetFieldName(column);
+}
+
+int TZorvanDataSet::GetFieldColumn(const clsString& name) {
+    return FTableInfo->FindField(name);
+}
+
+char TZorvanDataSet::GetFieldTypeByColumn(const int column) const {
+    const clsString& letters = FTableInfo->GetTypeLetters();
+    return column >= 0 && column < letters.Length() ? letters[column] : '\0';
+}
+
+int TZorvanDataSet::GetFieldNames(clsStrings& out) const {
+    return out.Split(FTableInfo->GetFieldsText(), ',');
+}
+
+clsString TZorvanDataSet::GetFieldTypes() const {
+    return FTableInfo->GetTypeLetters();
+}
+
+bool TZorvanDataSet::IsArray(const int column) {
+    return FZorvanArchive && FTableInfo->IsArray(column);
+}
+
+bool TZorvanDataSet::GetTableInfo(clsTableInfo& out) {
+    if (!GetConnected()) return false;
+    out.Assign(*FTableInfo);
+    return true;
+}
+
+// --- Cursor ---------------------------------------------------------------------------
+
+int TZorvanDataSet::GetCurrentRow() {
+    return FZorvanArchive ? FZorvanArchive->SqlGetCurrentRow(Handle()) : -2;
+}
+
+void TZorvanDataSet::SetCurrentRow(const int row) {
+    try {
+        const int before = GetCurrentRow();
+        if (before == FLastRow && row == before) return;
+        FLastRow = row;
+        clsComponentNotify* hub = GetNotify();
+        const clsNotifyMessage willChange(this, nmCursorWillChange, 0, before);
+        if (hub) hub->Broadcast(&willChange);
+        if (FZorvanArchive) {
+            FZorvanArchive->SqlSetCurrentRow(Handle(), row);
+            SetTemporaryRow(row);
+        }
+        const clsNotifyMessage changed(this, nmCursorChanged, Handle(), GetCurrentRow());
+        if (hub) hub->Broadcast(&changed);
+        if (OnCursorChanged) OnCursorChanged(this);
+    } catch (...) {
+    }
+}
+
+bool TZorvanDataSet::SetTemporaryRow(const int row) {
+    if (!FZorvanArchive) return false;
+    if (row < 0) return true;
+    try {
+        return FZorvanArchive->SqlSetCurrentRow(Handle(), row) != -1;
+    } catch (...) {
+        return false;
+    }
+}
+
+int TZorvanDataSet::GetRowCount() {
+    if (!FZorvanArchive) return -1;
+    try {
+        return FZorvanArchive->SqlGetRowCount(Handle());
+    } catch (...) {
+        return -1;
+    }
+}
+
+int TZorvanDataSet::Step(int (TZorvanArchive::*move)(const int), const int refused) {
+    if (!FZorvanArchive || !GetConnected()) return refused;
+    SetCurrentRow((FZorvanArchive->*move)(Handle()));
+    return GetCurrentRow();
+}
+
+int TZorvanDataSet::First() {
+    return Step(&TZorvanArchive::SqlFirst, -1);
+}
+
+int TZorvanDataSet::Last() {
+    return Step(&TZorvanArchive::SqlLast, -2);
+}
+
+int TZorvanDataSet::Next() {
+    return Step(&TZorvanArchive::SqlNext, -2);
+}
+
+int TZorvanDataSet::Previous() {
+    return Step(&TZorvanArchive::SqlPrevious, -1);
+}
+
+bool TZorvanDataSet::Eof() const {
+    return !FZorvanArchive || !GetConnected() || FZorvanArchive->SqlEof(Handle());
+}
+
+bool TZorvanDataSet::Bof() const {
+    return !FZorvanArchive || !GetConnected() || FZorvanArchive->SqlBof(Handle());
+}
+
+void TZorvanDataSet::PostChanges() {
+    try {
+        const int row = GetCurrentRow();
+        SetCurrentRow(-1);
+        SetCurrentRow(row);
+    } catch (...) {
+    }
+}
+
+int TZorvanDataSet::GetRowIdObj() {
+    if (!FZorvanArchive) return -1;
+    try {
+        return static_cast<int>(FZorvanArchive->SqlGetRowIdObj(Handle(), -3));
+    } catch (...) {
+        return -1;
+    }
+}
+
+int TZorvanDataSet::FindRowByIdObj(const unsigned int id) const {
+    if (!FZorvanArchive) return -1;
+    try {
+        return FZorvanArchive->SqlFindRowByIdObj(Handle(), id);
+    } catch (...) {
+        return -1;
+    }
+}
+
+int TZorvanDataSet::SelectRowByIdObj(const unsigned int id) {
+    const int row = FindRowByIdObj(id);
+    if (row >= 0) SetCurrentRow(row);
+    return row;
+}
+
+void TZorvanDataSet::Refresh(enmNotifyMessage kind) {
+    if (clsComponentNotify* hub = GetNotify()) hub->Notify(kind);
+}
+
+// --- Typed access ------------------------------------------------------------------------
+
+template <class T, class Read>
+T TZorvanDataSet::ReadAt(const int row, const T& fallback, Read&& read) {
+    const RowRestore restore(*this, GetCurrentRow());
+    try {
+        if (SetTemporaryRow(row)) return read(*FZorvanArchive, Handle());
+    } catch (...) {
+    }
+    return fallback;
+}
+
+clsString TZorvanDataSet::GetTextFieldByColumn(const int column, const int row, const int index) {
+    if (column < 0 || !FZorvanArchive) return clsString();
+    return FZorvanArchive->SqlGetTextFieldByColumnRow(Handle(), row, column, index);
+}
+
+clsString TZorvanDataSet::GetTextFieldByName(const clsString& name, const int row,
+                                             const int index) {
+    if (name.IsEmpty() || !FZorvanArchive) return clsString();
+    return FZorvanArchive->SqlGetTextFieldByNameRow(Handle(), row, name, index);
+}
+
+int TZorvanDataSet::GetIntFieldByColumn(const int column, const int row, const int index) {
+    return ReadAt(row, 0, [&](TZorvanArchive& a, int h) {
+        return a.SqlGetIntFieldByColumn(h, column, index);
+    });
+}
+
+int TZorvanDataSet::GetIntFieldByName(const clsString& name, const int row, const int index) {
+    return ReadAt(row, 0,
+                  [&](TZorvanArchive& a, int h) { return a.SqlGetIntFieldByName(h, name, index); });
+}
+
+std::uint64_t TZorvanDataSet::GetU64FieldByColumn(const int column, const int row,
+                                                  const int index) {
+    return ReadAt(row, std::uint64_t{0}, [&](TZorvanArchive& a, int h) {
+        return a.SqlGetU64FieldByColumn(h, column, index);
+    });
+}
+
+std::uint64_t TZorvanDataSet::GetU64FieldByName(const clsString& name, const int row,
+                                                const int index) {
+    return ReadAt(row, std::uint64_t{0},
+                  [&](TZorvanArchive& a, int h) { return a.SqlGetU64FieldByName(h, name, index); });
+}
+
+double TZorvanDataSet::GetDoubleFieldByColumn(const int column, const int row, const int index) {
+    return ReadAt(row, 0.0, [&](TZorvanArchive& a, int h) {
+        return a.SqlGetDoubleFieldByColumn(h, column, index);
+    });
+}
+
+double TZorvanDataSet::GetDoubleFieldByName(const clsString& name, const int row, const int index) {
+    return ReadAt(row, 0.0, [&](TZorvanArchive& a, int h) {
+        return a.SqlGetDoubleFieldByName(h, name, index);
+    });
+}
+
+clsDateTime TZorvanDataSet::GetDateFieldByColumn(const int column, const int row, const int index) {
+    return ReadAt(row, clsDateTime(), [&](TZorvanArchive& a, int h) {
+        return a.SqlGetDateFieldByColumn(h, column, index);
+    });
+}
+
+clsDateTime TZorvanDataSet::GetDateFieldByName(const clsString& name, const int row,
+                                               const int index) {
+    return ReadAt(row, clsDateTime(), [&](TZorvanArchive& a, int h) {
+        return a.SqlGetDateFieldByName(h, name, index);
+    });
+}
+
+clsCurrency TZorvanDataSet::GetCurrFieldByColumn(const int column, const int row, const int index) {
+    return ReadAt(row, clsCurrency(), [&](TZorvanArchive& a, int h) {
+        return a.SqlGetCurrFieldByColumn(h, column, index);
+    });
+}
+
+clsCurrency TZorvanDataSet::GetCurrFieldByName(const clsString& name, const int row,
+                                               const int index) {
+    return ReadAt(row, clsCurrency(), [&](TZorvanArchive& a, int h) {
+        return a.SqlGetCurrFieldByName(h, name, index);
+    });
+}
+
+template <class Write, class FieldName>
+bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, Write&& write,
+                             FieldName&& name) {
+    const int remembered = GetCurrentRow();
+    RowRestore restore(*this, remembered);
+    bool written = false;
+    // The archive's answer -2 to the move does not show a disconnected
+    // archive, so its connection is asked directly.
+    if (SetTemporaryRow(row) && !GetReadOnly() && FZorvanArchive->GetConnected() && Handle() >= 0) {
+        FModified = true;
+        write(*FZorvanArchive, Handle());
+        written = true;
+        if (OnAfterSaveField) OnAfterSaveField(this, name());
+    }
+    if (notifyAtRow && row == remembered) {
+        restore.Cancel();
+        Refresh(nmDataChanged);
+    }
+    return written;
+}
+
+bool TZorvanDataSet::SetTextFieldByName(const clsString& name, const clsString& value,
+                                        const int row, const int index) {
+    return WriteAt(
+        row, true,
+        [&](TZorvanArchive& a, int h) { a.SqlSetTextFieldByName(h, name, value, index); },
+        [&] { return name; });
+}
+
+bool TZorvanDataSet::SetTextFieldByColumn(const int column, const clsString& value, const int row,
+                                          const int index) {
+    return WriteAt(
+        row, false,
+        [&](TZorvanArchive& a, int h) { a.SqlSetTextFieldByColumn(h, column, value, index); },
+        [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
+}
+
+bool TZorvanDataSet::SetIntFieldByName(const clsString& name, const int value, const int row,
+                                       const int index) {
+    return WriteAt(
+        row, true, [&](TZorvanArchive& a, int h) { a.SqlSetIntFieldByName(h, name, value, index); },
+        [&] { return name; });
+}
+
+bool TZorvanDataSet::SetIntFieldByColumn(const int column, const int value, const int row,
+                                         const int index) {
+    return WriteAt(
+        row, false,
+        [&](TZorvanArchive& a, int h) { a.SqlSetIntFieldByColumn(h, column, value, index); },
+        [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
+}
+
+bool TZorvanDataSet::SetU64FieldByName(const clsString& name, const std::uint64_t value,
+                                       const int row, const int index) {
+    return WriteAt(
+        row, true, [&](TZorvanArchive& a, int h) { a.SqlSetU64FieldByName(h, name, value, index); },
+        [&] { return name; });
+}
+
+bool TZorvanDataSet::SetU64FieldByColumn(const int column, const std::uint64_t value, const int row,
+                                         const int index) {
+    return WriteAt(
+        row, false,
+        [&](TZorvanArchive& a, int h) { a.SqlSetU64FieldByColumn(h, column, value, index); },
+        [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
+}
+
+bool TZorvanDataSet::SetDoubleFieldByName(const clsString& name, const double value, const int row,
+                                          const int index) {
+    return WriteAt(
+        row, true,
+        [&](TZorvanArchive& a, int h) { a.SqlSetDoubleFieldByName(h, name, value, index); },
+        [&] { return name; });
+}
+
+bool TZorvanDataSet::SetDoubleFieldByColumn(const int column, const double value, const int row,
+                                            const int index) {
+    return WriteAt(
+        row, false,
+        [&](TZorvanArchive& a, int h) { a.SqlSetDoubleFieldByColumn(h, column, value, index); },
+        [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
+}
+
+bool TZorvanDataSet::SetCurrFieldByName(const clsString& name, const clsCurrency& value,
+                                        const int row, const int index) {
+    return WriteAt(
+        row, true,
+        [&](TZorvanArchive& a, int h) { a.SqlSetCurrFieldByName(h, name, value, index); },
+        [&] { return name; });
+}
+
+bool TZorvanDataSet::SetCurrFieldByColumn(const int column, const clsCurrency& value, const int row,
+                                          const int index) {
+    return WriteAt(
+        row, false,
+        [&](TZorvanArchive& a, int h) { a.SqlSetCurrFieldByColumn(h, column, value, index); },
+        [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
+}
+
+bool TZorvanDataSet::SetDateFieldByName(const clsString& name, const clsDateTime& value,
+                                        const int row, const int index) {
+    return WriteAt(
+        row, true,
+        [&](TZorvanArchive& a, int h) { a.SqlSetDateFieldByName(h, name, value, index); },
+        [&] { return name; });
+}
+
+bool TZorvanDataSet::SetDateFieldByColumn(const int column, const clsDateTime& value, const int row,
+                                          const int index) {
+    return WriteAt(
+        row, false,
+        [&](TZorvanArchive& a, int h) { a.SqlSetDateFieldByColumn(h, column, value, index); },
+        [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
+}
+
+bool TZorvanDataSet::GetAllFieldValues(clsCStrings& out) const {
+    if (!FZorvanArchive || !GetConnected()) return false;
+    FZorvanArchive->SqlGetAllFieldValues(Handle(), out);
+    return true;
+}
+
+bool TZorvanDataSet::SetAllFieldValues(const clsCStrings& values) {
+    if (!FZorvanArchive || !GetConnected() || !FZorvanArchive->GetConnected() || Handle() < 0)
+        return false;
+    FZorvanArchive->SqlSetAllFieldValues(Handle(), values);
+    if (OnAfterSaveField) OnAfterSaveField(this, "*");
+    return true;
+}
+
+// --- Rows -----------------------------------------------------------------------------------
+
+bool TZorvanDataSet::CanChangeRows() const {
+    return FZorvanArchive && GetConnected() && !GetReadOnly() && FZorvanArchive->GetConnected() &&
+           Handle() >= 0;
+}
+
+bool TZorvanDataSet::WriteAndReload(const std::function<bool()>& write) {
+    if (!CanChangeRows()) return false;
+    const bool answer = write();
+    Reload(true);
+    return answer;
+}
+
+int TZorvanDataSet::NewDataRow(bool move, bool flag) {
+    if (!CanChangeRows()) return -1;
+    // A handler's exception abandons the row and reaches the caller.
+    if (OnBeforeNewRecord) OnBeforeNewRecord(this);
+    Refresh(nmCursorWillChange);
+    const int row = FZorvanArchive->SqlNewDataRow(Handle(), flag);
+    // Without a row, OnNewRecord would fill in whatever row is current.
+    if (row < 0) return -1;
+    if (move) {
+        // Through -2, so the cursor records go out even when the archive
+        // already stands on the new row.
+        SetCurrentRow(-2);
+        SetCurrentRow(row);
+    }
+    Refresh(nmRowAdded);
+    if (OnNewRecord) OnNewRecord(this);
+    return row;
+}
+
+int TZorvanDataSet::DuplicateRow(const int row, bool reload, bool flag) {
+    if (!CanChangeRows()) return -1;
+    const int from = row == -3 ? GetCurrentRow() : row;
+    if (from < 0) return -1;
+    int copy = FZorvanArchive->SqlNewDataRow(Handle(), flag);
+    if (copy < 0) return -1;
+    FZorvanArchive->SqlCopyRow(Handle(), from, copy);
+    if (reload) {
+        const unsigned int id = FZorvanArchive->SqlGetRowIdObj(Handle(), copy);
+        Reload(true);
+        Refresh(nmRowAdded);
+        copy = FZorvanArchive->SqlFindRowByIdObj(Handle(), id);
+    }
+    SetCurrentRow(copy);
+    return copy;
+}
+
+int TZorvanDataSet::CopyRow(const int from, const int to) {
+    if (!CanChangeRows()) return 0;
+    const int remembered = GetCurrentRow();
+    const int answer = FZorvanArchive->SqlCopyRow(Handle(), from, to);
+    Reload(true);
+    SetCurrentRow(remembered);
+    return answer;
+}
+
+template <class Delete> bool TZorvanDataSet::DeleteWith(clsCInts& list, Delete&& remove) {
+    if (!CanChangeRows()) return false;
+    bool cancel = false;
+    if (OnBeforeDelete) OnBeforeDelete(this, list, cancel);
+    if (cancel) return false;
+    const int remembered = GetCurrentRow();
+    const bool answer = remove();
+    Reload(true);
+    // The same number: now the next row, or past the end.
+    SetCurrentRow(remembered);
+    return answer;
+}
+
+bool TZorvanDataSet::DeleteRow(const int row) {
+    clsCInts list;
+    list.AddValue(row, 1);
+    return DeleteWith(list, [&] { return FZorvanArchive->SqlDeleteRow(Handle(), row); });
+}
+
+bool TZorvanDataSet::DeleteRows(const clsCInts& rows) {
+    clsCInts list(rows);
+    // The rows as the handler left them.
+    return DeleteWith(list, [&] { return FZorvanArchive->SqlDeleteRows(Handle(), list); });
+}
+
+bool TZorvanDataSet::GetDeleted(const int row) {
+    return FZorvanArchive && GetConnected() && FZorvanArchive->SqlGetDeleted(Handle(), row);
+}
+
+bool TZorvanDataSet::MoveRow(int from, int to, const clsString& orderField) {
+    return WriteAndReload(
+        [&] { return FZorvanArchive->SqlMoveRow(Handle(), from, to, orderField); });
+}
+
+// --- Hooks and links ---------------------------------------------------------------------------
+
+void TZorvanDataSet::DataChanged(const clsNotifyMessage* /*message*/) {
+    const clsNotifyMessage record(this, nmCursorChanged, Handle(), GetCurrentRow());
+    CursorChanged(&record);
+}
+
+void TZorvanDataSet::CursorChanged(const clsNotifyMessage* /*message*/) {
+    if (FMasterSource) ReloadFromMasterSources();
+    if (OnCursorChanged) OnCursorChanged(this);
+}
+
+void TZorvanDataSet::Notification(TComponent* component, TOperation operation) {
+    TZorvanControl::Notification(component, operation);
+    if (operation != opRemove || !component) return;
+    if (component == FZorvanArchive) {
+        // Its engine, and every handle in it, went with it.
+        FZorvanArchive = nullptr;
+        FSqlId = -1;
+    }
+    if (component == FMasterSource) FMasterSource = nullptr;
+}

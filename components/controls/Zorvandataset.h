@@ -1,0 +1,368 @@
+// Zorvandataset: TZorvanDataSet, a cursor over one query of an archive
+// component, and the hidden component through which every form shows and
+// edits its tables.
+//
+// It keeps the query text and the handle of the open query, a copy of the
+// result's table definition, and reads and writes fields at any row through
+// the archive interface; it tells its clients (data sources, detail data
+// sets) of every change. What it sends, and when:
+//
+//   kinds       when
+//   1, 2        every change of its connection (the control base)
+//   4           the end of every reload while connected
+//   32, 64      before and after every cursor move (SetCurrentRow; a
+//               search that moves the cursor)
+//   32, 128     before and after the shown element of an array field
+//               changes (SetFieldArrayIndex)
+//   32, 256     before NewDataRow adds a row / after it, and after a
+//               reloading DuplicateRow
+//   16          after a by-name write at the row that was current
+//   any         what Refresh is given; what its sources send (passed on)
+//
+// Row -3 is the current row wherever a row is passed, array index -1 a plain
+// field, -2 no current row (GetCurrentRow without an archive).
+//
+// Invariants:
+//   1. The query handle is closed only while the archive's load count is
+//      the one kept with it; a handle of an earlier load is forgotten, never
+//      closed and never used again (it may name another data set's query,
+//      or a table): every operation passes -1 for it. A data set never
+//      closes a query it did not open.
+//   2. Nothing is written (no typed write, no row made, copied, moved or
+//      deleted, no text merged, no width, height or definition changed)
+//      while the data set is read-only, while the archive component is not
+//      connected, or without a live handle; a refused write leaves Modified
+//      as it was, fires no event and reloads nothing. AddLocalField alone
+//      asks the archive whatever the data set's own state (read-only or
+//      disconnected); a disconnected archive still refuses it itself.
+//   3. A getter leaves the cursor where it found it: other rows are visited
+//      silently (SetTemporaryRow) and the remembered row set back.
+//   4. ZorvanArchive and MasterSource are cleared when the component they
+//      name is destroyed, after its kind 8 has disconnected the data set;
+//      without its archive the data set answers as one that never had one.
+//
+// A detail (a data set with a MasterSource) holds the rows of its query
+// whose detail fields equal the master's fields at the master's current row;
+// the archive rebuilds the query from Sql (its where part dropped), the
+// links and MasterExtraWhere. It reads its rows again when the master's
+// cursor moves, its data change or it reloads, and never disconnects to do
+// so: its clients then hear kind 4 twice.
+//
+// The declarations are grouped by the file that implements them (this
+// unit's .cpp unless the heading names another).
+#pragma once
+
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/controls/Zorvancontrol.h"
+#include "platform/vcl/core/Ansistring.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zorvan {
+class clsMaster;
+class clsTableInfo;
+} // namespace zorvan
+
+using TBeforeDeleteEvent =
+    std::function<void(TObject* sender, quilbase::clsCInts& records, bool& cancel)>;
+using TAfterSaveFieldEvent =
+    std::function<void(TObject* sender, const quilbase::clsString& fieldName)>;
+
+class TZorvanDataSet : public TZorvanControl {
+public:
+    // How a search runs (Datasetsearch.cpp): where it starts, and whether
+    // the cursor moves to what it found.
+    enum dsFindOptions : int {
+        dsFindFirst = 0,   // from the first row; moves
+        dsFindNext = 1,    // after the current row; moves
+        dsLocateFirst = 2, // from the first row; the cursor stays
+        dsLocateNext = 3,  // after the current row; the cursor stays
+    };
+
+    explicit TZorvanDataSet(TComponent* owner);
+    ~TZorvanDataSet() override;
+
+    // --- Query and definition ----------------------------------------------------
+    // Linking only: nothing connects or reloads. A handle open on the old
+    // archive is closed there (invariant 1).
+    void SetZorvanArchive(TZorvanArchive* value);
+    TZorvanArchive* GetZorvanArchive() const { return FZorvanArchive; }
+    // Runs nothing: the text is used at the next reload.
+    void SetSql(const AnsiString& value);
+    AnsiString GetSql() const { return FSql; }
+    // The handle of the open query; -1 when none or forgotten (invariant 1).
+    int GetSqlId() const;
+    // Without a master: disconnects (kind 1 when connected), runs the query
+    // again and connects when asked (kind 2); a connected data set then
+    // sends kind 4. A detail reloads from its master instead. False when
+    // the query cannot run.
+    bool Reload(const bool connect) override;
+    // Closes the query (invariant 1); -1 without one, 0 for a forgotten one.
+    int SqlClose();
+    // The current row's fields as expression variables under the prefix.
+    int AddVariables(const quilbase::clsString& prefix);
+    quilbase::clsString GetQuery();
+    quilbase::clsString GetQueryWhere();
+    bool ReloadTableInfo();
+    int GetColCount();
+    quilbase::clsString GetFieldName(const int column) const;
+    int GetFieldColumn(const quilbase::clsString& name);
+    // NUL for a column outside the definition.
+    char GetFieldTypeByColumn(const int column) const;
+    int GetFieldNames(quilbase::clsStrings& out) const;
+    quilbase::clsString GetFieldTypes() const;
+    bool IsArray(const int column);
+    bool GetTableInfo(zorvan::clsTableInfo& out);
+
+    // --- Cursor ------------------------------------------------------------------
+    int GetCurrentRow();
+    // Sends 32 (the row before) and 64 (the handle, the row after), then
+    // OnCursorChanged; nothing when asked again for the row it stands on.
+    void SetCurrentRow(const int row);
+    // Moves the query's cursor without notifying; a negative row leaves it
+    // where it is (true).
+    bool SetTemporaryRow(const int row);
+    int GetRowCount();
+    int First();
+    int Last();
+    int Next();
+    int Previous();
+    bool Eof() const;
+    bool Bof() const;
+    // The cursor leaves and comes back, so every client sees it move.
+    void PostChanges();
+    int GetRowIdObj();
+    int FindRowByIdObj(const unsigned int id) const;
+    int SelectRowByIdObj(const unsigned int id);
+    // Sends the kind to the clients with this data set as Sender.
+    void Refresh(enmNotifyMessage kind);
+
+    // --- Typed access ------------------------------------------------------------
+    // Text is read at the row itself; every other type by a silent visit.
+    // A row that cannot be set reads as 0, 0.0, a currency 0 with two
+    // decimals or the empty date.
+    quilbase::clsString GetTextFieldByColumn(const int column, const int row, const int index);
+    quilbase::clsString GetTextFieldByName(const quilbase::clsString& name, const int row,
+                                           const int index);
+    int GetIntFieldByColumn(const int column, const int row, const int index);
+    int GetIntFieldByName(const quilbase::clsString& name, const int row, const int index);
+    std::uint64_t GetU64FieldByColumn(const int column, const int row, const int index);
+    std::uint64_t GetU64FieldByName(const quilbase::clsString& name, const int row,
+                                    const int index);
+    double GetDoubleFieldByColumn(const int column, const int row, const int index);
+    double GetDoubleFieldByName(const quilbase::clsString& name, const int row, const int index);
+    quilbase::clsDateTime GetDateFieldByColumn(const int column, const int row, const int index);
+    quilbase::clsDateTime GetDateFieldByName(const quilbase::clsString& name, const int row,
+                                             const int index);
+    quilbase::clsCurrency GetCurrFieldByColumn(const int column, const int row, const int index);
+    quilbase::clsCurrency GetCurrFieldByName(const quilbase::clsString& name, const int row,
+                                             const int index);
+
+    // Each writes at the row (invariant 2), marks Modified and fires
+    // OnAfterSaveField; true when the value reached the archive. A by-name
+    // write whose row is the number of the row that was current sends kind
+    // 16 (refused or not); row -3 never does.
+    bool SetTextFieldByName(const quilbase::clsString& name, const quilbase::clsString& value,
+                            const int row, const int index);
+    bool SetTextFieldByColumn(const int column, const quilbase::clsString& value, const int row,
+                              const int index);
+    bool SetIntFieldByName(const quilbase::clsString& name, const int value, const int row,
+                           const int index);
+    bool SetIntFieldByColumn(const int column, const int value, const int row, const int index);
+    bool SetU64FieldByName(const quilbase::clsString& name, const std::uint64_t value,
+                           const int row, const int index);
+    bool SetU64FieldByColumn(const int column, const std::uint64_t value, const int row,
+                             const int index);
+    bool SetDoubleFieldByName(const quilbase::clsString& name, const double value, const int row,
+                              const int index);
+    bool SetDoubleFieldByColumn(const int column, const double value, const int row,
+                                const int index);
+    bool SetCurrFieldByName(const quilbase::clsString& name, const quilbase::clsCurrency& value,
+                            const int row, const int index);
+    bool SetCurrFieldByColumn(const int column, const quilbase::clsCurrency& value, const int row,
+                              const int index);
+    bool SetDateFieldByName(const quilbase::clsString& name, const quilbase::clsDateTime& value,
+                            const int row, const int index);
+    bool SetDateFieldByColumn(const int column, const quilbase::clsDateTime& value, const int row,
+                              const int index);
+    // The current row's values, while connected.
+    bool GetAllFieldValues(quilbase::clsCStrings& out) const;
+    // Writes the current row's values while connected (the archive too),
+    // then OnAfterSaveField with "*"; no Modified, no read-only test, no
+    // notification.
+    bool SetAllFieldValues(const quilbase::clsCStrings& values);
+
+    // --- Rows ----------------------------------------------------------------------
+    // -1 when refused (invariant 2, or not connected).
+    int NewDataRow(bool move, bool flag);
+    int DuplicateRow(const int row, bool reload, bool flag);
+    int CopyRow(const int from, const int to);
+    bool DeleteRow(const int row);
+    bool DeleteRows(const quilbase::clsCInts& rows);
+    bool GetDeleted(const int row);
+    bool MoveRow(int from, int to, const quilbase::clsString& orderField);
+
+    // --- Hooks -----------------------------------------------------------------------
+    // A data change is handled as a cursor change at the current row.
+    void DataChanged(const clsNotifyMessage* message) override;
+    // A detail reloads from its master, then OnCursorChanged fires.
+    void CursorChanged(const clsNotifyMessage* message) override;
+
+    // --- Master/detail and linked fields (Datasetmaster.cpp) -------------------------
+    // Linking only; the data set itself is refused as its own master.
+    void SetMasterSource(TZorvanDataSet* value);
+    TZorvanDataSet* GetMasterSource() const { return FMasterSource; }
+    // Assigns only: nothing reloads.
+    void SetMasterExtraWhere(const AnsiString& value);
+    AnsiString GetMasterExtraWhere() const { return FMasterExtraWhere; }
+    // Fills the query again from the master (a new empty query when the data
+    // set is not connected), then sends kind 4, connected or not. The
+    // archive's answer; -1 without an archive or a master.
+    int ReloadFromMasterSources();
+    void ClearMasterSources();
+    int AddMasterSource(const zorvan::clsMaster& link);
+    // The detail's columns the links bind.
+    int GetMasterDestFields(quilbase::clsCInts& out) const;
+    // Only while connected: the archive's definitions then replace the text;
+    // otherwise nothing changes, the text included.
+    void SetLinkedFields(const AnsiString& text);
+    // The definitions as the archive last reported them.
+    AnsiString GetLinkedFields() const { return FLinkedFields; }
+    int GetLinkedFields(quilbase::clsStrings& out) const;
+    quilbase::clsString GetLinkedFieldValue(const quilbase::clsString& field,
+                                            const quilbase::clsString& key) const;
+    quilbase::clsString GetLinkedFieldKey(const quilbase::clsString& field,
+                                          const quilbase::clsString& value) const;
+    int ReloadLinkedField(const quilbase::clsString& field, int row);
+    int GetLinkedFieldValues(const quilbase::clsString& field, quilbase::clsStrings& out) const;
+
+    // --- Searching, array elements, widths, heights, definition (Datasetsearch.cpp) ---
+    // The matching row; -2 for none, -1 without an archive or while it is
+    // not connected. A moving search (dsFindFirst, dsFindNext) leaves the
+    // cursor on whatever it answered, -2 included, with kinds 32 and 64.
+    int FindRowByIntColumn(const int column, const int value, dsFindOptions options);
+    int FindRowByStrColumn(const int column, const quilbase::clsString& text,
+                           dsFindOptions options);
+    int FindRowByIntName(const quilbase::clsString& name, const int value, dsFindOptions options);
+    int FindRowByStrName(const quilbase::clsString& name, const quilbase::clsString& text,
+                         dsFindOptions options);
+    int FindRowByColumns(const quilbase::clsCInts& columns, const quilbase::clsCInts& values,
+                         dsFindOptions options);
+    // A moving option sets the cursor to the row; the row.
+    int ReturnFromFind(int row, dsFindOptions options);
+    // Sends 32, chooses the element, sends 128 with the current row; the
+    // archive's answer (0 without an archive).
+    int SetFieldArrayIndex(const int column, const int index);
+    int GetFieldArrayIndex(const int column);
+    int GetFieldArrayCount(const int column, const int row);
+    // Widths are pixels per field, heights tenths of a millimetre per row;
+    // the archive keeps both with the table.
+    int GetColWidth(const int column) const;
+    // 0 when refused (invariant 2); then the copy of the definition is read
+    // again.
+    int SetColWidth(const int column, const int width);
+    int GetRowHeight(int row);
+    void SetRowHeight(int row, int height);
+    // The longest text of the column.
+    int GetMaxColumnWidth(const int column);
+    // The result's definition; the copy is read again.
+    bool SetTableInfo(const zorvan::clsTableInfo& info);
+    bool GetSourceTableInfo(zorvan::clsTableInfo& out);
+    // The column of the result that holds the source table's auto-increment
+    // key; -1 when the table has none, the query does not show it or the
+    // data set is not connected.
+    int GetAutoIncColumn();
+    // These three change the definition of the table behind the query and
+    // reload the data set (kinds 1, 2, 4).
+    bool SetSourceTableInfo(const zorvan::clsTableInfo& info);
+    bool ExchangeFields(const int column1, const int column2);
+    bool MoveField(const int from, const int to);
+    // A field computed from text (a formula or an initial value) added to
+    // the result; no connection or read-only test (invariant 2). The new
+    // column, 0 without an archive.
+    int AddLocalField(const quilbase::clsString& name, const char type,
+                      const quilbase::clsString& text, bool toExtra);
+
+    // --- Text exchange (Datasettext.cpp) ---------------------------------------------
+    // Merges tab-separated lines into the rows and reloads (kinds 1, 2, 4);
+    // the flags are the engine's. False when refused (invariant 2).
+    bool MergeFromTxt(const quilbase::clsString& path, bool trim, bool withHeader, bool clearFirst,
+                      bool unpivot);
+    bool MergeFromList(const quilbase::clsCStrings& lines, bool trim, bool withHeader,
+                       bool clearFirst, bool unpivot);
+    // The clipboard's text, cut at its line breaks (empty lines kept), to
+    // MergeFromList without a header and without clearing. A header, when
+    // given, is a line of its own before the text and sets the merge's
+    // last flag as unpivot does. False without text on the clipboard or on
+    // an exception.
+    bool MergeFromClipboard(bool trim, bool unpivot, const quilbase::clsString& header);
+    // The rows as the table engine writes them (mode 0 TAB, 1 ";"), while
+    // connected.
+    bool SaveToTxt(const quilbase::clsString& path, bool trim, int mode, bool listedOnly,
+                   const quilbase::clsCInts& rows, bool header) const;
+    bool SaveToList(quilbase::clsStrings& out, bool trim, int mode, bool listedOnly,
+                    const quilbase::clsCInts& rows, bool header) const;
+
+    bool GetModified() const { return FModified; }
+    void SetModified(bool value) { FModified = value; }
+
+    // --- Published fields and events ---------------------------------------------------
+    TNotifyEvent OnCursorChanged;
+    TNotifyEvent OnNewRecord;
+    TNotifyEvent OnBeforeNewRecord;
+    TBeforeDeleteEvent OnBeforeDelete;
+    TAfterSaveFieldEvent OnAfterSaveField;
+    // Stored for the forms that set it; nothing reads it.
+    bool OldChangeRowNotify = false;
+    // The links: items "master[,detail]" separated by ";" (a detail field
+    // left out has the master's name).
+    AnsiString MasterFields;
+    // Definitions merged into the query at each reload of a data set
+    // without a master; not part of LinkedFields.
+    AnsiString LinkedFieldsExtra;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    // The handle of invariant 1.
+    int Handle() const;
+    // Reload of a data set without a master.
+    bool RunQuery(const bool connect);
+    // Runs sql as the data set's query; the handle and the load count.
+    void OpenQuery(const quilbase::clsString& sql);
+    // Invariant 2, for the row operations.
+    bool CanChangeRows() const;
+    // A refusable write (invariant 2) after which the rows are read again:
+    // the write's answer, false when refused.
+    bool WriteAndReload(const std::function<bool()>& write);
+    // Reads at the row by a silent visit (invariant 3).
+    template <class T, class Read> T ReadAt(const int row, const T& fallback, Read&& read);
+    // The common path of the twelve setters.
+    template <class Write, class FieldName>
+    bool WriteAt(const int row, const bool notifyAtRow, Write&& write, FieldName&& name);
+    template <class Delete> bool DeleteWith(quilbase::clsCInts& list, Delete&& remove);
+    // First, Last, Next, Previous.
+    int Step(int (TZorvanArchive::*move)(const int), const int refused);
+    // The five searches: the archive's search with the options' two flags.
+    template <class Search> int Find(dsFindOptions options, Search&& search);
+
+    AnsiString FSql;
+    bool FModified = false;
+    TZorvanDataSet* FMasterSource = nullptr;
+    AnsiString FMasterExtraWhere;
+    int FLastRow = -1;
+    AnsiString FLinkedFields;
+    TZorvanArchive* FZorvanArchive = nullptr;
+    int FSqlId = -1;
+    // The archive's load count when FSqlId was opened.
+    std::uint64_t FSqlLoad = 0;
+    std::unique_ptr<zorvan::clsTableInfo> FTableInfo;
+};

@@ -1,0 +1,38 @@
+#include "components/controls/Zorvandatetimepicker.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+void TZorvanDateTimePicker::ShowData() {
+    FBinding.Show(
+        [this](TZorvanDataSet& dataSet) {
+            const AnsiString text =
+                ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1));
+            TDateTime value = 0;
+            if (!text.IsEmpty() && TryStrToDateTime(text, value))
+                SetDate(value);
+            else
+                SetEmpty();
+            FShownDate = Date();
+        },
+        [this] { Clear(); });
+}
+
+void TZorvanDateTimePicker::Clear() {
+    SetEmpty();
+    FShownDate = Date();
+}
+
+void TZorvanDateTimePicker::DoExit() {
+    const TDateTime value = Date();
+    if (!Empty() && value != FShownDate) {
+        FBinding.WriteBack(
+            true, [&] { SetDate(value); },
+            [&](TZorvanDataSet& dataSet) {
+                if (dataSet.SetTextFieldByName(ToCls(FBinding.FieldName),
+                                               ToCls(DateToText(value, false)), -3, -1))
+                    FShownDate = value;
+            });
+    }
+    TDateTimePicker::DoExit();
+}

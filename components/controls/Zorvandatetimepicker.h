@@ -1,0 +1,35 @@
+// Zorvandatetimepicker: TZorvanDateTimePicker, the date picker bound to one
+// text field of a data set's current row that holds a date as "dd/mm/yyyy".
+//
+// The field's text is read with the layer's format settings (never a
+// locale); an empty field, a text that is no date, no current row and a
+// disconnected data set all show the empty picker (no day), never today.
+//
+// Invariants:
+//   1. An exit writes only a Date the user picked that differs from the one
+//      the last ShowData left; tabbing through an empty picker stores
+//      nothing. Only such a write makes a row when none is
+//      current, and the chosen date is set again on the new row.
+//   2. What is written is the day alone, "dd/mm/yyyy" (empty for a zero
+//      date); once written it is the shown date of invariant 1.
+//   3. The binding rules of Zorvanbinding.h hold.
+#pragma once
+
+#include "components/controls/Zorvanbinding.h"
+#include "platform/vcl/gui/Comctrls.h"
+
+class TZorvanDateTimePicker : public TZorvanBound<TDateTimePicker, TZorvanDateTimePicker> {
+public:
+    // Empty until a row shows.
+    explicit TZorvanDateTimePicker(TComponent* owner) : TZorvanBound(owner) { SetEmpty(); }
+
+    void ShowData();
+    // The empty state.
+    void Clear();
+    // Writes the shown value back, then the ordinary exit handling.
+    void DoExit() override;
+
+private:
+    // The Date the last ShowData or write left (invariant 1).
+    TDateTime FShownDate = 0;
+};

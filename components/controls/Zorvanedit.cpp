@@ -1,0 +1,55 @@
+#include "components/controls/Zorvanedit.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvaninput.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiescontrols.h"
+
+using quilbase::clsString;
+
+void TZorvanEdit::ShowData() {
+    FBinding.Show(
+        [this](TZorvanDataSet& dataSet) {
+            SetRightAlignStyle(Handle(), FAlignment);
+            SetText(ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1)));
+        },
+        [this] { Clear(); });
+    SetModified(false);
+}
+
+void TZorvanEdit::Clear() {
+    SetText(AnsiString());
+    SetModified(false);
+}
+
+void TZorvanEdit::DoExit() {
+    TZorvanDataSet* dataSet = FBinding.DataSet();
+    if (Modified() && dataSet) {
+        const AnsiString value = Text();
+        const clsString field = ToCls(FBinding.FieldName);
+        const auto stored = AcceptTypedByName(*dataSet, field, value, UnheldCharacters());
+        if (!stored) {
+            // Still edited and unwritten: back to the text for correction.
+            if (CanFocus()) SetFocus();
+            TCustomEdit::DoExit();
+            return;
+        }
+        FBinding.WriteBack(
+            true, [&] { SetText(value); },
+            [&](TZorvanDataSet& set) {
+                // What the field holds now, in its own form ("1,5" shows 1.5).
+                if (set.SetTextFieldByName(field, *stored, -3, -1)) ShowData();
+            });
+        SetModified(false);
+    }
+    TCustomEdit::DoExit();
+}
+
+void TZorvanEdit::KeyDown(WORD& key, TShiftState shift) {
+    if (key == VK_ESCAPE && Modified()) {
+        ShowData();
+        key = 0;
+        return;
+    }
+    TZorvanBound::KeyDown(key, shift);
+}

@@ -1,0 +1,529 @@
+// Zorvangrid: binding, rebuilding, cell texts, drawing, cursor and editing of
+// TZorvanGrid (declared in Zorvangrid.h).
+#include "components/controls/Zorvangrid.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvandatasource.h"
+#include "components/controls/Zorvaninput.h"
+#include "table/Clstableinfo.h"
+#include "table/Fieldinput.h"
+#include "utilities/core/Clsmousewait.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+// The light grey of the even grid rows.
+constexpr TColor kShade = 0xF6F6F6;
+// Text flags of a data cell: linked (italic, left), text-like (left), other.
+constexpr int kLinkedFlags = kTsLeft | kFsItalic;
+constexpr int kLeftFlags = kTsLeft;
+constexpr int kRightFlags = kTsRight;
+
+// The usual contents a column is made wide enough for before the user
+// sizes it: a date, an amount, a whole number, a 64-bit code (a meter's
+// serial number) and a name of 25 characters.
+constexpr const char* kUsualDate = "00/00/0000";
+constexpr const char* kUsualAmount = "000.000,00";
+constexpr const char* kUsualNumber = "000000";
+constexpr const char* kUsualCode = "0000000000000";
+constexpr const char* kUsualName = "Condominio Via Universita";
+
+bool IsCapital(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+
+// Formula, date, text, date array, text array: drawn left-aligned.
+bool IsLeftType(char type) {
+    return type == '=' || type == 'D' || type == 'T' || type == 'd' || type == 't';
+}
+
+// The text cut to one line as wide as rect with an ellipsis when it is
+// wider, in the canvas's font as it is; a rect lower than the line cuts
+// nothing more.
+clsString OneLineText(TCanvas* canvas, const clsString& text, const TRect& rect, int flags) {
+    TRect line = rect;
+    line.Bottom = std::max(line.Bottom, line.Top + canvas->TextHeight("M"));
+    return FitText(canvas, text, line, flags | kTsSingleLine, 0, 0, 0, 0, 0, 0, 0,
+                   canvas->Font()->Size());
+}
+
+} // namespace
+
+// The pick-list editor of the grid; it tells the grid what the cell held when
+// it opened, and writes its text when the focus leaves it, as every bound
+// control does on exit.
+class TZorvanGridEditor : public TInplaceEditList {
+public:
+    explicit TZorvanGridEditor(TZorvanGrid* grid) : TInplaceEditList(grid), FGrid(grid) {}
+
+protected:
+    void UpdateContents() override {
+        TInplaceEditList::UpdateContents();
+        FGrid->EditorOpened(EditCol(), EditRow());
+    }
+    void DoExit() override {
+        TInplaceEditList::DoExit();
+        FGrid->PostEditor();
+    }
+
+private:
+    TZorvanGrid* FGrid;
+};
+
+TZorvanGrid::TZorvanGrid(TComponent* owner) : TCustomGrid(owner) {}
+
+TZorvanGrid::~TZorvanGrid() {
+    Destroying();
+    FBinding.Release();
+}
+
+void TZorvanGrid::SetHiddenColumns(const AnsiString& value) {
+    if (value != FHiddenColumns) FHiddenColumns = value;
+}
+
+clsString TZorvanGrid::TitleOf(const clsString& fieldName) {
+    clsString name = fieldName;
+    if (name.Length() >= 2 && name[0] == 'i' && name[1] == 'd') name.DropLeft(2);
+    clsString title;
+    for (int i = 0; i < name.Length(); ++i) {
+        if (IsCapital(name[i]) && (i == 0 || !IsCapital(name[i - 1]))) title += ' ';
+        title += name[i];
+    }
+    return title;
+}
+
+// --- Shown columns ------------------------------------------------------------------
+
+clsString TZorvanGrid::ShownName(int c) const {
+    const clsString* key = FShownNames.GetKey(c);
+    return key ? *key : clsString();
+}
+
+bool TZorvanGrid::IsLinked(int c) const {
+    if (c < 0 || c >= FShownNames.Count() || FLinkedFields.Count() == 0) return false;
+    return FLinkedFields.Find(ShownName(c)) >= 0;
+}
+
+int TZorvanGrid::FieldOf(int c) const {
+    if (c < 0 || c >= FColumnMap.Count()) return -1;
+    return FColumnMap.ValueAt(c);
+}
+
+int TZorvanGrid::KeyField() const {
+    TZorvanDataSet* dataSet = DataSet();
+    return dataSet ? dataSet->GetAutoIncColumn() : -1;
+}
+
+bool TZorvanGrid::IsKey(int c) const {
+    const int field = FieldOf(c);
+    return field >= 0 && field == KeyField();
+}
+
+int TZorvanGrid::FirstEditableCol() const {
+    const int key = KeyField();
+    for (int c = 0; c < FColumnMap.Count(); ++c)
+        if (key < 0 || FieldOf(c) != key) return c + FixedCols();
+    return FixedCols();
+}
+
+// --- Rebuilding ------------------------------------------------------------------------
+
+void TZorvanGrid::ShowData() {
+    clsMouseWait wait;
+    clsComponentNotify* hub = FBinding.Hub();
+    if (hub) hub->BeginNotify();
+    try {
+        // Set first: the editor's last hand-over must not write into a
+        // layout that is going away.
+        FRebuilding = true;
+        HideEditor();
+        Rebuild(DataSet());
+    } catch (...) {
+    }
+    FRebuilding = false;
+    if (hub) hub->EndNotify();
+    Invalidate();
+}
+
+void TZorvanGrid::Rebuild(TZorvanDataSet* dataSet) {
+    FColumnMap.Clear(true, false);
+    FTitles.Clear(true);
+    FShownNames.Clear(true);
+    FLinkedFields.Clear(true);
+    FFieldTypes.Clear();
+    SetColCount(FixedCols() + 1);
+    SetRowCount(FixedRows() + 1);
+    if (dataSet) {
+        // The data set lists whole definitions, "name=lookup": keyed by name.
+        clsStrings definitions;
+        dataSet->GetLinkedFields(definitions);
+        for (int i = 0; i < definitions.Count(); ++i) {
+            const clsString definition = definitions.ValueAt(i);
+            clsString name = quilbase::GetFirstToken(definition, '=');
+            name.Trim(' ');
+            if (!name.IsEmpty()) FLinkedFields.Put(name, definition);
+        }
+        clsStrings hidden;
+        int pos = 0;
+        const clsString text = ToCls(FHiddenColumns);
+        while (pos >= 0 && pos < text.Length()) {
+            clsString piece = quilbase::GetToken(text, ',', pos);
+            piece.Trim(' ');
+            if (!piece.IsEmpty()) hidden.Put(piece, piece);
+        }
+        clsStrings names;
+        dataSet->GetFieldNames(names);
+        FFieldTypes = dataSet->GetFieldTypes();
+        for (int i = 0; i < names.Count(); ++i) {
+            const clsString name = names.ValueAt(i);
+            if (hidden.Find(name) >= 0) continue;
+            FShownNames.Put(name, name);
+            FColumnMap.AddValue(i, 1);
+            FTitles.Add(TitleOf(name));
+        }
+        SetColCount(FixedCols() + std::max(1, FShownNames.Count()));
+        const int rows = dataSet->GetRowCount();
+        SetRowCount(FixedRows() + std::max(1, rows));
+        // A width the user never chose is the table's default one: such a
+        // column gets the width of its title and of a usual content.
+        for (int c = 0; c < FColumnMap.Count(); ++c)
+            if (const int width = dataSet->GetColWidth(FColumnMap.ValueAt(c)); width != 0)
+                SetColWidths(c + FixedCols(),
+                             width == zorvan::clsTableInfo::kDefaultWidth ? UsualWidth(c) : width);
+        for (int r = 0; r < rows; ++r)
+            if (const int height = dataSet->GetRowHeight(r); height != 0)
+                SetRowHeights(r + FixedRows(), DmmToPixels(Canvas(), height, 0));
+        if (rows == 0) HideEditor();
+    }
+    if (FixedCols() > 0) {
+        Canvas()->SetFont(Font());
+        SetColWidths(0, Canvas()->TextWidth(AnsiString(std::to_string(RowCount() + 1).c_str()) +
+                                            AnsiString("x")));
+    }
+}
+
+int TZorvanGrid::UsualWidth(int c) {
+    const int field = FieldOf(c);
+    const char type =
+        field >= 0 && field < FFieldTypes.Length() && !IsLinked(c)
+            ? static_cast<char>(std::toupper(static_cast<unsigned char>(FFieldTypes[field])))
+            : 'T';
+    const char* sample = kUsualName;
+    if (type == 'D')
+        sample = kUsualDate;
+    else if (type == 'C' || type == 'F' || type == 'S')
+        sample = kUsualAmount;
+    else if (type == 'U')
+        sample = kUsualCode;
+    else if (type == 'L' || type == 'I' || type == 'H' || type == 'B')
+        sample = kUsualNumber;
+    TCanvas* canvas = Canvas();
+    canvas->SetFont(Font());
+    const AnsiString room("x");
+    return std::max(canvas->TextWidth(ToAnsi(FTitles.ValueAt(c)) + room),
+                    canvas->TextWidth(AnsiString(sample) + room));
+}
+
+// --- Notifications -----------------------------------------------------------------------
+
+void TZorvanGrid::Dispatch(void* message) {
+    if (FBinding.Receive(message, [this](const clsNotifyMessage* m) { return NotifyMe(m); }))
+        return;
+    TCustomGrid::Dispatch(message);
+}
+
+bool TZorvanGrid::NotifyMe(const clsNotifyMessage* message) {
+    clsComponentNotify* hub = FBinding.Hub();
+    if (!message || !hub || !hub->UpdatesEnabled) return false;
+    try {
+        switch (FBinding.ReactAsGrid(*this, *message, [this] { ShowData(); })) {
+        case TGridReaction::CursorWillMove:
+            FLastRow = Row();
+            break;
+        case TGridReaction::FollowCursor:
+            FollowCursor();
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+    }
+    return true;
+}
+
+void TZorvanGrid::FollowCursor() {
+    const bool editing = EditorMode();
+    if (FLastRow >= 0 && FLastRow < RowCount()) InvalidateRow(FLastRow);
+    TZorvanDataSet* dataSet = DataSet();
+    if (!dataSet) return;
+    const int r = dataSet->GetCurrentRow();
+    if (r < 0) return;
+    const int g = r + FixedRows();
+    if (g > RowCount()) return;
+    // A row just appended that the grid does not show yet.
+    if (g == RowCount()) SetRowCount(RowCount() + 1);
+    // A write at the grid's own row (the first typed character on the blank
+    // row of an empty data set) must not take the cell from the open editor.
+    const bool moved = g != Row();
+    FLastRow = g;
+    SetRow(g);
+    // The open editor's text was refused: the grid stays with it.
+    if (Row() != g) return;
+    InvalidateRow(g);
+    if (editing) ShowEditor();
+    if (moved) SetSelection(TGridRect{1, g, 1, g});
+}
+
+void TZorvanGrid::Notification(TComponent* component, TOperation operation) {
+    if (operation == opRemove) FBinding.Forget(component);
+    TCustomGrid::Notification(component, operation);
+}
+
+// --- Cell texts and drawing -----------------------------------------------------------------
+
+AnsiString TZorvanGrid::GetEditText(int col, int row) {
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        if (!dataSet || FColumnMap.Count() == 0) return AnsiString();
+        const int c = col - FixedCols(), r = row - FixedRows();
+        if (r >= 0 && c >= 0) {
+            clsString text = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+            if (IsLinked(c)) {
+                const clsString name = ShownName(c);
+                dataSet->ReloadLinkedField(name, r);
+                text = dataSet->GetLinkedFieldValue(name, text);
+            }
+            return ToAnsi(text);
+        }
+        if (r == -1) return c >= 0 ? ToAnsi(FTitles.ValueAt(c)) : AnsiString();
+        if (c == -1 && r >= 0 && ShowRowNumber) return AnsiString(std::to_string(r + 1).c_str());
+    } catch (...) {
+    }
+    return AnsiString();
+}
+
+void TZorvanGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState) {
+    try {
+        TCanvas* canvas = Canvas();
+        if (row < FixedRows() || col < FixedCols()) {
+            // A heading longer than its column ends in an ellipsis.
+            const clsString fitted = OneLineText(
+                canvas, ToCls(GetEditText(col, row)),
+                TRect(rect.Left + 1, rect.Top + 1, rect.Right - 1, rect.Bottom), kTsLeft);
+            canvas->TextRect(rect, rect.Left + 1, rect.Top + 1, ToAnsi(fitted));
+            return;
+        }
+        const TColor brush = canvas->Brush()->Color();
+        const TColor font = canvas->Font()->Color();
+        const bool current =
+            (col == Col() && row == Row()) || (row == Row() && Options().Contains(goRowSelect));
+        if (!current && row % 2 == 0) {
+            canvas->Brush()->SetColor(kShade);
+            canvas->Font()->SetColor(clBlack);
+        }
+        const AnsiString text = GetEditText(col, row);
+        const int c = col - FixedCols();
+        const int field = FieldOf(c);
+        int flags = kRightFlags;
+        if (IsLinked(c))
+            flags = kLinkedFlags;
+        else if (field >= 0 && field < FFieldTypes.Length() && IsLeftType(FFieldTypes[field]))
+            flags = kLeftFlags;
+        canvas->Font()->SetStyle(FrameFontStyle(flags));
+        const TRect area(rect.Left + 1, rect.Top + 1, rect.Right - 2, rect.Bottom - 2);
+        // A row with room for one line shows one, never a word broken into
+        // a second line it has no room for; a higher row wraps. Either way
+        // what does not fit ends in an ellipsis.
+        const bool oneLine = area.Height() < 2 * canvas->TextHeight("M");
+        if (oneLine) flags |= kTsSingleLine;
+        const clsString shown = oneLine ? OneLineText(canvas, ToCls(text), area, flags)
+                                        : FitText(canvas, ToCls(text), area, flags, 0, 0, 0, 0, 0,
+                                                  0, 0, canvas->Font()->Size());
+        TextDraw(canvas, shown, area, flags, 0, 0, 0, 0, false, 0, 0, canvas->Brush()->Color(), 0);
+        canvas->Font()->SetColor(font);
+        canvas->Brush()->SetColor(brush);
+    } catch (...) {
+    }
+}
+
+// --- Cursor ---------------------------------------------------------------------------------
+
+bool TZorvanGrid::SelectCell(int col, int row) {
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        if (!dataSet) return false;
+        // A refused text keeps the cursor, and the editor open on it.
+        if (!PostEditor()) return false;
+        const int r = row - FixedRows();
+        const bool allowed = r >= 0;
+        if (allowed) dataSet->SetCurrentRow(r);
+        FLastCol = col;
+        FLastRow = row;
+        if (FixedCols() >= 1) InvalidateCol(0);
+        return allowed;
+    } catch (...) {
+        return false;
+    }
+}
+
+// --- Editing ----------------------------------------------------------------------------------
+
+TEditStyle TZorvanGrid::GetEditStyle(int col, int) {
+    return IsLinked(col - FixedCols()) ? esPickList : esSimple;
+}
+
+bool TZorvanGrid::CanEditShow() {
+    return TCustomGrid::CanEditShow() && !IsKey(Col() - FixedCols());
+}
+
+TInplaceEdit* TZorvanGrid::CreateEditor() {
+    auto* editor = new TZorvanGridEditor(this);
+    editor->SetDropDownRows(DropDownRowCount);
+    editor->OnGetPickListItems = [this](int col, int row, TStrings* items) {
+        MyOnGetPickListItems(col, row, items);
+    };
+    editor->OnEditButtonClick = [this](TObject* sender) { MyOnEditButtonClick(sender); };
+    return editor;
+}
+
+void TZorvanGrid::MyOnEditButtonClick(TObject*) {}
+
+void TZorvanGrid::MyOnGetPickListItems(int col, int row, TStrings* items) {
+    try {
+        items->Clear();
+        TZorvanDataSet* dataSet = DataSet();
+        const int c = col - FixedCols(), r = row - FixedRows();
+        if (!dataSet || r < 0 || c < 0 || !IsLinked(c)) return;
+        const clsString name = ShownName(c);
+        dataSet->ReloadLinkedField(name, r);
+        clsStrings values;
+        dataSet->GetLinkedFieldValues(name, values);
+        for (int i = 0; i < values.Count(); ++i)
+            items->Add(ToAnsi(values.ValueAt(i)));
+        dataSet->ReloadLinkedField(name, -2);
+    } catch (...) {
+    }
+}
+
+void TZorvanGrid::EditorOpened(int col, int row) {
+    FOpenCol = col;
+    FOpenRow = row;
+    FOpenText = InplaceEditor() ? InplaceEditor()->Text() : AnsiString();
+    FOpenHadRow = false;
+    FOpenValue.Clear();
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        const int c = col - FixedCols(), r = row - FixedRows();
+        if (!dataSet || c < 0 || r < 0 || r >= dataSet->GetRowCount()) return;
+        FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+        FOpenHadRow = true;
+    } catch (...) {
+    }
+}
+
+void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
+    if (FRebuilding) return;
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        const int c = col - FixedCols(), r = row - FixedRows();
+        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsKey(c)) return;
+        const bool opening = col == FOpenCol && row == FOpenRow && value == FOpenText;
+        // The opening text (Escape's hand-back): the cell's value then.
+        const auto handBack = [&] {
+            if (FOpenHadRow &&
+                dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(FOpenValue) != 0)
+                dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, -1);
+        };
+        if (opening) return handBack();
+        if (IsLinked(c)) {
+            SetLinkedFieldValue(dataSet, c, r, ToCls(value));
+            return;
+        }
+        TInplaceEdit* editor = InplaceEditor();
+        const bool fromEditor = editor && editor->EditCol() == col && editor->EditRow() == row;
+        const AnsiString unheld = fromEditor ? editor->UnheldCharacters() : AnsiString();
+        if (EditorMode()) {
+            // A plain field's keystroke writes the text as far as the field
+            // holds it, silently ("1e" is on its way to a value, or not);
+            // otherwise the field holds the value the editor opened on, so
+            // a save in the middle of typing keeps no text the field cannot
+            // hold. The closing text is checked with a warning (PostEditor).
+            if (!unheld.IsEmpty() || !WriteCell(dataSet, c, r, ToCls(value), KeyField()))
+                handBack();
+            return;
+        }
+        if (const std::optional<clsString> stored =
+                AcceptTyped(*dataSet, FieldOf(c), value, unheld))
+            WriteCell(dataSet, c, r, *stored, KeyField());
+    } catch (...) {
+    }
+}
+
+bool TZorvanGrid::PostEditor() {
+    TInplaceEdit* editor = InplaceEditor();
+    if (FRebuilding || !EditorMode() || !editor) return true;
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        const int col = editor->EditCol(), row = editor->EditRow();
+        const int c = col - FixedCols(), r = row - FixedRows();
+        const AnsiString text = editor->Text();
+        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsLinked(c) || IsKey(c))
+            return true;
+        if (col == FOpenCol && row == FOpenRow && text == FOpenText) return true;
+        const std::optional<clsString> stored =
+            AcceptTyped(*dataSet, FieldOf(c), text, editor->UnheldCharacters());
+        if (!stored) return false;
+        WriteCell(dataSet, c, r, *stored, KeyField());
+        // Written: the editor's closing hand-over and Escape find nothing
+        // new to write or to hand back.
+        FOpenCol = col;
+        FOpenRow = row;
+        FOpenText = text;
+        FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+        FOpenHadRow = true;
+    } catch (...) {
+    }
+    return true;
+}
+
+bool TZorvanGrid::SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
+                                      const clsString& text) {
+    try {
+        return set && WriteCell(set, column, row, text, set->GetAutoIncColumn());
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& text,
+                            int keyField) {
+    if (!set || r < 0 || c < 0 || FColumnMap.Count() == 0) return false;
+    const int field = FieldOf(c);
+    if (field < 0 || field == keyField) return false;
+    clsString value = text;
+    if (IsLinked(c)) {
+        const clsString name = ShownName(c);
+        set->ReloadLinkedField(name, r);
+        value = set->GetLinkedFieldKey(name, text);
+        // A text naming none of the values (a part typed so far, or
+        // nothing) writes nothing: the cell keeps its key.
+        if (value.IsEmpty()) return false;
+    } else {
+        const zorvan::FieldInput input =
+            zorvan::CheckFieldInput(set->GetFieldTypeByColumn(field), text);
+        if (!input.accepted) return false;
+        value = input.stored;
+    }
+    // The blank row of an empty data set becomes its first row.
+    const int rows = set->GetRowCount();
+    if (r > rows || (r == rows && set->NewDataRow(true, false) != r)) return false;
+    return set->SetTextFieldByColumn(field, value, r, -1);
+}

@@ -1,0 +1,240 @@
+// Zorvangrid: TZorvanGrid, the data grid: every row of the bound data set as
+// a grid row, every field of its query not named in HiddenColumns as a
+// column, a title row made from the field names and, with ShowRowNumber,
+// row numbers in the last fixed column. Cells are edited in place. A plain
+// field takes each keystroke's text as far as its type holds it, silently,
+// so a save in the middle of typing loses nothing; the text is checked with
+// a warning when its editor closes (Enter, a move, HideEditor) or the focus
+// leaves the editor, through the one door for typed text (Zorvaninput); a
+// linked field shows its looked-up text, is drawn italic
+// and is edited through a pick list whose pick writes the field's key at
+// once.
+//
+// A cell in a row one line high shows one line, a higher row wraps; a text
+// or title longer than its cell ends in an ellipsis. A column whose width
+// was never chosen (the table's default width) is as wide as its title and
+// a usual content of its type; a width the user drags is stored and kept.
+//
+// Grid column c + FixedCols is data column c, grid row r + FixedRows is
+// data row r. The grid keeps no texts: each comes from the data set.
+//
+//   kind                      reaction
+//   1, 8, 2048                hide the editor, repaint (8: the source is
+//                             forgotten)
+//   2, 4                      ShowData
+//   16, 128, 512, 1024        repaint
+//   32                        the current grid row becomes the last row
+//   64                        follow the data set's cursor; a row just
+//                             appended grows the grid by one
+//   256, any other            nothing
+//
+//   a plain field's editor    writes
+//   typed into                the text when its type holds it as typed,
+//                             else the value the editor opened on; no word
+//   closed or left            the text, when AcceptTyped holds it; else one
+//                             warning, the editor stays open on the text and
+//                             the move, Enter or operation that closed it
+//                             does not happen
+//   closed as it opened       nothing (a value not edited is never written)
+//   Escape                    the value the editor opened on
+//   closed by code            the text when held; else the warning, and the
+//   (HideEditor)              editor closes all the same
+//
+// Invariants:
+//   1. ShowData holds the grid's own hub: what the rebuild itself raises
+//      never reaches the grid again. While the rebuilding flag is set
+//      nothing is written into the data set (no text, width or height); a
+//      text left in the editor then is dropped.
+//   2. A linked field's text is written only when it names one of the
+//      field's values (then its key); a text naming none writes nothing and
+//      makes no row. A hand-over equal to the text the editor opened with
+//      puts back the value the cell had, so Escape undoes a pick.
+//   3. Nothing the grid writes is coerced by a setter: a typed text goes
+//      through AcceptTyped (with the editor's UnheldCharacters), a pasted
+//      piece and SetLinkedFieldValue through the field's type check; a
+//      refused text leaves the stored value as it was.
+//   4. The grid never writes the source table's auto-increment key
+//      (TZorvanDataSet::GetAutoIncColumn): the editor does not open on it,
+//      SetEditText and SetLinkedFieldValue skip it, a pasted key only finds
+//      the row to update, new rows take the archive's next key and a
+//      RowMovingField naming it moves nothing.
+//   5. With the hub's UpdatesEnabled false (EnableUpdates) every
+//      notification is ignored, 2 and 4 included.
+//   6. Failures inside the handlers stay inside; the user sees nothing but
+//      the warnings of invariant 3.
+//   7. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
+//      every kind).
+//
+// The row and column operations (keys, moves, sizes, the fit and the
+// pastes) are in Zorvangridops.cpp.
+#pragma once
+
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clspcollection.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "components/controls/Zorvanbinding.h"
+#include "platform/vcl/gui/Grids.h"
+
+class TZorvanDataSet;
+class TZorvanDataSource;
+
+class TZorvanGrid : public TCustomGrid {
+public:
+    explicit TZorvanGrid(TComponent* owner);
+    ~TZorvanGrid() override;
+
+    // --- Binding and rebuilding (Zorvangrid.cpp) -------------------------------------
+    // Linking only: the grid shows data at the source's next notification.
+    void SetZorvanDataSource(TZorvanDataSource* value) { FBinding.SetSource(value); }
+    TZorvanDataSource* GetZorvanDataSource() const { return FBinding.Source.Get(); }
+    // Assigns when it differs; the grid is not rebuilt.
+    void SetHiddenColumns(const AnsiString& value);
+    AnsiString GetHiddenColumns() const { return FHiddenColumns; }
+    // The grid's hub; null while it is destroyed.
+    clsComponentNotify* GetNotify() const { return FBinding.Hub(); }
+
+    // Rebuilds columns, titles and sizes from the data set (invariant 1).
+    void ShowData();
+    // The title of a field name: "id" dropped at the start, a blank before
+    // every capital that follows no capital.
+    static quilbase::clsString TitleOf(const quilbase::clsString& fieldName);
+    // Writes one cell's text (data column, data row) into set; a linked
+    // field's text becomes its key (invariant 2). False when nothing was
+    // written: the key column, a text the field does not hold as written
+    // (invariants 3, 4), a row past the one after the last.
+    bool SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
+                             const quilbase::clsString& text);
+
+    void Dispatch(void* message) override;
+    bool NotifyMe(const clsNotifyMessage* message);
+
+    // --- Row and column operations (Zorvangridops.cpp) ---------------------------------
+    // Each of these first writes the open editor's text and does nothing
+    // (false, 0) when it is refused.
+    //
+    // Appends a data row and opens the editor on it, in the first column
+    // that is not the key; true when the grid's row is then below the first
+    // data row, false also when no row was made.
+    bool AppendDataRow();
+    // Deletes the data row under the cursor, which stays on the same grid row
+    // (the last one when the last was deleted); false on a fixed row or
+    // without a connected data set.
+    bool DeleteCurrentRow();
+    // The clipboard's text to MergeFromText; 0 without text. A piece with
+    // characters Windows-1252 cannot hold refuses the paste as a whole.
+    int MergeFromClipboard();
+    // Lines cut at CR LF (a final CR LF gives a last, empty line), cells at
+    // TAB, to MergeFromList.
+    int MergeFromText(const quilbase::clsString& text, bool firstLineNames);
+    // One row per line (after the first with firstLineNames, whose cells
+    // name the target columns): the row whose key the line's key piece
+    // names, else a new row with the archive's next key. A piece its column
+    // does not hold refuses the paste as a whole, with one warning naming
+    // the line, the field and the piece, before anything is written. Both
+    // hubs are held while the rows are written. The rows written; ShowData
+    // follows in every case but a refused open editor.
+    int MergeFromList(const quilbase::clsPCollection<quilbase::clsCStrings>& lines,
+                      bool firstLineNames);
+    // Sets the hub's UpdatesEnabled; its previous value (false without hub).
+    bool EnableUpdates(bool enable);
+
+    // Slots after those of the base: the button of an ellipsis editor does
+    // nothing; the pick list of a linked field holds its values for the row.
+    virtual void MyOnEditButtonClick(TObject* sender);
+    virtual void MyOnGetPickListItems(int col, int row, TStrings* items);
+
+    // --- Published -------------------------------------------------------------------
+    int DropDownRowCount = 10;
+    // The field holding the rows' display order; empty: rows are not moved
+    // in the data.
+    AnsiString RowMovingField;
+    bool ShowRowNumber = false;
+
+protected:
+    TInplaceEdit* CreateEditor() override;
+    void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
+    bool SelectCell(int col, int row) override;
+    AnsiString GetEditText(int col, int row) override;
+    void SetEditText(int col, int row, const AnsiString& value) override;
+    TEditStyle GetEditStyle(int col, int row) override;
+    // Not on the key column (invariant 4).
+    bool CanEditShow() override;
+    void ColWidthsChanged() override;
+    void RowHeightsChanged() override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyPress(char& key) override;
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void DblClick() override;
+    void ColumnMoved(int fromIndex, int toIndex) override;
+    void RowMoved(int fromIndex, int toIndex) override;
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    friend class TZorvanGridEditor;
+
+    // The bound data set while it is connected, else null.
+    TZorvanDataSet* DataSet() const { return FBinding.DataSet(); }
+    // The shown name of data column c, or empty.
+    quilbase::clsString ShownName(int c) const;
+    bool IsLinked(int c) const;
+    // The data set's field index of data column c, or -1.
+    int FieldOf(int c) const;
+    // The data set's auto-increment column, or -1.
+    int KeyField() const;
+    bool IsKey(int c) const;
+    // The grid column of the first data column that is not the key.
+    int FirstEditableCol() const;
+    // Writes the open editor's text, when it was edited, and leaves the
+    // editor open; false after the warning of a refused text.
+    bool PostEditor();
+    // Writes text at (c, r) after the type check; never into keyField.
+    bool WriteCell(TZorvanDataSet* set, int c, int r, const quilbase::clsString& text,
+                   int keyField);
+    void Rebuild(TZorvanDataSet* dataSet);
+    // The width of data column c before the user sizes it: its title's and
+    // that of a usual content of its type (a date, an amount, a number, a
+    // 13-digit code, a name of 25 characters for texts and linked fields),
+    // the wider.
+    int UsualWidth(int c);
+    void FollowCursor();
+    // The editor opened on a cell: the cell's value then (invariant 2).
+    void EditorOpened(int col, int row);
+    // AppendDataRow's work: whether a row was made.
+    bool AppendRow();
+    // MergeFromList's work; unheld names the characters the lines' source
+    // could not hold, shown as '?' in its pieces.
+    int MergeLines(const quilbase::clsPCollection<quilbase::clsCStrings>& lines,
+                   bool firstLineNames, const AnsiString& unheld);
+    // The paste's pieces (lines from first, cell i to data column
+    // targets[i]) checked before anything is written; false after the one
+    // warning.
+    bool PasteHeld(TZorvanDataSet& dataSet,
+                   const quilbase::clsPCollection<quilbase::clsCStrings>& lines, int first,
+                   const quilbase::clsCInts& targets, const AnsiString& unheld);
+    // Writes the checked lines, each into the row its key piece names or a
+    // new one; the rows written.
+    int PasteLines(TZorvanDataSet& dataSet,
+                   const quilbase::clsPCollection<quilbase::clsCStrings>& lines, int first,
+                   const quilbase::clsCInts& targets);
+    void FitColumn();
+
+    clsBinding FBinding{this};
+    AnsiString FHiddenColumns;
+    // Per shown column, in the data set's field order: name (as key), field
+    // index, title; the type letters per field index; the linked fields.
+    quilbase::clsStrings FShownNames;
+    quilbase::clsCInts FColumnMap;
+    quilbase::clsStrings FTitles;
+    quilbase::clsString FFieldTypes;
+    quilbase::clsStrings FLinkedFields;
+    bool FRebuilding = false;
+    int FLastCol = -1, FLastRow = -1;
+    int FMouseX = -1, FMouseY = -1;
+    // The cell the editor opened on and its value then; a text written by
+    // PostEditor becomes the opening text.
+    int FOpenCol = -1, FOpenRow = -1;
+    bool FOpenHadRow = false;
+    AnsiString FOpenText;
+    quilbase::clsString FOpenValue;
+};

@@ -1,0 +1,47 @@
+// Zorvaninput: the one door through which a bound control or grid lets a
+// person's typed text into a field of a data set.
+//
+// The field setters of the data set are lenient by design (they load files
+// and formulas); a person's entry instead must be held as typed or refused
+// where it enters. AcceptTyped asks the table engine whether the field's type
+// holds the text (table/Fieldinput) and whether Windows-1252, the archive's
+// text, holds its characters; a refusal is told to the person in a warning
+// box naming the field, the text and what the field takes, and nothing is
+// written. The control keeps the text on screen for correction.
+//
+// Invariants:
+//   1. A refused text never reaches a setter: callers write only the answer.
+//   2. The answer parses, through the field's own parser, to exactly what
+//      was typed (Fieldinput invariant 1).
+//   3. Exactly one warning per refusal; none on acceptance.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+#include "platform/vcl/core/Ansistring.h"
+
+#include <optional>
+
+class TZorvanDataSet;
+
+// The text to write into the data set's column for what was typed, or
+// nothing after the warning. unheld names the characters of the control's
+// own text that Windows-1252 cannot hold (TCustomEdit::UnheldCharacters);
+// empty when all fit.
+std::optional<quilbase::clsString> AcceptTyped(TZorvanDataSet& dataSet, int column,
+                                               const AnsiString& typed,
+                                               const AnsiString& unheld = AnsiString());
+// The same for a field named instead of numbered.
+std::optional<quilbase::clsString> AcceptTypedByName(TZorvanDataSet& dataSet,
+                                                     const quilbase::clsString& field,
+                                                     const AnsiString& typed,
+                                                     const AnsiString& unheld = AnsiString());
+
+// The same for a field known by its type letter (Fieldtypes) and its name,
+// for controls over other data sets.
+std::optional<quilbase::clsString> AcceptTypedAs(char letter, const AnsiString& field,
+                                                 const AnsiString& typed,
+                                                 const AnsiString& unheld = AnsiString());
+
+// The warnings' texts.
+AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const char* takes);
+AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld);

@@ -1,0 +1,33 @@
+#include "components/controls/Zorvanlistbox.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+void TZorvanListBox::ShowData() {
+    FBinding.Show(
+        [this](TZorvanDataSet& dataSet) {
+            SetItemIndex(
+                dataSet.Eof() ? -1 : dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), -3, -1));
+        },
+        [this] { Clear(); });
+    FShown = ItemIndex();
+}
+
+void TZorvanListBox::Clear() {
+    SetItemIndex(-1);
+    FShown = -1;
+}
+
+void TZorvanListBox::DoExit() {
+    const int value = ItemIndex();
+    // Only a choice the user changed is written.
+    if (value != FShown) {
+        FBinding.WriteBack(
+            true, [&] { SetItemIndex(value); },
+            [&](TZorvanDataSet& dataSet) {
+                if (dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1))
+                    FShown = value;
+            });
+    }
+    TCustomListBox::DoExit();
+}

@@ -1,0 +1,43 @@
+#include "components/controls/Zorvanmemo.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvaninput.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+using quilbase::clsString;
+
+void TZorvanMemo::ShowData() {
+    FBinding.Show(
+        [this](TZorvanDataSet& dataSet) {
+            SetText(ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1)));
+        },
+        [this] { Clear(); });
+    FShownText = Text();
+}
+
+void TZorvanMemo::Clear() {
+    SetText(AnsiString());
+    FShownText = AnsiString();
+}
+
+void TZorvanMemo::SaveText() {
+    TZorvanDataSet* dataSet = FBinding.DataSet();
+    const AnsiString value = Text();
+    const AnsiString unheld = UnheldCharacters();
+    if (!dataSet || (value == FShownText && unheld.IsEmpty())) return;
+    const clsString field = ToCls(FBinding.FieldName);
+    const auto stored = AcceptTypedByName(*dataSet, field, value, unheld);
+    if (!stored) {
+        if (CanFocus()) SetFocus();
+        return;
+    }
+    FBinding.WriteBack(
+        true, [&] { SetText(value); },
+        [&](TZorvanDataSet& set) { set.SetTextFieldByName(field, *stored, -3, -1); });
+    FShownText = value;
+}
+
+void TZorvanMemo::DoExit() {
+    SaveText();
+    TCustomMemo::DoExit();
+}

@@ -1,0 +1,32 @@
+#include "components/controls/Zorvanradiogroup.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+void TZorvanRadioGroup::ShowData() {
+    FBinding.Show(
+        [this](TZorvanDataSet& dataSet) {
+            SetItemIndex(dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), -3, -1));
+        },
+        [this] { Clear(); });
+    FShown = ItemIndex();
+}
+
+void TZorvanRadioGroup::Clear() {
+    SetItemIndex(-1);
+    FShown = -1;
+}
+
+void TZorvanRadioGroup::DoExit() {
+    const int value = ItemIndex();
+    // Only a choice the user changed is written.
+    if (value != FShown) {
+        FBinding.WriteBack(
+            true, [&] { SetItemIndex(value); },
+            [&](TZorvanDataSet& dataSet) {
+                if (dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1))
+                    FShown = value;
+            });
+    }
+    TCustomRadioGroup::DoExit();
+}

@@ -1,0 +1,644 @@
+// Zorvansheet: binding, rebuilding, cell texts, drawing, cursor, sizes, the
+// sheet operations and the XBRL import of TZorvanSheet (declared in
+// Zorvansheet.h).
+#include "components/controls/Zorvansheet.h"
+
+#include "QuilBase/Clsstrings.h"
+#include "QuilBase/Clsxml.h"
+#include "archive/Clsarchivio.h"
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvandatasource.h"
+#include "components/data/Zorvanscope.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsString;
+using quilbase::clsStrings;
+using quilbase::clsXML;
+
+namespace {
+
+// Headers and cells without a record.
+constexpr TColor kSheetGrey = 0xC0C0C0;
+constexpr TColor kSheetWhite = 0xFFFFFF;
+// Format flags of every cell, and of a cell of the plain style.
+constexpr int kCellFlags = 1;
+constexpr int kPlainFlags = static_cast<int>(0x80000000u);
+constexpr int kPlainSize = 10;
+// Pixels between a cell's text and its left and right edges.
+constexpr int kTextInset = 2;
+
+// The grid's count for the largest address: one empty row or column after
+// it, the engine's largest sheet address at most.
+int GridCount(int largest, int fixed, int most) {
+    return std::clamp(largest, 0, most) + fixed + 1;
+}
+
+// The name without its namespace prefix: "xbrli:context" gives "context".
+clsString LocalName(const clsString& name) {
+    const int colon = name.Find(':');
+    return colon < 0 ? name : quilbase::SubString(name, colon + 1);
+}
+
+bool HasLocalName(const clsXML& node, const char* local) {
+    return LocalName(node.Name()).Compare(local, false) == 0;
+}
+
+// The text of the child named second of the child named first (local
+// names); empty when either is absent.
+clsString LocalPathText(const clsXML& node, const char* first, const char* second) {
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        const clsXML* child = node.ChildAt(i);
+        if (!child || !HasLocalName(*child, first)) continue;
+        for (int j = 0; j < child->ChildCount(); ++j)
+            if (const clsXML* leaf = child->ChildAt(j); leaf && HasLocalName(*leaf, second))
+                return leaf->Text();
+        return clsString();
+    }
+    return clsString();
+}
+
+// Calls visit for node and every node below it, in document order, each
+// before its children.
+template <class Visit> void Walk(const clsXML& node, Visit&& visit) {
+    visit(node);
+    for (int i = 0; i < node.ChildCount(); ++i)
+        if (const clsXML* child = node.ChildAt(i)) Walk(*child, visit);
+}
+
+// The label of a fact: its local name, a blank before every capital but the
+// first.
+clsString FactLabel(const clsString& name) {
+    const clsString local = LocalName(name);
+    clsString label;
+    for (int i = 0; i < local.Length(); ++i) {
+        const char c = local[i];
+        if (c >= 'A' && c <= 'Z' && i > 0) label += ' ';
+        label += c;
+    }
+    return label;
+}
+
+// One piece of a fact line: a TAB inside would move the later pieces to
+// other columns.
+clsString Piece(const clsString& text) {
+    return text.ReplaceChar('\t', ' ');
+}
+
+} // namespace
+
+TZorvanSheet::TZorvanSheet(TComponent* owner) : TCustomGrid(owner) {}
+
+TZorvanSheet::~TZorvanSheet() {
+    Destroying();
+    FBinding.Release();
+}
+
+TZorvanArchive* TZorvanSheet::Archive() const {
+    TZorvanDataSet* dataSet = DataSet();
+    return dataSet ? dataSet->GetZorvanArchive() : nullptr;
+}
+
+int TZorvanSheet::Dmm(int pixels) {
+    return PixelsToDmm(Canvas(), pixels, 0);
+}
+
+// --- Binding and notifications -------------------------------------------------------
+
+void TZorvanSheet::Dispatch(void* message) {
+    if (FBinding.Receive(message, [this](const clsNotifyMessage* m) { return NotifyMe(m); }))
+        return;
+    TCustomGrid::Dispatch(message);
+}
+
+bool TZorvanSheet::NotifyMe(const clsNotifyMessage* message) {
+    if (FBusy || !message) return false;
+    FBusy = true;
+    bool handled = true;
+    try {
+        const bool editing = EditorMode();
+        if (FBinding.ReactAsGrid(*this, *message, [this] { ShowData(); }) ==
+            TGridReaction::FollowCursor)
+            FollowCursor(editing);
+    } catch (...) {
+        handled = false;
+    }
+    FBusy = false;
+    return handled;
+}
+
+void TZorvanSheet::Notification(TComponent* component, TOperation operation) {
+    if (operation == opRemove) FBinding.Forget(component);
+    TCustomGrid::Notification(component, operation);
+}
+
+void TZorvanSheet::FollowCursor(bool editing) {
+    if (FCurrentRow >= 0 && FCurrentCol >= 0) InvalidateCell(FCurrentCol, FCurrentRow);
+    TZorvanDataSet* dataSet = DataSet();
+    if (!dataSet || dataSet->GetCurrentRow() < 0) return;
+    // Wide: a stored address may be anything.
+    const std::int64_t row =
+        std::int64_t(dataSet->GetIntFieldByColumn(FRowCol, -3, -1)) + FixedRows() - 1;
+    const std::int64_t col =
+        std::int64_t(dataSet->GetIntFieldByColumn(FColumnCol, -3, -1)) + FixedCols() - 1;
+    if (row < FixedRows() || row >= RowCount() || col < FixedCols() || col >= ColCount()) return;
+    FCurrentRow = static_cast<int>(row);
+    FCurrentCol = static_cast<int>(col);
+    InvalidateCell(FCurrentCol, FCurrentRow);
+    SetSelection(TGridRect{FCurrentCol, FCurrentRow, FCurrentCol, FCurrentRow});
+    if (editing) ShowEditor();
+}
+
+// --- Rebuilding ----------------------------------------------------------------------------
+
+void TZorvanSheet::SetShowHidden(bool value) {
+    if (value == FShowHidden) return;
+    FShowHidden = value;
+    ShowData();
+}
+
+void TZorvanSheet::SetSheetID(int value) {
+    FSheetFound = false;
+    if (value == FSheetID) return;
+    FSheetID = value;
+    ShowData();
+}
+
+bool TZorvanSheet::FindSheetID(TZorvanDataSet& dataSet, int& id) {
+    if (TZorvanDataSet* master = dataSet.GetMasterSource()) {
+        id = master->GetIntFieldByName("idSheet", -3, -1);
+        return true;
+    }
+    const clsString sql = ToCls(dataSet.GetSql());
+    const clsString key("idSheet=");
+    const int at = sql.Find(key, 0, 0, 0, false, false);
+    if (at <= 0) return false;
+    int pos = at + key.Length();
+    const clsString number = quilbase::GetToken(sql, ' ', pos);
+    const int digit = number.Length() > 0 && number[0] == '-' ? 1 : 0;
+    if (number.Length() <= digit || number[digit] < '0' || number[digit] > '9') return false;
+    id = number.ToInt();
+    return true;
+}
+
+void TZorvanSheet::ShowData() {
+    try {
+        HideEditor();
+        FLoading = true;
+        FShownCols.Clear(true, false);
+        FShownRows.Clear(true, false);
+        FRowCol = FColumnCol = FFormulaCol = FValueCol = FErrorCol = -1;
+        SetColCount(FixedCols() + 1);
+        SetRowCount(FixedRows() + 1);
+        // From the default sizes: a sheet without sizes may have had its
+        // cells hidden while drawn, and ShowHidden must show them again.
+        SetColWidths(FixedCols(), DefaultColWidth());
+        SetRowHeights(FixedRows(), DefaultRowHeight());
+        TZorvanDataSet* dataSet = DataSet();
+        TZorvanArchive* archive = Archive();
+        if (dataSet && archive) {
+            if (dataSet->GetRowCount() == 0) HideEditor();
+            FRowCol = dataSet->GetFieldColumn("Row");
+            FColumnCol = dataSet->GetFieldColumn("Column");
+            FFormulaCol = dataSet->GetFieldColumn("Formula");
+            FValueCol = dataSet->GetFieldColumn("Value");
+            FErrorCol = dataSet->GetFieldColumn("Error");
+            FStyleCol = dataSet->GetFieldColumn("idStyle");
+            // A sheet found from the data set is found again: a detail's
+            // master may have moved to another sheet.
+            if (int id = -1; (FSheetID < 0 || FSheetFound) && FindSheetID(*dataSet, id)) {
+                FSheetID = id;
+                FSheetFound = true;
+            }
+            const clsString where = clsString(" where idSheet=") + FSheetID;
+            SetRowCount(GridCount(
+                archive->QueryInt("select Row from ZSYST_CELLS" + where + " order by Row desc", 0,
+                                  false),
+                FixedRows(), zorvan::clsArchivio::kSheetMaxRow));
+            SetColCount(GridCount(archive->QueryInt("select Column from ZSYST_CELLS" + where +
+                                                        " order by Column desc",
+                                                    0, false),
+                                  FixedCols(), zorvan::clsArchivio::kSheetMaxColumn));
+            ReadSizes(*archive);
+        }
+    } catch (...) {
+    }
+    FLoading = false;
+    Invalidate();
+}
+
+void TZorvanSheet::ReadSizes(TZorvanArchive& archive) {
+    const TZorvanQueryHandle query(archive, clsString("select * from ZSYST_SHEETS where idSheet=") +
+                                                FSheetID);
+    const int handle = query.Get();
+    if (handle < 0) return;
+    archive.SqlFirst(handle);
+    if (archive.SqlEof(handle)) return;
+    // Stored tenths of a millimetre to shown pixels: 0 the default, negative
+    // hidden unless ShowHidden.
+    const auto shown = [&](const char* field, int index, int fallback) {
+        const int stored = archive.SqlGetIntFieldByName(handle, field, index);
+        if (stored == 0) return fallback;
+        if (stored < 0 && !FShowHidden) return 0;
+        return DmmToPixels(Canvas(), stored < 0 ? -stored : stored, 0);
+    };
+    for (int c = FixedCols(); c < ColCount(); ++c) {
+        const int width = shown("ColumnWidths", c - FixedCols() + 1, DefaultColWidth());
+        SetColWidths(c, width);
+        FShownCols.AddValue(width, 1);
+    }
+    for (int r = FixedRows(); r < RowCount(); ++r) {
+        const int height = shown("RowHeights", r - FixedRows() + 1, DefaultRowHeight());
+        SetRowHeights(r, height);
+        FShownRows.AddValue(height, 1);
+    }
+}
+
+// --- Cell texts --------------------------------------------------------------------------------
+
+int TZorvanSheet::SelectDataSetRow(int row, int col, bool move) {
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        if (!dataSet) return -1;
+        clsCInts columns, address;
+        columns.AddValue(FRowCol, 1);
+        columns.AddValue(FColumnCol, 1);
+        address.AddValue(row - FixedRows() + 1, 1);
+        address.AddValue(col - FixedCols() + 1, 1);
+        return dataSet->FindRowByColumns(
+            columns, address, move ? TZorvanDataSet::dsFindFirst : TZorvanDataSet::dsLocateFirst);
+    } catch (...) {
+        return -1;
+    }
+}
+
+AnsiString TZorvanSheet::GetEditText(int col, int row) {
+    bool failed = false;
+    return CellText(col, row, failed);
+}
+
+AnsiString TZorvanSheet::CellText(int col, int row, bool& failed) {
+    failed = false;
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        if (!dataSet) return AnsiString();
+        if (row >= FixedRows() && col >= FixedCols()) {
+            const int at = SelectDataSetRow(row, col, false);
+            if (at < 0) return AnsiString();
+            const clsString formula = dataSet->GetTextFieldByColumn(FFormulaCol, at, -1);
+            if (formula.IsEmpty()) return ToAnsi(dataSet->GetTextFieldByColumn(FValueCol, at, -1));
+            clsString error;
+            const clsString value = Evaluate(formula, error, failed);
+            dataSet->SetTextFieldByColumn(FValueCol, value, at, -1);
+            dataSet->SetTextFieldByColumn(FErrorCol, error, at, -1);
+            return ToAnsi(value);
+        }
+        if (row == 0 && col >= FixedCols())
+            return ToAnsi(quilbase::ColumnName(col - FixedCols() + 1));
+        if (col == 0 && row >= FixedRows()) return ToAnsi(clsString() + (row - FixedRows() + 1));
+    } catch (...) {
+    }
+    return AnsiString();
+}
+
+AnsiString TZorvanSheet::GetCellText(int col, int row) {
+    return GetEditText(col, row);
+}
+
+void TZorvanSheet::SetEditText(int col, int row, const AnsiString& value) {
+    try {
+        TZorvanDataSet* dataSet = DataSet();
+        const int sheetRow = row - FixedRows() + 1, sheetCol = col - FixedCols() + 1;
+        if (!dataSet || sheetRow < 1 || sheetCol < 1) return;
+        if (SelectDataSetRow(row, col, true) < 0) {
+            // Closing the editor on an empty cell hands over an empty text.
+            if (value.IsEmpty()) return;
+            if (dataSet->NewDataRow(true, false) < 0) return;
+            dataSet->SetIntFieldByColumn(FRowCol, sheetRow, -3, -1);
+            dataSet->SetIntFieldByColumn(FColumnCol, sheetCol, -3, -1);
+            // Else the record would belong to no sheet.
+            if (FSheetID >= 0) dataSet->SetIntFieldByName("idSheet", FSheetID, -3, -1);
+        }
+        dataSet->SetTextFieldByColumn(FValueCol, ToCls(value), -3, -1);
+    } catch (...) {
+    }
+}
+
+clsString TZorvanSheet::Compute(const clsString& formula, clsString& error) {
+    bool failed = false;
+    return Evaluate(formula, error, failed);
+}
+
+clsString TZorvanSheet::Evaluate(const clsString& formula, clsString& error, bool& failed) {
+    failed = false;
+    try {
+        TZorvanArchive* archive = Archive();
+        if (!archive) return clsString();
+        const clsString result = archive->Compute(formula);
+        failed = archive->GetError(error) != 0;
+        return result;
+    } catch (...) {
+        return clsString();
+    }
+}
+
+// --- Drawing and the cursor ----------------------------------------------------------------------
+
+bool TZorvanSheet::SelectCell(int col, int row) {
+    if (FSelecting) return true;
+    FSelecting = true;
+    try {
+        if (DataSet() && row >= FixedRows() && col >= FixedCols()) SelectDataSetRow(row, col, true);
+        FCurrentRow = row;
+        FCurrentCol = col;
+        if (FixedCols() > 0) InvalidateCell(col, row);
+    } catch (...) {
+    }
+    FSelecting = false;
+    return true;
+}
+
+void TZorvanSheet::ApplyStyle(TZorvanArchive& archive, int style, clsString& text, int& flags,
+                              TColor& background) {
+    TFont* font = Canvas()->Font();
+    const TZorvanQueryHandle query(archive, clsString("select * from ZSYST_STYLES where idStyle=") +
+                                                std::max(style, 0));
+    const int handle = style < 1 ? -1 : query.Get();
+    if (handle >= 0) archive.SqlFirst(handle);
+    // A style that names no record draws as the plain one, not black on black.
+    if (handle < 0 || archive.SqlEof(handle)) {
+        flags = kPlainFlags;
+        font->SetColor(clBlack);
+        font->SetSize(kPlainSize);
+        background = kSheetWhite;
+        return;
+    }
+    const int styleFlags = archive.SqlGetSheetFontStyles(handle);
+    flags |= styleFlags;
+    // The style's font flags shape the font; the drawing routine ignores them.
+    TFontStyles fontStyle = font->Style();
+    const TFontStyles fromStyle = FrameFontStyle(styleFlags);
+    for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+        if (fromStyle.Contains(s)) fontStyle << s;
+    font->SetStyle(fontStyle);
+    font->SetColor(archive.SqlGetIntFieldByName(handle, "Color", -1));
+    if (const int size = static_cast<int>(archive.SqlGetDoubleFieldByName(handle, "Size", -1));
+        size > 0)
+        font->SetSize(size);
+    background = archive.SqlGetIntFieldByName(handle, "BackColor", -1);
+    const clsString drawFormula = archive.SqlGetTextFieldByName(handle, "DrawFormula", -1);
+    if (drawFormula.IsEmpty()) return;
+    const TZorvanVariableScope scope(&archive);
+    archive.AddVariable2("#TEXT#", text);
+    text = archive.Compute(drawFormula);
+}
+
+void TZorvanSheet::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
+    try {
+        TCanvas* canvas = Canvas();
+        canvas->Font()->SetColor(clBlack);
+        canvas->Brush()->SetColor(kSheetGrey);
+        TFontStyles fontStyle;
+        if (state.Contains(gdSelected)) fontStyle << fsBold;
+        canvas->Font()->SetStyle(fontStyle);
+        TZorvanArchive* archive = Archive();
+        if (!archive) return;
+        bool failed = false;
+        clsString text = ToCls(CellText(col, row, failed));
+        int flags = kCellFlags;
+        TColor background = kSheetGrey;
+        if (row >= FixedRows() && col >= FixedCols()) {
+            // Hidden while drawing: this reaches ColWidthsChanged
+            // (RowHeightsChanged) like any other change.
+            if (!FShowHidden && FShownCols.ValueAt(col - FixedCols()) < 1 && rect.Width() >= 0) {
+                SetColWidths(col, 0);
+                return;
+            }
+            if (!FShowHidden && FShownRows.ValueAt(row - FixedRows()) < 1 && rect.Height() > 0) {
+                SetRowHeights(row, 0);
+                return;
+            }
+            if (const int at = SelectDataSetRow(row, col, false); at >= 0)
+                ApplyStyle(*archive, DataSet()->GetIntFieldByColumn(FStyleCol, at, -1), text, flags,
+                           background);
+            // A formula that failed shows the mark, not its empty result.
+            if (failed) text = kErrorMark;
+        }
+        canvas->Brush()->SetColor(background);
+        if (RowHeights(row) <= 0) return;
+        // The text kept off the grid lines, and in the middle of a row
+        // higher than it.
+        const int height =
+            TextDraw(canvas, text, rect, flags, 0, 0, kTextInset, 0, true, 0, 0, background, 0);
+        TextDraw(canvas, text, rect, flags, 0, std::max(0, (rect.Height() - height) / 2),
+                 kTextInset, 0, false, 0, 0, background, 0);
+    } catch (...) {
+    }
+}
+
+// --- Sizes
+// ------------------------------------------------------------------------------------------
+
+void TZorvanSheet::ColWidthsChanged() {
+    StoreSizes(true);
+    TCustomGrid::ColWidthsChanged();
+}
+
+void TZorvanSheet::RowHeightsChanged() {
+    StoreSizes(false);
+    TCustomGrid::RowHeightsChanged();
+}
+
+void TZorvanSheet::StoreSizes(bool columns) {
+    if (FLoading) return;
+    try {
+        TZorvanArchive* archive = Archive();
+        if (!archive) return;
+        clsCInts sizes;
+        sizes.AddValue(0, 1);
+        if (columns)
+            for (int c = FixedCols(); c < ColCount(); ++c)
+                sizes.AddValue(Dmm(ColWidths(c)), 1);
+        else
+            for (int r = FixedRows(); r < RowCount(); ++r)
+                sizes.AddValue(Dmm(RowHeights(r)), 1);
+        archive->SetSheetColRowDims(FSheetID, sizes, columns);
+    } catch (...) {
+    }
+}
+
+// --- Sheet operations
+// -----------------------------------------------------------------------------------
+
+template <class Result, class Operation>
+Result TZorvanSheet::OnSheet(Result refused, Operation&& operation) {
+    Result result = refused;
+    try {
+        if (TZorvanArchive* archive = Archive()) result = operation(*archive);
+    } catch (...) {
+        result = refused;
+    }
+    Invalidate();
+    return result;
+}
+
+bool TZorvanSheet::Compute() {
+    return OnSheet(false, [](TZorvanArchive& archive) { return archive.ComputeSheets(); });
+}
+
+bool TZorvanSheet::FillSheet() {
+    return OnSheet(
+        false, [this](TZorvanArchive& archive) { return archive.FillSheet(FSheetID, 0, 0) > 0; });
+}
+
+void TZorvanSheet::DefaultSheetColumnWidths() {
+    OnSheet(false, [this](TZorvanArchive& archive) {
+        archive.DefaultSheetColRowDim(FSheetID, true, Dmm(DefaultColWidth()));
+        return true;
+    });
+}
+
+void TZorvanSheet::DefaultSheetRowHeights() {
+    OnSheet(false, [this](TZorvanArchive& archive) {
+        archive.DefaultSheetColRowDim(FSheetID, false, Dmm(DefaultRowHeight()));
+        return true;
+    });
+}
+
+bool TZorvanSheet::MergeSheetFromCSV(int row, int col, const clsCStrings& lines, char separator,
+                                     char quote) {
+    return OnSheet(false, [&](TZorvanArchive& archive) {
+        return archive.MergeSheetFromCSV(FSheetID, row - FixedRows() + 1, col - FixedCols() + 1,
+                                         lines, separator, quote);
+    });
+}
+
+bool TZorvanSheet::InsertSheetElements(int row, int rowCount, int col, int colCount) {
+    return OnSheet(false, [&](TZorvanArchive& archive) {
+        return archive.InsertSheetElements(FSheetID, row - FixedRows() + 1, rowCount,
+                                           col - FixedCols() + 1, colCount, Dmm(DefaultRowHeight()),
+                                           Dmm(DefaultColWidth()));
+    });
+}
+
+bool TZorvanSheet::RemoveSheetElements(int row, int rowCount, int col, int colCount) {
+    return OnSheet(false, [&](TZorvanArchive& archive) {
+        return archive.RemoveSheetElements(FSheetID, row - FixedRows() + 1, rowCount,
+                                           col - FixedCols() + 1, colCount);
+    });
+}
+
+bool TZorvanSheet::HideSheetElements(int row, int rowCount, int col, int colCount) {
+    return OnSheet(false, [&](TZorvanArchive& archive) {
+        const bool done = archive.HideShowSheetElements(FSheetID, row - FixedRows() + 1, rowCount,
+                                                        col - FixedCols() + 1, colCount);
+        ShowData();
+        return done;
+    });
+}
+
+// --- XBRL import
+// -------------------------------------------------------------------------------------------
+
+bool TZorvanSheet::ImportXBRL(const clsString& xml) {
+    try {
+        TZorvanArchive* archive = Archive();
+        if (!archive || FSheetID < 0) return false;
+        // The whole instance is read and its lines made before anything
+        // changes: a text refused leaves the variables and the cells as they
+        // were.
+        clsXML document;
+        clsString refusal;
+        const clsXML* root = zorvan::clsArchivio::ReadSheetXML(xml, document, refusal);
+        if (!root) {
+            AppWarning("Non ho importato nulla. " + ToAnsi(refusal));
+            return false;
+        }
+        if (!HasLocalName(*root, "xbrl")) {
+            AppWarning("Non ho importato nulla. Il documento non \xE8 un'istanza XBRL: il suo "
+                       "elemento \xE8 " +
+                       ToAnsi(root->Name()) + ", non xbrl.");
+            return false;
+        }
+
+        // Contexts in the order of their dates: instants named i_1, i_2...,
+        // the others d_1, d_2..., each a variable holding the context's id.
+        // Names are matched by their local part, whatever the prefix.
+        struct Context {
+            clsString key;
+            clsString id;
+            bool instant;
+        };
+        std::vector<Context> contexts;
+        // Elements that carry a context are the facts, in document order.
+        std::vector<const clsXML*> facts;
+        Walk(*root, [&](const clsXML& node) {
+            if (HasLocalName(node, "context")) {
+                const clsString instant = LocalPathText(node, "period", "instant");
+                contexts.push_back(
+                    {"|" + instant + "|" + LocalPathText(node, "period", "startDate"),
+                     node.Attribute("id"), !instant.IsEmpty()});
+            } else if (node.Attributes().Get("contextRef")) {
+                facts.push_back(&node);
+            }
+        });
+        std::stable_sort(contexts.begin(), contexts.end(), [](const Context& a, const Context& b) {
+            return a.key.Compare(b.key, false) < 0;
+        });
+        std::vector<std::pair<clsString, clsString>> variables;
+        // The variable of each context id; a repeated id takes the last.
+        std::unordered_map<std::string, clsString> names;
+        int instants = 0, durations = 0;
+        for (const Context& context : contexts) {
+            const clsString name =
+                context.instant ? clsString("i_") + ++instants : clsString("d_") + ++durations;
+            variables.emplace_back(name, context.id);
+            names[context.id.ToStd()] = name;
+        }
+        clsCStrings lines;
+        for (const clsXML* fact : facts) {
+            const clsString context = fact->Attribute("contextRef");
+            const auto named = names.find(context.ToStd());
+            lines.AddValue(Piece(context) + "\t" + Piece(FactLabel(fact->Name())) + "\t" +
+                               Piece(fact->Text()) + "\t" + Piece(fact->Attribute("unitRef")) +
+                               "\t" + (named == names.end() ? clsString() : Piece(named->second)) +
+                               "\t",
+                           1);
+        }
+
+        archive->ClearVariables();
+        for (const auto& [name, id] : variables)
+            archive->AddVariable2(name, id);
+        archive->SheetImportXML(xml);
+        const clsString sheet = clsString() + FSheetID;
+        archive->SqlExecute("delete from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
+        // Quote TAB: no piece holds one, so a fact's quotes stay as they came.
+        MergeSheetFromCSV(2, 1, lines, '\t', '\t');
+
+        // The merge takes a text beginning with "=" for a formula: a fact is
+        // outside data and stays a value.
+        const TZorvanQueryHandle imported(
+            *archive, "select * from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
+        const int handle = imported.Get();
+        for (archive->SqlFirst(handle); handle >= 0 && !archive->SqlEof(handle);
+             archive->SqlNext(handle)) {
+            const clsString formula = archive->SqlGetTextFieldByName(handle, "Formula", -1);
+            if (formula.IsEmpty()) continue;
+            archive->SqlSetTextFieldByName(handle, "Value", formula, -1);
+            archive->SqlSetTextFieldByName(handle, "Formula", clsString(), -1);
+        }
+        Invalidate();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,57 @@
+#include "components/controls/Zorvedittcplinked.h"
+
+#include "components/data/Zorvanarchive.h"
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvaninput.h"
+#include "components/controls/Zorvmemo.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+using quilbase::clsString;
+
+TZorvEditTcpLinked::TZorvEditTcpLinked(TComponent* owner) : TZorvEditTcp(owner) {}
+
+TZorvEditTcpLinked::~TZorvEditTcpLinked() {
+    BeginDestruction();
+}
+
+AnsiString TZorvEditTcpLinked::GetTextFieldQuery() {
+    try {
+        TZorvanDataSet* dataSet = LiveDataSet();
+        if (!dataSet) return AnsiString();
+        FTextId = dataSet->GetIntFieldByColumn(FColumn, -3, -1);
+        return ToAnsi(clsString("select ") + ToCls(TextFieldName) + " from " +
+                      ToCls(TextFieldTable) + " where " + ToCls(TextFieldIdName) + "=" + FTextId);
+    } catch (...) {
+        return AnsiString();
+    }
+}
+
+AnsiString TZorvEditTcpLinked::GetSourceText() {
+    try {
+        TZorvanDataSet* dataSet = LiveDataSet();
+        TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
+        if (!archive) return AnsiString();
+        return ToAnsi(archive->QueryStr(ToCls(GetTextFieldQuery()), clsString(), false));
+    } catch (...) {
+        return AnsiString();
+    }
+}
+
+bool TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
+    try {
+        TZorvanDataSet* dataSet = LiveDataSet();
+        TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
+        if (!archive) return true;
+        // Invariant 4: any text is a name to look up, but it must be held.
+        if (FEditor && !AcceptTypedAs('T', FieldName, GetEditText(), FEditor->UnheldCharacters()))
+            return false;
+        // Invariant 1: the editor's text goes in only as a quoted literal.
+        const clsString statement = clsString("select ") + ToCls(TextFieldIdName) + " from " +
+                                    ToCls(TextFieldTable) + " where " + ToCls(TextFieldName) + "=" +
+                                    quilbase::Quote(ToCls(GetEditText()));
+        FTextId = archive->QueryInt(statement, 0, false);
+        dataSet->SetIntFieldByColumn(FColumn, FTextId, -3, -1);
+    } catch (...) {
+    }
+    return true;
+}

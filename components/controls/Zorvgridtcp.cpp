@@ -1,0 +1,321 @@
+#include "components/controls/Zorvgridtcp.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvandatasource.h"
+#include "components/controls/Zorvaninput.h"
+#include "components/controls/Zorvarrayindex.h"
+#include "components/controls/Zorvmemo.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using quilbase::clsCInts;
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+// Three buttons of 18 pixels: room for "0", "<" and ">".
+constexpr int kArrayIndexWidth = 54;
+
+} // namespace
+
+TZorvGridTcp::TZorvGridTcp(TComponent* owner) : TZorvGridZorvan(owner) {
+    if (ComponentState().Contains(csDesigning)) return;
+    FArrayIndex = new TZorvArrayIndex(this);
+    FArrayIndex->SetParent(this);
+    FArrayIndex->SetBounds(0, 0, kArrayIndexWidth, 20);
+    FArrayIndex->SetVisible(false);
+}
+
+TZorvGridTcp::~TZorvGridTcp() {
+    BeginDestruction();
+}
+
+void TZorvGridTcp::Loaded() {
+    if (FArrayIndex) {
+        FArrayIndex->SetName(Name() + "_ArrayIndex");
+        FArrayIndex->SetZorvanDataSource(ZorvanDataSource);
+    }
+    TZorvGridZorvan::Loaded();
+}
+
+int TZorvGridTcp::GetSourceCol(int ACol) const {
+    const int* column = FSourceCols.Get(ACol);
+    return column ? *column : -1;
+}
+
+TZorvanDataSet* TZorvGridTcp::LiveDataSet() const {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    return GetConnected() && dataSet && dataSet->GetConnected() ? dataSet : nullptr;
+}
+
+void TZorvGridTcp::FollowWithArrayIndex(bool show) {
+    if (!FArrayIndex) return;
+    FArrayIndex->SetColumn(GetSourceCol(Col));
+    FArrayIndex->Reload(show);
+}
+
+// --- Reloading ----------------------------------------------------------------------------
+
+bool TZorvGridTcp::Reload(const bool connect) {
+    if (!IsDestroying()) {
+        SetConnected(false);
+        try {
+            FColHeaders.Clear(true);
+            FSourceCols.Clear(true, false);
+            SetRowCount(0);
+            SetColCount(0);
+            // Invariant 3: straight to (0, 0), so the data set's cursor
+            // does not follow the emptied grid to its first row.
+            Col = 0;
+            Row = 0;
+            SetEditor(false, false);
+            TZorvanDataSource* source = ZorvanDataSource;
+            TZorvanDataSet* dataSet = GetZorvanDataSet();
+            if (source && source->GetConnected() && dataSet && dataSet->GetConnected()) {
+                clsStrings hidden;
+                hidden.Split(ToCls(HiddenColumns), ',', clsStrings::kSplitValue, true);
+                dataSet->GetFieldNames(FColHeaders);
+                for (int i = 0; i < FColHeaders.Count(); ++i) {
+                    if (hidden.IndexOfText(FColHeaders.ValueAt(i)) < 0)
+                        FSourceCols.AddValue(i, 1);
+                    else
+                        FColHeaders.SetValueAt(i, clsString());
+                }
+                FColHeaders.RemoveEmpty();
+                SetColCount(FSourceCols.Count());
+                SetRowCount(dataSet->GetRowCount());
+                TZorvGrid::Reload(false);
+                for (int c = 0; c < ColCount; ++c)
+                    FColWidths.AddValue(dataSet->GetColWidth(GetSourceCol(c)), 1);
+                SetEditor(false, false);
+                SetCol(0);
+                SetRow(dataSet->GetCurrentRow());
+                if (connect) SetConnected(true);
+                return true;
+            }
+        } catch (...) {
+            SetEditor(false, false);
+            SetConnected(false);
+        }
+    }
+    Invalidate();
+    return false;
+}
+
+// --- Cells ----------------------------------------------------------------------------------
+
+clsString TZorvGridTcp::GetCellText(int ACol, int ARow) {
+    TZorvanDataSet* dataSet = LiveDataSet();
+    return dataSet ? dataSet->GetTextFieldByColumn(GetSourceCol(ACol), ARow, -1) : clsString();
+}
+
+int TZorvGridTcp::WrittenColumn(TZorvanDataSet& dataSet, int ACol) {
+    const int column = GetSourceCol(ACol);
+    return column == dataSet.GetAutoIncColumn() ? -1 : column;
+}
+
+void TZorvGridTcp::SetCellText(int ACol, int ARow, const clsString& Text) {
+    TZorvanDataSet* dataSet = LiveDataSet();
+    const int column = dataSet ? WrittenColumn(*dataSet, ACol) : -1;
+    if (column < 0) return;
+    if (const std::optional<clsString> stored = AcceptTyped(*dataSet, column, ToAnsi(Text)))
+        dataSet->SetTextFieldByColumn(column, *stored, ARow, -1);
+}
+
+bool TZorvGridTcp::SaveCellText(int ACol, int ARow, const clsString& Text) {
+    TZorvanDataSet* dataSet = LiveDataSet();
+    if (!dataSet || !EditorVisible() || !Modified()) return true;
+    const int column = WrittenColumn(*dataSet, ACol);
+    if (column < 0) return true;
+    const std::optional<clsString> stored =
+        AcceptTyped(*dataSet, column, ToAnsi(Text), FEditor->UnheldCharacters());
+    if (!stored) return false;
+    dataSet->SetTextFieldByColumn(column, *stored, ARow, -1);
+    return true;
+}
+
+bool TZorvGridTcp::IsArray(int ACol) {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    return GetConnected() && dataSet && dataSet->IsArray(GetSourceCol(ACol));
+}
+
+// --- Columns --------------------------------------------------------------------------------
+
+bool TZorvGridTcp::ChangeColWidth(const int ACol, const int Delta) {
+    if (!TZorvGridZorvan::ChangeColWidth(ACol, Delta)) return false;
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    if (!dataSet) return false;
+    dataSet->SetColWidth(GetSourceCol(ACol), ColWidth(ACol));
+    return true;
+}
+
+void TZorvGridTcp::ExchangeColumns(int From, int To) {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    // The reload would drop what the editor holds.
+    if (!dataSet || !SaveEditorChanges(EditorVisible())) return;
+    dataSet->ExchangeFields(GetSourceCol(From), GetSourceCol(To));
+    FColHeaders.Clear(true);
+    Reload(GetConnected());
+}
+
+void TZorvGridTcp::MoveColumn(int From, int To) {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    if (!dataSet || !SaveEditorChanges(EditorVisible())) return;
+    dataSet->MoveField(GetSourceCol(From), GetSourceCol(To));
+    FColHeaders.Clear(true);
+    Reload(GetConnected());
+}
+
+// --- Rows -----------------------------------------------------------------------------------
+
+bool TZorvGridTcp::AddRows(int Count) {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    if (!dataSet) return false;
+    for (int i = 0; i < Count; ++i)
+        dataSet->NewDataRow(true, false);
+    return true;
+}
+
+void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
+                              const AnsiString& unheld) {
+    TZorvanDataSet* dataSet = LiveDataSet();
+    if (!dataSet) return;
+    const int keyColumn = dataSet->GetAutoIncColumn();
+    // A piece to write: the line it came from, the column and the text.
+    struct Piece {
+        int line;
+        int column;
+        clsString stored;
+    };
+    std::vector<Piece> pieces;
+    // By line: the key its key piece gives, 0 for a new row, -1 without one.
+    std::vector<int> keys(static_cast<std::size_t>(lines.Count()), -1);
+    // The characters Windows-1252 cannot hold read as '?': the first piece
+    // to be written that shows one is refused for them.
+    bool unheldTold = unheld.IsEmpty();
+
+    // Invariant 8: every piece is checked before anything is written.
+    for (int i = 0; i < lines.Count(); ++i) {
+        const clsString line = lines.ValueAt(i);
+        if (line.IsEmpty()) continue;
+        int col = ACol;
+        for (int pos = 0; pos >= 0; ++col) {
+            const clsString piece = quilbase::GetToken(line, '\t', pos);
+            const int column = GetSourceCol(col);
+            if (column < 0) continue;
+            const bool showsUnheld = !unheldTold && piece.Find('?') >= 0;
+            const std::optional<clsString> stored =
+                AcceptTyped(*dataSet, column, ToAnsi(piece), showsUnheld ? unheld : AnsiString());
+            if (!stored) return;
+            unheldTold = unheldTold || showsUnheld;
+            if (column == keyColumn)
+                keys[static_cast<std::size_t>(i)] = std::max(stored->ToInt(), 0);
+            else
+                pieces.push_back({i, column, *stored});
+        }
+    }
+
+    // The row of each line: found by its key, else the line's own place from
+    // ARow on; a new row past the end.
+    std::vector<int> rows(keys.size(), -1);
+    for (int i = 0; i < lines.Count(); ++i) {
+        if (lines.ValueAt(i).IsEmpty()) continue;
+        const int key = keys[static_cast<std::size_t>(i)];
+        int row = key < 0 ? ARow + i : -1;
+        if (key > 0)
+            row = dataSet->FindRowByIntColumn(keyColumn, key, TZorvanDataSet::dsLocateFirst);
+        if (row < 0 || row >= dataSet->GetRowCount()) {
+            if (Options.Contains(mgNoAutomaticAddRow)) {
+                if (key < 0) break; // the rows run out
+                continue;
+            }
+            row = dataSet->NewDataRow(false, false);
+            if (row < 0) break;
+        }
+        rows[static_cast<std::size_t>(i)] = row;
+    }
+    for (const Piece& piece : pieces)
+        if (const int row = rows[static_cast<std::size_t>(piece.line)]; row >= 0)
+            dataSet->SetTextFieldByColumn(piece.column, piece.stored, row, -1);
+}
+
+int TZorvGridTcp::DuplicateRow(const int ARow) {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    if (!dataSet) return 0;
+    dataSet->DuplicateRow(ARow, false, false);
+    return 1;
+}
+
+int TZorvGridTcp::DeleteRow(const int ARow) {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    return dataSet && dataSet->DeleteRow(ARow) ? 1 : 0;
+}
+
+int TZorvGridTcp::DeleteRows(const clsCInts& Rows) {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    return dataSet && dataSet->DeleteRows(Rows) ? 1 : 0;
+}
+
+bool TZorvGridTcp::SaveToList(clsStrings& List, bool a, int b, bool c, const clsCInts& Rows,
+                              bool d) {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    return dataSet && dataSet->SaveToList(List, a, b, c, Rows, d);
+}
+
+bool TZorvGridTcp::SaveToTxt(const clsString& FileName, bool a, int b, bool c, const clsCInts& Rows,
+                             bool d) const {
+    TZorvanDataSet* dataSet = GetZorvanDataSet();
+    return dataSet && dataSet->SaveToTxt(FileName, a, b, c, Rows, d);
+}
+
+// --- Current cell and the editor ----------------------------------------------------------
+
+void TZorvGridTcp::RowColChanged(int OldCol, int OldRow) {
+    if (TZorvanDataSet* dataSet = GetZorvanDataSet()) {
+        if (OldRow != Row) dataSet->SetCurrentRow(Row);
+        FollowWithArrayIndex(EditorVisible());
+    }
+    TZorvGridZorvan::RowColChanged(OldCol, OldRow);
+}
+
+bool TZorvGridTcp::SetEditor(bool visible, bool focus) {
+    const bool answer = TZorvGridZorvan::SetEditor(visible, focus);
+    if (FEditor) {
+        TZorvanDataSet* dataSet = LiveDataSet();
+        FEditor->SetReadOnly(GetReadOnly() || (dataSet && WrittenColumn(*dataSet, Col) < 0));
+    }
+    FollowWithArrayIndex(visible && EditorVisible());
+    return answer;
+}
+
+void TZorvGridTcp::EditorResized(const TRect& frame) {
+    TZorvGrid::EditorResized(frame);
+    const int h = frame.Bottom - frame.Top;
+    if (FArrayIndex) {
+        FArrayIndex->SetColumn(GetSourceCol(Col));
+        FArrayIndex->Reload(true);
+    }
+    if (FEditor) {
+        if (MaximizeEditor) {
+            FEditor->SetTop(h);
+            FEditor->SetHeight(GridHeight - FEditor->Top() - 1);
+        }
+        FEditor->SetWantReturns(MaximizeEditor);
+        FEditor->SetWantTabs(MaximizeEditor);
+        FEditor->SetWordWrap(MaximizeEditor);
+    }
+    if (!FArrayIndex || !FEditor) return;
+    FArrayIndex->Reload(true);
+    if (!FArrayIndex->Visible()) return;
+    const int editorWidth = FEditor->Width();
+    const int width = FArrayIndex->Width();
+    FEditor->SetWidth(editorWidth - width);
+    FArrayIndex->SetBounds(FEditor->Left() + editorWidth - width, FEditor->Top(), width, h);
+    FArrayIndex->SetParent(this);
+    FArrayIndex->BringToFront();
+    FArrayIndex->Reload(true);
+}

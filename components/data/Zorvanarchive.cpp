@@ -1,0 +1,247 @@
+#include "components/data/Zorvanarchive.h"
+
+#include "QuilBase/Basesettings.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "components/data/Tcplogtarget.h"
+#include "platform/vcl/core/Messages.h"
+
+using quilbase::clsString;
+using zorvan::clsArchivio;
+
+TZorvanArchive::TZorvanArchive(TComponent* owner)
+    : TComponent(owner), Key(quilbase::GetArchiveSettings().defaultKey) {
+    Engine = std::make_unique<clsArchivio>();
+    Engine->SetBlobFolder(BlobFolder);
+    Notify = std::make_unique<clsComponentNotify>(this);
+}
+
+TZorvanArchive::~TZorvanArchive() {
+    Destroying();
+    SetConnected(false);
+    // The hub goes first: its clients hear kind 8 and its sources kind 2048
+    // while the engine still exists.
+    Notify.reset();
+    Engine.reset();
+}
+
+bool TZorvanArchive::GuardS() const {
+    return GuardC() && Engine->GetCurrentUser() != nullptr;
+}
+
+bool TZorvanArchive::IsDestroying() const {
+    return ComponentState().Contains(csDestroying);
+}
+
+void TZorvanArchive::NotifyClients(enmNotifyMessage kind) {
+    if (Notify) Notify->Notify(kind);
+}
+
+// --- Path and connection -------------------------------------------------------
+
+void TZorvanArchive::SetArchive(const clsString& path) {
+    // A copy first: path may be this component's own text, which is cleared
+    // below while the connection ends.
+    const clsString wanted = path;
+    const bool due = SaveIsDue();
+    if (!TestForSave() && due) return; // the pending changes stay with their file
+    FArchive = clsString();
+    SetConnected(false);
+    FArchive = wanted;
+}
+
+void TZorvanArchive::SetConnected(bool value) {
+    if (value == FConnected) return;
+    try {
+        const bool result = value ? Reload(false) : false;
+        FConnected = result;
+        if (!IsDestroying()) NotifyClients(result ? nmConnected : nmDisconnected);
+    } catch (...) {
+        // A failed attempt leaves the component as it was.
+    }
+}
+
+bool TZorvanArchive::LoadArchive() {
+    // Counted before anything can fail: a load that stops part-way has
+    // already dropped the engine's sessions.
+    CountEngineLoad();
+    if (!Engine) return false;
+    clsArchivio::clsLoadArchive options;
+    options.blobFolder = BlobFolder;
+    options.archiveKey = Key;
+    options.recover = Recover;
+    options.createSystemTables = true;
+    options.useTrash = UseSysTrash;
+    options.linkOdbc = LinkOdbc;
+    return Engine->LoadArchive(FArchive, options) == clsArchivio::kLoadOk;
+}
+
+bool TZorvanArchive::SaveIsDue() const {
+    return Engine && FConnected && AutoSave && Engine->GetModified();
+}
+
+bool TZorvanArchive::Reload(const bool connect) {
+    if (!Engine || IsDestroying()) return false;
+    try {
+        const bool due = SaveIsDue();
+        if (!TestForSave() && due) return false; // never load over unsaved changes
+        const bool loaded = LoadArchive();
+        // A failed load leaves the engine without the archive, so a connected
+        // component lets go of it even when it was not asked to connect.
+        if (connect || (!loaded && FConnected)) SetConnected(loaded);
+        return loaded;
+    } catch (...) {
+        SetConnected(false);
+        return false;
+    }
+}
+
+int TZorvanArchive::DiscardChanges() {
+    if (!GuardC()) return -1;
+    bool loaded = false;
+    try {
+        loaded = LoadArchive();
+    } catch (...) {
+        loaded = false;
+    }
+    if (loaded) return 1;
+    SetConnected(false);
+    return 0;
+}
+
+bool TZorvanArchive::TestForSave() {
+    if (!SaveIsDue()) return false;
+    try {
+        return Engine->SaveAs(FArchive, Engine->GetUserRelease(), Key, BackupOnSaving, false, false,
+                              clsString());
+    } catch (...) {
+        return false;
+    }
+}
+
+// --- Properties ------------------------------------------------------------------
+
+bool TZorvanArchive::GetModified() const {
+    return GuardC() && Engine->GetModified();
+}
+
+void TZorvanArchive::SetModified(bool value) {
+    if (value && GuardC() && !Engine->GetModified()) Engine->SetModified();
+}
+
+int TZorvanArchive::GetUserRelease() const {
+    return GuardC() ? Engine->GetUserRelease() : -1;
+}
+
+void TZorvanArchive::SetUserRelease(int release) {
+    if (GuardC()) Engine->SetUserRelease(release);
+}
+
+int TZorvanArchive::GetZorvanRelease() const {
+    return GuardC() ? Engine->GetVersion() : -1;
+}
+
+int TZorvanArchive::GetIncrementalRelease() const {
+    return GuardC() ? Engine->GetIncrementalRelease() : 0;
+}
+
+void TZorvanArchive::SetIncrementalRelease(int release) {
+    if (GuardC()) Engine->SetIncrementalRelease(release);
+}
+
+// --- Sessions ----------------------------------------------------------------------
+
+int TZorvanArchive::Login(const clsString& name, const clsString& /*second*/,
+                          const clsString& /*third*/) {
+    if (!GuardE()) return -1;
+    SetUserId(Engine->Login());
+    if (UserId < 0) {
+        Log2Tcp(clsString("can't login ") + name);
+    } else {
+        // A peer text names its latest session: the loopback hands a closed
+        // connection's address to a new one at once.
+        const int at = Peers.Find(name);
+        if (int* known = at >= 0 ? Peers.GetValue(at) : nullptr)
+            *known = UserId;
+        else
+            Peers.Put(name, UserId);
+        Log2Tcp(clsString("login ") + name);
+    }
+    return UserId;
+}
+
+void TZorvanArchive::SetUserId(int id) {
+    UserId = id;
+    if (Engine) Engine->SetUserId(id);
+}
+
+int TZorvanArchive::GetPeerUserID(const clsString& name) const {
+    const int at = Peers.Find(name);
+    return at < 0 ? -1 : Peers.ValueAt(at);
+}
+
+bool TZorvanArchive::IsLogged(const clsString& name, const int id) const {
+    return id >= 0 && GetPeerUserID(name) == id;
+}
+
+bool TZorvanArchive::RemoveUser(const int id) {
+    if (!GuardC() || id == -1) return false;
+    return Engine->RemoveUser(id);
+}
+
+bool TZorvanArchive::RemovePeerUser(const clsString& name) {
+    const int id = name == clsString("*") ? -2 : GetPeerUserID(name);
+    return RemoveUser(id);
+}
+
+// --- Log and notifications ------------------------------------------------------------
+
+void TZorvanArchive::Log2Tcp(const clsString& text) const {
+    if (TcpLog && TcpLog->GetConnected()) TcpLog->SendMessage(text);
+}
+
+bool TZorvanArchive::NotifyMe(const clsNotifyMessage* message) {
+    if (!message) return false;
+    try {
+        switch (message->Kind) {
+        case nmDisconnected:
+            SetConnected(false);
+            break;
+        case nmConnected:
+            SetConnected(true);
+            return true; // not passed on
+        case nmReloaded:
+        case nmStructureChanged:
+        case nmReloadRequest:
+            Reload(true);
+            break;
+        case nmSourceDestroyed:
+            SetConnected(false);
+            Notify->RemoveSource(message->Sender);
+            break;
+        case nmClientRemoved:
+            Notify->RemoveClient(message->Sender);
+            break;
+        default:
+            break;
+        }
+        Notify->Broadcast(message);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TZorvanArchive::Notification(TComponent* component, TOperation operation) {
+    // A client freed together with this component (one owner freeing both)
+    // could not tell the hub itself.
+    if (operation == opRemove && Notify) Notify->Forget(component);
+    TComponent::Notification(component, operation);
+}
+
+void TZorvanArchive::Dispatch(void* message) {
+    if (ReceiveNotification(this, Notify.get(), message,
+                            [this](const clsNotifyMessage* m) { return NotifyMe(m); }))
+        return;
+    TComponent::Dispatch(message);
+}

@@ -1,0 +1,240 @@
+// Zorvanarchive: TZorvanArchive, the archive engine as a component.
+//
+// It owns one clsArchivio and exposes it through the virtual operations of
+// Zorvanarchiveops.def (the archive interface); a remote client derives from
+// it and overrides every one of them. Each operation that works on the loaded
+// archive tests its guard first and, when the guard fails, answers a fixed
+// value without touching the engine:
+//   C: the engine exists and the component is connected;
+//   S: C, and the engine has a current session;
+//   E: the engine exists.
+//
+// States, and the member that makes each step:
+//
+//   created --(1)--> connected --(2)--> not connected --(1)--> connected ...
+//      |                 |                    |
+//      +------(4)--------+--------(4)---------+------> destroyed
+//
+//   #  step                    member                             Connected  clients hear
+//   0  -> created              TZorvanArchive(owner)              false      -
+//   1  created or not          SetConnected(true), Reload(true),  true       kind 2
+//      connected -> connected  New(path, blobFolder), kind 2
+//                              from a source (NotifyMe), each
+//                              only when the engine's load
+//                              answers kLoadOk
+//   1' the same, load fails    the same                           false      kind 1
+//   2  connected ->            SetConnected(false), SetArchive,   false      kind 1
+//      not connected           New (its first step), a Reload
+//                              or DiscardChanges whose load
+//                              fails, kind 1 or 8 from a source
+//   3  connected, stays        Reload, DiscardChanges whose load  true       -
+//                              succeeds
+//   4  any -> destroyed        ~TZorvanArchive: Destroying(),     false      kind 8 from
+//                              SetConnected(false) (silent), the             the hub's end
+//                              hub, then the engine
+//
+//   state          guards that hold   engine
+//   created        E                  empty, no file
+//   connected      E, C (S with a     the archive of Archive, loaded
+//                  current session)
+//   not connected  E                  what it held, reached by no guarded operation
+//   destroyed      none               freed after the hub
+//
+// SetArchive and Reload first make a due save (TestForSave); when it fails
+// they load nothing and the component stays connected to the unsaved archive.
+//
+// Invariants:
+//   1. Connected is true only after the engine's load answered kLoadOk.
+//   2. Archive changes only through SetArchive, a successful SaveAs and a
+//      successful New (one whose file was written).
+//   3. Clients hear kind 2 or 1 whenever Connected is set to a new value (or
+//      a connection attempt fails), except while the component is destroyed.
+//   4. GetLoadCount rises by one at every LoadArchive call, whatever it
+//      answers (so at every Reload, DiscardChanges and New): a load drops
+//      the engine's sessions and their query handles without a word to the
+//      clients, and a holder of a handle tells a handle of an earlier load
+//      by the count it kept with it.
+//
+// Every unit of the windowed layers includes this header, so it only points
+// at the engine and includes none of the table, formula and archive engines'
+// headers (a test compiles it alone and checks): a unit that calls into the
+// engine includes archive/Clsarchivio.h itself.
+#pragma once
+
+#include "QuilBase/Clscollection.h"
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clscurrency.h"
+#include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "components/data/Clscomponentnotify.h"
+#include "platform/vcl/core/Classes.h"
+#include "platform/vcl/core/Sets.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace zorvan {
+class clsArchivio;
+class clsMaster;
+class clsRowSet;
+class clsTableInfo;
+enum archivio_mailtypes : int;
+} // namespace zorvan
+
+class clsTcpLogTarget;
+
+enum TZorvanArchiveOption {
+    moLogExecute,
+    moLogUpdate,
+    moLogInsert,
+    moLogDelete,
+    moLogAlter,
+    moLogSelect,
+    moNotifyBadArchive,
+};
+using TZorvanArchiveOptions = TSet<TZorvanArchiveOption>;
+
+class TZorvanArchive : public TComponent {
+public:
+    explicit TZorvanArchive(TComponent* owner);
+    ~TZorvanArchive() override;
+
+    // --- The archive interface (virtual, in table order) ---------------------
+#define ZORVAN_OP(pos, id, name, result, args, qual) virtual result name args qual;
+#include "components/data/Zorvanarchiveops.def"
+#undef ZORVAN_OP
+
+    // ImportArchive that also answers its identifier map: idField + TAB +
+    // old identifier -> the identifier here (0 or less when the append was
+    // refused), so a caller can follow references the items do not name. A
+    // name of its own: the operation's address is taken by its name.
+    bool ImportArchiveWithMap(TZorvanArchive* source, const quilbase::clsCStrings& items,
+                              quilbase::clsIntegers& map);
+
+    // --- Properties ----------------------------------------------------------
+    const quilbase::clsString& GetArchive() const {
+        return FArchive;
+    }
+    void SetArchive(const quilbase::clsString& path);
+    bool GetConnected() const {
+        return FConnected;
+    }
+    void SetConnected(bool value);
+    // Loads Archive into the engine with the component's options; true only
+    // when the engine answered kLoadOk, false without an engine.
+    bool LoadArchive();
+    // Invariant 4. Not an operation of the archive interface.
+    std::uint64_t GetLoadCount() const {
+        return LoadCount;
+    }
+
+    bool GetModified() const;
+    void SetModified(bool value);
+    int GetUserRelease() const;
+    void SetUserRelease(int release);
+    int GetZorvanRelease() const;
+    int GetIncrementalRelease() const;
+    void SetIncrementalRelease(int release);
+    bool GetRecover() const {
+        return Recover;
+    }
+    void SetRecover(bool value) {
+        Recover = value;
+    }
+    clsTcpLogTarget* GetTcpLog() const {
+        return TcpLog;
+    }
+    void SetTcpLog(clsTcpLogTarget* target) {
+        TcpLog = target;
+    }
+
+    // --- Sessions --------------------------------------------------------------
+    int GetUserId() const {
+        return UserId;
+    }
+    void SetUserId(int id);
+    int GetPeerUserID(const quilbase::clsString& name) const;
+    bool IsLogged(const quilbase::clsString& name, const int id) const;
+
+    void Log2Tcp(const quilbase::clsString& text) const;
+    bool NotifyMe(const clsNotifyMessage* message);
+    void Dispatch(void* message) override;
+
+    clsComponentNotify* GetNotify() const {
+        return Notify.get();
+    }
+    zorvan::clsArchivio* GetEngine() const {
+        return Engine.get();
+    }
+
+    // --- Published fields --------------------------------------------------------
+    bool AutoSave = false;
+    // A load links the databases the archive's ZSYSODBC names: set only on
+    // the component that holds the archive the user opens as theirs, never
+    // on one that reads files from outside (imports, merges, templates,
+    // tariff files).
+    bool LinkOdbc = false;
+    bool BackupOnSaving = false;
+    TZorvanArchiveOptions Options;
+    bool UseSysTrash = false;
+    bool VerifyOnSave = false;
+    quilbase::clsString BlobFolder;
+    quilbase::clsString NotifyMail;
+    quilbase::clsString NotifySubject;
+    quilbase::clsString NotifyCC;
+    quilbase::clsString NotifyHiddenCC;
+    quilbase::clsString NotifyBody;
+    TZorvanArchive* SyncArchive = nullptr;
+    int Key;
+
+protected:
+    bool GuardC() const {
+        return Engine && FConnected;
+    }
+    bool GuardS() const;
+    bool GuardE() const {
+        return Engine != nullptr;
+    }
+    bool IsDestroying() const;
+
+    // Tells the registered clients (by their masks) of a change.
+    void NotifyClients(enmNotifyMessage kind);
+    // A linked component that goes is dropped from the hub.
+    void Notification(TComponent* component, TOperation operation) override;
+    // A derived client whose engine is loaded again elsewhere (a remote
+    // archive) counts that load here (invariant 4).
+    void CountEngineLoad() {
+        ++LoadCount;
+    }
+
+private:
+    // A save is due before a load or a change of path: AutoSave is set and
+    // the connected engine holds unsaved changes.
+    bool SaveIsDue() const;
+
+    quilbase::clsString FArchive;
+    quilbase::clsIntegers Peers;
+    int UserId = 0;
+    bool Recover = false;
+    clsTcpLogTarget* TcpLog = nullptr;
+    bool FConnected = false;
+    std::uint64_t LoadCount = 0;
+    std::unique_ptr<zorvan::clsArchivio> Engine;
+    std::unique_ptr<clsComponentNotify> Notify;
+};
+
+// Positions of the operations in the virtual table.
+enum class ZorvanOp : int {
+#define ZORVAN_OP(pos, id, name, result, args, qual) id = pos,
+#include "components/data/Zorvanarchiveops.def"
+#undef ZORVAN_OP
+};
+
+// The remote command number of the operation at a position: position - 9
+// for 12..46, none (-1) for 47 and 48, position - 11 for 49..219.
+constexpr int ZorvanRemoteCommand(int position) {
+    if (position >= 12 && position <= 46) return position - 9;
+    if (position >= 49 && position <= 219) return position - 11;
+    return -1;
+}

@@ -1,0 +1,111 @@
+// Zorvanimport: TZorvanArchive::ImportArchive, rows of chosen tables copied
+// from another archive component.
+//
+// Each item is "table,idField[,keyField]" (no quotes). A source row whose
+// keyField text names a row of this archive is that row; any other is
+// appended with the identifier this archive gives it and every other field
+// copied as text. The map from idField + TAB + old identifier to the new one
+// lives for one call (the caller's, when it passes one); references in an appended row are
+// rewritten through it for the identifier fields of the items before it and its own excepted:
+//
+//   items "A,idA" then "B,idB":  a B row's idA follows the new A row;
+//   items "B,idB" then "A,idA":  it keeps the source's old value.
+//
+// Both components are reached only through the archive interface.
+//
+// Invariants:
+//   1. Nothing is read or written unless this component and the source are
+//      both connected; the answer is then false.
+//   2. The identifier field of an appended row is never copied: its value is
+//      this archive's own.
+//   3. A row found by its key is left as it is.
+//   4. The source and target queries of an item are closed when its rows are
+//      done, also when an operation raises.
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
+#include "table/Clstableinfo.h"
+
+using quilbase::clsCStrings;
+using quilbase::clsIntegers;
+using quilbase::clsString;
+using quilbase::clsStrings;
+
+namespace {
+
+bool SameName(const clsString& a, const clsString& b) {
+    return a.Compare(b, false) == 0;
+}
+
+clsString MapKey(const clsString& idField, int id) {
+    return idField + "\t" + id;
+}
+
+// Copies the rows of one item; ids holds the identifier fields of the items
+// so far, this one's last.
+void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString& table,
+                const clsString& idField, const clsString& keyField, const clsStrings& ids,
+                clsIntegers& map) {
+    const clsString select = "select * from " + table;
+    const TZorvanQueryHandle from(source, select);
+    zorvan::clsTableInfo info;
+    source.SqlGetTableInfo(from.Get(), info);
+    const TZorvanQueryHandle to(target, select);
+    const int h = to.Get();
+
+    while (!source.SqlEof(from.Get())) {
+        const int old = source.SqlGetIntFieldByName(from.Get(), idField, -1);
+        int id = 0;
+        if (!keyField.IsEmpty()) {
+            const clsString key = source.SqlGetTextFieldByName(from.Get(), keyField, -1);
+            id = target.QueryInt("select " + idField + " from " + table + " where " + keyField +
+                                     "=" + quilbase::Quote(key),
+                                 0, false);
+        }
+        if (id < 1 && target.SqlNewDataRow(h, false) >= 0) {
+            id = target.SqlGetIntFieldByName(h, idField, -1);
+            for (int i = 0; i < info.GetFieldCount(); ++i) {
+                const clsString field = info.GetFieldName(i);
+                if (SameName(field, idField)) continue;
+                target.SqlSetTextFieldByName(
+                    h, field, source.SqlGetTextFieldByName(from.Get(), field, -1), -1);
+            }
+            for (int i = 0; i < ids.Count(); ++i) {
+                const clsString field = ids.ValueAt(i);
+                if (SameName(field, idField)) continue;
+                const int value = target.SqlGetIntFieldByName(h, field, -1);
+                if (const int* mapped = map.Get(MapKey(field, value)))
+                    target.SqlSetIntFieldByName(h, field, *mapped, -1);
+            }
+        }
+        // Also after a failed append: a later reference to old then gets 0
+        // (or less), which names no row.
+        map.Put(MapKey(idField, old), id);
+        source.SqlNext(from.Get());
+    }
+}
+
+} // namespace
+
+bool TZorvanArchive::ImportArchive(TZorvanArchive* source, const clsCStrings& items) {
+    clsIntegers map;
+    return ImportArchiveWithMap(source, items, map);
+}
+
+bool TZorvanArchive::ImportArchiveWithMap(TZorvanArchive* source, const clsCStrings& items,
+                                          clsIntegers& map) {
+    if (!GuardC() || !source || !source->GetConnected()) return false;
+    clsStrings ids;
+    for (int i = 0; i < items.Count(); ++i) {
+        const clsString item = items.ValueAt(i);
+        int pos = 0;
+        const clsString table = quilbase::GetToken(item, ',', pos);
+        const clsString idField = quilbase::GetToken(item, ',', pos);
+        const clsString keyField = quilbase::GetToken(item, ',', pos);
+        ids.Add(idField);
+        ImportItem(*this, *source, table, idField, keyField, ids, map);
+    }
+    return true;
+}

@@ -1,0 +1,133 @@
+#include "frame/controls/Quildbcombobox.h"
+
+#include "frame/controls/Utilitiesdb.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+#include <cstdint>
+
+namespace {
+
+TObject* KeyObject(int key) {
+    return reinterpret_cast<TObject*>(static_cast<std::intptr_t>(key));
+}
+
+} // namespace
+
+AnsiString FieldText(TDataSet* dataSet, const AnsiString& fieldName) {
+    if (!dataSet || !dataSet->Active() || FieldIsNull(dataSet, fieldName)) return AnsiString();
+    quilbase::clsString text = ToCls(dataSet->FieldByName(fieldName)->AsString());
+    return ToAnsi(text.Trim());
+}
+
+int FieldInteger(TDataSet* dataSet, const AnsiString& fieldName) {
+    if (!dataSet || !dataSet->Active()) return 0;
+    TField* field = dataSet->FieldByName(fieldName);
+    return field->IsNull() ? 0 : field->AsInteger();
+}
+
+bool TQuilDbComboBox::matching_ = false;
+
+TQuilDbComboBox::TQuilDbComboBox(TComponent* owner) : TComboBox(owner) {}
+
+TQuilDbComboBox::~TQuilDbComboBox() {
+    Destroying();
+}
+
+TDataSet* TQuilDbComboBox::DataSet() const {
+    return dataSource_ ? dataSource_->DataSet() : nullptr;
+}
+
+void TQuilDbComboBox::SetDataSource(TDataSource* value) {
+    WatchComponent(dataSource_, value);
+}
+
+void TQuilDbComboBox::SetListField(const AnsiString& value) {
+    if (value != listField_) listField_ = value;
+}
+
+void TQuilDbComboBox::SetKeyField(const AnsiString& value) {
+    if (value != keyField_) keyField_ = value;
+}
+
+void TQuilDbComboBox::SetLinkedTo(TQuilDbComboBox* value) {
+    if (value == linkedTo_) return;
+    for (TQuilDbComboBox* link = value; link; link = link->linkedTo_)
+        if (link == this) return;
+    WatchComponent(linkedTo_, value);
+}
+
+void TQuilDbComboBox::Notification(TComponent* component, TOperation operation) {
+    TComboBox::Notification(component, operation);
+    if (operation != opRemove) return;
+    if (component == dataSource_) dataSource_ = nullptr;
+    if (component == linkedTo_) linkedTo_ = nullptr;
+}
+
+int TQuilDbComboBox::KeyOf(int index) const {
+    if (index < 0 || index >= Items()->Count()) return 0;
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(Items()->Objects(index)));
+}
+
+void TQuilDbComboBox::RefreshList() {
+    TDataSet* dataSet = DataSet();
+    const int remembered = KeyOf(ItemIndex());
+    Items()->Clear();
+    try {
+        if (dataSet) {
+            RefreshDataSet(dataSet);
+            TControlsDisabled disabled(dataSet);
+            int chosen = -1;
+            for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+                const AnsiString text = FieldText(dataSet, listField_);
+                const int key = FieldInteger(dataSet, keyField_);
+                const int index = Items()->AddObject(text, KeyObject(key));
+                if (key == remembered) chosen = index;
+            }
+            SetItemIndex(chosen >= 0 ? chosen : 0);
+        }
+    } catch (...) {
+        Click();
+        throw;
+    }
+    Click();
+}
+
+void TQuilDbComboBox::Click() {
+    TDataSet* dataSet = DataSet();
+    if (!dataSet || busy_) return;
+    busy_ = true;
+    const int key = KeyOf(ItemIndex());
+    try {
+        TControlsDisabled disabled(dataSet);
+        dataSet->First();
+        while (!dataSet->Eof() && FieldInteger(dataSet, keyField_) != key)
+            dataSet->Next();
+        if (dataSet->Eof()) SetItemIndex(-1);
+    } catch (...) {
+        busy_ = false;
+        if (linkedTo_) linkedTo_->RefreshList();
+        throw;
+    }
+    busy_ = false;
+    if (linkedTo_) linkedTo_->RefreshList();
+}
+
+void TQuilDbComboBox::Change() {
+    if (!matching_) {
+        matching_ = true;
+        try {
+            const AnsiString text = Text();
+            for (int i = 0; i < Items()->Count(); ++i)
+                if (Items()->Strings(i) == text) {
+                    const int caret = SelStart();
+                    SetItemIndex(i);
+                    SetSelStart(caret);
+                    break;
+                }
+        } catch (...) {
+            // A failed match leaves the text as typed.
+        }
+        matching_ = false;
+    }
+    TComboBox::Change();
+}

@@ -1,0 +1,133 @@
+#include "frame/controls/Quildbgrid.h"
+
+#include "frame/controls/Utilitiesdb.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
+
+namespace {
+
+// The text engine's alignment of a field's value.
+int AlignmentOf(const TField* field) {
+    if (!field) return kTsLeft;
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftLargeint:
+    case ftTimeStamp:
+        return kTsRight;
+    case ftBoolean:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftAutoInc:
+    case ftFMTBcd:
+        return kTsCentre;
+    default:
+        return kTsLeft;
+    }
+}
+
+} // namespace
+
+TQuilDBGrid::TQuilDBGrid(TComponent* owner)
+    : TDBGrid(owner), scrollMutex_(std::make_unique<quilbase::clsMutex>()) {}
+
+TQuilDBGrid::~TQuilDBGrid() {
+    Destroying();
+}
+
+void TQuilDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+    try {
+        if (!paintColumns_ && !paintRows_) {
+            TDBGrid::DrawCell(ACol, ARow, ARect, AState);
+            return;
+        }
+        const int col = ACol - FixedCols();
+        const int row = ARow - FixedRows();
+        if (col < 0 || row < 0) {
+            TDBGrid::DrawCell(ACol, ARow, ARect, AState);
+            return;
+        }
+        TDataSet* dataSet = DataSource() ? DataSource()->DataSet() : nullptr;
+        if (!dataSet) return;
+        TCanvas* canvas = Canvas();
+        const TColor savedBrush = canvas->Brush()->Color();
+        TColor back = colorDefault_;
+        TColor text = colorText_;
+        if (AState.Contains(gdSelected) || AState.Contains(gdFocused)) {
+            back = colorHighlight_;
+            text = colorHighlightText_;
+        } else if (AState == TGridDrawState()) {
+            const bool oddColumn = paintColumns_ && (col % 2) != 0;
+            const bool oddRow = paintRows_ && ((row ^ scrollOffset_) & 1) != 0;
+            if (oddColumn && oddRow)
+                back = colorColumnsRows_;
+            else if (oddColumn)
+                back = colorColumns_;
+            else if (oddRow)
+                back = colorRows_;
+        }
+        TGridDataLink* link = DataLink();
+        bool switched = false;
+        int savedRecord = 0;
+        try {
+            if (col < ColumnCount()) {
+                savedRecord = link->ActiveRecord();
+                link->SetActiveRecord(row);
+                switched = true;
+                canvas->Brush()->SetColor(colorDefault_);
+                canvas->FillRect(ARect);
+                canvas->Brush()->SetColor(back);
+                canvas->SetFont(Font());
+                canvas->Font()->SetColor(colorText_);
+                if (OnSelectBackColor) OnSelectBackColor(this, ACol, ARow, dataSet, back, text);
+                canvas->Font()->SetColor(text);
+                TField* field = ColumnField(col);
+                std::string shown = field ? field->DisplayText().Str() : std::string();
+                for (char& c : shown)
+                    if (c == '\xA7') c = ' ';
+                TextDraw(canvas, ToCls(AnsiString(shown)), ARect, AlignmentOf(field) + 1, 0, 0, 3,
+                         3, false, 30, 0xC0C0C0, back, 0, 0, 0);
+            }
+        } catch (...) {
+            if (switched) link->SetActiveRecord(savedRecord);
+            canvas->Brush()->SetColor(savedBrush);
+            throw;
+        }
+        if (switched) link->SetActiveRecord(savedRecord);
+        canvas->Brush()->SetColor(savedBrush);
+    } catch (...) {
+    }
+}
+
+void TQuilDBGrid::Scroll(int Distance) {
+    try {
+        if (!scrollMutex_->TryLock()) return;
+        try {
+            scrollOffset_ += Distance;
+            TDBGrid::Scroll(Distance);
+            if (OnScroll) OnScroll(this);
+        } catch (...) {
+        }
+        scrollMutex_->Unlock();
+    } catch (...) {
+    }
+}
+
+void TQuilDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
+    try {
+        if (Key == VK_BACK) {
+            TField* field = SelectedField();
+            if (field && field->FieldKind() == fkLookup && IsEditing(field->DataSet()) &&
+                !field->IsNull())
+                ClearField(field->DataSet(), field->KeyFields());
+        }
+        if (Key == VK_DELETE && Shift.Contains(ssCtrl)) Key = 0;
+        TDBGrid::KeyDown(Key, Shift);
+    } catch (...) {
+    }
+}

@@ -1,0 +1,110 @@
+// Clsvclapplication (archive handling): the frame's archive slots, the default
+// data file of a first start and the deletion of orphaned rows.
+//
+// The frame never reports archive failures itself: the component tells its
+// listeners when a load fails, and PrepareArchive answers through its result.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsfile.h"
+#include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
+#include "frame/core/Clsvclapplication.h"
+#include "platform/vcl/core/Sysutils.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+using quilbase::clsString;
+
+namespace {
+
+// Below this size a file at the component's path is no usable archive.
+constexpr std::int64_t kSmallestArchive = 1000;
+
+// The folder of a path, without its trailing separator.
+clsString FolderOf(const clsString& path) {
+    return ToCls(ExcludeTrailingPathDelimiter(ExtractFilePath(ToAnsi(path))));
+}
+
+} // namespace
+
+void clsVCLApplication::SetArchive(TZorvanArchive* archive) {
+    archive_ = archive;
+}
+
+void clsVCLApplication::SaveArchive() {
+    if (archive_ && archive_->GetConnected()) archive_->Save(false);
+}
+
+void clsVCLApplication::CloseArchive() {
+    if (!archive_ || !archive_->GetConnected()) return;
+    SaveArchive();
+    archive_->SetConnected(false);
+}
+
+// A first load that fails leaves the component disconnected, so connecting
+// afterwards reads the file once more.
+void clsVCLApplication::OpenArchive(const clsString& path) {
+    CloseArchive();
+    if (!archive_) return;
+    archive_->SetArchive(path);
+    archive_->Reload(true);
+    archive_->SetConnected(true);
+}
+
+// The blob side files go beside the new archive: the program's folder is
+// read-only once installed.
+void clsVCLApplication::NewArchive(const clsString& path) {
+    if (!archive_) return;
+    CloseArchive();
+    archive_->New(path, FolderOf(path));
+    CreateArchive();
+    archive_->Save(false);
+    archive_->SetArchive(path);
+}
+
+void clsVCLApplication::CreateArchive() {}
+
+int clsVCLApplication::UpgradeArchive() {
+    return 0;
+}
+
+bool clsVCLApplication::PrepareArchive() {
+    if (!archive_) return false;
+    if (quilbase::FileSize(archive_->GetArchive()) < kSmallestArchive) {
+        const clsString folder = GetEnvVar("APPDATA") + "/QUIL/" + name_;
+        ForceDirectories(ToAnsi(folder));
+        const clsString defaultFile = folder + "/" + name_ + ".dat";
+        if (!FileExists(ToAnsi(defaultFile))) {
+            const clsString model = ToCls(ProgramFolder()) + "Modelli/" + name_ + ".dat";
+            CopyFileVerify(ToAnsi(model), ToAnsi(defaultFile), false);
+        }
+        if (!FileExists(ToAnsi(defaultFile)))
+            Download(quilbase::GetWebSettings().host +
+                         "/download-dat.php?type=archive&dat=" + name_,
+                     defaultFile, {}, clsString(), clsString());
+        archive_->SetArchive(defaultFile);
+    }
+    return FileExists(ToAnsi(archive_->GetArchive()));
+}
+
+// One statement deletes every orphan: "K=4;9" reads as K=4 or K=9. The query
+// is closed here rather than left to the end of the archive user's session.
+void clsVCLApplication::DeleteOrphans(const clsString& table, const clsString& keyField,
+                                      const clsString& parentTable, const clsString& linkField,
+                                      const clsString& extraCondition) {
+    if (!archive_) return;
+    clsString sql = "select * from " + table + " left join " + parentTable + " on " + table + "." +
+                    linkField + "=" + parentTable + "." + linkField + " where " + parentTable +
+                    "." + linkField + "=0";
+    if (!extraCondition.IsEmpty()) sql += " and " + extraCondition;
+    const TZorvanQueryHandle query(*archive_, sql, clsString());
+    if (!query.Valid()) return;
+    const clsString key = table + "." + keyField;
+    clsString statement = "delete from " + table + " where " + keyField + "=";
+    bool found = false;
+    while (!archive_->SqlEof(query.Get())) {
+        if (found) statement += ";";
+        statement = statement + archive_->SqlGetIntFieldByName(query.Get(), key, -1);
+        found = true;
+        if (archive_->SqlNext(query.Get()) < 0) break;
+    }
+    if (found) archive_->SqlExecute(statement);
+}

@@ -1,0 +1,318 @@
+// Frameweb (frame object): downloads, uploads, the program update and remote
+// assistance. Every request is one blocking call into the package library.
+//
+// Release list (text, CR LF or LF lines), one section per release:
+//
+//   | line            | content                                         |
+//   |-----------------|-------------------------------------------------|
+//   | header          | "[<name>]", matched whole, letter case ignored  |
+//   | the next line   | setup address TAB MD5 (32 hex digits) [TAB ...] |
+//
+// Any other line is ignored.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsfile.h"
+#include "QuilBase/Clsxml.h"
+#include "QuilBase/Paths.h"
+#include "frame/core/Clspackage.h"
+#include "frame/core/Clsvclapplication.h"
+#include "platform/vcl/core/Modal.h"
+#include "platform/vcl/core/Sysutils.h"
+#include "win/Winenv.h"
+#include "win/Winpath.h"
+#include "utilities/core/Clsmousewait.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+using quilbase::clsString;
+using quilbase::clsStrings;
+using quilbase::clsXML;
+
+namespace {
+
+constexpr const char* kSentMark = "[OK]";
+constexpr const char* kReleaseListPath = "/release/release.txt";
+constexpr const char* kInstallQuestion = "\r\rAvvio l'installazione?";
+
+// The setup's file name from its address; empty for a name that is no file
+// ("", "." or "..", or one holding a NUL byte, where the file system would
+// cut it).
+clsString SetupName(const clsString& address) {
+    const clsString name = quilbase::ExtractFileName(address);
+    if (name == "." || name == ".." || name.View().find('\0') != std::string_view::npos)
+        return clsString();
+    return name;
+}
+
+// The folder, without separators at its end, a separator and the name.
+clsString JoinOnce(clsString folder, const clsString& name) {
+    while (folder.Length() > 0 && quilbase::IsPathSeparator(folder[folder.Length() - 1]))
+        folder = quilbase::Left(folder, folder.Length() - 1);
+    return folder + "/" + name;
+}
+
+// True when the file's MD5 is the digest (letter case ignored).
+bool DigestMatches(const clsString& path, const clsString& digest) {
+    clsString bytes;
+    bytes.LoadFromFile(path);
+    const clsString actual = quilbase::Md5Digest(bytes);
+    return actual.Length() == digest.Length() && actual.Compare(digest, false) == 0;
+}
+
+// True when the file's SHA-256 is the trusted digest; an empty trusted
+// digest trusts nothing.
+bool TrustedPackage(const clsString& path, const clsString& trusted) {
+    if (trusted.Length() != 64) return false;
+    clsString bytes;
+    bytes.LoadFromFile(path);
+    return quilbase::Sha256Digest(bytes).Compare(trusted, false) == 0;
+}
+
+} // namespace
+
+// Reads the downloaded list and deletes it. The release is taken from the
+// line after the first line that equals header (letter case ignored, nothing
+// trimmed); a missing field stays empty. False when no line is the header or
+// the setup's name is no file.
+bool ReadReleaseList(const clsString& listFile, const clsString& header, UpdateRelease& release) {
+    clsString text;
+    text.LoadFromFile(listFile);
+    quilbase::RemoveFile(listFile);
+    clsStrings lines;
+    lines.SetLines(text);
+    for (int i = 0; i < lines.Count(); ++i) {
+        const clsString line = lines.ValueAt(i);
+        if (line.Length() != header.Length() || line.Compare(header, false) != 0) continue;
+        if (i + 1 < lines.Count()) {
+            clsStrings fields;
+            fields.Split(lines.ValueAt(i + 1), '\t');
+            if (fields.Count() > 0) release.address = fields.ValueAt(0);
+            if (fields.Count() > 1) release.digest = fields.ValueAt(1);
+        }
+        release.setup = SetupName(release.address);
+        return !release.setup.IsEmpty();
+    }
+    return false;
+}
+
+// --- Requests -------------------------------------------------------------------------
+
+bool clsVCLApplication::WebRequest(const clsString& url, clsString& answer,
+                                   const clsStrings& fields, int type) {
+    clsXML root;
+    if (!BuildCommand(root, url, fields, type)) return false;
+    return CallPackage(root, answer) == 0;
+}
+
+bool clsVCLApplication::Download(const clsString& url, const clsString& fileName,
+                                 TQuilProgressEvent, const clsString&, const clsString&) {
+    clsStrings pairs;
+    const clsString base = pairs.ParseQuery(url);
+    // Only PostFile uploads: a pair that would name a local file is dropped.
+    clsStrings fields;
+    for (int i = 0; i < pairs.Count(); ++i) {
+        const clsString name = pairs.KeyAt(i);
+        if (name.Length() > 0 && name[0] == '?') continue;
+        fields.Put(name, pairs.ValueAt(i));
+    }
+    clsString answer;
+    const bool hasPairs = pairs.Count() > 0;
+    const bool done = WebRequest(base, answer, fields, hasPairs ? kRequestPost : kRequestGet);
+    // An empty answer is no file: whatever the file held stays.
+    if (!done || answer.IsEmpty()) return false;
+    if (!fileName.IsEmpty()) answer.SaveToFile(fileName, true);
+    return true;
+}
+
+// Steps: one request when chunkSize is 0 or not below the size; else each
+// chunk goes as a file of the original name inside a new temporary folder,
+// "append" = "true" from the second on, and the first reply without "[OK]"
+// stops the upload. A chunk that cannot be read (the file shrank or fails)
+// fails it. The chunk file and
+// its folder go at the end.
+clsString clsVCLApplication::PostFile(const clsString& url, const clsString& file,
+                                      const clsString& fieldName, bool* ok, int chunkSize,
+                                      const clsStrings& fields) {
+    const std::int64_t size = quilbase::FileSize(file);
+    clsString reply;
+    bool sent = false;
+    if (chunkSize <= 0 || chunkSize >= size) {
+        clsStrings request(fields);
+        request.Put("?" + fieldName, file);
+        sent = WebRequest(url, reply, request, kRequestPost);
+    } else {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(
+            std::fopen(OsPath(file.View()).c_str(), "rb"), &std::fclose);
+        // Unbuffered: each chunk is read from the file as it is then.
+        if (in) std::setvbuf(in.get(), nullptr, _IONBF, 0);
+        const clsString folder = in ? TempFolder(true) : clsString();
+        if (in && !folder.IsEmpty()) {
+            clsString chunkFile = folder;
+            chunkFile.AppendPathPart(quilbase::ExtractFileName(file));
+            std::string buffer(static_cast<std::size_t>(chunkSize), '\0');
+            sent = true;
+            bool first = true;
+            for (std::int64_t offset = 0; offset < size && sent; offset += chunkSize) {
+                if (std::feof(in.get())) break;
+                const std::int64_t percent = (offset * 100 + size / 2) / size;
+                ShowStatus(clsString("Invio ") + static_cast<int>(percent) + "%");
+                const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get());
+                // Short of the size it had: the upload would be incomplete.
+                if (got == 0) {
+                    sent = false;
+                    break;
+                }
+                clsString chunk;
+                chunk.SetBytes(buffer.data(), static_cast<int>(got));
+                if (!chunk.SaveToFile(chunkFile, true)) {
+                    sent = false;
+                    break;
+                }
+                clsStrings request(fields);
+                request.Put("?" + fieldName, chunkFile);
+                if (!first) request.Put("append", "true");
+                first = false;
+                sent = WebRequest(url, reply, request, kRequestPost) &&
+                       reply.Contains(kSentMark, false);
+            }
+            ShowStatus(sent ? "Invio 100%" : "Invio fallito!");
+            quilbase::RemoveFile(chunkFile);
+            std::error_code ignored;
+            std::filesystem::remove(OsPath(folder.View()), ignored);
+        }
+    }
+    if (ok) *ok = sent;
+    return reply;
+}
+
+// --- Program update ---------------------------------------------------------------------
+
+bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& folder) {
+    clsMouseWait hourglass;
+    const clsString host = quilbase::GetWebSettings().host;
+    bool result = false;
+    bool declined = false;
+    const clsString list = TempFileName("quil", "txt");
+    ShowStatus("download di release.txt...");
+    if (Download(host + kReleaseListPath, list, progress)) {
+        UpdateRelease release;
+        if (ReadReleaseList(list, "[" + name_ + "]", release)) {
+            const clsString& setup = release.setup;
+            const clsString targetFolder = folder.IsEmpty() ? TempFolder() : folder;
+            const clsString target = JoinOnce(targetFolder, setup);
+            ShowStatus("download di " + setup);
+            quilbase::RemoveFile(target);
+            if (Download(release.address, target, progress)) {
+                ShowStatus("verifica file...");
+                if (DigestMatches(target, release.digest)) {
+                    ShowStatus("avvio setup...");
+                    // The setup runs only when the user says so.
+                    if (Message("Ho scaricato il file\r\r" + targetFolder + "\r\r" + setup +
+                                    kInstallQuestion,
+                                false, true)) {
+                        ShellOpen(ToAnsi(target));
+                        result = true;
+                    } else {
+                        declined = true;
+                    }
+                } else {
+                    ShowStatus("verifica fallita!");
+                    quilbase::RemoveFile(target);
+                }
+            }
+        }
+    }
+    if (!result && !declined)
+        Message("Errore: non riesco ad aggiornare il programma.", true, false);
+    return result;
+}
+
+bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString& folder,
+                                      TQuilProgressEvent progress, TQuilStatusCallback status) {
+    const auto say = [status](const clsString& text) {
+        if (status) status(text);
+    };
+    const clsString host = quilbase::GetWebSettings().host;
+    const clsString list = TempFileName("qvxrel", "txt");
+    say("download di release.txt...");
+    if (Download(host + kReleaseListPath, list, progress)) {
+        UpdateRelease release;
+        if (ReadReleaseList(list, section, release)) {
+            const clsString& setup = release.setup;
+            const clsString target = folder + "/" + setup;
+            say("download di " + setup);
+            quilbase::RemoveFile(target);
+            if (Download(release.address, target, progress)) {
+                say("verifica file...");
+                if (DigestMatches(target, release.digest)) {
+                    say("avvio setup...");
+                    const clsString text = "Il download del file \r\r" + target +
+                                           "\r\r \xE8 stato completato." + kInstallQuestion;
+                    if (AppMessageBox(ToAnsi(text), false, MB_ICONINFORMATION | MB_YESNO) != IDYES)
+                        return false;
+                    ShellOpen(ToAnsi(target));
+                    return true;
+                }
+                say("verifica fallita!");
+                quilbase::RemoveFile(target);
+                AppInformation(
+                    ToAnsi("Errore: il download del file \r" + target + "\r non \xE8 riuscito!"));
+                return false;
+            }
+        }
+    }
+    Message("Non riesco a scaricare il file dal server.", true, false);
+    return false;
+}
+
+// --- Remote assistance ------------------------------------------------------------------
+
+// Steps: consent; the tool program (the file named after the tool in
+// <APPDATA>/QUIL/Help) runs when it is there; otherwise its package is
+// downloaded, and only a package whose SHA-256 is the trusted one is
+// extracted and its program made executable. A failed download ends quietly;
+// every other way the tool does not start opens the assistance page.
+bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
+    clsMouseWait hourglass;
+    if (!AcceptPrivacy()) return false;
+    const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
+    const clsString host = quilbase::GetWebSettings().host;
+    try {
+        ShowStatus("Attendi...");
+        const clsString tool = package.assistanceTool;
+        const clsString toolFolder = clsString(GetAppDataFolder()) + "QUIL/Help";
+        const clsString program = JoinOnce(toolFolder, tool);
+        if (!tool.IsEmpty() && !FileExists(ToAnsi(program))) {
+            ShowStatus("Scarico l'assistenza remota...");
+            ForceDirectories(ToAnsi(toolFolder));
+            const clsString packageFile = JoinOnce(toolFolder, tool + ".dat");
+            quilbase::RemoveFile(packageFile);
+            if (!Download(host + "/download/" + tool + ".zip", packageFile, progress)) return false;
+            if (TrustedPackage(packageFile, package.assistanceSha256)) {
+                clsPackage::Extract(packageFile, toolFolder, clsString(), nullptr);
+                std::error_code ignored;
+                std::filesystem::permissions(OsPath(program.View()),
+                                             std::filesystem::perms::owner_exec,
+                                             std::filesystem::perm_options::add, ignored);
+            } else {
+                quilbase::RemoveFile(packageFile);
+            }
+        }
+        if (!tool.IsEmpty() && FileExists(ToAnsi(program))) {
+            ShowStatus("Apro l'assistenza remota...");
+            ShellOpen(ToAnsi(program));
+            ShowStatus("Ok");
+            return true;
+        }
+    } catch (...) {
+        // Falls through to the page.
+    }
+    ShowStatus("Software di Assistenza non disponibile.");
+    ShellOpen(ToAnsi(host + "/index-assistenza-quil.php"));
+    return false;
+}

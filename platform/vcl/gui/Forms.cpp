@@ -1,0 +1,645 @@
+#include "platform/vcl/gui/Forms.h"
+
+#include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Bridge.h"
+#include "platform/vcl/gui/Menus.h"
+#include "platform/vcl/core/Sysutils.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QCursor>
+#include <QFileDialog>
+#include <QFont>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QThread>
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+namespace {
+
+// Qt keeps references to argc and argv for the application's lifetime.
+int gArgc = 0;
+std::vector<std::string> gArgs;
+std::vector<char*> gArgv;
+
+struct ButtonText {
+    int id;
+    const char* text; // Windows-1252
+};
+
+// The captions Windows gives the buttons in Italian.
+constexpr ButtonText kButtonTexts[] = {
+    {IDOK, "OK"},         {IDCANCEL, "Annulla"},   {IDABORT, "Interrompi"},
+    {IDRETRY, "Riprova"}, {IDIGNORE, "Ignora"},    {IDYES, "S\xEC"},
+    {IDNO, "No"},         {IDTRYAGAIN, "Riprova"}, {IDCONTINUE, "Continua"},
+};
+
+const char* ButtonCaption(int id) {
+    for (const ButtonText& b : kButtonTexts)
+        if (b.id == id) return b.text;
+    return "OK";
+}
+
+QMessageBox::ButtonRole ButtonRole(int id) {
+    switch (id) {
+    case IDOK:
+    case IDYES:
+    case IDCONTINUE:
+        return QMessageBox::AcceptRole;
+    case IDCANCEL:
+    case IDABORT:
+        return QMessageBox::RejectRole;
+    case IDNO:
+        return QMessageBox::NoRole;
+    default:
+        return QMessageBox::ActionRole;
+    }
+}
+
+QMessageBox::Icon BoxIcon(int flags) {
+    switch (flags & MB_ICONMASK) {
+    case MB_ICONHAND:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONASTERISK:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int ShowMessageBox(const TModalRequest& request) {
+    QMessageBox box(BoxIcon(request.Flags), ToQString(request.Caption), ToQString(request.Text));
+    std::vector<int> ids = MessageBoxButtons(request.Flags);
+    std::vector<QPushButton*> buttons;
+    int defaultId = MessageBoxDefault(request.Flags);
+    for (int id : ids) {
+        QPushButton* b = box.addButton(ToQString(ButtonCaption(id)), ButtonRole(id));
+        buttons.push_back(b);
+        if (id == defaultId) box.setDefaultButton(b);
+        if (id == IDCANCEL || ids.size() == 1) box.setEscapeButton(b);
+    }
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return ids[i];
+    return defaultId;
+}
+
+int ShowInputBox(TModalRequest& request) {
+    bool ok = false;
+    QString text =
+        QInputDialog::getText(nullptr, ToQString(request.Caption), ToQString(request.Text),
+                              QLineEdit::Normal, ToQString(request.Value), &ok);
+    if (!ok) return IDCANCEL;
+    request.Value = FromQString(text);
+    return IDOK;
+}
+
+// Qt's font dialog chooses family, size and the four styles; the colour
+// stays what was offered.
+int ShowFontDialog(TModalRequest& request) {
+    QFont initial(ToQString(request.Font.Name));
+    if (request.Font.Size > 0) initial.setPointSize(request.Font.Size);
+    initial.setBold(request.Font.Style & 1);
+    initial.setItalic(request.Font.Style & 2);
+    initial.setUnderline(request.Font.Style & 4);
+    initial.setStrikeOut(request.Font.Style & 8);
+    bool ok = false;
+    QFont chosen = QFontDialog::getFont(&ok, initial, nullptr, ToQString(request.Caption));
+    if (!ok) return IDCANCEL;
+    request.Font.Name = FromQString(chosen.family());
+    request.Font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : request.Font.Size;
+    request.Font.Style = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) |
+                         (chosen.underline() ? 4 : 0) | (chosen.strikeOut() ? 8 : 0);
+    return IDOK;
+}
+
+// "Name (*.dat)|*.dat|Other|*.*" as Qt writes it: "Name (*.dat);;Other (*.*)".
+QString QtFilter(const AnsiString& filter) {
+    QStringList parts = ToQString(filter).split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString name = parts[i];
+        QString patterns = QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << (name.contains(QLatin1Char('(')) ? name : name + " (" + patterns + ")");
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+int ShowFileDialog(TModalRequest& request) {
+    QFileDialog dialog(nullptr, ToQString(request.Caption), ToQString(request.Value),
+                       QtFilter(request.Text));
+    bool saving = request.Kind == mkSaveDialog;
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!request.DefaultExt.IsEmpty()) dialog.setDefaultSuffix(ToQString(request.DefaultExt));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    request.Value = FromQString(dialog.selectedFiles().first());
+    return IDOK;
+}
+
+// The chosen printer's name comes back in Value.
+int ShowPrintDialog(TModalRequest& request) {
+    QPrinter printer;
+    if (!request.Value.IsEmpty()) printer.setPrinterName(ToQString(request.Value));
+    QPrintDialog dialog(&printer);
+    dialog.setWindowTitle(ToQString(request.Caption));
+    TModalPrint& print = request.Print;
+    // Bit 1 of the options: page numbers may be chosen.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, (print.Options & 2) != 0);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, (print.Options & 4) != 0);
+    if (print.MaxPage >= print.MinPage && print.MaxPage > 0)
+        dialog.setMinMax(print.MinPage, print.MaxPage);
+    if (print.FromPage > 0 && print.ToPage >= print.FromPage)
+        dialog.setFromTo(print.FromPage, print.ToPage);
+    printer.setCopyCount(std::max(1, print.Copies));
+    if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
+    request.Value = FromQString(printer.printerName());
+    print.Copies = printer.copyCount();
+    switch (dialog.printRange()) {
+    case QAbstractPrintDialog::PageRange:
+        print.Range = 2;
+        print.FromPage = dialog.fromPage();
+        print.ToPage = dialog.toPage();
+        break;
+    case QAbstractPrintDialog::Selection:
+        print.Range = 1;
+        break;
+    default:
+        print.Range = 0;
+        break;
+    }
+    return IDOK;
+}
+
+int ShowColorDialog(TModalRequest& request) {
+    const int c = request.Color;
+    const QColor chosen = QColorDialog::getColor(
+        QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), nullptr, ToQString(request.Caption));
+    if (!chosen.isValid()) return IDCANCEL;
+    request.Color = chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+    return IDOK;
+}
+
+int ShowForm(TModalRequest& request) {
+    auto* form = dynamic_cast<TForm*>(request.Form);
+    return form ? form->RunModalLoop() : IDCANCEL;
+}
+
+bool gOverride = false;
+
+void ShowCursor(TCursor cursor) {
+    if (cursor == crDefault) {
+        if (gOverride) QGuiApplication::restoreOverrideCursor();
+        gOverride = false;
+        return;
+    }
+    if (gOverride) {
+        QGuiApplication::changeOverrideCursor(QCursor(QtCursorShape(cursor)));
+    } else {
+        QGuiApplication::setOverrideCursor(QCursor(QtCursorShape(cursor)));
+        gOverride = true;
+    }
+}
+
+// The layer's loops running now: Run, ProcessMessages, a modal form's loop.
+int gLoopDepth = 0;
+
+class LoopScope {
+public:
+    LoopScope() { ++gLoopDepth; }
+    ~LoopScope() { --gLoopDepth; }
+    LoopScope(const LoopScope&) = delete;
+    LoopScope& operator=(const LoopScope&) = delete;
+};
+
+// The control an event was meant for: the receiver's, or the nearest
+// parent's (a viewport, a short cut); the application when none.
+TObject* SenderOf(QObject* receiver) {
+    for (QObject* o = receiver; o; o = o->parent())
+        if (auto* link = dynamic_cast<TWidgetLink*>(o); link && link->control) return link->control;
+    return Application;
+}
+
+// Qt delivers every event through notify: whatever the bridges miss is
+// handled here, so the loop goes on and the windows stay.
+class LayerApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        bool done = true;
+        RunHandler(receiver, [&] { done = QApplication::notify(receiver, event); });
+        return done;
+    }
+};
+
+} // namespace
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {
+    if (Application) throw EInvalidOperation("An application object exists already");
+    if (!QCoreApplication::instance()) {
+        gArgs.clear();
+        for (int i = 0; i <= ParamCount(); ++i)
+            gArgs.push_back(ParamStr(i).Str());
+        gArgv.clear();
+        for (std::string& a : gArgs)
+            gArgv.push_back(a.data());
+        gArgv.push_back(nullptr);
+        gArgc = static_cast<int>(gArgs.size());
+        ownApp_ = std::make_unique<LayerApplication>(gArgc, gArgv.data());
+    } else if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        throw EInvalidOperation("The Qt application object has no widgets");
+    }
+    Application = this;
+    Screen = new TScreen(this);
+    previousModal_ = SetModalHook([](TModalRequest& request) {
+        switch (request.Kind) {
+        case mkInputBox:
+            return ShowInputBox(request);
+        case mkFontDialog:
+            return ShowFontDialog(request);
+        case mkOpenDialog:
+        case mkSaveDialog:
+            return ShowFileDialog(request);
+        case mkPrintDialog:
+        case mkPrinterSetupDialog:
+            return ShowPrintDialog(request);
+        case mkForm:
+            return ShowForm(request);
+        case mkColorDialog:
+            return ShowColorDialog(request);
+        default:
+            return ShowMessageBox(request);
+        }
+    });
+    previousCursor_ = SetCursorHook(ShowCursor);
+}
+
+TApplication::~TApplication() {
+    Destroying();
+    SetScreenCursor(crDefault);
+    SetCursorHook(std::move(previousCursor_));
+    SetModalHook(std::move(previousModal_));
+    DestroyComponents();
+    Screen = nullptr;
+    Application = nullptr;
+    ownApp_.reset();
+}
+
+AnsiString TApplication::Title() const {
+    return ApplicationTitle();
+}
+
+void TApplication::SetTitle(const AnsiString& title) {
+    SetApplicationTitle(title);
+    QGuiApplication::setApplicationDisplayName(ToQString(title));
+}
+
+void TApplication::ProcessMessages() {
+    LoopScope loop;
+    QCoreApplication::processEvents();
+}
+
+int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, int flags) {
+    return ModalMessageBox(text, caption, flags);
+}
+
+void TApplication::Run() {
+    if (mainForm_ && showMainForm_ && !terminated_) mainForm_->SetVisible(true);
+    LoopScope loop;
+    while (!terminated_ && mainForm_)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+}
+
+void TApplication::ShowException(const Exception* e) {
+    ModalMessageBox(e ? e->Message() : AnsiString(), Title(), MB_OK | MB_ICONSTOP);
+}
+
+void TApplication::HandleException(TObject* sender) {
+    std::exception_ptr caught = std::current_exception();
+    if (!caught) return;
+    auto handle = [&](Exception& e) {
+        if (OnException)
+            OnException(sender, &e);
+        else
+            ShowException(&e);
+    };
+    try {
+        std::rethrow_exception(caught);
+    } catch (const EAbort&) {
+        // The silent exception: it only unwinds.
+    } catch (Exception& e) {
+        handle(e);
+    } catch (const std::exception& e) {
+        Exception wrapped(e.what());
+        handle(wrapped);
+    } catch (...) {
+        Exception wrapped("Unknown exception");
+        handle(wrapped);
+    }
+}
+
+void TApplication::FormClosed(TForm* form) {
+    if (form == mainForm_) Terminate();
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == mainForm_) mainForm_ = nullptr;
+}
+
+bool HandlerExceptionsHandled() {
+    QThread* current = QThread::currentThread();
+    return Application && QCoreApplication::instance() &&
+           current == QCoreApplication::instance()->thread() &&
+           (gLoopDepth > 0 || current->loopLevel() > 0);
+}
+
+void HandleHandlerException(QObject* receiver) {
+    if (Application) Application->HandleException(SenderOf(receiver));
+}
+
+// --- TForm ----------------------------------------------------------------------
+
+namespace {
+
+class FormWidget : public TBridge<QWidget> {
+public:
+    using TBridge<QWidget>::TBridge;
+
+protected:
+    TForm* Form() const { return static_cast<TForm*>(control); }
+    void showEvent(QShowEvent* e) override {
+        TBridge<QWidget>::showEvent(e);
+        if (control && !e->spontaneous()) Form()->WidgetShowing();
+    }
+    void changeEvent(QEvent* e) override {
+        TBridge<QWidget>::changeEvent(e);
+        if (control && e->type() == QEvent::ActivationChange && isActiveWindow())
+            Form()->WidgetActivated();
+    }
+    void closeEvent(QCloseEvent* e) override {
+        // The form decides and hides itself; Qt only hears the answer.
+        e->ignore();
+        if (control) Form()->WidgetCloseAsked();
+    }
+};
+
+} // namespace
+
+TForm::TForm(TComponent* owner) : TWinControl(owner, MakeWidget<FormWidget>(this)) {
+    Widget()->setWindowFlag(Qt::Window);
+    SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+    SetColor(clBtnFace);
+}
+
+TForm::~TForm() {
+    DoDestroy();
+    Destroying();
+    DetachWidget();
+}
+
+void TForm::DoDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (OnDestroy) OnDestroy(this);
+}
+
+void TForm::SetCaption(const AnsiString& value) {
+    caption_ = value;
+    Widget()->setWindowTitle(ToQString(value));
+}
+
+void TForm::SetClientWidth(int value) {
+    SetWidth(value + Width() - ClientWidth());
+}
+
+void TForm::SetClientHeight(int value) {
+    SetHeight(value + Height() - ClientHeight());
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle value) {
+    borderStyle_ = value;
+    Widget()->setWindowFlag(Qt::FramelessWindowHint, value == bsNone);
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+    menu_ = menu;
+    delete menuBar_;
+    menuBar_ = nullptr;
+    if (menu) {
+        menuBar_ = new QMenuBar(Widget());
+        TMenuItem* root = menu->Items();
+        for (int i = 0; i < root->Count(); ++i) {
+            TMenuItem* top = root->Items(i);
+            QMenu* sub = menuBar_->addMenu(ToQString(top->Caption()));
+            // Filled when it opens: enabled states and captions are the current ones.
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, top] {
+                RunHandler(sub, [sub, top] {
+                    sub->clear();
+                    top->FillQMenu(sub);
+                });
+            });
+        }
+        menuBar_->show();
+        WidgetPlaced();
+    }
+    AlignControls();
+}
+
+TRect TForm::AlignRect() const {
+    TRect r = ClientRect();
+    if (menuBar_) r.Top = std::min(r.Bottom, menuBar_->sizeHint().height());
+    return r;
+}
+
+void TForm::WidgetPlaced() {
+    TWinControl::WidgetPlaced();
+    if (menuBar_) menuBar_->setGeometry(0, 0, Width(), menuBar_->sizeHint().height());
+}
+
+void TForm::UpdateShortCuts() {
+    for (QShortcut* s : shortcuts_)
+        delete s;
+    shortcuts_.clear();
+    std::vector<TComponent*> pending{this};
+    while (!pending.empty()) {
+        TComponent* owner = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < owner->ComponentCount(); ++i) {
+            TComponent* c = owner->Components(i);
+            if (!dynamic_cast<TForm*>(c)) pending.push_back(c);
+            auto* action = dynamic_cast<TAction*>(c);
+            if (!action || action->ShortCut() == scNone) continue;
+            auto* shortcut = new QShortcut(
+                QKeySequence(ToQString(ShortCutToText(action->ShortCut()))), Widget());
+            shortcut->setContext(Qt::WindowShortcut);
+            // The action is owned under this form, so it outlives the short cut.
+            QObject::connect(shortcut, &QShortcut::activated, shortcut, [shortcut, action] {
+                RunHandler(shortcut, [action] { action->Execute(); });
+            });
+            shortcuts_.push_back(shortcut);
+        }
+    }
+}
+
+void TForm::UpdateVisibility() {
+    if (Visible() && !placed_ && position_ != poDesigned && position_ != poDefault) Center();
+    if (Visible()) {
+        placed_ = true;
+        UpdateShortCuts();
+    }
+    Widget()->setVisible(Visible());
+}
+
+void TForm::Center() {
+    if (!Screen) return;
+    TForm* over = nullptr;
+    if (position_ == poOwnerFormCenter) over = dynamic_cast<TForm*>(Owner());
+    // An owner that is no form hands over to the main form, as in the VCL.
+    if (!over && position_ != poScreenCenter && Application) over = Application->MainForm();
+    if (over == this || (over && !over->Visible())) over = nullptr;
+    if (over) {
+        SetBounds(over->Left() + (over->Width() - Width()) / 2,
+                  over->Top() + (over->Height() - Height()) / 2, Width(), Height());
+        return;
+    }
+    SetBounds((Screen->Width() - Width()) / 2, (Screen->Height() - Height()) / 2, Width(),
+              Height());
+}
+
+void TForm::BringToFront() {
+    Widget()->raise();
+    Widget()->activateWindow();
+}
+
+bool TForm::Active() const {
+    return Widget()->isActiveWindow();
+}
+
+void TForm::DoShow() {
+    if (OnShow) OnShow(this);
+}
+
+void TForm::Activate() {
+    if (OnActivate) OnActivate(this);
+}
+
+void TForm::DoClose(TCloseAction& action) {
+    if (OnClose) OnClose(this, action);
+}
+
+void TForm::WidgetShowing() {
+    // A modal form ran OnShow before it was handed to the hook.
+    if (!modal_) DoShow();
+}
+
+void TForm::WidgetActivated() {
+    Activate();
+}
+
+bool TForm::WidgetCloseAsked() {
+    bool wasVisible = Visible() || modal_;
+    Close();
+    return wasVisible && (!Visible() || modalResult_ != mrNone);
+}
+
+void TForm::Close() {
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone) return;
+    if (modal_) {
+        if (modalResult_ == mrNone) modalResult_ = mrCancel;
+        return;
+    }
+    SetVisible(false);
+    if (Application) Application->FormClosed(this);
+}
+
+TModalResult TForm::ShowModal() {
+    modalResult_ = mrNone;
+    modal_ = true;
+    TModalResult answer = mrCancel;
+    try {
+        DoShow();
+        TModalRequest request;
+        request.Kind = mkForm;
+        request.Caption = caption_;
+        request.Form = this;
+        answer = ModalAnswer(request);
+    } catch (...) {
+        modal_ = false;
+        SetVisible(false);
+        throw;
+    }
+    modal_ = false;
+    SetVisible(false);
+    modalResult_ = answer;
+    return answer;
+}
+
+TModalResult TForm::RunModalLoop() {
+    Widget()->setWindowModality(Qt::ApplicationModal);
+    SetVisible(true);
+    LoopScope loop;
+    while (modalResult_ == mrNone && Visible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Widget()->setWindowModality(Qt::NonModal);
+    return modalResult_ == mrNone ? mrCancel : modalResult_;
+}
+
+namespace {
+TBeepHook gBeepHook;
+} // namespace
+
+void Beep() {
+    if (gBeepHook) {
+        gBeepHook();
+        return;
+    }
+    QApplication::beep();
+}
+
+TBeepHook SetBeepHook(TBeepHook hook) {
+    TBeepHook previous = std::move(gBeepHook);
+    gBeepHook = std::move(hook);
+    return previous;
+}
+
+int TScreen::Width() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() : 0;
+}
+
+int TScreen::Height() const {
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() : 0;
+}

@@ -1,0 +1,131 @@
+#include "platform/vcl/gui/Printers.h"
+
+#include "platform/vcl/core/Ansistring.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace {
+
+const char* const kNoPrinter = "Nessuna stampante disponibile.";
+
+std::unique_ptr<TPrinter>& DefaultPrinter() {
+    static std::unique_ptr<TPrinter> printer;
+    return printer;
+}
+
+TPrinter*& CurrentPrinter() {
+    static TPrinter* current = nullptr;
+    return current;
+}
+
+} // namespace
+
+TPrinter::TPrinter()
+    : TPrinter(
+          std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution)) {}
+
+TPrinter::TPrinter(std::unique_ptr<QPrinter> printer)
+    : printer_(std::move(printer)), canvas_(std::make_unique<TCanvas>()) {
+    Bind();
+}
+
+TPrinter::~TPrinter() {
+    canvas_.reset(); // the painter ends before its device goes
+    if (CurrentPrinter() == this) CurrentPrinter() = nullptr;
+}
+
+void TPrinter::Bind() {
+    canvas_->SetDevice(printer_.get(), printer_->resolution());
+}
+
+bool TPrinter::HasPrinter() const {
+    if (printer_->outputFormat() == QPrinter::PdfFormat)
+        return !printer_->outputFileName().isEmpty();
+    return !printer_->printerName().isEmpty() &&
+           !QPrinterInfo::printerInfo(printer_->printerName()).isNull();
+}
+
+TPrinterOrientation TPrinter::Orientation() const {
+    return printer_->pageLayout().orientation() == QPageLayout::Landscape ? poLandscape
+                                                                          : poPortrait;
+}
+
+void TPrinter::SetOrientation(TPrinterOrientation value) {
+    if (printing_) throw EPrinter("Printing in progress");
+    printer_->setPageOrientation(value == poLandscape ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait);
+    Bind();
+}
+
+int TPrinter::Copies() const {
+    return printer_->copyCount();
+}
+
+void TPrinter::SetCopies(int value) {
+    printer_->setCopyCount(value);
+}
+
+void TPrinter::BeginDoc() {
+    if (printing_) throw EPrinter("Printing in progress");
+    if (!HasPrinter()) throw EPrinter(kNoPrinter);
+    aborted_ = false;
+    printer_->setDocName(ToQString(title_));
+    Bind();
+    try {
+        canvas_->BeginDoc();
+    } catch (const Exception& e) {
+        throw EPrinter(e.Message());
+    }
+    printing_ = true;
+}
+
+void TPrinter::NewPage() {
+    if (!printing_) throw EPrinter("Printer is not printing");
+    canvas_->NewPage();
+}
+
+void TPrinter::EndDoc() {
+    if (!printing_) throw EPrinter("Printer is not printing");
+    canvas_->EndDoc();
+    printing_ = false;
+}
+
+void TPrinter::Abort() {
+    if (!printing_) return;
+    canvas_->EndDoc();
+    printing_ = false;
+    aborted_ = true;
+    if (printer_->outputFormat() == QPrinter::PdfFormat)
+        QFile::remove(printer_->outputFileName());
+    else
+        printer_->abort();
+}
+
+TCanvas* TPrinter::Canvas() {
+    return canvas_.get();
+}
+
+int TPrinter::PageWidth() {
+    return GetDeviceCaps(Handle(), HORZRES);
+}
+
+int TPrinter::PageHeight() {
+    return GetDeviceCaps(Handle(), VERTRES);
+}
+
+TPrinter* Printer() {
+    if (!CurrentPrinter()) {
+        if (!DefaultPrinter()) DefaultPrinter() = std::make_unique<TPrinter>();
+        CurrentPrinter() = DefaultPrinter().get();
+    }
+    return CurrentPrinter();
+}
+
+TPrinter* SetPrinter(TPrinter* printer) {
+    TPrinter* old = CurrentPrinter();
+    CurrentPrinter() = printer;
+    return old;
+}

@@ -1,0 +1,230 @@
+#include "components/controls/Zorvancombobox.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "tests/support/Boundforms.h"
+#include "tests/support/Recorder.h"
+#include "tests/vcl/gui/Input.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Combo : public TZorvanComboBox {
+public:
+    using TZorvanComboBox::DropDown;
+    using TZorvanComboBox::TZorvanComboBox;
+    QComboBox* Qt() const { return TZorvanComboBox::Combo(); }
+};
+
+// Interni rows carry a text key "Sigla" of a Condomini row: the view
+// "Vista" lists Aurora "au", Betulle "be" and Cedri "ce".
+//
+//   Interni row  0     1     2     3
+//   Sigla        "AU"  "be"  "xx"  ""
+class LookupCombo : public testsupport::BoundFormTest {
+protected:
+    void SetUp() override {
+        BoundFormTest::SetUp();
+        archive.AddField("Condomini", "Sigla", 'T', "");
+        archive.AddField("Interni", "Sigla", 'T', "");
+        view = MakeDataSet("Vista", testsupport::kCondomini);
+        viewSource = MakeSource("FonteVista", view.get());
+        view->SetConnected(true);
+        view->SetTextFieldByName("Sigla", "au", 0, -1);
+        view->SetTextFieldByName("Sigla", "be", 1, -1);
+        view->NewDataRow(true, false);
+        view->SetTextFieldByName("Nome", "Cedri", -3, -1);
+        view->SetTextFieldByName("Sigla", "ce", -3, -1);
+        dataSet->SetConnected(true);
+        const char* keys[] = {"AU", "be", "xx", ""};
+        for (int row = 0; row < 4; ++row)
+            dataSet->SetTextFieldByName("Sigla", keys[row], row, -1);
+
+        combo.SetName("Combo");
+        Place(&combo, 10, 10, 160, 24);
+        combo.FieldName = "Sigla";
+        combo.ViewFieldName = "Nome";
+        combo.ViewKeyFieldName = "Sigla";
+        combo.SetZorvanDataSource(source.get());
+        combo.SetViewDataSource(viewSource.get());
+        watcher.LinkTo(viewSource.get(), viewSource->GetNotify());
+    }
+    void TearDown() override {
+        combo.SetParent(nullptr);
+        BoundFormTest::TearDown();
+    }
+
+    std::vector<std::string> Items() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < combo.Items()->Count(); ++i)
+            out.push_back(combo.Items()->Strings(i).Str());
+        return out;
+    }
+    int Reloads() const {
+        int n = 0;
+        for (const std::string& seen : watcher.seen)
+            n += seen.rfind("Vista:4:", 0) == 0;
+        return n;
+    }
+
+    std::unique_ptr<TZorvanDataSet> view;
+    std::unique_ptr<TZorvanDataSource> viewSource;
+    Combo combo{nullptr};
+    testsupport::Recorder watcher{"Osservatore"};
+};
+
+using Texts = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(LookupCombo, LinksAreRecordedUnderTheirKeys) {
+    EXPECT_EQ(combo.GetZorvanDataSource(), source.get());
+    EXPECT_EQ(combo.GetViewDataSource(), viewSource.get());
+    EXPECT_EQ(combo.GetNotify()->GetSource("FZorvanDataSource"), source.get());
+    EXPECT_EQ(combo.GetNotify()->GetSource("FViewDataSource"), viewSource.get());
+    EXPECT_TRUE(HasClient(viewSource->GetNotify(), "Combo"));
+}
+
+TEST_F(LookupCombo, ShowsTheTextOfTheViewRowWithTheKeyWhateverItsCase) {
+    struct Case {
+        int row;
+        const char* shown;
+        int viewRow; // the view's cursor after ShowData
+    };
+    const Case cases[] = {{0, "Aurora", 0}, {1, "Betulle", 1}, {2, "", -2}, {3, "", -2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        dataSet->SetCurrentRow(c.row); // kind 64 from the bound source
+        EXPECT_EQ(combo.Text(), c.shown);
+        EXPECT_EQ(combo.GetCurrentKey(), FieldText("Sigla", c.row));
+        if (c.viewRow >= 0)
+            EXPECT_EQ(view->GetCurrentRow(), c.viewRow);
+        else
+            EXPECT_TRUE(view->Eof());
+        EXPECT_EQ(combo.Items()->Count(), 0) << "the list is not touched";
+    }
+}
+
+TEST_F(LookupCombo, DroppingDownReloadsTheViewAndListsEachRowOnce) {
+    dataSet->SetCurrentRow(0);
+    const int before = Reloads();
+    combo.DropDown();
+    combo.DropDown();
+    EXPECT_EQ(Reloads(), before + 2);
+    EXPECT_EQ(Items(), (Texts{"Aurora", "Betulle", "Cedri"}));
+    EXPECT_EQ(combo.GetKeys().Count(), 3);
+    EXPECT_EQ(combo.GetKeys().ValueAt(2).ToStd(), "ce");
+    EXPECT_EQ(combo.ItemIndex(), 0);
+
+    // Its OnEnter handler runs first, while the old list is still there.
+    int itemsAtEnter = -1;
+    combo.OnEnter = [&](TObject*) { itemsAtEnter = combo.Items()->Count(); };
+    dataSet->SetCurrentRow(2);
+    combo.DropDown();
+    EXPECT_EQ(itemsAtEnter, 3);
+    EXPECT_EQ(combo.Items()->Count(), 3);
+    EXPECT_EQ(combo.ItemIndex(), -1) << "an unknown key selects no item";
+    EXPECT_EQ(combo.Text(), "");
+}
+
+TEST_F(LookupCombo, APickIsWrittenAtOnceAndLeavingWritesNothing) {
+    dataSet->SetCurrentRow(1);
+    combo.SetFocus();
+    combo.Qt()->showPopup();
+    QAbstractItemView* list = combo.Qt()->view();
+    ASSERT_EQ(combo.Items()->Count(), 3);
+    list->setCurrentIndex(list->model()->index(2, 0));
+    vcltest::SendKey(list, Qt::Key_Return, "\r");
+    EXPECT_EQ(FieldText("Sigla", 1), "ce");
+    EXPECT_EQ(combo.Text(), "Cedri");
+
+    // Typing shows, never writes; nor does leaving.
+    dataSet->SetModified(false);
+    combo.SetFocus();
+    vcltest::TypeText(&combo, "Zeta");
+    other.SetFocus();
+    EXPECT_FALSE(dataSet->GetModified());
+    EXPECT_EQ(FieldText("Sigla", 1), "ce");
+    dataSet->SetCurrentRow(0);
+    dataSet->SetCurrentRow(1);
+    EXPECT_EQ(combo.Text(), "Cedri");
+}
+
+TEST_F(LookupCombo, BackspaceWritesAnEmptyKeyAndIsSwallowed) {
+    dataSet->SetCurrentRow(0);
+    combo.DropDown();
+    ASSERT_EQ(combo.ItemIndex(), 0);
+    int keyPresses = 0;
+    combo.OnKeyPress = [&](TObject*, char&) { ++keyPresses; };
+    char key = '\b';
+    EXPECT_TRUE(combo.WidgetKeyPress(key));
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(keyPresses, 0);
+    EXPECT_EQ(combo.ItemIndex(), -1);
+    EXPECT_EQ(combo.Text(), "");
+    EXPECT_EQ(FieldText("Sigla", 0), "");
+    // Other characters take the ordinary way.
+    key = 'a';
+    EXPECT_FALSE(combo.WidgetKeyPress(key));
+    EXPECT_EQ(keyPresses, 1);
+}
+
+TEST_F(LookupCombo, OnlyKind2ArrivesFromTheView) {
+    dataSet->SetCurrentRow(1);
+    ASSERT_EQ(combo.Text(), "Betulle");
+    combo.SetText("altro");
+    view->SetCurrentRow(0);
+    for (enmNotifyMessage kind : {nmDataChanged, nmArrayIndexChanged, nmRowAdded})
+        view->Refresh(kind);
+    EXPECT_EQ(combo.Text(), "altro");
+    // A reload goes through the source's own disconnection and connection
+    // (kinds 1 and 2 from it): the 2 refreshes.
+    view->Reload(true);
+    EXPECT_EQ(combo.Text(), "Betulle");
+}
+
+TEST_F(LookupCombo, ReBindingTheViewLeavesTheFirstSource) {
+    auto otherView = MakeDataSet("Vista2", testsupport::kCondomini);
+    auto second = MakeSource("SecondaVista", otherView.get());
+    combo.SetViewDataSource(second.get());
+    EXPECT_FALSE(HasClient(viewSource->GetNotify(), "Combo"));
+    EXPECT_TRUE(HasClient(second->GetNotify(), "Combo"));
+    EXPECT_EQ(combo.GetNotify()->GetSource("FViewDataSource"), second.get());
+    // The first source's connection no longer reaches it.
+    combo.SetText("altro");
+    view->Reload(true);
+    EXPECT_EQ(combo.Text(), "altro");
+    combo.SetViewDataSource(nullptr);
+    EXPECT_FALSE(HasClient(second->GetNotify(), "Combo"));
+    EXPECT_EQ(combo.GetNotify()->GetSource("FViewDataSource"), nullptr);
+    // Without a view nothing shows and nothing is listed.
+    dataSet->SetCurrentRow(0);
+    EXPECT_EQ(combo.Text(), "");
+    combo.DropDown();
+    EXPECT_EQ(combo.Items()->Count(), 0);
+}
+
+TEST_F(LookupCombo, ADestroyedViewSourceIsForgotten) {
+    dataSet->SetCurrentRow(0);
+    ASSERT_EQ(combo.Text(), "Aurora");
+    viewSource.reset();
+    EXPECT_EQ(combo.Text(), "") << "kind 8 clears";
+    EXPECT_EQ(combo.GetViewDataSource(), nullptr);
+    EXPECT_EQ(combo.GetNotify()->GetSource("FViewDataSource"), nullptr);
+    EXPECT_EQ(combo.GetZorvanDataSource(), source.get());
+    combo.DropDown();
+    EXPECT_EQ(combo.Items()->Count(), 0);
+}
+
+TEST_F(LookupCombo, WithoutAConnectedBoundDataSetTheKeyIsEmptyAndNothingIsWritten) {
+    dataSet->SetConnected(false);
+    EXPECT_EQ(combo.GetCurrentKey(), "");
+    dataSet->SetModified(false);
+    combo.SetCurrentKey("au");
+    EXPECT_FALSE(dataSet->GetModified());
+}

@@ -1,0 +1,693 @@
+#include "components/controls/Zorvandataset.h"
+
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
+#include "tests/support/Condomini.h"
+#include "tests/support/Recorder.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using quilbase::clsCInts;
+using quilbase::clsCStrings;
+using quilbase::clsCurrency;
+using quilbase::clsDateTime;
+using quilbase::clsString;
+using quilbase::clsStrings;
+using testsupport::kCondomini;
+using testsupport::kInterni;
+using testsupport::Recorder;
+using testsupport::RecordingLog;
+
+namespace {
+
+using Seen = std::vector<std::string>;
+
+// The units of the archive with a recording client; "Interni" is connected
+// by Connect.
+class DataSet : public testsupport::CondominiTest {
+protected:
+    void SetUp() override {
+        CondominiTest::SetUp();
+        interni = MakeDataSet("Interni", kInterni);
+        client.LinkTo(interni.get(), interni->GetNotify());
+    }
+
+    void Connect() {
+        interni->SetConnected(true);
+        ASSERT_TRUE(interni->GetConnected());
+        client.seen.clear();
+    }
+
+    // A record of the data set as the client shows it.
+    std::string From(int kind, int handle, int row) const {
+        return "Interni:" + std::to_string(kind) + ":" + std::to_string(handle) + ":" +
+               std::to_string(row);
+    }
+    std::string Handle() const { return std::to_string(interni->GetSqlId()); }
+    std::string Text(const char* field, int row) {
+        return interni->GetTextFieldByName(field, row, -1).ToStd();
+    }
+    // A field of a unit as the archive's table holds it.
+    std::string InTable(const char* field, int row) {
+        const zorvan::clsRowSet* table = archive.GetEngine()->FindRowSet("Interni");
+        return table->GetTextField(table->FindField(field), row).ToStd();
+    }
+    void Note(const char* what) { client.seen.push_back(what); }
+
+    std::unique_ptr<TZorvanDataSet> interni;
+    Recorder client{"Cliente"};
+};
+
+} // namespace
+
+// --- Connecting and reloading ---------------------------------------------------------
+
+TEST_F(DataSet, StartsHiddenWithoutAQuery) {
+    TZorvanDataSet fresh(nullptr);
+    EXPECT_FALSE(fresh.Visible());
+    EXPECT_EQ(fresh.GetZorvanArchive(), nullptr);
+    EXPECT_EQ(fresh.GetSqlId(), -1);
+    EXPECT_FALSE(fresh.GetModified());
+    EXPECT_TRUE(fresh.GetAutoConnect());
+    EXPECT_TRUE(interni->GetSql() == "select * from Interni");
+}
+
+TEST_F(DataSet, ConnectingRunsTheQueryOnceAndSendsKind2Only) {
+    RecordingLog log;
+    archive.SetTcpLog(&log);
+    interni->SetConnected(true);
+    archive.SetTcpLog(nullptr);
+    EXPECT_TRUE(interni->GetConnected());
+    EXPECT_EQ(client.seen, Seen{"Interni:2:0:0"});
+    EXPECT_EQ(log.lines, Seen{kInterni});
+    EXPECT_GE(interni->GetSqlId(), 0);
+    EXPECT_EQ(interni->GetRowCount(), 5);
+    EXPECT_EQ(interni->GetCurrentRow(), 0);
+
+    // The definition of the result.
+    EXPECT_EQ(interni->GetColCount(), 8);
+    EXPECT_EQ(interni->GetFieldName(2).ToStd(), "Nome");
+    EXPECT_EQ(interni->GetFieldColumn("quota"), 4);
+    EXPECT_EQ(interni->GetFieldColumn("Assente"), -1);
+    EXPECT_EQ(interni->GetFieldTypes().ToStd(), "LLTLFCDU");
+    EXPECT_EQ(interni->GetFieldTypeByColumn(7), 'U');
+    EXPECT_EQ(interni->GetFieldTypeByColumn(8), '\0');
+    EXPECT_EQ(interni->GetFieldTypeByColumn(-1), '\0');
+    clsStrings names;
+    EXPECT_EQ(interni->GetFieldNames(names), 8);
+    EXPECT_EQ(names.Join(",").ToStd(),
+              "idInterno,idCondominio,Nome,Ordine,Quota,Importo,Data,Matricola");
+    EXPECT_FALSE(interni->IsArray(2));
+    zorvan::clsTableInfo info;
+    EXPECT_TRUE(interni->GetTableInfo(info));
+    EXPECT_EQ(info.GetFieldCount(), 8);
+}
+
+TEST_F(DataSet, TheArchiveConnectingConnectsItAndDisconnectingDisconnectsIt) {
+    archive.SetConnected(false);
+    archive.SetConnected(true);
+    EXPECT_EQ(client.seen, Seen{"Interni:2:0:0"});
+    archive.SetConnected(false);
+    EXPECT_FALSE(interni->GetConnected());
+    // Without AutoConnect it waits to be told.
+    interni->SetAutoConnect(false);
+    archive.SetConnected(true);
+    EXPECT_FALSE(interni->GetConnected());
+    EXPECT_EQ(client.seen, (Seen{"Interni:2:0:0", "Interni:1:0:0"}));
+}
+
+TEST_F(DataSet, AQueryThatCannotRunLeavesItUnconnectedWithKind1) {
+    interni->SetSql("select * from Assente");
+    int changes = 0;
+    interni->OnConnectedChanged = [&](TObject*) { ++changes; };
+    interni->SetConnected(true);
+    EXPECT_FALSE(interni->GetConnected());
+    EXPECT_EQ(client.seen, Seen{"Interni:1:0:0"});
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(interni->Reload(true));
+}
+
+TEST_F(DataSet, ReloadSends1Then2Then4RunsTheQueryTwiceAndForgetsTheLastRow) {
+    Connect();
+    interni->SetCurrentRow(0);
+    interni->SetCurrentRow(0); // asked again: nothing
+    client.seen.clear();
+    RecordingLog log;
+    archive.SetTcpLog(&log);
+    EXPECT_TRUE(interni->Reload(true));
+    archive.SetTcpLog(nullptr);
+    EXPECT_EQ(client.seen, (Seen{"Interni:1:0:0", "Interni:2:0:0", "Interni:4:0:0"}));
+    EXPECT_EQ(log.lines, (Seen{kInterni, kInterni}));
+    // The query stands on row 0 again; the row last asked was forgotten, so
+    // asking for row 0 moves the cursor once more.
+    interni->SetCurrentRow(0);
+    EXPECT_EQ(client.seen.back(), From(64, interni->GetSqlId(), 0));
+    EXPECT_EQ(client.seen.size(), 5u);
+}
+
+// --- The cursor -----------------------------------------------------------------------------
+
+TEST_F(DataSet, SetCurrentRowSendsTheRowsBeforeAndAfterThenFiresOnCursorChanged) {
+    Connect();
+    interni->OnCursorChanged = [&](TObject*) { Note("OnCursorChanged"); };
+    interni->SetCurrentRow(3);
+    interni->SetCurrentRow(3);
+    EXPECT_EQ(client.seen,
+              (Seen{From(32, 0, 0), From(64, interni->GetSqlId(), 3), "OnCursorChanged"}));
+    EXPECT_EQ(interni->GetCurrentRow(), 3);
+    EXPECT_EQ(Text("Nome", -3), "Neri");
+}
+
+TEST_F(DataSet, StepsMoveTheCursorOnlyWhileConnected) {
+    EXPECT_EQ(interni->First(), -1);
+    EXPECT_EQ(interni->Previous(), -1);
+    EXPECT_EQ(interni->Last(), -2);
+    EXPECT_EQ(interni->Next(), -2);
+    EXPECT_TRUE(interni->Eof());
+    EXPECT_TRUE(interni->Bof());
+    Connect();
+    EXPECT_FALSE(interni->Eof());
+    EXPECT_EQ(interni->Last(), 4);
+    EXPECT_EQ(interni->Previous(), 3);
+    EXPECT_EQ(interni->First(), 0);
+    EXPECT_EQ(interni->Next(), 1);
+    Seen walked;
+    for (interni->First(); !interni->Eof(); interni->Next())
+        walked.push_back(Text("Nome", -3));
+    EXPECT_EQ(walked, (Seen{"Rossi", "Bianchi", "Verdi", "Neri", "Gialli"}));
+    EXPECT_EQ(interni->GetCurrentRow(), -2);
+}
+
+TEST_F(DataSet, PostChangesLetsTheCursorLeaveAndComeBack) {
+    Connect();
+    interni->SetCurrentRow(2);
+    client.seen.clear();
+    interni->PostChanges();
+    const int h = interni->GetSqlId();
+    EXPECT_EQ(client.seen,
+              (Seen{From(32, 0, 2), From(64, h, -1), From(32, 0, -1), From(64, h, 2)}));
+}
+
+TEST_F(DataSet, ObjectIdsFindAndSelectRows) {
+    EXPECT_EQ(TZorvanDataSet(nullptr).GetRowIdObj(), -1);
+    Connect();
+    interni->SetCurrentRow(3);
+    const int id = interni->GetRowIdObj();
+    interni->SetCurrentRow(0);
+    EXPECT_EQ(interni->FindRowByIdObj(id), 3);
+    EXPECT_EQ(interni->GetCurrentRow(), 0);
+    EXPECT_EQ(interni->SelectRowByIdObj(id), 3);
+    EXPECT_EQ(interni->GetCurrentRow(), 3);
+    EXPECT_EQ(interni->SelectRowByIdObj(999999), -1);
+    EXPECT_EQ(interni->GetCurrentRow(), 3);
+}
+
+// A form sets CurrentRow before it attaches the archive.
+TEST_F(DataSet, ACursorMoveWithoutAnArchiveOnlyNotifies) {
+    TZorvanDataSet loading(nullptr);
+    loading.SetName("Caricato");
+    Recorder early("Presto");
+    early.LinkTo(&loading, loading.GetNotify());
+    loading.SetCurrentRow(-2);
+    EXPECT_EQ(early.seen, (Seen{"Caricato:32:0:-2", "Caricato:64:-1:-2"}));
+    EXPECT_EQ(loading.GetCurrentRow(), -2);
+    loading.SetCurrentRow(-2);
+    EXPECT_EQ(early.seen.size(), 2u);
+}
+
+// --- Reading ----------------------------------------------------------------------------------
+
+TEST_F(DataSet, GettersReadAnyRowAndLeaveTheCursorWhereItWas) {
+    Connect();
+    interni->SetCurrentRow(1);
+    client.seen.clear();
+    struct Case {
+        const char* what;
+        std::function<std::string()> read;
+        const char* expected; // unit 4, row 3
+    };
+    const Case cases[] = {
+        {"text by column", [&] { return interni->GetTextFieldByColumn(2, 3, -1).ToStd(); }, "Neri"},
+        {"text by name", [&] { return Text("Nome", 3); }, "Neri"},
+        {"int by column", [&] { return std::to_string(interni->GetIntFieldByColumn(0, 3, -1)); },
+         "4"},
+        {"int by name", [&] { return std::to_string(interni->GetIntFieldByName("Ordine", 3, -1)); },
+         "2"},
+        {"u64 by column", [&] { return std::to_string(interni->GetU64FieldByColumn(7, 3, -1)); },
+         "1000000000004"},
+        {"u64 by name",
+         [&] { return std::to_string(interni->GetU64FieldByName("Matricola", 3, -1)); },
+         "1000000000004"},
+        {"double by column",
+         [&] { return std::to_string(interni->GetDoubleFieldByColumn(4, 3, -1)); }, "6.000000"},
+        {"double by name",
+         [&] { return std::to_string(interni->GetDoubleFieldByName("Quota", 3, -1)); }, "6.000000"},
+        {"currency by column",
+         [&] { return interni->GetCurrFieldByColumn(5, 3, -1).Format(false, false).ToStd(); },
+         "41.00"},
+        {"currency by name",
+         [&] { return interni->GetCurrFieldByName("Importo", 3, -1).Format(false, false).ToStd(); },
+         "41.00"},
+        {"date by column",
+         [&] { return std::to_string(interni->GetDateFieldByColumn(6, 3, -1).Day()); }, "4"},
+        {"date by name",
+         [&] { return std::to_string(interni->GetDateFieldByName("Data", 3, -1).Day()); }, "4"},
+        {"row -3 is the current row",
+         [&] { return std::to_string(interni->GetIntFieldByName("idInterno", -3, -1)); }, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(interni->GetCurrentRow(), 1);
+    }
+    EXPECT_TRUE(client.seen.empty());
+    EXPECT_EQ(interni->GetTextFieldByColumn(-1, 3, -1).ToStd(), "");
+    EXPECT_EQ(interni->GetTextFieldByName("", 3, -1).ToStd(), "");
+}
+
+TEST_F(DataSet, WithoutAnArchiveGettersAnswerTheirDefaults) {
+    TZorvanDataSet alone(nullptr);
+    EXPECT_EQ(alone.GetCurrentRow(), -2);
+    EXPECT_EQ(alone.GetRowCount(), -1);
+    EXPECT_EQ(alone.FindRowByIdObj(1), -1);
+    EXPECT_EQ(alone.GetTextFieldByName("Nome", 0, -1).ToStd(), "");
+    EXPECT_EQ(alone.GetIntFieldByName("Ordine", 0, -1), 0);
+    EXPECT_EQ(alone.GetU64FieldByColumn(7, 0, -1), 0u);
+    EXPECT_EQ(alone.GetDoubleFieldByName("Quota", 0, -1), 0.0);
+    const clsCurrency amount = alone.GetCurrFieldByName("Importo", 0, -1);
+    EXPECT_EQ(amount.Decimals(), 2);
+    EXPECT_EQ(amount.Format(false, false).ToStd(), "0.00");
+    EXPECT_TRUE(alone.GetDateFieldByName("Data", 0, -1) == clsDateTime());
+    EXPECT_FALSE(alone.SetTemporaryRow(0));
+    EXPECT_EQ(alone.SqlClose(), -1);
+    EXPECT_FALSE(alone.Reload(true));
+}
+
+// --- Writing ----------------------------------------------------------------------------------
+
+TEST_F(DataSet, AWriteAtTheCurrentRowMarksModifiedAndFiresTheEventButSendsNothing) {
+    Connect();
+    interni->SetCurrentRow(1);
+    client.seen.clear();
+    interni->OnAfterSaveField = [&](TObject*, const clsString& field) {
+        client.seen.push_back("saved " + field.ToStd());
+    };
+    EXPECT_TRUE(interni->SetTextFieldByName("Nome", "Rosa", -3, -1));
+    EXPECT_TRUE(interni->GetModified());
+    EXPECT_EQ(InTable("Nome", 1), "Rosa");
+    EXPECT_EQ(client.seen, Seen{"saved Nome"});
+    EXPECT_TRUE(archive.GetModified());
+}
+
+TEST_F(DataSet, AByNameWriteAtTheCurrentRowsNumberSendsKind16After) {
+    Connect();
+    interni->SetCurrentRow(1);
+    client.seen.clear();
+    interni->OnAfterSaveField = [&](TObject*, const clsString&) { Note("saved"); };
+    EXPECT_TRUE(interni->SetTextFieldByName("Nome", "Viola", 1, -1));
+    EXPECT_EQ(client.seen, (Seen{"saved", "Interni:16:0:0"}));
+    // By column: never.
+    client.seen.clear();
+    EXPECT_TRUE(interni->SetTextFieldByColumn(2, "Lilla", 1, -1));
+    EXPECT_EQ(client.seen, Seen{"saved"});
+}
+
+TEST_F(DataSet, AWriteAtAnotherRowVisitsItSilently) {
+    Connect();
+    interni->SetCurrentRow(1);
+    client.seen.clear();
+    EXPECT_TRUE(interni->SetIntFieldByName("Ordine", 9, 3, -1));
+    EXPECT_EQ(InTable("Ordine", 3), "9");
+    EXPECT_EQ(interni->GetCurrentRow(), 1);
+    EXPECT_TRUE(client.seen.empty());
+}
+
+// Each setter at row 3 while row 0 is current: the value, the field named
+// to OnAfterSaveField (asked of the archive for a column).
+TEST_F(DataSet, EveryTypedSetterWritesAndNamesItsField) {
+    Connect();
+    Seen saved;
+    interni->OnAfterSaveField = [&](TObject*, const clsString& f) { saved.push_back(f.ToStd()); };
+    struct Case {
+        const char* field;
+        std::function<bool()> write;
+        const char* expected;
+    };
+    TZorvanDataSet& d = *interni;
+    const Case cases[] = {
+        {"Nome", [&] { return d.SetTextFieldByName("Nome", "Blu", 3, -1); }, "Blu"},
+        {"Nome", [&] { return d.SetTextFieldByColumn(2, "Rosso", 3, -1); }, "Rosso"},
+        {"Ordine", [&] { return d.SetIntFieldByName("Ordine", 7, 3, -1); }, "7"},
+        {"Ordine", [&] { return d.SetIntFieldByColumn(3, 8, 3, -1); }, "8"},
+        {"Matricola", [&] { return d.SetU64FieldByName("Matricola", 5000000000ULL, 3, -1); },
+         "5000000000"},
+        {"Matricola", [&] { return d.SetU64FieldByColumn(7, 6000000000ULL, 3, -1); }, "6000000000"},
+        {"Quota", [&] { return d.SetDoubleFieldByName("Quota", 2.25, 3, -1); }, "2.25"},
+        {"Quota", [&] { return d.SetDoubleFieldByColumn(4, 3.75, 3, -1); }, "3.75"},
+        {"Importo", [&] { return d.SetCurrFieldByName("Importo", clsCurrency(12.5), 3, -1); },
+         "12.5"},
+        {"Importo", [&] { return d.SetCurrFieldByColumn(5, clsCurrency(13.75), 3, -1); }, "13.75"},
+        {"Data",
+         [&] { return d.SetDateFieldByName("Data", clsDateTime(clsString("09/03/2025")), 3, -1); },
+         "09/03/2025"},
+        {"Data",
+         [&] { return d.SetDateFieldByColumn(6, clsDateTime(clsString("10/04/2025")), 3, -1); },
+         "10/04/2025"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        saved.clear();
+        EXPECT_TRUE(c.write());
+        EXPECT_EQ(InTable(c.field, 3), c.expected);
+        EXPECT_EQ(saved, Seen{c.field});
+        EXPECT_EQ(interni->GetCurrentRow(), 0);
+    }
+    EXPECT_TRUE(client.seen.empty());
+}
+
+TEST_F(DataSet, WholeRowsOfValuesAreReadAndWrittenWhileConnected) {
+    clsCStrings values;
+    EXPECT_FALSE(interni->GetAllFieldValues(values));
+    Connect();
+    interni->SetCurrentRow(2);
+    EXPECT_TRUE(interni->GetAllFieldValues(values));
+    ASSERT_EQ(values.Count(), 8);
+    EXPECT_EQ(values.ValueAt(2).ToStd(), "Verdi");
+    Seen saved;
+    interni->OnAfterSaveField = [&](TObject*, const clsString& f) { saved.push_back(f.ToStd()); };
+    interni->SetCurrentRow(0);
+    EXPECT_TRUE(interni->SetAllFieldValues(values));
+    EXPECT_EQ(InTable("Nome", 0), "Verdi");
+    EXPECT_EQ(saved, Seen{"*"});
+    EXPECT_FALSE(interni->GetModified());
+}
+
+// --- Rows ---------------------------------------------------------------------------------------
+
+TEST_F(DataSet, NewDataRowGoesThroughMinus2ToTheNewRowBetweenItsEvents) {
+    Connect();
+    interni->SetCurrentRow(1);
+    client.seen.clear();
+    interni->OnBeforeNewRecord = [&](TObject*) { Note("OnBeforeNewRecord"); };
+    interni->OnNewRecord = [&](TObject*) { Note("OnNewRecord"); };
+    const int row = interni->NewDataRow(true, false);
+    EXPECT_EQ(row, 5);
+    const int h = interni->GetSqlId();
+    EXPECT_EQ(client.seen,
+              (Seen{"OnBeforeNewRecord", From(32, 0, 0), From(32, 0, 5), From(64, h, -2),
+                    From(32, 0, -2), From(64, h, 5), From(256, 0, 0), "OnNewRecord"}));
+    EXPECT_EQ(interni->GetRowCount(), 6);
+    EXPECT_EQ(interni->GetCurrentRow(), 5);
+    // The key comes from the table's counter.
+    EXPECT_GT(interni->GetIntFieldByName("idInterno", -3, -1), 5);
+}
+
+TEST_F(DataSet, AFailingBeforeNewRecordAbandonsTheRow) {
+    Connect();
+    interni->OnBeforeNewRecord = [](TObject*) { throw std::runtime_error("no"); };
+    EXPECT_THROW(interni->NewDataRow(true, false), std::runtime_error);
+    EXPECT_EQ(interni->GetRowCount(), 5);
+    EXPECT_TRUE(client.seen.empty());
+}
+
+TEST_F(DataSet, DuplicateRowCopiesReloadsAndStandsOnTheCopy) {
+    Connect();
+    interni->SetCurrentRow(2);
+    client.seen.clear();
+    int events = 0;
+    interni->OnNewRecord = [&](TObject*) { ++events; };
+    const int copy = interni->DuplicateRow(-3, true, false);
+    ASSERT_GE(copy, 0);
+    const int h = interni->GetSqlId();
+    EXPECT_EQ(client.seen, (Seen{"Interni:1:0:0", "Interni:2:0:0", "Interni:4:0:0",
+                                 "Interni:256:0:0", From(32, 0, 0), From(64, h, copy)}));
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(Text("Nome", -3), "Verdi");
+    EXPECT_NE(interni->GetIntFieldByName("idInterno", -3, -1), 3);
+    EXPECT_EQ(interni->GetRowCount(), 6);
+    // Without reloading nothing but the cursor move is sent.
+    client.seen.clear();
+    const int second = interni->DuplicateRow(0, false, false);
+    EXPECT_EQ(Text("Nome", second), "Rossi");
+    EXPECT_EQ(client.seen.back(), From(64, h, second));
+    EXPECT_EQ(interni->DuplicateRow(-2, false, false), -1);
+}
+
+TEST_F(DataSet, CopyRowCopiesValuesReloadsAndKeepsTheCurrentRow) {
+    Connect();
+    interni->SetCurrentRow(3);
+    EXPECT_EQ(interni->CopyRow(0, 1), 0);
+    EXPECT_EQ(Text("Nome", 1), "Rossi");
+    EXPECT_EQ(interni->GetCurrentRow(), 3);
+}
+
+TEST_F(DataSet, OnBeforeDeleteThatCancelsDeletesNothingAndReloadsNothing) {
+    Connect();
+    interni->SetCurrentRow(2);
+    client.seen.clear();
+    Seen asked;
+    interni->OnBeforeDelete = [&](TObject*, clsCInts& rows, bool& cancel) {
+        asked.push_back(rows.GetText(",").ToStd());
+        cancel = true;
+    };
+    EXPECT_FALSE(interni->DeleteRow(2));
+    EXPECT_EQ(asked, Seen{"2"});
+    EXPECT_EQ(interni->GetRowCount(), 5);
+    EXPECT_TRUE(client.seen.empty());
+}
+
+TEST_F(DataSet, DeletingTheCurrentRowReloadsAndStandsOnTheSameNumber) {
+    Connect();
+    interni->SetCurrentRow(2);
+    client.seen.clear();
+    EXPECT_TRUE(interni->DeleteRow(2));
+    const int h = interni->GetSqlId();
+    EXPECT_EQ(client.seen, (Seen{"Interni:1:0:0", "Interni:2:0:0", "Interni:4:0:0", From(32, 0, 0),
+                                 From(64, h, 2)}));
+    EXPECT_EQ(interni->GetRowCount(), 4);
+    EXPECT_EQ(Text("Nome", -3), "Neri");
+}
+
+TEST_F(DataSet, DeleteRowsDeletesTheListAsTheHandlerLeftIt) {
+    Connect();
+    interni->OnBeforeDelete = [](TObject*, clsCInts& rows, bool&) {
+        rows = clsCInts();
+        rows.AddValue(4, 1);
+    };
+    clsCInts rows;
+    rows.AddValue(0, 1);
+    EXPECT_TRUE(interni->DeleteRows(rows));
+    EXPECT_EQ(interni->GetRowCount(), 4);
+    EXPECT_EQ(Text("Nome", 0), "Rossi");
+    EXPECT_EQ(Text("Nome", 3), "Neri");
+}
+
+TEST_F(DataSet, MoveRowRenumbersTheOrderAndReloads) {
+    Connect();
+    EXPECT_TRUE(interni->MoveRow(0, 1, "Ordine"));
+    EXPECT_EQ(client.seen, (Seen{"Interni:1:0:0", "Interni:2:0:0", "Interni:4:0:0"}));
+    // The first unit now comes second: the order field counts from 0.
+    EXPECT_EQ(Text("Ordine", 0), "1");
+    EXPECT_EQ(Text("Ordine", 1), "0");
+}
+
+// --- Guards
+// ---------------------------------------------------------------------------------------
+
+// Read-only refuses rows and writes, not moves and reloads.
+TEST_F(DataSet, ReadOnlyRefusesRowsAndWritesButMovesAndReloads) {
+    Connect();
+    interni->SetReadOnly(true);
+    int events = 0;
+    interni->OnAfterSaveField = [&](TObject*, const clsString&) { ++events; };
+    interni->OnBeforeDelete = [&](TObject*, clsCInts&, bool&) { ++events; };
+    interni->OnBeforeNewRecord = [&](TObject*) { ++events; };
+    clsCInts rows;
+    rows.AddValue(0, 1);
+    EXPECT_EQ(interni->NewDataRow(true, false), -1);
+    EXPECT_EQ(interni->DuplicateRow(0, true, false), -1);
+    EXPECT_EQ(interni->CopyRow(0, 1), 0);
+    EXPECT_FALSE(interni->DeleteRow(0));
+    EXPECT_FALSE(interni->DeleteRows(rows));
+    EXPECT_FALSE(interni->MoveRow(0, 1, "Ordine"));
+    EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", -3, -1));
+    EXPECT_FALSE(interni->SetIntFieldByColumn(3, 9, 2, -1));
+    EXPECT_EQ(events, 0);
+    EXPECT_FALSE(interni->GetModified());
+    EXPECT_EQ(InTable("Nome", 0), "Rossi");
+    EXPECT_EQ(interni->GetRowCount(), 5);
+    EXPECT_TRUE(client.seen.empty());
+
+    interni->SetCurrentRow(2);
+    EXPECT_EQ(interni->Next(), 3);
+    EXPECT_TRUE(interni->Reload(true));
+    EXPECT_TRUE(interni->GetConnected());
+}
+
+TEST_F(DataSet, WritesWhileTheArchiveIsDisconnectedChangeNothing) {
+    Connect();
+    interni->SetCurrentRow(1);
+    int events = 0;
+    interni->OnAfterSaveField = [&](TObject*, const clsString&) { ++events; };
+    // Held, the data set misses the archive's kind 1 and stays connected.
+    interni->GetNotify()->BeginNotify();
+    archive.SetConnected(false);
+    interni->GetNotify()->EndNotify();
+    ASSERT_TRUE(interni->GetConnected());
+    EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", -3, -1));
+    EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", 1, -1));
+    EXPECT_FALSE(interni->SetAllFieldValues(clsCStrings()));
+    EXPECT_EQ(interni->NewDataRow(true, false), -1);
+    EXPECT_FALSE(interni->DeleteRow(1));
+    // Told, it disconnects and still writes nothing.
+    archive.SetConnected(true);
+    archive.SetConnected(false);
+    EXPECT_FALSE(interni->GetConnected());
+    EXPECT_FALSE(interni->SetIntFieldByName("Ordine", 5, -3, -1));
+    EXPECT_FALSE(interni->GetModified());
+    EXPECT_EQ(events, 0);
+    EXPECT_FALSE(archive.GetEngine()->GetModified());
+    EXPECT_EQ(InTable("Nome", 1), "Bianchi");
+}
+
+// After the engine loads again its handles name nothing of the data sets'
+// (or another data set's query): each data set forgets its own handle, so
+// two of them reloading in either order never close each other's query.
+TEST_F(DataSet, AfterAnEngineLoadTwoDataSetsReloadInEitherOrderWithoutClosingEachOther) {
+    struct Load {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Load loads[] = {
+        {"reload", [&] { archive.Reload(true); }},
+        {"discarded changes", [&] { archive.DiscardChanges(); }},
+        {"reconnection",
+         [&] {
+             archive.SetConnected(false);
+             archive.SetConnected(true);
+         }},
+    };
+    for (const Load& load : loads) {
+        for (const bool unitsFirst : {true, false}) {
+            SCOPED_TRACE(std::string(load.what) + (unitsFirst ? ", units first" : ", units last"));
+            auto condomini = MakeDataSet("Condomini", kCondomini);
+            auto units = MakeDataSet("Unita", kInterni);
+            condomini->SetConnected(true);
+            units->SetConnected(true);
+            ASSERT_LT(condomini->GetSqlId(), units->GetSqlId());
+            load.run();
+            if (unitsFirst) {
+                EXPECT_TRUE(units->Reload(true));
+                EXPECT_TRUE(condomini->Reload(true));
+            } else {
+                EXPECT_TRUE(condomini->Reload(true));
+                EXPECT_TRUE(units->Reload(true));
+            }
+            EXPECT_NE(condomini->GetSqlId(), units->GetSqlId());
+            EXPECT_EQ(condomini->GetRowCount(), 2);
+            EXPECT_EQ(units->GetRowCount(), 5);
+            EXPECT_EQ(condomini->GetTextFieldByName("Nome", 1, -1).ToStd(), "Betulle");
+            EXPECT_EQ(units->GetTextFieldByName("Nome", 1, -1).ToStd(), "Bianchi");
+        }
+    }
+}
+
+// A handle of an earlier load may name another data set's query: the
+// data set that still holds it writes nothing there.
+TEST_F(DataSet, AHandleOfAnEarlierLoadWritesNothing) {
+    auto condomini = MakeDataSet("Condomini", kCondomini);
+    condomini->SetConnected(true);
+    Connect();
+    const int stale = condomini->GetSqlId();
+    archive.Reload(true);
+    EXPECT_EQ(condomini->GetSqlId(), -1);
+    EXPECT_TRUE(interni->Reload(true));
+    ASSERT_EQ(interni->GetSqlId(), stale); // the number now names the units
+    EXPECT_FALSE(condomini->SetTextFieldByName("Nome", "Cedri", -3, -1));
+    EXPECT_EQ(condomini->NewDataRow(true, false), -1);
+    EXPECT_EQ(Text("Nome", 0), "Rossi");
+    EXPECT_EQ(interni->GetRowCount(), 5);
+    EXPECT_EQ(condomini->SqlClose(), 0);
+    EXPECT_EQ(interni->GetRowCount(), 5); // its query is still open
+}
+
+TEST_F(DataSet, WithItsArchiveDestroyedItAnswersAsOneWithout) {
+    auto own = std::make_unique<TZorvanArchive>(nullptr);
+    own->SetName("Proprio");
+    own->SetArchive(clsString(Path().c_str()));
+    own->SetConnected(true);
+    interni->SetZorvanArchive(own.get());
+    Connect();
+    own.reset();
+    EXPECT_EQ(client.seen, Seen{"Interni:1:0:0"});
+    EXPECT_FALSE(interni->GetConnected());
+    EXPECT_EQ(interni->GetZorvanArchive(), nullptr);
+    EXPECT_EQ(interni->GetCurrentRow(), -2);
+    EXPECT_EQ(interni->GetRowCount(), -1);
+    EXPECT_EQ(interni->GetSqlId(), -1);
+    EXPECT_FALSE(interni->Reload(true));
+}
+
+// One owner freeing the archive and the data set, in either order of
+// creation: no pointer is left behind (the sanitizer watches).
+TEST_F(DataSet, AnOwnerFreesTheArchiveAndItsDataSetInEitherOrder) {
+    for (const bool archiveFirst : {true, false}) {
+        SCOPED_TRACE(archiveFirst ? "archive made first" : "data set made first");
+        auto form = std::make_unique<TComponent>(nullptr);
+        TZorvanArchive* own = nullptr;
+        if (archiveFirst) own = new TZorvanArchive(form.get());
+        auto* units = new TZorvanDataSet(form.get());
+        if (!archiveFirst) own = new TZorvanArchive(form.get());
+        own->SetName("Proprio");
+        units->SetName("Unita");
+        own->SetArchive(clsString(Path().c_str()));
+        units->SetSql(kInterni);
+        units->SetZorvanArchive(own);
+        own->SetConnected(true);
+        ASSERT_TRUE(units->GetConnected());
+        form.reset();
+    }
+}
+
+// --- What the data set hears --------------------------------------------------------------------
+
+TEST_F(DataSet, TheArchivesDataChangeIsACursorChangeThenPassedOn) {
+    Connect();
+    interni->OnCursorChanged = [&](TObject*) { Note("OnCursorChanged"); };
+    EXPECT_TRUE(archive.MoveRow("Interni", 0, 1, "Ordine"));
+    EXPECT_EQ(client.seen, (Seen{"OnCursorChanged", "Archivio:16:0:0"}));
+}
+
+TEST_F(DataSet, TheArchivesStructureChangeReloadsThenIsPassedOn) {
+    Connect();
+    EXPECT_GE(archive.AddField("Interni", "Note", 'T', ""), 0);
+    EXPECT_EQ(client.seen,
+              (Seen{"Interni:1:0:0", "Interni:2:0:0", "Interni:4:0:0", "Archivio:512:0:0"}));
+    EXPECT_EQ(interni->GetColCount(), 9);
+}
+
+TEST_F(DataSet, RefreshSendsTheKindGiven) {
+    interni->Refresh(nmCursorChanged);
+    interni->Refresh(nmDataChanged);
+    EXPECT_EQ(client.seen, (Seen{"Interni:64:0:0", "Interni:16:0:0"}));
+}
+
+TEST_F(DataSet, QueriesVariablesAndDeletedRowsWhileConnected) {
+    EXPECT_EQ(interni->GetQuery().ToStd(), "");
+    EXPECT_FALSE(interni->GetDeleted(0));
+    EXPECT_EQ(interni->AddVariables("u."), 0);
+    Connect();
+    EXPECT_EQ(interni->GetQuery().ToStd(), kInterni);
+    EXPECT_EQ(interni->GetQueryWhere().ToStd(), "");
+    EXPECT_FALSE(interni->GetDeleted(0));
+    EXPECT_GT(interni->AddVariables("u."), 0);
+}

@@ -1,0 +1,176 @@
+#include "components/controls/Zorvanedit.h"
+
+#include "components/controls/Zorvandataset.h"
+#include "platform/vcl/core/Modal.h"
+#include "tests/support/Boundforms.h"
+#include "tests/support/Campi.h"
+#include "tests/support/Shownform.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class BoundEdit : public testsupport::BoundFormTest {
+protected:
+    void SetUp() override {
+        BoundFormTest::SetUp();
+        edit.SetName("Campo");
+        Place(&edit, 10, 10, 200, 24);
+        edit.SetFieldName("Nome");
+        edit.SetZorvanDataSource(source.get());
+    }
+    void TearDown() override {
+        edit.SetParent(nullptr);
+        BoundFormTest::TearDown();
+    }
+
+    bool ShownRight() {
+        return (edit.ExStyle() & WS_EX_RIGHT) != 0 &&
+               (static_cast<QLineEdit*>(edit.Widget())->alignment() & Qt::AlignRight) != 0;
+    }
+
+    TZorvanEdit edit{nullptr};
+};
+
+} // namespace
+
+TEST_F(BoundEdit, MaxLengthLimitsTypingNeverWhatIsShownOrLeft) {
+    dataSet->SetConnected(true);
+    dataSet->SetTextFieldByName("Nome", "Bianchissimi", 1, -1);
+    edit.SetMaxLength(4);
+    dataSet->SetCurrentRow(1);
+    EXPECT_EQ(edit.Text(), "Bianchissimi");
+    // Passing through writes nothing: the field keeps its whole text.
+    dataSet->SetModified(false);
+    Leave(&edit);
+    EXPECT_FALSE(dataSet->GetModified());
+    EXPECT_EQ(FieldText("Nome", 1), "Bianchissimi");
+    // What the user types is limited.
+    EXPECT_EQ(static_cast<QLineEdit*>(edit.Widget())->maxLength(), 12);
+    dataSet->SetCurrentRow(0);
+    EXPECT_EQ(static_cast<QLineEdit*>(edit.Widget())->maxLength(), 5);
+}
+
+TEST_F(BoundEdit, AlignmentTakesEffectAtTheNextShowData) {
+    edit.SetAlignment(taRightJustify);
+    EXPECT_EQ(edit.GetAlignment(), taRightJustify);
+    EXPECT_FALSE(ShownRight()) << "the setter shows nothing";
+    ConnectAt(1);
+    EXPECT_TRUE(ShownRight()) << "from the first ShowData";
+    EXPECT_EQ(edit.Text(), "Bianchi");
+
+    edit.SetAlignment(taCenter);
+    dataSet->SetCurrentRow(2);
+    EXPECT_FALSE(ShownRight()) << "taCenter shows left";
+    EXPECT_EQ(static_cast<QLineEdit*>(edit.Widget())->alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignLeft);
+}
+
+TEST_F(BoundEdit, ReadOnlyStopsTypingButNotTheWriteBack) {
+    ConnectAt(1);
+    edit.SetReadOnly(true);
+    testsupport::Type(edit, "Rosa");
+    Leave(&edit);
+    EXPECT_EQ(FieldText("Nome", 1), "Rosa");
+    // A read-only data set refuses it, and the text stays on screen.
+    dataSet->SetReadOnly(true);
+    testsupport::Type(edit, "Viola");
+    Leave(&edit);
+    EXPECT_EQ(FieldText("Nome", 1), "Rosa");
+    EXPECT_EQ(edit.Text(), "Viola");
+}
+
+TEST_F(BoundEdit, AFieldNameChangeShowsAtTheNextNotification) {
+    ConnectAt(1);
+    edit.SetFieldName("Ordine");
+    EXPECT_EQ(edit.GetFieldName(), "Ordine");
+    EXPECT_EQ(edit.Text(), "Bianchi");
+    dataSet->SetCurrentRow(2);
+    EXPECT_EQ(edit.Text(), "1");
+}
+
+TEST_F(BoundEdit, ExitRunsTheOrdinaryHandlingBoundOrNot) {
+    int exits = 0;
+    edit.OnExit = [&](TObject*) { ++exits; };
+    Leave(&edit);
+    edit.SetZorvanDataSource(nullptr);
+    Leave(&edit);
+    EXPECT_EQ(exits, 2);
+}
+
+namespace {
+
+// The bound edit over the archive of every field type.
+class BoundEditTyping : public testsupport::CampiTest {
+protected:
+    void SetUp() override {
+        CampiTest::SetUp();
+        edit.SetName("Campo");
+        shown.Place(&edit, 10, 10, 300, 24);
+        edit.SetZorvanDataSource(source.get());
+    }
+    void TearDown() override { edit.SetParent(nullptr); }
+
+    testsupport::ShownForm shown;
+    TZorvanEdit edit{nullptr};
+};
+
+} // namespace
+
+TEST_F(BoundEditTyping, EachTypedTextIsStoredAsTypedOrRefusedWhereItEnters) {
+    const testsupport::SavedArchive before(Path());
+    for (int row = 0; row < static_cast<int>(std::size(testsupport::kTypedCases)); ++row) {
+        const testsupport::TypedCase& c = testsupport::kTypedCases[row];
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.typed + "\"");
+        edit.SetFieldName(c.field);
+        ConnectAt(row);
+        const std::string stored = Field(c.field, row);
+        edit.SetFocus();
+        testsupport::Type(edit, c.typed);
+        shown.other.SetFocus();
+        if (c.stored) {
+            EXPECT_TRUE(TakeWarnings().empty());
+            EXPECT_EQ(Field(c.field, row), c.stored);
+            EXPECT_EQ(edit.Text().Str(), c.stored) << "shown as the field holds it";
+            continue;
+        }
+        ExpectOneWarning(c.field, c.warned);
+        EXPECT_EQ(Field(c.field, row), stored);
+        // The edit keeps the text with the focus, still to be written.
+        EXPECT_TRUE(edit.Focused());
+        EXPECT_EQ(static_cast<QLineEdit*>(edit.Widget())->text().toStdString(), c.typed);
+        EXPECT_TRUE(edit.Modified());
+        // Escape brings the stored value back; leaving then writes nothing.
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(edit.Widget(), &escape);
+        EXPECT_EQ(edit.Text().Str(), stored);
+        shown.other.SetFocus();
+        EXPECT_TRUE(TakeWarnings().empty());
+        EXPECT_EQ(Field(c.field, row), stored);
+        dataSet->SetConnected(false);
+    }
+    ExpectCasesSaved(before);
+}
+
+TEST_F(BoundEdit, EscapeBringsBackTheStoredValue) {
+    edit.SetFieldName("Ordine");
+    ConnectAt(1);
+    testsupport::Type(edit, "abc");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    edit.SetFocus();
+    QApplication::sendEvent(edit.Widget(), &escape);
+    EXPECT_EQ(edit.Text(), "2");
+    EXPECT_FALSE(edit.Modified());
+    int warnings = 0;
+    TModalHookScope answer([&](TModalRequest&) { return ++warnings, IDOK; });
+    dataSet->SetModified(false);
+    other.SetFocus();
+    EXPECT_EQ(warnings, 0);
+    EXPECT_FALSE(dataSet->GetModified());
+}

@@ -1,0 +1,175 @@
+#include "platform/vcl/gui/Dialogs.h"
+
+#include "platform/vcl/gui/Forms.h"
+#include "tests/vcl/gui/Environment.h"
+#include "tests/vcl/core/Printers.h"
+
+#include <QApplication>
+#include <QFontDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(FontDialog, TheResponderChoosesAndACancelKeepsTheFont) {
+    TFontDialog dialog(nullptr);
+    dialog.Font()->SetName("Verdana");
+    dialog.Font()->SetSize(10);
+    dialog.Font()->SetStyle(TFontStyles{fsItalic});
+    dialog.Font()->SetColor(clRed);
+
+    TModalRequest seen;
+    bool confirm = true;
+    TModalHookScope responder([&](TModalRequest& r) {
+        seen = r;
+        if (!confirm) return IDCANCEL;
+        r.Font.Name = "Arial";
+        r.Font.Size = 14;
+        r.Font.Style = 1 | 4; // bold, underline
+        r.Font.Color = clBlue;
+        return IDOK;
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(seen.Kind, mkFontDialog);
+    EXPECT_EQ(seen.Font.Name, "Verdana");
+    EXPECT_EQ(seen.Font.Size, 10);
+    EXPECT_EQ(seen.Font.Style, 2);
+    EXPECT_EQ(seen.Font.Color, clRed);
+    EXPECT_EQ(dialog.Font()->Name(), "Arial");
+    EXPECT_EQ(dialog.Font()->Size(), 14);
+    EXPECT_EQ(dialog.Font()->Style(), (TFontStyles{fsBold, fsUnderline}));
+    EXPECT_EQ(dialog.Font()->Color(), clBlue);
+
+    confirm = false;
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(dialog.Font()->Name(), "Arial");
+    EXPECT_EQ(dialog.Font()->Size(), 14);
+}
+
+TEST(FontDialog, WithoutAHookItCountsAsCancelled) {
+    TModalHookScope none{TModalHook()};
+    TFontDialog dialog(nullptr);
+    dialog.Font()->SetName("Arial");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(dialog.Execute());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dialog.Font()->Name(), "Arial");
+}
+
+TEST(FontDialog, TheQtFormAnswersTheChosenFont) {
+    TModalHookScope qt(vcltest::QtModalHook());
+    TFontDialog dialog(nullptr);
+    dialog.Font()->SetName("Arial");
+    dialog.Font()->SetSize(9);
+    // The dialog is answered as soon as the event loop runs it.
+    QTimer::singleShot(0, [] {
+        auto* box = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!box) return;
+        QFont f = box->currentFont();
+        f.setPointSize(16);
+        f.setUnderline(true);
+        box->setCurrentFont(f);
+        box->accept();
+    });
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.Font()->Size(), 16);
+    EXPECT_TRUE(dialog.Font()->Style().Contains(fsUnderline));
+}
+
+TEST(FileDialog, OffersItsSettingsAndTakesTheNameOnlyWhenConfirmed) {
+    struct Case {
+        bool save;
+        TModalKind kind;
+    } cases[] = {{false, mkOpenDialog}, {true, mkSaveDialog}};
+    for (const Case& c : cases) {
+        std::unique_ptr<TOpenDialog> dialog = c.save ? std::make_unique<TSaveDialog>(nullptr)
+                                                     : std::make_unique<TOpenDialog>(nullptr);
+        dialog->SetFileName("Nimbra.dat");
+        dialog->SetDefaultExt("dat");
+        dialog->SetFilter("Archivio Nimbra (*.dat)|*.dat|Altri files (*.*)|*.*");
+        dialog->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly});
+        TModalRequest seen;
+        bool confirm = false;
+        TModalHookScope responder([&](TModalRequest& r) {
+            seen = r;
+            r.Value = "/tmp/altro.dat";
+            return confirm ? IDOK : IDCANCEL;
+        });
+        EXPECT_FALSE(dialog->Execute());
+        EXPECT_EQ(seen.Kind, c.kind);
+        EXPECT_EQ(seen.Value, "Nimbra.dat");
+        EXPECT_EQ(seen.DefaultExt, "dat");
+        EXPECT_EQ(seen.Text, "Archivio Nimbra (*.dat)|*.dat|Altri files (*.*)|*.*");
+        EXPECT_EQ(seen.Flags,
+                  static_cast<int>(TOpenOptions{ofOverwritePrompt, ofHideReadOnly}.Bits()));
+        EXPECT_EQ(dialog->FileName(), "Nimbra.dat");
+        confirm = true;
+        EXPECT_TRUE(dialog->Execute());
+        EXPECT_EQ(dialog->FileName(), "/tmp/altro.dat");
+    }
+}
+
+TEST(PrintDialog, GoesThroughTheHookAndACancelChangesNothing) {
+    for (TModalKind kind : {mkPrintDialog, mkPrinterSetupDialog}) {
+        std::unique_ptr<TPrintDialog> dialog = kind == mkPrintDialog
+                                                   ? std::make_unique<TPrintDialog>(nullptr)
+                                                   : std::make_unique<TPrinterSetupDialog>(nullptr);
+        TModalKind seen = mkMessageBox;
+        TModalHookScope responder([&](TModalRequest& r) {
+            seen = r.Kind;
+            return IDCANCEL;
+        });
+        EXPECT_FALSE(dialog->Execute());
+        EXPECT_EQ(seen, kind);
+    }
+}
+
+TEST(PrintDialog, OffersItsPagesAndTakesBackTheRangeAndCopiesOnlyWhenConfirmed) {
+    TPrintDialog dialog(nullptr);
+    dialog.SetOptions(TPrintDialogOptions{poPageNums, poWarning});
+    dialog.SetMinPage(1);
+    dialog.SetFromPage(1);
+    dialog.SetToPage(5);
+    dialog.SetMaxPage(5);
+    TModalPrint seen;
+    bool confirm = false;
+    TModalHookScope responder([&](TModalRequest& r) {
+        seen = r.Print;
+        r.Print.Range = prPageNums;
+        r.Print.FromPage = 2;
+        r.Print.ToPage = 3;
+        r.Print.Copies = 2;
+        return confirm ? IDOK : IDCANCEL;
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(seen.MinPage, 1);
+    EXPECT_EQ(seen.MaxPage, 5);
+    EXPECT_EQ(seen.ToPage, 5);
+    EXPECT_EQ(seen.Options, static_cast<int>(TPrintDialogOptions{poPageNums, poWarning}.Bits()));
+    EXPECT_EQ(dialog.PrintRange(), prAllPages) << "a cancel keeps the values";
+    EXPECT_EQ(dialog.Copies(), 1);
+    confirm = true;
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.PrintRange(), prPageNums);
+    EXPECT_EQ(dialog.FromPage(), 2);
+    EXPECT_EQ(dialog.ToPage(), 3);
+    EXPECT_EQ(dialog.Copies(), 2);
+    EXPECT_TRUE(dialog.Options().Contains(poPageNums)) << "the options stay the caller's";
+}
+
+TEST(ColorDialog, TheResponderChoosesAndACancelKeepsTheColour) {
+    TColorDialog dialog(nullptr);
+    dialog.SetColor(clRed);
+    int offered = -1;
+    bool confirm = false;
+    TModalHookScope responder([&](TModalRequest& r) {
+        EXPECT_EQ(r.Kind, mkColorDialog);
+        offered = r.Color;
+        r.Color = 0x00FFEE;
+        return confirm ? IDOK : IDCANCEL;
+    });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(offered, static_cast<int>(clRed));
+    EXPECT_EQ(dialog.Color(), clRed);
+    confirm = true;
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.Color(), static_cast<TColor>(0x00FFEE));
+}

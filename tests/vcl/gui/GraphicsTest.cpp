@@ -1,0 +1,144 @@
+#include "platform/vcl/gui/Graphics.h"
+
+#include "platform/vcl/gui/Canvas.h"
+#include "tests/support/Surface.h"
+#include "tests/support/TempDir.h"
+#include "tests/vcl/core/Printers.h"
+#include "tests/vcl/gui/probes/Fontwidths.h"
+
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <functional>
+#include <gtest/gtest.h>
+
+using testsupport::Surface;
+using testsupport::TempDir;
+
+namespace {
+
+// A font configuration that finds the installed fonts and hints them in the
+// given way; its cache stays in folder.
+std::string FontConfig(const TempDir& folder, const std::string& name, const char* hinting,
+                       const char* hintStyle, const char* autohint) {
+    std::string path = folder.File(name);
+    testsupport::WriteWholeFile(
+        path, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+              "  <dir>/usr/share/fonts</dir>\n  <cachedir>" +
+                  folder.File("cache") +
+                  "</cachedir>\n  <match target=\"font\">\n"
+                  "    <edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>\n"
+                  "    <edit name=\"hinting\" mode=\"assign\"><bool>" +
+                  hinting +
+                  "</bool></edit>\n"
+                  "    <edit name=\"hintstyle\" mode=\"assign\"><const>" +
+                  hintStyle +
+                  "</const></edit>\n"
+                  "    <edit name=\"autohint\" mode=\"assign\"><bool>" +
+                  autohint + "</bool></edit>\n  </match>\n</fontconfig>\n");
+    return path;
+}
+
+// The probe program's table, measured under the font configuration at path.
+std::string ProbeUnder(const std::string& configPath) {
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("FONTCONFIG_FILE", QString::fromStdString(configPath));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    probe.setProcessEnvironment(env);
+    probe.start(NIMBRA_FONT_PROBE, {});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        ADD_FAILURE() << "probe failed: " << probe.readAllStandardError().toStdString();
+        return {};
+    }
+    return probe.readAllStandardOutput().toStdString();
+}
+
+} // namespace
+
+TEST(Graphics, WidthsDoNotDependOnTheMachinesHinting) {
+    TempDir folder;
+    std::string full = ProbeUnder(FontConfig(folder, "full.conf", "true", "hintfull", "false"));
+    std::string none = ProbeUnder(FontConfig(folder, "none.conf", "false", "hintnone", "true"));
+    ASSERT_FALSE(full.empty());
+    EXPECT_EQ(full, none);
+    EXPECT_EQ(full, vcltest::MeasureFontTable()); // and the same as this machine's
+}
+
+TEST(Graphics, WindowsFacesMapToInstalledMetricCompatibleFamilies) {
+    struct Case {
+        const char* face;
+        const char* family;
+    } cases[] = {
+        {"Arial", "Liberation Sans"},
+        {"Tahoma", "Liberation Sans"}, // narrower than DejaVu Sans, as Tahoma is
+        {"MS Sans Serif", "Liberation Sans"},
+        {"Verdana", "DejaVu Sans"}, // as wide as Verdana
+        {"Times New Roman", "Liberation Serif"},
+        {"Courier New", "Liberation Mono"},
+        {"tahoma", "Liberation Sans"},
+        {"DejaVu Sans Mono", "DejaVu Sans Mono"}, // not a Windows face: kept
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MapFontName(c.face), c.family) << c.face;
+        TFont font;
+        font.SetName(c.face);
+        EXPECT_EQ(font.Name(), c.face);
+        EXPECT_EQ(QFontInfo(font.QtFont()).family().toStdString(), c.family) << c.face;
+    }
+}
+
+TEST(Graphics, APositiveHeightIsTheLargestCellThatFits) {
+    struct Case {
+        const char* face;
+        int height, cell;
+    } cases[] = {
+        {"Tahoma", 11, 11},          {"Tahoma", 13, 12}, // no size of Liberation Sans has 13
+        {"Tahoma", 16, 16},          {"Tahoma", 17, 17},          {"Tahoma", 18, 17},
+        {"Tahoma", 24, 23},          {"Verdana", 12, 11},         {"Verdana", 16, 16},
+        {"Times New Roman", 13, 12}, {"Times New Roman", 16, 16}, {"Courier New", 10, 9},
+    };
+    for (const Case& c : cases) {
+        Surface s(10, 10, 96);
+        s.canvas.Font()->SetName(c.face);
+        s.canvas.Font()->SetHeight(c.height);
+        EXPECT_EQ(s.canvas.TextHeight("Xg"), c.cell) << c.face << " " << c.height;
+        // One pixel more would not fit.
+        QFont bigger = s.canvas.Font()->QtFont();
+        bigger.setPixelSize(bigger.pixelSize() + 1);
+        QFontMetrics metrics(bigger);
+        EXPECT_GT(metrics.ascent() + metrics.descent(), c.height) << c.face << " " << c.height;
+    }
+}
+
+TEST(Graphics, AFontMeasuresAnewAfterEveryChange) {
+    struct Case {
+        const char* what;
+        std::function<void(TFont&)> change;
+    } cases[] = {
+        {"name", [](TFont& f) { f.SetName("Courier New"); }},
+        {"height", [](TFont& f) { f.SetHeight(-20); }},
+        {"size", [](TFont& f) { f.SetSize(14); }},
+        {"style", [](TFont& f) { f.SetStyle(TFontStyles{fsBold}); }},
+        {"resolution", [](TFont& f) { f.SetPixelsPerInch(192); }},
+        {"assign",
+         [](TFont& f) {
+             TFont other;
+             other.SetName("Times New Roman");
+             other.SetHeight(-30);
+             f.Assign(&other);
+         }},
+    };
+    for (const Case& c : cases) {
+        TFont font;
+        font.SetName("Arial");
+        font.SetHeight(0); // the default size, which follows the resolution
+        const int before = font.Metrics().horizontalAdvance("Ripartizione 0123");
+        EXPECT_EQ(font.Metrics().horizontalAdvance("Ripartizione 0123"), before);
+        c.change(font);
+        EXPECT_NE(font.Metrics().horizontalAdvance("Ripartizione 0123"), before) << c.what;
+        EXPECT_EQ(font.QtFont().pixelSize(), QFontInfo(font.ToQFont()).pixelSize()) << c.what;
+    }
+}

@@ -1,3 +1,0 @@
-#include "utilities/Quilmemo.h"
-
-TQuilMemo::TQuilMemo(TComponent* owner) : TCustomMemo(owner) {}

@@ -1,0 +1,84 @@
+#include "utilities/gui/Clsbarcode.h"
+
+#include "win/Winkernel.h"
+#include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
+
+#include <cstdint>
+
+using quilbase::clsString;
+
+int Code39Value(char c) {
+    for (int v = 0; v < kCode39SymbolCount; ++v)
+        if (kCode39Symbols[v] == c) return v;
+    return -1;
+}
+
+clsString clsBarCodeEAN39::GetEncoded() {
+    clsString encoded;
+    encoded += static_cast<char>(kCode39StartStop);
+    for (int i = 0; i < text.Length(); ++i) {
+        const int v = Code39Value(text[i]);
+        if (v >= 0) encoded += static_cast<char>(v + 1);
+    }
+    encoded += static_cast<char>(kCode39StartStop);
+    return encoded;
+}
+
+void clsBarCodeEAN39::Draw(TCanvas* canvas, const TRect& rect, bool pixelUnits, int verticalMargin,
+                           int horizontalMargin, int characterFontSize, int captionFontSize) {
+    if (!canvas) return;
+    clsPushCanvas saved(canvas);
+    const clsString e = GetEncoded();
+    const int n = e.Length();
+    int kx = 1, ky = 1;
+    if (!pixelUnits) {
+        kx = MulDiv(GetDeviceCaps(canvas->Handle(), LOGPIXELSX), 100, 2540);
+        ky = MulDiv(GetDeviceCaps(canvas->Handle(), LOGPIXELSY), 100, 2540);
+    }
+    const int x0 = kx * (horizontalMargin + rect.Left);
+    const int y0 = ky * (verticalMargin + rect.Top);
+    const int width = kx * (rect.Width() - 2 * horizontalMargin);
+    const int height = ky * (rect.Height() - 2 * verticalMargin);
+    // Both widths truncated: rounded up, a symbol of 151 tenths could grow
+    // past width / n and the code spill out of its rectangle.
+    const auto narrow = static_cast<int>(static_cast<std::int64_t>(width) * 10 / (n * 151));
+    const auto wide = static_cast<int>(static_cast<std::int64_t>(narrow) * 27 / 10);
+    if (narrow <= 0) return;
+
+    TFont* font = canvas->Font();
+    if (captionFontSize > 0) font->SetSize(captionFontSize);
+    const int captionHeight = canvas->TextHeight("X");
+    if (characterFontSize > 0) font->SetSize(characterFontSize);
+    const int characterHeight = canvas->TextHeight("X");
+    const int barHeight = height - characterHeight - captionHeight;
+
+    canvas->Brush()->SetStyle(bsSolid);
+    int x = x0;
+    for (int s = 0; s < n; ++s) {
+        const auto symbol = static_cast<unsigned char>(e[s]);
+        const bool data = symbol != kCode39StartStop;
+        const int pattern = patterns[data ? symbol : 0];
+        int middle = x;
+        for (int i = 0; i < 10; ++i) {
+            // Element 9 is the narrow gap between characters.
+            const int w = (i < 9 && (pattern >> i) & 1) ? wide : narrow;
+            if (i == 4) middle = x;
+            canvas->Brush()->SetColor(i % 2 == 0 ? kCode39BarColour : kCode39SpaceColour);
+            if (barHeight > 0) canvas->FillRect(TRect(x, y0, x + w, y0 + barHeight));
+            x += w;
+        }
+        if (data) {
+            canvas->Brush()->SetColor(clWhite);
+            canvas->TextOut(middle, y0 + barHeight, AnsiString(kCode39Symbols[symbol - 1]));
+        }
+    }
+
+    if (caption.IsEmpty()) return;
+    if (captionFontSize > 0) font->SetSize(captionFontSize);
+    const AnsiString captionText = ToAnsi(caption);
+    canvas->Brush()->SetColor(clWhite);
+    canvas->TextOut(x0, y0 + height - captionHeight, FirstToken(captionText, '\n'));
+    const AnsiString last = LastToken(captionText, '\n');
+    canvas->TextOut(x0 + width - canvas->TextWidth(last), y0 + height - captionHeight, last);
+}

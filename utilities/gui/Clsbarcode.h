@@ -1,0 +1,72 @@
+// Clsbarcode: the drawers of one-dimensional bar codes on a canvas
+// (clsBarCode) and the Code 39 drawer (clsBarCodeEAN39, the class name the
+// system stores for it), with the characters printed under the bars and a
+// two-part caption below them.
+//
+// Invariants:
+//   1. The pattern table is one constant table, indexed by symbol value:
+//      entry 0 is the start/stop character "*", entry v + 1 the data
+//      character of Code 39 value v (kCode39Symbols[v]). Each entry holds the
+//      nine elements bar, space, bar, ... bar; bit i (least significant
+//      first) set when element i is wide. Exactly three of nine are wide.
+//   2. The encoded form holds one byte a symbol; characters outside the
+//      Code 39 set (lower case included) are skipped; no check character:
+//
+//        byte     value
+//        0        0xFF  start (pattern 0)
+//        1 .. n   Code 39 value + 1 of each data character kept
+//        n + 1    0xFF  stop (pattern 0)
+//   3. A character is 7 narrow and 3 wide elements with its gap; wide is
+//      2.7 narrow, so a symbol is 151 tenths of a narrow element. Narrow is
+//      the drawing width over the code's tenths and wide 2.7 narrow, both
+//      truncated, so the bars never reach past the rectangle's width.
+//   4. Draw leaves the canvas's font, brush and pen as it found them.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+#include "platform/vcl/gui/Canvas.h"
+
+#include <cstdint>
+
+class clsBarCode {
+public:
+    explicit clsBarCode(const std::uint16_t* patterns) : patterns(patterns) {}
+    // Virtual operations, in slot order.
+    virtual ~clsBarCode() = default;
+    // Draws into rect; with pixelUnits the rectangle and margins are pixels,
+    // else millimetres. Font sizes are points.
+    virtual void Draw(TCanvas* canvas, const TRect& rect, bool pixelUnits, int verticalMargin,
+                      int horizontalMargin, int characterFontSize, int captionFontSize) = 0;
+    virtual quilbase::clsString GetEncoded() = 0;
+
+    const std::uint16_t* patterns;
+    quilbase::clsString text;
+    // First line printed at the left under the code, last line at the right.
+    quilbase::clsString caption;
+};
+
+// The Code 39 characters in value order (0-9 = 0-9, A-Z = 10-35, then 36-42).
+inline constexpr char kCode39Symbols[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+inline constexpr int kCode39SymbolCount = 43;
+// Invariant 1: entry 0 "*", entry v + 1 the character of value v.
+inline constexpr std::uint16_t kCode39Patterns[kCode39SymbolCount + 1] = {
+    0x052, 0x058, 0x109, 0x10C, 0x00D, 0x118, 0x019, 0x01C, 0x148, 0x049, 0x04C,
+    0x121, 0x124, 0x025, 0x130, 0x031, 0x034, 0x160, 0x061, 0x064, 0x070, 0x181,
+    0x184, 0x085, 0x190, 0x091, 0x094, 0x1C0, 0x0C1, 0x0C4, 0x0D0, 0x103, 0x106,
+    0x007, 0x112, 0x013, 0x016, 0x142, 0x043, 0x046, 0x02A, 0x08A, 0x0A2, 0x0A8};
+inline constexpr TColor kCode39BarColour = 0x000000;
+inline constexpr TColor kCode39SpaceColour = 0xFFFFFF;
+// The start/stop byte of the encoded form.
+inline constexpr unsigned char kCode39StartStop = 0xFF;
+
+// The Code 39 value of a character, or -1 when it has none.
+int Code39Value(char c);
+
+class clsBarCodeEAN39 : public clsBarCode {
+public:
+    clsBarCodeEAN39() : clsBarCode(kCode39Patterns) {}
+    void Draw(TCanvas* canvas, const TRect& rect, bool pixelUnits, int verticalMargin,
+              int horizontalMargin, int characterFontSize, int captionFontSize) override;
+    // 0xFF, value + 1 of each Code 39 character of text, 0xFF.
+    quilbase::clsString GetEncoded() override;
+};

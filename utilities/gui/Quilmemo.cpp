@@ -1,0 +1,3 @@
+#include "utilities/gui/Quilmemo.h"
+
+TQuilMemo::TQuilMemo(TComponent* owner) : TCustomMemo(owner) {}

@@ -1,0 +1,127 @@
+#include "win/Winfile.h"
+
+#include "win/Winpath.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+bool OsStat(std::string_view systemPath, OsFileInfo& info) {
+    info = OsFileInfo{};
+    struct stat st {};
+    if (stat(OsPath(systemPath).c_str(), &st) != 0) return false;
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.isFile = S_ISREG(st.st_mode);
+    if (!info.isDirectory && !info.isFile) return false;
+    info.size = static_cast<std::int64_t>(st.st_size);
+    info.modified = st.st_mtime;
+    info.readOnly = (st.st_mode & S_IWUSR) == 0;
+    return true;
+}
+
+bool OsRenameNoReplace(std::string_view systemFrom, std::string_view systemTo) {
+    std::string from = OsPath(systemFrom);
+    std::string to = OsPath(systemTo);
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // The file system cannot refuse a replacing rename by itself: a hard link
+    // fails when the target exists, so linking first keeps the refusal atomic.
+    struct stat st {};
+    if (lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    if (unlink(from.c_str()) != 0) {
+        unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool OsDeleteFile(std::string_view systemPath) {
+    std::string path = OsPath(systemPath);
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+    return unlink(path.c_str()) == 0;
+}
+
+OsLinkResult OsLinkFile(std::string_view systemFrom, std::string_view systemTo) {
+    if (link(OsPath(systemFrom).c_str(), OsPath(systemTo).c_str()) == 0) return OsLinkResult::made;
+    switch (errno) {
+    case EPERM:   // the file system refuses links (FAT, some network shares)
+    case EXDEV:   // another file system
+    case ENOTSUP: // EOPNOTSUPP on Linux
+    case EMLINK:  // the file has all the links it may have
+    case ENOSYS:
+        return OsLinkResult::unsupported;
+    default:
+        return OsLinkResult::failed;
+    }
+}
+
+bool OsListFolder(std::string_view systemFolder, std::string_view systemPrefix,
+                  std::vector<std::string>& systemNames) {
+    systemNames.clear();
+    const std::string prefix = OsPath(systemPrefix);
+    DIR* dir = opendir(OsPath(systemFolder).c_str());
+    if (!dir) return false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == ".." || name.substr(0, prefix.size()) != prefix) continue;
+        std::string system = FromOsPath(name);
+        if (OsPath(system) == name) systemNames.push_back(std::move(system));
+    }
+    closedir(dir);
+    return true;
+}
+
+bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo) {
+    const std::string from = OsPath(systemFrom);
+    const std::string to = OsPath(systemTo);
+    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    // The new name lives in the folder's entries: sync them too.
+    const std::size_t slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    fsync(fd);
+    close(fd);
+    return true;
+}
+
+bool OsSyncStream(std::FILE* stream) {
+    if (!stream || std::fflush(stream) != 0 || std::ferror(stream)) return false;
+    return fsync(fileno(stream)) == 0;
+}
+
+bool OsCopyMode(std::string_view systemFrom, std::string_view systemTo) {
+    struct stat st {};
+    if (stat(OsPath(systemFrom).c_str(), &st) != 0) return false;
+    return chmod(OsPath(systemTo).c_str(), st.st_mode & 07777) == 0;
+}
+
+namespace {
+
+bool OfdLock(int fd, short type, std::int64_t offset, std::int64_t length) {
+    if (fd < 0 || offset < 0 || length <= 0) return false;
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = static_cast<off_t>(offset);
+    lock.l_len = static_cast<off_t>(length);
+    lock.l_pid = 0; // OFD locks require it
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+} // namespace
+
+bool OsLockRange(int fd, std::int64_t offset, std::int64_t length, bool exclusive) {
+    return OfdLock(fd, exclusive ? F_WRLCK : F_RDLCK, offset, length);
+}
+
+bool OsUnlockRange(int fd, std::int64_t offset, std::int64_t length) {
+    return OfdLock(fd, F_UNLCK, offset, length);
+}
