@@ -112,20 +112,20 @@ clsStampaBollettini::~clsStampaBollettini() = default;
 
 int clsStampaBollettini::Prepare(int) {
     Bands.Clear(true);
-    for (int i = 0; i < Calcoli.Count(); ++i) {
-        const clsCalcolo* riga = Calcoli.Get(i);
+    for (int i = 0; i < Riparto_.Calcoli.Count(); ++i) {
+        const clsCalcolo* riga = Riparto_.Calcoli.Get(i);
         if (!riga) continue;
-        const clsInterno* interno = Interni.Get(riga->idInterno);
+        const clsInterno* interno = Riparto_.Interni.Get(riga->idInterno);
         if (!interno) continue;
         auto set = std::make_unique<clsStrings>();
         const clsString persona =
-            Scalare(clsRiparto::Archivio,
+            Scalare(Riparto_.Archivio,
                     "select Nominativo from Persone where idPersona=", interno->idPersona);
         const clsString uso =
-            Scalare(clsRiparto::Archivio, "select Nome from Usi where idUso=", interno->idUso);
-        for (int v = 0; v < Variabili.Count(); ++v) {
-            const clsString* key = Variabili.GetKey(v);
-            const clsString* value = Variabili.GetValue(v);
+            Scalare(Riparto_.Archivio, "select Nome from Usi where idUso=", interno->idUso);
+        for (int v = 0; v < Riparto_.Variabili.Count(); ++v) {
+            const clsString* key = Riparto_.Variabili.GetKey(v);
+            const clsString* value = Riparto_.Variabili.GetValue(v);
             set->Put(key ? *key : clsString(), value ? *value : clsString());
         }
         set->Put("persona", persona);
@@ -137,8 +137,8 @@ int clsStampaBollettini::Prepare(int) {
         set->Put("residuo", DueDecimali(riga->LetturaResiduo));
         set->Put("somma", TestoCentesimi(Centesimi(riga->Totale)));
         set->Put("uso", uso);
-        set->Put("giorni", clsString().SetDouble(Giorni, 0, false, false));
-        set->Put("giorni_anno", clsString().SetDouble(GiorniAnno, 0, false, false));
+        set->Put("giorni", clsString().SetDouble(Riparto_.Giorni, 0, false, false));
+        set->Put("giorni_anno", clsString().SetDouble(Riparto_.GiorniAnno, 0, false, false));
         int n = 0;
         for (int k = 0; k < riga->Importi.Count(); ++k) {
             const clsImporto* importo = riga->Importi.Get(k);

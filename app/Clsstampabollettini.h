@@ -1,13 +1,12 @@
 // Clsstampabollettini: clsStampaBollettini, the generic payment slips. A
-// banded template print that is at the same time the apportionment it
-// prints: one band of the template per unit row of the calculation, whose
-// variables are the condominium's fields followed by the unit's own (person,
-// readings, consumption, days, total), its non-zero items and the lines of
-// the slip's list of amounts.
+// banded template print over the apportionment it owns: one band of the
+// template per unit row of the calculation, whose variables are the
+// condominium's fields followed by the unit's own (person, readings,
+// consumption, days, total), its non-zero items and the lines of the slip's
+// list of amounts.
 //
 // Invariants:
-//   1. Only Prepare and the destructor of clsStampa are replaced; the bases
-//      come in the order clsStampaModulo, clsRiparto.
+//   1. Only Prepare and the destructor of clsStampa are replaced.
 //   2. A row whose unit is not among the apportionment's units (the totals
 //      row among them) gives no set; the sets keep the order of the rows.
 //   3. Items are numbered from 0 over the non-zero amounts only, so a
@@ -28,17 +27,23 @@
 #include "calc/Clsriparto.h"
 #include "print/Clsstampamodulo.h"
 
-class clsStampaBollettini : public clsStampaModulo, public clsRiparto {
+class clsStampaBollettini : public clsStampaModulo {
 public:
     // The lines of amounts the default slip holds.
     static constexpr int kRighe = 8;
 
     clsStampaBollettini(TZorvanArchive* archive, int idModulo, int idRiparto)
-        : clsStampaModulo(archive, idModulo), clsRiparto(archive, idRiparto) {}
+        : clsStampaModulo(archive, idModulo), Riparto_(archive, idRiparto) {}
     // One variable set per unit row; the number of sets.
     int Prepare(int id) override;
     ~clsStampaBollettini() override;
 
     // The sets Prepare made, in order.
     const quilbase::clsCollection<quilbase::clsStrings, int>& Sets() const { return Bands; }
+
+    // The apportionment the slips print: Calcola it before Prepare.
+    clsRiparto& Riparto() { return Riparto_; }
+
+private:
+    clsRiparto Riparto_;
 };

@@ -43,7 +43,7 @@ const Testo kPersona[] = {
 clsStampaBollettiniPostali::~clsStampaBollettiniPostali() = default;
 
 int clsStampaBollettiniPostali::Prepare(int idRiparto) {
-    TZorvanArchive* a = clsRiparto::Archivio;
+    TZorvanArchive* a = Riparto_.Archivio;
     if (!a) return 0;
     TZorvanQueryHandle query(
         *a, clsString("select * from TotaliRate left join Interni on "

@@ -1,12 +1,11 @@
 // Clsstampabollettinipostali: clsStampaBollettiniPostali, the postal payment
-// slips. A banded template print that is at the same time the apportionment
-// it prints: one band per instalment with a positive amount, read from the
-// instalments the calculation wrote (TotaliRate) joined to the unit, the
-// condominium and the person recorded on the instalment.
+// slips. A banded template print over the apportionment it owns: one band
+// per instalment with a positive amount, read from the instalments the
+// calculation wrote (TotaliRate) joined to the unit, the condominium and the
+// person recorded on the instalment.
 //
 // Invariants:
-//   1. Only Prepare and the destructor of clsStampa are replaced; the bases
-//      come in the order clsStampaModulo, clsRiparto.
+//   1. Only Prepare and the destructor of clsStampa are replaced.
 //   2. The sets follow the rows of the archive's query; a missing unit,
 //      condominium or person gives empty texts, never a missing slip.
 //   3. Amounts are written with a point and two decimals; the euro sign is
@@ -18,14 +17,20 @@
 #include "calc/Clsriparto.h"
 #include "print/Clsstampamodulo.h"
 
-class clsStampaBollettiniPostali : public clsStampaModulo, public clsRiparto {
+class clsStampaBollettiniPostali : public clsStampaModulo {
 public:
     clsStampaBollettiniPostali(TZorvanArchive* archive, int idModulo, int idRiparto)
-        : clsStampaModulo(archive, idModulo), clsRiparto(archive, idRiparto) {}
+        : clsStampaModulo(archive, idModulo), Riparto_(archive, idRiparto) {}
     // One variable set per positive instalment of the apportionment; 0.
     int Prepare(int idRiparto) override;
     ~clsStampaBollettiniPostali() override;
 
     // The sets Prepare made, in order.
     const quilbase::clsCollection<quilbase::clsStrings, int>& Sets() const { return Bands; }
+
+    // The apportionment the slips print: Calcola it before Prepare.
+    clsRiparto& Riparto() { return Riparto_; }
+
+private:
+    clsRiparto Riparto_;
 };

@@ -122,7 +122,7 @@ clsString Quantita(double value) {
 // --- The print --------------------------------------------------------------------
 
 clsStampaRiparto::clsStampaRiparto(TZorvanArchive* archive, int idModulo, int idRiparto)
-    : clsStampa(archive, idModulo), clsRiparto(archive, idRiparto) {}
+    : clsStampa(archive, idModulo), Riparto_(archive, idRiparto) {}
 
 clsStampaRiparto::~clsStampaRiparto() = default;
 
@@ -151,12 +151,12 @@ void clsStampaRiparto::LoadMacros() {
     clsString campi[7];
     static const char* const kCampi[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
                                          "Comune", "Provincia", "IBAN"};
-    if (clsRiparto::Archivio) {
-        TZorvanQueryHandle query(*clsRiparto::Archivio,
+    if (Riparto_.Archivio) {
+        TZorvanQueryHandle query(*Riparto_.Archivio,
                                  clsString("select * from Condomini where idCondominio=") +
-                                     Decimal(idCondominio));
+                                     Decimal(Riparto_.idCondominio));
         for (int i = 0; i < 7; ++i)
-            campi[i] = clsRiparto::Archivio->SqlGetTextFieldByName(query.Get(), kCampi[i], -1);
+            campi[i] = Riparto_.Archivio->SqlGetTextFieldByName(query.Get(), kCampi[i], -1);
     }
     const quilbase::clsIBAN iban(campi[6]);
     static const char* const kMacro[] = {"#condominio#", "#cond_indirizzo#", "#cond_indirizzo2#",
@@ -168,7 +168,7 @@ void clsStampaRiparto::LoadMacros() {
     Macros_.Put("#cond_cab#", Decimal(iban.Cab()));
     Macros_.Put("#cond_conto#", iban.Account());
     Macros_.Put("#data#", clsDateTime().SetNow().DateText(false));
-    Macros_.Put("#tariffa#", Tariffa ? Tariffa->Nome : clsString());
+    Macros_.Put("#tariffa#", Riparto_.Tariffa ? Riparto_.Tariffa->Nome : clsString());
 }
 
 void clsStampaRiparto::PrintHeader(const clsString&) {
@@ -190,7 +190,7 @@ void clsStampaRiparto::PrintHeader(const clsString&) {
 }
 
 int clsStampaRiparto::CountItemColumns() {
-    const clsCalcolo* primo = Calcoli.Get(0);
+    const clsCalcolo* primo = Riparto_.Calcoli.Get(0);
     if (!primo) return 0;
     int n = 0;
     for (int i = 0; i < primo->Importi.Count(); ++i) {
@@ -201,11 +201,11 @@ int clsStampaRiparto::CountItemColumns() {
 }
 
 void clsStampaRiparto::PrintTitles() {
-    const clsCalcolo* primo = Calcoli.Count() > 0 ? Calcoli.Get(0) : nullptr;
+    const clsCalcolo* primo = Riparto_.Calcoli.Count() > 0 ? Riparto_.Calcoli.Get(0) : nullptr;
     if (!Printer || !primo) return;
-    const clsString periodo = clsString("\xA7") + stampariparto::Data(DataInizio) + "\xA7" +
-                              stampariparto::Data(DataFine);
-    const clsLettura* lettura = Letture.GetValue(0);
+    const clsString periodo = clsString("\xA7") + stampariparto::Data(Riparto_.DataInizio) +
+                              "\xA7" + stampariparto::Data(Riparto_.DataFine);
+    const clsLettura* lettura = Riparto_.Letture.GetValue(0);
     const clsString um = lettura ? lettura->UM : clsString("mc");
     for (int t = 0; t < 2; ++t) {
         for (const char* heading : kTitoli)
@@ -248,13 +248,13 @@ bool clsStampaRiparto::Print(int) {
     Printer->SelectFirstCell();
     PrintTitles();
     const std::unordered_map<int, clsString> persone = Nominativi();
-    for (int i = 0; i < Calcoli.Count(); ++i) {
-        clsCalcolo* riga = Calcoli.Get(i);
+    for (int i = 0; i < Riparto_.Calcoli.Count(); ++i) {
+        clsCalcolo* riga = Riparto_.Calcoli.Get(i);
         if (!riga) continue;
-        if (i == Calcoli.Count() - 1) {
+        if (i == Riparto_.Calcoli.Count() - 1) {
             Printer->AddCell("TOTALI", StyleTotali, -1);
             Printer->AddCell(" ", StyleTotali, -1);
-        } else if (const clsInterno* interno = Interni.Get(riga->idInterno)) {
+        } else if (const clsInterno* interno = Riparto_.Interni.Get(riga->idInterno)) {
             const auto persona = persone.find(interno->idPersona);
             Printer->AddCell(persona != persone.end() ? persona->second : clsString(), StylePersone,
                              -1);
@@ -263,11 +263,11 @@ bool clsStampaRiparto::Print(int) {
             Printer->AddCell("?", StylePersone, -1);
             Printer->AddCell("?", StyleInterni, -1);
         }
-        riga->StampaRiga(Printer);
+        stampariparto::StampaRiga(*riga, *Printer);
         Printer->SelectNextRow(true, false, 0);
     }
     Printer->Row(Printer->GetSelRowIndex());
-    if (Calcoli.Count() > 0) AdattaColonne(kColonneFisse + n);
+    if (Riparto_.Calcoli.Count() > 0) AdattaColonne(kColonneFisse + n);
     // The person and the unit name the amounts on every horizontal page.
     Printer->SetTitleColumns(2);
     Printer->Preview();
@@ -276,10 +276,10 @@ bool clsStampaRiparto::Print(int) {
 
 std::unordered_map<int, clsString> clsStampaRiparto::Nominativi() {
     std::unordered_map<int, clsString> nomi;
-    if (!clsRiparto::Archivio) return nomi;
-    TZorvanQueryHandle query(*clsRiparto::Archivio, "select idPersona,Nominativo from Persone");
+    if (!Riparto_.Archivio) return nomi;
+    TZorvanQueryHandle query(*Riparto_.Archivio, "select idPersona,Nominativo from Persone");
     if (!query.Valid()) return nomi;
-    TZorvanArchive& archivio = *clsRiparto::Archivio;
+    TZorvanArchive& archivio = *Riparto_.Archivio;
     const int h = query.Get();
     for (archivio.SqlFirst(h); !archivio.SqlEof(h); archivio.SqlNext(h))
         nomi.emplace(archivio.SqlGetIntFieldByName(h, "idPersona", -1),
@@ -302,41 +302,41 @@ void clsStampaRiparto::AdattaColonne(int colonne) {
 
 // --- Cells of the calculation -----------------------------------------------------
 
-bool clsCalcolo::StampaRiga(TQuilGrid* grid) {
-    if (!grid) return true;
-    using namespace stampariparto;
-    const int totali = grid->GetStyle("STILE_TOTALI");
-    auto stile = [&](const char* name) { return IsTotale ? totali : grid->GetStyle(name); };
+namespace stampariparto {
+
+void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid) {
+    const int totali = grid.GetStyle("STILE_TOTALI");
+    auto stile = [&](const char* name) { return riga.IsTotale ? totali : grid.GetStyle(name); };
     const int letture = stile("STILE_LETTURE");
     const int date = stile("STILE_DATE");
     // Readings, dates and days add up to nothing: the totals row leaves them
     // empty and sums only consumptions, persons and amounts.
-    auto valore = [&](const clsString& text) { return IsTotale ? clsString() : text; };
-    grid->AddCell(valore(Data(DataIniziale)), date, -1);
-    grid->AddCell(valore(Lettura(LetturaIniziale)), letture, -1);
-    grid->AddCell(valore(Data(DataFinale)), date, -1);
-    grid->AddCell(valore(Lettura(LetturaFinale)), letture, -1);
-    grid->AddCell(valore(Lettura(Giorni)), stile("STILE_GIORNI"), -1);
-    grid->AddCell(stampariparto::Consumo(Consumo), letture, -1);
-    grid->AddCell(stampariparto::Consumo(ConsumoInPeriodo), letture, -1);
-    grid->AddCell(stampariparto::Consumo(ConsumoInFattura), letture, -1);
-    grid->AddCell(stampariparto::Consumo(ConsumoAnnuo), letture, -1);
-    grid->AddCell(Lettura(NumPersone), stile("STILE_NUMPERSONE"), -1);
-    for (int i = 0; i < Importi.Count(); ++i)
-        if (clsImporto* importo = Importi.Get(i)) importo->StampaCelle(grid);
-    return true;
+    auto valore = [&](const clsString& text) { return riga.IsTotale ? clsString() : text; };
+    grid.AddCell(valore(Data(riga.DataIniziale)), date, -1);
+    grid.AddCell(valore(Lettura(riga.LetturaIniziale)), letture, -1);
+    grid.AddCell(valore(Data(riga.DataFinale)), date, -1);
+    grid.AddCell(valore(Lettura(riga.LetturaFinale)), letture, -1);
+    grid.AddCell(valore(Lettura(riga.Giorni)), stile("STILE_GIORNI"), -1);
+    grid.AddCell(Consumo(riga.Consumo), letture, -1);
+    grid.AddCell(Consumo(riga.ConsumoInPeriodo), letture, -1);
+    grid.AddCell(Consumo(riga.ConsumoInFattura), letture, -1);
+    grid.AddCell(Consumo(riga.ConsumoAnnuo), letture, -1);
+    grid.AddCell(Lettura(riga.NumPersone), stile("STILE_NUMPERSONE"), -1);
+    for (int i = 0; i < riga.Importi.Count(); ++i)
+        if (const clsImporto* importo = riga.Importi.Get(i)) StampaCelle(*importo, grid);
 }
 
-int clsImporto::StampaCelle(TQuilGrid* grid) {
-    if (!grid) return 1;
-    using namespace stampariparto;
-    auto stile = [&](const char* name) { return grid->GetStyle(IsTotale ? "STILE_TOTALI" : name); };
-    if (DueColonne) {
-        if (Imponibile != 0)
-            grid->AddCell(Euro(Imponibile), stile("STILE_IMPONIBILI"), -1);
+void StampaCelle(const clsImporto& importo, TQuilGrid& grid) {
+    auto stile = [&](const char* name) {
+        return grid.GetStyle(importo.IsTotale ? "STILE_TOTALI" : name);
+    };
+    if (importo.DueColonne) {
+        if (importo.Imponibile != 0)
+            grid.AddCell(Euro(importo.Imponibile), stile("STILE_IMPONIBILI"), -1);
         else
-            grid->AddCell(stampariparto::Quantita(this->Quantita), stile("STILE_LETTURE"), -1);
+            grid.AddCell(Quantita(importo.Quantita), stile("STILE_LETTURE"), -1);
     }
-    grid->AddCell(Euro(Importo), stile("STILE_IMPORTI"), -1);
-    return 1;
+    grid.AddCell(Euro(importo.Importo), stile("STILE_IMPORTI"), -1);
 }
+
+} // namespace stampariparto

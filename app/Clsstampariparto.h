@@ -1,20 +1,16 @@
 // Clsstampariparto: clsStampaRiparto, the apportionment table. One print of
-// the print engine that is at the same time the apportionment it prints:
-// one row per unit (person, unit, dates, readings, days, consumptions,
-// persons, then one or two cells per item amount), a totals row, two
-// heading rows and a page header that names the condominium. The totals
-// row sums what adds up (consumptions, persons, amounts) and leaves the
-// readings, dates and days empty.
+// the print engine over the apportionment it owns: one row per unit (person, unit, dates, readings,
+// days, consumptions, persons, then one or two cells per item amount), a totals row, two heading
+// rows and a page header that names the condominium. The totals row sums what adds up
+// (consumptions, persons, amounts) and leaves the readings, dates and days empty.
 //
 // The cells of a calculation row and of an item amount are written by
-// clsCalcolo::StampaRiga and clsImporto::StampaCelle, declared with the
-// calculation and defined here, so the calculation never links the print
-// engine.
+// stampariparto::StampaRiga and StampaCelle, beside the print: the
+// calculation knows nothing of the print engine.
 //
 // Invariants:
 //   1. Only the destructor, PrintHeader, Print and CreateStyles of clsStampa
-//      are replaced; the bases come in the order clsStampa, clsRiparto, so
-//      deleting through either base destroys the whole print.
+//      are replaced.
 //   2. CreateStyles defines the eight print variables as well as the
 //      styles, so the header, which AttachPrinter prints right after it,
 //      reads the template's values or their defaults on the first build too.
@@ -38,10 +34,13 @@
 
 #include <unordered_map>
 
-class clsStampaRiparto : public clsStampa, public clsRiparto {
+class clsStampaRiparto : public clsStampa {
 public:
     clsStampaRiparto(TZorvanArchive* archive, int idModulo, int idRiparto);
     ~clsStampaRiparto() override;
+
+    // The apportionment the table prints: Calcola it before Print.
+    clsRiparto& Riparto() { return Riparto_; }
 
     void PrintHeader(const quilbase::clsString& title) override;
     bool Print(int id) override;
@@ -62,6 +61,7 @@ public:
     const quilbase::clsStrings& Macros() const { return Macros_; }
 
 protected:
+    clsRiparto Riparto_;
     quilbase::clsStrings Macros_;
     int StyleInterni = -1;
     int StylePersone = -1;
@@ -86,4 +86,9 @@ quilbase::clsString Consumo(double value);
 quilbase::clsString Euro(double value);
 // An item's quantity: two decimals, comma: 12.25 -> "12,25".
 quilbase::clsString Quantita(double value);
+
+// The cells of a calculation row from the dates on, at the grid's selection.
+void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid);
+// The one or two cells of an item amount at the grid's selection.
+void StampaCelle(const clsImporto& importo, TQuilGrid& grid);
 } // namespace stampariparto

@@ -186,19 +186,19 @@ int TfrmMainNimbra::CreaStampa() {
         case 0: {
             auto* s = new clsStampaRiparto(archivio, idModulo, idRiparto);
             StampaCorrente = s;
-            riparto = s;
+            riparto = &s->Riparto();
             break;
         }
         case 1: {
             auto* s = new clsStampaBollettini(archivio, idModulo, idRiparto);
             StampaCorrente = s;
-            riparto = s;
+            riparto = &s->Riparto();
             break;
         }
         case 2: {
             auto* s = new clsStampaBollettiniPostali(archivio, idModulo, idRiparto);
             StampaCorrente = s;
-            riparto = s;
+            riparto = &s->Riparto();
             break;
         }
         default:

@@ -105,7 +105,7 @@ void BM_StampaRiparto(benchmark::State& state) {
     grid.SetPageOrientation(1);
     const double ours = benchsupport::NanosecondsPerIteration(state, [&] {
         clsStampaRiparto stampa(&a, 0, 1);
-        stampa.Calcola();
+        stampa.Riparto().Calcola();
         stampa.AttachPrinter(&grid, false, clsString(), 0);
         benchmark::DoNotOptimize(stampa.Print(0));
         stampa.AttachPrinter(nullptr, false, clsString(), 0);
@@ -117,7 +117,7 @@ void BM_StampaRiparto(benchmark::State& state) {
 void BM_PrepareBollettini(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
     clsStampaBollettini stampa(&a, 0, 1);
-    stampa.Calcola();
+    stampa.Riparto().Calcola();
     int sets = 0;
     const double ours =
         benchsupport::NanosecondsPerIteration(state, [&] { sets = stampa.Prepare(1); });

@@ -23,7 +23,6 @@
 
 #include <cstdint>
 
-class TQuilGrid;
 class TZorvanArchive;
 
 // Kinds of tariff items; 7 to 9 exist only in memory.
@@ -162,9 +161,6 @@ public:
     void Somma(const clsImporto& other);
     // Importo rounded to cents; answers it.
     double Arrotonda();
-    // The one or two print cells of the amount at the grid's selection;
-    // answers 1. Defined by the application, which links the print engine.
-    int StampaCelle(TQuilGrid* grid);
 
     clsVoce* Voce = nullptr;
     bool DueColonne = true;

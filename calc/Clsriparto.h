@@ -49,7 +49,6 @@
 #include <utility>
 #include <vector>
 
-class TQuilGrid;
 class TZorvanArchive;
 class clsRiparto;
 
@@ -70,9 +69,6 @@ public:
     void ArrotondaImporti();
     // Cells rounded, Totale their sum; answers it.
     double CalcolaTotale();
-    // The row's cells from the dates on, at the grid's selection; true.
-    // Defined by the application, which links the print engine.
-    bool StampaRiga(TQuilGrid* grid);
 
     clsRiparto* Riparto;
     std::int32_t Ordine = 0;

@@ -156,11 +156,11 @@ protected:
              "idLetturaResiduo,Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
              n + ",1," + n + ",10,11,0,'15/07/2023','01/01/2023','30/06/2023',100000,0,0");
         clsStampaBollettini prova(&archive, 0, id);
-        ASSERT_TRUE(prova.Calcola());
+        ASSERT_TRUE(prova.Riparto().Calcola());
         const double scarto = caso.residuo == Residuo::Positivo   ? 51.9
                               : caso.residuo == Residuo::Negativo ? -5.3
                                                                   : 0;
-        const std::string bolletta = TestoNumero(prova.TotaleImporti + scarto).ToStd();
+        const std::string bolletta = TestoNumero(prova.Riparto().TotaleImporti + scarto).ToStd();
         ASSERT_EQ(archive.SqlExecute(
                       ("update Riparti set Totale=" + bolletta + " where idRiparto=" + n).c_str()),
                   1);
@@ -170,7 +170,7 @@ protected:
     std::vector<Avviso> Stampa(int id, const char* shot = nullptr) {
         TQuilGrid grid(nullptr);
         clsStampaBollettini stampa(&archive, Predefinito("Bollettini generici"), id);
-        EXPECT_TRUE(stampa.Calcola());
+        EXPECT_TRUE(stampa.Riparto().Calcola());
         stampa.AttachPrinter(&grid, false, clsString(), 0);
         EXPECT_TRUE(stampa.Print(id));
         if (shot) {
@@ -186,28 +186,30 @@ protected:
 
 TEST_F(BollettiniTest, OnlyNonZeroAmountsAreNumberedAndOnlyBandsAndTaxesHaveQuantities) {
     clsStampaBollettini stampa(&archive, 0, 0);
-    stampa.Variabili.Put("cond_Nome", "Aurora");
-    stampa.Variabili.Put("cond_IBAN", "IT00X");
-    stampa.Giorni = 181;
-    stampa.GiorniAnno = 365;
+    stampa.Riparto().Variabili.Put("cond_Nome", "Aurora");
+    stampa.Riparto().Variabili.Put("cond_IBAN", "IT00X");
+    stampa.Riparto().Giorni = 181;
+    stampa.Riparto().GiorniAnno = 365;
     ASSERT_EQ(archive.SqlExecute("insert into Persone(idPersona,Nominativo) values(4,'Neri')"), 1);
     auto* interno = new clsInterno(&archive, -1);
     interno->idInterno = 9;
     interno->Interno = "C3";
     interno->idPersona = 4;
     interno->idUso = 2;
-    stampa.Interni.Add(9, interno);
+    stampa.Riparto().Interni.Add(9, interno);
     clsVoce a("A", tvFisso, 0), b("B", tvFascia, 0), c("C", tvFascia, 0);
-    auto* riga = new clsCalcolo(&stampa, 9, 100, 112.5, clsDateTime(), clsDateTime(), 2.5, false);
+    auto* riga =
+        new clsCalcolo(&stampa.Riparto(), 9, 100, 112.5, clsDateTime(), clsDateTime(), 2.5, false);
     riga->ConsumoInFattura = 12.5;
     riga->LetturaResiduo = 3;
     riga->Totale = 15.5;
     riga->Importi.AddValue(clsImporto(&a, false, 4, 10, 0, false), 1);
     riga->Importi.AddValue(clsImporto(&b, true, 7, 0, 0, false), 1);
     riga->Importi.AddValue(clsImporto(&c, true, 12.5, 5.5, 0, false), 1);
-    stampa.Calcoli.Add(riga);
+    stampa.Riparto().Calcoli.Add(riga);
     // The totals row matches no unit and gives no slip.
-    stampa.Calcoli.Add(new clsCalcolo(&stampa, -1, 0, 0, clsDateTime(), clsDateTime(), 0, true));
+    stampa.Riparto().Calcoli.Add(
+        new clsCalcolo(&stampa.Riparto(), -1, 0, 0, clsDateTime(), clsDateTime(), 0, true));
 
     ASSERT_EQ(stampa.Prepare(0), 1);
     const Pairs expected = {
@@ -233,8 +235,9 @@ TEST_F(BollettiniTest, AMissingPersonOrUseGivesEmptyTextsAndNoRowsNoSets) {
     interno->idInterno = 1;
     interno->idPersona = 77;
     interno->idUso = 77;
-    stampa.Interni.Add(1, interno);
-    stampa.Calcoli.Add(new clsCalcolo(&stampa, 1, 0, 0, clsDateTime(), clsDateTime(), 0, false));
+    stampa.Riparto().Interni.Add(1, interno);
+    stampa.Riparto().Calcoli.Add(
+        new clsCalcolo(&stampa.Riparto(), 1, 0, 0, clsDateTime(), clsDateTime(), 0, false));
     ASSERT_EQ(stampa.Prepare(0), 1);
     const clsStrings* set = stampa.Sets().GetValue(0);
     EXPECT_EQ(set->ValueOf("persona").ToStd(), "");
@@ -245,7 +248,7 @@ TEST_F(BollettiniTest, AMissingPersonOrUseGivesEmptyTextsAndNoRowsNoSets) {
 TEST_F(BollettiniTest, AComputedApportionmentGivesOneSlipPerUnitInTheRowsOrder) {
     Esempio();
     clsStampaBollettini stampa(&archive, 0, 1);
-    ASSERT_TRUE(stampa.Calcola());
+    ASSERT_TRUE(stampa.Riparto().Calcola());
     ASSERT_EQ(stampa.Prepare(1), 3);
     const char* persone[] = {"Rossi Mario", "Bianchi Anna", "Verdi Luca"};
     for (int i = 0; i < 3; ++i) {
@@ -281,7 +284,7 @@ TEST_F(BollettiniTest, TheDefaultTemplatePrintsThreeSlipsOnAPageAndIntoAPdf) {
     ASSERT_GT(modulo, 0);
     TQuilGrid grid(nullptr);
     clsStampaBollettini stampa(&archive, modulo, 1);
-    ASSERT_TRUE(stampa.Calcola());
+    ASSERT_TRUE(stampa.Riparto().Calcola());
     stampa.AttachPrinter(&grid, false, clsString(), 0);
     ASSERT_TRUE(stampa.Print(1));
     EXPECT_EQ(grid.PageVerticalBands(), 3);
@@ -342,22 +345,23 @@ TEST_F(BollettiniTest, TheCentsTheRoundedAmountsMissStandOnARoundingLine) {
     clsStampaBollettini stampa(&archive, 0, 0);
     auto* interno = new clsInterno(&archive, -1);
     interno->idInterno = 1;
-    stampa.Interni.Add(1, interno);
+    stampa.Riparto().Interni.Add(1, interno);
     clsVoce a("A", tvFisso, 0), b("B", tvFisso, 0);
-    auto* riga = new clsCalcolo(&stampa, 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
+    auto* riga = new clsCalcolo(&stampa.Riparto(), 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
     riga->Importi.AddValue(clsImporto(&a, false, 0, 0.0625, 0, false), 1);
     riga->Importi.AddValue(clsImporto(&b, false, 0, 0.0625, 0, false), 1);
     riga->Totale = 0.125;
-    stampa.Calcoli.Add(riga);
+    stampa.Riparto().Calcoli.Add(riga);
     // An amount under half a cent would print 0.00: no line.
     auto* altro = new clsInterno(&archive, -1);
     altro->idInterno = 2;
-    stampa.Interni.Add(2, altro);
-    auto* piccola = new clsCalcolo(&stampa, 2, 0, 0, clsDateTime(), clsDateTime(), 0, false);
+    stampa.Riparto().Interni.Add(2, altro);
+    auto* piccola =
+        new clsCalcolo(&stampa.Riparto(), 2, 0, 0, clsDateTime(), clsDateTime(), 0, false);
     piccola->Importi.AddValue(clsImporto(&a, false, 0, 1, 0, false), 1);
     piccola->Importi.AddValue(clsImporto(&b, false, 0, 0.004, 0, false), 1);
     piccola->Totale = 1.004;
-    stampa.Calcoli.Add(piccola);
+    stampa.Riparto().Calcoli.Add(piccola);
     ASSERT_EQ(stampa.Prepare(0), 2);
     const clsStrings* set = stampa.Sets().GetValue(0);
     const Pairs righe = {{"riga_voce0", "A"},
@@ -384,10 +388,10 @@ TEST_F(BollettiniTest, WhenVatLinesAloneFillTheRoomTheLastLinesAreSummed) {
     clsStampaBollettini stampa(&archive, 0, 0);
     auto* interno = new clsInterno(&archive, -1);
     interno->idInterno = 1;
-    stampa.Interni.Add(1, interno);
+    stampa.Riparto().Interni.Add(1, interno);
     clsVoce a("A", tvFisso, 0);
     std::vector<std::unique_ptr<clsVoce>> imposte;
-    auto* riga = new clsCalcolo(&stampa, 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
+    auto* riga = new clsCalcolo(&stampa.Riparto(), 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
     riga->Importi.AddValue(clsImporto(&a, false, 0, 100, 0, false), 1);
     riga->Totale = 100;
     for (int aliquota = 1; aliquota <= 9; ++aliquota) {
@@ -397,7 +401,7 @@ TEST_F(BollettiniTest, WhenVatLinesAloneFillTheRoomTheLastLinesAreSummed) {
         riga->Importi.AddValue(iva, 1);
         riga->Totale += aliquota;
     }
-    stampa.Calcoli.Add(riga);
+    stampa.Riparto().Calcoli.Add(riga);
     ASSERT_EQ(stampa.Prepare(0), 1);
     const clsStrings* set = stampa.Sets().GetValue(0);
     std::vector<std::string> voci;

@@ -133,7 +133,7 @@ TEST_F(PostaliTest, TheComputedSlipsPrintOnTheDefaultTemplateAndIntoAPdf) {
     ASSERT_GT(modulo, 0);
     TQuilGrid grid(nullptr);
     clsStampaBollettiniPostali stampa(&archive, modulo, 1);
-    ASSERT_TRUE(stampa.Calcola());
+    ASSERT_TRUE(stampa.Riparto().Calcola());
     // One more instalment after those the calculation wrote.
     Rata(2, 2, "31/12/2023", "50", 3, 1);
     stampa.AttachPrinter(&grid, false, clsString(), 0);
@@ -184,7 +184,7 @@ TEST_F(PostaliTest, LongNamesAndAddressesStayInTheirCells) {
             1);
         TQuilGrid grid(nullptr);
         clsStampaBollettiniPostali stampa(&archive, modulo, 1);
-        ASSERT_TRUE(stampa.Calcola());
+        ASSERT_TRUE(stampa.Riparto().Calcola());
         stampa.AttachPrinter(&grid, false, clsString(), 0);
         ASSERT_TRUE(stampa.Print(1));
         const std::string file = File(("lunghi-" + n + ".pdf").c_str());

@@ -47,7 +47,7 @@ protected:
     // The print of apportionment 1 on the template, computed, attached, printed.
     std::unique_ptr<clsStampaRiparto> Stampa() {
         auto stampa = std::make_unique<clsStampaRiparto>(&archive, modulo, 1);
-        EXPECT_TRUE(stampa->Calcola());
+        EXPECT_TRUE(stampa->Riparto().Calcola());
         stampa->AttachPrinter(&grid, false, clsString(), 0);
         EXPECT_TRUE(stampa->Print(0));
         return stampa;
@@ -103,10 +103,10 @@ TEST_F(StampaRipartoTest, ColumnsAreTwelvePlusTheItemsColumnsAtLeastTheTemplates
     clsStampaRiparto stampa(&archive, modulo, 0);
     clsVoce uno("Uno", tvFisso, 0), due("Due", tvLettura, 0), tre("Tre", tvPerPersona, 0);
     clsVoce fascia("Fascia", tvFascia, 0);
-    auto* riga = new clsCalcolo(&stampa, 7, 1, 2, clsDateTime(), clsDateTime(), 1, false);
+    auto* riga = new clsCalcolo(&stampa.Riparto(), 7, 1, 2, clsDateTime(), clsDateTime(), 1, false);
     for (clsVoce* v : {&uno, &due, &fascia, &tre})
         riga->Importi.AddValue(clsImporto(v, v->Tipo == tvFascia, 12.25, 1234.5, 0, false), 1);
-    stampa.Calcoli.Add(riga);
+    stampa.Riparto().Calcoli.Add(riga);
     EXPECT_EQ(stampa.CountItemColumns(), 5);
     stampa.AttachPrinter(&grid, false, clsString(), 0);
     ASSERT_TRUE(stampa.Print(0));
@@ -138,15 +138,15 @@ TEST_F(StampaRipartoTest, NoRowsGiveTwelveColumnsNoHeadingsAndOneEmptyRow) {
 TEST_F(StampaRipartoTest, WithoutReadingsTheUnitOfMeasureIsMc) {
     clsStampaRiparto stampa(&archive, modulo, 0);
     clsVoce fisso("Fisso", tvFisso, 0);
-    auto* riga = new clsCalcolo(&stampa, 1, 1, 2, clsDateTime(), clsDateTime(), 1, false);
+    auto* riga = new clsCalcolo(&stampa.Riparto(), 1, 1, 2, clsDateTime(), clsDateTime(), 1, false);
     riga->Importi.AddValue(clsImporto(&fisso, false, 0, 5, 0, false), 1);
-    stampa.Calcoli.Add(riga);
+    stampa.Riparto().Calcoli.Add(riga);
     stampa.AttachPrinter(&grid, false, clsString(), 0);
     stampa.Print(0);
     EXPECT_EQ(Testo(grid, 1, 3), "mc");
     EXPECT_EQ(Testo(grid, 1, 10), "mc");
     // A unit not among the apportionment's units keeps its row with "?".
-    ASSERT_TRUE(stampa.Interni.Count() == 0);
+    ASSERT_TRUE(stampa.Riparto().Interni.Count() == 0);
     stampa.AttachPrinter(nullptr, false, clsString(), 0);
 }
 
@@ -279,8 +279,8 @@ TEST_F(StampaRipartoTest, AHiddenColumnKeepsItsCellsAndTakesNoRoom) {
 TEST_F(StampaRipartoTest, AMissingUnitShowsQuestionMarksAndAMissingPersonNothing) {
     Esempio();
     auto stampa = std::make_unique<clsStampaRiparto>(&archive, modulo, 1);
-    ASSERT_TRUE(stampa->Calcola());
-    stampa->Interni.Delete(2, true);
+    ASSERT_TRUE(stampa->Riparto().Calcola());
+    stampa->Riparto().Interni.Delete(2, true);
     ASSERT_EQ(archive.SqlExecute("delete from Persone where idPersona=3"), 1);
     stampa->AttachPrinter(&grid, false, clsString(), 0);
     stampa->Print(0);

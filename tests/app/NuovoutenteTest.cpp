@@ -176,7 +176,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     {
         TQuilGrid grid(nullptr);
         clsStampaRiparto stampa(w->archivio, Modulo("Tabella di riparto"), riparto);
-        ASSERT_TRUE(stampa.Calcola());
+        ASSERT_TRUE(stampa.Riparto().Calcola());
         stampa.AttachPrinter(&grid, false, quilbase::clsString(), 0);
         ASSERT_TRUE(stampa.Print(0));
         const std::string text = Pdf(grid, "nuovo-utente-tabella");
@@ -188,7 +188,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     {
         TQuilGrid grid(nullptr);
         clsStampaBollettiniPostali stampa(w->archivio, Modulo("Bollettini postali"), riparto);
-        ASSERT_TRUE(stampa.Calcola());
+        ASSERT_TRUE(stampa.Riparto().Calcola());
         stampa.AttachPrinter(&grid, false, quilbase::clsString(), 0);
         ASSERT_TRUE(stampa.Print(riparto));
         EXPECT_EQ(stampa.Sets().Count(), 4) << "two instalments for each of two units";
