@@ -13,18 +13,6 @@ TObject* KeyObject(int key) {
 
 } // namespace
 
-AnsiString FieldText(TDataSet* dataSet, const AnsiString& fieldName) {
-    if (!dataSet || !dataSet->Active() || FieldIsNull(dataSet, fieldName)) return AnsiString();
-    quilbase::clsString text = ToCls(dataSet->FieldByName(fieldName)->AsString());
-    return ToAnsi(text.Trim());
-}
-
-int FieldInteger(TDataSet* dataSet, const AnsiString& fieldName) {
-    if (!dataSet || !dataSet->Active()) return 0;
-    TField* field = dataSet->FieldByName(fieldName);
-    return field->IsNull() ? 0 : field->AsInteger();
-}
-
 bool TQuilDbComboBox::matching_ = false;
 
 TQuilDbComboBox::TQuilDbComboBox(TComponent* owner) : TComboBox(owner) {}

@@ -25,12 +25,6 @@
 #include "platform/vcl/core/Db.h"
 #include "platform/vcl/gui/Stdctrls.h"
 
-// The field's text with blanks trimmed at both ends; empty for a null or
-// closed data set and for a null field (an empty name reads as null).
-AnsiString FieldText(TDataSet* dataSet, const AnsiString& fieldName);
-// The field's integer; 0 for a null or closed data set and a null field.
-int FieldInteger(TDataSet* dataSet, const AnsiString& fieldName);
-
 class TQuilDbComboBox : public TComboBox {
 public:
     explicit TQuilDbComboBox(TComponent* owner);

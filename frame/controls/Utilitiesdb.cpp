@@ -1,6 +1,6 @@
 #include "frame/controls/Utilitiesdb.h"
 
-#include "frame/controls/Quildbcombobox.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 namespace {
 
@@ -9,6 +9,18 @@ bool Open(TDataSet* dataSet) {
 }
 
 } // namespace
+
+AnsiString FieldText(TDataSet* dataSet, const AnsiString& fieldName) {
+    if (!dataSet || !dataSet->Active() || FieldIsNull(dataSet, fieldName)) return AnsiString();
+    quilbase::clsString text = ToCls(dataSet->FieldByName(fieldName)->AsString());
+    return ToAnsi(text.Trim());
+}
+
+int FieldInteger(TDataSet* dataSet, const AnsiString& fieldName) {
+    if (!dataSet || !dataSet->Active()) return 0;
+    TField* field = dataSet->FieldByName(fieldName);
+    return field->IsNull() ? 0 : field->AsInteger();
+}
 
 void SetFieldInteger(TDataSet* dataSet, const AnsiString& fieldName, int& value) {
     if (Open(dataSet)) dataSet->FieldByName(fieldName)->SetAsInteger(value);

@@ -1,8 +1,6 @@
 // Utilitiesdb: free functions over a VCL data set that the data-aware
 // controls of the frame share: fields written and cleared by name, the
-// data set's state, and a reload that keeps the cursor on its record. The
-// two readers FieldText and FieldInteger live with the combo box
-// (Quildbcombobox.h) and are used from here as well.
+// data set's state, and a reload that keeps the cursor on its record.
 //
 // Invariants:
 //   1. Every function takes a data set that may be null; a null or closed
@@ -20,6 +18,11 @@
 
 #include "platform/vcl/core/Db.h"
 
+// The field's text with blanks trimmed at both ends; empty for a null or
+// closed data set and for a null field (an empty name reads as null).
+AnsiString FieldText(TDataSet* dataSet, const AnsiString& fieldName);
+// The field's integer; 0 for a null or closed data set and a null field.
+int FieldInteger(TDataSet* dataSet, const AnsiString& fieldName);
 void SetFieldInteger(TDataSet* dataSet, const AnsiString& fieldName, int& value);
 void SetFieldString(TDataSet* dataSet, const AnsiString& fieldName, const AnsiString& value);
 // True for an empty name, a null or closed data set, or a null field.

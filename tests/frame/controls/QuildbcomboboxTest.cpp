@@ -1,5 +1,6 @@
 #include "frame/controls/Quildbcombobox.h"
 
+#include "frame/controls/Utilitiesdb.h"
 #include "tests/frame/controls/Tables.h"
 #include "tests/vcl/gui/Input.h"
 

@@ -1,6 +1,5 @@
 #include "frame/controls/Quiltreeview.h"
 
-#include "frame/controls/Quildbcombobox.h"
 #include "frame/controls/Utilitiesdb.h"
 #include "platform/vcl/gui/Forms.h"
 #include "tests/frame/controls/Tables.h"
