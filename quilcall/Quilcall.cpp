@@ -4,7 +4,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsxml.h"
-#include "QuilBase/Settingstext.h"
+#include "QuilBase/Settingsfile.h"
 #include "quilcall/Quilcallparts.h"
 
 #include <cstdlib>
@@ -85,21 +85,18 @@ LibrarySettings ReadLibrarySettings() {
     if (file.empty()) return settings;
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Read by the program's own rules of the file, so both read one value
-    // alike; a missing, bad or out-of-range value keeps the default.
+    // Read by the program's own table of keys and rules of the file, so both
+    // read one value alike; a missing, bad or out-of-range value keeps the
+    // default.
     const quilbase::SettingsText ini(bytes);
-    const auto number = [&ini](const char* group, const char* key,
-                               std::uint64_t max) -> std::optional<std::uint64_t> {
-        const std::string* text = ini.Value(group, key);
-        return text ? quilbase::SettingsNumber(*text, max) : std::nullopt;
-    };
-    const std::uint64_t intMax = static_cast<std::uint64_t>(std::numeric_limits<int>::max());
-    if (auto key = number("package", "requestKey", std::numeric_limits<std::uint64_t>::max()))
-        settings.requestKey = *key;
-    if (auto ms = number("web", "connectTimeoutMs", intMax); ms && *ms > 0)
-        settings.connectTimeoutMs = static_cast<int>(*ms);
-    if (auto ms = number("web", "stallTimeoutMs", intMax); ms && *ms > 0)
-        settings.stallTimeoutMs = static_cast<int>(*ms);
+    const quilbase::FileSettings read = quilbase::ReadFileSettings(ini);
+    settings.requestKey =
+        (std::uint64_t{read.package.requestKeyHigh} << 32) | read.package.requestKeyLow;
+    settings.connectTimeoutMs = read.web.connectTimeoutMs;
+    settings.stallTimeoutMs = read.web.stallTimeoutMs;
+    // The program's path goes to the operating system as the file's bytes:
+    // the settings' text is the system's code page, which not every path
+    // fits.
     if (const std::string* program = ini.Value("speech", "program"); program && !program->empty())
         settings.speechProgram = *program;
     return settings;

@@ -1,5 +1,5 @@
 // Settings: the program's one settings file, read into the base library's
-// compiled-in values.
+// compiled-in values (keys and rules in QuilBase/Settingsfile.h).
 //
 // The file is $XDG_CONFIG_HOME/nimbra/settings.ini (UTF-8), one group per
 // area:
@@ -72,17 +72,15 @@
 #pragma once
 
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Settingsfile.h"
 
 #include <string>
 #include <string_view>
 
-struct NimbraSettings {
-    quilbase::WebSettings web;
-    quilbase::PackageSettings package;
-    quilbase::SpeechSettings speech;
-    quilbase::RemoteSettings remote;
-    quilbase::PrintSettings print;
-};
+// The settings of every area the file sets; the keys and how each is read
+// are one table, QuilBase/Settingsfile.def, which the package library reads
+// the file by as well.
+using NimbraSettings = quilbase::FileSettings;
 
 // The compiled-in values (the base library's defaults).
 NimbraSettings DefaultSettings();
