@@ -1,6 +1,7 @@
 #include "print/Clscell.h"
 
 #include "platform/vcl/gui/Metafile.h"
+#include "platform/vcl/gui/Metalist.h"
 #include "print/Clscanvasquilprinter.h"
 #include "tests/print/Cellpages.h"
 #include "tests/print/Printers.h"

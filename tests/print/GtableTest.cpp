@@ -1,8 +1,9 @@
 #include "print/Gtable.h"
 
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Images.h"
 #include "platform/vcl/gui/Metafile.h"
-#include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Metalist.h"
 #include "tests/print/Printers.h"
 #include "tests/print/Testgrid.h"
 #include "tests/support/Longtext.h"

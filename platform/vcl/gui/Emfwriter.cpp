@@ -50,6 +50,7 @@
 #include "platform/vcl/gui/Emfwriter.h"
 
 #include "platform/vcl/gui/Metafile.h"
+#include "platform/vcl/gui/Metalist.h"
 
 #include <QFontMetricsF>
 #include <algorithm>

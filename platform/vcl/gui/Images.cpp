@@ -1,10 +1,11 @@
 #include "platform/vcl/gui/Images.h"
 
+#include "platform/vcl/core/Streams.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Emfwriter.h"
 #include "platform/vcl/gui/Jpeg.h"
 #include "platform/vcl/gui/Metafile.h"
-#include "platform/vcl/core/Streams.h"
-#include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Metalist.h"
 
 #include <QBuffer>
 #include <QImage>

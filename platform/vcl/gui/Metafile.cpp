@@ -1,5 +1,7 @@
 #include "platform/vcl/gui/Metafile.h"
 
+#include "platform/vcl/gui/Metalist.h"
+
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>

@@ -1,5 +1,5 @@
-// Metafile: the display list a TMetafile holds, and TMetafileCanvas, the
-// canvas that records onto a metafile.
+// Metafile: TMetafileCanvas, the canvas that records onto a metafile. The
+// display list it records (Metalist.h) is the layer's own.
 //
 // A metafile canvas draws on a recording device of the metafile's size at
 // 96 dpi: every drawing call becomes a record (lines, rectangles, ellipses,
@@ -21,45 +21,9 @@
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Images.h"
 
-#include <QFont>
-#include <QImage>
-#include <QLineF>
-#include <QPainterPath>
-#include <QPen>
-#include <QPolygonF>
-#include <QRectF>
-#include <QTransform>
 #include <memory>
-#include <vector>
 
-struct TMetaState {
-    QPen pen;
-    QBrush brush;
-    QFont font;
-    QTransform transform;
-    bool clipped = false;
-    QPainterPath clip;
-};
-
-struct TMetaRecord {
-    enum class Kind { Lines, Rects, Ellipse, Polygon, Polyline, Path, Points, Text, Image };
-    Kind kind = Kind::Lines;
-    int state = 0;
-    std::vector<QLineF> lines;
-    std::vector<QRectF> rects; // also the ellipse's box and the image's target
-    QPolygonF polygon;         // also the points
-    QPainterPath path;
-    QString text;
-    QPointF at; // the text's baseline start
-    QImage image;
-    QRectF source;
-};
-
-struct TMetaList {
-    std::vector<TMetaState> states;
-    std::vector<TMetaRecord> records;
-};
-
+struct TMetaList;
 class QPaintDevice;
 
 class TMetafileCanvas : public TCanvas {
@@ -77,8 +41,3 @@ private:
     std::shared_ptr<TMetaList> list_;
     std::unique_ptr<QPaintDevice> device_;
 };
-
-// Layer use: replays list onto painter, the recorded width x height pixels
-// mapped onto target (in the painter's logical units).
-void PlayMetaList(const TMetaList& list, int width, int height, QPainter* painter,
-                  const QRectF& target);

@@ -1,7 +1,8 @@
 #include "platform/vcl/gui/Metafile.h"
 
-#include "platform/vcl/gui/Emfwriter.h"
 #include "platform/vcl/core/Streams.h"
+#include "platform/vcl/gui/Emfwriter.h"
+#include "platform/vcl/gui/Metalist.h"
 #include "tests/support/Emfreader.h"
 #include "tests/support/Metafiles.h"
 #include "tests/support/Surface.h"
