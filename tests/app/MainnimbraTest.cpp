@@ -23,9 +23,9 @@
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
 #include "remote/Zorvanclient.h"
+#include "tests/support/Input.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/gui/Input.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 
 #include "QuilBase/Basesettings.h"
 #include "tests/support/Pdfpages.h"
+#include "tests/support/Printers.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

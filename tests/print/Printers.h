@@ -2,7 +2,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "tests/vcl/core/Printers.h"
+#include "tests/support/Printers.h"
 
 #include <ostream>
 

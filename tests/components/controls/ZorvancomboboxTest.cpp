@@ -2,8 +2,8 @@
 
 #include "components/controls/Zorvandataset.h"
 #include "tests/support/Boundforms.h"
+#include "tests/support/Input.h"
 #include "tests/support/Recorder.h"
-#include "tests/vcl/gui/Input.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

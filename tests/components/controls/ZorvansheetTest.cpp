@@ -6,9 +6,9 @@
 #include "platform/vcl/core/Modal.h"
 #include "tests/support/Boundforms.h"
 #include "tests/support/Ink.h"
+#include "tests/support/Input.h"
 #include "tests/support/Sheets.h"
 #include "tests/support/Shots.h"
-#include "tests/vcl/gui/Input.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 

@@ -1,8 +1,8 @@
 #include "components/controls/Zorvedit.h"
 
 #include "components/controls/Zorvmemo.h"
+#include "tests/support/Input.h"
 #include "tests/support/Shownform.h"
-#include "tests/vcl/gui/Input.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -4,9 +4,9 @@
 #include "components/controls/Zorvedittcplinked.h"
 #include "components/controls/Zorvmemo.h"
 #include "tests/support/Campi.h"
+#include "tests/support/Input.h"
 #include "tests/support/Letture.h"
 #include "tests/support/Shownform.h"
-#include "tests/vcl/gui/Input.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/vcl/gui/Clipbrd.h"
 #include "platform/vcl/gui/Menus.h"
 #include "tests/support/Cellgrid.h"
-#include "tests/vcl/gui/Input.h"
+#include "tests/support/Input.h"
 
 #include <QApplication>
 #include <QCoreApplication>

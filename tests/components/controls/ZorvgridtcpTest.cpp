@@ -3,15 +3,15 @@
 #include "components/controls/Zorvarrayindex.h"
 #include "components/controls/Zorvedittcp.h"
 #include "components/controls/Zorvmemo.h"
+#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "platform/vcl/gui/Menus.h"
-#include "platform/vcl/core/Modal.h"
 #include "tests/support/Campi.h"
+#include "tests/support/Input.h"
 #include "tests/support/Letture.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/Shots.h"
 #include "tests/support/Shownform.h"
-#include "tests/vcl/gui/Input.h"
 
 #include <QClipboard>
 #include <QCoreApplication>

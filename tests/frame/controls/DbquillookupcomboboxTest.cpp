@@ -1,7 +1,7 @@
 #include "frame/controls/Dbquillookupcombobox.h"
 
 #include "tests/frame/controls/Tables.h"
-#include "tests/vcl/gui/Input.h"
+#include "tests/support/Input.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "frame/controls/Utilitiesdb.h"
 #include "tests/frame/controls/Tables.h"
-#include "tests/vcl/gui/Input.h"
+#include "tests/support/Input.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>

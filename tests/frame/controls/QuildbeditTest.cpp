@@ -1,7 +1,7 @@
 #include "frame/controls/Quildbedit.h"
 
 #include "tests/frame/controls/Tables.h"
-#include "tests/vcl/gui/Input.h"
+#include "tests/support/Input.h"
 
 #include <charconv>
 #include <gtest/gtest.h>

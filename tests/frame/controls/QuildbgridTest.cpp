@@ -5,8 +5,8 @@
 #include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "tests/frame/controls/Tables.h"
+#include "tests/support/Input.h"
 #include "tests/support/Shots.h"
-#include "tests/vcl/gui/Input.h"
 
 #include <QCoreApplication>
 #include <QImage>

@@ -8,8 +8,8 @@
 #include "tests/support/Childrun.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/Printers.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "utilities/gui/Quilmemo.h"
 
 #include "platform/vcl/gui/Graphics.h"
-#include "tests/vcl/core/Printers.h"
+#include "tests/support/Printers.h"
 
 #include <QPalette>
 #include <QPlainTextEdit>

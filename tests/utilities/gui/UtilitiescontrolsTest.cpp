@@ -1,6 +1,6 @@
 #include "utilities/gui/Utilitiescontrols.h"
 
-#include "tests/vcl/core/Printers.h"
+#include "tests/support/Printers.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

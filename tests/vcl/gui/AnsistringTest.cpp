@@ -1,7 +1,7 @@
 #include "platform/vcl/core/Ansistring.h"
 
 #include "platform/vcl/core/Sysutils.h"
-#include "tests/vcl/core/Printers.h"
+#include "tests/support/Printers.h"
 
 #include <QString>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/vcl/gui/Buttons.h"
 
 #include "platform/vcl/gui/Forms.h"
-#include "tests/vcl/gui/Input.h"
+#include "tests/support/Input.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "platform/vcl/gui/Canvas.h"
 
-#include "platform/vcl/gui/Images.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Images.h"
 #include "tests/support/Pdfpages.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <QImage>
 #include <QPageLayout>

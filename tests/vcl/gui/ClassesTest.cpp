@@ -2,7 +2,7 @@
 
 #include "platform/vcl/core/Messages.h"
 #include "platform/vcl/core/Sysutils.h"
-#include "tests/vcl/core/Printers.h"
+#include "tests/support/Printers.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,10 +1,10 @@
 #include "platform/vcl/gui/Comctrls.h"
 
-#include "platform/vcl/gui/Imglist.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Imglist.h"
+#include "tests/support/Input.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Shots.h"
-#include "tests/vcl/gui/Input.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <QApplication>
 #include <QDateEdit>

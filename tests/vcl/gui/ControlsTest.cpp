@@ -1,16 +1,16 @@
 #include "platform/vcl/gui/Controls.h"
 
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Images.h"
 #include "platform/vcl/gui/Menus.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "platform/vcl/core/Sysutils.h"
+#include "tests/support/Input.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Shots.h"
-#include "tests/vcl/gui/Environment.h"
-#include "tests/vcl/gui/Input.h"
-#include "tests/vcl/core/Printers.h"
+#include "tests/support/gui/Environment.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

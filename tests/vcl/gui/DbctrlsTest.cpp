@@ -1,7 +1,7 @@
 #include "platform/vcl/gui/Dbctrls.h"
 
 #include "platform/vcl/core/Dbclient.h"
-#include "tests/vcl/gui/Input.h"
+#include "tests/support/Input.h"
 
 #include <QComboBox>
 #include <gtest/gtest.h>

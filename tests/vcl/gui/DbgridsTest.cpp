@@ -2,7 +2,7 @@
 
 #include "platform/vcl/core/Dbclient.h"
 #include "platform/vcl/gui/Forms.h"
-#include "tests/vcl/gui/Input.h"
+#include "tests/support/Input.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

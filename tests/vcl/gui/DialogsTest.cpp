@@ -1,8 +1,8 @@
 #include "platform/vcl/gui/Dialogs.h"
 
 #include "platform/vcl/gui/Forms.h"
-#include "tests/vcl/gui/Environment.h"
-#include "tests/vcl/core/Printers.h"
+#include "tests/support/Printers.h"
+#include "tests/support/gui/Environment.h"
 
 #include <QApplication>
 #include <QFontDialog>

@@ -1,7 +1,7 @@
 #include "platform/vcl/gui/Controls.h"
 #include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Forms.h"
-#include "tests/vcl/gui/Input.h"
+#include "tests/support/Input.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "platform/vcl/gui/Extctrls.h"
 
-#include "platform/vcl/gui/Stdctrls.h"
 #include "platform/vcl/core/Sysutils.h"
-#include "tests/vcl/gui/Input.h"
-#include "tests/vcl/core/Printers.h"
+#include "platform/vcl/gui/Stdctrls.h"
+#include "tests/support/Input.h"
+#include "tests/support/Printers.h"
 
 #include <QApplication>
 #include <QGroupBox>

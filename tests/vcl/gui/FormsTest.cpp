@@ -6,8 +6,8 @@
 #include "platform/vcl/gui/Stdctrls.h"
 #include "tests/support/Childrun.h"
 #include "tests/support/EnvScope.h"
-#include "tests/vcl/gui/Environment.h"
-#include "tests/vcl/gui/Input.h"
+#include "tests/support/Input.h"
+#include "tests/support/gui/Environment.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
 #include "platform/vcl/gui/Graphics.h"
 
 #include "platform/vcl/gui/Canvas.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/core/Printers.h"
 #include "tests/vcl/gui/probes/Fontwidths.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 #include "platform/vcl/gui/Grids.h"
 
+#include "tests/support/Input.h"
 #include "tests/support/Shots.h"
-#include "tests/vcl/gui/Input.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

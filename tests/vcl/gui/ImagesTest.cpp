@@ -1,10 +1,10 @@
 #include "platform/vcl/gui/Images.h"
 
-#include "platform/vcl/gui/Jpeg.h"
 #include "platform/vcl/core/Streams.h"
+#include "platform/vcl/gui/Jpeg.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <QImage>
 #include <cstdlib>

@@ -2,8 +2,8 @@
 
 #include "platform/vcl/core/Streams.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "tests/support/Printers.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "platform/vcl/gui/Metalist.h"
 #include "tests/support/Emfreader.h"
 #include "tests/support/Metafiles.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,8 +1,8 @@
 #include "platform/vcl/gui/Printers.h"
 
 #include "tests/support/Fileprinter.h"
+#include "tests/support/Printers.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include "platform/vcl/core/Lists.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "tests/support/Printers.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,12 +1,12 @@
 #include "platform/vcl/gui/Stdctrls.h"
 
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Images.h"
-#include "platform/vcl/core/Sysutils.h"
+#include "tests/support/Input.h"
+#include "tests/support/Printers.h"
 #include "tests/support/Shots.h"
-#include "tests/vcl/gui/Input.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "platform/vcl/core/Sysutils.h"
 
+#include "tests/support/Printers.h"
 #include "tests/support/TempDir.h"
-#include "tests/vcl/core/Printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/vcl/gui/Environment.h"
+#include "tests/support/gui/Environment.h"
 
 #include "platform/vcl/gui/Forms.h"
 

@@ -1,5 +1,5 @@
 // Input: what a person does to a control, sent to its widget as Qt events,
-// for the vcl tests.
+// for the tests of windowed code.
 #pragma once
 
 #include "platform/vcl/gui/Controls.h"

@@ -1,4 +1,4 @@
-// Environment: the one TApplication of the vcl test program.
+// Environment: the one TApplication of a test program of windowed code.
 //
 // It is made before the first test and freed after the last. While the tests
 // run, any modal box that no test answers fails the test that asked for it
