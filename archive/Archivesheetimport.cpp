@@ -5,6 +5,8 @@
 // XML document (an XBRL instance) becomes variables of the session, one per
 // text element, named element + ":" + its contextRef; then every cell that
 // carries a Reference formula receives that formula's result as its value.
+// ReadXbrlInstance reads an instance's contexts and facts for the sheet
+// control's import.
 //
 // Invariants:
 //   1. A merge only adds and updates cell records, never removes one; an
@@ -34,7 +36,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zorvan {
@@ -74,6 +78,57 @@ clsCStrings InVariableOrder(const clsCStrings& lines) {
     for (const Line& line : sorted)
         out.AddValue(*line.text, 1);
     return out;
+}
+
+// The name without its namespace prefix: "xbrli:context" gives "context".
+clsString LocalName(const clsString& name) {
+    const int colon = name.Find(':');
+    return colon < 0 ? name : quilbase::SubString(name, colon + 1);
+}
+
+bool HasLocalName(const clsXML& node, const char* local) {
+    return LocalName(node.Name()).Compare(local, false) == 0;
+}
+
+// The text of the child named second of the child named first (local
+// names); empty when either is absent.
+clsString LocalPathText(const clsXML& node, const char* first, const char* second) {
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        const clsXML* child = node.ChildAt(i);
+        if (!child || !HasLocalName(*child, first)) continue;
+        for (int j = 0; j < child->ChildCount(); ++j)
+            if (const clsXML* leaf = child->ChildAt(j); leaf && HasLocalName(*leaf, second))
+                return leaf->Text();
+        return clsString();
+    }
+    return clsString();
+}
+
+// Calls visit for node and every node below it, in document order, each
+// before its children.
+template <class Visit> void Walk(const clsXML& node, Visit&& visit) {
+    visit(node);
+    for (int i = 0; i < node.ChildCount(); ++i)
+        if (const clsXML* child = node.ChildAt(i)) Walk(*child, visit);
+}
+
+// The label of a fact: its local name, a blank before every capital but the
+// first.
+clsString FactLabel(const clsString& name) {
+    const clsString local = LocalName(name);
+    clsString label;
+    for (int i = 0; i < local.Length(); ++i) {
+        const char c = local[i];
+        if (c >= 'A' && c <= 'Z' && i > 0) label += ' ';
+        label += c;
+    }
+    return label;
+}
+
+// One piece of a fact line: a TAB inside would move the later pieces to
+// other columns.
+clsString Piece(const clsString& text) {
+    return text.ReplaceChar('\t', ' ');
 }
 
 } // namespace
@@ -153,6 +208,62 @@ const clsXML* clsArchivio::ReadSheetXML(const clsString& xml, clsXML& document,
     refusal = clsString("Il documento XML finisce alla riga ") +
               quilbase::XmlFailureLine(xml, -(xml.Length() + 1)) + " senza alcun elemento.";
     return nullptr;
+}
+
+bool clsArchivio::ReadXbrlInstance(const clsString& xml, XbrlInstance& instance,
+                                   clsString& refusal) {
+    instance = XbrlInstance();
+    clsXML document;
+    const clsXML* root = ReadSheetXML(xml, document, refusal);
+    if (!root) return false;
+    if (!HasLocalName(*root, "xbrl")) {
+        refusal = "Il documento non \xE8 un'istanza XBRL: il suo elemento \xE8 " + root->Name() +
+                  ", non xbrl.";
+        return false;
+    }
+
+    // Contexts in the order of their dates: instants named i_1, i_2...,
+    // the others d_1, d_2..., each a variable holding the context's id.
+    // Names are matched by their local part, whatever the prefix.
+    struct Context {
+        clsString key;
+        clsString id;
+        bool instant;
+    };
+    std::vector<Context> contexts;
+    // Elements that carry a context are the facts, in document order.
+    std::vector<const clsXML*> facts;
+    Walk(*root, [&](const clsXML& node) {
+        if (HasLocalName(node, "context")) {
+            const clsString instant = LocalPathText(node, "period", "instant");
+            contexts.push_back({"|" + instant + "|" + LocalPathText(node, "period", "startDate"),
+                                node.Attribute("id"), !instant.IsEmpty()});
+        } else if (node.Attributes().Get("contextRef")) {
+            facts.push_back(&node);
+        }
+    });
+    std::stable_sort(contexts.begin(), contexts.end(), [](const Context& a, const Context& b) {
+        return a.key.Compare(b.key, false) < 0;
+    });
+    // The variable of each context id; a repeated id takes the last.
+    std::unordered_map<std::string, clsString> names;
+    int instants = 0, durations = 0;
+    for (const Context& context : contexts) {
+        const clsString name =
+            context.instant ? clsString("i_") + ++instants : clsString("d_") + ++durations;
+        instance.variables.emplace_back(name, context.id);
+        names[context.id.ToStd()] = name;
+    }
+    for (const clsXML* fact : facts) {
+        const clsString context = fact->Attribute("contextRef");
+        const auto named = names.find(context.ToStd());
+        instance.lines.AddValue(
+            Piece(context) + "\t" + Piece(FactLabel(fact->Name())) + "\t" + Piece(fact->Text()) +
+                "\t" + Piece(fact->Attribute("unitRef")) + "\t" +
+                (named == names.end() ? clsString() : Piece(named->second)) + "\t",
+            1);
+    }
+    return true;
 }
 
 bool clsArchivio::SheetImportXML(const clsString& xml, clsString* refusal) {

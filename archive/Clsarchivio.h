@@ -51,6 +51,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace kvodbc {
 class clsOdbcDatabase;
@@ -710,6 +712,19 @@ public:
     static const quilbase::clsXML* ReadSheetXML(const quilbase::clsString& xml,
                                                 quilbase::clsXML& document,
                                                 quilbase::clsString& refusal);
+    // What an XBRL instance gives a sheet: one variable per context, in the
+    // order of their dates (instants "i_1", "i_2"..., periods "d_1"...,
+    // each holding the context's id), and one line per fact in document
+    // order: context, label, value, unit and the context's variable, each
+    // ended by a TAB.
+    struct XbrlInstance {
+        std::vector<std::pair<quilbase::clsString, quilbase::clsString>> variables;
+        quilbase::clsCStrings lines;
+    };
+    // Reads xml whole into instance; false, with the refusal (an Italian
+    // sentence), for a text ReadSheetXML refuses or whose root is no xbrl.
+    static bool ReadXbrlInstance(const quilbase::clsString& xml, XbrlInstance& instance,
+                                 quilbase::clsString& refusal);
 
     // Records by an int key (Archiverecords.cpp).
     int ListRecords(const quilbase::clsString& table, const quilbase::clsString& keyField, int key,

@@ -1,6 +1,7 @@
 // Zorvansheet: binding, rebuilding, cell texts, drawing, cursor, sizes, the
 // sheet operations and the XBRL import of TZorvanSheet (declared in
-// Zorvansheet.h).
+// Zorvansheet.h); the instance is read by the archive engine, beside its
+// sheet import.
 #include "components/controls/Zorvansheet.h"
 
 #include "QuilBase/Clsstrings.h"
@@ -41,57 +42,6 @@ constexpr int kTextInset = 2;
 // it, the engine's largest sheet address at most.
 int GridCount(int largest, int fixed, int most) {
     return std::clamp(largest, 0, most) + fixed + 1;
-}
-
-// The name without its namespace prefix: "xbrli:context" gives "context".
-clsString LocalName(const clsString& name) {
-    const int colon = name.Find(':');
-    return colon < 0 ? name : quilbase::SubString(name, colon + 1);
-}
-
-bool HasLocalName(const clsXML& node, const char* local) {
-    return LocalName(node.Name()).Compare(local, false) == 0;
-}
-
-// The text of the child named second of the child named first (local
-// names); empty when either is absent.
-clsString LocalPathText(const clsXML& node, const char* first, const char* second) {
-    for (int i = 0; i < node.ChildCount(); ++i) {
-        const clsXML* child = node.ChildAt(i);
-        if (!child || !HasLocalName(*child, first)) continue;
-        for (int j = 0; j < child->ChildCount(); ++j)
-            if (const clsXML* leaf = child->ChildAt(j); leaf && HasLocalName(*leaf, second))
-                return leaf->Text();
-        return clsString();
-    }
-    return clsString();
-}
-
-// Calls visit for node and every node below it, in document order, each
-// before its children.
-template <class Visit> void Walk(const clsXML& node, Visit&& visit) {
-    visit(node);
-    for (int i = 0; i < node.ChildCount(); ++i)
-        if (const clsXML* child = node.ChildAt(i)) Walk(*child, visit);
-}
-
-// The label of a fact: its local name, a blank before every capital but the
-// first.
-clsString FactLabel(const clsString& name) {
-    const clsString local = LocalName(name);
-    clsString label;
-    for (int i = 0; i < local.Length(); ++i) {
-        const char c = local[i];
-        if (c >= 'A' && c <= 'Z' && i > 0) label += ' ';
-        label += c;
-    }
-    return label;
-}
-
-// One piece of a fact line: a TAB inside would move the later pieces to
-// other columns.
-clsString Piece(const clsString& text) {
-    return text.ReplaceChar('\t', ' ');
 }
 
 } // namespace
@@ -556,73 +506,21 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
         // The whole instance is read and its lines made before anything
         // changes: a text refused leaves the variables and the cells as they
         // were.
-        clsXML document;
+        zorvan::clsArchivio::XbrlInstance instance;
         clsString refusal;
-        const clsXML* root = zorvan::clsArchivio::ReadSheetXML(xml, document, refusal);
-        if (!root) {
+        if (!zorvan::clsArchivio::ReadXbrlInstance(xml, instance, refusal)) {
             AppWarning("Non ho importato nulla. " + ToAnsi(refusal));
             return false;
         }
-        if (!HasLocalName(*root, "xbrl")) {
-            AppWarning("Non ho importato nulla. Il documento non \xE8 un'istanza XBRL: il suo "
-                       "elemento \xE8 " +
-                       ToAnsi(root->Name()) + ", non xbrl.");
-            return false;
-        }
-
-        // Contexts in the order of their dates: instants named i_1, i_2...,
-        // the others d_1, d_2..., each a variable holding the context's id.
-        // Names are matched by their local part, whatever the prefix.
-        struct Context {
-            clsString key;
-            clsString id;
-            bool instant;
-        };
-        std::vector<Context> contexts;
-        // Elements that carry a context are the facts, in document order.
-        std::vector<const clsXML*> facts;
-        Walk(*root, [&](const clsXML& node) {
-            if (HasLocalName(node, "context")) {
-                const clsString instant = LocalPathText(node, "period", "instant");
-                contexts.push_back(
-                    {"|" + instant + "|" + LocalPathText(node, "period", "startDate"),
-                     node.Attribute("id"), !instant.IsEmpty()});
-            } else if (node.Attributes().Get("contextRef")) {
-                facts.push_back(&node);
-            }
-        });
-        std::stable_sort(contexts.begin(), contexts.end(), [](const Context& a, const Context& b) {
-            return a.key.Compare(b.key, false) < 0;
-        });
-        std::vector<std::pair<clsString, clsString>> variables;
-        // The variable of each context id; a repeated id takes the last.
-        std::unordered_map<std::string, clsString> names;
-        int instants = 0, durations = 0;
-        for (const Context& context : contexts) {
-            const clsString name =
-                context.instant ? clsString("i_") + ++instants : clsString("d_") + ++durations;
-            variables.emplace_back(name, context.id);
-            names[context.id.ToStd()] = name;
-        }
-        clsCStrings lines;
-        for (const clsXML* fact : facts) {
-            const clsString context = fact->Attribute("contextRef");
-            const auto named = names.find(context.ToStd());
-            lines.AddValue(Piece(context) + "\t" + Piece(FactLabel(fact->Name())) + "\t" +
-                               Piece(fact->Text()) + "\t" + Piece(fact->Attribute("unitRef")) +
-                               "\t" + (named == names.end() ? clsString() : Piece(named->second)) +
-                               "\t",
-                           1);
-        }
 
         archive->ClearVariables();
-        for (const auto& [name, id] : variables)
+        for (const auto& [name, id] : instance.variables)
             archive->AddVariable2(name, id);
         archive->SheetImportXML(xml);
         const clsString sheet = clsString() + FSheetID;
         archive->SqlExecute("delete from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
         // Quote TAB: no piece holds one, so a fact's quotes stay as they came.
-        MergeSheetFromCSV(2, 1, lines, '\t', '\t');
+        MergeSheetFromCSV(2, 1, instance.lines, '\t', '\t');
 
         // The merge takes a text beginning with "=" for a formula: a fact is
         // outside data and stays a value.
