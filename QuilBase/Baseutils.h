@@ -1,8 +1,8 @@
 // Baseutils: small routines the whole base library shares.
 //
 // C-string and byte comparison (ASCII-only case folding), the byte-order flag,
-// powers of ten, the library's one way of raising an error, a sleep wrapper and
-// a binary search over sorted integers.
+// powers of ten, the library's one way of raising an error, a sleep wrapper,
+// a binary search over sorted integers and the snapping of a value to a grid.
 //
 // Invariants:
 //   1. Case folding maps a-z to A-Z only; bytes 128..255 compare exactly.
@@ -22,6 +22,11 @@ void* ReverseBytes(void* buffer, int n);
 bool IsLittleEndian();
 void SleepMilliseconds(int ms);
 [[noreturn]] void ThrowError(const char* text);
+// value cut to a multiple of step, toward zero, as a pointer snaps to a grid;
+// a step below 1 leaves it as it is.
+inline int Snap(int value, int step) {
+    return step < 1 ? value : value / step * step;
+}
 // Vowels of the syllable splitter: a e i o u, y and j in both cases, and the
 // Windows-1252 accented vowels of Italian (grave and acute, both cases). The
 // NUL byte is not a vowel, so the end of a word never acts as one.

@@ -570,6 +570,8 @@ std::int64_t ParseInt64(const char* text, int length, int base = 10, bool letter
 std::uint64_t ParseUInt64Text(const char* text, int length, int base = 10, bool letters = false);
 // The C library's atol as Windows has it: a 32-bit long, wrapping on overflow.
 std::int32_t Atol32(const char* text);
+// A whole number in decimal, as SetInt writes it.
+clsString Decimal(int value);
 clsString ColumnName(int column); // 1 = "A", 27 = "AA"
 clsString CellName(int row, int column, int flags = 0);
 clsString ToHex(const clsString& data, const char* separator = "", bool lowerCase = false,

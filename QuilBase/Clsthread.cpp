@@ -1,5 +1,7 @@
 #include "QuilBase/Clsthread.h"
 
+#include "QuilBase/Scopes.h"
+
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -121,15 +123,14 @@ void* clsThread::ThreadEntry(void* arg) {
 
 void clsThread::RunWorker(clsThread* self, Control& control, std::uint64_t generation) {
     if (control.dying || !self->IsAlive()) return;
-    try {
+    // A failing body ends its thread quietly; running keeps its value.
+    quilbase::Quietly([&] {
         self->Execute();
         if (control.dying || !self->IsAlive()) return;
         // A worker of an earlier Start must not stop the current one.
         if (self->generation_.load() == generation) self->Stop(true);
         self->OnFinished();
-    } catch (...) {
-        // A failing body ends its thread quietly; running keeps its value.
-    }
+    });
 }
 
 bool clsThread::Stop(bool /*detach*/) {

@@ -1,5 +1,7 @@
 #include "QuilBase/Clstsafeoutput.h"
 
+#include "QuilBase/Scopes.h"
+
 #include <iostream>
 
 namespace quilbase {
@@ -22,7 +24,8 @@ void clsTSafeOutput::FlushStream() {
 
 clsTSafeOutput& clsTSafeOutput::Write(const clsString& text, bool endLine) {
     if (!lock_.Lock()) return *this;
-    try {
+    // Output must never bring its caller down.
+    quilbase::Quietly([&] {
         if (direct_) {
             if (stream_) {
                 if (!text.IsEmpty()) *stream_ << text.c_str();
@@ -40,16 +43,14 @@ clsTSafeOutput& clsTSafeOutput::Write(const clsString& text, bool endLine) {
                 *last += text;
             if (endLine) lines_.AddValue(clsString(), 1);
         }
-    } catch (...) {
-        // Output must never bring its caller down.
-    }
+    });
     lock_.Unlock();
     return *this;
 }
 
 void clsTSafeOutput::Flush() {
     if (!lock_.TryLock()) return;
-    try {
+    quilbase::Quietly([&] {
         if (lines_.Count() > 0) {
             for (int i = 0; i < lines_.Count(); ++i) {
                 const clsString* line = lines_.Get(i);
@@ -60,8 +61,7 @@ void clsTSafeOutput::Flush() {
             FlushStream();
             lines_.Clear(true, false);
         }
-    } catch (...) {
-    }
+    });
     lock_.Unlock();
 }
 

@@ -312,6 +312,12 @@ std::int32_t Atol32(const char* text) {
 
 // --- Free writers -----------------------------------------------------------
 
+clsString Decimal(int value) {
+    clsString text;
+    text.SetInt(value);
+    return text;
+}
+
 clsString ColumnName(int column) {
     clsString name;
     name.SetInt64(static_cast<std::int64_t>(column) - 1, 26, 0, true);

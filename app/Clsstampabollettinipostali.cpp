@@ -9,6 +9,7 @@
 
 using quilbase::clsString;
 using quilbase::clsStrings;
+using quilbase::Decimal;
 
 namespace {
 

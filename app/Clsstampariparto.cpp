@@ -8,6 +8,7 @@
 
 using quilbase::clsDateTime;
 using quilbase::clsString;
+using quilbase::Decimal;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "app/Mainnimbra.h"
 
+#include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Immagini.h"
 #include "app/Modello.h"
@@ -880,12 +881,11 @@ void TfrmMainNimbra::FormShow(TObject*) {
         }
     }
     if (frmSplash) {
-        try {
+        quilbase::Quietly([&] {
             frmSplash->Show();
             frmSplash->Repaint();
             Application->ProcessMessages();
-        } catch (...) {
-        }
+        });
         std::this_thread::sleep_for(std::chrono::milliseconds(SplashMilliseconds));
     }
     ApriArchivio();
@@ -898,10 +898,7 @@ void TfrmMainNimbra::FormActivate(TObject*) {
     TfrmSplash* splash = frmSplash;
     frmSplash = nullptr;
     if (!splash) return;
-    try {
-        splash->Close();
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { splash->Close(); });
 }
 
 void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
@@ -947,13 +944,12 @@ void TfrmMainNimbra::barStatoEnter(std::int64_t done, std::int64_t total) {
 }
 
 void TfrmMainNimbra::AvanzaBarra() {
-    try {
+    quilbase::Quietly([&] {
         const int next = barStato->Position() + 1;
         barStato->SetPosition(next > barStato->Max() ? 1 : next);
         barStato->Repaint();
         if (Application) Application->ProcessMessages();
-    } catch (...) {
-    }
+    });
 }
 
 void TfrmMainNimbra::AggiornaTitolo() {
@@ -1047,31 +1043,25 @@ constexpr const char* kKeptDialogs[] = {"dlgOpen", "dlgSave", "dlgLoadTxt", "dlg
 
 void TfrmMainNimbra::LeggiImpostazioni() {
     for (const char* name : kKeptDialogs) {
-        try {
+        quilbase::Quietly([&] {
             std::string value = std::string(name) + ":FileName";
             Find<TOpenDialog>(name)->SetFileName(
                 ToAnsi(RegReadString(kSettingsKey, value.c_str(), "")));
-        } catch (...) {
-        }
+        });
     }
-    try {
+    quilbase::Quietly([&] {
         // Paths read "/" between their parts, whatever an earlier version stored.
         archivio->SetArchive(RegReadString(kSettingsKey, "Archive", dlgOpen->FileName().c_str())
                                  .ReplaceChar('\\', '/'));
-    } catch (...) {
-    }
+    });
 }
 
 void TfrmMainNimbra::SalvaImpostazioni() {
     for (const char* name : kKeptDialogs) {
-        try {
+        quilbase::Quietly([&] {
             std::string value = std::string(name) + ":FileName";
             RegWriteString(kSettingsKey, value.c_str(), ToCls(Find<TOpenDialog>(name)->FileName()));
-        } catch (...) {
-        }
+        });
     }
-    try {
-        RegWriteString(kSettingsKey, "Archive", archivio->GetArchive());
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { RegWriteString(kSettingsKey, "Archive", archivio->GetArchive()); });
 }

@@ -11,16 +11,12 @@
 namespace mainnimbra {
 
 // The question box of the window: Yes, No and Cancel with the question
-// icon, the application's title; true only for Yes.
-inline bool Chiedi(const AnsiString& text) {
+// icon, the application's title; true only for Yes. The second button (No)
+// is the default when asked.
+inline bool Chiedi(const AnsiString& text, bool secondDefault = false) {
     constexpr int kQuestion = 35;
     constexpr int kYes = 6;
-    return AppMessageBox(text, false, kQuestion) == kYes;
-}
-
-// A key in decimal, for the statements.
-inline std::string Dec(int value) {
-    return std::to_string(value);
+    return AppMessageBox(text, secondDefault, kQuestion) == kYes;
 }
 
 inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {

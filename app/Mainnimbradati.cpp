@@ -8,6 +8,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
@@ -17,12 +18,12 @@
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 #include "components/data/Zorvanscope.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Dialogs.h"
 #include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "platform/vcl/core/Sysutils.h"
 #include "remote/Zorvanclient.h"
 #include "table/Clstableinfo.h"
 #include "utilities/core/Clsmousewait.h"
@@ -36,11 +37,11 @@
 
 using mainnimbra::Chiedi;
 using mainnimbra::DataSet;
-using mainnimbra::Dec;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsIntegers;
 using quilbase::clsString;
+using quilbase::Decimal;
 
 namespace {
 
@@ -73,13 +74,13 @@ void RemapApportionmentReadings(TZorvanArchive& archive, const clsIntegers& map)
         if (riparto <= 0) continue;
         for (const char* field : {"idLetturaIniziale", "idLetturaFinale", "idLetturaResiduo"}) {
             const int old = archive.QueryInt(
-                ("select " + std::string(field) + " from Riparti where idRiparto=" + Dec(riparto))
+                ("select " + clsString(field) + " from Riparti where idRiparto=" + Decimal(riparto))
                     .c_str(),
                 0, false);
-            const int* mapped = map.Get(("idLettura\t" + Dec(old)).c_str());
+            const int* mapped = map.Get(("idLettura\t" + Decimal(old)).c_str());
             if (old == 0 || !mapped || *mapped <= 0) continue;
-            archive.SqlExecute(("update Riparti set " + std::string(field) + "=" + Dec(*mapped) +
-                                " where idRiparto=" + Dec(riparto))
+            archive.SqlExecute(("update Riparti set " + clsString(field) + "=" + Decimal(*mapped) +
+                                " where idRiparto=" + Decimal(riparto))
                                    .c_str());
         }
     }
@@ -384,14 +385,8 @@ TWinControl* TfrmMainNimbra::ControlloAttivo() {
 TWinControl* TfrmMainNimbra::ScriviControlloAttivo() {
     TWinControl* focused = ControlloAttivo();
     if (!focused) return nullptr;
-    try {
-        tlbRecord->SetFocus();
-    } catch (...) {
-    }
-    try {
-        focused->SetFocus();
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { tlbRecord->SetFocus(); });
+    quilbase::Quietly([&] { focused->SetFocus(); });
     return focused;
 }
 
@@ -503,7 +498,7 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
             *archivio, ("select * from Persone left join Interni on "
                         "Persone.idPersona=Interni.idPersona where Interni.idPersona=0 and "
                         "Persone.idCondominio=" +
-                        Dec(condominio))
+                        Decimal(condominio))
                            .c_str());
         // A row that makes no unit still uses its number up.
         int number = interni->GetRowCount() + 1;
@@ -512,7 +507,7 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
                 archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1);
             if (persona == 0 || interni->NewDataRow(true, false) < 0) continue;
             interni->SetIntFieldByName("idPersona", persona, -3, -1);
-            interni->SetTextFieldByName("Interno", Dec(number).c_str(), -3, -1);
+            interni->SetTextFieldByName("Interno", Decimal(number).c_str(), -3, -1);
         }
     }
     persone->Reload(true);
@@ -523,7 +518,7 @@ namespace {
 // Chooses a row for a field of the current unit; nothing without a
 // condominium or a choice.
 void ScegliPerInterno(TfrmMainNimbra& w, const char* caption, const char* prompt,
-                      const std::string& sql, const char* key) {
+                      const clsString& sql, const char* key) {
     if (w.tblCondomini->GetIntFieldByName("idCondominio", -3, -1) == 0) return;
     const int chosen = TfrmSceltaLista::Scegli(w.archivio, caption, prompt, sql.c_str(), key, key);
     if (chosen <= 0) return;
@@ -537,7 +532,7 @@ void ScegliPerInterno(TfrmMainNimbra& w, const char* caption, const char* prompt
 void TfrmMainNimbra::cmdIntPerClick(TObject*) {
     ScegliPerInterno(*this, "Seleziona la persona", "Scegli la Persona da associare all'interno.",
                      "select idPersona,Nominativo from Persone where idCondominio=" +
-                         Dec(tblCondomini->GetIntFieldByName("idCondominio", -3, -1)),
+                         Decimal(tblCondomini->GetIntFieldByName("idCondominio", -3, -1)),
                      "idPersona");
 }
 
@@ -576,7 +571,7 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
     grid->EnableUpdates(false);
     {
         const TZorvanQueryHandle query(*archivio, ("select * from Interni where idCondominio=" +
-                                                   Dec(condominio) + " order by Ordine")
+                                                   Decimal(condominio) + " order by Ordine")
                                                       .c_str());
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
             const int interno = archivio->SqlGetIntFieldByName(query.Get(), "idInterno", -1);
@@ -584,7 +579,7 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
             const int existing = archivio->QueryInt(
                 ("select idDettaglio,idCondominio,idInterno,idLettura from Dettagli where "
                  "idInterno=" +
-                 Dec(interno) + " and idLettura=" + Dec(lettura))
+                 Decimal(interno) + " and idLettura=" + Decimal(lettura))
                     .c_str(),
                 0, false);
             if (existing != 0 || dettagli->NewDataRow(true, false) < 0) continue;
@@ -615,7 +610,7 @@ void TfrmMainNimbra::tblDettagliCursorChanged(TObject*) {
         const TZorvanQueryHandle query(
             *archivio, ("select * from Interni left join Persone on "
                         "Interni.idPersona=Persone.idPersona where Interni.idInterno=" +
-                        Dec(interno))
+                        Decimal(interno))
                            .c_str());
         if (!archivio->SqlEof(query.Get()))
             text =

@@ -9,10 +9,13 @@
 // it becomes tenths of a millimetre, as finding the cell under the pointer
 // does.
 
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Scopes.h"
 #include "app/Clsstampabollettini.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
 #include "app/Mainnimbra.h"
+#include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "components/controls/Zorvancheckbox.h"
@@ -20,6 +23,7 @@
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/pdf/Wppdf.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "platform/vcl/gui/Comctrls.h"
@@ -27,20 +31,20 @@
 #include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Menus.h"
 #include "platform/vcl/gui/Scrollbar.h"
-#include "platform/vcl/core/Sysutils.h"
-#include "win/Winpath.h"
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
 #include "remote/Zorvanclient.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
+#include "win/Winpath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 
+using mainnimbra::Chiedi;
 using quilbase::clsString;
 
 namespace {
@@ -50,11 +54,6 @@ void AvvisaCalcoloRifiutato(const clsRiparto& riparto) {
     AnsiString text = "Non riesco a calcolare il riparto.";
     if (!riparto.Motivo().IsEmpty()) text = text + "\n\n" + ToAnsi(riparto.Motivo());
     AppWarning(text, Application->Title());
-}
-
-// The answer Yes of a Yes/No/Cancel question with the question icon.
-bool Conferma(const AnsiString& text, bool secondDefault = false) {
-    return AppMessageBox(text, secondDefault, MB_YESNOCANCEL | MB_ICONQUESTION) == IDYES;
 }
 
 // The zoom factor of one direction; a factor of 0 counts as none.
@@ -70,11 +69,6 @@ int Moltiplica(int pixels, double zoom) {
     return static_cast<int>(std::lround(pixels * Fattore(zoom)));
 }
 
-// value cut to a multiple of step, as the pointer's position is.
-int Allinea(int value, int step) {
-    return step >= 1 ? value / step * step : value;
-}
-
 // The variables a print offers as cell macros: its first variable set.
 const quilbase::clsStrings* PrimoInsieme(clsStampa* stampa) {
     const quilbase::clsCollection<quilbase::clsStrings, int>* sets = nullptr;
@@ -82,11 +76,6 @@ const quilbase::clsStrings* PrimoInsieme(clsStampa* stampa) {
     if (auto* p = dynamic_cast<clsStampaBollettiniPostali*>(stampa)) sets = &p->Sets();
     if (!sets || sets->Count() == 0) return nullptr;
     return sets->GetValue(0);
-}
-
-bool FileEsiste(const AnsiString& name) {
-    std::error_code error;
-    return !name.IsEmpty() && std::filesystem::is_regular_file(OsPath(name.Str()), error);
 }
 
 } // namespace
@@ -288,7 +277,7 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
         std::filesystem::remove(OsPath(atteso.Str()), error);
         if (grdPrint->TotalPages() > 0) {
             grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
-            scritto = FileEsiste(pdf->FileName());
+            scritto = FileExists(pdf->FileName());
         }
     } catch (...) {
         scritto = false;
@@ -330,7 +319,7 @@ void TfrmMainNimbra::actCopiaExecute(TObject*) {
 void TfrmMainNimbra::actCopiaStampaExecute(TObject*) {
     clsMouseWait wait;
     if (pag->ActivePage() != tbsStampe) return;
-    if (Conferma("Copio la stampa negli appunti?")) grdPrint->CopyToClipBoard();
+    if (Chiedi("Copio la stampa negli appunti?")) grdPrint->CopyToClipBoard();
 }
 
 void TfrmMainNimbra::grdPrintClickCell(TObject*, GTableCell* cell) {
@@ -343,13 +332,12 @@ void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
     if (!cell || !StampaCorrente) return;
     TQuilStyle* style = cell->GetStyleP();
     if (!style) return;
-    try {
+    quilbase::Quietly([&] {
         if (!frmStyle) frmStyle = new TfrmStyle(Application);
         frmStyle->Carica(grdPrint, style);
         frmStyle->SetVisible(false);
         frmStyle->ShowModal();
-    } catch (...) {
-    }
+    });
     StampaCorrente->SaveConfiguration();
     shp->SetVisible(false);
     grdPrint->ShowPage(-1);
@@ -450,11 +438,13 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
             };
             if (dx != 0)
                 celle->SetIntFieldByName(
-                    "X", Allinea(celle->GetIntFieldByName("X", -3, -1) + distanza(dx, zw), step),
+                    "X",
+                    quilbase::Snap(celle->GetIntFieldByName("X", -3, -1) + distanza(dx, zw), step),
                     -3, -1);
             if (dy != 0)
                 celle->SetIntFieldByName(
-                    "Y", Allinea(celle->GetIntFieldByName("Y", -3, -1) + distanza(dy, zh), step),
+                    "Y",
+                    quilbase::Snap(celle->GetIntFieldByName("Y", -3, -1) + distanza(dy, zh), step),
                     -3, -1);
             if (dx != 0 || dy != 0) CreaStampa();
         } else {
@@ -560,7 +550,7 @@ void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
 void TfrmMainNimbra::cmnEliminaCellaClick(TObject*) {
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
     if (celle->GetIntFieldByName("idCellaModulo", -3, -1) == 0) return;
-    if (!Conferma("Cancello la cella selezionata?")) return;
+    if (!Chiedi("Cancello la cella selezionata?")) return;
     celle->DeleteRow(-3);
     CreaStampa();
 }
@@ -568,7 +558,7 @@ void TfrmMainNimbra::cmnEliminaCellaClick(TObject*) {
 // --- Modules ---------------------------------------------------------------------------
 
 void TfrmMainNimbra::tblModuliBeforeNewRecord(TObject*) {
-    if (!Conferma("Vuoi creare un nuovo modulo?", true))
+    if (!Chiedi("Vuoi creare un nuovo modulo?", true))
         throw Exception("Creazione modulo annullata.");
 }
 
@@ -577,7 +567,7 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     const AnsiString nome = ToAnsi(moduli->GetTextFieldByName("Nome", -3, -1));
     const int vecchio = moduli->GetIntFieldByName("idModulo", -3, -1);
     if (vecchio == 0) return;
-    if (!Conferma("Duplico il Modulo " + nome + "?")) return;
+    if (!Chiedi("Duplico il Modulo " + nome + "?")) return;
     const AnsiString nuovoNome =
         InputBox("Duplicazione Modulo", "Nuovo nome del modulo?", nome + " 2");
     if (moduli->DuplicateRow(-3, true, false) < 0) return;

@@ -31,10 +31,10 @@
 
 using mainnimbra::Chiedi;
 using mainnimbra::DataSet;
-using mainnimbra::Dec;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
+using quilbase::Decimal;
 
 namespace {
 
@@ -72,8 +72,8 @@ void TfrmMainNimbra::tblVociNewRecord(TObject*) {
     TZorvanDataSet* voci = DataSet(*this, "tblVoci");
     const int nuova = voci->GetIntFieldByName("idVoce", -3, -1);
     const TZorvanQueryHandle query(*archivio,
-                                   ("select * from Voci where idTariffa=" + Dec(tariffa) +
-                                    " and idVoce<>" + Dec(nuova) + " order by idVoce desc")
+                                   ("select * from Voci where idTariffa=" + Decimal(tariffa) +
+                                    " and idVoce<>" + Decimal(nuova) + " order by idVoce desc")
                                        .c_str());
     if (!query.Valid() || archivio->SqlEof(query.Get())) return;
     const int row = voci->FindRowByIdObj(archivio->SqlGetRowIdObj(query.Get(), 0));
@@ -105,8 +105,8 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     const int tariffa = DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", -3, -1);
     const int uso = tariffa == 0 ? 0 : voci->GetIntFieldByName("idUso", -3, -1);
     if (uso != 0) {
-        const clsString nome =
-            archivio->QueryStr(("select Nome from Usi where idUso=" + Dec(uso)).c_str(), "", false);
+        const clsString nome = archivio->QueryStr(
+            ("select Nome from Usi where idUso=" + Decimal(uso)).c_str(), "", false);
         const int scelto = TfrmSceltaLista::Scegli(
             archivio, "Duplicazione destinazioni d'uso",
             "Verranno duplicate tutte le voci della destinazione d'uso \"" + nome +
@@ -115,13 +115,13 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
         if (scelto >= 0) {
             voci->Last();
             int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
-                                             Dec(tariffa) + " order by Ordine desc,idVoce")
+                                             Decimal(tariffa) + " order by Ordine desc,idVoce")
                                                 .c_str(),
                                             0, false);
-            const TZorvanQueryHandle query(*archivio,
-                                           ("select * from Voci where idTariffa=" + Dec(tariffa) +
-                                            " and idUso=" + Dec(uso) + " order by Ordine")
-                                               .c_str());
+            const TZorvanQueryHandle query(
+                *archivio, ("select * from Voci where idTariffa=" + Decimal(tariffa) +
+                            " and idUso=" + Decimal(uso) + " order by Ordine")
+                               .c_str());
             std::vector<int> keys;
             for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
                 keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", -1));
@@ -147,7 +147,7 @@ void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& c
     for (int i = 0; i < records.Count(); ++i) {
         const int tariffa = tariffe->GetIntFieldByName("idTariffa", records.ValueAt(i), -1);
         if (tariffa == 0) continue;
-        archivio->SqlExecute(("delete from Voci where idTariffa=" + Dec(tariffa)).c_str());
+        archivio->SqlExecute(("delete from Voci where idTariffa=" + Decimal(tariffa)).c_str());
         DataSet(*this, "tblVoci")->Reload(true);
     }
 }
@@ -240,7 +240,7 @@ void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
         "select idNuovaTariffa,Nome,Dal,Al from NuoveTariffe", "idNuovaTariffa", "idNuovaTariffa");
     if (scelta <= 0) return;
     const clsString file = archivio->QueryStr(
-        ("select File,idNuovaTariffa from NuoveTariffe where idNuovaTariffa=" + Dec(scelta))
+        ("select File,idNuovaTariffa from NuoveTariffe where idNuovaTariffa=" + Decimal(scelta))
             .c_str(),
         "", false);
     if (file.IsEmpty()) return;

@@ -12,6 +12,7 @@
 #include <memory>
 
 using quilbase::clsString;
+using quilbase::Decimal;
 using quilbase::Quote;
 
 namespace {
@@ -186,10 +187,6 @@ constexpr int kMargine = 50;
 constexpr int kBande = 3;
 constexpr int kBandaDmm = 990;
 
-clsString Numero(int value) {
-    return clsString().SetInt(value);
-}
-
 std::unique_ptr<clsStampa> StampaDelTipo(TZorvanArchive& archive, enmTipoModulo tipo, int key) {
     switch (tipo) {
     case tmTabella:
@@ -228,7 +225,7 @@ void Configura(TZorvanArchive& archive, const Modello& m, int key) {
         // The header's cells took copies of its style when the print was
         // attached: "STILE_HEADER0" and on.
         const clsString header("STILE_HEADER");
-        for (int i = -1; TQuilStyle* style = grid.GetStyleP(i < 0 ? header : header + Numero(i));
+        for (int i = -1; TQuilStyle* style = grid.GetStyleP(i < 0 ? header : header + Decimal(i));
              ++i)
             style->Frame &= ~kRigheAlterne;
     }
@@ -244,7 +241,7 @@ void Configura(TZorvanArchive& archive, const Modello& m, int key) {
 bool InserisciModello(TZorvanArchive& archive, const Modello& m) {
     const clsString nome = Quote(m.nome);
     if (archive.SqlExecute(clsString("insert into ZSYSMODULI(idSubKey,Nome,Titolo) values(") +
-                           Numero(m.tipo) + "," + nome + "," + nome + ")") != 1)
+                           Decimal(m.tipo) + "," + nome + "," + nome + ")") != 1)
         return false;
     const int key =
         archive.QueryInt(clsString("select idModulo from ZSYSMODULI where Nome=") + nome, 0, false);
@@ -254,8 +251,8 @@ bool InserisciModello(TZorvanArchive& archive, const Modello& m) {
         if (archive.SqlExecute(
                 clsString("insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Stile,Ordine,Testo,"
                           "Caratteri,Sfondo,Pagina) values(") +
-                Numero(key) + "," + Numero(c.x) + "," + Numero(c.y) + "," + Numero(c.w) + "," +
-                Numero(c.h) + "," + Quote(c.stile) + "," + Numero(i + 1) + "," + Quote(c.testo) +
+                Decimal(key) + "," + Decimal(c.x) + "," + Decimal(c.y) + "," + Decimal(c.w) + "," +
+                Decimal(c.h) + "," + Quote(c.stile) + "," + Decimal(i + 1) + "," + Quote(c.testo) +
                 ",0,'',0)") != 1)
             return false;
     }

@@ -1,10 +1,11 @@
 #include "app/Sceltalista.h"
 
+#include "QuilBase/Scopes.h"
 #include "app/Immagini.h"
-#include "components/data/Zorvanarchive.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
+#include "components/data/Zorvanarchive.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Extctrls.h"
@@ -25,18 +26,6 @@ namespace {
 
 bool gQueryRunning = false;
 bool gListRunning = false;
-
-// Clears a running flag on every way out of an entry.
-class RunningFlag {
-public:
-    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RunningFlag() { flag_ = false; }
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-
-private:
-    bool& flag_;
-};
 
 // The form of the running entry goes on every way out.
 void FreeForm() {
@@ -137,7 +126,7 @@ int TfrmSceltaLista::Scegli(TZorvanArchive* archive, const clsString& caption,
                             const clsString& prompt, const clsString& sql,
                             const clsString& keyField, const clsString& hidden) {
     if (gQueryRunning) return -1;
-    RunningFlag running(gQueryRunning);
+    quilbase::clsFlagScope running(gQueryRunning);
     try {
         Application->CreateForm(frmSceltaLista);
     } catch (...) {
@@ -147,10 +136,7 @@ int TfrmSceltaLista::Scegli(TZorvanArchive* archive, const clsString& caption,
     int result = -1;
     if (frmSceltaLista->ImpostaQuery(archive, caption, prompt, sql, keyField, hidden)) {
         frmSceltaLista->SetVisible(false);
-        try {
-            frmSceltaLista->ShowModal();
-        } catch (...) {
-        }
+        quilbase::Quietly([&] { frmSceltaLista->ShowModal(); });
         result = frmSceltaLista->chosen_;
     }
     frmSceltaLista->tbl->SetZorvanArchive(nullptr);
@@ -161,7 +147,7 @@ int TfrmSceltaLista::Scegli(TZorvanArchive* archive, const clsString& caption,
 int TfrmSceltaLista::ScegliDaLista(const clsString& caption, const clsString& prompt,
                                    const clsCStrings& items, bool multiSelect, clsCInts* selected) {
     if (gListRunning) return -1;
-    RunningFlag running(gListRunning);
+    quilbase::clsFlagScope running(gListRunning);
     try {
         Application->CreateForm(frmSceltaLista);
     } catch (...) {
@@ -170,10 +156,7 @@ int TfrmSceltaLista::ScegliDaLista(const clsString& caption, const clsString& pr
     if (!frmSceltaLista) return -1;
     frmSceltaLista->ImpostaLista(caption, prompt, items, multiSelect, selected);
     frmSceltaLista->SetVisible(false);
-    try {
-        frmSceltaLista->ShowModal();
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { frmSceltaLista->ShowModal(); });
     int result = multiSelect && selected ? selected->Count() : frmSceltaLista->chosen_;
     FreeForm();
     return result;

@@ -57,6 +57,7 @@
 using quilbase::clsFile;
 using quilbase::clsString;
 using quilbase::clsStrings;
+using quilbase::Decimal;
 
 namespace zorvan {
 
@@ -101,12 +102,6 @@ int NeedVarInt(clsFile& file) {
 
 int KeyHigh(int key) {
     return key < 0 ? -1 : 0;
-}
-
-clsString Decimal(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
 }
 
 } // namespace

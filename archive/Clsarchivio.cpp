@@ -14,22 +14,13 @@ using quilbase::clsCInts;
 using quilbase::clsPCollection;
 using quilbase::clsString;
 using quilbase::clsStrings;
+using quilbase::Decimal;
 
 namespace zorvan {
 
 const BuiltInVariable kBuiltInVariables[kBuiltInVariableCount] = {
     {"CR", "\r"}, {"LF", "\n"}, {"CRLF", "\r\n"}, {"TAB", "\t"}, {"NULL", ""},
 };
-
-namespace {
-
-clsString Decimal(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
-} // namespace
 
 // The library generator, seeded once per process from the system's entropy
 // so that archives made in different processes within one second still draw

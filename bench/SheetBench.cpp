@@ -15,6 +15,7 @@
 #include <memory>
 
 using quilbase::clsString;
+using quilbase::Decimal;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 
@@ -37,12 +38,6 @@ void AddCell(clsArchivio& archive, int sheet, int row, int column, const clsStri
     cells->SetIntFieldByName("Column", column, at);
     cells->SetTextFieldByName("Formula", formula, at);
     cells->SetTextFieldByName("Value", value, at);
-}
-
-clsString Decimal(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
 }
 
 void BM_ComputeSheetsSettled(benchmark::State& state) {

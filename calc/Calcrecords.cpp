@@ -9,6 +9,7 @@
 
 using quilbase::clsDateTime;
 using quilbase::clsString;
+using quilbase::Decimal;
 
 namespace {
 
@@ -33,12 +34,6 @@ double ArrotondaCentesimi(double x) {
     if (y < -kLimit) y = -kLimit;
     const auto n = static_cast<std::int64_t>(y);
     return static_cast<double>(static_cast<long double>(n) / 100.0L);
-}
-
-clsString TestoIntero(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
 }
 
 clsString TestoNumero(double value) {
@@ -85,7 +80,7 @@ bool clsLettura::CaricaDettagli() {
     Dettagli.Clear(true, false);
     if (!Archivio || idLettura == 0) return false;
     const TZorvanQueryHandle query(*Archivio, "select * from Dettagli where idLettura=" +
-                                                  TestoIntero(idLettura) + " order by idInterno");
+                                                  Decimal(idLettura) + " order by idInterno");
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         Dettagli.Add(new clsDettaglio(Archivio, h, Data));
@@ -127,10 +122,9 @@ clsString clsVoce::Intestazione() const {
     static const char kEuro[] = "\x80";
     clsString text;
     if (Archivio) {
-        text = idUso != 0
-                   ? Archivio->QueryStr("select Nome from Usi where idUso=" + TestoIntero(idUso),
-                                        clsString(), false)
-                   : clsString("ogni uso");
+        text = idUso != 0 ? Archivio->QueryStr("select Nome from Usi where idUso=" + Decimal(idUso),
+                                               clsString(), false)
+                          : clsString("ogni uso");
     }
     Accoda(text, Nome, kSezione);
     switch (Tipo) {
@@ -170,7 +164,7 @@ bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
     Voci.Clear(true, false);
     if (!Archivio || idTariffa == 0) return false;
     const TZorvanQueryHandle query(*Archivio,
-                                   "select * from Voci where idTariffa=" + TestoIntero(idTariffa) +
+                                   "select * from Voci where idTariffa=" + Decimal(idTariffa) +
                                        " order by Ordine,idUso,idVoce");
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {

@@ -46,8 +46,6 @@ double ArrotondaCentesimi(double x);
 // The decimal text the calculation writes numbers in: a point, up to ten
 // decimals, no trailing zeros.
 quilbase::clsString TestoNumero(double value);
-// An integer in plain decimal, as the statements take keys.
-quilbase::clsString TestoIntero(int value);
 
 class clsInterno {
 public:

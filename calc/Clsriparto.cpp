@@ -15,6 +15,7 @@
 using quilbase::clsDateTime;
 using quilbase::clsPCollection;
 using quilbase::clsString;
+using quilbase::Decimal;
 
 namespace {
 
@@ -47,7 +48,7 @@ clsCalcolo::clsCalcolo(clsRiparto* riparto, int id, double letturaIniziale, doub
         Ordine = dati->Ordine;
     } else if (TZorvanArchive* a = Riparto->Archivio) {
         const TZorvanQueryHandle interno(*a, "select * from Interni where idInterno=" +
-                                                 TestoIntero(idInterno));
+                                                 Decimal(idInterno));
         const int h = interno.Get();
         idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
         Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
@@ -234,7 +235,7 @@ bool clsRiparto::Carica() {
     Variabili.Clear(true);
     if (Archivio && idRiparto > 0) {
         const TZorvanQueryHandle riparto(*Archivio, "select * from Riparti where idRiparto=" +
-                                                        TestoIntero(idRiparto));
+                                                        Decimal(idRiparto));
         const int h = riparto.Get();
         if (h >= 0 && !Archivio->SqlEof(h)) {
             idRiparto = Archivio->SqlGetIntFieldByName(h, "idRiparto", -1);
@@ -249,9 +250,8 @@ bool clsRiparto::Carica() {
             Totale = Archivio->SqlGetDoubleFieldByName(h, "Totale", -1);
             Qta = Archivio->SqlGetDoubleFieldByName(h, "qta", -1);
             TipoResiduo = Archivio->SqlGetIntFieldByName(h, "TipoResiduo", -1);
-            const TZorvanQueryHandle condominio(*Archivio,
-                                                "select * from Condomini where idCondominio=" +
-                                                    TestoIntero(idCondominio));
+            const TZorvanQueryHandle condominio(
+                *Archivio, "select * from Condomini where idCondominio=" + Decimal(idCondominio));
             const int c = condominio.Get();
             for (const char* campo : kCampiCondominio)
                 Variabili.Put(clsString("cond_") + campo,
@@ -271,9 +271,8 @@ bool clsRiparto::CaricaInterni() {
     Interni.Clear(true);
     Usi.Clear(true);
     if (!Archivio || idCondominio == 0) return false;
-    const TZorvanQueryHandle query(
-        *Archivio, "select * from Interni where idCondominio=" + TestoIntero(idCondominio) +
-                       " order by idInterno");
+    const TZorvanQueryHandle query(*Archivio, "select * from Interni where idCondominio=" +
+                                                  Decimal(idCondominio) + " order by idInterno");
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         auto* interno = new clsInterno(Archivio, h);
@@ -290,8 +289,8 @@ bool clsRiparto::CaricaLetture() {
     Letture.Clear(true);
     if (!Archivio || idCondominio == 0) return false;
     for (const int id : {idLetturaIniziale, idLetturaFinale, idLetturaResiduo}) {
-        const TZorvanQueryHandle lettura(*Archivio, "select * from Letture where idLettura=" +
-                                                        TestoIntero(id));
+        const TZorvanQueryHandle lettura(*Archivio,
+                                         "select * from Letture where idLettura=" + Decimal(id));
         Letture.Add(new clsLettura(Archivio, lettura.Get()));
     }
     const int giorni = DataFine.DaysSince(DataInizio) + 1;
@@ -306,8 +305,8 @@ bool clsRiparto::CaricaTariffa() {
         Tariffa = std::make_unique<clsTariffa>(nullptr, -1, Usi);
         return true;
     }
-    const TZorvanQueryHandle tariffa(*Archivio, "select * from Tariffe where idTariffa=" +
-                                                    TestoIntero(idTariffa));
+    const TZorvanQueryHandle tariffa(*Archivio,
+                                     "select * from Tariffe where idTariffa=" + Decimal(idTariffa));
     Tariffa = std::make_unique<clsTariffa>(Archivio, tariffa.Get(), Usi);
     return true;
 }
@@ -374,8 +373,7 @@ bool clsRiparto::Calcola() {
 
     clsPCollection<clsRata> rate(1);
     double somma = 0;
-    TZorvanQueryHandle query(*Archivio,
-                             "select * from Rate where idRiparto=" + TestoIntero(idRiparto));
+    TZorvanQueryHandle query(*Archivio, "select * from Rate where idRiparto=" + Decimal(idRiparto));
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         auto rata = std::make_unique<clsRata>();
@@ -427,7 +425,7 @@ bool clsRiparto::Calcola() {
     if (!VerificaImporti()) return false;
 
     // Only a calculation that goes through replaces the instalments.
-    Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + TestoIntero(idRiparto));
+    Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + Decimal(idRiparto));
     if (Calcoli.Count() > 0) {
         clsCalcolo* primo = Calcoli.Get(0);
         auto totali = std::make_unique<clsCalcolo>(this, -1, 0, 0, clsDateTime(0.0),
@@ -505,14 +503,14 @@ bool clsRiparto::VerificaDati() {
             if (!interno)
                 return Rifiuta("la lettura del " + lettura->Data.DateText() +
                                " si riferisce a un interno che non esiste pi\xF9 (n. " +
-                               TestoIntero(id) + ")");
+                               Decimal(id) + ")");
             // The person pays the unit's instalments: one that is gone
             // would leave a bill with no payer.
             const int persona = interno->idPersona;
             if (persona > 0 && !esiste(persona))
                 return Rifiuta("l'interno " + NomeInterno(id) +
                                " si riferisce a una persona che non esiste pi\xF9 (n. " +
-                               TestoIntero(persona) + ")");
+                               Decimal(persona) + ")");
         }
     }
     return true;
@@ -556,7 +554,7 @@ bool clsRiparto::Rifiuta(const clsString& motivo) {
 clsString clsRiparto::NomeInterno(int id) const {
     const clsInterno* interno = Interni.Get(id);
     if (interno && interno->Interno.Length() != 0) return interno->Interno;
-    return "n. " + TestoIntero(id);
+    return "n. " + Decimal(id);
 }
 
 void clsRiparto::CalcolaIva(clsCalcolo& riga) {
@@ -639,7 +637,7 @@ void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rat
     const DatiInterno* dati = DatiDi(riga.idInterno);
     const int persona = dati ? dati->idPersona
                              : Archivio->QueryInt("select idPersona from Interni where idInterno=" +
-                                                      TestoIntero(riga.idInterno),
+                                                      Decimal(riga.idInterno),
                                                   0, false);
     double pagato = 0;
     for (int j = 0; j < rate.Count(); ++j) {
@@ -650,8 +648,8 @@ void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rat
         pagato += importo;
         Archivio->SqlExecute(
             "insert into TotaliRate(idRiparto,idInterno,idPersona,Data,Importo,Ordine) values(" +
-            TestoIntero(idRiparto) + "," + TestoIntero(riga.idInterno) + "," +
-            TestoIntero(persona) + "," + quilbase::Quote(rata->Data.DateText()) + "," +
-            TestoNumero(importo) + "," + TestoIntero(j + 1) + ")");
+            Decimal(idRiparto) + "," + Decimal(riga.idInterno) + "," + Decimal(persona) + "," +
+            quilbase::Quote(rata->Data.DateText()) + "," + TestoNumero(importo) + "," +
+            Decimal(j + 1) + ")");
     }
 }

@@ -28,6 +28,7 @@
 // "Graf=", the nested graph's block, "}".
 #include "print/Clsbox.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "print/Clsgraf.h"
 
@@ -356,11 +357,7 @@ void RegisterBoxFunction(const clsString& kind, BoxFactory factory) {
 clsBox* CreateBoxOfKind(clsGraf* owner, const clsString& kind) {
     clsBoxFunction* function = FindKind(kind);
     if (!function || !function->Function) return nullptr;
-    try {
-        return function->Function(owner);
-    } catch (...) {
-        return nullptr;
-    }
+    return quilbase::Quietly(nullptr, [&] { return function->Function(owner); });
 }
 
 void RegisterBoxKinds() {

@@ -1,12 +1,13 @@
 #include "print/Clscell.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Graphics.h"
 #include "platform/vcl/gui/Images.h"
-#include "win/Winkernel.h"
 #include "print/Clscanvasquilprinter.h"
 #include "print/Quilprinter.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
+#include "win/Winkernel.h"
 
 #include <algorithm>
 
@@ -98,13 +99,12 @@ void ApplyLink(clsCell& cell, const clsLinkCell& link, const Scale& scale) {
 
 void UseStyle(TCanvas* canvas, const TQuilStyle* style) {
     if (!style) return;
-    try {
+    // A style that cannot be put on the canvas draws with what is there.
+    quilbase::Quietly([&] {
         if (style->Font()) canvas->SetFont(style->Font());
         if (style->Pen()) canvas->SetPen(style->Pen());
         if (style->Brush()) canvas->SetBrush(style->Brush());
-    } catch (...) {
-        // A style that cannot be put on the canvas draws with what is there.
-    }
+    });
 }
 
 clsString Numbered(const clsString& text, int page, int first, int total) {

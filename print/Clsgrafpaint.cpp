@@ -1,9 +1,10 @@
 // Painting of flowchart graphs and boxes on a canvas: the page and its grid,
 // the boxes by kind, the selection frame, the run-state flags and the links
 // with their end marks (a square at the source, a circle at the target).
+#include "QuilBase/Scopes.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Images.h"
-#include "platform/vcl/core/Sysutils.h"
 #include "print/Clsbox.h"
 #include "print/Clsgraf.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -43,7 +44,8 @@ TRect Fit(const TRect& r) {
 
 void clsGraf::Paint(TCanvas* canvas, bool fill, bool drawFlags, bool showText, bool showName) {
     if (!canvas) return;
-    try {
+    // What was drawn stays.
+    quilbase::Quietly([&] {
         canvas->SetTextFlags(canvas->TextFlags() & ~ETO_OPAQUE);
         canvas->Brush()->SetColor(clWhite);
         if (fill) canvas->FillRect(TRect(0, 0, PageWidth, PageHeight));
@@ -57,9 +59,7 @@ void clsGraf::Paint(TCanvas* canvas, bool fill, bool drawFlags, bool showText, b
         for (int i = 0; i < Count(); ++i)
             if (clsBox* box = GetValue(i)) box->PaintLinks(canvas, this);
         canvas->Pen()->SetColor(clBlack);
-    } catch (...) {
-        // What was drawn stays.
-    }
+    });
 }
 
 void clsBox::Paint(TCanvas* canvas, bool, bool drawFlags, bool, bool) {
@@ -159,13 +159,12 @@ void clsBoxPicture::Paint(TCanvas* canvas, bool selected, bool drawFlags, bool s
                           bool showName) {
     clsBoxRectangle::Paint(canvas, selected, drawFlags, showText, showName);
     if (FileName.Length() == 0 || !FileExists(ToAnsi(FileName))) return;
-    try {
+    // An unreadable picture leaves the plain rectangle.
+    quilbase::Quietly([&] {
         TPicture picture;
         picture.LoadFromFile(ToAnsi(FileName));
         canvas->StretchDraw(Fit(Frame), picture.Graphic());
-    } catch (...) {
-        // An unreadable picture leaves the plain rectangle.
-    }
+    });
 }
 
 } // namespace quilgrafica

@@ -16,6 +16,7 @@
 
 using quilbase::clsString;
 using quilbase::clsXML;
+using quilbase::Decimal;
 
 namespace {
 

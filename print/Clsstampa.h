@@ -104,8 +104,6 @@ protected:
     int StyleImporti = -1;
     int StyleSpazi = -1;
 
-    // Keys and numbers as the statements write them.
-    static quilbase::clsString Decimal(int value) { return quilbase::clsString().SetInt(value); }
     // The default settings every template cell's style is made with.
     int NeedCellStyle(const quilbase::clsString& name);
     // Why a template cell cannot be laid out: "cella K, X v oltre il

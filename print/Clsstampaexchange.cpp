@@ -19,6 +19,7 @@
 #include "utilities/core/Utilitiescomuni.h"
 
 using quilbase::clsString;
+using quilbase::Decimal;
 using quilbase::Quote;
 
 namespace {

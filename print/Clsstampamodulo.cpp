@@ -1,5 +1,6 @@
 #include "print/Clsstampamodulo.h"
 
+#include "QuilBase/Scopes.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Sysutils.h"
@@ -13,6 +14,7 @@
 
 using quilbase::clsString;
 using quilbase::clsStrings;
+using quilbase::Decimal;
 
 namespace {
 
@@ -25,10 +27,7 @@ public:
         for (int i = 0; i < cache_.Count(); ++i) {
             const int* handle = cache_.GetValue(i);
             if (!handle) continue;
-            try {
-                archive_.SqlClose(*handle);
-            } catch (...) {
-            }
+            quilbase::Quietly([&] { archive_.SqlClose(*handle); });
         }
         cache_.Clear(true);
     }

@@ -1,13 +1,14 @@
 #include "print/Gtable.h"
 
+#include "QuilBase/Scopes.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Images.h"
-#include "platform/vcl/core/Sysutils.h"
-#include "win/Winkernel.h"
 #include "print/Quilgrid.h"
 #include "print/Quilstyle.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
+#include "win/Winkernel.h"
 
 #include <algorithm>
 
@@ -253,14 +254,13 @@ int GTableCell::GetSpanWidthDmm() {
 
 void GTableCell::ApplyStyle(TCanvas* canvas) {
     if (!canvas) return;
-    try {
+    quilbase::Quietly([&] {
         const TQuilStyle* style = GetStyleP();
         if (!style) return;
         if (canvas->Font() && style->Font()) canvas->SetFont(style->Font());
         if (canvas->Pen() && style->Pen()) canvas->SetPen(style->Pen());
         if (canvas->Brush() && style->Brush()) canvas->SetBrush(style->Brush());
-    } catch (...) {
-    }
+    });
 }
 
 GTableCell::Metrics GTableCell::MetricsFor(TQuilStyle* style) const {
@@ -324,15 +324,13 @@ int GTableCell::ComputeHeight(TCanvas* canvas) {
 
 int GTableCell::GetNaturalWidth(TCanvas* canvas) {
     if (!canvas) return 0;
-    try {
+    return quilbase::Quietly(0, [&] {
         const Metrics m = MetricsFor(GetStyleP());
         clsPushCanvas saved(canvas);
         ApplyStyle(canvas);
         const clsString text = Text.Length() == 0 ? clsString("M") : Text;
         return canvas->TextWidth(ToAnsi(text)) + 2 * (m.padX + m.bX);
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page) {
@@ -411,7 +409,7 @@ bool GTableRow::IsHeader() const {
 }
 
 GTableCell* GTableRow::Cell(int index) {
-    try {
+    return quilbase::Quietly(nullptr, [&]() -> GTableCell* {
         if (index < 0) throw Exception("Assert failed");
         while (Cells.Count() <= index) {
             auto* cell = new GTableCell(Printer);
@@ -429,9 +427,7 @@ GTableCell* GTableRow::Cell(int index) {
             MarkDirty();
         }
         return Cells.Get(index);
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 int GTableRow::SetWidthPixels(int value) {

@@ -1,5 +1,6 @@
 #include "print/Quilclock.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Modal.h"
 
 #include <algorithm>
@@ -54,7 +55,7 @@ void TQuilClock::Tick() {
 }
 
 void TQuilClock::Set(int value, bool setLinked, int upper, int lower, int step) {
-    try {
+    quilbase::Quietly([&] {
         max_ = std::max(value, upper);
         min_ = std::min(upper, lower);
         SetValue(value);
@@ -65,8 +66,7 @@ void TQuilClock::Set(int value, bool setLinked, int upper, int lower, int step) 
             linked_->SetValue(value_);
             linked_->step_ = step_;
         }
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilClock::SetStarted(bool value) {

@@ -1,5 +1,7 @@
 #include "print/Quildesigner.h"
 
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Stdctrls.h"
@@ -46,11 +48,10 @@ void QuilDesigner::Notification(TComponent* component, TOperation operation) {
 }
 
 void QuilDesigner::Paint() {
-    try {
+    quilbase::Quietly([&] {
         TCustomControl::Paint();
         if (image_) StretchPaintPicture(image_->Picture(), Canvas());
-    } catch (...) {
-    }
+    });
 }
 
 void QuilDesigner::DrawBand() {
@@ -58,7 +59,7 @@ void QuilDesigner::DrawBand() {
 }
 
 void QuilDesigner::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    try {
+    quilbase::Quietly([&] {
         TCustomControl::MouseDown(button, shift, x, y);
         if (button != mbLeft) {
             band_ = 0;
@@ -84,24 +85,22 @@ void QuilDesigner::MouseDown(TMouseButton button, TShiftState shift, int x, int 
             first_ = second_ = TPoint(x, y);
             band_ = 1;
         }
-    } catch (...) {
-    }
+    });
 }
 
 void QuilDesigner::MouseMove(TShiftState shift, int x, int y) {
-    try {
+    quilbase::Quietly([&] {
         TCustomControl::MouseMove(shift, x, y);
         if (band_ != 1 && band_ != 2) return;
         if (band_ == 2) DrawBand();
         band_ = 2;
-        second_ = TPoint(Snap(x), Snap(y));
+        second_ = TPoint(quilbase::Snap(x, gridSize_), quilbase::Snap(y, gridSize_));
         DrawBand();
-    } catch (...) {
-    }
+    });
 }
 
 void QuilDesigner::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    try {
+    quilbase::Quietly([&] {
         TCustomControl::MouseUp(button, shift, x, y);
         if (band_ == 1) {
             band_ = 0;
@@ -113,8 +112,7 @@ void QuilDesigner::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
             shape->SetEnabled(false);
             band_ = 0;
         }
-    } catch (...) {
-    }
+    });
 }
 
 void QuilDesigner::Click() {}
@@ -125,7 +123,7 @@ void QuilDesigner::EnableChildren(bool enabled) {
 }
 
 void QuilDesigner::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
-    try {
+    quilbase::Quietly([&] {
         TCustomControl::DragOver(source, x, y, state, accept);
         auto* control = dynamic_cast<TControl*>(source);
         if (!control) return;
@@ -144,8 +142,7 @@ void QuilDesigner::DragOver(TObject* source, int x, int y, TDragState state, boo
         accept = true;
         Canvas()->DrawFocusRect(dragRect_);
         dragShown_ = true;
-    } catch (...) {
-    }
+    });
 }
 
 TControl* QuilDesigner::MakeLike(TControl* source, TWinControl* target) {
@@ -206,7 +203,7 @@ TControl* QuilDesigner::MakeLike(TControl* source, TWinControl* target) {
 }
 
 void QuilDesigner::DragDrop(TObject* source, int x, int y) {
-    try {
+    quilbase::Quietly([&] {
         TCustomControl::DragDrop(source, x, y);
         if (sizer_) sizer_->Hide();
         auto* control = dynamic_cast<TControl*>(source);
@@ -232,6 +229,5 @@ void QuilDesigner::DragDrop(TObject* source, int x, int y) {
         EnableChildren(false);
         if (sizer_) sizer_->SetEnabled(true);
         band_ = 0;
-    } catch (...) {
-    }
+    });
 }

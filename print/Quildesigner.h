@@ -52,7 +52,6 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
-    int Snap(int v) const { return gridSize_ < 1 ? v : gridSize_ * (v / gridSize_); }
     void DrawBand();
     void EnableChildren(bool enabled);
     // A new control after the template's class, with parent target; null for

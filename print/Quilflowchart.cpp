@@ -2,10 +2,11 @@
 // graphs and painting with the parent graph's preview.
 #include "print/Quilflowchart.h"
 
+#include "QuilBase/Scopes.h"
+#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Images.h"
 #include "platform/vcl/gui/Metafile.h"
-#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -18,19 +19,6 @@ using quilgrafica::clsBoxGroup;
 using quilgrafica::clsGraf;
 
 namespace {
-
-// Sets a flag for a scope and puts back what it held.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = was_; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
 
 // The zone of a point over the selected box, by row and column.
 constexpr InputStates kZones[3][3] = {
@@ -233,7 +221,8 @@ void TQuilFlowChart::Selezione() {
     TPen* pen = canvas->Pen();
     const TColor colour = pen->Color();
     const TPenMode mode = pen->Mode();
-    try {
+    // A band that cannot be drawn is left out.
+    quilbase::Quietly([&] {
         pen->SetColor(clBlack);
         pen->SetMode(pmNotMerge);
         const TRect& b = band_;
@@ -248,16 +237,15 @@ void TQuilFlowChart::Selezione() {
                                       {b.Left, b.Top}};
             canvas->Polyline(corners);
         }
-    } catch (...) {
-        // A band that cannot be drawn is left out.
-    }
+    });
     pen->SetColor(colour);
     pen->SetMode(mode);
 }
 
 void TQuilFlowChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!busy_) {
-        try {
+        // The gesture keeps the state it reached.
+        quilbase::Quietly([&] {
             band_ = TRect(graf_->AlignX(x), graf_->AlignY(y), graf_->AlignX(x), graf_->AlignY(y));
             if (inputState_ == lfcNothing) {
                 if (button == mbLeft) {
@@ -271,9 +259,7 @@ void TQuilFlowChart::MouseDown(TMouseButton button, TShiftState shift, int x, in
                     inputState_ = lfcNothing;
                 }
             }
-        } catch (...) {
-            // The gesture keeps the state it reached.
-        }
+        });
     }
     TPaintBox::MouseDown(button, shift, x, y);
 }
@@ -326,7 +312,8 @@ void TQuilFlowChart::MoveOrResize(int x, int y) {
 
 void TQuilFlowChart::MouseMove(TShiftState shift, int x, int y) {
     if (!busy_) {
-        try {
+        // The gesture keeps the state it reached.
+        quilbase::Quietly([&] {
             SetCursor(crArrow);
             switch (inputState_) {
             case lfcNothing:
@@ -336,10 +323,10 @@ void TQuilFlowChart::MouseMove(TShiftState shift, int x, int y) {
                 break;
             case lfcCreateBox:
             case lfcConnect: {
-                std::unique_ptr<BusyScope> busy;
+                std::unique_ptr<quilbase::clsFlagScope> busy;
                 if (inputState_ == lfcCreateBox) {
                     SetCursor(crCross);
-                    busy = std::make_unique<BusyScope>(busy_);
+                    busy = std::make_unique<quilbase::clsFlagScope>(busy_);
                 }
                 Selezione();
                 band_.Right = graf_->AlignX(x);
@@ -351,16 +338,15 @@ void TQuilFlowChart::MouseMove(TShiftState shift, int x, int y) {
                 if (graf_->Selected) MoveOrResize(x, y);
                 break;
             }
-        } catch (...) {
-            // The gesture keeps the state it reached.
-        }
+        });
     }
     TPaintBox::MouseMove(shift, x, y);
 }
 
 void TQuilFlowChart::MouseUp(TMouseButton, TShiftState, int x, int y) {
     if (busy_) return;
-    try {
+    // The gesture keeps the state it reached.
+    quilbase::Quietly([&] {
         if (readOnly_) {
             Selezione();
             inputState_ = lfcNothing;
@@ -386,20 +372,17 @@ void TQuilFlowChart::MouseUp(TMouseButton, TShiftState, int x, int y) {
             }
         }
         Repaint();
-    } catch (...) {
-        // The gesture keeps the state it reached.
-    }
+    });
 }
 
 void TQuilFlowChart::Click() {
-    try {
+    quilbase::Quietly([&] {
         if (graf_->Selected && OnBoxClick) OnBoxClick(this, graf_->Selected);
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilFlowChart::DblClick() {
-    try {
+    quilbase::Quietly([&] {
         if (clsBox* box = graf_->Selected) {
             if (auto* group = dynamic_cast<clsBoxGroup*>(box); group && group->Graf)
                 graf_ = group->Graf;
@@ -409,8 +392,7 @@ void TQuilFlowChart::DblClick() {
         }
         SetLabelCaption();
         Repaint();
-    } catch (...) {
-    }
+    });
 }
 
 // --- Painting ------------------------------------------------------------------------
@@ -425,8 +407,9 @@ void TQuilFlowChart::RePaint() {
 
 void TQuilFlowChart::DrawOn(TCanvas* canvas) {
     if (busy_ || !canvas) return;
-    BusyScope busy(busy_);
-    try {
+    quilbase::clsFlagScope busy(busy_);
+    // What was drawn stays.
+    quilbase::Quietly([&] {
         if (image_) {
             canvas->Brush()->SetColor(clWhite);
             canvas->FillRect(TRect(0, 0, Width(), Height()));
@@ -452,9 +435,7 @@ void TQuilFlowChart::DrawOn(TCanvas* canvas) {
             canvas->StretchDraw(TRect(previewLeft_, previewTop_, previewWidth_, previewHeight_),
                                 &preview);
         }
-    } catch (...) {
-        // What was drawn stays.
-    }
+    });
 }
 
 // --- Properties ----------------------------------------------------------------------

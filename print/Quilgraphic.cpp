@@ -1,5 +1,6 @@
 #include "print/Quilgraphic.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
@@ -45,38 +46,32 @@ TQuilGraphic::~TQuilGraphic() {
 }
 
 int TQuilGraphic::AddSerie(const clsString& name) {
-    try {
+    return quilbase::Quietly(0, [&] {
         series_.push_back(std::make_unique<TQuilGraphicSerie>(this, name));
         selected_ = NumSeries() - 1;
         return selected_;
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 int TQuilGraphic::AddValue(double x, double y, double z, const AnsiString& label) {
-    try {
+    return quilbase::Quietly(0, [&] {
         auto point = std::make_unique<TQuilGraphicPoint>();
         point->x = x;
         point->y = y;
         point->z = z;
         point->label = label;
         return AddValue(point.release());
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 int TQuilGraphic::AddValue(TQuilGraphicPoint* point) {
     std::unique_ptr<TQuilGraphicPoint> owned(point);
-    try {
+    return quilbase::Quietly(0, [&] {
         if (!owned || selected_ < 0 || selected_ >= NumSeries()) return 0;
         TQuilGraphicSerie& serie = *series_[selected_];
         serie.Add(std::move(owned));
         return serie.Count();
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 void TQuilGraphic::SetSelectedSerie(int index) {
@@ -115,7 +110,7 @@ void TQuilGraphic::SetMaxValue(int axis, double value) {
 void TQuilGraphic::Paint() {
     if (painting) return;
     painting = true;
-    try {
+    quilbase::Quietly([&] {
         TCanvas* canvas = Canvas();
         canvas->FillRect(TRect(0, 0, Width(), Height()));
         TGraphicControl::Paint();
@@ -124,8 +119,7 @@ void TQuilGraphic::Paint() {
             SetSelectedSerie(i);
             PaintSerie(*series_[i], oldx, oldy, oldz);
         }
-    } catch (...) {
-    }
+    });
     painting = false;
 }
 

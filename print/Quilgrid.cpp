@@ -1,14 +1,15 @@
 #include "print/Quilgrid.h"
 
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Scopes.h"
+#include "platform/vcl/core/Modal.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "platform/vcl/gui/Grids.h"
-#include "platform/vcl/core/Modal.h"
-#include "platform/vcl/core/Sysutils.h"
-#include "win/Winkernel.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
+#include "win/Winkernel.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,19 +22,12 @@ using quilbase::clsCInts;
 using quilbase::clsPCollection;
 using quilbase::clsString;
 using quilbase::clsXML;
+using quilbase::Decimal;
 
 namespace {
 
 // One page drawing at a time for every grid of the process (invariant 3).
 bool drawingGuard = false;
-
-class DrawingGuard {
-public:
-    DrawingGuard() { drawingGuard = true; }
-    ~DrawingGuard() { drawingGuard = false; }
-    DrawingGuard(const DrawingGuard&) = delete;
-    DrawingGuard& operator=(const DrawingGuard&) = delete;
-};
 
 constexpr TColor kGuideColour = 255;
 
@@ -41,10 +35,6 @@ constexpr TColor kGuideColour = 255;
 // PDF's. At 96 dpi fonts round to other pixel sizes (7 pt is 9 px, 6.75 pt),
 // and a preview measured there broke its pages at other rows than the print.
 constexpr int kLayoutDpi = 600;
-
-clsString Decimal(int value) {
-    return clsString().SetInt(value);
-}
 
 // Keeps only the digits 1 to 9: what is left shows a value that is not zero.
 bool ShowsNonZero(const clsString& text) {
@@ -690,7 +680,7 @@ void TQuilGrid::PageTexts(clsString& text, int page) const {
 bool TQuilGrid::DrawCustomPage(TCanvas* canvas, int page) {
     if (drawingGuard || FComputing || !canvas) return false;
     if (page < 0 || page >= TotalPages()) return false;
-    DrawingGuard guard;
+    const quilbase::clsFlagScope guard(drawingGuard);
     const clsString headerText = FHeader.GetText();
     const clsString footerText = FFooter.Text;
     bool drawn = false;
@@ -700,11 +690,10 @@ bool TQuilGrid::DrawCustomPage(TCanvas* canvas, int page) {
         drawn = false;
     }
     // The texts with page numbers never stay in the header and the footer.
-    try {
+    quilbase::Quietly([&] {
         if (FHeader.CellCount() > 0) FHeader.SetText(headerText);
         FFooter.Text = footerText;
-    } catch (...) {
-    }
+    });
     return drawn;
 }
 
@@ -912,7 +901,7 @@ GTableCell* TQuilGrid::SelectCheckedLast() {
 
 clsString TQuilGrid::Export(bool withConfiguration, const clsString& moduleName) {
     clsString out;
-    try {
+    quilbase::Quietly([&] {
         if (withConfiguration) {
             clsXML document;
             ExportConfiguration(&document, moduleName);
@@ -932,23 +921,21 @@ clsString TQuilGrid::Export(bool withConfiguration, const clsString& moduleName)
             }
             out += '\n';
         }
-    } catch (...) {
-    }
+    });
     return out;
 }
 
 void TQuilGrid::CopyToClipBoard() {
-    try {
+    quilbase::Quietly([&] {
         clsString text = Export(false, clsString());
         text.Replace("\n", "\r\n");
         if (text.Length() > 0) Clipboard()->SetAsText(ToAnsi(text));
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilGrid::ShowGrid(TStringGrid* grid) {
     if (!grid) return;
-    try {
+    quilbase::Quietly([&] {
         grid->SetRowCount(GetRows());
         grid->SetColCount(GetColumns());
         for (int r = 0; r < GetRows(); ++r)
@@ -964,8 +951,7 @@ void TQuilGrid::ShowGrid(TStringGrid* grid) {
                 grid->SetCells(c, r, ToAnsi(text));
             }
         grid->Refresh();
-    } catch (...) {
-    }
+    });
 }
 
 int TQuilGrid::GetNotZeroCount(clsCInts& counts) {
@@ -1003,10 +989,7 @@ bool TQuilGrid::ChangeClickedCell() {
 }
 
 void TQuilGrid::ShowCurrentPage() {
-    try {
-        DrawPage(Canvas(), Page(), 0, 0);
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { DrawPage(Canvas(), Page(), 0, 0); });
 }
 
 void TQuilGrid::ApplyAutoModes(GTableCell* cell) {
@@ -1045,7 +1028,7 @@ void TQuilGrid::ApplyAutoModes(GTableCell* cell) {
 }
 
 void TQuilGrid::Click() {
-    try {
+    quilbase::Quietly([&] {
         if (GTableCell* cell = GetCellAt(FMouseX, FMouseY)) {
             FSelectedCell = cell;
             if (autoAlignMode_ != gaNone || autoDimMode_ != adNone) {
@@ -1059,24 +1042,22 @@ void TQuilGrid::Click() {
             if (OnClickCell) OnClickCell(this, cell);
         }
         TQuilPrinter::Click();
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilGrid::DblClick() {
-    try {
+    quilbase::Quietly([&] {
         if (GTableCell* cell = GetCellAt(FMouseX, FMouseY)) {
             FSelectedCell = cell;
             SetStyleEditor(cell->GetStyleP(), ToAnsi(cell->Text));
             if (OnDblClickCell) OnDblClickCell(this, cell);
         }
-    } catch (...) {
-    }
+    });
     TQuilPrinter::DblClick();
 }
 
 void TQuilGrid::MouseMove(TShiftState shift, int x, int y) {
-    try {
+    quilbase::Quietly([&] {
         if (CellCursor() || OnMouseMoveOnCell)
             if (GTableCell* cell = GetCellAt(x, y)) {
                 FSelectedCell = cell;
@@ -1087,8 +1068,7 @@ void TQuilGrid::MouseMove(TShiftState shift, int x, int y) {
                 }
                 if (OnMouseMoveOnCell) OnMouseMoveOnCell(this, cell);
             }
-    } catch (...) {
-    }
+    });
     TQuilPrinter::MouseMove(shift, x, y);
 }
 

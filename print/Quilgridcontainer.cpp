@@ -1,5 +1,6 @@
 #include "print/Quilgridcontainer.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Stdctrls.h"
 
@@ -105,10 +106,7 @@ void TQuilGridContainer::Paint() {
 void TQuilGridContainer::Resize() {
     TCustomPanel::Resize();
     if (columnCount_ < 1 || ComponentState().Contains(csDestroying)) return;
-    try {
-        Layout();
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { Layout(); });
 }
 
 void TQuilGridContainer::Layout() {

@@ -1,5 +1,6 @@
 #include "print/Quilimage.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "win/Winkernel.h"
 
@@ -10,18 +11,6 @@ namespace {
 constexpr TColor kOutside = 0xC0C0C0;
 constexpr TColor kPaper = 0xFFFFFF;
 constexpr TColor kFrame = 0xFF0000;
-
-// Clears a flag when the scope ends, however it ends.
-class BusyScope {
-public:
-    explicit BusyScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~BusyScope() { flag_ = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 } // namespace
 
@@ -47,15 +36,14 @@ TMetafile* TQuilImage::Metafile() {
 }
 
 void TQuilImage::SetOriginalPicture(TPicture* picture) {
-    try {
+    quilbase::Quietly([&] {
         picture_->Assign(picture);
         Repaint();
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilImage::Repaint() {
-    try {
+    quilbase::Quietly([&] {
         if (!picture_->Graphic()) return;
         TMetafile* metafile = Metafile();
         originalWidth_ = metafile->MMWidth();
@@ -65,25 +53,23 @@ void TQuilImage::Repaint() {
         zoomRight_ = originalWidth_;
         zoomBottom_ = originalHeight_;
         Paint();
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilImage::Zoom(int left, int top, int right, int bottom) {
-    try {
+    quilbase::Quietly([&] {
         zoomLeft_ = left;
         zoomTop_ = top;
         zoomRight_ = right;
         zoomBottom_ = bottom;
         Paint();
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilImage::Paint() {
     if (busy_) return;
-    BusyScope busy(busy_);
-    try {
+    quilbase::clsFlagScope busy(busy_);
+    quilbase::Quietly([&] {
         TGraphic* graphic = picture_->Graphic();
         if (!graphic) return;
         const int w = Width(), h = Height();
@@ -136,12 +122,11 @@ void TQuilImage::Paint() {
         canvas->Brush()->SetColor(kFrame);
         canvas->FrameRect(r);
         canvas->Brush()->SetColor(kPaper);
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilImage::Selezione() {
-    try {
+    quilbase::Quietly([&] {
         TCanvas* canvas = Canvas();
         const TPenMode before = canvas->Pen()->Mode();
         canvas->Pen()->SetMode(pmNotMerge);
@@ -152,8 +137,7 @@ void TQuilImage::Selezione() {
                                 {startX_, startY_}};
         canvas->Polyline(frame);
         canvas->Pen()->SetMode(before);
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilImage::MouseDown(TMouseButton button, TShiftState, int x, int y) {
@@ -169,7 +153,7 @@ void TQuilImage::MouseDown(TMouseButton button, TShiftState, int x, int y) {
 
 void TQuilImage::MouseMove(TShiftState, int x, int y) {
     if (!selecting_ || busy_) return;
-    BusyScope busy(busy_);
+    quilbase::clsFlagScope busy(busy_);
     Selezione();
     endX_ = x;
     endY_ = y;
@@ -180,7 +164,7 @@ void TQuilImage::MouseUp(TMouseButton button, TShiftState, int, int) {
     if (busy_ || !selecting_) return;
     selecting_ = false;
     if (button != mbLeft) return;
-    try {
+    quilbase::Quietly([&] {
         Selezione();
         const int w = Width(), h = Height();
         if (w == 0) return;
@@ -195,6 +179,5 @@ void TQuilImage::MouseUp(TMouseButton button, TShiftState, int, int) {
             Repaint();
         else
             Paint();
-    } catch (...) {
-    }
+    });
 }

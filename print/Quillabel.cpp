@@ -1,5 +1,6 @@
 #include "print/Quillabel.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
@@ -31,7 +32,7 @@ void TQuilLabel::Notification(TComponent* component, TOperation operation) {
 }
 
 void TQuilLabel::Paint() {
-    try {
+    quilbase::Quietly([&] {
         TLabel::Paint();
         if (ComponentState().Contains(csDestroying)) return;
         TCanvas* canvas = Canvas();
@@ -49,6 +50,5 @@ void TQuilLabel::Paint() {
             canvas->TextOut(x + i, y + i, caption);
         canvas->Font()->SetColor(Font()->Color());
         canvas->TextOut(x, y, caption);
-    } catch (...) {
-    }
+    });
 }

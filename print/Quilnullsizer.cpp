@@ -1,5 +1,6 @@
 #include "print/Quilnullsizer.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"
 
 TQuilNullSizer::TQuilNullSizer(TComponent* owner) : TCustomControl(owner) {}
@@ -9,9 +10,8 @@ TQuilNullSizer::~TQuilNullSizer() {
 }
 
 void TQuilNullSizer::Paint() {
-    try {
+    quilbase::Quietly([&] {
         if (ComponentState().Contains(csDesigning)) Canvas()->Rectangle(ClientRect());
         TCustomControl::Paint();
-    } catch (...) {
-    }
+    });
 }

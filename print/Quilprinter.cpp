@@ -1,12 +1,13 @@
 #include "print/Quilprinter.h"
 
+#include "QuilBase/Scopes.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Jpeg.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "platform/vcl/core/Sysutils.h"
-#include "win/Winkernel.h"
 #include "print/Quilstyleeditor.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
+#include "win/Winkernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,10 +158,7 @@ void TQuilPrinter::SetBackImageOnly(bool value) {
 
 void TQuilPrinter::Redraw() {
     if (ComponentState().Contains(csDestroying)) return;
-    try {
-        DrawPage(Canvas(), FPage, 0, 0);
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { DrawPage(Canvas(), FPage, 0, 0); });
 }
 
 void TQuilPrinter::Notification(TComponent* component, TOperation operation) {
@@ -175,14 +173,13 @@ void TQuilPrinter::Notification(TComponent* component, TOperation operation) {
 // --- Navigation ------------------------------------------------------------------------
 
 int TQuilPrinter::SetPage(int page) {
-    try {
+    quilbase::Quietly([&] {
         if (page >= 0 && page < TotalPages()) {
             FPage = page;
             if (OnSelectPage) OnSelectPage(this, page);
         }
         DrawPage(Canvas(), FPage, 0, 0);
-    } catch (...) {
-    }
+    });
     return FPage;
 }
 
@@ -192,10 +189,7 @@ void TQuilPrinter::SetFirstPageNumber(int n) {
 
 bool TQuilPrinter::Preview() {
     FNeedsCompute = true;
-    try {
-        DrawPage(Canvas(), FPage, 0, 0);
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { DrawPage(Canvas(), FPage, 0, 0); });
     return drawFailure_.IsEmpty();
 }
 
@@ -343,10 +337,7 @@ bool TQuilPrinter::DrawPage(TCanvas* canvas, int page, int widthPixels, int heig
         ResetCanvas(canvas);
     } catch (...) {
         // The canvas never stays zoomed for whoever draws on it next.
-        try {
-            ResetCanvas(canvas);
-        } catch (...) {
-        }
+        quilbase::Quietly([&] { ResetCanvas(canvas); });
     }
     Invalidate();
     return drawn;
@@ -473,28 +464,21 @@ TGraphic* TQuilPrinter::GetBackground(const clsString& fileName) {
 void TQuilPrinter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     mousePreviousX_ = FMouseX = x;
     mousePreviousY_ = FMouseY = y;
-    try {
-        TImage::MouseDown(button, shift, x, y);
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { TImage::MouseDown(button, shift, x, y); });
 }
 
 void TQuilPrinter::MouseMove(TShiftState shift, int x, int y) {
     FMouseX = x;
     FMouseY = y;
-    try {
-        TImage::MouseMove(shift, x, y);
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { TImage::MouseMove(shift, x, y); });
 }
 
 void TQuilPrinter::DblClick() {
     if (!styleEditor_ || !cellCursor_) return;
-    try {
+    quilbase::Quietly([&] {
         styleEditor_->SetBounds(cellCursor_->Left(), cellCursor_->Top(), cellCursor_->Width(),
                                 cellCursor_->Height());
         styleEditor_->SetVisible(true);
         styleEditor_->Repaint();
-    } catch (...) {
-    }
+    });
 }

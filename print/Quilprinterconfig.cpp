@@ -22,6 +22,7 @@
 // whole module: the engine keeps what it had.
 #include "QuilBase/Clsxml.h"
 #include "QuilBase/Moduletext.h"
+#include "QuilBase/Scopes.h"
 #include "print/Quilprinter.h"
 
 #include <cstdint>
@@ -136,7 +137,7 @@ bool IsElement(const clsXML* node) {
 
 bool TQuilPrinter::ExportConfiguration(clsXML* root, const clsString& name) {
     if (!root) return false;
-    try {
+    return quilbase::Quietly(false, [&] {
         clsXML* module = root->Child("Module", true);
         if (!module) return false;
         module->SetAttribute("Name", name);
@@ -167,13 +168,11 @@ bool TQuilPrinter::ExportConfiguration(clsXML* root, const clsString& name) {
             for (int i = 0; i < FParameters.Count(); ++i)
                 parameters->SetChildText(FParameters.KeyAt(i), FParameters.ValueAt(i));
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool TQuilPrinter::LoadConfiguration(clsXML* root, const clsString& name, clsString* refusal) {
-    try {
+    return quilbase::Quietly(false, [&] {
         clsXML* module = root ? root->FindPath("Module", "Name", name) : nullptr;
         if (!module) {
             ClearParameters();
@@ -222,9 +221,7 @@ bool TQuilPrinter::LoadConfiguration(clsXML* root, const clsString& name, clsStr
                 if (const clsXML* element = parameters->ChildAt(i); IsElement(element))
                     FParameters.Put(element->Name(), element->Text(), true);
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool ReadConfigurationText(const clsString& text, const clsString& origin, clsXML& document,

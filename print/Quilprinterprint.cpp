@@ -1,12 +1,13 @@
 // TQuilPrinter: printing to the printer, to PDF files and to metafiles.
+#include "QuilBase/Scopes.h"
 #include "platform/pdf/Wppdf.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Metafile.h"
 #include "platform/vcl/gui/Printers.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "platform/vcl/core/Sysutils.h"
-#include "win/Winkernel.h"
 #include "print/Quilprinter.h"
 #include "utilities/core/Utilitiescomuni.h"
+#include "win/Winkernel.h"
 
 #include <climits>
 #include <cmath>
@@ -211,11 +212,10 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
         begun = false;
         if (OnAfterPrint) OnAfterPrint(this, fromPage, toPage, abort);
     } catch (...) {
-        try {
+        quilbase::Quietly([&] {
             if (begun && pdf) pdf->Abort();
             if (begun && printer) printer->Abort();
-        } catch (...) {
-        }
+        });
         finish();
         throw;
     }
@@ -224,7 +224,7 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
 }
 
 bool TQuilPrinter::SaveEmf(int page, const clsString& path, const clsString& description) {
-    try {
+    return quilbase::Quietly(false, [&] {
         // An A4 sheet whatever the page size: 21000 x 29700 hundredths of a
         // millimetre, 794 x 1123 pixels at 96 dpi.
         TMetafile metafile;
@@ -242,9 +242,7 @@ bool TQuilPrinter::SaveEmf(int page, const clsString& path, const clsString& des
         if (page < 1 || drawn != page) return false;
         metafile.SaveToFile(ToAnsi(path + page + ".emf"));
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 void TQuilPrinter::SetPageFromDefaultPrinter() {

@@ -2,6 +2,7 @@
 // an index is a position, so removing a style moves the ones after it.
 
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Scopes.h"
 #include "print/Quilprinter.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
@@ -91,11 +92,7 @@ int TQuilPrinter::GetStyle(const char* name) const {
 }
 
 int TQuilPrinter::GetStyle(const clsString& name) const {
-    try {
-        return FStyles.Find(name);
-    } catch (...) {
-        return -1;
-    }
+    return quilbase::Quietly(-1, [&] { return FStyles.Find(name); });
 }
 
 TQuilStyle* TQuilPrinter::GetStyleP(int index) const {
@@ -103,11 +100,7 @@ TQuilStyle* TQuilPrinter::GetStyleP(int index) const {
 }
 
 TQuilStyle* TQuilPrinter::GetStyleP(const clsString& name) const {
-    try {
-        return FStyles.Get(name);
-    } catch (...) {
-        return nullptr;
-    }
+    return quilbase::Quietly(nullptr, [&] { return FStyles.Get(name); });
 }
 
 void TQuilPrinter::RemoveStyle(const clsString& name) {

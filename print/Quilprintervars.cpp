@@ -1,11 +1,13 @@
 // The print variables of TQuilPrinter: named texts. A stored value keeps a
 // line break as "\xA7" and a tab as "|"; only GetVarStr decodes them.
 
+#include "QuilBase/Scopes.h"
 #include "print/Quilprinter.h"
 
 #include <cstring>
 
 using quilbase::clsString;
+using quilbase::Decimal;
 
 namespace {
 
@@ -13,12 +15,6 @@ namespace {
 const char* const kPlaceholder = "???";
 const char* const kYes = "S\xEC";
 const char* const kNo = "No";
-
-clsString Decimal(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
 
 // The leading whole number of a text, 0 without digits.
 int LeadingInt(const clsString& text) {
@@ -111,11 +107,7 @@ TRect TQuilPrinter::GetVarRect(const clsString& name, const TRect& origin) const
 }
 
 bool TQuilPrinter::SetVarStr(const clsString& name, const clsString& value) {
-    try {
-        return FParameters.Put(name, value, true) >= 0;
-    } catch (...) {
-        return false;
-    }
+    return quilbase::Quietly(false, [&] { return FParameters.Put(name, value, true) >= 0; });
 }
 
 bool TQuilPrinter::SetVarInt(const clsString& name, int value) {

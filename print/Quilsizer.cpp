@@ -1,5 +1,7 @@
 #include "print/Quilsizer.h"
 
+#include "QuilBase/Baseutils.h"
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"
 
 #include <algorithm>
@@ -46,7 +48,7 @@ void TQuilSizer::SetLinkedControl(TControl* control) {
 }
 
 int TQuilSizer::Grid(int v) const {
-    return gridSize_ < 2 ? v : gridSize_ * (v / gridSize_);
+    return quilbase::Snap(v, gridSize_);
 }
 
 int TQuilSizer::Direction(int x, int y) const {
@@ -58,27 +60,25 @@ int TQuilSizer::Direction(int x, int y) const {
 
 void TQuilSizer::ResizeLinkedControl() {
     if (!linked_) return;
-    try {
+    quilbase::Quietly([&] {
         const TPoint at = MapBetween(Parent(), linked_->Parent(), TPoint(Left(), Top()));
         linked_->SetBounds(at.x, at.y, Width(), Height());
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilSizer::DeleteLinkedControl() {
     if (!linked_) return;
-    try {
+    quilbase::Quietly([&] {
         TControl* control = linked_;
         control->SetParent(nullptr);
         delete control; // the free notification unlinks it
         linked_ = nullptr;
         Hide();
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilSizer::Paint() {
-    try {
+    quilbase::Quietly([&] {
         TCanvas* canvas = Canvas();
         canvas->SetBrush(Brush());
         canvas->FillRect(ClientRect());
@@ -91,12 +91,11 @@ void TQuilSizer::Paint() {
         for (const TPoint& c : corners)
             canvas->FillRect(TRect(c.x, c.y, c.x + size_, c.y + size_));
         canvas->Brush()->SetColor(before);
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilSizer::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    try {
+    quilbase::Quietly([&] {
         TCustomControl::MouseDown(button, shift, x, y);
         press_ = TPoint(x, y);
         if (button != mbLeft) {
@@ -105,12 +104,11 @@ void TQuilSizer::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
             zone_ = Direction(x, y);
             dragging_ = true;
         }
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilSizer::MouseMove(TShiftState shift, int x, int y) {
-    try {
+    quilbase::Quietly([&] {
         TCustomControl::MouseMove(shift, x, y);
         if (!dragging_) {
             static constexpr TCursor kCursors[9] = {crSizeAll,  crSizeNWSE, crSizeNS,
@@ -167,15 +165,11 @@ void TQuilSizer::MouseMove(TShiftState shift, int x, int y) {
         SetBounds(left, top, width, height);
         // A resize reaches the control through Resize; a move does not.
         if (!resized) ResizeLinkedControl();
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilSizer::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    try {
-        TCustomControl::MouseUp(button, shift, x, y);
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { TCustomControl::MouseUp(button, shift, x, y); });
     dragging_ = false;
 }
 

@@ -1,6 +1,7 @@
 #include "print/Quilstyle.h"
 
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Scopes.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
@@ -9,6 +10,7 @@
 
 using quilbase::clsString;
 using quilbase::clsXML;
+using quilbase::Decimal;
 
 namespace {
 
@@ -37,12 +39,6 @@ TFontStyles StylesOfByte(unsigned char bits) {
     for (const FontWord& w : kFontWords)
         if (bits & (1u << w.style)) styles.Include(w.style);
     return styles;
-}
-
-clsString Decimal(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
 }
 
 int ChildNumber(const clsXML* element, const char* name, int missing) {
@@ -158,7 +154,7 @@ void TQuilStyle::Assign(const TQuilStyle& other) {
     FixedWidthDmm = other.FixedWidthDmm;
     xMarginDmm = other.xMarginDmm;
     yMarginDmm = other.yMarginDmm;
-    try {
+    quilbase::Quietly([&] {
         if (other.font_) {
             TFont* font = NeedFont();
             font->Assign(other.font_.get());
@@ -169,8 +165,7 @@ void TQuilStyle::Assign(const TQuilStyle& other) {
         }
         if (other.pen_) NeedPen()->Assign(other.pen_.get());
         if (other.brush_) NeedBrush()->Assign(other.brush_.get());
-    } catch (...) {
-    }
+    });
 }
 
 TFont* TQuilStyle::SetFont(const clsString& name, int size, TFontStyles styles, TColor colour) {

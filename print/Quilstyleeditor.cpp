@@ -1,5 +1,6 @@
 #include "print/Quilstyleeditor.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Dialogs.h"
 #include "print/Quilstyle.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -32,7 +33,7 @@ void TQuilStyleEditor::SetText(const AnsiString& text) {
 }
 
 void TQuilStyleEditor::Paint() {
-    try {
+    quilbase::Quietly([&] {
         TCanvas* canvas = Canvas();
         canvas->Brush()->SetStyle(bsSolid);
         canvas->Brush()->SetColor(kCream);
@@ -43,12 +44,11 @@ void TQuilStyleEditor::Paint() {
         if (style_->Pen()) canvas->SetPen(style_->Pen());
         TextDraw(canvas, ToCls(text_), ClientRect(), style_->Frame, 0, 0, 2, 2, false, 30, 0x808080,
                  clNone, 0, 0, 0);
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilStyleEditor::Click() {
-    try {
+    quilbase::Quietly([&] {
         if (style_) {
             TFontDialog dialog(nullptr);
             if (style_->Font()) dialog.SetFont(style_->Font());
@@ -58,6 +58,5 @@ void TQuilStyleEditor::Click() {
             }
         }
         TGraphicControl::Click();
-    } catch (...) {
-    }
+    });
 }

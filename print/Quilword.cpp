@@ -1,5 +1,6 @@
 #include "print/Quilword.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -10,14 +11,6 @@ namespace {
 
 // Invariant 3: one flag for every cell document.
 bool gDrawing = false;
-
-class DrawingGuard {
-public:
-    DrawingGuard() { gDrawing = true; }
-    ~DrawingGuard() { gDrawing = false; }
-    DrawingGuard(const DrawingGuard&) = delete;
-    DrawingGuard& operator=(const DrawingGuard&) = delete;
-};
 
 // The placement LinkBodyCell gives: under the previous cell (with its left
 // and right edges), beside a cell (at its height, on its page), under
@@ -116,8 +109,8 @@ void TQuilWord::Compute(TCanvas*) {
 
 bool TQuilWord::DrawCustomPage(TCanvas*, int page) {
     if (gDrawing || FComputing) return false;
-    DrawingGuard guard;
-    try {
+    const quilbase::clsFlagScope guard(gDrawing);
+    return quilbase::Quietly(false, [&] {
         quilbase::clsCInts listed;
         if (const quilbase::clsCInts* common = FPageCells.Get(0)) listed = *common;
         if (page != 0)
@@ -143,14 +136,13 @@ bool TQuilWord::DrawCustomPage(TCanvas*, int page) {
             }
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 void TQuilWord::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TQuilPrinter::MouseDown(button, shift, x, y);
-    try {
+    // The kit's mouse handlers keep what they reached.
+    quilbase::Quietly([&] {
         const int px = static_cast<int>(std::trunc(x / PageZoomWidth()));
         const int py = static_cast<int>(std::trunc(y / PageZoomHeight()));
         for (int i = 0; i < FCells.Count(); ++i) {
@@ -165,7 +157,5 @@ void TQuilWord::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
             if (OnClickCell) OnClickCell(this, cell);
             break;
         }
-    } catch (...) {
-        // The kit's mouse handlers keep what they reached.
-    }
+    });
 }

@@ -1,6 +1,7 @@
 #include "remote/Clientthread.h"
 
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Scopes.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Clssocketserver.h"
 #include "remote/Serverthread.h"
@@ -26,7 +27,7 @@ TClientThread::~TClientThread() {
 }
 
 void TClientThread::Kill() {
-    try {
+    quilbase::Quietly([&] {
         if (!client_ || !client_->IsValid()) return;
         // A peer that reads nothing must not hold the caller (who holds the
         // component's lock): the zeros go only when there is room for them.
@@ -35,8 +36,7 @@ void TClientThread::Kill() {
             client_->WriteAll(zeros.data(), kKillBytes, false);
         }
         client_->Close();
-    } catch (...) {
-    }
+    });
 }
 
 void TClientThread::CloseConnection() {
@@ -106,15 +106,14 @@ void TClientThread::Execute() {
         SetStatus(TH_EXCEPTION);
         CountException();
     }
-    try {
+    quilbase::Quietly([&] {
         if (client_) client_->Close();
         // Ends the connection's own session and drops it from the server's
         // list. The session goes by its id: the loopback hands a closed
         // connection's port to a new one at once, so by then the peer text
         // may name another connection's session.
         if (listening_) listening_->OnConnectionEnded(peer_, packet.UserId());
-    } catch (...) {
-    }
+    });
     if (Status() != TH_EXCEPTION) SetStatus(TH_UNDEFINED);
     executeCompleted_ = true;
     if (home_)

@@ -3,6 +3,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clscompresslz.h"
 #include "QuilBase/Clstsafeoutput.h"
+#include "QuilBase/Scopes.h"
 #include "remote/Clstcppacket.h"
 
 #include <algorithm>
@@ -516,13 +517,11 @@ bool clsSocket::AppendToTrafficLog(clsTcpPacket& packet) {
 
 bool clsSocket::ReceiveAndDispatch(clsTcpPacket* packet) {
     if (!packet || !owner_) return false;
-    try {
+    return quilbase::Quietly(false, [&] {
         if (!IsValid() || !WaitRead(true) || !ReceiveFrame(packet)) return false;
         owner_->AppendToTrafficLog(*packet);
         return owner_->OnPacket(packet);
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 } // namespace qsockets

@@ -1,6 +1,7 @@
 #include "remote/Clssocketclient.h"
 
 #include "QuilBase/Clstsafeoutput.h"
+#include "QuilBase/Scopes.h"
 
 #include <memory>
 
@@ -63,11 +64,7 @@ int clsSocketClient::ExtractMessage() {
     clsString count;
     count.SetInt(text.Length());
     Log("[" + count + " bytes]");
-    try {
-        return CallBack(text);
-    } catch (...) {
-        return 0;
-    }
+    return quilbase::Quietly(0, [&] { return CallBack(text); });
 }
 
 void clsSocketClient::Execute() {

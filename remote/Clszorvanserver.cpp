@@ -1,6 +1,7 @@
 #include "remote/Clszorvanserver.h"
 
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Scopes.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Zorvanserver.h"
 
@@ -40,11 +41,10 @@ void EndPeer(TZorvanServer* owner, clsZorvanServer& server, const clsString& pee
         return;
     }
     owner->Lock();
-    try {
+    quilbase::Quietly([&] {
         end();
         server.clsSocketServer::OnDisconnect(peer);
-    } catch (...) {
-    }
+    });
     owner->UnLock();
 }
 

@@ -1,5 +1,6 @@
 #include "remote/Quiltcpbase.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Syncobjs.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
@@ -18,7 +19,7 @@ TQuilTcpBase::~TQuilTcpBase() {
 }
 
 void TQuilTcpBase::SetConnected(bool value) {
-    try {
+    quilbase::Quietly([&] {
         if (socket_) {
             connected_ = false;
             socket_->Close();
@@ -30,8 +31,7 @@ void TQuilTcpBase::SetConnected(bool value) {
         port.SetInt(port_);
         socket_->SetAddress(host_ + ":" + port, port_);
         connected_ = socket_->Open(true, binaryLogFile_, nullptr);
-    } catch (...) {
-    }
+    });
 }
 
 bool TQuilTcpBase::ReadFromSocket(qsockets::clsSocket* socket, qsockets::clsTcpPacket* packet) {

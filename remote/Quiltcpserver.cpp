@@ -2,6 +2,7 @@
 
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Dates.h"
 #include "remote/Clssocket.h"
 #include "remote/Serverthread.h"
@@ -47,10 +48,9 @@ bool TQuilTcpServer::NotifyClients(int code, const clsString& text) {
 
 bool TQuilTcpServer::Disconnect(const clsString& peer) {
     Lock();
-    try {
+    quilbase::Quietly([&] {
         if (serverThread_) serverThread_->Disconnect(peer);
-    } catch (...) {
-    }
+    });
     UnLock();
     return true;
 }

@@ -1,6 +1,7 @@
 #include "remote/Zorvanclient.h"
 
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "remote/Quiltcpclient.h"
 #include "remote/Zorvancommands.h"
@@ -12,6 +13,7 @@
 
 using qsockets::clsTcpPacket;
 using quilbase::clsString;
+using quilbase::Decimal;
 
 // --- Errors ------------------------------------------------------------------------------
 
@@ -130,7 +132,7 @@ void TZorvanClient::SetQuilTcpClient(TQuilTcpClient* value) {
 }
 
 void TZorvanClient::SetTcpConnected(bool value) {
-    try {
+    quilbase::Quietly([&] {
         if (FQuilTcpClient) {
             FTcpConnected = false;
             FQuilTcpClient->SetConnected(false);
@@ -145,8 +147,7 @@ void TZorvanClient::SetTcpConnected(bool value) {
         }
         FTcpConnected = true;
         NotifyClients(nmReloaded);
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvanClient::GetNotify(clsTcpPacket*) const {}
@@ -188,12 +189,6 @@ bool TZorvanClient::ImpostaClient(TQuilTcpClient* client, const clsString& addre
 // ------------------------------------------------------------------------------------
 
 namespace {
-clsString Decimal(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
-
 // Up to 10 decimals, trailing zeros dropped.
 clsString Number(double value) {
     clsString text;
@@ -209,7 +204,7 @@ clsString Number(double value) {
 } // namespace
 
 bool TZorvanClient::Stress(int passes, int /*second*/, int rows) {
-    try {
+    return quilbase::Quietly(false, [&] {
         bool result = true;
         const int seed = std::rand() % 1000000000;
         quilbase::clsStrings names;
@@ -269,7 +264,5 @@ bool TZorvanClient::Stress(int passes, int /*second*/, int rows) {
             }
         }
         return result;
-    } catch (...) {
-        return false;
-    }
+    });
 }

@@ -2,6 +2,7 @@
 
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "components/data/Zorvanarchive.h"
@@ -168,7 +169,7 @@ bool TZorvanServer::CreateSocketServer() {
 
 void TZorvanServer::SetConnected(bool value) {
     if (gSwitching.exchange(true)) return;
-    try {
+    quilbase::Quietly([&] {
         if (value) {
             CreateSocketServer();
         } else {
@@ -181,8 +182,7 @@ void TZorvanServer::SetConnected(bool value) {
         if (value && GetConnected() && GetServerThread()) GetServerThread()->Resume();
         // Serving only when the socket listens.
         serving_ = value && GetConnected();
-    } catch (...) {
-    }
+    });
     gSwitching = false;
 }
 
@@ -190,10 +190,9 @@ bool TZorvanServer::Disconnect(const clsString& peer) {
     // Under the lock: a request in evaluation keeps its session, and the
     // owner's "*" never meets a connection ending its own.
     Lock();
-    try {
+    quilbase::Quietly([&] {
         if (archive_) archive_->RemovePeerUser(peer);
-    } catch (...) {
-    }
+    });
     UnLock();
     return TQuilTcpServer::Disconnect(peer);
 }
@@ -201,10 +200,9 @@ bool TZorvanServer::Disconnect(const clsString& peer) {
 void TZorvanServer::EndSession(int session) {
     if (session <= 0) return;
     Lock();
-    try {
+    quilbase::Quietly([&] {
         if (archive_) archive_->RemoveUser(session);
-    } catch (...) {
-    }
+    });
     UnLock();
 }
 

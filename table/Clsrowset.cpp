@@ -17,18 +17,13 @@ using quilbase::clsCStrings;
 using quilbase::clsCurrency;
 using quilbase::clsDateTime;
 using quilbase::clsString;
+using quilbase::Decimal;
 
 namespace {
 
 constexpr const char* kRowIdName = "DummyROWID";
 // Query row sets are made and freed on whichever thread runs a session.
 std::atomic<int> liveQueryRowSets{0};
-
-clsString IntText(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
-}
 
 } // namespace
 
@@ -646,7 +641,7 @@ int clsRowSet::AddVariables(const clsString& prefix, int row) {
     const int count = GetColCount();
     if (!parser) return count;
     const int at = row == kCurrent ? cursor_ : row;
-    parser->AddVariable2(stem + "$ROW_INDEX", clsOperando(IntText(at)));
+    parser->AddVariable2(stem + "$ROW_INDEX", clsOperando(Decimal(at)));
     for (int col = 0; col < count; ++col) {
         if (GetFieldType(col) == '=') continue;
         parser->AddVariable2(stem + GetFieldName(col), clsOperando(GetTextField(col, row, -1)));
@@ -663,7 +658,7 @@ int clsRowSet::GetFieldValues(const clsString& names, clsCStrings& out) {
             name = quilbase::Rest(name, 1);
             out.AddValue(archive_ ? archive_->Compute(name) : clsString(), 1);
         } else if (name.Compare(kRowIdName, false) == 0) {
-            out.AddValue(IntText(GetRowId(kCurrent)), 1);
+            out.AddValue(Decimal(GetRowId(kCurrent)), 1);
         } else {
             out.AddValue(GetTextFieldByName(name), 1);
         }

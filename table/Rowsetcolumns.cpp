@@ -29,6 +29,7 @@ namespace zorvan {
 using quilbase::clsCInts;
 using quilbase::clsString;
 using quilbase::clsStrings;
+using quilbase::Decimal;
 
 namespace {
 
@@ -46,12 +47,6 @@ std::vector<int> RowsTaken(const clsRowSet& rs, bool allRows, const clsCInts& ro
 
 clsParser* CurrentParser(const clsArchivio* archive) {
     return archive ? archive->GetCurrentUser() : nullptr;
-}
-
-clsString DecimalText(int value) {
-    clsString text;
-    text.SetInt(value);
-    return text;
 }
 
 } // namespace
@@ -83,7 +78,7 @@ bool clsRowSet::UpdateField(const clsString& name, const clsString& expression, 
     const std::vector<int> taken = RowsTaken(*this, allRows, rowList);
     for (std::size_t k = 0; k < taken.size(); ++k) {
         AddVariables(GetName(), taken[k]);
-        const clsString text = rowNumbers ? DecimalText(static_cast<int>(k)) : expression;
+        const clsString text = rowNumbers ? Decimal(static_cast<int>(k)) : expression;
         rows_.Get(taken[k])->EvaluateField(archive_, this, name, ' ', text, false, quote, col);
     }
     return true;

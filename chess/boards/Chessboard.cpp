@@ -1,9 +1,10 @@
 #include "chess/boards/Chessboard.h"
 
-#include "platform/vcl/gui/Forms.h"
-#include "platform/vcl/gui/Imglist.h"
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Lists.h"
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Forms.h"
+#include "platform/vcl/gui/Imglist.h"
 
 using quilbase::clsString;
 
@@ -259,7 +260,7 @@ void TChessBoard::Paint() {
 
 void TChessBoard::RePaint() {
     if (pictures_ && image_.Ready()) {
-        try {
+        quilbase::Quietly([&] {
             image_.DrawChanged(
                 pictures_, Canvas(), engineInitials_, lastPainted_.View(),
                 [this](int index) { return Pezzo(index); },
@@ -267,8 +268,7 @@ void TChessBoard::RePaint() {
                     return TPoint(CoordinataX(column), CoordinataY(row));
                 });
             lastPainted_ = position_;
-        } catch (...) {
-        }
+        });
     }
     Paint();
 }

@@ -1,9 +1,10 @@
 #include "chess/boards/Graphicchessboard.h"
 
-#include "platform/vcl/gui/Forms.h"
-#include "platform/vcl/gui/Imglist.h"
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Lists.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Forms.h"
+#include "platform/vcl/gui/Imglist.h"
 
 namespace Graphicchessboard {
 void Register() {}
@@ -289,14 +290,13 @@ void TGraphicChessBoard::Paint() {
 
 void TGraphicChessBoard::RePaint() {
     if (pictures_ && image_.Ready()) {
-        try {
+        quilbase::Quietly([&] {
             image_.DrawChanged(
                 pictures_, Canvas(), engineInitials_, lastPainted_.View(),
                 [this](int index) { return Square(index); },
                 [this](int column, int row) { return TPoint(SquareX(column), SquareY(row)); });
             lastPainted_ = position_;
-        } catch (...) {
-        }
+        });
     }
     Paint();
 }

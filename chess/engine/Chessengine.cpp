@@ -1,12 +1,14 @@
 #include "chess/engine/Chessengine.h"
 
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Clscriticalsection.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace qvxChess {
 
+using quilbase::clsCriticalSection;
 using quilbase::clsCStrings;
 using quilbase::clsString;
 
@@ -169,16 +171,17 @@ std::uint64_t clsEngineZeltra::GetBookKey() {
 }
 
 void clsEngineZeltra::SetBestMove(const clsMove* move) {
-    if (!BestMoveLock.Lock()) return;
+    const clsCriticalSection lock(BestMoveLock);
+    if (!lock.Locked()) return;
     if (move)
         BestMove = *move;
     else
         BestMove.Flags |= MoveVoid;
-    BestMoveLock.Unlock();
 }
 
 clsString clsEngineZeltra::GetBestMove(bool consume, int& score) {
-    if (!BestMoveLock.Lock()) return {};
+    const clsCriticalSection lock(BestMoveLock);
+    if (!lock.Locked()) return {};
     clsString text;
     if (!(BestMove.Flags & MoveVoid)) {
         text = MoveToText(&BestMove, false);
@@ -186,12 +189,12 @@ clsString clsEngineZeltra::GetBestMove(bool consume, int& score) {
         // The same move is not handed out twice.
         if (consume) BestMove.Flags |= MoveVoid;
     }
-    BestMoveLock.Unlock();
     return text;
 }
 
 clsString clsEngineZeltra::GetThinkingLine() {
-    if (!BestMoveLock.Lock()) return {};
+    const clsCriticalSection lock(BestMoveLock);
+    if (!lock.Locked()) return {};
     clsString line;
     if (!(BestMove.Flags & MoveVoid)) {
         std::int64_t score;
@@ -205,7 +208,6 @@ clsString clsEngineZeltra::GetThinkingLine() {
                clsString().SetInt64(Timer.Elapsed() / 10) + " " + clsString().SetUInt64(NodeCount) +
                " " + MoveToText(&BestMove, true);
     }
-    BestMoveLock.Unlock();
     return line;
 }
 

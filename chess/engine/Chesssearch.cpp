@@ -32,6 +32,7 @@
 //      under the same lock.
 //   5. StopFlag is polled at every root move and at every node left; a
 //      stopped search unwinds to its entry node and records nothing more.
+#include "QuilBase/Clscriticalsection.h"
 #include "chess/engine/Chessengine.h"
 
 #include <algorithm>
@@ -39,6 +40,7 @@
 
 namespace qvxChess {
 
+using quilbase::clsCriticalSection;
 using quilbase::clsString;
 
 namespace {
@@ -80,11 +82,10 @@ int clsEngineZeltra::ProportionalPercent() const {
 
 bool clsEngineZeltra::RunSearch() {
     if (Verbose) Print(" engine's running");
-    if (BestMoveLock.Lock()) {
+    if (const clsCriticalSection lock(BestMoveLock); lock.Locked()) {
         BestMove.Flags |= MoveVoid;
         BestMove.Score = kNoScore;
         Timer.Lap();
-        BestMoveLock.Unlock();
     }
     RepetitionHits = 0;
     TableHits = 0;
@@ -95,9 +96,8 @@ bool clsEngineZeltra::RunSearch() {
     const bool proportional = Switches.GetValue("-proportional") != nullptr;
     const int percent = ProportionalPercent();
 
-    if (BestMoveLock.Lock()) {
+    if (const clsCriticalSection lock(BestMoveLock); lock.Locked()) {
         Timer.Start();
-        BestMoveLock.Unlock();
     }
     int limit = FixedDepth != 0 ? FixedDepth : random && !timed && !proportional ? 2 : 127;
     limit = std::min(limit, kMaxSearchDepth);
@@ -119,13 +119,12 @@ bool clsEngineZeltra::RunSearch() {
             SortByScore();
             int score = 0;
             int mateIn = 0;
-            if (BestMoveLock.Lock()) {
+            if (const clsCriticalSection lock(BestMoveLock); lock.Locked()) {
                 BestMove.MateIn = static_cast<std::uint8_t>(Depth / 2 - 1);
                 if (BestMove.Score > kMateBound) BestMove.Flags |= MoveWinning;
                 if (BestMove.Score < -kMateBound) BestMove.Flags |= MoveLosing;
                 score = BestMove.Score;
                 mateIn = BestMove.MateIn;
-                BestMoveLock.Unlock();
             }
             if (score > kMateBound) {
                 if (Verbose) {
@@ -144,9 +143,8 @@ bool clsEngineZeltra::RunSearch() {
         }
     }
 
-    if (BestMoveLock.Lock()) {
+    if (const clsCriticalSection lock(BestMoveLock); lock.Locked()) {
         Timer.Stop();
-        BestMoveLock.Unlock();
     }
 
     if (random) {
@@ -210,10 +208,9 @@ int clsEngineZeltra::RootSearch(int depth) {
             m->Score = static_cast<std::int16_t>(s);
             bool isBest = false;
             int bestScore = kNoScore;
-            if (BestMoveLock.Lock()) {
+            if (const clsCriticalSection lock(BestMoveLock); lock.Locked()) {
                 isBest = SameMove(*m, BestMove);
                 bestScore = BestMove.Score;
-                BestMoveLock.Unlock();
             }
             if (s < -kMateBound) m->Flags |= MoveLosing;
             if (s > root.Best || isBest) {

@@ -14,6 +14,7 @@
 //   "a\r\n\r\nb\r\n"  none                "a", "", "b" (a break at the end
 //                                         adds no line)
 //   ""                any                 nothing: false
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -49,7 +50,7 @@ bool TZorvanDataSet::MergeFromList(const clsCStrings& lines, bool trim, bool wit
 }
 
 bool TZorvanDataSet::MergeFromClipboard(bool trim, bool unpivot, const clsString& header) {
-    try {
+    return quilbase::Quietly(false, [&] {
         TClipboard* clipboard = Clipboard();
         if (!clipboard->HasFormat(CF_TEXT)) return false;
         clsString text = ToCls(clipboard->AsText());
@@ -61,9 +62,7 @@ bool TZorvanDataSet::MergeFromClipboard(bool trim, bool unpivot, const clsString
         const clsCStrings lines(text, kLineMark);
         if (lines.Count() < 1) return false;
         return MergeFromList(lines, trim, false, false, unpivot || !header.IsEmpty());
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool TZorvanDataSet::SaveToTxt(const clsString& path, bool trim, int mode, bool listedOnly,

@@ -1,5 +1,6 @@
 #include "components/controls/Zorvanbinding.h"
 
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "platform/vcl/gui/Grids.h"
@@ -52,11 +53,10 @@ void clsBoundLink::Set(TComponent* self, clsComponentNotify* hub, TZorvanDataSou
     if (value == FSource) return;
     TZorvanDataSource* old = FSource;
     FSource = value;
-    try {
+    quilbase::Quietly([&] {
         LinkSource(self, hub, FKey, old ? old->GetNotify() : nullptr, value,
                    value ? value->GetNotify() : nullptr, FMask);
-    } catch (...) {
-    }
+    });
 }
 
 TZorvanDataSet* clsBoundLink::ConnectedDataSet() const {
@@ -91,7 +91,7 @@ bool clsBinding::Receive(void* message,
 bool clsBinding::React(const clsNotifyMessage* message, const std::function<void()>& show,
                        const std::function<void()>& clear, clsBoundLink* other) {
     if (!message) return false;
-    try {
+    return quilbase::Quietly(false, [&] {
         if (message->Kind == nmSourceDestroyed) {
             // Before clearing: the empty state must not read through it.
             if (FHub) FHub->RemoveSource(message->Sender);
@@ -109,25 +109,22 @@ bool clsBinding::React(const clsNotifyMessage* message, const std::function<void
             break;
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 void clsBinding::Show(const std::function<void(TZorvanDataSet&)>& show,
                       const std::function<void()>& clear) {
-    try {
+    quilbase::Quietly([&] {
         if (TZorvanDataSet* dataSet = DataSet())
             show(*dataSet);
         else
             clear();
-    } catch (...) {
-    }
+    });
 }
 
 void clsBinding::WriteBack(bool makeRow, const std::function<void()>& putBack,
                            const std::function<void(TZorvanDataSet&)>& write) {
-    try {
+    quilbase::Quietly([&] {
         TZorvanDataSet* dataSet = DataSet();
         if (!dataSet) return;
         if (makeRow && dataSet->GetCurrentRow() < 0) {
@@ -138,8 +135,7 @@ void clsBinding::WriteBack(bool makeRow, const std::function<void()>& putBack,
             if (!dataSet) return;
         }
         write(*dataSet);
-    } catch (...) {
-    }
+    });
 }
 
 TGridReaction clsBinding::ReactAsGrid(TCustomGrid& grid, const clsNotifyMessage& message,

@@ -1,5 +1,6 @@
 #include "components/controls/Zorvancombobox.h"
 
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -19,20 +20,18 @@ void TZorvanComboBox::SetViewDataSource(TZorvanDataSource* value) {
 }
 
 AnsiString TZorvanComboBox::GetCurrentKey() {
-    try {
+    return quilbase::Quietly(AnsiString(), [&]() -> AnsiString {
         if (TZorvanDataSet* dataSet = FBinding.DataSet())
             return ToAnsi(dataSet->GetTextFieldByName(ToCls(FieldName), -3, -1));
-    } catch (...) {
-    }
-    return AnsiString();
+        return AnsiString();
+    });
 }
 
 void TZorvanComboBox::SetCurrentKey(const AnsiString& key) {
-    try {
+    quilbase::Quietly([&] {
         if (TZorvanDataSet* dataSet = FBinding.DataSet())
             dataSet->SetTextFieldByName(ToCls(FieldName), ToCls(key), -3, -1);
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvanComboBox::Dispatch(void* message) {
@@ -49,7 +48,7 @@ bool TZorvanComboBox::NotifyMe(const clsNotifyMessage* message) {
 void TZorvanComboBox::ShowData() {
     if (FRefreshing) return;
     FRefreshing = true;
-    try {
+    quilbase::Quietly([&] {
         AnsiString shown;
         if (TZorvanDataSet* view = FView.ConnectedDataSet()) {
             const AnsiString key = GetCurrentKey();
@@ -62,8 +61,7 @@ void TZorvanComboBox::ShowData() {
             }
         }
         if (shown != Text()) SetText(shown);
-    } catch (...) {
-    }
+    });
     FRefreshing = false;
 }
 
@@ -73,7 +71,7 @@ void TZorvanComboBox::Clear() {
 }
 
 void TZorvanComboBox::DropDown() {
-    try {
+    quilbase::Quietly([&] {
         if (OnEnter) OnEnter(this);
         Items()->Clear();
         FKeys.Clear(true, false);
@@ -91,19 +89,17 @@ void TZorvanComboBox::DropDown() {
             Items()->Add(ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), -3, -1)));
             if (SameText(rowKey, key)) SetItemIndex(Items()->Count() - 1);
         }
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvanComboBox::Select() {
     TCustomComboBox::Select();
-    try {
+    quilbase::Quietly([&] {
         TZorvanDataSet* view = FView.ConnectedDataSet();
         const int row = ItemIndex();
         if (view && row >= 0)
             SetCurrentKey(ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), row, -1)));
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvanComboBox::KeyPress(char& key) {

@@ -1,5 +1,6 @@
 #include "components/controls/Zorvancontrol.h"
 
+#include "QuilBase/Scopes.h"
 #include "utilities/core/Clsmousewait.h"
 
 TZorvanControl::TZorvanControl(TComponent* owner) : TCustomControl(owner) {
@@ -63,7 +64,7 @@ void TZorvanControl::CursorWillChange(const clsNotifyMessage* /*message*/) {}
 
 bool TZorvanControl::NotifyMe(const clsNotifyMessage* message) {
     if (!message) return false;
-    try {
+    return quilbase::Quietly(false, [&] {
         bool passOn = true;
         switch (message->Kind) {
         case nmDisconnected:
@@ -111,9 +112,7 @@ bool TZorvanControl::NotifyMe(const clsNotifyMessage* message) {
             FNotify->CallBack(message);
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool TZorvanControl::Reload(const bool connect) {

@@ -1,5 +1,6 @@
 #include "components/controls/Zorvandataset.h"
 
+#include "QuilBase/Scopes.h"
 #include "table/Clstableinfo.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -20,10 +21,7 @@ public:
     RowRestore(TZorvanDataSet& dataSet, int row) : dataSet_(dataSet), row_(row) {}
     ~RowRestore() {
         if (!active_) return;
-        try {
-            dataSet_.SetTemporaryRow(row_);
-        } catch (...) {
-        }
+        quilbase::Quietly([&] { dataSet_.SetTemporaryRow(row_); });
     }
     RowRestore(const RowRestore&) = delete;
     RowRestore& operator=(const RowRestore&) = delete;
@@ -126,11 +124,7 @@ int TZorvanDataSet::SqlClose() {
 
 int TZorvanDataSet::AddVariables(const clsString& prefix) {
     if (!FZorvanArchive || Handle() < 0) return 0;
-    try {
-        return FZorvanArchive->SqlAddVariables(Handle(), prefix);
-    } catch (...) {
-        return 0;
-    }
+    return quilbase::Quietly(0, [&] { return FZorvanArchive->SqlAddVariables(Handle(), prefix); });
 }
 
 clsString TZorvanDataSet::GetQuery() {
@@ -189,7 +183,7 @@ int TZorvanDataSet::GetCurrentRow() {
 }
 
 void TZorvanDataSet::SetCurrentRow(const int row) {
-    try {
+    quilbase::Quietly([&] {
         const int before = GetCurrentRow();
         if (before == FLastRow && row == before) return;
         FLastRow = row;
@@ -203,27 +197,19 @@ void TZorvanDataSet::SetCurrentRow(const int row) {
         const clsNotifyMessage changed(this, nmCursorChanged, Handle(), GetCurrentRow());
         if (hub) hub->Broadcast(&changed);
         if (OnCursorChanged) OnCursorChanged(this);
-    } catch (...) {
-    }
+    });
 }
 
 bool TZorvanDataSet::SetTemporaryRow(const int row) {
     if (!FZorvanArchive) return false;
     if (row < 0) return true;
-    try {
-        return FZorvanArchive->SqlSetCurrentRow(Handle(), row) != -1;
-    } catch (...) {
-        return false;
-    }
+    return quilbase::Quietly(false,
+                             [&] { return FZorvanArchive->SqlSetCurrentRow(Handle(), row) != -1; });
 }
 
 int TZorvanDataSet::GetRowCount() {
     if (!FZorvanArchive) return -1;
-    try {
-        return FZorvanArchive->SqlGetRowCount(Handle());
-    } catch (...) {
-        return -1;
-    }
+    return quilbase::Quietly(-1, [&] { return FZorvanArchive->SqlGetRowCount(Handle()); });
 }
 
 int TZorvanDataSet::Step(int (TZorvanArchive::*move)(const int), const int refused) {
@@ -257,30 +243,22 @@ bool TZorvanDataSet::Bof() const {
 }
 
 void TZorvanDataSet::PostChanges() {
-    try {
+    quilbase::Quietly([&] {
         const int row = GetCurrentRow();
         SetCurrentRow(-1);
         SetCurrentRow(row);
-    } catch (...) {
-    }
+    });
 }
 
 int TZorvanDataSet::GetRowIdObj() {
     if (!FZorvanArchive) return -1;
-    try {
-        return static_cast<int>(FZorvanArchive->SqlGetRowIdObj(Handle(), -3));
-    } catch (...) {
-        return -1;
-    }
+    return quilbase::Quietly(
+        -1, [&] { return static_cast<int>(FZorvanArchive->SqlGetRowIdObj(Handle(), -3)); });
 }
 
 int TZorvanDataSet::FindRowByIdObj(const unsigned int id) const {
     if (!FZorvanArchive) return -1;
-    try {
-        return FZorvanArchive->SqlFindRowByIdObj(Handle(), id);
-    } catch (...) {
-        return -1;
-    }
+    return quilbase::Quietly(-1, [&] { return FZorvanArchive->SqlFindRowByIdObj(Handle(), id); });
 }
 
 int TZorvanDataSet::SelectRowByIdObj(const unsigned int id) {
@@ -298,11 +276,10 @@ void TZorvanDataSet::Refresh(enmNotifyMessage kind) {
 template <class T, class Read>
 T TZorvanDataSet::ReadAt(const int row, const T& fallback, Read&& read) {
     const RowRestore restore(*this, GetCurrentRow());
-    try {
+    return quilbase::Quietly(fallback, [&]() -> T {
         if (SetTemporaryRow(row)) return read(*FZorvanArchive, Handle());
-    } catch (...) {
-    }
-    return fallback;
+        return fallback;
+    });
 }
 
 clsString TZorvanDataSet::GetTextFieldByColumn(const int column, const int row, const int index) {

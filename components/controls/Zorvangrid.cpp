@@ -2,6 +2,7 @@
 // TZorvanGrid (declared in Zorvangrid.h).
 #include "components/controls/Zorvangrid.h"
 
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvaninput.h"
@@ -140,14 +141,13 @@ void TZorvanGrid::ShowData() {
     clsMouseWait wait;
     clsComponentNotify* hub = FBinding.Hub();
     if (hub) hub->BeginNotify();
-    try {
+    quilbase::Quietly([&] {
         // Set first: the editor's last hand-over must not write into a
         // layout that is going away.
         FRebuilding = true;
         HideEditor();
         Rebuild(DataSet());
-    } catch (...) {
-    }
+    });
     FRebuilding = false;
     if (hub) hub->EndNotify();
     Invalidate();
@@ -243,7 +243,7 @@ void TZorvanGrid::Dispatch(void* message) {
 bool TZorvanGrid::NotifyMe(const clsNotifyMessage* message) {
     clsComponentNotify* hub = FBinding.Hub();
     if (!message || !hub || !hub->UpdatesEnabled) return false;
-    try {
+    quilbase::Quietly([&] {
         switch (FBinding.ReactAsGrid(*this, *message, [this] { ShowData(); })) {
         case TGridReaction::CursorWillMove:
             FLastRow = Row();
@@ -254,8 +254,7 @@ bool TZorvanGrid::NotifyMe(const clsNotifyMessage* message) {
         default:
             break;
         }
-    } catch (...) {
-    }
+    });
     return true;
 }
 
@@ -290,7 +289,7 @@ void TZorvanGrid::Notification(TComponent* component, TOperation operation) {
 // --- Cell texts and drawing -----------------------------------------------------------------
 
 AnsiString TZorvanGrid::GetEditText(int col, int row) {
-    try {
+    return quilbase::Quietly(AnsiString(), [&]() -> AnsiString {
         TZorvanDataSet* dataSet = DataSet();
         if (!dataSet || FColumnMap.Count() == 0) return AnsiString();
         const int c = col - FixedCols(), r = row - FixedRows();
@@ -305,13 +304,12 @@ AnsiString TZorvanGrid::GetEditText(int col, int row) {
         }
         if (r == -1) return c >= 0 ? ToAnsi(FTitles.ValueAt(c)) : AnsiString();
         if (c == -1 && r >= 0 && ShowRowNumber) return AnsiString(std::to_string(r + 1).c_str());
-    } catch (...) {
-    }
-    return AnsiString();
+        return AnsiString();
+    });
 }
 
 void TZorvanGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState) {
-    try {
+    quilbase::Quietly([&] {
         TCanvas* canvas = Canvas();
         if (row < FixedRows() || col < FixedCols()) {
             // A heading longer than its column ends in an ellipsis.
@@ -350,14 +348,13 @@ void TZorvanGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState) 
         TextDraw(canvas, shown, area, flags, 0, 0, 0, 0, false, 0, 0, canvas->Brush()->Color(), 0);
         canvas->Font()->SetColor(font);
         canvas->Brush()->SetColor(brush);
-    } catch (...) {
-    }
+    });
 }
 
 // --- Cursor ---------------------------------------------------------------------------------
 
 bool TZorvanGrid::SelectCell(int col, int row) {
-    try {
+    return quilbase::Quietly(false, [&] {
         TZorvanDataSet* dataSet = DataSet();
         if (!dataSet) return false;
         // A refused text keeps the cursor, and the editor open on it.
@@ -369,9 +366,7 @@ bool TZorvanGrid::SelectCell(int col, int row) {
         FLastRow = row;
         if (FixedCols() >= 1) InvalidateCol(0);
         return allowed;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // --- Editing ----------------------------------------------------------------------------------
@@ -397,7 +392,7 @@ TInplaceEdit* TZorvanGrid::CreateEditor() {
 void TZorvanGrid::MyOnEditButtonClick(TObject*) {}
 
 void TZorvanGrid::MyOnGetPickListItems(int col, int row, TStrings* items) {
-    try {
+    quilbase::Quietly([&] {
         items->Clear();
         TZorvanDataSet* dataSet = DataSet();
         const int c = col - FixedCols(), r = row - FixedRows();
@@ -409,8 +404,7 @@ void TZorvanGrid::MyOnGetPickListItems(int col, int row, TStrings* items) {
         for (int i = 0; i < values.Count(); ++i)
             items->Add(ToAnsi(values.ValueAt(i)));
         dataSet->ReloadLinkedField(name, -2);
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvanGrid::EditorOpened(int col, int row) {
@@ -419,19 +413,18 @@ void TZorvanGrid::EditorOpened(int col, int row) {
     FOpenText = InplaceEditor() ? InplaceEditor()->Text() : AnsiString();
     FOpenHadRow = false;
     FOpenValue.Clear();
-    try {
+    quilbase::Quietly([&] {
         TZorvanDataSet* dataSet = DataSet();
         const int c = col - FixedCols(), r = row - FixedRows();
         if (!dataSet || c < 0 || r < 0 || r >= dataSet->GetRowCount()) return;
         FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
         FOpenHadRow = true;
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
     if (FRebuilding) return;
-    try {
+    quilbase::Quietly([&] {
         TZorvanDataSet* dataSet = DataSet();
         const int c = col - FixedCols(), r = row - FixedRows();
         if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsKey(c)) return;
@@ -463,14 +456,13 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
         if (const std::optional<clsString> stored =
                 AcceptTyped(*dataSet, FieldOf(c), value, unheld))
             WriteCell(dataSet, c, r, *stored, KeyField());
-    } catch (...) {
-    }
+    });
 }
 
 bool TZorvanGrid::PostEditor() {
     TInplaceEdit* editor = InplaceEditor();
     if (FRebuilding || !EditorMode() || !editor) return true;
-    try {
+    return quilbase::Quietly(true, [&]() -> bool {
         TZorvanDataSet* dataSet = DataSet();
         const int col = editor->EditCol(), row = editor->EditRow();
         const int c = col - FixedCols(), r = row - FixedRows();
@@ -489,18 +481,14 @@ bool TZorvanGrid::PostEditor() {
         FOpenText = text;
         FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
         FOpenHadRow = true;
-    } catch (...) {
-    }
-    return true;
+        return true;
+    });
 }
 
 bool TZorvanGrid::SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
                                       const clsString& text) {
-    try {
-        return set && WriteCell(set, column, row, text, set->GetAutoIncColumn());
-    } catch (...) {
-        return false;
-    }
+    return quilbase::Quietly(
+        false, [&] { return set && WriteCell(set, column, row, text, set->GetAutoIncColumn()); });
 }
 
 bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& text,

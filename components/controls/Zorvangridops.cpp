@@ -19,6 +19,7 @@
 //   names none, is empty, 0 or less    appends a row with the archive's key
 //   is no whole number                 refuses the paste (like any piece its
 //                                      column does not hold)
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
@@ -84,7 +85,7 @@ AnsiString PasteRefusal(int line, const AnsiString& refusal) {
 
 void TZorvanGrid::KeyPress(char& key) {
     if (key == '\r') {
-        try {
+        quilbase::Quietly([&] {
             if (!PostEditor()) {
                 // Refused: the editor stays open on its text.
                 key = 0;
@@ -97,14 +98,13 @@ void TZorvanGrid::KeyPress(char& key) {
                 const int col = FirstEditableCol();
                 SetSelection(TGridRect{col, Row() + 1, col, Row() + 1});
             }
-        } catch (...) {
-        }
+        });
     }
     TCustomGrid::KeyPress(key);
 }
 
 void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
-    try {
+    quilbase::Quietly([&] {
         if (key == VK_DOWN && Row() == RowCount() - 1) {
             // A refused editor's text keeps the grid where it is.
             if (!PostEditor())
@@ -114,8 +114,7 @@ void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
         } else if (key == VK_DELETE && shift.Contains(ssCtrl) && Row() >= FixedRows()) {
             DeleteCurrentRow();
         }
-    } catch (...) {
-    }
+    });
     TCustomGrid::KeyDown(key, shift);
 }
 
@@ -135,15 +134,11 @@ bool TZorvanGrid::AppendRow() {
 }
 
 bool TZorvanGrid::AppendDataRow() {
-    try {
-        return AppendRow() && Row() > FixedRows();
-    } catch (...) {
-        return false;
-    }
+    return quilbase::Quietly(false, [&] { return AppendRow() && Row() > FixedRows(); });
 }
 
 bool TZorvanGrid::DeleteCurrentRow() {
-    try {
+    return quilbase::Quietly(false, [&] {
         TZorvanDataSet* dataSet = DataSet();
         if (!dataSet || Row() < FixedRows() || !PostEditor()) return false;
         const int r = Row() - FixedRows();
@@ -157,26 +152,23 @@ bool TZorvanGrid::DeleteCurrentRow() {
         if (g > FixedRows()) SetRow(g);
         if (editing) ShowEditor();
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // --- Moves --------------------------------------------------------------------------------------
 
 void TZorvanGrid::ColumnMoved(int fromIndex, int toIndex) {
-    try {
+    quilbase::Quietly([&] {
         if (TZorvanDataSet* dataSet = DataSet()) {
             dataSet->MoveField(FieldOf(fromIndex - FixedCols()), FieldOf(toIndex - FixedCols()));
             ShowData();
         }
-    } catch (...) {
-    }
+    });
     TCustomGrid::ColumnMoved(fromIndex, toIndex);
 }
 
 void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
-    try {
+    quilbase::Quietly([&] {
         TZorvanDataSet* dataSet = RowMovingField.IsEmpty() ? nullptr : DataSet();
         const int key = KeyField();
         // The key names the rows: it is never renumbered.
@@ -186,8 +178,7 @@ void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
             dataSet->MoveRow(fromIndex - FixedRows(), toIndex - FixedRows(), ToCls(RowMovingField));
             ShowData();
         }
-    } catch (...) {
-    }
+    });
     TCustomGrid::RowMoved(fromIndex, toIndex);
 }
 
@@ -195,7 +186,7 @@ void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
 // ----------------------------------------------------------------------------------------
 
 void TZorvanGrid::ColWidthsChanged() {
-    try {
+    quilbase::Quietly([&] {
         TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet();
         for (int c = 0; dataSet && c < FColumnMap.Count(); ++c) {
             const int field = FieldOf(c);
@@ -204,21 +195,19 @@ void TZorvanGrid::ColWidthsChanged() {
             if (width > kSmallestKeptWidth && width != dataSet->GetColWidth(field))
                 dataSet->SetColWidth(field, width);
         }
-    } catch (...) {
-    }
+    });
     TCustomGrid::ColWidthsChanged();
 }
 
 void TZorvanGrid::RowHeightsChanged() {
-    try {
+    quilbase::Quietly([&] {
         TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet();
         if (dataSet) {
             const int rows = std::min(dataSet->GetRowCount(), RowCount() - FixedRows());
             for (int r = 0; r < rows; ++r)
                 dataSet->SetRowHeight(r, PixelsToDmm(Canvas(), RowHeights(r + FixedRows()), 0));
         }
-    } catch (...) {
-    }
+    });
     TCustomGrid::RowHeightsChanged();
 }
 
@@ -229,10 +218,7 @@ void TZorvanGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 }
 
 void TZorvanGrid::DblClick() {
-    try {
-        FitColumn();
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { FitColumn(); });
     TCustomGrid::DblClick();
 }
 
@@ -261,15 +247,13 @@ void TZorvanGrid::FitColumn() {
 // ------------------------------------------------------------------------------------------
 
 int TZorvanGrid::MergeFromClipboard() {
-    try {
+    return quilbase::Quietly(0, [&] {
         TClipboard* clipboard = Clipboard();
         if (!clipboard->HasFormat(CF_TEXT)) return 0;
         clsPCollection<clsCStrings> lines(1);
         CutLines(lines, ToCls(clipboard->AsText()));
         return MergeLines(lines, false, clipboard->UnheldCharacters());
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 int TZorvanGrid::MergeFromText(const clsString& text, bool firstLineNames) {

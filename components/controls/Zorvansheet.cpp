@@ -6,6 +6,7 @@
 
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
@@ -141,7 +142,7 @@ bool TZorvanSheet::FindSheetID(TZorvanDataSet& dataSet, int& id) {
 }
 
 void TZorvanSheet::ShowData() {
-    try {
+    quilbase::Quietly([&] {
         HideEditor();
         FLoading = true;
         FShownCols.Clear(true, false);
@@ -180,8 +181,7 @@ void TZorvanSheet::ShowData() {
                                   FixedCols(), zorvan::clsArchivio::kSheetMaxColumn));
             ReadSizes(*archive);
         }
-    } catch (...) {
-    }
+    });
     FLoading = false;
     Invalidate();
 }
@@ -216,7 +216,7 @@ void TZorvanSheet::ReadSizes(TZorvanArchive& archive) {
 // --- Cell texts --------------------------------------------------------------------------------
 
 int TZorvanSheet::SelectDataSetRow(int row, int col, bool move) {
-    try {
+    return quilbase::Quietly(-1, [&] {
         TZorvanDataSet* dataSet = DataSet();
         if (!dataSet) return -1;
         clsCInts columns, address;
@@ -226,9 +226,7 @@ int TZorvanSheet::SelectDataSetRow(int row, int col, bool move) {
         address.AddValue(col - FixedCols() + 1, 1);
         return dataSet->FindRowByColumns(
             columns, address, move ? TZorvanDataSet::dsFindFirst : TZorvanDataSet::dsLocateFirst);
-    } catch (...) {
-        return -1;
-    }
+    });
 }
 
 AnsiString TZorvanSheet::GetEditText(int col, int row) {
@@ -238,7 +236,7 @@ AnsiString TZorvanSheet::GetEditText(int col, int row) {
 
 AnsiString TZorvanSheet::CellText(int col, int row, bool& failed) {
     failed = false;
-    try {
+    return quilbase::Quietly(AnsiString(), [&]() -> AnsiString {
         TZorvanDataSet* dataSet = DataSet();
         if (!dataSet) return AnsiString();
         if (row >= FixedRows() && col >= FixedCols()) {
@@ -255,9 +253,8 @@ AnsiString TZorvanSheet::CellText(int col, int row, bool& failed) {
         if (row == 0 && col >= FixedCols())
             return ToAnsi(quilbase::ColumnName(col - FixedCols() + 1));
         if (col == 0 && row >= FixedRows()) return ToAnsi(clsString() + (row - FixedRows() + 1));
-    } catch (...) {
-    }
-    return AnsiString();
+        return AnsiString();
+    });
 }
 
 AnsiString TZorvanSheet::GetCellText(int col, int row) {
@@ -265,7 +262,7 @@ AnsiString TZorvanSheet::GetCellText(int col, int row) {
 }
 
 void TZorvanSheet::SetEditText(int col, int row, const AnsiString& value) {
-    try {
+    quilbase::Quietly([&] {
         TZorvanDataSet* dataSet = DataSet();
         const int sheetRow = row - FixedRows() + 1, sheetCol = col - FixedCols() + 1;
         if (!dataSet || sheetRow < 1 || sheetCol < 1) return;
@@ -279,8 +276,7 @@ void TZorvanSheet::SetEditText(int col, int row, const AnsiString& value) {
             if (FSheetID >= 0) dataSet->SetIntFieldByName("idSheet", FSheetID, -3, -1);
         }
         dataSet->SetTextFieldByColumn(FValueCol, ToCls(value), -3, -1);
-    } catch (...) {
-    }
+    });
 }
 
 clsString TZorvanSheet::Compute(const clsString& formula, clsString& error) {
@@ -290,15 +286,13 @@ clsString TZorvanSheet::Compute(const clsString& formula, clsString& error) {
 
 clsString TZorvanSheet::Evaluate(const clsString& formula, clsString& error, bool& failed) {
     failed = false;
-    try {
+    return quilbase::Quietly(clsString(), [&] {
         TZorvanArchive* archive = Archive();
         if (!archive) return clsString();
         const clsString result = archive->Compute(formula);
         failed = archive->GetError(error) != 0;
         return result;
-    } catch (...) {
-        return clsString();
-    }
+    });
 }
 
 // --- Drawing and the cursor ----------------------------------------------------------------------
@@ -306,13 +300,12 @@ clsString TZorvanSheet::Evaluate(const clsString& formula, clsString& error, boo
 bool TZorvanSheet::SelectCell(int col, int row) {
     if (FSelecting) return true;
     FSelecting = true;
-    try {
+    quilbase::Quietly([&] {
         if (DataSet() && row >= FixedRows() && col >= FixedCols()) SelectDataSetRow(row, col, true);
         FCurrentRow = row;
         FCurrentCol = col;
         if (FixedCols() > 0) InvalidateCell(col, row);
-    } catch (...) {
-    }
+    });
     FSelecting = false;
     return true;
 }
@@ -353,7 +346,7 @@ void TZorvanSheet::ApplyStyle(TZorvanArchive& archive, int style, clsString& tex
 }
 
 void TZorvanSheet::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
-    try {
+    quilbase::Quietly([&] {
         TCanvas* canvas = Canvas();
         canvas->Font()->SetColor(clBlack);
         canvas->Brush()->SetColor(kSheetGrey);
@@ -391,8 +384,7 @@ void TZorvanSheet::DrawCell(int col, int row, const TRect& rect, TGridDrawState 
             TextDraw(canvas, text, rect, flags, 0, 0, kTextInset, 0, true, 0, 0, background, 0);
         TextDraw(canvas, text, rect, flags, 0, std::max(0, (rect.Height() - height) / 2),
                  kTextInset, 0, false, 0, 0, background, 0);
-    } catch (...) {
-    }
+    });
 }
 
 // --- Sizes
@@ -410,7 +402,7 @@ void TZorvanSheet::RowHeightsChanged() {
 
 void TZorvanSheet::StoreSizes(bool columns) {
     if (FLoading) return;
-    try {
+    quilbase::Quietly([&] {
         TZorvanArchive* archive = Archive();
         if (!archive) return;
         clsCInts sizes;
@@ -422,8 +414,7 @@ void TZorvanSheet::StoreSizes(bool columns) {
             for (int r = FixedRows(); r < RowCount(); ++r)
                 sizes.AddValue(Dmm(RowHeights(r)), 1);
         archive->SetSheetColRowDims(FSheetID, sizes, columns);
-    } catch (...) {
-    }
+    });
 }
 
 // --- Sheet operations
@@ -500,7 +491,7 @@ bool TZorvanSheet::HideSheetElements(int row, int rowCount, int col, int colCoun
 // -------------------------------------------------------------------------------------------
 
 bool TZorvanSheet::ImportXBRL(const clsString& xml) {
-    try {
+    return quilbase::Quietly(false, [&] {
         TZorvanArchive* archive = Archive();
         if (!archive || FSheetID < 0) return false;
         // The whole instance is read and its lines made before anything
@@ -536,7 +527,5 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
         }
         Invalidate();
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }

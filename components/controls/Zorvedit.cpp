@@ -1,5 +1,6 @@
 #include "components/controls/Zorvedit.h"
 
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvmemo.h"
 
 TZorvEdit::TZorvEdit(TComponent* owner) : TZorvanControl(owner) {
@@ -68,7 +69,7 @@ bool TZorvEdit::EditorKeyPress(char& /*Key*/) {
 
 bool TZorvEdit::SetEditor(bool visible, bool focus) {
     if (ComponentState().Contains(csDesigning) || !FEditor) return false;
-    try {
+    return quilbase::Quietly(false, [&] {
         // Invariant 3: what was typed goes with the load, so a grid that
         // scrolls to place the editor writes nothing back on the way.
         OldText = GetEditText();
@@ -97,9 +98,7 @@ bool TZorvEdit::SetEditor(bool visible, bool focus) {
             FEditor->SetSelLength(FEditor->Text().Length());
         }
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // --- Notifications (connected only) --------------------------------------------------
@@ -149,12 +148,11 @@ bool TZorvEdit::SaveEditorChanges(bool visible) {
 
 void TZorvEdit::UndoEditorChanges() {
     if (!FEditor) return;
-    try {
+    quilbase::Quietly([&] {
         FRefused = false;
         SetEditText(GetSourceText());
         OldText = GetEditText();
-    } catch (...) {
-    }
+    });
 }
 
 bool TZorvEdit::Modified() {

@@ -1,9 +1,10 @@
 #include "components/controls/Zorvedittcplinked.h"
 
-#include "components/data/Zorvanarchive.h"
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvaninput.h"
 #include "components/controls/Zorvmemo.h"
+#include "components/data/Zorvanarchive.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 using quilbase::clsString;
@@ -15,30 +16,26 @@ TZorvEditTcpLinked::~TZorvEditTcpLinked() {
 }
 
 AnsiString TZorvEditTcpLinked::GetTextFieldQuery() {
-    try {
+    return quilbase::Quietly(AnsiString(), [&] {
         TZorvanDataSet* dataSet = LiveDataSet();
         if (!dataSet) return AnsiString();
         FTextId = dataSet->GetIntFieldByColumn(FColumn, -3, -1);
         return ToAnsi(clsString("select ") + ToCls(TextFieldName) + " from " +
                       ToCls(TextFieldTable) + " where " + ToCls(TextFieldIdName) + "=" + FTextId);
-    } catch (...) {
-        return AnsiString();
-    }
+    });
 }
 
 AnsiString TZorvEditTcpLinked::GetSourceText() {
-    try {
+    return quilbase::Quietly(AnsiString(), [&] {
         TZorvanDataSet* dataSet = LiveDataSet();
         TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
         if (!archive) return AnsiString();
         return ToAnsi(archive->QueryStr(ToCls(GetTextFieldQuery()), clsString(), false));
-    } catch (...) {
-        return AnsiString();
-    }
+    });
 }
 
 bool TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
-    try {
+    return quilbase::Quietly(true, [&]() -> bool {
         TZorvanDataSet* dataSet = LiveDataSet();
         TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
         if (!archive) return true;
@@ -51,7 +48,6 @@ bool TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
                                     quilbase::Quote(ToCls(GetEditText()));
         FTextId = archive->QueryInt(statement, 0, false);
         dataSet->SetIntFieldByColumn(FColumn, FTextId, -3, -1);
-    } catch (...) {
-    }
-    return true;
+        return true;
+    });
 }

@@ -1,5 +1,6 @@
 #include "components/controls/Zorvgrid.h"
 
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvmemo.h"
 #include "platform/vcl/gui/Menus.h"
 #include "platform/vcl/gui/Scrollbar.h"
@@ -17,19 +18,6 @@ namespace {
 // Invariant 2: one of each for every grid of the process.
 bool gPainting = false;
 bool gSettingFirstRow = false;
-
-// Sets a shared flag for the scope and clears it at the end, also when the
-// scope ends by an exception.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 // The word of the bitset that holds row r and the row's place in it; the
 // unsigned division sends a negative row to a word that never exists.
@@ -62,8 +50,8 @@ void TZorvGrid::Paint() {
 
 void TZorvGrid::RePaint(bool headersOnly) {
     if (gPainting) return;
-    const FlagScope painting(gPainting);
-    try {
+    const quilbase::clsFlagScope painting(gPainting);
+    quilbase::Quietly([&] {
         TCanvas* canvas = Canvas();
         const TRect free = FreeRect();
         canvas->Brush()->SetColor(Color());
@@ -111,8 +99,7 @@ void TZorvGrid::RePaint(bool headersOnly) {
             ++r;
         }
         GetVerticalScrollBar()->SetLargeChange(r + 1 > FirstRow ? r - FirstRow - 1 : 1);
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvGrid::Measure() {
@@ -142,19 +129,17 @@ bool TZorvGrid::HasRoom() const {
 
 void TZorvGrid::DrawText(const clsString& text, int style, int Left, int Top, int Right, int Bottom,
                          TColor background) {
-    try {
+    quilbase::Quietly([&] {
         TextDraw(Canvas(), text, TRect(Left, Top, Right, Bottom), style, InsideMargin, InsideMargin,
                  0, 0, false, 30, 0x00808080, background, 0, 0, 0);
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvGrid::DrawCell(int ACol, int ARow, int Left, int Top, int Right, int Bottom,
                          TColor Color) {
-    try {
+    quilbase::Quietly([&] {
         DrawText(GetCellText(ACol, ARow), GetFrame() | kCellStyle, Left, Top, Right, Bottom, Color);
-    } catch (...) {
-    }
+    });
 }
 
 clsString TZorvGrid::GetColHeader(int ACol) const {
@@ -163,11 +148,10 @@ clsString TZorvGrid::GetColHeader(int ACol) const {
 
 void TZorvGrid::DrawColHeaderCell(int ACol, int Left, int Top, int Right, int Bottom,
                                   TColor Color) {
-    try {
+    quilbase::Quietly([&] {
         DrawText(GetColHeader(ACol), GetFrame() | kCellStyle | kTsCentre, Left, Top, Right, Bottom,
                  ACol == FMovingCol ? kZorvSelectedColor : Color);
-    } catch (...) {
-    }
+    });
 }
 
 clsString TZorvGrid::GetRowHeader(int ARow) const {
@@ -176,11 +160,10 @@ clsString TZorvGrid::GetRowHeader(int ARow) const {
 
 void TZorvGrid::DrawRowHeaderCell(int ARow, int Left, int Top, int Right, int Bottom,
                                   TColor Color) {
-    try {
+    quilbase::Quietly([&] {
         DrawText(GetRowHeader(ARow), GetFrame() | kCellStyle | kTsCentre, Left, Top, Right, Bottom,
                  Color);
-    } catch (...) {
-    }
+    });
 }
 
 int TZorvGrid::GetFrame() const {
@@ -193,11 +176,10 @@ int TZorvGrid::GetFrame() const {
 }
 
 void TZorvGrid::RefreshRow(int ARow) {
-    try {
+    quilbase::Quietly([&] {
         const int top = RowHeight * (ARow - FirstRow + 1) + 1;
         InvalidateRect(TRect(0, top, GridWidth, top + RowHeight - 2));
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvGrid::RefreshCurrentRow() {
@@ -218,7 +200,7 @@ int TZorvGrid::GetRowAt(int Y) const {
 }
 
 bool TZorvGrid::GetCell(int X, int Y, int& ACol, int& ARow) const {
-    try {
+    return quilbase::Quietly(false, [&] {
         int x = ShowsRowHeaders() ? FixedColWidth : 0;
         int c = FirstCol;
         while (c < ColCount && x <= X)
@@ -229,14 +211,12 @@ bool TZorvGrid::GetCell(int X, int Y, int& ACol, int& ARow) const {
             return true;
         }
         return false;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool TZorvGrid::GetCellRect(TRect& Rect, int ACol, int ARow) {
     Rect = TRect(0, 0, 1, 1);
-    try {
+    return quilbase::Quietly(false, [&] {
         if (ACol < 0 || ACol >= ColCount || ARow < 0 || ARow > RowCount || ACol < FirstCol ||
             ARow < FirstRow)
             return false;
@@ -250,9 +230,7 @@ bool TZorvGrid::GetCellRect(TRect& Rect, int ACol, int ARow) {
         Rect.Top = (ARow - FirstRow + (ShowsColumnHeaders() ? 1 : 0)) * RowHeight;
         Rect.Bottom = std::min(Rect.Top + RowHeight + 1, FreeHeight() + 1);
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool TZorvGrid::ChangeColWidth(const int ACol, const int Delta) {
@@ -264,7 +242,7 @@ bool TZorvGrid::ChangeColWidth(const int ACol, const int Delta) {
 
 TRect TZorvGrid::GetEditorFrame() {
     TRect rect(0, 0, 1, 1);
-    try {
+    quilbase::Quietly([&] {
         // Measured as the next paint will find it, also before the first
         // one; with no room for a row nothing scrolls (it would run through
         // every row and leave the cell at the top left).
@@ -272,7 +250,7 @@ TRect TZorvGrid::GetEditorFrame() {
         if (!HasRoom()) {
             GetCellRect(rect, Col, Row);
             if (rect.Width() > 2) rect.Right -= 2;
-            return rect;
+            return;
         }
         // Scrolls until the current cell is wholly in view, each way in turn.
         const auto scroll = [&](auto outside, auto step) {
@@ -289,18 +267,16 @@ TRect TZorvGrid::GetEditorFrame() {
                [&] { SetFirstCol(FirstCol + 1); });
         scroll([](const TRect& r) { return r.Left < 0; }, [&] { SetFirstCol(FirstCol - 1); });
         if (rect.Width() > 2) rect.Right -= 2;
-    } catch (...) {
-    }
+    });
     return rect;
 }
 
 void TZorvGrid::EditorResized(const TRect& /*frame*/) {
     if (!FEditor) return;
-    try {
+    quilbase::Quietly([&] {
         FEditor->Font()->Assign(Font());
         FEditor->SetTextInset(InsideMargin);
-    } catch (...) {
-    }
+    });
 }
 
 // --- Cells and the editor ---------------------------------------------------------------
@@ -340,7 +316,7 @@ bool TZorvGrid::SelectCell(int ACol, int ARow, bool Edit) {
 }
 
 bool TZorvGrid::SetCellFocus(int ACol, int ARow) {
-    try {
+    return quilbase::Quietly(false, [&] {
         // Invariant 6: a refused text holds the editor and the focus here,
         // and the move counts as made, so no second way is tried.
         if ((ACol != Col || ARow != Row) && !SaveEditorChanges(EditorVisible())) {
@@ -353,9 +329,7 @@ bool TZorvGrid::SetCellFocus(int ACol, int ARow) {
             return true;
         }
         return false;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool TZorvGrid::SaveText() {
@@ -388,7 +362,7 @@ void TZorvGrid::SetEditText(AnsiString text) {
 
 bool TZorvGrid::SetColRow(int ACol, int ARow, bool Edit) {
     if (ACol == Col && ARow == Row && EditorVisible()) return true;
-    try {
+    return quilbase::Quietly(false, [&] {
         const int oldCol = Col, oldRow = Row;
         if (!SaveEditorChanges(false)) return false; // invariant 6
         RefreshCurrentRow();
@@ -413,16 +387,14 @@ bool TZorvGrid::SetColRow(int ACol, int ARow, bool Edit) {
         RowColChanged(oldCol, oldRow);
         RefreshCurrentRow();
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 void TZorvGrid::SetFirstRow(int value) {
     // The bar's change event comes back here.
     if (gSettingFirstRow) return;
-    const FlagScope setting(gSettingFirstRow);
-    try {
+    const quilbase::clsFlagScope setting(gSettingFirstRow);
+    quilbase::Quietly([&] {
         if (!SaveEditorChanges(false)) {
             // Invariant 6: the bar goes back to the rows shown.
             GetVerticalScrollBar()->SetPosition(FirstRow);
@@ -434,20 +406,18 @@ void TZorvGrid::SetFirstRow(int value) {
             GetVerticalScrollBar()->SetPosition(value);
             Invalidate();
         }
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvGrid::SetFirstCol(int value) {
-    try {
+    quilbase::Quietly([&] {
         if (!SaveEditorChanges(false)) return; // invariant 6
         if (value != FirstCol && value >= 0 && value < ColCount) {
             FirstCol = value;
             Invalidate();
         }
         if (FirstCol > ColCount || FirstCol < 0) FirstCol = 0;
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvGrid::HorizontalScrollBarChanged(TObject* /*Sender*/) {
@@ -490,7 +460,7 @@ void TZorvGrid::SetOptions(TZorvGridOptions value) {
 // --- Selection ------------------------------------------------------------------------------
 
 void TZorvGrid::ChangeRowBit(int ARow, TRowBitChange change) {
-    try {
+    quilbase::Quietly([&] {
         if (ARow >= RowCount) return;
         if (int* word = FSelectedWords.Get(static_cast<int>(WordOf(ARow)))) {
             const int mask = FBitMask[BitOf(ARow)];
@@ -507,8 +477,7 @@ void TZorvGrid::ChangeRowBit(int ARow, TRowBitChange change) {
             }
         }
         RefreshRow(ARow);
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvGrid::ToggleRow(int ARow) {
@@ -546,14 +515,12 @@ void TZorvGrid::SelectDuplicatedRows(const clsString& /*Columns*/) {
 }
 
 int TZorvGrid::GetSelectedRows(clsCInts& Rows) {
-    try {
+    return quilbase::Quietly(0, [&] {
         Rows.Clear(true, false);
         for (int r = 0; r < RowCount; ++r)
             if (RowIsSelected(r)) Rows.AddValue(r, 1);
         return Rows.Count();
-    } catch (...) {
-        return 0;
-    }
+    });
 }
 
 bool TZorvGrid::RowIsSelected(int ARow) const {
@@ -576,15 +543,14 @@ int TZorvGrid::DeleteSelectedRows() {
 
 int TZorvGrid::DuplicateSelectedRows() {
     int made = 0;
-    try {
+    quilbase::Quietly([&] {
         for (int r = 0; r < RowCount; ++r)
             if (RowIsSelected(r)) {
                 made += DuplicateRow(r);
                 UnSelectRow(r);
             }
         Reload(true);
-    } catch (...) {
-    }
+    });
     return made;
 }
 

@@ -9,6 +9,7 @@
 // row); a column resize (FDragCol with FDragY inside the header row, ended
 // only by a mouse-up on a cell of the current row); a pressed cell (FDragCol,
 // FDragRow, ended by the mouse-up that opens the editor there).
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvgrid.h"
 #include "components/controls/Zorvmemo.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -45,7 +46,7 @@ bool TZorvGrid::EditorKeyDown(WORD& Key, TShiftState Shift) {
         if (!SetCellFocus(c, r)) SetCellFocus(c2, r2);
     };
     bool handled = true;
-    try {
+    quilbase::Quietly([&] {
         switch (Key) {
         case VK_ESCAPE:
             // A refused text gives way to the cell's value; otherwise the
@@ -160,15 +161,14 @@ bool TZorvGrid::EditorKeyDown(WORD& Key, TShiftState Shift) {
             handled = false;
             break;
         }
-    } catch (...) {
-    }
+    });
     return handled;
 }
 
 bool TZorvGrid::EditorKeyPress(char& Key) {
     if (Key != '\r') return false;
     if (MaximizeEditor) return true; // the maximized editor breaks the line itself
-    try {
+    return quilbase::Quietly(false, [&] {
         if (Options.Contains(mgLineFeedByRow))
             SetCellFocus(Col, Row + 1);
         else if (!SetCellFocus(Col + 1, Row))
@@ -176,15 +176,13 @@ bool TZorvGrid::EditorKeyPress(char& Key) {
         if (!SetCellFocus(Col, Row)) SetCellFocus(0, Row + 1);
         Key = 0;
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // --- Mouse ---------------------------------------------------------------------------------
 
 void TZorvGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    try {
+    quilbase::Quietly([&] {
         int c = -1, r = -1;
         if (Button == mbLeft && 0 < Y && Y < FHeaderHeight) {
             if (Shift.Contains(ssCtrl)) {
@@ -241,12 +239,11 @@ void TZorvGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) 
             const TPoint at = ClientToScreen(TPoint(X, Y));
             FPopupMenu->Popup(at.x, at.y);
         }
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvGrid::MouseMove(TShiftState Shift, int X, int Y) {
-    try {
+    quilbase::Quietly([&] {
         if (0 < Y && Y < FHeaderHeight && Shift.Contains(ssLeft) && 0 < FDragY &&
             FDragY < FHeaderHeight) {
             SetCursor(Shift.Contains(ssCtrl) ? crDrag : crHSplit);
@@ -263,19 +260,17 @@ void TZorvGrid::MouseMove(TShiftState Shift, int X, int Y) {
             FDragX = -1;
             FDragCol = -1;
         }
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvGrid::MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, int X, int Y) {
-    try {
+    quilbase::Quietly([&] {
         int c = -1, r = -1;
         if (!GetCell(X, Y, c, r) || Row != FDragRow) return; // a resize goes on
         FDragFirstRow = FDragY = FDragX = FDragRow = FDragCol = -1;
         SetCellFocus(Col, Row);
         Invalidate();
-    } catch (...) {
-    }
+    });
 }
 
 bool TZorvGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) {
@@ -307,13 +302,12 @@ void TZorvGrid::PopupCommand(TObject* Sender) {
     const clsMouseWait wait;
     auto* item = dynamic_cast<TMenuItem*>(Sender);
     if (!item) return;
-    try {
+    quilbase::Quietly([&] {
         if (item->Tag() == 0)
             CopyAllRows();
         else if (item->Tag() == 1)
             PasteFromClipboard();
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvGrid::CopyAllRows() {

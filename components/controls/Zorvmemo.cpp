@@ -1,5 +1,6 @@
 #include "components/controls/Zorvmemo.h"
 
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvedit.h"
 
 TZorvMemo::TZorvMemo(TComponent* owner) : TQuilMemo(owner) {
@@ -19,24 +20,22 @@ void TZorvMemo::KeyPress(char& Key) {
 
 void TZorvMemo::DoEnter() {
     if (FOwnerEdit && !ComponentState().Contains(csDestroying)) {
-        try {
+        quilbase::Quietly([&] {
             // A text the source refused stays for correction.
             if (!FOwnerEdit->HoldsRefusedText())
                 FOwnerEdit->SetEditor(FOwnerEdit->EditorVisible(), Focused());
-        } catch (...) {
-        }
+        });
     }
     TQuilMemo::DoEnter();
 }
 
 void TZorvMemo::DoExit() {
     if (FOwnerEdit && !ComponentState().Contains(csDestroying)) {
-        try {
+        quilbase::Quietly([&] {
             // A refused text takes the focus back for correction.
             if (!FOwnerEdit->SaveEditorChanges(FOwnerEdit->EditorVisible()) && CanFocus())
                 SetFocus();
-        } catch (...) {
-        }
+        });
     }
     TQuilMemo::DoExit();
 }

@@ -1,5 +1,6 @@
 #include "components/controls/Zorvscrolling.h"
 
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvmemo.h"
 #include "platform/vcl/gui/Scrollbar.h"
 
@@ -33,11 +34,10 @@ void TZorvScrolling::HorizontalScrollBarChanged(TObject* /*Sender*/) {}
 void TZorvScrolling::VerticalScrollBarChanged(TObject* /*Sender*/) {}
 
 void TZorvScrolling::ResetScrollBars() {
-    try {
+    quilbase::Quietly([&] {
         FHorizontalScrollBar->SetParams(0, 0, 100);
         FVerticalScrollBar->SetParams(0, 0, 100);
-    } catch (...) {
-    }
+    });
 }
 
 void TZorvScrolling::SetShowScrollBars(bool value) {

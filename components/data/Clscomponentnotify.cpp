@@ -1,5 +1,6 @@
 #include "components/data/Clscomponentnotify.h"
 
+#include "QuilBase/Scopes.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <exception>
@@ -89,14 +90,13 @@ void clsComponentNotify::Broadcast(const clsNotifyMessage* message) {
 void clsComponentNotify::SendToClients(const clsNotifyMessage* message, bool useMasks) {
     const int slots = Clients.Count();
     for (int i = 0; i < slots; ++i) {
-        try {
+        // A receiver's failure stays with the receiver.
+        quilbase::Quietly([&] {
             const clsClient* client = Clients.GetValue(i);
-            if (!client || !client->Component || IsDestroying(client->Component)) continue;
-            if (useMasks && (client->Mask & message->Kind) == 0) continue;
+            if (!client || !client->Component || IsDestroying(client->Component)) return;
+            if (useMasks && (client->Mask & message->Kind) == 0) return;
             Deliver(client->Component, message);
-        } catch (...) {
-            // A receiver's failure stays with the receiver.
-        }
+        });
     }
 }
 
@@ -108,10 +108,7 @@ void clsComponentNotify::Deliver(TComponent* target, const clsNotifyMessage* mes
         record.WParam = 0;
         record.LParam = reinterpret_cast<LPARAM>(message);
         record.Result = 0;
-        try {
-            target->Dispatch(&record);
-        } catch (...) {
-        }
+        quilbase::Quietly([&] { target->Dispatch(&record); });
     }
     EndNotify();
 }
@@ -131,13 +128,12 @@ void clsComponentNotify::NotifyDestroyed() {
 
 void clsComponentNotify::ReleaseSources() {
     for (int i = 0; i < Sources.Count(); ++i) {
-        try {
+        quilbase::Quietly([&] {
             if (TComponent* source = Sources.GetValue(i)) {
                 DeliverKind(source, nmClientRemoved);
                 Sources.DeleteAt(i);
             }
-        } catch (...) {
-        }
+        });
     }
 }
 
@@ -163,9 +159,6 @@ bool ReceiveNotification(TComponent* receiver, clsComponentNotify* hub, void* me
     if (!receiver || !hub || !record || IsDestroying(receiver) || record->Msg != kNotifyMessage)
         return false;
     if (!hub->IsIdle()) return true;
-    try {
-        handle(reinterpret_cast<const clsNotifyMessage*>(record->LParam));
-    } catch (...) {
-    }
+    quilbase::Quietly([&] { handle(reinterpret_cast<const clsNotifyMessage*>(record->LParam)); });
     return false;
 }

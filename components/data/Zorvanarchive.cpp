@@ -1,6 +1,7 @@
 #include "components/data/Zorvanarchive.h"
 
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "components/data/Tcplogtarget.h"
@@ -52,13 +53,12 @@ void TZorvanArchive::SetArchive(const clsString& path) {
 
 void TZorvanArchive::SetConnected(bool value) {
     if (value == FConnected) return;
-    try {
+    // A failed attempt leaves the component as it was.
+    quilbase::Quietly([&] {
         const bool result = value ? Reload(false) : false;
         FConnected = result;
         if (!IsDestroying()) NotifyClients(result ? nmConnected : nmDisconnected);
-    } catch (...) {
-        // A failed attempt leaves the component as it was.
-    }
+    });
 }
 
 bool TZorvanArchive::LoadArchive() {
@@ -111,12 +111,10 @@ int TZorvanArchive::DiscardChanges() {
 
 bool TZorvanArchive::TestForSave() {
     if (!SaveIsDue()) return false;
-    try {
+    return quilbase::Quietly(false, [&] {
         return Engine->SaveAs(FArchive, Engine->GetUserRelease(), Key, BackupOnSaving, false, false,
                               clsString());
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // --- Properties ------------------------------------------------------------------
@@ -202,7 +200,7 @@ void TZorvanArchive::Log2Tcp(const clsString& text) const {
 
 bool TZorvanArchive::NotifyMe(const clsNotifyMessage* message) {
     if (!message) return false;
-    try {
+    return quilbase::Quietly(false, [&] {
         switch (message->Kind) {
         case nmDisconnected:
             SetConnected(false);
@@ -227,9 +225,7 @@ bool TZorvanArchive::NotifyMe(const clsNotifyMessage* message) {
         }
         Notify->Broadcast(message);
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 void TZorvanArchive::Notification(TComponent* component, TOperation operation) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Scopes.h"
 #include "components/data/Zorvanarchive.h"
 
 #include <utility>
@@ -33,10 +34,7 @@ public:
     // Takes charge of a handle opened elsewhere; a negative one is none.
     TZorvanQueryHandle(TZorvanArchive& archive, int handle) : archive_(archive), handle_(handle) {}
     ~TZorvanQueryHandle() {
-        try {
-            Close();
-        } catch (...) {
-        }
+        quilbase::Quietly([&] { Close(); });
     }
     TZorvanQueryHandle(const TZorvanQueryHandle&) = delete;
     TZorvanQueryHandle& operator=(const TZorvanQueryHandle&) = delete;
@@ -62,10 +60,7 @@ public:
         : archive_(archive && archive->PushVariables() != 0 ? archive : nullptr) {}
     ~TZorvanVariableScope() {
         if (!archive_) return;
-        try {
-            archive_->PopVariables();
-        } catch (...) {
-        }
+        quilbase::Quietly([&] { archive_->PopVariables(); });
     }
     TZorvanVariableScope(const TZorvanVariableScope&) = delete;
     TZorvanVariableScope& operator=(const TZorvanVariableScope&) = delete;

@@ -1,11 +1,13 @@
 #include "frame/controls/Dbquillookupcombobox.h"
 
+#include "QuilBase/Scopes.h"
 #include "frame/controls/Utilitiesdb.h"
 
 TDBQuilLookupComboBox::TDBQuilLookupComboBox(TComponent* owner) : TDBLookupComboBox(owner) {}
 
 void TDBQuilLookupComboBox::KeyPress(char& key) {
-    try {
+    // The key stays as the inherited handling left it.
+    quilbase::Quietly([&] {
         TDBLookupComboBox::KeyPress(key);
         if ((key == '\b' || key == ' ') && Enabled() && DataSource()) {
             TDataSet* dataSet = DataSource()->DataSet();
@@ -13,7 +15,5 @@ void TDBQuilLookupComboBox::KeyPress(char& key) {
             if (TField* field = MasterField()) field->Clear();
             CloseUp(false);
         }
-    } catch (...) {
-        // The key stays as the inherited handling left it.
-    }
+    });
 }

@@ -1,5 +1,6 @@
 #include "frame/controls/Quildbcombobox.h"
 
+#include "QuilBase/Scopes.h"
 #include "frame/controls/Utilitiesdb.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -103,7 +104,8 @@ void TQuilDbComboBox::Click() {
 void TQuilDbComboBox::Change() {
     if (!matching_) {
         matching_ = true;
-        try {
+        // A failed match leaves the text as typed.
+        quilbase::Quietly([&] {
             const AnsiString text = Text();
             for (int i = 0; i < Items()->Count(); ++i)
                 if (Items()->Strings(i) == text) {
@@ -112,9 +114,7 @@ void TQuilDbComboBox::Change() {
                     SetSelStart(caret);
                     break;
                 }
-        } catch (...) {
-            // A failed match leaves the text as typed.
-        }
+        });
         matching_ = false;
     }
     TComboBox::Change();

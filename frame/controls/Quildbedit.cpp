@@ -1,6 +1,7 @@
 #include "frame/controls/Quildbedit.h"
 
 #include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "components/controls/Zorvaninput.h"
 #include "table/Fieldinput.h"
@@ -13,18 +14,6 @@
 using quilbase::clsString;
 
 namespace {
-
-// Raises a guard for a scope and lowers it however the scope ends.
-class TGuardUp {
-public:
-    explicit TGuardUp(bool& guard) : guard_(guard) { guard_ = true; }
-    ~TGuardUp() { guard_ = false; }
-    TGuardUp(const TGuardUp&) = delete;
-    TGuardUp& operator=(const TGuardUp&) = delete;
-
-private:
-    bool& guard_;
-};
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -200,7 +189,7 @@ QuilDbEdit::TKind QuilDbEdit::Kind() const {
 
 void QuilDbEdit::DataChange(TObject*) {
     if (!dataEdit_ || changeGuard_) return;
-    TGuardUp loading(loadingGuard_);
+    quilbase::clsFlagScope loading(loadingGuard_);
     TField* field = BoundField();
     loaded_ = field ? field->Value() : TFieldValue();
     SetText(dataEdit_->Text());
@@ -210,7 +199,7 @@ void QuilDbEdit::DataChange(TObject*) {
 
 void QuilDbEdit::Change() {
     if (changeGuard_) return;
-    TGuardUp changing(changeGuard_);
+    quilbase::clsFlagScope changing(changeGuard_);
     if (!loadingGuard_) edited_ = true;
     int caret = SelStart();
     const AnsiString text = Text();
@@ -253,7 +242,7 @@ void QuilDbEdit::Change() {
 AnsiString QuilDbEdit::DeleteFormat(AnsiString text, int& decimalPosition, int& caret) {
     if (!formatted_ || !BoundField() || text.IsEmpty() || Kind() != TKind::Numeric) return text;
     const AnsiString given = text;
-    try {
+    return quilbase::Quietly(given, [&] {
         const char decimal = FormatSettings.DecimalSeparator;
         const char thousand = FormatSettings.ThousandSeparator;
         std::string s = text.Str();
@@ -287,14 +276,13 @@ AnsiString QuilDbEdit::DeleteFormat(AnsiString text, int& decimalPosition, int& 
         decimalPosition =
             point == std::string::npos ? static_cast<int>(plain.size()) : static_cast<int>(point);
         return AnsiString(plain);
-    } catch (...) {
-        return given;
-    }
+    });
 }
 
 void QuilDbEdit::FormatNumeric(AnsiString text, AnsiString& display, AnsiString& plain,
                                int& caret) {
-    try {
+    // The outputs keep what was set.
+    quilbase::Quietly([&] {
         if (text.IsEmpty()) {
             display = plain = AnsiString();
             return;
@@ -313,13 +301,12 @@ void QuilDbEdit::FormatNumeric(AnsiString text, AnsiString& display, AnsiString&
             if (p <= caret) ++caret;
         }
         display = AnsiString(grouped);
-    } catch (...) {
-        // The outputs keep what was set.
-    }
+    });
 }
 
 void QuilDbEdit::FormatDate(AnsiString text, AnsiString& display, AnsiString&, int& caret) {
-    try {
+    // The outputs keep what was set.
+    quilbase::Quietly([&] {
         const char separator = FormatSettings.DateSeparator;
         const char time = FormatSettings.TimeSeparator;
         std::string s = text.Str();
@@ -372,9 +359,7 @@ void QuilDbEdit::FormatDate(AnsiString text, AnsiString& display, AnsiString&, i
         }
         if (caret >= 0 && caret < static_cast<int>(s.size()) && s[caret] == separator) ++caret;
         display = AnsiString(s);
-    } catch (...) {
-        // The outputs keep what was set.
-    }
+    });
 }
 
 // The plain text of a formatted number as the door reads it. A lone "-" is
@@ -409,14 +394,12 @@ bool QuilDbEdit::SaveField(AnsiString text, bool warn) {
     TField* field = BoundField();
     if (!dataSet || !dataSet->Active() || loadingGuard_ || !field || Kind() == TKind::AutoInc)
         return false;
-    try {
+    // The field keeps what the failed write left.
+    return quilbase::Quietly(false, [&] {
         const std::optional<TFieldValue> value = TypedValue(*field, text, UnheldCharacters(), warn);
         Store(field, value ? *value : loaded_);
         return value.has_value();
-    } catch (...) {
-        // The field keeps what the failed write left.
-        return false;
-    }
+    });
 }
 
 void QuilDbEdit::KeyPress(char& key) {
@@ -432,20 +415,19 @@ void QuilDbEdit::DoEnter() {
 void QuilDbEdit::KeyDown(WORD& key, TShiftState shift) {
     TCustomMemo::KeyDown(key, shift);
     if (key != VK_ESCAPE || !edited_) return;
-    try {
+    quilbase::Quietly([&] {
         if (TField* field = BoundField()) {
-            TGuardUp changing(changeGuard_);
+            quilbase::clsFlagScope changing(changeGuard_);
             Store(field, loaded_);
         }
         DataChange(this);
-    } catch (...) {
-    }
+    });
 }
 
 void QuilDbEdit::DoExit() {
     TCustomMemo::DoExit();
     if (!edited_ || !BoundField()) return;
-    try {
+    quilbase::Quietly([&] {
         const AnsiString text = Text();
         int decimalPosition = 0;
         int caret = 0;
@@ -454,11 +436,10 @@ void QuilDbEdit::DoExit() {
         if (plain.IsEmpty()) plain = text;
         bool taken = false;
         {
-            TGuardUp changing(changeGuard_);
+            quilbase::clsFlagScope changing(changeGuard_);
             taken = SaveField(NumberText(plain), true);
         }
         // Leaving shows what the field now holds; a refused text stays.
         if (taken || Kind() == TKind::AutoInc) DataChange(this);
-    } catch (...) {
-    }
+    });
 }

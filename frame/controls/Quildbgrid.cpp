@@ -1,5 +1,6 @@
 #include "frame/controls/Quildbgrid.h"
 
+#include "QuilBase/Scopes.h"
 #include "frame/controls/Utilitiesdb.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
@@ -41,7 +42,7 @@ TQuilDBGrid::~TQuilDBGrid() {
 }
 
 void TQuilDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
-    try {
+    quilbase::Quietly([&] {
         if (!paintColumns_ && !paintRows_) {
             TDBGrid::DrawCell(ACol, ARow, ARect, AState);
             return;
@@ -100,26 +101,23 @@ void TQuilDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
         }
         if (switched) link->SetActiveRecord(savedRecord);
         canvas->Brush()->SetColor(savedBrush);
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilDBGrid::Scroll(int Distance) {
-    try {
+    quilbase::Quietly([&] {
         if (!scrollMutex_->TryLock()) return;
-        try {
+        quilbase::Quietly([&] {
             scrollOffset_ += Distance;
             TDBGrid::Scroll(Distance);
             if (OnScroll) OnScroll(this);
-        } catch (...) {
-        }
+        });
         scrollMutex_->Unlock();
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
-    try {
+    quilbase::Quietly([&] {
         if (Key == VK_BACK) {
             TField* field = SelectedField();
             if (field && field->FieldKind() == fkLookup && IsEditing(field->DataSet()) &&
@@ -128,6 +126,5 @@ void TQuilDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
         }
         if (Key == VK_DELETE && Shift.Contains(ssCtrl)) Key = 0;
         TDBGrid::KeyDown(Key, Shift);
-    } catch (...) {
-    }
+    });
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include "QuilBase/Clsmutex.h"
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Dbgrids.h"
 
 #include <memory>
@@ -67,10 +68,7 @@ private:
     template <class T> void Store(T& member, T value) {
         if (member == value) return;
         member = value;
-        try {
-            Invalidate();
-        } catch (...) {
-        }
+        quilbase::Quietly([&] { Invalidate(); });
     }
 
     TColor colorDefault_ = 0;

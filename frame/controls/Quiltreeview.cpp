@@ -1,5 +1,6 @@
 #include "frame/controls/Quiltreeview.h"
 
+#include "QuilBase/Scopes.h"
 #include "frame/controls/Utilitiesdb.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -50,7 +51,7 @@ bool TQuilTreeView::FieldsNamed() const {
 }
 
 TMenuItem* TQuilTreeView::AddMenuItem(const AnsiString& caption, int tag) {
-    try {
+    return quilbase::Quietly(nullptr, [&] {
         TPopupMenu* menu = PopupMenu();
         auto* item = new TMenuItem(menu);
         item->SetCaption(caption);
@@ -58,9 +59,7 @@ TMenuItem* TQuilTreeView::AddMenuItem(const AnsiString& caption, int tag) {
         item->OnClick = [this](TObject* sender) { PopupMenuItemsClick(sender); };
         menu->Items()->Add(item);
         return item;
-    } catch (...) {
-        return nullptr;
-    }
+    });
 }
 
 void TQuilTreeView::BuildMenu() {
@@ -81,7 +80,7 @@ void TQuilTreeView::BuildMenu() {
 }
 
 void TQuilTreeView::PopupMenuItemsClick(TObject* sender) {
-    try {
+    quilbase::Quietly([&] {
         auto* item = dynamic_cast<TMenuItem*>(sender);
         if (!item) return;
         switch (item->Tag()) {
@@ -109,12 +108,11 @@ void TQuilTreeView::PopupMenuItemsClick(TObject* sender) {
         default:
             break;
         }
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilTreeView::Reload() {
-    try {
+    quilbase::Quietly([&] {
         TDataSet* master = GetMasterDataSet();
         if (master && FieldsNamed() && Visible()) {
             if (!PopupMenu()) BuildMenu();
@@ -135,8 +133,7 @@ void TQuilTreeView::Reload() {
                 Show();
             }
         }
-    } catch (...) {
-    }
+    });
     FullExpand();
 }
 
@@ -181,7 +178,7 @@ bool TQuilTreeView::ItemSelect(int key) {
 
 void TQuilTreeView::Change(TTreeNode* node) {
     const int key = GetSelectedKey();
-    try {
+    quilbase::Quietly([&] {
         if (key != 0) {
             ItemSelect(key);
             if (GetSlaveDataSet() && node && !node->HasChildren())
@@ -189,22 +186,18 @@ void TQuilTreeView::Change(TTreeNode* node) {
         } else if (Selected() && Selected()->Parent()) {
             ItemSelect(KeyOf(Selected()->Parent()));
         }
-    } catch (...) {
-    }
+    });
     TTreeView::Change(node);
 }
 
 bool TQuilTreeView::ChiediDati(AnsiString& text, int& icon) {
     icon = 0;
-    try {
-        return InputQuery(captionForCreateItem_, askItemName_, text);
-    } catch (...) {
-        return false;
-    }
+    return quilbase::Quietly(false,
+                             [&] { return InputQuery(captionForCreateItem_, askItemName_, text); });
 }
 
 void TQuilTreeView::NewItems(bool topLevel) {
-    try {
+    quilbase::Quietly([&] {
         TTreeNode* parent = topLevel ? nullptr : Selected();
         if (parent) parent->Expand(false);
         AnsiString text;
@@ -215,12 +208,11 @@ void TQuilTreeView::NewItems(bool topLevel) {
             text = AnsiString();
         }
         if (Selected()) Selected()->Expand(false);
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilTreeView::NewItem(const AnsiString& text, int icon, bool topLevel) {
-    try {
+    quilbase::Quietly([&] {
         TDataSet* master = GetMasterDataSet();
         if (!master_ || (!topLevel && !Selected()) || !master || !master->Active()) return;
         TControlsDisabled disabled(master);
@@ -233,12 +225,11 @@ void TQuilTreeView::NewItem(const AnsiString& text, int icon, bool topLevel) {
         master->Post();
         TTreeNode* node = Items()->AddChild(topLevel ? nullptr : Selected(), text);
         node->SetData(KeyData(FieldInteger(master, keyField_)));
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilTreeView::ItemChange() {
-    try {
+    quilbase::Quietly([&] {
         TDataSet* master = GetMasterDataSet();
         TTreeNode* node = Selected();
         if (!node || !ItemSelect(GetSelectedKey()) || !master->Active()) return;
@@ -252,20 +243,18 @@ void TQuilTreeView::ItemChange() {
         SetFieldString(master, listField_, text);
         SetFieldInteger(master, iconField_, icon);
         master->Post();
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilTreeView::ItemPromote() {
-    try {
+    quilbase::Quietly([&] {
         TDataSet* master = GetMasterDataSet();
         if (!ItemSelect(GetSelectedKey()) || linkField_.IsEmpty() || !master->Active()) return;
         master->Edit();
         ClearField(master, linkField_);
         master->Post();
         Reload();
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilTreeView::ItemMove(int delta) {
@@ -273,7 +262,7 @@ void TQuilTreeView::ItemMove(int delta) {
     if (!master || !master->Active()) return;
     const TCursor cursor = Cursor();
     SetCursor(crHourGlass);
-    try {
+    quilbase::Quietly([&] {
         TControlsDisabled disabled(master);
         TTreeNode* node = Selected();
         TTreeNode* parent = node ? node->Parent() : nullptr;
@@ -296,13 +285,12 @@ void TQuilTreeView::ItemMove(int delta) {
                 master->Post();
             }
         }
-    } catch (...) {
-    }
+    });
     SetCursor(cursor);
 }
 
 void TQuilTreeView::ItemDelete() {
-    try {
+    quilbase::Quietly([&] {
         TDataSet* master = GetMasterDataSet();
         TTreeNode* node = Selected();
         if (!node || !ItemSelect(GetSelectedKey()) || !master->Active()) return;
@@ -311,13 +299,12 @@ void TQuilTreeView::ItemDelete() {
             return;
         master->Delete();
         node->Delete();
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilTreeView::DragDrop(TObject* source, int x, int y) {
     TTreeView::DragDrop(source, x, y);
-    try {
+    quilbase::Quietly([&] {
         TTreeNode* target = DropTarget();
         TTreeNode* dragged = Selected();
         TDataSet* master = GetMasterDataSet();
@@ -333,8 +320,7 @@ void TQuilTreeView::DragDrop(TObject* source, int x, int y) {
         SetFieldInteger(master, linkField_, link);
         master->Post();
         dragged->MoveTo(target, naAddChild);
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilTreeView::DragOver(TObject* source, int, int, TDragState, bool& accept) {
@@ -342,17 +328,15 @@ void TQuilTreeView::DragOver(TObject* source, int, int, TDragState, bool& accept
 }
 
 void TQuilTreeView::RecurseExpand() {
-    try {
+    quilbase::Quietly([&] {
         if (TTreeNode* first = Items()->GetFirstNode()) RecurseExpand(first);
-    } catch (...) {
-    }
+    });
 }
 
 void TQuilTreeView::RecurseExpand(TTreeNode* node) {
-    try {
+    quilbase::Quietly([&] {
         node->Expand(false);
         for (int i = 0; i < node->Count(); ++i)
             RecurseExpand(node->Item(i));
-    } catch (...) {
-    }
+    });
 }

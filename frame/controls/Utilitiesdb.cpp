@@ -1,5 +1,6 @@
 #include "frame/controls/Utilitiesdb.h"
 
+#include "QuilBase/Scopes.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 namespace {
@@ -62,21 +63,20 @@ int GetAutoIncKey(TDataSet* dataSet, AnsiString& fieldName) {
 
 bool LocateKey(TDataSet* dataSet, const AnsiString& fieldName, int key) {
     if (!dataSet || key == 0) return false;
-    try {
+    return quilbase::Quietly(false, [&] {
         if (dataSet->Active() && !dataSet->IsEmpty() && FieldInteger(dataSet, fieldName) == key)
             return true;
         if (!dataSet->Locate(fieldName, static_cast<std::int64_t>(key), TLocateOptions()))
             return false;
         return FieldInteger(dataSet, fieldName) == key;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 void RefreshDataSet(TDataSet* dataSet) {
     if (!dataSet) return;
     TControlsDisabled disabled(dataSet);
-    try {
+    // A data set that cannot be reloaded stays as the failure left it.
+    quilbase::Quietly([&] {
         if (dataSet->Active()) {
             AnsiString name;
             const int key = GetAutoIncKey(dataSet, name);
@@ -85,7 +85,5 @@ void RefreshDataSet(TDataSet* dataSet) {
         } else {
             dataSet->Open();
         }
-    } catch (...) {
-        // A data set that cannot be reloaded stays as the failure left it.
-    }
+    });
 }

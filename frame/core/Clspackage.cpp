@@ -3,6 +3,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clscompresslz.h"
 #include "QuilBase/Paths.h"
+#include "QuilBase/Scopes.h"
 #include "win/Winfile.h"
 #include "win/Winkernel.h"
 #include "win/Winpath.h"
@@ -369,7 +370,7 @@ int clsPackage::Extract(const clsString& packagePath, const clsString& folder,
         ~Closer() { ClosePackageFile(file); }
     } closer{package};
 
-    try {
+    return quilbase::Quietly(-99, [&] {
         char magic[8];
         if (ReadAt(package, 0, magic, 8) != 8 || std::memcmp(magic, kMagic, 8) != 0) return -1;
         const std::int64_t fileSize = FileSize(package);
@@ -416,7 +417,5 @@ int clsPackage::Extract(const clsString& packagePath, const clsString& folder,
             p += length;
         }
         return p > INT_MAX ? INT_MAX : static_cast<int>(p);
-    } catch (...) {
-        return -99;
-    }
+    });
 }

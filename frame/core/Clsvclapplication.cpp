@@ -5,6 +5,7 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clstimer.h"
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -89,15 +90,13 @@ clsString clsVCLApplication::RegRead(const clsString& valueName, const clsString
 }
 
 bool clsVCLApplication::RegWrite(const clsString& valueName, const clsString& value) {
-    try {
+    return quilbase::Quietly(false, [&] {
         TRegistry registry;
         registry.SetRootKey(HKEY_CURRENT_USER);
         if (!registry.OpenKey(ToAnsi(kRegistryKey + name_), true)) return false;
         registry.WriteString(ToAnsi(valueName), ToAnsi(value));
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 // --- Messages and speech ---------------------------------------------------------

@@ -13,19 +13,21 @@
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsxml.h"
 #include "QuilBase/Paths.h"
+#include "QuilBase/Scopes.h"
 #include "frame/core/Clspackage.h"
 #include "frame/core/Clsvclapplication.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
-#include "win/Winenv.h"
-#include "win/Winpath.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
+#include "win/Winenv.h"
+#include "win/Winpath.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -282,7 +284,8 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
     if (!AcceptPrivacy()) return false;
     const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
     const clsString host = quilbase::GetWebSettings().host;
-    try {
+    // Falls through to the page.
+    const auto opened = quilbase::Quietly(std::nullopt, [&]() -> std::optional<bool> {
         ShowStatus("Attendi...");
         const clsString tool = package.assistanceTool;
         const clsString toolFolder = clsString(GetAppDataFolder()) + "QUIL/Help";
@@ -309,9 +312,9 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
             ShowStatus("Ok");
             return true;
         }
-    } catch (...) {
-        // Falls through to the page.
-    }
+        return std::nullopt;
+    });
+    if (opened) return *opened;
     ShowStatus("Software di Assistenza non disponibile.");
     ShellOpen(ToAnsi(host + "/index-assistenza-quil.php"));
     return false;

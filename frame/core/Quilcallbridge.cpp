@@ -2,6 +2,7 @@
 // frame's CallPackage.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Scopes.h"
 #include "frame/core/Clsvclapplication.h"
 #include "utilities/core/Utilitiescomuni.h"
 
@@ -121,7 +122,8 @@ clsString DumpPath(const clsString& name) {
 } // namespace
 
 int clsVCLApplication::CallPackage(const clsXML& request, clsString& answer) {
-    try {
+    // A library that reports absurd buffer sizes, or no memory left.
+    return quilbase::Quietly(1, [&] {
         const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
         const clsString fileName =
             DiagnosticMode() ? package.diagnosticLibraryFileName : package.libraryFileName;
@@ -134,8 +136,5 @@ int clsVCLApplication::CallPackage(const clsXML& request, clsString& answer) {
             return quilCall_.Execute(request, answer);
         AppInformation(kMissingLibraryText);
         return 1;
-    } catch (...) {
-        // A library that reports absurd buffer sizes, or no memory left.
-        return 1;
-    }
+    });
 }

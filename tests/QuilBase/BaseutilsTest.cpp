@@ -79,3 +79,14 @@ TEST(Baseutils, IsVowelOfTheSyllableSplitter) {
         EXPECT_FALSE(quilbase::IsVowel(c)) << int(static_cast<unsigned char>(c));
     EXPECT_FALSE(quilbase::IsVowel('\0')); // the end of a word is no vowel
 }
+
+TEST(Baseutils, SnapCutsTowardZeroToAMultipleOfTheStep) {
+    const struct {
+        int value, step, snapped;
+    } cases[] = {
+        {13, 8, 8},  {16, 8, 16}, {7, 8, 0},    {-13, 8, -8}, // toward zero, not down
+        {13, 1, 13}, {13, 0, 13}, {13, -8, 13},               // no grid below 1
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Snap(c.value, c.step), c.snapped) << c.value << " by " << c.step;
+}

@@ -491,3 +491,20 @@ TEST(Stringnumbers, NumbersIgnoreTheCLocale) {
     EXPECT_EQ(read, 1.5);
     EXPECT_EQ(guessed, 1234.5);
 }
+
+TEST(Stringnumbers, DecimalWritesWholeNumbersWithTheirSign) {
+    const struct {
+        int value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {-7, "-7"},
+        {1000000, "1000000"}, // no grouping in statements and keys
+        {std::numeric_limits<int>::max(), "2147483647"},
+        // The one value whose magnitude does not fit its own type.
+        {std::numeric_limits<int>::min(), "-2147483648"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decimal(c.value).ToStd(), c.text) << c.value;
+}

@@ -2,6 +2,7 @@
 
 #include "QuilBase/Clsrandom.h"
 #include "QuilBase/Paths.h"
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Classes.h"
 #include "platform/vcl/core/Dates.h"
 #include "platform/vcl/core/Modal.h"
@@ -184,7 +185,7 @@ std::unique_ptr<char[]> ReadFileData(const AnsiString& path, int& size) {
 
 bool WriteFileData(const AnsiString& path, const void* data, int count, bool createFolder) {
     if (count < 0) return false;
-    try {
+    return quilbase::Quietly(false, [&] {
         std::unique_ptr<TFileStream> stream;
         try {
             stream = std::make_unique<TFileStream>(path, fmCreate);
@@ -194,9 +195,7 @@ bool WriteFileData(const AnsiString& path, const void* data, int count, bool cre
         }
         if (data && count > 0 && stream->Write(data, count) != count) return false;
         return true;
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool FileMatchesData(const void* data, int size, const AnsiString& path) {
@@ -266,15 +265,13 @@ AnsiString ProgramVersion(bool full) {
 clsString RegReadString(const char* key, const char* valueName, const char* defaultValue,
                         HKEY root) {
     clsString fallback(defaultValue ? defaultValue : "");
-    try {
+    return quilbase::Quietly(fallback, [&] {
         TRegistry registry(KEY_READ);
         registry.SetRootKey(root);
         if (!registry.OpenKeyReadOnly(key)) return fallback;
         if (!registry.ValueExists(valueName)) return fallback;
         return ToCls(registry.ReadString(valueName));
-    } catch (...) {
-        return fallback;
-    }
+    });
 }
 
 clsString RegReadStringDefault(const char* key, const char* fallbackKey, const char* valueName,
@@ -285,15 +282,14 @@ clsString RegReadStringDefault(const char* key, const char* fallbackKey, const c
 }
 
 void RegWriteString(const char* key, const char* valueName, const clsString& value, HKEY root) {
-    try {
+    // A registry that cannot be written leaves the setting as it was.
+    quilbase::Quietly([&] {
         TRegistry registry;
         registry.SetRootKey(root);
         if (!registry.OpenKey(key, true)) return;
         registry.WriteString(valueName, ToAnsi(value));
         registry.CloseKey();
-    } catch (...) {
-        // A registry that cannot be written leaves the setting as it was.
-    }
+    });
 }
 
 clsString GetEnvVar(const char* name) {

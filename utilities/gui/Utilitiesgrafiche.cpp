@@ -3,11 +3,12 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clspcollection.h"
-#include "platform/vcl/gui/Jpeg.h"
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Streams.h"
-#include "win/Winkernel.h"
-#include "utilities/gui/Clsbarcode.h"
+#include "platform/vcl/gui/Jpeg.h"
 #include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Clsbarcode.h"
+#include "win/Winkernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,11 +123,10 @@ clsPushCanvas::~clsPushCanvas() {
 
 void DrawLine(TCanvas* canvas, int x1, int y1, int x2, int y2) {
     if (!canvas) return;
-    try {
+    quilbase::Quietly([&] {
         canvas->MoveTo(x1, y1);
         canvas->LineTo(x2, y2);
-    } catch (...) {
-    }
+    });
 }
 
 void DrawCircle(TCanvas* canvas, int x, int y, int r) {
@@ -153,7 +153,7 @@ void DrawFrame(TCanvas* canvas, const TRect& r, TColor colour, int width) {
 void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, int bottom, int dx2,
                     int dy2, int bandWidth, TColor bandColour, TColor fill, int penWord) {
     if (!canvas || (flags & (kTsFrameLines | kTsShadows | kTsRaised)) == 0) return;
-    try {
+    quilbase::Quietly([&] {
         clsPushCanvas saved(canvas);
         TBrush* brush = canvas->Brush();
         if (fill != clNone && fill != clWhite) {
@@ -207,8 +207,7 @@ void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, in
             const int x = (left + right) / 2;
             DrawLine(canvas, x, top + 1, x, bottom - 1);
         }
-    } catch (...) {
-    }
+    });
 }
 
 void DrawSmartFrame(TCanvas* canvas, int flags, const TRect& r, int dx2, int dy2, int bandWidth,
@@ -293,7 +292,7 @@ void Draw(TCanvas* canvas, const clsCStrings& lines, int linesPerInch) {
 
 void PaintPicture(TPicture* picture, TCanvas* canvas, bool tile) {
     if (!picture || !canvas || !picture->Graphic()) return;
-    try {
+    quilbase::Quietly([&] {
         const int w = picture->Width(), h = picture->Height();
         if (w <= 0 || h <= 0) return;
         const TRect clip = canvas->ClipRect();
@@ -306,8 +305,7 @@ void PaintPicture(TPicture* picture, TCanvas* canvas, bool tile) {
         for (int y = y0; y < clip.Bottom; y += h)
             for (int x = x0; x < clip.Right; x += w)
                 canvas->Draw(x, y, picture->Graphic());
-    } catch (...) {
-    }
+    });
 }
 
 void StretchPaintPicture(TPicture* picture, TCanvas* canvas) {
@@ -384,13 +382,12 @@ std::unique_ptr<TGraphic> LoadImage(const clsString& data) {
         graphic = std::make_unique<TJPEGImage>();
     else
         return nullptr;
-    try {
+    quilbase::Quietly([&] {
         TMemoryStream stream;
         stream.Write(data.c_str(), n);
         stream.SetPosition(0);
         graphic->LoadFromStream(&stream);
-    } catch (...) {
-    }
+    });
     return graphic;
 }
 
@@ -742,13 +739,12 @@ int TextBox(TCanvas* canvas, const clsString& text, const TRect& rect, int style
 
 void RectText(TCanvas* canvas, const TRect& rect, const clsString& text) {
     if (!canvas) return;
-    try {
+    quilbase::Quietly([&] {
         canvas->Rectangle(rect);
         const int w = canvas->Pen()->Width();
         const TRect inner(rect.Left + w, rect.Top + w, rect.Right - w, rect.Bottom - w);
         canvas->TextRect(inner, inner.Left, inner.Top, ToAnsi(text));
-    } catch (...) {
-    }
+    });
 }
 
 void MoveChar(unsigned char& destination, unsigned char source) {

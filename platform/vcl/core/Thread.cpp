@@ -1,5 +1,7 @@
 #include "platform/vcl/core/Thread.h"
 
+#include "QuilBase/Scopes.h"
+
 TThread::TThread(bool createSuspended) {
     if (!createSuspended) Resume();
 }
@@ -15,15 +17,9 @@ void TThread::Resume() {
 }
 
 void TThread::Run() {
-    try {
-        Execute();
-    } catch (...) {
-        // An exception ends the worker only.
-    }
-    try {
-        DoTerminate();
-    } catch (...) {
-    }
+    // An exception ends the worker only.
+    quilbase::Quietly([&] { Execute(); });
+    quilbase::Quietly([&] { DoTerminate(); });
     finished_ = true;
 }
 

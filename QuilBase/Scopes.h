@@ -1,0 +1,60 @@
+// Scopes: small policies that callers used to write out at every site, named
+// once here.
+//
+//   clsFlagScope  holds a bool at a value for the length of a block (a
+//                 re-entrancy or "busy" flag) and puts back what it held,
+//                 however the block ends;
+//   Quietly       runs a callable and swallows whatever it raises, answering
+//                 nothing or a fallback: for work whose failure the caller
+//                 can do nothing about (a repaint, a notification, a
+//                 best-effort clean-up in a destructor).
+//
+// Invariants:
+//   1. A flag scope restores the value the flag had when it was built, not a
+//      fixed one, so nested scopes over the same flag unwind in order.
+//   2. A flag scope is neither copied nor moved: it belongs to one block.
+//   3. Quietly swallows exceptions of every type, and only those that the
+//      callable raises: building the fallback is the caller's, before the
+//      call.
+// The lock guard of a clsMutex is clsCriticalSection (Clscriticalsection.h).
+#pragma once
+
+#include <type_traits>
+#include <utility>
+
+namespace quilbase {
+
+class clsFlagScope {
+public:
+    explicit clsFlagScope(bool& flag, bool value = true) : flag_(flag), was_(flag) {
+        flag_ = value;
+    }
+    ~clsFlagScope() { flag_ = was_; }
+    clsFlagScope(const clsFlagScope&) = delete;
+    clsFlagScope& operator=(const clsFlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+// Runs f; anything it raises is swallowed.
+template <class F> void Quietly(F&& f) noexcept {
+    try {
+        std::forward<F>(f)();
+    } catch (...) {
+    }
+}
+
+// The answer of f, or fallback when f raises anything. The fallback comes
+// first so that the block reads as the try block it replaces.
+template <class F>
+std::invoke_result_t<F> Quietly(std::type_identity_t<std::invoke_result_t<F>> fallback, F&& f) {
+    try {
+        return std::forward<F>(f)();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+} // namespace quilbase
