@@ -60,6 +60,9 @@ std::size_t ClassOf(std::size_t size) {
 // Free lists by class and a stretch of slab still to carve.
 struct Lists {
     FreeObject* free[kClasses] = {};
+    // The last object of each list, so that a whole list joins another
+    // without a walk through it (null with the list empty).
+    FreeObject* last[kClasses] = {};
     // Objects pushed on each list since it last passed on.
     std::size_t pushed[kClasses] = {};
     char* next = nullptr;
@@ -68,12 +71,14 @@ struct Lists {
     void Push(void* p, std::size_t cls) {
         auto* object = static_cast<FreeObject*>(p);
         object->next = free[cls];
+        if (!free[cls]) last[cls] = object;
         free[cls] = object;
         ++pushed[cls];
     }
     void* Pop(std::size_t cls) {
         FreeObject* object = free[cls];
         if (object) free[cls] = object->next;
+        if (!free[cls]) last[cls] = nullptr;
         return object;
     }
     void* Carve(std::size_t bytes) {
@@ -95,13 +100,12 @@ struct Lists {
     // The list of other goes in front of the same list here.
     void TakeList(Lists& other, std::size_t cls) {
         FreeObject* first = other.free[cls];
-        other.free[cls] = nullptr;
+        FreeObject* otherLast = other.last[cls];
+        other.free[cls] = other.last[cls] = nullptr;
         other.pushed[cls] = 0;
         if (!first) return;
-        FreeObject* last = first;
-        while (last->next)
-            last = last->next;
-        last->next = free[cls];
+        otherLast->next = free[cls];
+        if (!free[cls]) last[cls] = otherLast;
         free[cls] = first;
     }
     void TakeLists(Lists& other) {
@@ -161,11 +165,10 @@ void* Refill(std::size_t cls, std::size_t bytes) {
     Lists& own = tLists.retired ? shared.lists : tLists.lists;
     if (!tLists.retired) {
         tRetirer.armed = true; // its end hands the thread's lists over
-        if (FreeObject* first = shared.lists.free[cls]) {
-            shared.lists.free[cls] = nullptr;
-            shared.lists.pushed[cls] = 0;
-            own.free[cls] = first->next;
-            return first;
+        if (shared.lists.free[cls]) {
+            // The whole shared list comes here; the thread's own is empty.
+            own.TakeList(shared.lists, cls);
+            return own.Pop(cls);
         }
     } else if (void* object = own.Pop(cls)) {
         return object;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -146,4 +147,28 @@ TEST(Cellheap, ThreadsAllocateAndFreeEachOthersObjects) {
     Churn(99);
     std::unique_ptr<clsField> cell(new clsTField<double>(2.5));
     EXPECT_EQ(cell->GetDouble(0), 2.5);
+}
+
+// A thread that frees more objects of one class than its list keeps passes
+// them to the shared list and takes them back from it, whole, as it needs
+// them: every object comes back, and no two at once over the same bytes.
+TEST(Cellheap, ListsPassedOnAndTakenBackLoseAndRepeatNothing) {
+    constexpr int kBlocks = 50000;
+    constexpr std::size_t kSize = 48;
+    std::vector<Block> live;
+    for (int round = 0; round < 3; ++round) {
+        std::set<unsigned char*> seen;
+        for (int i = 0; i < kBlocks; ++i) {
+            Block b{static_cast<unsigned char*>(cellheap::slabs::Allocate(kSize)), kSize,
+                    static_cast<unsigned char>(i * 7 + round)};
+            ASSERT_TRUE(seen.insert(b.p).second) << "round " << round << " block " << i;
+            Fill(b);
+            live.push_back(b);
+        }
+        for (const Block& b : live) {
+            ASSERT_TRUE(Intact(b));
+            cellheap::slabs::Release(b.p, b.size);
+        }
+        live.clear();
+    }
 }
