@@ -14,10 +14,13 @@
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
+#include "table/Fieldtypes.h"
 
 #include <exception>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace zorvan {
 
@@ -176,6 +179,34 @@ bool clsArchivio::AddRecord(const clsString& table, const clsString& fields,
     return SqlExecute("insert into " + table + "(" + fields + ") values(" + values + ")", 0);
 }
 
+namespace {
+
+bool IsPlainByte(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// A table or field name that an insert statement reads back as it stands.
+bool IsPlainName(const clsString& name) {
+    if (name.Length() == 0) return false;
+    for (int i = 0; i < name.Length(); ++i)
+        if (!IsPlainByte(name[i])) return false;
+    return true;
+}
+
+// A value that an insert statement reads back as it stands, quoted or not:
+// no blank, quote, comma or bracket, not empty and not the word NULL.
+bool IsPlainValue(const clsString& value) {
+    if (value.Length() == 0 || value.Compare("NULL", false) == 0) return false;
+    for (int i = 0; i < value.Length(); ++i) {
+        const char c = value[i];
+        if (!IsPlainByte(c) && c != '.' && c != '/' && c != ':' && c != '+' && c != '-')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int clsArchivio::AddRecords(const clsString& table, const clsString& fields,
                             const clsCStrings& values) {
     SetModified();
@@ -190,23 +221,46 @@ int clsArchivio::AddRecords(const clsString& table, const clsString& fields,
         letters += static_cast<char>(quilbase::FoldUpper(
             static_cast<unsigned char>(rowSet->GetFieldTypeByName(names.ValueAt(i)))));
 
+    // A row whose statement would read back every name and value as they
+    // stand is written straight into the table, as its statement would
+    // write it; any other row goes through its insert statement.
+    const clsTableInfo& definition = rowSet->GetDefinition();
+    bool direct = current_ && (debugFlags_ & kLogStatements) == 0 && IsPlainName(table) &&
+                  definition.GetOdbcDatabase().IsEmpty() &&
+                  definition.GetTypeLetters().Find(kFormulaLetter) < 0;
+    std::vector<int> cols;
+    for (int i = 0; direct && i < n; ++i) {
+        direct =
+            IsPlainName(names.ValueAt(i)) && names.ValueAt(i).Compare("DummyROWID", false) != 0;
+        cols.push_back(rowSet->FindField(names.ValueAt(i)));
+    }
+
     int answer = 0;
-    clsString row;
+    std::vector<clsString> cells;
     for (int k = 0; k < values.Count(); ++k) {
-        const int field = k % n;
         clsString value = values.ValueAt(k);
-        if (letters[field] == 'T')
-            value = quilbase::Quote(value);
-        else
-            value.Replace(",", ".", true, false);
-        if (field > 0) row += ",";
-        row += value;
-        if (field == n - 1) {
-            answer = SqlExecute("insert into " + table + "(" + fields + ") values(" + row + ")", 0)
-                         ? 1
-                         : 0;
-            row.Clear();
+        if (letters[k % n] != 'T') value.Replace(",", ".", true, false);
+        cells.push_back(std::move(value));
+        if (k % n != n - 1) continue;
+        bool plain = direct;
+        for (int i = 0; plain && i < n; ++i)
+            plain = IsPlainValue(cells[static_cast<std::size_t>(i)]);
+        if (plain) {
+            answer = rowSet->AddFilledRow([&](clsRowData& data) {
+                for (int i = 0; i < n; ++i)
+                    if (const int col = cols[static_cast<std::size_t>(i)]; col >= 0)
+                        data.SetString(col, cells[static_cast<std::size_t>(i)], 0);
+            }) > 0;
+        } else {
+            clsString row;
+            for (int i = 0; i < n; ++i) {
+                if (i > 0) row += ",";
+                const clsString& cell = cells[static_cast<std::size_t>(i)];
+                row += letters[i] == 'T' ? quilbase::Quote(cell) : cell;
+            }
+            answer = SqlExecute("insert into " + table + "(" + fields + ") values(" + row + ")", 0);
         }
+        cells.clear();
     }
     return answer;
 }

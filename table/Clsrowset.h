@@ -36,6 +36,7 @@
 #include "table/Clstableinfo.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -293,6 +294,10 @@ public:
     // DummyROWID sets the row id. A name that is no field is passed over.
     int InsertRow(const quilbase::clsString& table, const quilbase::clsString& fields,
                   const quilbase::clsString& values);
+    // One data row into this table's root, its cells written by fill: 1, or
+    // -1 when fill raised, with no row left behind and the auto-increment
+    // counter where it was.
+    int AddFilledRow(const std::function<void(clsRowData&)>& fill);
     int InsertRecord(const quilbase::clsString& table, const quilbase::clsString& fields,
                      const quilbase::clsString& values) {
         return InsertRow(table, fields, values);

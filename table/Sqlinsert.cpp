@@ -26,6 +26,7 @@
 #include "table/Clsrowset.h"
 
 #include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -213,12 +214,7 @@ int clsRowSet::InsertRow(const clsString& tableName, const clsString& fieldText,
     clsStrings items;
     items.Split(values, ',', clsStrings::kSplitValue, false, true);
 
-    clsRowSet* root = target->GetRootTable();
-    const int counter = root->GetDefinition().GetAutoIncCounter();
-    clsRowData* row = nullptr;
-    try {
-        row = target->NewRowData();
-        if (!row) return -1;
+    return target->AddFilledRow([&](clsRowData& row) {
         for (int i = 0; i < names.Count(); ++i) {
             const clsString name = Trimmed(names.ValueAt(i));
             clsString value = i < items.Count() ? Trimmed(items.ValueAt(i)) : clsString();
@@ -226,13 +222,24 @@ int clsRowSet::InsertRow(const clsString& tableName, const clsString& fieldText,
             value.Unquote();
             if (name.Compare(kRowIdName, false) == 0) {
                 const int id = value.ToInt();
-                if (id != 0) row->SetId(id);
+                if (id != 0) row.SetId(id);
                 continue;
             }
             const int col = target->FindField(name);
             if (col < 0) continue;
-            row->SetString(col, value, GetArrayIndex(col, -1));
+            row.SetString(col, value, GetArrayIndex(col, -1));
         }
+    });
+}
+
+int clsRowSet::AddFilledRow(const std::function<void(clsRowData&)>& fill) {
+    clsRowSet* root = GetRootTable();
+    const int counter = root->GetDefinition().GetAutoIncCounter();
+    clsRowData* row = nullptr;
+    try {
+        row = NewRowData();
+        if (!row) return -1;
+        fill(*row);
         return 1;
     } catch (const std::exception&) {
         if (row) {

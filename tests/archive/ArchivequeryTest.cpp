@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using quilbase::clsString;
 using quilbase::clsStrings;
@@ -258,6 +259,58 @@ TEST_F(ArchiveQueryTest, AddRecordsDropsAnIncompleteRowAndReadsDecimalCommas) {
     EXPECT_EQ(valori->GetRowCount(), before + 1);
     EXPECT_DOUBLE_EQ(static_cast<double>(valori->GetDoubleField(1, before)), 2.5);
     EXPECT_EQ(archive.AddRecords("Nessuna", "A", values), 0);
+}
+
+// AddRecords writes each row as the insert statement it stands for would:
+// the text fields quoted, a decimal comma read as a point elsewhere. Rows of
+// every shape go in one call, beside the same statements run one by one.
+TEST_F(ArchiveQueryTest, AddRecordsWritesEachRowAsItsInsertStatement) {
+    ASSERT_NE(archive.GetCurrentUser(), nullptr);
+    ASSERT_NE(AddTable(archive, "Righe", "Id,Testo,Numero,Giorno,Conto", "LTFDL"), nullptr);
+    ASSERT_NE(AddTable(archive, "Attese", "Id,Testo,Numero,Giorno,Conto", "LTFDL"), nullptr);
+    struct Row {
+        const char* testo;
+        const char* numero;
+        const char* giorno;
+        const char* conto;
+    };
+    const std::vector<Row> rows = {
+        {"Anna", "12.5", "31/03/2024", "7"},
+        {"x", "2,5", "", "-3"},
+        {"due  parole", " 7 ", "01/02/2023 10:30", "+4"},
+        {"l'acqua", "1e3", "29/02/2024", "0"},
+        {"a", "NULL", "null", "Null"},
+        {"", "", "", ""},
+        {"(x)", "(1)", "1/1/2020", "5)"},
+        {"a,b", "-3.75", "02/01/2024", "2,5"},
+        {"NULL", "0.1", "15/08/2024", "12"},
+        {"  spazi ", "1,234.5", "10:00", "9"},
+    };
+    quilbase::clsCStrings values;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
+        const std::string id = std::to_string(i + 1);
+        for (const char* v : {id.c_str(), r.testo, r.numero, r.giorno, r.conto})
+            values.AddValue(clsString(v), 1);
+        const auto point = [](const char* text) {
+            clsString value(text);
+            value.Replace(",", ".", true, false);
+            return value;
+        };
+        const clsString statement = "insert into Attese(Id,Testo,Numero,Giorno,Conto) values(" +
+                                    clsString(id.c_str()) + "," +
+                                    quilbase::Quote(clsString(r.testo)) + "," + point(r.numero) +
+                                    "," + point(r.giorno) + "," + point(r.conto) + ")";
+        archive.SqlExecute(statement, 0);
+    }
+    archive.AddRecords("Righe", "Id,Testo,Numero,Giorno,Conto", values);
+    const clsRowSet* righe = archive.FindRowSet("Righe");
+    const clsRowSet* attese = archive.FindRowSet("Attese");
+    ASSERT_EQ(righe->GetRowCount(), attese->GetRowCount());
+    for (int row = 0; row < attese->GetRowCount(); ++row)
+        for (int col = 0; col < attese->GetColCount(); ++col)
+            EXPECT_EQ(righe->GetTextField(col, row).ToStd(), attese->GetTextField(col, row).ToStd())
+                << "row " << row << " column " << col;
 }
 
 TEST(ArchiveLog, KeepsTheLast101StatementsWithCrLf) {
