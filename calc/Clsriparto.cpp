@@ -26,6 +26,9 @@ const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CA
                                         "Comune", "Provincia", "Telefono",   "Fax",
                                         "EMail",  "CF",        "Note",       "IBAN"};
 
+// The fields of an instalment, in the order ScriviRate gives their values.
+const char* const kCampiRate = "idRiparto,idInterno,idPersona,Data,Importo,Ordine";
+
 int ConfrontaSlot(const void* a, const void* b) {
     return ConfrontaOrdine(*static_cast<const clsCalcolo* const*>(a),
                            *static_cast<const clsCalcolo* const*>(b));
@@ -438,6 +441,7 @@ bool clsRiparto::Calcola() {
             totali->Importi.AddValue(cella, 1);
         }
         clsVoce* voceTotale = NuovaVoce("Totale", tvTotale, 0);
+        quilbase::clsCStrings righe;
         for (int i = 0; i < Calcoli.Count(); ++i) {
             clsCalcolo& r = *Calcoli.Get(i);
             r.ArrotondaImporti();
@@ -463,8 +467,10 @@ bool clsRiparto::Calcola() {
                 }
                 totali->Importi.Get(k)->Somma(*r.Importi.Get(k));
             }
-            ScriviRate(r, rate, somma);
+            ScriviRate(r, rate, somma, righe);
         }
+        // Every unit's instalments in one call, in the order of the rows.
+        if (righe.Count() > 0) Archivio->AddRecords("TotaliRate", kCampiRate, righe);
         Calcoli.Sort(ConfrontaSlot);
         Calcoli.Add(totali.release());
     }
@@ -632,7 +638,8 @@ void clsRiparto::RipartisciResiduo() {
     }
 }
 
-void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate, double somma) {
+void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate, double somma,
+                            quilbase::clsCStrings& righe) {
     const double totale = ArrotondaCentesimi(riga.Totale);
     const DatiInterno* dati = DatiDi(riga.idInterno);
     const int persona = dati ? dati->idPersona
@@ -646,10 +653,9 @@ void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rat
             j == rate.Count() - 1 ? totale - pagato : totale * rata->Percentuale / somma;
         importo = ArrotondaCentesimi(importo);
         pagato += importo;
-        Archivio->SqlExecute(
-            "insert into TotaliRate(idRiparto,idInterno,idPersona,Data,Importo,Ordine) values(" +
-            Decimal(idRiparto) + "," + Decimal(riga.idInterno) + "," + Decimal(persona) + "," +
-            quilbase::Quote(rata->Data.DateText()) + "," + TestoNumero(importo) + "," +
-            Decimal(j + 1) + ")");
+        for (const clsString& campo :
+             {Decimal(idRiparto), Decimal(riga.idInterno), Decimal(persona), rata->Data.DateText(),
+              TestoNumero(importo), Decimal(j + 1)})
+            righe.AddValue(campo, 1);
     }
 }

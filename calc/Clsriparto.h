@@ -36,6 +36,7 @@
 #pragma once
 
 #include "QuilBase/Clscollection.h"
+#include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
@@ -178,7 +179,10 @@ private:
     clsVoce* NuovaVoce(const char* nome, int tipo, double iva);
     void CalcolaIva(clsCalcolo& riga);
     void RipartisciResiduo();
-    void ScriviRate(clsCalcolo& riga, const quilbase::clsPCollection<clsRata>& rate, double somma);
+    // Appends the row's instalments to righe, the values of one TotaliRate
+    // row after another: idRiparto, idInterno, idPersona, Data, Importo, Ordine.
+    void ScriviRate(clsCalcolo& riga, const quilbase::clsPCollection<clsRata>& rate, double somma,
+                    quilbase::clsCStrings& righe);
     // False, with the reason kept, when the bill or the readings cannot be
     // computed.
     bool VerificaDati();
