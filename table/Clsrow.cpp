@@ -243,6 +243,42 @@ bool clsRowData::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
     return true;
 }
 
+void clsRowData::BuildJoined(const clsRow* left, const clsRow* right, int split) {
+    SetModified();
+    const bool deleted = (left && left->IsDeleted()) || (right && right->IsDeleted());
+    if (left && left->IsDeleted()) left = nullptr;
+    if (right && right->IsDeleted()) right = nullptr;
+    const int leftCount = left ? left->GetFieldCount() : 0;
+    const int rightCount = right ? right->GetFieldCount() : 0;
+    const clsString& letters = owner_->GetDefinition().GetTypeLetters();
+    const int n = letters.Length();
+    cells_.Clear(true, true);
+    if (!cells_.SetCapacity(n)) quilbase::ThrowError("clsPCollection: not enough memory");
+    for (int col = 0; col < n; ++col) {
+        // The right side's copy comes last, so it wins where both reach.
+        const clsRow* from = nullptr;
+        int at = col;
+        if (right && col >= split && col - split < rightCount) {
+            from = right;
+            at = col - split;
+        } else if (left && col < leftCount) {
+            from = left;
+        }
+        if (const clsField* theirs = from ? from->GetField(at) : nullptr) {
+            clsField* copy = theirs->Clone();
+            if (cells_.Add(copy) < 0) {
+                delete copy;
+                quilbase::ThrowError("clsPCollection: not enough memory");
+            }
+            continue;
+        }
+        clsField* cell = CreateField(letters[col], clsString());
+        if (!cell) quilbase::ThrowError("clsPCollection: not enough memory");
+        if (from) cell->SetString(quilbase::EmptyString(), 0);
+    }
+    if (deleted) MarkDeleted();
+}
+
 // A formula cell copied into a formula column stays a formula cell, now of
 // this row, so the copy computes and saves its formula; anything else is
 // copied as the value it holds.

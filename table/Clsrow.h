@@ -256,6 +256,11 @@ public:
     clsField* GetFieldEx(std::intptr_t x) const override;
     void Clear() override;
     bool CopyFrom(const clsRow* other, int firstCol, bool copyId) override;
+    // For a row made without cells: the cells, flags included, that building
+    // the owner's cells and then CopyFrom(left, 0) and CopyFrom(right, split)
+    // would leave (a null side is not copied), without making the cells
+    // those copies replace. The owner's columns hold no formula ('=').
+    void BuildJoined(const clsRow* left, const clsRow* right, int split);
     int EvaluateField(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& name,
                       char letter, const quilbase::clsString& expression, bool create, bool quote,
                       int col) override;

@@ -23,7 +23,9 @@
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
+#include "table/Fieldtypes.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -76,18 +78,47 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
     const int leftCount = leftRows.Count();
     const int rightCount = other.GetRowCount();
     const bool keepRight = kind == kJoinRight;
+    // Without formula columns a joined cell is a plain copy of its side's.
+    const bool copiesOnly = target.GetDefinition().GetTypeLetters().Find(kFormulaLetter) < 0;
     int i = 0;
     int j = 0;
     int markLeft = 0;
     int markRight = 0;
     bool matched = false;
+    // The key cells of every row, looked up once: the merge compares a row
+    // many times. A row of no row set compares below any other, as
+    // CompareField has it.
+    const std::size_t keys = leftCols.size();
+    std::vector<const clsField*> leftKeys(static_cast<std::size_t>(leftCount) * keys);
+    std::vector<char> leftOwned(static_cast<std::size_t>(leftCount));
+    for (int r = 0; r < leftCount; ++r) {
+        const clsRow* row = leftRows.Get(r);
+        leftOwned[static_cast<std::size_t>(r)] = row && row->GetOwner();
+        for (std::size_t k = 0; row && k < keys; ++k)
+            leftKeys[static_cast<std::size_t>(r) * keys + k] = row->GetField(leftCols[k]);
+    }
+    std::vector<const clsField*> rightKeys(static_cast<std::size_t>(rightCount) * keys);
+    for (int r = 0; r < rightCount; ++r) {
+        const clsRow* row = other.GetRow(r);
+        for (std::size_t k = 0; row && k < keys; ++k)
+            rightKeys[static_cast<std::size_t>(r) * keys + k] = row->GetField(rightCols[k]);
+    }
+    const auto compare = [&](int l, int r) {
+        int c = 0;
+        for (std::size_t k = 0; k < keys && c == 0; ++k) {
+            const clsField* a = leftKeys[static_cast<std::size_t>(l) * keys + k];
+            const clsField* b = rightKeys[static_cast<std::size_t>(r) * keys + k];
+            if (!leftOwned[static_cast<std::size_t>(l)])
+                c = -1;
+            else
+                c = !a ? (b ? -1 : 0) : a->CompareSameType(b);
+        }
+        return c;
+    };
     while (i < leftCount || j < rightCount) {
         const clsRow* left = leftRows.Get(i);
         const clsRow* right = other.GetRow(j);
-        int c = 0;
-        if (left && right)
-            for (std::size_t k = 0; k < leftCols.size() && c == 0; ++k)
-                c = left->CompareField(leftCols[k], right, rightCols[k]);
+        const int c = left && right ? compare(i, j) : 0;
         const bool equal = left && right && c == 0;
         bool emitLeft = false;
         bool emitRight = false;
@@ -102,11 +133,16 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
         }
         if (emitLeft || emitRight) {
             // A plain data row: a joined row takes nothing from any counter.
-            auto* row = new clsRowData(&target, true);
+            auto* row = new clsRowData(&target, !copiesOnly);
             if (target.AppendRow(row) < 0)
                 quilbase::ThrowError("clsPCollection: not enough memory");
-            if (emitLeft) row->CopyFrom(left, 0, false);
-            if (emitRight) row->CopyFrom(right, firstRightCol, false);
+            if (copiesOnly) {
+                row->BuildJoined(emitLeft ? left : nullptr, emitRight ? right : nullptr,
+                                 firstRightCol);
+            } else {
+                if (emitLeft) row->CopyFrom(left, 0, false);
+                if (emitRight) row->CopyFrom(right, firstRightCol, false);
+            }
         }
         // The mark takes the other side back to the start of a run of equal
         // keys, so that every row meets every equal row.
@@ -247,6 +283,9 @@ int clsRowSet::Join(int kind, const clsString& selectList, const clsString& left
         for (int c = 0; c < other.GetColCount(); ++c)
             AddField(other.GetFieldName(c), other.GetFieldType(c), clsString(), false);
 
+        // Room for the rows a left or right join keeps at least, at once.
+        if (!rows_.SetCapacity(std::max(leftRows.Count(), other.GetRowCount())))
+            quilbase::ThrowError("clsPCollection: not enough memory");
         MergeJoin(*this, kind, leftRows, leftCols, other, rightCols, n);
     } catch (const std::exception&) {
         Clear();

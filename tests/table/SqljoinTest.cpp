@@ -214,4 +214,39 @@ TEST_F(SqlJoinTest, DeletedRowsTakeNoPart) {
     RunCases(archive, {{"select * from A left join B on A.id=B.idA", 1, "2|a2|0|"}});
 }
 
+// Cells of every kind are copied into the joined rows as they are; the
+// side a row does not meet has the cells of a row never written.
+TEST_F(SqlJoinTest, JoinedCellsOfEveryKindAreTheirSidesOwn) {
+    clsRowSet k{&archive, clsRowSet::kKindTable};
+    clsRowSet m{&archive, clsRowSet::kKindTable};
+    ASSERT_TRUE(Define(k, "K", "k,f,d,t", "LFDT"));
+    ASSERT_TRUE(Define(m, "M", "j,c,b,g,h", "LCBFI"));
+    archive.GetCurrentUser()->RegisterRowSet("K", &k);
+    archive.GetCurrentUser()->RegisterRowSet("M", &m);
+    const auto add = [](clsRowSet& rs, std::vector<const char*> texts) {
+        const int at = rs.NewRow(false);
+        for (int col = 0; col < static_cast<int>(texts.size()); ++col)
+            rs.SetTextField(col, texts[static_cast<std::size_t>(col)], at);
+    };
+    add(k, {"2", "2.25", "31/03/2024", "due"});
+    add(k, {"1", "-1.5", "01/01/2023", "uno"});
+    add(m, {"1", "12.34", "1", "0.125", "7"});
+    add(m, {"1", "0.5", "0", "-8", "-3"});
+    const auto text = [](const clsRowSet& rs, int row) {
+        std::string out;
+        for (int col = 0; col < rs.GetColCount(); ++col)
+            out += "|" + rs.GetTextField(col, row).ToStd();
+        return out;
+    };
+    // The texts of a row of M never written, from a table of its definition.
+    clsRowSet blank{&archive, clsRowSet::kKindTable};
+    ASSERT_TRUE(Define(blank, "Vuota", "j,c,b,g,h", "LCBFI"));
+    const std::string none = text(blank, blank.NewRow(false));
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select * from K left join M on K.k=M.j", 0, false), 3);
+    EXPECT_EQ(text(rs, 0), text(k, 1) + text(m, 0));
+    EXPECT_EQ(text(rs, 1), text(k, 1) + text(m, 1));
+    EXPECT_EQ(text(rs, 2), text(k, 0) + none);
+}
+
 } // namespace
