@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace zorvan {
@@ -88,6 +89,46 @@ void clsRowSet::SortOwnRows(std::vector<clsRow*>& order) const {
                                                : order[static_cast<std::size_t>(i)]->GetField(
                                                      columns[static_cast<std::size_t>(k)]);
         items[static_cast<std::size_t>(i)] = {order[static_cast<std::size_t>(i)], at};
+    }
+    // Keys all held in integer cells (the usual ids) compare as the cells
+    // would, without a call per cell.
+    bool integers = true;
+    for (std::size_t c = 0; integers && c < cells.size(); ++c)
+        integers = orderList_.ValueAt(static_cast<int>(c % static_cast<std::size_t>(keys))) == 0 ||
+                   (cells[c] && typeid(*cells[c]) == typeid(clsTField<int>));
+    if (integers) {
+        std::vector<int> values(cells.size());
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            if (cells[c])
+                values[c] = *static_cast<const clsTField<int>*>(cells[c])->GetValueAddress();
+        std::vector<int> signs(static_cast<std::size_t>(keys));
+        for (int k = 0; k < keys; ++k) {
+            const int key = orderList_.ValueAt(k);
+            signs[static_cast<std::size_t>(k)] = key > 0 ? 1 : (key < 0 ? -1 : 0);
+        }
+        struct IntKeyed {
+            clsRow* row;
+            const int* values;
+        };
+        std::vector<IntKeyed> byValue(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            byValue[static_cast<std::size_t>(i)] = {
+                order[static_cast<std::size_t>(i)],
+                values.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(keys)};
+        quilbase::TolerantSort(byValue.data(), count, [&](const IntKeyed& a, const IntKeyed& b) {
+            if (a.row == b.row) return 0;
+            for (int k = 0; k < keys; ++k) {
+                const int sign = signs[static_cast<std::size_t>(k)];
+                const int x = a.values[k];
+                const int y = b.values[k];
+                if (sign == 0 || x == y) continue;
+                return x < y ? -sign : sign;
+            }
+            return 0;
+        });
+        for (int i = 0; i < count; ++i)
+            order[static_cast<std::size_t>(i)] = byValue[static_cast<std::size_t>(i)].row;
+        return;
     }
     quilbase::TolerantSort(items.data(), count, [&](const Keyed& a, const Keyed& b) {
         if (a.row == b.row) return 0;

@@ -116,6 +116,39 @@ TEST_F(RowSetSearchTest, SortLargeOrderedAndNaNInput) {
     EXPECT_EQ(rs.GetRowCount(), 3000);
 }
 
+// Integer keys are compared apart from the other kinds: rows whose Code and
+// Amount hold the same numbers come out in the same order by either, ties
+// (which the sort leaves in no set order) included.
+TEST_F(RowSetSearchTest, IntegerKeysOrderRowsAsTheSameNumbersInAnotherKind) {
+    struct Case {
+        const char* byInteger;
+        const char* byDouble;
+    };
+    const std::vector<Case> cases = {
+        {"Code", "Amount"},
+        {"Code desc", "Amount desc"},
+        {"Code,To desc", "Amount,To desc"},
+        {"To,Code", "To,Amount"},
+    };
+    const auto sorted = [&](const char* order) {
+        rs.ClearRows();
+        for (int i = 0; i < 300; ++i) {
+            const int at = rs.NewRow(false);
+            rs.SetIntField(0, (i * 37) % 11 - 5, at);
+            rs.SetDoubleField(2, (i * 37) % 11 - 5, at);
+            rs.SetIntField(3, i, at);
+            rs.SetIntField(4, i % 3, at);
+        }
+        EXPECT_TRUE(rs.Sort(order)) << order;
+        std::string rows;
+        for (int i = 0; i < rs.GetRowCount(); ++i)
+            rows += std::to_string(rs.GetIntField(3, i)) + ",";
+        return rows;
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sorted(c.byInteger), sorted(c.byDouble)) << c.byInteger;
+}
+
 TEST_F(RowSetSearchTest, FindsByValue) {
     Add({{12, "x", 1}, {7, "y", 2}, {12, "z", 3}});
     EXPECT_EQ(rs.FindRowByStrName("Code", "12", false, false), 0);
