@@ -155,29 +155,43 @@ clsImporto clsCalcolo::Calcola(clsVoce& voce) {
 
 double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     TZorvanArchive* a = Riparto->Archivio;
-    int n = 0;
-    double totale = 0;
-    for (int i = 0; i < Importi.Count(); ++i) {
-        const clsImporto* cella = Importi.Get(i);
+    // The cells before this item keep their values while the row is
+    // computed: their variables are written as text once, for every formula
+    // of the row, and their amounts summed in the same order.
+    for (; celleScritte_ < Importi.Count(); ++celleScritte_) {
+        const clsImporto* cella = Importi.Get(celleScritte_);
         if (!cella) continue;
         if (cella->DueColonne)
-            a->AddVariable2(quilbase::ColumnName(++n), TestoNumero(cella->Quantita));
-        a->AddVariable2(quilbase::ColumnName(++n), TestoNumero(cella->Importo));
-        totale += cella->Importo;
+            variabiliCelle_.emplace_back(
+                quilbase::ColumnName(static_cast<int>(variabiliCelle_.size()) + 1),
+                TestoNumero(cella->Quantita));
+        variabiliCelle_.emplace_back(
+            quilbase::ColumnName(static_cast<int>(variabiliCelle_.size()) + 1),
+            TestoNumero(cella->Importo));
+        totaleCelle_ += cella->Importo;
     }
+    if (variabiliRiga_.empty())
+        variabiliRiga_ = {TestoNumero(LetturaFinale - LetturaIniziale), TestoNumero(NumPersone),
+                          TestoNumero(Giorni)};
+    for (const auto& [nome, valore] : variabiliCelle_)
+        a->AddVariable2(nome, valore);
     a->AddVariable2("PREZZO", TestoNumero(voce.Prezzo));
-    a->AddVariable2("TOTALE", TestoNumero(totale));
-    a->AddVariable2("LETTURA", TestoNumero(LetturaFinale - LetturaIniziale));
-    a->AddVariable2("NUMPERSONE", TestoNumero(NumPersone));
-    a->AddVariable2("GIORNI", TestoNumero(Giorni));
+    a->AddVariable2("TOTALE", TestoNumero(totaleCelle_));
+    a->AddVariable2("LETTURA", variabiliRiga_[0]);
+    a->AddVariable2("NUMPERSONE", variabiliRiga_[1]);
+    a->AddVariable2("GIORNI", variabiliRiga_[2]);
     const TZorvanVariableScope parametri(a);
     for (const auto& [nome, valore] : Riparto->ParametriDi(idInterno))
-        if (nome.Length() != 0) a->AddVariable2(nome, TestoNumero(valore));
+        if (nome.Length() != 0) a->AddVariable2(nome, valore);
     return a->Compute(voce.Formula).ToDouble(0);
 }
 
 double clsCalcolo::CalcolaImporti() {
     Importi.Clear(true, false);
+    variabiliCelle_.clear();
+    variabiliRiga_.clear();
+    celleScritte_ = 0;
+    totaleCelle_ = 0;
     if (clsTariffa* tariffa = Riparto->Tariffa.get()) {
         for (int i = 0; i < tariffa->Voci.Count(); ++i) {
             clsVoce* voce = tariffa->Voci.Get(i);
@@ -350,7 +364,7 @@ const clsRiparto::Parametri& clsRiparto::ParametriDi(int idInterno) {
         while (!Archivio->SqlEof(h)) {
             parametri_[Archivio->SqlGetIntFieldByName(h, "idInterno", -1)].emplace_back(
                 Archivio->SqlGetTextFieldByName(h, "Nome", -1),
-                Archivio->SqlGetDoubleFieldByName(h, "Valore", -1));
+                TestoNumero(Archivio->SqlGetDoubleFieldByName(h, "Valore", -1)));
             Archivio->SqlNext(h);
         }
     }

@@ -95,6 +95,13 @@ private:
     clsImporto Calcola(clsVoce& voce);
     // The formula item's value for this row.
     double ValutaFormula(const clsVoce& voce);
+    // What the formulas of the row read, as text: the variables of the first
+    // celleScritte_ cells (name, value) and the sum of their amounts, then
+    // the row's reading, persons and days. CalcolaImporti starts them again.
+    std::vector<std::pair<quilbase::clsString, quilbase::clsString>> variabiliCelle_;
+    int celleScritte_ = 0;
+    double totaleCelle_ = 0;
+    std::vector<quilbase::clsString> variabiliRiga_;
     double Riproporziona(const clsVoce& voce, double importo) const;
 };
 
@@ -169,9 +176,10 @@ public:
     };
     const DatiInterno* DatiDi(int idInterno);
     // The (Nome, Valore) pairs of "select * from Parametri where
-    // idInterno=<id>", in its order; read for all units in one select, at the
-    // first call of a calculation.
-    using Parametri = std::vector<std::pair<quilbase::clsString, double>>;
+    // idInterno=<id>", in its order, Valore as the calculation writes numbers
+    // (TestoNumero); read for all units in one select, at the first call of a
+    // calculation.
+    using Parametri = std::vector<std::pair<quilbase::clsString, quilbase::clsString>>;
     const Parametri& ParametriDi(int idInterno);
 
 private:
