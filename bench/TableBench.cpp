@@ -4,6 +4,7 @@
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
+#include "bench/Timing.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 using quilbase::clsFile;
 using quilbase::clsString;
@@ -44,8 +44,9 @@ std::unique_ptr<clsRowSet> MakeTable(clsArchivio& archive, bool ordered) {
     return rs;
 }
 
+// The table file, in the program's scratch folder.
 std::string TempPath() {
-    return "/tmp/nimbra_table_bench_" + std::to_string(getpid()) + ".bin";
+    return benchsupport::ScratchFolder() + "/table.bin";
 }
 
 void BM_TableWrite(benchmark::State& state) {
