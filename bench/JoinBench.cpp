@@ -33,20 +33,20 @@ constexpr const char* kSqliteJoin =
     "SELECT * FROM Sinistra LEFT JOIN Destra ON Sinistra.k = Destra.k";
 
 // Keys 0..n-1 where every tenth row repeats the key before it, shuffled.
-std::vector<int> JoinKeys(unsigned seed) {
+std::vector<int> JoinKeys(unsigned seed, int rows = kJoinRows) {
     std::vector<int> keys;
-    for (int i = 0; i < kJoinRows; ++i)
+    for (int i = 0; i < rows; ++i)
         keys.push_back(i % 10 == 9 ? i - 1 : i);
     std::shuffle(keys.begin(), keys.end(), std::mt19937(seed));
     return keys;
 }
 
-void FillJoinTable(clsRowSet& rs, const char* name, const char* fields, unsigned seed) {
+void FillJoinTable(clsRowSet& rs, const char* name, const char* fields, unsigned seed, int rows) {
     zorvan::clsTableInfo def;
     def.Set(nullptr, name, fields, "LTF", "", "", clsString(), false, nullptr, 0, -1, 0, false, 0,
             clsString(), false, "", "", "", "");
     rs.SetTableInfo(def);
-    for (const int key : JoinKeys(seed)) {
+    for (const int key : JoinKeys(seed, rows)) {
         const int at = rs.NewRow(false);
         rs.SetIntField(0, key, at);
         rs.SetTextField(1, clsString("text ") + clsString().SetInt(key), at);
@@ -60,9 +60,9 @@ struct EngineJoin {
     clsRowSet left{&archive, clsRowSet::kKindTable};
     clsRowSet right{&archive, clsRowSet::kKindTable};
 
-    EngineJoin() {
-        FillJoinTable(left, "Sinistra", "k,Nome,Valore", 1);
-        FillJoinTable(right, "Destra", "k,Descrizione,Peso", 2);
+    explicit EngineJoin(int rows = kJoinRows) {
+        FillJoinTable(left, "Sinistra", "k,Nome,Valore", 1, rows);
+        FillJoinTable(right, "Destra", "k,Descrizione,Peso", 2, rows);
         archive.GetCurrentUser()->RegisterRowSet("Sinistra", &left);
         archive.GetCurrentUser()->RegisterRowSet("Destra", &right);
     }
@@ -75,11 +75,12 @@ struct EngineJoin {
     }
 };
 
-void FillSqliteTable(sqlite3* db, const char* create, const char* insertText, unsigned seed) {
+void FillSqliteTable(sqlite3* db, const char* create, const char* insertText, unsigned seed,
+                     int rows) {
     sqlite3_exec(db, create, nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, insertText, -1, &insert, nullptr);
-    for (const int key : JoinKeys(seed)) {
+    for (const int key : JoinKeys(seed, rows)) {
         const std::string text = "text " + std::to_string(key);
         sqlite3_bind_int(insert, 1, key);
         sqlite3_bind_text(insert, 2, text.c_str(), -1, SQLITE_TRANSIENT);
@@ -94,7 +95,7 @@ void FillSqliteTable(sqlite3* db, const char* create, const char* insertText, un
 struct SqliteJoin {
     sqlite3* db = nullptr;
 
-    SqliteJoin() {
+    explicit SqliteJoin(int rows = kJoinRows) {
         if (sqlite3_open(":memory:", &db) != SQLITE_OK) {
             sqlite3_close(db);
             db = nullptr;
@@ -102,9 +103,9 @@ struct SqliteJoin {
         }
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         FillSqliteTable(db, "CREATE TABLE Sinistra(k INTEGER, Nome TEXT, Valore REAL)",
-                        "INSERT INTO Sinistra VALUES(?,?,?)", 1);
+                        "INSERT INTO Sinistra VALUES(?,?,?)", 1, rows);
         FillSqliteTable(db, "CREATE TABLE Destra(k INTEGER, Descrizione TEXT, Peso REAL)",
-                        "INSERT INTO Destra VALUES(?,?,?)", 2);
+                        "INSERT INTO Destra VALUES(?,?,?)", 2, rows);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     ~SqliteJoin() { sqlite3_close(db); }
@@ -156,5 +157,28 @@ void BM_LeftJoinSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * kJoinRows);
 }
 BENCHMARK(BM_LeftJoinSqlite)->Unit(benchmark::kMillisecond);
+
+// The same join over ten times the rows: "growth" is the ratio of the two
+// times, which work of n log n keeps near 12.5 (10 x log 10^5 / log 10^4);
+// "sqlite_growth" is SQLite's over the same rows.
+void BM_LeftJoinGrowth(benchmark::State& state) {
+    EngineJoin small;
+    EngineJoin large(kJoinRows * 10);
+    const SqliteJoin sqliteSmall;
+    const SqliteJoin sqliteLarge(kJoinRows * 10);
+    double smallSeconds = 0;
+    double largeSeconds = 0;
+    double sqliteGrowth = 0;
+    for (auto _ : state) {
+        smallSeconds = benchsupport::SecondsPerCall([&] { return small.Run(); });
+        largeSeconds = benchsupport::SecondsPerCall([&] { return large.Run(); });
+        if (sqliteSmall.db && sqliteLarge.db)
+            sqliteGrowth = benchsupport::SecondsPerCall([&] { return sqliteLarge.Run(); }) /
+                           benchsupport::SecondsPerCall([&] { return sqliteSmall.Run(); });
+    }
+    benchsupport::SetGrowthCounters(state, "ms_10k", smallSeconds, "ms_100k", largeSeconds);
+    state.counters["sqlite_growth"] = sqliteGrowth;
+}
+BENCHMARK(BM_LeftJoinGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
