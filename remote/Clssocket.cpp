@@ -17,6 +17,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qsockets {
 
@@ -59,7 +60,7 @@ int clsSocketFilter::Write(const void* data, int length) {
 
 bool clsSocketFilterContext::CreateFilter(clsSocket* socket, bool /*flag*/) {
     if (!socket) return false;
-    return socket->SetFilter(new clsSocketFilter(socket, this));
+    return socket->SetFilter(std::make_unique<clsSocketFilter>(socket, this));
 }
 
 clsSocketFilterContext& DefaultFilterContext() {
@@ -94,8 +95,7 @@ clsSocket::clsSocket(clsSocket* owner, int handle)
 
 clsSocket::~clsSocket() {
     Close();
-    delete filter_;
-    filter_ = nullptr;
+    filter_.reset();
     CloseTrafficLog();
 }
 
@@ -120,9 +120,8 @@ void clsSocket::Log(const clsString& text) const {
     if (logging_) quilbase::gTSafeOutput.Write(text, true);
 }
 
-bool clsSocket::SetFilter(clsSocketFilter* filter) {
-    delete filter_;
-    filter_ = filter;
+bool clsSocket::SetFilter(std::unique_ptr<clsSocketFilter> filter) {
+    filter_ = std::move(filter);
     return true;
 }
 

@@ -59,6 +59,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <vector>
@@ -160,8 +161,8 @@ public:
     // Receives one frame when one comes within the long wait, records it in
     // the owning server's traffic log and answers the server's OnPacket.
     virtual bool ReceiveAndDispatch(clsTcpPacket* packet);
-    virtual bool SetFilter(clsSocketFilter* filter);
-    virtual clsSocketFilter* GetFilter() const { return filter_; }
+    virtual bool SetFilter(std::unique_ptr<clsSocketFilter> filter);
+    virtual clsSocketFilter* GetFilter() const { return filter_.get(); }
 
     // --- Connection ----------------------------------------------------------
     // Makes the descriptor when there is none; opens the traffic log when a
@@ -279,7 +280,7 @@ private:
     int aheadEnd_ = 0;
     quilbase::clsFile trafficLog_;
     std::mutex trafficLogLock_;
-    clsSocketFilter* filter_ = nullptr;
+    std::unique_ptr<clsSocketFilter> filter_;
     void* callbackData_ = nullptr;
     tSocketCallback callback_ = nullptr;
     quilbase::clsMutex lock_;

@@ -5,17 +5,26 @@
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
 
+#include <utility>
+
 using quilbase::clsString;
 
-TQuilTcpBase::TQuilTcpBase(TComponent* owner) : TComponent(owner), section_(new TCriticalSection) {}
+TQuilTcpBase::TQuilTcpBase(TComponent* owner)
+    : TComponent(owner), section_(std::make_unique<TCriticalSection>()) {}
 
 TQuilTcpBase::~TQuilTcpBase() {
     Destroying();
     SetConnected(false);
-    delete socket_;
-    socket_ = nullptr;
-    delete section_;
-    section_ = nullptr;
+    socket_.reset();
+    section_.reset();
+}
+
+void TQuilTcpBase::SetSocket(std::unique_ptr<qsockets::clsSocket> socket) {
+    socket_ = std::move(socket);
+}
+
+std::unique_ptr<qsockets::clsSocket> TQuilTcpBase::TakeSocket() {
+    return std::move(socket_);
 }
 
 void TQuilTcpBase::SetConnected(bool value) {

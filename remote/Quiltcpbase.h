@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class TCriticalSection;
 
@@ -78,11 +79,13 @@ public:
     std::int64_t BytesRead() const { return bytesRead_; }
     std::int64_t PacketsWrite() const { return packetsWrite_; }
     std::int64_t BytesWrite() const { return bytesWrite_; }
-    qsockets::clsSocket* GetSocket() const { return socket_; }
+    qsockets::clsSocket* GetSocket() const { return socket_.get(); }
 
 protected:
-    // Takes ownership; for the constructors of derived components.
-    void SetSocket(qsockets::clsSocket* socket) { socket_ = socket; }
+    // For the constructors of derived components; frees the socket it held.
+    void SetSocket(std::unique_ptr<qsockets::clsSocket> socket);
+    // Hands the socket over, holding none afterwards.
+    std::unique_ptr<qsockets::clsSocket> TakeSocket();
     void CountError() { ++errorCount_; }
     void CountRead(std::int64_t bytes) {
         ++packetsRead_;
@@ -94,8 +97,8 @@ protected:
     }
 
 private:
-    qsockets::clsSocket* socket_ = nullptr;
-    TCriticalSection* section_ = nullptr;
+    std::unique_ptr<qsockets::clsSocket> socket_;
+    std::unique_ptr<TCriticalSection> section_;
     std::atomic<bool> locked_{false};
     std::atomic<bool> connected_{false};
     quilbase::clsString host_;

@@ -4,16 +4,17 @@
 #include "remote/Clssocketclient.h"
 #include "remote/Clstcppacket.h"
 
+#include <utility>
+
 TQuilTcpClient::TQuilTcpClient(TComponent* owner)
-    : TQuilTcpBase(owner), packet_(new qsockets::clsTcpPacket) {
-    auto* socket = new qsockets::clsSocketClient(nullptr, -1, false);
+    : TQuilTcpBase(owner), packet_(std::make_unique<qsockets::clsTcpPacket>()) {
+    auto socket = std::make_unique<qsockets::clsSocketClient>(nullptr, -1, false);
     socket->SetReceiveTimeout(quilbase::GetRemoteSettings().receiveTimeoutMs);
-    SetSocket(socket);
+    SetSocket(std::move(socket));
 }
 
 TQuilTcpClient::~TQuilTcpClient() {
     Destroying();
     SetConnected(false);
-    delete packet_;
-    packet_ = nullptr;
+    packet_.reset();
 }

@@ -22,8 +22,8 @@ public:
     explicit TQuilTcpClient(TComponent* owner);
     ~TQuilTcpClient() override;
 
-    qsockets::clsTcpPacket* GetTcpPacket() const { return packet_; }
+    qsockets::clsTcpPacket* GetTcpPacket() const { return packet_.get(); }
 
 private:
-    qsockets::clsTcpPacket* packet_;
+    std::unique_ptr<qsockets::clsTcpPacket> packet_;
 };

@@ -7,6 +7,8 @@
 #include "remote/Clssocket.h"
 #include "remote/Serverthread.h"
 
+#include <utility>
+
 using quilbase::clsString;
 
 TQuilTcpServer::TQuilTcpServer(TComponent* owner) : TQuilTcpBase(owner) {}
@@ -19,14 +21,12 @@ TQuilTcpServer::~TQuilTcpServer() {
 
 bool TQuilTcpServer::CloseSocketServer() {
     Lock();
-    TServerThread* thread = serverThread_;
-    serverThread_ = nullptr;
-    qsockets::clsSocket* server = GetSocket();
-    SetSocket(nullptr);
+    std::unique_ptr<TServerThread> thread = std::move(serverThread_);
+    std::unique_ptr<qsockets::clsSocket> server = TakeSocket();
     UnLock();
     // The thread goes first: its connections use the socket server.
-    delete thread;
-    delete server;
+    thread.reset();
+    server.reset();
     return true;
 }
 
@@ -35,10 +35,11 @@ bool TQuilTcpServer::CreateSocketServer() {
     return false;
 }
 
-void TQuilTcpServer::SetSocketServer(qsockets::clsSocket* server, TServerThread* thread) {
+void TQuilTcpServer::SetSocketServer(std::unique_ptr<qsockets::clsSocket> server,
+                                     std::unique_ptr<TServerThread> thread) {
     Lock();
-    SetSocket(server);
-    serverThread_ = thread;
+    SetSocket(std::move(server));
+    serverThread_ = std::move(thread);
     UnLock();
 }
 

@@ -46,13 +46,14 @@ public:
 
     const quilbase::clsString& GetLogFile() const { return logFile_; }
     void SetLogFile(const quilbase::clsString& name) { logFile_ = name; }
-    TServerThread* GetServerThread() const { return serverThread_; }
+    TServerThread* GetServerThread() const { return serverThread_.get(); }
 
 protected:
-    // Takes ownership of both; for CreateSocketServer of derived classes.
-    void SetSocketServer(qsockets::clsSocket* server, TServerThread* thread);
+    // For CreateSocketServer of derived classes.
+    void SetSocketServer(std::unique_ptr<qsockets::clsSocket> server,
+                         std::unique_ptr<TServerThread> thread);
 
 private:
-    TServerThread* serverThread_ = nullptr;
+    std::unique_ptr<TServerThread> serverThread_;
     quilbase::clsString logFile_;
 };

@@ -162,8 +162,9 @@ TZorvanServer::~TZorvanServer() {
 
 bool TZorvanServer::CreateSocketServer() {
     CloseSocketServer();
-    auto* server = new qsockets::clsZorvanServer(this);
-    SetSocketServer(server, new TServerThread(true, server));
+    auto server = std::make_unique<qsockets::clsZorvanServer>(this);
+    auto thread = std::make_unique<TServerThread>(true, server.get());
+    SetSocketServer(std::move(server), std::move(thread));
     return true;
 }
 

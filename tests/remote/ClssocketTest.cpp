@@ -372,7 +372,7 @@ TEST(ClssocketTest, MemoryRunningOutWhileAFrameIsReadClosesTheConnection) {
     ASSERT_TRUE(owner.Create(true, clsString()));
     PairedSocket paired;
     clsSocket accepted(&owner, ::dup(paired.pair.a));
-    accepted.SetFilter(new StarvedFilter(&accepted, nullptr));
+    accepted.SetFilter(std::make_unique<StarvedFilter>(&accepted, nullptr));
     clsTcpPacket request;
     request.Pack_int(3);
     ASSERT_TRUE(testsupport::SendAll(paired.pair.b, Frame(request.ToStd())));
