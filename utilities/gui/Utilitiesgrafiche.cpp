@@ -32,27 +32,22 @@ int SnapTo(int value, int step) {
     return static_cast<int>(std::trunc(static_cast<double>(value) / step + 0.5)) * step;
 }
 
-// The unit-wide stacks of clsPushCanvas; they own what they hold.
-struct CanvasStacks {
-    clsPCollection<TFont> fonts{1};
-    clsPCollection<TBrush> brushes{1};
-    clsPCollection<TPen> pens{1};
+// The unit-wide stack of clsPushCanvas: the saved tools of the live objects
+// below depth, and above it those of ended ones, kept to be filled again.
+struct SavedTools {
+    TFont font;
+    TBrush brush;
+    TPen pen;
 };
 
-CanvasStacks& Stacks() {
-    static CanvasStacks stacks;
-    return stacks;
-}
+struct CanvasStack {
+    std::vector<std::unique_ptr<SavedTools>> levels;
+    std::size_t depth = 0;
+};
 
-template <class T> void PushCopy(clsPCollection<T>& stack, T* tool) {
-    auto copy = std::make_unique<T>();
-    copy->Assign(tool);
-    if (stack.Add(copy.get()) >= 0) copy.release();
-}
-
-template <class T> void PopInto(clsPCollection<T>& stack, T* tool) {
-    std::unique_ptr<T> saved(stack.Pop());
-    if (saved) tool->Assign(saved.get());
+CanvasStack& Stack() {
+    static CanvasStack stack;
+    return stack;
 }
 
 } // namespace
@@ -105,18 +100,24 @@ bool InsideRect(const TRect& r, int x, int y) {
 
 clsPushCanvas::clsPushCanvas(TCanvas* canvas) : canvas_(canvas) {
     if (!canvas_) return;
-    CanvasStacks& s = Stacks();
-    PushCopy(s.fonts, canvas_->Font());
-    PushCopy(s.brushes, canvas_->Brush());
-    PushCopy(s.pens, canvas_->Pen());
+    CanvasStack& s = Stack();
+    if (s.depth == s.levels.size()) s.levels.push_back(std::make_unique<SavedTools>());
+    SavedTools& saved = *s.levels[s.depth];
+    // A copy that holds the tool already needs no assigning.
+    if (!saved.font.AssignKeeps(*canvas_->Font())) saved.font.Assign(canvas_->Font());
+    saved.brush.Assign(canvas_->Brush());
+    saved.pen.Assign(canvas_->Pen());
+    ++s.depth;
 }
 
 clsPushCanvas::~clsPushCanvas() {
     if (!canvas_) return;
-    CanvasStacks& s = Stacks();
-    PopInto(s.fonts, canvas_->Font());
-    PopInto(s.brushes, canvas_->Brush());
-    PopInto(s.pens, canvas_->Pen());
+    CanvasStack& s = Stack();
+    if (s.depth == 0) return;
+    SavedTools& saved = *s.levels[--s.depth];
+    canvas_->SetFont(&saved.font);
+    canvas_->SetBrush(&saved.brush);
+    canvas_->SetPen(&saved.pen);
 }
 
 // --- Drawing --------------------------------------------------------------------
@@ -434,6 +435,11 @@ namespace {
 // CR LF and the line break mark become LF, the TAB mark a TAB; with
 // breaksAsBlanks every LF then becomes a blank.
 clsString NormaliseText(const clsString& text, bool breaksAsBlanks) {
+    const std::string_view all = text.View();
+    const bool plain = std::none_of(all.begin(), all.end(), [breaksAsBlanks](char c) {
+        return c == '\r' || c == kLineBreakMark || c == kTabMark || (c == '\n' && breaksAsBlanks);
+    });
+    if (plain) return text;
     clsString out;
     const int n = text.Length();
     for (int i = 0; i < n; ++i) {
@@ -456,35 +462,26 @@ bool DigitsReadZero(const clsString& text) {
     return true;
 }
 
-std::vector<clsString> SplitLines(const clsString& text) {
-    std::vector<clsString> pieces;
-    int start = 0;
-    for (int i = 0; i <= text.Length(); ++i)
-        if (i == text.Length() || text[i] == '\n') {
-            pieces.emplace_back(text.View().substr(start, i - start));
+void SplitLines(std::string_view text, std::vector<std::string_view>& pieces) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || text[i] == '\n') {
+            pieces.push_back(text.substr(start, i - start));
             start = i + 1;
         }
-    return pieces;
 }
 
-// The longest prefix of rest (at least one character) no wider than width,
-// by bisection on the length: text widths grow with it.
+std::vector<clsString> SplitLines(const clsString& text) {
+    std::vector<std::string_view> views;
+    SplitLines(text.View(), views);
+    return {views.begin(), views.end()};
+}
+
+// The longest prefix of rest no wider than width; at least one character
+// when rest does not fit whole.
 int FittingLength(TCanvas* canvas, std::string_view rest, int width) {
-    const int n = static_cast<int>(rest.size());
-    auto fits = [&](int len) {
-        return canvas->TextWidth(AnsiString(rest.substr(0, len))) <= width;
-    };
-    if (fits(n)) return n;
-    int lo = 1, hi = n - 1; // lo always answered; hi the longest still possible
-    if (!fits(lo)) return 1;
-    while (lo < hi) {
-        const int mid = lo + (hi - lo + 1) / 2;
-        if (fits(mid))
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    return lo;
+    const int fit = canvas->TextFit(rest, width);
+    return fit == static_cast<int>(rest.size()) ? fit : std::max(fit, 1);
 }
 
 // Cuts len back to the last syllable boundary of rest not beyond it, when
@@ -611,12 +608,12 @@ int TextDrawMeasured(TCanvas* canvas, const clsString& text, const TRect& rect, 
             const bool alternating =
                 (style & (kTsAlternateHalf | kTsAlternate | kTsAlternatePairs)) != 0;
             int y = area.Top + topOffset;
-            const std::vector<clsString> paragraphs =
-                s.IsEmpty() ? std::vector<clsString>{} : SplitLines(s);
+            std::vector<std::string_view> paragraphs;
+            if (!s.IsEmpty()) SplitLines(s.View(), paragraphs);
             bool stop = false;
             for (int p = 0; p < static_cast<int>(paragraphs.size()) && !stop; ++p) {
                 const bool odd = p % 2 == 0; // paragraphs count from 1
-                std::string_view rest = paragraphs[p].View();
+                std::string_view rest = paragraphs[p];
                 do {
                     int len = static_cast<int>(rest.size());
                     if (!(style & kTsSingleLine)) {

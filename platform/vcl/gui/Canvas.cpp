@@ -314,6 +314,23 @@ void TCanvas::UseFont(QPainter* p) {
     h.fontVersion = font_->Version();
 }
 
+void TCanvas::SetFont(TFont* font) {
+    if (font && font_->AssignKeeps(*font)) return;
+    font_->Assign(font);
+}
+
+void TCanvas::SetPen(TPen* pen) {
+    if (pen && pen->Color() == pen_->Color() && pen->Width() == pen_->Width() &&
+        pen->Style() == pen_->Style() && pen->Mode() == pen_->Mode())
+        return;
+    pen_->Assign(pen);
+}
+
+void TCanvas::SetBrush(TBrush* brush) {
+    if (brush && brush->Color() == brush_->Color() && brush->Style() == brush_->Style()) return;
+    brush_->Assign(brush);
+}
+
 TPoint TCanvas::PenPos() const {
     Held& h = *held_;
     if (h.pendingMetrics) {
@@ -434,7 +451,7 @@ void TCanvas::TextOut(int x, int y, const AnsiString& text) {
     const QFontMetrics& metrics = font_->Metrics();
     QString s = ToQString(text);
     const bool opaque = brush_->Style() != bsClear;
-    int width = opaque ? metrics.horizontalAdvance(s) : 0;
+    int width = opaque ? font_->TextWidth(text.View()) : 0;
     if (QPainter* p = Prepare(Ink::Text, false, false)) {
         UseFont(p);
         if (font_->Orientation() == 0) {
@@ -488,8 +505,11 @@ int TCanvas::TextHeight(const AnsiString& text) {
 }
 
 TSize TCanvas::TextExtent(const AnsiString& text) {
-    const QFontMetrics& metrics = font_->Metrics();
-    return {metrics.horizontalAdvance(ToQString(text)), metrics.ascent() + metrics.descent()};
+    return {font_->TextWidth(text.View()), font_->CellHeight()};
+}
+
+int TCanvas::TextFit(std::string_view text, int width) {
+    return font_->FitLength(text, width);
 }
 
 void TCanvas::Draw(int x, int y, TGraphic* graphic) {

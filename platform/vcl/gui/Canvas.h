@@ -35,12 +35,13 @@
 //      state puts it back to (0, 0); SaveDC does not keep it, as in GDI.
 #pragma once
 
-#include "platform/vcl/gui/Graphics.h"
 #include "platform/vcl/core/Types.h"
+#include "platform/vcl/gui/Graphics.h"
 #include "win/Winkernel.h"
 
 #include <memory>
 #include <span>
+#include <string_view>
 
 class QPaintDevice;
 class QPainter;
@@ -99,9 +100,10 @@ public:
     TFont* Font() { return font_.get(); }
     TPen* Pen() { return pen_.get(); }
     TBrush* Brush() { return brush_.get(); }
-    void SetFont(TFont* font) { font_->Assign(font); }
-    void SetPen(TPen* pen) { pen_->Assign(pen); }
-    void SetBrush(TBrush* brush) { brush_->Assign(brush); }
+    // Assign the tool; one that holds it already is left as it is.
+    void SetFont(TFont* font);
+    void SetPen(TPen* pen);
+    void SetBrush(TBrush* brush);
     // After TextOut the end of the text, measured only when read.
     TPoint PenPos() const;
     void SetPenPos(const TPoint& p);
@@ -135,6 +137,9 @@ public:
     int TextWidth(const AnsiString& text);
     int TextHeight(const AnsiString& text);
     TSize TextExtent(const AnsiString& text);
+    // How many leading characters of text fit in width pixels as TextWidth
+    // measures them (0 when not even the first one does).
+    int TextFit(std::string_view text, int width);
 
     void Draw(int x, int y, TGraphic* graphic);
     void StretchDraw(const TRect& r, TGraphic* graphic);

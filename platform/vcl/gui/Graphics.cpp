@@ -2,15 +2,22 @@
 
 #include "platform/vcl/core/Sysutils.h"
 #include "win/Winkernel.h"
+#include "win/Winpath.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPen>
+#include <QString>
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -63,9 +70,30 @@ constexpr FontMapping kFontMap[] = {
     {"Tahoma", "Liberation Sans"},      {"MS Sans Serif", "Liberation Sans"},
 };
 
-int CellHeight(const QFont& font) {
+int FontCellHeight(const QFont& font) {
     QFontMetrics metrics(font);
     return metrics.ascent() + metrics.descent();
+}
+
+// A character's advance not yet asked for, and one that Qt measures only
+// with its text (invariant 9).
+constexpr std::int32_t kAdvanceUnknown = -1;
+constexpr std::int32_t kAdvanceInText = -2;
+// Resolved fonts a font keeps besides its own, for the others it is assigned
+// in turn (the styles of a print's cells on one canvas).
+constexpr std::size_t kKnownFonts = 8;
+
+QString FromCp1252(std::string_view text) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(text.size()));
+    for (char c : text)
+        out += QChar(static_cast<char16_t>(Cp1252ToCodePoint(static_cast<unsigned char>(c))));
+    return out;
+}
+
+// Qt's text layout keeps advances in 1/64 pixel and rounds their sum half up.
+int RoundedAdvance(std::int64_t sixtyFourths) {
+    return static_cast<int>((sixtyFourths + 32) >> 6);
 }
 
 } // namespace
@@ -95,9 +123,57 @@ void TGraphicsObject::Changed() {
 
 // --- TFont ---------------------------------------------------------------------
 
+// What a font resolves to: the Qt font and what measuring it asks, for the
+// properties in key (invariant 9).
+namespace {
+
+// The properties a Qt font is made from.
+struct FontKey {
+    AnsiString name;
+    int height = 0;
+    int pixelsPerInch = 0; // only for the default size (height 0)
+    std::uint64_t style = 0;
+    TFontPitch pitch = fpDefault;
+    bool operator==(const FontKey&) const = default;
+};
+
+FontKey KeyOf(const AnsiString& name, int height, int pixelsPerInch, TFontStyles style,
+              TFontPitch pitch) {
+    return {name, height, height == 0 ? pixelsPerInch : 0, style.Bits(), pitch};
+}
+
+} // namespace
+
 struct TFont::Cache {
+    Cache(FontKey k, const QFont& f)
+        : key(std::move(k)), font(f), metrics(f), exact(f),
+          cellHeight(metrics.ascent() + metrics.descent()) {
+        for (auto& a : advances)
+            a.store(kAdvanceUnknown, std::memory_order_relaxed);
+    }
+
+    // The advance of a Windows-1252 character in 1/64 pixel, kAdvanceInText
+    // for those measured only with their text.
+    std::int32_t Advance(unsigned char c) const {
+        std::int32_t a = advances[c].load(std::memory_order_relaxed);
+        if (a != kAdvanceUnknown) return a;
+        const QChar ch(static_cast<char16_t>(Cp1252ToCodePoint(c)));
+        // Controls, TAB, the soft hyphen and marks take their width from
+        // where they stand.
+        if (!ch.isPrint() || ch.unicode() == 0xAD || ch.category() == QChar::Mark_NonSpacing)
+            a = kAdvanceInText;
+        else
+            a = static_cast<std::int32_t>(std::lround(exact.horizontalAdvance(ch) * 64));
+        advances[c].store(a, std::memory_order_relaxed);
+        return a;
+    }
+
+    FontKey key;
     QFont font;
     QFontMetrics metrics;
+    QFontMetricsF exact;
+    int cellHeight;
+    mutable std::array<std::atomic<std::int32_t>, 256> advances;
 };
 
 TFont::TFont() = default;
@@ -117,14 +193,28 @@ void TFont::Assign(TPersistent* source) {
     }
     if (font == this) return;
     name_ = font->name_;
-    height_ = font->pixelsPerInch_ == pixelsPerInch_ ? font->height_
-                                                     : -MulDiv(font->Size(), pixelsPerInch_, 72);
+    height_ = HeightFrom(*font);
     color_ = font->color_;
     style_ = font->style_;
     charset_ = font->charset_;
     pitch_ = font->pitch_;
     orientation_ = font->orientation_;
     Changed();
+    // A font alike in what resolves it lends its Qt font (invariant 9).
+    if (font->cache_ && font->cache_->key == KeyOf(name_, height_, pixelsPerInch_, style_, pitch_))
+        cache_ = font->cache_;
+}
+
+int TFont::HeightFrom(const TFont& source) const {
+    return source.pixelsPerInch_ == pixelsPerInch_ ? source.height_
+                                                   : -MulDiv(source.Size(), pixelsPerInch_, 72);
+}
+
+bool TFont::AssignKeeps(const TFont& source) const {
+    return &source == this ||
+           (name_ == source.name_ && height_ == HeightFrom(source) && color_ == source.color_ &&
+            style_ == source.style_ && charset_ == source.charset_ && pitch_ == source.pitch_ &&
+            orientation_ == source.orientation_);
 }
 
 void TFont::SetName(const AnsiString& name) {
@@ -195,10 +285,57 @@ const QFontMetrics& TFont::Metrics() const {
     return Resolved().metrics;
 }
 
+int TFont::CellHeight() const {
+    return Resolved().cellHeight;
+}
+
+int TFont::TextWidth(std::string_view text) const {
+    const Cache& c = Resolved();
+    std::int64_t sum = 0;
+    for (char ch : text) {
+        const std::int32_t a = c.Advance(static_cast<unsigned char>(ch));
+        if (a < 0) return c.metrics.horizontalAdvance(FromCp1252(text));
+        sum += a;
+    }
+    return RoundedAdvance(sum);
+}
+
+int TFont::FitLength(std::string_view text, int width) const {
+    const Cache& c = Resolved();
+    std::int64_t sum = 0;
+    const int n = static_cast<int>(text.size());
+    for (int i = 0; i < n; ++i) {
+        const std::int32_t a = c.Advance(static_cast<unsigned char>(text[i]));
+        if (a < 0) {
+            // Laid out by Qt: the longest beginning that fits, by bisection on
+            // its length (widths grow with it).
+            const QString all = FromCp1252(text);
+            int lo = 0, hi = n;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo + 1) / 2;
+                if (c.metrics.horizontalAdvance(all.left(mid)) <= width)
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            return lo;
+        }
+        sum += a;
+        if (RoundedAdvance(sum) > width) return i;
+    }
+    return n;
+}
+
 const TFont::Cache& TFont::Resolved() const {
     if (cache_) return *cache_;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw EInvalidOperation("Fonts need the application object (TApplication)");
+    FontKey key = KeyOf(name_, height_, pixelsPerInch_, style_, pitch_);
+    for (const auto& known : known_)
+        if (known->key == key) {
+            cache_ = known;
+            return *cache_;
+        }
     QFont font(ToQString(MapFontName(name_)));
     if (pitch_ == fpFixed) font.setStyleHint(QFont::TypeWriter);
     font.setBold(style_.Contains(fsBold));
@@ -216,21 +353,23 @@ const TFont::Cache& TFont::Resolved() const {
         // A cell height: start from the proportional guess, then step so that
         // ascent + descent is the largest that fits.
         font.setPixelSize(height_);
-        int cell = CellHeight(font);
+        int cell = FontCellHeight(font);
         int size = cell > 0 ? std::max(1, MulDiv(height_, height_, cell)) : height_;
         font.setPixelSize(size);
-        while (size > 1 && CellHeight(font) > height_)
+        while (size > 1 && FontCellHeight(font) > height_)
             font.setPixelSize(--size);
         for (;;) {
             font.setPixelSize(size + 1);
-            if (CellHeight(font) > height_) break;
+            if (FontCellHeight(font) > height_) break;
             ++size;
         }
         font.setPixelSize(size);
     } else {
         font.setPixelSize(MulDiv(8, pixelsPerInch_, 72)); // 0: the default size
     }
-    cache_ = std::make_unique<Cache>(Cache{font, QFontMetrics(font)});
+    cache_ = std::make_shared<const Cache>(std::move(key), font);
+    if (known_.size() == kKnownFonts) known_.pop_back();
+    known_.insert(known_.begin(), cache_);
     return *cache_;
 }
 

@@ -24,12 +24,20 @@
 //   8. Latin text is drawn glyph by glyph, without ligatures ("ff", "fi"), as
 //      Windows draws ordinary text: a PDF's text then reads back letter by
 //      letter, so a search for "Tariffa" finds it.
+//   9. Fonts alike in face, size, style and resolution share one Qt font and
+//      its metrics, kept per thread: assigning or restoring a font rebuilds
+//      nothing. A text of printable characters measures as the sum of its
+//      characters' advances, kept per font, which is what Qt's text layout
+//      adds up for text drawn without shaping or kerning (invariants 6 and
+//      8); a text with others (TAB, controls, soft hyphen) is laid out by Qt.
 #pragma once
 
 #include "platform/vcl/core/Classes.h"
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 class QColor;
 class QFont;
@@ -171,6 +179,15 @@ public:
     // the font changes.
     const QFont& QtFont() const;
     const QFontMetrics& Metrics() const;
+    // Layer use (invariant 9): a Windows-1252 text's width in pixels, the
+    // same as Metrics().horizontalAdvance of the text; the number of its
+    // leading characters that fit in width pixels (0 when not even the first
+    // does); the cell height, ascent + descent.
+    int TextWidth(std::string_view text) const;
+    int FitLength(std::string_view text, int width) const;
+    int CellHeight() const;
+    // Layer use: true when Assign(source) would leave this font as it is.
+    bool AssignKeeps(const TFont& source) const;
 
 protected:
     void Changed() override;
@@ -178,8 +195,12 @@ protected:
 private:
     struct Cache;
     const Cache& Resolved() const;
+    // The Height that Assign(source) gives this font (invariant 3).
+    int HeightFrom(const TFont& source) const;
 
-    mutable std::unique_ptr<Cache> cache_;
+    mutable std::shared_ptr<const Cache> cache_;
+    // The last resolutions made here, newest first (invariant 9).
+    mutable std::vector<std::shared_ptr<const Cache>> known_;
     AnsiString name_ = "Tahoma";
     int height_ = -11;
     TColor color_ = clWindowText;

@@ -11,8 +11,11 @@
 #include <QFontMetrics>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QString>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 using testsupport::Surface;
 using testsupport::TempDir;
@@ -141,4 +144,87 @@ TEST(Graphics, AFontMeasuresAnewAfterEveryChange) {
         EXPECT_NE(font.Metrics().horizontalAdvance("Ripartizione 0123"), before) << c.what;
         EXPECT_EQ(font.QtFont().pixelSize(), QFontInfo(font.ToQFont()).pixelSize()) << c.what;
     }
+}
+
+// Widths add up per character only where Qt's layout does; every text here
+// must measure as Qt measures it, and fit as far as Qt's widths allow.
+TEST(Graphics, TextsMeasureAndFitAsQtLaysThemOut) {
+    struct Face {
+        const char* name;
+        int points, ppi;
+        TFontStyles style;
+    } faces[] = {
+        {"Arial", 9, 600, {}},
+        {"Arial", 9, 96, {fsBold}},
+        {"Arial", 7, 720, {fsItalic}}, // fractional advances at a fine resolution
+        {"Times New Roman", 11, 600, {}},
+        {"Courier New", 10, 300, {}},
+        {"Verdana", 8, 96, {fsBold, fsItalic}},
+        {"Tahoma", 8, 96, {fsUnderline}},
+    };
+    std::string every; // each printable Windows-1252 character once
+    for (int c = 0x20; c <= 0xFF; ++c)
+        if (c != 0x7F) every += static_cast<char>(c);
+    const std::string texts[] = {
+        "Lettura 1234 del contatore 7 nella scala B, interno 12",
+        "Totale \x80 1.234,56 - consumo m\xB3 \x85",
+        "Unit\xE0 immobiliari: citt\xE0, perch\xE9, \xAB virgolette \xBB",
+        "iiiiiiiiiilllllllll WWWWWWWW .......... ",
+        every,
+        // Measured by Qt whole: a TAB, a soft hyphen, a control, an unassigned byte.
+        "Nome\tCognome\tImporto",
+        "Ripar\xADtizione",
+        std::string("a\x01"
+                    "b"),
+        "Condominio \x81 Aurora",
+        "",
+    };
+    for (const Face& f : faces) {
+        TFont font;
+        font.SetPixelsPerInch(f.ppi);
+        font.SetName(f.name);
+        font.SetSize(f.points);
+        font.SetStyle(f.style);
+        const QFontMetrics& qt = font.Metrics();
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(std::string(f.name) + " " + std::to_string(f.ppi) + " dpi: " + text);
+            const QString q = ToQString(AnsiString(text));
+            const int width = qt.horizontalAdvance(q);
+            EXPECT_EQ(font.TextWidth(text), width);
+            // The longest beginning within each width up to the whole text's.
+            for (int w = -1; w <= width + 1; w += std::max(1, width / 40)) {
+                int expected = 0;
+                while (expected < q.size() && qt.horizontalAdvance(q.left(expected + 1)) <= w)
+                    ++expected;
+                EXPECT_EQ(font.FitLength(text, w), expected) << "width " << w;
+            }
+        }
+    }
+}
+
+// A font assigned in turn the styles of a print's cells keeps what each
+// resolved to; it measures as a fresh font of each.
+TEST(Graphics, AFontAssignedInTurnMeasuresAsAFreshOne) {
+    TFont styles[3];
+    styles[0].SetName("Arial");
+    styles[0].SetSize(9);
+    styles[1].SetName("Arial");
+    styles[1].SetSize(9);
+    styles[1].SetStyle(TFontStyles{fsBold});
+    styles[2].SetName("Times New Roman");
+    styles[2].SetSize(12);
+    TFont canvasFont;
+    canvasFont.SetPixelsPerInch(600);
+    for (int round = 0; round < 3; ++round)
+        for (TFont& style : styles) {
+            canvasFont.Assign(&style);
+            TFont fresh;
+            fresh.SetPixelsPerInch(600);
+            fresh.Assign(&style);
+            EXPECT_EQ(canvasFont.TextWidth("Ripartizione 0123"),
+                      QFontMetrics(fresh.ToQFont()).horizontalAdvance("Ripartizione 0123"));
+            EXPECT_EQ(canvasFont.CellHeight(),
+                      fresh.Metrics().ascent() + fresh.Metrics().descent());
+            EXPECT_EQ(canvasFont.QtFont(), fresh.QtFont());
+        }
 }
