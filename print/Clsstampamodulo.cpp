@@ -62,6 +62,7 @@ bool clsStampaModulo::Print(int id) {
     Printer->SetHeader(clsString(), -1, clsString(), 0, AnsiString(), ppStretch, 0, 0);
     Printer->SetFooter(clsString(), -1, AnsiString(), ppStretch, 0, 0);
     Bands.Clear(true);
+    cursorCells_.clear();
     Printer->ShowFirstPage();
     Prepare(id);
     if (idModulo != 0 && Archive) {
@@ -98,8 +99,80 @@ bool clsStampaModulo::Print(int id) {
             }
         }
     }
+    cursorCells_.clear();
     Printer->Preview();
     return true;
+}
+
+clsStampaModulo::CursorCells& clsStampaModulo::CellsOf(int handle, bool opened) {
+    auto known = std::find_if(cursorCells_.begin(), cursorCells_.end(),
+                              [handle](const auto& entry) { return entry->handle == handle; });
+    if (known != cursorCells_.end() && !opened) return **known;
+    auto fresh = std::make_unique<CursorCells>();
+    fresh->handle = handle;
+    // As the archive finds a column by its name: letter case aside.
+    clsStrings names;
+    clsString letters;
+    Archive->SqlGetFields(handle, names, letters);
+    const auto find = [&names](const char* name) {
+        for (int i = 0; i < names.Count(); ++i)
+            if (names.ValueAt(i).Compare(name, false) == 0) return i;
+        return -1;
+    };
+    fresh->columns = {
+        find("X"),     find("Y"),     find("W"),      find("H"),         find("idCellaModulo"),
+        find("Stile"), find("Testo"), find("Sfondo"), find("Caratteri"), find("Pagina")};
+    if (known != cursorCells_.end()) {
+        *known = std::move(fresh);
+        return **known;
+    }
+    cursorCells_.push_back(std::move(fresh));
+    return *cursorCells_.back();
+}
+
+const clsStampaModulo::TemplateCell& clsStampaModulo::ReadCell(CursorCells& cells, int row) {
+    if (row < static_cast<int>(cells.rows.size())) return cells.rows[static_cast<std::size_t>(row)];
+    const int h = cells.handle;
+    const CellColumns& columns = cells.columns;
+    const auto read = [this, h](int column) {
+        return Archive->SqlGetIntFieldByColumn(h, column, -1);
+    };
+    const auto text = [this, h](int column) {
+        return Archive->SqlGetTextFieldByColumn(h, column, -1);
+    };
+    TemplateCell cell;
+    cell.x = read(columns.x);
+    cell.y = read(columns.y);
+    cell.w = read(columns.w);
+    cell.h = read(columns.h);
+    cell.key = read(columns.key);
+    const auto field = [&cell](const char* column) {
+        switch (column[0]) {
+        case 'X':
+            return cell.x;
+        case 'Y':
+            return cell.y;
+        case 'W':
+            return cell.w;
+        case 'H':
+            return cell.h;
+        default:
+            return cell.key;
+        }
+    };
+    if (const clsString why = OversizeCell(field); !why.IsEmpty())
+        throw Exception(ToAnsi(clsString("Modulo \xAB") + ModuleName() + "\xBB: " + why + "."));
+    const clsString stile = text(columns.stile);
+    cell.testo = text(columns.testo);
+    cell.background = text(columns.sfondo);
+    static const clsString kExe("%EXE%");
+    if (cell.background.Contains(kExe, false))
+        cell.background.Replace(kExe, clsString(ProgramFolder().c_str()), false, false);
+    cell.caratteri = read(columns.caratteri);
+    cell.style = NeedCellStyle(stile);
+    cell.pagina = read(columns.pagina);
+    cells.rows.push_back(std::move(cell));
+    return cells.rows.back();
 }
 
 bool clsStampaModulo::PrintCells(CursorCache& cache, int key, int dx, int dy, int bandOffset,
@@ -107,6 +180,7 @@ bool clsStampaModulo::PrintCells(CursorCache& cache, int key, int dx, int dy, in
     if (!Printer || !Archive) return true; // nothing to draw on or read from
     int* cursor = cache.Get(key);
     if (cursor && !Archive->SqlEof(*cursor)) return false;
+    const bool opened = !cursor;
     if (!cursor) {
         const int handle = Archive->SqlQuery(
             clsString("select * from ZSYSCELLEMODULO where idModulo=") + Decimal(key) +
@@ -117,27 +191,20 @@ bool clsStampaModulo::PrintCells(CursorCache& cache, int key, int dx, int dy, in
         cache.Add(key, cursor);
     }
     const int h = *cursor;
-    const clsString folder = ProgramFolder().c_str();
-    for (Archive->SqlFirst(h); !Archive->SqlEof(h); Archive->SqlNext(h)) {
-        const auto field = [this, h](const char* column) {
-            return Archive->SqlGetIntFieldByName(h, column, -1);
-        };
-        if (const clsString why = OversizeCell(field); !why.IsEmpty())
-            throw Exception(ToAnsi(clsString("Modulo \xAB") + ModuleName() + "\xBB: " + why + "."));
-        const int cellKey = field("idCellaModulo");
+    // The cursor's rows are the same for every band: read once, kept with
+    // the cursor.
+    CursorCells& cells = CellsOf(h, opened);
+    int row = 0;
+    for (Archive->SqlFirst(h); !Archive->SqlEof(h); Archive->SqlNext(h), ++row) {
+        const TemplateCell& cell = ReadCell(cells, row);
         // Within the sheet each; their sums, in a chain of references, may
         // not be (invariant 5).
-        const int x = Clamped(std::int64_t(field("X")) + dx);
-        const int y = Clamped(std::int64_t(field("Y")) + dy + bandOffset);
-        const int w = field("W");
-        const int height = field("H");
-        const clsString stile = Archive->SqlGetTextFieldByName(h, "Stile", -1);
-        const clsString testo = Archive->SqlGetTextFieldByName(h, "Testo", -1);
-        clsString background = Archive->SqlGetTextFieldByName(h, "Sfondo", -1);
-        background.Replace("%EXE%", folder, false, false);
-        const int caratteri = Archive->SqlGetIntFieldByName(h, "Caratteri", -1);
-        const int style = NeedCellStyle(stile);
-        const int pagina = Archive->SqlGetIntFieldByName(h, "Pagina", -1);
+        const int x = Clamped(std::int64_t(cell.x) + dx);
+        const int y = Clamped(std::int64_t(cell.y) + dy + bandOffset);
+        const int w = cell.w;
+        const int height = cell.h;
+        const int pagina = cell.pagina;
+        clsString background = cell.background;
         if (pagina != lastPagina) {
             ++page;
             lastPagina = pagina;
@@ -153,13 +220,13 @@ bool clsStampaModulo::PrintCells(CursorCache& cache, int key, int dx, int dy, in
             if (other != 0) PrintCells(cache, other, x, y, 0, lastPagina, page);
             background.Truncate(0);
         }
-        clsString text = Evaluate(*Archive, testo);
-        text.Pad(' ', caratteri);
+        clsString text = Evaluate(*Archive, cell.testo);
+        text.Pad(' ', cell.caratteri);
         if (w != 0 || height != 0 || !text.IsEmpty() || !background.IsEmpty())
             Printer->AddFreeCell(
                 text, page, pagina,
-                TRect(x, y, Clamped(std::int64_t(x) + w), Clamped(std::int64_t(y) + height)), style,
-                cellKey, 0, background);
+                TRect(x, y, Clamped(std::int64_t(x) + w), Clamped(std::int64_t(y) + height)),
+                cell.style, cell.key, 0, background);
     }
     return true;
 }

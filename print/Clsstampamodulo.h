@@ -22,6 +22,9 @@
 #include "QuilBase/Clscollection.h"
 #include "print/Clsstampa.h"
 
+#include <memory>
+#include <vector>
+
 class clsStampaModulo : public clsStampa {
 public:
     // Template key to the open cursor over its cells, owning its values.
@@ -35,4 +38,31 @@ public:
     // that template is already being drawn by an outer call.
     bool PrintCells(CursorCache& cache, int idModulo, int dx, int dy, int bandOffset,
                     int& lastPagina, int& page);
+
+private:
+    // Where a cursor over template cells holds the columns read of each cell
+    // (-1 for one it lacks), found by name once per cursor.
+    struct CellColumns {
+        int x, y, w, h, key, stile, testo, sfondo, caratteri, pagina;
+    };
+    // One template cell as read from its row: what every band draws alike.
+    struct TemplateCell {
+        int x = 0, y = 0, w = 0, h = 0, key = 0, caratteri = 0, pagina = 0;
+        int style = -1;
+        quilbase::clsString testo, background;
+    };
+    // The cells of one cursor, read at its first pass and kept while it is
+    // open: each band draws the same rows again.
+    struct CursorCells {
+        int handle = -1;
+        CellColumns columns{};
+        std::vector<TemplateCell> rows;
+    };
+    // The cells of the cursor handle; opened: the cursor is a new one.
+    CursorCells& CellsOf(int handle, bool opened);
+    // The cell of the cursor's current row, the row-th: read at the first
+    // pass (raising for a cell beyond kMaxPageDmm), kept after.
+    const TemplateCell& ReadCell(CursorCells& cells, int row);
+
+    std::vector<std::unique_ptr<CursorCells>> cursorCells_;
 };
