@@ -3,6 +3,12 @@
 // table (calculation, rows written into the grid, layout of the preview),
 // and the Prepare of the generic and of the postal slips. The ratios show
 // what a print costs on top of the calculation it cannot do without.
+//
+// Then the table printed to PDF, at 300 and at 3,000 units, beside the same
+// pages drawn with QPdfWriter and QPainter directly: every cell the print
+// drew, its frame lines and its text in its style's font at the place the
+// grid gave it. The ratio (print / direct) is what the engine costs on top
+// of Qt's own PDF writing.
 #include "app/Clsstampabollettini.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
@@ -10,13 +16,29 @@
 #include "bench/Timing.h"
 #include "calc/Clsriparto.h"
 #include "components/data/Zorvanarchive.h"
+#include "platform/pdf/Wppdf.h"
 #include "print/Quilgrid.h"
+#include "print/Quilstyle.h"
 #include "tests/support/Calctables.h"
+#include "tests/support/Pdfpages.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
+#include <QFont>
+#include <QLine>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPen>
+#include <QRect>
+#include <QString>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 using quilbase::clsString;
 
@@ -28,8 +50,9 @@ constexpr int kItems = 15;
 struct PrintArchive {
     std::unique_ptr<TZorvanArchive> archive;
 
-    PrintArchive() {
-        const auto folder = std::filesystem::path(benchsupport::ScratchFolder()) / "stampe";
+    explicit PrintArchive(int units = kUnits) {
+        const auto folder = std::filesystem::path(benchsupport::ScratchFolder()) /
+                            ("stampe" + std::to_string(units));
         std::filesystem::create_directories(folder);
         archive = std::make_unique<TZorvanArchive>(nullptr);
         archive->New((folder / "a.qvx").c_str(), (folder / "blob").c_str());
@@ -54,7 +77,7 @@ struct PrintArchive {
                 n + ",1," + n + ",0," + std::to_string(i % 5) + ",'Voce " + n + "',1.5,0,100,0," +
                 (i % 2 ? "10" : "22") + ")");
         }
-        for (int u = 1; u <= kUnits; ++u) {
+        for (int u = 1; u <= units; ++u) {
             const std::string n = std::to_string(u);
             Run("insert into Persone(idPersona,Nominativo,Indirizzo,CAP,Comune,Provincia) values(" +
                 n + ",'Persona " + n + "','Via " + n + "','27100','Pavia','PV')");
@@ -66,8 +89,8 @@ struct PrintArchive {
                 n + ",1," + n + "," + std::to_string(u * 10) + ",2)");
             Run("insert into Dettagli(idDettaglio,idLettura,idInterno,Lettura,NumPersone) "
                 "values(" +
-                std::to_string(kUnits + u) + ",2," + n + "," +
-                std::to_string(u * 10 + 40 + u % 70) + ",2)");
+                std::to_string(units + u) + ",2," + n + "," + std::to_string(u * 10 + 40 + u % 70) +
+                ",2)");
         }
     }
     void Run(const std::string& sql) { archive->SqlExecute(sql.c_str()); }
@@ -142,9 +165,157 @@ void BM_PrepareBollettiniPostali(benchmark::State& state) {
     Ratio(state, ours);
 }
 
+// One cell as the print drew it on a page, for the direct drawing.
+struct DrawnCell {
+    QRect rect;
+    QString text;
+    int font;  // index into the fonts of the drawing
+    int frame; // the style word's frame lines and alignment
+    int penWidth;
+};
+
+// The cells each page of the print drew, read between the pages: a cell keeps
+// the page and the rectangle of its last drawing.
+class PageCells {
+public:
+    PageCells(TQuilGrid& grid, int dpi) : grid_(grid), dpi_(dpi) {}
+
+    void Take(int page) {
+        if (static_cast<int>(pages.size()) <= page) pages.resize(page + 1);
+        for (int r = 0; r < grid_.GetRows(); ++r)
+            for (int c = 0; c < grid_.Row(r)->CellCount(); ++c)
+                Add(grid_.Row(r)->Cells.Get(c), page);
+        for (int c = 0; c < grid_.Header()->CellCount(); ++c)
+            Add(grid_.Header()->Cells.Get(c), page);
+        Add(grid_.Footer(), page);
+        Add(grid_.Memo(), page);
+    }
+
+    std::vector<std::vector<DrawnCell>> pages;
+    std::vector<QFont> fonts;
+
+private:
+    void Add(GTableCell* cell, int page) {
+        if (!cell || cell->Page != page || cell->Rect.Width() <= 0 || cell->Rect.Height() <= 0)
+            return;
+        TQuilStyle* style = cell->GetStyleP();
+        const TRect& r = cell->Rect;
+        std::string text(cell->Text.View());
+        for (char& ch : text)
+            if (ch == kLineBreakMark) ch = '\n';
+        pages[page].push_back({QRect(r.Left, r.Top, r.Width(), r.Height()),
+                               ToQString(AnsiString(text)), FontOf(style), style ? style->Frame : 1,
+                               style && style->Pen() ? style->Pen()->Width() : 1});
+    }
+
+    int FontOf(TQuilStyle* style) {
+        TFont* font = style ? style->Font() : nullptr;
+        const auto known = fontIndex_.find(font);
+        if (known != fontIndex_.end()) return known->second;
+        TFont device;
+        device.SetPixelsPerInch(dpi_);
+        if (font) device.Assign(font);
+        fonts.push_back(device.QtFont());
+        return fontIndex_[font] = static_cast<int>(fonts.size()) - 1;
+    }
+
+    TQuilGrid& grid_;
+    int dpi_;
+    std::map<TFont*, int> fontIndex_;
+};
+
+void DrawDirectly(const PageCells& cells, const std::string& path, int widthDmm, int heightDmm,
+                  int dpi, int paddingPixels) {
+    QPdfWriter writer(QString::fromStdString(path));
+    writer.setResolution(dpi);
+    writer.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(widthDmm / 10.0, heightDmm / 10.0), QPageSize::Millimeter,
+                              QString(), QPageSize::ExactMatch),
+                    QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter p(&writer);
+    for (std::size_t page = 0; page < cells.pages.size(); ++page) {
+        if (page > 0) writer.newPage();
+        for (const DrawnCell& cell : cells.pages[page]) {
+            const QRect& r = cell.rect;
+            p.setPen(QPen(Qt::black, cell.penWidth));
+            if (cell.frame & kTsTopLine) p.drawLine(r.topLeft(), r.topRight());
+            if (cell.frame & kTsBottomLine) p.drawLine(r.bottomLeft(), r.bottomRight());
+            if (cell.frame & kTsLeftLine) p.drawLine(r.topLeft(), r.bottomLeft());
+            if (cell.frame & kTsRightLine) p.drawLine(r.topRight(), r.bottomRight());
+            if (cell.text.isEmpty()) continue;
+            p.setFont(cells.fonts[static_cast<std::size_t>(cell.font)]);
+            const int align = cell.frame & kTsRight    ? Qt::AlignRight
+                              : cell.frame & kTsCentre ? Qt::AlignHCenter
+                                                       : Qt::AlignLeft;
+            p.drawText(r.adjusted(paddingPixels, paddingPixels, -paddingPixels, -paddingPixels),
+                       align | Qt::AlignTop, cell.text);
+        }
+    }
+}
+
+void TableToPdfBesideQPdfWriter(benchmark::State& state) {
+    benchsupport::NeedApplication();
+    const int units = static_cast<int>(state.range(0));
+    static std::map<int, std::unique_ptr<PrintArchive>> archives;
+    auto& held = archives[units];
+    if (!held) held = std::make_unique<PrintArchive>(units);
+    TZorvanArchive& a = *held->archive;
+    TQuilGrid grid(nullptr);
+    grid.SetPageWidthDmm(2100);
+    grid.SetPageHeightDmm(2970);
+    grid.SetPageOrientation(1);
+    clsStampaRiparto stampa(&a, 0, 1);
+    stampa.Calcola();
+    stampa.AttachPrinter(&grid, false, clsString(), 0);
+    stampa.Print(0);
+
+    const std::string ours = benchsupport::ScratchFolder() + "/riparto.pdf";
+    const std::string theirs = benchsupport::ScratchFolder() + "/riparto_qt.pdf";
+    // One print tells what each page holds.
+    const int dpi = TWPPDFPrinter(nullptr).Resolution();
+    PageCells cells(grid, dpi);
+    int padding = 0;
+    grid.OnPrintPage = [&](TObject*, int page, bool&, bool&, bool&) {
+        padding = grid.DmmToPixelX(grid.CellPaddingXDmm);
+        if (page > 0) cells.Take(page - 1);
+    };
+    grid.OnAfterPrint = [&](TObject*, int, int last, bool) { cells.Take(last - 1); };
+    {
+        TWPPDFPrinter pdf(nullptr);
+        pdf.SetFileName(ours.c_str());
+        grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+    }
+    grid.OnPrintPage = nullptr;
+    grid.OnAfterPrint = nullptr;
+
+    double oursNs = 0, qtNs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        {
+            TWPPDFPrinter pdf(nullptr);
+            pdf.SetFileName(ours.c_str());
+            grid.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        DrawDirectly(cells, theirs, grid.RealPageWidth(), grid.RealPageHeight(), dpi, padding);
+        const auto t2 = std::chrono::steady_clock::now();
+        oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        qtNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()), "print_ns",
+                                  oursNs, "qt_ns", qtNs);
+    state.counters["pages"] = testsupport::PdfPageCount(ours);
+    state.counters["qt_pages"] = testsupport::PdfPageCount(theirs);
+}
+
 BENCHMARK(BM_StampeCalcolaAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StampaRiparto)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareBollettini)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareBollettiniPostali)->Unit(benchmark::kMillisecond);
+BENCHMARK(TableToPdfBesideQPdfWriter)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
