@@ -265,7 +265,7 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
     grid.SetPageHeightDmm(2970);
     grid.SetPageOrientation(1);
     clsStampaRiparto stampa(&a, 0, 1);
-    stampa.Calcola();
+    stampa.Riparto().Calcola();
     stampa.AttachPrinter(&grid, false, clsString(), 0);
     stampa.Print(0);
 
