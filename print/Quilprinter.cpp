@@ -392,22 +392,22 @@ int TQuilPrinter::Snap(int value, int step) {
 }
 
 int TQuilPrinter::DmmToPixelX(int dmm, int step) const {
-    return FDpiX == 0 ? 0 : MulDiv(Snap(dmm, step), FDpiX, 254);
+    return DmmToDots(Snap(dmm, step), FDpiX);
 }
 
 int TQuilPrinter::DmmToPixelY(int dmm, int step) const {
-    return FDpiY == 0 ? 0 : MulDiv(Snap(dmm, step), FDpiY, 254);
+    return DmmToDots(Snap(dmm, step), FDpiY);
 }
 
 int TQuilPrinter::PixelToDmmX(int pixels, int step) const {
     if (FDpiX == 0) return 0;
-    const int d = MulDiv(pixels, 254, FDpiX);
+    const int d = DotsToDmm(pixels, FDpiX);
     return step >= 1 ? Snap(d, step) : d;
 }
 
 int TQuilPrinter::PixelToDmmY(int pixels, int step) const {
     if (FDpiY == 0) return 0;
-    const int d = MulDiv(pixels, 254, FDpiY);
+    const int d = DotsToDmm(pixels, FDpiY);
     return step >= 1 ? Snap(d, step) : d;
 }
 
@@ -424,11 +424,11 @@ int TQuilPrinter::ZoomDmmToPixelY(int dmm, int step) const {
 }
 
 int TQuilPrinter::GetPageWidthPixels() const {
-    return MulDiv(RealPageWidth(), FDpiX, 254);
+    return DmmToDots(RealPageWidth(), FDpiX);
 }
 
 int TQuilPrinter::GetPageHeightPixels() const {
-    return MulDiv(RealPageHeight(), FDpiY, 254);
+    return DmmToDots(RealPageHeight(), FDpiY);
 }
 
 // --- Backgrounds -----------------------------------------------------------------------

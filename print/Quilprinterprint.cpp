@@ -7,6 +7,7 @@
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilprinter.h"
 #include "utilities/core/Utilitiescomuni.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 #include "win/Winkernel.h"
 
 #include <climits>
@@ -53,8 +54,8 @@ void TQuilPrinter::BeginDoc(TWPPDFPrinter* pdf, int part) {
     TCanvas* canvas = pdf->Canvas();
     const int dpi = canvas ? GetDeviceCaps(canvas->Handle(), LOGPIXELSX) : 0;
     FPrintDpi = dpi > 0 ? dpi : 300;
-    FPrintWidthPixels = MulDiv(FPrintWidthDmm, FPrintDpi, 254);
-    FPrintHeightPixels = MulDiv(FPrintHeightDmm, FPrintDpi, 254);
+    FPrintWidthPixels = DmmToDots(FPrintWidthDmm, FPrintDpi);
+    FPrintHeightPixels = DmmToDots(FPrintHeightDmm, FPrintDpi);
 }
 
 int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPrinter* pdf,
@@ -87,8 +88,8 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
         FPrintDpi = 600;
         FPrintWidthDmm = RealPageWidth();
         FPrintHeightDmm = RealPageHeight();
-        FPrintWidthPixels = MulDiv(FPrintWidthDmm, FPrintDpi, 254);
-        FPrintHeightPixels = MulDiv(FPrintHeightDmm, FPrintDpi, 254);
+        FPrintWidthPixels = DmmToDots(FPrintWidthDmm, FPrintDpi);
+        FPrintHeightPixels = DmmToDots(FPrintHeightDmm, FPrintDpi);
         FPdfBaseName = pdf ? quilbase::BeforeLast(ToCls(pdf->FileName()), '.') : clsString();
 
         if (OnPrint) OnPrint(this, moveIsLegal);
@@ -230,8 +231,8 @@ bool TQuilPrinter::SaveEmf(int page, const clsString& path, const clsString& des
         TMetafile metafile;
         metafile.SetMMWidth(21000);
         metafile.SetMMHeight(29700);
-        metafile.SetWidth(MulDiv(96, 2100, 254));
-        metafile.SetHeight(MulDiv(96, 2970, 254));
+        metafile.SetWidth(DmmToDots(2100, 96));
+        metafile.SetHeight(DmmToDots(2970, 96));
         int drawn = 0;
         {
             TMetafileCanvas canvas(&metafile, nullptr, kMetafileCreator, ToAnsi(description));

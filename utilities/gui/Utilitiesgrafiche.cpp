@@ -54,17 +54,25 @@ CanvasStack& Stack() {
 
 // --- Conversions and geometry ---------------------------------------------------
 
+int DmmToDots(int dmm, int dpi) {
+    return dpi == 0 ? 0 : MulDiv(dmm, dpi, 254);
+}
+
+int DotsToDmm(int dots, int dpi) {
+    return dpi == 0 ? 0 : MulDiv(dots, 254, dpi);
+}
+
 int DmmToPixels(TCanvas* canvas, int dmm, int step) {
     if (dmm == 0 || !canvas || !canvas->Font()) return 0;
     if (step > 0) dmm = SnapTo(dmm, step);
-    return MulDiv(dmm, canvas->Font()->PixelsPerInch(), 254);
+    return DmmToDots(dmm, canvas->Font()->PixelsPerInch());
 }
 
 int PixelsToDmm(TCanvas* canvas, int pixels, int step) {
     if (pixels == 0 || !canvas || !canvas->Font()) return 0;
     const int ppi = canvas->Font()->PixelsPerInch();
     if (ppi == 0) return 0;
-    const int v = MulDiv(pixels, 254, ppi);
+    const int v = DotsToDmm(pixels, ppi);
     return step >= 1 ? SnapTo(v, step) : v;
 }
 

@@ -7,7 +7,7 @@
 // every cell text.
 //
 // Invariants:
-//   1. pixels = MulDiv(dmm, PixelsPerInch of the canvas font, 254); the same
+//   1. pixels = DmmToDots(dmm, PixelsPerInch of the canvas font); the same
 //      layout has the same physical size on every device.
 //   2. The style word and the options word of TextDraw are stored with every
 //      cell style: their bits below are fixed and never renumbered. The frame
@@ -118,6 +118,11 @@ inline constexpr char kEllipsis = '\x85';
 
 // --- Conversions and geometry -------------------------------------------------
 
+// The one conversion between tenths of a millimetre and the dots of a device
+// of dpi dots per inch (MulDiv's rounding: halves away from zero); 0 for a
+// dpi of 0. Every other conversion of the print path goes through these.
+int DmmToDots(int dmm, int dpi);
+int DotsToDmm(int dots, int dpi);
 // dmm to pixels (invariant 1); with step > 0 dmm is first snapped to a
 // multiple of step. 0 for dmm 0 or a null canvas.
 int DmmToPixels(TCanvas* canvas, int dmm, int step = 0);
