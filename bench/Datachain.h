@@ -5,9 +5,9 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "components/data/Zorvanarchive.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
+#include "components/data/Zorvanarchive.h"
 
 namespace benchsupport {
 

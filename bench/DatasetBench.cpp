@@ -10,10 +10,10 @@
 #include "bench/Datachain.h"
 #include "bench/Tablefile.h"
 #include "bench/Timing.h"
-#include "components/data/Clscomponentnotify.h"
-#include "components/data/Zorvanarchive.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
+#include "components/data/Clscomponentnotify.h"
+#include "components/data/Zorvanarchive.h"
 #include "table/Clsrowset.h"
 
 #include <benchmark/benchmark.h>

@@ -4,10 +4,11 @@
 // again by the settings writer it reads back to the same values; applied,
 // the remote login reads its digest setting. The defaults are put back
 // after.
+#include "platform/vcl/core/Settings.h"
+
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "fuzz/Fuzzing.h"
-#include "platform/vcl/core/Settings.h"
 #include "remote/Zorvanserver.h"
 
 #include <cstdio>

@@ -7,13 +7,13 @@
 // its message boxes are answered OK.
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
-#include "components/data/Zorvanarchive.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvansheet.h"
+#include "components/data/Zorvanarchive.h"
 #include "fuzz/Fuzzing.h"
-#include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Forms.h"
 #include "table/Clsrowset.h"
 #include "tests/support/TempDir.h"
 

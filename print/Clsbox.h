@@ -27,8 +27,8 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "platform/vcl/gui/Graphics.h"
 #include "platform/vcl/core/Types.h"
+#include "platform/vcl/gui/Graphics.h"
 
 #include <functional>
 

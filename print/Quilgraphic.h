@@ -18,9 +18,9 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "platform/vcl/gui/Controls.h"
 #include "platform/vcl/core/Lists.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Controls.h"
 
 #include <array>
 #include <memory>

@@ -531,7 +531,8 @@ bool clsEngineZeltra::CountLeafMoves(std::uint64_t& leaves) {
         const std::uint64_t towardH = (white ? notOnH << 7 : notOnA >> 7) & opp;
         for (std::uint64_t t : {single, twice, towardA, towardH}) {
             t &= onRay;
-            count += std::popcount(t & ~(kRank1 | kRank8)) + 4 * std::popcount(t & (kRank1 | kRank8));
+            count +=
+                std::popcount(t & ~(kRank1 | kRank8)) + 4 * std::popcount(t & (kRank1 | kRank8));
         }
     };
     pawnMoves(b.Pawns & own & ~pinned, ~std::uint64_t{0});

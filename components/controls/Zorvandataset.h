@@ -57,8 +57,8 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "components/data/Zorvanarchive.h"
 #include "components/controls/Zorvancontrol.h"
+#include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Ansistring.h"
 
 #include <cstdint>

@@ -24,8 +24,8 @@
 //   6. Data sources that go are forgotten.
 #pragma once
 
-#include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/core/Db.h"
+#include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Menus.h"
 
 class TQuilTreeView : public TTreeView {

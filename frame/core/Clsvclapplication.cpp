@@ -166,4 +166,3 @@ bool clsVCLApplication::HideMainWindow() {
 clsString clsVCLApplication::UploadUrl() {
     return quilbase::GetWebSettings().host + "/main-upload.php";
 }
-

@@ -18,8 +18,8 @@
 //      it.
 #pragma once
 
-#include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/core/Classes.h"
+#include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Printers.h"
 
 #include <memory>

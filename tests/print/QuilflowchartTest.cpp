@@ -1,7 +1,7 @@
 #include "print/Quilflowchart.h"
 
-#include "platform/vcl/gui/Stdctrls.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "tests/print/Flowcharts.h"
 #include "tests/support/Shots.h"
 

@@ -2,10 +2,10 @@
 
 #include "QuilBase/Clsxml.h"
 #include "platform/pdf/Wppdf.h"
+#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "platform/vcl/gui/Grids.h"
 #include "platform/vcl/gui/Images.h"
-#include "platform/vcl/core/Modal.h"
 #include "tests/print/Printers.h"
 #include "tests/print/Testgrid.h"
 #include "tests/support/Fileprinter.h"

@@ -1,8 +1,8 @@
 #include "print/Quilprinter.h"
 
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Jpeg.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "platform/vcl/core/Sysutils.h"
 #include "print/Quilstyleeditor.h"
 #include "tests/print/Pagedprinter.h"
 #include "tests/print/Printers.h"

@@ -1,8 +1,8 @@
 #include "utilities/gui/Clsbarcode.h"
 
-#include "win/Winkernel.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
+#include "win/Winkernel.h"
 
 #include <cstdint>
 

@@ -127,7 +127,9 @@ bool ForceDirectories(const AnsiString& folder) {
     return mkdir(OsPath(path.View()).c_str(), 0777) == 0 || DirectoryExists(path);
 }
 
-bool DeleteFile(const AnsiString& fileName) { return OsDeleteFile(fileName.View()); }
+bool DeleteFile(const AnsiString& fileName) {
+    return OsDeleteFile(fileName.View());
+}
 
 AnsiString ParamStr(int index) {
     if (index == 0) {

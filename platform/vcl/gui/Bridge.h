@@ -18,8 +18,8 @@
 // never crosses Qt's frames.
 #pragma once
 
-#include "platform/vcl/gui/Controls.h"
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Controls.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

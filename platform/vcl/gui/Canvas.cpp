@@ -1,7 +1,7 @@
 #include "platform/vcl/gui/Canvas.h"
 
-#include "platform/vcl/gui/Images.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Images.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "platform/vcl/gui/Clipbrd.h"
 
-#include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Bridge.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "platform/vcl/gui/Comctrls.h"
 
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Imglist.h"
-#include "platform/vcl/core/Sysutils.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>

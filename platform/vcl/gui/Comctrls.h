@@ -30,9 +30,9 @@
 //      last one takes what is left.
 #pragma once
 
+#include "platform/vcl/core/Dates.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Controls.h"
-#include "platform/vcl/core/Dates.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "platform/vcl/gui/Treeview.h" // the tree view belongs to the common controls
 

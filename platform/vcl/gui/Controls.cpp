@@ -1,8 +1,8 @@
 #include "platform/vcl/gui/Controls.h"
 
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Menus.h"
-#include "platform/vcl/core/Sysutils.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

@@ -59,11 +59,11 @@
 //      control.
 #pragma once
 
-#include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/core/Classes.h"
 #include "platform/vcl/core/Messages.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Types.h"
+#include "platform/vcl/gui/Canvas.h"
 
 #include <functional>
 #include <memory>

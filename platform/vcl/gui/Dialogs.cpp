@@ -1,7 +1,7 @@
 #include "platform/vcl/gui/Dialogs.h"
 
-#include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Printers.h"
 
 #include <QPrinter>

@@ -15,9 +15,9 @@
 #pragma once
 
 #include "platform/vcl/core/Classes.h"
-#include "platform/vcl/gui/Graphics.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sets.h"
+#include "platform/vcl/gui/Graphics.h"
 
 #include <memory>
 

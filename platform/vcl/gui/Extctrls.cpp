@@ -1,7 +1,7 @@
 #include "platform/vcl/gui/Extctrls.h"
 
-#include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Bridge.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>

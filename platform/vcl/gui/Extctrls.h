@@ -26,9 +26,9 @@
 //      Brush and repaints when either changes.
 #pragma once
 
+#include "platform/vcl/core/Lists.h"
 #include "platform/vcl/gui/Controls.h"
 #include "platform/vcl/gui/Images.h"
-#include "platform/vcl/core/Lists.h"
 
 #include <memory>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "platform/vcl/gui/Forms.h"
 
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Menus.h"
-#include "platform/vcl/core/Sysutils.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

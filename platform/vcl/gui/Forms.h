@@ -43,9 +43,9 @@
 #pragma once
 
 #include "platform/vcl/core/Classes.h"
-#include "platform/vcl/gui/Controls.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Controls.h"
 
 #include <functional>
 #include <memory>

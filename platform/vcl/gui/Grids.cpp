@@ -1,7 +1,7 @@
 #include "platform/vcl/gui/Grids.h"
 
-#include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Bridge.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>

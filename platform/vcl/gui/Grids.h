@@ -36,8 +36,8 @@
 //      most DropDownRows rows (fewer items: as many rows as items).
 #pragma once
 
-#include "platform/vcl/gui/Stdctrls.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Stdctrls.h"
 
 #include <functional>
 #include <memory>

@@ -20,8 +20,8 @@
 //      Pen, brush and font stay.
 #pragma once
 
-#include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/core/Classes.h"
+#include "platform/vcl/gui/Canvas.h"
 
 #include <memory>
 

@@ -11,8 +11,8 @@
 //      allocated for them.
 #pragma once
 
-#include "platform/vcl/gui/Images.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Images.h"
 
 #include <string>
 

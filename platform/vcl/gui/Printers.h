@@ -19,9 +19,9 @@
 //   4. Abort ends the document; a file form deletes the file it was writing.
 #pragma once
 
-#include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/core/Classes.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Canvas.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "platform/vcl/gui/Stdctrls.h"
 
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Forms.h"
-#include "platform/vcl/core/Sysutils.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>

@@ -37,8 +37,8 @@
 //      Transparent repaints it.
 #pragma once
 
-#include "platform/vcl/gui/Controls.h"
 #include "platform/vcl/core/Lists.h"
+#include "platform/vcl/gui/Controls.h"
 
 class QCheckBox;
 class QComboBox;

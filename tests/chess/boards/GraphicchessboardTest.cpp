@@ -1,7 +1,7 @@
 #include "chess/boards/Graphicchessboard.h"
 
-#include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Forms.h"
 #include "tests/chess/boards/Boardinput.h"
 #include "tests/chess/boards/Boardpictures.h"
 

@@ -322,9 +322,11 @@ TEST_F(MovegenTest, LeafCountAgreesWithTheFilteredList) {
     };
     const Case cases[] = {
         {"start", kStart},
-        {"kiwipete: castling both ways, pins", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"},
+        {"kiwipete: castling both ways, pins",
+         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"},
         {"en passant that would open the rank to the king", "8/8/8/KPp4r/8/8/8/7k w - c6 0 1"},
-        {"en passant along the diagonal its pawn is pinned on", "1b5k/8/8/3pP3/8/6K1/8/8 w - d6 0 1"},
+        {"en passant along the diagonal its pawn is pinned on",
+         "1b5k/8/8/3pP3/8/6K1/8/8 w - d6 0 1"},
         {"pinned pawn that may only take its pinner", "4k3/8/8/8/8/2b5/3P4/4K3 w - - 0 1"},
         {"pinned pawn pushing along its file", "4r2k/8/8/8/8/8/4P3/4K3 w - - 0 1"},
         {"pinned rook and bishop", "4r2k/8/8/8/7q/4R3/5B2/4K3 w - - 0 1"},

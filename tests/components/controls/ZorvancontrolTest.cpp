@@ -1,7 +1,7 @@
 #include "components/controls/Zorvancontrol.h"
 
-#include "platform/vcl/gui/Images.h"
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Images.h"
 #include "tests/support/Recorder.h"
 
 #include <gtest/gtest.h>

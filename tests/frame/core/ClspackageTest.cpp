@@ -1,10 +1,10 @@
 #include "frame/core/Clspackage.h"
 
 #include "QuilBase/Basesettings.h"
-#include "win/Winfile.h"
 #include "tests/support/Hex.h"
 #include "tests/support/Packagepacker.h"
 #include "tests/support/TempDir.h"
+#include "win/Winfile.h"
 
 #include <fcntl.h>
 #include <filesystem>

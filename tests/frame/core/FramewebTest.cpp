@@ -458,7 +458,8 @@ TEST(ReleaseList, TakesTheLineAfterItsHeaderWhenItNamesAFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address);
         const std::string list = dir.File("release.txt");
-        testsupport::WriteWholeFile(list, "[Altro]\r\nx.exe\r\n[NIMBRA]\r\n" + c.address + "\tmd5\r\n");
+        testsupport::WriteWholeFile(list,
+                                    "[Altro]\r\nx.exe\r\n[NIMBRA]\r\n" + c.address + "\tmd5\r\n");
         UpdateRelease release;
         EXPECT_EQ(ReadReleaseList(clsString(list), "[Nimbra]", release), c.setup != nullptr);
         if (c.setup) {

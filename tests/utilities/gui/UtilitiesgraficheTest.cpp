@@ -1,8 +1,8 @@
 #include "utilities/gui/Utilitiesgrafiche.h"
 
 #include "QuilBase/Clscstrings.h"
-#include "platform/vcl/gui/Jpeg.h"
 #include "platform/vcl/core/Streams.h"
+#include "platform/vcl/gui/Jpeg.h"
 #include "tests/support/Surface.h"
 #include "utilities/gui/Clsbarcode.h"
 

@@ -263,13 +263,12 @@ TEST(Controls, MemoSelectionCountsLineEndsAsTwoCharacters) {
         int start, length; // set
         int widgetStart, widgetEnd, readStart, readLength;
     } cases[] = {
-        {0, 0, 0, 0, 0, 0},
-        {1, 4, 1, 4, 1, 4}, // "b", CR LF, "c"
-        {4, 0, 3, 3, 4, 0}, // the start of the second line
-        {3, 0, 2, 2, 2, 0}, // between CR and LF: the end of the first line
-        {6, 0, 5, 5, 6, 0}, // the end of the text
-        {9, 2, 5, 5, 6, 0}, // beyond it
-        {0, 6, 0, 5, 0, 6}, // everything
+        {0, 0, 0, 0, 0, 0}, {1, 4, 1, 4, 1, 4}, // "b", CR LF, "c"
+        {4, 0, 3, 3, 4, 0},                     // the start of the second line
+        {3, 0, 2, 2, 2, 0},                     // between CR and LF: the end of the first line
+        {6, 0, 5, 5, 6, 0},                     // the end of the text
+        {9, 2, 5, 5, 6, 0},                     // beyond it
+        {0, 6, 0, 5, 0, 6},                     // everything
     };
     for (const auto& c : cases) {
         memo.SetSelStart(c.start);

@@ -1,6 +1,6 @@
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Menus.h"
-#include "platform/vcl/core/Sysutils.h"
 
 #include <gtest/gtest.h>
 #include <memory>
