@@ -119,13 +119,6 @@ constexpr const char* kTipiVoce[] = {
     "Persone\t\t(NB: con eventuale riproporzionamento basato sul periodo)",
 };
 
-// Assigns the handler unless skipped; a skipped one is never instantiated,
-// so its member may live in a unit built separately (the print page's).
-template <bool Skip, class Event, class Handler>
-void AssignUnlessPrintPage(Event& event, Handler&& handler) {
-    if constexpr (!Skip) event = std::forward<Handler>(handler);
-}
-
 // A number of persons as a whole number, within what an integer holds.
 int WholePersons(double persons) {
     if (!(persons > 0)) return 0;
@@ -191,11 +184,10 @@ void TfrmMainNimbra::AssegnaComandi() {
             b->OnClick = [this, run](TObject* s) { (this->*run)(s); };
         }
 
-        // The template list's events belong to the print page's unit.
 #define NIMBRA_DATASET_EVENT(dataSet, event, handler)                                              \
-    AssignUnlessPrintPage<std::string_view(#dataSet) == "tblModuli">(                              \
-        Find<TZorvanDataSet>(#dataSet)->event,                                                     \
-        [this](auto&&... args) { handler(std::forward<decltype(args)>(args)...); });
+    Find<TZorvanDataSet>(#dataSet)->event = [this](auto&&... args) {                               \
+        handler(std::forward<decltype(args)>(args)...);                                            \
+    };
 #include "app/Mainnimbra.def"
 #undef NIMBRA_DATASET_EVENT
 }

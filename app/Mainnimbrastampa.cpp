@@ -95,11 +95,6 @@ void TfrmMainNimbra::CollegaStampa() {
     action("actEsportaModulo", &TfrmMainNimbra::actEsportaModuloExecute);
     action("actImportaModulo", &TfrmMainNimbra::actImportaModuloExecute);
 
-    // The print page's data-set events.
-    auto* moduli = Find<TZorvanDataSet>("tblModuli");
-    moduli->OnCursorChanged = [this](TObject* s) { tblModuliCursorChanged(s); };
-    moduli->OnBeforeNewRecord = [this](TObject* s) { tblModuliBeforeNewRecord(s); };
-
     grdPrint->OnClickCell = [this](TObject* s, GTableCell* c) { grdPrintClickCell(s, c); };
     grdPrint->OnDblClickCell = [this](TObject* s, GTableCell* c) { grdPrintDblClickCell(s, c); };
     grdPrint->OnSelectPage = [this](TObject* s, int page) { grdPrintSelectPage(s, page); };
