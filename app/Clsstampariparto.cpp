@@ -249,6 +249,7 @@ bool clsStampaRiparto::Print(int) {
     Printer->SelectFirstCell();
     PrintTitles();
     const std::unordered_map<int, clsString> persone = Nominativi();
+    const stampariparto::StiliCelle stili(*Printer);
     for (int i = 0; i < Riparto_.Calcoli.Count(); ++i) {
         clsCalcolo* riga = Riparto_.Calcoli.Get(i);
         if (!riga) continue;
@@ -264,7 +265,7 @@ bool clsStampaRiparto::Print(int) {
             Printer->AddCell("?", StylePersone, -1);
             Printer->AddCell("?", StyleInterni, -1);
         }
-        stampariparto::StampaRiga(*riga, *Printer);
+        stampariparto::StampaRiga(*riga, *Printer, stili);
         Printer->SelectNextRow(true, false, 0);
     }
     Printer->Row(Printer->GetSelRowIndex());
@@ -305,11 +306,16 @@ void clsStampaRiparto::AdattaColonne(int colonne) {
 
 namespace stampariparto {
 
-void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid) {
-    const int totali = grid.GetStyle("STILE_TOTALI");
-    auto stile = [&](const char* name) { return riga.IsTotale ? totali : grid.GetStyle(name); };
-    const int letture = stile("STILE_LETTURE");
-    const int date = stile("STILE_DATE");
+StiliCelle::StiliCelle(TQuilGrid& grid)
+    : totali(grid.GetStyle("STILE_TOTALI")), letture(grid.GetStyle("STILE_LETTURE")),
+      date(grid.GetStyle("STILE_DATE")), giorni(grid.GetStyle("STILE_GIORNI")),
+      numPersone(grid.GetStyle("STILE_NUMPERSONE")), imponibili(grid.GetStyle("STILE_IMPONIBILI")),
+      importi(grid.GetStyle("STILE_IMPORTI")) {}
+
+void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid, const StiliCelle& stili) {
+    auto stile = [&](int style) { return riga.IsTotale ? stili.totali : style; };
+    const int letture = stile(stili.letture);
+    const int date = stile(stili.date);
     // Readings, dates and days add up to nothing: the totals row leaves them
     // empty and sums only consumptions, persons and amounts.
     auto valore = [&](const clsString& text) { return riga.IsTotale ? clsString() : text; };
@@ -317,27 +323,25 @@ void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid) {
     grid.AddCell(valore(Lettura(riga.LetturaIniziale)), letture, -1);
     grid.AddCell(valore(Data(riga.DataFinale)), date, -1);
     grid.AddCell(valore(Lettura(riga.LetturaFinale)), letture, -1);
-    grid.AddCell(valore(Lettura(riga.Giorni)), stile("STILE_GIORNI"), -1);
+    grid.AddCell(valore(Lettura(riga.Giorni)), stile(stili.giorni), -1);
     grid.AddCell(Consumo(riga.Consumo), letture, -1);
     grid.AddCell(Consumo(riga.ConsumoInPeriodo), letture, -1);
     grid.AddCell(Consumo(riga.ConsumoInFattura), letture, -1);
     grid.AddCell(Consumo(riga.ConsumoAnnuo), letture, -1);
-    grid.AddCell(Lettura(riga.NumPersone), stile("STILE_NUMPERSONE"), -1);
+    grid.AddCell(Lettura(riga.NumPersone), stile(stili.numPersone), -1);
     for (int i = 0; i < riga.Importi.Count(); ++i)
-        if (const clsImporto* importo = riga.Importi.Get(i)) StampaCelle(*importo, grid);
+        if (const clsImporto* importo = riga.Importi.Get(i)) StampaCelle(*importo, grid, stili);
 }
 
-void StampaCelle(const clsImporto& importo, TQuilGrid& grid) {
-    auto stile = [&](const char* name) {
-        return grid.GetStyle(importo.IsTotale ? "STILE_TOTALI" : name);
-    };
+void StampaCelle(const clsImporto& importo, TQuilGrid& grid, const StiliCelle& stili) {
+    auto stile = [&](int style) { return importo.IsTotale ? stili.totali : style; };
     if (importo.DueColonne) {
         if (importo.Imponibile != 0)
-            grid.AddCell(Euro(importo.Imponibile), stile("STILE_IMPONIBILI"), -1);
+            grid.AddCell(Euro(importo.Imponibile), stile(stili.imponibili), -1);
         else
-            grid.AddCell(Quantita(importo.Quantita), stile("STILE_LETTURE"), -1);
+            grid.AddCell(Quantita(importo.Quantita), stile(stili.letture), -1);
     }
-    grid.AddCell(Euro(importo.Importo), stile("STILE_IMPORTI"), -1);
+    grid.AddCell(Euro(importo.Importo), stile(stili.importi), -1);
 }
 
 } // namespace stampariparto

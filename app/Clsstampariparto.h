@@ -87,8 +87,13 @@ quilbase::clsString Euro(double value);
 // An item's quantity: two decimals, comma: 12.25 -> "12,25".
 quilbase::clsString Quantita(double value);
 
+// The styles of the value cells, looked up by name once for a whole table.
+struct StiliCelle {
+    explicit StiliCelle(TQuilGrid& grid);
+    int totali, letture, date, giorni, numPersone, imponibili, importi;
+};
 // The cells of a calculation row from the dates on, at the grid's selection.
-void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid);
+void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid, const StiliCelle& stili);
 // The one or two cells of an item amount at the grid's selection.
-void StampaCelle(const clsImporto& importo, TQuilGrid& grid);
+void StampaCelle(const clsImporto& importo, TQuilGrid& grid, const StiliCelle& stili);
 } // namespace stampariparto
