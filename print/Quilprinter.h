@@ -259,7 +259,8 @@ public:
     bool IsPrinting() const { return FPrinting; }
 
     // --- Printing (Quilprinterprint.cpp) ----------------------------------------------
-    // To the current printer; answers what PrintPages answers.
+    // To the current printer, copies of it (0: as the printer is set);
+    // answers what PrintPages answers.
     int PrintAll(const AnsiString title, int copies, bool keepOpen, int fromPage, int toPage,
                  TQuilPrintCallback callback, void* data);
     // To the PDF component, every page, split into files along the page records.
@@ -272,8 +273,8 @@ public:
     // errors reach the caller (invariant 9, 10); so does a sheet without
     // room (invariant 12), as Exception with the DrawFailure text.
     int PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPrinter* pdf, TCanvas* canvas,
-                   int fromPage, int toPage, int copies, int recordsPerFile, bool keepOpen,
-                   bool splitByRecord, TQuilPrintCallback callback, void* data);
+                   int fromPage, int toPage, int recordsPerFile, bool keepOpen, bool splitByRecord,
+                   TQuilPrintCallback callback, void* data);
     // Starts the PDF file of one part: base + "_pag_" + part + ".pdf" for
     // part >= 1, base + ".pdf" for 0.
     void BeginDoc(TWPPDFPrinter* pdf, int part);

@@ -35,14 +35,16 @@ XFORM QuarterTurn(int widthPixels) {
 
 int TQuilPrinter::PrintAll(const AnsiString title, int copies, bool keepOpen, int fromPage,
                            int toPage, TQuilPrintCallback callback, void* data) {
-    return PrintPages(title, Printer(), nullptr, nullptr, fromPage, toPage, copies, 0, keepOpen,
-                      false, callback, data);
+    TPrinter* printer = Printer();
+    if (printer && copies > 0) printer->SetCopies(copies);
+    return PrintPages(title, printer, nullptr, nullptr, fromPage, toPage, 0, keepOpen, false,
+                      callback, data);
 }
 
 int TQuilPrinter::PrintAll(TWPPDFPrinter* pdf, int recordsPerFile, bool keepOpen,
                            bool splitByRecord, TQuilPrintCallback callback, void* data) {
     if (pdf) pdf->SetCanvasReference(wprefPrinter);
-    return PrintPages("", nullptr, pdf, nullptr, 1, -1, 1, recordsPerFile, keepOpen, splitByRecord,
+    return PrintPages("", nullptr, pdf, nullptr, 1, -1, recordsPerFile, keepOpen, splitByRecord,
                       callback, data);
 }
 
@@ -59,7 +61,7 @@ void TQuilPrinter::BeginDoc(TWPPDFPrinter* pdf, int part) {
 }
 
 int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPrinter* pdf,
-                             TCanvas* canvas, int fromPage, int toPage, int, int recordsPerFile,
+                             TCanvas* canvas, int fromPage, int toPage, int recordsPerFile,
                              bool keepOpen, bool splitByRecord, TQuilPrintCallback callback,
                              void* data) {
     int result = kNotStarted;
@@ -237,7 +239,7 @@ bool TQuilPrinter::SaveEmf(int page, const clsString& path, const clsString& des
         {
             TMetafileCanvas canvas(&metafile, nullptr, kMetafileCreator, ToAnsi(description));
             drawn = PrintPages(ExtractFileName(ToAnsi(path)), nullptr, nullptr, &canvas, page, page,
-                               1, 0, false, false, nullptr, nullptr);
+                               0, false, false, nullptr, nullptr);
         }
         // A page that was not drawn is not a picture of it.
         if (page < 1 || drawn != page) return false;

@@ -133,6 +133,25 @@ TEST(Quilprinterprint, LayoutAndProgressOfAPrint) {
     p.SetCaptionLabel(nullptr);
 }
 
+// The copies a print asks for reach the printer; 0 keeps what the printer
+// was set to (the print dialog sets it).
+TEST(Quilprinterprint, TheCopiesAskedForReachThePrinter) {
+    struct Case {
+        int printerCopies;
+        int asked;
+        int expected;
+    };
+    for (const Case c : {Case{1, 3, 3}, Case{2, 0, 2}, Case{4, 1, 1}}) {
+        SCOPED_TRACE(c.asked);
+        TempDir dir;
+        FilePrinter file(dir.File("p.pdf"), 100);
+        file.Printer()->SetCopies(c.printerCopies);
+        Engine p(3);
+        EXPECT_EQ(p.PrintAll("", c.asked, false, 1, -1, nullptr, nullptr), 3);
+        EXPECT_EQ(file.Printer()->Copies(), c.expected);
+    }
+}
+
 // An engine laid out by OnExternalCompute gets that layout for the print's
 // canvas with its first page.
 TEST(Quilprinterprint, ExternalLayoutForThePrint) {
@@ -418,8 +437,8 @@ TEST(Quilprinterprint, PdfInvalidRangeLeavesNoFile) {
         SCOPED_TRACE(from);
         PdfJob job;
         Engine p(3);
-        EXPECT_EQ(p.PrintPages("", nullptr, &job.pdf, nullptr, from, to, 1, 0, false, false,
-                               nullptr, nullptr),
+        EXPECT_EQ(p.PrintPages("", nullptr, &job.pdf, nullptr, from, to, 0, false, false, nullptr,
+                               nullptr),
                   0);
         EXPECT_TRUE(testsupport::FilesIn(job.dir.Path()).empty());
         EXPECT_FALSE(job.pdf.Printing());
