@@ -64,16 +64,11 @@ private:
     std::string group_;
 };
 
-void WriteTEXT(Writer& w, const char* key, const clsString& value) {
+// A key is written by its value's type: a text, or a number.
+void Write(Writer& w, const char* key, const clsString& value) {
     w.Text(key, value);
 }
-void WriteNAME(Writer& w, const char* key, const clsString& value) {
-    w.Text(key, value);
-}
-template <class T> void WriteUNSIGNED(Writer& w, const char* key, T value) {
-    w.Number(key, static_cast<std::uint64_t>(value));
-}
-template <class T> void WritePOSITIVE(Writer& w, const char* key, T value) {
+template <class T> void Write(Writer& w, const char* key, T value) {
     w.Number(key, static_cast<std::uint64_t>(value));
 }
 
@@ -106,7 +101,7 @@ std::string FileSettingsText(const FileSettings& s) {
     Writer w;
 #define SETTINGS_KEY(area, key, kind, member)                                                      \
     w.Group(#area);                                                                                \
-    Write##kind(w, #key, s.area.member);
+    Write(w, #key, s.area.member);
 #define SETTINGS_KEY64(area, key, low, high)                                                       \
     w.Group(#area);                                                                                \
     w.Number(#key, (std::uint64_t{s.area.high} << 32) | s.area.low);

@@ -249,7 +249,9 @@ bool clsStampaRiparto::Print(int) {
     Printer->SelectFirstCell();
     PrintTitles();
     const std::unordered_map<int, clsString> persone = Nominativi();
-    const stampariparto::StiliCelle stili(*Printer);
+    const stampariparto::StiliCelle stili{StyleTotali, StyleLetture,    StyleDate,
+                                          StyleGiorni, StyleNumPersone, StyleImponibili,
+                                          StyleImporti};
     for (int i = 0; i < Riparto_.Calcoli.Count(); ++i) {
         clsCalcolo* riga = Riparto_.Calcoli.Get(i);
         if (!riga) continue;
@@ -305,12 +307,6 @@ void clsStampaRiparto::AdattaColonne(int colonne) {
 // --- Cells of the calculation -----------------------------------------------------
 
 namespace stampariparto {
-
-StiliCelle::StiliCelle(TQuilGrid& grid)
-    : totali(grid.GetStyle("STILE_TOTALI")), letture(grid.GetStyle("STILE_LETTURE")),
-      date(grid.GetStyle("STILE_DATE")), giorni(grid.GetStyle("STILE_GIORNI")),
-      numPersone(grid.GetStyle("STILE_NUMPERSONE")), imponibili(grid.GetStyle("STILE_IMPONIBILI")),
-      importi(grid.GetStyle("STILE_IMPORTI")) {}
 
 void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid, const StiliCelle& stili) {
     auto stile = [&](int style) { return riga.IsTotale ? stili.totali : style; };

@@ -87,9 +87,8 @@ quilbase::clsString Euro(double value);
 // An item's quantity: two decimals, comma: 12.25 -> "12,25".
 quilbase::clsString Quantita(double value);
 
-// The styles of the value cells, looked up by name once for a whole table.
+// The styles of the value cells, as the print's CreateStyles made them.
 struct StiliCelle {
-    explicit StiliCelle(TQuilGrid& grid);
     int totali, letture, date, giorni, numPersone, imponibili, importi;
 };
 // The cells of a calculation row from the dates on, at the grid's selection.

@@ -164,6 +164,16 @@ void TfrmMainNimbra::AssegnaComandi() {
         {"actManuale", &TfrmMainNimbra::actManualeExecute},
         {"actAssistenzaRemota", &TfrmMainNimbra::actAssistenzaRemotaExecute},
         {"actAggiornaNimbra", &TfrmMainNimbra::actAggiornaNimbraExecute},
+        // The print page's.
+        {"actRicalcola", &TfrmMainNimbra::actRicalcolaExecute},
+        {"actImpostaStampante", &TfrmMainNimbra::actImpostaStampanteExecute},
+        {"actStampa", &TfrmMainNimbra::actStampaExecute},
+        {"actPDF", &TfrmMainNimbra::actPDFExecute},
+        {"actCopia", &TfrmMainNimbra::actCopiaExecute},
+        {"actCopiaStampa", &TfrmMainNimbra::actCopiaStampaExecute},
+        {"actDuplicaModulo", &TfrmMainNimbra::actDuplicaModuloExecute},
+        {"actEsportaModulo", &TfrmMainNimbra::actEsportaModuloExecute},
+        {"actImportaModulo", &TfrmMainNimbra::actImportaModuloExecute},
     };
     for (const Command& c : commands)
         if (auto* a = Find<TAction>(c.action)) {

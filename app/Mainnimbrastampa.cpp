@@ -81,20 +81,6 @@ const quilbase::clsStrings* PrimoInsieme(clsStampa* stampa) {
 } // namespace
 
 void TfrmMainNimbra::CollegaStampa() {
-    auto action = [this](const char* name, void (TfrmMainNimbra::*handler)(TObject*)) {
-        if (auto* a = Find<TAction>(name))
-            a->OnExecute = [this, handler](TObject* s) { (this->*handler)(s); };
-    };
-    action("actRicalcola", &TfrmMainNimbra::actRicalcolaExecute);
-    action("actImpostaStampante", &TfrmMainNimbra::actImpostaStampanteExecute);
-    action("actStampa", &TfrmMainNimbra::actStampaExecute);
-    action("actPDF", &TfrmMainNimbra::actPDFExecute);
-    action("actCopia", &TfrmMainNimbra::actCopiaExecute);
-    action("actCopiaStampa", &TfrmMainNimbra::actCopiaStampaExecute);
-    action("actDuplicaModulo", &TfrmMainNimbra::actDuplicaModuloExecute);
-    action("actEsportaModulo", &TfrmMainNimbra::actEsportaModuloExecute);
-    action("actImportaModulo", &TfrmMainNimbra::actImportaModuloExecute);
-
     grdPrint->OnClickCell = [this](TObject* s, GTableCell* c) { grdPrintClickCell(s, c); };
     grdPrint->OnDblClickCell = [this](TObject* s, GTableCell* c) { grdPrintDblClickCell(s, c); };
     grdPrint->OnSelectPage = [this](TObject* s, int page) { grdPrintSelectPage(s, page); };
