@@ -13,7 +13,8 @@
 //                          backgrounds, mouse
 //   Quilprinterstyles.cpp  the style table
 //   Quilprintervars.cpp    the print variables
-//   Quilprinterprint.cpp   printing to a printer, a PDF file or a metafile
+//   Quilprinterprint.cpp   the print loop over a page sink (Pagesink.h):
+//                          a printer, a PDF file or a metafile
 //   Quilprinterconfig.cpp  the printer configuration document
 //
 // Invariants:
@@ -59,6 +60,7 @@
 #include "platform/vcl/core/Currency.h"
 #include "platform/vcl/gui/Extctrls.h"
 #include "print/Clscanvasquilprinter.h"
+#include "print/Pagesink.h"
 #include "print/Quilstyle.h"
 
 #include <functional>
@@ -266,18 +268,15 @@ public:
     // To the PDF component, every page, split into files along the page records.
     int PrintAll(TWPPDFPrinter* pdf, int recordsPerFile, bool keepOpen, bool splitByRecord,
                  TQuilPrintCallback callback, void* data);
-    // Exactly one of printer, pdf and canvas. Pages are 1-based, inclusive;
-    // toPage -1 is the last. Answers the smallest int when nothing could
-    // start, 0 for a veto or an invalid range, toPage when every page was
-    // handled, else the 0-based page at which the print stopped. Device
-    // errors reach the caller (invariant 9, 10); so does a sheet without
-    // room (invariant 12), as Exception with the DrawFailure text.
-    int PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPrinter* pdf, TCanvas* canvas,
-                   int fromPage, int toPage, int recordsPerFile, bool keepOpen, bool splitByRecord,
-                   TQuilPrintCallback callback, void* data);
-    // Starts the PDF file of one part: base + "_pag_" + part + ".pdf" for
-    // part >= 1, base + ".pdf" for 0.
-    void BeginDoc(TWPPDFPrinter* pdf, int part);
+    // The pages from fromPage to toPage (1-based, inclusive; toPage -1 is
+    // the last) into one sink (Pagesink.h). Answers the smallest int when
+    // nothing could start, 0 for a veto or an invalid range, toPage when
+    // every page was handled, else the 0-based page at which the print
+    // stopped. Device errors reach the caller (invariant 9, 10); so does a
+    // sheet without room (invariant 12), as Exception with the DrawFailure
+    // text.
+    int PrintPages(clsPageSink& sink, const AnsiString title, int fromPage, int toPage,
+                   bool keepOpen, TQuilPrintCallback callback, void* data);
     // Page (1-based) as path + page + ".emf" on an A4 metafile; false on any error.
     bool SaveEmf(int page, const quilbase::clsString& path, const quilbase::clsString& description);
     // The sheet from the current printer; with none the page stays as it is.
@@ -374,12 +373,7 @@ protected:
     std::unique_ptr<clsCanvasQuilPrinter> FCanvasPrinter;
     int FMouseX = 0;
     int FMouseY = 0;
-    int FPrintDpi = 600;
-    int FPrintWidthDmm = 0;
-    int FPrintHeightDmm = 0;
-    int FPrintWidthPixels = 0;
-    int FPrintHeightPixels = 0;
-    quilbase::clsString FPdfBaseName;
+    clsPrintSheet FSheet; // the sheet of the print running or last run
 
 private:
     void Redraw();

@@ -37,33 +37,20 @@ int TQuilPrinter::PrintAll(const AnsiString title, int copies, bool keepOpen, in
                            int toPage, TQuilPrintCallback callback, void* data) {
     TPrinter* printer = Printer();
     if (printer && copies > 0) printer->SetCopies(copies);
-    return PrintPages(title, printer, nullptr, nullptr, fromPage, toPage, 0, keepOpen, false,
-                      callback, data);
+    clsPrinterPageSink sink(printer);
+    return PrintPages(sink, title, fromPage, toPage, keepOpen, callback, data);
 }
 
 int TQuilPrinter::PrintAll(TWPPDFPrinter* pdf, int recordsPerFile, bool keepOpen,
                            bool splitByRecord, TQuilPrintCallback callback, void* data) {
-    if (pdf) pdf->SetCanvasReference(wprefPrinter);
-    return PrintPages("", nullptr, pdf, nullptr, 1, -1, recordsPerFile, keepOpen, splitByRecord,
-                      callback, data);
+    if (!pdf) return kNotStarted;
+    pdf->SetCanvasReference(wprefPrinter);
+    clsPdfPageSink sink(pdf, recordsPerFile, splitByRecord);
+    return PrintPages(sink, "", 1, -1, keepOpen, callback, data);
 }
 
-void TQuilPrinter::BeginDoc(TWPPDFPrinter* pdf, int part) {
-    clsString name = FPdfBaseName;
-    if (part >= 1) name = name + "_pag_" + part;
-    pdf->SetFileName(ToAnsi(name + ".pdf"));
-    pdf->BeginDoc();
-    TCanvas* canvas = pdf->Canvas();
-    const int dpi = canvas ? GetDeviceCaps(canvas->Handle(), LOGPIXELSX) : 0;
-    FPrintDpi = dpi > 0 ? dpi : 300;
-    FPrintWidthPixels = DmmToDots(FPrintWidthDmm, FPrintDpi);
-    FPrintHeightPixels = DmmToDots(FPrintHeightDmm, FPrintDpi);
-}
-
-int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPrinter* pdf,
-                             TCanvas* canvas, int fromPage, int toPage, int recordsPerFile,
-                             bool keepOpen, bool splitByRecord, TQuilPrintCallback callback,
-                             void* data) {
+int TQuilPrinter::PrintPages(clsPageSink& sink, const AnsiString title, int fromPage, int toPage,
+                             bool keepOpen, TQuilPrintCallback callback, void* data) {
     int result = kNotStarted;
     // A sheet without room is no print that could not start: it says why
     // (invariant 12).
@@ -74,10 +61,9 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
     ClearPageRecords();
     if (TotalPages() == 0 || FPrinting) return result;
 
-    FPrinting = canvas == nullptr;
+    FPrinting = sink.ToDevice();
     FNeedsCompute = true;
     bool moveIsLegal = true, print = true, stop = false, abort = false;
-    bool begun = false;   // a printer or PDF document is open
     bool stopped = false; // the pages ended before toPage
 
     // Every way out clears the flags and redraws the preview (invariant 9).
@@ -87,12 +73,9 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
         Preview();
     };
     try {
-        FPrintDpi = 600;
-        FPrintWidthDmm = RealPageWidth();
-        FPrintHeightDmm = RealPageHeight();
-        FPrintWidthPixels = DmmToDots(FPrintWidthDmm, FPrintDpi);
-        FPrintHeightPixels = DmmToDots(FPrintHeightDmm, FPrintDpi);
-        FPdfBaseName = pdf ? quilbase::BeforeLast(ToCls(pdf->FileName()), '.') : clsString();
+        FSheet.widthDmm = RealPageWidth();
+        FSheet.heightDmm = RealPageHeight();
+        FSheet.SetDpi(600);
 
         if (OnPrint) OnPrint(this, moveIsLegal);
         if (!moveIsLegal) {
@@ -103,23 +86,10 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
             return result;
         }
 
-        if (printer) {
-            printer->SetOrientation(PageOrientation() != 0 ? poLandscape : poPortrait);
-            printer->SetTitle(title);
-            printer->BeginDoc();
-            begun = true;
-        } else if (pdf) {
-            BeginDoc(pdf, recordsPerFile > 0 ? 1 : 0);
-            begun = true;
-            if (recordsPerFile == 0)
-                pdf->StartPage(FPrintWidthPixels, FPrintHeightPixels, FPrintDpi, FPrintDpi, 0);
-        }
-
-        TCanvas* draw = printer ? printer->Canvas() : pdf ? pdf->Canvas() : canvas;
+        sink.Begin(FSheet, title, PageOrientation() != 0);
+        TCanvas* draw = sink.Canvas();
         if (draw) {
-            const int w = pdf ? FPrintWidthPixels : 0;
-            const int h = pdf ? FPrintHeightPixels : 0;
-            SetCanvas(draw, w, h);
+            SetCanvas(draw, sink.PageWidth(), sink.PageHeight());
             FComputing = true;
             Compute(draw);
             FComputing = false;
@@ -131,10 +101,9 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
             if (toPage == -1) toPage = TotalPages();
             if (fromPage <= 0 || toPage > TotalPages()) {
                 result = 0;
-                // An empty PDF is not a print: it goes like a stopped one.
-                stopped = pdf != nullptr;
+                stopped = sink.EmptyIsStopped();
             } else {
-                int previous = -1, count = 0;
+                int previous = -1;
                 int r = fromPage - 1;
                 while (r < toPage) {
                     if (TLabel* label = CaptionLabel()) {
@@ -145,10 +114,7 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
                     clsPrintRecord record;
                     record.record = previous;
                     clsString progress = clsString() + (r + 1) + "/" + toPage;
-                    if (pdf) {
-                        record.fileName = ToCls(pdf->FileName());
-                        progress = progress + " -> " + ToCls(ExtractFileName(pdf->FileName()));
-                    }
+                    sink.Describe(record, progress);
                     if (callback && !callback(progress, r + 1, toPage, data, &record)) break;
                     if (OnPrintPage) {
                         print = true;
@@ -161,38 +127,23 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
                     }
                     const int u = FPageRecords.ValueAt(r);
                     if (u != 0 && u != previous) {
-                        ++count;
-                        if (pdf && (splitByRecord || recordsPerFile != 0) && previous > 0 &&
-                            count > recordsPerFile) {
-                            pdf->EndDoc();
-                            begun = false;
-                            BeginDoc(pdf, r + 1);
-                            begun = true;
-                            count = 1;
-                        }
+                        sink.RecordStarts(previous, r);
                         previous = u;
                     }
-                    if (r > fromPage - 1 || (pdf && recordsPerFile > 0)) {
-                        if (printer) {
-                            printer->NewPage();
-                        } else if (pdf) {
-                            pdf->StartPage(FPrintWidthPixels, FPrintHeightPixels, FPrintDpi,
-                                           FPrintDpi, 0);
-                            draw = pdf->Canvas();
-                            SetCanvas(draw, FPrintWidthPixels, FPrintHeightPixels);
-                        }
+                    if (TCanvas* next = sink.StartPage(r == fromPage - 1)) {
+                        draw = next;
+                        SetCanvas(draw, sink.PageWidth(), sink.PageHeight());
                     }
                     HDC dc = draw->Handle();
                     SetGraphicsMode(dc, GM_ADVANCED);
                     if (FRotatedPages.ValueAt(r) != 0) {
-                        const XFORM turn = QuarterTurn(FPrintWidthPixels);
+                        const XFORM turn = QuarterTurn(FSheet.widthPixels);
                         SetWorldTransform(dc, &turn);
                     } else {
                         ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
                     }
-                    const bool ok = DrawPage(draw, r, pdf ? FPrintWidthPixels : 0,
-                                             pdf ? FPrintHeightPixels : 0);
-                    if (pdf) pdf->EndPage();
+                    const bool ok = DrawPage(draw, r, sink.PageWidth(), sink.PageHeight());
+                    sink.EndPage();
                     if (!ok && !drawFailure_.IsEmpty()) throw Exception(ToAnsi(drawFailure_));
                     if (!ok) break;
                     ++r;
@@ -203,22 +154,10 @@ int TQuilPrinter::PrintPages(const AnsiString title, TPrinter* printer, TWPPDFPr
             }
         }
 
-        if (pdf && stopped && begun) {
-            // The file being written is incomplete (invariant 10).
-            pdf->Abort();
-        } else if (abort) {
-            if (printer) printer->Abort();
-        } else if (!keepOpen && begun) {
-            if (printer) printer->EndDoc();
-            if (pdf) pdf->EndDoc();
-        }
-        begun = false;
+        sink.Finish(stopped, abort, keepOpen);
         if (OnAfterPrint) OnAfterPrint(this, fromPage, toPage, abort);
     } catch (...) {
-        quilbase::Quietly([&] {
-            if (begun && pdf) pdf->Abort();
-            if (begun && printer) printer->Abort();
-        });
+        quilbase::Quietly([&] { sink.Abort(); });
         finish();
         throw;
     }
@@ -238,8 +177,9 @@ bool TQuilPrinter::SaveEmf(int page, const clsString& path, const clsString& des
         int drawn = 0;
         {
             TMetafileCanvas canvas(&metafile, nullptr, kMetafileCreator, ToAnsi(description));
-            drawn = PrintPages(ExtractFileName(ToAnsi(path)), nullptr, nullptr, &canvas, page, page,
-                               0, false, false, nullptr, nullptr);
+            clsCanvasPageSink sink(&canvas);
+            drawn = PrintPages(sink, ExtractFileName(ToAnsi(path)), page, page, false, nullptr,
+                               nullptr);
         }
         // A page that was not drawn is not a picture of it.
         if (page < 1 || drawn != page) return false;

@@ -63,7 +63,7 @@ public:
     clsCanvasQuilPrinter* CanvasPrinter() const { return FCanvasPrinter.get(); }
     bool NeedsCompute() const { return FNeedsCompute; }
     bool Computing() const { return FComputing; }
-    int PrintDpi() const { return FPrintDpi; }
+    int PrintDpi() const { return FSheet.dpi; }
     const quilbase::clsCInts& PageRecords() const { return FPageRecords; }
     void Press(int x, int y) { MouseDown(mbLeft, TShiftState(), x, y); }
     void Move(int x, int y) { MouseMove(TShiftState(), x, y); }

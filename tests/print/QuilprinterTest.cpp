@@ -156,7 +156,8 @@ TEST(Quilprinter, ASheetBeyondTheLargestIsRefusedWithAMessage) {
         EXPECT_EQ(p.Picture()->Bitmap()->Width(), pictureWidth) << "no picture was asked for";
         Surface s(8, 8, 96);
         try {
-            p.PrintPages("", nullptr, nullptr, &s.canvas, 1, -1, 0, false, false, nullptr, nullptr);
+            clsCanvasPageSink sink(&s.canvas);
+            p.PrintPages(sink, "", 1, -1, false, nullptr, nullptr);
             ADD_FAILURE() << "printed";
         } catch (const Exception& e) {
             EXPECT_EQ(std::string(e.Message().c_str()), failure);

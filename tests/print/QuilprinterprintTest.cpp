@@ -437,9 +437,8 @@ TEST(Quilprinterprint, PdfInvalidRangeLeavesNoFile) {
         SCOPED_TRACE(from);
         PdfJob job;
         Engine p(3);
-        EXPECT_EQ(p.PrintPages("", nullptr, &job.pdf, nullptr, from, to, 0, false, false, nullptr,
-                               nullptr),
-                  0);
+        clsPdfPageSink sink(&job.pdf, 0, false);
+        EXPECT_EQ(p.PrintPages(sink, "", from, to, false, nullptr, nullptr), 0);
         EXPECT_TRUE(testsupport::FilesIn(job.dir.Path()).empty());
         EXPECT_FALSE(job.pdf.Printing());
     }
