@@ -1,5 +1,6 @@
 #include "QuilBase/Clstsafeoutput.h"
 
+#include "QuilBase/Clscriticalsection.h"
 #include "QuilBase/Scopes.h"
 
 #include <iostream>
@@ -23,7 +24,8 @@ void clsTSafeOutput::FlushStream() {
 }
 
 clsTSafeOutput& clsTSafeOutput::Write(const clsString& text, bool endLine) {
-    if (!lock_.Lock()) return *this;
+    const clsCriticalSection guard(lock_);
+    if (!guard.Locked()) return *this;
     // Output must never bring its caller down.
     quilbase::Quietly([&] {
         if (direct_) {
@@ -44,12 +46,12 @@ clsTSafeOutput& clsTSafeOutput::Write(const clsString& text, bool endLine) {
             if (endLine) lines_.AddValue(clsString(), 1);
         }
     });
-    lock_.Unlock();
     return *this;
 }
 
 void clsTSafeOutput::Flush() {
-    if (!lock_.TryLock()) return;
+    const clsCriticalSection guard(lock_, kTryOnly);
+    if (!guard.Locked()) return;
     quilbase::Quietly([&] {
         if (lines_.Count() > 0) {
             for (int i = 0; i < lines_.Count(); ++i) {
@@ -62,7 +64,6 @@ void clsTSafeOutput::Flush() {
             lines_.Clear(true, false);
         }
     });
-    lock_.Unlock();
 }
 
 } // namespace quilbase

@@ -84,20 +84,18 @@ void TQuilDbComboBox::RefreshList() {
 void TQuilDbComboBox::Click() {
     TDataSet* dataSet = DataSet();
     if (!dataSet || busy_) return;
-    busy_ = true;
-    const int key = KeyOf(ItemIndex());
     try {
+        const quilbase::clsFlagScope busy(busy_);
+        const int key = KeyOf(ItemIndex());
         TControlsDisabled disabled(dataSet);
         dataSet->First();
         while (!dataSet->Eof() && FieldInteger(dataSet, keyField_) != key)
             dataSet->Next();
         if (dataSet->Eof()) SetItemIndex(-1);
     } catch (...) {
-        busy_ = false;
         if (linkedTo_) linkedTo_->RefreshList();
         throw;
     }
-    busy_ = false;
     if (linkedTo_) linkedTo_->RefreshList();
 }
 

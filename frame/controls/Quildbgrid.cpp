@@ -1,5 +1,6 @@
 #include "frame/controls/Quildbgrid.h"
 
+#include "QuilBase/Clscriticalsection.h"
 #include "QuilBase/Scopes.h"
 #include "frame/controls/Utilitiesdb.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -106,13 +107,11 @@ void TQuilDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
 
 void TQuilDBGrid::Scroll(int Distance) {
     quilbase::Quietly([&] {
-        if (!scrollMutex_->TryLock()) return;
-        quilbase::Quietly([&] {
-            scrollOffset_ += Distance;
-            TDBGrid::Scroll(Distance);
-            if (OnScroll) OnScroll(this);
-        });
-        scrollMutex_->Unlock();
+        const quilbase::clsCriticalSection guard(*scrollMutex_, quilbase::kTryOnly);
+        if (!guard.Locked()) return;
+        scrollOffset_ += Distance;
+        TDBGrid::Scroll(Distance);
+        if (OnScroll) OnScroll(this);
     });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/vcl/gui/Controls.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Menus.h"
@@ -79,14 +80,8 @@ TControl::TControl(TComponent* owner, QWidget* widget)
 
 void TControl::InheritFont() {
     if (!parent_ || !parentFont_) return;
-    inheritingFont_ = true;
-    try {
-        font_->Assign(parent_->Font());
-    } catch (...) {
-        inheritingFont_ = false;
-        throw;
-    }
-    inheritingFont_ = false;
+    const quilbase::clsFlagScope inheriting(inheritingFont_);
+    font_->Assign(parent_->Font());
 }
 
 void TControl::SetParentFont(bool value) {
@@ -716,18 +711,16 @@ struct TBacking {
             // Taken before Paint: an Invalidate made by Paint asks for another one.
             dirty = false;
             damage = QRegion();
-            painting = true;
-            canvas->ResetState();
-            if (area != QRegion(whole)) canvas->ClipToRegion(area);
-            canvas->Erase(control->Color(), area);
             try {
+                const quilbase::clsFlagScope busy(painting);
+                canvas->ResetState();
+                if (area != QRegion(whole)) canvas->ClipToRegion(area);
+                canvas->Erase(control->Color(), area);
                 paint();
             } catch (...) {
-                painting = false;
                 canvas->ResetState();
                 throw;
             }
-            painting = false;
             canvas->ResetState(); // drawing from handlers is not clipped to the damage
         }
         QPainter painter(target);

@@ -1,5 +1,7 @@
 #include "platform/vcl/gui/Dbctrls.h"
 
+#include "QuilBase/Scopes.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -50,15 +52,9 @@ TDBEdit::~TDBEdit() {
 }
 
 void TDBEdit::DataChange() {
-    loading_ = true;
-    try {
-        TField* field = Field();
-        SetText(field ? field->Text() : AnsiString());
-    } catch (...) {
-        loading_ = false;
-        throw;
-    }
-    loading_ = false;
+    const quilbase::clsFlagScope loading(loading_);
+    TField* field = Field();
+    SetText(field ? field->Text() : AnsiString());
 }
 
 void TDBEdit::Change() {

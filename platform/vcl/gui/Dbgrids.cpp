@@ -1,5 +1,7 @@
 #include "platform/vcl/gui/Dbgrids.h"
 
+#include "QuilBase/Scopes.h"
+
 #include <algorithm>
 
 // --- Columns ------------------------------------------------------------------------
@@ -104,14 +106,8 @@ void TCustomDBGrid::LayoutGrid() {
 void TCustomDBGrid::ShowCurrentRow() {
     const int row = FixedRows() + link_->ActiveRecord();
     if (selecting_ || row >= RowCount() || row == Row()) return;
-    syncing_ = true;
-    try {
-        SetRow(row);
-    } catch (...) {
-        syncing_ = false;
-        throw;
-    }
-    syncing_ = false;
+    const quilbase::clsFlagScope syncing(syncing_);
+    SetRow(row);
 }
 
 void TCustomDBGrid::Scroll(int distance) {
@@ -130,14 +126,8 @@ bool TCustomDBGrid::SelectCell(int col, int row) {
     if (syncing_ || !link_->Active()) return TCustomGrid::SelectCell(col, row);
     const int current = FixedRows() + link_->ActiveRecord();
     if (row != current && row >= FixedRows()) {
-        selecting_ = true;
-        try {
-            link_->DataSet()->MoveBy(row - current);
-        } catch (...) {
-            selecting_ = false;
-            throw;
-        }
-        selecting_ = false;
+        const quilbase::clsFlagScope selecting(selecting_);
+        link_->DataSet()->MoveBy(row - current);
     }
     return TCustomGrid::SelectCell(col, row);
 }

@@ -1,5 +1,6 @@
 #include "platform/vcl/gui/Forms.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Bridge.h"
@@ -586,9 +587,9 @@ void TForm::Close() {
 
 TModalResult TForm::ShowModal() {
     modalResult_ = mrNone;
-    modal_ = true;
     TModalResult answer = mrCancel;
     try {
+        const quilbase::clsFlagScope modal(modal_);
         DoShow();
         TModalRequest request;
         request.Kind = mkForm;
@@ -596,11 +597,9 @@ TModalResult TForm::ShowModal() {
         request.Form = this;
         answer = ModalAnswer(request);
     } catch (...) {
-        modal_ = false;
         SetVisible(false);
         throw;
     }
-    modal_ = false;
     SetVisible(false);
     modalResult_ = answer;
     return answer;

@@ -1,5 +1,6 @@
 #include "platform/vcl/gui/Grids.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Bridge.h"
 
@@ -137,14 +138,10 @@ void TInplaceEdit::UpdateContents() {
 }
 
 void TInplaceEdit::PutQuietly(const AnsiString& text) {
-    quiet_ = true;
-    try {
+    {
+        const quilbase::clsFlagScope quiet(quiet_);
         SetText(text);
-    } catch (...) {
-        quiet_ = false;
-        throw;
     }
-    quiet_ = false;
     SetModified(false);
 }
 
