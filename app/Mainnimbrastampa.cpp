@@ -245,8 +245,7 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
     if (pag->ActivePage() != tbsStampe) return;
     clsMouseWait wait;
     if (!dlgSavePDF->Execute()) return;
-    bool scritto = false;
-    try {
+    const bool scritto = quilbase::Quietly(false, [&] {
         pdf->SetFileName(dlgSavePDF->FileName());
         // Nothing written yet under the name the print will take.
         const AnsiString atteso = [&] {
@@ -256,13 +255,10 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
         }();
         std::error_code error;
         std::filesystem::remove(OsPath(atteso.Str()), error);
-        if (grdPrint->TotalPages() > 0) {
-            grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
-            scritto = FileExists(pdf->FileName());
-        }
-    } catch (...) {
-        scritto = false;
-    }
+        if (grdPrint->TotalPages() == 0) return false;
+        grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
+        return FileExists(pdf->FileName());
+    });
     if (!scritto) {
         AppWarning("Non riesco a creare il file PDF.", Application->Title());
         return;

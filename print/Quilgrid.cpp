@@ -683,12 +683,7 @@ bool TQuilGrid::DrawCustomPage(TCanvas* canvas, int page) {
     const quilbase::clsFlagScope guard(drawingGuard);
     const clsString headerText = FHeader.GetText();
     const clsString footerText = FFooter.Text;
-    bool drawn = false;
-    try {
-        drawn = DrawPageContent(canvas, page);
-    } catch (...) {
-        drawn = false;
-    }
+    const bool drawn = quilbase::Quietly(false, [&] { return DrawPageContent(canvas, page); });
     // The texts with page numbers never stay in the header and the footer.
     quilbase::Quietly([&] {
         if (FHeader.CellCount() > 0) FHeader.SetText(headerText);

@@ -20,12 +20,7 @@ clsZorvanServer::~clsZorvanServer() {
 bool clsZorvanServer::OnPacket(clsTcpPacket* packet) {
     if (!owner_ || !packet) return false;
     owner_->Lock();
-    bool answer = false;
-    try {
-        answer = owner_->EvaluatePacket(packet);
-    } catch (...) {
-        answer = false;
-    }
+    const bool answer = quilbase::Quietly(false, [&] { return owner_->EvaluatePacket(packet); });
     owner_->UnLock();
     return answer;
 }

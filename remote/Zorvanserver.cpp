@@ -214,14 +214,11 @@ int TZorvanServer::VirtualFunction(quilbase::clsIntegers&, quilbase::clsStrings&
 bool TZorvanServer::EvaluatePacket(clsTcpPacket* packet) {
     if (!packet || !serving_) return false;
     CountRead(packet->Length());
-    int code = kRemoteFailed;
-    try {
+    const int code = quilbase::Quietly(kRemoteFailed, [&] {
         packet->Rewind();
         packet->ReadHeader();
-        code = Dispatch(*packet, packet->UnPack_int());
-    } catch (...) {
-        code = kRemoteFailed;
-    }
+        return Dispatch(*packet, packet->UnPack_int());
+    });
     if (code == kRemoteFailed || code == kRemoteNoArchive) CountError();
     if (code != kRemoteOk) WriteError(*packet, code);
     CountWrite(packet->Length());

@@ -2,6 +2,7 @@
 
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
+#include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsformulafield.h"
 #include "table/Clsrowset.h"
@@ -345,7 +346,7 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
         if (!writeDeleted) return true;
         return file.PutChar(kTagDeleted) && file.WriteVarInt(id_) > 0;
     }
-    try {
+    return quilbase::Quietly(false, [&] {
         if (!file.PutChar(kTagLive) || file.WriteVarInt(id_) == 0) return false;
         for (int i = 0; i < cells_.Count(); ++i) {
             const clsField* cell = cells_.Get(i);
@@ -354,9 +355,7 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
         if (height_ > 0 && (!file.PutChar(kHeightMark) || file.WriteVarInt(height_) == 0))
             return false;
         return file.PutChar(kEndMark);
-    } catch (...) {
-        return false;
-    }
+    });
 }
 
 bool clsRowData::WriteToBuffer(clsString& out, int keyA, int keyB) const {
@@ -400,7 +399,7 @@ bool clsRowData::ReadPacked(const clsString& buffer) {
     if (count == 0) return true;
     // Not a change of the modified flag, but the cells change.
     if (owner_) owner_->NoteCellWrite();
-    try {
+    return quilbase::Quietly(false, [&] {
         for (int i = 0; i < count; ++i) {
             const int start = GetPackedOffset(buffer, i, count);
             const int end = GetPackedOffset(buffer, i + 1, count);
@@ -409,15 +408,13 @@ bool clsRowData::ReadPacked(const clsString& buffer) {
             if (!cell || end == start) continue;
             if (cell->ReadFromBuffer(0, 0, buffer.c_str() + start, end - start) < 0) return false;
         }
-    } catch (...) {
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool clsRowData::GetLine(clsString& out, bool trim, int mode, const clsString& lineBreak) const {
     out = "";
-    try {
+    return quilbase::Quietly(false, [&] {
         for (int i = 0; i < cells_.Count(); ++i) {
             const clsField* cell = cells_.Get(i);
             clsString text = cell ? cell->GetText(lineBreak) : clsString();
@@ -426,10 +423,8 @@ bool clsRowData::GetLine(clsString& out, bool trim, int mode, const clsString& l
             if (i > 0) out += mode == 0 ? '\t' : ';';
             out += text;
         }
-    } catch (...) {
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 bool clsRowData::SetFromLine(const clsString& line, bool trim, const clsString& lineBreak,
@@ -438,7 +433,7 @@ bool clsRowData::SetFromLine(const clsString& line, bool trim, const clsString& 
     height_ = 0;
     const bool mapped = useMap && colMap;
     const int pieces = mapped ? colMap->Count() : cells_.Count();
-    try {
+    return quilbase::Quietly(false, [&] {
         int pos = 0;
         for (int i = 0; i < pieces; ++i) {
             clsString piece = quilbase::GetToken(line, '\t', pos);
@@ -449,10 +444,8 @@ bool clsRowData::SetFromLine(const clsString& line, bool trim, const clsString& 
             if (col == autoIncCol && piece.ToInt() < 1) continue;
             cell->SetText(piece, lineBreak);
         }
-    } catch (...) {
-        return false;
-    }
-    return true;
+        return true;
+    });
 }
 
 clsField* clsRowData::CellToSet(int col) {

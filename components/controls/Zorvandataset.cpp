@@ -82,11 +82,7 @@ bool TZorvanDataSet::Reload(const bool connect) {
         answer = RunQuery(connect);
     } else {
         // A detail follows its master without disconnecting.
-        try {
-            answer = ReloadFromMasterSources() >= 0;
-        } catch (...) {
-            answer = false;
-        }
+        answer = quilbase::Quietly(false, [&] { return ReloadFromMasterSources() >= 0; });
     }
     if (GetConnected()) Refresh(nmReloaded);
     return answer;

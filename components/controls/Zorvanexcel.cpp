@@ -1,6 +1,7 @@
 #include "components/controls/Zorvanexcel.h"
 
 #include "QuilBase/Baseutils.h"
+#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/ole/Spreadsheet.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -88,15 +89,13 @@ bool TZorvanExcel::OleOpen(const clsString& fileName) {
     const ExcelCommands& c = Commands();
     FWorkbooks.Clear();
     FWorkbook.Clear();
-    try {
+    FOleConnected = quilbase::Quietly(false, [&] {
         FApplication = CreateOleObject("Excel.Application");
         PutVisible(FOleVisible);
         FWorkbooks = FApplication.Exec(c.WorkbooksP);
         FWorkbook = FWorkbooks.Exec(c.OpenF << WideString(ToAnsi(fileName)));
-        FOleConnected = true;
-    } catch (...) {
-        FOleConnected = false;
-    }
+        return true;
+    });
     return FOleConnected;
 }
 

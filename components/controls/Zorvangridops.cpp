@@ -258,11 +258,11 @@ int TZorvanGrid::MergeFromClipboard() {
 
 int TZorvanGrid::MergeFromText(const clsString& text, bool firstLineNames) {
     clsPCollection<clsCStrings> lines(1);
-    try {
-        CutLines(lines, text);
-    } catch (...) {
+    if (!quilbase::Quietly(false, [&] {
+            CutLines(lines, text);
+            return true;
+        }))
         lines.Clear(true, false);
-    }
     return MergeFromList(lines, firstLineNames);
 }
 
@@ -324,11 +324,8 @@ int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool first
             if (PasteHeld(*dataSet, lines, first, targets, unheld)) {
                 hub->BeginNotify();
                 sourceHub->BeginNotify();
-                try {
-                    merged = PasteLines(*dataSet, lines, first, targets);
-                } catch (...) {
-                    merged = 0;
-                }
+                merged = quilbase::Quietly(
+                    0, [&] { return PasteLines(*dataSet, lines, first, targets); });
                 sourceHub->EndNotify();
                 hub->EndNotify();
             }

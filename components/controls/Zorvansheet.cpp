@@ -73,18 +73,14 @@ void TZorvanSheet::Dispatch(void* message) {
 
 bool TZorvanSheet::NotifyMe(const clsNotifyMessage* message) {
     if (FBusy || !message) return false;
-    FBusy = true;
-    bool handled = true;
-    try {
+    const quilbase::clsFlagScope busy(FBusy);
+    return quilbase::Quietly(false, [&] {
         const bool editing = EditorMode();
         if (FBinding.ReactAsGrid(*this, *message, [this] { ShowData(); }) ==
             TGridReaction::FollowCursor)
             FollowCursor(editing);
-    } catch (...) {
-        handled = false;
-    }
-    FBusy = false;
-    return handled;
+        return true;
+    });
 }
 
 void TZorvanSheet::Notification(TComponent* component, TOperation operation) {
@@ -422,12 +418,10 @@ void TZorvanSheet::StoreSizes(bool columns) {
 
 template <class Result, class Operation>
 Result TZorvanSheet::OnSheet(Result refused, Operation&& operation) {
-    Result result = refused;
-    try {
-        if (TZorvanArchive* archive = Archive()) result = operation(*archive);
-    } catch (...) {
-        result = refused;
-    }
+    const Result result = quilbase::Quietly(refused, [&]() -> Result {
+        TZorvanArchive* archive = Archive();
+        return archive ? operation(*archive) : refused;
+    });
     Invalidate();
     return result;
 }

@@ -98,13 +98,7 @@ bool TZorvanArchive::Reload(const bool connect) {
 
 int TZorvanArchive::DiscardChanges() {
     if (!GuardC()) return -1;
-    bool loaded = false;
-    try {
-        loaded = LoadArchive();
-    } catch (...) {
-        loaded = false;
-    }
-    if (loaded) return 1;
+    if (quilbase::Quietly(false, [&] { return LoadArchive(); })) return 1;
     SetConnected(false);
     return 0;
 }
