@@ -17,6 +17,7 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clszorvblob.h"
+#include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "components/data/Zorvanarchive.h"
@@ -28,8 +29,8 @@
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <cstdint>
-#include <exception>
 #include <memory>
+#include <utility>
 
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -54,23 +55,14 @@ template <class F> void When(bool guard, F&& f) {
     if (guard) f();
 }
 
-// A typed setter of a query field: engine exceptions are swallowed.
+// A typed setter of a query field: what the engine raises is swallowed.
 template <class F> void Swallow(bool guard, F&& f) {
-    if (!guard) return;
-    try {
-        f();
-    } catch (const std::exception&) {
-    }
+    if (guard) quilbase::Quietly(std::forward<F>(f));
 }
 
-// As When; an engine exception answers caught.
+// As When; what the engine raises answers caught.
 template <class R, class F> R Caught(bool guard, R fail, R caught, F&& f) {
-    if (!guard) return fail;
-    try {
-        return static_cast<R>(f());
-    } catch (const std::exception&) {
-        return caught;
-    }
+    return guard ? quilbase::Quietly(caught, [&]() -> R { return static_cast<R>(f()); }) : fail;
 }
 
 // A character's code as a signed decimal number, as the log lines give it.
@@ -94,13 +86,10 @@ clsCStrings ValuesOf(const clsStrings& list) {
 // --- Saving, copies and new archives -------------------------------------------
 
 bool TZorvanArchive::Save(bool changesOnly) {
-    if (!GuardC()) return false;
-    try {
+    return Caught(GuardC(), false, false, [&] {
         Log2Tcp("save");
         return SaveAs(FArchive, false, changesOnly);
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 // A failed attempt leaves the file at Archive where it is (the engine never
@@ -110,7 +99,7 @@ bool TZorvanArchive::Save(bool changesOnly) {
 bool TZorvanArchive::SaveAs(const clsString& path, bool partial, bool changesOnly) {
     if (!GuardC()) return false;
     const clsString fileName = Engine->GetFileName();
-    try {
+    const bool saved = quilbase::Quietly(false, [&] {
         Log2Tcp("save as " + path);
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, partial,
@@ -124,25 +113,22 @@ bool TZorvanArchive::SaveAs(const clsString& path, bool partial, bool changesOnl
                 SendMail(NotifyMail, NotifyCC, NotifyHiddenCC, NotifySubject, body);
             }
         }
-    } catch (const std::exception&) {
-    }
+        return false;
+    });
+    if (saved) return true;
     Engine->SetFileName(fileName);
     return false;
 }
 
 int TZorvanArchive::CopyToQvx(const clsString& path, bool changesOnly) {
-    if (!GuardC()) return -1;
-    try {
+    return Caught(GuardC(), -1, -1, [&] {
         Log2Tcp("copy to " + path);
         return Engine->CopyToQvx(path, changesOnly) ? 1 : 0;
-    } catch (const std::exception&) {
-        return -1;
-    }
+    });
 }
 
 bool TZorvanArchive::New(const clsString& path, const clsString& blobFolder) {
-    if (!GuardE()) return false;
-    try {
+    return Caught(GuardE(), false, false, [&] {
         // An engine of its own writes the new file: when it cannot, this
         // component keeps its archive, its path and its connection.
         clsArchivio written;
@@ -152,22 +138,17 @@ bool TZorvanArchive::New(const clsString& path, const clsString& blobFolder) {
         FArchive = path;
         SetConnected(true);
         return GetConnected();
-    } catch (const std::exception&) {
-        return false;
-    }
+    });
 }
 
 bool TZorvanArchive::ExportArchive(const clsString& path, const clsString& tables) {
     if (!GuardC()) return false;
     const clsString fileName = Engine->GetFileName();
-    bool saved = false;
-    try {
+    const bool saved = quilbase::Quietly(false, [&] {
         Log2Tcp("export");
-        saved = Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, false, false,
-                               tables);
-    } catch (const std::exception&) {
-        saved = false;
-    }
+        return Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, false, false,
+                              tables);
+    });
     Engine->SetFileName(fileName);
     return saved;
 }
