@@ -1,5 +1,6 @@
 #include "QuilBase/Settingsfile.h"
 
+#include "win/Winenv.h"
 #include "win/Winpath.h"
 
 #include <cstdint>
@@ -109,6 +110,10 @@ std::string FileSettingsText(const FileSettings& s) {
 #undef SETTINGS_KEY
 #undef SETTINGS_KEY64
     return w.Result();
+}
+
+std::string SettingsFilePath() {
+    return OsPath(GetConfigFolder()) + "nimbra/settings.ini";
 }
 
 } // namespace quilbase

@@ -1,7 +1,7 @@
 // Settingsfile: the settings file's keys (Settingsfile.def) read into and
 // written from the settings of every area, by the file's line rules
 // (Settingstext.h). The program's settings store and the package library
-// read the file through these, so both take one value alike.
+// find the file and read it through these, so both take one value alike.
 //
 // Invariants:
 //   1. A key that is missing, empty where a name is needed, or not a number
@@ -35,5 +35,8 @@ FileSettings ReadFileSettings(const SettingsText& file);
 FileSettings ReadFileSettings(std::string_view text);
 // The file's text for the settings: every key, in the table's order.
 std::string FileSettingsText(const FileSettings& settings);
+// This user's settings file, GetConfigFolder() + "nimbra/settings.ini", as an
+// operating-system path: the program and the package library read this one.
+std::string SettingsFilePath();
 
 } // namespace quilbase

@@ -7,7 +7,6 @@
 #include "QuilBase/Settingsfile.h"
 #include "quilcall/Quilcallparts.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
 #include <deque>
@@ -33,18 +32,6 @@ struct User {
 std::mutex& gLock = *new std::mutex;
 std::map<int, User>& gUsers = *new std::map<int, User>;
 int gNextUser = 1;
-
-std::string SettingsFile() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string folder;
-    if (config && *config)
-        folder = config;
-    else if (const char* home = std::getenv("HOME"))
-        folder = std::string(home) + "/.config";
-    else
-        return {};
-    return folder + "/nimbra/settings.ini";
-}
 
 void Queue(User& user, const std::string& answer) {
     for (std::size_t at = 0; at < answer.size(); at += kAnswerBufferSize)
@@ -81,9 +68,7 @@ LibrarySettings ReadLibrarySettings() {
     settings.stallTimeoutMs = web.stallTimeoutMs;
     settings.speechProgram = quilbase::GetSpeechSettings().program.ToStd();
 
-    const std::string file = SettingsFile();
-    if (file.empty()) return settings;
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(quilbase::SettingsFilePath(), std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Read by the program's own table of keys and rules of the file, so both
     // read one value alike; a missing, bad or out-of-range value keeps the

@@ -32,7 +32,7 @@
 //      still speaking. No speech program: non-zero.
 //   5. The library holds its own copy of the base library, so values set in
 //      the caller's process never reach it: it reads the settings file
-//      ($XDG_CONFIG_HOME/nimbra/settings.ini) at each request, over the
+//      (SettingsFilePath(), as the program finds it) at each request, over the
 //      base library's compiled-in defaults. Keys read:
 //        [package] requestKey        (64 bits)
 //        [web]     connectTimeoutMs, stallTimeoutMs

@@ -2,7 +2,6 @@
 
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Filereplace.h"
-#include "win/Winenv.h"
 #include "win/Winpath.h"
 
 #include <fstream>
@@ -23,10 +22,6 @@ bool gLoaded = false;
 
 NimbraSettings DefaultSettings() {
     return quilbase::DefaultFileSettings();
-}
-
-std::string SettingsFilePath() {
-    return OsPath(GetConfigFolder()) + "nimbra/settings.ini";
 }
 
 NimbraSettings ReadSettingsText(std::string_view text) {

@@ -85,7 +85,7 @@ using NimbraSettings = quilbase::FileSettings;
 // The compiled-in values (the base library's defaults).
 NimbraSettings DefaultSettings();
 // GetConfigFolder() + "nimbra/settings.ini", as an operating-system path.
-std::string SettingsFilePath();
+using quilbase::SettingsFilePath;
 // The values of one settings file over the defaults (invariant 1); changes
 // nothing in the process.
 NimbraSettings ReadSettingsFile(const std::string& osPath);
