@@ -250,7 +250,10 @@ protected:
     void keyReleaseEvent(QKeyEvent* e) override {
         TWinControl* wc = WinControl();
         WORD key = VirtualKeyFromQt(e->key(), e->modifiers());
-        if (wc && key != 0 && wc->WidgetKeyUp(key, ShiftFromQt(e->modifiers(), Qt::NoButton)))
+        // A held key repeats its presses alone: the one release comes when it
+        // is let go (X11 pairs each repeat with a release).
+        if (wc && key != 0 && !e->isAutoRepeat() &&
+            wc->WidgetKeyUp(key, ShiftFromQt(e->modifiers(), Qt::NoButton)))
             return;
         W::keyReleaseEvent(e);
     }

@@ -1023,6 +1023,24 @@ bool TButton::DialogKey(WORD key) {
     return TWinControl::DialogKey(key);
 }
 
+void TButton::KeyDown(WORD& key, TShiftState shift) {
+    TWinControl::KeyDown(key, shift);
+    if (key == VK_SPACE) spaceDown_ = true;
+}
+
+void TButton::KeyUp(WORD& key, TShiftState shift) {
+    TWinControl::KeyUp(key, shift);
+    if (key != VK_SPACE || !spaceDown_) return;
+    // One click a press, on its release, as a mouse button clicks.
+    spaceDown_ = false;
+    if (CanFocus()) Click();
+}
+
+void TButton::DoExit() {
+    spaceDown_ = false;
+    TWinControl::DoExit();
+}
+
 void TButton::Click() {
     TWinControl* top = Parent();
     while (top && top->Parent())

@@ -310,7 +310,8 @@ private:
 
 // A push button. Clicking it sets its ModalResult on its form before
 // OnClick runs, so a modal form with a non-zero result closes. Enter clicks
-// the Default button, Escape the Cancel one (invariant 15 of Controls).
+// the Default button, Escape the Cancel one (invariant 15 of Controls);
+// Space pressed and released on the button with the focus clicks it.
 class QPushButton;
 
 class TButton : public TWinControl {
@@ -330,6 +331,9 @@ public:
 
 protected:
     bool DialogKey(WORD key) override;
+    void KeyDown(WORD& key, TShiftState shift) override;
+    void KeyUp(WORD& key, TShiftState shift) override;
+    void DoExit() override;
 
 private:
     QPushButton* Button() const;
@@ -337,6 +341,7 @@ private:
     int modalResult_ = 0;
     bool default_ = false;
     bool cancel_ = false;
+    bool spaceDown_ = false; // Space went down on this button and is not up yet
 };
 
 // --- Combo box --------------------------------------------------------------------

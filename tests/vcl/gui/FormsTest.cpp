@@ -621,7 +621,7 @@ TEST(Form, TabAndShiftTabFollowTheTabOrder) {
     EXPECT_TRUE(d.clicked.empty()) << "Tab clicks nothing";
 }
 
-TEST(Form, EnterAndEscapeDoWhatTheDefaultAndCancelButtonsDo) {
+TEST(Form, EnterEscapeAndSpaceDoWhatTheirButtonsDo) {
     struct Case {
         const char* what;
         std::function<void(KeyDialog&)> prepare; // puts the focus somewhere
@@ -644,6 +644,13 @@ TEST(Form, EnterAndEscapeDoWhatTheDefaultAndCancelButtonsDo) {
          Qt::NoModifier, "cancel ", mrCancel, ""},
         {"Escape on another button", [](KeyDialog& d) { d.apply->SetFocus(); }, Qt::Key_Escape,
          Qt::NoModifier, "cancel ", mrCancel, ""},
+        // Space clicks the button with the focus, and only that one.
+        {"Space on a button", [](KeyDialog& d) { d.apply->SetFocus(); }, Qt::Key_Space,
+         Qt::NoModifier, "apply ", mrNone, ""},
+        {"Space on the default button", [](KeyDialog& d) { d.ok->SetFocus(); }, Qt::Key_Space,
+         Qt::NoModifier, "ok ", mrOk, ""},
+        {"Space in an edit", [](KeyDialog& d) { d.name->SetFocus(); }, Qt::Key_Space,
+         Qt::NoModifier, "", mrNone, "32 "},
         // A memo that takes Enter for its line breaks keeps both keys.
         {"Enter in a memo", [](KeyDialog& d) { d.notes->SetFocus(); }, Qt::Key_Return,
          Qt::NoModifier, "", mrNone, ""},
@@ -685,6 +692,31 @@ TEST(Form, EnterAndEscapeDoWhatTheDefaultAndCancelButtonsDo) {
     d.notes->SetFocus();
     TypeKey(Qt::Key_Return);
     EXPECT_EQ(d.notes->Text(), "\r\n") << "the memo broke the line";
+}
+
+// A held Space repeats its presses (X11 pairs each with a release marked as
+// a repeat): the button is clicked once, when the key is let go; the repeats
+// reach no OnKeyUp.
+TEST(Form, AHeldSpaceClicksOnceOnItsRelease) {
+    KeyDialog d;
+    d.Show();
+    int keyUps = 0;
+    d.apply->OnKeyUp = [&keyUps](TObject*, WORD&, TShiftState) { ++keyUps; };
+    d.apply->SetFocus();
+    QWidget* w = d.apply->Widget();
+    auto send = [w](QEvent::Type type, bool repeat) {
+        QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, " ", repeat);
+        QCoreApplication::sendEvent(w, &e);
+    };
+    send(QEvent::KeyPress, false);
+    for (int i = 0; i < 3; ++i) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    EXPECT_EQ(d.clicked, "") << "nothing before the key is let go";
+    send(QEvent::KeyRelease, false);
+    EXPECT_EQ(d.clicked, "apply ");
+    EXPECT_EQ(keyUps, 1);
 }
 
 TEST(Form, EnterAndEscapeAnswerAModalDialog) {
