@@ -16,10 +16,10 @@ TfrmStyle* frmStyle = nullptr;
 
 namespace {
 
-// The page fields: edit, label, default for a text that is no number.
+// The page fields, in the order of their rows: edit, label's caption, the
+// printer's getter and setter, the value of an empty field.
 struct CampoPagina {
     TCustomEdit* TfrmStyle::*edit;
-    const char* name;
     const char* label;
     int (TQuilPrinter::*get)() const;
     void (TQuilPrinter::*set)(int);
@@ -27,40 +27,52 @@ struct CampoPagina {
 };
 
 const CampoPagina kCampi[] = {
-    {&TfrmStyle::txtWidth, "txtWidth", "Larghezza", &TQuilPrinter::PageWidthDmm,
-     &TQuilPrinter::SetPageWidthDmm, 2100},
-    {&TfrmStyle::txtHeight, "txtHeight", "Altezza", &TQuilPrinter::PageHeightDmm,
-     &TQuilPrinter::SetPageHeightDmm, 2970},
-    {&TfrmStyle::txtLeft, "txtLeft", "Margine sinistro", &TQuilPrinter::PageLeftMargin,
-     &TQuilPrinter::SetPageLeftMargin, 0},
-    {&TfrmStyle::txtRight, "txtRight", "Margine destro", &TQuilPrinter::PageRightMargin,
-     &TQuilPrinter::SetPageRightMargin, 0},
-    {&TfrmStyle::txtTop, "txtTop", "Margine superiore", &TQuilPrinter::PageTopMargin,
-     &TQuilPrinter::SetPageTopMargin, 0},
-    {&TfrmStyle::txtBottom, "txtBottom", "Margine inferiore", &TQuilPrinter::PageBottomMargin,
-     &TQuilPrinter::SetPageBottomMargin, 0},
-    {&TfrmStyle::txtSaltoPagina, "txtSaltoPagina", "Salto pagina", &TQuilPrinter::PageVerticalBands,
-     &TQuilPrinter::SetPageVerticalBands, 0},
-    {&TfrmStyle::txtAltezzaBanda, "txtAltezzaBanda", "Distanza tra schede",
-     &TQuilPrinter::PageVerticalBandDmm, &TQuilPrinter::SetPageVerticalBandDmm, 0},
+#define STYLE_FIELD(parent, label, caption, edit, top, get, set, fallback)                         \
+    {&TfrmStyle::edit, caption, &TQuilPrinter::get, &TQuilPrinter::set, fallback},
+#include "app/Style.def"
 };
 
-// The eight lines around the sample: shape, bit, outer or inner, side
-// (0 top, 1 right, 2 bottom, 3 left).
-struct Linea {
-    TShape* TfrmStyle::*shape;
-    const char* name;
-    int bit;
-    bool inner;
-    int side;
+// How the sample stands for each item of the alignment group.
+constexpr TAlignment kEsempi[] = {
+#define STYLE_ALIGNMENT(group, item, bit, sample) sample,
+#include "app/Style.def"
 };
+static_assert(std::size(kEsempi) == std::size(TfrmStyle::kAllineamenti));
 
-const Linea kLinee[] = {
-    {&TfrmStyle::Shape1, "Shape1", 256, false, 3}, {&TfrmStyle::Shape2, "Shape2", 16, false, 1},
-    {&TfrmStyle::Shape3, "Shape3", 64, false, 2},  {&TfrmStyle::Shape4, "Shape4", 4, false, 0},
-    {&TfrmStyle::Shape5, "Shape5", 8, true, 0},    {&TfrmStyle::Shape6, "Shape6", 128, true, 2},
-    {&TfrmStyle::Shape7, "Shape7", 512, true, 3},  {&TfrmStyle::Shape8, "Shape8", 32, true, 1},
-};
+// A component of the dialog by its name in the rows; frmStyle is the dialog.
+template <class T> T* Named(TfrmStyle* form, const char* name) {
+    if (form->Name() == name) return dynamic_cast<T*>(static_cast<TComponent*>(form));
+    return dynamic_cast<T*>(form->FindComponent(name));
+}
+
+// The page fields' layout: a label left of its edit, a line lower.
+constexpr int kEtichettaX = 10, kEtichettaW = 150, kEtichettaH = 18, kEtichettaY = 3;
+constexpr int kCampoX = 165, kCampoW = 70, kCampoH = 22;
+
+// A frame line along one side of its parent: outer ones on the edge, inner
+// ones a gap in from it.
+enum class Anello { Outer, Inner };
+enum class Lato { Top, Right, Bottom, Left };
+
+void PosaLinea(TShape* line, Anello ring, Lato side) {
+    constexpr int thick = 6, gap = 10;
+    const int w = line->Parent()->Width(), h = line->Parent()->Height();
+    const int in = ring == Anello::Inner ? gap : 0;
+    switch (side) {
+    case Lato::Top:
+        line->SetBounds(in, in, w - 2 * in, thick);
+        break;
+    case Lato::Right:
+        line->SetBounds(w - in - thick, in, thick, h - 2 * in);
+        break;
+    case Lato::Bottom:
+        line->SetBounds(in, h - in - thick, w - 2 * in, thick);
+        break;
+    case Lato::Left:
+        line->SetBounds(in, in, thick, h - 2 * in);
+        break;
+    }
+}
 
 // Print variables the page settings stand for, or the print's own.
 bool Nascosta(const quilbase::clsString& name) {
@@ -93,165 +105,91 @@ TfrmStyle::TfrmStyle(TComponent* owner) : TForm(owner) {
     Font()->SetName("Verdana");
     Font()->SetSize(8);
 
-    cmdSalva = NewComponent<TButton>(this, "cmdSalva", this);
-    cmdSalva->SetCaption("Salva");
-    cmdSalva->SetBounds(510, 408, 90, 28);
-    cmdSalva->OnClick = [this](TObject* s) { cmdSalvaClick(s); };
-
-    pag = NewComponent<TPageControl>(this, "pag", this);
-    pag->SetBounds(8, 8, 600, 392);
-    tbsPagina = NewComponent<TTabSheet>(this, "tbsPagina");
-    tbsPagina->SetCaption("Pagina");
-    tbsPagina->SetPageControl(pag);
-    tbsStile = NewComponent<TTabSheet>(this, "tbsStile");
-    tbsStile->SetCaption("Stile");
-    tbsStile->SetPageControl(pag);
-    tbsParametri = NewComponent<TTabSheet>(this, "tbsParametri");
-    tbsParametri->SetCaption("Parametri");
-    tbsParametri->SetPageControl(pag);
-
-    // --- Pagina ---
-    int y = 10;
-    for (const CampoPagina& c : kCampi) {
-        auto* l = NewComponent<TLabel>(this, ("lbl" + std::string(c.name + 3)).c_str(), tbsPagina);
-        l->SetCaption(c.label);
-        l->SetBounds(10, y + 3, 150, 18);
-        auto* e = NewComponent<TCustomEdit>(this, c.name, tbsPagina);
-        e->SetBounds(165, y, 70, 22);
-        this->*c.edit = e;
-        y += 28;
+    // The components, row by row (see Style.def); each parent is made
+    // before its children.
+#define STYLE_PAGES(parent, name, left, top, width, height)                                        \
+    name = NewComponent<TPageControl>(this, #name, Named<TWinControl>(this, #parent));             \
+    name->SetBounds(left, top, width, height);
+#define STYLE_SHEET(pages, name, caption)                                                          \
+    name = NewComponent<TTabSheet>(this, #name);                                                   \
+    name->SetCaption(caption);                                                                     \
+    name->SetPageControl(Named<TPageControl>(this, #pages));
+#define STYLE_FIELD(parent, label, caption, edit, top, get, set, fallback)                         \
+    {                                                                                              \
+        auto* l = NewComponent<TLabel>(this, #label, Named<TWinControl>(this, #parent));           \
+        l->SetCaption(caption);                                                                    \
+        l->SetBounds(kEtichettaX, top + kEtichettaY, kEtichettaW, kEtichettaH);                    \
+        edit = NewComponent<TCustomEdit>(this, #edit, Named<TWinControl>(this, #parent));          \
+        edit->SetBounds(kCampoX, top, kCampoW, kCampoH);                                           \
     }
-    auto* nota = NewComponent<TLabel>(this, "lblSaltoPagina2", tbsPagina);
-    nota->SetCaption("0=nessuno, 1=una scheda per pagina, 2=2 schede...");
-    nota->SetBounds(245, txtSaltoPagina->Top() + 3, 330, 18);
-    ckPortrait = NewComponent<TCustomCheckBox>(this, "ckPortrait", tbsPagina);
-    ckPortrait->SetCaption("Verticale");
-    ckPortrait->SetBounds(300, 10, 110, 20);
-    ckPortrait->OnClick = [this](TObject*) { Orientamento(false); };
-    ckLandscape = NewComponent<TCustomCheckBox>(this, "ckLandscape", tbsPagina);
-    ckLandscape->SetCaption("Orizzontale");
-    ckLandscape->SetBounds(430, 10, 120, 20);
-    ckLandscape->OnClick = [this](TObject*) { Orientamento(true); };
-    shpPortrait = NewComponent<TShape>(this, "shpPortrait", tbsPagina);
-    shpPortrait->SetBounds(320, 36, 42, 60);
-    shpPortrait->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        shpPortraitMouseDown(s, b, sh, x, y);
-    };
-    shpLandscape = NewComponent<TShape>(this, "shpLandscape", tbsPagina);
-    shpLandscape->SetBounds(440, 46, 60, 42);
-    shpLandscape->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
-        shpLandscapeMouseDown(s, b, sh, x, y);
-    };
-    struct Bottone {
-        TButton* TfrmStyle::*member;
-        const char* name;
-        const char* caption;
-        void (TfrmStyle::*click)(TObject*);
-    } bottoni[] = {
-        {&TfrmStyle::cmdA4, "cmdA4", "A4 (21 cm x 29,7 cm)", &TfrmStyle::cmdA4Click},
-        {&TfrmStyle::BitBtn1, "BitBtn1", "A3 (29,7 cm x 42 cm)", &TfrmStyle::BitBtn1Click},
-        {&TfrmStyle::cmdSwap, "cmdSwap", "gira", &TfrmStyle::cmdSwapClick},
-        {&TfrmStyle::cmdLeggiStampante, "cmdLeggiStampante", "chiedi alla stampante",
-         &TfrmStyle::cmdLeggiStampanteClick},
-    };
-    y = 110;
-    for (const Bottone& b : bottoni) {
-        auto* button = NewComponent<TButton>(this, b.name, tbsPagina);
-        button->SetCaption(b.caption);
-        button->SetBounds(300, y, 250, 26);
-        auto click = b.click;
-        button->OnClick = [this, click](TObject* s) { (this->*click)(s); };
-        this->*b.member = button;
-        y += 32;
+#define STYLE_NOTE(parent, name, caption, left, top, width, height)                                \
+    {                                                                                              \
+        auto* l = NewComponent<TLabel>(this, #name, Named<TWinControl>(this, #parent));            \
+        l->SetCaption(caption);                                                                    \
+        l->SetBounds(left, top, width, height);                                                    \
     }
-    cmdSwap->SetHint("gira la pagina invertendo le dimensioni");
-
-    // --- Stile ---
-    panFrame = NewComponent<TPanel>(this, "panFrame", tbsStile);
-    panFrame->SetBounds(10, 10, 300, 150);
-    panFrame->SetBevelOuter(bvNone);
-    panFrame->SetColor(clWhite);
-    lblText = NewComponent<TLabel>(this, "lblText", panFrame);
-    lblText->SetCaption("Testo di esempio");
-    lblText->SetBounds(40, 60, 220, 30);
-    lblText->SetColor(clWhite);
-    lblText->OnClick = [this](TObject* s) { cmdCarattereClick(s); };
-    const int w = 300, h = 150, thick = 6, gap = 10;
-    for (const Linea& l : kLinee) {
-        auto* s = NewComponent<TShape>(this, l.name, panFrame);
-        const int in = l.inner ? gap : 0;
-        switch (l.side) {
-        case 0:
-            s->SetBounds(in, in, w - 2 * in, thick);
-            break;
-        case 1:
-            s->SetBounds(w - in - thick, in, thick, h - 2 * in);
-            break;
-        case 2:
-            s->SetBounds(in, h - in - thick, w - 2 * in, thick);
-            break;
-        default:
-            s->SetBounds(in, in, thick, h - 2 * in);
-            break;
-        }
-        s->SetTag(l.bit);
-        s->Pen()->SetColor(clGray);
-        s->OnMouseDown = [this](TObject* sender, TMouseButton b, TShiftState sh, int x, int y) {
-            Shape4MouseDown(sender, b, sh, x, y);
-        };
-        this->*l.shape = s;
-    }
-    cmdCarattere = NewComponent<TButton>(this, "cmdCarattere", tbsStile);
-    cmdCarattere->SetCaption("Carattere...");
-    cmdCarattere->SetBounds(10, 170, 145, 26);
-    cmdCarattere->OnClick = [this](TObject* s) { cmdCarattereClick(s); };
-    cmdColor = NewComponent<TButton>(this, "cmdColor", tbsStile);
-    cmdColor->SetCaption("Colore sfondo...");
-    cmdColor->SetBounds(165, 170, 145, 26);
-    cmdColor->OnClick = [this](TObject* s) { cmdColorClick(s); };
-    ckAllineamento = NewComponent<TCustomRadioGroup>(this, "ckAllineamento", tbsStile);
-    ckAllineamento->SetCaption("Allineamento");
-    ckAllineamento->SetBounds(330, 10, 250, 186);
-    for (const char* item :
-         {"&Sinistra", "&Destra", "&Centrato", "Alternato &1", "Alternato &2", "Alternato &3"})
-        ckAllineamento->Items()->Add(item);
-    ckAllineamento->OnClick = [this](TObject* s) { ckAllineamentoClick(s); };
-    struct Opzione {
-        TCustomCheckBox* TfrmStyle::*member;
-        const char* name;
-        const char* caption;
-    } opzioni[] = {
-        {&TfrmStyle::ckBarCode, "ckBarCode", "Codice a barre EAN39"},
-        {&TfrmStyle::ckFixedSpace, "ckFixedSpace", "Spaziatura fissa"},
-        {&TfrmStyle::ckNoBorderIfEmpty, "ckNoBorderIfEmpty", "Niente bordi se vuota"},
+#define STYLE_CHECK(parent, name, caption, left, top, width, height, click)                        \
+    name = NewComponent<TCustomCheckBox>(this, #name, Named<TWinControl>(this, #parent));          \
+    name->SetCaption(caption);                                                                     \
+    name->SetBounds(left, top, width, height);                                                     \
+    name->OnClick = [this](TObject* s) { click(s); };
+#define STYLE_SHAPE(parent, name, left, top, width, height, mouseDown)                             \
+    name = NewComponent<TShape>(this, #name, Named<TWinControl>(this, #parent));                   \
+    name->SetBounds(left, top, width, height);                                                     \
+    name->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {         \
+        mouseDown(s, b, sh, x, y);                                                                 \
     };
-    y = 210;
-    for (const Opzione& o : opzioni) {
-        auto* box = NewComponent<TCustomCheckBox>(this, o.name, tbsStile);
-        box->SetCaption(o.caption);
-        box->SetBounds(10, y, 300, 20);
-        box->OnClick = [this](TObject* s) { ckFixedSpaceClick(s); };
-        this->*o.member = box;
-        y += 24;
-    }
-
-    // --- Parametri ---
-    auto* vars = NewComponent<TVarsGrid>(this, "grdVars", tbsParametri);
-    vars->SetAlign(alClient);
-    vars->SetColCount(2);
-    vars->SetRowCount(2);
-    vars->SetFixedCols(1);
-    vars->SetFixedRows(1);
-    vars->SetColWidths(0, 145);
-    vars->SetColWidths(1, 410);
-    vars->SetOptions(vars->Options() + TGridOptions{goEditing});
-    vars->OnSetEditText = [this](int col, int row, const AnsiString& value) {
-        grdVarsSetEditText(grdVars, col, row, value);
+#define STYLE_BUTTON(parent, name, caption, left, top, width, height, click, hint)                 \
+    name = NewComponent<TButton>(this, #name, Named<TWinControl>(this, #parent));                  \
+    name->SetCaption(caption);                                                                     \
+    name->SetBounds(left, top, width, height);                                                     \
+    if (*hint) name->SetHint(hint);                                                                \
+    name->OnClick = [this](TObject* s) { click(s); };
+#define STYLE_PANEL(parent, name, left, top, width, height)                                        \
+    name = NewComponent<TPanel>(this, #name, Named<TWinControl>(this, #parent));                   \
+    name->SetBounds(left, top, width, height);                                                     \
+    name->SetBevelOuter(bvNone);                                                                   \
+    name->SetColor(clWhite);
+#define STYLE_SAMPLE(parent, name, caption, left, top, width, height, click)                       \
+    name = NewComponent<TLabel>(this, #name, Named<TWinControl>(this, #parent));                   \
+    name->SetCaption(caption);                                                                     \
+    name->SetBounds(left, top, width, height);                                                     \
+    name->SetColor(name->Parent()->Color());                                                       \
+    name->OnClick = [this](TObject* s) { click(s); };
+#define STYLE_LINE(parent, name, bit, ring, side)                                                  \
+    name = NewComponent<TShape>(this, #name, Named<TWinControl>(this, #parent));                   \
+    PosaLinea(name, Anello::ring, Lato::side);                                                     \
+    name->SetTag(bit);                                                                             \
+    name->Pen()->SetColor(clGray);                                                                 \
+    name->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {         \
+        Shape4MouseDown(s, b, sh, x, y);                                                           \
     };
-    grdVars = vars;
+#define STYLE_GROUP(parent, name, caption, left, top, width, height, click)                        \
+    name = NewComponent<TCustomRadioGroup>(this, #name, Named<TWinControl>(this, #parent));        \
+    name->SetCaption(caption);                                                                     \
+    name->SetBounds(left, top, width, height);                                                     \
+    name->OnClick = [this](TObject* s) { click(s); };
+#define STYLE_ALIGNMENT(group, item, bit, sample)                                                  \
+    Named<TCustomRadioGroup>(this, #group)->Items()->Add(item);
+#define STYLE_VARIABLES(parent, name, nameWidth, valueWidth)                                       \
+    {                                                                                              \
+        auto* vars = NewComponent<TVarsGrid>(this, #name, Named<TWinControl>(this, #parent));      \
+        vars->SetAlign(alClient);                                                                  \
+        vars->SetColCount(2);                                                                      \
+        vars->SetRowCount(2);                                                                      \
+        vars->SetFixedCols(1);                                                                     \
+        vars->SetFixedRows(1);                                                                     \
+        vars->SetColWidths(0, nameWidth);                                                          \
+        vars->SetColWidths(1, valueWidth);                                                         \
+        vars->SetOptions(vars->Options() + TGridOptions{goEditing});                               \
+        vars->OnSetEditText = [this](int col, int row, const AnsiString& value) {                  \
+            grdVarsSetEditText(name, col, row, value);                                             \
+        };                                                                                         \
+        name = vars;                                                                               \
+    }
+#define STYLE_DIALOG(name, kind) name = NewComponent<kind>(this, #name);
+#include "app/Style.def"
 
-    dlgFont = NewComponent<TFontDialog>(this, "dlgFont");
-    dlgColor = NewComponent<TColorDialog>(this, "dlgColor");
     pag->SetActivePage(tbsStile);
     EndLoading();
 }
@@ -275,8 +213,8 @@ void TfrmStyle::Carica(TQuilPrinter* printer, TQuilStyle* style) {
     }
     if (style_->Brush()) panFrame->SetColor(style_->Brush()->Color());
     lblText->SetColor(panFrame->Color());
-    for (const Linea& l : kLinee)
-        MostraBordo(this->*l.shape);
+#define STYLE_LINE(parent, name, bit, ring, side) MostraBordo(name);
+#include "app/Style.def"
     int item = -1;
     for (int i = 0; i < static_cast<int>(std::size(kAllineamenti)); ++i)
         if (style_->Frame & kAllineamenti[i]) item = i;
@@ -325,8 +263,10 @@ void TfrmStyle::MostraBordo(TShape* shape) {
 }
 
 void TfrmStyle::AllineaEsempio(int item) {
-    // The sample stands as the text will; the alternates show at the left.
-    lblText->SetAlignment(item == 1 ? taRightJustify : item == 2 ? taCenter : taLeftJustify);
+    // The sample stands as the text will (the alternates at the left); with
+    // no item, at the left.
+    const bool valido = item >= 0 && item < static_cast<int>(std::size(kEsempi));
+    lblText->SetAlignment(valido ? kEsempi[item] : taLeftJustify);
 }
 
 void TfrmStyle::Spunta(TCustomCheckBox* box, bool checked) {
@@ -400,6 +340,10 @@ void TfrmStyle::ckAllineamentoClick(TObject*) {
     if (!style_ || item < 0 || item >= static_cast<int>(std::size(kAllineamenti))) return;
     style_->SetFrame((style_->Frame & ~kMascheraAllineamento) + kAllineamenti[item]);
     AllineaEsempio(item);
+}
+
+void TfrmStyle::ckOrientamentoClick(TObject* sender) {
+    Orientamento(sender == ckLandscape);
 }
 
 void TfrmStyle::ckFixedSpaceClick(TObject*) {

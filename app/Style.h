@@ -15,6 +15,9 @@
 //   4. Loading sets the option boxes and the group as the style says; a box
 //      whose shown state changes runs its handler, which writes the state
 //      shown back into the style (as a click would).
+//
+// The components are built from the rows of Style.def, which the tests read
+// too: names, captions, bounds, parents and handlers are there.
 #pragma once
 
 #include "platform/vcl/gui/Forms.h"
@@ -40,7 +43,10 @@ public:
     ~TfrmStyle() override;
 
     // The alignment group's values, in the order of its items.
-    static constexpr int kAllineamenti[] = {0x400, 0x1000, 0x800, 0x2000, 0x4000, 0x8000};
+    static constexpr int kAllineamenti[] = {
+#define STYLE_ALIGNMENT(group, item, bit, sample) bit,
+#include "app/Style.def"
+    };
     static constexpr int kMascheraAllineamento = 0xFC00;
     static constexpr int kCodiceABarre = 0x80000;
     static constexpr int kSpaziaturaFissa = 0x10000000;
@@ -60,6 +66,8 @@ public:
     void cmdColorClick(TObject* sender);
     void Shape4MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     void ckAllineamentoClick(TObject* sender);
+    // Either orientation box: a click chooses the box's orientation.
+    void ckOrientamentoClick(TObject* sender);
     void ckFixedSpaceClick(TObject* sender);
     void cmdA4Click(TObject* sender);
     void BitBtn1Click(TObject* sender);

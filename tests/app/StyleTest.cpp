@@ -13,15 +13,58 @@
 #include "tests/support/Fileprinter.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
+#include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+// The frame lines' rows (Style.def), as the dialog's tests read them.
+enum class Ring { Outer, Inner };
+enum class Side { Top, Right, Bottom, Left };
+struct LineRow {
+    TShape* TfrmStyle::*shape;
+    const char* name;
+    int bit;
+    Ring ring;
+    Side side;
+};
+const LineRow kLines[] = {
+#define STYLE_LINE(parent, name, bit, ring, side)                                                  \
+    {&TfrmStyle::name, #name, bit, Ring::ring, Side::side},
+#include "app/Style.def"
+};
+
+// The page fields' rows.
+struct FieldRow {
+    TCustomEdit* TfrmStyle::*edit;
+    const char* caption;
+    int (TQuilPrinter::*get)() const;
+    int fallback;
+};
+const FieldRow kFields[] = {
+#define STYLE_FIELD(parent, label, caption, edit, top, get, set, fallback)                         \
+    {&TfrmStyle::edit, caption, &TQuilPrinter::get, fallback},
+#include "app/Style.def"
+};
+
+// The alignment group's rows.
+struct AlignmentRow {
+    const char* item;
+    int bit;
+    TAlignment sample;
+};
+const AlignmentRow kAlignments[] = {
+#define STYLE_ALIGNMENT(group, item, bit, sample) {item, bit, sample},
+#include "app/Style.def"
+};
 
 class StyleDialog : public ::testing::Test {
 protected:
@@ -35,6 +78,26 @@ protected:
     }
 
     void Click(TShape* shape) { shape->OnMouseDown(shape, mbLeft, TShiftState(), 1, 1); }
+    // A component by its name in the rows; frmStyle is the dialog itself.
+    TComponent* Named(const char* name) {
+        if (dialog->Name() == name) return dialog.get();
+        return dialog->FindComponent(name);
+    }
+    // The component of a row, of its class and under its parent; a windowed
+    // one also next in its parent's tab order. Null (a failure) when missing.
+    template <class T> T* Made(const char* name, const char* parent) {
+        auto* c = dynamic_cast<T*>(Named(name));
+        if (!c) {
+            ADD_FAILURE() << name << " is missing or of another class";
+            return nullptr;
+        }
+        ++made;
+        EXPECT_EQ(c->Parent(), Named(parent)) << name;
+        if constexpr (std::is_base_of_v<TWinControl, T>) {
+            EXPECT_EQ(c->TabOrder(), tabs[c->Parent()]++) << name << " in tab order";
+        }
+        return c;
+    }
     std::vector<std::string> Variables() {
         std::vector<std::string> names;
         for (int r = 0; r < dialog->grdVars->RowCount(); ++r)
@@ -50,24 +113,18 @@ protected:
     std::unique_ptr<TQuilGrid> grid;
     TQuilStyle* style = nullptr;
     std::unique_ptr<TfrmStyle> dialog;
+    int made = 0;                     // components found by Made
+    std::map<TWinControl*, int> tabs; // windowed children met, by parent
 };
 
 TEST_F(StyleDialog, OuterLinesOfFrame340AreBlackAndAClickTogglesAnInnerOne) {
     dialog->Carica(grid.get(), style);
     EXPECT_EQ(dialog->Caption(), "Stile di stampa: prova");
-    const struct {
-        TShape* shape;
-        int bit;
-        TColor colour;
-    } cases[] = {
-        {dialog->Shape4, 4, clBlack},   {dialog->Shape2, 16, clBlack},
-        {dialog->Shape3, 64, clBlack},  {dialog->Shape1, 256, clBlack},
-        {dialog->Shape5, 8, clWhite},   {dialog->Shape8, 32, clWhite},
-        {dialog->Shape6, 128, clWhite}, {dialog->Shape7, 512, clWhite},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(c.shape->Tag(), c.bit) << c.shape->Name().Str();
-        EXPECT_EQ(c.shape->Brush()->Color(), c.colour) << c.shape->Name().Str();
+    // Frame 340 is the four outer lines.
+    for (const LineRow& l : kLines) {
+        TShape* shape = dialog.get()->*l.shape;
+        EXPECT_EQ(shape->Tag(), l.bit) << l.name;
+        EXPECT_EQ(shape->Brush()->Color(), l.ring == Ring::Outer ? clBlack : clWhite) << l.name;
     }
     Click(dialog->Shape5);
     EXPECT_EQ(style->Frame, 340 | 8);
@@ -149,6 +206,33 @@ TEST_F(StyleDialog, PageFieldsReachThePrinterOnlyWithSalva) {
     dialog->cmdSalva->Click();
     EXPECT_EQ(grid->PageWidthDmm(), 2100) << "the width's default";
     EXPECT_EQ(grid->PageHeightDmm(), 2970);
+    dialog->txtHeight->SetText("");
+    dialog->cmdSalva->Click();
+    EXPECT_EQ(grid->PageHeightDmm(), 2970) << "the height's default";
+}
+
+// Each page field reaches its own setting of the printer with "Salva", and
+// shows it again when the page is loaded; an empty one writes its default.
+TEST_F(StyleDialog, EachPageFieldReachesItsOwnSettingAndAnEmptyOneItsDefault) {
+    for (const FieldRow& f : kFields) {
+        SCOPED_TRACE(f.caption);
+        dialog->Carica(grid.get(), style);
+        TCustomEdit* edit = dialog.get()->*f.edit;
+        edit->SetText("123");
+        dialog->cmdSalva->Click();
+        EXPECT_EQ((grid.get()->*f.get)(), 123);
+        for (const FieldRow& other : kFields) {
+            if (other.edit != f.edit) {
+                EXPECT_NE((grid.get()->*other.get)(), 123) << other.caption;
+            }
+        }
+        edit->SetText("");
+        dialog->CaricaPagina();
+        EXPECT_EQ(edit->Text(), "123");
+        edit->SetText("");
+        dialog->cmdSalva->Click();
+        EXPECT_EQ((grid.get()->*f.get)(), f.fallback);
+    }
 }
 
 // A field the printer cannot take is named in one warning; the dialog stays
@@ -265,6 +349,196 @@ TEST_F(StyleDialog, WithoutAStyleTheStyleHandlersDoNothing) {
     dialog->cmdColor->Click();
     Click(dialog->Shape4);
     EXPECT_EQ(style->Frame, 340);
+}
+
+// Every row made its component: class, member, parent, caption, bounds and
+// handler as the row says, and the windowed ones of a parent tab in the
+// order of the rows.
+TEST_F(StyleDialog, EveryRowMakesItsComponentAsItSays) {
+    TfrmStyle& d = *dialog;
+    int sheets = 0, items = 0;
+#define STYLE_PAGES(parent, name, left, top, width, height)                                        \
+    if (auto* c = Made<TPageControl>(#name, #parent)) {                                            \
+        EXPECT_EQ(c, d.name);                                                                      \
+        EXPECT_EQ(c->BoundsRect(), Bounds(left, top, width, height)) << #name;                     \
+    }
+#define STYLE_SHEET(pages, name, caption)                                                          \
+    if (auto* c = Made<TTabSheet>(#name, #pages)) {                                                \
+        EXPECT_EQ(c, d.name);                                                                      \
+        EXPECT_EQ(c->Caption(), caption);                                                          \
+        EXPECT_EQ(c->PageControl(), Named(#pages)) << #name;                                       \
+        EXPECT_EQ(c->PageIndex(), sheets++) << #name;                                              \
+    }
+#define STYLE_FIELD(parent, label, caption, edit, top, get, set, fallback)                         \
+    {                                                                                              \
+        auto* l = Made<TLabel>(#label, #parent);                                                   \
+        auto* e = Made<TCustomEdit>(#edit, #parent);                                               \
+        if (l && e) {                                                                              \
+            EXPECT_EQ(e, d.edit);                                                                  \
+            EXPECT_EQ(l->Caption(), caption);                                                      \
+            EXPECT_EQ(e->Top(), top) << #edit;                                                     \
+            /* The label stands left of its edit, on the edit's line. */                           \
+            EXPECT_LE(l->Left() + l->Width(), e->Left()) << #label;                                \
+            EXPECT_GE(l->Top(), e->Top()) << #label;                                               \
+            EXPECT_LE(l->Top() + l->Height(), e->Top() + e->Height()) << #label;                   \
+        }                                                                                          \
+    }
+#define STYLE_NOTE(parent, name, caption, left, top, width, height)                                \
+    if (auto* c = Made<TLabel>(#name, #parent)) {                                                  \
+        EXPECT_EQ(c->Caption(), caption);                                                          \
+        EXPECT_EQ(c->BoundsRect(), Bounds(left, top, width, height)) << #name;                     \
+    }
+#define STYLE_CHECK(parent, name, caption, left, top, width, height, click)                        \
+    if (auto* c = Made<TCustomCheckBox>(#name, #parent)) {                                         \
+        EXPECT_EQ(c, d.name);                                                                      \
+        EXPECT_EQ(c->Caption(), caption);                                                          \
+        EXPECT_EQ(c->BoundsRect(), Bounds(left, top, width, height)) << #name;                     \
+        EXPECT_TRUE(static_cast<bool>(c->OnClick)) << #name;                                       \
+    }
+#define STYLE_SHAPE(parent, name, left, top, width, height, mouseDown)                             \
+    if (auto* c = Made<TShape>(#name, #parent)) {                                                  \
+        EXPECT_EQ(c, d.name);                                                                      \
+        EXPECT_EQ(c->BoundsRect(), Bounds(left, top, width, height)) << #name;                     \
+        EXPECT_TRUE(static_cast<bool>(c->OnMouseDown)) << #name;                                   \
+    }
+#define STYLE_BUTTON(parent, name, caption, left, top, width, height, click, hint)                 \
+    if (auto* c = Made<TButton>(#name, #parent)) {                                                 \
+        EXPECT_EQ(c, d.name);                                                                      \
+        EXPECT_EQ(c->Caption(), caption);                                                          \
+        EXPECT_EQ(c->BoundsRect(), Bounds(left, top, width, height)) << #name;                     \
+        EXPECT_EQ(c->Hint(), hint);                                                                \
+        EXPECT_TRUE(static_cast<bool>(c->OnClick)) << #name;                                       \
+    }
+#define STYLE_PANEL(parent, name, left, top, width, height)                                        \
+    if (auto* c = Made<TPanel>(#name, #parent)) {                                                  \
+        EXPECT_EQ(c, d.name);                                                                      \
+        EXPECT_EQ(c->BoundsRect(), Bounds(left, top, width, height)) << #name;                     \
+        EXPECT_EQ(c->Color(), clWhite) << #name;                                                   \
+    }
+#define STYLE_SAMPLE(parent, name, caption, left, top, width, height, click)                       \
+    if (auto* c = Made<TLabel>(#name, #parent)) {                                                  \
+        EXPECT_EQ(c, d.name);                                                                      \
+        EXPECT_EQ(c->Caption(), caption);                                                          \
+        EXPECT_EQ(c->BoundsRect(), Bounds(left, top, width, height)) << #name;                     \
+        EXPECT_EQ(c->Color(), c->Parent()->Color()) << #name;                                      \
+        EXPECT_TRUE(static_cast<bool>(c->OnClick)) << #name;                                       \
+    }
+#define STYLE_LINE(parent, name, bit, ring, side)                                                  \
+    if (auto* c = Made<TShape>(#name, #parent)) {                                                  \
+        EXPECT_EQ(c, d.name);                                                                      \
+        EXPECT_EQ(c->Tag(), bit) << #name;                                                         \
+        EXPECT_TRUE(static_cast<bool>(c->OnMouseDown)) << #name;                                   \
+    }
+#define STYLE_GROUP(parent, name, caption, left, top, width, height, click)                        \
+    if (auto* c = Made<TCustomRadioGroup>(#name, #parent)) {                                       \
+        EXPECT_EQ(c, d.name);                                                                      \
+        EXPECT_EQ(c->Caption(), caption);                                                          \
+        EXPECT_EQ(c->BoundsRect(), Bounds(left, top, width, height)) << #name;                     \
+        EXPECT_TRUE(static_cast<bool>(c->OnClick)) << #name;                                       \
+    }
+#define STYLE_ALIGNMENT(group, item, bit, sample)                                                  \
+    if (auto* g = dynamic_cast<TCustomRadioGroup*>(Named(#group));                                 \
+        g && items < g->Items()->Count()) {                                                        \
+        EXPECT_EQ(g->Items()->Strings(items++), item);                                             \
+    } else {                                                                                       \
+        ADD_FAILURE() << item << " is no item of " << #group;                                      \
+    }
+#define STYLE_VARIABLES(parent, name, nameWidth, valueWidth)                                       \
+    if (auto* c = Made<TStringGrid>(#name, #parent)) {                                             \
+        EXPECT_EQ(c, d.name);                                                                      \
+        EXPECT_EQ(c->Align(), alClient);                                                           \
+        EXPECT_EQ(c->ColWidths(0), nameWidth);                                                     \
+        EXPECT_EQ(c->ColWidths(1), valueWidth);                                                    \
+    }
+#define STYLE_DIALOG(name, kind)                                                                   \
+    {                                                                                              \
+        EXPECT_NE(dynamic_cast<kind*>(Named(#name)), nullptr) << #name;                            \
+        EXPECT_EQ(Named(#name), d.name);                                                           \
+        ++made;                                                                                    \
+    }
+#include "app/Style.def"
+    EXPECT_EQ(sheets, d.pag->PageCount());
+    EXPECT_EQ(items, d.ckAllineamento->Items()->Count());
+    EXPECT_EQ(made, d.ComponentCount()) << "every component of the dialog has its row";
+    EXPECT_EQ(d.pag->ActivePage(), d.tbsStile) << "the dialog opens on the style";
+}
+
+// Each frame line stands on the side its bit draws in the style word: the
+// outer ones on the frame's edge, the inner ones inside them, all clear of
+// the sample text.
+TEST_F(StyleDialog, EachFrameLineStandsWhereItsBitDraws) {
+    const int bits[2][4] = {{kTsTopLine, kTsRightLine, kTsBottomLine, kTsLeftLine},
+                            {kTsTopLine2, kTsRightLine2, kTsBottomLine2, kTsLeftLine2}};
+    const int w = dialog->panFrame->Width(), h = dialog->panFrame->Height();
+    const TRect sample = dialog->lblText->BoundsRect();
+    int all = 0;
+    for (const LineRow& l : kLines) {
+        SCOPED_TRACE(l.name);
+        const int ring = static_cast<int>(l.ring), side = static_cast<int>(l.side);
+        EXPECT_EQ(l.bit, bits[ring][side]);
+        EXPECT_EQ(all & l.bit, 0) << "one line per bit";
+        all |= l.bit;
+        const TRect r = (dialog.get()->*l.shape)->BoundsRect();
+        const bool across = l.side == Side::Top || l.side == Side::Bottom;
+        EXPECT_EQ(across, r.Width() > r.Height());
+        const int fromEdge[] = {r.Top, w - r.Right, h - r.Bottom, r.Left};
+        const int thick = across ? r.Height() : r.Width();
+        if (l.ring == Ring::Outer)
+            EXPECT_EQ(fromEdge[side], 0);
+        else
+            EXPECT_GT(fromEdge[side], thick) << "clear of the outer line";
+        const bool onSample = r.Left < sample.Right && sample.Left < r.Right &&
+                              r.Top < sample.Bottom && sample.Top < r.Bottom;
+        EXPECT_FALSE(onSample);
+    }
+    EXPECT_EQ(all, kTsFrameLines);
+}
+
+// Each item of the group writes its bit alone and stands the sample as the
+// bit says: right, centred, or at the left (the alternates too).
+TEST_F(StyleDialog, EachAlignmentItemWritesItsBitAndStandsTheSample) {
+    dialog->Carica(grid.get(), style);
+    ASSERT_EQ(dialog->ckAllineamento->Items()->Count(), static_cast<int>(std::size(kAlignments)));
+    int all = 0;
+    for (int i = 0; i < static_cast<int>(std::size(kAlignments)); ++i) {
+        const AlignmentRow& a = kAlignments[i];
+        SCOPED_TRACE(a.item);
+        EXPECT_EQ(all & a.bit, 0) << "one item per bit";
+        all |= a.bit;
+        const TAlignment stands = a.bit == kTsRight    ? taRightJustify
+                                  : a.bit == kTsCentre ? taCenter
+                                                       : taLeftJustify;
+        EXPECT_EQ(a.sample, stands);
+        dialog->ckAllineamento->SetItemIndex(i);
+        EXPECT_EQ(style->Frame, 340 | a.bit);
+        EXPECT_EQ(dialog->lblText->Alignment(), stands);
+    }
+    EXPECT_EQ(all, TfrmStyle::kMascheraAllineamento);
+}
+
+// A click on either orientation box chooses its orientation, also when the
+// box was checked already (the click unchecked it first).
+TEST_F(StyleDialog, AClickOnAnOrientationBoxChoosesItsOrientation) {
+    dialog->Carica(grid.get(), style);
+    const struct {
+        TCustomCheckBox* TfrmStyle::*box;
+        bool landscape;
+    } clicks[] = {
+        {&TfrmStyle::ckLandscape, true},
+        {&TfrmStyle::ckLandscape, true},
+        {&TfrmStyle::ckPortrait, false},
+        {&TfrmStyle::ckPortrait, false},
+    };
+    for (const auto& c : clicks) {
+        TCustomCheckBox* box = dialog.get()->*c.box;
+        SCOPED_TRACE(box->Name().Str());
+        box->SetState(box->State() == cbChecked ? cbUnchecked : cbChecked);
+        box->OnClick(box);
+        EXPECT_EQ(dialog->ckLandscape->State(), c.landscape ? cbChecked : cbUnchecked);
+        EXPECT_EQ(dialog->ckPortrait->State(), c.landscape ? cbUnchecked : cbChecked);
+    }
+    dialog->cmdSalva->Click();
+    EXPECT_EQ(grid->PageOrientation(), 0);
 }
 
 } // namespace
