@@ -432,8 +432,9 @@ void TfrmMainNimbra::BuildPanes() {
             y += kMemoHeight + kRowHeight - kFieldHeight;                                          \
             break;                                                                                 \
         case fkHidden:                                                                             \
-            /* Bound to a field shown above: no height, nothing shown. */                          \
+            /* Bound to a field shown above: no height, nothing shown, no Tab stop. */             \
             made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth, 0);                             \
+            static_cast<TWinControl*>(made)->SetTabStop(false);                                    \
             break;                                                                                 \
         case fkCheck:                                                                              \
             made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth, kFieldHeight);                  \

@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 
 namespace {
@@ -792,6 +793,57 @@ TEST_F(MainWindow, TabAndShiftTabMoveThroughTheCondominiumPaneInItsOrder) {
         type(c.key);
         EXPECT_EQ(focused(), c.to)
             << (c.key == Qt::Key_Tab ? "Tab" : "Shift+Tab") << " from " << c.from;
+    }
+    TCloseAction action = caHide;
+    w.FormClose(&w, action);
+    w.Hide();
+}
+
+// A memo bound to a field shown above it has no height: Tab passes over it,
+// so nothing is typed into a field no one sees.
+TEST_F(MainWindow, TabNeverStopsOnAMemoThatShowsNothing) {
+    TfrmMainNimbra w(nullptr);
+    w.SplashMilliseconds = 0;
+    w.Show();
+    w.FormActivate(&w);
+    ASSERT_TRUE(w.archivio->GetConnected());
+    QApplication::setActiveWindow(w.Widget());
+    // page, pane, sheet of the pane: from the rows.
+    std::map<std::string, std::string> pageOfPane, paneOfSheet;
+#define NIMBRA_PAGE(sheet, caption, label, labelCaption, pane, dataSet) pageOfPane[#pane] = #sheet;
+#define NIMBRA_PANE_SHEET(pane, sheet, caption) paneOfSheet[#sheet] = #pane;
+#include "app/Mainnimbra.def"
+#undef NIMBRA_PAGE
+#undef NIMBRA_PANE_SHEET
+    enum Kind { Edit, Memo, Check, Radio, Date, Combo, Button, Beside, Note, Hidden };
+    std::vector<std::pair<std::string, std::string>> hidden; // sheet, memo
+#define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
+    if (kind == Hidden) hidden.emplace_back(#sheet, #name);
+#include "app/Mainnimbra.def"
+#undef NIMBRA_FIELD
+    ASSERT_FALSE(hidden.empty());
+    for (const auto& [sheet, memo] : hidden) {
+        SCOPED_TRACE(memo);
+        const std::string pane = paneOfSheet[sheet];
+        w.MostraScheda(w.Find<TTabSheet>(pageOfPane[pane].c_str()));
+        w.Find<TPageControl>(pane.c_str())->SetActivePage(w.Find<TTabSheet>(sheet.c_str()));
+        auto* shown = w.Find<TTabSheet>(sheet.c_str());
+        TWinControl* first = nullptr;
+        for (int i = 0; i < shown->ControlCount() && !first; ++i)
+            if (auto* c = dynamic_cast<TWinControl*>(shown->Controls(i));
+                c && c->Name() != memo.c_str() && c->CanFocus() && c->TabStop())
+                first = c;
+        ASSERT_NE(first, nullptr);
+        first->SetFocus();
+        // Round the whole window once and a half.
+        for (int i = 0; i < 3 * w.ComponentCount() / 2; ++i) {
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent event(t, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+                QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
+            }
+            ASSERT_FALSE(w.Find<TWinControl>(memo.c_str())->Focused())
+                << "after " << i + 1 << " Tab";
+        }
     }
     TCloseAction action = caHide;
     w.FormClose(&w, action);
