@@ -29,6 +29,22 @@ protected:
                 RunHandler(this, [grid] { grid->ViewportResized(); });
         return done;
     }
+    // A typed character Windows-1252 cannot hold would reach the grid as
+    // "?": it opens the editor as any typed character does and goes on to it
+    // as it was typed, so the cell's own check sees it and refuses it.
+    void keyPressEvent(QKeyEvent* e) override {
+        auto* grid = dynamic_cast<TCustomGrid*>(control);
+        const QString text = e->text();
+        const QList<uint> points = text.toUcs4();
+        const bool typed = !points.isEmpty() &&
+                           QChar::isPrint(static_cast<char32_t>(points.front())) &&
+                           !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (grid && typed && !UnheldCharacters(text).IsEmpty() && grid->OpenEditorForTyping()) {
+            QCoreApplication::sendEvent(grid->InplaceEditor()->Widget(), e);
+            return;
+        }
+        TBridge<QAbstractScrollArea>::keyPressEvent(e);
+    }
     void PassKey(QKeyEvent* e) override { e->ignore(); }
 };
 
@@ -1132,16 +1148,20 @@ void TCustomGrid::KeyPress(char& key) {
         return;
     }
     const auto c = static_cast<unsigned char>(key);
-    if (c >= 32 && c != 127 && !editorMode_ && options_.Contains(goEditing)) {
-        ShowEditor();
-        if (editorMode_ && editor_) {
-            // The typed character replaces the text, as one change.
-            editor_->PutQuietly(AnsiString());
-            editor_->SetText(AnsiString(key));
-            editor_->SetSelStart(1);
-            key = 0;
-        }
+    if (c >= 32 && c != 127 && OpenEditorForTyping()) {
+        // The typed character replaces the text, as one change.
+        editor_->SetText(AnsiString(key));
+        editor_->SetSelStart(1);
+        key = 0;
     }
+}
+
+bool TCustomGrid::OpenEditorForTyping() {
+    if (editorMode_ || !options_.Contains(goEditing)) return false;
+    ShowEditor();
+    if (!editorMode_ || !editor_) return false;
+    editor_->PutQuietly(AnsiString());
+    return true;
 }
 
 int TCustomGrid::SizingColAt(int x, int y) const {

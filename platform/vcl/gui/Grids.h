@@ -232,6 +232,9 @@ public:
     void ShowEditor();
     void HideEditor();
 
+    // Layer use: a key typed on a cell that is not being edited opens its
+    // editor emptied, to take what was typed; false when no editor opened.
+    bool OpenEditorForTyping();
     // Layer use: the viewport changed size; a scroll bar moved.
     void ViewportResized();
     void BarMoved(bool vertical, int value);

@@ -364,6 +364,43 @@ TEST_F(DataGrid, TypingIntoTheBlankRowOfAnEmptyDataSetMakesTheFirstRow) {
     EXPECT_EQ(FieldText("Nome", 0), "Zeta");
 }
 
+// The first key typed on a cell opens its editor on that character alone.
+// One that Windows-1252 cannot hold stays as typed, so the cell's check
+// refuses it with its warning rather than storing "?".
+TEST_F(DataGrid, TheFirstKeyTypedOnACellOpensItsEditorOnWhatWasTyped) {
+    struct Case {
+        const char* typed;  // UTF-8
+        const char* stored; // null: refused
+    } cases[] = {
+        {"V", "V"},
+        {"\xC3\xA8", "\xE8"},          // è, held
+        {"\xC5\x82", nullptr},         // ł
+        {"\xF0\x9F\x98\x80", nullptr}, // an emoji, two UTF-16 units
+    };
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->SetSelection({3, 2, 3, 2});
+        ASSERT_FALSE(grid->EditorMode());
+        warnings.clear();
+        const std::string before = FieldText("Nome", 1);
+        SendKey(grid, 0, QString::fromUtf8(c.typed));
+        ASSERT_TRUE(grid->EditorMode());
+        EXPECT_EQ(grid->InplaceEditor()->Widget()->property("text").toString(),
+                  QString::fromUtf8(c.typed));
+        SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+        if (c.stored) {
+            EXPECT_TRUE(warnings.empty());
+            EXPECT_EQ(FieldText("Nome", 1), c.stored);
+            continue;
+        }
+        EXPECT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(FieldText("Nome", 1), before);
+        SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+        EXPECT_FALSE(grid->EditorMode());
+    }
+}
+
 TEST_F(DataGrid, APickWritesItsKeyAPartialTextNothingAndEscapeUndoes) {
     archive.SetLinkedFields("Interni", kLinked);
     Show();
