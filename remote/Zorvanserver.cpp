@@ -247,9 +247,8 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
     }
     if (!archive_) return kRemoteNoArchive;
     archive_->SetUserId(packet.UserId());
-    if ((command == kCommandRemoveUser || command == kCommandRemovePeerUser) &&
-        !NamesOwnSession(packet, command))
-        return kRemoteRefused;
+    const bool endsSession = command == kCommandRemoveUser || command == kCommandRemovePeerUser;
+    if (endsSession && !NamesOwnSession(packet, command)) return kRemoteRefused;
     if (command == kCommandReload) {
         // Asks only whether the server's archive is loaded; nothing reloads.
         packet.Reset();
@@ -257,6 +256,16 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
         packet.Pack_bool(archive_->GetConnected());
         return kRemoteOk;
     }
+    const int code = ServeArchiveCommand(packet, command);
+    // A connection whose own session ended is logged out: until it logs in
+    // again it is served as one that never did.
+    const zorvan::clsArchivio* engine = archive_->GetEngine();
+    if (endsSession && packet.UserId() > 0 && (!engine || !engine->GetUser(packet.UserId())))
+        packet.SetUserId(0);
+    return code;
+}
+
+int TZorvanServer::ServeArchiveCommand(clsTcpPacket& packet, int command) {
     switch (command) {
 #define ZORVAN_OP(pos, id, name, result, args, qual)                                               \
     case CaseOf(pos):                                                                              \

@@ -91,6 +91,8 @@ private:
     // The reply's error code; 0 once the reply is in the packet.
     int Dispatch(qsockets::clsTcpPacket& packet, int command);
     int ServeLogin(qsockets::clsTcpPacket& packet);
+    // One of the archive's operations, the reply in the packet.
+    int ServeArchiveCommand(qsockets::clsTcpPacket& packet, int command);
     // The session that RemoveUser or RemovePeerUser would end is the
     // requesting connection's own.
     bool NamesOwnSession(qsockets::clsTcpPacket& packet, int command);

@@ -677,6 +677,12 @@ TEST_F(ZorvanServerTest, AClientEndsItsOwnSessionOnlyNeverAnothers) {
     EXPECT_TRUE(ended);
     EXPECT_EQ(Served()->GetEngine()->GetUser(own.UserId()), nullptr);
     EXPECT_NE(Served()->GetEngine()->GetUser(other.UserId()), nullptr);
+    // Its session ended, the connection is logged out until it logs in again.
+    BeginRequest(packet, 16);
+    EXPECT_EQ(own.Call(packet), qsockets::kRemoteNotLoggedIn);
+    ASSERT_EQ(own.Login(), 0);
+    BeginRequest(packet, 16);
+    EXPECT_EQ(own.Call(packet), 0);
 }
 
 // --- Reply types ---------------------------------------------------------------------------------
