@@ -742,6 +742,19 @@ TEST_F(MainWindow, EveryButtonOfTheTopBarShowsWholeAtTheDefaultSize) {
     w.Hide();
 }
 
+namespace {
+
+// Tab or Shift+Tab typed as a person types: the key goes where the focus is.
+void TypeToFocus(int key) {
+    const Qt::KeyboardModifiers shift = key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+    for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(t, key, shift, key == Qt::Key_Tab ? QStringLiteral("\t") : QString());
+        QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
+    }
+}
+
+} // namespace
+
 TEST_F(MainWindow, TabAndShiftTabMoveThroughTheCondominiumPaneInItsOrder) {
     TfrmMainNimbra w(nullptr);
     w.SplashMilliseconds = 0;
@@ -752,15 +765,6 @@ TEST_F(MainWindow, TabAndShiftTabMoveThroughTheCondominiumPaneInItsOrder) {
     w.tblCondomini->Reload(true);
     ASSERT_EQ(w.pag->ActivePage(), w.tbsCondomini);
     QApplication::setActiveWindow(w.Widget());
-    // Typed as a person types: each key goes where the focus is then.
-    auto type = [](int key) {
-        const Qt::KeyboardModifiers shift =
-            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
-        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            QKeyEvent event(t, key, shift, key == Qt::Key_Tab ? QStringLiteral("\t") : QString());
-            QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
-        }
-    };
     auto focused = [&w]() -> std::string {
         for (int i = 0; i < w.ComponentCount(); ++i)
             if (auto* c = dynamic_cast<TWinControl*>(w.Components(i)); c && c->Focused())
@@ -790,7 +794,7 @@ TEST_F(MainWindow, TabAndShiftTabMoveThroughTheCondominiumPaneInItsOrder) {
     for (const Case& c : cases) {
         w.Find<TWinControl>(c.from.c_str())->SetFocus();
         ASSERT_EQ(focused(), c.from);
-        type(c.key);
+        TypeToFocus(c.key);
         EXPECT_EQ(focused(), c.to)
             << (c.key == Qt::Key_Tab ? "Tab" : "Shift+Tab") << " from " << c.from;
     }
@@ -837,10 +841,7 @@ TEST_F(MainWindow, TabNeverStopsOnAMemoThatShowsNothing) {
         first->SetFocus();
         // Round the whole window once and a half.
         for (int i = 0; i < 3 * w.ComponentCount() / 2; ++i) {
-            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
-                QKeyEvent event(t, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
-                QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
-            }
+            TypeToFocus(Qt::Key_Tab);
             ASSERT_FALSE(w.Find<TWinControl>(memo.c_str())->Focused())
                 << "after " << i + 1 << " Tab";
         }
