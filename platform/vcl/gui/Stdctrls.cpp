@@ -811,8 +811,17 @@ public:
     explicit CheckWidget(TControl* box) : TBridge<QCheckBox>(box) {}
 
 protected:
+    // Space let go steps the box (below) and clicks it, as a mouse click
+    // does: OnClick sees the new state.
+    void keyReleaseEvent(QKeyEvent* e) override {
+        stepped_ = false;
+        TBridge<QCheckBox>::keyReleaseEvent(e);
+        if (auto* box = dynamic_cast<TCustomCheckBox*>(control); box && stepped_)
+            box->WidgetStepped();
+    }
     // A click steps as a Windows check box does, whatever Qt's tristate says.
     void nextCheckState() override {
+        stepped_ = true;
         auto* box = dynamic_cast<TCustomCheckBox*>(control);
         if (!box) return QCheckBox::nextCheckState();
         switch (checkState()) {
@@ -827,6 +836,9 @@ protected:
             break;
         }
     }
+
+private:
+    bool stepped_ = false;
 };
 
 } // namespace

@@ -255,6 +255,8 @@ public:
     // taLeftJustify (left of it); taCenter counts as right.
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment value);
+    // Layer use: Space let go stepped the box; it is clicked as by the mouse.
+    void WidgetStepped() { Click(); }
 
 protected:
     QCheckBox* Box() const;

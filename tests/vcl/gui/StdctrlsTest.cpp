@@ -20,6 +20,7 @@
 
 using vcltest::SendFocus;
 using vcltest::SendKey;
+using vcltest::SendMouse;
 using vcltest::TypeText;
 
 namespace {
@@ -548,14 +549,30 @@ TEST(Stdctrls, CheckBoxClicksStepAsOnWindows) {
         box.SetAllowGrayed(c.allowGrayed);
         box.SetState(c.start);
         EXPECT_EQ(box.State(), c.start);
-        std::vector<TCheckBoxState> seen;
+        // Each press clicks the box once, its new state already shown.
+        std::vector<TCheckBoxState> seen, clicked;
+        box.OnClick = [&](TObject*) { clicked.push_back(box.State()); };
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             SendKey(&box, Qt::Key_Space, " ");
             seen.push_back(box.State());
         }
         EXPECT_EQ(seen, c.steps) << c.allowGrayed << " " << c.start;
+        EXPECT_EQ(clicked, c.steps) << c.allowGrayed << " " << c.start;
         EXPECT_EQ(box.AllowGrayed(), c.allowGrayed);
     }
+}
+
+// A mouse click steps the box and clicks it once, as Space does.
+TEST(Stdctrls, CheckBoxMouseClickClicksOnce) {
+    TCustomCheckBox box(nullptr);
+    box.SetCaption("Stampa");
+    box.SetBounds(0, 0, 120, 20);
+    box.Widget()->show();
+    std::vector<TCheckBoxState> clicked;
+    box.OnClick = [&](TObject*) { clicked.push_back(box.State()); };
+    SendMouse(&box, QEvent::MouseButtonPress, 6, 10);
+    SendMouse(&box, QEvent::MouseButtonRelease, 6, 10);
+    EXPECT_EQ(clicked, std::vector<TCheckBoxState>{cbChecked});
 }
 
 TEST(Stdctrls, CheckBoxCaptionAndAlignment) {
