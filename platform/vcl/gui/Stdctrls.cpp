@@ -604,8 +604,26 @@ private:
 
 // --- TCustomListBox --------------------------------------------------------------
 
+namespace {
+
+// A key that moves the chosen item clicks the list, as a mouse choice does.
+class ListWidget : public TBridge<QListWidget> {
+public:
+    using TBridge<QListWidget>::TBridge;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        const int before = currentRow();
+        TBridge<QListWidget>::keyPressEvent(e);
+        if (auto* box = dynamic_cast<TCustomListBox*>(control); box && currentRow() != before)
+            box->WidgetChoiceMoved();
+    }
+};
+
+} // namespace
+
 TCustomListBox::TCustomListBox(TComponent* owner)
-    : TWinControl(owner, MakeWidget<TBridge<QListWidget>>(this)) {
+    : TWinControl(owner, MakeWidget<ListWidget>(this)) {
     QListWidget* list = List();
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     items_ = std::make_unique<TModelStrings>(list->model());

@@ -198,6 +198,10 @@ public:
     void SetSelected(int index, bool value);
     int SelCount() const;
 
+    // Layer use: a key moved the chosen item; the list is clicked as by the
+    // mouse.
+    void WidgetChoiceMoved() { Click(); }
+
 protected:
     QListWidget* List() const;
 

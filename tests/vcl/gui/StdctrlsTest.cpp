@@ -729,6 +729,25 @@ TEST(GroupBox, CaptionAndFrame) {
     EXPECT_EQ(FromQColor(QColor(shown.pixel(0, 30))), ColorToRGB(clBtnShadow));
 }
 
+// The item chosen by the mouse or by the arrow keys clicks the list once,
+// its new choice already made; a key that moves nothing clicks nothing.
+TEST(Stdctrls, ListBoxClicksOnceForEveryChoiceMouseOrKeys) {
+    TCustomListBox box(nullptr);
+    box.SetBounds(0, 0, 120, 80);
+    box.Items()->SetText("a\r\nb\r\nc");
+    std::vector<int> clicked;
+    box.OnClick = [&](TObject*) { clicked.push_back(box.ItemIndex()); };
+    QWidget* viewport = ListOf(box)->viewport();
+    const QPoint second = ListOf(box)->visualItemRect(ListOf(box)->item(1)).center();
+    vcltest::SendMouse(viewport, QEvent::MouseButtonPress, second.x(), second.y());
+    vcltest::SendMouse(viewport, QEvent::MouseButtonRelease, second.x(), second.y());
+    EXPECT_EQ(clicked, std::vector<int>{1});
+    SendKey(&box, Qt::Key_Down, "");
+    SendKey(&box, Qt::Key_Down, ""); // at the last item already
+    SendKey(&box, Qt::Key_Home, "");
+    EXPECT_EQ(clicked, (std::vector<int>{1, 2, 0}));
+}
+
 TEST(Stdctrls, ListBoxMultiSelectKeepsSeveralItemsSelected) {
     TCustomListBox list(nullptr);
     for (const char* t : {"a", "b", "c", "d", "e"})
