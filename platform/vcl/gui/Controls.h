@@ -215,6 +215,9 @@ public:
     void WidgetMousePress(TMouseButton button, TShiftState shift, int x, int y, bool doubleClick);
     void WidgetMouseRelease(TMouseButton button, TShiftState shift, int x, int y);
     void WidgetMouseMove(TShiftState shift, int x, int y);
+    // The widget chose or clicked from the keyboard (Space on a button or a
+    // check box, an arrow moving a list's choice): a click, as the mouse's.
+    void WidgetKeyClick() { Click(); }
     // True when the control took the turn (the widget then does not scroll).
     bool WidgetMouseWheel(TShiftState shift, int wheelDelta, const TPoint& screenPos);
     void WidgetResized(int width, int height);

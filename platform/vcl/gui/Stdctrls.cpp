@@ -19,6 +19,7 @@
 #include <QTextDocument>
 #include <QValidator>
 #include <algorithm>
+#include <utility>
 #include <limits>
 
 namespace {
@@ -615,8 +616,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override {
         const int before = currentRow();
         TBridge<QListWidget>::keyPressEvent(e);
-        if (auto* box = dynamic_cast<TCustomListBox*>(control); box && currentRow() != before)
-            box->WidgetChoiceMoved();
+        if (control && currentRow() != before) control->WidgetKeyClick();
     }
 };
 
@@ -820,26 +820,45 @@ void TCustomComboBox::WndProc(TMessage& message) {
     TWinControl::WndProc(message);
 }
 
+// --- Buttons Qt clicks from the keyboard -----------------------------------------
+
+namespace {
+
+// A button widget whose own click, made by the keyboard (Space pressed and
+// let go, once however long it is held), clicks the control as the layer's
+// mouse path does for the mouse: the control's state is already the new one.
+template <class W> class KeyClicked : public TBridge<W> {
+public:
+    template <class... Args>
+    explicit KeyClicked(TControl* owner, Args&&... args)
+        : TBridge<W>(owner, std::forward<Args>(args)...) {
+        QObject::connect(this, &QAbstractButton::clicked, this, [this] { clicked_ = true; });
+    }
+
+protected:
+    void keyReleaseEvent(QKeyEvent* e) override {
+        clicked_ = false;
+        TBridge<W>::keyReleaseEvent(e);
+        if (clicked_ && this->control) this->control->WidgetKeyClick();
+    }
+
+private:
+    bool clicked_ = false;
+};
+
+} // namespace
+
 // --- TCustomCheckBox -------------------------------------------------------------
 
 namespace {
 
-class CheckWidget : public TBridge<QCheckBox> {
+class CheckWidget : public KeyClicked<QCheckBox> {
 public:
-    explicit CheckWidget(TControl* box) : TBridge<QCheckBox>(box) {}
+    explicit CheckWidget(TControl* box) : KeyClicked<QCheckBox>(box) {}
 
 protected:
-    // Space let go steps the box (below) and clicks it, as a mouse click
-    // does: OnClick sees the new state.
-    void keyReleaseEvent(QKeyEvent* e) override {
-        stepped_ = false;
-        TBridge<QCheckBox>::keyReleaseEvent(e);
-        if (auto* box = dynamic_cast<TCustomCheckBox*>(control); box && stepped_)
-            box->WidgetStepped();
-    }
     // A click steps as a Windows check box does, whatever Qt's tristate says.
     void nextCheckState() override {
-        stepped_ = true;
         auto* box = dynamic_cast<TCustomCheckBox*>(control);
         if (!box) return QCheckBox::nextCheckState();
         switch (checkState()) {
@@ -854,9 +873,6 @@ protected:
             break;
         }
     }
-
-private:
-    bool stepped_ = false;
 };
 
 } // namespace
@@ -1011,9 +1027,9 @@ void TCustomGroupBox::Paint() {
 
 namespace {
 
-class ButtonWidget : public TBridge<QPushButton> {
+class ButtonWidget : public KeyClicked<QPushButton> {
 public:
-    using TBridge<QPushButton>::TBridge;
+    using KeyClicked<QPushButton>::KeyClicked;
 };
 
 } // namespace
@@ -1051,24 +1067,6 @@ bool TButton::DialogKey(WORD key) {
         return true;
     }
     return TWinControl::DialogKey(key);
-}
-
-void TButton::KeyDown(WORD& key, TShiftState shift) {
-    TWinControl::KeyDown(key, shift);
-    if (key == VK_SPACE) spaceDown_ = true;
-}
-
-void TButton::KeyUp(WORD& key, TShiftState shift) {
-    TWinControl::KeyUp(key, shift);
-    if (key != VK_SPACE || !spaceDown_) return;
-    // One click a press, on its release, as a mouse button clicks.
-    spaceDown_ = false;
-    if (CanFocus()) Click();
-}
-
-void TButton::DoExit() {
-    spaceDown_ = false;
-    TWinControl::DoExit();
 }
 
 void TButton::Click() {

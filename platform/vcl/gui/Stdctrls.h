@@ -198,10 +198,6 @@ public:
     void SetSelected(int index, bool value);
     int SelCount() const;
 
-    // Layer use: a key moved the chosen item; the list is clicked as by the
-    // mouse.
-    void WidgetChoiceMoved() { Click(); }
-
 protected:
     QListWidget* List() const;
 
@@ -259,8 +255,6 @@ public:
     // taLeftJustify (left of it); taCenter counts as right.
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment value);
-    // Layer use: Space let go stepped the box; it is clicked as by the mouse.
-    void WidgetStepped() { Click(); }
 
 protected:
     QCheckBox* Box() const;
@@ -337,9 +331,6 @@ public:
 
 protected:
     bool DialogKey(WORD key) override;
-    void KeyDown(WORD& key, TShiftState shift) override;
-    void KeyUp(WORD& key, TShiftState shift) override;
-    void DoExit() override;
 
 private:
     QPushButton* Button() const;
@@ -347,7 +338,6 @@ private:
     int modalResult_ = 0;
     bool default_ = false;
     bool cancel_ = false;
-    bool spaceDown_ = false; // Space went down on this button and is not up yet
 };
 
 // --- Combo box --------------------------------------------------------------------
