@@ -100,6 +100,24 @@ protected:
 
 } // namespace
 
+namespace {
+
+// The window as a start shows it: at once, without the splash's wait.
+void Start(TfrmMainNimbra& w) {
+    w.SplashMilliseconds = 0;
+    w.Show();
+    w.FormActivate(&w);
+}
+
+// The window closed as its close box does, and hidden.
+void Stop(TfrmMainNimbra& w) {
+    TCloseAction action = caHide;
+    w.FormClose(&w, action);
+    w.Hide();
+}
+
+} // namespace
+
 TEST_F(MainWindow, PagesCarryTheTagsOfTheirDataSets) {
     TfrmMainNimbra w(nullptr);
     struct Case {
@@ -307,9 +325,7 @@ TEST_F(MainWindow, AStoredArchivePathReadsWithSlashes) {
 
 TEST_F(MainWindow, EachPageShowsItsGridOnTheOpenedArchive) {
     TfrmMainNimbra w(nullptr);
-    w.SplashMilliseconds = 0;
-    w.Show();
-    w.FormActivate(&w);
+    Start(w);
     ASSERT_TRUE(w.archivio->GetConnected());
     for (int i = 0; i < w.pag->PageCount(); ++i) {
         TTabSheet* sheet = w.pag->Pages(i);
@@ -325,17 +341,13 @@ TEST_F(MainWindow, EachPageShowsItsGridOnTheOpenedArchive) {
     }
     w.pag->TabPicked(0); // the user picks "Usi", whose data set has Tag 1
     EXPECT_EQ(w.DataSetCorrente, w.Find<TZorvanDataSet>("tblUsi"));
-    TCloseAction action = caHide;
-    w.FormClose(&w, action);
-    w.Hide();
+    Stop(w);
 }
 
 TEST_F(MainWindow, ANewUserTypesACondominiumAndFindsItAtTheNextStart) {
     {
         TfrmMainNimbra w(nullptr);
-        w.SplashMilliseconds = 0;
-        w.Show();
-        w.FormActivate(&w);
+        Start(w);
         ASSERT_EQ(w.pag->ActivePage(), w.tbsCondomini);
         auto* grid = w.Find<TZorvanGrid>("grdCondomini2");
         ASSERT_EQ(w.tblCondomini->GetRowCount(), 0);
@@ -349,9 +361,7 @@ TEST_F(MainWindow, ANewUserTypesACondominiumAndFindsItAtTheNextStart) {
         EXPECT_FALSE(w.archivio->GetConnected()) << "closed and saved";
     }
     TfrmMainNimbra again(nullptr);
-    again.SplashMilliseconds = 0;
-    again.Show();
-    again.FormActivate(&again);
+    Start(again);
     ASSERT_TRUE(again.archivio->GetConnected());
     ASSERT_EQ(again.tblCondomini->GetRowCount(), 1);
     EXPECT_EQ(again.tblCondomini->GetTextFieldByName("Nome", 0, 0).ToStd(), "Aurora");
@@ -659,9 +669,7 @@ TEST_F(MainWindow, TheSplashShowsWhileTheArchiveOpensAndTheWindowFreesItsPrint) 
 
 TEST_F(MainWindow, ScreenshotsOverACondominium) {
     TfrmMainNimbra w(nullptr);
-    w.SplashMilliseconds = 0;
-    w.Show();
-    w.FormActivate(&w);
+    Start(w);
     ASSERT_TRUE(w.archivio->GetConnected());
     // A small condominium typed in through the archive's statements.
     const char* statements[] = {
@@ -698,16 +706,12 @@ TEST_F(MainWindow, ScreenshotsOverACondominium) {
             testsupport::ShotPath("main-condominium-" + sheet->Name().Str() + ".png")));
     }
     EXPECT_EQ(w.tblCondomini->GetTextFieldByName("Nome", 0, 0).ToStd(), "Aurora");
-    TCloseAction action = caHide;
-    w.FormClose(&w, action);
-    w.Hide();
+    Stop(w);
 }
 
 TEST_F(MainWindow, EveryButtonOfTheTopBarShowsWholeAtTheDefaultSize) {
     TfrmMainNimbra w(nullptr);
-    w.SplashMilliseconds = 0;
-    w.Show();
-    w.FormActivate(&w);
+    Start(w);
     ASSERT_EQ(w.Width(), 1118);
     const int room = w.PageScroller1->ClientWidth();
     EXPECT_LE(w.tlb->Width(), room);
@@ -737,9 +741,7 @@ TEST_F(MainWindow, EveryButtonOfTheTopBarShowsWholeAtTheDefaultSize) {
     }
     w.Widget()->grab().toImage().save(
         QString::fromStdString(testsupport::ShotPath("main-toolbar.png")));
-    TCloseAction action = caHide;
-    w.FormClose(&w, action);
-    w.Hide();
+    Stop(w);
 }
 
 namespace {
@@ -757,9 +759,7 @@ void TypeToFocus(int key) {
 
 TEST_F(MainWindow, TabAndShiftTabMoveThroughTheCondominiumPaneInItsOrder) {
     TfrmMainNimbra w(nullptr);
-    w.SplashMilliseconds = 0;
-    w.Show();
-    w.FormActivate(&w);
+    Start(w);
     ASSERT_TRUE(w.archivio->GetConnected());
     ASSERT_EQ(w.archivio->SqlExecute("insert into Condomini (Nome) values ('Aurora')"), 1);
     w.tblCondomini->Reload(true);
@@ -798,18 +798,14 @@ TEST_F(MainWindow, TabAndShiftTabMoveThroughTheCondominiumPaneInItsOrder) {
         EXPECT_EQ(focused(), c.to)
             << (c.key == Qt::Key_Tab ? "Tab" : "Shift+Tab") << " from " << c.from;
     }
-    TCloseAction action = caHide;
-    w.FormClose(&w, action);
-    w.Hide();
+    Stop(w);
 }
 
 // A memo bound to a field shown above it has no height: Tab passes over it,
 // so nothing is typed into a field no one sees.
 TEST_F(MainWindow, TabNeverStopsOnAMemoThatShowsNothing) {
     TfrmMainNimbra w(nullptr);
-    w.SplashMilliseconds = 0;
-    w.Show();
-    w.FormActivate(&w);
+    Start(w);
     ASSERT_TRUE(w.archivio->GetConnected());
     QApplication::setActiveWindow(w.Widget());
     // page, pane, sheet of the pane: from the rows.
@@ -846,9 +842,7 @@ TEST_F(MainWindow, TabNeverStopsOnAMemoThatShowsNothing) {
                 << "after " << i + 1 << " Tab";
         }
     }
-    TCloseAction action = caHide;
-    w.FormClose(&w, action);
-    w.Hide();
+    Stop(w);
 }
 
 TEST_F(MainWindow, EveryButtonOfTheTopBarCanBeScrolledIntoView) {

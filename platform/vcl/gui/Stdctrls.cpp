@@ -19,8 +19,8 @@
 #include <QTextDocument>
 #include <QValidator>
 #include <algorithm>
-#include <utility>
 #include <limits>
+#include <utility>
 
 namespace {
 
