@@ -693,10 +693,15 @@ clsString FitText(TCanvas* canvas, const clsString& text, const TRect& rect, int
     };
     if (fits(text)) return text;
     TFont* font = canvas->Font();
-    const int floor = std::min(font->Size(), floorPoints);
-    while (font->Size() > floor) {
-        font->SetSize(font->Size() - 1);
-        if (fits(text)) return text;
+    const int floor = std::max(1, std::min(font->Size(), floorPoints));
+    // Steps on the size asked for, never on the one read back: at a low
+    // resolution a point less can give the same height, which reads back as
+    // the size it was. A step that leaves the height as it was is not
+    // measured again.
+    for (int size = font->Size() - 1; size >= floor; --size) {
+        const int height = font->Height();
+        font->SetSize(size);
+        if (font->Height() != height && fits(text)) return text;
     }
     // The longest beginning that fits with the ellipsis, by bisection on its
     // length; a rectangle lower than one line keeps the ellipsis alone.

@@ -480,6 +480,30 @@ TEST(Utilitiesgrafiche, FitTextShrinksToTheFloorThenCuts) {
         lungo);
 }
 
+// On a canvas of few dots per inch a point less can keep the font's height
+// (and so the size it reads back): the shrinking must still end, at the
+// floor, with a text that fits.
+TEST(Utilitiesgrafiche, FitTextEndsAtEveryResolution) {
+    for (const int dpi : {25, 48, 72, 96, 300}) {
+        for (int points = 8; points <= 12; ++points) {
+            Surface s(dpi * 3, dpi, dpi);
+            s.canvas.Font()->SetName("Arial");
+            s.canvas.Font()->SetSize(points);
+            // Half an inch by a quarter: one short line at most.
+            const TRect rect(0, 0, dpi / 2, dpi / 4);
+            const clsString fitted = FitText(&s.canvas, "Corso Vittorio Emanuele II", rect, kTsLeft,
+                                             1, 1, 1, 1, 0, 0, 0, 6);
+            const std::string where =
+                std::to_string(dpi) + " dpi, " + std::to_string(points) + " pt";
+            ASSERT_GT(fitted.Length(), 0) << where;
+            EXPECT_EQ(fitted[fitted.Length() - 1], kEllipsis) << where;
+            EXPECT_GE(s.canvas.Font()->Size(), 6) << where;
+            EXPECT_LE(Text(&s.canvas, fitted.c_str(), rect, kTsLeft, true) + 1, rect.Height())
+                << where;
+        }
+    }
+}
+
 TEST(Utilitiesgrafiche, AlignmentAndThreeColumns) {
     TextSurface s(600, 100);
     const int h = s.LineHeight();
