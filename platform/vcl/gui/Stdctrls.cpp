@@ -961,25 +961,34 @@ void TLabel::Paint() {
         canvas->TextOut(x, 0, caption_);
         return;
     }
-    // Words go on a line while they fit; a word wider than the label stands alone.
+    // Words go on a line while they fit; a word wider than the label stands
+    // alone. A line break (LF, or CR LF) always starts a new line, as it does
+    // in a wrapped label of the toolkit the layer mirrors.
     const std::string text = caption_.Str();
     const int lineHeight = canvas->TextHeight("Wg");
-    std::string line;
     int y = 0;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = std::min(text.find(' ', at), text.size());
-        std::string word = text.substr(at, end - at);
-        std::string longer = line.empty() ? word : line + " " + word;
-        if (!line.empty() && canvas->TextWidth(longer.c_str()) > Width()) {
-            canvas->TextOut(0, y, line.c_str());
-            y += lineHeight;
-            line = word;
-        } else {
-            line = longer;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t stop = std::min(text.find('\n', start), text.size());
+        std::string paragraph = text.substr(start, stop - start);
+        if (!paragraph.empty() && paragraph.back() == '\r') paragraph.pop_back();
+        std::string line;
+        for (std::size_t at = 0; at <= paragraph.size();) {
+            std::size_t end = std::min(paragraph.find(' ', at), paragraph.size());
+            std::string word = paragraph.substr(at, end - at);
+            std::string longer = line.empty() ? word : line + " " + word;
+            if (!line.empty() && canvas->TextWidth(longer.c_str()) > Width()) {
+                canvas->TextOut(0, y, line.c_str());
+                y += lineHeight;
+                line = word;
+            } else {
+                line = longer;
+            }
+            at = end + 1;
         }
-        at = end + 1;
+        if (!line.empty()) canvas->TextOut(0, y, line.c_str());
+        y += lineHeight;
+        start = stop + 1;
     }
-    if (!line.empty()) canvas->TextOut(0, y, line.c_str());
 }
 
 void TLabel::SetAlignment(TAlignment value) {

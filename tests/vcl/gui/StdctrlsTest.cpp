@@ -690,6 +690,15 @@ TEST(Label, WordWrapBreaksTheCaptionAtSpacesToFitTheWidth) {
     label.SetWordWrap(true);
     EXPECT_TRUE(label.WordWrap());
     EXPECT_TRUE(inkBelow(line + 1)) << "the words that do not fit go below";
+
+    // A line break starts a line, an empty one leaves a line empty; the
+    // words are never run together.
+    label.SetWidth(300);
+    label.SetCaption("MMM\n\nMMM");
+    EXPECT_TRUE(inkBelow(2 * line + 1)) << "the third line";
+    label.SetCaption("MMM\r\nMMM");
+    EXPECT_TRUE(inkBelow(line + 1)) << "CR LF breaks as LF does";
+    EXPECT_FALSE(inkBelow(2 * line + 1));
 }
 
 TEST(Label, AOneLineCaptionStandsLeftCentredOrRight) {
