@@ -643,6 +643,13 @@ void TfrmMainNimbra::BuildPrintPage() {
     grdPrint->SetHideZeroTo(-1);
     // The preview keeps the zoom it is given.
     grdPrint->SetAutoZoom(false);
+    lblNessunaStampa = NewComponent<TLabel>(this, "lblNessunaStampa");
+    lblNessunaStampa->SetParent(panAnteprima);
+    lblNessunaStampa->SetBounds(16, 16, 560, 120);
+    lblNessunaStampa->SetWordWrap(true);
+    lblNessunaStampa->SetColor(panAnteprima->Color());
+    lblNessunaStampa->Font()->SetSize(11);
+    lblNessunaStampa->SetVisible(false);
 
     // The cell cursor and the designer's marks, over the preview.
     auto shape = [&](const char* name, TColor pen, TPenStyle style) {

@@ -19,6 +19,10 @@
 //   5. Registry trouble never stops a start or a close: each value read or
 //      written on its own, a failure skips that value only.
 //   6. The window owns StampaCorrente: FormDestroy deletes it.
+//   7. The print page shows the print of the current module, condominium and
+//      apportionment or none: whenever a build makes no print, the preview
+//      is hidden behind one line saying why (NessunaStampa), and printing,
+//      PDF and copying the print refuse with that line.
 //
 // The data panes' bound controls and the print page's components are built
 // here too (tables in Mainnimbra.def); the handlers of the pages' buttons,
@@ -50,6 +54,7 @@ class TZorvanEdit;
 class TZorvanMemo;
 class TZorvanRadioGroup;
 class TImageList;
+class TLabel;
 class TMainMenu;
 class TOpenDialog;
 class TPageControl;
@@ -124,6 +129,8 @@ public:
     // page's size inside panAnteprima; the bars scroll a page larger than it.
     TQuilGrid* grdPrint = nullptr;
     TPanel* panAnteprima = nullptr;
+    // Stands in the preview's place, saying why, while no print is built.
+    TLabel* lblNessunaStampa = nullptr;
     TScrollBar* scbAnteprimaO = nullptr;
     TScrollBar* scbAnteprimaV = nullptr;
     TShape* shp = nullptr;
@@ -273,8 +280,12 @@ public:
 
     // --- The print page: preview, printing, designer (Mainnimbrastampa.cpp) ---
     // Builds the print of the selected module for the current apportionment;
-    // 0 for the first call of the window's life, which builds nothing.
+    // 0 for the first call of the window's life, which builds nothing. A
+    // build that makes no print empties the preview (invariant 7).
     int CreaStampa();
+    // Why no print is shown, in the words the preview shows; empty while a
+    // print is shown.
+    const AnsiString& NessunaStampa() const { return nessunaStampa_; }
     void actRicalcolaExecute(TObject* sender);
     void actImpostaStampanteExecute(TObject* sender);
     void actStampaExecute(TObject* sender);
@@ -311,6 +322,14 @@ private:
     // Cleared by the first CreaStampa: the window's first build waits for
     // the archive and the page.
     bool stampaIniziale_ = true;
+    // See NessunaStampa.
+    AnsiString nessunaStampa_;
+    // Deletes the print and leaves in the preview's place the line saying why.
+    void SvuotaAnteprima(const AnsiString& motivo);
+    // The preview again, over the print just built.
+    void MostraAnteprima();
+    // True when there is a print to send on; else says why no print is shown.
+    bool StampaPronta();
     // AggiornaBarre is running: the view it resizes does not call it again.
     bool barre_ = false;
 

@@ -50,10 +50,10 @@ using quilbase::clsString;
 namespace {
 
 // The calculation's refusal, with its reason when it gave one.
-void AvvisaCalcoloRifiutato(const clsRiparto& riparto) {
+AnsiString CalcoloRifiutato(const clsRiparto& riparto) {
     AnsiString text = "Non riesco a calcolare il riparto.";
     if (!riparto.Motivo().IsEmpty()) text = text + "\n\n" + ToAnsi(riparto.Motivo());
-    AppWarning(text, Application->Title());
+    return text;
 }
 
 // The zoom factor of one direction; a factor of 0 counts as none.
@@ -150,7 +150,18 @@ int TfrmMainNimbra::CreaStampa() {
         const int idSubKey = moduli->GetIntFieldByName("idSubKey", -3, -1);
         const int idModulo = moduli->GetIntFieldByName("idModulo", -3, -1);
         const int idRiparto = riparti->GetIntFieldByName("idRiparto", -3, -1);
-        if (idModulo == 0 || idRiparto == 0) return 1;
+        if (idModulo == 0) {
+            SvuotaAnteprima("Nessun modulo di stampa scelto: scegline uno dall'elenco.");
+            return 1;
+        }
+        if (idRiparto == 0) {
+            const AnsiString condominio = ToAnsi(tblCondomini->GetTextFieldByName("Nome", -3, -1));
+            SvuotaAnteprima(
+                condominio.IsEmpty()
+                    ? AnsiString("Nessun condominio scelto: non c'\xE8 niente da stampare.")
+                    : "Il condominio " + condominio + " non ha riparti da stampare.");
+            return 1;
+        }
         clsRiparto* riparto = nullptr;
         switch (idSubKey) {
         case 0: {
@@ -172,18 +183,22 @@ int TfrmMainNimbra::CreaStampa() {
             break;
         }
         default:
+            SvuotaAnteprima(
+                "Il modulo " + ToAnsi(moduli->GetTextFieldByName("Nome", -3, -1)) +
+                " non \xE8 di un tipo che so stampare: sceglilo in \"Tipo di modulo\".");
             return 1;
         }
         // A refused calculation prints nothing: a print over it would bill
         // amounts that do not add up to the bill.
         if (!riparto->Calcola()) {
-            AvvisaCalcoloRifiutato(*riparto);
-            delete StampaCorrente;
-            StampaCorrente = nullptr;
+            const AnsiString perche = CalcoloRifiutato(*riparto);
+            AppWarning(perche, Application->Title());
+            SvuotaAnteprima(perche);
             return 1;
         }
         StampaCorrente->AttachPrinter(grdPrint, false, clsString(), 0);
         StampaCorrente->Print(idRiparto);
+        MostraAnteprima();
         AggiornaBarre(); // the zoom may have changed, and the page with it
         // A sheet the engine cannot draw (too large, or no memory for its
         // picture) shows nothing: say why instead of an empty page.
@@ -191,9 +206,38 @@ int TfrmMainNimbra::CreaStampa() {
             AppWarning("Non riesco a mostrare la stampa: " + ToAnsi(grdPrint->DrawFailure()),
                        Application->Title());
     } catch (const Exception& e) {
-        AppWarning("Si \xE8 verificato un errore!\n\n" + e.Message(), Application->Title());
+        // A print cut short by an error would show part of a bill.
+        const AnsiString perche = "Si \xE8 verificato un errore!\n\n" + e.Message();
+        AppWarning(perche, Application->Title());
+        SvuotaAnteprima(perche);
     }
     return 1;
+}
+
+void TfrmMainNimbra::SvuotaAnteprima(const AnsiString& motivo) {
+    // Its destructor stores the module's configuration, as every rebuild does.
+    quilbase::Quietly([&] { delete StampaCorrente; });
+    StampaCorrente = nullptr;
+    nessunaStampa_ = motivo;
+    grdPrint->SetVisible(false);
+    lblNessunaStampa->SetCaption(motivo);
+    lblNessunaStampa->SetVisible(true);
+    AggiornaBarre();
+    ScriviStato(AnsiString(), 2);
+}
+
+void TfrmMainNimbra::MostraAnteprima() {
+    nessunaStampa_ = AnsiString();
+    lblNessunaStampa->SetVisible(false);
+    grdPrint->SetVisible(true);
+}
+
+bool TfrmMainNimbra::StampaPronta() {
+    if (StampaCorrente) return true;
+    AppWarning(nessunaStampa_.IsEmpty() ? AnsiString("La stampa non \xE8 ancora pronta.")
+                                        : nessunaStampa_,
+               Application->Title());
+    return false;
 }
 
 void TfrmMainNimbra::tblModuliCursorChanged(TObject*) {
@@ -204,7 +248,7 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
     const int id = Find<TZorvanDataSet>("tblRiparti")->GetIntFieldByName("idRiparto", -3, -1);
     clsRiparto riparto(archivio, id);
     if (!riparto.Calcola()) {
-        AvvisaCalcoloRifiutato(riparto);
+        AppWarning(CalcoloRifiutato(riparto), Application->Title());
         return;
     }
     AppInformation("Ok", Application->Title());
@@ -215,7 +259,7 @@ void TfrmMainNimbra::actImpostaStampanteExecute(TObject*) {
 }
 
 void TfrmMainNimbra::actStampaExecute(TObject*) {
-    if (pag->ActivePage() != tbsStampe) return;
+    if (pag->ActivePage() != tbsStampe || !StampaPronta()) return;
     clsMouseWait wait;
     try {
         prnt->SetOptions(TPrintDialogOptions{poPageNums, poWarning});
@@ -242,7 +286,7 @@ void TfrmMainNimbra::actStampaExecute(TObject*) {
 }
 
 void TfrmMainNimbra::actPDFExecute(TObject*) {
-    if (pag->ActivePage() != tbsStampe) return;
+    if (pag->ActivePage() != tbsStampe || !StampaPronta()) return;
     clsMouseWait wait;
     if (!dlgSavePDF->Execute()) return;
     const bool scritto = quilbase::Quietly(false, [&] {
@@ -268,6 +312,7 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
 
 void TfrmMainNimbra::actCopiaExecute(TObject*) {
     if (pag->ActivePage() == tbsStampe) {
+        if (!StampaPronta()) return;
         {
             clsMouseWait wait;
             grdPrint->CopyToClipBoard();
@@ -294,8 +339,8 @@ void TfrmMainNimbra::actCopiaExecute(TObject*) {
 }
 
 void TfrmMainNimbra::actCopiaStampaExecute(TObject*) {
+    if (pag->ActivePage() != tbsStampe || !StampaPronta()) return;
     clsMouseWait wait;
-    if (pag->ActivePage() != tbsStampe) return;
     if (Chiedi("Copio la stampa negli appunti?")) grdPrint->CopyToClipBoard();
 }
 
@@ -327,9 +372,10 @@ void TfrmMainNimbra::grdPrintSelectPage(TObject*, int page) {
 void TfrmMainNimbra::AggiornaBarre() {
     if (barre_) return;
     barre_ = true;
-    // The page drawn: its picture's size at the zoom.
-    const int width = Moltiplica(grdPrint->Width(), grdPrint->PageZoomWidth());
-    const int height = Moltiplica(grdPrint->Height(), grdPrint->PageZoomHeight());
+    // The page drawn: its picture's size at the zoom; none while no print is shown.
+    const bool shown = grdPrint->Visible();
+    const int width = shown ? Moltiplica(grdPrint->Width(), grdPrint->PageZoomWidth()) : 0;
+    const int height = shown ? Moltiplica(grdPrint->Height(), grdPrint->PageZoomHeight()) : 0;
     // Twice: a bar shown takes room from the view, and the other bar may
     // then be needed too.
     for (int pass = 0; pass < 2; ++pass) {

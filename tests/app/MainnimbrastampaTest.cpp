@@ -210,16 +210,21 @@ TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportio
     EXPECT_EQ(w->StampaCorrente, stampa);
     EXPECT_FALSE(Ricostruita());
 
-    // No apportionment row: nothing built, the preview keeps its pages.
+    // No apportionment row: nothing built, and the last print's pages give
+    // way to the line saying why.
+    EXPECT_TRUE(w->NessunaStampa().IsEmpty());
     w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
     EXPECT_EQ(riparti->GetRowCount(), 0);
     w->MostraScheda(w->tbsStampe);
     EXPECT_EQ(w->StampaCorrente, nullptr);
-    EXPECT_EQ(w->grdPrint->TotalPages(), pages);
+    EXPECT_FALSE(w->grdPrint->Visible());
+    EXPECT_EQ(w->NessunaStampa().Str(), "Il condominio Vuoto non ha riparti da stampare.");
     w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
     riparti->First();
     w->CreaStampa();
     ASSERT_NE(w->StampaCorrente, nullptr);
+    EXPECT_TRUE(w->grdPrint->Visible());
+    EXPECT_TRUE(w->NessunaStampa().IsEmpty());
 
     // Each rebuild stores the previous print's configuration in its row.
     const int key = moduli->GetIntFieldByName("idModulo", -3, -1);
@@ -238,7 +243,10 @@ TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportio
     ASSERT_TRUE(moduli->SetIntFieldByName("idSubKey", 3, -3, -1));
     w->CreaStampa();
     EXPECT_EQ(w->StampaCorrente, nullptr);
-    EXPECT_EQ(w->grdPrint->TotalPages(), pages);
+    EXPECT_FALSE(w->grdPrint->Visible());
+    EXPECT_EQ(w->NessunaStampa().Str().rfind("Il modulo Tabella di riparto non \xE8 di un tipo", 0),
+              0u)
+        << w->NessunaStampa().Str();
     EXPECT_TRUE(asked.boxes.empty());
 }
 
@@ -527,7 +535,6 @@ TEST_F(PaginaStampe, TheCalculationReportsAMissingApportionment) {
 TEST_F(PaginaStampe, ARefusedCalculationSaysWhyAndPrintsNothing) {
     Stampe();
     Scegli("Tabella di riparto");
-    const int pages = w->grdPrint->TotalPages();
     ASSERT_TRUE(riparti->SetIntFieldByName("Totale", 0, -3, -1));
     asked.boxes.clear();
     w->CreaStampa();
@@ -535,10 +542,50 @@ TEST_F(PaginaStampe, ARefusedCalculationSaysWhyAndPrintsNothing) {
                                "deve essere maggiore di zero";
     EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche}));
     EXPECT_EQ(w->StampaCorrente, nullptr);
-    EXPECT_EQ(w->grdPrint->TotalPages(), pages) << "the preview is left as it was";
+    EXPECT_FALSE(w->grdPrint->Visible()) << "the old pages no longer show";
+    EXPECT_EQ(w->NessunaStampa().Str(), perche);
     asked.boxes.clear();
     w->Find<TAction>("actRicalcola")->Execute();
     EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche}));
+}
+
+// Without a print (here a refused calculation after a print was shown),
+// nothing sends the old pages on: paper, PDF and both copies refuse with the
+// line the preview shows, and neither printer, file nor clipboard sees a
+// page.
+TEST_F(PaginaStampe, WithoutAPrintPaperPdfAndCopiesRefuseWithTheReason) {
+    testsupport::OpenerRecorder opener(File("opener"));
+    Stampe();
+    Scegli("Bollettini generici");
+    // The person who pays unit 1 is deleted behind the window's back.
+    ASSERT_EQ(w->archivio->SqlExecute("delete from Persone where idPersona=1"), 1);
+    w->CreaStampa();
+    ASSERT_EQ(w->StampaCorrente, nullptr);
+    const std::string perche = w->NessunaStampa().Str();
+    ASSERT_EQ(perche.rfind("Non riesco a calcolare il riparto.\n\n", 0), 0u) << perche;
+    EXPECT_NE(perche.find("persona che non esiste pi\xF9"), std::string::npos) << perche;
+    EXPECT_EQ(w->Find<TLabel>("lblNessunaStampa")->Caption().Str(), perche);
+    EXPECT_TRUE(w->Find<TLabel>("lblNessunaStampa")->Visible());
+    Application->ProcessMessages();
+    w->Widget()->grab().toImage().save(
+        QString::fromStdString(testsupport::ShotPath("apportionment-no-print.png")));
+
+    int printDialogs = 0;
+    asked.other = [&](TModalRequest& r) {
+        if (r.Kind == mkPrintDialog) ++printDialogs;
+        return IDCANCEL;
+    };
+    asked.saveAs = File("vecchia.pdf");
+    QGuiApplication::clipboard()->setText("prima");
+    for (const char* action : {"actStampa", "actPDF", "actCopia", "actCopiaStampa"}) {
+        asked.boxes.clear();
+        w->Find<TAction>(action)->Execute();
+        EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche})) << action;
+    }
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_FALSE(std::filesystem::exists(File("vecchia.pdf")));
+    EXPECT_TRUE(opener.Drain().empty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
 }
 
 TEST_F(PaginaStampe, TheDesignerSnapsItsPositionsToTheStep) {
