@@ -12,8 +12,10 @@
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
+#include "app/Modello.h"
 #include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
+#include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
@@ -216,6 +218,10 @@ void TfrmMainNimbra::actNuovoExecute(TObject*) {
     archivio->SetArchive(path);
     Applicazione.NewArchive(path);
     ApriArchivio();
+    // A new archive starts with what a first start gets: without the uses
+    // and the print templates nothing could be billed or printed.
+    if (archivio->GetConnected() && archivio->GetArchive() == path && CreaModello(*archivio))
+        Applicazione.SaveArchive();
 }
 
 void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
@@ -226,6 +232,15 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
         path = dlgOpen->FileName();
     }
     if (!path.IsEmpty()) {
+        // A file that is not an archive, whatever its size, never touches
+        // the archive that is open.
+        const bool esiste = FileExists(path);
+        if (!esiste || !zorvan::clsArchivio::IsArchiveFile(ToCls(path))) {
+            AppWarning("Non riesco ad aprire il file " + path +
+                       (esiste ? ": non \xE8 un archivio." : ": non esiste."));
+            AggiornaTitolo();
+            return;
+        }
         if (!SalvaArchivio()) {
             AggiornaTitolo();
             return;
@@ -236,9 +251,10 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
         Applicazione.CloseArchive();
         archivio->SetArchive(ToCls(path));
         ApriArchivio();
-        // A file that does not load leaves the window over the archive it
-        // had, and the registry keeps that one's path.
-        if (!archivio->GetConnected() && wasOpen) {
+        // A file that does not load, or that the frame passed over for its
+        // default archive, leaves the window over the archive it had, and
+        // the registry keeps that one's path.
+        if ((!archivio->GetConnected() || archivio->GetArchive() != ToCls(path)) && wasOpen) {
             AppWarning("Non riesco ad aprire il file " + path + ": non \xE8 un archivio.");
             archivio->SetArchive(previous);
             ApriArchivio();

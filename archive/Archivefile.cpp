@@ -115,6 +115,15 @@ int clsArchivio::Open(const clsString& path) {
     return LoadArchive(path, options);
 }
 
+bool clsArchivio::IsArchiveFile(const clsString& path) {
+    clsFile file;
+    if (!file.Open(path, "rb")) return false;
+    int magic = 0;
+    const bool read = file.ReadVarInt(magic);
+    file.Close();
+    return read && magic == kArchiveMagic;
+}
+
 int clsArchivio::LoadArchive(const clsString& pathRef, const clsLoadArchive& options) {
     // The path may be the archive's own file name, which is cleared below.
     const clsString path = pathRef;

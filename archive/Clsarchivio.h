@@ -468,6 +468,9 @@ public:
     // LoadArchive with the default key and the system tables created; it
     // links no database.
     int Open(const quilbase::clsString& path);
+    // Whether the file begins as an archive file does (its magic number),
+    // read without loading it: a file that does not can never load.
+    static bool IsArchiveFile(const quilbase::clsString& path);
     // One trailer of delta records after the end marker; true when it was
     // well formed.
     bool ReadIncrementalTrailer();

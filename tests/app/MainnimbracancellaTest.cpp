@@ -237,7 +237,10 @@ TEST_F(Finestra, AnArchiveThatCannotBeSavedSaysSoAndStaysOpen) {
     std::filesystem::permissions(file, std::filesystem::perms::owner_read |
                                            std::filesystem::perms::group_read |
                                            std::filesystem::perms::others_read);
-    script.files = {dir.File("altro.dat")};
+    // Another archive to open: the one open must be saved first.
+    const std::string other = dir.File("altro.dat");
+    std::filesystem::copy_file(file, other);
+    script.files = {other};
     Azione("actCarica");
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0].rfind("Non riesco a salvare l'archivio " + open + ":", 0), 0u)
@@ -251,20 +254,42 @@ TEST_F(Finestra, AnArchiveThatCannotBeSavedSaysSoAndStaysOpen) {
                                  std::filesystem::perm_options::add);
 }
 
+// Whatever its size, a file that is not an archive is named and refused
+// before the open archive is touched; so is a damaged archive, which the
+// engine refuses as it loads. The frame never passes over any of them for
+// its per-user archive.
 TEST_F(Finestra, AFileThatIsNoArchiveIsNamedAndTheOpenArchiveStays) {
     Condominio();
     const std::string open = w->archivio->GetArchive().ToStd();
-    const std::string other = dir.File("foto.jpg");
-    std::ofstream(other) << std::string(5000, '\xFF');
-    script.shots = "non-archivio";
-    script.files = {other};
-    Azione("actCarica");
-    EXPECT_EQ(script.messages,
-              Rows{"Non riesco ad aprire il file " + other + ": non \xE8 un archivio."});
-    ASSERT_TRUE(w->archivio->GetConnected());
-    EXPECT_EQ(w->archivio->GetArchive().ToStd(), open);
-    EXPECT_EQ(Count("select * from Condomini"), 1) << "what was typed is still there";
-    EXPECT_NE(w->Caption().Str().find(open.substr(open.rfind('/') + 1)), std::string::npos);
+    const std::string bytes = testsupport::ReadWholeFile(open);
+    struct Case {
+        const char* file;
+        std::string content;
+        const char* why;
+    } cases[] = {
+        {"foto.jpg", std::string(5000, '\xFF'), "non \xE8 un archivio"},
+        {"nota.txt", "Lettura di marzo: 1.500", "non \xE8 un archivio"},
+        {"vuoto.dat", "", "non \xE8 un archivio"},
+        // The magic number of an archive, and nothing after it.
+        {"tagliato.dat", std::string("\xBB\xC5\xA8\x8D\x01"), "non \xE8 un archivio"},
+        {"mancante.dat", "", "non esiste"},
+    };
+    for (const Case& c : cases) {
+        const std::string other = dir.File(c.file);
+        if (std::string(c.why) != "non esiste") std::ofstream(other) << c.content;
+        script.messages.clear();
+        script.shots = std::string("non-archivio-") + c.file;
+        script.files = {other};
+        Azione("actCarica");
+        EXPECT_EQ(script.messages,
+                  Rows{"Non riesco ad aprire il file " + other + ": " + c.why + "."})
+            << c.file;
+        ASSERT_TRUE(w->archivio->GetConnected()) << c.file;
+        EXPECT_EQ(w->archivio->GetArchive().ToStd(), open) << c.file;
+        EXPECT_EQ(Count("select * from Condomini"), 1) << c.file << ": what was typed is there";
+        EXPECT_NE(w->Caption().Str().find(open.substr(open.rfind('/') + 1)), std::string::npos)
+            << c.file;
+    }
     Foto("comandi-non-archivio");
 }
 

@@ -146,14 +146,24 @@ TEST_F(Finestra, NewArchiveOverAFileIsAnEmptyArchiveAtTheCurrentRelease) {
     EXPECT_EQ(w->archivio->GetUserRelease(), clsNimbra::kCurrentRelease);
     EXPECT_EQ(Count("select * from Condomini"), 0);
     EXPECT_NE(w->Caption().Str().find("sopra.dat"), std::string::npos);
+    // What a first start gets, so that it can bill and print at once, and
+    // on disk already.
+    EXPECT_EQ(Count("select * from Usi where idUso>0"), 8);
+    EXPECT_EQ(Column("select Nome from ZSYSMODULI order by Nome"),
+              (Rows{"Bollettini generici", "Bollettini postali", "Tabella di riparto"}));
+    zorvan::clsArchivio saved;
+    ASSERT_EQ(saved.Open(file.c_str()), zorvan::clsArchivio::kLoadOk);
+    EXPECT_EQ(saved.QueryStr("select Nome from ZSYSMODULI where idSubKey=2", "<none>").ToStd(),
+              "Bollettini postali");
 
     script.files = {""}; // cancelled: nothing changes
     Azione("actNuovo");
     EXPECT_EQ(w->archivio->GetArchive().ToStd(), file);
 }
 
-TEST_F(Finestra, OpeningAFileUnder1000BytesOpensThePerUserFile) {
-    const std::string perUser = w->archivio->GetArchive().ToStd();
+// A small file is no archive either: the window stays on the archive it
+// has, never on the per-user one the frame would take in its place.
+TEST_F(Finestra, OpeningAFileUnder1000BytesKeepsTheOpenArchive) {
     Condominio();
     script.files = {dir.File("salvato.dat")};
     Azione("actSalva");
@@ -162,7 +172,7 @@ TEST_F(Finestra, OpeningAFileUnder1000BytesOpensThePerUserFile) {
     script.files = {small};
     Azione("actCarica");
     ASSERT_TRUE(w->archivio->GetConnected());
-    EXPECT_EQ(w->archivio->GetArchive().ToStd(), perUser);
+    EXPECT_EQ(w->archivio->GetArchive().ToStd(), dir.File("salvato.dat"));
     EXPECT_EQ(testsupport::ReadWholeFile(small), "poco") << "the small file is left alone";
 
     // The saved file opens as it is, its rows with it.
