@@ -246,6 +246,10 @@ public:
     void actImportaDaFileExecute(TObject* sender);
     void actIncollaExecute(TObject* sender);
     void actCancellaRigaExecute(TObject* sender);
+    // Deletes the grid's current row as the page's delete does (the question
+    // naming the rows that depend on it, those rows with it); the grid's own
+    // delete on its title row or without a data set.
+    void CancellaRiga(TZorvanGrid* grid);
     void actMostraExecute(TObject* sender);
     void actManualeExecute(TObject* sender);
     void actHelpExecute(TObject* sender);

@@ -19,6 +19,15 @@ inline bool Chiedi(const AnsiString& text, bool secondDefault = false) {
     return AppMessageBox(text, secondDefault, kQuestion) == kYes;
 }
 
+// The question before a delete that takes other rows with it: Yes and No
+// only, No the default, so that a hurried Enter deletes nothing; true only
+// for Yes.
+inline bool ChiediCancellazione(const AnsiString& text) {
+    constexpr int kYesNoQuestion = 36;
+    constexpr int kYes = 6;
+    return AppMessageBox(text, true, kYesNoQuestion) == kYes;
+}
+
 inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {
     return w.Find<TZorvanDataSet>(name);
 }

@@ -38,6 +38,7 @@
 #include <utility>
 
 using mainnimbra::Chiedi;
+using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -202,6 +203,15 @@ void TfrmMainNimbra::AssegnaComandi() {
     };
 #include "app/Mainnimbra.def"
 #undef NIMBRA_DATASET_EVENT
+
+        // Ctrl+Canc in a grid deletes as the command does: after the question
+        // naming the rows that depend on the row, and those rows with it.
+#define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
+    Find<TZorvanGrid>(#name)->OnDeleteRow = [this](TObject* s) {                                   \
+        CancellaRiga(dynamic_cast<TZorvanGrid*>(s));                                               \
+    };
+#include "app/Mainnimbra.def"
+#undef NIMBRA_GRID
 }
 
 // --- Archive commands -------------------------------------------------------------
@@ -355,7 +365,8 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
     const std::string chiave = nimbra::ChiaveDi(tabella);
     const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, -1);
     const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*w.archivio, tabella, id);
-    if (!Chiedi(nimbra::DomandaCancellazione(tabella, dipendenti))) return;
+    const AnsiString domanda = nimbra::DomandaCancellazione(tabella, dipendenti);
+    if (!(dipendenti.Vuoti() ? Chiedi(domanda) : ChiediCancellazione(domanda))) return;
     if (!cancella() || dipendenti.Vuoti()) return;
     if (!nimbra::CancellaDipendenti(*w.archivio, dipendenti))
         AppWarning("Non riesco a cancellare tutte le schede collegate.");
@@ -413,7 +424,10 @@ void TfrmMainNimbra::actIncollaExecute(TObject*) {
 }
 
 void TfrmMainNimbra::actCancellaRigaExecute(TObject*) {
-    auto* grid = dynamic_cast<TZorvanGrid*>(ControlloAttivo());
+    CancellaRiga(dynamic_cast<TZorvanGrid*>(ControlloAttivo()));
+}
+
+void TfrmMainNimbra::CancellaRiga(TZorvanGrid* grid) {
     if (!grid) return;
     TZorvanDataSource* source = grid->GetZorvanDataSource();
     TZorvanDataSet* dataSet = source ? source->GetZorvanDataSet() : nullptr;

@@ -30,6 +30,7 @@
 #include <string_view>
 
 using mainnimbra::Chiedi;
+using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -139,7 +140,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
 }
 
 void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
-    if (!Chiedi("Cancello la Tariffa e tutte le sue Voci?")) {
+    if (!ChiediCancellazione("Cancello la Tariffa e tutte le sue Voci?")) {
         cancel = true;
         return;
     }

@@ -150,6 +150,10 @@ public:
     // in the data.
     AnsiString RowMovingField;
     bool ShowRowNumber = false;
+    // When set, Ctrl+Delete on a data row runs it instead of DeleteCurrentRow:
+    // the form decides how a row goes (its question, the rows that depend on
+    // it).
+    TNotifyEvent OnDeleteRow;
 
 protected:
     TInplaceEdit* CreateEditor() override;

@@ -104,6 +104,13 @@ void TZorvanGrid::KeyPress(char& key) {
 }
 
 void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
+    const bool deleteRow = key == VK_DELETE && shift.Contains(ssCtrl) && Row() >= FixedRows();
+    if (deleteRow && OnDeleteRow) {
+        // The form's delete speaks for itself: nothing here swallows it.
+        key = 0;
+        OnDeleteRow(this);
+        return;
+    }
     quilbase::Quietly([&] {
         if (key == VK_DOWN && Row() == RowCount() - 1) {
             // A refused editor's text keeps the grid where it is.
@@ -111,7 +118,7 @@ void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
                 key = 0;
             else
                 AppendRow();
-        } else if (key == VK_DELETE && shift.Contains(ssCtrl) && Row() >= FixedRows()) {
+        } else if (deleteRow) {
             DeleteCurrentRow();
         }
     });

@@ -31,7 +31,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 #include <cstdlib>
 #include <deque>
@@ -55,6 +57,8 @@ public:
     Copione() : scope_([this](TModalRequest& r) { return Answer(r); }) {}
 
     std::vector<std::string> messages;
+    // The flags of each message box, in the order of messages.
+    std::vector<int> flags;
     std::deque<int> answers;
     std::deque<std::string> files;
     std::deque<std::optional<std::string>> inputs;
@@ -76,6 +80,7 @@ private:
         switch (r.Kind) {
         case mkMessageBox: {
             messages.push_back(r.Text.Str());
+            flags.push_back(r.Flags);
             if (!shots.empty()) Disegna(r);
             if (!Domanda(r.Flags)) return MessageBoxDefault(r.Flags);
             if (answers.empty()) return IDYES;
@@ -121,8 +126,9 @@ private:
                         QString::fromLatin1(r.Text.Str().c_str()));
         if (question) {
             box.addButton(QString::fromLatin1("S\xEC"), QMessageBox::AcceptRole);
-            box.addButton("No", QMessageBox::NoRole);
+            QPushButton* no = box.addButton("No", QMessageBox::NoRole);
             if ((r.Flags & 0xF) == 3) box.addButton("Annulla", QMessageBox::RejectRole);
+            if ((r.Flags & MB_DEFMASK) == MB_DEFBUTTON2) box.setDefaultButton(no);
         } else {
             box.addButton("OK", QMessageBox::AcceptRole);
         }
@@ -217,6 +223,13 @@ protected:
         EXPECT_NE(control, nullptr) << name;
         if (control) control->SetFocus();
         return control;
+    }
+    // A key pressed and let go as a person does, where the focus is.
+    void Premi(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(t, key, modifiers);
+            QCoreApplication::sendEvent(QApplication::focusWidget(), &event);
+        }
     }
     void Azione(const char* name) {
         auto* a = w->Find<TAction>(name);

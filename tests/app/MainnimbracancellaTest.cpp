@@ -132,11 +132,16 @@ TEST_P(Cancellazioni, TheQuestionNamesTheDependantsAndYesLeavesNoRowReferringToA
     Vai(c.dataSet, c.chiave, c.valore);
     const auto before = Tutto();
     script.messages.clear();
+    script.flags.clear();
     script.shots = std::string("cancella-") + (c.dataSet + 3);
     script.answers = {IDNO};
     Azione("actDelete");
     EXPECT_EQ(script.messages, Rows{c.domanda});
     EXPECT_EQ(Tutto(), before) << "No deletes nothing";
+    // Yes and No only, No the default: Enter takes nothing with it.
+    ASSERT_EQ(script.flags.size(), 1u);
+    EXPECT_EQ(script.flags[0], MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(MessageBoxDefault(script.flags[0]), IDNO);
 
     Vai(c.dataSet, c.chiave, c.valore);
     script.shots.clear();
@@ -192,6 +197,33 @@ TEST_F(Cancella, TheGridsRowDeleteAsksTheSameAndARowWithoutDependantsThePlainQue
     Azione("actDelete");
     EXPECT_EQ(script.messages, Rows{"Cancello la scheda selezionata?"});
     EXPECT_EQ(Count("select * from Persone where idPersona=9"), 0);
+}
+
+// Ctrl+Canc in a page's grid is the page's delete: the question naming the
+// dependants, No keeping every row, Yes taking them with it. The row never
+// went without a word, leaving a unit without its person.
+TEST_F(Cancella, CtrlCancInAGridAsksAsTheDeleteDoesAndNoKeepsEverything) {
+    Dati();
+    auto* grid = Fuoco<TZorvanGrid>(w->tbsPersone, "grdPersone2");
+    ASSERT_NE(grid, nullptr);
+    Vai("tblPersone", "idPersona", 3);
+    ASSERT_EQ(grid->Row() - grid->FixedRows(), Data("tblPersone")->GetCurrentRow());
+    const auto before = Tutto();
+    const Rows domanda{"La persona ha 1 interno, 2 letture e 1 totale di rata: cancello anche "
+                       "quelli?"};
+    script.messages.clear();
+    script.answers = {IDNO};
+    Premi(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(script.messages, domanda);
+    EXPECT_EQ(Tutto(), before) << "No deletes nothing";
+
+    script.messages.clear();
+    script.answers = {IDYES};
+    Premi(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(script.messages, domanda);
+    EXPECT_EQ(Count("select * from Persone where idPersona=3"), 0);
+    EXPECT_EQ(Count("select * from Interni where idPersona=3"), 0);
+    EXPECT_EQ(Orfani(), Rows{});
 }
 
 // The calculation's question about a lower reading and its refusal, as the
