@@ -171,12 +171,42 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
     interni->First();
 }
 
+namespace {
+
+// The rows a person picks by their name elsewhere (a unit's person, an
+// apportionment's condominium): Ok refuses one without, naming the field.
+struct NomeObbligatorio {
+    const char* dataSet;
+    const char* field;
+    const char* edit;
+    const char* text;
+};
+constexpr NomeObbligatorio kNomiObbligatori[] = {
+    {"tblCondomini", "Nome", "txtCondNome",
+     "Il condominio non ha un nome: scrivilo nel campo \"Nome\"."},
+    {"tblPersone", "Nominativo", "ZorvanEdit5",
+     "La persona non ha un nome: scrivilo nel campo \"Nominativo\"."},
+    {"tblInterni", "Interno", "ZorvanEdit2",
+     "L'interno non ha un nome: scrivilo nel campo \"Interno\"."},
+};
+
+} // namespace
+
 void TfrmMainNimbra::actOkExecute(TObject*) {
     if (!DataSetCorrente) {
         grdPrint->ShowPage(-1);
         return;
     }
     if (ScriviControlloAttivo()) DataSetCorrente->Refresh(nmCursorChanged);
+    for (const NomeObbligatorio& n : kNomiObbligatori) {
+        if (DataSetCorrente != DataSet(*this, n.dataSet) || DataSetCorrente->GetCurrentRow() < 0)
+            continue;
+        if (!DataSetCorrente->GetTextFieldByName(n.field, -3, -1).Trim().IsEmpty()) return;
+        AppWarning(n.text);
+        auto* edit = Find<TWinControl>(n.edit);
+        if (edit && edit->CanFocus()) edit->SetFocus();
+        return;
+    }
 }
 
 // --- Tariff files ----------------------------------------------------------------------

@@ -256,6 +256,42 @@ TEST_F(Finestra, F10StoresTheTextBeingTyped) {
     Foto("dati-f10");
 }
 
+// Ok refuses a condominium, a person or a unit without a name (blanks are
+// none), naming the field and putting the focus on it; once named, Ok goes
+// through without a word.
+TEST_F(Finestra, OkRefusesARowWithoutItsNameNamingTheField) {
+    Condominio();
+    struct Case {
+        TTabSheet* page;
+        const char* edit;
+        const char* typed;
+        const char* text;
+    } cases[] = {
+        {w->tbsCondomini, "txtCondNome", "",
+         "Il condominio non ha un nome: scrivilo nel campo \"Nome\"."},
+        {w->tbsPersone, "ZorvanEdit5", "   ",
+         "La persona non ha un nome: scrivilo nel campo \"Nominativo\"."},
+        {w->tbsInterni, "ZorvanEdit2", "", "L'interno non ha un nome: scrivilo nel campo \"Interno\"."},
+    };
+    for (const Case& c : cases) {
+        auto* edit = Fuoco<TZorvanEdit>(c.page, c.edit);
+        ASSERT_NE(edit, nullptr) << c.edit;
+        Azione("actNew");
+        edit->SetFocus();
+        testsupport::Type(*edit, c.typed);
+        script.messages.clear();
+        script.shots = std::string("dati-senza-nome-") + c.edit;
+        Azione("actOk");
+        EXPECT_EQ(script.messages, Rows{c.text}) << c.edit;
+        EXPECT_TRUE(edit->Focused()) << c.edit;
+        testsupport::Type(*edit, "Nuovo");
+        script.messages.clear();
+        script.shots.clear();
+        Azione("actOk");
+        EXPECT_EQ(script.messages, Rows{}) << c.edit;
+    }
+}
+
 // Saving from the tool bar or the menu takes no focus: the text being typed
 // is written first, so the file holds it.
 TEST_F(Finestra, SavingWhileTypingSavesTheTypedText) {
