@@ -1,8 +1,8 @@
 #include "app/Clsstampabollettini.h"
 
+#include "calc/Calcrecords.h"
 #include "components/data/Zorvanarchive.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,11 +22,6 @@ clsString DueDecimali(double value) {
 clsString Scalare(TZorvanArchive* archive, const char* sql, int key) {
     if (!archive) return clsString();
     return archive->QueryStr(clsString(sql) + clsString().SetInt(key), clsString(), false);
-}
-
-// An amount in whole cents, rounded as the calculation rounds.
-std::int64_t Centesimi(double value) {
-    return std::llround(ArrotondaCentesimi(value) * 100);
 }
 
 // Cents as two decimals with a point: 123456 -> "1234.56".
