@@ -7,8 +7,11 @@
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <numeric>
 #include <unordered_set>
 #include <vector>
 
@@ -19,8 +22,9 @@ using quilbase::Decimal;
 
 namespace {
 
-// A residual smaller than this rounds to no cent at all.
-constexpr double kMezzoCentesimo = 0.005;
+// Percentages that add up to 0 within this leave the whole total to the
+// last instalment.
+constexpr double kTolleranzaRate = 1e-9;
 
 const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
                                         "Comune", "Provincia", "Telefono",   "Fax",
@@ -222,9 +226,13 @@ void clsCalcolo::ArrotondaImporti() {
 
 double clsCalcolo::CalcolaTotale() {
     ArrotondaImporti();
-    Totale = 0;
+    // Summed in cents, so the total is exactly what its printed cells add
+    // up to; a long double holds such sums exactly, and an amount beyond
+    // money (which the calculation then refuses) cannot overflow it.
+    long double centesimi = 0;
     for (int i = 0; i < Importi.Count(); ++i)
-        if (const clsImporto* cella = Importi.Get(i)) Totale += cella->Importo;
+        if (const clsImporto* cella = Importi.Get(i)) centesimi += Centesimi(cella->Importo);
+    Totale = static_cast<double>(centesimi / 100.0L);
     return Totale;
 }
 
@@ -389,19 +397,16 @@ bool clsRiparto::Calcola() {
     Archivio->ClearVariables();
 
     clsPCollection<clsRata> rate(1);
-    double somma = 0;
     TZorvanQueryHandle query(*Archivio, "select * from Rate where idRiparto=" + Decimal(idRiparto));
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         auto rata = std::make_unique<clsRata>();
         rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
         rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
-        somma += rata->Percentuale;
         rate.Add(rata.release());
         Archivio->SqlNext(h);
     }
     query.Close();
-    if (somma == 0) somma = 1;
 
     TotaleImporti = TotaleConsumoInPeriodo = TotaleConsumoInFattura = 0;
 
@@ -431,14 +436,21 @@ bool clsRiparto::Calcola() {
         TotaleConsumoInFattura += Calcoli.Get(i)->ConsumoInFattura;
     }
     for (int i = 0; i < Calcoli.Count(); ++i)
-        TotaleImporti += Calcoli.Get(i)->CalcolaImporti();
+        Calcoli.Get(i)->CalcolaImporti();
     for (int i = 0; i < Calcoli.Count(); ++i)
         CalcolaIva(*Calcoli.Get(i));
+    // Every amount is held in cents from here on.
+    if (!VerificaImporti()) return false;
+    std::int64_t importi = 0;
+    for (int i = 0; i < Calcoli.Count(); ++i)
+        importi += Centesimi(Calcoli.Get(i)->Totale);
+    TotaleImporti = DaCentesimi(importi);
 
+    // The units pay the bill to the cent: what the amounts leave of it, a
+    // whole number of cents, is shared; a difference under half a cent is none.
     Residuo = Totale - TotaleImporti;
-    // Sums of cents carry binary noise: a bill equal to the amounts must not
-    // make a residual item of zero cells.
-    if (std::fabs(Residuo) >= kMezzoCentesimo) RipartisciResiduo();
+    const std::int64_t residuo = Centesimi(Totale) - importi;
+    if (residuo != 0) RipartisciResiduo(residuo);
     if (!VerificaImporti()) return false;
 
     // Only a calculation that goes through replaces the instalments.
@@ -458,7 +470,6 @@ bool clsRiparto::Calcola() {
         quilbase::clsCStrings righe;
         for (int i = 0; i < Calcoli.Count(); ++i) {
             clsCalcolo& r = *Calcoli.Get(i);
-            r.ArrotondaImporti();
             clsImporto c(voceTotale, false, 0, r.Totale, 0, true);
             if (&r == primo) {
                 clsImporto zero = c;
@@ -481,8 +492,10 @@ bool clsRiparto::Calcola() {
                 }
                 totali->Importi.Get(k)->Somma(*r.Importi.Get(k));
             }
-            ScriviRate(r, rate, somma, righe);
+            ScriviRate(r, rate, righe);
         }
+        // Sums of cents, without the binary tails of adding them up.
+        totali->ArrotondaImporti();
         // Every unit's instalments in one call, in the order of the rows.
         if (righe.Count() > 0) Archivio->AddRecords("TotaliRate", kCampiRate, righe);
         Calcoli.Sort(ConfrontaSlot);
@@ -552,6 +565,7 @@ bool clsRiparto::ConfermaLetture() {
 }
 
 bool clsRiparto::VerificaImporti() {
+    long double somma = 0;
     for (int i = 0; i < Calcoli.Count(); ++i) {
         const clsCalcolo& r = *Calcoli.Get(i);
         bool fuori = !(std::fabs(r.Totale) <= kMassimoImporto);
@@ -560,7 +574,11 @@ bool clsRiparto::VerificaImporti() {
         if (fuori)
             return Rifiuta("un importo dell'interno " + NomeInterno(r.idInterno) +
                            " supera i valori che il programma pu\xF2 tenere");
+        somma += r.Totale;
     }
+    // Units each within bounds may still add up beyond them.
+    if (!(std::fabs(somma) <= kMassimoImporto))
+        return Rifiuta("il totale degli importi supera i valori che il programma pu\xF2 tenere");
     return true;
 }
 
@@ -594,28 +612,28 @@ void clsRiparto::CalcolaIva(clsCalcolo& riga) {
     for (int g = 0; g < gruppi.Count(); ++g) {
         clsImporto* gruppo = gruppi.Get(g);
         gruppo->Voce = NuovaVoce("Imposta", tvImposta, gruppo->IVA);
-        gruppo->Importo = 0.01 * gruppo->Imponibile * gruppo->IVA;
+        // The base is a sum of cents; the tax is rounded on the row, as
+        // its cell prints.
+        const std::int64_t imponibile = Centesimi(gruppo->Imponibile);
+        gruppo->Imponibile = DaCentesimi(imponibile);
+        gruppo->Importo = DaCentesimi(PercentualeCentesimi(imponibile, gruppo->IVA));
         riga.Importi.AddValue(*gruppo, 1);
-        riga.Totale += gruppo->Importo;
-        TotaleImporti += gruppo->Importo;
     }
+    riga.CalcolaTotale();
 }
 
-void clsRiparto::RipartisciResiduo() {
+void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     clsVoce* voce = NuovaVoce("Residuo", tvResiduo, 0);
     const int righe = Calcoli.Count();
     std::vector<double> basi(static_cast<size_t>(righe), 0.0);
-    double totale = 0;
     switch (TipoResiduo) {
     case 0:
         for (int i = 0; i < righe; ++i)
             basi[i] = Calcoli.Get(i)->ConsumoInFattura;
-        totale = TotaleConsumoInFattura;
         break;
     case 1:
         for (int i = 0; i < righe; ++i)
             basi[i] = Calcoli.Get(i)->Totale;
-        totale = TotaleImporti;
         break;
     case 2: {
         const clsLettura* residuo = Letture.GetValue(2);
@@ -626,7 +644,6 @@ void clsRiparto::RipartisciResiduo() {
             clsCalcolo& r = *Calcoli.Get(i);
             if (dettaglio->idInterno == r.idInterno) {
                 r.LetturaResiduo = dettaglio->Lettura;
-                totale += dettaglio->Lettura;
                 ++d;
                 ++i;
             } else if (dettaglio->idInterno < r.idInterno) {
@@ -643,33 +660,59 @@ void clsRiparto::RipartisciResiduo() {
         // A rule the program does not know gives no basis.
         break;
     }
-    for (int i = 0; i < righe; ++i) {
-        clsCalcolo& r = *Calcoli.Get(i);
-        // With nothing to share by, the bill still has to be paid: equal parts.
-        const double parte = totale != 0 ? Residuo * basi[i] / totale : Residuo / righe;
-        r.Importi.AddValue(clsImporto(voce, false, basi[i], parte, 0, false), 1);
-        r.Totale += parte;
+    // The rows in the units' order: a cent between equal remainders goes
+    // to the unit listed first. With nothing to share by, the bill still
+    // has to be paid: the sharing gives equal parts.
+    const std::vector<int> ordine = OrdineInterni();
+    std::vector<double> pesi;
+    pesi.reserve(ordine.size());
+    for (const int i : ordine)
+        pesi.push_back(basi[i]);
+    const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, pesi);
+    for (size_t k = 0; k < ordine.size(); ++k) {
+        clsCalcolo& r = *Calcoli.Get(ordine[k]);
+        r.Importi.AddValue(
+            clsImporto(voce, false, basi[ordine[k]], DaCentesimi(parti[k]), 0, false), 1);
+        r.CalcolaTotale();
     }
 }
 
-void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate, double somma,
+std::vector<int> clsRiparto::OrdineInterni() const {
+    std::vector<int> ordine(static_cast<size_t>(Calcoli.Count()));
+    std::iota(ordine.begin(), ordine.end(), 0);
+    std::stable_sort(ordine.begin(), ordine.end(), [this](int a, int b) {
+        const clsCalcolo* x = Calcoli.Get(a);
+        const clsCalcolo* y = Calcoli.Get(b);
+        return x->Ordine != y->Ordine ? x->Ordine < y->Ordine : x->idInterno < y->idInterno;
+    });
+    return ordine;
+}
+
+void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate,
                             quilbase::clsCStrings& righe) {
-    const double totale = ArrotondaCentesimi(riga.Totale);
     const DatiInterno* dati = DatiDi(riga.idInterno);
     const int persona = dati ? dati->idPersona
                              : Archivio->QueryInt("select idPersona from Interni where idInterno=" +
                                                       Decimal(riga.idInterno),
                                                   0, false);
-    double pagato = 0;
+    std::vector<double> percentuali;
+    double somma = 0;
     for (int j = 0; j < rate.Count(); ++j) {
-        const clsRata* rata = rate.Get(j);
-        double importo =
-            j == rate.Count() - 1 ? totale - pagato : totale * rata->Percentuale / somma;
-        importo = ArrotondaCentesimi(importo);
-        pagato += importo;
-        for (const clsString& campo :
-             {Decimal(idRiparto), Decimal(riga.idInterno), Decimal(persona), rata->Data.DateText(),
-              TestoNumero(importo), Decimal(j + 1)})
-            righe.AddValue(campo, 1);
+        percentuali.push_back(rate.Get(j)->Percentuale);
+        somma += percentuali.back();
     }
+    // The instalments add up to the total exactly, each within a cent of
+    // its percentage; with no percentages the last carries it all.
+    const std::int64_t totale = Centesimi(riga.Totale);
+    std::vector<std::int64_t> importi(percentuali.size(), 0);
+    if (std::fabs(somma) < kTolleranzaRate) {
+        if (!importi.empty()) importi.back() = totale;
+    } else {
+        importi = RipartisciCentesimi(totale, percentuali);
+    }
+    for (int j = 0; j < rate.Count(); ++j)
+        for (const clsString& campo :
+             {Decimal(idRiparto), Decimal(riga.idInterno), Decimal(persona),
+              rate.Get(j)->Data.DateText(), TestoNumero(DaCentesimi(importi[j])), Decimal(j + 1)})
+            righe.AddValue(campo, 1);
 }
