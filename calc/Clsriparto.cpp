@@ -22,8 +22,8 @@ using quilbase::Decimal;
 
 namespace {
 
-// Percentages that add up to 0 within this leave the whole total to the
-// last instalment.
+// Instalment percentages that add up to 100 within this are taken as they
+// are; adding up to 0 within it, they leave the whole total to the last.
 constexpr double kTolleranzaRate = 1e-9;
 
 const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
@@ -397,16 +397,19 @@ bool clsRiparto::Calcola() {
     Archivio->ClearVariables();
 
     clsPCollection<clsRata> rate(1);
+    double somma = 0;
     TZorvanQueryHandle query(*Archivio, "select * from Rate where idRiparto=" + Decimal(idRiparto));
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         auto rata = std::make_unique<clsRata>();
         rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
         rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
+        somma += rata->Percentuale;
         rate.Add(rata.release());
         Archivio->SqlNext(h);
     }
     query.Close();
+    if (!ConfermaRate(rate.Count(), somma)) return false;
 
     TotaleImporti = TotaleConsumoInPeriodo = TotaleConsumoInFattura = 0;
 
@@ -561,6 +564,18 @@ bool clsRiparto::ConfermaLetture() {
         if (AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return Rifiuta("la lettura dell'interno " + interno + " \xE8 minore della precedente");
     }
+    return true;
+}
+
+bool clsRiparto::ConfermaRate(int rate, double somma) {
+    if (rate == 0 || std::fabs(somma) < kTolleranzaRate || std::fabs(somma - 100) < kTolleranzaRate)
+        return true;
+    // Percentages typed wrong would bill each instalment wrong: only the
+    // user knows whether to share the total by them anyway.
+    const clsString percento = clsString().SetDouble(somma, -1, true);
+    const clsString domanda = "Le rate sommano al " + percento + "%: le riproporziono a 100%?";
+    if (AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return Rifiuta("le rate sommano al " + percento + "% invece che al 100%");
     return true;
 }
 

@@ -25,8 +25,9 @@
 //      are the columns' sums. Each unit's instalments share its Totale by
 //      largest remainder over their percentages (ties by their order): they
 //      add up to it exactly, none is negative from rounding, and TotaliRate
-//      holds those cents. Percentages that add up to 0 leave it all to the
-//      last instalment.
+//      holds those cents. Percentages that do not add up to 100 are rescaled
+//      only after the user says Yes; adding up to 0, they leave it all to
+//      the last instalment, without a question.
 //   4. No amount is ever NaN: a billed quantity over a period without any
 //      consumption gives billed consumptions of 0.
 //   5. The residual is the bill rounded to cents less the amounts, a whole
@@ -38,8 +39,10 @@
 //      end date before the start, a bill of 0 or less or beyond
 //      kMassimoImporto, a detail of the initial or final reading whose unit
 //      is gone, a computed amount or a sum of the units' totals beyond
-//      kMassimoImporto, or a reading below the one before that the user did
-//      not confirm (the question names the unit; the default answer is No).
+//      kMassimoImporto, a reading below the one before that the user did
+//      not confirm (the question names the unit), or instalment percentages
+//      adding up to neither 100 nor 0 that the user would not have rescaled;
+//      the default answer of each question is No.
 //   8. When there is at least one row, the rows' totals add up to the bill's
 //      Totale rounded to cents, exactly: a residual whose rule has nothing to
 //      share by (no billed consumption, no amounts, no residual reading, or
@@ -212,6 +215,9 @@ private:
     // Asks about each row whose final reading is below its initial one; false,
     // with the reason kept, at the first No.
     bool ConfermaLetture();
+    // Asks whether to rescale rate instalments whose percentages add up to
+    // somma, neither 100 nor 0; false, with the reason kept, unless Yes.
+    bool ConfermaRate(int rate, double somma);
     // False, with the reason kept, when a computed amount, or the sum of the
     // units' totals, is beyond kMassimoImporto.
     bool VerificaImporti();

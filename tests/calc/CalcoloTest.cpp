@@ -886,6 +886,94 @@ TEST_F(Bolletta, OnlyARefusalHasAReason) {
     EXPECT_TRUE(assente.Motivo().IsEmpty());
 }
 
+// Instalment percentages that do not add up to 100 are rescaled only when
+// the user says so; the question writes the sum as Italians do.
+TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreRescaledOnlyOnYes) {
+    const struct {
+        const char* perche;
+        std::vector<const char*> percentuali;
+        int risposta;
+        const char* domanda; // none: nothing is asked
+        const char* motivo;  // none: computed
+    } cases[] = {
+        {"90 %, rescaled",
+         {"30", "60"},
+         IDYES,
+         "Le rate sommano al 90%: le riproporziono a 100%?",
+         nullptr},
+        {"90 %, not rescaled",
+         {"30", "60"},
+         IDNO,
+         "Le rate sommano al 90%: le riproporziono a 100%?",
+         "le rate sommano al 90% invece che al 100%"},
+        {"33.5 %, not rescaled",
+         {"33.5"},
+         IDNO,
+         "Le rate sommano al 33,5%: le riproporziono a 100%?",
+         "le rate sommano al 33,5% invece che al 100%"},
+        {"110 %, rescaled",
+         {"50", "50", "10"},
+         IDYES,
+         "Le rate sommano al 110%: le riproporziono a 100%?",
+         nullptr},
+        // 33.33 + 33.33 + 33.34 is not 100 in binary.
+        {"100 %", {"33.33", "33.33", "33.34"}, IDNO, nullptr, nullptr},
+        {"0 %: the last carries the total", {"0", "0"}, IDNO, nullptr, nullptr},
+        {"no instalments", {}, IDNO, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        archivio->SqlExecute("delete from Riparti where idRiparto=9");
+        archivio->SqlExecute("delete from Rate where idRiparto=9");
+        archivio->SqlExecute("delete from TotaliRate where idRiparto=9");
+        Scrivi({});
+        for (size_t j = 0; j < c.percentuali.size(); ++j)
+            Riga("Rate", "idRata,idRiparto,Data,Percentuale",
+                 std::to_string(90 + j) + ",9,'31/05/2023'," + c.percentuali[j]);
+        Riga("TotaliRate", "idTotaleRata,idRiparto,idInterno,Importo", "1,9,1,12");
+        std::vector<TModalRequest> domande;
+        const TModalHookScope modale{[&](TModalRequest& r) {
+            domande.push_back(r);
+            return c.risposta;
+        }};
+        clsRiparto riparto(archivio.get(), 9);
+        const bool calcolato = riparto.Calcola();
+        const auto rate = RateScritte(9);
+        if (c.domanda) {
+            ASSERT_EQ(domande.size(), 1u);
+            EXPECT_EQ(std::string(domande[0].Text.c_str()), c.domanda);
+            EXPECT_EQ(domande[0].Flags & MB_TYPEMASK, MB_YESNO);
+            EXPECT_EQ(domande[0].Flags & MB_DEFMASK, MB_DEFBUTTON2);
+        } else {
+            EXPECT_TRUE(domande.empty());
+        }
+        if (c.motivo) {
+            EXPECT_FALSE(calcolato);
+            EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
+            EXPECT_EQ(riparto.Calcoli.Count(), 0);
+            ASSERT_EQ(rate.size(), 1u) << "the instalments written before stay";
+            EXPECT_EQ(rate[0].importo, 12);
+            continue;
+        }
+        ASSERT_TRUE(calcolato);
+        ASSERT_EQ(rate.size(), 3 * c.percentuali.size());
+        AddUpToTheCent(riparto);
+        double somma = 0;
+        for (const char* p : c.percentuali)
+            somma += std::stod(p);
+        // Each instalment its part of the percentages' sum, within a cent.
+        for (const Rata& r : rate) {
+            const clsCalcolo* riga = nullptr;
+            for (int i = 0; i < riparto.Calcoli.Count(); ++i)
+                if (riparto.Calcoli.Get(i)->idInterno == r.idInterno) riga = riparto.Calcoli.Get(i);
+            ASSERT_NE(riga, nullptr);
+            const double parte = somma != 0 ? std::stod(c.percentuali[r.ordine - 1]) / somma
+                                            : (r.ordine == int(c.percentuali.size()) ? 1 : 0);
+            EXPECT_NEAR(r.importo, riga->Totale * parte, 0.01) << r.idInterno << " " << r.ordine;
+        }
+    }
+}
+
 TEST_F(Bolletta, AReadingBelowTheOneBeforeAsksNamingTheUnit) {
     Scrivi({});
     // Unit 1 ("Scala A") read 1000, then 900: a meter replaced, or a mistake.
