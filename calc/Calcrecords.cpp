@@ -231,6 +231,7 @@ clsTariffa::clsTariffa(TZorvanArchive* a, int h, InsiemeUsi& usi) : Archivio(a) 
 
 bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
     Voci.Clear(true, false);
+    UsiVoci.clear();
     if (!Archivio || idTariffa == 0) return false;
     const TZorvanQueryHandle query(*Archivio,
                                    "select * from Voci where idTariffa=" + Decimal(idTariffa) +
@@ -238,6 +239,7 @@ bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         const int uso = Archivio->SqlGetIntFieldByName(h, "idUso", -1);
+        UsiVoci.emplace_back(uso, Archivio->SqlGetTextFieldByName(h, "Nome", -1));
         if (uso == 0 || usi.Find(uso) >= 0) Voci.Add(new clsVoce(Archivio, h));
         Archivio->SqlNext(h);
     }

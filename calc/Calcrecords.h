@@ -23,6 +23,7 @@
 #include "QuilBase/Clsstring.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class TZorvanArchive;
@@ -151,7 +152,7 @@ public:
     clsTariffa(TZorvanArchive* archive, int handle, InsiemeUsi& usi);
 
     // Items of use 0 or of a use in usi, in Ordine, idUso, idVoce; true
-    // when any.
+    // when any. UsiVoci lists every item.
     bool CaricaVoci(InsiemeUsi& usi);
 
     TZorvanArchive* Archivio;
@@ -161,6 +162,9 @@ public:
     quilbase::clsDateTime Data;
     quilbase::clsString Note;
     quilbase::clsPCollection<clsVoce> Voci{1};
+    // The use and the name of every item of the tariff, in the items' order,
+    // those Voci leaves out included.
+    std::vector<std::pair<std::int32_t, quilbase::clsString>> UsiVoci;
 };
 
 class clsImporto {

@@ -33,6 +33,18 @@ const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CA
 // The fields of an instalment, in the order ScriviRate gives their values.
 const char* const kCampiRate = "idRiparto,idInterno,idPersona,Data,Importo,Ordine";
 
+// The values of an integer column over the rows of a select.
+std::unordered_set<int> Interi(TZorvanArchive& archivio, const char* sql, const char* campo) {
+    std::unordered_set<int> valori;
+    const TZorvanQueryHandle query(archivio, sql);
+    const int h = query.Get();
+    while (!archivio.SqlEof(h)) {
+        valori.insert(archivio.SqlGetIntFieldByName(h, campo, -1));
+        archivio.SqlNext(h);
+    }
+    return valori;
+}
+
 int ConfrontaSlot(const void* a, const void* b) {
     return ConfrontaOrdine(*static_cast<const clsCalcolo* const*>(a),
                            *static_cast<const clsCalcolo* const*>(b));
@@ -521,12 +533,7 @@ bool clsRiparto::VerificaDati() {
     const auto esiste = [&](int persona) {
         if (!personeLette) {
             personeLette = true;
-            const TZorvanQueryHandle query(*Archivio, "select idPersona from Persone");
-            const int h = query.Get();
-            while (!Archivio->SqlEof(h)) {
-                persone.insert(Archivio->SqlGetIntFieldByName(h, "idPersona", -1));
-                Archivio->SqlNext(h);
-            }
+            persone = Interi(*Archivio, "select idPersona from Persone", "idPersona");
         }
         return persone.count(persona) != 0;
     };
@@ -549,6 +556,21 @@ bool clsRiparto::VerificaDati() {
                                Decimal(persona) + ")");
         }
     }
+    // Without its tariff the whole bill would be a residual.
+    if (!Tariffa || Tariffa->idTariffa != idTariffa)
+        return Rifiuta("la tariffa del riparto non esiste pi\xF9 (n. " + Decimal(idTariffa) + ")");
+    return VerificaVoci();
+}
+
+bool clsRiparto::VerificaVoci() {
+    const std::unordered_set<int> usi = Interi(*Archivio, "select idUso from Usi", "idUso");
+    // Every item of the tariff, also one no unit's use picks up now: the
+    // tariff itself names a use that is gone. Use 0 is every use.
+    for (const auto& [uso, nome] : Tariffa->UsiVoci)
+        if (uso != 0 && usi.count(uso) == 0)
+            return Rifiuta("la voce " + nome +
+                           " della tariffa si riferisce a un uso che non esiste pi\xF9 (n. " +
+                           Decimal(uso) + ")");
     return true;
 }
 

@@ -38,7 +38,8 @@
 //   7. A refused calculation (Motivo) writes nothing and keeps no rows: an
 //      end date before the start, a bill of 0 or less or beyond
 //      kMassimoImporto, a detail of the initial or final reading whose unit
-//      is gone, a computed amount or a sum of the units' totals beyond
+//      is gone, a tariff that is gone or an item of it whose use is gone (use
+//      0 is every use), a computed amount or a sum of the units' totals beyond
 //      kMassimoImporto, a reading below the one before that the user did
 //      not confirm (the question names the unit), or instalment percentages
 //      adding up to neither 100 nor 0 that the user would not have rescaled;
@@ -209,9 +210,12 @@ private:
     // row after another: idRiparto, idInterno, idPersona, Data, Importo, Ordine.
     void ScriviRate(clsCalcolo& riga, const quilbase::clsPCollection<clsRata>& rate,
                     quilbase::clsCStrings& righe);
-    // False, with the reason kept, when the bill or the readings cannot be
-    // computed.
+    // False, with the reason kept, when the bill, the readings or the tariff
+    // cannot be computed.
     bool VerificaDati();
+    // False, with the reason kept, at the first item of the tariff whose use
+    // is gone.
+    bool VerificaVoci();
     // Asks about each row whose final reading is below its initial one; false,
     // with the reason kept, at the first No.
     bool ConfermaLetture();

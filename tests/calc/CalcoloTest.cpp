@@ -752,6 +752,8 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
         {"no residual reading", {.residuo = 0, .tipo = 2}},
         {"a rule the program does not know", {.tipo = 5}},
     };
+    // A tariff that is there, without items.
+    Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "99,9,'Vuota','01/01/2023'");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.perche);
         archivio->SqlExecute("delete from Riparti where idRiparto=9");
@@ -860,6 +862,19 @@ const Caso kBollette[] = {
     {.perche = "a final reading of another unit",
      .modifica = "update Dettagli set idInterno=8 where idDettaglio=6",
      .motivo = "la lettura del 02/03/2023 si riferisce a un interno che non esiste pi\xF9 (n. 8)"},
+    // The whole bill would be a residual.
+    {.perche = "a tariff deleted after the bill",
+     .modifica = "delete from Tariffe where idTariffa=3",
+     .motivo = "la tariffa del riparto non esiste pi\xF9 (n. 3)"},
+    // Eccedenza's use 1 is still there: Per persona, of use 2, is named.
+    {.perche = "a use deleted after its items",
+     .modifica = "delete from Usi where idUso=2",
+     .motivo = "la voce Per persona della tariffa si riferisce a un uso che non esiste pi\xF9 "
+               "(n. 2)"},
+    {.perche = "an item of a use that is not there, of no unit",
+     .modifica = "update Voci set idUso=4 where idVoce=2",
+     .motivo =
+         "la voce Eccedenza della tariffa si riferisce a un uso che non esiste pi\xF9 (n. 4)"},
     // Nobody would pay the unit's instalments.
     {.perche = "a person deleted after the units",
      .modifica = "delete from Persone where idPersona=22",
