@@ -1,8 +1,8 @@
 #include "app/Clsstampabollettini.h"
 
+#include "calc/Calcrecords.h"
 #include "components/data/Zorvanarchive.h"
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,11 +24,6 @@ clsString Scalare(TZorvanArchive* archive, const char* sql, int key) {
     return archive->QueryStr(clsString(sql) + clsString().SetInt(key), clsString(), false);
 }
 
-// An amount in whole cents, rounded as the calculation rounds.
-std::int64_t Centesimi(double value) {
-    return std::llround(ArrotondaCentesimi(value) * 100);
-}
-
 // Cents as two decimals with a point: 123456 -> "1234.56".
 clsString TestoCentesimi(std::int64_t centesimi) {
     return DueDecimali(static_cast<double>(centesimi) / 100);
@@ -39,25 +34,22 @@ struct Riga {
     clsString voce;
     clsString qta;
     std::int64_t centesimi = 0;
-    // A VAT, residual or rounding line: the last to be summed into "Altre voci".
+    // A VAT or residual line: the last to be summed into "Altre voci".
     bool fissa = false;
 };
 
-// The row's amounts of a cent or more but the total's own cell, in the row's order,
-// each in cents; then, when they do not add up to the row's total in cents
-// (VAT and residual shares are rounded one by one, the total once), the
-// difference as a rounding line.
+// The row's amounts but the zero ones and the total's own cell, in the row's
+// order, each in cents. The calculation keeps every cell in cents and the
+// total their sum, so the lines add up to it.
 std::vector<Riga> RigheDi(const clsCalcolo& calcolo) {
     std::vector<Riga> righe;
-    std::int64_t resto = Centesimi(calcolo.Totale);
     for (int k = 0; k < calcolo.Importi.Count(); ++k) {
         const clsImporto* importo = calcolo.Importi.Get(k);
-        if (!importo || importo->Importo == 0 || importo->IsTotale) continue;
+        if (!importo || importo->IsTotale) continue;
         const int tipo = importo->Voce ? importo->Voce->Tipo : -1;
         if (tipo == tvTotale) continue;
         Riga riga;
         riga.centesimi = Centesimi(importo->Importo);
-        // Under half a cent it would print 0.00 and add nothing.
         if (riga.centesimi == 0) continue;
         if (tipo == tvImposta) {
             riga.voce = "IVA " + TestoNumero(importo->IVA) + "%";
@@ -68,10 +60,8 @@ std::vector<Riga> RigheDi(const clsCalcolo& calcolo) {
             riga.qta = importo->DueColonne ? DueDecimali(importo->Quantita) : clsString();
             riga.fissa = tipo == tvResiduo;
         }
-        resto -= riga.centesimi;
         righe.push_back(riga);
     }
-    if (resto != 0) righe.push_back({"Arrotondamento", clsString(), resto, true});
     return righe;
 }
 

@@ -12,16 +12,14 @@
 //   3. Items are numbered from 0 over the non-zero amounts only, so a
 //      template's "voce0" is always the first amount the unit pays.
 //   4. The slip's lines ("riga_voce", "riga_qta", "riga_importo" + N) are
-//      the amounts of a cent or more the total is made of, its own cell left
-//      out, at most kRighe of them, and their amounts add up to "somma" to
-//      the cent. "somma" is the row's total rounded as its instalments are;
-//      where the amounts rounded one by one miss it, an "Arrotondamento"
-//      line holds the cents between. A VAT line names its rate and shows
-//      its taxable base as quantity.
+//      the amounts the total is made of, its own cell and those of 0 left
+//      out, at most kRighe of them; the calculation keeps every amount in
+//      cents and the total their sum, so the lines add up to "somma", the
+//      total the table row and the instalments show. A VAT line names its
+//      rate and shows its taxable base as quantity.
 //   5. Past kRighe the last of the tariff's own items are summed into one
-//      "Altre voci" line standing where the first of them would; VAT,
-//      residual and rounding lines are summed only when they alone fill
-//      the room.
+//      "Altre voci" line standing where the first of them would; VAT and
+//      residual lines are summed only when they alone fill the room.
 #pragma once
 
 #include "calc/Clsriparto.h"

@@ -66,9 +66,11 @@ struct PrintArchive {
         Run("insert into Tariffe(idTariffa,Ordine,Nome) values(1,1,'Tariffa')");
         Run("insert into Letture(idLettura,idCondominio,Data,UM) values(1,1,'01/01/2023','mc')");
         Run("insert into Letture(idLettura,idCondominio,Data,UM) values(2,1,'31/12/2023','mc')");
+        // Percentages that add up to 100: others would stop the calculation
+        // at its question.
         for (int r = 1; r <= 3; ++r)
             Run("insert into Rate(idRata,idRiparto,Data,Percentuale) values(" + std::to_string(r) +
-                ",1,'30/0" + std::to_string(r + 3) + "/2024',33)");
+                ",1,'30/0" + std::to_string(r + 3) + "/2024'," + (r == 3 ? "34" : "33") + ")");
         for (int i = 0; i < kItems; ++i) {
             // Bands, readings, fixed, equal and proportional parts, two VAT rates.
             const std::string n = std::to_string(i + 1);

@@ -3,9 +3,12 @@
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 
 using quilbase::clsDateTime;
 using quilbase::clsString;
@@ -22,18 +25,84 @@ void Accoda(clsString& text, const clsString& piece, const char* separator) {
 
 } // namespace
 
-double ArrotondaCentesimi(double x) {
-    if (std::isnan(x)) return 0;
-    long double y = static_cast<long double>(x) * 100.0L;
-    y += x >= 0 ? 0.50000000001L : -0.499999999999L;
+namespace {
+
+// Whole cents of an amount given in cents, halves upward on both sides of
+// zero; NaN gives 0.
+std::int64_t CentesimiInteri(long double y) {
+    if (std::isnan(y)) return 0;
+    y += y >= 0 ? 0.50000000001L : -0.499999999999L;
     y = std::trunc(y);
     // Amounts far beyond any bill saturate instead of overflowing.
     constexpr long double kLimit =
         static_cast<long double>(std::numeric_limits<std::int64_t>::max());
     if (y > kLimit) y = kLimit;
     if (y < -kLimit) y = -kLimit;
-    const auto n = static_cast<std::int64_t>(y);
-    return static_cast<double>(static_cast<long double>(n) / 100.0L);
+    return static_cast<std::int64_t>(y);
+}
+
+} // namespace
+
+double ArrotondaCentesimi(double x) {
+    return DaCentesimi(Centesimi(x));
+}
+
+double DaCentesimi(std::int64_t centesimi) {
+    return static_cast<double>(static_cast<long double>(centesimi) / 100.0L);
+}
+
+std::int64_t Centesimi(double x) {
+    return CentesimiInteri(static_cast<long double>(x) * 100.0L);
+}
+
+std::int64_t PercentualeCentesimi(std::int64_t centesimi, double percentuale) {
+    return CentesimiInteri(static_cast<long double>(centesimi) * percentuale / 100.0L);
+}
+
+std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
+                                              const std::vector<double>& pesi) {
+    const std::size_t righe = pesi.size();
+    std::vector<std::int64_t> parti(righe, 0);
+    if (righe == 0) return parti;
+    long double totale = 0;
+    long double grandezza = 0;
+    for (const double peso : pesi) {
+        totale += peso;
+        grandezza += std::fabs(static_cast<long double>(peso));
+    }
+    // Weights whose sum is their own rounding noise would give shares far
+    // beyond the cents to share; so would any share past the cents a double
+    // holds exactly.
+    std::vector<long double> esatte(righe, static_cast<long double>(centesimi) / righe);
+    if (std::isfinite(totale) && std::fabs(totale) > grandezza * 1e-9L) {
+        std::vector<long double> quote(righe);
+        bool tengono = true;
+        for (std::size_t i = 0; i < righe && tengono; ++i) {
+            quote[i] = centesimi * static_cast<long double>(pesi[i]) / totale;
+            tengono = std::fabs(quote[i]) <= 0x1p53L;
+        }
+        if (tengono) esatte.swap(quote);
+    }
+    std::vector<long double> resti(righe);
+    std::int64_t date = 0;
+    for (std::size_t i = 0; i < righe; ++i) {
+        const long double intera = std::floor(esatte[i]);
+        parti[i] = static_cast<std::int64_t>(intera);
+        resti[i] = esatte[i] - intera;
+        date += parti[i];
+    }
+    std::vector<std::size_t> ordine(righe);
+    std::iota(ordine.begin(), ordine.end(), std::size_t{0});
+    std::stable_sort(ordine.begin(), ordine.end(),
+                     [&](std::size_t a, std::size_t b) { return resti[a] > resti[b]; });
+    // Floors leave between 0 and one cent a row; the shares' own rounding
+    // may leave one more or less, which goes round again.
+    std::int64_t avanzo = centesimi - date;
+    for (std::size_t k = 0; avanzo > 0; ++k, --avanzo)
+        ++parti[ordine[k % righe]];
+    for (std::size_t k = 0; avanzo < 0; ++k, ++avanzo)
+        --parti[ordine[righe - 1 - k % righe]];
+    return parti;
 }
 
 clsString TestoNumero(double value) {
@@ -162,6 +231,7 @@ clsTariffa::clsTariffa(TZorvanArchive* a, int h, InsiemeUsi& usi) : Archivio(a) 
 
 bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
     Voci.Clear(true, false);
+    UsiVoci.clear();
     if (!Archivio || idTariffa == 0) return false;
     const TZorvanQueryHandle query(*Archivio,
                                    "select * from Voci where idTariffa=" + Decimal(idTariffa) +
@@ -169,6 +239,7 @@ bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         const int uso = Archivio->SqlGetIntFieldByName(h, "idUso", -1);
+        UsiVoci.emplace_back(uso, Archivio->SqlGetTextFieldByName(h, "Nome", -1));
         if (uso == 0 || usi.Find(uso) >= 0) Voci.Add(new clsVoce(Archivio, h));
         Archivio->SqlNext(h);
     }

@@ -2,7 +2,8 @@
 // row of an archive query: a unit (clsInterno), a reading with its per-unit
 // values (clsLettura, clsDettaglio), a tariff with its items (clsTariffa,
 // clsVoce), one amount cell of a unit's row (clsImporto) and one instalment
-// (clsRata); and the cents rounding every amount goes through.
+// (clsRata); the cents rounding every amount goes through, and the sharing of
+// a sum of cents among rows that keeps every cent.
 //
 // The records read the archive only through the archive component's
 // interface, always at the query's current row with array index -1. A
@@ -22,6 +23,8 @@
 #include "QuilBase/Clsstring.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class TZorvanArchive;
 
@@ -42,6 +45,25 @@ enum enmTipoVoce : std::int32_t {
 // Rounds to cents, halves upward on both sides of zero (2.345 -> 2.35,
 // -2.345 -> -2.34); the bias also lifts 1.005, stored just below, to 1.01.
 double ArrotondaCentesimi(double x);
+
+// An amount in whole cents, rounded as ArrotondaCentesimi rounds it.
+std::int64_t Centesimi(double x);
+
+// Whole cents as the amount cells hold them: Centesimi(DaCentesimi(c)) is c.
+double DaCentesimi(std::int64_t centesimi);
+
+// The percentage of an amount of cents, in cents rounded the same way;
+// worked out from the cents, so a half cent of a large amount is still one.
+std::int64_t PercentualeCentesimi(std::int64_t centesimi, double percentuale);
+
+// Shares centesimi among the rows in proportion to pesi by largest
+// remainder: each row gets the floor of its exact share in cents, and the
+// cents left go one each to the rows with the largest fractions dropped,
+// ties to the earlier row. The shares add up to centesimi exactly, whatever
+// its sign; weights that give no share (they add up to 0, or cancel out
+// into rounding noise) share in equal parts.
+std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
+                                              const std::vector<double>& pesi);
 
 // The decimal text the calculation writes numbers in: a point, up to ten
 // decimals, no trailing zeros.
@@ -130,7 +152,7 @@ public:
     clsTariffa(TZorvanArchive* archive, int handle, InsiemeUsi& usi);
 
     // Items of use 0 or of a use in usi, in Ordine, idUso, idVoce; true
-    // when any.
+    // when any. UsiVoci lists every item.
     bool CaricaVoci(InsiemeUsi& usi);
 
     TZorvanArchive* Archivio;
@@ -140,6 +162,9 @@ public:
     quilbase::clsDateTime Data;
     quilbase::clsString Note;
     quilbase::clsPCollection<clsVoce> Voci{1};
+    // The use and the name of every item of the tariff, in the items' order,
+    // those Voci leaves out included.
+    std::vector<std::pair<std::int32_t, quilbase::clsString>> UsiVoci;
 };
 
 class clsImporto {

@@ -7,8 +7,11 @@
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <numeric>
 #include <unordered_set>
 #include <vector>
 
@@ -19,8 +22,9 @@ using quilbase::Decimal;
 
 namespace {
 
-// A residual smaller than this rounds to no cent at all.
-constexpr double kMezzoCentesimo = 0.005;
+// Instalment percentages that add up to 100 within this are taken as they
+// are; adding up to 0 within it, they leave the whole total to the last.
+constexpr double kTolleranzaRate = 1e-9;
 
 const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CAP",
                                         "Comune", "Provincia", "Telefono",   "Fax",
@@ -28,6 +32,18 @@ const char* const kCampiCondominio[] = {"Nome",   "Indirizzo", "Indirizzo2", "CA
 
 // The fields of an instalment, in the order ScriviRate gives their values.
 const char* const kCampiRate = "idRiparto,idInterno,idPersona,Data,Importo,Ordine";
+
+// The values of an integer column over the rows of a select.
+std::unordered_set<int> Interi(TZorvanArchive& archivio, const char* sql, const char* campo) {
+    std::unordered_set<int> valori;
+    const TZorvanQueryHandle query(archivio, sql);
+    const int h = query.Get();
+    while (!archivio.SqlEof(h)) {
+        valori.insert(archivio.SqlGetIntFieldByName(h, campo, -1));
+        archivio.SqlNext(h);
+    }
+    return valori;
+}
 
 int ConfrontaSlot(const void* a, const void* b) {
     return ConfrontaOrdine(*static_cast<const clsCalcolo* const*>(a),
@@ -222,9 +238,13 @@ void clsCalcolo::ArrotondaImporti() {
 
 double clsCalcolo::CalcolaTotale() {
     ArrotondaImporti();
-    Totale = 0;
+    // Summed in cents, so the total is exactly what its printed cells add
+    // up to; a long double holds such sums exactly, and an amount beyond
+    // money (which the calculation then refuses) cannot overflow it.
+    long double centesimi = 0;
     for (int i = 0; i < Importi.Count(); ++i)
-        if (const clsImporto* cella = Importi.Get(i)) Totale += cella->Importo;
+        if (const clsImporto* cella = Importi.Get(i)) centesimi += Centesimi(cella->Importo);
+    Totale = static_cast<double>(centesimi / 100.0L);
     return Totale;
 }
 
@@ -401,7 +421,7 @@ bool clsRiparto::Calcola() {
         Archivio->SqlNext(h);
     }
     query.Close();
-    if (somma == 0) somma = 1;
+    if (!ConfermaRate(rate.Count(), somma)) return false;
 
     TotaleImporti = TotaleConsumoInPeriodo = TotaleConsumoInFattura = 0;
 
@@ -431,14 +451,21 @@ bool clsRiparto::Calcola() {
         TotaleConsumoInFattura += Calcoli.Get(i)->ConsumoInFattura;
     }
     for (int i = 0; i < Calcoli.Count(); ++i)
-        TotaleImporti += Calcoli.Get(i)->CalcolaImporti();
+        Calcoli.Get(i)->CalcolaImporti();
     for (int i = 0; i < Calcoli.Count(); ++i)
         CalcolaIva(*Calcoli.Get(i));
+    // Every amount is held in cents from here on.
+    if (!VerificaImporti()) return false;
+    std::int64_t importi = 0;
+    for (int i = 0; i < Calcoli.Count(); ++i)
+        importi += Centesimi(Calcoli.Get(i)->Totale);
+    TotaleImporti = DaCentesimi(importi);
 
+    // The units pay the bill to the cent: what the amounts leave of it, a
+    // whole number of cents, is shared; a difference under half a cent is none.
     Residuo = Totale - TotaleImporti;
-    // Sums of cents carry binary noise: a bill equal to the amounts must not
-    // make a residual item of zero cells.
-    if (std::fabs(Residuo) >= kMezzoCentesimo) RipartisciResiduo();
+    const std::int64_t residuo = Centesimi(Totale) - importi;
+    if (residuo != 0) RipartisciResiduo(residuo);
     if (!VerificaImporti()) return false;
 
     // Only a calculation that goes through replaces the instalments.
@@ -458,7 +485,6 @@ bool clsRiparto::Calcola() {
         quilbase::clsCStrings righe;
         for (int i = 0; i < Calcoli.Count(); ++i) {
             clsCalcolo& r = *Calcoli.Get(i);
-            r.ArrotondaImporti();
             clsImporto c(voceTotale, false, 0, r.Totale, 0, true);
             if (&r == primo) {
                 clsImporto zero = c;
@@ -481,8 +507,10 @@ bool clsRiparto::Calcola() {
                 }
                 totali->Importi.Get(k)->Somma(*r.Importi.Get(k));
             }
-            ScriviRate(r, rate, somma, righe);
+            ScriviRate(r, rate, righe);
         }
+        // Sums of cents, without the binary tails of adding them up.
+        totali->ArrotondaImporti();
         // Every unit's instalments in one call, in the order of the rows.
         if (righe.Count() > 0) Archivio->AddRecords("TotaliRate", kCampiRate, righe);
         Calcoli.Sort(ConfrontaSlot);
@@ -505,12 +533,7 @@ bool clsRiparto::VerificaDati() {
     const auto esiste = [&](int persona) {
         if (!personeLette) {
             personeLette = true;
-            const TZorvanQueryHandle query(*Archivio, "select idPersona from Persone");
-            const int h = query.Get();
-            while (!Archivio->SqlEof(h)) {
-                persone.insert(Archivio->SqlGetIntFieldByName(h, "idPersona", -1));
-                Archivio->SqlNext(h);
-            }
+            persone = Interi(*Archivio, "select idPersona from Persone", "idPersona");
         }
         return persone.count(persona) != 0;
     };
@@ -533,6 +556,21 @@ bool clsRiparto::VerificaDati() {
                                Decimal(persona) + ")");
         }
     }
+    // Without its tariff the whole bill would be a residual.
+    if (!Tariffa || Tariffa->idTariffa != idTariffa)
+        return Rifiuta("la tariffa del riparto non esiste pi\xF9 (n. " + Decimal(idTariffa) + ")");
+    return VerificaVoci();
+}
+
+bool clsRiparto::VerificaVoci() {
+    const std::unordered_set<int> usi = Interi(*Archivio, "select idUso from Usi", "idUso");
+    // Every item of the tariff, also one no unit's use picks up now: the
+    // tariff itself names a use that is gone. Use 0 is every use.
+    for (const auto& [uso, nome] : Tariffa->UsiVoci)
+        if (uso != 0 && usi.count(uso) == 0)
+            return Rifiuta("la voce " + nome +
+                           " della tariffa si riferisce a un uso che non esiste pi\xF9 (n. " +
+                           Decimal(uso) + ")");
     return true;
 }
 
@@ -551,7 +589,20 @@ bool clsRiparto::ConfermaLetture() {
     return true;
 }
 
+bool clsRiparto::ConfermaRate(int rate, double somma) {
+    if (rate == 0 || std::fabs(somma) < kTolleranzaRate || std::fabs(somma - 100) < kTolleranzaRate)
+        return true;
+    // Percentages typed wrong would bill each instalment wrong: only the
+    // user knows whether to share the total by them anyway.
+    const clsString percento = clsString().SetDouble(somma, -1, true);
+    const clsString domanda = "Le rate sommano al " + percento + "%: le riproporziono a 100%?";
+    if (AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return Rifiuta("le rate sommano al " + percento + "% invece che al 100%");
+    return true;
+}
+
 bool clsRiparto::VerificaImporti() {
+    long double somma = 0;
     for (int i = 0; i < Calcoli.Count(); ++i) {
         const clsCalcolo& r = *Calcoli.Get(i);
         bool fuori = !(std::fabs(r.Totale) <= kMassimoImporto);
@@ -560,7 +611,11 @@ bool clsRiparto::VerificaImporti() {
         if (fuori)
             return Rifiuta("un importo dell'interno " + NomeInterno(r.idInterno) +
                            " supera i valori che il programma pu\xF2 tenere");
+        somma += r.Totale;
     }
+    // Units each within bounds may still add up beyond them.
+    if (!(std::fabs(somma) <= kMassimoImporto))
+        return Rifiuta("il totale degli importi supera i valori che il programma pu\xF2 tenere");
     return true;
 }
 
@@ -594,28 +649,28 @@ void clsRiparto::CalcolaIva(clsCalcolo& riga) {
     for (int g = 0; g < gruppi.Count(); ++g) {
         clsImporto* gruppo = gruppi.Get(g);
         gruppo->Voce = NuovaVoce("Imposta", tvImposta, gruppo->IVA);
-        gruppo->Importo = 0.01 * gruppo->Imponibile * gruppo->IVA;
+        // The base is a sum of cents; the tax is rounded on the row, as
+        // its cell prints.
+        const std::int64_t imponibile = Centesimi(gruppo->Imponibile);
+        gruppo->Imponibile = DaCentesimi(imponibile);
+        gruppo->Importo = DaCentesimi(PercentualeCentesimi(imponibile, gruppo->IVA));
         riga.Importi.AddValue(*gruppo, 1);
-        riga.Totale += gruppo->Importo;
-        TotaleImporti += gruppo->Importo;
     }
+    riga.CalcolaTotale();
 }
 
-void clsRiparto::RipartisciResiduo() {
+void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     clsVoce* voce = NuovaVoce("Residuo", tvResiduo, 0);
     const int righe = Calcoli.Count();
     std::vector<double> basi(static_cast<size_t>(righe), 0.0);
-    double totale = 0;
     switch (TipoResiduo) {
     case 0:
         for (int i = 0; i < righe; ++i)
             basi[i] = Calcoli.Get(i)->ConsumoInFattura;
-        totale = TotaleConsumoInFattura;
         break;
     case 1:
         for (int i = 0; i < righe; ++i)
             basi[i] = Calcoli.Get(i)->Totale;
-        totale = TotaleImporti;
         break;
     case 2: {
         const clsLettura* residuo = Letture.GetValue(2);
@@ -626,7 +681,6 @@ void clsRiparto::RipartisciResiduo() {
             clsCalcolo& r = *Calcoli.Get(i);
             if (dettaglio->idInterno == r.idInterno) {
                 r.LetturaResiduo = dettaglio->Lettura;
-                totale += dettaglio->Lettura;
                 ++d;
                 ++i;
             } else if (dettaglio->idInterno < r.idInterno) {
@@ -643,33 +697,59 @@ void clsRiparto::RipartisciResiduo() {
         // A rule the program does not know gives no basis.
         break;
     }
-    for (int i = 0; i < righe; ++i) {
-        clsCalcolo& r = *Calcoli.Get(i);
-        // With nothing to share by, the bill still has to be paid: equal parts.
-        const double parte = totale != 0 ? Residuo * basi[i] / totale : Residuo / righe;
-        r.Importi.AddValue(clsImporto(voce, false, basi[i], parte, 0, false), 1);
-        r.Totale += parte;
+    // The rows in the units' order: a cent between equal remainders goes
+    // to the unit listed first. With nothing to share by, the bill still
+    // has to be paid: the sharing gives equal parts.
+    const std::vector<int> ordine = OrdineInterni();
+    std::vector<double> pesi;
+    pesi.reserve(ordine.size());
+    for (const int i : ordine)
+        pesi.push_back(basi[i]);
+    const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, pesi);
+    for (size_t k = 0; k < ordine.size(); ++k) {
+        clsCalcolo& r = *Calcoli.Get(ordine[k]);
+        r.Importi.AddValue(
+            clsImporto(voce, false, basi[ordine[k]], DaCentesimi(parti[k]), 0, false), 1);
+        r.CalcolaTotale();
     }
 }
 
-void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate, double somma,
+std::vector<int> clsRiparto::OrdineInterni() const {
+    std::vector<int> ordine(static_cast<size_t>(Calcoli.Count()));
+    std::iota(ordine.begin(), ordine.end(), 0);
+    std::stable_sort(ordine.begin(), ordine.end(), [this](int a, int b) {
+        const clsCalcolo* x = Calcoli.Get(a);
+        const clsCalcolo* y = Calcoli.Get(b);
+        return x->Ordine != y->Ordine ? x->Ordine < y->Ordine : x->idInterno < y->idInterno;
+    });
+    return ordine;
+}
+
+void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate,
                             quilbase::clsCStrings& righe) {
-    const double totale = ArrotondaCentesimi(riga.Totale);
     const DatiInterno* dati = DatiDi(riga.idInterno);
     const int persona = dati ? dati->idPersona
                              : Archivio->QueryInt("select idPersona from Interni where idInterno=" +
                                                       Decimal(riga.idInterno),
                                                   0, false);
-    double pagato = 0;
+    std::vector<double> percentuali;
+    double somma = 0;
     for (int j = 0; j < rate.Count(); ++j) {
-        const clsRata* rata = rate.Get(j);
-        double importo =
-            j == rate.Count() - 1 ? totale - pagato : totale * rata->Percentuale / somma;
-        importo = ArrotondaCentesimi(importo);
-        pagato += importo;
-        for (const clsString& campo :
-             {Decimal(idRiparto), Decimal(riga.idInterno), Decimal(persona), rata->Data.DateText(),
-              TestoNumero(importo), Decimal(j + 1)})
-            righe.AddValue(campo, 1);
+        percentuali.push_back(rate.Get(j)->Percentuale);
+        somma += percentuali.back();
     }
+    // The instalments add up to the total exactly, each within a cent of
+    // its percentage; with no percentages the last carries it all.
+    const std::int64_t totale = Centesimi(riga.Totale);
+    std::vector<std::int64_t> importi(percentuali.size(), 0);
+    if (std::fabs(somma) < kTolleranzaRate) {
+        if (!importi.empty()) importi.back() = totale;
+    } else {
+        importi = RipartisciCentesimi(totale, percentuali);
+    }
+    for (int j = 0; j < rate.Count(); ++j)
+        for (const clsString& campo :
+             {Decimal(idRiparto), Decimal(riga.idInterno), Decimal(persona),
+              rate.Get(j)->Data.DateText(), TestoNumero(DaCentesimi(importi[j])), Decimal(j + 1)})
+            righe.AddValue(campo, 1);
 }

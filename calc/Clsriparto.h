@@ -16,23 +16,38 @@
 //   2. Every row of one apportionment has the same cells in the same order;
 //      after Calcola the totals row is last and the others are sorted by
 //      the units' Ordine.
-//   3. Each unit's instalments add up to its total rounded to cents: the
-//      last instalment takes the remainder.
+//   3. Every amount is whole cents, kept so in the stored totals: item
+//      cells are rounded one by one, a VAT cell is its rate of the row's
+//      taxable cents rounded to cents, and the residual's cents are shared
+//      by largest remainder (RipartisciCentesimi; a cent between equal
+//      remainders goes to the unit first by Ordine, then idInterno). A row's
+//      Totale is exactly the sum of its cells, and the totals row's cells
+//      are the columns' sums. Each unit's instalments share its Totale by
+//      largest remainder over their percentages (ties by their order): they
+//      add up to it exactly, none is negative from rounding, and TotaliRate
+//      holds those cents. Percentages that do not add up to 100 are rescaled
+//      only after the user says Yes; adding up to 0, they leave it all to
+//      the last instalment, without a question.
 //   4. No amount is ever NaN: a billed quantity over a period without any
 //      consumption gives billed consumptions of 0.
-//   5. A residual item is made only when the bill and the amounts differ by
-//      half a cent or more; Residuo keeps the difference either way.
+//   5. The residual is the bill rounded to cents less the amounts, a whole
+//      number of cents: a residual item is made only when it is not 0, so a
+//      bill and amounts under half a cent apart make none. Residuo keeps the
+//      difference before rounding either way.
 //   6. A unit's persons are used as an integer only through PersoneIntere.
 //   7. A refused calculation (Motivo) writes nothing and keeps no rows: an
 //      end date before the start, a bill of 0 or less or beyond
 //      kMassimoImporto, a detail of the initial or final reading whose unit
-//      is gone, a computed amount beyond kMassimoImporto, or a reading below
-//      the one before that the user did not confirm (the question names the
-//      unit; the default answer is No).
+//      is gone, a tariff that is gone or an item of it whose use is gone (use
+//      0 is every use), a computed amount or a sum of the units' totals beyond
+//      kMassimoImporto, a reading below the one before that the user did
+//      not confirm (the question names the unit), or instalment percentages
+//      adding up to neither 100 nor 0 that the user would not have rescaled;
+//      the default answer of each question is No.
 //   8. When there is at least one row, the rows' totals add up to the bill's
-//      Totale within half a cent: a residual whose rule has nothing to share
-//      by (no billed consumption, no amounts, no residual reading, or a rule
-//      not known) is shared in equal parts.
+//      Totale rounded to cents, exactly: a residual whose rule has nothing to
+//      share by (no billed consumption, no amounts, no residual reading, or
+//      a rule not known) is shared in equal parts.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -185,19 +200,30 @@ public:
 private:
     // The synthetic item, kept in VociAggiunte.
     clsVoce* NuovaVoce(const char* nome, int tipo, double iva);
+    // One VAT cell per rate of the row, in cents; the row's total again.
     void CalcolaIva(clsCalcolo& riga);
-    void RipartisciResiduo();
+    // A cell of its share of centesimi on every row, by the residual's rule.
+    void RipartisciResiduo(std::int64_t centesimi);
+    // The indexes of Calcoli in the units' order: Ordine, then idInterno.
+    std::vector<int> OrdineInterni() const;
     // Appends the row's instalments to righe, the values of one TotaliRate
     // row after another: idRiparto, idInterno, idPersona, Data, Importo, Ordine.
-    void ScriviRate(clsCalcolo& riga, const quilbase::clsPCollection<clsRata>& rate, double somma,
+    void ScriviRate(clsCalcolo& riga, const quilbase::clsPCollection<clsRata>& rate,
                     quilbase::clsCStrings& righe);
-    // False, with the reason kept, when the bill or the readings cannot be
-    // computed.
+    // False, with the reason kept, when the bill, the readings or the tariff
+    // cannot be computed.
     bool VerificaDati();
+    // False, with the reason kept, at the first item of the tariff whose use
+    // is gone.
+    bool VerificaVoci();
     // Asks about each row whose final reading is below its initial one; false,
     // with the reason kept, at the first No.
     bool ConfermaLetture();
-    // False, with the reason kept, when a computed amount is beyond kMassimoImporto.
+    // Asks whether to rescale rate instalments whose percentages add up to
+    // somma, neither 100 nor 0; false, with the reason kept, unless Yes.
+    bool ConfermaRate(int rate, double somma);
+    // False, with the reason kept, when a computed amount, or the sum of the
+    // units' totals, is beyond kMassimoImporto.
     bool VerificaImporti();
     // Forgets the units and parameters read for the last calculation.
     void DimenticaLetti();

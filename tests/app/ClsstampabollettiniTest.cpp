@@ -321,8 +321,8 @@ TEST_F(BollettiniTest, FourItemsTwoRatesAndAResidualStandOnTheSlipAndAddUpToItsT
     for (const Linea& l : a2.righe)
         voci.push_back(l.voce);
     EXPECT_EQ(voci, (std::vector<std::string>{"Consumo", "Quota 1", "Quota 2", "Quota 3", "IVA 10%",
-                                              "IVA 22%", "Residuo", "Arrotondamento"}));
-    ASSERT_EQ(a2.righe.size(), 8u);
+                                              "IVA 22%", "Residuo"}));
+    ASSERT_EQ(a2.righe.size(), 7u);
     // 10.625 + 2.37 (10 %), the base shown in cents as the amounts are;
     // 1.37 + 3.37 (22 %).
     EXPECT_EQ(a2.righe[0].qta, "12.50");
@@ -331,55 +331,71 @@ TEST_F(BollettiniTest, FourItemsTwoRatesAndAResidualStandOnTheSlipAndAddUpToItsT
     EXPECT_EQ(a2.righe[5].qta, "4.74");
     EXPECT_EQ(a2.righe[5].importo, "1.04");
     EXPECT_EQ(a2.righe[6].qta, "");
-    // 10.63 + 1.37 + 2.37 + 3.37 + 1.30 + 1.0428 + 3.9923 (51.90 x 12.5 / 162.5)
-    // is 24.0751: the unit pays 24.08, the amounts shown one by one make 24.07.
+    // 5190 cents by 50 : 12.5 : 100 are 1596.92, 399.23 and 3193.85: the two
+    // cents the floors leave go to A1 and B1. A2 pays 10.63 + 1.37 + 2.37 +
+    // 3.37 + 1.30 + 1.04 + 3.99, what its lines show.
     EXPECT_EQ(a2.righe[6].importo, "3.99");
-    EXPECT_EQ(a2.righe[7].importo, "0.01");
-    EXPECT_EQ(a2.totale, "24.08");
+    EXPECT_EQ(a2.totale, "24.07");
 }
 
-// A hand-built row whose cells are not in cents: the total is rounded as the
-// instalments are (halves upward, where two decimals of printf would give
-// 0.12), and the cents the lines miss stand on a line of their own.
-TEST_F(BollettiniTest, TheCentsTheRoundedAmountsMissStandOnARoundingLine) {
-    clsStampaBollettini stampa(&archive, 0, 0);
-    auto* interno = new clsInterno(&archive, -1);
-    interno->idInterno = 1;
-    stampa.Riparto().Interni.Add(1, interno);
-    clsVoce a("A", tvFisso, 0), b("B", tvFisso, 0);
-    auto* riga = new clsCalcolo(&stampa.Riparto(), 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
-    riga->Importi.AddValue(clsImporto(&a, false, 0, 0.0625, 0, false), 1);
-    riga->Importi.AddValue(clsImporto(&b, false, 0, 0.0625, 0, false), 1);
-    riga->Totale = 0.125;
-    stampa.Riparto().Calcoli.Add(riga);
-    // An amount under half a cent would print 0.00: no line.
-    auto* altro = new clsInterno(&archive, -1);
-    altro->idInterno = 2;
-    stampa.Riparto().Interni.Add(2, altro);
-    auto* piccola =
-        new clsCalcolo(&stampa.Riparto(), 2, 0, 0, clsDateTime(), clsDateTime(), 0, false);
-    piccola->Importi.AddValue(clsImporto(&a, false, 0, 1, 0, false), 1);
-    piccola->Importi.AddValue(clsImporto(&b, false, 0, 0.004, 0, false), 1);
-    piccola->Totale = 1.004;
-    stampa.Riparto().Calcoli.Add(piccola);
-    ASSERT_EQ(stampa.Prepare(0), 2);
-    const clsStrings* set = stampa.Sets().GetValue(0);
-    const Pairs righe = {{"riga_voce0", "A"},
-                         {"riga_importo0", "0.06"},
-                         {"riga_voce1", "B"},
-                         {"riga_importo1", "0.06"},
-                         {"riga_voce2", "Arrotondamento"},
-                         {"riga_qta2", ""},
-                         {"riga_importo2", "0.01"},
-                         {"somma", "0.13"}};
-    for (const auto& [name, value] : righe)
-        EXPECT_EQ(set->ValueOf(name.c_str()).ToStd(), value) << name;
-    EXPECT_EQ(set->Find(clsString("riga_voce3")), -1);
-    const clsStrings* seconda = stampa.Sets().GetValue(1);
-    EXPECT_EQ(seconda->ValueOf("riga_importo0").ToStd(), "1.00");
-    EXPECT_EQ(seconda->Find(clsString("riga_voce1")), -1);
-    EXPECT_EQ(seconda->ValueOf("somma").ToStd(), "1.00");
-    EXPECT_EQ(seconda->ValueOf("importo1").ToStd(), "0.00") << "the item variables keep it";
+// The worked two units on the default slip: each slip's lines add up to its
+// total with no line of rounding, and the totals are the ones the table
+// prints and the instalments add up to.
+TEST_F(BollettiniTest, TheWorkedTwoUnitsSlipsAddUpWithoutARoundingLine) {
+    testsupport::WorkedTwoUnits(Inserisci());
+    const std::vector<Avviso> avvisi = Stampa(20, "stampa-bollettini-due-interni.png");
+    ASSERT_EQ(avvisi.size(), 2u);
+    const auto righe = [](const Avviso& a) {
+        std::vector<std::string> out;
+        for (const Linea& l : a.righe)
+            out.push_back(l.voce + " | " + l.qta + " | " + l.importo);
+        return out;
+    };
+    EXPECT_EQ(righe(avvisi[0]),
+              (std::vector<std::string>{"Acqua |  | 93.94", "Quota fissa |  | 5.00",
+                                        "IVA 10% | 93.94 | 9.39", "IVA 22% | 5.00 | 1.10",
+                                        "Residuo |  | 4.69"}));
+    EXPECT_EQ(avvisi[0].totale, "114.12");
+    EXPECT_EQ(righe(avvisi[1]),
+              (std::vector<std::string>{"Acqua |  | 44.00", "Quota fissa |  | 5.00",
+                                        "IVA 10% | 44.00 | 4.40", "IVA 22% | 5.00 | 1.10",
+                                        "Residuo |  | 2.19"}));
+    EXPECT_EQ(avvisi[1].totale, "56.69");
+}
+
+// Two thousand units whose amounts, VAT and residual shares all round: each
+// slip's lines add up to its "somma", which is its row's total, and so to
+// the cents the unit's instalments are.
+TEST_F(BollettiniTest, TwoThousandSlipsAddUpToTheirRowsTotals) {
+    testsupport::ManyUnits(Inserisci(), 2000);
+    clsStampaBollettini stampa(&archive, 0, 30);
+    ASSERT_TRUE(stampa.Riparto().Calcola());
+    ASSERT_EQ(stampa.Prepare(30), 2000);
+    std::map<std::string, long long> rate;
+    const int h = archive.SqlQuery("select * from TotaliRate left join Interni on "
+                                   "TotaliRate.idInterno=Interni.idInterno where "
+                                   "TotaliRate.idRiparto=30",
+                                   clsString());
+    for (; !archive.SqlEof(h); archive.SqlNext(h))
+        rate[archive.SqlGetTextFieldByName(h, "Interni.Interno", -1).ToStd()] +=
+            ::Centesimi(archive.SqlGetDoubleFieldByName(h, "TotaliRate.Importo", -1));
+    archive.SqlClose(h);
+    ASSERT_EQ(rate.size(), 2000u);
+    for (int i = 0; i < 2000; ++i) {
+        const clsStrings* set = stampa.Sets().GetValue(i);
+        const clsCalcolo& riga = *stampa.Riparto().Calcoli.Get(i);
+        const std::string interno = set->ValueOf("interno").ToStd();
+        SCOPED_TRACE(interno);
+        long long somma = 0;
+        for (int k = 0; set->Find(clsString(("riga_voce" + std::to_string(k)).c_str())) >= 0; ++k) {
+            EXPECT_NE(set->ValueOf(("riga_voce" + std::to_string(k)).c_str()).ToStd(),
+                      "Arrotondamento");
+            somma += Centesimi(set->ValueOf(("riga_importo" + std::to_string(k)).c_str()).ToStd());
+        }
+        EXPECT_EQ(somma, Centesimi(set->ValueOf("somma").ToStd()));
+        EXPECT_EQ(somma, ::Centesimi(riga.Totale));
+        EXPECT_EQ(somma, rate[interno]);
+    }
 }
 
 // More VAT rates than the slip has room for beside the one item: with no
@@ -417,7 +433,7 @@ TEST_F(BollettiniTest, WhenVatLinesAloneFillTheRoomTheLastLinesAreSummed) {
 // Every amount of the total stands on the slip, each as its own line while
 // the room lasts; past it the tariff's last items share one "Altre voci"
 // line and VAT and residual lines stay. The printed lines add up to the
-// printed total to the cent.
+// printed total to the cent, with no line of rounding.
 TEST_F(BollettiniTest, ThePrintedLinesAreEveryAmountAndAddUpToTheTotal) {
     Esempio();
     std::vector<Caso> casi;
@@ -458,13 +474,7 @@ TEST_F(BollettiniTest, ThePrintedLinesAreEveryAmountAndAddUpToTheTotal) {
                 }
             }
             EXPECT_EQ(somma, Centesimi(a.totale)) << "total " << a.totale;
-            // The VAT and residual shares are rounded one by one: a cent or
-            // two may stand apart, on the last line.
             std::vector<std::string> attese = voci;
-            if (!a.righe.empty() && a.righe.back().voce == "Arrotondamento") {
-                EXPECT_LE(std::abs(Centesimi(a.righe.back().importo)), 2);
-                attese.push_back("Arrotondamento");
-            }
             if (attese.size() > clsStampaBollettini::kRighe) {
                 const size_t unite = attese.size() - clsStampaBollettini::kRighe + 1;
                 ASSERT_GE(proprie, unite) << "the case folds the tariff's own items only";
@@ -478,7 +488,7 @@ TEST_F(BollettiniTest, ThePrintedLinesAreEveryAmountAndAddUpToTheTotal) {
 
 // Twelve items with two rates and a residual: the quotas that do not fit
 // are summed into one line where the first of them would stand, and the
-// VAT, residual and rounding lines stay; the shot shows it.
+// VAT and residual lines stay; the shot shows it.
 TEST_F(BollettiniTest, ALongTariffSumsTheItemsPastTheRoomIntoOneLine) {
     Esempio();
     Riparto(2, {12, true, false, Residuo::Positivo});

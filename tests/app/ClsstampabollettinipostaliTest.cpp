@@ -4,6 +4,7 @@
 // back from a PDF.
 #include "app/Clsstampabollettinipostali.h"
 
+#include "calc/Calcrecords.h"
 #include "platform/pdf/Wppdf.h"
 #include "tests/app/Stampe.h"
 #include "tests/support/Longtext.h"
@@ -12,6 +13,7 @@
 
 #include <QImage>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -156,6 +158,62 @@ TEST_F(PostaliTest, TheComputedSlipsPrintOnTheDefaultTemplateAndIntoAPdf) {
                              "Condominio Aurora", "Verdi Luca", "33.00\xE2\x82\xAC", "5428"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     stampa.AttachPrinter(nullptr, false, clsString(), 0);
+}
+
+// A postal slip's cents per unit ("interno"), added up over its instalments.
+std::map<std::string, long long> CentesimiPerInterno(const clsStampaBollettiniPostali& stampa) {
+    std::map<std::string, long long> out;
+    for (int i = 0; i < stampa.Sets().Count(); ++i) {
+        const clsStrings* set = stampa.Sets().GetValue(i);
+        out[set->ValueOf("interno").ToStd()] += std::stoll(set->ValueOf("ratanettacent").ToStd());
+    }
+    return out;
+}
+
+// The worked two units: a slip for each instalment with the cents TotaliRate
+// holds, adding up to the unit's total as the table and the generic slip
+// print it, 114.12 and 56.69.
+TEST_F(PostaliTest, TheWorkedTwoUnitsInstalmentsAddUpToTheirTotals) {
+    testsupport::WorkedTwoUnits(Inserisci());
+    clsStampaBollettiniPostali stampa(&archive, 0, 20);
+    ASSERT_TRUE(stampa.Riparto().Calcola());
+    stampa.Prepare(20);
+    std::set<std::string> slips;
+    for (int i = 0; i < stampa.Sets().Count(); ++i) {
+        const clsStrings* set = stampa.Sets().GetValue(i);
+        slips.insert(set->ValueOf("interno").ToStd() + " " + set->ValueOf("numerorata").ToStd() +
+                     " " + set->ValueOf("ratanetta").ToStd() + " " +
+                     set->ValueOf("ratanetta_99").ToStd());
+    }
+    EXPECT_EQ(slips,
+              (std::set<std::string>{
+                  "Int. 1 1 34.24\x80 trentaquattro/24", "Int. 1 2 34.23\x80 trentaquattro/23",
+                  "Int. 1 3 45.65\x80 quarantacinque/65", "Int. 2 1 17.01\x80 diciassette/01",
+                  "Int. 2 2 17.01\x80 diciassette/01", "Int. 2 3 22.67\x80 ventidue/67"}));
+    EXPECT_EQ(CentesimiPerInterno(stampa),
+              (std::map<std::string, long long>{{"Int. 1", 11412}, {"Int. 2", 5669}}));
+}
+
+// Two thousand units whose amounts, VAT and residual shares all round: each
+// unit's slips add up to its row's total, and all of them to the bill.
+TEST_F(PostaliTest, TwoThousandUnitsSlipsAddUpToTheirRowsTotals) {
+    testsupport::ManyUnits(Inserisci(), 2000);
+    clsStampaBollettiniPostali stampa(&archive, 0, 30);
+    ASSERT_TRUE(stampa.Riparto().Calcola());
+    stampa.Prepare(30);
+    std::map<std::string, long long> totali;
+    for (int i = 0; i < stampa.Riparto().Calcoli.Count(); ++i) {
+        const clsCalcolo& riga = *stampa.Riparto().Calcoli.Get(i);
+        if (const clsInterno* interno = stampa.Riparto().Interni.Get(riga.idInterno))
+            totali[interno->Interno.ToStd()] = Centesimi(riga.Totale);
+    }
+    ASSERT_EQ(totali.size(), 2000u);
+    const std::map<std::string, long long> slips = CentesimiPerInterno(stampa);
+    EXPECT_EQ(slips, totali);
+    long long bolletta = 0;
+    for (const auto& [interno, centesimi] : slips)
+        bolletta += centesimi;
+    EXPECT_EQ(bolletta, Centesimi(stampa.Riparto().Totale));
 }
 
 // Names, streets and towns of 40, 60 and 200 characters on the default

@@ -12,6 +12,8 @@
 #include "tests/support/Shots.h"
 
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -25,6 +27,13 @@ using quilbase::clsDateTime;
 using quilbase::clsString;
 
 namespace {
+
+// A printed amount ("1.234,56") in cents.
+long long CentesimiStampati(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '.'), text.end());
+    std::replace(text.begin(), text.end(), ',', '.');
+    return std::llround(std::stod(text) * 100);
+}
 
 // Cell texts with every line break read as a blank.
 std::vector<std::string> Righe(std::vector<std::string> texts) {
@@ -44,9 +53,9 @@ protected:
         modulo = Modulo(0, "Tabella");
     }
 
-    // The print of apportionment 1 on the template, computed, attached, printed.
-    std::unique_ptr<clsStampaRiparto> Stampa() {
-        auto stampa = std::make_unique<clsStampaRiparto>(&archive, modulo, 1);
+    // The print of the apportionment on the template, computed, attached, printed.
+    std::unique_ptr<clsStampaRiparto> Stampa(int idRiparto = 1) {
+        auto stampa = std::make_unique<clsStampaRiparto>(&archive, modulo, idRiparto);
         EXPECT_TRUE(stampa->Riparto().Calcola());
         stampa->AttachPrinter(&grid, false, clsString(), 0);
         EXPECT_TRUE(stampa->Print(0));
@@ -230,6 +239,69 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
         EXPECT_EQ(Stile(grid, 0, c), "STILE_TITOLI") << c;
     }
     stampa.reset();
+}
+
+// Every row of the table adds up on paper: the amounts a row prints (the
+// columns headed "€" or by a VAT rate; band quantities and taxable bases
+// left out) make the total it prints, and each cell of the totals row is
+// its column's sum, so its total is the units'. The rows from row 2 on; the
+// last of them is the totals row.
+void EveryRowAddsUp(TQuilGrid& grid, int righe) {
+    const int totale = grid.GetColumns() - 1;
+    ASSERT_EQ(Testo(grid, 0, totale), "Totale");
+    std::vector<long long> colonne(static_cast<std::size_t>(totale + 1), 0);
+    const int ultima = 2 + righe - 1;
+    ASSERT_EQ(Testo(grid, ultima, 0), "TOTALI");
+    for (int r = 2; r <= ultima; ++r) {
+        long long somma = 0;
+        for (int c = 12; c <= totale; ++c) {
+            const long long cella = CentesimiStampati(Testo(grid, r, c));
+            if (r < ultima) colonne[c] += cella;
+            const std::string titolo = Testo(grid, 1, c);
+            if (c < totale && (titolo == "\x80" || titolo.rfind("IVA ", 0) == 0)) somma += cella;
+        }
+        ASSERT_EQ(somma, CentesimiStampati(Testo(grid, r, totale))) << "row " << r;
+    }
+    for (int c = 12; c <= totale; ++c)
+        EXPECT_EQ(CentesimiStampati(Testo(grid, ultima, c)), colonne[c]) << "column " << c;
+}
+
+// The worked two units: unit 1's cells make 114,12, the total it prints, and
+// the totals row's make the bill, 170,81.
+TEST_F(StampaRipartoTest, EveryPrintedRowAddsUpToItsPrintedTotal) {
+    testsupport::WorkedTwoUnits(Inserisci());
+    auto stampa = Stampa(20);
+    // Acqua, Quota fissa, VAT 10 % and 22 % (two columns each), the
+    // residual, the total.
+    ASSERT_EQ(grid.GetColumns(), 20);
+    const auto importi = [&](int row) {
+        const std::vector<std::string> texts = Testi(grid, row);
+        return std::vector<std::string>(texts.begin() + 12, texts.end());
+    };
+    EXPECT_EQ(Testo(grid, 2, 1), "Int. 1");
+    EXPECT_EQ(importi(2), (std::vector<std::string>{"93,94", "5,00", "93,94", "9,39", "5,00",
+                                                    "1,10", "4,69", "114,12"}));
+    EXPECT_EQ(importi(3), (std::vector<std::string>{"44,00", "5,00", "44,00", "4,40", "5,00",
+                                                    "1,10", "2,19", "56,69"}));
+    EXPECT_EQ(Testo(grid, 4, 0), "TOTALI");
+    EXPECT_EQ(importi(4), (std::vector<std::string>{"137,94", "10,00", "137,94", "13,79", "10,00",
+                                                    "2,20", "6,88", "170,81"}));
+    EveryRowAddsUp(grid, 3);
+    for (int p = 0; p < grid.TotalPages(); ++p) {
+        grid.ShowPage(p);
+        grid.Picture()->Bitmap()->Image().save(QString::fromStdString(
+            testsupport::ShotPath("stampa-riparto-due-interni-" + std::to_string(p + 1) + ".png")));
+    }
+}
+
+// Two thousand units whose amounts, VAT and residual shares all round: row
+// by row the table adds up, and its totals row to the bill.
+TEST_F(StampaRipartoTest, TwoThousandRowsAddUpOnPaper) {
+    testsupport::ManyUnits(Inserisci(), 2000);
+    auto stampa = Stampa(30);
+    EveryRowAddsUp(grid, 2001);
+    EXPECT_EQ(CentesimiStampati(Testo(grid, 2002, grid.GetColumns() - 1)),
+              Centesimi(stampa->Riparto().Totale));
 }
 
 TEST_F(StampaRipartoTest, EveryStyleHasItsFrameWordUnlessTheTemplateHoldsItsOwn) {

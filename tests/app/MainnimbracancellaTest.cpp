@@ -244,6 +244,24 @@ TEST_F(Cancella, ALowerReadingIsAskedAboutAndNoRefusesTheCalculation) {
         << script.messages[1];
 }
 
+// The calculation's question about instalments that do not add up to 100,
+// and its refusal, as the apportionment page shows them.
+TEST_F(Cancella, InstalmentsNotAddingUpTo100AreAskedAboutAndNoRefusesTheCalculation) {
+    Dati();
+    Sql("update Rate set Percentuale=90 where idRata=1");
+    Rileggi();
+    w->MostraScheda(w->tbsRiparti);
+    Vai("tblRiparti", "idRiparto", 1);
+    script.shots = "rate-non-100";
+    script.answers = {IDNO};
+    Azione("actRicalcola");
+    EXPECT_EQ(script.messages, (Rows{"Le rate sommano al 90%: le riproporziono a 100%?",
+                                     "Non riesco a calcolare il riparto.\n\nle rate sommano al "
+                                     "90% invece che al 100%"}));
+    // The instalments written before stay as they were.
+    EXPECT_EQ(Column("select Importo from TotaliRate"), (Rows{"100", "100", "100"}));
+}
+
 // --- Archive commands that must not lose work ----------------------------------------
 
 TEST_F(Finestra, ANewArchiveSavesWhatWasTypedInTheOpenOneFirst) {

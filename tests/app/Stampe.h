@@ -25,6 +25,7 @@
 #include "remote/Zorvanclient.h"
 #include "tests/app/Support.h"
 #include "tests/support/EnvScope.h"
+#include "tests/support/Workedapportionment.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -82,6 +83,13 @@ protected:
              "1,1,1,10,11,0,'15/07/2023','01/01/2023','30/06/2023',211.75,0,0");
         Riga("Rate", "idRata,idRiparto,Data,Percentuale,Ordine", "1,1,'31/07/2023',50,1");
         Riga("Rate", "idRata,idRiparto,Data,Percentuale,Ordine", "2,1,'30/09/2023',50,2");
+    }
+
+    // Rows into the test's archive, for the shared worked apportionments.
+    testsupport::RowInserter Inserisci() {
+        return [this](const char* table, const char* fields, const std::string& values) {
+            Riga(table, fields, values);
+        };
     }
 
     // A template of the kind, without configuration or cells.

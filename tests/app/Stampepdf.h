@@ -13,7 +13,8 @@
 //   past it (VAT 10 %), "Quota fissa" 36.50 (VAT 22 %), "Per persona" 5.
 //   Readings 1/1/2023 and 1/7/2023; unit i of Grande uses 20 + (37 i mod 400)
 //   mc, its last 181,700 mc (an amount near 250,000.00). The bills are the
-//   amounts' sums (Grande's up to rounding); two instalments of 50 %.
+//   amounts' sums, each unit's VAT rounded to cents on its row as the
+//   calculation rounds it; two instalments of 50 %.
 #pragma once
 
 #include "app/Mainnimbra.h"
@@ -162,7 +163,7 @@ private:
             break;
         case Caso::Grande: {
             Condominio(3, "'Condominio Parco Grande','Viale Europa 12','20121','Milano','MI'", 2);
-            double bill = 0;
+            long long bill = 0; // cents
             for (int u = 1; u <= kUnitaGrande; ++u) {
                 const int use = u == kUnitaGrande ? 181700 : 20 + 37 * u % 400;
                 const int persons = 1 + u % 4;
@@ -170,10 +171,11 @@ private:
                 std::snprintf(name, sizeof name, "'Condomino %04d'", u);
                 Unita(3, u, std::string(name) + ",'Viale Europa 12','20121','Milano','MI'", persons,
                       1000 + u, 1000 + u + use);
-                bill += (0.5 * std::min(use, 100) + 1.25 * std::max(use - 100, 0)) * 1.1 +
-                        36.5 * 1.22 + 5 * persons;
+                // Quarters of a cent at 10 %: halves go up.
+                const long long base = 50 * std::min(use, 100) + 125 * std::max(use - 100, 0);
+                bill += base + (base + 5) / 10 + 3650 + 803 + 500 * persons;
             }
-            Riparto(3, 2, std::round(bill * 100) / 100);
+            Riparto(3, 2, bill / 100.0);
             break;
         }
         }

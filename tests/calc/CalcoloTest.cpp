@@ -8,8 +8,10 @@
 #include "tests/support/Sessionmarks.h"
 
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -50,6 +52,59 @@ protected:
         }
         archivio->SqlClose(h);
         return rate;
+    }
+
+    // Rows into the fixture's archive.
+    testsupport::RowInserter Inserisci() {
+        return [this](const char* table, const char* fields, const std::string& values) {
+            Riga(table, fields, values);
+        };
+    }
+
+    // Money on paper adds up, counted in whole cents: every cell is cents; a
+    // row's Totale and its total cell are the sum of its other cells; the
+    // totals row's cells are the columns' sums; the units' totals are the
+    // bill; and each unit's instalments in TotaliRate are its total, none of
+    // them below 0 when the total is not.
+    void AddUpToTheCent(const clsRiparto& riparto) {
+        const int righe = riparto.Calcoli.Count() - 1;
+        ASSERT_GE(righe, 1);
+        const clsCalcolo& totali = *riparto.Calcoli.Get(righe);
+        ASSERT_TRUE(totali.IsTotale);
+        const int celle = totali.Importi.Count();
+        std::vector<std::int64_t> colonne(static_cast<size_t>(celle), 0);
+        std::map<int, std::int64_t> interni;
+        std::int64_t bolletta = 0;
+        for (int i = 0; i < righe; ++i) {
+            const clsCalcolo& r = *riparto.Calcoli.Get(i);
+            SCOPED_TRACE("unit " + std::to_string(r.idInterno));
+            ASSERT_EQ(r.Importi.Count(), celle);
+            std::int64_t somma = 0;
+            for (int k = 0; k < celle; ++k) {
+                const double importo = r.GetImporto(k).Importo;
+                ASSERT_EQ(importo, DaCentesimi(Centesimi(importo))) << "cell " << k;
+                colonne[k] += Centesimi(importo);
+                if (k < celle - 1) somma += Centesimi(importo);
+            }
+            EXPECT_EQ(Centesimi(r.Totale), somma);
+            EXPECT_EQ(r.GetImporto(celle - 1).Importo, r.Totale);
+            interni[r.idInterno] = somma;
+            bolletta += somma;
+        }
+        for (int k = 0; k < celle; ++k)
+            EXPECT_EQ(Centesimi(totali.GetImporto(k).Importo), colonne[k]) << "column " << k;
+        EXPECT_EQ(bolletta, Centesimi(riparto.Totale));
+        std::map<int, std::int64_t> rate;
+        for (const Rata& r : RateScritte(riparto.idRiparto)) {
+            ASSERT_EQ(r.importo, DaCentesimi(Centesimi(r.importo))) << r.idInterno;
+            if (interni[r.idInterno] >= 0) {
+                EXPECT_GE(r.importo, 0) << r.idInterno;
+            }
+            rate[r.idInterno] += Centesimi(r.importo);
+        }
+        if (!rate.empty()) {
+            EXPECT_EQ(rate, interni);
+        }
     }
 };
 
@@ -246,8 +301,11 @@ TEST_F(CalcArchive, TheWorkedApportionmentGivesEveryValue) {
     EXPECT_EQ(riparto.VociAggiunte.Get(10)->Nome.ToStd(), "Totale");
 
     const auto rate = RateScritte(7);
-    const std::vector<double> importi = {43.67,  43.67, 58.23, 100.7, 100.7,
-                                         134.28, 35.63, 35.63, 47.49};
+    // Each unit's total by largest remainder: 10070.4, 10070.4 and 13427.2
+    // cents give the first 30 % the cent left; 3562.5 and 3562.5 tie, and
+    // the first of them takes it.
+    const std::vector<double> importi = {43.67,  43.67, 58.23, 100.71, 100.70,
+                                         134.27, 35.63, 35.62, 47.50};
     const char* date[] = {"31/05/2023", "31/08/2023", "30/11/2023"};
     ASSERT_EQ(rate.size(), importi.size());
     for (size_t i = 0; i < rate.size(); ++i) {
@@ -258,10 +316,65 @@ TEST_F(CalcArchive, TheWorkedApportionmentGivesEveryValue) {
         EXPECT_EQ(rate[i].data, date[i % 3]);
     }
 
+    AddUpToTheCent(riparto);
+
     // Running it again rewrites the instalments rather than adding to them.
     clsRiparto ancora(archivio.get(), 7);
     ASSERT_TRUE(ancora.Calcola());
     EXPECT_EQ(RateScritte(7).size(), 9u);
+}
+
+// The worked two units (tests/support/Workedapportionment.h): the VAT and the
+// residual's shares are cents on their rows, so unit 1 pays what its cells
+// add up to, 114.12, and the instalments of TotaliRate are those cents.
+TEST_F(CalcArchive, TheWorkedTwoUnitsPayWhatTheirCellsAddUpTo) {
+    testsupport::WorkedTwoUnits(Inserisci());
+    clsRiparto riparto(archivio.get(), 20);
+    ASSERT_TRUE(riparto.Calcola());
+    EXPECT_TRUE(messaggi.empty());
+    EXPECT_NEAR(riparto.TotaleImporti, 163.93, 1e-9);
+    EXPECT_NEAR(riparto.Residuo, 6.88, 1e-9);
+    ASSERT_EQ(riparto.Calcoli.Count(), 3);
+    // Acqua, Quota fissa, VAT 10 % and 22 %, the residual, the total.
+    const struct {
+        int idInterno;
+        std::int64_t importi[6];
+        std::int64_t imponibili[2];
+    } righe[] = {
+        {21, {9394, 500, 939, 110, 469, 11412}, {9394, 500}},
+        {22, {4400, 500, 440, 110, 219, 5669}, {4400, 500}},
+        {-1, {13794, 1000, 1379, 220, 688, 17081}, {13794, 1000}},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const clsCalcolo& r = *riparto.Calcoli.Get(i);
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(r.idInterno, righe[i].idInterno);
+        ASSERT_EQ(r.Importi.Count(), 6);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(Centesimi(r.GetImporto(k).Importo), righe[i].importi[k]) << "cell " << k;
+        EXPECT_EQ(Centesimi(r.GetImporto(2).Imponibile), righe[i].imponibili[0]);
+        EXPECT_EQ(Centesimi(r.GetImporto(3).Imponibile), righe[i].imponibili[1]);
+    }
+    EXPECT_EQ(Centesimi(riparto.Calcoli.Get(0)->Totale), 11412);
+    const std::int64_t rate[] = {3424, 3423, 4565, 1701, 1701, 2267};
+    const auto scritte = RateScritte(20);
+    ASSERT_EQ(scritte.size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(Centesimi(scritte[i].importo), rate[i]) << i;
+    AddUpToTheCent(riparto);
+}
+
+// Two thousand units whose amounts, VAT and residual shares all round: the
+// units' totals add up to the bill, each row's cells to its total, each
+// unit's instalments to its total.
+TEST_F(CalcArchive, TwoThousandUnitsPayTheBillToTheCent) {
+    testsupport::ManyUnits(Inserisci(), 2000);
+    clsRiparto riparto(archivio.get(), 30);
+    ASSERT_TRUE(riparto.Calcola());
+    ASSERT_EQ(riparto.Calcoli.Count(), 2001);
+    EXPECT_GT(std::fabs(riparto.Residuo), 1000) << "a residual to share";
+    EXPECT_EQ(RateScritte(30).size(), 6000u);
+    AddUpToTheCent(riparto);
 }
 
 TEST_F(CalcArchive, NoUnitsOrNoApportionmentComputesNothing) {
@@ -418,8 +531,8 @@ TEST_F(Residuo, ABillEqualToTheAmountsToTheCentHasNoResidualItem) {
     Bolletta("0.9");
     clsRiparto riparto(archivio.get(), 8);
     ASSERT_TRUE(riparto.Calcola());
-    // Three units of 0.10 + 0.20 do not add up to 0.9 in binary.
-    ASSERT_NE(riparto.TotaleImporti, 0.9);
+    // Three units of 0.10 + 0.20, added up in cents rather than in binary.
+    EXPECT_EQ(riparto.TotaleImporti, 0.9);
     EXPECT_FALSE(HaResiduo(riparto));
     ASSERT_EQ(riparto.Calcoli.Count(), 4);
     for (int i = 0; i < riparto.Calcoli.Count(); ++i) {
@@ -442,6 +555,92 @@ TEST_F(Residuo, OnlyHalfACentOrMoreIsShared) {
         ASSERT_TRUE(riparto.Calcola()) << c.totale;
         EXPECT_EQ(HaResiduo(riparto), c.residuo) << c.totale;
         EXPECT_EQ(riparto.Calcoli.Get(0)->Importi.Count(), c.residuo ? 5 : 4) << c.totale;
+    }
+}
+
+// Units 1, 2 and 3 of 0.30 each share a residual of a cent or two by their
+// totals, equal remainders all: the units' order (Ordine, then idInterno)
+// says who takes it.
+TEST_F(Residuo, ACentBetweenEqualRemaindersGoesToTheUnitFirstInOrder) {
+    const struct {
+        const char* perche;
+        int ordini[3]; // of units 1, 2, 3
+        const char* totale;
+        std::int64_t attesi[3]; // the residual's cents of units 1, 2, 3
+    } cases[] = {
+        {"a cent to the first by Ordine", {3, 1, 2}, "0.91", {0, 1, 0}},
+        {"two cents to the first two", {3, 1, 2}, "0.92", {0, 1, 1}},
+        // -1/3 of a cent each floors to -1: two of them get one back.
+        {"a cent less for the last", {3, 1, 2}, "0.89", {-1, 0, 0}},
+        {"the same Ordine: by idInterno", {1, 1, 1}, "0.91", {1, 0, 0}},
+        {"Ordine first, then idInterno", {1, 2, 1}, "0.92", {1, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        for (int u = 1; u <= 3; ++u)
+            ASSERT_EQ(archivio->SqlExecute(
+                          ("update Interni set Ordine=" + std::to_string(c.ordini[u - 1]) +
+                           " where idInterno=" + std::to_string(u))
+                              .c_str()),
+                      1);
+        Bolletta(c.totale);
+        clsRiparto riparto(archivio.get(), 8);
+        ASSERT_TRUE(riparto.Calcola());
+        ASSERT_EQ(riparto.Calcoli.Count(), 4);
+        for (int i = 0; i < 3; ++i) {
+            const clsCalcolo& r = *riparto.Calcoli.Get(i);
+            // Two items, the VAT cell, the residual and the total.
+            ASSERT_EQ(r.Importi.Count(), 5);
+            EXPECT_EQ(Centesimi(r.GetImporto(3).Importo), c.attesi[r.idInterno - 1])
+                << "unit " << r.idInterno;
+        }
+        AddUpToTheCent(riparto);
+    }
+}
+
+// A unit's instalments share its total by largest remainder: they add up to
+// it, a cent between equal remainders goes to the earlier instalment, and
+// none goes below 0 however small the total.
+TEST_F(Residuo, AUnitsInstalmentsAddUpToItsTotalAndNoneIsNegative) {
+    const struct {
+        const char* perche;
+        const char* totale; // shared by totals: a third of it each
+        std::vector<const char*> percentuali;
+        std::vector<std::int64_t> attese; // every unit's, in cents
+    } cases[] = {
+        // Rounded one by one, each 0.005 would be a cent and the last -0.04.
+        {"ten of 10 % of 0.05",
+         "0.15",
+         std::vector<const char*>(10, "10"),
+         {1, 1, 1, 1, 1, 0, 0, 0, 0, 0}},
+        {"33.33, 33.33 and 33.34 % of 100.00",
+         "300",
+         {"33.33", "33.33", "33.34"},
+         {3333, 3333, 3334}},
+        {"33.33, 33.33 and 33.34 % of 100.01",
+         "300.03",
+         {"33.33", "33.33", "33.34"},
+         {3333, 3333, 3335}},
+        {"50 and 50 % of 0.03", "0.09", {"50", "50"}, {2, 1}},
+        {"one of 100 %", "0.9", {"100"}, {30}},
+        // No percentages at all: the last carries the whole total.
+        {"percentages of 0", "0.9", {"0", "0", "0"}, {0, 0, 30}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        archivio->SqlExecute("delete from Rate where idRiparto=8");
+        for (size_t j = 0; j < c.percentuali.size(); ++j)
+            Riga("Rate", "idRata,idRiparto,Data,Percentuale",
+                 std::to_string(100 + j) + ",8,'31/05/2023'," + c.percentuali[j]);
+        Bolletta(c.totale);
+        clsRiparto riparto(archivio.get(), 8);
+        ASSERT_TRUE(riparto.Calcola());
+        const auto rate = RateScritte(8);
+        ASSERT_EQ(rate.size(), 3 * c.attese.size());
+        for (size_t i = 0; i < rate.size(); ++i)
+            EXPECT_EQ(Centesimi(rate[i].importo), c.attese[i % c.attese.size()])
+                << "unit " << rate[i].idInterno << ", instalment " << rate[i].ordine;
+        AddUpToTheCent(riparto);
     }
 }
 
@@ -553,6 +752,8 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
         {"no residual reading", {.residuo = 0, .tipo = 2}},
         {"a rule the program does not know", {.tipo = 5}},
     };
+    // A tariff that is there, without items.
+    Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "99,9,'Vuota','01/01/2023'");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.perche);
         archivio->SqlExecute("delete from Riparti where idRiparto=9");
@@ -563,10 +764,11 @@ TEST_F(Bolletta, WithNothingToShareByTheResidualGoesInEqualParts) {
         for (int i = 0; i < 3; ++i) {
             const clsImporto* cella = CellaResiduo(*riparto.Calcoli.Get(i));
             ASSERT_NE(cella, nullptr) << i;
-            // Cells are rounded to cents by now.
-            EXPECT_NEAR(cella->Importo, riparto.Residuo / 3, 0.005) << i;
+            // Cents shared in equal parts: each within a cent of a third.
+            EXPECT_NEAR(cella->Importo, riparto.Residuo / 3, 0.01) << i;
         }
         EXPECT_NEAR(SommaInterni(riparto), 600, 0.005);
+        AddUpToTheCent(riparto);
     }
 }
 
@@ -610,6 +812,7 @@ TEST_P(Bollette, RefuseSayingWhyOrTheUnitsPayTheBill) {
         EXPECT_TRUE(riparto.Motivo().IsEmpty());
         EXPECT_GT(riparto.Calcoli.Count(), 1);
         EXPECT_NEAR(SommaInterni(riparto), std::stod(c.bolletta.totale), 0.005);
+        AddUpToTheCent(riparto);
         EXPECT_EQ(rate.size(), static_cast<size_t>(riparto.Calcoli.Count() - 1));
     }
 }
@@ -659,6 +862,19 @@ const Caso kBollette[] = {
     {.perche = "a final reading of another unit",
      .modifica = "update Dettagli set idInterno=8 where idDettaglio=6",
      .motivo = "la lettura del 02/03/2023 si riferisce a un interno che non esiste pi\xF9 (n. 8)"},
+    // The whole bill would be a residual.
+    {.perche = "a tariff deleted after the bill",
+     .modifica = "delete from Tariffe where idTariffa=3",
+     .motivo = "la tariffa del riparto non esiste pi\xF9 (n. 3)"},
+    // Eccedenza's use 1 is still there: Per persona, of use 2, is named.
+    {.perche = "a use deleted after its items",
+     .modifica = "delete from Usi where idUso=2",
+     .motivo = "la voce Per persona della tariffa si riferisce a un uso che non esiste pi\xF9 "
+               "(n. 2)"},
+    {.perche = "an item of a use that is not there, of no unit",
+     .modifica = "update Voci set idUso=4 where idVoce=2",
+     .motivo =
+         "la voce Eccedenza della tariffa si riferisce a un uso che non esiste pi\xF9 (n. 4)"},
     // Nobody would pay the unit's instalments.
     {.perche = "a person deleted after the units",
      .modifica = "delete from Persone where idPersona=22",
@@ -667,6 +883,10 @@ const Caso kBollette[] = {
     {.perche = "an amount beyond money",
      .modifica = "update Voci set Prezzo=100000000000000000000 where idVoce=4",
      .motivo = "un importo dell'interno Scala A supera i valori che il programma pu\xF2 tenere"},
+    // Each unit's 60,000 billion is held to the cent; the three together are not.
+    {.perche = "amounts adding up beyond money",
+     .modifica = "update Voci set Prezzo=200000000000000 where idVoce=4",
+     .motivo = "il totale degli importi supera i valori che il programma pu\xF2 tenere"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, Bollette, ::testing::ValuesIn(kBollette));
@@ -679,6 +899,94 @@ TEST_F(Bolletta, OnlyARefusalHasAReason) {
     clsRiparto assente(archivio.get(), 99);
     ASSERT_FALSE(assente.Calcola());
     EXPECT_TRUE(assente.Motivo().IsEmpty());
+}
+
+// Instalment percentages that do not add up to 100 are rescaled only when
+// the user says so; the question writes the sum as Italians do.
+TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreRescaledOnlyOnYes) {
+    const struct {
+        const char* perche;
+        std::vector<const char*> percentuali;
+        int risposta;
+        const char* domanda; // none: nothing is asked
+        const char* motivo;  // none: computed
+    } cases[] = {
+        {"90 %, rescaled",
+         {"30", "60"},
+         IDYES,
+         "Le rate sommano al 90%: le riproporziono a 100%?",
+         nullptr},
+        {"90 %, not rescaled",
+         {"30", "60"},
+         IDNO,
+         "Le rate sommano al 90%: le riproporziono a 100%?",
+         "le rate sommano al 90% invece che al 100%"},
+        {"33.5 %, not rescaled",
+         {"33.5"},
+         IDNO,
+         "Le rate sommano al 33,5%: le riproporziono a 100%?",
+         "le rate sommano al 33,5% invece che al 100%"},
+        {"110 %, rescaled",
+         {"50", "50", "10"},
+         IDYES,
+         "Le rate sommano al 110%: le riproporziono a 100%?",
+         nullptr},
+        // 33.33 + 33.33 + 33.34 is not 100 in binary.
+        {"100 %", {"33.33", "33.33", "33.34"}, IDNO, nullptr, nullptr},
+        {"0 %: the last carries the total", {"0", "0"}, IDNO, nullptr, nullptr},
+        {"no instalments", {}, IDNO, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        archivio->SqlExecute("delete from Riparti where idRiparto=9");
+        archivio->SqlExecute("delete from Rate where idRiparto=9");
+        archivio->SqlExecute("delete from TotaliRate where idRiparto=9");
+        Scrivi({});
+        for (size_t j = 0; j < c.percentuali.size(); ++j)
+            Riga("Rate", "idRata,idRiparto,Data,Percentuale",
+                 std::to_string(90 + j) + ",9,'31/05/2023'," + c.percentuali[j]);
+        Riga("TotaliRate", "idTotaleRata,idRiparto,idInterno,Importo", "1,9,1,12");
+        std::vector<TModalRequest> domande;
+        const TModalHookScope modale{[&](TModalRequest& r) {
+            domande.push_back(r);
+            return c.risposta;
+        }};
+        clsRiparto riparto(archivio.get(), 9);
+        const bool calcolato = riparto.Calcola();
+        const auto rate = RateScritte(9);
+        if (c.domanda) {
+            ASSERT_EQ(domande.size(), 1u);
+            EXPECT_EQ(std::string(domande[0].Text.c_str()), c.domanda);
+            EXPECT_EQ(domande[0].Flags & MB_TYPEMASK, MB_YESNO);
+            EXPECT_EQ(domande[0].Flags & MB_DEFMASK, MB_DEFBUTTON2);
+        } else {
+            EXPECT_TRUE(domande.empty());
+        }
+        if (c.motivo) {
+            EXPECT_FALSE(calcolato);
+            EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
+            EXPECT_EQ(riparto.Calcoli.Count(), 0);
+            ASSERT_EQ(rate.size(), 1u) << "the instalments written before stay";
+            EXPECT_EQ(rate[0].importo, 12);
+            continue;
+        }
+        ASSERT_TRUE(calcolato);
+        ASSERT_EQ(rate.size(), 3 * c.percentuali.size());
+        AddUpToTheCent(riparto);
+        double somma = 0;
+        for (const char* p : c.percentuali)
+            somma += std::stod(p);
+        // Each instalment its part of the percentages' sum, within a cent.
+        for (const Rata& r : rate) {
+            const clsCalcolo* riga = nullptr;
+            for (int i = 0; i < riparto.Calcoli.Count(); ++i)
+                if (riparto.Calcoli.Get(i)->idInterno == r.idInterno) riga = riparto.Calcoli.Get(i);
+            ASSERT_NE(riga, nullptr);
+            const double parte = somma != 0 ? std::stod(c.percentuali[r.ordine - 1]) / somma
+                                            : (r.ordine == int(c.percentuali.size()) ? 1 : 0);
+            EXPECT_NEAR(r.importo, riga->Totale * parte, 0.01) << r.idInterno << " " << r.ordine;
+        }
+    }
 }
 
 TEST_F(Bolletta, AReadingBelowTheOneBeforeAsksNamingTheUnit) {
