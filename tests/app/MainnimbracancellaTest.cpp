@@ -226,6 +226,23 @@ TEST_F(Cancella, CtrlCancInAGridAsksAsTheDeleteDoesAndNoKeepsEverything) {
     EXPECT_EQ(Orfani(), Rows{});
 }
 
+// A tariff gone behind the window's back (an older file, a merge) no longer
+// turns the whole bill into a residual: "Calcola riparto" refuses, saying
+// why, and the instalments stay as they were.
+TEST_F(Cancella, AnApportionmentWhoseTariffIsGoneIsRefusedWithTheReason) {
+    Dati();
+    Sql("delete from Tariffe where idTariffa=1");
+    Rileggi();
+    w->MostraScheda(w->tbsRiparti);
+    Vai("tblRiparti", "idRiparto", 1);
+    script.messages.clear();
+    Azione("actRicalcola");
+    EXPECT_EQ(script.messages, Rows{"Non riesco a calcolare il riparto.\n\nla tariffa del "
+                                    "riparto non esiste pi\xF9 (n. 1)"});
+    EXPECT_EQ(Column("select Importo from TotaliRate where idRiparto=1"),
+              (Rows{"100", "100", "100"}));
+}
+
 // The calculation's question about a lower reading and its refusal, as the
 // apportionment page shows them.
 TEST_F(Cancella, ALowerReadingIsAskedAboutAndNoRefusesTheCalculation) {
