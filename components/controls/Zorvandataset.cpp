@@ -2,6 +2,7 @@
 
 #include "QuilBase/Scopes.h"
 #include "table/Clstableinfo.h"
+#include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 using quilbase::clsCInts;
@@ -478,6 +479,30 @@ bool TZorvanDataSet::SetAllFieldValues(const clsCStrings& values) {
     FZorvanArchive->SqlSetAllFieldValues(Handle(), values);
     if (OnAfterSaveField) OnAfterSaveField(this, "*");
     return true;
+}
+
+// --- Typed input --------------------------------------------------------------------------
+
+void TZorvanDataSet::SetInputRange(const clsString& field, const zorvan::FieldRange& range) {
+    for (InputRange& kept : FInputRanges)
+        if (SameText(ToAnsi(kept.field), ToAnsi(field))) {
+            kept.lowest = range.lowest;
+            kept.highest = range.highest;
+            return;
+        }
+    FInputRanges.push_back({field, range.lowest, range.highest});
+}
+
+zorvan::FieldRange TZorvanDataSet::GetInputRange(const int column) const {
+    const AnsiString field = ToAnsi(GetFieldName(column));
+    if (field.IsEmpty()) return {};
+    for (const InputRange& kept : FInputRanges)
+        if (SameText(ToAnsi(kept.field), field)) return {kept.lowest, kept.highest};
+    return {};
+}
+
+zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed) const {
+    return zorvan::CheckFieldInput(GetFieldTypeByColumn(column), typed, GetInputRange(column));
 }
 
 // --- Rows -----------------------------------------------------------------------------------

@@ -64,10 +64,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zorvan {
 class clsMaster;
 class clsTableInfo;
+struct FieldInput;
+struct FieldRange;
 } // namespace zorvan
 
 using TBeforeDeleteEvent =
@@ -310,6 +313,16 @@ public:
     bool SaveToList(quilbase::clsStrings& out, bool trim, int mode, bool listedOnly,
                     const quilbase::clsCInts& rows, bool header) const;
 
+    // --- Typed input ---------------------------------------------------------------------
+    // The range the application keeps a field's typed numbers in (by name,
+    // letter case ignored), beyond what its type holds: a rate from 0 to
+    // 100. The last range given for a name holds; nothing is checked here:
+    // the doors of typed text (Zorvaninput) ask CheckInput.
+    void SetInputRange(const quilbase::clsString& field, const zorvan::FieldRange& range);
+    zorvan::FieldRange GetInputRange(const int column) const;
+    // A person's text for the column: its type's check and its range.
+    zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed) const;
+
     bool GetModified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
 
@@ -365,4 +378,11 @@ private:
     // The archive's load count when FSqlId was opened.
     std::uint64_t FSqlLoad = 0;
     std::unique_ptr<zorvan::clsTableInfo> FTableInfo;
+    // SetInputRange's ranges, by field name.
+    struct InputRange {
+        quilbase::clsString field;
+        double lowest;
+        double highest;
+    };
+    std::vector<InputRange> FInputRanges;
 };

@@ -505,8 +505,7 @@ bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& 
         // nothing) writes nothing: the cell keeps its key.
         if (value.IsEmpty()) return false;
     } else {
-        const zorvan::FieldInput input =
-            zorvan::CheckFieldInput(set->GetFieldTypeByColumn(field), text);
+        const zorvan::FieldInput input = set->CheckInput(field, text);
         if (!input.accepted) return false;
         value = input.stored;
     }

@@ -51,8 +51,9 @@
 //      puts back the value the cell had, so Escape undoes a pick.
 //   3. Nothing the grid writes is coerced by a setter: a typed text goes
 //      through AcceptTyped (with the editor's UnheldCharacters), a pasted
-//      piece and SetLinkedFieldValue through the field's type check; a
-//      refused text leaves the stored value as it was.
+//      piece and SetLinkedFieldValue through the field's type check and the
+//      range the data set keeps for it; a refused text leaves the stored
+//      value as it was.
 //   4. The grid never writes the source table's auto-increment key
 //      (TZorvanDataSet::GetAutoIncColumn): the editor does not open on it,
 //      SetEditText and SetLinkedFieldValue skip it, a pasted key only finds

@@ -10,30 +10,45 @@ AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const 
     return "Il campo \"" + field + "\" non accetta \"" + typed + "\": vi si scrive " + takes + ".";
 }
 
+AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed,
+                        const zorvan::FieldInput& answer) {
+    if (answer.advice.IsEmpty()) return TypedRefusal(field, typed, answer.takes.c_str());
+    return "Il campo \"" + field + "\" non accetta \"" + typed + "\", che si legge in due modi. " +
+           ToAnsi(answer.advice) + ".";
+}
+
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld) {
     return "Il campo \"" + field + "\" non pu\xF2 conservare i caratteri " + unheld +
            ": l'archivio scrive i testi con i soli caratteri dell'alfabeto latino "
            "(Windows-1252).";
 }
 
-std::optional<clsString> AcceptTypedAs(char letter, const AnsiString& field,
-                                       const AnsiString& typed, const AnsiString& unheld) {
+namespace {
+
+std::optional<clsString> Answer(const zorvan::FieldInput& answer, const AnsiString& field,
+                                const AnsiString& typed, const AnsiString& unheld) {
     if (!unheld.IsEmpty()) {
         AppWarning(UnheldRefusal(field, unheld));
         return std::nullopt;
     }
-    const zorvan::FieldInput answer = zorvan::CheckFieldInput(letter, ToCls(typed));
     if (!answer.accepted) {
-        AppWarning(TypedRefusal(field, typed, answer.takes));
+        AppWarning(TypedRefusal(field, typed, answer));
         return std::nullopt;
     }
     return answer.stored;
 }
 
+} // namespace
+
+std::optional<clsString> AcceptTypedAs(char letter, const AnsiString& field,
+                                       const AnsiString& typed, const AnsiString& unheld) {
+    return Answer(zorvan::CheckFieldInput(letter, ToCls(typed)), field, typed, unheld);
+}
+
 std::optional<clsString> AcceptTyped(TZorvanDataSet& dataSet, int column, const AnsiString& typed,
                                      const AnsiString& unheld) {
-    return AcceptTypedAs(dataSet.GetFieldTypeByColumn(column), ToAnsi(dataSet.GetFieldName(column)),
-                         typed, unheld);
+    return Answer(dataSet.CheckInput(column, ToCls(typed)), ToAnsi(dataSet.GetFieldName(column)),
+                  typed, unheld);
 }
 
 std::optional<clsString> AcceptTypedByName(TZorvanDataSet& dataSet, const clsString& field,

@@ -4,10 +4,12 @@
 // The field setters of the data set are lenient by design (they load files
 // and formulas); a person's entry instead must be held as typed or refused
 // where it enters. AcceptTyped asks the table engine whether the field's type
-// holds the text (table/Fieldinput) and whether Windows-1252, the archive's
-// text, holds its characters; a refusal is told to the person in a warning
-// box naming the field, the text and what the field takes, and nothing is
-// written. The control keeps the text on screen for correction.
+// holds the text (table/Fieldinput), with the range the application gave the
+// data set for that field (TZorvanDataSet::SetInputRange), and whether
+// Windows-1252, the archive's text, holds its characters; a refusal is told
+// to the person in a warning box naming the field, the text and what the
+// field takes (or, for a number that reads two ways, how to write it), and
+// nothing is written. The control keeps the text on screen for correction.
 //
 // Invariants:
 //   1. A refused text never reaches a setter: callers write only the answer.
@@ -22,6 +24,10 @@
 #include <optional>
 
 class TZorvanDataSet;
+
+namespace zorvan {
+struct FieldInput;
+}
 
 // The text to write into the data set's column for what was typed, or
 // nothing after the warning. unheld names the characters of the control's
@@ -44,4 +50,8 @@ std::optional<quilbase::clsString> AcceptTypedAs(char letter, const AnsiString& 
 
 // The warnings' texts.
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const char* takes);
+// The refusal of an answer of CheckFieldInput: its advice, else what the
+// field takes.
+AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed,
+                        const zorvan::FieldInput& answer);
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld);

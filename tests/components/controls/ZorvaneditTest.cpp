@@ -2,6 +2,7 @@
 
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
+#include "table/Fieldinput.h"
 #include "tests/support/Boundforms.h"
 #include "tests/support/Campi.h"
 #include "tests/support/Shownform.h"
@@ -84,6 +85,27 @@ TEST_F(BoundEdit, ReadOnlyStopsTypingButNotTheWriteBack) {
     Leave(&edit);
     EXPECT_EQ(FieldText("Nome", 1), "Rosa");
     EXPECT_EQ(edit.Text(), "Viola");
+}
+
+TEST_F(BoundEdit, ARangeTheDataSetKeepsForTheFieldRefusesWhatLiesOutside) {
+    std::vector<std::string> told;
+    TModalHookScope answer([&](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; });
+    dataSet->SetInputRange("quota", zorvan::FieldRange{0, 100}); // any letter case
+    edit.SetFieldName("Quota");
+    ConnectAt(1);
+    const std::string before = FieldText("Quota", 1);
+    edit.SetFocus();
+    testsupport::Type(edit, "100,5");
+    other.SetFocus();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0],
+              "Il campo \"Quota\" non accetta \"100,5\": vi si scrive un numero da 0 a 100.");
+    EXPECT_EQ(FieldText("Quota", 1), before);
+    EXPECT_TRUE(edit.Focused()) << "back to the text for correction";
+    testsupport::Type(edit, "100");
+    other.SetFocus();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(FieldText("Quota", 1), "100");
 }
 
 TEST_F(BoundEdit, AFieldNameChangeShowsAtTheNextNotification) {

@@ -1,0 +1,143 @@
+// What a person types into the main window's pages: choices made on a page
+// that has no row yet, numbers the fields cannot take, and a new tariff item
+// filled in over the values it copies from the item before.
+#include "components/controls/Zorvancombobox.h"
+#include "components/controls/Zorvanedit.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Stdctrls.h"
+#include "tests/app/Finestra.h"
+#include "tests/support/Input.h"
+#include "tests/support/Typing.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Inserimento : public apptest::Finestra {
+protected:
+    // A key pressed where the focus is; text is what it types.
+    static void Tasto(int key, const QString& text = QString()) {
+        vcltest::SendKey(QApplication::focusWidget(), key, text);
+    }
+    // Each character typed where the focus is, one key each.
+    static void Digita(const char* text) {
+        for (QChar c : QString::fromLatin1(text))
+            vcltest::SendKey(QApplication::focusWidget(),
+                             c.isLetter() ? c.toUpper().unicode() : c.unicode(), QString(c),
+                             c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+    }
+    // Tab until the focus is on the control of that name.
+    void TabFino(const char* name) {
+        auto* target = w->Find<TWinControl>(name);
+        ASSERT_NE(target, nullptr) << name;
+        for (int i = 0; i < 20 && !target->Focused(); ++i)
+            Tasto(Qt::Key_Tab, "\t");
+        ASSERT_TRUE(target->Focused()) << name;
+    }
+    // A click near the right end of a control, as Qt gives it: the focus
+    // by the mouse, then the press and the release.
+    static void Clicca(TWinControl* control) {
+        QWidget* widget = control->Widget();
+        widget->setFocus(Qt::MouseFocusReason);
+        const int x = widget->width() - 6, y = widget->height() / 2;
+        vcltest::SendMouse(widget, QEvent::MouseButtonPress, x, y);
+        vcltest::SendMouse(widget, QEvent::MouseButtonRelease, x, y);
+    }
+    // The combo's list drops down and Enter takes the item shown as text.
+    void Scegli(TTabSheet* page, const char* combo, const char* text) {
+        auto* control = Fuoco<TZorvanComboBox>(page, combo);
+        ASSERT_NE(control, nullptr);
+        auto* qt = static_cast<QComboBox*>(control->Widget());
+        qt->showPopup();
+        const int item = qt->findText(QString::fromLatin1(text));
+        ASSERT_GE(item, 0) << combo << " lists no " << text;
+        QAbstractItemView* list = qt->view();
+        list->setCurrentIndex(list->model()->index(item, 0));
+        vcltest::SendKey(list, Qt::Key_Return, "\r");
+        EXPECT_EQ(control->Text().Str(), text) << combo;
+    }
+};
+
+// --- Numbers a field cannot take ----------------------------------------------------------
+
+TEST_F(Inserimento, NumbersAFieldCannotTakeAreRefusedWhereTheyAreTypedNamingTheField) {
+    Condominio();
+    Sql("insert into Riparti(idRiparto,idCondominio,Numero,Totale) values(1,1,'F1',100)");
+    Rileggi();
+    w->tblCondomini->First();
+    Vai("tblTariffe", "idTariffa", 1); // its item: Prezzo 0.8, Minimo 0, Massimo 30, IVA 10
+    script.shots = "inserimento-avvisi";
+    struct Case {
+        TTabSheet* page;
+        const char* control;
+        const char* typed;
+        const char* stored; // the query's answer, before and after
+        const char* query;
+        const char* told;
+    } cases[] = {
+        {w->tbsVoci, "txtVociIVA", "120", "10", "select IVA from Voci where idVoce=1",
+         "Il campo \"IVA\" non accetta \"120\": vi si scrive un numero da 0 a 100."},
+        {w->tbsVoci, "txtVociIVA", "1.500", "10", "select IVA from Voci where idVoce=1",
+         // Fifteen hundred is beyond a rate: only the other reading is offered.
+         "Il campo \"IVA\" non accetta \"1.500\", che si legge in due modi. Scrivi 1,5."},
+        {w->tbsVoci, "txtVociPrezzo", "-0,5", "0.8", "select Prezzo from Voci where idVoce=1",
+         "Il campo \"Prezzo\" non accetta \"-0,5\": vi si scrive un numero non negativo."},
+        {w->tbsVoci, "txtVociMinimo", "-1", "0", "select Minimo from Voci where idVoce=1",
+         "Il campo \"Minimo\" non accetta \"-1\": vi si scrive un numero non negativo."},
+        {w->tbsVoci, "txtVociMassimo", "-30", "30", "select Massimo from Voci where idVoce=1",
+         "Il campo \"Massimo\" non accetta \"-30\": vi si scrive un numero non negativo."},
+        {w->tbsRiparti, "txtTotale", "1.500", "100", "select Totale from Riparti",
+         "Il campo \"Totale\" non accetta \"1.500\", che si legge in due modi. Scrivi 1500 "
+         "oppure 1,5."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " <- " + c.typed);
+        ASSERT_EQ(Text(c.query), c.stored);
+        auto* edit = Fuoco<TZorvanEdit>(c.page, c.control);
+        ASSERT_NE(edit, nullptr);
+        script.messages.clear();
+        testsupport::Type(*edit, c.typed);
+        Tasto(Qt::Key_Tab, "\t");
+        EXPECT_EQ(script.messages, std::vector<std::string>{c.told});
+        EXPECT_EQ(Text(c.query), c.stored);
+        // Back on the text for correction; Escape shows the stored value.
+        EXPECT_TRUE(edit->Focused());
+        EXPECT_EQ(edit->Text().Str(), c.typed);
+        Tasto(Qt::Key_Escape);
+        EXPECT_NE(edit->Text().Str(), c.typed);
+    }
+
+    // The same in the items' grid.
+    w->MostraScheda(w->tbsVoci);
+    auto* grid = w->Find<TZorvanGrid>("grdVoci");
+    // The grid's column of IVA: the fields before it less the hidden ones.
+    TZorvanDataSet* voci = Data("tblVoci");
+    const std::string hidden = ",idVoce,idTariffa,Ordine,";
+    int iva = grid->FixedCols();
+    for (int f = 0; f < voci->GetFieldColumn("IVA"); ++f)
+        if (hidden.find("," + voci->GetFieldName(f).ToStd() + ",") == std::string::npos) ++iva;
+    script.messages.clear();
+    grid->SetFocus();
+    grid->SetSelection({iva, 1, iva, 1});
+    grid->ShowEditor();
+    ASSERT_TRUE(grid->EditorMode());
+    vcltest::TypeText(grid->InplaceEditor(), "150");
+    vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(script.messages,
+              std::vector<std::string>{
+                  "Il campo \"IVA\" non accetta \"150\": vi si scrive un numero da 0 a 100."});
+    EXPECT_EQ(Text("select IVA from Voci where idVoce=1"), "10");
+    EXPECT_TRUE(grid->EditorMode()) << "the editor stays on the text";
+    vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+    EXPECT_EQ(Text("select IVA from Voci where idVoce=1"), "10");
+}
+
+} // namespace
