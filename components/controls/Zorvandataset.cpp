@@ -358,9 +358,7 @@ bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, Write&& writ
     const int remembered = GetCurrentRow();
     RowRestore restore(*this, remembered);
     bool written = false;
-    // The archive's answer -2 to the move does not show a disconnected
-    // archive, so its connection is asked directly.
-    if (SetTemporaryRow(row) && !GetReadOnly() && FZorvanArchive->GetConnected() && Handle() >= 0) {
+    if (RefusalAt(row).IsEmpty()) {
         FModified = true;
         write(*FZorvanArchive, Handle());
         written = true;
@@ -371,6 +369,24 @@ bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, Write&& writ
         Refresh(nmDataChanged);
     }
     return written;
+}
+
+AnsiString TZorvanDataSet::WriteRefusal(const int row) {
+    const RowRestore restore(*this, GetCurrentRow());
+    return RefusalAt(row);
+}
+
+AnsiString TZorvanDataSet::RefusalAt(const int row) {
+    // The archive's answer -2 to a move does not show a disconnected
+    // archive, so its connection is asked directly.
+    if (!FZorvanArchive || !FZorvanArchive->GetConnected()) return "l'archivio non \xE8 aperto";
+    if (GetReadOnly()) return "i dati sono di sola lettura";
+    if (Handle() < 0) return "i dati non sono pi\xF9 collegati all'archivio";
+    // Row -3 and the other negative rows stay where the cursor is. A row
+    // past the end leaves the cursor after the last one.
+    if (!SetTemporaryRow(row) || GetCurrentRow() < 0)
+        return "non c'\xE8 una scheda in cui scriverlo";
+    return AnsiString();
 }
 
 bool TZorvanDataSet::SetTextFieldByName(const clsString& name, const clsString& value,

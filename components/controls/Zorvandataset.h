@@ -31,7 +31,8 @@
 //   2. Nothing is written (no typed write, no row made, copied, moved or
 //      deleted, no text merged, no width, height or definition changed)
 //      while the data set is read-only, while the archive component is not
-//      connected, or without a live handle; a refused write leaves Modified
+//      connected, or without a live handle; a typed write also needs its row
+//      (row -3: a current row); a refused write leaves Modified
 //      as it was, fires no event and reloads nothing. AddLocalField alone
 //      asks the archive whatever the data set's own state (read-only or
 //      disconnected); a disconnected archive still refuses it itself.
@@ -195,6 +196,10 @@ public:
                             const int row, const int index);
     bool SetDateFieldByColumn(const int column, const quilbase::clsDateTime& value, const int row,
                               const int index);
+    // Why a typed write at the row would be refused now (invariant 2), in
+    // the program's words ("i dati sono di sola lettura"); empty when it
+    // would be taken.
+    AnsiString WriteRefusal(const int row);
     // The current row's values, while connected.
     bool GetAllFieldValues(quilbase::clsCStrings& out) const;
     // Writes the current row's values while connected (the archive too),
@@ -358,6 +363,8 @@ private:
     bool WriteAndReload(const std::function<bool()>& write);
     // Reads at the row by a silent visit (invariant 3).
     template <class T, class Read> T ReadAt(const int row, const T& fallback, Read&& read);
+    // WriteRefusal, leaving the query's cursor on the row when it is reached.
+    AnsiString RefusalAt(const int row);
     // The common path of the twelve setters.
     template <class Write, class FieldName>
     bool WriteAt(const int row, const bool notifyAtRow, Write&& write, FieldName&& name);

@@ -16,6 +16,8 @@
 //      the field cannot hold, or with characters Windows-1252 cannot, is
 //      refused with one warning, stays on screen for correction and takes
 //      the focus back; nothing is written. Escape shows the stored value.
+//      A write the data set does not take is told as well (Zorvanbinding
+//      invariant 3); the text stays, still edited, for another try.
 //   4. The VCL's ReadOnly only stops typing (the data set refuses a write
 //      when it is read-only itself).
 //   5. The binding rules of Zorvanbinding.h hold.

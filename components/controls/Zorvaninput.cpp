@@ -1,8 +1,11 @@
 #include "components/controls/Zorvaninput.h"
 
 #include "components/controls/Zorvandataset.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
+
+#include <exception>
 
 using quilbase::clsString;
 
@@ -21,6 +24,14 @@ AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld) {
     return "Il campo \"" + field + "\" non pu\xF2 conservare i caratteri " + unheld +
            ": l'archivio scrive i testi con i soli caratteri dell'alfabeto latino "
            "(Windows-1252).";
+}
+
+AnsiString UnwrittenRefusal(const AnsiString& field, const AnsiString& why) {
+    AnsiString reason = why.IsEmpty() ? AnsiString("l'archivio non l'ha preso") : why;
+    // A handler's message may end its own sentence.
+    while (!reason.IsEmpty() && reason[reason.Length()] == '.')
+        reason = reason.SubString(1, reason.Length() - 1);
+    return "Il campo \"" + field + "\" non \xE8 stato scritto: " + reason + ".";
 }
 
 namespace {
@@ -54,4 +65,20 @@ std::optional<clsString> AcceptTyped(TZorvanDataSet& dataSet, int column, const 
 std::optional<clsString> AcceptTypedByName(TZorvanDataSet& dataSet, const clsString& field,
                                            const AnsiString& typed, const AnsiString& unheld) {
     return AcceptTyped(dataSet, dataSet.GetFieldColumn(field), typed, unheld);
+}
+
+bool StoreTyped(TZorvanDataSet& dataSet, const AnsiString& field, int row,
+                const std::function<bool()>& write) {
+    AnsiString why;
+    try {
+        if (write()) return true;
+        why = dataSet.WriteRefusal(row);
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+    }
+    AppWarning(UnwrittenRefusal(field, why));
+    return false;
 }

@@ -66,6 +66,52 @@ protected:
     }
 };
 
+// --- Choices on a page with no row ----------------------------------------------------------
+
+TEST_F(Inserimento, OnAnApportionmentNotYetMadeEveryChoiceAndEntryIsKept) {
+    Condominio();
+    Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'01/07/2025','mc')");
+    Rileggi();
+    w->tblCondomini->First();
+    w->MostraScheda(w->tbsRiparti);
+    ASSERT_EQ(Data("tblRiparti")->GetRowCount(), 0);
+
+    Scegli(w->tbsRiparti, "cmbLetturaIniziale", "01/01/2025");
+    Scegli(w->tbsRiparti, "cmbLetturaFinale", "01/07/2025");
+    Fuoco<TZorvanEdit>(w->tbsRiparti, "txtNumero");
+    Digita("F12");
+    Tasto(Qt::Key_Tab, "\t");
+
+    EXPECT_EQ(Count("select * from Riparti where idCondominio=1"), 1) << "one apportionment";
+    EXPECT_EQ(Int("select idLetturaIniziale from Riparti"), 10);
+    EXPECT_EQ(Int("select idLetturaFinale from Riparti"), 11);
+    EXPECT_EQ(Text("select Numero from Riparti"), "F12");
+    EXPECT_EQ(w->Find<TZorvanComboBox>("cmbLetturaIniziale")->Text().Str(), "01/01/2025");
+    EXPECT_EQ(w->Find<TZorvanComboBox>("cmbLetturaFinale")->Text().Str(), "01/07/2025");
+    EXPECT_TRUE(script.messages.empty());
+}
+
+TEST_F(Inserimento, OnAUnitNotYetMadeThePersonChosenAndTheNumberTypedAreKept) {
+    Condominio();
+    Sql("insert into Condomini(idCondominio,Nome,Comune) values(2,'Betulle','Pavia')");
+    Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(6,2,'Viola')");
+    Rileggi();
+    Vai("tblCondomini", "idCondominio", 2);
+    w->MostraScheda(w->tbsInterni);
+    ASSERT_EQ(Data("tblInterni")->GetRowCount(), 0);
+
+    Scegli(w->tbsInterni, "lkcmbPersonaInterno", "Viola");
+    Fuoco<TZorvanEdit>(w->tbsInterni, "ZorvanEdit2");
+    Digita("7B");
+    Tasto(Qt::Key_Tab, "\t");
+
+    EXPECT_EQ(Count("select * from Interni where idCondominio=2"), 1) << "one unit";
+    EXPECT_EQ(Int("select idPersona from Interni where idCondominio=2"), 6);
+    EXPECT_EQ(Text("select Interno from Interni where idCondominio=2"), "7B");
+    EXPECT_EQ(w->Find<TZorvanComboBox>("lkcmbPersonaInterno")->Text().Str(), "Viola");
+    EXPECT_TRUE(script.messages.empty());
+}
+
 // --- Numbers a field cannot take ----------------------------------------------------------
 
 TEST_F(Inserimento, NumbersAFieldCannotTakeAreRefusedWhereTheyAreTypedNamingTheField) {

@@ -79,10 +79,14 @@ TEST_F(BoundEdit, ReadOnlyStopsTypingButNotTheWriteBack) {
     testsupport::Type(edit, "Rosa");
     Leave(&edit);
     EXPECT_EQ(FieldText("Nome", 1), "Rosa");
-    // A read-only data set refuses it, and the text stays on screen.
+    // A read-only data set refuses it, says so, and the text stays on screen.
+    std::vector<std::string> told;
+    TModalHookScope answer([&](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; });
     dataSet->SetReadOnly(true);
     testsupport::Type(edit, "Viola");
     Leave(&edit);
+    EXPECT_EQ(told, std::vector<std::string>{"Il campo \"Nome\" non \xE8 stato scritto: i dati "
+                                             "sono di sola lettura."});
     EXPECT_EQ(FieldText("Nome", 1), "Rosa");
     EXPECT_EQ(edit.Text(), "Viola");
 }
