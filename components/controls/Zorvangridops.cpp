@@ -359,7 +359,7 @@ int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
             const clsString piece = line->ValueAt(i);
             const int target = targets.ValueAt(i);
             if (!piece.IsEmpty() && target >= 0 && i != keyAt)
-                WriteCell(&dataSet, target, r, piece, keyField);
+                WriteCell(&dataSet, target, r, piece);
         }
     }
     return merged;

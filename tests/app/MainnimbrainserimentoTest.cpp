@@ -112,6 +112,36 @@ TEST_F(Inserimento, OnAUnitNotYetMadeThePersonChosenAndTheNumberTypedAreKept) {
     EXPECT_TRUE(script.messages.empty());
 }
 
+TEST_F(Inserimento, ARowTheUserDeclinesToMakeIsToldNamingTheFieldAndNothingIsStored) {
+    Sql("delete from ZSYSMODULI");
+    Rileggi();
+    w->MostraScheda(w->tbsStampe);
+    auto* grid = w->Find<TZorvanGrid>("grdModuli");
+    TZorvanDataSet* moduli = Data("tblModuli");
+    ASSERT_EQ(moduli->GetRowCount(), 0);
+    const std::string hidden = ",idModulo,idSubKey,Sql,Rotture,Configurazione,Sistema,";
+    int nome = grid->FixedCols();
+    for (int f = 0; f < moduli->GetFieldColumn("Nome"); ++f)
+        if (hidden.find("," + moduli->GetFieldName(f).ToStd() + ",") == std::string::npos) ++nome;
+    script.shots = "inserimento-non-scritto";
+    // No to the question of the key typed, and to that of the text taken.
+    script.answers = {IDNO, IDNO};
+    QApplication::setActiveWindow(w->Widget());
+    grid->SetFocus();
+    grid->SetSelection({nome, 1, nome, 1});
+    grid->ShowEditor();
+    ASSERT_TRUE(grid->EditorMode());
+    vcltest::TypeText(grid->InplaceEditor(), "M");
+    vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(script.messages,
+              (std::vector<std::string>{
+                  "Vuoi creare un nuovo modulo?", "Vuoi creare un nuovo modulo?",
+                  "Il campo \"Nome\" non \xE8 stato scritto: Creazione modulo annullata."}));
+    EXPECT_EQ(Count("select * from ZSYSMODULI"), 0);
+    EXPECT_TRUE(grid->EditorMode()) << "the text stays for another try";
+    vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
+}
+
 // --- Numbers a field cannot take ----------------------------------------------------------
 
 TEST_F(Inserimento, NumbersAFieldCannotTakeAreRefusedWhereTheyAreTypedNamingTheField) {
