@@ -574,9 +574,13 @@ int TZorvanDataSet::DuplicateRow(const int row, bool reload, bool flag) {
 int TZorvanDataSet::CopyRow(const int from, const int to) {
     if (!CanChangeRows()) return 0;
     const int remembered = GetCurrentRow();
+    const unsigned int id = FZorvanArchive->SqlGetRowIdObj(Handle(), remembered);
     const int answer = FZorvanArchive->SqlCopyRow(Handle(), from, to);
     Reload(true);
-    SetCurrentRow(remembered);
+    // The copied values may sort the row elsewhere: the cursor follows the
+    // row it stood on, not its old number, which may now name another.
+    const int found = remembered >= 0 ? FZorvanArchive->SqlFindRowByIdObj(Handle(), id) : -1;
+    SetCurrentRow(found >= 0 ? found : remembered);
     return answer;
 }
 

@@ -211,6 +211,8 @@ public:
     // -1 when refused (invariant 2, or not connected).
     int NewDataRow(bool move, bool flag);
     int DuplicateRow(const int row, bool reload, bool flag);
+    // Copies the values of one row onto another and reloads; the cursor
+    // stays on the row it stood on, wherever the new values sort it.
     int CopyRow(const int from, const int to);
     bool DeleteRow(const int row);
     bool DeleteRows(const quilbase::clsCInts& rows);

@@ -51,6 +51,16 @@ protected:
         vcltest::SendMouse(widget, QEvent::MouseButtonPress, x, y);
         vcltest::SendMouse(widget, QEvent::MouseButtonRelease, x, y);
     }
+    // Tariff 4 "Nuova" with one item, V1: key 40, VAT 10, band 0 to 50,
+    // price 0.8; the tariff current.
+    void TariffaConV1() {
+        Condominio();
+        Sql("insert into Tariffe(idTariffa,Ordine,Nome,Data) values(4,4,'Nuova','01/01/2025')");
+        Sql("insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,IVA) "
+            "values(40,4,1,2,0,'V1',0.8,0,50,10)");
+        Rileggi();
+        Vai("tblTariffe", "idTariffa", 4);
+    }
     // The combo's list drops down and Enter takes the item shown as text.
     void Scegli(TTabSheet* page, const char* combo, const char* text) {
         auto* control = Fuoco<TZorvanComboBox>(page, combo);
@@ -214,6 +224,30 @@ TEST_F(Inserimento, NumbersAFieldCannotTakeAreRefusedWhereTheyAreTypedNamingTheF
     EXPECT_TRUE(grid->EditorMode()) << "the editor stays on the text";
     vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
     EXPECT_EQ(Text("select IVA from Voci where idVoce=1"), "10");
+}
+
+// --- A new item over the values of the one before ----------------------------------------------
+
+// The new item takes the values of the one before; that one keeps them,
+// and its key, whatever order the copy puts the two in.
+TEST_F(Inserimento, ANewItemLeavesTheItemItCopiesAsItWas) {
+    TariffaConV1();
+    w->MostraScheda(w->tbsVoci);
+    Azione("actNew");
+    const std::string v1 = " from Voci where idVoce=40";
+    EXPECT_EQ(Count("select *" + v1), 1);
+    EXPECT_EQ(Text("select Minimo" + v1), "0");
+    EXPECT_EQ(Text("select Massimo" + v1), "50");
+    EXPECT_EQ(Text("select Prezzo" + v1), "0.8");
+    const std::string nuova = " from Voci where idTariffa=4 and idVoce<>40";
+    ASSERT_EQ(Count("select *" + nuova), 1);
+    EXPECT_EQ(Text("select Nome" + nuova), "V1");
+    EXPECT_EQ(Text("select IVA" + nuova), "10");
+    EXPECT_EQ(Text("select Minimo" + nuova), "50");
+    EXPECT_EQ(Text("select Massimo" + nuova), "0");
+    EXPECT_EQ(Text("select Prezzo" + nuova), "0");
+    EXPECT_EQ(Data("tblVoci")->GetIntFieldByName("idVoce", -3, -1), Int("select idVoce" + nuova))
+        << "the new item is the current one";
 }
 
 } // namespace

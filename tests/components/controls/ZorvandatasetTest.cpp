@@ -450,6 +450,20 @@ TEST_F(DataSet, CopyRowCopiesValuesReloadsAndKeepsTheCurrentRow) {
     EXPECT_EQ(interni->GetCurrentRow(), 3);
 }
 
+// The copied values sort the row elsewhere: the cursor stays on that row,
+// never on another that took its number.
+TEST_F(DataSet, CopyRowKeepsTheCursorOnItsRowWhereverTheValuesSortIt) {
+    auto byName = MakeDataSet("PerNome", "select * from Interni order by Nome");
+    byName->SetConnected(true);
+    byName->SetCurrentRow(4);
+    ASSERT_EQ(byName->GetTextFieldByName("Nome", -3, -1).ToStd(), "Verdi");
+    const int id = byName->GetRowIdObj();
+    EXPECT_EQ(byName->CopyRow(0, 4), 0);
+    EXPECT_EQ(byName->GetRowIdObj(), id);
+    EXPECT_EQ(byName->GetTextFieldByName("Nome", -3, -1).ToStd(), "Bianchi");
+    EXPECT_LT(byName->GetCurrentRow(), 2) << "among the two Bianchi now";
+}
+
 TEST_F(DataSet, OnBeforeDeleteThatCancelsDeletesNothingAndReloadsNothing) {
     Connect();
     interni->SetCurrentRow(2);
