@@ -15,6 +15,10 @@ void TZorvanEdit::ShowData() {
         },
         [this] { Clear(); });
     SetModified(false);
+    // A row's value shown under the caret is taken whole by the next key,
+    // as when the field is entered: a new row's prefilled text is replaced,
+    // never appended to.
+    if (AutoSelect() && Focused()) SelectAll();
 }
 
 void TZorvanEdit::Clear() {

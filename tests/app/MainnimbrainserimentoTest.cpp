@@ -250,4 +250,37 @@ TEST_F(Inserimento, ANewItemLeavesTheItemItCopiesAsItWas) {
         << "the new item is the current one";
 }
 
+TEST_F(Inserimento, TypingIntoANewItemReplacesTheValuesItCopiedNeverAppends) {
+    TariffaConV1();
+    auto* nome = Fuoco<TZorvanEdit>(w->tbsVoci, "txtVociNome");
+    ASSERT_NE(nome, nullptr);
+    ASSERT_EQ(nome->Text().Str(), "V1");
+
+    // The new item shows the values of V1 in the field that has the focus.
+    Azione("actNew");
+    ASSERT_EQ(Count("select * from Voci where idTariffa=4"), 2);
+    ASSERT_TRUE(nome->Focused());
+    ASSERT_EQ(nome->Text().Str(), "V1");
+    Digita("V2");
+    TabFino("txtVociPrezzo");
+    Digita("1,2");
+    TabFino("txtVociIVA");
+    Digita("22");
+    // Entered by a click, at the end of the text.
+    Clicca(w->Find<TWinControl>("txtVociMinimo"));
+    Digita("60");
+    TabFino("txtVociMassimo");
+    Digita("90");
+    Tasto(Qt::Key_Tab, "\t");
+
+    const std::string nuova = " from Voci where idTariffa=4 and idVoce<>40";
+    EXPECT_EQ(Text("select Nome" + nuova), "V2");
+    EXPECT_EQ(Text("select Prezzo" + nuova), "1.2");
+    EXPECT_EQ(Text("select IVA" + nuova), "22");
+    EXPECT_EQ(Text("select Minimo" + nuova), "60");
+    EXPECT_EQ(Text("select Massimo" + nuova), "90");
+    EXPECT_EQ(Text("select Nome from Voci where idVoce=40"), "V1");
+    EXPECT_TRUE(script.messages.empty());
+}
+
 } // namespace

@@ -112,6 +112,30 @@ TEST_F(BoundEdit, ARangeTheDataSetKeepsForTheFieldRefusesWhatLiesOutside) {
     EXPECT_EQ(FieldText("Quota", 1), "100");
 }
 
+// Whatever shows under the caret is selected whole, as entering selects it:
+// a key then replaces a new row's prefilled text.
+TEST_F(BoundEdit, AValueShownWhileTheEditHasTheFocusIsSelectedWhole) {
+    ConnectAt(1);
+    edit.SetFocus();
+    auto* line = static_cast<QLineEdit*>(edit.Widget());
+    line->setCursorPosition(3);
+    ASSERT_FALSE(line->hasSelectedText());
+    dataSet->SetCurrentRow(4);
+    EXPECT_EQ(edit.Text(), "Gialli");
+    EXPECT_EQ(line->selectedText().toStdString(), "Gialli");
+    // The same text again (a copied row): still selected.
+    line->setCursorPosition(6);
+    dataSet->SetCurrentRow(1);
+    dataSet->SetCurrentRow(4);
+    EXPECT_EQ(line->selectedText().toStdString(), "Gialli");
+    // Without the focus the caret is nobody's business; without AutoSelect
+    // it stays where it was.
+    edit.SetAutoSelect(false);
+    line->setCursorPosition(2);
+    dataSet->SetCurrentRow(1);
+    EXPECT_FALSE(line->hasSelectedText());
+}
+
 TEST_F(BoundEdit, AFieldNameChangeShowsAtTheNextNotification) {
     ConnectAt(1);
     edit.SetFieldName("Ordine");
