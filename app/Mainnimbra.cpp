@@ -28,12 +28,14 @@
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
 #include "remote/Zorvanclient.h"
+#include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <algorithm>
 #include <chrono>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <thread>
@@ -310,6 +312,12 @@ void TfrmMainNimbra::BuildPages() {
 #include "app/Mainnimbra.def"
 #undef NIMBRA_DATASET
     tblCondomini = Find<TZorvanDataSet>("tblCondomini");
+
+    constexpr double kNessunLimite = std::numeric_limits<double>::infinity();
+#define NIMBRA_RANGE(dataSet, field, lowest, highest)                                              \
+    Find<TZorvanDataSet>(#dataSet)->SetInputRange(field, zorvan::FieldRange{lowest, highest});
+#include "app/Mainnimbra.def"
+#undef NIMBRA_RANGE
 
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.

@@ -4,6 +4,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "table/Fieldtypes.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -71,7 +72,7 @@ FieldInput Accept(const clsString& stored) {
     return answer;
 }
 
-FieldInput Refuse(const char* takes) {
+FieldInput Refuse(const clsString& takes) {
     FieldInput answer;
     answer.takes = takes;
     return answer;
@@ -134,9 +135,155 @@ FieldInput CheckDate(const clsString& text, const char* takes) {
     return Accept(clsString(date));
 }
 
+// What each kind takes, in the program's words.
+const char* TypeWords(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Bool:
+        return "vero o falso (1 o 0)";
+    case FieldKind::Currency:
+        return "un importo con al massimo 2 decimali, fino a 92.233.720.368.547.758,07";
+    case FieldKind::DateTime:
+        return "una data che esista, come 31/12/2024";
+    case FieldKind::Double:
+    case FieldKind::Float:
+        return "un numero, con la virgola o il punto prima dei decimali";
+    case FieldKind::Char:
+        return "un solo carattere";
+    case FieldKind::Short:
+        return "un numero intero da -32768 a 32767";
+    case FieldKind::Int:
+        return "un numero intero da -2147483648 a 2147483647";
+    case FieldKind::UInt64:
+        return "un numero intero da 0 a 18446744073709551615";
+    case FieldKind::Text:
+        break;
+    }
+    return "";
+}
+
+// What the type holds, blanks trimmed and not empty; no range. A character
+// is judged as typed by the caller.
+FieldInput CheckType(FieldKind kind, const clsString& text) {
+    const std::string_view view = text.View();
+    const char* takes = TypeWords(kind);
+    switch (kind) {
+    case FieldKind::Bool:
+        return CheckBool(text, takes);
+    case FieldKind::Currency:
+        return CheckMoney(view, takes);
+    case FieldKind::DateTime:
+        return CheckDate(text, takes);
+    case FieldKind::Double:
+        return CheckReal(view, std::numeric_limits<double>::infinity(), takes);
+    case FieldKind::Float:
+        return CheckReal(view, std::ldexp(1.0, 128) - std::ldexp(1.0, 103), takes);
+    case FieldKind::Short:
+        return CheckWhole(view, 32768, 32767, takes);
+    case FieldKind::Int:
+        return CheckWhole(view, Wide{1} << 31, (Wide{1} << 31) - 1, takes);
+    case FieldKind::UInt64:
+        return CheckWhole(view, 0, UINT64_MAX, takes);
+    case FieldKind::Char:
+    case FieldKind::Text:
+        break;
+    }
+    return Accept(text);
+}
+
+// What a range speaks of for a numeric kind; null for the others.
+const char* RangeNoun(FieldKind kind) {
+    switch (kind) {
+    case FieldKind::Currency:
+        return "un importo";
+    case FieldKind::Double:
+    case FieldKind::Float:
+        return "un numero";
+    case FieldKind::Short:
+    case FieldKind::Int:
+    case FieldKind::UInt64:
+        return "un numero intero";
+    default:
+        return nullptr;
+    }
+}
+
+// A bound as the program writes numbers: "0", "100", "0,5".
+std::string BoundText(double value) {
+    char buffer[400];
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    std::string text(buffer, error == std::errc() ? end : buffer);
+    for (char& c : text)
+        if (c == '.') c = ',';
+    return text;
+}
+
+// "un numero da 0 a 100", "un importo non negativo".
+clsString RangeWords(const char* noun, const FieldRange& range) {
+    const bool low = std::isfinite(range.lowest), high = std::isfinite(range.highest);
+    std::string words = noun;
+    if (low && high)
+        words += " da " + BoundText(range.lowest) + " a " + BoundText(range.highest);
+    else if (low)
+        words += range.lowest == 0 ? std::string(" non negativo")
+                                   : " da " + BoundText(range.lowest) + " in su";
+    else if (high)
+        words += " fino a " + BoundText(range.highest);
+    return clsString(words.c_str());
+}
+
+// The type's check, then the range's (an empty text is no number).
+FieldInput CheckInRange(FieldKind kind, const clsString& text, const FieldRange& range) {
+    FieldInput answer = CheckType(kind, text);
+    const char* noun = RangeNoun(kind);
+    if (!answer.accepted || !noun || answer.stored.IsEmpty()) return answer;
+    const double value = answer.stored.ToDouble(0, false);
+    if (value >= range.lowest && value <= range.highest) return answer;
+    return Refuse(RangeWords(noun, range));
+}
+
+// A number that reads two ways: "-" or nothing, digits, one ".", exactly
+// three digits. Both readings as the program writes them unambiguously:
+// fifteen hundred "1500", one and a half "1,5". A decimal reading with three
+// decimals keeps a fourth, a zero ("0,1250"): with three after a lone ","
+// the guess groups thousands, so "0,125" would read as 125.
+struct TwoReadings {
+    std::string thousands;
+    std::string decimal;
+};
+
+std::string WithoutLeadingZeros(const std::string& digits) {
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string::npos ? "0" : digits.substr(first);
+}
+
+bool AllDigits(std::string_view text) {
+    for (char c : text)
+        if (!IsDigit(c)) return false;
+    return !text.empty();
+}
+
+bool ReadsTwoWays(std::string_view text, TwoReadings& out) {
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string whole(text.substr(0, dot));
+    const std::string fraction(text.substr(dot + 1));
+    if (!AllDigits(whole) || fraction.size() != 3 || !AllDigits(fraction)) return false;
+    // "0.000": nought either way.
+    if (AllZeros(whole) && AllZeros(fraction)) return false;
+    const std::string sign = negative ? "-" : "";
+    out.thousands = sign + WithoutLeadingZeros(whole + fraction);
+    std::string decimals = WithoutTrailingZeros(fraction);
+    if (decimals.size() == 3) decimals += '0';
+    out.decimal = sign + WithoutLeadingZeros(whole) + (decimals.empty() ? "" : "," + decimals);
+    return true;
+}
+
 } // namespace
 
-FieldInput CheckFieldInput(char letter, const clsString& typed) {
+FieldInput CheckFieldInput(char letter, const clsString& typed, const FieldRange& range) {
     const FieldType* type = FindFieldType(letter);
     const FieldKind kind = type ? type->kind : FieldKind::Text;
     if (kind == FieldKind::Text) return Accept(typed);
@@ -144,34 +291,23 @@ FieldInput CheckFieldInput(char letter, const clsString& typed) {
     clsString text(typed);
     text.TrimBlanks();
     if (text.IsEmpty()) return Accept(text);
-    const std::string_view view(text.c_str(), static_cast<std::size_t>(text.Length()));
-    switch (kind) {
-    case FieldKind::Bool:
-        return CheckBool(text, "vero o falso (1 o 0)");
-    case FieldKind::Currency:
-        return CheckMoney(view, "un importo con al massimo 2 decimali, fino a "
-                                "92.233.720.368.547.758,07");
-    case FieldKind::DateTime:
-        return CheckDate(text, "una data che esista, come 31/12/2024");
-    case FieldKind::Double:
-        return CheckReal(view, std::numeric_limits<double>::infinity(),
-                         "un numero, con la virgola o il punto prima dei decimali");
-    case FieldKind::Float:
-        return CheckReal(view, std::ldexp(1.0, 128) - std::ldexp(1.0, 103),
-                         "un numero, con la virgola o il punto prima dei decimali");
-    case FieldKind::Char:
-        return typed.Length() <= 1 ? Accept(typed) : Refuse("un solo carattere");
-    case FieldKind::Short:
-        return CheckWhole(view, 32768, 32767, "un numero intero da -32768 a 32767");
-    case FieldKind::Int:
-        return CheckWhole(view, Wide{1} << 31, (Wide{1} << 31) - 1,
-                          "un numero intero da -2147483648 a 2147483647");
-    case FieldKind::UInt64:
-        return CheckWhole(view, 0, UINT64_MAX, "un numero intero da 0 a 18446744073709551615");
-    case FieldKind::Text:
-        break;
+    if (kind == FieldKind::Char)
+        return typed.Length() <= 1 ? Accept(typed) : Refuse(TypeWords(kind));
+    TwoReadings readings;
+    if (!RangeNoun(kind) || !ReadsTwoWays(text.View(), readings))
+        return CheckInRange(kind, text, range);
+
+    // Invariant 4: only the readings the column holds are offered.
+    std::string held;
+    for (const std::string& reading : {readings.thousands, readings.decimal}) {
+        if (!CheckInRange(kind, clsString(reading.c_str()), range).accepted) continue;
+        held += (held.empty() ? "Scrivi " : " oppure ") + reading;
     }
-    return Accept(typed);
+    // Neither held: the refusal says what the column takes.
+    if (held.empty()) return CheckInRange(kind, clsString(readings.thousands.c_str()), range);
+    FieldInput answer = Refuse(TypeWords(kind));
+    answer.advice = clsString(held.c_str());
+    return answer;
 }
 
 } // namespace zorvan

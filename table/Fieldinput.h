@@ -28,19 +28,41 @@
 // are dropped. An empty text is accepted for every type: it is how a person
 // empties a cell (0, no date, empty text).
 //
+// One text the guess cannot settle is refused: a number whose only separator
+// is one "." followed by exactly three digits ("1.500", "-0.250"). The guess
+// would make it one and a half; an Italian reads fifteen hundred. The answer
+// then says how to write each reading the column holds ("Scrivi 1500 oppure
+// 1,5"); a text whose two readings are the same number ("0.000") is no
+// question and reads as usual.
+//
+// A column may also be given a range (FieldRange) that its numbers keep
+// beyond what the type holds: the caller knows what the column means (a
+// rate from 0 to 100); this unit only checks the bounds.
+//
 // Invariants:
 //   1. An accepted text parses, through the cell's own parser, to exactly the
 //      value the person typed: no rounding, no wrapping, no truncation.
 //   2. The lower-case array letters answer as their upper-case single value;
 //      any other letter is a text column.
 //   3. Nothing here throws or allocates beyond the answer's texts.
+//   4. A refusal always says what the column takes; advice is set only for
+//      the two-way text, and every reading it offers is itself accepted.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
 
+#include <limits>
+
 namespace zorvan {
 
 using quilbase::clsString;
+
+// Bounds, both included, that a numeric column's values keep; infinite
+// where there is none. Text, date, truth and character columns ignore it.
+struct FieldRange {
+    double lowest = -std::numeric_limits<double>::infinity();
+    double highest = std::numeric_limits<double>::infinity();
+};
 
 struct FieldInput {
     // The text is a value of the column's type.
@@ -49,9 +71,12 @@ struct FieldInput {
     clsString stored;
     // What the column takes, in the program's words, for the refusal
     // message: "un numero intero da -32768 a 32767".
-    const char* takes = "";
+    clsString takes;
+    // For a number that reads two ways: how to write the readings the
+    // column holds, "Scrivi 1500 oppure 1,5". Empty otherwise.
+    clsString advice;
 };
 
-FieldInput CheckFieldInput(char letter, const clsString& typed);
+FieldInput CheckFieldInput(char letter, const clsString& typed, const FieldRange& range = {});
 
 } // namespace zorvan

@@ -3,6 +3,7 @@
 #include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
+#include "components/controls/Zorvaninput.h"
 #include "platform/vcl/gui/Grids.h"
 
 TBoundReaction BoundReactionTo(enmNotifyMessage kind) {
@@ -122,19 +123,21 @@ void clsBinding::Show(const std::function<void(TZorvanDataSet&)>& show,
     });
 }
 
-void clsBinding::WriteBack(bool makeRow, const std::function<void()>& putBack,
-                           const std::function<void(TZorvanDataSet&)>& write) {
-    quilbase::Quietly([&] {
-        TZorvanDataSet* dataSet = DataSet();
-        if (!dataSet) return;
+bool clsBinding::WriteBack(const AnsiString& field, bool makeRow,
+                           const std::function<void()>& putBack,
+                           const std::function<bool(TZorvanDataSet&)>& write) {
+    TZorvanDataSet* dataSet = DataSet();
+    if (!dataSet) return false;
+    return StoreTyped(*dataSet, field, -3, [&] {
         if (makeRow && dataSet->GetCurrentRow() < 0) {
+            // A row refused here leaves none: the write finds no row and
+            // says so.
             dataSet->NewDataRow(true, false);
             putBack();
             // The row's notifications may have taken the data set away.
-            dataSet = DataSet();
-            if (!dataSet) return;
+            if (!DataSet()) return false;
         }
-        write(*dataSet);
+        return write(*dataSet);
     });
 }
 

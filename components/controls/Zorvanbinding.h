@@ -17,8 +17,11 @@
 //   2. A link never names a destroyed source: kind 8 from it and its free
 //      notification both clear the link and drop its record from the hub,
 //      so the control neither reads through it nor tells it when it goes.
-//   3. Failures inside reading, writing and reacting stay inside; the user
-//      sees nothing.
+//   3. Failures inside reading and reacting stay inside; the user sees
+//      nothing. A write-back the data set does not take (no row could be
+//      made, the data set refused it, or either raised) is told in one
+//      warning naming the field (Zorvaninput's StoreTyped); nothing else
+//      is written.
 //   4. The owner's destructor calls Release first: the hub's kind 2048 then
 //      takes the control out of every source's clients while the whole
 //      control still exists.
@@ -87,12 +90,14 @@ public:
                const std::function<void()>& clear, clsBoundLink* other = nullptr);
     // Shows through show while the data set is connected, else clears.
     void Show(const std::function<void(TZorvanDataSet&)>& show, const std::function<void()>& clear);
-    // The write-back of an exit: with a connected data set and no current
-    // row, a row is made when makeRow allows and putBack restores the value
-    // its notifications replaced; then write. Nothing without a connected
-    // data set.
-    void WriteBack(bool makeRow, const std::function<void()>& putBack,
-                   const std::function<void(TZorvanDataSet&)>& write);
+    // The write-back of an exit into field: with a connected data set and
+    // no current row, a row is made when makeRow allows and putBack
+    // restores the value its notifications replaced; then write, which
+    // answers whether the data set took the value. True when written;
+    // false, silently, without a connected data set; otherwise false after
+    // the warning of invariant 3.
+    bool WriteBack(const AnsiString& field, bool makeRow, const std::function<void()>& putBack,
+                   const std::function<bool(TZorvanDataSet&)>& write);
     // A bound grid's share of GridReactionTo: Clear, Rebuild (through
     // rebuild) and Repaint are carried out on grid; the reaction is answered
     // so that the grid follows its cursor itself.

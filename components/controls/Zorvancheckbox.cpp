@@ -22,13 +22,13 @@ void TZorvanCheckBox::DoExit() {
     const TCheckBoxState value = State();
     // Only a choice the user changed is written.
     if (static_cast<int>(value) != FShown) {
-        FBinding.WriteBack(
-            true, [&] { SetState(value); },
-            [&](TZorvanDataSet& dataSet) {
-                if (dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), static_cast<int>(value),
-                                              -3, -1))
-                    FShown = static_cast<int>(value);
-            });
+        if (FBinding.WriteBack(
+                FBinding.FieldName, true, [&] { SetState(value); },
+                [&](TZorvanDataSet& dataSet) {
+                    return dataSet.SetIntFieldByName(ToCls(FBinding.FieldName),
+                                                     static_cast<int>(value), -3, -1);
+                }))
+            FShown = static_cast<int>(value);
     }
     TCustomCheckBox::DoExit();
 }

@@ -27,11 +27,17 @@ AnsiString TZorvanComboBox::GetCurrentKey() {
     });
 }
 
-void TZorvanComboBox::SetCurrentKey(const AnsiString& key) {
-    quilbase::Quietly([&] {
-        if (TZorvanDataSet* dataSet = FBinding.DataSet())
-            dataSet->SetTextFieldByName(ToCls(FieldName), ToCls(key), -3, -1);
-    });
+bool TZorvanComboBox::SetCurrentKey(const AnsiString& key) {
+    TZorvanDataSet* dataSet = FBinding.DataSet();
+    return dataSet && dataSet->SetTextFieldByName(ToCls(FieldName), ToCls(key), -3, -1);
+}
+
+void TZorvanComboBox::WriteKey(const AnsiString& key, bool makeRow) {
+    FBinding.WriteBack(
+        FieldName, makeRow, [] {}, [&](TZorvanDataSet&) { return SetCurrentKey(key); });
+    // The key the field holds now: the one picked, or the one the refused
+    // pick left.
+    ShowData();
 }
 
 void TZorvanComboBox::Dispatch(void* message) {
@@ -94,12 +100,10 @@ void TZorvanComboBox::DropDown() {
 
 void TZorvanComboBox::Select() {
     TCustomComboBox::Select();
-    quilbase::Quietly([&] {
-        TZorvanDataSet* view = FView.ConnectedDataSet();
-        const int row = ItemIndex();
-        if (view && row >= 0)
-            SetCurrentKey(ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), row, -1)));
-    });
+    TZorvanDataSet* view = FView.ConnectedDataSet();
+    const int row = ItemIndex();
+    if (view && row >= 0)
+        WriteKey(ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), row, -1)), true);
 }
 
 void TZorvanComboBox::KeyPress(char& key) {
@@ -109,7 +113,9 @@ void TZorvanComboBox::KeyPress(char& key) {
     }
     SetItemIndex(-1);
     SetText(AnsiString());
-    SetCurrentKey(AnsiString());
+    // Without a row there is no key to empty.
+    TZorvanDataSet* dataSet = FBinding.DataSet();
+    if (dataSet && dataSet->GetCurrentRow() >= 0) WriteKey(AnsiString(), false);
     key = 0;
 }
 

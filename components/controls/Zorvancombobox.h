@@ -6,7 +6,11 @@
 // It shows the text of the view row whose key equals the bound field's,
 // fills its list from the view when it drops down, and writes the picked
 // row's key into the bound field at once; Backspace writes an empty key.
-// Typing only changes what is shown, and leaving writes nothing.
+// Typing only changes what is shown, and leaving writes nothing. A pick with
+// no current row makes the row first, as the bound edits do on exit, so a
+// choice made on an empty page is kept; a pick the data set does not take
+// is told as theirs are (Zorvanbinding invariant 3) and the combo shows the
+// key the field still holds.
 //
 // Invariants:
 //   1. Keys compare without regard to letter case (ASCII), whole texts:
@@ -36,8 +40,9 @@ public:
     TZorvanDataSource* GetViewDataSource() const { return FView.Get(); }
     // The bound field's text; empty without a connected bound data set.
     AnsiString GetCurrentKey();
-    // Writes the key while the bound data set is connected; makes no row.
-    void SetCurrentKey(const AnsiString& key);
+    // Writes the key while the bound data set is connected; makes no row
+    // and tells nothing: true when the data set took it.
+    bool SetCurrentKey(const AnsiString& key);
     // The keys of the listed rows (invariant 4).
     const quilbase::clsCStrings& GetKeys() const { return FKeys; }
     // The control's hub; null while it is destroyed.
@@ -63,6 +68,9 @@ protected:
 
 private:
     void Clear();
+    // A person's choice: written (a row made first when makeRow allows and
+    // none is current), a refusal told, then the field's key shown.
+    void WriteKey(const AnsiString& key, bool makeRow);
 
     clsBinding FBinding{this};
     clsBoundLink FView{"FViewDataSource", nmConnected};

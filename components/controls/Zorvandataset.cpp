@@ -2,6 +2,7 @@
 
 #include "QuilBase/Scopes.h"
 #include "table/Clstableinfo.h"
+#include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 using quilbase::clsCInts;
@@ -357,9 +358,7 @@ bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, Write&& writ
     const int remembered = GetCurrentRow();
     RowRestore restore(*this, remembered);
     bool written = false;
-    // The archive's answer -2 to the move does not show a disconnected
-    // archive, so its connection is asked directly.
-    if (SetTemporaryRow(row) && !GetReadOnly() && FZorvanArchive->GetConnected() && Handle() >= 0) {
+    if (RefusalAt(row).IsEmpty()) {
         FModified = true;
         write(*FZorvanArchive, Handle());
         written = true;
@@ -370,6 +369,24 @@ bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, Write&& writ
         Refresh(nmDataChanged);
     }
     return written;
+}
+
+AnsiString TZorvanDataSet::WriteRefusal(const int row) {
+    const RowRestore restore(*this, GetCurrentRow());
+    return RefusalAt(row);
+}
+
+AnsiString TZorvanDataSet::RefusalAt(const int row) {
+    // The archive's answer -2 to a move does not show a disconnected
+    // archive, so its connection is asked directly.
+    if (!FZorvanArchive || !FZorvanArchive->GetConnected()) return "l'archivio non \xE8 aperto";
+    if (GetReadOnly()) return "i dati sono di sola lettura";
+    if (Handle() < 0) return "i dati non sono pi\xF9 collegati all'archivio";
+    // Row -3 and the other negative rows stay where the cursor is. A row
+    // past the end leaves the cursor after the last one.
+    if (!SetTemporaryRow(row) || GetCurrentRow() < 0)
+        return "non c'\xE8 una scheda in cui scriverlo";
+    return AnsiString();
 }
 
 bool TZorvanDataSet::SetTextFieldByName(const clsString& name, const clsString& value,
@@ -480,6 +497,30 @@ bool TZorvanDataSet::SetAllFieldValues(const clsCStrings& values) {
     return true;
 }
 
+// --- Typed input --------------------------------------------------------------------------
+
+void TZorvanDataSet::SetInputRange(const clsString& field, const zorvan::FieldRange& range) {
+    for (InputRange& kept : FInputRanges)
+        if (SameText(ToAnsi(kept.field), ToAnsi(field))) {
+            kept.lowest = range.lowest;
+            kept.highest = range.highest;
+            return;
+        }
+    FInputRanges.push_back({field, range.lowest, range.highest});
+}
+
+zorvan::FieldRange TZorvanDataSet::GetInputRange(const int column) const {
+    const AnsiString field = ToAnsi(GetFieldName(column));
+    if (field.IsEmpty()) return {};
+    for (const InputRange& kept : FInputRanges)
+        if (SameText(ToAnsi(kept.field), field)) return {kept.lowest, kept.highest};
+    return {};
+}
+
+zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed) const {
+    return zorvan::CheckFieldInput(GetFieldTypeByColumn(column), typed, GetInputRange(column));
+}
+
 // --- Rows -----------------------------------------------------------------------------------
 
 bool TZorvanDataSet::CanChangeRows() const {
@@ -533,9 +574,13 @@ int TZorvanDataSet::DuplicateRow(const int row, bool reload, bool flag) {
 int TZorvanDataSet::CopyRow(const int from, const int to) {
     if (!CanChangeRows()) return 0;
     const int remembered = GetCurrentRow();
+    const unsigned int id = FZorvanArchive->SqlGetRowIdObj(Handle(), remembered);
     const int answer = FZorvanArchive->SqlCopyRow(Handle(), from, to);
     Reload(true);
-    SetCurrentRow(remembered);
+    // The copied values may sort the row elsewhere: the cursor follows the
+    // row it stood on, not its old number, which may now name another.
+    const int found = remembered >= 0 ? FZorvanArchive->SqlFindRowByIdObj(Handle(), id) : -1;
+    SetCurrentRow(found >= 0 ? found : remembered);
     return answer;
 }
 

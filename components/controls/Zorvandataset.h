@@ -31,7 +31,8 @@
 //   2. Nothing is written (no typed write, no row made, copied, moved or
 //      deleted, no text merged, no width, height or definition changed)
 //      while the data set is read-only, while the archive component is not
-//      connected, or without a live handle; a refused write leaves Modified
+//      connected, or without a live handle; a typed write also needs its row
+//      (row -3: a current row); a refused write leaves Modified
 //      as it was, fires no event and reloads nothing. AddLocalField alone
 //      asks the archive whatever the data set's own state (read-only or
 //      disconnected); a disconnected archive still refuses it itself.
@@ -64,10 +65,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zorvan {
 class clsMaster;
 class clsTableInfo;
+struct FieldInput;
+struct FieldRange;
 } // namespace zorvan
 
 using TBeforeDeleteEvent =
@@ -192,6 +196,10 @@ public:
                             const int row, const int index);
     bool SetDateFieldByColumn(const int column, const quilbase::clsDateTime& value, const int row,
                               const int index);
+    // Why a typed write at the row would be refused now (invariant 2), in
+    // the program's words ("i dati sono di sola lettura"); empty when it
+    // would be taken.
+    AnsiString WriteRefusal(const int row);
     // The current row's values, while connected.
     bool GetAllFieldValues(quilbase::clsCStrings& out) const;
     // Writes the current row's values while connected (the archive too),
@@ -203,6 +211,8 @@ public:
     // -1 when refused (invariant 2, or not connected).
     int NewDataRow(bool move, bool flag);
     int DuplicateRow(const int row, bool reload, bool flag);
+    // Copies the values of one row onto another and reloads; the cursor
+    // stays on the row it stood on, wherever the new values sort it.
     int CopyRow(const int from, const int to);
     bool DeleteRow(const int row);
     bool DeleteRows(const quilbase::clsCInts& rows);
@@ -310,6 +320,16 @@ public:
     bool SaveToList(quilbase::clsStrings& out, bool trim, int mode, bool listedOnly,
                     const quilbase::clsCInts& rows, bool header) const;
 
+    // --- Typed input ---------------------------------------------------------------------
+    // The range the application keeps a field's typed numbers in (by name,
+    // letter case ignored), beyond what its type holds: a rate from 0 to
+    // 100. The last range given for a name holds; nothing is checked here:
+    // the doors of typed text (Zorvaninput) ask CheckInput.
+    void SetInputRange(const quilbase::clsString& field, const zorvan::FieldRange& range);
+    zorvan::FieldRange GetInputRange(const int column) const;
+    // A person's text for the column: its type's check and its range.
+    zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed) const;
+
     bool GetModified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
 
@@ -345,6 +365,8 @@ private:
     bool WriteAndReload(const std::function<bool()>& write);
     // Reads at the row by a silent visit (invariant 3).
     template <class T, class Read> T ReadAt(const int row, const T& fallback, Read&& read);
+    // WriteRefusal, leaving the query's cursor on the row when it is reached.
+    AnsiString RefusalAt(const int row);
     // The common path of the twelve setters.
     template <class Write, class FieldName>
     bool WriteAt(const int row, const bool notifyAtRow, Write&& write, FieldName&& name);
@@ -365,4 +387,11 @@ private:
     // The archive's load count when FSqlId was opened.
     std::uint64_t FSqlLoad = 0;
     std::unique_ptr<zorvan::clsTableInfo> FTableInfo;
+    // SetInputRange's ranges, by field name.
+    struct InputRange {
+        quilbase::clsString field;
+        double lowest;
+        double highest;
+    };
+    std::vector<InputRange> FInputRanges;
 };

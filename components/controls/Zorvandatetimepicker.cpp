@@ -26,13 +26,13 @@ void TZorvanDateTimePicker::Clear() {
 void TZorvanDateTimePicker::DoExit() {
     const TDateTime value = Date();
     if (!Empty() && value != FShownDate) {
-        FBinding.WriteBack(
-            true, [&] { SetDate(value); },
-            [&](TZorvanDataSet& dataSet) {
-                if (dataSet.SetTextFieldByName(ToCls(FBinding.FieldName),
-                                               ToCls(DateToText(value, false)), -3, -1))
-                    FShownDate = value;
-            });
+        if (FBinding.WriteBack(
+                FBinding.FieldName, true, [&] { SetDate(value); },
+                [&](TZorvanDataSet& dataSet) {
+                    return dataSet.SetTextFieldByName(ToCls(FBinding.FieldName),
+                                                      ToCls(DateToText(value, false)), -3, -1);
+                }))
+            FShownDate = value;
     }
     TDateTimePicker::DoExit();
 }

@@ -15,6 +15,10 @@ void TZorvanEdit::ShowData() {
         },
         [this] { Clear(); });
     SetModified(false);
+    // A row's value shown under the caret is taken whole by the next key,
+    // as when the field is entered: a new row's prefilled text is replaced,
+    // never appended to.
+    if (AutoSelect() && Focused()) SelectAll();
 }
 
 void TZorvanEdit::Clear() {
@@ -34,13 +38,17 @@ void TZorvanEdit::DoExit() {
             TCustomEdit::DoExit();
             return;
         }
-        FBinding.WriteBack(
-            true, [&] { SetText(value); },
-            [&](TZorvanDataSet& set) {
-                // What the field holds now, in its own form ("1,5" shows 1.5).
-                if (set.SetTextFieldByName(field, *stored, -3, -1)) ShowData();
-            });
-        SetModified(false);
+        // What the field holds now, in its own form ("1,5" shows 1.5); a
+        // write not taken leaves the text, still edited, for another try or
+        // Escape.
+        if (FBinding.WriteBack(
+                FBinding.FieldName, true, [&] { SetText(value); },
+                [&](TZorvanDataSet& set) {
+                    return set.SetTextFieldByName(field, *stored, -3, -1);
+                }))
+            ShowData();
+        else
+            SetModified(true);
     }
     TCustomEdit::DoExit();
 }

@@ -16,9 +16,14 @@
 //      the field cannot hold, or with characters Windows-1252 cannot, is
 //      refused with one warning, stays on screen for correction and takes
 //      the focus back; nothing is written. Escape shows the stored value.
-//   4. The VCL's ReadOnly only stops typing (the data set refuses a write
+//      A write the data set does not take is told as well (Zorvanbinding
+//      invariant 3); the text stays, still edited, for another try.
+//   4. A value shown while the edit has the focus is selected whole
+//      (AutoSelect), as entering the field selects it: the next key
+//      replaces a new row's prefilled text instead of appending to it.
+//   5. The VCL's ReadOnly only stops typing (the data set refuses a write
 //      when it is read-only itself).
-//   5. The binding rules of Zorvanbinding.h hold.
+//   6. The binding rules of Zorvanbinding.h hold.
 #pragma once
 
 #include "components/controls/Zorvanbinding.h"

@@ -424,94 +424,108 @@ void TZorvanGrid::EditorOpened(int col, int row) {
 
 void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
     if (FRebuilding) return;
-    quilbase::Quietly([&] {
-        TZorvanDataSet* dataSet = DataSet();
-        const int c = col - FixedCols(), r = row - FixedRows();
-        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsKey(c)) return;
-        const bool opening = col == FOpenCol && row == FOpenRow && value == FOpenText;
-        // The opening text (Escape's hand-back): the cell's value then.
-        const auto handBack = [&] {
-            if (FOpenHadRow &&
-                dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(FOpenValue) != 0)
-                dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, -1);
-        };
-        if (opening) return handBack();
-        if (IsLinked(c)) {
-            SetLinkedFieldValue(dataSet, c, r, ToCls(value));
-            return;
-        }
-        TInplaceEdit* editor = InplaceEditor();
-        const bool fromEditor = editor && editor->EditCol() == col && editor->EditRow() == row;
-        const AnsiString unheld = fromEditor ? editor->UnheldCharacters() : AnsiString();
-        if (EditorMode()) {
-            // A plain field's keystroke writes the text as far as the field
-            // holds it, silently ("1e" is on its way to a value, or not);
-            // otherwise the field holds the value the editor opened on, so
-            // a save in the middle of typing keeps no text the field cannot
-            // hold. The closing text is checked with a warning (PostEditor).
-            if (!unheld.IsEmpty() || !WriteCell(dataSet, c, r, ToCls(value), KeyField()))
-                handBack();
-            return;
-        }
-        if (const std::optional<clsString> stored =
-                AcceptTyped(*dataSet, FieldOf(c), value, unheld))
-            WriteCell(dataSet, c, r, *stored, KeyField());
-    });
+    TZorvanDataSet* dataSet = DataSet();
+    const int c = col - FixedCols(), r = row - FixedRows();
+    if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsKey(c)) return;
+    const bool opening = col == FOpenCol && row == FOpenRow && value == FOpenText;
+    // The opening text (Escape's hand-back): the cell's value then.
+    const auto handBack = [&] {
+        if (FOpenHadRow &&
+            dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(FOpenValue) != 0)
+            dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, -1);
+    };
+    if (opening) return handBack();
+    if (IsLinked(c)) {
+        SetLinkedFieldValue(dataSet, c, r, ToCls(value));
+        return;
+    }
+    TInplaceEdit* editor = InplaceEditor();
+    const bool fromEditor = editor && editor->EditCol() == col && editor->EditRow() == row;
+    const AnsiString unheld = fromEditor ? editor->UnheldCharacters() : AnsiString();
+    if (EditorMode()) {
+        // A plain field's keystroke writes the text as far as the field
+        // holds it, silently ("1e" is on its way to a value, or not);
+        // otherwise the field holds the value the editor opened on, so
+        // a save in the middle of typing keeps no text the field cannot
+        // hold. The closing text is judged, and a refusal told, by
+        // PostEditor: what a keystroke's write raises stays here.
+        if (!unheld.IsEmpty() ||
+            !quilbase::Quietly(false, [&] { return WriteCell(dataSet, c, r, ToCls(value)); }))
+            quilbase::Quietly(handBack);
+        return;
+    }
+    if (const std::optional<clsString> stored = AcceptTyped(*dataSet, FieldOf(c), value, unheld))
+        StoreCell(*dataSet, c, r, *stored);
 }
 
 bool TZorvanGrid::PostEditor() {
     TInplaceEdit* editor = InplaceEditor();
     if (FRebuilding || !EditorMode() || !editor) return true;
-    return quilbase::Quietly(true, [&]() -> bool {
-        TZorvanDataSet* dataSet = DataSet();
-        const int col = editor->EditCol(), row = editor->EditRow();
-        const int c = col - FixedCols(), r = row - FixedRows();
-        const AnsiString text = editor->Text();
-        if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsLinked(c) || IsKey(c))
+    TZorvanDataSet* dataSet = DataSet();
+    const int col = editor->EditCol(), row = editor->EditRow();
+    const int c = col - FixedCols(), r = row - FixedRows();
+    const AnsiString text = editor->Text();
+    if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsKey(c)) return true;
+    if (col == FOpenCol && row == FOpenRow && text == FOpenText) return true;
+    if (IsLinked(c)) {
+        // A pick was written at once (invariant 2); one the data set did not
+        // take is written again here, and a refusal told. The opening value
+        // stays, so Escape still undoes the pick.
+        const std::optional<clsString> key = CellValue(dataSet, c, r, ToCls(text));
+        if (!key || (r < dataSet->GetRowCount() &&
+                     dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(*key) == 0))
             return true;
-        if (col == FOpenCol && row == FOpenRow && text == FOpenText) return true;
-        const std::optional<clsString> stored =
-            AcceptTyped(*dataSet, FieldOf(c), text, editor->UnheldCharacters());
-        if (!stored) return false;
-        WriteCell(dataSet, c, r, *stored, KeyField());
-        // Written: the editor's closing hand-over and Escape find nothing
-        // new to write or to hand back.
-        FOpenCol = col;
-        FOpenRow = row;
-        FOpenText = text;
-        FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
-        FOpenHadRow = true;
-        return true;
-    });
+        return StoreCell(*dataSet, c, r, *key);
+    }
+    const std::optional<clsString> stored =
+        AcceptTyped(*dataSet, FieldOf(c), text, editor->UnheldCharacters());
+    if (!stored || !StoreCell(*dataSet, c, r, *stored)) return false;
+    // Written: the editor's closing hand-over and Escape find nothing
+    // new to write or to hand back.
+    FOpenCol = col;
+    FOpenRow = row;
+    FOpenText = text;
+    FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+    FOpenHadRow = true;
+    return true;
 }
 
 bool TZorvanGrid::SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
                                       const clsString& text) {
-    return quilbase::Quietly(
-        false, [&] { return set && WriteCell(set, column, row, text, set->GetAutoIncColumn()); });
+    return quilbase::Quietly(false, [&] { return set && WriteCell(set, column, row, text); });
 }
 
-bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& text,
-                            int keyField) {
-    if (!set || r < 0 || c < 0 || FColumnMap.Count() == 0) return false;
+std::optional<clsString> TZorvanGrid::CellValue(TZorvanDataSet* set, int c, int r,
+                                                const clsString& text) {
+    if (!set || r < 0 || c < 0 || FColumnMap.Count() == 0) return std::nullopt;
     const int field = FieldOf(c);
-    if (field < 0 || field == keyField) return false;
-    clsString value = text;
-    if (IsLinked(c)) {
-        const clsString name = ShownName(c);
-        set->ReloadLinkedField(name, r);
-        value = set->GetLinkedFieldKey(name, text);
-        // A text naming none of the values (a part typed so far, or
-        // nothing) writes nothing: the cell keeps its key.
-        if (value.IsEmpty()) return false;
-    } else {
-        const zorvan::FieldInput input =
-            zorvan::CheckFieldInput(set->GetFieldTypeByColumn(field), text);
-        if (!input.accepted) return false;
-        value = input.stored;
+    if (field < 0 || field == set->GetAutoIncColumn()) return std::nullopt;
+    if (!IsLinked(c)) {
+        const zorvan::FieldInput input = set->CheckInput(field, text);
+        if (!input.accepted) return std::nullopt;
+        return input.stored;
     }
+    const clsString name = ShownName(c);
+    set->ReloadLinkedField(name, r);
+    const clsString key = set->GetLinkedFieldKey(name, text);
+    // A text naming none of the values (a part typed so far, or nothing)
+    // writes nothing: the cell keeps its key.
+    if (key.IsEmpty()) return std::nullopt;
+    return key;
+}
+
+bool TZorvanGrid::PutCell(TZorvanDataSet& set, int c, int r, const clsString& value) {
     // The blank row of an empty data set becomes its first row.
-    const int rows = set->GetRowCount();
-    if (r > rows || (r == rows && set->NewDataRow(true, false) != r)) return false;
-    return set->SetTextFieldByColumn(field, value, r, -1);
+    const int rows = set.GetRowCount();
+    if (r > rows || (r == rows && set.NewDataRow(true, false) != r)) return false;
+    return set.SetTextFieldByColumn(FieldOf(c), value, r, -1);
+}
+
+bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& text) {
+    const std::optional<clsString> value = CellValue(set, c, r, text);
+    return value && PutCell(*set, c, r, *value);
+}
+
+bool TZorvanGrid::StoreCell(TZorvanDataSet& set, int c, int r, const clsString& value) {
+    return StoreTyped(set, ToAnsi(ShownName(c)), r, [&] { return PutCell(set, c, r, value); });
 }

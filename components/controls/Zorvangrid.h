@@ -51,8 +51,9 @@
 //      puts back the value the cell had, so Escape undoes a pick.
 //   3. Nothing the grid writes is coerced by a setter: a typed text goes
 //      through AcceptTyped (with the editor's UnheldCharacters), a pasted
-//      piece and SetLinkedFieldValue through the field's type check; a
-//      refused text leaves the stored value as it was.
+//      piece and SetLinkedFieldValue through the field's type check and the
+//      range the data set keeps for it; a refused text leaves the stored
+//      value as it was.
 //   4. The grid never writes the source table's auto-increment key
 //      (TZorvanDataSet::GetAutoIncColumn): the editor does not open on it,
 //      SetEditText and SetLinkedFieldValue skip it, a pasted key only finds
@@ -61,7 +62,10 @@
 //   5. With the hub's UpdatesEnabled false (EnableUpdates) every
 //      notification is ignored, 2 and 4 included.
 //   6. Failures inside the handlers stay inside; the user sees nothing but
-//      the warnings of invariant 3.
+//      the warnings of invariant 3, and one warning naming the field when a
+//      finished text (closed, left, or handed over by code) or a pick is
+//      not taken by the data set. A keystroke's write is provisional and
+//      silent: its text is judged when the editor closes.
 //   7. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
 //      every kind).
 //
@@ -75,6 +79,8 @@
 #include "QuilBase/Clsstrings.h"
 #include "components/controls/Zorvanbinding.h"
 #include "platform/vcl/gui/Grids.h"
+
+#include <optional>
 
 class TZorvanDataSet;
 class TZorvanDataSource;
@@ -190,11 +196,21 @@ private:
     // The grid column of the first data column that is not the key.
     int FirstEditableCol() const;
     // Writes the open editor's text, when it was edited, and leaves the
-    // editor open; false after the warning of a refused text.
+    // editor open; false after the warning of a refused text or write.
     bool PostEditor();
-    // Writes text at (c, r) after the type check; never into keyField.
-    bool WriteCell(TZorvanDataSet* set, int c, int r, const quilbase::clsString& text,
-                   int keyField);
+    // What data column c stores for text: a linked field's key, else the
+    // text as the field's type and range hold it; nothing for a text they
+    // refuse, a linked text naming no value, or the key column.
+    std::optional<quilbase::clsString> CellValue(TZorvanDataSet* set, int c, int r,
+                                                 const quilbase::clsString& text);
+    // Writes a value at (c, r), the blank row past the last made first;
+    // whether the data set took it.
+    bool PutCell(TZorvanDataSet& set, int c, int r, const quilbase::clsString& value);
+    // CellValue, then PutCell; silent.
+    bool WriteCell(TZorvanDataSet* set, int c, int r, const quilbase::clsString& text);
+    // PutCell for a person's finished text: a write not taken is told
+    // (Zorvaninput's StoreTyped).
+    bool StoreCell(TZorvanDataSet& set, int c, int r, const quilbase::clsString& value);
     void Rebuild(TZorvanDataSet* dataSet);
     // The width of data column c before the user sizes it: its title's and
     // that of a usual content of its type (a date, an amount, a number, a

@@ -295,10 +295,9 @@ bool TZorvanGrid::PasteHeld(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
             }
             // A linked field's piece is looked up by its text (invariant 2).
             if (IsLinked(target)) continue;
-            const zorvan::FieldInput input =
-                zorvan::CheckFieldInput(dataSet.GetFieldTypeByColumn(field), piece);
+            const zorvan::FieldInput input = dataSet.CheckInput(field, piece);
             if (!input.accepted) {
-                AppWarning(PasteRefusal(l + 1, TypedRefusal(name, ToAnsi(piece), input.takes)));
+                AppWarning(PasteRefusal(l + 1, TypedRefusal(name, ToAnsi(piece), input)));
                 return false;
             }
         }
@@ -367,7 +366,7 @@ int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
             const clsString piece = line->ValueAt(i);
             const int target = targets.ValueAt(i);
             if (!piece.IsEmpty() && target >= 0 && i != keyAt)
-                WriteCell(&dataSet, target, r, piece, keyField);
+                WriteCell(&dataSet, target, r, piece);
         }
     }
     return merged;

@@ -1,13 +1,23 @@
 #include "components/controls/Zorvaninput.h"
 
 #include "components/controls/Zorvandataset.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
+
+#include <exception>
 
 using quilbase::clsString;
 
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const char* takes) {
     return "Il campo \"" + field + "\" non accetta \"" + typed + "\": vi si scrive " + takes + ".";
+}
+
+AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed,
+                        const zorvan::FieldInput& answer) {
+    if (answer.advice.IsEmpty()) return TypedRefusal(field, typed, answer.takes.c_str());
+    return "Il campo \"" + field + "\" non accetta \"" + typed + "\", che si legge in due modi. " +
+           ToAnsi(answer.advice) + ".";
 }
 
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld) {
@@ -16,27 +26,59 @@ AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld) {
            "(Windows-1252).";
 }
 
-std::optional<clsString> AcceptTypedAs(char letter, const AnsiString& field,
-                                       const AnsiString& typed, const AnsiString& unheld) {
+AnsiString UnwrittenRefusal(const AnsiString& field, const AnsiString& why) {
+    AnsiString reason = why.IsEmpty() ? AnsiString("l'archivio non l'ha preso") : why;
+    // A handler's message may end its own sentence.
+    while (!reason.IsEmpty() && reason[reason.Length()] == '.')
+        reason = reason.SubString(1, reason.Length() - 1);
+    return "Il campo \"" + field + "\" non \xE8 stato scritto: " + reason + ".";
+}
+
+namespace {
+
+std::optional<clsString> Answer(const zorvan::FieldInput& answer, const AnsiString& field,
+                                const AnsiString& typed, const AnsiString& unheld) {
     if (!unheld.IsEmpty()) {
         AppWarning(UnheldRefusal(field, unheld));
         return std::nullopt;
     }
-    const zorvan::FieldInput answer = zorvan::CheckFieldInput(letter, ToCls(typed));
     if (!answer.accepted) {
-        AppWarning(TypedRefusal(field, typed, answer.takes));
+        AppWarning(TypedRefusal(field, typed, answer));
         return std::nullopt;
     }
     return answer.stored;
 }
 
+} // namespace
+
+std::optional<clsString> AcceptTypedAs(char letter, const AnsiString& field,
+                                       const AnsiString& typed, const AnsiString& unheld) {
+    return Answer(zorvan::CheckFieldInput(letter, ToCls(typed)), field, typed, unheld);
+}
+
 std::optional<clsString> AcceptTyped(TZorvanDataSet& dataSet, int column, const AnsiString& typed,
                                      const AnsiString& unheld) {
-    return AcceptTypedAs(dataSet.GetFieldTypeByColumn(column), ToAnsi(dataSet.GetFieldName(column)),
-                         typed, unheld);
+    return Answer(dataSet.CheckInput(column, ToCls(typed)), ToAnsi(dataSet.GetFieldName(column)),
+                  typed, unheld);
 }
 
 std::optional<clsString> AcceptTypedByName(TZorvanDataSet& dataSet, const clsString& field,
                                            const AnsiString& typed, const AnsiString& unheld) {
     return AcceptTyped(dataSet, dataSet.GetFieldColumn(field), typed, unheld);
+}
+
+bool StoreTyped(TZorvanDataSet& dataSet, const AnsiString& field, int row,
+                const std::function<bool()>& write) {
+    AnsiString why;
+    try {
+        if (write()) return true;
+        why = dataSet.WriteRefusal(row);
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        why = e.what();
+    } catch (...) {
+    }
+    AppWarning(UnwrittenRefusal(field, why));
+    return false;
 }

@@ -4,24 +4,38 @@
 // The field setters of the data set are lenient by design (they load files
 // and formulas); a person's entry instead must be held as typed or refused
 // where it enters. AcceptTyped asks the table engine whether the field's type
-// holds the text (table/Fieldinput) and whether Windows-1252, the archive's
-// text, holds its characters; a refusal is told to the person in a warning
-// box naming the field, the text and what the field takes, and nothing is
-// written. The control keeps the text on screen for correction.
+// holds the text (table/Fieldinput), with the range the application gave the
+// data set for that field (TZorvanDataSet::SetInputRange), and whether
+// Windows-1252, the archive's text, holds its characters; a refusal is told
+// to the person in a warning box naming the field, the text and what the
+// field takes (or, for a number that reads two ways, how to write it), and
+// nothing is written. The control keeps the text on screen for correction.
+//
+// An accepted text can still fail to reach the field: the data set refuses
+// the write (read-only, no row to hold it, the archive closed) or the write
+// raises (a handler that cancels a new row). StoreTyped runs such a write and
+// tells the person, naming the field and why; the stored value is unchanged.
 //
 // Invariants:
 //   1. A refused text never reaches a setter: callers write only the answer.
 //   2. The answer parses, through the field's own parser, to exactly what
 //      was typed (Fieldinput invariant 1).
 //   3. Exactly one warning per refusal; none on acceptance.
+//   4. StoreTyped lets nothing escape and says nothing for EAbort, the
+//      silent cancel.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
 #include "platform/vcl/core/Ansistring.h"
 
+#include <functional>
 #include <optional>
 
 class TZorvanDataSet;
+
+namespace zorvan {
+struct FieldInput;
+}
 
 // The text to write into the data set's column for what was typed, or
 // nothing after the warning. unheld names the characters of the control's
@@ -42,6 +56,17 @@ std::optional<quilbase::clsString> AcceptTypedAs(char letter, const AnsiString& 
                                                  const AnsiString& typed,
                                                  const AnsiString& unheld = AnsiString());
 
+// Runs write, which puts a person's value into field at row of the data
+// set and answers whether the data set took it; a refusal or what the write
+// raised is told in one warning (invariant 4). True when written.
+bool StoreTyped(TZorvanDataSet& dataSet, const AnsiString& field, int row,
+                const std::function<bool()>& write);
+
 // The warnings' texts.
 AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed, const char* takes);
+// The refusal of an answer of CheckFieldInput: its advice, else what the
+// field takes.
+AnsiString TypedRefusal(const AnsiString& field, const AnsiString& typed,
+                        const zorvan::FieldInput& answer);
 AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld);
+AnsiString UnwrittenRefusal(const AnsiString& field, const AnsiString& why);

@@ -22,12 +22,12 @@ void TZorvanListBox::DoExit() {
     const int value = ItemIndex();
     // Only a choice the user changed is written.
     if (value != FShown) {
-        FBinding.WriteBack(
-            true, [&] { SetItemIndex(value); },
-            [&](TZorvanDataSet& dataSet) {
-                if (dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1))
-                    FShown = value;
-            });
+        if (FBinding.WriteBack(
+                FBinding.FieldName, true, [&] { SetItemIndex(value); },
+                [&](TZorvanDataSet& dataSet) {
+                    return dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1);
+                }))
+            FShown = value;
     }
     TCustomListBox::DoExit();
 }

@@ -31,10 +31,11 @@ void TZorvanMemo::SaveText() {
         if (CanFocus()) SetFocus();
         return;
     }
-    FBinding.WriteBack(
-        true, [&] { SetText(value); },
-        [&](TZorvanDataSet& set) { set.SetTextFieldByName(field, *stored, -3, -1); });
-    FShownText = value;
+    // Not taken: the text stays, still to be written, for another try.
+    if (FBinding.WriteBack(
+            FBinding.FieldName, true, [&] { SetText(value); },
+            [&](TZorvanDataSet& set) { return set.SetTextFieldByName(field, *stored, -3, -1); }))
+        FShownText = value;
 }
 
 void TZorvanMemo::DoExit() {

@@ -103,9 +103,12 @@ bool TZorvEditTcp::SetSourceText(AnsiString text) {
     if (!dataSet || FColumn < 0) return true; // nowhere to write: nothing refused
     const std::optional<clsString> stored =
         AcceptTyped(*dataSet, FColumn, text, FEditor ? FEditor->UnheldCharacters() : AnsiString());
-    if (!stored) return false;
+    if (!stored || !StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(FColumn)), -3, [&] {
+            return dataSet->SetTextFieldByColumn(FColumn, *stored, -3, -1);
+        }))
+        return false;
     // What the field holds now, in its own form ("1,5" shows 1.5).
-    if (dataSet->SetTextFieldByColumn(FColumn, *stored, -3, -1)) SetEditText(GetSourceText());
+    SetEditText(GetSourceText());
     return true;
 }
 

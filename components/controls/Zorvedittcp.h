@@ -21,8 +21,10 @@
 //   7. A person's text reaches the field only through AcceptTyped: text the
 //      field cannot hold as typed is refused with one warning naming the
 //      field, stays in the editor and leaves the field as it was; a text
-//      stored is then shown as the field holds it ("1,5" shows 1.5). Escape
-//      in the editor brings back the field's value.
+//      stored is then shown as the field holds it ("1,5" shows 1.5). A write
+//      the data set does not take is told the same way (StoreTyped) and
+//      the text stays as a refused one. Escape in the editor brings back the
+//      field's value.
 // Left out: the palette registration of a form designer.
 #pragma once
 

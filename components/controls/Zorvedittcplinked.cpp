@@ -35,19 +35,18 @@ AnsiString TZorvEditTcpLinked::GetSourceText() {
 }
 
 bool TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
-    return quilbase::Quietly(true, [&]() -> bool {
-        TZorvanDataSet* dataSet = LiveDataSet();
-        TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
-        if (!archive) return true;
-        // Invariant 4: any text is a name to look up, but it must be held.
-        if (FEditor && !AcceptTypedAs('T', FieldName, GetEditText(), FEditor->UnheldCharacters()))
-            return false;
-        // Invariant 1: the editor's text goes in only as a quoted literal.
-        const clsString statement = clsString("select ") + ToCls(TextFieldIdName) + " from " +
-                                    ToCls(TextFieldTable) + " where " + ToCls(TextFieldName) + "=" +
-                                    quilbase::Quote(ToCls(GetEditText()));
+    TZorvanDataSet* dataSet = LiveDataSet();
+    TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
+    if (!archive) return true;
+    // Invariant 4: any text is a name to look up, but it must be held.
+    if (FEditor && !AcceptTypedAs('T', FieldName, GetEditText(), FEditor->UnheldCharacters()))
+        return false;
+    // Invariant 1: the editor's text goes in only as a quoted literal.
+    const clsString statement = clsString("select ") + ToCls(TextFieldIdName) + " from " +
+                                ToCls(TextFieldTable) + " where " + ToCls(TextFieldName) + "=" +
+                                quilbase::Quote(ToCls(GetEditText()));
+    return StoreTyped(*dataSet, FieldName, -3, [&] {
         FTextId = archive->QueryInt(statement, 0, false);
-        dataSet->SetIntFieldByColumn(FColumn, FTextId, -3, -1);
-        return true;
+        return dataSet->SetIntFieldByColumn(FColumn, FTextId, -3, -1);
     });
 }

@@ -8,7 +8,7 @@
 //   1. The typed text reaches the lookup only quoted (apostrophes doubled),
 //      so no text can change the statement.
 //   2. A text that names no row writes the id 0, as does a lookup that
-//      cannot run.
+//      cannot run. A write the data set does not take is told (StoreTyped).
 //   3. FTextId is the id last read from or written to the field.
 //   4. A text with characters Windows-1252 cannot hold is refused, as every
 //      typed text is (Zorvaninput), and looks nothing up.

@@ -123,7 +123,8 @@ void TZorvGridTcp::SetCellText(int ACol, int ARow, const clsString& Text) {
     const int column = dataSet ? WrittenColumn(*dataSet, ACol) : -1;
     if (column < 0) return;
     if (const std::optional<clsString> stored = AcceptTyped(*dataSet, column, ToAnsi(Text)))
-        dataSet->SetTextFieldByColumn(column, *stored, ARow, -1);
+        StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(column)), ARow,
+                   [&] { return dataSet->SetTextFieldByColumn(column, *stored, ARow, -1); });
 }
 
 bool TZorvGridTcp::SaveCellText(int ACol, int ARow, const clsString& Text) {
@@ -133,9 +134,9 @@ bool TZorvGridTcp::SaveCellText(int ACol, int ARow, const clsString& Text) {
     if (column < 0) return true;
     const std::optional<clsString> stored =
         AcceptTyped(*dataSet, column, ToAnsi(Text), FEditor->UnheldCharacters());
-    if (!stored) return false;
-    dataSet->SetTextFieldByColumn(column, *stored, ARow, -1);
-    return true;
+    return stored && StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(column)), ARow, [&] {
+               return dataSet->SetTextFieldByColumn(column, *stored, ARow, -1);
+           });
 }
 
 bool TZorvGridTcp::IsArray(int ACol) {

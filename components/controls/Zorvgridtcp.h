@@ -27,6 +27,8 @@
 //   8. A person's text reaches a field only through AcceptTyped: typed in
 //      the editor, given to SetCellText or pasted. A paste is checked whole
 //      before any cell is written: one refusal, one warning, nothing written.
+//      A typed text the data set does not take is told (StoreTyped) and,
+//      from the editor, stays there as a refused one.
 //   9. The auto-increment key column (TZorvanDataSet::GetAutoIncColumn) is
 //      never written: its editor opens read-only, SetCellText and the
 //      editor's write-back leave it, new and duplicated rows take their key

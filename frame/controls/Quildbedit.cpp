@@ -365,8 +365,9 @@ void QuilDbEdit::FormatDate(AnsiString text, AnsiString& display, AnsiString&, i
 // The plain text of a formatted number as the door reads it. A lone "-" is
 // 0 until its digits come. The edit has taken its thousand separators out,
 // so a decimal comma left is decimal; but the base library takes a lone
-// comma before three (six, ...) digits for a thousand separator, so such a
-// comma goes over as a point.
+// comma before three (six, ...) digits for a thousand separator, and the
+// door refuses a lone point before three as a number that reads two ways,
+// so such a comma goes over with one more decimal, a zero.
 AnsiString QuilDbEdit::NumberText(const AnsiString& plain) const {
     if (!formatted_ || Kind() != TKind::Numeric) return plain;
     if (plain == "-") return "0";
@@ -378,8 +379,7 @@ AnsiString QuilDbEdit::NumberText(const AnsiString& plain) const {
         return plain;
     const auto after = s.size() - comma - 1;
     if (after == 0 || after % 3 != 0) return plain;
-    s[comma] = '.';
-    return AnsiString(s);
+    return AnsiString(s + "0");
 }
 
 void QuilDbEdit::Store(TField* field, const TFieldValue& value) {

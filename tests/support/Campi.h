@@ -96,6 +96,10 @@ inline const TypedCase kTypedCases[] = {
     {"Testo", "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C", nullptr, "U+0416"},
     {"Testo", "citt\xC3\xA0", "citt\xE0"},
     {"Testo", "3.7", "3.7"},
+    // One "." and three digits: fifteen hundred, or one and a half?
+    {"Importo", "1.500", nullptr, "Scrivi 1500 oppure 1,5"},
+    {"Reale", "-0.250", nullptr, "Scrivi -250 oppure -0,25"},
+    {"Intero", "2.000", nullptr, "Scrivi 2000 oppure 2"},
 };
 inline constexpr int kCampiRows = static_cast<int>(std::size(kTypedCases)) + 1;
 

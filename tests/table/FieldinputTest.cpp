@@ -8,8 +8,10 @@
 #include "table/Fieldtypes.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <ostream>
+#include <string>
 
 using namespace zorvan;
 
@@ -53,8 +55,10 @@ const InputCase kCases[] = {
     {'C', "1.234,5",      "1234.50"},
     {'C', "123456789.99", "123456789.99"},
     {'C', "-0,05",        "-0.05"},
-    {'C', "12.340",       "12.34"},      // trailing zeros are no third decimal
-    {'C', "12.345",       nullptr},      // would be rounded
+    {'C', "12.340",       nullptr},      // 12340 or 12,34: said how to write it
+    {'C', "12,34",        "12.34"},
+    {'C', "12.3400",      "12.34"},      // trailing zeros are no third decimal
+    {'C', "12.345",       nullptr},      // 12345, or 12,345 rounded: never read as cents
     {'C', "1e3",          nullptr},      // would store 1
     {'C', "92233720368547758,07", "92233720368547758.07"},
     {'C', "92233720368547758,08", nullptr},
@@ -92,7 +96,7 @@ TEST_P(FieldInputCases, AcceptsExactlyWhatTheCellHolds) {
         EXPECT_NE(answer.takes[0], '\0') << "a refusal says what the column takes";
         return;
     }
-    ASSERT_TRUE(answer.accepted) << answer.takes;
+    ASSERT_TRUE(answer.accepted) << answer.takes.c_str();
     EXPECT_STREQ(answer.stored.c_str(), c.stored);
 
     // The cell reads back what was accepted.
@@ -109,5 +113,138 @@ TEST_P(FieldInputCases, AcceptsExactlyWhatTheCellHolds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, FieldInputCases, testing::ValuesIn(kCases));
+
+} // namespace
+
+namespace {
+
+// A number whose only separator is one "." and three digits reads two ways;
+// the answer offers each reading the column holds, written so that it reads
+// one way only, and every reading offered is itself accepted.
+struct TwoWayCase {
+    char letter;
+    const char* typed;
+    const char* thousands; // the reading as fifteen hundred; null: not held
+    const char* decimal;   // the reading as one and a half; null: not held
+    FieldRange range;
+};
+
+void PrintTo(const TwoWayCase& c, std::ostream* out) {
+    *out << c.letter << " \"" << c.typed << "\"";
+}
+
+constexpr double kAny = std::numeric_limits<double>::infinity();
+
+// clang-format off
+const TwoWayCase kTwoWays[] = {
+    {'C', "1.500",   "1500",  "1,5",     {}},
+    {'F', "0.500",   "500",   "0,5",     {}},
+    {'C', "-2.250",  "-2250", "-2,25",   {}},
+    {'C', " 1.500 ", "1500",  "1,5",     {}},   // blanks at the ends count for nothing
+    {'F', "1234.500", "1234500", "1234,5", {}},
+    // Three decimals after a lone "," group thousands ("0,125" is 125): the
+    // decimal reading keeps a fourth.
+    {'F', "0.125",   "125",   "0,1250",  {}},
+    {'C', "1.234",   "1234",  nullptr,   {}},   // money holds no third decimal
+    {'L', "1.500",   "1500",  nullptr,   {}},   // 1,5 is no whole number
+    {'L', "1.000",   "1000",  "1",       {}},   // once read as 1, silently
+    {'I', "-1.000",  "-1000", "-1",      {}},
+    {'F', "1.500",   nullptr, "1,5",     {0, 100}},  // 1500 is beyond the range
+    {'C', "2.000",   "2000",  "2",       {0, kAny}},
+};
+// clang-format on
+
+class TwoWayNumbers : public testing::TestWithParam<TwoWayCase> {};
+
+TEST_P(TwoWayNumbers, AreRefusedWithHowToWriteEachReadingTheColumnHolds) {
+    const TwoWayCase& c = GetParam();
+    const FieldInput answer = CheckFieldInput(c.letter, c.typed, c.range);
+    EXPECT_FALSE(answer.accepted) << "stored " << answer.stored.c_str();
+    EXPECT_NE(answer.takes[0], '\0');
+    std::string advice = "Scrivi ";
+    for (const char* reading : {c.thousands, c.decimal}) {
+        if (!reading) continue;
+        if (advice.size() > 7) advice += " oppure ";
+        advice += reading;
+        EXPECT_TRUE(CheckFieldInput(c.letter, reading, c.range).accepted)
+            << "the reading offered, " << reading << ", is taken as written";
+    }
+    EXPECT_EQ(answer.advice.ToStd(), advice);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, TwoWayNumbers, testing::ValuesIn(kTwoWays));
+
+TEST(FieldInput, ATwoWayNumberThatNoReadingFitsSaysWhatTheColumnTakes) {
+    // 99999 is beyond a short, 99,999 no whole number.
+    const FieldInput answer = CheckFieldInput('I', "99.999");
+    EXPECT_FALSE(answer.accepted);
+    EXPECT_TRUE(answer.advice.IsEmpty());
+    EXPECT_STREQ(answer.takes.c_str(), "un numero intero da -32768 a 32767");
+    // Out of the range both ways: the range's words.
+    const FieldInput rate = CheckFieldInput('F', "150.000", FieldRange{0, 100});
+    EXPECT_TRUE(rate.advice.IsEmpty());
+    EXPECT_STREQ(rate.takes.c_str(), "un numero da 0 a 100");
+}
+
+TEST(FieldInput, EveryOtherFormOfANumberReadsAsItDidWithoutAQuestion) {
+    struct Case {
+        char letter;
+        const char* typed;
+        const char* stored; // null: refused, as it was
+    } cases[] = {
+        {'F', "1,5", "1.5"},
+        {'C', "1.234,50", "1234.50"},
+        {'F', "1500", "1500"},
+        {'F', "1.5", "1.5"},
+        {'F', "1.50", "1.5"},
+        {'F', "1,500", "1500"}, // three digits after a lone ",": grouping, as ever
+        {'F', "12.3456", "12.3456"},
+        // The guess takes the first "." for the decimal point and finds the
+        // second left over.
+        {'F', "1.234.567", nullptr},
+        {'C', "1,234.5", "1234.50"},
+        {'F', "0.000", "0"},  // nought read either way
+        {'F', ".500", "0.5"}, // nothing before the point: no thousands
+        {'L', "1,500", "1500"},
+    };
+    for (const Case& c : cases) {
+        const FieldInput answer = CheckFieldInput(c.letter, c.typed);
+        EXPECT_TRUE(answer.advice.IsEmpty()) << c.typed << ": " << answer.advice.c_str();
+        EXPECT_EQ(answer.accepted, c.stored != nullptr) << c.typed;
+        if (c.stored) {
+            EXPECT_STREQ(answer.stored.c_str(), c.stored) << c.typed;
+        }
+    }
+}
+
+TEST(FieldInput, ARangeBoundsTheNumbersOfAColumnAndSaysSoWhenRefusing) {
+    struct Case {
+        char letter;
+        FieldRange range;
+        const char* typed;
+        const char* takes; // null: accepted
+    } cases[] = {
+        {'F', {0, 100}, "100", nullptr},
+        {'F', {0, 100}, "0", nullptr},
+        {'F', {0, 100}, "100,5", "un numero da 0 a 100"},
+        {'F', {0, 100}, "-1", "un numero da 0 a 100"},
+        {'F', {0, 100}, "", nullptr}, // emptying the cell
+        {'F', {0, 100}, "abc", "un numero, con la virgola o il punto prima dei decimali"},
+        {'F', {0, kAny}, "-0,5", "un numero non negativo"},
+        {'C', {0, kAny}, "-1", "un importo non negativo"},
+        {'C', {0, kAny}, "12,345", nullptr}, // 12345: grouping
+        {'L', {1, kAny}, "0", "un numero intero da 1 in su"},
+        {'F', {-kAny, 2.5}, "3", "un numero fino a 2,5"},
+        {'T', {0, 100}, "-7", nullptr}, // a range speaks of numbers only
+        {'D', {0, 100}, "31/12/2024", nullptr},
+    };
+    for (const Case& c : cases) {
+        const FieldInput answer = CheckFieldInput(c.letter, c.typed, c.range);
+        EXPECT_EQ(answer.accepted, c.takes == nullptr) << c.letter << " " << c.typed;
+        if (c.takes) {
+            EXPECT_STREQ(answer.takes.c_str(), c.takes) << c.typed;
+        }
+    }
+}
 
 } // namespace

@@ -373,7 +373,24 @@ protected:
         arriving = true;
         TBridge<QLineEdit>::focusInEvent(e);
         arriving = false;
+        clickEnters = arrivedBy == Qt::MouseFocusReason;
     }
+    void focusOutEvent(QFocusEvent* e) override {
+        clickEnters = false;
+        TBridge<QLineEdit>::focusOutEvent(e);
+    }
+    // The click that brought the focus selects the whole text once it has
+    // placed the caret, so typing replaces it; a later click only places
+    // the caret.
+    void mousePressEvent(QMouseEvent* e) override {
+        const bool entering = std::exchange(clickEnters, false);
+        TBridge<QLineEdit>::mousePressEvent(e);
+        auto* edit = static_cast<TCustomEdit*>(control);
+        if (entering && e->button() == Qt::LeftButton && edit && edit->AutoSelect()) selectAll();
+    }
+
+private:
+    bool clickEnters = false;
 };
 
 EditWidget* EditWidgetOf(QLineEdit* edit) {

@@ -143,7 +143,9 @@ public:
     // Shown for every character instead of the text; #0 shows the text.
     char PasswordChar() const { return passwordChar_; }
     void SetPasswordChar(char value);
-    // The whole text is selected when the focus arrives other than by a click.
+    // The whole text is selected when the focus arrives; when a click brings
+    // it, once the click has placed the caret. Clicks in an edit that has
+    // the focus only place the caret.
     bool AutoSelect() const { return autoSelect_; }
     void SetAutoSelect(bool value) { autoSelect_ = value; }
     void SetColor(TColor color) override;

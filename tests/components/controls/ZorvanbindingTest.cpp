@@ -11,6 +11,7 @@
 #include "components/controls/Zorvanlistbox.h"
 #include "components/controls/Zorvanmemo.h"
 #include "components/controls/Zorvanradiogroup.h"
+#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "tests/support/Boundforms.h"
 #include "tests/support/Shots.h"
@@ -23,6 +24,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -233,6 +235,74 @@ TEST_F(Binding, EachKindMakesOneRowOnAnEmptyDataSetAndNotASecond) {
         EXPECT_EQ(empty->GetTextFieldByName(kind.field, -3, -1).ToStd(), kind.written);
         control.reset();
         archive.DiscardChanges();
+    }
+}
+
+namespace {
+
+// The boxes shown, kept; each answered OK.
+class BindingTold : public Binding {
+protected:
+    // The warning of a write the data set did not take.
+    static std::string Unwritten(const char* field, const char* why) {
+        return std::string("Il campo \"") + field + "\" non \xE8 stato scritto: " + why + ".";
+    }
+
+    std::vector<std::string> told;
+    TModalHookScope answer{[this](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; }};
+};
+
+} // namespace
+
+// A value the data set does not take is told once, naming the field and
+// why; the field keeps its value and the control the user's, for another try.
+TEST_F(BindingTold, EachKindTellsAWriteBackTheDataSetDoesNotTakeAndKeepsTheValue) {
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<TWinControl> control = MakeFor(kind, source.get());
+        ConnectAt(1);
+        const std::string before = FieldText(kind.field, 1);
+        dataSet->SetReadOnly(true);
+        kind.enter(*control);
+        const std::string chosen = kind.shown(*control);
+        Leave(control.get());
+        EXPECT_EQ(told,
+                  (std::vector<std::string>{Unwritten(kind.field, "i dati sono di sola lettura")}));
+        EXPECT_EQ(FieldText(kind.field, 1), before);
+        EXPECT_EQ(kind.shown(*control), chosen);
+        // Writable again, the next exit writes what is shown.
+        told.clear();
+        dataSet->SetReadOnly(false);
+        Leave(control.get());
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(FieldText(kind.field, 1), kind.written);
+        dataSet->SetConnected(false);
+        archive.DiscardChanges();
+    }
+}
+
+// A new row that a handler cancels: its message is told, no row is made.
+TEST_F(BindingTold, EachKindTellsANewRowAHandlerCancels) {
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        auto empty = MakeDataSet("Vuoto", testsupport::kNoInterni);
+        auto onEmpty = MakeSource("FonteVuota", empty.get());
+        std::unique_ptr<TWinControl> control = MakeFor(kind, onEmpty.get());
+        empty->SetConnected(true);
+        empty->OnBeforeNewRecord = [](TObject*) { throw Exception("Scheda nuova annullata."); };
+        kind.enter(*control);
+        Leave(control.get());
+        EXPECT_EQ(told,
+                  (std::vector<std::string>{Unwritten(kind.field, "Scheda nuova annullata")}));
+        EXPECT_EQ(empty->GetRowCount(), 0);
+        // A silent cancel says nothing.
+        told.clear();
+        empty->OnBeforeNewRecord = [](TObject*) { throw EAbort("annullata"); };
+        kind.enter(*control);
+        Leave(control.get());
+        EXPECT_TRUE(told.empty());
+        EXPECT_EQ(empty->GetRowCount(), 0);
+        control.reset();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "components/controls/Zorvancombobox.h"
 
 #include "components/controls/Zorvandataset.h"
+#include "platform/vcl/core/Modal.h"
 #include "tests/support/Boundforms.h"
 #include "tests/support/Input.h"
 #include "tests/support/Recorder.h"
@@ -70,6 +71,16 @@ protected:
         for (const std::string& seen : watcher.seen)
             n += seen.rfind("Vista:4:", 0) == 0;
         return n;
+    }
+
+    // The user drops the list down and picks item with the keyboard.
+    void Pick(int item) {
+        combo.SetFocus();
+        combo.Qt()->showPopup();
+        QAbstractItemView* list = combo.Qt()->view();
+        ASSERT_GT(combo.Items()->Count(), item);
+        list->setCurrentIndex(list->model()->index(item, 0));
+        vcltest::SendKey(list, Qt::Key_Return, "\r");
     }
 
     std::unique_ptr<TZorvanDataSet> view;
@@ -227,4 +238,48 @@ TEST_F(LookupCombo, WithoutAConnectedBoundDataSetTheKeyIsEmptyAndNothingIsWritte
     dataSet->SetModified(false);
     combo.SetCurrentKey("au");
     EXPECT_FALSE(dataSet->GetModified());
+}
+
+TEST_F(LookupCombo, APickWithNoCurrentRowMakesTheRowAsTheEditsDoAndKeepsTheChoice) {
+    std::vector<std::string> told;
+    TModalHookScope answer([&](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; });
+    auto empty = MakeDataSet("Vuoto", testsupport::kNoInterni);
+    auto onEmpty = MakeSource("FonteVuota", empty.get());
+    combo.SetZorvanDataSource(onEmpty.get());
+    empty->SetConnected(true);
+    ASSERT_EQ(empty->GetRowCount(), 0);
+
+    // Backspace on no row has no key to empty: no row, nothing said.
+    char key = '\b';
+    combo.WidgetKeyPress(key);
+    EXPECT_EQ(empty->GetRowCount(), 0);
+
+    Pick(2);
+    EXPECT_EQ(empty->GetRowCount(), 1);
+    EXPECT_EQ(empty->GetTextFieldByName("Sigla", -3, -1).ToStd(), "ce");
+    EXPECT_EQ(combo.Text(), "Cedri");
+    // The next pick writes into the same row.
+    Pick(0);
+    EXPECT_EQ(empty->GetRowCount(), 1);
+    EXPECT_EQ(empty->GetTextFieldByName("Sigla", -3, -1).ToStd(), "au");
+    EXPECT_TRUE(told.empty());
+    combo.SetZorvanDataSource(source.get());
+}
+
+TEST_F(LookupCombo, APickTheDataSetRefusesIsToldAndTheFieldKeepsItsKey) {
+    std::vector<std::string> told;
+    TModalHookScope answer([&](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; });
+    dataSet->SetCurrentRow(1);
+    dataSet->SetReadOnly(true);
+    Pick(2);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Il campo \"Sigla\" non \xE8 stato scritto: i dati sono di sola lettura.");
+    EXPECT_EQ(FieldText("Sigla", 1), "be");
+    EXPECT_EQ(combo.Text(), "Betulle") << "the key the field still holds";
+    // Backspace likewise.
+    char key = '\b';
+    combo.WidgetKeyPress(key);
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(FieldText("Sigla", 1), "be");
+    dataSet->SetReadOnly(false);
 }

@@ -450,6 +450,20 @@ TEST_F(DataSet, CopyRowCopiesValuesReloadsAndKeepsTheCurrentRow) {
     EXPECT_EQ(interni->GetCurrentRow(), 3);
 }
 
+// The copied values sort the row elsewhere: the cursor stays on that row,
+// never on another that took its number.
+TEST_F(DataSet, CopyRowKeepsTheCursorOnItsRowWhereverTheValuesSortIt) {
+    auto byName = MakeDataSet("PerNome", "select * from Interni order by Nome");
+    byName->SetConnected(true);
+    byName->SetCurrentRow(4);
+    ASSERT_EQ(byName->GetTextFieldByName("Nome", -3, -1).ToStd(), "Verdi");
+    const int id = byName->GetRowIdObj();
+    EXPECT_EQ(byName->CopyRow(0, 4), 0);
+    EXPECT_EQ(byName->GetRowIdObj(), id);
+    EXPECT_EQ(byName->GetTextFieldByName("Nome", -3, -1).ToStd(), "Bianchi");
+    EXPECT_LT(byName->GetCurrentRow(), 2) << "among the two Bianchi now";
+}
+
 TEST_F(DataSet, OnBeforeDeleteThatCancelsDeletesNothingAndReloadsNothing) {
     Connect();
     interni->SetCurrentRow(2);
@@ -562,6 +576,50 @@ TEST_F(DataSet, WritesWhileTheArchiveIsDisconnectedChangeNothing) {
 // After the engine loads again its handles name nothing of the data sets'
 // (or another data set's query): each data set forgets its own handle, so
 // two of them reloading in either order never close each other's query.
+// A typed write needs its row: one that finds none is refused like the
+// others, and the data set says why in the program's words.
+TEST_F(DataSet, AWriteThatFindsNoRowIsRefusedAndEveryRefusalSaysWhy) {
+    struct Case {
+        const char* state;
+        std::function<void()> make;
+        int row;
+        const char* why; // empty: written
+    } cases[] = {
+        {"the current row", [] {}, -3, ""},
+        {"before the first row", [&] { interni->SetCurrentRow(-1); }, -3,
+         "non c'\xE8 una scheda in cui scriverlo"},
+        {"past the last row", [] {}, 5, "non c'\xE8 una scheda in cui scriverlo"},
+        {"read-only", [&] { interni->SetReadOnly(true); }, -3, "i dati sono di sola lettura"},
+        {"archive closed",
+         [&] {
+             // Held, the data set misses the archive's kind 1.
+             interni->GetNotify()->BeginNotify();
+             archive.SetConnected(false);
+             interni->GetNotify()->EndNotify();
+         },
+         -3, "l'archivio non \xE8 aperto"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        ASSERT_TRUE(interni->Reload(true));
+        interni->SetCurrentRow(2);
+        c.make();
+        const int cursor = interni->GetCurrentRow();
+        int events = 0;
+        interni->OnAfterSaveField = [&](TObject*, const clsString&) { ++events; };
+        interni->SetModified(false);
+        EXPECT_EQ(interni->WriteRefusal(c.row).Str(), c.why);
+        EXPECT_EQ(interni->GetCurrentRow(), cursor) << "asking moves nothing";
+        const bool written = *c.why == '\0';
+        EXPECT_EQ(interni->SetTextFieldByName("Nome", "Rosa", c.row, -1), written);
+        EXPECT_EQ(interni->GetModified(), written);
+        EXPECT_EQ(events, written ? 1 : 0);
+        interni->SetReadOnly(false);
+        if (!archive.GetConnected()) archive.SetConnected(true);
+        archive.DiscardChanges();
+    }
+}
+
 TEST_F(DataSet, AfterAnEngineLoadTwoDataSetsReloadInEitherOrderWithoutClosingEachOther) {
     struct Load {
         const char* what;

@@ -2,6 +2,7 @@
 
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
+#include "table/Fieldinput.h"
 #include "tests/support/Boundforms.h"
 #include "tests/support/Campi.h"
 #include "tests/support/Shownform.h"
@@ -78,12 +79,61 @@ TEST_F(BoundEdit, ReadOnlyStopsTypingButNotTheWriteBack) {
     testsupport::Type(edit, "Rosa");
     Leave(&edit);
     EXPECT_EQ(FieldText("Nome", 1), "Rosa");
-    // A read-only data set refuses it, and the text stays on screen.
+    // A read-only data set refuses it, says so, and the text stays on screen.
+    std::vector<std::string> told;
+    TModalHookScope answer([&](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; });
     dataSet->SetReadOnly(true);
     testsupport::Type(edit, "Viola");
     Leave(&edit);
+    EXPECT_EQ(told, std::vector<std::string>{"Il campo \"Nome\" non \xE8 stato scritto: i dati "
+                                             "sono di sola lettura."});
     EXPECT_EQ(FieldText("Nome", 1), "Rosa");
     EXPECT_EQ(edit.Text(), "Viola");
+}
+
+TEST_F(BoundEdit, ARangeTheDataSetKeepsForTheFieldRefusesWhatLiesOutside) {
+    std::vector<std::string> told;
+    TModalHookScope answer([&](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; });
+    dataSet->SetInputRange("quota", zorvan::FieldRange{0, 100}); // any letter case
+    edit.SetFieldName("Quota");
+    ConnectAt(1);
+    const std::string before = FieldText("Quota", 1);
+    edit.SetFocus();
+    testsupport::Type(edit, "100,5");
+    other.SetFocus();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0],
+              "Il campo \"Quota\" non accetta \"100,5\": vi si scrive un numero da 0 a 100.");
+    EXPECT_EQ(FieldText("Quota", 1), before);
+    EXPECT_TRUE(edit.Focused()) << "back to the text for correction";
+    testsupport::Type(edit, "100");
+    other.SetFocus();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(FieldText("Quota", 1), "100");
+}
+
+// Whatever shows under the caret is selected whole, as entering selects it:
+// a key then replaces a new row's prefilled text.
+TEST_F(BoundEdit, AValueShownWhileTheEditHasTheFocusIsSelectedWhole) {
+    ConnectAt(1);
+    edit.SetFocus();
+    auto* line = static_cast<QLineEdit*>(edit.Widget());
+    line->setCursorPosition(3);
+    ASSERT_FALSE(line->hasSelectedText());
+    dataSet->SetCurrentRow(4);
+    EXPECT_EQ(edit.Text(), "Gialli");
+    EXPECT_EQ(line->selectedText().toStdString(), "Gialli");
+    // The same text again (a copied row): still selected.
+    line->setCursorPosition(6);
+    dataSet->SetCurrentRow(1);
+    dataSet->SetCurrentRow(4);
+    EXPECT_EQ(line->selectedText().toStdString(), "Gialli");
+    // Without the focus the caret is nobody's business; without AutoSelect
+    // it stays where it was.
+    edit.SetAutoSelect(false);
+    line->setCursorPosition(2);
+    dataSet->SetCurrentRow(1);
+    EXPECT_FALSE(line->hasSelectedText());
 }
 
 TEST_F(BoundEdit, AFieldNameChangeShowsAtTheNextNotification) {

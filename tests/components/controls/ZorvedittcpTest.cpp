@@ -220,6 +220,22 @@ TEST_F(ZorvEditTcpLinked, TextWindows1252CannotHoldIsRefusedNotLookedUp) {
     EXPECT_EQ(Shown(), "?");
 }
 
+TEST_F(ZorvEditTcpLinked, AnIdTheDataSetDoesNotTakeIsToldAndTheFieldKeepsItsOwn) {
+    std::vector<std::string> warned;
+    const TModalHookScope answer([&](TModalRequest& request) {
+        warned.push_back(request.Text.Str());
+        return IDOK;
+    });
+    ConnectAt(0);
+    dataSet->SetReadOnly(true);
+    Write("Commerciale");
+    EXPECT_EQ(warned, std::vector<std::string>{"Il campo \"idTariffa\" non \xE8 stato scritto: i "
+                                               "dati sono di sola lettura."});
+    EXPECT_EQ(dataSet->GetIntFieldByColumn(kTariffa, 0, -1), 7);
+    EXPECT_EQ(Shown(), "Commerciale") << "kept for another try";
+    dataSet->SetReadOnly(false);
+}
+
 // --- Typed text ------------------------------------------------------------------------------
 
 namespace {
@@ -304,6 +320,21 @@ TEST_F(EditTyping, ACursorMovedAwayFromARefusedTextWarnsOnceAndLeavesTheRowsValu
     EXPECT_TRUE(TakeWarnings().empty());
     EXPECT_FALSE(dataSet->GetModified());
     EXPECT_EQ(SaveAndRead()->Text("Campi", "Data", 2), "15/06/2023");
+}
+
+TEST_F(EditTyping, AWriteTheDataSetDoesNotTakeIsToldAndTheTextStays) {
+    TypeInto("Testo", 2, "nuovo");
+    dataSet->SetReadOnly(true);
+    shown.other.SetFocus();
+    ExpectOneWarning("Testo", "non \xE8 stato scritto: i dati sono di sola lettura.");
+    EXPECT_EQ(Field("Testo", 2), "testo 2");
+    // As a refused text: kept, with the focus, for another try.
+    EXPECT_TRUE(edit->Editor()->Focused());
+    EXPECT_EQ(edit->Editor()->Text(), "nuovo");
+    dataSet->SetReadOnly(false);
+    shown.other.SetFocus();
+    EXPECT_TRUE(TakeWarnings().empty());
+    EXPECT_EQ(Field("Testo", 2), "nuovo");
 }
 
 TEST_F(EditTyping, ShowingAndLeavingEveryFieldWritesNothing) {

@@ -514,6 +514,26 @@ TEST_F(GridTyping, ARefusedTextStopsEveryWayOutOfTheCellWithOneWarningEach) {
     }
 }
 
+TEST_F(GridTyping, ATextTheDataSetDoesNotTakeIsToldAndStaysInTheCell) {
+    const int col = Column("Testo");
+    TypeInto(col, 2, "nuovo");
+    dataSet->SetReadOnly(true);
+    Key(Qt::Key_Down);
+    ExpectOneWarning("Testo", "non \xE8 stato scritto: i dati sono di sola lettura.");
+    EXPECT_EQ(grid->GetRow(), 2);
+    EXPECT_EQ(grid->Editor()->Text(), "nuovo");
+    EXPECT_EQ(Field("Testo", 2), "testo 2");
+    // A cell written from code is told the same way.
+    grid->SetCellText(col, 4, "altro");
+    ExpectOneWarning("Testo", "sola lettura");
+    EXPECT_EQ(Field("Testo", 4), "testo 4");
+    dataSet->SetReadOnly(false);
+    Key(Qt::Key_Down);
+    EXPECT_TRUE(TakeWarnings().empty());
+    EXPECT_EQ(grid->GetRow(), 3);
+    EXPECT_EQ(Field("Testo", 2), "nuovo");
+}
+
 TEST_F(GridTyping, LinesTypedInTheMaximizedEditorAreHeldAsTyped) {
     ASSERT_TRUE(grid->SetCellFocus(Column("Testo"), 2));
     Key(Qt::Key_Escape);

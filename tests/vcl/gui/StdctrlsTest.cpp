@@ -7,6 +7,7 @@
 #include "tests/support/Input.h"
 #include "tests/support/Printers.h"
 #include "tests/support/Shots.h"
+#include "tests/support/Shownform.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -232,6 +234,30 @@ TEST(Stdctrls, EditAutoSelectSelectsAllUnlessClicked) {
             EXPECT_EQ(edit.SelStart(), 2) << c.autoSelect << " " << c.reason;
         }
     }
+}
+
+// A click that enters the edit selects its whole text, as Tab does, so the
+// next key replaces it; a click in the edit that has the focus places the
+// caret where it lands.
+TEST(Stdctrls, EditEnteredByAClickSelectsItsTextALaterClickPlacesTheCaret) {
+    testsupport::ShownForm shown;
+    TCustomEdit edit(nullptr);
+    shown.Place(&edit, 10, 10, 200, 24);
+    edit.SetText("abcdef");
+    for (bool autoSelect : {true, false}) {
+        SCOPED_TRACE(autoSelect);
+        edit.SetAutoSelect(autoSelect);
+        shown.other.SetFocus();
+        QTest::mouseClick(edit.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 12));
+        ASSERT_TRUE(edit.Focused());
+        EXPECT_EQ(edit.SelLength(), autoSelect ? 6 : 0);
+        // Elsewhere: no double click.
+        QTest::mouseClick(edit.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(14, 12));
+        EXPECT_EQ(edit.SelLength(), 0);
+        EXPECT_GT(edit.SelStart(), 0);
+        EXPECT_LT(edit.SelStart(), 6);
+    }
+    edit.SetParent(nullptr);
 }
 
 TEST(Stdctrls, EditRightAlignsWithTheWindowStyle) {
