@@ -28,17 +28,41 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The whole text as one decimal number, the separators guessed as
-// StrToDouble guesses them (GuessGroup); false when any character is left
-// over or there is no digit.
-bool ReadNumber(std::string_view text, TypedNumber& out) {
-    const auto group = static_cast<char>(quilbase::GuessGroup(std::string(text).c_str(), false));
+// The thousands separator of a typed number, 0 for none: of "." and ","
+// both present, the first; one of them present more than once, that one; a
+// lone one is the decimal separator, as an Italian writes it ("0,125" is an
+// eighth, never 125; ".500" a half). A lone "." before exactly three digits
+// never gets here: it reads two ways and is refused first.
+char GroupOf(std::string_view text) {
+    const std::size_t first = text.find_first_of(".,");
+    if (first == std::string_view::npos) return 0;
+    const char mark = text[first];
+    const char other = mark == '.' ? ',' : '.';
+    if (text.find(other) != std::string_view::npos) return mark;
+    return text.find(mark, first + 1) != std::string_view::npos ? mark : 0;
+}
 
+// The whole text as one decimal number (GroupOf); false when any character
+// is left over, there is no digit, or the thousands are not grouped as
+// thousands are: one to three digits, then groups of three ("1.23.4").
+bool ReadNumber(std::string_view text, TypedNumber& out) {
+    const char group = GroupOf(text);
     std::size_t i = 0;
     out.negative = i < text.size() && text[i] == '-';
     if (out.negative) ++i;
-    for (; i < text.size() && (IsDigit(text[i]) || text[i] == group); ++i)
-        if (text[i] != group) out.whole += text[i];
+    int inGroup = 0; // digits since the start or the last separator
+    bool grouped = false;
+    for (; i < text.size() && (IsDigit(text[i]) || (group && text[i] == group)); ++i) {
+        if (text[i] != group) {
+            out.whole += text[i];
+            ++inGroup;
+            continue;
+        }
+        if (inGroup == 0 || (grouped ? inGroup != 3 : inGroup > 3)) return false;
+        grouped = true;
+        inGroup = 0;
+    }
+    if (grouped && inGroup != 3) return false;
     if (i < text.size() && (text[i] == '.' || text[i] == ',')) {
         for (++i; i < text.size() && IsDigit(text[i]); ++i)
             out.fraction += text[i];
@@ -244,9 +268,7 @@ FieldInput CheckInRange(FieldKind kind, const clsString& text, const FieldRange&
 
 // A number that reads two ways: "-" or nothing, digits, one ".", exactly
 // three digits. Both readings as the program writes them unambiguously:
-// fifteen hundred "1500", one and a half "1,5". A decimal reading with three
-// decimals keeps a fourth, a zero ("0,1250"): with three after a lone ","
-// the guess groups thousands, so "0,125" would read as 125.
+// fifteen hundred "1500", one and a half "1,5".
 struct TwoReadings {
     std::string thousands;
     std::string decimal;
@@ -275,8 +297,7 @@ bool ReadsTwoWays(std::string_view text, TwoReadings& out) {
     if (AllZeros(whole) && AllZeros(fraction)) return false;
     const std::string sign = negative ? "-" : "";
     out.thousands = sign + WithoutLeadingZeros(whole + fraction);
-    std::string decimals = WithoutTrailingZeros(fraction);
-    if (decimals.size() == 3) decimals += '0';
+    const std::string decimals = WithoutTrailingZeros(fraction);
     out.decimal = sign + WithoutLeadingZeros(whole) + (decimals.empty() ? "" : "," + decimals);
     return true;
 }

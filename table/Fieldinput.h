@@ -20,17 +20,19 @@
 //   H       at most one character                      the text
 //   I L U   a whole number inside the type's range     the plain digits
 //
-// Numbers are read as the base library reads them (StrToDouble): "." and ","
-// both serve, and the one that separates thousands is guessed the same way
-// ("1,5" and "1.5" are one and a half, "1.234,5" and "1,234.5" are 1234.5).
-// Unlike the base library, every character must belong to the number: no
-// exponent, no "0x" prefix, nothing after the last digit. Blanks at the ends
-// are dropped. An empty text is accepted for every type: it is how a person
-// empties a cell (0, no date, empty text).
+// Numbers are read as a person writes them: "." and "," both serve; of the
+// two together the first separates thousands ("1.234,5" and "1,234.5" are
+// 1234.5), one of them more than once does too ("1.234.567"), in groups of
+// three; a lone one is the decimal separator ("1,5" and "1.5" are one and a
+// half, "0,125" an eighth and never 125, as an Italian writes it).
+// Unlike the base library's reading of files, every character must belong to
+// the number: no exponent, no "0x" prefix, nothing after the last digit.
+// Blanks at the ends are dropped. An empty text is accepted for every type:
+// it is how a person empties a cell (0, no date, empty text).
 //
-// One text the guess cannot settle is refused: a number whose only separator
-// is one "." followed by exactly three digits ("1.500", "-0.250"). The guess
-// would make it one and a half; an Italian reads fifteen hundred. The answer
+// One text cannot be settled and is refused: a number whose only separator
+// is one "." followed by exactly three digits ("1.500", "-0.250"). Written
+// in English it is one and a half; an Italian reads fifteen hundred. The answer
 // then says how to write each reading the column holds ("Scrivi 1500 oppure
 // 1,5"); a text whose two readings are the same number ("0.000") is no
 // question and reads as usual.

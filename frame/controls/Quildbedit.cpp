@@ -364,22 +364,15 @@ void QuilDbEdit::FormatDate(AnsiString text, AnsiString& display, AnsiString&, i
 
 // The plain text of a formatted number as the door reads it. A lone "-" is
 // 0 until its digits come. The edit has taken its thousand separators out,
-// so a decimal comma left is decimal; but the base library takes a lone
-// comma before three (six, ...) digits for a thousand separator, and the
-// door refuses a lone point before three as a number that reads two ways,
-// so such a comma goes over with one more decimal, a zero.
+// so the separator left is its decimal one, which goes over as the comma
+// the door always reads as decimal.
 AnsiString QuilDbEdit::NumberText(const AnsiString& plain) const {
     if (!formatted_ || Kind() != TKind::Numeric) return plain;
     if (plain == "-") return "0";
-    if (FormatSettings.DecimalSeparator != ',') return plain;
     std::string s = plain.Str();
-    const auto comma = s.find(',');
-    if (comma == std::string::npos || s.find(',', comma + 1) != std::string::npos ||
-        s.find('.') != std::string::npos)
-        return plain;
-    const auto after = s.size() - comma - 1;
-    if (after == 0 || after % 3 != 0) return plain;
-    return AnsiString(s + "0");
+    for (char& c : s)
+        if (c == FormatSettings.DecimalSeparator) c = ',';
+    return AnsiString(s);
 }
 
 void QuilDbEdit::Store(TField* field, const TFieldValue& value) {

@@ -35,7 +35,9 @@ const InputCase kCases[] = {
     {'L', "abc",          nullptr},
     {'L', "3.7",          nullptr},
     {'L', "3,0",          "3"},          // a zero fraction is still whole
-    {'L', "1,234",        "1234"},       // three digits after one ",": grouping
+    {'L', "1,234",        nullptr},      // a lone "," is decimal: no whole number
+    {'L', "1.234.567",    "1234567"},    // thousands in groups of three
+    {'L', "1.23.4",       nullptr},      // no grouping of thousands
     {'L', "99999999999",  nullptr},      // would wrap to 1215752191
     {'L', "2147483647",   "2147483647"},
     {'L', "-2147483648",  "-2147483648"},
@@ -142,9 +144,7 @@ const TwoWayCase kTwoWays[] = {
     {'C', "-2.250",  "-2250", "-2,25",   {}},
     {'C', " 1.500 ", "1500",  "1,5",     {}},   // blanks at the ends count for nothing
     {'F', "1234.500", "1234500", "1234,5", {}},
-    // Three decimals after a lone "," group thousands ("0,125" is 125): the
-    // decimal reading keeps a fourth.
-    {'F', "0.125",   "125",   "0,1250",  {}},
+    {'F', "0.125",   "125",   "0,125",   {}},
     {'C', "1.234",   "1234",  nullptr,   {}},   // money holds no third decimal
     {'L', "1.500",   "1500",  nullptr,   {}},   // 1,5 is no whole number
     {'L', "1.000",   "1000",  "1",       {}},   // once read as 1, silently
@@ -186,7 +186,7 @@ TEST(FieldInput, ATwoWayNumberThatNoReadingFitsSaysWhatTheColumnTakes) {
     EXPECT_STREQ(rate.takes.c_str(), "un numero da 0 a 100");
 }
 
-TEST(FieldInput, EveryOtherFormOfANumberReadsAsItDidWithoutAQuestion) {
+TEST(FieldInput, EveryOtherFormOfANumberReadsAsAPersonWritesItWithoutAQuestion) {
     struct Case {
         char letter;
         const char* typed;
@@ -197,15 +197,18 @@ TEST(FieldInput, EveryOtherFormOfANumberReadsAsItDidWithoutAQuestion) {
         {'F', "1500", "1500"},
         {'F', "1.5", "1.5"},
         {'F', "1.50", "1.5"},
-        {'F', "1,500", "1500"}, // three digits after a lone ",": grouping, as ever
+        // A lone "," is the decimal comma, whatever follows it: a price of
+        // "0,125" is an eighth, never 125.
+        {'F', "1,500", "1.5"},
+        {'F', "0,125", "0.125"},
         {'F', "12.3456", "12.3456"},
-        // The guess takes the first "." for the decimal point and finds the
-        // second left over.
-        {'F', "1.234.567", nullptr},
+        {'F', "1.234.567", "1234567"},
+        {'F', "1.234.567,5", "1234567.5"},
+        {'F', "12,34,567", nullptr}, // no grouping of thousands
         {'C', "1,234.5", "1234.50"},
         {'F', "0.000", "0"},  // nought read either way
         {'F', ".500", "0.5"}, // nothing before the point: no thousands
-        {'L', "1,500", "1500"},
+        {'L', "1,500", nullptr},
     };
     for (const Case& c : cases) {
         const FieldInput answer = CheckFieldInput(c.letter, c.typed);
@@ -232,7 +235,7 @@ TEST(FieldInput, ARangeBoundsTheNumbersOfAColumnAndSaysSoWhenRefusing) {
         {'F', {0, 100}, "abc", "un numero, con la virgola o il punto prima dei decimali"},
         {'F', {0, kAny}, "-0,5", "un numero non negativo"},
         {'C', {0, kAny}, "-1", "un importo non negativo"},
-        {'C', {0, kAny}, "12,345", nullptr}, // 12345: grouping
+        {'C', {0, kAny}, "12.345,67", nullptr},
         {'L', {1, kAny}, "0", "un numero intero da 1 in su"},
         {'F', {-kAny, 2.5}, "3", "un numero fino a 2,5"},
         {'T', {0, 100}, "-7", nullptr}, // a range speaks of numbers only

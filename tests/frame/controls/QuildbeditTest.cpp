@@ -333,7 +333,7 @@ TEST_F(Typed, ATextIsStoredAsTypedOrRefusedOnceWithTheFieldKept) {
         // Unformatted, the text goes as the base library reads numbers.
         {"INT", false, "3.7", std::nullopt},
         {"FLT", false, "1.234,5", 1234.5},
-        {"FLT", false, "1,234", 1234.0}, // a comma before three digits groups
+        {"FLT", false, "1,234", 1.234}, // a lone comma is decimal, formatted or not
         {"MONEY", false, "1e3", std::nullopt},
         {"DT", false, "31/02/2024", std::nullopt},
         {"DT", false, "oggi", std::nullopt},
