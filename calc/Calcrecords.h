@@ -195,6 +195,7 @@ public:
 };
 
 struct clsRata {
+    std::int32_t idRata = 0;
     quilbase::clsDateTime Data;
     double Percentuale = 0;
 };

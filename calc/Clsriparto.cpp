@@ -414,6 +414,7 @@ bool clsRiparto::Calcola() {
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
         auto rata = std::make_unique<clsRata>();
+        rata->idRata = Archivio->SqlGetIntFieldByName(h, "idRata", -1);
         rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
         rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
         somma += rata->Percentuale;
@@ -421,7 +422,8 @@ bool clsRiparto::Calcola() {
         Archivio->SqlNext(h);
     }
     query.Close();
-    if (!ConfermaRate(rate.Count(), somma)) return false;
+    const bool riproporziona = RateDaRiproporzionare(rate.Count(), somma);
+    if (riproporziona && !ConfermaRate(somma)) return false;
 
     TotaleImporti = TotaleConsumoInPeriodo = TotaleConsumoInFattura = 0;
 
@@ -470,6 +472,7 @@ bool clsRiparto::Calcola() {
 
     // Only a calculation that goes through replaces the instalments.
     Archivio->SqlExecute("delete from TotaliRate where idRiparto=" + Decimal(idRiparto));
+    if (riproporziona) RiproporzionaRate(rate, somma);
     if (Calcoli.Count() > 0) {
         clsCalcolo* primo = Calcoli.Get(0);
         auto totali = std::make_unique<clsCalcolo>(this, -1, 0, 0, clsDateTime(0.0),
@@ -589,9 +592,12 @@ bool clsRiparto::ConfermaLetture() {
     return true;
 }
 
-bool clsRiparto::ConfermaRate(int rate, double somma) {
-    if (rate == 0 || std::fabs(somma) < kTolleranzaRate || std::fabs(somma - 100) < kTolleranzaRate)
-        return true;
+bool clsRiparto::RateDaRiproporzionare(int rate, double somma) {
+    return rate > 0 && std::fabs(somma) >= kTolleranzaRate &&
+           std::fabs(somma - 100) >= kTolleranzaRate;
+}
+
+bool clsRiparto::ConfermaRate(double somma) {
     // Percentages typed wrong would bill each instalment wrong: only the
     // user knows whether to share the total by them anyway.
     const clsString percento = clsString().SetDouble(somma, -1, true);
@@ -599,6 +605,17 @@ bool clsRiparto::ConfermaRate(int rate, double somma) {
     if (AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return Rifiuta("le rate sommano al " + percento + "% invece che al 100%");
     return true;
+}
+
+void clsRiparto::RiproporzionaRate(clsPCollection<clsRata>& rate, double somma) {
+    // What the user agreed to is kept: the next calculation finds 100 and
+    // asks no more.
+    for (int j = 0; j < rate.Count(); ++j) {
+        clsRata* rata = rate.Get(j);
+        rata->Percentuale = rata->Percentuale * 100 / somma;
+        Archivio->SqlExecute("update Rate set Percentuale=" + TestoNumero(rata->Percentuale) +
+                             " where idRata=" + Decimal(rata->idRata));
+    }
 }
 
 bool clsRiparto::VerificaImporti() {

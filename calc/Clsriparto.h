@@ -219,9 +219,15 @@ private:
     // Asks about each row whose final reading is below its initial one; false,
     // with the reason kept, at the first No.
     bool ConfermaLetture();
-    // Asks whether to rescale rate instalments whose percentages add up to
-    // somma, neither 100 nor 0; false, with the reason kept, unless Yes.
-    bool ConfermaRate(int rate, double somma);
+    // Whether rate instalments whose percentages add up to somma are to be
+    // rescaled: some, and a sum neither 100 nor 0.
+    static bool RateDaRiproporzionare(int rate, double somma);
+    // Asks whether to rescale the instalments to 100; false, with the reason
+    // kept, unless Yes.
+    bool ConfermaRate(double somma);
+    // Rescales the instalments to 100 and stores their new percentages:
+    // only when the calculation goes through.
+    void RiproporzionaRate(quilbase::clsPCollection<clsRata>& rate, double somma);
     // False, with the reason kept, when a computed amount, or the sum of the
     // units' totals, is beyond kMassimoImporto.
     bool VerificaImporti();

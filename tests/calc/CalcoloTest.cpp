@@ -954,6 +954,28 @@ TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreRescaledOnlyOnYes) {
         clsRiparto riparto(archivio.get(), 9);
         const bool calcolato = riparto.Calcola();
         const auto rate = RateScritte(9);
+        // What the percentages add up to as stored.
+        const auto percentuali = [&] {
+            double stored = 0;
+            const int h = archivio->SqlQuery("select Percentuale from Rate where idRiparto=9", "");
+            for (; h >= 0 && !archivio->SqlEof(h); archivio->SqlNext(h))
+                stored += archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
+            if (h >= 0) archivio->SqlClose(h);
+            return stored;
+        };
+        double somma = 0;
+        for (const char* p : c.percentuali)
+            somma += std::stod(p);
+        if (c.domanda && c.risposta == IDYES) {
+            // Yes keeps the rescaled percentages: the next calculation finds
+            // 100 and asks no more.
+            EXPECT_NEAR(percentuali(), 100, 1e-9);
+            clsRiparto ancora(archivio.get(), 9);
+            EXPECT_TRUE(ancora.Calcola());
+            EXPECT_EQ(domande.size(), 1u);
+        } else {
+            EXPECT_DOUBLE_EQ(percentuali(), somma) << "the percentages stay as typed";
+        }
         if (c.domanda) {
             ASSERT_EQ(domande.size(), 1u);
             EXPECT_EQ(std::string(domande[0].Text.c_str()), c.domanda);
@@ -973,9 +995,6 @@ TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreRescaledOnlyOnYes) {
         ASSERT_TRUE(calcolato);
         ASSERT_EQ(rate.size(), 3 * c.percentuali.size());
         AddUpToTheCent(riparto);
-        double somma = 0;
-        for (const char* p : c.percentuali)
-            somma += std::stod(p);
         // Each instalment its part of the percentages' sum, within a cent.
         for (const Rata& r : rate) {
             const clsCalcolo* riga = nullptr;
