@@ -128,7 +128,7 @@ bool clsBinding::WriteBack(const AnsiString& field, bool makeRow,
                            const std::function<bool(TZorvanDataSet&)>& write) {
     TZorvanDataSet* dataSet = DataSet();
     if (!dataSet) return false;
-    return StoreTyped(*dataSet, field, -3, [&] {
+    const bool written = StoreTyped(*dataSet, field, -3, [&] {
         if (makeRow && dataSet->GetCurrentRow() < 0) {
             // A row refused here leaves none: the write finds no row and
             // says so.
@@ -139,6 +139,13 @@ bool clsBinding::WriteBack(const AnsiString& field, bool makeRow,
         }
         return write(*dataSet);
     });
+    // A write at the cursor tells nothing by itself (kind 16 follows only a
+    // write at a numbered row): the other views of the row, the page's grid
+    // beside its pane among them, are told here, so they show the value
+    // written rather than the one before.
+    if (written)
+        if (TZorvanDataSet* now = DataSet()) now->Refresh(nmDataChanged);
+    return written;
 }
 
 TGridReaction clsBinding::ReactAsGrid(TCustomGrid& grid, const clsNotifyMessage& message,

@@ -32,7 +32,9 @@ void TZorvanDateTimePicker::DoExit() {
                     return dataSet.SetTextFieldByName(ToCls(FBinding.FieldName),
                                                       ToCls(DateToText(value, false)), -3, -1);
                 }))
-            FShownDate = value;
+            // What the field holds now, shown again as a date of the field's
+            // own form (the day, without the time the picker carried).
+            FShownDate = Date();
     }
     TDateTimePicker::DoExit();
 }

@@ -214,6 +214,30 @@ TEST_F(Binding, EachKindShowsClearsAndWritesBackOnExit) {
     }
 }
 
+// A write on leaving reaches every view of the row: a second control of the
+// field, as the page's grid beside its pane, shows what the first wrote.
+TEST_F(Binding, EachKindsWriteShowsInTheOtherViewsOfTheRow) {
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        std::unique_ptr<TWinControl> control = MakeFor(kind, source.get());
+        std::unique_ptr<TWinControl> other = MakeFor(kind, nullptr);
+        other->SetName("Altro");
+        kind.bind(*other, source.get());
+        dataSet->SetConnected(true);
+        dataSet->SetCurrentRow(1);
+        ASSERT_EQ(kind.shown(*other), kind.atRow1);
+        kind.enter(*control);
+        Leave(control.get());
+        ASSERT_EQ(FieldText(kind.field, 1), kind.written);
+        EXPECT_EQ(kind.shown(*other), kind.shown(*control));
+        EXPECT_NE(kind.shown(*other), kind.atRow1);
+        other.reset();
+        control.reset();
+        dataSet->SetConnected(false);
+        archive.DiscardChanges();
+    }
+}
+
 TEST_F(Binding, EachKindMakesOneRowOnAnEmptyDataSetAndNotASecond) {
     for (const Kind& kind : Kinds()) {
         SCOPED_TRACE(kind.name);
