@@ -1029,7 +1029,11 @@ void TfrmMainNimbra::pagChange(TObject*) {
         for (const char* view : views)
             Find<TZorvanDataSet>(view)->Reload(true);
     };
-    if (page == tbsVoci) rileggi({"tblUsiView"});
+    if (page == tbsVoci) {
+        rileggi({"tblUsiView"});
+        // The tariff may have been named since its row became current.
+        tblTariffeCursorChanged(page);
+    }
     if (page == tbsInterni) {
         rileggi({"tblPersoneView", "tblUsiView2"});
         Find<TZorvanGrid>("grdInterni")->ShowData();

@@ -12,6 +12,7 @@
 #include "components/controls/Zorvanedit.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilgrid.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Pdfpages.h"
@@ -127,6 +128,8 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     Scrivi("ZorvanEdit1", "Tariffa 2025");
     foto("tariffa");
     w->MostraScheda(w->tbsVoci);
+    // The tariff named after it was made heads its items.
+    EXPECT_EQ(w->Find<TLabel>("lblVoci")->Caption(), "Voci della tariffa: Tariffa 2025");
     TZorvanDataSet* voci = Data("tblVoci");
     Azione("actNew");
     Scrivi("txtVociNome", "Consumo");
