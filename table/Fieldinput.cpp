@@ -31,8 +31,9 @@ bool IsDigit(char c) {
 // The thousands separator of a typed number, 0 for none: of "." and ","
 // both present, the first; one of them present more than once, that one; a
 // lone one is the decimal separator, as an Italian writes it ("0,125" is an
-// eighth, never 125; ".500" a half). A lone "." before exactly three digits
-// never gets here: it reads two ways and is refused first.
+// eighth, never 125; ".500" a half). A lone "." after digits and before
+// exactly three more reads two ways and is refused before this, unless
+// both readings are the same number ("0.000").
 char GroupOf(std::string_view text) {
     const std::size_t first = text.find_first_of(".,");
     if (first == std::string_view::npos) return 0;
