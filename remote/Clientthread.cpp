@@ -53,6 +53,7 @@ public:
         : socket_(socket), frameCap_(settings.loginFrameCap),
           timeout_(std::chrono::milliseconds(settings.loginTimeoutMs)) {
         socket_.SetReceiveTimeout(settings.frameTimeoutMs);
+        socket_.SetSendTimeout(settings.frameTimeoutMs);
         Follow(false);
     }
     void Follow(bool loggedIn) {

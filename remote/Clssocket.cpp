@@ -288,6 +288,22 @@ bool clsSocket::WithinDeadline(int& microseconds) {
     return true;
 }
 
+bool clsSocket::WithinTimeout(int& microseconds, std::chrono::steady_clock::time_point lastByte,
+                              int timeoutMs) {
+    using Clock = std::chrono::steady_clock;
+    if (timeoutMs > 0) {
+        const auto left = std::chrono::milliseconds(timeoutMs) - (Clock::now() - lastByte);
+        if (left <= Clock::duration::zero()) {
+            // Half a frame cannot be picked up later.
+            Close();
+            return false;
+        }
+        microseconds = static_cast<int>(std::min<std::int64_t>(
+            microseconds, std::chrono::duration_cast<std::chrono::microseconds>(left).count() + 1));
+    }
+    return WithinDeadline(microseconds);
+}
+
 bool clsSocket::WaitRead(bool longWait) {
     if (aheadAt_ < aheadEnd_) return IsValid();
     int wait = WaitMicroseconds(longWait);
@@ -313,7 +329,6 @@ bool clsSocket::NoError() {
 bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
     if (!filter_) return n == 0;
     using Clock = std::chrono::steady_clock;
-    const int timeoutMs = receiveTimeoutMs_;
     Clock::time_point lastByte = Clock::now();
     char* at = static_cast<char*>(buffer);
     int got = std::min(n, aheadEnd_ - aheadAt_);
@@ -324,17 +339,7 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
     while (got < n) {
         if (!IsValid()) return false;
         int wait = WaitMicroseconds(longWait);
-        if (timeoutMs > 0) {
-            const auto left = std::chrono::milliseconds(timeoutMs) - (Clock::now() - lastByte);
-            if (left <= Clock::duration::zero()) {
-                // Half a reply cannot be picked up later.
-                Close();
-                return false;
-            }
-            wait = static_cast<int>(std::min<std::int64_t>(
-                wait, std::chrono::duration_cast<std::chrono::microseconds>(left).count() + 1));
-        }
-        if (!WithinDeadline(wait)) return false;
+        if (!WithinTimeout(wait, lastByte, receiveTimeoutMs_)) return false;
         if (!Wait(POLLIN, wait)) continue;
         // A short rest is read with what follows it, in one call.
         const bool readAhead = n - got < kReceiveBufferSize;
@@ -411,11 +416,15 @@ bool clsSocket::WriteAll(const void* data, int n, bool longWait) {
     if (n <= 0) return true;
     if (!filter_) return false;
     std::lock_guard<std::recursive_mutex> guard(writeLock_);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastByte = Clock::now();
     const char* at = static_cast<const char*>(data);
     int sent = 0;
     while (sent < n) {
         if (!IsValid()) return false;
-        if (!WaitWrite(longWait)) continue;
+        int wait = WaitMicroseconds(longWait);
+        if (!WithinTimeout(wait, lastByte, sendTimeoutMs_)) return false;
+        if (!Wait(POLLOUT, wait)) continue;
         int r = -1;
         {
             DescriptorUse use(*this);
@@ -423,6 +432,7 @@ bool clsSocket::WriteAll(const void* data, int n, bool longWait) {
             r = filter_->Write(at + sent, std::min(kWriteChunk, n - sent));
         }
         if (r < 0) return false;
+        if (r > 0) lastByte = Clock::now();
         sent += r;
     }
     return true;

@@ -37,8 +37,11 @@
 //      only when logging is on; received text is never logged.
 //   7. Records of the traffic log are written whole, one at a time.
 //   8. A socket may have caps of its own, below the settings' (a server's
-//      connection that has not logged in), and a deadline: a read that would
-//      wait past it closes the socket.
+//      connection that has not logged in), and a deadline: a read or a write
+//      that would wait past it closes the socket. A read that waits longer
+//      than the receive time-out for its next byte, and a write that waits
+//      longer than the send time-out for room for its next byte, close the
+//      socket too: a peer that stops reading cannot hold a writer.
 //   9. A socket packs and unpacks its frames with compressors of its own,
 //      kept from frame to frame; packing holds the write lock, unpacking is
 //      the reader's.
@@ -185,7 +188,8 @@ public:
     quilbase::clsString ReadAvailableText(bool longWait);
     const char* ReceiveBuffer() const { return receiveBuffer_.data(); }
     // Writes in chunks of at most 1 MiB under the write lock; false when a
-    // write fails, the socket closes, or there is no filter for n > 0.
+    // write fails, the socket closes, or there is no filter for n > 0. With
+    // a send time-out set, a wait for room that outlasts it closes the socket.
     bool WriteAll(const void* data, int n, bool longWait);
     bool WriteText(const quilbase::clsString& text, bool longWait);
 
@@ -215,6 +219,8 @@ public:
     void SetLogging(bool on) { logging_ = on; }
     // Milliseconds a read may wait for its next byte; 0: no limit.
     void SetReceiveTimeout(int milliseconds) { receiveTimeoutMs_ = milliseconds; }
+    // Milliseconds a write may wait for room for its next byte; 0: no limit.
+    void SetSendTimeout(int milliseconds) { sendTimeoutMs_ = milliseconds; }
     // Caps of this socket's received frames below the settings': the block
     // and its unpacked length (0: the settings' alone).
     void SetFrameLimits(std::uint32_t frame, std::uint32_t unpacked) {
@@ -248,6 +254,10 @@ private:
     // The wait cut to what is left before the deadline; false, with the
     // socket closed, once the deadline has passed.
     bool WithinDeadline(int& microseconds);
+    // The wait cut to what is left of the time-out since the last byte moved
+    // and to the deadline; false, with the socket closed, once either passed.
+    bool WithinTimeout(int& microseconds, std::chrono::steady_clock::time_point lastByte,
+                       int timeoutMs);
     bool ReceiveFrameBytes(clsTcpPacket& packet);
     void ReleaseDescriptor();
     void CloseTrafficLog();
@@ -267,6 +277,7 @@ private:
     bool ssl_ = false;
     bool logging_ = false;
     std::atomic<int> receiveTimeoutMs_{0};
+    std::atomic<int> sendTimeoutMs_{0};
     std::atomic<std::uint32_t> frameLimit_{0};
     std::atomic<std::uint32_t> unpackedLimit_{0};
     std::atomic<std::chrono::steady_clock::rep> deadline_{

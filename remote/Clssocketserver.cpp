@@ -197,6 +197,13 @@ void clsSocketServer::OnConnectionEnded(const clsString& peer, int) {
     OnDisconnect(peer);
 }
 
+void clsSocketServer::Refuse(clsSocketClient& client, const clsString& why) {
+    const clsString peer = client.PeerText();
+    Log("# " + why + " (" + peer + ")");
+    client.Close();
+    OnConnectionEnded(peer, 0);
+}
+
 void clsSocketServer::OnDisconnect(const clsString& peer) {
     std::shared_ptr<clsSocketClient> dropped;
     {

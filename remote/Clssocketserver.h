@@ -91,6 +91,9 @@ public:
     // the count.
     int GetClients(quilbase::clsStrings& list) const;
     void CloseDeadClients();
+    // Closes an accepted client that cannot be served, logs why and drops
+    // it from the list.
+    void Refuse(clsSocketClient& client, const quilbase::clsString& why);
 
 protected:
     // Whether Accept starts a listed client's thread: a plain server's

@@ -48,15 +48,7 @@ void TServerThread::Execute() {
             if (server->WaitForConnection(kAcceptWaitMilliseconds)) {
                 SetStatus(TH_ACCEPT);
                 std::shared_ptr<qsockets::clsSocketClient> client = server->Accept();
-                if (client) {
-                    auto thread = std::make_unique<TClientThread>(true, client, server, this);
-                    TClientThread* started = thread.get();
-                    {
-                        std::lock_guard<std::mutex> guard(listLock_);
-                        threads_.emplace_back(started->PeerID(), std::move(thread));
-                    }
-                    started->Resume();
-                }
+                if (client) Serve(*server, client);
                 CountAction();
             }
             Reap();
@@ -65,6 +57,35 @@ void TServerThread::Execute() {
     } catch (...) {
         SetStatus(TH_EXCEPTION);
         CountException();
+    }
+}
+
+void TServerThread::Serve(qsockets::clsSocketServer& server,
+                          const std::shared_ptr<qsockets::clsSocketClient>& client) {
+    TClientThread* started = nullptr;
+    try {
+        auto thread = std::make_unique<TClientThread>(true, client, &server, this);
+        started = thread.get();
+        {
+            std::lock_guard<std::mutex> guard(listLock_);
+            threads_.emplace_back(started->PeerID(), std::move(thread));
+        }
+        started->Resume();
+    } catch (const std::exception& error) {
+        // Memory or the system's thread limit: this connection goes, the
+        // others and the accept loop stay.
+        std::unique_ptr<TClientThread> unstarted;
+        {
+            std::lock_guard<std::mutex> guard(listLock_);
+            for (auto it = threads_.begin(); it != threads_.end(); ++it) {
+                if (it->second.get() != started) continue;
+                unstarted = std::move(it->second);
+                threads_.erase(it);
+                break;
+            }
+        }
+        unstarted.reset();
+        server.Refuse(*client, clsString("no thread for the connection: ") + error.what());
     }
 }
 

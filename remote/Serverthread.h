@@ -12,6 +12,8 @@
 //      thread waits out its 10 s wait, then deletes them; it never holds the
 //      server component's lock or the socket server's while waiting.
 //   4. Disconnect and NotifyClients never wait for a connection thread.
+//   5. A connection whose thread cannot start (memory, the system's thread
+//      limit) is closed and logged; the accept loop goes on.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -27,8 +29,9 @@ namespace quilbase {
 class clsStrings;
 }
 namespace qsockets {
+class clsSocketClient;
 class clsSocketServer;
-}
+} // namespace qsockets
 class TClientThread;
 
 class TServerThread : public TBaseThread {
@@ -64,6 +67,9 @@ private:
     using Entry = std::pair<quilbase::clsString, std::unique_ptr<TClientThread>>;
     // Deletes the connection threads that have ended.
     void Reap();
+    // Starts the connection's thread, or closes it (invariant 5).
+    void Serve(qsockets::clsSocketServer& server,
+               const std::shared_ptr<qsockets::clsSocketClient>& client);
     qsockets::clsSocketServer* Server() const;
 
     mutable std::mutex listLock_;

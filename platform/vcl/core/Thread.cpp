@@ -2,6 +2,21 @@
 
 #include "QuilBase/Scopes.h"
 
+#include <cerrno>
+#include <system_error>
+
+namespace {
+std::atomic<int> gFailingStarts{0};
+} // namespace
+
+TThread::FailingStarts::FailingStarts(int count) {
+    gFailingStarts = count;
+}
+
+TThread::FailingStarts::~FailingStarts() {
+    gFailingStarts = 0;
+}
+
 TThread::TThread(bool createSuspended) {
     if (!createSuspended) Resume();
 }
@@ -13,7 +28,14 @@ TThread::~TThread() {
 void TThread::Resume() {
     std::lock_guard<std::mutex> guard(joinLock_);
     if (started_.exchange(true)) return;
-    worker_ = std::thread([this] { Run(); });
+    try {
+        if (gFailingStarts.load() > 0 && gFailingStarts.fetch_sub(1) > 0)
+            throw std::system_error(EAGAIN, std::generic_category(), "thread start refused");
+        worker_ = std::thread([this] { Run(); });
+    } catch (...) {
+        started_ = false;
+        throw;
+    }
 }
 
 void TThread::Run() {

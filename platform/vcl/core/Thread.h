@@ -16,6 +16,10 @@
 //   5. A derived class calls TerminateAndWait() first in its destructor, so
 //      Execute never runs on a half-destroyed object; the base destructor
 //      does the same for classes that hold nothing Execute uses.
+//   6. When the system refuses a thread (memory, thread limits), Resume
+//      throws std::system_error and the object stays unstarted. Tests make
+//      starts fail on demand (FailingStarts), as they cannot exhaust the
+//      system's threads on purpose.
 #pragma once
 
 #include <atomic>
@@ -31,7 +35,18 @@ public:
     TThread& operator=(const TThread&) = delete;
     virtual ~TThread();
 
-    // Starts a suspended thread; later calls do nothing.
+    // The next `count` starts of the whole process fail as refused ones
+    // do, for the length of the scope.
+    class FailingStarts {
+    public:
+        explicit FailingStarts(int count);
+        ~FailingStarts();
+        FailingStarts(const FailingStarts&) = delete;
+        FailingStarts& operator=(const FailingStarts&) = delete;
+    };
+
+    // Starts a suspended thread; later calls do nothing. Throws
+    // std::system_error when the system refuses the thread (invariant 6).
     void Resume();
     void Start() { Resume(); }
     void Terminate() { terminated_ = true; }

@@ -1,0 +1,176 @@
+// What one peer of the remote archive server can do to the others: a peer
+// that never reads its replies, a connection whose thread cannot start. Each
+// case runs against the real server through real sockets at the loopback.
+#include "QuilBase/Basesettings.h"
+#include "remote/Clstcppacket.h"
+#include "remote/Serverthread.h"
+#include "remote/Zorvanserver.h"
+#include "platform/vcl/core/Thread.h"
+#include "tests/support/Frames.h"
+#include "tests/support/Remoteserver.h"
+#include "tests/support/TempDir.h"
+
+#include <cerrno>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using qsockets::clsTcpPacket;
+using testsupport::BeginRequest;
+using testsupport::Frame;
+using testsupport::RawClient;
+using testsupport::RemoteServer;
+
+namespace {
+
+class ServerPeersTest : public testsupport::RemoteServerTest {
+protected:
+    void RestartWith(const std::function<void(quilbase::RemoteSettings&)>& change) {
+        served.reset();
+        quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+        change(settings);
+        quilbase::SetRemoteSettings(settings);
+        served = std::make_unique<RemoteServer>(dir.File("a.qvx"));
+    }
+    int Connections() { return Server().GetServerThread()->ConnectionCount(); }
+};
+
+// A guard against a test that would otherwise hang: the condition is what
+// the test waits for, this bound only turns a hang into a failure.
+constexpr auto kHangGuard = std::chrono::seconds(120);
+
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + kHangGuard;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The bytes of one request frame without arguments.
+std::string RequestFrame(int command) {
+    clsTcpPacket packet;
+    BeginRequest(packet, command);
+    return Frame(std::string(packet.c_str(), static_cast<std::size_t>(packet.Length())));
+}
+
+// A peer that sends requests and never reads a reply. Its receive buffer is
+// kept small, so the server's replies soon fill what the system holds for
+// the connection and the server's writes find no room.
+class DeafPeer {
+public:
+    explicit DeafPeer(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        const int small = 4096;
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connected_ = ::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
+    }
+    ~DeafPeer() { ::close(fd_); }
+    DeafPeer(const DeafPeer&) = delete;
+    DeafPeer& operator=(const DeafPeer&) = delete;
+
+    bool Connected() const { return connected_; }
+    bool Send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // Sends the bytes again and again until the server ends the connection
+    // (true) or `done` says so; false when the guard runs out first.
+    bool FloodUntilClosed(const std::string& bytes, const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + kHangGuard;
+        std::size_t at = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            if (done()) return true;
+            pollfd entry{fd_, POLLOUT, 0};
+            if (::poll(&entry, 1, 20) <= 0) continue;
+            const ssize_t r =
+                ::send(fd_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (r < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return true;
+            if (r > 0) at = (at + static_cast<std::size_t>(r)) % bytes.size();
+        }
+        return false;
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+// --- Writes with a deadline --------------------------------------------------------------------
+
+TEST_F(ServerPeersTest, APeerThatNeverReadsItsRepliesIsClosedAndFreesItsPlace) {
+    RestartWith([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = 300;
+        s.frameTimeoutMs = 300;
+        s.connectionCap = 1;
+    });
+    struct Row {
+        const char* what;
+        bool loggedIn;
+    };
+    const Row rows[] = {
+        // The login deadline holds while the server waits to write.
+        {"not logged in", false},
+        // The write's own deadline, as a started frame's read has.
+        {"logged in", true},
+    };
+    std::string flood;
+    for (int i = 0; i < 1000; ++i)
+        flood += RequestFrame(16);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        DeafPeer peer(Port());
+        ASSERT_TRUE(peer.Connected());
+        ASSERT_TRUE(WaitUntil([&] { return Connections() == 1; }));
+        if (row.loggedIn) {
+            // Its reply is never read either.
+            clsTcpPacket packet;
+            BeginRequest(packet, 25);
+            packet.Pack_string("any name");
+            packet.Pack_string(testsupport::kRemoteUser);
+            packet.Pack_string(testsupport::kRemotePassword);
+            ASSERT_TRUE(peer.Send(
+                Frame(std::string(packet.c_str(), static_cast<std::size_t>(packet.Length())))));
+        }
+        EXPECT_TRUE(peer.FloodUntilClosed(flood, [&] { return Connections() == 0; }))
+            << "the server still waits to write to a peer that reads nothing";
+        Server().GetServerThread()->WaitForConnections(0);
+    }
+    // The place is free again for an honest client.
+    RawClient honest(Port());
+    ASSERT_EQ(honest.Login(), 0);
+    clsTcpPacket packet;
+    BeginRequest(packet, 16);
+    EXPECT_EQ(honest.Call(packet), 0);
+}
+
+// --- A thread that does not start ----------------------------------------------------------------
+
+TEST_F(ServerPeersTest, AConnectionWhoseThreadCannotStartIsClosedAndTheServerAcceptsOn) {
+    {
+        TThread::FailingStarts failing(1);
+        RawClient refused(Port());
+        clsTcpPacket reply;
+        // No reply comes: the server closes the connection it cannot serve.
+        EXPECT_EQ(refused.Reply(reply), RawClient::kClosed);
+    }
+    Server().GetServerThread()->WaitForConnections(0);
+    RawClient next(Port());
+    ASSERT_EQ(next.Login(), 0);
+    clsTcpPacket packet;
+    BeginRequest(packet, 16);
+    EXPECT_EQ(next.Call(packet), 0);
+}
+
+} // namespace
