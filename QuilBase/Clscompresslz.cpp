@@ -2,7 +2,9 @@
 
 #include "QuilBase/Clsstring.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <zlib.h>
@@ -131,6 +133,13 @@ bool clsCompressLZ::Unpack(const void* data, std::int32_t length) {
 }
 
 bool clsCompressLZ::Unpack(const void* data, std::int32_t length, std::uint32_t limit) {
+    return UnpackTo(data, length, limit, [this](std::uint32_t n) -> unsigned char* {
+        return buffer_.Reserve(n) ? buffer_.Data() : nullptr;
+    });
+}
+
+bool clsCompressLZ::UnpackTo(const void* data, std::int32_t length, std::uint32_t limit,
+                             const std::function<unsigned char*(std::uint32_t)>& room) {
     resultLength_ = 0;
     if (!data || length < 1) return false;
     const auto* in = static_cast<const unsigned char*>(data);
@@ -147,13 +156,17 @@ bool clsCompressLZ::Unpack(const void* data, std::int32_t length, std::uint32_t 
     const std::uint32_t payload = size - header;
 
     // Hostile or damaged headers must not make us allocate what they claim.
-    if (stated > UnpackLimit() || stated > limit) return false;
+    const std::uint32_t cap = std::min(UnpackLimit(), limit);
+    if (stated > cap) return false;
     if (stated > kMaxDeflateRatio * payload + kUnpackSlack) return false;
-    if (!buffer_.Reserve(stated + kUnpackSlack)) return false;
+    // A block may unpack to a little more than it states, never past the cap.
+    const std::uint32_t outRoom = std::min(stated + kUnpackSlack, cap);
+    unsigned char* out = outRoom > 0 ? room(outRoom) : nullptr;
+    if (outRoom > 0 && !out) return false;
     if (!MakeStreams()) return false;
 
     // What uncompress does, on a kept state: the whole stream must end
-    // within the payload and the buffer.
+    // within the payload and the room.
     z_stream& z = streams_->inflater;
     if (!streams_->inflating) {
         z = z_stream{};
@@ -162,10 +175,11 @@ bool clsCompressLZ::Unpack(const void* data, std::int32_t length, std::uint32_t 
     } else if (inflateReset(&z) != Z_OK) {
         return false;
     }
+    unsigned char none = 0;
     z.next_in = const_cast<Bytef*>(in + header);
     z.avail_in = payload;
-    z.next_out = buffer_.Data();
-    z.avail_out = buffer_.Capacity();
+    z.next_out = out ? out : &none;
+    z.avail_out = outRoom;
     if (inflate(&z, Z_FINISH) != Z_STREAM_END) return false;
     resultLength_ = static_cast<std::int32_t>(z.total_out);
     return true;
@@ -186,6 +200,26 @@ clsString& clsString::Compress(bool onlyIfSmaller, int level) {
 bool clsString::Decompress(clsCompress& unpacker) {
     if (!unpacker.Unpack(Buffer(), Length())) return false;
     SetBytes(unpacker.Result(), unpacker.ResultLength());
+    return true;
+}
+
+bool clsString::Decompress(clsCompressLZ& unpacker, const void* block, int length,
+                           std::uint32_t limit) {
+    const bool unpacked = unpacker.UnpackTo(block, length, limit, [this](std::uint32_t n) {
+        // Exactly the room: the bytes are written once, straight here.
+        Clear();
+        return Reserve(static_cast<int>(n), false, false, true)
+                   ? reinterpret_cast<unsigned char*>(buffer_)
+                   : nullptr;
+    });
+    if (!unpacked) {
+        Clear();
+        return false;
+    }
+    if (!buffer_ && !Reserve(0, false)) return false;
+    length_ = unpacker.ResultLength();
+    buffer_[length_] = 0;
+    buffer_[length_ + 1] = 0;
     return true;
 }
 

@@ -29,9 +29,11 @@
 //   3. The output buffer only grows; a stream of similar blocks allocates
 //      once.
 //   4. Unpack never allocates for a header's word alone: a stated unpacked
-//      length above UnpackLimit(), or above what deflate can produce from the
-//      payload (1032 bytes per payload byte, plus 64), is refused before any
-//      allocation. The length zlib reports is the result length.
+//      length above UnpackLimit() (or the caller's limit), or above what
+//      deflate can produce from the payload (1032 bytes per payload byte,
+//      plus 64), is refused before any allocation. The length zlib reports is
+//      the result length: up to 64 bytes more than the block states, never
+//      more than the limit.
 //   5. An object keeps zlib's packing and unpacking states from its first
 //      Pack and Unpack and resets them for the next: kept for a stream of
 //      blocks (a socket's frames), it builds no new state per block. The
@@ -41,6 +43,7 @@
 #include "QuilBase/Basesettings.h" // UnpackLimit(), the largest unpacked length
 
 #include <cstdint>
+#include <functional>
 
 namespace quilbase {
 
@@ -104,6 +107,11 @@ public:
     bool Unpack(const void* data, std::int32_t length) override;
     // As Unpack, refusing a stated length above limit as well.
     bool Unpack(const void* data, std::int32_t length, std::uint32_t limit);
+    // As Unpack with the limit, into memory of the caller's: room(n) answers
+    // n writable bytes, or null to refuse. The result is the first
+    // ResultLength() bytes there; Result() is not it.
+    bool UnpackTo(const void* data, std::int32_t length, std::uint32_t limit,
+                  const std::function<unsigned char*(std::uint32_t)>& room);
 
 private:
     struct Streams;

@@ -465,6 +465,11 @@ public:
     // Unpacks a compression block in place; false (text unchanged) on failure.
     bool Decompress(clsCompress& unpacker);
     bool Decompress();
+    // The text becomes the unpacked bytes of a block from elsewhere, written
+    // straight into this buffer (no copy through the unpacker's); a stated
+    // length above limit is refused. False, with the text empty, on failure.
+    bool Decompress(class clsCompressLZ& unpacker, const void* block, int length,
+                    std::uint32_t limit);
 
     // (end of words, syllables, compression)
 

@@ -94,6 +94,9 @@ void TClientThread::Execute() {
                         packet.Pack_int(qsockets::kRemoteFailed);
                         client_->SendFrame(&packet);
                     }
+                    // The request is answered: its memory need not wait for
+                    // the next one.
+                    packet.GiveBack();
                     SetStatus(TH_IDLE);
                     CountAction();
                 }

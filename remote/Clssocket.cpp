@@ -501,20 +501,20 @@ bool clsSocket::ReceiveFrameBytes(clsTcpPacket& packet) {
         Close();
         return false;
     }
-    clsString bytes;
-    if (length > 0) {
-        const clsString block = ReadText(static_cast<int>(length), true);
-        if (!IsValid()) return false;
-        const std::uint32_t unpacked =
-            Tighter(quilbase::GetRemoteSettings().unpackedCap, unpackedLimit_);
-        if (!unpacker_.Unpack(block.c_str(), block.Length(), unpacked)) {
-            Close();
-            return false;
-        }
-        bytes.Assign(reinterpret_cast<const char*>(unpacker_.Result()), unpacker_.ResultLength());
-        unpacker_.Shrink(kKeptBuffer);
+    packet.Rewind();
+    if (length == 0) {
+        packet.SetData(clsString());
+        return IsValid();
     }
-    packet.SetData(bytes);
+    const clsString block = ReadText(static_cast<int>(length), true);
+    if (!IsValid()) return false;
+    const std::uint32_t unpacked =
+        Tighter(quilbase::GetRemoteSettings().unpackedCap, unpackedLimit_);
+    // Into the packet at once: the unpacked bytes are written once.
+    if (!packet.Decompress(unpacker_, block.c_str(), block.Length(), unpacked)) {
+        Close();
+        return false;
+    }
     return IsValid();
 }
 

@@ -53,7 +53,12 @@ void clsTcpPacket::SetData(const clsString& data) {
 
 // --- Packet operations -------------------------------------------------------------
 
+void clsTcpPacket::GiveBack() {
+    if (Capacity() > kKeptCapacity) Release();
+}
+
 void clsTcpPacket::Reset() {
+    GiveBack();
     Clear();
     Rewind();
     Pack_int(kHeaderCode);

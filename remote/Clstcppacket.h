@@ -103,6 +103,7 @@ public:
         kTagInt64 = 21,
     };
     static constexpr int kReserve = 1024 * 1024;
+    static constexpr int kKeptCapacity = 4 * kReserve;
     static constexpr int kHeaderLength = 14;
     static constexpr int kHeaderCode = 97;
 
@@ -124,8 +125,12 @@ public:
     int Remaining() const { return Length() - position_; }
 
     // --- Packet operations -------------------------------------------------
-    // Empties the packet and writes the header with the current local time.
+    // Empties the packet and writes the header with the current local time;
+    // gives back a buffer grown large first.
     void Reset();
+    // Frees the buffer when a large request or reply grew it past
+    // kKeptCapacity, so that a connection does not keep it for its life.
+    void GiveBack();
     void Rewind() { position_ = 0; }
     // Reads the header at the read position (int 97, then a date-time of 8
     // bytes); the CheckCode failure when it is not there.

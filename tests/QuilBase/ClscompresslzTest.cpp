@@ -168,9 +168,61 @@ TEST(Clscompresslz, OutputIsBoundByStatedLengthPlusSlack) {
     PutLe32(block, 8, 900); // room 964: too small for a fresh buffer
     clsCompressLZ other(9);
     EXPECT_FALSE(Unpacks(other, block));
-    // The room is the whole buffer, so an object that grew earlier takes it.
-    EXPECT_TRUE(Unpacks(fresh, block));
-    EXPECT_EQ(fresh.ResultLength(), 1000);
+    // An object that grew earlier answers as a new one: the room is the
+    // block's, not what the object's buffer happens to hold.
+    EXPECT_FALSE(Unpacks(fresh, block));
+}
+
+// The slack past the stated length never carries a result past a limit: a
+// block that states the limit but holds a few bytes more is refused.
+TEST(Clscompresslz, NoResultPassesTheLimitEvenWithinTheSlack) {
+    LimitGuard guard;
+    const std::string text(5000, 'L');
+    std::string understated = Packed(text);
+    PutLe32(understated, 8, 4990);
+    const auto size = static_cast<std::int32_t>(understated.size());
+    struct Row {
+        const char* what;
+        std::uint32_t callerLimit;
+        std::uint32_t libraryLimit;
+        bool unpacks;
+    };
+    const Row rows[] = {
+        {"limits far above", 1u << 20, 1u << 20, true},
+        {"the caller's limit at the stated length", 4990, 1u << 20, false},
+        {"the library's limit at the stated length", 1u << 20, 4990, false},
+        {"a limit at the true length", 5000, 5000, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUnpackLimit(row.libraryLimit);
+        clsCompressLZ unpacker(9);
+        EXPECT_EQ(unpacker.Unpack(understated.data(), size, row.callerLimit), row.unpacks);
+        clsString into("before");
+        EXPECT_EQ(into.Decompress(unpacker, understated.data(), size, row.callerLimit),
+                  row.unpacks);
+        EXPECT_EQ(into.ToStd(), row.unpacks ? text : std::string());
+    }
+}
+
+// A block from elsewhere unpacks straight into a string, which keeps its
+// terminating NULs; a damaged block empties it.
+TEST(Clscompresslz, ABlockUnpacksIntoAString) {
+    clsCompressLZ unpacker(9);
+    const std::string inputs[] = {RandomBytes(70000, 5), "short", std::string()};
+    clsString into;
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input.size());
+        const std::string block = Packed(input);
+        ASSERT_TRUE(into.Decompress(unpacker, block.data(), static_cast<int>(block.size()),
+                                    1u << 20));
+        EXPECT_EQ(into.ToStd(), input);
+        EXPECT_EQ(into.c_str()[into.Length()], '\0');
+    }
+    const std::string damaged = Packed(inputs[0]).substr(0, 500);
+    EXPECT_FALSE(
+        into.Decompress(unpacker, damaged.data(), static_cast<int>(damaged.size()), 1u << 20));
+    EXPECT_EQ(into.Length(), 0);
 }
 
 TEST(Clscompresslz, UnpackLimitIsASetting) {

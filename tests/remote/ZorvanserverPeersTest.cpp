@@ -7,6 +7,7 @@
 #include "remote/Zorvanserver.h"
 #include "platform/vcl/core/Thread.h"
 #include "tests/support/Frames.h"
+#include "tests/support/HeapWatch.h"
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
 
@@ -21,6 +22,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using qsockets::clsTcpPacket;
 using testsupport::BeginRequest;
@@ -153,6 +155,45 @@ TEST_F(ServerPeersTest, APeerThatNeverReadsItsRepliesIsClosedAndFreesItsPlace) {
     clsTcpPacket packet;
     BeginRequest(packet, 16);
     EXPECT_EQ(honest.Call(packet), 0);
+}
+
+// --- Memory of large requests ------------------------------------------------------------------
+
+TEST_F(ServerPeersTest, ALargeRequestHoldsItsBytesOnceWhileServedAndGivesThemBackAfter) {
+    using testsupport::HeapWatch;
+    if (!HeapWatch::Available()) GTEST_SKIP() << "needs the sanitizer allocator's hooks";
+    constexpr std::int64_t kUnpacked = 32 << 20;
+    constexpr std::int64_t kSlack = 8 << 20;
+    constexpr int kPeers = 4;
+    std::string frame;
+    {
+        // A request of 32 MiB that travels as a frame of some 32 KiB.
+        clsTcpPacket packet;
+        BeginRequest(packet, 16);
+        packet.Pack_string(quilbase::clsString(std::string_view(std::string(kUnpacked, '\0'))));
+        frame = Frame(std::string(packet.c_str(), static_cast<std::size_t>(packet.Length())));
+    }
+    ASSERT_LT(frame.size(), 64u * 1024);
+    std::vector<std::unique_ptr<RawClient>> peers;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(std::make_unique<RawClient>(Port()));
+        ASSERT_EQ(peers.back()->Login(), 0);
+    }
+    const std::int64_t before = HeapWatch::Now();
+    HeapWatch::ResetPeak();
+    for (auto& peer : peers)
+        ASSERT_TRUE(peer->SendBytes(frame));
+    clsTcpPacket reply;
+    for (auto& peer : peers)
+        EXPECT_NE(peer->Reply(reply), RawClient::kClosed);
+    // Each connection held the request's bytes once, not a copy beside them.
+    EXPECT_LE(HeapWatch::Peak() - before, kPeers * (kUnpacked + kUnpacked / 4) + kSlack);
+    // A small request after: the large one's memory went when it was answered.
+    for (auto& peer : peers) {
+        BeginRequest(reply, 16);
+        EXPECT_EQ(peer->Call(reply), 0);
+    }
+    EXPECT_LE(HeapWatch::Now() - before, kSlack);
 }
 
 // --- A thread that does not start ----------------------------------------------------------------
