@@ -4,10 +4,10 @@
 // echo of the bytes, and zlib level 9 alone packing and unpacking them as
 // often as a round trip does (twice each). The counters "ratio_raw" and
 // "ratio_zlib" are frame time over each yardstick.
+#include "bench/Loopback.h"
 #include "bench/Timing.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
-#include "tests/support/Tcplistener.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -18,7 +18,8 @@
 
 namespace {
 
-using qsockets::clsSocket;
+using benchsupport::Loopback;
+using benchsupport::RawEchoSeconds;
 using qsockets::clsTcpPacket;
 
 // Text-like bytes: words and blanks, as packets of queries and rows are.
@@ -32,52 +33,6 @@ std::string PacketBytes(std::size_t size) {
     }
     out.resize(size);
     return out;
-}
-
-// A client socket connected to an accepted end on 127.0.0.1 served by an
-// echo thread; the thread ends when the client closes.
-class Loopback {
-public:
-    explicit Loopback(bool frames) {
-        client_.SetAddress(quilbase::clsString(listener_.Address().c_str()), 0);
-        client_.Open(true, "", nullptr);
-        const int accepted = listener_.Accept();
-        echo_ = std::thread([accepted, frames] {
-            clsSocket server(nullptr, accepted);
-            qsockets::DefaultFilterContext().CreateFilter(&server, false);
-            if (frames) {
-                clsTcpPacket packet;
-                while (server.ReceiveFrame(&packet) && server.SendFrame(&packet)) {
-                }
-                return;
-            }
-            std::vector<char> buffer(1 << 20);
-            for (;;) {
-                const ssize_t n = ::recv(accepted, buffer.data(), buffer.size(), 0);
-                if (n <= 0 || !testsupport::SendAll(accepted, std::string(buffer.data(), n)))
-                    return;
-            }
-        });
-    }
-    ~Loopback() {
-        client_.Close();
-        echo_.join();
-    }
-    clsSocket& Client() { return client_; }
-
-private:
-    testsupport::TcpListener listener_;
-    clsSocket client_{nullptr, -1};
-    std::thread echo_;
-};
-
-double RawEchoSeconds(const std::string& bytes) {
-    Loopback loopback(false);
-    const int fd = loopback.Client().Descriptor();
-    return benchsupport::SecondsPerCall([&] {
-        testsupport::SendAll(fd, bytes);
-        return testsupport::ReceiveExactly(fd, bytes.size()).size();
-    });
 }
 
 double ZlibSeconds(const std::string& bytes) {
@@ -102,7 +57,7 @@ void BM_FrameRoundTrip(benchmark::State& state) {
     const std::string bytes = PacketBytes(static_cast<std::size_t>(state.range(0)));
     double frameNs = 0;
     {
-        Loopback loopback(true);
+        Loopback loopback;
         clsTcpPacket packet;
         packet.SetData(quilbase::clsString(bytes));
         clsTcpPacket reply;

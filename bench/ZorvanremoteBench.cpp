@@ -7,14 +7,19 @@
 // meet a heap the earlier ones shaped. Each side makes a fixed number of
 // calls, each timed alone; the counters are operations per second, the
 // median (p50) and 99th percentile (p99) of one call in microseconds, and the
-// ratios remote over local of the median and of the throughput.
+// ratios remote over local of the median and of the throughput. One case
+// reads a cheap remote call against the floor under it: a raw echo of 100
+// bytes over the loopback, measured in the same run.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
+#include "bench/Loopback.h"
 #include "bench/Timing.h"
 #include "components/data/Zorvanarchive.h"
 #include "remote/Clstcppacket.h"
+#include "remote/Zorvancommands.h"
+#include "QuilBase/Clscompresslz.h"
 #include "remote/Quiltcpclient.h"
 #include "remote/Zorvanclient.h"
 #include "remote/Zorvanserver.h"
@@ -42,6 +47,9 @@ void WriteArchive(const std::string& path) {
     zorvan::clsArchivio engine;
     zorvan::clsRowSet* table =
         testsupport::AddTable(engine, "Righe", "T0,T1,T2,T3,T4,N0,N1,N2,N3,N4", "TTTTTLLLLL");
+    zorvan::clsRowSet* few = testsupport::AddTable(engine, "Poche", "Nome,Numero", "TL");
+    for (int r = 0; r < 10 && few; ++r)
+        testsupport::AddValues(*few, {"riga", std::to_string(r).c_str()});
     for (int r = 0; r < kRows && table; ++r) {
         const int row = table->NewRow(false);
         for (int f = 0; f < kFields; ++f) {
@@ -152,6 +160,67 @@ void BM_RemoteQueryInt(benchmark::State& state) {
         TheSides().remote.QueryInt("select N0 from Righe where N0=5", -1, false);
 }
 BENCHMARK(BM_RemoteQueryInt)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// QueryInt on a table of ten rows beside a raw echo of 100 bytes over the
+// loopback, the two measured in turns of 1000 calls so that both meet the
+// machine in the same state; ratio_floor is the call's median over the
+// echo's, ratio_floor_with_zlib the same over the echo plus what packing and
+// unpacking the call's two frames costs alone.
+void BM_RemoteCallBesideEcho(benchmark::State& state) {
+    Sides& sides = TheSides();
+    benchsupport::RawEcho echo;
+    const std::string bytes(100, 'e');
+    std::vector<double> call, raw;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 10; ++turn) {
+            const Figures c = Measure(1000, [&] {
+                benchmark::DoNotOptimize(
+                    sides.remote.QueryInt("select Numero from Poche where Numero=5", -1, false));
+            });
+            const Figures r = Measure(1000, [&] {
+                benchmark::DoNotOptimize(echo.RoundTrip(bytes));
+            });
+            call.push_back(c.p50Us);
+            raw.push_back(r.p50Us);
+        }
+    }
+    std::sort(call.begin(), call.end());
+    std::sort(raw.begin(), raw.end());
+    const double callUs = call[call.size() / 2];
+    const double rawUs = raw[raw.size() / 2];
+    state.counters["call_p50_us"] = callUs;
+    state.counters["raw_echo_p50_us"] = rawUs;
+    state.counters["ratio_floor"] = rawUs > 0 ? callUs / rawUs : 0;
+    // What the wire itself asks on top of the echo: each frame is a level-9
+    // zlib block, so a call packs and unpacks its request and its reply
+    // (kept compressors, as the sockets keep theirs).
+    qsockets::clsTcpPacket request;
+    request.Reset();
+    request.Pack_int(ZorvanRemoteCommand(92));
+    request.Pack_string("select Numero from Poche where Numero=5");
+    request.Pack_int(-1);
+    request.Pack_bool(false);
+    qsockets::clsTcpPacket reply;
+    reply.Reset();
+    reply.Pack_int(qsockets::kRemoteOk);
+    reply.Pack_int(5);
+    quilbase::clsCompressLZ packer(9);
+    quilbase::clsCompressLZ unpacker(9);
+    const double zlibUs = 1e6 * benchsupport::SecondsPerCall([&] {
+        std::int32_t total = 0;
+        for (const qsockets::clsTcpPacket* packet : {&request, &reply}) {
+            packer.Pack(packet->c_str(), packet->Length());
+            unpacker.Unpack(packer.Result(), packer.ResultLength());
+            total += unpacker.ResultLength();
+        }
+        return total;
+    });
+    state.counters["frames_zlib_us"] = zlibUs;
+    state.counters["ratio_floor_with_zlib"] = rawUs > 0 ? callUs / (rawUs + zlibUs) : 0;
+    state.counters["answer"] =
+        sides.remote.QueryInt("select Numero from Poche where Numero=5", -1, false);
+}
+BENCHMARK(BM_RemoteCallBesideEcho)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The cheapest read there is: a table's id by its name, one lookup on the
 // server. Its remote figures are those of a round trip.

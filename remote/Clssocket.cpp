@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -39,22 +40,29 @@ bool clsSocketEngine::Startup() {
 
 void clsSocketEngine::Cleanup() {}
 
+namespace {
+// A call's answer in the filter's terms: the bytes, kWouldBlock, or -1.
+int FilterAnswer(ssize_t r) {
+    if (r >= 0) return static_cast<int>(r);
+    return errno == EAGAIN || errno == EWOULDBLOCK ? clsSocketFilter::kWouldBlock : -1;
+}
+} // namespace
+
 int clsSocketFilter::Read(void* buffer, int size) {
     if (!socket_) return 0;
     for (;;) {
-        const ssize_t r = ::recv(socket_->Descriptor(), buffer, static_cast<std::size_t>(size), 0);
-        if (r >= 0) return static_cast<int>(r);
-        if (errno != EINTR) return -1;
+        const ssize_t r =
+            ::recv(socket_->Descriptor(), buffer, static_cast<std::size_t>(size), MSG_DONTWAIT);
+        if (r >= 0 || errno != EINTR) return FilterAnswer(r);
     }
 }
 
 int clsSocketFilter::Write(const void* data, int length) {
     if (!socket_) return 0;
     for (;;) {
-        const ssize_t r =
-            ::send(socket_->Descriptor(), data, static_cast<std::size_t>(length), MSG_NOSIGNAL);
-        if (r >= 0) return static_cast<int>(r);
-        if (errno != EINTR) return -1;
+        const ssize_t r = ::send(socket_->Descriptor(), data, static_cast<std::size_t>(length),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (r >= 0 || errno != EINTR) return FilterAnswer(r);
     }
 }
 
@@ -148,6 +156,11 @@ bool clsSocket::SetAddress(const clsString& text, int defaultPort) {
     return addressOk_;
 }
 
+void SetNoDelay(int fd) {
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
 clsString AddressText(const clsSocket& socket) {
     char dotted[INET_ADDRSTRLEN] = "0.0.0.0";
     const sockaddr_in& address = socket.PeerAddress();
@@ -202,6 +215,7 @@ bool clsSocket::Open(bool blocking, const clsString& logName, clsSocketFilterCon
         // Connect blocking whatever the mode; the mode applies afterwards.
         connected = use.Fd() >= 0 && ::connect(use.Fd(), reinterpret_cast<const sockaddr*>(&peer_),
                                                sizeof peer_) == 0;
+        if (connected) SetNoDelay(use.Fd());
         if (connected && !blocking) {
             const int flags = ::fcntl(use.Fd(), F_GETFL);
             ::fcntl(use.Fd(), F_SETFL, flags | O_NONBLOCK);
@@ -307,7 +321,8 @@ bool clsSocket::WithinTimeout(int& microseconds, std::chrono::steady_clock::time
 bool clsSocket::WaitRead(bool longWait) {
     if (aheadAt_ < aheadEnd_) return IsValid();
     int wait = WaitMicroseconds(longWait);
-    return IsValid() && WithinDeadline(wait) && Wait(POLLIN, wait);
+    readable_ = IsValid() && WithinDeadline(wait) && Wait(POLLIN, wait);
+    return readable_;
 }
 
 bool clsSocket::WaitWrite(bool longWait) {
@@ -336,21 +351,29 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
         std::memcpy(at, ahead_.data() + aheadAt_, static_cast<std::size_t>(got));
         aheadAt_ += got;
     }
+    // Bytes are known to be there when WaitRead has just said so, or when
+    // the last read filled all it asked for: then the read goes first and
+    // the wait only when it finds nothing.
+    bool ready = std::exchange(readable_, false);
     while (got < n) {
         if (!IsValid()) return false;
-        int wait = WaitMicroseconds(longWait);
-        if (!WithinTimeout(wait, lastByte, receiveTimeoutMs_)) return false;
-        if (!Wait(POLLIN, wait)) continue;
+        if (!ready) {
+            int wait = WaitMicroseconds(longWait);
+            if (!WithinTimeout(wait, lastByte, receiveTimeoutMs_)) return false;
+            if (!Wait(POLLIN, wait)) continue;
+        }
         // A short rest is read with what follows it, in one call.
         const bool readAhead = n - got < kReceiveBufferSize;
         if (readAhead && ahead_.empty()) ahead_.resize(kReceiveBufferSize);
+        const int asked = readAhead ? kReceiveBufferSize : n - got;
         int r = -1;
         {
             DescriptorUse use(*this);
             if (use.Fd() < 0) return false;
-            r = readAhead ? filter_->Read(ahead_.data(), kReceiveBufferSize)
-                          : filter_->Read(at + got, n - got);
+            r = filter_->Read(readAhead ? ahead_.data() : at + got, asked);
         }
+        ready = r == asked;
+        if (r == clsSocketFilter::kWouldBlock) continue;
         if (r <= 0) {
             // An error, or the end of the stream: either ends the connection.
             Close();
@@ -390,12 +413,14 @@ int clsSocket::ReadAvailable(bool longWait) {
         return n;
     }
     if (!filter_ || !WaitRead(longWait)) return 0;
+    readable_ = false;
     int r = -1;
     {
         DescriptorUse use(*this);
         if (use.Fd() < 0) return 0;
         r = filter_->Read(receiveBuffer_.data(), kReceiveBufferSize);
     }
+    if (r == clsSocketFilter::kWouldBlock) return 0;
     if (r <= 0) {
         Close();
         return 0;
@@ -420,17 +445,24 @@ bool clsSocket::WriteAll(const void* data, int n, bool longWait) {
     Clock::time_point lastByte = Clock::now();
     const char* at = static_cast<const char*>(data);
     int sent = 0;
+    // The write goes first; the wait for room only when there was none.
+    bool ready = true;
     while (sent < n) {
         if (!IsValid()) return false;
-        int wait = WaitMicroseconds(longWait);
-        if (!WithinTimeout(wait, lastByte, sendTimeoutMs_)) return false;
-        if (!Wait(POLLOUT, wait)) continue;
+        if (!ready) {
+            int wait = WaitMicroseconds(longWait);
+            if (!WithinTimeout(wait, lastByte, sendTimeoutMs_)) return false;
+            if (!Wait(POLLOUT, wait)) continue;
+        }
+        const int asked = std::min(kWriteChunk, n - sent);
         int r = -1;
         {
             DescriptorUse use(*this);
             if (use.Fd() < 0) return false;
-            r = filter_->Write(at + sent, std::min(kWriteChunk, n - sent));
+            r = filter_->Write(at + sent, asked);
         }
+        ready = r == asked;
+        if (r == clsSocketFilter::kWouldBlock) continue;
         if (r < 0) return false;
         if (r > 0) lastByte = Clock::now();
         sent += r;

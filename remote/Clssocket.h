@@ -98,11 +98,15 @@ public:
     clsSocketFilter(const clsSocketFilter&) = delete;
     clsSocketFilter& operator=(const clsSocketFilter&) = delete;
 
+    // What Read and Write answer when the socket has no bytes or no room now.
+    static constexpr int kWouldBlock = -2;
+
     virtual ~clsSocketFilter() = default;
-    // recv: the bytes read, 0 at the end of the stream (or without a socket),
-    // -1 on error.
+    // Neither waits: the socket waits for bytes or room before it calls
+    // again. recv: the bytes read, 0 at the end of the stream (or without a
+    // socket), kWouldBlock, -1 on error.
     virtual int Read(void* buffer, int size);
-    // send without SIGPIPE: the bytes written or -1.
+    // send without SIGPIPE: the bytes written, kWouldBlock, or -1.
     virtual int Write(const void* data, int length);
 
     clsSocket* Socket() const { return socket_; }
@@ -289,6 +293,8 @@ private:
     std::vector<char> ahead_;
     int aheadAt_ = 0;
     int aheadEnd_ = 0;
+    // The reader's: WaitRead found bytes that no read has taken yet.
+    bool readable_ = false;
     quilbase::clsFile trafficLog_;
     std::mutex trafficLogLock_;
     std::unique_ptr<clsSocketFilter> filter_;
@@ -297,6 +303,11 @@ private:
     quilbase::clsMutex lock_;
     std::recursive_mutex writeLock_;
 };
+
+// Sends each write at once instead of holding a small one back while an
+// earlier one waits for its acknowledgement: every frame is one write, and a
+// request waits for its reply.
+void SetNoDelay(int fd);
 
 // The socket's peer address as text: dotted address, ':', decimal port.
 quilbase::clsString AddressText(const clsSocket& socket);

@@ -138,6 +138,7 @@ std::shared_ptr<clsSocketClient> clsSocketServer::AcceptListed(int& backOff) {
             return nullptr;
         }
         backOffMs_ = 0;
+        SetNoDelay(handle);
         const int cap = ConnectionCap();
         if (cap > 0 && static_cast<int>(clients_.size()) >= cap) {
             ::close(handle);
