@@ -24,7 +24,8 @@
 //      ErrorCount counts requests that could not be evaluated (code 4) and
 //      requests that find no archive component (code 5).
 //   4. Requests naming a path on the server (ExportArchive, SqlMergeFromTxt,
-//      SqlSaveToTxt) and LinkODBC are refused (code 3).
+//      SqlSaveToTxt), LinkODBC and EnableDebugLog (whose log would hold every
+//      session's statements) are refused (code 3).
 //   5. Switching on or off is guarded process-wide: a call made while
 //      another runs returns at once. Port 0 asks the system for a port; the
 //      component's Port then reads back the one it got.

@@ -345,4 +345,25 @@ TEST_F(SessionsTest, TheProgramsOwnSessionStillReachesAClientsResult) {
     EXPECT_EQ(served->SqlGetTextFieldByNameRow(result, 1, "Nome", -1), clsString("Bruno"));
 }
 
+// --- The server's own settings ------------------------------------------------------------
+
+// The debug log writes every session's statements into a file on the server:
+// a remote peer may neither switch it on nor change what the program chose.
+TEST_F(SessionsTest, ARemotePeerCannotSwitchTheDebugLog) {
+    Served()->EnableDebugLog(zorvan::clsArchivio::kLogFormulas);
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    for (const int flags : {zorvan::clsArchivio::kLogStatements,
+                            zorvan::clsArchivio::kLogStatements | zorvan::clsArchivio::kLogFormulas,
+                            0}) {
+        SCOPED_TRACE(flags);
+        clsTcpPacket packet;
+        BeginRequest(packet, qsockets::kCommandEnableDebugLog);
+        packet.Pack_int(flags);
+        EXPECT_EQ(client.Call(packet), qsockets::kRemoteRefused);
+        EXPECT_EQ(packet.Remaining(), 0);
+        EXPECT_EQ(Served()->GetEngine()->GetDebugFlags(), zorvan::clsArchivio::kLogFormulas);
+    }
+}
+
 } // namespace
