@@ -5,17 +5,25 @@
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "components/data/Zorvanarchive.h"
+#include "platform/vcl/core/Settings.h"
 #include "remote/Clstcppacket.h"
+#include "remote/Loginthrottle.h"
+#include "remote/Serverthread.h"
 #include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "tests/support/Bounded.h"
 #include "tests/support/Remoteserver.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -353,9 +361,9 @@ TEST_F(SessionsTest, ARemotePeerCannotSwitchTheDebugLog) {
     Served()->EnableDebugLog(zorvan::clsArchivio::kLogFormulas);
     RawClient client(Port());
     ASSERT_EQ(client.Login(), 0);
-    for (const int flags : {zorvan::clsArchivio::kLogStatements,
-                            zorvan::clsArchivio::kLogStatements | zorvan::clsArchivio::kLogFormulas,
-                            0}) {
+    for (const int flags :
+         {zorvan::clsArchivio::kLogStatements,
+          zorvan::clsArchivio::kLogStatements | zorvan::clsArchivio::kLogFormulas, 0}) {
         SCOPED_TRACE(flags);
         clsTcpPacket packet;
         BeginRequest(packet, qsockets::kCommandEnableDebugLog);
@@ -364,6 +372,199 @@ TEST_F(SessionsTest, ARemotePeerCannotSwitchTheDebugLog) {
         EXPECT_EQ(packet.Remaining(), 0);
         EXPECT_EQ(Served()->GetEngine()->GetDebugFlags(), zorvan::clsArchivio::kLogFormulas);
     }
+}
+
+// --- Login guesses ---------------------------------------------------------------------------
+
+using qsockets::clsLoginThrottle;
+
+constexpr clsLoginThrottle::Clock::time_point kStart =
+    clsLoginThrottle::Clock::time_point{} + std::chrono::hours(100);
+
+TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
+    const clsLoginThrottle::Limits limits =
+        clsLoginThrottle::FromSettings(quilbase::DefaultRemoteSettings());
+    struct Row {
+        int attempt;
+        int waitMs;
+    };
+    const Row rows[] = {
+        {1, 0},      {5, 0},      {6, 1000},   {7, 2000},    {8, 3000},
+        {34, 29000}, {35, 30000}, {36, 30000}, {200, 30000},
+    };
+    clsLoginThrottle throttle;
+    int attempt = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.attempt);
+        clsLoginThrottle::Turn turn{};
+        while (attempt < row.attempt) {
+            turn = throttle.Attempt("10.0.0.1", limits, kStart);
+            ++attempt;
+        }
+        EXPECT_EQ(turn.attempt, row.attempt);
+        EXPECT_EQ(turn.waitMs, row.waitMs);
+    }
+    // Another address has a count of its own; an accepted login clears one.
+    EXPECT_EQ(throttle.Attempt("10.0.0.2", limits, kStart).waitMs, 0);
+    throttle.Accepted("10.0.0.1");
+    const clsLoginThrottle::Turn again = throttle.Attempt("10.0.0.1", limits, kStart);
+    EXPECT_EQ(again.attempt, 1);
+    EXPECT_EQ(again.waitMs, 0);
+}
+
+// Addresses beyond the table's size share one count, unless one kept has
+// been idle long enough to give its place up: the table never grows, and no
+// address escapes the brake.
+TEST(LoginThrottle, TheTableIsBoundedAndAddressesBeyondItShareOneCount) {
+    clsLoginThrottle::Limits limits;
+    limits.freeAttempts = 1;
+    limits.stepMs = 10;
+    limits.addresses = 2;
+    limits.forget = std::chrono::minutes(1);
+    const auto later = [](int seconds) { return kStart + std::chrono::seconds(seconds); };
+    struct Row {
+        const char* address;
+        int seconds;
+        int attempt;
+        int waitMs;
+    };
+    const Row rows[] = {
+        {"a", 0, 1, 0},   {"b", 0, 1, 0},
+        {"c", 0, 1, 0},   // the table is full: c counts in the shared count
+        {"d", 10, 2, 10}, // and so does d, after c
+        {"a", 30, 2, 10}, // a keeps its own count
+        {"e", 65, 1, 0},  // b, idle for a minute, gives its place up to e
+        {"c", 69, 3, 20}, // a and e are not idle: c still shares the count
+        {"f", 95, 1, 0},  // a, idle for a minute, gives its place up to f
+        {"a", 96, 4, 30}, // a, without a place now, counts in the shared count
+    };
+    clsLoginThrottle throttle;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.address) + " at " + std::to_string(row.seconds) + " s");
+        const clsLoginThrottle::Turn turn =
+            throttle.Attempt(row.address, limits, later(row.seconds));
+        EXPECT_EQ(turn.attempt, row.attempt);
+        EXPECT_EQ(turn.waitMs, row.waitMs);
+        EXPECT_LE(throttle.Size(), 2u);
+    }
+}
+
+// The brake's settings: their defaults, and the settings file's keys.
+TEST(LoginThrottle, TheSettingsFileSetsTheFreeAttemptsStepAndCap) {
+    const quilbase::RemoteSettings defaults = DefaultSettings().remote;
+    EXPECT_EQ(defaults.loginFreeAttempts, 5);
+    EXPECT_EQ(defaults.loginWaitStepMs, 1000);
+    EXPECT_EQ(defaults.loginWaitCapMs, 30000);
+    const NimbraSettings read = ReadSettingsText("[remote]\n"
+                                                 "loginFreeAttempts=3\n"
+                                                 "loginWaitStepMs=250\n"
+                                                 "loginWaitCapMs=0\n");
+    EXPECT_EQ(read.remote.loginFreeAttempts, 3);
+    EXPECT_EQ(read.remote.loginWaitStepMs, 250);
+    EXPECT_EQ(read.remote.loginWaitCapMs, 30000); // not above 0: the default stays
+    EXPECT_EQ(ReadSettingsText(SettingsFileText(read)).remote.loginWaitStepMs, 250);
+}
+
+class LoginBrakeTest : public SessionsTest {
+protected:
+    // The server again with the brake's free attempts, step and cap, its
+    // log written into the test's folder.
+    void Restart(int freeAttempts, int stepMs, int capMs) {
+        served.reset();
+        quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+        settings.loginFreeAttempts = freeAttempts;
+        settings.loginWaitStepMs = stepMs;
+        settings.loginWaitCapMs = capMs;
+        quilbase::SetRemoteSettings(settings);
+        served = std::make_unique<testsupport::RemoteServer>(dir.File("a.qvx"));
+        Server().SetLogFile(clsString(log.c_str()));
+    }
+    // The server's log lines that tell of a login's wait, from "attempt".
+    std::vector<std::string> Waits() const {
+        std::vector<std::string> waits;
+        const std::string text = testsupport::ReadWholeFile(log);
+        for (std::size_t at = 0; (at = text.find(": attempt ", at)) != std::string::npos;) {
+            const std::size_t end = text.find("\r\n", at);
+            waits.push_back(text.substr(at + 2, end - at - 2));
+            at = end;
+        }
+        return waits;
+    }
+    // Waits until the log tells of that many waits.
+    void AwaitWaits(std::size_t count) const {
+        testsupport::WithinBound([&] {
+            while (Waits().size() < count)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+
+    const std::string log = dir.File("server.log");
+};
+
+// The brake is asked for and logged, whatever time the waits then take: a
+// step of 1 ms keeps the test short.
+TEST_F(LoginBrakeTest, PastFiveWrongLoginsEachLoginWaitsOneStepMoreAndARightOneStartsOver) {
+    Restart(5, 1, 1000);
+    const auto wrong = [&] {
+        RawClient client(Port());
+        EXPECT_EQ(client.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    };
+    for (int i = 0; i < 5; ++i)
+        wrong();
+    EXPECT_TRUE(Waits().empty());
+    wrong();
+    wrong();
+    EXPECT_EQ(Waits(), (std::vector<std::string>{
+                           "attempt 6 since the last accepted login waits 1 ms",
+                           "attempt 7 since the last accepted login waits 2 ms",
+                       }));
+    {
+        RawClient right(Port());
+        EXPECT_EQ(right.Login(), 0);
+    }
+    ASSERT_EQ(Waits().size(), 3u);
+    EXPECT_EQ(Waits().back(), "attempt 8 since the last accepted login waits 3 ms");
+    for (int i = 0; i < 5; ++i)
+        wrong();
+    EXPECT_EQ(Waits().size(), 3u);
+}
+
+// A login that waits holds no lock: the program and a client logged in
+// before are served meanwhile. Its wait, far longer than any test, ends at
+// once when its connection closes, and when the server switches off.
+TEST_F(LoginBrakeTest, AWaitingLoginBlocksNobodyAndEndsWithItsConnectionOrTheServer) {
+    constexpr int kDay = 24 * 60 * 60 * 1000;
+    Restart(1, kDay, kDay);
+    RawClient early(Port());
+    ASSERT_EQ(early.Login(), 0); // attempt 1, accepted: the count starts over
+    {
+        RawClient guess(Port());
+        ASSERT_EQ(guess.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    }
+    const auto sendLogin = [](RawClient& client) {
+        clsTcpPacket packet;
+        BeginRequest(packet, qsockets::kCommandLogin);
+        packet.Pack_string("any name");
+        packet.Pack_string(testsupport::kRemoteUser);
+        packet.Pack_string(testsupport::kRemotePassword);
+        ASSERT_TRUE(client.Socket().SendFrame(&packet));
+    };
+    {
+        RawClient waiting(Port());
+        sendLogin(waiting);
+        AwaitWaits(1);
+        EXPECT_EQ(Waits().back(),
+                  "attempt 2 since the last accepted login waits " + std::to_string(kDay) + " ms");
+        EXPECT_GE(Query(early, "select * from Clienti", ""), 0);
+        EXPECT_NE(Served()->GetEngine()->GetUser(early.UserId()), nullptr);
+    }
+    testsupport::WithinBound([&] { Server().GetServerThread()->WaitForConnections(1); });
+    EXPECT_EQ(Server().GetServerThread()->ConnectionCount(), 1);
+
+    RawClient waiting(Port());
+    sendLogin(waiting);
+    AwaitWaits(2);
+    testsupport::WithinBound([&] { served.reset(); });
 }
 
 } // namespace
