@@ -38,6 +38,20 @@ namespace {
 
 using SessionsTest = testsupport::RemoteServerTest;
 
+// Two clients logged in to one server.
+class TwoClientsTest : public SessionsTest {
+protected:
+    void SetUp() override {
+        SessionsTest::SetUp();
+        first = std::make_unique<RawClient>(Port());
+        second = std::make_unique<RawClient>(Port());
+        ASSERT_EQ(first->Login(), 0);
+        ASSERT_EQ(second->Login(), 0);
+    }
+    std::unique_ptr<RawClient> first;
+    std::unique_ptr<RawClient> second;
+};
+
 // The error code and the bytes after it of the reply to the request.
 std::pair<int, std::string> Answer(RawClient& client,
                                    const std::function<void(clsTcpPacket&)>& request) {
@@ -55,6 +69,26 @@ int Query(RawClient& client, const char* sql, const char* name) {
     packet.Pack_string(name);
     const int code = client.Call(packet);
     return code == 0 ? packet.UnPack_int() : -code;
+}
+
+// The int a command on one handle answers (SqlGetRowCount: 151, SqlClose:
+// 60).
+int OnHandle(RawClient& client, int command, int handle) {
+    clsTcpPacket packet;
+    BeginRequest(packet, command);
+    packet.Pack_int(handle);
+    EXPECT_EQ(client.Call(packet), 0);
+    return packet.UnPack_int();
+}
+constexpr int kRowCount = 151;
+constexpr int kClose = 60;
+
+void RemoveTable(RawClient& client, const char* name) {
+    clsTcpPacket packet;
+    BeginRequest(packet, 54);
+    packet.Pack_string(name);
+    packet.Pack_bool(false);
+    EXPECT_EQ(client.Call(packet), 0);
 }
 
 // The slot of the row set in the archive's list; -1 when it is none of them.
@@ -86,11 +120,9 @@ void PackRenamed(clsTcpPacket& p, const char* table) {
 // the same server, names them by their handles. Every request B makes with
 // one of A's handles is answered as the same request with a handle that
 // names nothing, and leaves A's result and table as they were.
-TEST_F(SessionsTest, AnotherSessionsResultOrTableSlotIsAnUnknownHandle) {
-    RawClient a(Port());
-    RawClient b(Port());
-    ASSERT_EQ(a.Login(), 0);
-    ASSERT_EQ(b.Login(), 0);
+TEST_F(TwoClientsTest, AnotherSessionsResultOrTableSlotIsAnUnknownHandle) {
+    RawClient& a = *first;
+    RawClient& b = *second;
 
     const int result = Query(a, "select * from Clienti", "");
     ASSERT_GE(result, 0);
@@ -247,14 +279,8 @@ TEST_F(SessionsTest, AnotherSessionsResultOrTableSlotIsAnUnknownHandle) {
         EXPECT_EQ(state(), before);
     }
     // A reaches its result as before, and closes it.
-    BeginRequest(packet, 151);
-    packet.Pack_int(result);
-    ASSERT_EQ(a.Call(packet), 0);
-    EXPECT_EQ(packet.UnPack_int(), 3);
-    BeginRequest(packet, 60);
-    packet.Pack_int(result);
-    ASSERT_EQ(a.Call(packet), 0);
-    EXPECT_EQ(packet.UnPack_int(), 1);
+    EXPECT_EQ(OnHandle(a, kRowCount, result), 3);
+    EXPECT_EQ(OnHandle(a, kClose, result), 1);
 }
 
 // The names of the tables the client's session lists.
@@ -282,60 +308,36 @@ bool Lists(const std::vector<std::string>& names, const char* name) {
 // A result opened under a name is named for its session only: another
 // session neither lists nor removes it by that name, and may open a result
 // of the same name for itself.
-TEST_F(SessionsTest, ANamedResultIsNamedForItsOwnSessionOnly) {
-    RawClient a(Port());
-    RawClient b(Port());
-    ASSERT_EQ(a.Login(), 0);
-    ASSERT_EQ(b.Login(), 0);
+TEST_F(TwoClientsTest, ANamedResultIsNamedForItsOwnSessionOnly) {
+    RawClient& a = *first;
+    RawClient& b = *second;
     const int result = Query(a, "select * from Clienti where Eta>30", "Riservato");
     ASSERT_GE(result, 0);
     const zorvan::clsRowSet* named = Served()->GetEngine()->GetQueryRowSet(result);
     EXPECT_TRUE(Lists(TableNames(a), "Riservato"));
     EXPECT_FALSE(Lists(TableNames(b), "Riservato"));
 
-    clsTcpPacket packet;
-    BeginRequest(packet, 54); // RemoveTable
-    packet.Pack_string("Riservato");
-    packet.Pack_bool(false);
-    EXPECT_EQ(b.Call(packet), 0);
+    RemoveTable(b, "Riservato");
     EXPECT_EQ(Served()->GetEngine()->GetQueryRowSet(result), named);
 
     EXPECT_GE(Query(b, "select * from Clienti", "Riservato"), 0);
     EXPECT_TRUE(Lists(TableNames(b), "Riservato"));
-    BeginRequest(packet, 151); // SqlGetRowCount
-    packet.Pack_int(result);
-    ASSERT_EQ(a.Call(packet), 0);
-    EXPECT_EQ(packet.UnPack_int(), 2);
+    EXPECT_EQ(OnHandle(a, kRowCount, result), 2);
 }
 
 // A result that goes by its name leaves its handle behind: when the slot is
 // handed out again, the handle names another session's result, which its
 // old holder must not reach.
-TEST_F(SessionsTest, AHandleWhoseResultWentDoesNotReachTheNextResultInItsSlot) {
-    RawClient a(Port());
-    RawClient b(Port());
-    ASSERT_EQ(a.Login(), 0);
-    ASSERT_EQ(b.Login(), 0);
+TEST_F(TwoClientsTest, AHandleWhoseResultWentDoesNotReachTheNextResultInItsSlot) {
+    RawClient& a = *first;
+    RawClient& b = *second;
     const int gone = Query(a, "select * from Clienti", "Mio");
     ASSERT_GE(gone, 0);
-    clsTcpPacket packet;
-    BeginRequest(packet, 54); // RemoveTable
-    packet.Pack_string("Mio");
-    packet.Pack_bool(false);
-    ASSERT_EQ(a.Call(packet), 0);
+    RemoveTable(a, "Mio");
     ASSERT_EQ(Query(b, "select * from Clienti where Eta>30", ""), gone);
-    BeginRequest(packet, 151); // SqlGetRowCount
-    packet.Pack_int(gone);
-    ASSERT_EQ(a.Call(packet), 0);
-    EXPECT_EQ(packet.UnPack_int(), -1);
-    BeginRequest(packet, 60); // SqlClose
-    packet.Pack_int(gone);
-    ASSERT_EQ(a.Call(packet), 0);
-    EXPECT_EQ(packet.UnPack_int(), 0);
-    BeginRequest(packet, 151);
-    packet.Pack_int(gone);
-    ASSERT_EQ(b.Call(packet), 0);
-    EXPECT_EQ(packet.UnPack_int(), 2);
+    EXPECT_EQ(OnHandle(a, kRowCount, gone), -1);
+    EXPECT_EQ(OnHandle(a, kClose, gone), 0);
+    EXPECT_EQ(OnHandle(b, kRowCount, gone), 2);
 }
 
 // The program's own session on the served archive is no remote session: it
@@ -429,7 +431,8 @@ TEST(LoginThrottle, TheTableIsBoundedAndAddressesBeyondItShareOneCount) {
         int waitMs;
     };
     const Row rows[] = {
-        {"a", 0, 1, 0},   {"b", 0, 1, 0},
+        {"a", 0, 1, 0},   // a has a place
+        {"b", 0, 1, 0},   // and so has b
         {"c", 0, 1, 0},   // the table is full: c counts in the shared count
         {"d", 10, 2, 10}, // and so does d, after c
         {"a", 30, 2, 10}, // a keeps its own count
