@@ -71,8 +71,10 @@ int Query(RawClient& client, const char* sql, const char* name) {
     return code == 0 ? packet.UnPack_int() : -code;
 }
 
-// The int a command on one handle answers (SqlGetRowCount: 151, SqlClose:
-// 60).
+// Two commands on one handle that answer an int.
+constexpr int kRowCount = 151; // SqlGetRowCount
+constexpr int kClose = 60;     // SqlClose
+
 int OnHandle(RawClient& client, int command, int handle) {
     clsTcpPacket packet;
     BeginRequest(packet, command);
@@ -80,12 +82,10 @@ int OnHandle(RawClient& client, int command, int handle) {
     EXPECT_EQ(client.Call(packet), 0);
     return packet.UnPack_int();
 }
-constexpr int kRowCount = 151;
-constexpr int kClose = 60;
 
 void RemoveTable(RawClient& client, const char* name) {
     clsTcpPacket packet;
-    BeginRequest(packet, 54);
+    BeginRequest(packet, 54); // RemoveTable
     packet.Pack_string(name);
     packet.Pack_bool(false);
     EXPECT_EQ(client.Call(packet), 0);
