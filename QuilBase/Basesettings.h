@@ -172,6 +172,11 @@ void SetPrintSettings(const PrintSettings& settings);
 // frame that has begun to arrive is closed when frameTimeoutMs pass without
 // a byte of it; past connectionCap connections a new one is closed at once.
 // A logged-in connection waiting for its next request has no time-out.
+//
+// Login guesses are braked per peer address: once an address has made
+// loginFreeAttempts login attempts since its last accepted login, each
+// further attempt waits loginWaitStepMs longer than the one before (the
+// first loginWaitStepMs), at most loginWaitCapMs, before it is evaluated.
 struct RemoteSettings {
     std::uint32_t frameCap = 64u * 1024u * 1024u;
     std::uint32_t unpackedCap = 256u * 1024u * 1024u;
@@ -180,6 +185,9 @@ struct RemoteSettings {
     int loginTimeoutMs = 30000;
     int frameTimeoutMs = 30000;
     int connectionCap = 256;
+    int loginFreeAttempts = 5;
+    int loginWaitStepMs = 1000;
+    int loginWaitCapMs = 30000;
     clsString acceptedUser;
     clsString passwordSalt;
     clsString passwordDigest;

@@ -5,7 +5,8 @@
 // outside the table engine reaches the result. Results reference the rows of
 // their tables, so writes through a handle change the tables in memory.
 // A handle that names nothing answers a fixed value and changes nothing, not
-// even the modified flag.
+// even the modified flag; so does, for a remote session, a handle of what
+// another session made (Clsarchivio.h, invariant 10).
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
@@ -29,6 +30,13 @@ using quilbase::clsCurrency;
 using quilbase::clsDateTime;
 using quilbase::clsString;
 using quilbase::clsStrings;
+
+clsRowSet* clsArchivio::Handle(int handle) const {
+    clsRowSet* rowSet = rowSets_.Get(handle);
+    if (rowSet && current_ && current_->IsRemote() && !current_->Holds(handle, rowSet))
+        return nullptr;
+    return rowSet;
+}
 
 clsRowSet* clsArchivio::HandleForWrite(int handle) {
     clsRowSet* rowSet = Handle(handle);
@@ -55,7 +63,7 @@ int clsArchivio::SqlQuery(const clsString& statement, int mode, const clsString&
         name.IsEmpty() ? AppendRowSet(result.release()) : AddNamedRowSet(name, result.release());
     if (handle < 0) return -1;
     if (user->GetOpenHandles().AddValue(handle, 1) < 0) {
-        SqlClose(handle);
+        CloseResult(handle);
         return -1;
     }
     return handle;
@@ -83,14 +91,14 @@ int clsArchivio::SqlExecuteCount(const clsString& statement) {
 }
 
 int clsArchivio::SqlClose(int handle) {
-    clsRowSet* rowSet = Handle(handle);
+    return Handle(handle) ? CloseResult(handle) : 0;
+}
+
+int clsArchivio::CloseResult(int handle) {
+    clsRowSet* rowSet = rowSets_.Get(handle);
     // Only query results close: a table answers at its slot like a handle,
     // and a stale handle whose slot now holds a table must not destroy it.
     if (!rowSet || rowSet->GetKind() != clsRowSet::kKindQuery) return 0;
-    // The handle is dropped from whichever session opened it: a slot holds
-    // one result at a time, so at most one session lists it.
-    for (int i = 0; i < sessions_.Count(); ++i)
-        if (clsUser* user = sessions_.Get(i); user && user->ForgetHandle(handle)) break;
     // A named result must not stay reachable by its name, also when an
     // operation on it cleared the name it was registered under.
     for (int i = 0; i < sessions_.Count(); ++i) {
@@ -111,7 +119,8 @@ int clsArchivio::SqlReload(int handle) {
 
 int clsArchivio::SqlReloadFromMasterSources(int handle, const clsString& statement,
                                             const clsString& where) {
-    if (clsRowSet* rowSet = Handle(handle)) return rowSet->ReloadFromMasterSources(statement, where);
+    if (clsRowSet* rowSet = Handle(handle))
+        return rowSet->ReloadFromMasterSources(statement, where);
     // No result at that handle: the reload runs in a result of its own, which
     // nobody could reach afterwards, so it is closed when the count is known.
     const clsQueryHandle own(*this, clsString(), 0);

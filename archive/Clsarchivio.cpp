@@ -103,7 +103,7 @@ void clsArchivio::DestroySession(int index) {
     const clsCInts handles = user->GetOpenHandles();
     user->GetOpenHandles().Clear(true, false);
     for (int i = 0; i < handles.Count(); ++i)
-        if (const int* handle = handles.Get(i)) SqlClose(*handle);
+        if (const int* handle = handles.Get(i)) CloseResult(*handle);
     // Its private tables go with it; they are never written to the file, so
     // nothing else would ever drop them.
     const NamedRowSets* names = user->GetNamedRowSets();
@@ -161,7 +161,11 @@ bool clsArchivio::RemoveUser(int index) {
 
 int clsArchivio::AddNamedRowSet(const clsString& name, clsRowSet* rowSet) {
     if (!rowSet) return -1;
-    clsUser* user = rowSet->GetKind() == 2 ? current_ : owner_;
+    // A remote session's results are named for it alone: no other session
+    // finds, lists, renames or removes them by name.
+    const bool own = rowSet->GetKind() == 2 || (rowSet->GetKind() == clsRowSet::kKindQuery &&
+                                                current_ && current_->IsRemote());
+    clsUser* user = own ? current_ : owner_;
     if (!user || user->RegisterRowSet(name, rowSet) < 0) {
         delete rowSet;
         return -1;
@@ -204,6 +208,12 @@ int clsArchivio::NewAutoincValue(const clsString& table) {
 }
 
 void clsArchivio::DestroyRowSet(int slot) {
+    // The slot may be handed out again: a session that still listed it would
+    // reach the next result there as its own.
+    for (int i = 0; i < sessions_.Count(); ++i)
+        if (clsUser* user = sessions_.Get(i))
+            while (user->ForgetHandle(slot)) {
+            }
     rowSets_.Delete(slot, false);
     rowSets_.TrimNulls();
 }

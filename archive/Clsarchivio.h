@@ -27,12 +27,18 @@
 //      NULL (kBuiltInVariables).
 //   7. The row-set list owns every table and query result; a query handle is
 //      a slot of it. A freed slot stays empty and is handed out again only
-//      when it was the last one (trailing empty slots are trimmed).
+//      when it was the last one (trailing empty slots are trimmed), and no
+//      session lists it among its open handles any more.
 //   8. Sessions go before the row sets: a session closes the handles it
 //      opened through the row-set list.
 //   9. An archive is used by one thread at a time, and archives are made on
 //      the main thread: a new archive's id is drawn from GlobalRandom(), which
 //      belongs to it.
+//  10. A remote session (clsUser::IsRemote) is kept apart from the others:
+//      through a handle it reaches only what it made itself, the results it
+//      opened and its private tables, and its named results are named for
+//      it alone. Any other slot answers it as a slot that names nothing. The
+//      program's own sessions reach every slot, as they always did.
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
@@ -171,10 +177,11 @@ public:
     quildase::clsDase& GetRecordStore() { return *recordStore_; }
 
     // --- Row-set registry ---------------------------------------------------
-    // Registers the row set by name (kind 2 in the current session, tables
-    // and results in the owner's; a taken name keeps its first row set) and
-    // appends it to the row-set list, which takes ownership. The slot, or -1
-    // (the row set destroyed) when it cannot be stored.
+    // Registers the row set by name (kind 2 and a remote session's results in
+    // the current session, other tables and results in the owner's; a taken
+    // name keeps its first row set) and appends it to the row-set list, which
+    // takes ownership. The slot, or -1 (the row set destroyed) when it cannot
+    // be stored.
     int AddNamedRowSet(const quilbase::clsString& name, clsRowSet* rowSet);
     // Appends without a name; the slot, or -1 (the row set destroyed).
     int AppendRowSet(clsRowSet* rowSet);
@@ -744,11 +751,15 @@ public:
 private:
     // Closes the handles the session opened, then destroys it.
     void DestroySession(int index);
-    // The row set at the handle, for the per-handle operations.
-    clsRowSet* Handle(int handle) const { return rowSets_.Get(handle); }
+    // The row set at the handle, for the per-handle operations; null also
+    // for a slot the current session may not reach (invariant 10).
+    clsRowSet* Handle(int handle) const;
     // As Handle; sets the modified flag when there is one.
     clsRowSet* HandleForWrite(int handle);
-    // Drops the row set at the slot and trims trailing empty slots.
+    // SqlClose of a result whatever session opened it.
+    int CloseResult(int handle);
+    // Drops the row set at the slot, which no session lists any more, and
+    // trims trailing empty slots.
     void DestroyRowSet(int slot);
 
     quilbase::clsPCollection<clsRowSet> rowSets_{1};

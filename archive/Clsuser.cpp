@@ -21,6 +21,10 @@ clsRowSet* clsUser::FindRowSet(const clsString& name) {
     return at < 0 ? nullptr : namedRowSets_->GetValue(at);
 }
 
+bool clsUser::Holds(int handle, const clsRowSet* rowSet) const {
+    return openHandles_.IndexOf(handle) >= 0 || namedRowSets_->IndexOfValue(rowSet) >= 0;
+}
+
 bool clsUser::ForgetHandle(int handle) {
     const int at = openHandles_.IndexOf(handle);
     if (at < 0) return false;

@@ -2,8 +2,9 @@
 //
 // Every session is a formula parser with its own variables, evaluation levels
 // and options, and keeps the names under which it reaches row sets: session 0
-// (the owner) names the archive's tables and named query results, any other
-// session its private copies of tables. The archive creates, owns and
+// (the owner) names the archive's tables and the named query results of the
+// program's sessions, any other session its private copies of tables and, a
+// remote session, its own named results. The archive creates, owns and
 // destroys sessions; a session never owns a row set.
 //
 // Invariants:
@@ -49,9 +50,14 @@ public:
     quilbase::clsCInts& GetOpenHandles() { return openHandles_; }
     // Drops the first entry equal to the handle; false when there is none.
     bool ForgetHandle(int handle);
+    // The slot holds what this session made: a query result it opened (the
+    // handle is among its open handles) or a row set it names (its private
+    // tables; a remote session's named results).
+    bool Holds(int handle, const clsRowSet* rowSet) const;
     // The session's options (name -> value).
     quilbase::clsStrings& GetOptions() { return options_; }
-    // A session opened by a remote login: its formulas read no files.
+    // A session opened by a remote login: its formulas read no files, and it
+    // reaches only the row sets it made (clsArchivio, invariant 10).
     bool IsRemote() const { return remote_; }
     void SetRemote(bool remote) { remote_ = remote; }
 

@@ -76,7 +76,7 @@ private:
 
 void TClientThread::Execute() {
     executeCompleted_ = false;
-    qsockets::clsConnectionPacket packet(peer_);
+    qsockets::clsConnectionPacket packet(peer_, client_.get());
     try {
         if (listening_ && listening_->IsValid() && client_) {
             LoginGuard login(*client_, quilbase::GetRemoteSettings());

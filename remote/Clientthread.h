@@ -29,14 +29,19 @@ namespace qsockets {
 class clsSocketClient;
 class clsSocketServer;
 
-// A request packet that knows the connection it came on.
+// A request packet that knows the connection it came on: its peer text and
+// its socket (null when not given), which outlives the packet.
 class clsConnectionPacket : public clsTcpPacket {
 public:
-    explicit clsConnectionPacket(const quilbase::clsString& peer) : peer_(peer) {}
+    explicit clsConnectionPacket(const quilbase::clsString& peer,
+                                 clsSocketClient* connection = nullptr)
+        : peer_(peer), connection_(connection) {}
     const quilbase::clsString& Peer() const { return peer_; }
+    clsSocketClient* Connection() const { return connection_; }
 
 private:
     quilbase::clsString peer_;
+    clsSocketClient* connection_;
 };
 } // namespace qsockets
 

@@ -19,6 +19,8 @@ clsZorvanServer::~clsZorvanServer() {
 
 bool clsZorvanServer::OnPacket(clsTcpPacket* packet) {
     if (!owner_ || !packet) return false;
+    // A login that owes a wait waits here, before the lock.
+    if (!owner_->AwaitLoginTurn(*packet)) return false;
     owner_->Lock();
     const bool answer = quilbase::Quietly(false, [&] { return owner_->EvaluatePacket(packet); });
     owner_->UnLock();

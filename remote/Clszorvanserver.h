@@ -1,8 +1,9 @@
 // Clszorvanserver: clsZorvanServer, the socket server of the remote
 // archive's server component (Zorvanserver).
 //
-// Each request a connection thread receives reaches OnPacket, which lets the
-// component evaluate it under the component's lock; a connection that ends
+// Each request a connection thread receives reaches OnPacket, which lets a
+// login wait what it owes (outside every lock), then lets the component
+// evaluate the request under the component's lock; a connection that ends
 // reaches OnConnectionEnded, which ends its session under the same lock.
 //
 // Invariants:

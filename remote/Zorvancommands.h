@@ -37,8 +37,8 @@
 //   | 1    | no such command, or one the client never sends (0, 1, 4..11,   |
 //   |      | outside 2..208)                                                |
 //   | 2    | not logged in: only 25 (login) and 3 (connected?) come first   |
-//   | 3    | refused for remote requests (a path on the server, ODBC,       |
-//   |      | ending a session other than the connection's own)              |
+//   | 3    | refused for remote requests (a path on the server, ODBC, the   |
+//   |      | debug log, ending a session other than the connection's own)   |
 //   | 4    | the request could not be evaluated (damaged values, an error  |
 //   |      | of the operation)                                              |
 //   | 5    | the server serves no archive component                         |
@@ -106,9 +106,11 @@ constexpr bool IsUnsentCommand(int command) {
 }
 
 // Commands that a remote request may not run: they name a path on the
-// server, or reach out through ODBC.
+// server, reach out through ODBC, or switch the debug log, which writes every
+// session's statements into a file in the server's folder.
 constexpr bool IsRefusedRemotely(int command) {
     constexpr int refused[] = {
+        kCommandEnableDebugLog,
         ZorvanRemoteCommand(static_cast<int>(ZorvanOp::ExportArchive)),
         ZorvanRemoteCommand(static_cast<int>(ZorvanOp::LinkODBC)),
         ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlMergeFromTxt)),

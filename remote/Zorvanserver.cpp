@@ -7,11 +7,16 @@
 #include "archive/Clsuser.h"
 #include "components/data/Zorvanarchive.h"
 #include "remote/Clientthread.h"
+#include "remote/Clssocketclient.h"
 #include "remote/Clszorvanserver.h"
 #include "remote/Serverthread.h"
 #include "remote/Zorvancommands.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <poll.h>
 #include <sys/random.h>
 #include <utility>
 
@@ -111,6 +116,27 @@ bool SameInConstantTime(const clsString& a, const clsString& b) {
     return diff == 0;
 }
 
+// --- Waiting on a connection ---------------------------------------------------------------
+
+// Waits up to the milliseconds on the connection; false when it closed first,
+// at this end (Close shuts it down both ways: the server switching off, a
+// disconnect) or at the peer's, or fails. Bytes the peer sends meanwhile do
+// not end the wait.
+bool WaitOnConnection(clsSocket& connection, int milliseconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const DescriptorUse use(connection);
+    if (use.Fd() < 0) return false;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) return true;
+        pollfd entry{use.Fd(), POLLRDHUP, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        if (ready > 0 || (ready < 0 && errno != EINTR)) return false;
+    }
+}
+
 } // namespace
 
 clsString RemotePasswordDigest(const clsString& password) {
@@ -205,6 +231,27 @@ void TZorvanServer::EndSession(int session) {
         if (archive_) archive_->RemoveUser(session);
     });
     UnLock();
+}
+
+bool TZorvanServer::AwaitLoginTurn(clsTcpPacket& packet) {
+    const auto* request = dynamic_cast<const clsConnectionPacket*>(&packet);
+    if (!request || !request->Connection()) return true;
+    // A request that does not read is no login: its evaluation answers it.
+    const int command = quilbase::Quietly(-1, [&] {
+        packet.Rewind();
+        packet.ReadHeader();
+        return packet.UnPack_int();
+    });
+    packet.Rewind();
+    if (command != kCommandLogin) return true;
+    const std::string_view address = PeerAddressOf(request->Peer().View());
+    const clsLoginThrottle::Turn turn = loginThrottle_.Attempt(
+        address, clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings()),
+        clsLoginThrottle::Clock::now());
+    if (turn.waitMs <= 0) return true;
+    Log("login from " + clsString(address) + ": attempt " + turn.attempt +
+        " since the last accepted login waits " + turn.waitMs + " ms");
+    return WaitOnConnection(*request->Connection(), turn.waitMs);
 }
 
 int TZorvanServer::VirtualFunction(quilbase::clsIntegers&, quilbase::clsStrings&) {
@@ -329,6 +376,7 @@ int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
         return kRemoteLoginRefused;
     }
     session->SetRemote(true);
+    loginThrottle_.Accepted(PeerAddressOf(peer.View()));
     packet.SetUserId(id);
     packet.Reset();
     packet.Pack_int(kRemoteOk);

@@ -24,7 +24,8 @@
 //      ErrorCount counts requests that could not be evaluated (code 4) and
 //      requests that find no archive component (code 5).
 //   4. Requests naming a path on the server (ExportArchive, SqlMergeFromTxt,
-//      SqlSaveToTxt) and LinkODBC are refused (code 3).
+//      SqlSaveToTxt), LinkODBC and EnableDebugLog (whose log would hold every
+//      session's statements) are refused (code 3).
 //   5. Switching on or off is guarded process-wide: a call made while
 //      another runs returns at once. Port 0 asks the system for a port; the
 //      component's Port then reads back the one it got.
@@ -37,9 +38,17 @@
 //      only under the component's lock (HoldArchive): connection threads
 //      evaluate requests and end sessions under it, so the program never
 //      meets a session that another thread is freeing.
+//   9. Login guesses are braked per peer address (clsLoginThrottle, with the
+//      remote settings' free attempts, step and cap): a login request that
+//      owes a wait is logged, then waits on its own connection's thread
+//      before it is evaluated, holding no lock, so the program and every
+//      other connection are served meanwhile and the guesser learns nothing
+//      sooner. The wait ends at once when the connection closes (either
+//      end) or the server switches off; the request then goes unanswered.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "remote/Loginthrottle.h"
 #include "remote/Quiltcpserver.h"
 
 #include <atomic>
@@ -72,6 +81,11 @@ public:
 
     void SetConnected(bool value) override;
     bool EvaluatePacket(qsockets::clsTcpPacket* packet) override;
+    // Before a request is evaluated, outside every lock: a login request
+    // counts as an attempt of its connection's address and waits what it
+    // owes (invariant 9). False when the connection or the server closed
+    // during the wait: the request is then not to be evaluated.
+    bool AwaitLoginTurn(qsockets::clsTcpPacket& packet);
     bool CreateSocketServer() override;
     // Ends the peer's session (when an archive component is set), then the
     // TCP server's disconnect of that peer ("*": every peer).
@@ -98,6 +112,7 @@ private:
     bool NamesOwnSession(qsockets::clsTcpPacket& packet, int command);
 
     TZorvanArchive* archive_ = nullptr;
+    qsockets::clsLoginThrottle loginThrottle_;
     std::atomic<bool> serving_{false};
     int state_ = 0;
 };

@@ -124,11 +124,8 @@ const std::vector<Case>& Cases() {
         // The connection check does not reload: the load count stays.
         ConnectionCheck(true, false),
         ConnectionCheck(false, true),
-        {"command 24 answers the code alone", true,
-         [](RawClient&, clsTcpPacket& p) {
-             Command(p, 24);
-             p.Pack_int(0);
-         },
+        {"command 22 answers the code alone", true,
+         [](RawClient&, clsTcpPacket& p) { Command(p, 22); },
          0, 0, [](clsTcpPacket& p, TZorvanArchive&, RawClient&) { EXPECT_EQ(p.Remaining(), 0); }},
         {"command 191 answers the filled list alone", true,
          [](RawClient& c, clsTcpPacket& p) {

@@ -29,6 +29,10 @@
 //   |           | frameTimeoutMs      | > 0, the server's wait for the rest  |
 //   |           |                     | of a frame that has begun            |
 //   |           | connectionCap       | > 0, connections a server keeps      |
+//   |           | loginFreeAttempts   | > 0, login attempts of an address    |
+//   |           |                     | before each further one waits        |
+//   |           | loginWaitStepMs     | > 0, how much longer each waits      |
+//   |           | loginWaitCapMs      | > 0, the longest wait                |
 //   |           | acceptedUser        | the one remote login; empty: none    |
 //   |           | passwordSalt        | salt in front of the password        |
 //   |           | passwordDigest      | SHA-256 of salt + password, 64 hex   |

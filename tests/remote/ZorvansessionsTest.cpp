@@ -1,0 +1,573 @@
+// Sessions of the remote archive's server kept apart: what one client opens
+// another cannot reach, switch on, or wear down.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
+#include "components/data/Zorvanarchive.h"
+#include "platform/vcl/core/Settings.h"
+#include "remote/Clstcppacket.h"
+#include "remote/Loginthrottle.h"
+#include "remote/Serverthread.h"
+#include "remote/Zorvancommands.h"
+#include "remote/Zorvanserver.h"
+#include "table/Clsrowset.h"
+#include "table/Clstableinfo.h"
+#include "tests/support/Bounded.h"
+#include "tests/support/Remoteserver.h"
+#include "tests/support/TempDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using qsockets::clsTcpPacket;
+using quilbase::clsString;
+using testsupport::BeginRequest;
+using testsupport::RawClient;
+
+namespace {
+
+// --- Results and table slots ---------------------------------------------------------------
+
+using SessionsTest = testsupport::RemoteServerTest;
+
+// Two clients logged in to one server.
+class TwoClientsTest : public SessionsTest {
+protected:
+    void SetUp() override {
+        SessionsTest::SetUp();
+        first = std::make_unique<RawClient>(Port());
+        second = std::make_unique<RawClient>(Port());
+        ASSERT_EQ(first->Login(), 0);
+        ASSERT_EQ(second->Login(), 0);
+    }
+    std::unique_ptr<RawClient> first;
+    std::unique_ptr<RawClient> second;
+};
+
+// The error code and the bytes after it of the reply to the request.
+std::pair<int, std::string> Answer(RawClient& client,
+                                   const std::function<void(clsTcpPacket&)>& request) {
+    clsTcpPacket packet;
+    request(packet);
+    const int code = client.Call(packet);
+    return {code, packet.ToStd().substr(static_cast<std::size_t>(packet.Position()))};
+}
+
+// The handle, or the error code's negative, of a query the client opens.
+int Query(RawClient& client, const char* sql, const char* name) {
+    clsTcpPacket packet;
+    BeginRequest(packet, 80);
+    packet.Pack_string(sql);
+    packet.Pack_string(name);
+    const int code = client.Call(packet);
+    return code == 0 ? packet.UnPack_int() : -code;
+}
+
+// Two commands on one handle that answer an int.
+constexpr int kRowCount = 151; // SqlGetRowCount
+constexpr int kClose = 60;     // SqlClose
+
+int OnHandle(RawClient& client, int command, int handle) {
+    clsTcpPacket packet;
+    BeginRequest(packet, command);
+    packet.Pack_int(handle);
+    EXPECT_EQ(client.Call(packet), 0);
+    return packet.UnPack_int();
+}
+
+void RemoveTable(RawClient& client, const char* name) {
+    clsTcpPacket packet;
+    BeginRequest(packet, 54); // RemoveTable
+    packet.Pack_string(name);
+    packet.Pack_bool(false);
+    EXPECT_EQ(client.Call(packet), 0);
+}
+
+// The slot of the row set in the archive's list; -1 when it is none of them.
+int SlotOf(const zorvan::clsArchivio& engine, const zorvan::clsRowSet* rowSet) {
+    for (int i = 0; i < engine.GetRowSetCount(); ++i)
+        if (engine.GetQueryRowSet(i) == rowSet) return i;
+    return -1;
+}
+
+// What a row set holds: its fields, cursor and every cell, as text.
+std::string Contents(const zorvan::clsRowSet* rowSet) {
+    if (!rowSet) return "(none)";
+    std::string text =
+        rowSet->GetFieldsText().ToStd() + " at " + std::to_string(rowSet->GetCurrentRow()) + ":";
+    for (int row = 0; row < rowSet->GetRowCount(); ++row)
+        for (int col = 0; col < rowSet->GetColCount(); ++col)
+            text += " " + rowSet->GetTextField(col, row).ToStd();
+    return text;
+}
+
+// A definition of the table named, with the fields of Clienti renamed.
+void PackRenamed(clsTcpPacket& p, const char* table) {
+    zorvan::clsTableInfo info(nullptr, table, "Cognome,Anni", "TL", "", "", clsString(), false,
+                              nullptr, 0, -1, -1, false, 0, clsString(), false, "", "", "", "");
+    p.Pack_tableinfo(info);
+}
+
+// Client A opens a query result and a private table; client B, logged in to
+// the same server, names them by their handles. Every request B makes with
+// one of A's handles is answered as the same request with a handle that
+// names nothing, and leaves A's result and table as they were.
+TEST_F(TwoClientsTest, AnotherSessionsResultOrTableSlotIsAnUnknownHandle) {
+    RawClient& a = *first;
+    RawClient& b = *second;
+
+    const int result = Query(a, "select * from Clienti", "");
+    ASSERT_GE(result, 0);
+    clsTcpPacket packet;
+    BeginRequest(packet, 33); // CreateUserTables
+    packet.Pack_string("Clienti");
+    ASSERT_EQ(a.Call(packet), 0);
+
+    const zorvan::clsRowSet* ownResult = nullptr;
+    const zorvan::clsRowSet* ownTable = nullptr;
+    int table = -1;
+    {
+        const TZorvanServer::ArchiveHold served = Served();
+        const zorvan::clsArchivio& engine = *served->GetEngine();
+        ownResult = engine.GetQueryRowSet(result);
+        ownTable = engine.GetUser(a.UserId())->FindRowSet("Clienti");
+        table = SlotOf(engine, ownTable);
+    }
+    ASSERT_NE(ownResult, nullptr);
+    ASSERT_GE(table, 0);
+    const auto state = [&] {
+        const TZorvanServer::ArchiveHold served = Served();
+        const zorvan::clsArchivio& engine = *served->GetEngine();
+        return Contents(engine.GetQueryRowSet(result)) + " | " +
+               Contents(engine.GetQueryRowSet(table));
+    };
+    const std::string before = state();
+    // A slot beyond every row set.
+    constexpr int kNothing = 100000;
+
+    struct Row {
+        const char* what;
+        bool tableSlot; // A's private table, else A's query result
+        std::function<void(clsTcpPacket&, int handle)> request;
+    };
+    const Row rows[] = {
+        // Reading.
+        {"SqlGetRowCount", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 151);
+             p.Pack_int(h);
+         }},
+        {"SqlGetTextFieldByName", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 135);
+             p.Pack_int(h);
+             p.Pack_string("Nome");
+             p.Pack_int(-1);
+         }},
+        {"SqlGetRecords", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 188);
+             p.Pack_int(h);
+             p.Pack_string("Nome,Eta");
+             p.Pack_records(qsockets::clsRecordList(true));
+         }},
+        {"SqlGetQuery", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 72);
+             p.Pack_int(h);
+         }},
+        {"SqlGetTableInfo of the table", true,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 38);
+             p.Pack_int(h);
+             p.Pack_tableinfo(zorvan::clsTableInfo());
+         }},
+        // Moving the cursor and writing.
+        {"SqlNext", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 196);
+             p.Pack_int(h);
+         }},
+        {"SqlSetTextFieldByName", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 89);
+             p.Pack_int(h);
+             p.Pack_string("Nome");
+             p.Pack_string("Zeno");
+             p.Pack_int(-1);
+         }},
+        {"SqlNewDataRow", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 104);
+             p.Pack_int(h);
+             p.Pack_bool(false);
+         }},
+        {"SqlDeleteRow", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 105);
+             p.Pack_int(h);
+             p.Pack_int(0);
+         }},
+        // Renaming fields through the handle.
+        {"SqlSetTableInfo of the table", true,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 39);
+             p.Pack_int(h);
+             PackRenamed(p, "Nessuna");
+         }},
+        {"SqlSetSourceTableInfo of the result", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 41);
+             p.Pack_int(h);
+             PackRenamed(p, "Nessuna");
+         }},
+        {"SqlSetPrefix of the table", true,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 42);
+             p.Pack_int(h);
+             p.Pack_string("X_");
+             p.Pack_bool(false);
+         }},
+        {"SqlSetPrefix of the result", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 42);
+             p.Pack_int(h);
+             p.Pack_string("X_");
+             p.Pack_bool(false);
+         }},
+        {"SqlAddField of the table", true,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 117);
+             p.Pack_int(h);
+             p.Pack_string("Nuovo");
+             p.Pack_byte('T');
+             p.Pack_string("");
+             p.Pack_bool(false);
+         }},
+        // Closing: directly, and through a join that fails on the handle.
+        {"SqlJoin that fails", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 116);
+             p.Pack_string("");
+             p.Pack_int(0);
+             p.Pack_string("Nome");
+             p.Pack_string("Nessuno");
+             p.Pack_string("Nessuno");
+             p.Pack_string("Nessuna");
+             p.Pack_int(h);
+         }},
+        {"SqlClose", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 60);
+             p.Pack_int(h);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int handle = row.tableSlot ? table : result;
+        const auto unknown = Answer(b, [&](clsTcpPacket& p) { row.request(p, kNothing); });
+        const auto others = Answer(b, [&](clsTcpPacket& p) { row.request(p, handle); });
+        EXPECT_EQ(others, unknown);
+        EXPECT_EQ(state(), before);
+    }
+    // A reaches its result as before, and closes it.
+    EXPECT_EQ(OnHandle(a, kRowCount, result), 3);
+    EXPECT_EQ(OnHandle(a, kClose, result), 1);
+}
+
+// The names of the tables the client's session lists.
+std::vector<std::string> TableNames(RawClient& client) {
+    clsTcpPacket packet;
+    BeginRequest(packet, 51); // ListTables
+    packet.Pack_strings(quilbase::clsStrings());
+    packet.Pack_int(-1);
+    packet.Pack_bool(false);
+    packet.Pack_bool(false);
+    EXPECT_EQ(client.Call(packet), 0);
+    packet.UnPack_int();
+    quilbase::clsStrings names;
+    packet.UnPack_strings(names);
+    std::vector<std::string> list;
+    for (int i = 0; i < names.Count(); ++i)
+        list.push_back(names.ValueAt(i).ToStd());
+    return list;
+}
+
+bool Lists(const std::vector<std::string>& names, const char* name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A result opened under a name is named for its session only: another
+// session neither lists nor removes it by that name, and may open a result
+// of the same name for itself.
+TEST_F(TwoClientsTest, ANamedResultIsNamedForItsOwnSessionOnly) {
+    RawClient& a = *first;
+    RawClient& b = *second;
+    const int result = Query(a, "select * from Clienti where Eta>30", "Riservato");
+    ASSERT_GE(result, 0);
+    const zorvan::clsRowSet* named = Served()->GetEngine()->GetQueryRowSet(result);
+    EXPECT_TRUE(Lists(TableNames(a), "Riservato"));
+    EXPECT_FALSE(Lists(TableNames(b), "Riservato"));
+
+    RemoveTable(b, "Riservato");
+    EXPECT_EQ(Served()->GetEngine()->GetQueryRowSet(result), named);
+
+    EXPECT_GE(Query(b, "select * from Clienti", "Riservato"), 0);
+    EXPECT_TRUE(Lists(TableNames(b), "Riservato"));
+    EXPECT_EQ(OnHandle(a, kRowCount, result), 2);
+}
+
+// A result that goes by its name leaves its handle behind: when the slot is
+// handed out again, the handle names another session's result, which its
+// old holder must not reach.
+TEST_F(TwoClientsTest, AHandleWhoseResultWentDoesNotReachTheNextResultInItsSlot) {
+    RawClient& a = *first;
+    RawClient& b = *second;
+    const int gone = Query(a, "select * from Clienti", "Mio");
+    ASSERT_GE(gone, 0);
+    RemoveTable(a, "Mio");
+    ASSERT_EQ(Query(b, "select * from Clienti where Eta>30", ""), gone);
+    EXPECT_EQ(OnHandle(a, kRowCount, gone), -1);
+    EXPECT_EQ(OnHandle(a, kClose, gone), 0);
+    EXPECT_EQ(OnHandle(b, kRowCount, gone), 2);
+}
+
+// The program's own session on the served archive is no remote session: it
+// reaches every slot as it always did.
+TEST_F(SessionsTest, TheProgramsOwnSessionStillReachesAClientsResult) {
+    RawClient a(Port());
+    ASSERT_EQ(a.Login(), 0);
+    const int result = Query(a, "select * from Clienti", "");
+    ASSERT_GE(result, 0);
+    const TZorvanServer::ArchiveHold served = Served();
+    const int program = served->Login("program", testsupport::kRemoteUser, clsString());
+    ASSERT_GT(program, 0);
+    served->SetUserId(program);
+    EXPECT_EQ(served->SqlGetRowCount(result), 3);
+    EXPECT_EQ(served->SqlGetTextFieldByNameRow(result, 1, "Nome", -1), clsString("Bruno"));
+}
+
+// --- The server's own settings ------------------------------------------------------------
+
+// The debug log writes every session's statements into a file on the server:
+// a remote peer may neither switch it on nor change what the program chose.
+TEST_F(SessionsTest, ARemotePeerCannotSwitchTheDebugLog) {
+    Served()->EnableDebugLog(zorvan::clsArchivio::kLogFormulas);
+    RawClient client(Port());
+    ASSERT_EQ(client.Login(), 0);
+    for (const int flags :
+         {zorvan::clsArchivio::kLogStatements,
+          zorvan::clsArchivio::kLogStatements | zorvan::clsArchivio::kLogFormulas, 0}) {
+        SCOPED_TRACE(flags);
+        clsTcpPacket packet;
+        BeginRequest(packet, qsockets::kCommandEnableDebugLog);
+        packet.Pack_int(flags);
+        EXPECT_EQ(client.Call(packet), qsockets::kRemoteRefused);
+        EXPECT_EQ(packet.Remaining(), 0);
+        EXPECT_EQ(Served()->GetEngine()->GetDebugFlags(), zorvan::clsArchivio::kLogFormulas);
+    }
+}
+
+// --- Login guesses ---------------------------------------------------------------------------
+
+using qsockets::clsLoginThrottle;
+
+constexpr clsLoginThrottle::Clock::time_point kStart =
+    clsLoginThrottle::Clock::time_point{} + std::chrono::hours(100);
+
+TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
+    const clsLoginThrottle::Limits limits =
+        clsLoginThrottle::FromSettings(quilbase::DefaultRemoteSettings());
+    struct Row {
+        int attempt;
+        int waitMs;
+    };
+    const Row rows[] = {
+        {1, 0},      {5, 0},      {6, 1000},   {7, 2000},    {8, 3000},
+        {34, 29000}, {35, 30000}, {36, 30000}, {200, 30000},
+    };
+    clsLoginThrottle throttle;
+    int attempt = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.attempt);
+        clsLoginThrottle::Turn turn{};
+        while (attempt < row.attempt) {
+            turn = throttle.Attempt("10.0.0.1", limits, kStart);
+            ++attempt;
+        }
+        EXPECT_EQ(turn.attempt, row.attempt);
+        EXPECT_EQ(turn.waitMs, row.waitMs);
+    }
+    // Another address has a count of its own; an accepted login clears one.
+    EXPECT_EQ(throttle.Attempt("10.0.0.2", limits, kStart).waitMs, 0);
+    throttle.Accepted("10.0.0.1");
+    const clsLoginThrottle::Turn again = throttle.Attempt("10.0.0.1", limits, kStart);
+    EXPECT_EQ(again.attempt, 1);
+    EXPECT_EQ(again.waitMs, 0);
+}
+
+// Addresses beyond the table's size share one count, unless one kept has
+// been idle long enough to give its place up: the table never grows, and no
+// address escapes the brake.
+TEST(LoginThrottle, TheTableIsBoundedAndAddressesBeyondItShareOneCount) {
+    clsLoginThrottle::Limits limits;
+    limits.freeAttempts = 1;
+    limits.stepMs = 10;
+    limits.addresses = 2;
+    limits.forget = std::chrono::minutes(1);
+    const auto later = [](int seconds) { return kStart + std::chrono::seconds(seconds); };
+    struct Row {
+        const char* address;
+        int seconds;
+        int attempt;
+        int waitMs;
+    };
+    const Row rows[] = {
+        {"a", 0, 1, 0},   // a has a place
+        {"b", 0, 1, 0},   // and so has b
+        {"c", 0, 1, 0},   // the table is full: c counts in the shared count
+        {"d", 10, 2, 10}, // and so does d, after c
+        {"a", 30, 2, 10}, // a keeps its own count
+        {"e", 65, 1, 0},  // b, idle for a minute, gives its place up to e
+        {"c", 69, 3, 20}, // a and e are not idle: c still shares the count
+        {"f", 95, 1, 0},  // a, idle for a minute, gives its place up to f
+        {"a", 96, 4, 30}, // a, without a place now, counts in the shared count
+    };
+    clsLoginThrottle throttle;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.address) + " at " + std::to_string(row.seconds) + " s");
+        const clsLoginThrottle::Turn turn =
+            throttle.Attempt(row.address, limits, later(row.seconds));
+        EXPECT_EQ(turn.attempt, row.attempt);
+        EXPECT_EQ(turn.waitMs, row.waitMs);
+        EXPECT_LE(throttle.Size(), 2u);
+    }
+}
+
+// The brake's settings: their defaults, and the settings file's keys.
+TEST(LoginThrottle, TheSettingsFileSetsTheFreeAttemptsStepAndCap) {
+    const quilbase::RemoteSettings defaults = DefaultSettings().remote;
+    EXPECT_EQ(defaults.loginFreeAttempts, 5);
+    EXPECT_EQ(defaults.loginWaitStepMs, 1000);
+    EXPECT_EQ(defaults.loginWaitCapMs, 30000);
+    const NimbraSettings read = ReadSettingsText("[remote]\n"
+                                                 "loginFreeAttempts=3\n"
+                                                 "loginWaitStepMs=250\n"
+                                                 "loginWaitCapMs=0\n");
+    EXPECT_EQ(read.remote.loginFreeAttempts, 3);
+    EXPECT_EQ(read.remote.loginWaitStepMs, 250);
+    EXPECT_EQ(read.remote.loginWaitCapMs, 30000); // not above 0: the default stays
+    EXPECT_EQ(ReadSettingsText(SettingsFileText(read)).remote.loginWaitStepMs, 250);
+}
+
+class LoginBrakeTest : public SessionsTest {
+protected:
+    // The server again with the brake's free attempts, step and cap, its
+    // log written into the test's folder.
+    void Restart(int freeAttempts, int stepMs, int capMs) {
+        served.reset();
+        quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+        settings.loginFreeAttempts = freeAttempts;
+        settings.loginWaitStepMs = stepMs;
+        settings.loginWaitCapMs = capMs;
+        quilbase::SetRemoteSettings(settings);
+        served = std::make_unique<testsupport::RemoteServer>(dir.File("a.qvx"));
+        Server().SetLogFile(clsString(log.c_str()));
+    }
+    // The server's log lines that tell of a login's wait, from "attempt".
+    std::vector<std::string> Waits() const {
+        std::vector<std::string> waits;
+        const std::string text = testsupport::ReadWholeFile(log);
+        for (std::size_t at = 0; (at = text.find(": attempt ", at)) != std::string::npos;) {
+            const std::size_t end = text.find("\r\n", at);
+            waits.push_back(text.substr(at + 2, end - at - 2));
+            at = end;
+        }
+        return waits;
+    }
+    // Waits until the log tells of that many waits.
+    void AwaitWaits(std::size_t count) const {
+        testsupport::WithinBound([&] {
+            while (Waits().size() < count)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    }
+
+    const std::string log = dir.File("server.log");
+};
+
+// The brake is asked for and logged, whatever time the waits then take: a
+// step of 1 ms keeps the test short.
+TEST_F(LoginBrakeTest, PastFiveWrongLoginsEachLoginWaitsOneStepMoreAndARightOneStartsOver) {
+    Restart(5, 1, 1000);
+    const auto wrong = [&] {
+        RawClient client(Port());
+        EXPECT_EQ(client.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    };
+    for (int i = 0; i < 5; ++i)
+        wrong();
+    EXPECT_TRUE(Waits().empty());
+    wrong();
+    wrong();
+    EXPECT_EQ(Waits(), (std::vector<std::string>{
+                           "attempt 6 since the last accepted login waits 1 ms",
+                           "attempt 7 since the last accepted login waits 2 ms",
+                       }));
+    {
+        RawClient right(Port());
+        EXPECT_EQ(right.Login(), 0);
+    }
+    ASSERT_EQ(Waits().size(), 3u);
+    EXPECT_EQ(Waits().back(), "attempt 8 since the last accepted login waits 3 ms");
+    for (int i = 0; i < 5; ++i)
+        wrong();
+    EXPECT_EQ(Waits().size(), 3u);
+}
+
+// A login that waits holds no lock: the program and a client logged in
+// before are served meanwhile. Its wait, far longer than any test, ends at
+// once when its connection closes, and when the server switches off.
+TEST_F(LoginBrakeTest, AWaitingLoginBlocksNobodyAndEndsWithItsConnectionOrTheServer) {
+    constexpr int kDay = 24 * 60 * 60 * 1000;
+    Restart(1, kDay, kDay);
+    RawClient early(Port());
+    ASSERT_EQ(early.Login(), 0); // attempt 1, accepted: the count starts over
+    {
+        RawClient guess(Port());
+        ASSERT_EQ(guess.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    }
+    const auto sendLogin = [](RawClient& client) {
+        clsTcpPacket packet;
+        BeginRequest(packet, qsockets::kCommandLogin);
+        packet.Pack_string("any name");
+        packet.Pack_string(testsupport::kRemoteUser);
+        packet.Pack_string(testsupport::kRemotePassword);
+        ASSERT_TRUE(client.Socket().SendFrame(&packet));
+    };
+    {
+        RawClient waiting(Port());
+        sendLogin(waiting);
+        AwaitWaits(1);
+        EXPECT_EQ(Waits().back(),
+                  "attempt 2 since the last accepted login waits " + std::to_string(kDay) + " ms");
+        EXPECT_GE(Query(early, "select * from Clienti", ""), 0);
+        EXPECT_NE(Served()->GetEngine()->GetUser(early.UserId()), nullptr);
+    }
+    testsupport::WithinBound([&] { Server().GetServerThread()->WaitForConnections(1); });
+    EXPECT_EQ(Server().GetServerThread()->ConnectionCount(), 1);
+
+    RawClient waiting(Port());
+    sendLogin(waiting);
+    AwaitWaits(2);
+    testsupport::WithinBound([&] { served.reset(); });
+}
+
+} // namespace
