@@ -142,8 +142,7 @@ int clsRowSet::SetColWidth(int col, int width) {
 }
 
 bool clsRowSet::SetPrefix(const clsString& prefix, bool keepQualifier) {
-    definition_.SetPrefix(prefix, keepQualifier);
-    return true;
+    return definition_.SetPrefix(prefix, keepQualifier);
 }
 
 // --- Cursor -------------------------------------------------------------------

@@ -115,6 +115,7 @@ public:
     void SetOrderBy(const quilbase::clsString& text);
     int GetColWidth(int col) const;
     int SetColWidth(int col, int width);
+    // clsTableInfo::SetPrefix on this row set's definition.
     bool SetPrefix(const quilbase::clsString& prefix, bool keepQualifier);
 
     // --- Cursor -----------------------------------------------------------

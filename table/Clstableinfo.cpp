@@ -1,7 +1,13 @@
 #include "table/Clstableinfo.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscollection.h"
 #include "table/Fieldtypes.h"
+
+#include <atomic>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace zorvan {
 
@@ -12,8 +18,65 @@ namespace {
 
 constexpr char kCR = '\r';
 
+// Every comparison of two names, for NameComparisons().
+std::atomic<std::uint64_t> nameComparisons{0};
+
+void CountComparison() {
+    nameComparisons.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool SameName(const clsString& a, const clsString& b) {
+    CountComparison();
     return quilbase::CompareKeys<clsString>(a, b) == 0;
+}
+
+// Names filed by hash as the lists compare them (CompareKeys): the same
+// length and the same bytes with a-z folded. Each name is filed once, under
+// the position it was filed with.
+class NameIndex {
+public:
+    explicit NameIndex(int expected) { positions_.reserve(static_cast<std::size_t>(expected)); }
+
+    // The position filed under name; -1 when none is.
+    int Find(const clsString& name) const {
+        const auto at = positions_.find(Folded(name));
+        return at == positions_.end() ? -1 : at->second;
+    }
+    // Files name under position; false, filing nothing, when it is filed
+    // already.
+    bool File(const clsString& name, int position) {
+        return positions_.emplace(Folded(name), position).second;
+    }
+
+private:
+    struct Same {
+        bool operator()(const std::string& a, const std::string& b) const {
+            CountComparison();
+            return a == b;
+        }
+    };
+
+    static std::string Folded(const clsString& name) {
+        std::string folded(name.c_str(), static_cast<std::size_t>(name.Length()));
+        for (char& c : folded)
+            c = static_cast<char>(quilbase::FoldUpper(static_cast<unsigned char>(c)));
+        return folded;
+    }
+
+    std::unordered_map<std::string, int, std::hash<std::string>, Same> positions_;
+};
+
+// list.Set(key, value) for a list filled only through this, with index
+// filing its keys: the key's position takes the new spelling and value,
+// or the pair is appended. One lookup by hash instead of a scan.
+void SetFiled(clsStrings& list, NameIndex& index, const clsString& key, const clsString& value) {
+    const int at = index.Find(key);
+    if (at >= 0) {
+        list.SetKey(at, key);
+        list.SetValueAt(at, value);
+    } else {
+        index.File(key, list.Put(key, value));
+    }
 }
 
 const char* OrEmpty(const char* text) {
@@ -123,9 +186,10 @@ void SplitFieldList(const clsString& text, clsStrings& pieces) {
     if (start < n) pieces.Add(quilbase::Rest(text, start));
 }
 
-// The one rule for a field the table block can carry (see CanTakeField);
-// the name must differ from the first count names of the list.
-bool Storable(const clsString& name, char letter, const clsStrings& names, int count) {
+// The rule for a field the table block can carry (see CanTakeField), but for
+// the names already there: a stored letter and a name that is not blank and
+// holds no "(", ")", "," or control character.
+bool StorableAlone(const clsString& name, char letter) {
     if (!IsStoredLetter(letter)) return false;
     bool blank = true;
     for (int i = 0; i < name.Length(); ++i) {
@@ -133,10 +197,19 @@ bool Storable(const clsString& name, char letter, const clsStrings& names, int c
         if (c < 0x20 || c == 0x7F || c == '(' || c == ')' || c == ',') return false;
         if (c != ' ') blank = false;
     }
-    if (blank) return false;
-    for (int i = 0; i < count; ++i)
-        if (SameName(names.KeyAt(i), name)) return false;
-    return true;
+    return !blank;
+}
+
+// The length of the longest item of a comma list (all of it without a comma).
+int LongestItem(const clsString& list) {
+    int longest = 0;
+    int start = 0;
+    for (int i = 0; i <= list.Length(); ++i) {
+        if (i < list.Length() && list[i] != ',') continue;
+        if (i - start > longest) longest = i - start;
+        start = i + 1;
+    }
+    return longest;
 }
 
 } // namespace
@@ -203,21 +276,26 @@ void clsTableInfo::Set(clsRowSet* owner, const char* name, const char* fieldList
         fieldNames_.Put(fieldName, fieldName);
     }
 
+    // A name given again takes the later definition in its first place; the
+    // names are looked up by hash, so a long list costs its length.
+    NameIndex linkedNames(0);
     int pos = 0;
     while (pos >= 0 && pos < linkedText.Length()) {
         const clsString linkName = quilbase::GetToken(linkedText, '=', pos);
         if (pos < 0) break;
         const clsString definition = quilbase::GetToken(linkedText, ',', pos, true, false, '\'');
-        if (!linkName.IsEmpty() && !definition.IsEmpty()) linkedFields_.Set(linkName, definition);
+        if (!linkName.IsEmpty() && !definition.IsEmpty())
+            SetFiled(linkedFields_, linkedNames, linkName, definition);
     }
 
     const clsString formulas = OrEmpty(formulasText);
+    NameIndex formulaNames(0);
     pos = 0;
     while (pos >= 0 && pos < formulas.Length()) {
         const clsString formulaName = quilbase::GetToken(formulas, '=', pos);
         if (pos < 0) break;
         const clsString formula = quilbase::GetToken(formulas, kCR, pos);
-        if (!formulaName.IsEmpty()) formulas_.Set(formulaName, formula);
+        if (!formulaName.IsEmpty()) SetFiled(formulas_, formulaNames, formulaName, formula);
     }
 
     if (typeLetters_.Length() != fieldNames_.Count()) {
@@ -326,14 +404,25 @@ int clsTableInfo::SetWidth(int col, int w) {
 }
 
 bool clsTableInfo::CanTakeField(const clsString& name, char letter) const {
-    return Storable(name, letter, fieldNames_, fieldNames_.Count());
+    if (!StorableAlone(name, letter)) return false;
+    for (int i = 0; i < fieldNames_.Count(); ++i)
+        if (SameName(fieldNames_.KeyAt(i), name)) return false;
+    return true;
 }
 
 bool clsTableInfo::HasStorableFields() const {
     if (typeLetters_.Length() != fieldNames_.Count()) return false;
-    for (int i = 0; i < fieldNames_.Count(); ++i)
-        if (!Storable(fieldNames_.KeyAt(i), typeLetters_[i], fieldNames_, i)) return false;
+    // Each name is filed once: a name filed before it is a repeated one.
+    NameIndex names(fieldNames_.Count());
+    for (int i = 0; i < fieldNames_.Count(); ++i) {
+        const clsString name = fieldNames_.KeyAt(i);
+        if (!StorableAlone(name, typeLetters_[i]) || !names.File(name, i)) return false;
+    }
     return true;
+}
+
+std::uint64_t clsTableInfo::NameComparisons() {
+    return nameComparisons.load(std::memory_order_relaxed);
 }
 
 int clsTableInfo::AddField(const clsString& name, char letter, bool toExtra) {
@@ -414,21 +503,35 @@ bool clsTableInfo::MoveField(int from, int to) {
     return true;
 }
 
-void clsTableInfo::SetPrefix(const clsString& prefix, bool keepQualifier) {
-    const auto prefixed = [&](const clsString& name) {
-        return prefix + (keepQualifier ? name : quilbase::AfterLast(name, '.'));
-    };
-    for (clsStrings* list : {&fieldNames_, &extraFields_}) {
-        for (int i = 0; i < list->Count(); ++i) {
-            const clsString name = prefixed(list->KeyAt(i));
-            list->SetKey(i, name);
-            list->SetValueAt(i, name);
+bool clsTableInfo::SetPrefix(const clsString& prefix, bool keepQualifier) {
+    // What each name keeps behind the prefix, and whether every name and
+    // item the prefix makes stays within the bound: nothing is made before.
+    const int added = prefix.Length();
+    std::vector<clsString> kept[2];
+    clsStrings* const lists[2] = {&fieldNames_, &extraFields_};
+    for (int l = 0; l < 2; ++l) {
+        kept[l].reserve(static_cast<std::size_t>(lists[l]->Count()));
+        for (int i = 0; i < lists[l]->Count(); ++i) {
+            const clsString name = lists[l]->KeyAt(i);
+            kept[l].push_back(keepQualifier ? name : quilbase::AfterLast(name, '.'));
+            if (kept[l].back().Length() > kMaxPrefixedName - added) return false;
+        }
+    }
+    for (const clsString* list : {&keyFields_, &defaultOrder_})
+        if (!list->IsEmpty() && LongestItem(*list) > kMaxPrefixedName - added) return false;
+
+    for (int l = 0; l < 2; ++l) {
+        for (int i = 0; i < lists[l]->Count(); ++i) {
+            const clsString name = prefix + kept[l][static_cast<std::size_t>(i)];
+            lists[l]->SetKey(i, name);
+            lists[l]->SetValueAt(i, name);
         }
     }
     const clsString comma = "," + prefix;
     if (!keyFields_.IsEmpty()) keyFields_ = prefix + quilbase::Replace(keyFields_, ",", comma);
     if (!defaultOrder_.IsEmpty())
         defaultOrder_ = prefix + quilbase::Replace(defaultOrder_, ",", comma);
+    return true;
 }
 
 clsString clsTableInfo::GetFieldsText() const {

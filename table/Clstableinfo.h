@@ -27,6 +27,17 @@
 //      stores the names as the fields text, which is read back with inline
 //      types, so "(", ")" and "," in a name would lose the whole file.
 //
+// A prefix (SetPrefix) goes in front of every field name and every item of
+// the key and order lists, and makes none of them longer than
+// kMaxPrefixedName bytes: a prefix that would is refused whole, before
+// anything is made. So what a remote prefix request leaves, and the work it
+// does, are bounded by the names there are, however long its prefix, and
+// prefixes put one in front of the other stop growing at the bound.
+//
+// Checking a whole definition (HasStorableFields) and reading linked fields
+// and formulas (Set) look names up by hash: their work grows with the
+// definition's length, never with the square of its field count.
+//
 // Text forms (the table block and remote packets carry definitions in them):
 //
 //   form             separator  item
@@ -49,6 +60,8 @@ class clsRowSet;
 class clsTableInfo {
 public:
     static constexpr int kDefaultWidth = 80;
+    // The longest name or key or order item SetPrefix makes, in bytes.
+    static constexpr int kMaxPrefixedName = 256;
 
     explicit clsTableInfo(clsRowSet* owner = nullptr);
     // widths: one entry per field, or null. reserved is not used.
@@ -96,6 +109,10 @@ public:
     bool CanTakeField(const quilbase::clsString& name, char letter) const;
     // Every field is one CanTakeField takes after the fields before it.
     bool HasStorableFields() const;
+    // How many times, in this process so far, two names were compared for
+    // equality by a definition (CanTakeField, HasStorableFields, Set, the
+    // edits): the work that counts, for tests of how it grows.
+    static std::uint64_t NameComparisons();
 
     // -1 when CanTakeField refuses; else the new column (width 80).
     int AddField(const quilbase::clsString& name, char letter, bool toExtra);
@@ -105,7 +122,11 @@ public:
     bool ExchangeFields(int a, int b);
     // False when either position is out of range or they are equal.
     bool MoveField(int from, int to);
-    void SetPrefix(const quilbase::clsString& prefix, bool keepQualifier);
+    // Puts prefix in front of every field and extra field name (in front of
+    // what follows the last "." of each without keepQualifier) and of every
+    // item of the key and order lists. False, changing nothing, when a name
+    // or item made so would be longer than kMaxPrefixedName.
+    bool SetPrefix(const quilbase::clsString& prefix, bool keepQualifier);
 
     quilbase::clsString GetFieldsText() const;
     quilbase::clsString GetExtraFieldsText() const;

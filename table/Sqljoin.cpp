@@ -190,7 +190,12 @@ int clsRowSet::SelectWithJoins(const clsStrings& clauses, const clsString& joinP
     const clsString having = TrimmedText(clauses.ValueOf("having "));
     if (!having.IsEmpty()) firstClauses.Put("where ", having);
     if (SelectInto(firstClauses, false, false) < 0) return -1;
-    SetPrefix(table + ".", true);
+    // A table whose qualified names would pass clsTableInfo::kMaxPrefixedName
+    // is not joined.
+    if (!SetPrefix(table + ".", true)) {
+        Clear();
+        return -1;
+    }
 
     clsStrings words;
     words.Split(joinPart, ' ', clsStrings::kSplitValue, true);
@@ -268,7 +273,10 @@ int clsRowSet::Join(int kind, const clsString& selectList, const clsString& left
                 return -1;
             }
         }
-        other.SetPrefix(qualifier, true);
+        if (!other.SetPrefix(qualifier, true)) {
+            Clear();
+            return -1;
+        }
 
         // The left rows leave this row set; the private list owns them.
         quilbase::clsPCollection<clsRow> leftRows{1};
