@@ -5,7 +5,10 @@
 // A tariff file is an archive file of our own format holding only Usi,
 // Tariffe and Voci. The tariff list (Listatariffe) names the tariffs of the
 // service; the file "x.dat" of the one chosen is fetched as "x.zip" and kept
-// under its own name in the temporary folder; it is loaded as it is.
+// under its own name in the temporary folder; it is loaded as it is. A load
+// adds its rows beside the archive's own: loaded tariffs of a name already
+// there get a name of their own, and the user is offered to merge the loaded
+// uses into those of the same name (Tariffecaricate.h).
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
@@ -14,6 +17,7 @@
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
+#include "app/Tariffecaricate.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Sysutils.h"
@@ -25,9 +29,11 @@
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
@@ -53,6 +59,28 @@ clsString TariffService() {
     clsString address = quilbase::GetWebSettings().tariffService;
     if (!address.IsEmpty()) address.Deobfuscate();
     return address;
+}
+
+// After a load: the loaded items point at copies of the uses, which no unit
+// has, so a unit would pay none of them. Offers to merge the copies into the
+// uses of the same name already there.
+void OffriAccorpaUsi(TZorvanArchive& archivio, const std::vector<UsoDoppio>& doppi) {
+    if (doppi.empty()) return;
+    std::vector<clsString> nomi;
+    for (const UsoDoppio& d : doppi)
+        if (std::none_of(nomi.begin(), nomi.end(),
+                         [&](const clsString& n) { return StessoNome(n, d.nome); }))
+            nomi.push_back(d.nome);
+    clsString elenco;
+    for (std::size_t i = 0; i < nomi.size(); ++i)
+        elenco += (i == 0 ? "" : i + 1 == nomi.size() ? " e " : ", ") + nomi[i];
+    const clsString domanda =
+        clsString("Le tariffe caricate hanno usi che ci sono gi\xE0: ") + elenco +
+        ".\n\nAccorpa usi duplicati?\n\nS\xEC: le voci caricate passano agli usi gi\xE0 "
+        "presenti, quelli degli interni.\nNo: restano usi a parte, senza interni; un riparto "
+        "con queste tariffe non si calcola.";
+    if (AppMessageBox(ToAnsi(domanda), false, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (!AccorpaUsiCaricati(archivio, doppi)) AppWarning("Non riesco ad accorpare gli usi.");
 }
 
 } // namespace
@@ -96,6 +124,10 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     if (tariffe->DuplicateRow(-3, true, false) < 0) return;
     const int nuova = tariffe->GetIntFieldByName("idTariffa", -3, -1);
     if (nuova == 0) return;
+    // The copy is told apart from its tariff in every list.
+    tariffe->SetTextFieldByName(
+        "Nome", NomeCopiaTariffa(*archivio, tariffe->GetTextFieldByName("Nome", -3, -1), nuova), -3,
+        -1);
     clsCInts ids;
     archivio->DuplicateRecords("Voci", "idTariffa", vecchia, nuova, "idVoce", ids, clsString(), 0,
                                false);
@@ -234,10 +266,16 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
         AppInformation(kNoTariff);
         return;
     }
+    // What was there before: the loaded rows are the others.
+    const std::vector<int> usi = Chiavi(*archivio, "Usi", "idUso");
+    const std::vector<int> tariffe = Chiavi(*archivio, "Tariffe", "idTariffa");
     clsCStrings items;
     for (const char* item : {"Usi,idUso", "Tariffe,idTariffa", "Voci,idVoce"})
         items.AddValue(clsString(item), 1);
     archivio->ImportArchive(merge, items);
+    // A tariff of a name already there is told apart in every list at once.
+    DistinguiTariffeCaricate(*archivio, tariffe);
+    OffriAccorpaUsi(*archivio, UsiGiaPresenti(*archivio, usi));
     archivio->SaveAs(archivio->GetArchive(), false, false);
     ApriArchivio();
 }

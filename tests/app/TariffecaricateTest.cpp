@@ -1,0 +1,183 @@
+// Tariffs saved to a file and loaded back into the same archive: the load
+// adds copies of the tariffs and of their uses (nothing matched); the copies
+// are told apart by name, the program offers to merge the uses, and an
+// apportionment over a tariff whose items belong to uses no unit has is
+// refused naming the use.
+#include "tests/app/Finestra.h"
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using apptest::Finestra;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class Tariffe : public Finestra {
+protected:
+    // The fixture's condominium with a second reading and an apportionment
+    // over tariff 1 ("Acqua": a band to 30 of Domestico at 0.80 and a fixed
+    // fee of 4.00 added here, both + 10% VAT): consumptions 20, 30 and 10 bill
+    // 66.00 of the 70.00, the 4.00 left shared by consumption.
+    void Bolletta() {
+        Condominio();
+        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'31/03/2025','mc')");
+        const int letture[][3] = {{100, 200, 300}, {120, 230, 310}};
+        for (int l = 0; l < 2; ++l)
+            for (int interno = 1; interno <= 3; ++interno)
+                Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
+                    "values(" +
+                    std::to_string(100 + l * 10 + interno) + ",1," + std::to_string(10 + l) + "," +
+                    std::to_string(interno) + "," + std::to_string(letture[l][interno - 1]) + ")");
+        Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
+            "idLetturaFinale,Numero,DataInizio,DataFine,Totale) "
+            "values(1,1,1,10,11,'F-1','01/01/2025','31/03/2025',70)");
+        Sql("insert into Rate(idRata,idRiparto,Data,Percentuale) values(1,1,'30/04/2025',100)");
+        // A fixed fee besides: the bill is no longer a share of the consumption.
+        Sql("insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,IVA) "
+            "values(5,1,2,2,2,'Quota fissa',4,10)");
+        Rileggi();
+    }
+    // The apportionment computed again through the window; its instalments
+    // by unit.
+    Rows Ricalcola() {
+        script.messages.clear();
+        script.flags.clear();
+        Vai("tblRiparti", "idRiparto", 1);
+        Azione("actRicalcola");
+        return Column("select Importo,idInterno from TotaliRate where idRiparto=1 order by "
+                      "idInterno");
+    }
+    // Saves the tariffs to a file and loads it back, answering the question
+    // about the uses.
+    void SalvaECarica(int risposta) {
+        const std::string file = dir.File("tariffe.dat");
+        script.files = {file};
+        Azione("actSalvaTariffe");
+        script.messages.clear();
+        script.flags.clear();
+        script.files = {file};
+        script.answers = {risposta};
+        Azione("actCaricaTariffe");
+        ASSERT_TRUE(w->archivio->GetConnected());
+    }
+    int Tariffa(const std::string& nome) {
+        return Int("select idTariffa from Tariffe where Nome='" + nome + "'");
+    }
+};
+
+constexpr const char* kDomanda =
+    "Le tariffe caricate hanno usi che ci sono gi\xE0: Ogni uso, Domestico, Commerciale, "
+    "Artigianale, Zootecnico, Utenze pubbliche, Altri usi e Domestico non residente.\n\n"
+    "Accorpa usi duplicati?";
+
+bool Inizia(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+// A tariff saved and loaded back, chosen in the apportionment: kept apart
+// from the units' use its items bill nobody, merged it bills as before.
+struct Carico {
+    const char* perche;
+    int risposta;
+    const char* rifiuto; // the calculation's refusal; none when it bills
+};
+
+std::ostream& operator<<(std::ostream& out, const Carico& c) {
+    return out << c.perche;
+}
+
+class TariffaCaricata : public Tariffe, public ::testing::WithParamInterface<Carico> {};
+
+TEST_P(TariffaCaricata, IsRefusedNamingTheUseOrAfterMergingBillsTheSameToTheCent) {
+    const Carico& c = GetParam();
+    Bolletta();
+    const Rows prima = Ricalcola();
+    ASSERT_EQ(script.messages, Rows{"Ok"});
+    ASSERT_EQ(prima, (Rows{"23.43", "32.65", "13.92"}));
+    const int usi = Count("select * from Usi");
+    script.shots = std::string("tariffe-caricate-") + (c.rifiuto ? "no" : "si");
+    SalvaECarica(c.risposta);
+    script.shots.clear();
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_TRUE(Inizia(script.messages[0], kDomanda)) << script.messages[0];
+    EXPECT_EQ(script.flags[0] & 0xFF, MB_YESNO | MB_ICONQUESTION);
+    // Every item is there twice, each of a use that is there.
+    EXPECT_EQ(Count("select * from Voci"), 22);
+    for (const std::string& uso : Column("select idUso from Voci where idUso>0"))
+        EXPECT_EQ(Count("select * from Usi where idUso=" + uso), 1) << uso;
+    EXPECT_EQ(Count("select * from Usi"), c.rifiuto ? 2 * usi : usi);
+    EXPECT_EQ(Column("select idUso,idInterno from Interni order by idInterno"),
+              (Rows{"2", "2", "2"}));
+
+    const int caricata = Tariffa("Acqua (2)");
+    ASSERT_GT(caricata, 3);
+    Sql("update Riparti set idTariffa=" + std::to_string(caricata) + " where idRiparto=1");
+    Rileggi();
+    const Rows dopo = Ricalcola();
+    if (c.rifiuto) {
+        EXPECT_EQ(script.messages, Rows{c.rifiuto});
+        EXPECT_EQ(dopo, prima) << "nothing written";
+        // The print page says the same instead of a print.
+        w->MostraScheda(w->tbsStampe);
+        EXPECT_EQ(w->NessunaStampa(), c.rifiuto);
+        Foto("tariffe-caricate-rifiutate");
+    } else {
+        EXPECT_EQ(script.messages, Rows{"Ok"});
+        EXPECT_EQ(dopo, prima);
+    }
+}
+
+const Carico kCarichi[] = {
+    {"the uses kept apart, as loaded", IDNO,
+     "Non riesco a calcolare il riparto.\n\nL'uso Domestico dell'interno 2 non ha voci "
+     "nella tariffa Acqua (2): accorpa gli usi duplicati o scegli un'altra tariffa"},
+    {"the uses merged", IDYES, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, TariffaCaricata, ::testing::ValuesIn(kCarichi));
+
+TEST_F(Tariffe, LoadedTariffsAndCopiesAreToldApartByName) {
+    Condominio();
+    // Two tariffs of one name in the archive, and so in its file.
+    Sql("insert into Tariffe(idTariffa,Ordine,Nome) values(4,4,'Usi')");
+    Rileggi();
+    for (int volte = 0; volte < 2; ++volte)
+        SalvaECarica(IDNO);
+    Vai("tblTariffe", "idTariffa", 1);
+    Azione("actDuplicaTariffa");
+    EXPECT_EQ(Column("select Nome,idTariffa from Tariffe order by idTariffa"),
+              (Rows{"Acqua", "Cinque voci", "Usi", "Usi",
+                    // the first load
+                    "Acqua (2)", "Cinque voci (2)", "Usi (2)", "Usi (3)",
+                    // the second, of the archive after the first
+                    "Acqua (3)", "Cinque voci (3)", "Usi (4)", "Usi (5)", "Acqua (2) (2)",
+                    "Cinque voci (2) (2)", "Usi (2) (2)", "Usi (3) (2)",
+                    // the copy
+                    "Acqua (4)"}));
+    w->MostraScheda(w->tbsTariffe);
+    Foto("tariffe-nomi");
+}
+
+TEST_F(Tariffe, LoadingTariffsOfUsesNotThereAsksNothing) {
+    Condominio();
+    const std::string file = dir.File("tariffe.dat");
+    script.files = {file};
+    Azione("actSalvaTariffe");
+    script.files = {dir.File("vuoto.dat")};
+    Azione("actNuovo");
+    Sql("delete from Usi");
+    Sql("delete from Tariffe");
+    script.messages.clear();
+    script.files = {file};
+    Azione("actCaricaTariffe");
+    EXPECT_EQ(script.messages, Rows{});
+    EXPECT_EQ(Column("select Nome,idTariffa from Tariffe order by idTariffa"),
+              (Rows{"Acqua", "Cinque voci", "Usi"}));
+    EXPECT_EQ(Count("select * from Usi"), 8);
+}
+
+} // namespace
