@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -133,42 +134,86 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
                                false);
 }
 
+// The items of one use of the current tariff are copied onto another use.
+// On the items' page the use is the current item's; elsewhere, or for an
+// item of every use, the user picks it among the uses the tariff has items
+// of. Every way out that copies nothing says why.
 void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     TZorvanDataSet* voci = DataSet(*this, "tblVoci");
-    const int tariffa = DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", -3, -1);
-    const int uso = tariffa == 0 ? 0 : voci->GetIntFieldByName("idUso", -3, -1);
-    if (uso != 0) {
-        const clsString nome = archivio->QueryStr(
-            ("select Nome from Usi where idUso=" + Decimal(uso)).c_str(), "", false);
-        const int scelto = TfrmSceltaLista::Scegli(
-            archivio, "Duplicazione destinazioni d'uso",
-            "Verranno duplicate tutte le voci della destinazione d'uso \"" + nome +
-                "\". Seleziona la nuova destinazione d'uso a cui assegnare le stesse voci.",
-            "select idUso,Nome from Usi where idUso>0 order by Nome", "idUso", "idUso");
-        if (scelto >= 0) {
-            voci->Last();
-            int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
-                                             Decimal(tariffa) + " order by Ordine desc,idVoce")
-                                                .c_str(),
-                                            0, false);
-            const TZorvanQueryHandle query(
-                *archivio, ("select * from Voci where idTariffa=" + Decimal(tariffa) +
-                            " and idUso=" + Decimal(uso) + " order by Ordine")
-                               .c_str());
-            std::vector<int> keys;
-            for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
-                keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", -1));
-            for (int key : keys) {
-                if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
-                    continue;
-                if (voci->DuplicateRow(-3, false, false) < 0) continue;
-                voci->SetIntFieldByName("idUso", scelto, -3, -1);
-                voci->SetIntFieldByName("Ordine", ordine++, -3, -1);
-            }
+    TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
+    const int tariffa = tariffe->GetIntFieldByName("idTariffa", -3, -1);
+    if (tariffa == 0) {
+        AppInformation(
+            "Scegli nella pagina Tariffe la tariffa di cui duplicare le voci di un uso.");
+        return;
+    }
+    const clsString nomeTariffa = tariffe->GetTextFieldByName("Nome", -3, -1);
+    int uso = pag->ActivePage() == tbsVoci ? voci->GetIntFieldByName("idUso", -3, -1) : 0;
+    if (uso == 0) {
+        std::set<int> usi;
+        {
+            const TZorvanQueryHandle query(*archivio, "select idUso from Voci where idTariffa=" +
+                                                          Decimal(tariffa));
+            for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
+                if (const int u = archivio->SqlGetIntFieldByName(query.Get(), "idUso", -1); u > 0)
+                    usi.insert(u);
+        }
+        if (usi.empty()) {
+            AppInformation("La tariffa " + ToAnsi(nomeTariffa) +
+                           " non ha voci di un uso da duplicare.");
+            return;
+        }
+        clsString dove;
+        for (const int u : usi)
+            dove += (dove.IsEmpty() ? " where idUso=" : " or idUso=") + Decimal(u);
+        uso = usi.size() == 1
+                  ? *usi.begin()
+                  : TfrmSceltaLista::Scegli(archivio, "Duplicazione destinazioni d'uso",
+                                            "Scegli la destinazione d'uso di cui duplicare le "
+                                            "voci della tariffa \"" +
+                                                nomeTariffa + "\".",
+                                            "select idUso,Nome from Usi" + dove + " order by Nome",
+                                            "idUso", "idUso");
+        if (uso <= 0) return;
+    }
+    const clsString nome =
+        archivio->QueryStr(("select Nome from Usi where idUso=" + Decimal(uso)).c_str(), "", false);
+    const int scelto = TfrmSceltaLista::Scegli(
+        archivio, "Duplicazione destinazioni d'uso",
+        "Verranno duplicate tutte le voci della destinazione d'uso \"" + nome +
+            "\". Seleziona la nuova destinazione d'uso a cui assegnare le stesse voci.",
+        "select idUso,Nome from Usi where idUso>0 order by Nome", "idUso", "idUso");
+    int copiate = 0;
+    if (scelto >= 0) {
+        voci->Last();
+        int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
+                                         Decimal(tariffa) + " order by Ordine desc,idVoce")
+                                            .c_str(),
+                                        0, false);
+        const TZorvanQueryHandle query(*archivio,
+                                       ("select * from Voci where idTariffa=" + Decimal(tariffa) +
+                                        " and idUso=" + Decimal(uso) + " order by Ordine")
+                                           .c_str());
+        std::vector<int> keys;
+        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
+            keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", -1));
+        for (int key : keys) {
+            if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
+                continue;
+            if (voci->DuplicateRow(-3, false, false) < 0) continue;
+            voci->SetIntFieldByName("idUso", scelto, -3, -1);
+            voci->SetIntFieldByName("Ordine", ordine++, -3, -1);
+            ++copiate;
         }
     }
     voci->Reload(true);
     voci->Last();
+    if (scelto < 0) return;
+    const clsString verso = archivio->QueryStr(
+        ("select Nome from Usi where idUso=" + Decimal(scelto)).c_str(), "", false);
+    AppInformation(ToAnsi("Nella tariffa " + nomeTariffa + " ho duplicato " + Decimal(copiate) +
+                          (copiate == 1 ? " voce" : " voci") + " dell'uso " + nome + " sull'uso " +
+                          verso + "."));
 }
 
 void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {

@@ -2,7 +2,7 @@
 // adds copies of the tariffs and of their uses (nothing matched); the copies
 // are told apart by name, the program offers to merge the uses, and an
 // apportionment over a tariff whose items belong to uses no unit has is
-// refused naming the use.
+// refused naming the use. "Duplica voci uso..." says what it did.
 #include "tests/app/Finestra.h"
 
 #include <filesystem>
@@ -179,5 +179,68 @@ TEST_F(Tariffe, LoadingTariffsOfUsesNotThereAsksNothing) {
               (Rows{"Acqua", "Cinque voci", "Usi"}));
     EXPECT_EQ(Count("select * from Usi"), 8);
 }
+
+// "Duplica voci uso..." away from the items' page: the use is chosen among
+// those the tariff has items of (no question when there is one), and every
+// ending says what it did or why not.
+struct Duplicazione {
+    const char* perche;
+    int tariffa;             // 0: no tariff at all
+    std::vector<int> scelte; // the choosers' picks in order (use keys)
+    const char* messaggio;
+    Rows voci; // the items of use 6 afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const Duplicazione& c) {
+    return out << c.perche;
+}
+
+class DuplicaVociUso : public Tariffe, public ::testing::WithParamInterface<Duplicazione> {};
+
+TEST_P(DuplicaVociUso, FromTheTariffsPageCopiesTheChosenUseOrSaysWhyNot) {
+    const Duplicazione& c = GetParam();
+    Condominio();
+    if (c.tariffa == 0) {
+        Sql("delete from Voci");
+        Sql("delete from Tariffe");
+        Rileggi();
+    }
+    w->MostraScheda(w->tbsTariffe);
+    if (c.tariffa != 0) Vai("tblTariffe", "idTariffa", c.tariffa);
+    std::size_t scelta = 0;
+    script.choose = [&](TfrmSceltaLista& f) {
+        ASSERT_LT(scelta, c.scelte.size());
+        apptest::Scegli("idUso", c.scelte[scelta++])(f);
+    };
+    Azione("actDuplicaVociUso");
+    EXPECT_EQ(script.choosers, static_cast<int>(c.scelte.size()));
+    EXPECT_EQ(script.messages, Rows{c.messaggio});
+    EXPECT_EQ(Column("select Nome,idVoce from Voci where idUso=6 order by idVoce"), c.voci);
+}
+
+const Duplicazione kDuplicazioni[] = {
+    {"two uses: the user picks one",
+     3,
+     {3, 6},
+     "Nella tariffa Usi ho duplicato 3 voci dell'uso Commerciale sull'uso Utenze pubbliche.",
+     {"Commerciale 0", "Commerciale 1", "Commerciale 2"}},
+    {"one use: no question about it",
+     1,
+     {6},
+     "Nella tariffa Acqua ho duplicato 1 voce dell'uso Domestico sull'uso Utenze pubbliche.",
+     {"Prima fascia"}},
+    {"items of every use only",
+     2,
+     {},
+     "La tariffa Cinque voci non ha voci di un uso da duplicare.",
+     {}},
+    {"no tariff",
+     0,
+     {},
+     "Scegli nella pagina Tariffe la tariffa di cui duplicare le voci di un uso.",
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, DuplicaVociUso, ::testing::ValuesIn(kDuplicazioni));
 
 } // namespace
