@@ -29,6 +29,7 @@
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <QStandardPaths>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -82,6 +83,20 @@ void OffriAccorpaUsi(TZorvanArchive& archivio, const std::vector<UsoDoppio>& dop
         "con queste tariffe non si calcola.";
     if (AppMessageBox(ToAnsi(domanda), false, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     if (!AccorpaUsiCaricati(archivio, doppi)) AppWarning("Non riesco ad accorpare gli usi.");
+}
+
+// A file dialog whose file has no folder yet starts in the user's documents
+// (else in the archive's folder), never in the program's folder.
+void NellaCartellaUtente(TOpenDialog& dialogo, const clsString& archivio) {
+    const AnsiString nome = dialogo.FileName();
+    if (!ExtractFilePath(nome).IsEmpty()) return;
+    AnsiString cartella =
+        FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (cartella.IsEmpty() || !DirectoryExists(cartella))
+        cartella = ExtractFilePath(ToAnsi(archivio));
+    if (cartella.IsEmpty()) return;
+    dialogo.SetFileName(IncludeTrailingPathDelimiter(cartella) +
+                        (nome.IsEmpty() ? AnsiString("Tariffe.dat") : nome));
 }
 
 } // namespace
@@ -289,15 +304,29 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
 // --- Tariff files ----------------------------------------------------------------------
 
 void TfrmMainNimbra::actSalvaTariffeExecute(TObject*) {
+    auto* dialogo = Find<TSaveDialog>("dlgSalvaTariffe");
+    NellaCartellaUtente(*dialogo, archivio->GetArchive());
+    if (!dialogo->Execute()) return;
     const clsMouseWait wait;
-    if (!dlgSave->Execute()) return;
-    if (archivio->ExportArchive(ToCls(dlgSave->FileName()), kTariffTables))
-        AppInformation("Ok");
-    else
+    const clsString path = ToCls(dialogo->FileName());
+    if (!archivio->ExportArchive(path, kTariffTables)) {
         AppWarning("Non riesco a salvare le tariffe.");
+        return;
+    }
+    // The file holds the three tables whole.
+    const auto conta = [this](const char* table, const char* key, const char* una,
+                              const char* piu) {
+        const std::size_t n = Chiavi(*archivio, table, key).size();
+        return Decimal(static_cast<int>(n)) + " " + (n == 1 ? una : piu);
+    };
+    AppInformation(ToAnsi("Tariffe salvate nel file\n" + path + "\n\n" +
+                          conta("Tariffe", "idTariffa", "tariffa", "tariffe") + " con " +
+                          conta("Voci", "idVoce", "voce", "voci") + " e " +
+                          conta("Usi", "idUso", "uso", "usi") + "."));
 }
 
 void TfrmMainNimbra::actCaricaTariffeExecute(TObject*) {
+    NellaCartellaUtente(*dlgTariffe, archivio->GetArchive());
     if (dlgTariffe->Execute()) CaricaFileTariffe(dlgTariffe->FileName());
 }
 

@@ -23,7 +23,8 @@ TEST_F(Finestra, SavedTariffsLoadIntoAnEmptyArchiveAsNewRowsAndTwiceAsTwoCopies)
     const std::string file = dir.File("tariffe.dat");
     script.files = {file};
     Azione("actSalvaTariffe");
-    EXPECT_EQ(script.messages, (Rows{"Ok"}));
+    EXPECT_EQ(script.messages,
+              (Rows{"Tariffe salvate nel file\n" + file + "\n\n3 tariffe con 10 voci e 8 usi."}));
     EXPECT_EQ(w->archivio->GetArchive().ToStd().find("tariffe.dat"), std::string::npos)
         << "the archive keeps its own path";
 

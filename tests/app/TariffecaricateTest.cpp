@@ -2,8 +2,10 @@
 // adds copies of the tariffs and of their uses (nothing matched); the copies
 // are told apart by name, the program offers to merge the uses, and an
 // apportionment over a tariff whose items belong to uses no unit has is
-// refused naming the use. "Duplica voci uso..." says what it did.
+// refused naming the use. The tariff commands say what they did.
+#include "platform/vcl/gui/Dialogs.h"
 #include "tests/app/Finestra.h"
+#include "tests/support/EnvScope.h"
 
 #include <filesystem>
 #include <ostream>
@@ -242,5 +244,65 @@ const Duplicazione kDuplicazioni[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, DuplicaVociUso, ::testing::ValuesIn(kDuplicazioni));
+
+// The save dialog offers tariff files, starting in the user's documents, or
+// in the archive's folder when there are none; the load dialog starts there
+// too. The save says where and what it wrote.
+TEST_F(Tariffe, TheTariffFileDialogsStartInTheUsersFolderAndTheSaveSaysWhatItWrote) {
+    Condominio();
+    const std::string casa = dir.File("casa");
+    std::filesystem::create_directories(casa);
+    const testsupport::EnvScope home("HOME", casa.c_str());
+    const std::string archivio = w->archivio->GetArchive().ToStd();
+    const std::string cartellaArchivio = archivio.substr(0, archivio.rfind('/') + 1);
+    const struct {
+        const char* perche;
+        bool documenti;
+        std::string cartella;
+    } casi[] = {
+        {"no documents folder", false, cartellaArchivio},
+        {"a documents folder", true, casa + "/Documents/"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.perche);
+        if (c.documenti) std::filesystem::create_directories(casa + "/Documents");
+        for (const char* nome : {"dlgSalvaTariffe", "dlgTariffe"}) {
+            auto* dialogo = w->Find<TOpenDialog>(nome);
+            ASSERT_NE(dialogo, nullptr) << nome;
+            dialogo->SetFileName("Tariffe.dat");
+        }
+        std::vector<TModalRequest> dialoghi;
+        std::vector<std::string> messaggi;
+        std::vector<int> icone;
+        const std::string file = c.cartella + "salvate.dat";
+        const TModalHookScope hook{[&](TModalRequest& r) {
+            if (r.Kind == mkMessageBox) {
+                messaggi.push_back(r.Text.Str());
+                icone.push_back(r.Flags & MB_ICONMASK);
+                return IDOK;
+            }
+            dialoghi.push_back(r);
+            if (r.Kind != mkSaveDialog) return IDCANCEL;
+            r.Value = file.c_str();
+            return IDOK;
+        }};
+        Azione("actSalvaTariffe");
+        Azione("actCaricaTariffe");
+        ASSERT_EQ(dialoghi.size(), 2u);
+        EXPECT_EQ(dialoghi[0].Kind, mkSaveDialog);
+        EXPECT_EQ(dialoghi[0].Text.Str(), "Tariffe di Nimbra (*.dat)|*.dat|Altri files (*.*)|*.*");
+        EXPECT_EQ(dialoghi[0].DefaultExt.Str(), "dat");
+        EXPECT_EQ(dialoghi[0].Value.Str(), c.cartella + "Tariffe.dat");
+        EXPECT_EQ(dialoghi[1].Kind, mkOpenDialog);
+        EXPECT_EQ(dialoghi[1].Value.Str(), c.cartella + "Tariffe.dat");
+        EXPECT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(messaggi,
+                  Rows{"Tariffe salvate nel file\n" + file + "\n\n3 tariffe con 10 voci e 8 usi."});
+        EXPECT_EQ(icone, std::vector<int>{MB_ICONINFORMATION});
+    }
+    // A folder chosen once is where the dialog starts next time.
+    EXPECT_EQ(w->Find<TOpenDialog>("dlgSalvaTariffe")->FileName().Str(),
+              casa + "/Documents/salvate.dat");
+}
 
 } // namespace
