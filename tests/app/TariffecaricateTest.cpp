@@ -76,6 +76,12 @@ constexpr const char* kDomanda =
     "Artigianale, Zootecnico, Utenze pubbliche, Altri usi e Domestico non residente.\n\n"
     "Accorpa usi duplicati?";
 
+// A case of a table prints as its reason.
+template <class Caso>
+auto operator<<(std::ostream& out, const Caso& c) -> decltype(out << c.perche) {
+    return out << c.perche;
+}
+
 bool Inizia(const std::string& text, const std::string& start) {
     return text.compare(0, start.size(), start) == 0;
 }
@@ -87,10 +93,6 @@ struct Carico {
     int risposta;
     const char* rifiuto; // the calculation's refusal; none when it bills
 };
-
-std::ostream& operator<<(std::ostream& out, const Carico& c) {
-    return out << c.perche;
-}
 
 class TariffaCaricata : public Tariffe, public ::testing::WithParamInterface<Carico> {};
 
@@ -192,10 +194,6 @@ struct Duplicazione {
     const char* messaggio;
     Rows voci; // the items of use 6 afterwards
 };
-
-std::ostream& operator<<(std::ostream& out, const Duplicazione& c) {
-    return out << c.perche;
-}
 
 class DuplicaVociUso : public Tariffe, public ::testing::WithParamInterface<Duplicazione> {};
 
