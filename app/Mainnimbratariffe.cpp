@@ -5,7 +5,10 @@
 // A tariff file is an archive file of our own format holding only Usi,
 // Tariffe and Voci. The tariff list (Listatariffe) names the tariffs of the
 // service; the file "x.dat" of the one chosen is fetched as "x.zip" and kept
-// under its own name in the temporary folder; it is loaded as it is.
+// under its own name in the temporary folder; it is loaded as it is. A load
+// adds its rows beside the archive's own: loaded tariffs of a name already
+// there get a name of their own, and the user is offered to merge the loaded
+// uses into those of the same name (Tariffecaricate.h).
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
@@ -14,6 +17,7 @@
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
+#include "app/Tariffecaricate.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Sysutils.h"
@@ -25,9 +29,13 @@
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <QStandardPaths>
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
@@ -53,6 +61,42 @@ clsString TariffService() {
     clsString address = quilbase::GetWebSettings().tariffService;
     if (!address.IsEmpty()) address.Deobfuscate();
     return address;
+}
+
+// After a load: the loaded items point at copies of the uses, which no unit
+// has, so a unit would pay none of them. Offers to merge the copies into the
+// uses of the same name already there.
+void OffriAccorpaUsi(TZorvanArchive& archivio, const std::vector<UsoDoppio>& doppi) {
+    if (doppi.empty()) return;
+    std::vector<clsString> nomi;
+    for (const UsoDoppio& d : doppi)
+        if (std::none_of(nomi.begin(), nomi.end(),
+                         [&](const clsString& n) { return StessoNome(n, d.nome); }))
+            nomi.push_back(d.nome);
+    clsString elenco;
+    for (std::size_t i = 0; i < nomi.size(); ++i)
+        elenco += (i == 0 ? "" : i + 1 == nomi.size() ? " e " : ", ") + nomi[i];
+    const clsString domanda =
+        clsString("Le tariffe caricate hanno usi che ci sono gi\xE0: ") + elenco +
+        ".\n\nAccorpa usi duplicati?\n\nS\xEC: le voci caricate passano agli usi gi\xE0 "
+        "presenti, quelli degli interni.\nNo: restano usi a parte, senza interni; un riparto "
+        "con queste tariffe non si calcola.";
+    if (AppMessageBox(ToAnsi(domanda), false, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (!AccorpaUsiCaricati(archivio, doppi)) AppWarning("Non riesco ad accorpare gli usi.");
+}
+
+// A file dialog whose file has no folder yet starts in the user's documents
+// (else in the archive's folder), never in the program's folder.
+void NellaCartellaUtente(TOpenDialog& dialogo, const clsString& archivio) {
+    const AnsiString nome = dialogo.FileName();
+    if (!ExtractFilePath(nome).IsEmpty()) return;
+    AnsiString cartella =
+        FromQString(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (cartella.IsEmpty() || !DirectoryExists(cartella))
+        cartella = ExtractFilePath(ToAnsi(archivio));
+    if (cartella.IsEmpty()) return;
+    dialogo.SetFileName(IncludeTrailingPathDelimiter(cartella) +
+                        (nome.IsEmpty() ? AnsiString("Tariffe.dat") : nome));
 }
 
 } // namespace
@@ -96,47 +140,95 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     if (tariffe->DuplicateRow(-3, true, false) < 0) return;
     const int nuova = tariffe->GetIntFieldByName("idTariffa", -3, -1);
     if (nuova == 0) return;
+    // The copy is told apart from its tariff in every list.
+    tariffe->SetTextFieldByName(
+        "Nome", NomeCopiaTariffa(*archivio, tariffe->GetTextFieldByName("Nome", -3, -1), nuova), -3,
+        -1);
     clsCInts ids;
     archivio->DuplicateRecords("Voci", "idTariffa", vecchia, nuova, "idVoce", ids, clsString(), 0,
                                false);
 }
 
+// The items of one use of the current tariff are copied onto another use.
+// On the items' page the use is the current item's; elsewhere, or for an
+// item of every use, the user picks it among the uses the tariff has items
+// of. Every way out that copies nothing says why.
 void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     TZorvanDataSet* voci = DataSet(*this, "tblVoci");
-    const int tariffa = DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", -3, -1);
-    const int uso = tariffa == 0 ? 0 : voci->GetIntFieldByName("idUso", -3, -1);
-    if (uso != 0) {
-        const clsString nome = archivio->QueryStr(
-            ("select Nome from Usi where idUso=" + Decimal(uso)).c_str(), "", false);
-        const int scelto = TfrmSceltaLista::Scegli(
-            archivio, "Duplicazione destinazioni d'uso",
-            "Verranno duplicate tutte le voci della destinazione d'uso \"" + nome +
-                "\". Seleziona la nuova destinazione d'uso a cui assegnare le stesse voci.",
-            "select idUso,Nome from Usi where idUso>0 order by Nome", "idUso", "idUso");
-        if (scelto >= 0) {
-            voci->Last();
-            int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
-                                             Decimal(tariffa) + " order by Ordine desc,idVoce")
-                                                .c_str(),
-                                            0, false);
-            const TZorvanQueryHandle query(
-                *archivio, ("select * from Voci where idTariffa=" + Decimal(tariffa) +
-                            " and idUso=" + Decimal(uso) + " order by Ordine")
-                               .c_str());
-            std::vector<int> keys;
-            for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
-                keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", -1));
-            for (int key : keys) {
-                if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
-                    continue;
-                if (voci->DuplicateRow(-3, false, false) < 0) continue;
-                voci->SetIntFieldByName("idUso", scelto, -3, -1);
-                voci->SetIntFieldByName("Ordine", ordine++, -3, -1);
-            }
+    TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
+    const int tariffa = tariffe->GetIntFieldByName("idTariffa", -3, -1);
+    if (tariffa == 0) {
+        AppInformation(
+            "Scegli nella pagina Tariffe la tariffa di cui duplicare le voci di un uso.");
+        return;
+    }
+    const clsString nomeTariffa = tariffe->GetTextFieldByName("Nome", -3, -1);
+    int uso = pag->ActivePage() == tbsVoci ? voci->GetIntFieldByName("idUso", -3, -1) : 0;
+    if (uso == 0) {
+        std::set<int> usi;
+        {
+            const TZorvanQueryHandle query(*archivio, "select idUso from Voci where idTariffa=" +
+                                                          Decimal(tariffa));
+            for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
+                if (const int u = archivio->SqlGetIntFieldByName(query.Get(), "idUso", -1); u > 0)
+                    usi.insert(u);
+        }
+        if (usi.empty()) {
+            AppInformation("La tariffa " + ToAnsi(nomeTariffa) +
+                           " non ha voci di un uso da duplicare.");
+            return;
+        }
+        clsString dove;
+        for (const int u : usi)
+            dove += (dove.IsEmpty() ? " where idUso=" : " or idUso=") + Decimal(u);
+        uso = usi.size() == 1
+                  ? *usi.begin()
+                  : TfrmSceltaLista::Scegli(archivio, "Duplicazione destinazioni d'uso",
+                                            "Scegli la destinazione d'uso di cui duplicare le "
+                                            "voci della tariffa \"" +
+                                                nomeTariffa + "\".",
+                                            "select idUso,Nome from Usi" + dove + " order by Nome",
+                                            "idUso", "idUso");
+        if (uso <= 0) return;
+    }
+    const clsString nome =
+        archivio->QueryStr(("select Nome from Usi where idUso=" + Decimal(uso)).c_str(), "", false);
+    const int scelto = TfrmSceltaLista::Scegli(
+        archivio, "Duplicazione destinazioni d'uso",
+        "Verranno duplicate tutte le voci della destinazione d'uso \"" + nome +
+            "\". Seleziona la nuova destinazione d'uso a cui assegnare le stesse voci.",
+        "select idUso,Nome from Usi where idUso>0 order by Nome", "idUso", "idUso");
+    int copiate = 0;
+    if (scelto >= 0) {
+        voci->Last();
+        int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
+                                         Decimal(tariffa) + " order by Ordine desc,idVoce")
+                                            .c_str(),
+                                        0, false);
+        const TZorvanQueryHandle query(*archivio,
+                                       ("select * from Voci where idTariffa=" + Decimal(tariffa) +
+                                        " and idUso=" + Decimal(uso) + " order by Ordine")
+                                           .c_str());
+        std::vector<int> keys;
+        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
+            keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", -1));
+        for (int key : keys) {
+            if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
+                continue;
+            if (voci->DuplicateRow(-3, false, false) < 0) continue;
+            voci->SetIntFieldByName("idUso", scelto, -3, -1);
+            voci->SetIntFieldByName("Ordine", ordine++, -3, -1);
+            ++copiate;
         }
     }
     voci->Reload(true);
     voci->Last();
+    if (scelto < 0) return;
+    const clsString verso = archivio->QueryStr(
+        ("select Nome from Usi where idUso=" + Decimal(scelto)).c_str(), "", false);
+    AppInformation(ToAnsi("Nella tariffa " + nomeTariffa + " ho duplicato " + Decimal(copiate) +
+                          (copiate == 1 ? " voce" : " voci") + " dell'uso " + nome + " sull'uso " +
+                          verso + "."));
 }
 
 void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
@@ -212,15 +304,29 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
 // --- Tariff files ----------------------------------------------------------------------
 
 void TfrmMainNimbra::actSalvaTariffeExecute(TObject*) {
+    auto* dialogo = Find<TSaveDialog>("dlgSalvaTariffe");
+    NellaCartellaUtente(*dialogo, archivio->GetArchive());
+    if (!dialogo->Execute()) return;
     const clsMouseWait wait;
-    if (!dlgSave->Execute()) return;
-    if (archivio->ExportArchive(ToCls(dlgSave->FileName()), kTariffTables))
-        AppInformation("Ok");
-    else
+    const clsString path = ToCls(dialogo->FileName());
+    if (!archivio->ExportArchive(path, kTariffTables)) {
         AppWarning("Non riesco a salvare le tariffe.");
+        return;
+    }
+    // The file holds the three tables whole.
+    const auto conta = [this](const char* table, const char* key, const char* una,
+                              const char* piu) {
+        const std::size_t n = Chiavi(*archivio, table, key).size();
+        return Decimal(static_cast<int>(n)) + " " + (n == 1 ? una : piu);
+    };
+    AppInformation(ToAnsi("Tariffe salvate nel file\n" + path + "\n\n" +
+                          conta("Tariffe", "idTariffa", "tariffa", "tariffe") + " con " +
+                          conta("Voci", "idVoce", "voce", "voci") + " e " +
+                          conta("Usi", "idUso", "uso", "usi") + "."));
 }
 
 void TfrmMainNimbra::actCaricaTariffeExecute(TObject*) {
+    NellaCartellaUtente(*dlgTariffe, archivio->GetArchive());
     if (dlgTariffe->Execute()) CaricaFileTariffe(dlgTariffe->FileName());
 }
 
@@ -234,10 +340,16 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
         AppInformation(kNoTariff);
         return;
     }
+    // What was there before: the loaded rows are the others.
+    const std::vector<int> usi = Chiavi(*archivio, "Usi", "idUso");
+    const std::vector<int> tariffe = Chiavi(*archivio, "Tariffe", "idTariffa");
     clsCStrings items;
     for (const char* item : {"Usi,idUso", "Tariffe,idTariffa", "Voci,idVoce"})
         items.AddValue(clsString(item), 1);
     archivio->ImportArchive(merge, items);
+    // A tariff of a name already there is told apart in every list at once.
+    DistinguiTariffeCaricate(*archivio, tariffe);
+    OffriAccorpaUsi(*archivio, UsiGiaPresenti(*archivio, usi));
     archivio->SaveAs(archivio->GetArchive(), false, false);
     ApriArchivio();
 }

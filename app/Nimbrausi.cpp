@@ -1,6 +1,7 @@
 // Clsnimbra (uses on request): clsNimbra::AccorpaUsi.
 #include "QuilBase/Clsstring.h"
 #include "app/Clsnimbra.h"
+#include "app/Tariffecaricate.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 
@@ -8,14 +9,6 @@
 #include <vector>
 
 using quilbase::clsString;
-
-namespace {
-
-bool SameNameIgnoringCase(const clsString& a, const clsString& b) {
-    return a.Length() == b.Length() && a.Compare(b, false) == 0;
-}
-
-} // namespace
 
 bool clsNimbra::AccorpaUsi() {
     TZorvanArchive* archive = Archive();
@@ -37,7 +30,7 @@ bool clsNimbra::AccorpaUsi() {
             const int key = archive->SqlGetIntFieldByName(query.Get(), "idUso", -1);
             if (key == 0) continue;
             const clsString name = archive->SqlGetTextFieldByName(query.Get(), "Nome", -1);
-            if (!haveLeader || !SameNameIgnoringCase(name, leaderName)) {
+            if (!haveLeader || !StessoNome(name, leaderName)) {
                 haveLeader = true;
                 leaderName = name;
                 leaderKey = key;

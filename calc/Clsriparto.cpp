@@ -444,7 +444,7 @@ bool clsRiparto::Calcola() {
                                    d->NumPersone, false));
     }
 
-    if (!ConfermaLetture()) return false;
+    if (!VerificaUsi() || !ConfermaLetture()) return false;
 
     for (int i = 0; i < Calcoli.Count(); ++i)
         TotaleConsumoInPeriodo += Calcoli.Get(i)->ConsumoPeriodo();
@@ -574,6 +574,35 @@ bool clsRiparto::VerificaVoci() {
             return Rifiuta("la voce " + nome +
                            " della tariffa si riferisce a un uso che non esiste pi\xF9 (n. " +
                            Decimal(uso) + ")");
+    return true;
+}
+
+bool clsRiparto::VerificaUsi() {
+    // A tariff whose items are all for every use (or that has none) bills
+    // every unit alike. One that names uses bills each unit by the items of
+    // its own use: a unit whose use has none would pay only its share of the
+    // residual, as after a tariff file loaded with copies of its uses.
+    std::unordered_set<int> usiVoci;
+    for (const auto& voce : Tariffa->UsiVoci)
+        usiVoci.insert(voce.first);
+    if (usiVoci.empty() || (usiVoci.size() == 1 && usiVoci.count(0) != 0)) return true;
+    for (const int i : OrdineInterni()) {
+        const clsCalcolo& r = *Calcoli.Get(i);
+        if (usiVoci.count(r.idUso) != 0) continue;
+        const clsString tariffa =
+            Tariffa->Nome.Length() != 0 ? Tariffa->Nome : "n. " + Decimal(idTariffa);
+        if (r.idUso == 0)
+            return Rifiuta("L'interno " + NomeInterno(r.idInterno) +
+                           " non ha un uso e la tariffa " + tariffa +
+                           " non ha voci per ogni uso: scegli l'uso dell'interno o "
+                           "un'altra tariffa");
+        clsString uso =
+            Archivio->QueryStr("select Nome from Usi where idUso=" + Decimal(r.idUso), "", false);
+        if (uso.Length() == 0) uso = "n. " + Decimal(r.idUso);
+        return Rifiuta("L'uso " + uso + " dell'interno " + NomeInterno(r.idInterno) +
+                       " non ha voci nella tariffa " + tariffa +
+                       ": accorpa gli usi duplicati o scegli un'altra tariffa");
+    }
     return true;
 }
 

@@ -39,7 +39,9 @@
 //      end date before the start, a bill of 0 or less or beyond
 //      kMassimoImporto, a detail of the initial or final reading whose unit
 //      is gone, a tariff that is gone or an item of it whose use is gone (use
-//      0 is every use), a computed amount or a sum of the units' totals beyond
+//      0 is every use), a unit whose use has no item of its own in a tariff
+//      that has items of particular uses (the message names the use, the
+//      unit and the tariff), a computed amount or a sum of the units' totals beyond
 //      kMassimoImporto, a reading below the one before that the user did
 //      not confirm (the question names the unit), or instalment percentages
 //      adding up to neither 100 nor 0 that the user would not have rescaled;
@@ -216,6 +218,10 @@ private:
     // False, with the reason kept, at the first item of the tariff whose use
     // is gone.
     bool VerificaVoci();
+    // False, with the reason kept, at the first row in the units' order whose
+    // use has no item of its own in a tariff that names uses (one whose
+    // items are all for every use, or that has none, bills every unit).
+    bool VerificaUsi();
     // Asks about each row whose final reading is below its initial one; false,
     // with the reason kept, at the first No.
     bool ConfermaLetture();

@@ -169,7 +169,7 @@ TEST_F(Finestra, ATariffIsDuplicatedWithItsFiveItems) {
     const int copia = Data("tblTariffe")->GetIntFieldByName("idTariffa", -3, -1);
     EXPECT_GT(copia, 3);
     EXPECT_EQ(Text("select Nome from Tariffe where idTariffa=" + std::to_string(copia)),
-              "Cinque voci");
+              "Cinque voci (2)");
     for (const char* f : {"Ordine", "Nome", "Prezzo", "Tipo", "IVA"}) {
         const std::string sql = std::string("select ") + f + ",Ordine from Voci where idTariffa=";
         EXPECT_EQ(Column(sql + std::to_string(copia) + " order by Ordine"),

@@ -23,7 +23,8 @@ TEST_F(Finestra, SavedTariffsLoadIntoAnEmptyArchiveAsNewRowsAndTwiceAsTwoCopies)
     const std::string file = dir.File("tariffe.dat");
     script.files = {file};
     Azione("actSalvaTariffe");
-    EXPECT_EQ(script.messages, (Rows{"Ok"}));
+    EXPECT_EQ(script.messages,
+              (Rows{"Tariffe salvate nel file\n" + file + "\n\n3 tariffe con 10 voci e 8 usi."}));
     EXPECT_EQ(w->archivio->GetArchive().ToStd().find("tariffe.dat"), std::string::npos)
         << "the archive keeps its own path";
 
@@ -34,24 +35,27 @@ TEST_F(Finestra, SavedTariffsLoadIntoAnEmptyArchiveAsNewRowsAndTwiceAsTwoCopies)
     const int usi = Count("select * from Usi");
     for (int copies = 1; copies <= 2; ++copies) {
         script.files = {file};
+        script.answers = {IDNO}; // the uses are not merged
         Azione("actCaricaTariffe");
         ASSERT_TRUE(w->archivio->GetConnected());
         EXPECT_EQ(Count("select * from Tariffe"), 3 * copies);
         EXPECT_EQ(Count("select * from Voci"), 10 * copies);
         EXPECT_EQ(Count("select * from Usi"), usi + 8 * copies);
     }
-    // Every copy of the band item points at a copy of its tariff and use.
+    // Every copy of the band item points at a copy of its tariff and use;
+    // the second copy of the tariff is named apart.
     std::vector<int> usiCopiati;
+    Rows tariffe;
     for (const std::string& key :
          Column("select idVoce from Voci where Nome='Prima fascia' order by idVoce")) {
         const std::string where = " where idVoce=" + key;
         const int uso = Int("select idUso from Voci" + where);
         usiCopiati.push_back(uso);
         EXPECT_EQ(Text("select Nome from Usi where idUso=" + std::to_string(uso)), "Domestico");
-        EXPECT_EQ(Text("select Nome from Tariffe where idTariffa=" +
-                       std::to_string(Int("select idTariffa from Voci" + where))),
-                  "Acqua");
+        tariffe.push_back(Text("select Nome from Tariffe where idTariffa=" +
+                               std::to_string(Int("select idTariffa from Voci" + where))));
     }
+    EXPECT_EQ(tariffe, (Rows{"Acqua", "Acqua (2)"}));
     ASSERT_EQ(usiCopiati.size(), 2u);
     EXPECT_NE(usiCopiati[0], usiCopiati[1]) << "each copy has its own use";
     w->MostraScheda(w->tbsTariffe);

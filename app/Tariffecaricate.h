@@ -1,0 +1,59 @@
+// Tariffecaricate: what a tariff file loaded, or a tariff duplicated, leaves
+// beside the archive's own rows, and how the program sorts it out: copies of
+// a tariff get names of their own, and uses brought in again can be merged
+// into the ones already there.
+//
+// A tariff file loads as new rows (nothing is matched): its tariffs come in
+// beside those of the same name, and its items point at copies of their
+// uses, which no unit has. The main window renames the copies at once and
+// offers to merge the uses.
+//
+// Invariants:
+//   1. Names are the same when they have the same length and compare equal
+//      ignoring case, as the uses merged on request compare them.
+//   2. A copy's name is the name followed by " (n)", n the smallest from 2
+//      that no other tariff has; the tariffs renamed are only the loaded
+//      ones, in key order, and the first of a name keeps it when no tariff
+//      of before has it.
+//   3. A loaded use is merged only into a use of before of the same name,
+//      not empty (the first of them by key when there are several): its
+//      items and units point to that use, then it is deleted. Nothing else
+//      changes, so nothing is lost.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+
+#include <vector>
+
+class TZorvanArchive;
+
+// Invariant 1.
+bool StessoNome(const quilbase::clsString& a, const quilbase::clsString& b);
+
+// The keys of a table's rows, ascending.
+std::vector<int> Chiavi(TZorvanArchive& archive, const char* table, const char* key);
+
+// The name a copy of the tariff named nome takes (invariant 2): no tariff
+// but idTariffa has it.
+quilbase::clsString NomeCopiaTariffa(TZorvanArchive& archive, const quilbase::clsString& nome,
+                                     int idTariffa);
+
+// Renames each tariff whose key is not among prima and whose name a tariff
+// of prima, or a loaded one before it, has; answers how many were renamed,
+// or -1 when a statement was refused.
+int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima);
+
+// A loaded use and the use of before of the same name it can be merged into.
+struct UsoDoppio {
+    int caricato = 0;
+    int presente = 0;
+    quilbase::clsString nome;
+};
+
+// The uses whose key is not among prima that have the name of a use of
+// prima, in key order.
+std::vector<UsoDoppio> UsiGiaPresenti(TZorvanArchive& archive, const std::vector<int>& prima);
+
+// Merges each loaded use into its use of before (invariant 3); false when a
+// statement was refused.
+bool AccorpaUsiCaricati(TZorvanArchive& archive, const std::vector<UsoDoppio>& doppi);
