@@ -34,13 +34,6 @@ namespace {
 
 class ServerPeersTest : public testsupport::RemoteServerTest {
 protected:
-    void RestartWith(const std::function<void(quilbase::RemoteSettings&)>& change) {
-        served.reset();
-        quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
-        change(settings);
-        quilbase::SetRemoteSettings(settings);
-        served = std::make_unique<RemoteServer>(dir.File("a.qvx"));
-    }
     int Connections() { return Server().GetServerThread()->ConnectionCount(); }
 };
 

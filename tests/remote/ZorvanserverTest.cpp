@@ -43,18 +43,7 @@ using testsupport::Varint;
 
 namespace {
 
-class ZorvanServerTest : public testsupport::RemoteServerTest {
-protected:
-    // The server again, under the remote settings as changed: its threads
-    // start after the change, so they read it as its writer left it.
-    void RestartWith(const std::function<void(quilbase::RemoteSettings&)>& change) {
-        served.reset();
-        quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
-        change(settings);
-        quilbase::SetRemoteSettings(settings);
-        served = std::make_unique<RemoteServer>(dir.File("a.qvx"));
-    }
-};
+class ZorvanServerTest : public testsupport::RemoteServerTest {};
 
 struct Counters {
     std::int64_t packetsRead, bytesRead, packetsWrite, bytesWrite;

@@ -14,6 +14,7 @@
 #include "tests/support/Archives.h"
 #include "tests/support/TempDir.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
@@ -96,6 +97,15 @@ protected:
         served = std::make_unique<RemoteServer>(dir.File("a.qvx"));
     }
     TZorvanServer& Server() { return served->server; }
+    // The server again, under the remote settings as changed: its threads
+    // start after the change, so they read it as its writer left it.
+    void RestartWith(const std::function<void(quilbase::RemoteSettings&)>& change) {
+        served.reset();
+        quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+        change(settings);
+        quilbase::SetRemoteSettings(settings);
+        served = std::make_unique<RemoteServer>(dir.File("a.qvx"));
+    }
     // The served archive under the server's lock, as the program reaches it
     // while connections are served; the lock holds to the end of the
     // statement, which must not wait for a reply.
