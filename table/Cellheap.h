@@ -8,23 +8,60 @@
 // by size classes of 8 bytes up to kLargest, and a freed object goes on the
 // free list of its class, from which the next object of that size is taken.
 //
+// Slabs are 2 MiB (kSlabBytes), aligned to their size and cut into pages of
+// 64 KiB; a page holds objects of one class, carved in turn and reused
+// through its free list, and counts the objects it has out. Each slab
+// belongs to one thread's heap at a time, or to the shared pool. A thread
+// also keeps at hand the last objects of each class it freed (up to 128),
+// which its next objects of that class reuse first.
+//
 // Invariants:
 //   1. Allocate answers memory for size bytes aligned for any cell or row, or
 //      throws std::bad_alloc; Release takes it back with the same size (the
 //      sized delete of a class with a virtual destructor passes it).
-//   2. Sizes above kLargest go to the general heap and back.
-//   3. Slabs are never given back to the system: the memory of freed objects
-//      serves the next objects of the same class, as a reloaded archive needs.
+//   2. Sizes above kLargest, and 0, go to the general heap and back.
+//   3. Slabs go back to the system once no thread uses them. A page none of
+//      whose objects is out goes back to its slab, for any class. A live
+//      thread keeps its slabs, wholly free ones too, for its next objects:
+//      an archive closed and loaded again maps nothing new (on a virtual
+//      machine the first touch of new memory costs far more than reuse).
+//      When the thread ends they go to the shared pool (invariant 6), which
+//      keeps at most kEmptySlabsKept wholly free slabs mapped for the next
+//      threads and unmaps every other slab in it as soon as it is wholly
+//      free, whoever frees its last object (one whose last object was pushed
+//      as a remote free while its thread ended: at the next thread's end).
 //   4. A slab's pages are all made present when the slab is mapped, in one
 //      call, rather than one fault at a time as objects first touch them.
-//   5. Any thread may allocate and release any object. Each thread keeps
-//      lists of its own, without a lock; an object joins the lists of the
-//      thread that frees it, and a thread's lists join the shared ones (under
-//      a lock) when it ends.
-//   6. Under AddressSanitizer every object goes to the general heap, so that
+//   5. Any thread may allocate and release any object. A thread allocates
+//      from and frees into the slabs of its own heap without a lock. An
+//      object of a slab another live thread owns is pushed, without a lock,
+//      on its page's list of remote frees; the owner collects them as it
+//      runs out of room (before it takes another slab) and when it ends. An
+//      object of a slab in the shared pool goes back into it under the
+//      pool's lock (the thread that frees it does not take the slab: a
+//      thread that frees what others made would keep slabs for objects it
+//      never makes).
+//   6. When a thread ends, its slabs go to the shared pool: the wholly free
+//      ones to the kept slabs or to the system, the others with their free
+//      objects, for the next thread that needs room, which takes them before
+//      a kept slab and a kept slab before a new one. So threads that come
+//      and go (the remote server starts one for each connection) reuse the
+//      same slabs, and the mapped slabs stay near what the live threads and
+//      the live objects need at once. Calls a thread makes after that (its
+//      other thread-locals going away) use a heap shared by such threads,
+//      under the lock, which keeps no wholly free slab.
+//   7. Under AddressSanitizer every object goes to the general heap, so that
 //      its checks (use after free, overflows, leaks) still see them; the
 //      slab heap itself (slabs::) is built all the same, and its tests call
-//      it directly.
+//      it directly. A process started with kSlabsVariable set to "1" uses
+//      the slabs even then: the variable is read once, at the first call of
+//      Allocate, Release or UsesSlabs, so every object goes back to the heap
+//      it came from. The test of the server's slabs starts such a process of
+//      its own (tests/remote/ZorvanserverslabsTest.cpp): the variable set on
+//      a ctest entry would reach every batch of the test program, taking all
+//      its other tests off the checks of the general heap. Under
+//      AddressSanitizer each slab is a root region of the leak checker, which
+//      then reads the pointers the objects in it hold.
 #pragma once
 
 #include <cstddef>
@@ -33,13 +70,30 @@ namespace zorvan::cellheap {
 
 inline constexpr std::size_t kLargest = 256;
 
+// The variable that makes Allocate use the slabs under AddressSanitizer
+// (invariant 7).
+inline constexpr const char* kSlabsVariable = "ZORVAN_CELLHEAP_SLABS";
+
+void* Allocate(std::size_t size);
+void Release(void* p, std::size_t size) noexcept;
+// Whether Allocate and Release use the slabs in this process: always outside
+// AddressSanitizer, under it only by kSlabsVariable.
+bool UsesSlabs() noexcept;
+
+// The slabs Allocate and Release use.
+namespace slabs {
+
+inline constexpr std::size_t kSlabBytes = std::size_t{2} << 20;
+// Wholly free slabs the shared pool keeps mapped, at most (invariant 3).
+inline constexpr std::size_t kEmptySlabsKept = 4;
+
 void* Allocate(std::size_t size);
 void Release(void* p, std::size_t size) noexcept;
 
-// The slabs Allocate and Release use outside AddressSanitizer.
-namespace slabs {
-void* Allocate(std::size_t size);
-void Release(void* p, std::size_t size) noexcept;
+// The slabs mapped now, by every thread and the shared pool together; for
+// tests and measurements.
+std::size_t MappedSlabs() noexcept;
+
 } // namespace slabs
 
 } // namespace zorvan::cellheap

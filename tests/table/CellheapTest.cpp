@@ -3,10 +3,13 @@
 #include "table/Clsfield.h"
 #include "table/Clsrow.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -171,4 +174,203 @@ TEST(Cellheap, ListsPassedOnAndTakenBackLoseAndRepeatNothing) {
         }
         live.clear();
     }
+}
+
+// --- Slabs given back --------------------------------------------------------------------------
+
+namespace {
+
+using cellheap::slabs::kEmptySlabsKept;
+using cellheap::slabs::MappedSlabs;
+
+constexpr std::size_t kObject = 64;
+// Objects of kObject bytes that fill about this many slabs.
+std::size_t ObjectsFilling(std::size_t slabCount) {
+    return slabCount * (cellheap::slabs::kSlabBytes / kObject);
+}
+
+std::vector<Block> MakeBlocks(std::size_t count, unsigned char mark) {
+    std::vector<Block> blocks;
+    blocks.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Block b{static_cast<unsigned char*>(cellheap::slabs::Allocate(kObject)), kObject,
+                static_cast<unsigned char>(mark + i % 7)};
+        Fill(b);
+        blocks.push_back(b);
+    }
+    return blocks;
+}
+
+// Frees the blocks (every step-th from first), checking each still holds
+// its pattern.
+void FreeBlocks(const std::vector<Block>& blocks, std::size_t first = 0, std::size_t step = 1) {
+    for (std::size_t i = first; i < blocks.size(); i += step) {
+        ASSERT_TRUE(Intact(blocks[i])) << i;
+        cellheap::slabs::Release(blocks[i].p, blocks[i].size);
+    }
+}
+
+// Runs f on a thread of its own and waits for its end.
+template <class F> void OnThread(F f) {
+    std::thread(f).join();
+}
+
+} // namespace
+
+// A thread keeps its wholly free slabs while it lives (its next objects
+// map nothing), and they go back when it ends: the shared pool keeps
+// kEmptySlabsKept of them, the system gets the others.
+TEST(CellheapSlabs, AThreadThatEndsGivesItsSlabsBack) {
+    const std::size_t base = MappedSlabs();
+    constexpr std::size_t kSlabs = 12;
+    std::size_t peak = 0, afterFree = 0, afterAgain = 0;
+    OnThread([&] {
+        std::vector<Block> blocks = MakeBlocks(ObjectsFilling(kSlabs), 1);
+        peak = MappedSlabs();
+        FreeBlocks(blocks);
+        afterFree = MappedSlabs();
+        blocks = MakeBlocks(ObjectsFilling(kSlabs), 2);
+        afterAgain = MappedSlabs();
+        FreeBlocks(blocks);
+    });
+    // At most kEmptySlabsKept came from the shared pool.
+    EXPECT_GE(peak, base + kSlabs - kEmptySlabsKept);
+    EXPECT_EQ(afterFree, peak);
+    EXPECT_EQ(afterAgain, peak);
+    EXPECT_LE(MappedSlabs(), base + kEmptySlabsKept);
+}
+
+// The slabs of a thread that ends with objects live go to the shared pool
+// with their free objects, and the next thread that needs room takes them
+// rather than mapping new ones.
+TEST(CellheapSlabs, TheNextThreadReusesTheSlabsOfAnEndedOne) {
+    const std::size_t base = MappedSlabs();
+    constexpr std::size_t kSlabs = 8;
+    std::vector<Block> first;
+    OnThread([&] {
+        first = MakeBlocks(ObjectsFilling(kSlabs), 1);
+        FreeBlocks(first, 1, 2); // the odd ones
+    });
+    const std::size_t afterFirst = MappedSlabs();
+    EXPECT_GE(afterFirst, base + kSlabs - kEmptySlabsKept);
+    std::size_t afterSecond = 0;
+    OnThread([&] {
+        const std::vector<Block> second = MakeBlocks(first.size() / 2, 9);
+        afterSecond = MappedSlabs();
+        FreeBlocks(first, 0, 2); // the even ones, left by the first thread
+        FreeBlocks(second);
+    });
+    EXPECT_LE(afterSecond, afterFirst);
+    EXPECT_LE(MappedSlabs(), base + kEmptySlabsKept);
+}
+
+// A slab that belongs to no thread (its thread ended) goes back as soon as
+// its last object is freed, here by another thread.
+TEST(CellheapSlabs, AWhollyFreeSlabOfNoThreadIsUnmapped) {
+    const std::size_t base = MappedSlabs();
+    constexpr std::size_t kSlabs = 16;
+    std::vector<Block> blocks;
+    OnThread([&] { blocks = MakeBlocks(ObjectsFilling(kSlabs), 3); });
+    const std::size_t peak = MappedSlabs();
+    EXPECT_GE(peak, base + kSlabs - kEmptySlabsKept);
+    // The first half of the objects fill the first half of the slabs: those
+    // go back while the others are still in use.
+    std::vector<Block> firstHalf(blocks.begin(), blocks.begin() + blocks.size() / 2);
+    std::vector<Block> secondHalf(blocks.begin() + blocks.size() / 2, blocks.end());
+    FreeBlocks(firstHalf);
+    EXPECT_LE(MappedSlabs(), peak - (kSlabs / 2 - 1 - kEmptySlabsKept));
+    FreeBlocks(secondHalf);
+    EXPECT_LE(MappedSlabs(), base + kEmptySlabsKept);
+}
+
+// Objects freed on a thread other than the one that made them, while it
+// lives, come back to their maker: it makes as many again without a new
+// slab. None is handed out twice.
+TEST(CellheapSlabs, ObjectsFreedByAnotherThreadComeBackToTheirMaker) {
+    const std::size_t base = MappedSlabs();
+    constexpr std::size_t kSlabs = 8;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Block> made;
+    bool freed = false;
+    std::size_t peak = 0, again = 0;
+    std::thread maker([&] {
+        std::vector<Block> blocks = MakeBlocks(ObjectsFilling(kSlabs), 5);
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            peak = MappedSlabs();
+            made = blocks;
+        }
+        changed.notify_all();
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            changed.wait(hold, [&] { return freed; });
+        }
+        blocks = MakeBlocks(ObjectsFilling(kSlabs), 6);
+        again = MappedSlabs();
+        std::set<unsigned char*> seen;
+        for (const Block& b : blocks)
+            ASSERT_TRUE(seen.insert(b.p).second);
+        FreeBlocks(blocks);
+    });
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return !made.empty(); });
+        FreeBlocks(made);
+        freed = true;
+    }
+    changed.notify_all();
+    maker.join();
+    EXPECT_GE(peak, base + kSlabs - kEmptySlabsKept);
+    EXPECT_LE(again, peak);
+    EXPECT_LE(MappedSlabs(), base + kEmptySlabsKept);
+}
+
+// Threads free one another's objects while their makers still allocate;
+// every object keeps its bytes until freed, and when all have ended and
+// every object is freed, the slabs are back.
+TEST(CellheapSlabs, ThreadsFreeingEachOthersObjectsKeepThemApartAndGiveSlabsBack) {
+    const std::size_t base = MappedSlabs();
+    constexpr int kThreads = 4, kRounds = 40, kBatch = 2000;
+    std::mutex lock;
+    std::vector<std::vector<Block>> inbox(kThreads);
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            unsigned seed = static_cast<unsigned>(t) * 77u + 1u;
+            for (int round = 0; round < kRounds; ++round) {
+                std::vector<Block> batch;
+                for (int i = 0; i < kBatch; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    const std::size_t size = 8 + (seed >> 16) % cellheap::kLargest;
+                    Block b{static_cast<unsigned char*>(cellheap::slabs::Allocate(size)), size,
+                            static_cast<unsigned char>(seed >> 8)};
+                    Fill(b);
+                    batch.push_back(b);
+                }
+                std::vector<Block> mine;
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    auto& next = inbox[static_cast<std::size_t>((t + 1) % kThreads)];
+                    next.insert(next.end(), batch.begin(), batch.end());
+                    mine.swap(inbox[static_cast<std::size_t>(t)]);
+                }
+                for (const Block& b : mine) {
+                    ASSERT_TRUE(Intact(b));
+                    cellheap::slabs::Release(b.p, b.size);
+                }
+            }
+            --running;
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(running.load(), 0);
+    for (const auto& box : inbox)
+        for (const Block& b : box) {
+            ASSERT_TRUE(Intact(b));
+            cellheap::slabs::Release(b.p, b.size);
+        }
+    EXPECT_LE(MappedSlabs(), base + kEmptySlabsKept);
 }
