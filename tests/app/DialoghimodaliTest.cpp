@@ -14,7 +14,7 @@
 #include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilgrid.h"
-#include "tests/app/Stampe.h"
+#include "tests/app/Finestrastampe.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <QAction>
@@ -33,20 +33,6 @@
 #include <vector>
 
 namespace {
-
-QWindow* WindowOf(QWidget* w) {
-    return w->window()->windowHandle();
-}
-
-// A left click in the middle of the widget, through the window system.
-void Clicca(QWidget* w) {
-    QTest::mouseClick(WindowOf(w), Qt::LeftButton, Qt::NoModifier,
-                      w->mapTo(w->window(), w->rect().center()));
-}
-
-void Clicca(TControl* control) {
-    Clicca(control->Widget());
-}
 
 // The ways a person ends a dialog; the button is the dialog's own.
 enum class Modo { Bottone, Annulla, Escape, X };
@@ -74,49 +60,11 @@ struct Dialogo {
     bool annulla;
 };
 
-class DialoghiModali : public apptest::RipartoArchive {
+using apptest::Clicca;
+using apptest::WindowOf;
+
+class DialoghiModali : public apptest::FinestraStampe {
 protected:
-    void SetUp() override {
-        RipartoArchive::SetUp();
-        Esempio();
-        // An item of a use, which "Duplica voci uso..." copies.
-        Riga("Voci",
-             "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Infinito,"
-             "Riproporziona,PerNumPersone,Formula,IVA",
-             "3,1,3,2,0,'Domestica',1,0,0,1,0,0,'',10");
-        w = FinestraSullArchivio();
-        // Shown, the window opens the archive its settings name: this one.
-        RegWriteString("\\Software\\Quil\\Nimbra", "Archive", File("riparti.dat").c_str());
-        w->SplashMilliseconds = 0;
-        w->Show();
-        w->FormActivate(w.get());
-        ASSERT_TRUE(w->archivio->GetConnected());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowOf(w->Widget())));
-        w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
-        w->Find<TZorvanDataSet>("tblRiparti")->First();
-    }
-    void TearDown() override {
-        if (!w) return;
-        TCloseAction action = caHide;
-        w->FormClose(w.get(), action);
-        w->Hide();
-        w.reset();
-    }
-
-    // The print page with the designer on and the slips' print shown.
-    void Designer() {
-        w->CreaStampa();
-        w->MostraScheda(w->tbsStampe);
-        w->ckConfiguraModulo->SetState(cbChecked);
-        w->ckConfiguraModuloClick(w->ckConfiguraModulo);
-        auto* moduli = w->Find<TZorvanDataSet>("tblModuli");
-        ASSERT_GE(
-            moduli->FindRowByStrName("Nome", "Bollettini generici", TZorvanDataSet::dsFindFirst),
-            0);
-        w->CreaStampa();
-        ASSERT_NE(w->StampaCorrente, nullptr);
-    }
-
     // The item of the main menu, clicked as a person does: its menu opened
     // from the bar, then the item.
     void Menu(const char* top, const char* item) {
@@ -216,7 +164,6 @@ protected:
     std::vector<std::string> boxes;
     // The focus when the last dialog opened.
     QWidget* focus = nullptr;
-    std::unique_ptr<TfrmMainNimbra> w;
 };
 
 TEST_F(DialoghiModali, EveryDialogHowEverClosedGivesTheMainWindowItsInputBack) {
