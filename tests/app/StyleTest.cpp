@@ -277,23 +277,24 @@ TEST_F(StyleDialog, VariablesLeaveOutThePageOnesAndAnEditReachesThePrinterAtOnce
     for (const char* name : {"titolo", "VERSIONE", "AltezzaBanda", "bandeperpagina", "nota"})
         grid->SetVarStr(name, "valore");
     dialog->Carica(grid.get(), style);
-    EXPECT_EQ(Variables(), (std::vector<std::string>{"titolo", "nota"}));
-    EXPECT_EQ(dialog->grdVars->FixedRows(), 0);
+    EXPECT_EQ(Variables(), (std::vector<std::string>{"Parametro", "titolo", "nota"}));
+    EXPECT_EQ(dialog->grdVars->FixedRows(), 1);
     EXPECT_EQ(dialog->grdVars->FixedCols(), 1);
 
     dialog->grdVars->SetCol(1);
-    dialog->grdVars->SetRow(1);
+    dialog->grdVars->SetRow(2);
     dialog->grdVars->ShowEditor();
     ASSERT_NE(dialog->grdVars->InplaceEditor(), nullptr);
     dialog->grdVars->InplaceEditor()->SetText("Condominio Aurora");
     EXPECT_EQ(grid->GetVarStr("nota").ToStd(), "Condominio Aurora");
     EXPECT_EQ(grid->GetVarStr("titolo").ToStd(), "valore");
 
-    // A printer without variables leaves the grid as it was.
+    // A printer without variables shows none of the last one's.
     TQuilGrid empty(nullptr);
     TQuilStyle* other = empty.GetStyleP(empty.NeedStyle("altro", 340));
     dialog->Carica(&empty, other);
-    EXPECT_EQ(Variables(), (std::vector<std::string>{"titolo", "nota"}));
+    EXPECT_EQ(Variables(), (std::vector<std::string>{"Parametro", ""}));
+    EXPECT_FALSE(dialog->grdVars->Visible());
 }
 
 TEST_F(StyleDialog, ThePrintersSheetReachesThePrinterAtOnceAndThePicturesChooseTheOrientation) {
