@@ -8,6 +8,7 @@
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilgrid.h"
 #include "print/Quilstyle.h"
+#include "tests/app/Dialogostile.h"
 #include "tests/support/Shots.h"
 
 #include <QImage>
@@ -21,14 +22,8 @@
 
 namespace {
 
-class StyleSheets : public ::testing::Test {
+class StyleSheets : public apptest::DialogoStile {
 protected:
-    void SetUp() override {
-        grid = std::make_unique<TQuilGrid>(nullptr);
-        style = grid->GetStyleP(grid->NeedStyle("prova", 340));
-        ASSERT_NE(style, nullptr);
-        dialog = std::make_unique<TfrmStyle>(nullptr);
-    }
     void Foto(TTabSheet* sheet, const std::string& name) {
         dialog->pag->SetActivePage(sheet);
         dialog->Show();
@@ -45,15 +40,6 @@ protected:
                            dialog->grdVars->Cells(1, r).Str());
         return rows;
     }
-
-    // Every message box or dialog fails the test.
-    TModalHookScope strict_{[](TModalRequest& r) {
-        ADD_FAILURE() << "unexpected modal request: " << r.Text.Str();
-        return IDCANCEL;
-    }};
-    std::unique_ptr<TQuilGrid> grid;
-    TQuilStyle* style = nullptr;
-    std::unique_ptr<TfrmStyle> dialog;
 };
 
 // The room a control's caption takes besides its text.
