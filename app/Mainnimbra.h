@@ -336,6 +336,11 @@ private:
     bool StampaPronta();
     // AggiornaBarre is running: the view it resizes does not call it again.
     bool barre_ = false;
+    // A module cell was written since the print shown was built.
+    bool celleCambiate_ = false;
+    // A cell's field left in the designer: the print again when a cell
+    // changed (the cell stays current: a build moves no cursor).
+    void CellaConfermata();
 
     void BuildFrame();
     void BuildPages();

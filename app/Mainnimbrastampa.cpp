@@ -22,6 +22,7 @@
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
+#include "components/controls/Zorvanmemo.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
@@ -130,6 +131,30 @@ void TfrmMainNimbra::CollegaStampa() {
                              "cmnDuplicaCellaSopra", "cmnDuplicaCellaSinistra"})
         Find<TMenuItem>(item)->OnClick = [this](TObject* s) { cmnDuplicaCellaSottoClick(s); };
     Find<TMenuItem>("cmnEliminaCella")->OnClick = [this](TObject* s) { cmnEliminaCellaClick(s); };
+
+    // A cell edited in the designer's fields shows in the preview once the
+    // field is left (the edits write their field as they lose the focus).
+    Find<TZorvanDataSet>("tblCelleModulo")->OnAfterSaveField = [this](TObject*, const clsString&) {
+        celleCambiate_ = true;
+    };
+    // Enter confirms a field as Tab does: the next field takes the focus.
+    for (TQuilGridContainer* strip : {lgcModulo, lgcMacro})
+        for (int i = 0; i < strip->ControlCount(); ++i)
+            if (auto* edit = dynamic_cast<TZorvanEdit*>(strip->Controls(i))) {
+                edit->OnExit = [this](TObject*) { CellaConfermata(); };
+                edit->OnKeyDown = [this, edit](TObject*, WORD& key, TShiftState shift) {
+                    if (key != VK_RETURN || shift.Contains(ssShift) || shift.Contains(ssCtrl) ||
+                        shift.Contains(ssAlt))
+                        return;
+                    key = 0;
+                    SelectNext(edit, true, true);
+                };
+            }
+    txtTestoCella->OnExit = [this](TObject*) { CellaConfermata(); };
+}
+
+void TfrmMainNimbra::CellaConfermata() {
+    if (celleCambiate_) CreaStampa();
 }
 
 // --- The print ---------------------------------------------------------------------
@@ -142,6 +167,7 @@ int TfrmMainNimbra::CreaStampa() {
     shp->SetVisible(false);
     CellaCorrente = nullptr;
     if (pag->ActivePage() != tbsStampe) return 1;
+    celleCambiate_ = false;
     try {
         delete StampaCorrente;
         StampaCorrente = nullptr;
@@ -360,9 +386,12 @@ void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
         frmStyle->SetVisible(false);
         frmStyle->ShowModal();
     });
+    // Built again over the configuration stored with the module: the page
+    // fields decide how the print falls into pages. The kept dialog lets go
+    // of the style, which goes with the old print.
     StampaCorrente->SaveConfiguration();
-    shp->SetVisible(false);
-    grdPrint->ShowPage(-1);
+    if (frmStyle) frmStyle->Carica(nullptr, nullptr);
+    CreaStampa();
 }
 
 void TfrmMainNimbra::grdPrintSelectPage(TObject*, int page) {

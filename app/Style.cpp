@@ -190,6 +190,8 @@ TfrmStyle::TfrmStyle(TComponent* owner) : TForm(owner) {
 #define STYLE_DIALOG(name, kind) name = NewComponent<kind>(this, #name);
 #include "app/Style.def"
 
+    lblNessunParametro = Named<TLabel>(this, "lblNessunParametro");
+    lblNessunParametro->SetVisible(false);
     pag->SetActivePage(tbsStile);
     EndLoading();
 }
@@ -240,8 +242,11 @@ void TfrmStyle::CaricaPagina() {
 
 void TfrmStyle::CaricaVariabili() {
     if (!printer_) return;
+    // The headings, then one row a variable; no row of an earlier print stays.
+    for (int col = 0; col < 2; ++col)
+        grdVars->SetCells(col, 0, kColonneVariabili[col]);
     const quilbase::clsStrings& vars = printer_->Variables();
-    int row = 0;
+    int row = 1;
     for (int i = 0; i < vars.Count(); ++i) {
         const quilbase::clsString* name = vars.GetKey(i);
         if (!name || Nascosta(*name)) continue;
@@ -250,10 +255,22 @@ void TfrmStyle::CaricaVariabili() {
         grdVars->SetCells(1, row, value ? ToAnsi(*value) : AnsiString());
         ++row;
     }
-    // With no variable the grid keeps what the previous load left.
-    if (row == 0) return;
+    const bool any = row > 1;
+    if (!any) {
+        for (int col = 0; col < 2; ++col)
+            grdVars->SetCells(col, row, AnsiString());
+        ++row;
+    }
     grdVars->SetRowCount(row);
-    grdVars->SetFixedRows(0);
+    grdVars->SetFixedRows(1);
+    TGridOptions options = grdVars->Options();
+    if (any)
+        options.Include(goEditing);
+    else
+        options.Exclude(goEditing);
+    grdVars->SetOptions(options);
+    grdVars->SetVisible(any);
+    lblNessunParametro->SetVisible(!any);
 }
 
 void TfrmStyle::MostraBordo(TShape* shape) {
@@ -389,6 +406,7 @@ void TfrmStyle::shpLandscapeMouseDown(TObject*, TMouseButton, TShiftState, int, 
 }
 
 void TfrmStyle::grdVarsSetEditText(TObject*, int, int row, const AnsiString& value) {
-    if (!printer_) return;
+    // Row 0 holds the headings; without variables nothing is edited.
+    if (!printer_ || row < 1 || !grdVars->Options().Contains(goEditing)) return;
     printer_->SetVarStr(ToCls(grdVars->Cells(0, row)), ToCls(value));
 }

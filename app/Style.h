@@ -15,6 +15,10 @@
 //   4. Loading sets the option boxes and the group as the style says; a box
 //      whose shown state changes runs its handler, which writes the state
 //      shown back into the style (as a click would).
+//   5. The variables' grid shows the headings in its fixed row, then the
+//      variables of the printer loaded last (the page ones left out). A
+//      printer without any gets, in the grid's place, the note saying so,
+//      and no cell can be edited.
 //
 // The components are built from the rows of Style.def, which the tests read
 // too: names, captions, bounds, parents and handlers are there.
@@ -51,6 +55,8 @@ public:
     static constexpr int kCodiceABarre = 0x80000;
     static constexpr int kSpaziaturaFissa = 0x10000000;
     static constexpr int kNienteBordiSeVuota = 0x800000;
+    // The headings of the variables' grid.
+    static constexpr const char* kColonneVariabili[] = {"Parametro", "Valore"};
 
     void Carica(TQuilPrinter* printer, TQuilStyle* style);
     void CaricaPagina();
@@ -118,6 +124,7 @@ public:
     TCustomCheckBox* ckFixedSpace = nullptr;
     TCustomCheckBox* ckNoBorderIfEmpty = nullptr;
     TStringGrid* grdVars = nullptr;
+    TLabel* lblNessunParametro = nullptr;
     TFontDialog* dlgFont = nullptr;
     TColorDialog* dlgColor = nullptr;
 

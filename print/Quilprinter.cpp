@@ -189,7 +189,11 @@ void TQuilPrinter::SetFirstPageNumber(int n) {
 
 bool TQuilPrinter::Preview() {
     FNeedsCompute = true;
-    quilbase::Quietly([&] { DrawPage(Canvas(), FPage, 0, 0); });
+    quilbase::Quietly([&] {
+        // The page shown is one of this layout now: told with its count, as a
+        // page chosen before the layout was told with the old one.
+        if (DrawPage(Canvas(), FPage, 0, 0) && OnSelectPage) OnSelectPage(this, FPage);
+    });
     return drawFailure_.IsEmpty();
 }
 

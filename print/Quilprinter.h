@@ -222,7 +222,8 @@ public:
     void SetFirstPageNumber(int n);
     int GetFirstPageNumber() const { return FFirstPageNumber; }
     // Lays out again at the next draw and draws the current page on the own
-    // picture; false when the sheet could not be drawn (DrawFailure says why).
+    // picture, then tells it through OnSelectPage (the page count may have
+    // changed); false when the sheet could not be drawn (DrawFailure says why).
     bool Preview();
     // Why the last DrawPage drew nothing for want of room: the sheet is
     // larger than kMaxPageDmm or its picture could not be had. Empty when

@@ -770,9 +770,13 @@ TEST_F(PaginaStampe, ADoubleClickedCellsStyleIsEditedAndStoredWithTheModule) {
         return IDCANCEL;
     };
     w->shp->SetVisible(true);
+    const clsString name = style->Name;
     w->grdPrintDblClickCell(w->grdPrint, cell);
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(style->Frame, frame ^ 8);
+    // The print is built again over the stored configuration: its style of
+    // that name holds the edit.
+    ASSERT_NE(w->grdPrint->GetStyleP(name), nullptr);
+    EXPECT_EQ(w->grdPrint->GetStyleP(name)->Frame, frame ^ 8);
     EXPECT_FALSE(w->shp->Visible());
     EXPECT_NE(configurazione(), before) << "stored at once with the module";
     w->grdPrintDblClickCell(w->grdPrint, nullptr);

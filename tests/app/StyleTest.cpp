@@ -10,6 +10,7 @@
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilgrid.h"
 #include "print/Quilstyle.h"
+#include "tests/app/Dialogostile.h"
 #include "tests/support/Fileprinter.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
@@ -66,17 +67,8 @@ const AlignmentRow kAlignments[] = {
 #include "app/Style.def"
 };
 
-class StyleDialog : public ::testing::Test {
+class StyleDialog : public apptest::DialogoStile {
 protected:
-    void SetUp() override {
-        grid = std::make_unique<TQuilGrid>(nullptr);
-        grid->SetPageWidthDmm(2100);
-        grid->SetPageHeightDmm(2970);
-        style = grid->GetStyleP(grid->NeedStyle("prova", 340));
-        ASSERT_NE(style, nullptr);
-        dialog = std::make_unique<TfrmStyle>(nullptr);
-    }
-
     void Click(TShape* shape) { shape->OnMouseDown(shape, mbLeft, TShiftState(), 1, 1); }
     // A component by its name in the rows; frmStyle is the dialog itself.
     TComponent* Named(const char* name) {
@@ -105,14 +97,6 @@ protected:
         return names;
     }
 
-    // Every message box or dialog the test did not expect fails it.
-    TModalHookScope strict_{[](TModalRequest& r) {
-        ADD_FAILURE() << "unexpected modal request: " << r.Text.Str();
-        return IDCANCEL;
-    }};
-    std::unique_ptr<TQuilGrid> grid;
-    TQuilStyle* style = nullptr;
-    std::unique_ptr<TfrmStyle> dialog;
     int made = 0;                     // components found by Made
     std::map<TWinControl*, int> tabs; // windowed children met, by parent
 };
@@ -277,23 +261,24 @@ TEST_F(StyleDialog, VariablesLeaveOutThePageOnesAndAnEditReachesThePrinterAtOnce
     for (const char* name : {"titolo", "VERSIONE", "AltezzaBanda", "bandeperpagina", "nota"})
         grid->SetVarStr(name, "valore");
     dialog->Carica(grid.get(), style);
-    EXPECT_EQ(Variables(), (std::vector<std::string>{"titolo", "nota"}));
-    EXPECT_EQ(dialog->grdVars->FixedRows(), 0);
+    EXPECT_EQ(Variables(), (std::vector<std::string>{"Parametro", "titolo", "nota"}));
+    EXPECT_EQ(dialog->grdVars->FixedRows(), 1);
     EXPECT_EQ(dialog->grdVars->FixedCols(), 1);
 
     dialog->grdVars->SetCol(1);
-    dialog->grdVars->SetRow(1);
+    dialog->grdVars->SetRow(2);
     dialog->grdVars->ShowEditor();
     ASSERT_NE(dialog->grdVars->InplaceEditor(), nullptr);
     dialog->grdVars->InplaceEditor()->SetText("Condominio Aurora");
     EXPECT_EQ(grid->GetVarStr("nota").ToStd(), "Condominio Aurora");
     EXPECT_EQ(grid->GetVarStr("titolo").ToStd(), "valore");
 
-    // A printer without variables leaves the grid as it was.
+    // A printer without variables shows none of the last one's.
     TQuilGrid empty(nullptr);
     TQuilStyle* other = empty.GetStyleP(empty.NeedStyle("altro", 340));
     dialog->Carica(&empty, other);
-    EXPECT_EQ(Variables(), (std::vector<std::string>{"titolo", "nota"}));
+    EXPECT_EQ(Variables(), (std::vector<std::string>{"Parametro", ""}));
+    EXPECT_FALSE(dialog->grdVars->Visible());
 }
 
 TEST_F(StyleDialog, ThePrintersSheetReachesThePrinterAtOnceAndThePicturesChooseTheOrientation) {

@@ -54,6 +54,8 @@ public:
         return true;
     }
 
+    // The pages the next layout makes.
+    void SetPages(int pages) { pages_ = pages; }
     void SetPrinting(bool printing) { FPrinting = printing; }
     int Dpi() const { return FDpiX; }
     int CanvasWidth() const { return FCanvasWidth; }

@@ -304,7 +304,8 @@ TEST(Quilprinter, LayoutRunsOncePerPreviewAndNavigationOnlyDraws) {
     EXPECT_EQ(p.ShowFirstPage(), 0);
     EXPECT_EQ(p.ShowPage(7), 0);
     EXPECT_EQ(p.computes, 1) << "navigation never lays out";
-    EXPECT_EQ(selected, (std::vector<int>{1, 2, 1, 0}));
+    // The preview tells the page it shows first; past the range nothing is told.
+    EXPECT_EQ(selected, (std::vector<int>{0, 1, 2, 1, 0}));
     EXPECT_EQ(p.drawn, (std::vector<int>{0, 1, 2, 2, 1, 0, 0}));
     p.Preview();
     EXPECT_EQ(p.computes, 2);

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -585,6 +586,13 @@ void TForm::Close() {
     if (Application) Application->FormClosed(this);
 }
 
+bool TForm::DialogKey(WORD key) {
+    if (TWinControl::DialogKey(key)) return true;
+    if (key != VK_ESCAPE || !modal_) return false;
+    Close();
+    return true;
+}
+
 TModalResult TForm::ShowModal() {
     modalResult_ = mrNone;
     TModalResult answer = mrCancel;
@@ -605,13 +613,54 @@ TModalResult TForm::ShowModal() {
     return answer;
 }
 
+namespace {
+
+// A modal form's hold on the input: taken when the form shows, given back in
+// full when it ends, however it ends (a result, a close, an exception).
+class ModalHold {
+public:
+    explicit ModalHold(TForm& form)
+        : form_(form), active_(QApplication::activeWindow()),
+          focus_(active_ ? active_->focusWidget() : nullptr) {
+        form_.Widget()->setWindowModality(Qt::ApplicationModal);
+        form_.SetVisible(true);
+    }
+    ~ModalHold() {
+        QWidget* widget = form_.Widget();
+        // Hidden while still modal: Qt lets the other windows have their input
+        // again when a modal window hides. A modality dropped first keeps the
+        // window in Qt's list of modal ones, and the windows below blocked.
+        quilbase::Quietly([&] { form_.SetVisible(false); });
+        widget->setWindowModality(Qt::NonModal);
+        // A grab the form's controls took goes with the form.
+        if (QWidget* grabber = QWidget::mouseGrabber(); grabber && widget->isAncestorOf(grabber))
+            grabber->releaseMouse();
+        if (QWidget* grabber = QWidget::keyboardGrabber(); grabber && widget->isAncestorOf(grabber))
+            grabber->releaseKeyboard();
+        // The window that had the input gets it back, its focus where it was.
+        if (!active_ || active_ == widget || !active_->isVisible()) return;
+        if (focus_ && focus_->window() == active_ && focus_->isVisible() && focus_->isEnabled())
+            focus_->setFocus(Qt::ActiveWindowFocusReason);
+        active_->activateWindow();
+    }
+    ModalHold(const ModalHold&) = delete;
+    ModalHold& operator=(const ModalHold&) = delete;
+
+private:
+    TForm& form_;
+    const QPointer<QWidget> active_;
+    const QPointer<QWidget> focus_;
+};
+
+} // namespace
+
 TModalResult TForm::RunModalLoop() {
-    Widget()->setWindowModality(Qt::ApplicationModal);
-    SetVisible(true);
-    LoopScope loop;
-    while (modalResult_ == mrNone && Visible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    Widget()->setWindowModality(Qt::NonModal);
+    {
+        const ModalHold hold(*this);
+        LoopScope loop;
+        while (modalResult_ == mrNone && Visible())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     return modalResult_ == mrNone ? mrCancel : modalResult_;
 }
 

@@ -21,6 +21,11 @@
 //      hook runs a local loop until ModalResult turns non-zero or the form
 //      closes; a test responder acts on the form and answers. ModalResult
 //      is 0 while the form is shown and holds the answer afterwards.
+//      However the loop ends, the window that was active when it began gets
+//      its input back: nothing blocked by the form, no grab of the form's
+//      controls left, activated again with the focus where it was. Nested
+//      forms give it back level by level. Escape that no control of a modal
+//      form takes (no Cancel button) closes it as the title bar's X does.
 //   7. The first form made by CreateForm is the main form; Run shows it and
 //      returns when it closes.
 //   8. A form with a main menu shows its bar across the top; the aligned
@@ -139,6 +144,8 @@ protected:
     virtual void DoShow();
     virtual void Activate();
     virtual void DoClose(TCloseAction& action);
+    // Invariant 6: Escape closes a modal form when no control took it.
+    bool DialogKey(WORD key) override;
     void UpdateVisibility() override;
     void WidgetPlaced() override;
 

@@ -1,0 +1,83 @@
+// Finestrastampe: the main window shown over the sample apportionment of
+// Stampe.h, and the input a person gives it through Qt's window-system queue
+// (so a window Qt counts as blocked by a modal one does not get it).
+#pragma once
+
+#include "app/Mainnimbra.h"
+#include "components/controls/Zorvancheckbox.h"
+#include "components/controls/Zorvandataset.h"
+#include "platform/vcl/gui/Forms.h"
+#include "tests/app/Stampe.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace apptest {
+
+inline QWindow* WindowOf(QWidget* w) {
+    return w->window()->windowHandle();
+}
+
+// A left click in the middle of the widget, through the window system.
+inline void Clicca(QWidget* w) {
+    QTest::mouseClick(WindowOf(w), Qt::LeftButton, Qt::NoModifier,
+                      w->mapTo(w->window(), w->rect().center()));
+}
+
+inline void Clicca(TControl* control) {
+    Clicca(control->Widget());
+}
+
+// The main window on the screen over the sample, its first condominium and
+// apportionment current; a voce of the use Domestico joins the tariff.
+class FinestraStampe : public RipartoArchive {
+protected:
+    void SetUp() override {
+        RipartoArchive::SetUp();
+        Esempio();
+        // An item of a use, which "Duplica voci uso..." copies.
+        Riga("Voci",
+             "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Infinito,"
+             "Riproporziona,PerNumPersone,Formula,IVA",
+             "3,1,3,2,0,'Domestica',1,0,0,1,0,0,'',10");
+        w = FinestraSullArchivio();
+        // Shown, the window opens the archive its settings name: this one.
+        RegWriteString("\\Software\\Quil\\Nimbra", "Archive", File("riparti.dat").c_str());
+        w->SplashMilliseconds = 0;
+        w->Show();
+        w->FormActivate(w.get());
+        ASSERT_TRUE(w->archivio->GetConnected());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowOf(w->Widget())));
+        w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
+        w->Find<TZorvanDataSet>("tblRiparti")->First();
+    }
+    void TearDown() override {
+        if (!w) return;
+        TCloseAction action = caHide;
+        w->FormClose(w.get(), action);
+        w->Hide();
+        w.reset();
+    }
+
+    // The print page with the designer on and the slips' print shown.
+    void Designer() {
+        w->CreaStampa();
+        w->MostraScheda(w->tbsStampe);
+        w->ckConfiguraModulo->SetState(cbChecked);
+        w->ckConfiguraModuloClick(w->ckConfiguraModulo);
+        auto* moduli = w->Find<TZorvanDataSet>("tblModuli");
+        ASSERT_GE(
+            moduli->FindRowByStrName("Nome", "Bollettini generici", TZorvanDataSet::dsFindFirst),
+            0);
+        w->CreaStampa();
+        ASSERT_NE(w->StampaCorrente, nullptr);
+    }
+
+    std::unique_ptr<TfrmMainNimbra> w;
+};
+
+} // namespace apptest
