@@ -100,6 +100,62 @@ TWinControl* FocusedIn(TWinControl* root) {
     return nullptr;
 }
 
+// The grid the focus is in: the focused control, or the grid whose cell
+// editor it is.
+TZorvanGrid* GrigliaAttiva(TfrmMainNimbra& w) {
+    for (TControl* c = w.ControlloAttivo(); c; c = c->Parent())
+        if (auto* grid = dynamic_cast<TZorvanGrid*>(c)) return grid;
+    return nullptr;
+}
+
+// "1 riga cambiata", "3 righe cambiate".
+AnsiString Righe(int n, const char* one, const char* many) {
+    return IntToStr(n) + (n == 1 ? " riga " : " righe ") + (n == 1 ? one : many);
+}
+
+// What a paste did, or why it did nothing, in one sentence or two.
+AnsiString EsitoIncolla(const TGridPaste& esito) {
+    if (!esito.refusal.IsEmpty()) return esito.refusal;
+    AnsiString text;
+    if (esito.changed + esito.added == 0) {
+        text = esito.same == 1 ? "Non ho cambiato nulla: la riga incollata \xE8 gi\xE0 uguale a "
+                                 "quella della tabella."
+                               : "Non ho cambiato nulla: le " + IntToStr(esito.same) +
+                                     " righe incollate sono gi\xE0 uguali a quelle della tabella.";
+    } else {
+        text = "Ho incollato i dati: ";
+        if (esito.changed > 0) text += Righe(esito.changed, "cambiata", "cambiate");
+        if (esito.changed > 0 && esito.added > 0) text += ", ";
+        if (esito.added > 0) text += Righe(esito.added, "aggiunta", "aggiunte");
+        if (esito.same > 0)
+            text += "; " + IntToStr(esito.same) +
+                    (esito.same == 1 ? " riga era gi\xE0 uguale" : " righe erano gi\xE0 uguali");
+        text += ".";
+    }
+    if (!esito.stopped.IsEmpty()) {
+        AnsiString why = esito.stopped;
+        while (!why.IsEmpty() && why[why.Length()] == '.')
+            why = why.SubString(1, why.Length() - 1);
+        text += " Mi sono fermato prima della fine: " + why + ".";
+    }
+    return text;
+}
+
+// The paste into the grid, told: what it changed and added, or why it did
+// nothing.
+void Incolla(TZorvanGrid* grid) {
+    if (!grid) {
+        AppWarning("Non ho incollato nulla: fai clic sulla tabella in cui incollare i dati, poi "
+                   "scegli di nuovo \"Incolla dati\".");
+        return;
+    }
+    const TGridPaste esito = grid->PasteClipboard();
+    if (esito.refusal.IsEmpty() && esito.stopped.IsEmpty())
+        AppInformation(EsitoIncolla(esito));
+    else
+        AppWarning(EsitoIncolla(esito));
+}
+
 // The kinds of a tariff item with their descriptions, in value order.
 constexpr const char* kTipiVoce[] = {
     "A fascia di consumo\tIl costo viene determinato moltiplicando il Prezzo per la quantit\xE0 "
@@ -206,10 +262,12 @@ void TfrmMainNimbra::AssegnaComandi() {
 
         // Ctrl+Canc in a grid deletes as the command does: after the question
         // naming the rows that depend on the row, and those rows with it.
+        // Ctrl+V pastes as "Incolla dati" does, and says what it did.
 #define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
     Find<TZorvanGrid>(#name)->OnDeleteRow = [this](TObject* s) {                                   \
         CancellaRiga(dynamic_cast<TZorvanGrid*>(s));                                               \
-    };
+    };                                                                                             \
+    Find<TZorvanGrid>(#name)->OnPaste = [](TObject* s) { Incolla(dynamic_cast<TZorvanGrid*>(s)); };
 #include "app/Mainnimbra.def"
 #undef NIMBRA_GRID
 }
@@ -420,11 +478,11 @@ TWinControl* TfrmMainNimbra::ScriviControlloAttivo() {
 }
 
 void TfrmMainNimbra::actIncollaExecute(TObject*) {
-    if (auto* grid = dynamic_cast<TZorvanGrid*>(ControlloAttivo())) grid->MergeFromClipboard();
+    Incolla(GrigliaAttiva(*this));
 }
 
 void TfrmMainNimbra::actCancellaRigaExecute(TObject*) {
-    CancellaRiga(dynamic_cast<TZorvanGrid*>(ControlloAttivo()));
+    CancellaRiga(GrigliaAttiva(*this));
 }
 
 void TfrmMainNimbra::CancellaRiga(TZorvanGrid* grid) {

@@ -1,0 +1,297 @@
+// Commands that must say what they did, through the main window: "Incolla
+// dati" (toolbar, menu, Ctrl+V) on the data grids. Every case reads the
+// archive afterwards.
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Basesettings.h"
+#include "components/controls/Zorvanedit.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Clipbrd.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Menus.h"
+#include "tests/app/Finestra.h"
+#include "tests/support/EnvScope.h"
+#include "tests/support/Loopbackserver.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/TempDir.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using apptest::Finestra;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// "a" replaced by "b" once; the text as it was when a is not in it.
+std::string Sostituisci(std::string text, const std::string& a, const std::string& b) {
+    const std::size_t at = text.find(a);
+    if (at != std::string::npos) text.replace(at, a.size(), b);
+    return text;
+}
+
+class Incolla : public Finestra {
+protected:
+    void SetUp() override {
+        Finestra::SetUp();
+        Condominio();
+        script.shots = std::string("incolla-") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+
+    // The grid with the focus, on its first data row.
+    TZorvanGrid* Griglia(TTabSheet* page, const char* name) {
+        auto* grid = Fuoco<TZorvanGrid>(page, name);
+        if (grid) grid->SetSelection({1, 1, 1, 1});
+        return grid;
+    }
+    // The program's own copy of the page's table.
+    std::string Copia() {
+        Azione("actCopia");
+        script.messages.clear();
+        return Clipboard()->AsText().Str();
+    }
+    // Pastes text through "Incolla dati"; the one message it shows.
+    std::string Incolla_(const std::string& text) {
+        Clipboard()->SetAsText(text.c_str());
+        script.messages.clear();
+        Azione("actIncolla");
+        EXPECT_EQ(script.messages.size(), 1u) << text;
+        return script.messages.empty() ? std::string() : script.messages.back();
+    }
+    // A person's click on a button of the toolbar.
+    void Clic(const char* button) {
+        auto* b = w->Find<TToolButton>(button);
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b->Widget(), Qt::LeftButton);
+    }
+    TMenuItem* Voce(const char* menu, const char* caption) {
+        TMenuItem* root = w->MainMenu1->Items();
+        for (int m = 0; m < root->Count(); ++m) {
+            TMenuItem* top = root->Items(m);
+            if (top->Caption() != menu) continue;
+            for (int i = 0; i < top->Count(); ++i)
+                if (top->Items(i)->Caption() == caption) return top->Items(i);
+        }
+        ADD_FAILURE() << menu << " " << caption;
+        return nullptr;
+    }
+};
+
+// Each way a person pastes, with the focus on the grid or in a cell being
+// edited, takes the program's own copy with a name changed.
+TEST_F(Incolla, EveryWayOfPastingChangesTheRowAndSaysSo) {
+    struct Modo {
+        const char* what;
+        bool editing;
+        std::function<void()> paste;
+    } const modi[] = {
+        {"toolbar", false, [&] { Clic("ToolButton9"); }},
+        {"menu Modifica", false, [&] { Voce("&Modifica", "Incolla dati")->Click(); }},
+        {"Ctrl+V", false, [&] { Premi(Qt::Key_V, Qt::ControlModifier); }},
+        {"toolbar, a cell open", true, [&] { Clic("ToolButton9"); }},
+        {"menu, a cell open", true, [&] { Voce("&Modifica", "Incolla dati")->Click(); }},
+        {"Ctrl+V, a cell open", true, [&] { Premi(Qt::Key_V, Qt::ControlModifier); }},
+    };
+    std::string nome = "Aurora";
+    int n = 0;
+    for (const Modo& m : modi) {
+        SCOPED_TRACE(m.what);
+        TZorvanGrid* grid = Griglia(w->tbsCondomini, "grdCondomini2");
+        ASSERT_NE(grid, nullptr);
+        const std::string nuovo = "Aurora " + std::to_string(++n);
+        Clipboard()->SetAsText(
+            Sostituisci(Copia(), "\"" + nome + "\"", "\"" + nuovo + "\"").c_str());
+        if (m.editing) {
+            grid->ShowEditor();
+            ASSERT_TRUE(grid->EditorMode());
+            grid->InplaceEditor()->SetFocus();
+        }
+        m.paste();
+        EXPECT_EQ(script.messages, (Rows{"Ho incollato i dati: 1 riga cambiata."}));
+        EXPECT_EQ(Column("select Nome from Condomini"), (Rows{nuovo}));
+        EXPECT_EQ(Text("select Comune from Condomini where idCondominio=1"), "Pavia");
+        script.messages.clear();
+        nome = nuovo;
+    }
+    // A single value into a cell being edited is the editor's own paste.
+    TZorvanGrid* grid = Griglia(w->tbsCondomini, "grdCondomini2");
+    grid->ShowEditor();
+    grid->InplaceEditor()->SetFocus();
+    Clipboard()->SetAsText("Borgo");
+    Premi(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_EQ(Count("select * from Condomini"), 1);
+}
+
+// What a paste into the condominiums cannot do is said, and nothing changes;
+// what it does is counted.
+TEST_F(Incolla, TheCondominiumsTakeKeyedRowsAndSayWhyNot) {
+    const std::string key = "idCondominio\tNome\r\n";
+    struct Caso {
+        const char* what;
+        std::string text; // "<none>": no text on the clipboard
+        std::string message;
+        Rows nomi;        // of Condomini afterwards, in key order
+    } const casi[] = {
+        {"no text", "<none>", "Non ho incollato nulla: negli appunti non c'\xE8 testo.", {"Aurora"}},
+        {"blank lines", "\r\n \t \r\n", "Non ho incollato nulla: il testo negli appunti \xE8 vuoto.",
+         {"Aurora"}},
+        {"names only", key, "Non ho incollato nulla: il testo ha solo i nomi delle colonne, "
+                            "nessuna riga di valori.",
+         {"Aurora"}},
+        {"a key of no row", key + "1\tCastello\r\n7\tTorre",
+         "Non ho incollato nulla (riga 3 del testo). Nessuna riga di questa tabella ha "
+         "\"idCondominio\" 7: per aggiungerla come riga nuova lascia vuota quella colonna.",
+         {"Aurora"}},
+        {"a key that is no number", key + "uno\tCastello",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"idCondominio\" non accetta "
+         "\"uno\": vi si scrive un numero intero da -2147483648 a 2147483647.",
+         {"Aurora"}},
+        {"a column of no field", "Nome\tColore\r\nCastello\tverde",
+         "Non ho incollato nulla: la colonna \"Colore\" del testo non \xE8 di questa tabella, "
+         "che ha le colonne Nome, Indirizzo, Indirizzo2, CAP, Comune, Provincia, Telefono, Fax, "
+         "EMail, CF, Note, IBAN.",
+         {"Aurora"}},
+        {"more cells than columns", "Castello" + std::string(11, '\t') + "\tx",
+         "Non ho incollato nulla: la riga 1 del testo ha 13 colonne, la tabella ne mostra 12.",
+         {"Aurora"}},
+        {"the same row again", key + "1\tAurora",
+         "Non ho cambiato nulla: la riga incollata \xE8 gi\xE0 uguale a quella della tabella.",
+         {"Aurora"}},
+        {"titles, a new row and one the same, a final line end",
+         "Nome\tComune\tCAP\r\nCastello\tLodi\t26900\r\n",
+         "Ho incollato i dati: 1 riga aggiunta.", {"Aurora", "Castello"}},
+        {"a changed row, a new one and one the same",
+         key + "1\tAurora Due\r\n\tTorre\r\n2\tCastello",
+         "Ho incollato i dati: 1 riga cambiata, 1 riga aggiunta; 1 riga era gi\xE0 uguale.",
+         {"Aurora Due", "Castello", "Torre"}},
+        {"no names: the shown columns in order", "Ponte\t\t\t\tCremona",
+         "Ho incollato i dati: 1 riga aggiunta.", {"Aurora Due", "Castello", "Torre", "Ponte"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        Griglia(w->tbsCondomini, "grdCondomini2");
+        script.messages.clear();
+        if (c.text == "<none>") {
+            Clipboard()->Clear();
+            Azione("actIncolla");
+            EXPECT_EQ(script.messages, (Rows{c.message}));
+        } else {
+            EXPECT_EQ(Incolla_(c.text), c.message);
+        }
+        EXPECT_EQ(Column("select Nome,idCondominio from Condomini order by idCondominio"), c.nomi);
+    }
+    EXPECT_EQ(Text("select Comune from Condomini where Nome='Castello'"), "Lodi");
+    EXPECT_EQ(Text("select CAP from Condomini where Nome='Castello'"), "26900");
+    EXPECT_EQ(Text("select Comune from Condomini where Nome='Ponte'"), "Cremona");
+    EXPECT_EQ(Text("select Comune from Condomini where idCondominio=1"), "Pavia");
+
+    // With the focus outside every grid.
+    w->MostraScheda(w->tbsPersone);
+    auto* edit = w->Find<TZorvanEdit>("ZorvanEdit5");
+    edit->SetFocus();
+    EXPECT_EQ(Incolla_(key + "1\tAltro"),
+              "Non ho incollato nulla: fai clic sulla tabella in cui incollare i dati, poi "
+              "scegli di nuovo \"Incolla dati\".");
+    EXPECT_EQ(Count("select * from Condomini where Nome='Altro'"), 0);
+}
+
+// The readings page: the program copies the units' readings; the copy comes
+// back into their grid, not into the grid of the readings.
+TEST_F(Incolla, TheReadingsPageTakesItsOwnCopyAndTypedTables) {
+    for (int interno : {1, 2, 3})
+        Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,Ordine,idInterno,Lettura,"
+            "NumPersone) values(" +
+            std::to_string(100 + interno) + ",1,10," + std::to_string(interno) + "," +
+            std::to_string(interno) + "," + std::to_string(interno * 10) + ",1)");
+    Rileggi();
+    w->tblCondomini->First();
+    ASSERT_NE(Griglia(w->tbsLetture, "grdDettagli"), nullptr);
+    const std::string copia = Copia();
+    ASSERT_TRUE(Has(copia, "\"idDettaglio\"")) << copia;
+    // Ordine, unit and reading of the first and the third unit.
+    std::string cambiata = Sostituisci(copia, "\t1\t1\t10\t", "\t1\t1\t15\t");
+    cambiata = Sostituisci(cambiata, "\t3\t3\t30\t", "\t3\t3\t32,5\t");
+    ASSERT_NE(cambiata, copia);
+
+    Griglia(w->tbsLetture, "grdLetture2");
+    const std::string rifiuto = Incolla_(cambiata);
+    EXPECT_TRUE(Has(rifiuto, "Non ho incollato nulla: le colonne ")) << rifiuto;
+    EXPECT_TRUE(Has(rifiuto, "\"idDettaglio\"")) << rifiuto;
+    EXPECT_EQ(Column("select Lettura,idDettaglio from Dettagli order by idDettaglio"),
+              (Rows{"10", "20", "30"}));
+
+    Griglia(w->tbsLetture, "grdDettagli");
+    EXPECT_EQ(Incolla_(cambiata), "Ho incollato i dati: 2 righe cambiate; 1 riga era gi\xE0 uguale.");
+    EXPECT_EQ(Column("select Lettura,idDettaglio from Dettagli order by idDettaglio"),
+              (Rows{"15", "20", "32.5"}));
+    EXPECT_EQ(Column("select idInterno,idDettaglio from Dettagli order by idDettaglio"), (Rows{"1", "2", "3"}));
+
+    Griglia(w->tbsLetture, "grdLetture2");
+    EXPECT_EQ(Incolla_("idLettura\tNote\r\n10\tControllata"),
+              "Ho incollato i dati: 1 riga cambiata.");
+    EXPECT_EQ(Text("select Note from Letture where idLettura=10"), "Controllata");
+    EXPECT_EQ(Incolla_("01/02/2025\tmc\r\n01/03/2025\tmc"), "Ho incollato i dati: 2 righe aggiunte.");
+    EXPECT_EQ(Column("select Data from Letture where idCondominio=1 order by Data"),
+              (Rows{"01/01/2025", "01/02/2025", "01/03/2025"}));
+}
+
+// A linked field takes the text the grid shows under its title and the key
+// it stores under its own name; either must name one of its values.
+TEST_F(Incolla, LinkedFieldsTakeTheirTextOrUnderTheirNameTheirKey) {
+    struct Caso {
+        const char* text;
+        std::string message;
+        const char* persona; // of unit 1 afterwards
+    } const casi[] = {
+        {"idInterno\tPersona\r\n1\tBianchi", "Ho incollato i dati: 1 riga cambiata.", "2"},
+        {"idInterno\tidPersona\r\n1\t3", "Ho incollato i dati: 1 riga cambiata.", "3"},
+        {"idInterno\tPersona\r\n1\tNessuno",
+         "Non ho incollato nulla (riga 2 del testo). \"Nessuno\" non \xE8 tra i valori del "
+         "campo \"idPersona\".",
+         "3"},
+        {"idInterno\tidPersona\r\n1\t99",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"idPersona\" non ha un valore di "
+         "chiave \"99\".",
+         "3"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.text);
+        Griglia(w->tbsInterni, "grdInterni");
+        EXPECT_EQ(Incolla_(c.text), c.message);
+        EXPECT_EQ(Text("select idPersona from Interni where idInterno=1"), c.persona);
+    }
+    Griglia(w->tbsInterni, "grdInterni");
+    EXPECT_EQ(Incolla_(Copia()),
+              "Non ho cambiato nulla: le 3 righe incollate sono gi\xE0 uguali a quelle della "
+              "tabella.");
+    EXPECT_EQ(Count("select * from Interni"), 3);
+}
+
+// "Cancella riga" finds its grid from a cell being edited as well.
+TEST_F(Incolla, DeletingARowFromACellBeingEditedDeletesIt) {
+    TZorvanGrid* grid = Griglia(w->tbsPersone, "grdPersone2");
+    Vai("tblPersone", "idPersona", 4);
+    ASSERT_EQ(Data("tblPersone")->GetIntFieldByName("idPersona", grid->Row() - 1, -1), 4);
+    grid->ShowEditor();
+    grid->InplaceEditor()->SetFocus();
+    script.messages.clear();
+    Azione("actCancellaRiga");
+    EXPECT_EQ(script.messages.size(), 1u) << "the question";
+    EXPECT_EQ(Column("select Nominativo from Persone where idPersona=4"), Rows{});
+    EXPECT_EQ(Count("select * from Persone"), 4);
+}
+
+} // namespace
