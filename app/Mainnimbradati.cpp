@@ -30,12 +30,17 @@
 #include "table/Clstableinfo.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
+#include "win/Winpath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
@@ -87,6 +92,87 @@ void RemapApportionmentReadings(TZorvanArchive& archive, const clsIntegers& map)
                                    .c_str());
         }
     }
+}
+
+// The kinds a merge tells, with their table, in the order a person reads
+// them; the rows that belong to one of these (a reading's values, an
+// apportionment's parameters and instalments, a template's cells) come with
+// it and are not told apart.
+struct Genere {
+    const char* tabella;
+    const char* uno;
+    const char* molti;
+};
+constexpr Genere kGeneriUniti[] = {
+    {"Condomini", "condominio", "condomini"}, {"Persone", "persona", "persone"},
+    {"Interni", "interno", "interni"},        {"Letture", "lettura", "letture"},
+    {"Riparti", "riparto", "riparti"},        {"Tariffe", "tariffa", "tariffe"},
+    {"Voci", "voce", "voci"},                 {"Usi", "uso", "usi"},
+    {"ZSYSMODULI", "modulo", "moduli"},
+};
+
+// The rows of a table.
+int ContaRighe(TZorvanArchive& archive, const char* table) {
+    const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
+    return query.Get() < 0 ? 0 : std::max(0, archive.SqlGetRowCount(query.Get()));
+}
+
+// Each row of a table as one text of all its fields, in the order of names.
+std::unordered_multiset<std::string> TestiRighe(TZorvanArchive& archive, const clsString& table,
+                                                const std::vector<clsString>& names) {
+    std::unordered_multiset<std::string> rows;
+    const TZorvanQueryHandle query(archive, "select * from " + table);
+    const int h = query.Get();
+    for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
+        std::string row;
+        for (const clsString& name : names) {
+            row += archive.SqlGetTextFieldByName(h, name, -1).ToStd();
+            row += '\x1F';
+        }
+        rows.insert(std::move(row));
+    }
+    return rows;
+}
+
+// Whether every row the merge would take from source is already in target,
+// field for field (the same archive, or a copy of it, maybe older); false
+// when source has no such row.
+bool RigheGiaPresenti(TZorvanArchive& target, TZorvanArchive& source) {
+    int rows = 0;
+    for (const char* item : kMergeItems) {
+        const clsString table = quilbase::GetFirstToken(clsString(item), ',');
+        std::vector<clsString> names;
+        {
+            const TZorvanQueryHandle query(source, "select * from " + table);
+            zorvan::clsTableInfo info;
+            if (query.Get() < 0 || !source.SqlGetTableInfo(query.Get(), info)) continue;
+            for (int i = 0; i < info.GetFieldCount(); ++i)
+                names.push_back(info.GetFieldName(i));
+        }
+        const auto from = TestiRighe(source, table, names);
+        if (from.empty()) continue;
+        auto into = TestiRighe(target, table, names);
+        for (const std::string& row : from) {
+            const auto found = into.find(row);
+            if (found == into.end()) return false;
+            into.erase(found);
+        }
+        rows += static_cast<int>(from.size());
+    }
+    return rows > 0;
+}
+
+// "Aggiunti: 1 condominio, 2 persone", the kinds with rows added only.
+AnsiString Aggiunti(const int (&prima)[std::size(kGeneriUniti)],
+                    const int (&dopo)[std::size(kGeneriUniti)]) {
+    AnsiString text;
+    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i) {
+        const int n = dopo[i] - prima[i];
+        if (n <= 0) continue;
+        text += AnsiString(text.IsEmpty() ? "Aggiunti: " : ", ") + IntToStr(n) + " " +
+                (n == 1 ? kGeneriUniti[i].uno : kGeneriUniti[i].molti);
+    }
+    return text.IsEmpty() ? text : text + ".";
 }
 
 // The descendant of root with the focus, the deepest one.
@@ -345,16 +431,53 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
 void TfrmMainNimbra::actUnisciExecute(TObject*) {
     const clsMouseWait wait;
     if (!dlgOpen->Execute()) return;
-    merge->SetArchive(ToCls(dlgOpen->FileName()));
+    const AnsiString path = dlgOpen->FileName();
+    const bool esiste = FileExists(path);
+    if (!esiste || !zorvan::clsArchivio::IsArchiveFile(ToCls(path))) {
+        AppWarning("Non ho unito nulla: il file " + path +
+                   (esiste ? " non \xE8 un archivio." : " non esiste."));
+        return;
+    }
+    merge->SetArchive(ToCls(path));
     merge->Reload(true);
     merge->SetConnected(true);
+    if (!archivio->GetConnected() || !merge->GetConnected()) {
+        AppWarning("Non ho unito nulla: non riesco ad aprire l'archivio " + path + ".");
+        return;
+    }
+    // Merged into itself, every row would be there twice.
+    std::error_code error;
+    const bool stesso = std::filesystem::equivalent(OsPath(ToCls(path).View()),
+                                                    OsPath(archivio->GetArchive().View()), error);
+    if (stesso || RigheGiaPresenti(*archivio, *merge)) {
+        const AnsiString domanda =
+            (stesso ? "Il file " + path + " \xE8 l'archivio aperto"
+                    : "Tutte le righe dell'archivio " + path +
+                          " ci sono gi\xE0 in quello aperto: \xE8 una sua copia") +
+            ". Unendolo, condomini, persone, interni, tariffe, usi e moduli comparirebbero due "
+            "volte.\r\rLo unisco lo stesso?";
+        if (AppMessageBox(domanda, true, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+    }
+    int prima[std::size(kGeneriUniti)];
+    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i)
+        prima[i] = ContaRighe(*archivio, kGeneriUniti[i].tabella);
     clsCStrings items;
     for (const char* item : kMergeItems)
         items.AddValue(clsString(item), 1);
     clsIntegers map;
-    if (archivio->ImportArchiveWithMap(merge, items, map))
-        RemapApportionmentReadings(*archivio, map);
+    const bool unito = archivio->ImportArchiveWithMap(merge, items, map);
+    if (unito) RemapApportionmentReadings(*archivio, map);
     ApriArchivio();
+    int dopo[std::size(kGeneriUniti)];
+    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i)
+        dopo[i] = ContaRighe(*archivio, kGeneriUniti[i].tabella);
+    const AnsiString aggiunti = Aggiunti(prima, dopo);
+    if (!unito)
+        AppWarning("Non ho unito nulla: non riesco a leggere l'archivio " + path + ".");
+    else if (aggiunti.IsEmpty())
+        AppInformation("Non ho aggiunto nulla: l'archivio " + path + " non ha righe da unire.");
+    else
+        AppInformation(aggiunti);
 }
 
 void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {

@@ -1,6 +1,6 @@
 // Commands that must say what they did, through the main window: "Incolla
-// dati" (toolbar, menu, Ctrl+V) on the data grids. Every case reads the
-// archive afterwards.
+// dati" (toolbar, menu, Ctrl+V) on the data grids and "Unisci archivio...".
+// Every case reads the archive afterwards.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Basesettings.h"
 #include "components/controls/Zorvanedit.h"
@@ -292,6 +292,127 @@ TEST_F(Incolla, DeletingARowFromACellBeingEditedDeletesIt) {
     EXPECT_EQ(script.messages.size(), 1u) << "the question";
     EXPECT_EQ(Column("select Nominativo from Persone where idPersona=4"), Rows{});
     EXPECT_EQ(Count("select * from Persone"), 4);
+}
+
+// --- Unisci archivio ----------------------------------------------------------------------
+
+class Unisci : public Finestra {
+protected:
+    void SetUp() override {
+        Finestra::SetUp();
+        Condominio();
+        script.shots = std::string("unisci-") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        mio = dir.File("mio.dat");
+        script.files = {mio};
+        Azione("actSalva");
+        ASSERT_EQ(w->archivio->GetArchive().ToStd(), mio);
+        script.messages.clear();
+    }
+    // The rows of the tables a merge tells.
+    std::vector<int> Conta() {
+        std::vector<int> n;
+        for (const char* t : {"Condomini", "Persone", "Interni", "Letture", "Tariffe", "Voci",
+                              "Usi", "ZSYSMODULI", "ZSYSCELLEMODULO"})
+            n.push_back(Count(std::string("select * from ") + t));
+        return n;
+    }
+    std::string mio;
+};
+
+// The open archive's own file, or a copy of it, is merged only after a
+// question whose default is No.
+TEST_F(Unisci, TheArchiveItselfOrACopyIsMergedOnlyAfterYes) {
+    const std::string copia = dir.File("copia.dat");
+    std::filesystem::copy_file(mio, copia);
+    const std::vector<int> prima = Conta();
+    const std::string raddoppia =
+        ". Unendolo, condomini, persone, interni, tariffe, usi e moduli comparirebbero due "
+        "volte.\r\rLo unisco lo stesso?";
+    struct Caso {
+        const char* what;
+        std::string file;
+        std::string question;
+    } const casi[] = {
+        {"itself", mio, "Il file " + mio + " \xE8 l'archivio aperto" + raddoppia},
+        {"a copy", copia,
+         "Tutte le righe dell'archivio " + copia + " ci sono gi\xE0 in quello aperto: \xE8 una "
+                                                   "sua copia" +
+             raddoppia},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        script.messages.clear();
+        script.flags.clear();
+        script.files = {c.file};
+        script.answers = {IDNO};
+        Azione("actUnisci");
+        EXPECT_EQ(script.messages, (Rows{c.question}));
+        ASSERT_EQ(script.flags.size(), 1u);
+        EXPECT_EQ(script.flags[0] & 0xF, MB_YESNO);
+        EXPECT_EQ(script.flags[0] & MB_DEFMASK, MB_DEFBUTTON2) << "No is the default";
+        EXPECT_EQ(Conta(), prima);
+    }
+    script.messages.clear();
+    script.files = {copia};
+    script.answers = {IDYES};
+    Azione("actUnisci");
+    ASSERT_EQ(script.messages.size(), 2u);
+    EXPECT_EQ(script.messages[1], "Aggiunti: 1 condominio, 5 persone, 3 interni, 1 lettura, "
+                                  "3 tariffe, 10 voci, 8 usi, 3 moduli.");
+    std::vector<int> doppio;
+    for (int n : prima)
+        doppio.push_back(2 * n);
+    EXPECT_EQ(Conta(), doppio);
+    EXPECT_EQ(Column("select Nome from Condomini"), (Rows{"Aurora", "Aurora"}));
+}
+
+// Another archive merges without a question and is told kind by kind; a
+// file that is no archive merges nothing, and says so.
+TEST_F(Unisci, AnotherArchiveIsToldKindByKind) {
+    const std::string altro = dir.File("altro.dat");
+    script.files = {altro};
+    Azione("actNuovo");
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), altro);
+    Sql("insert into Condomini(idCondominio,Nome) values(1,'Betulla')");
+    Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(1,1,'Blu')");
+    Sql("insert into Tariffe(idTariffa,Ordine,Nome,Data) values(1,1,'Lago','01/01/2025')");
+    script.files = {altro};
+    Azione("actSalva");
+    script.files = {mio};
+    Azione("actCarica");
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), mio);
+    const std::vector<int> prima = Conta();
+
+    const std::string rotto = dir.File("rotto.dat");
+    std::ofstream(rotto) << "questo non \xE8 un archivio";
+    struct Caso {
+        const char* what;
+        std::string file;
+        std::string message;
+        std::vector<int> aggiunte; // to prima, table by table
+    } const casi[] = {
+        {"no archive", rotto, "Non ho unito nulla: il file " + rotto + " non \xE8 un archivio.",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"missing", dir.File("manca.dat"),
+         "Non ho unito nulla: il file " + dir.File("manca.dat") + " non esiste.",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"another archive", altro, "Aggiunti: 1 condominio, 1 persona, 1 tariffa, 8 usi, 3 moduli.",
+         {1, 1, 0, 0, 1, 0, 8, 3, prima[8]}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        script.messages.clear();
+        script.files = {c.file};
+        Azione("actUnisci");
+        EXPECT_EQ(script.messages, (Rows{c.message}));
+        std::vector<int> attese;
+        for (std::size_t i = 0; i < prima.size(); ++i)
+            attese.push_back(prima[i] + c.aggiunte[i]);
+        EXPECT_EQ(Conta(), attese);
+    }
+    EXPECT_EQ(Column("select Nome,idCondominio from Condomini order by idCondominio"),
+              (Rows{"Aurora", "Betulla"}));
 }
 
 } // namespace
