@@ -1,6 +1,6 @@
 // Commands that must say what they did, through the main window: "Incolla
-// dati" (toolbar, menu, Ctrl+V) on the data grids and "Unisci archivio...".
-// Every case reads the archive afterwards.
+// dati" (toolbar, menu, Ctrl+V) on the data grids, "Unisci archivio..." and
+// remote assistance declined. Every case reads the archive afterwards.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Basesettings.h"
 #include "components/controls/Zorvanedit.h"
@@ -413,6 +413,31 @@ TEST_F(Unisci, AnotherArchiveIsToldKindByKind) {
     }
     EXPECT_EQ(Column("select Nome,idCondominio from Condomini order by idCondominio"),
               (Rows{"Aurora", "Betulla"}));
+}
+
+// --- Remote assistance and update -----------------------------------------------------------
+
+// Declining the assistance's appointment: the question names the buttons it
+// has, and after No the program goes on, as the answer says.
+TEST_F(Finestra, DecliningRemoteAssistanceSaysTheProgramGoesOn) {
+    Condominio();
+    script.shots = "assistenza-rifiutata";
+    script.flags.clear();
+    script.answers = {IDNO};
+    Azione("actAssistenzaRemota");
+    ASSERT_EQ(script.messages.size(), 2u);
+    ASSERT_EQ(script.flags.size(), 2u);
+    EXPECT_EQ(script.flags[0] & 0xF, MB_YESNO);
+    const std::string& domanda = script.messages[0];
+    const std::string ultima = domanda.substr(domanda.rfind("\r\n") + 2);
+    EXPECT_EQ(ultima, "Per accettare premere il pulsante S\xEC; per rifiutare premere il pulsante No.");
+    const std::string& risposta = script.messages[1];
+    EXPECT_FALSE(Has(risposta, "chiuder")) << risposta;
+    EXPECT_TRUE(Has(risposta, "l'assistenza remota non parte")) << risposta;
+    EXPECT_TRUE(Has(risposta, "continuare a lavorare")) << risposta;
+    EXPECT_TRUE(w->Visible());
+    EXPECT_TRUE(w->archivio->GetConnected());
+    EXPECT_EQ(Count("select * from Condomini"), 1);
 }
 
 } // namespace
