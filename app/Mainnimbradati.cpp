@@ -677,6 +677,9 @@ void TfrmMainNimbra::actAggiornaNimbraExecute(TObject*) {
         "[Nimbra]", folder,
         [this](std::int64_t done, std::int64_t total) { barStatoEnter(done, total); },
         &TfrmMainNimbra::ImpostaTitolo);
+    // The steps of the download were shown in the title: it names the
+    // archive again, whatever the outcome.
+    AggiornaTitolo();
     if (started) Close();
 }
 

@@ -1,6 +1,7 @@
 // Commands that must say what they did, through the main window: "Incolla
-// dati" (toolbar, menu, Ctrl+V) on the data grids, "Unisci archivio..." and
-// remote assistance declined. Every case reads the archive afterwards.
+// dati" (toolbar, menu, Ctrl+V) on the data grids, "Unisci archivio...",
+// remote assistance declined, and the window's title after an update.
+// Every case reads the archive afterwards.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Basesettings.h"
 #include "components/controls/Zorvanedit.h"
@@ -438,6 +439,72 @@ TEST_F(Finestra, DecliningRemoteAssistanceSaysTheProgramGoesOn) {
     EXPECT_TRUE(w->Visible());
     EXPECT_TRUE(w->archivio->GetConnected());
     EXPECT_EQ(Count("select * from Condomini"), 1);
+}
+
+// However an update ends, the title names the archive again rather than the
+// last step of the download.
+class Aggiorna : public Finestra {
+protected:
+    void SetUp() override {
+        savedPackage_ = quilbase::GetPackageSettings();
+        savedWeb_ = quilbase::GetWebSettings();
+        quilbase::PackageSettings package = savedPackage_;
+        package.libraryFileName = NIMBRA_QUILCALL_LIBRARY;
+        quilbase::SetPackageSettings(package);
+        quilbase::WebSettings web = savedWeb_;
+        web.host = server.Url("").c_str();
+        web.connectTimeoutMs = 5000;
+        quilbase::SetWebSettings(web);
+        Finestra::SetUp();
+        appdata.emplace("APPDATA", dir.File("appdata").c_str());
+        // The program's title follows the window it made.
+        frmMainNimbra = w.get();
+    }
+    void TearDown() override {
+        frmMainNimbra = nullptr;
+        Finestra::TearDown();
+        quilbase::SetPackageSettings(savedPackage_);
+        quilbase::SetWebSettings(savedWeb_);
+    }
+    testsupport::LoopbackServer server;
+    std::optional<testsupport::EnvScope> appdata;
+
+private:
+    quilbase::PackageSettings savedPackage_;
+    quilbase::WebSettings savedWeb_;
+};
+
+TEST_F(Aggiorna, TheTitleNamesTheArchiveAgainHoweverItEnds) {
+    const std::string setup = "MZ setup di prova";
+    server.Serve("/files/setup-nimbra.exe", 200, setup);
+    const std::string md5 = quilbase::Md5Digest(quilbase::clsString(setup.c_str())).ToStd();
+    const std::string riga = server.Url("/files/setup-nimbra.exe");
+    const std::string titolo = w->Caption().Str();
+    ASSERT_TRUE(Has(titolo, w->archivio->GetArchive().ToStd())) << titolo;
+    testsupport::OpenerRecorder opener(dir.File("opener"));
+    struct Caso {
+        const char* what;
+        int status;
+        std::string list;
+        std::vector<int> answers;
+        std::size_t messages;
+    } const casi[] = {
+        {"no release list", 404, "", {IDYES}, 2},
+        {"a wrong digest", 200, "[Nimbra]\n" + riga + "\t00000000000000000000000000000000\n",
+         {IDYES}, 2},
+        {"installation declined", 200, "[Nimbra]\n" + riga + "\t" + md5 + "\n", {IDYES, IDNO}, 2},
+        {"installation started", 200, "[Nimbra]\n" + riga + "\t" + md5 + "\n", {IDYES, IDYES}, 2},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        server.Serve("/release/release.txt", c.status, c.list);
+        script.messages.clear();
+        script.answers.assign(c.answers.begin(), c.answers.end());
+        Azione("actAggiornaNimbra");
+        EXPECT_EQ(script.messages.size(), c.messages);
+        EXPECT_EQ(w->Caption().Str(), titolo);
+    }
+    EXPECT_EQ(opener.Next(), dir.File("appdata") + "/QUIL/Nimbra/Setups/setup-nimbra.exe");
 }
 
 } // namespace
