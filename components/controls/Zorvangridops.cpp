@@ -433,6 +433,14 @@ clsString PieceValue(const clsString& piece, const clsString& lineBreak) {
     return piece;
 }
 
+// What the archive writes for a line break inside a text of a line; a line
+// feed, its default, when the archive's engine is not in this process.
+clsString LineBreakOf(TZorvanDataSet& dataSet) {
+    if (TZorvanArchive* archive = dataSet.GetZorvanArchive())
+        if (zorvan::clsArchivio* engine = archive->GetEngine()) return engine->GetArraySeparator();
+    return "\n";
+}
+
 bool BlankLine(const clsCStrings* line) {
     for (int i = 0; line && i < line->Count(); ++i) {
         clsString piece = line->ValueAt(i);
@@ -521,10 +529,7 @@ bool TZorvanGrid::PlanPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
         return false;
     }
     const int keyField = dataSet.GetAutoIncColumn();
-    clsString lineBreak = "\n";
-    if (TZorvanArchive* archive = dataSet.GetZorvanArchive())
-        if (zorvan::clsArchivio* engine = archive->GetEngine())
-            lineBreak = engine->GetArraySeparator();
+    const clsString lineBreak = LineBreakOf(dataSet);
     // A column's title as a person reads it, without the blank before its
     // first capital.
     const auto Title = [&](int c) {
@@ -621,10 +626,7 @@ bool TZorvanGrid::PlanPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
 bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
                              PastePlan& plan, const AnsiString& unheld, AnsiString& refusal) {
     const int keyField = dataSet.GetAutoIncColumn();
-    clsString lineBreak = "\n";
-    if (TZorvanArchive* archive = dataSet.GetZorvanArchive())
-        if (zorvan::clsArchivio* engine = archive->GetEngine())
-            lineBreak = engine->GetArraySeparator();
+    const clsString lineBreak = LineBreakOf(dataSet);
     const int current = std::max(0, dataSet.GetCurrentRow());
     for (const int l : plan.lines) {
         const clsCStrings* line = lines.Get(l);
@@ -718,7 +720,8 @@ void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan,
             const int field = FieldOf(c);
             if (dataSet.GetTextFieldByColumn(field, r, -1).Compare(*value) == 0) continue;
             if (!PutCell(dataSet, c, r, *value)) {
-                result.stopped = UnwrittenRefusal(ToAnsi(dataSet.GetFieldName(field)), AnsiString());
+                result.stopped = "il campo \"" + ToAnsi(dataSet.GetFieldName(field)) +
+                                 "\" non ha preso " + Quoted(*value);
                 break;
             }
             changed = true;
