@@ -3,7 +3,6 @@
 // remote assistance declined, and the window's title after an update.
 // Every case reads the archive afterwards.
 #include "QuilBase/Clsstring.h"
-#include "QuilBase/Basesettings.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Actnlist.h"
@@ -15,6 +14,7 @@
 #include "tests/support/Loopbackserver.h"
 #include "tests/support/Openerrecorder.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Webscope.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <QApplication>
@@ -42,14 +42,20 @@ std::string Sostituisci(std::string text, const std::string& a, const std::strin
     return text;
 }
 
-class Incolla : public Finestra {
+// The window over the small condominium; the message boxes drawn as
+// "<suite>-<case>-<n>.png".
+class ConCondominio : public Finestra {
 protected:
     void SetUp() override {
         Finestra::SetUp();
         Condominio();
-        script.shots = std::string("incolla-") +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        script.shots = std::string(test->test_suite_name()) + "-" + test->name();
     }
+};
+
+class Incolla : public ConCondominio {
+protected:
 
     // The grid with the focus, on its first data row.
     TZorvanGrid* Griglia(TTabSheet* page, const char* name) {
@@ -297,13 +303,10 @@ TEST_F(Incolla, DeletingARowFromACellBeingEditedDeletesIt) {
 
 // --- Unisci archivio ----------------------------------------------------------------------
 
-class Unisci : public Finestra {
+class Unisci : public ConCondominio {
 protected:
     void SetUp() override {
-        Finestra::SetUp();
-        Condominio();
-        script.shots = std::string("unisci-") +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        ConCondominio::SetUp();
         mio = dir.File("mio.dat");
         script.files = {mio};
         Azione("actSalva");
@@ -446,15 +449,7 @@ TEST_F(Finestra, DecliningRemoteAssistanceSaysTheProgramGoesOn) {
 class Aggiorna : public Finestra {
 protected:
     void SetUp() override {
-        savedPackage_ = quilbase::GetPackageSettings();
-        savedWeb_ = quilbase::GetWebSettings();
-        quilbase::PackageSettings package = savedPackage_;
-        package.libraryFileName = NIMBRA_QUILCALL_LIBRARY;
-        quilbase::SetPackageSettings(package);
-        quilbase::WebSettings web = savedWeb_;
-        web.host = server.Url("").c_str();
-        web.connectTimeoutMs = 5000;
-        quilbase::SetWebSettings(web);
+        web.emplace(NIMBRA_QUILCALL_LIBRARY, server.Url(""));
         Finestra::SetUp();
         appdata.emplace("APPDATA", dir.File("appdata").c_str());
         // The program's title follows the window it made.
@@ -463,15 +458,11 @@ protected:
     void TearDown() override {
         frmMainNimbra = nullptr;
         Finestra::TearDown();
-        quilbase::SetPackageSettings(savedPackage_);
-        quilbase::SetWebSettings(savedWeb_);
+        web.reset();
     }
     testsupport::LoopbackServer server;
+    std::optional<testsupport::WebScope> web;
     std::optional<testsupport::EnvScope> appdata;
-
-private:
-    quilbase::PackageSettings savedPackage_;
-    quilbase::WebSettings savedWeb_;
 };
 
 TEST_F(Aggiorna, TheTitleNamesTheArchiveAgainHoweverItEnds) {
