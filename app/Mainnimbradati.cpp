@@ -30,12 +30,17 @@
 #include "table/Clstableinfo.h"
 #include "utilities/core/Clsmousewait.h"
 #include "utilities/core/Utilitiescomuni.h"
+#include "win/Winpath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
@@ -89,6 +94,87 @@ void RemapApportionmentReadings(TZorvanArchive& archive, const clsIntegers& map)
     }
 }
 
+// The kinds a merge tells, with their table, in the order a person reads
+// them; the rows that belong to one of these (a reading's values, an
+// apportionment's parameters and instalments, a template's cells) come with
+// it and are not told apart.
+struct Genere {
+    const char* tabella;
+    const char* uno;
+    const char* molti;
+};
+constexpr Genere kGeneriUniti[] = {
+    {"Condomini", "condominio", "condomini"}, {"Persone", "persona", "persone"},
+    {"Interni", "interno", "interni"},        {"Letture", "lettura", "letture"},
+    {"Riparti", "riparto", "riparti"},        {"Tariffe", "tariffa", "tariffe"},
+    {"Voci", "voce", "voci"},                 {"Usi", "uso", "usi"},
+    {"ZSYSMODULI", "modulo", "moduli"},
+};
+
+// The rows of a table.
+int ContaRighe(TZorvanArchive& archive, const char* table) {
+    const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
+    return query.Get() < 0 ? 0 : std::max(0, archive.SqlGetRowCount(query.Get()));
+}
+
+// Each row of a table as one text of all its fields, in the order of names.
+std::unordered_multiset<std::string> TestiRighe(TZorvanArchive& archive, const clsString& table,
+                                                const std::vector<clsString>& names) {
+    std::unordered_multiset<std::string> rows;
+    const TZorvanQueryHandle query(archive, "select * from " + table);
+    const int h = query.Get();
+    for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
+        std::string row;
+        for (const clsString& name : names) {
+            row += archive.SqlGetTextFieldByName(h, name, -1).ToStd();
+            row += '\x1F';
+        }
+        rows.insert(std::move(row));
+    }
+    return rows;
+}
+
+// Whether every row the merge would take from source is already in target,
+// field for field (the same archive, or a copy of it, maybe older); false
+// when source has no such row.
+bool RigheGiaPresenti(TZorvanArchive& target, TZorvanArchive& source) {
+    int rows = 0;
+    for (const char* item : kMergeItems) {
+        const clsString table = quilbase::GetFirstToken(clsString(item), ',');
+        std::vector<clsString> names;
+        {
+            const TZorvanQueryHandle query(source, "select * from " + table);
+            zorvan::clsTableInfo info;
+            if (query.Get() < 0 || !source.SqlGetTableInfo(query.Get(), info)) continue;
+            for (int i = 0; i < info.GetFieldCount(); ++i)
+                names.push_back(info.GetFieldName(i));
+        }
+        const auto from = TestiRighe(source, table, names);
+        if (from.empty()) continue;
+        auto into = TestiRighe(target, table, names);
+        for (const std::string& row : from) {
+            const auto found = into.find(row);
+            if (found == into.end()) return false;
+            into.erase(found);
+        }
+        rows += static_cast<int>(from.size());
+    }
+    return rows > 0;
+}
+
+// "Aggiunti: 1 condominio, 2 persone", the kinds with rows added only.
+AnsiString Aggiunti(const int (&prima)[std::size(kGeneriUniti)],
+                    const int (&dopo)[std::size(kGeneriUniti)]) {
+    AnsiString text;
+    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i) {
+        const int n = dopo[i] - prima[i];
+        if (n <= 0) continue;
+        text += AnsiString(text.IsEmpty() ? "Aggiunti: " : ", ") + IntToStr(n) + " " +
+                (n == 1 ? kGeneriUniti[i].uno : kGeneriUniti[i].molti);
+    }
+    return text.IsEmpty() ? text : text + ".";
+}
+
 // The descendant of root with the focus, the deepest one.
 TWinControl* FocusedIn(TWinControl* root) {
     for (int i = 0; i < root->ControlCount(); ++i) {
@@ -98,6 +184,62 @@ TWinControl* FocusedIn(TWinControl* root) {
         if (child->Focused()) return child;
     }
     return nullptr;
+}
+
+// The grid the focus is in: the focused control, or the grid whose cell
+// editor it is.
+TZorvanGrid* GrigliaAttiva(TfrmMainNimbra& w) {
+    for (TControl* c = w.ControlloAttivo(); c; c = c->Parent())
+        if (auto* grid = dynamic_cast<TZorvanGrid*>(c)) return grid;
+    return nullptr;
+}
+
+// "1 riga cambiata", "3 righe cambiate".
+AnsiString Righe(int n, const char* one, const char* many) {
+    return IntToStr(n) + (n == 1 ? " riga " : " righe ") + (n == 1 ? one : many);
+}
+
+// What a paste did, or why it did nothing, in one sentence or two.
+AnsiString EsitoIncolla(const TGridPaste& esito) {
+    if (!esito.refusal.IsEmpty()) return esito.refusal;
+    AnsiString text;
+    if (esito.changed + esito.added == 0) {
+        text = esito.same == 1 ? "Non ho cambiato nulla: la riga incollata \xE8 gi\xE0 uguale a "
+                                 "quella della tabella."
+                               : "Non ho cambiato nulla: le " + IntToStr(esito.same) +
+                                     " righe incollate sono gi\xE0 uguali a quelle della tabella.";
+    } else {
+        text = "Ho incollato i dati: ";
+        if (esito.changed > 0) text += Righe(esito.changed, "cambiata", "cambiate");
+        if (esito.changed > 0 && esito.added > 0) text += ", ";
+        if (esito.added > 0) text += Righe(esito.added, "aggiunta", "aggiunte");
+        if (esito.same > 0)
+            text += "; " + IntToStr(esito.same) +
+                    (esito.same == 1 ? " riga era gi\xE0 uguale" : " righe erano gi\xE0 uguali");
+        text += ".";
+    }
+    if (!esito.stopped.IsEmpty()) {
+        AnsiString why = esito.stopped;
+        while (!why.IsEmpty() && why[why.Length()] == '.')
+            why = why.SubString(1, why.Length() - 1);
+        text += " Mi sono fermato prima della fine: " + why + ".";
+    }
+    return text;
+}
+
+// The paste into the grid, told: what it changed and added, or why it did
+// nothing.
+void Incolla(TZorvanGrid* grid) {
+    if (!grid) {
+        AppWarning("Non ho incollato nulla: fai clic sulla tabella in cui incollare i dati, poi "
+                   "scegli di nuovo \"Incolla dati\".");
+        return;
+    }
+    const TGridPaste esito = grid->PasteClipboard();
+    if (esito.refusal.IsEmpty() && esito.stopped.IsEmpty())
+        AppInformation(EsitoIncolla(esito));
+    else
+        AppWarning(EsitoIncolla(esito));
 }
 
 // The kinds of a tariff item with their descriptions, in value order.
@@ -206,10 +348,12 @@ void TfrmMainNimbra::AssegnaComandi() {
 
         // Ctrl+Canc in a grid deletes as the command does: after the question
         // naming the rows that depend on the row, and those rows with it.
+        // Ctrl+V pastes as "Incolla dati" does, and says what it did.
 #define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
     Find<TZorvanGrid>(#name)->OnDeleteRow = [this](TObject* s) {                                   \
         CancellaRiga(dynamic_cast<TZorvanGrid*>(s));                                               \
-    };
+    };                                                                                             \
+    Find<TZorvanGrid>(#name)->OnPaste = [](TObject* s) { Incolla(dynamic_cast<TZorvanGrid*>(s)); };
 #include "app/Mainnimbra.def"
 #undef NIMBRA_GRID
 }
@@ -287,16 +431,53 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
 void TfrmMainNimbra::actUnisciExecute(TObject*) {
     const clsMouseWait wait;
     if (!dlgOpen->Execute()) return;
-    merge->SetArchive(ToCls(dlgOpen->FileName()));
+    const AnsiString path = dlgOpen->FileName();
+    const bool esiste = FileExists(path);
+    if (!esiste || !zorvan::clsArchivio::IsArchiveFile(ToCls(path))) {
+        AppWarning("Non ho unito nulla: il file " + path +
+                   (esiste ? " non \xE8 un archivio." : " non esiste."));
+        return;
+    }
+    merge->SetArchive(ToCls(path));
     merge->Reload(true);
     merge->SetConnected(true);
+    if (!archivio->GetConnected() || !merge->GetConnected()) {
+        AppWarning("Non ho unito nulla: non riesco ad aprire l'archivio " + path + ".");
+        return;
+    }
+    // Merged into itself, every row would be there twice.
+    std::error_code error;
+    const bool stesso = std::filesystem::equivalent(OsPath(ToCls(path).View()),
+                                                    OsPath(archivio->GetArchive().View()), error);
+    if (stesso || RigheGiaPresenti(*archivio, *merge)) {
+        const AnsiString domanda =
+            (stesso ? "Il file " + path + " \xE8 l'archivio aperto"
+                    : "Tutte le righe dell'archivio " + path +
+                          " ci sono gi\xE0 in quello aperto: \xE8 una sua copia") +
+            ". Unendolo, condomini, persone, interni, tariffe, usi e moduli comparirebbero due "
+            "volte.\r\rLo unisco lo stesso?";
+        if (AppMessageBox(domanda, true, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+    }
+    int prima[std::size(kGeneriUniti)];
+    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i)
+        prima[i] = ContaRighe(*archivio, kGeneriUniti[i].tabella);
     clsCStrings items;
     for (const char* item : kMergeItems)
         items.AddValue(clsString(item), 1);
     clsIntegers map;
-    if (archivio->ImportArchiveWithMap(merge, items, map))
-        RemapApportionmentReadings(*archivio, map);
+    const bool unito = archivio->ImportArchiveWithMap(merge, items, map);
+    if (unito) RemapApportionmentReadings(*archivio, map);
     ApriArchivio();
+    int dopo[std::size(kGeneriUniti)];
+    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i)
+        dopo[i] = ContaRighe(*archivio, kGeneriUniti[i].tabella);
+    const AnsiString aggiunti = Aggiunti(prima, dopo);
+    if (!unito)
+        AppWarning("Non ho unito nulla: non riesco a leggere l'archivio " + path + ".");
+    else if (aggiunti.IsEmpty())
+        AppInformation("Non ho aggiunto nulla: l'archivio " + path + " non ha righe da unire.");
+    else
+        AppInformation(aggiunti);
 }
 
 void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
@@ -420,11 +601,11 @@ TWinControl* TfrmMainNimbra::ScriviControlloAttivo() {
 }
 
 void TfrmMainNimbra::actIncollaExecute(TObject*) {
-    if (auto* grid = dynamic_cast<TZorvanGrid*>(ControlloAttivo())) grid->MergeFromClipboard();
+    Incolla(GrigliaAttiva(*this));
 }
 
 void TfrmMainNimbra::actCancellaRigaExecute(TObject*) {
-    CancellaRiga(dynamic_cast<TZorvanGrid*>(ControlloAttivo()));
+    CancellaRiga(GrigliaAttiva(*this));
 }
 
 void TfrmMainNimbra::CancellaRiga(TZorvanGrid* grid) {
@@ -496,6 +677,9 @@ void TfrmMainNimbra::actAggiornaNimbraExecute(TObject*) {
         "[Nimbra]", folder,
         [this](std::int64_t done, std::int64_t total) { barStatoEnter(done, total); },
         &TfrmMainNimbra::ImpostaTitolo);
+    // The steps of the download were shown in the title: it names the
+    // archive again, whatever the outcome.
+    AggiornaTitolo();
     if (started) Close();
 }
 

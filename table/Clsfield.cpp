@@ -190,15 +190,19 @@ bool ImportCodedText(const clsString& text, const clsString& lineBreak, clsStrin
 
 } // namespace
 
+clsString TextFromLinePiece(const clsString& piece, const clsString& lineBreak) {
+    clsString value;
+    if (!ImportCodedText(piece, lineBreak, value)) {
+        value = piece;
+        value.Unquote(true, 0);
+        value.Replace(lineBreak, "\r\n", false, false);
+    }
+    return value;
+}
+
 template <class T> void clsTField<T>::SetText(const clsString& text, const clsString& lineBreak) {
     if constexpr (std::is_same_v<T, clsString>) {
-        clsString value;
-        if (!ImportCodedText(text, lineBreak, value)) {
-            value = text;
-            value.Unquote(true, 0);
-            value.Replace(lineBreak, "\r\n", false, false);
-        }
-        SetString(value, 0);
+        SetString(TextFromLinePiece(text, lineBreak), 0);
     } else {
         (void)lineBreak;
         SetString(text, 0);

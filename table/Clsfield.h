@@ -176,4 +176,10 @@ extern template class clsTField<int>;
 extern template class clsTField<float>;
 extern template class clsTField<std::uint64_t>;
 
+// The text a text cell's piece of a line stands for (the form drawn in
+// Clsfield.cpp: quoted stretches, inner quotes doubled, lineBreak for CR LF,
+// "#" codes between stretches), as the cell's SetText reads it. A piece not
+// in that form comes back as it is, less a pair of outer quotes.
+clsString TextFromLinePiece(const clsString& piece, const clsString& lineBreak);
+
 } // namespace zorvan

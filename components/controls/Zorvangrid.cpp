@@ -6,6 +6,7 @@
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvaninput.h"
+#include "platform/vcl/gui/Clipbrd.h"
 #include "table/Clstableinfo.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Clsmousewait.h"
@@ -74,8 +75,25 @@ protected:
         TInplaceEditList::DoExit();
         FGrid->PostEditor();
     }
+    // A table on the clipboard goes to the grid's paste; a single value
+    // into the text being edited.
+    void KeyDown(WORD& key, TShiftState shift) override {
+        if (key == 'V' && shift.Contains(ssCtrl) && FGrid->OnPaste && ClipboardHoldsTable()) {
+            key = 0;
+            FGrid->OnPaste(FGrid);
+            return;
+        }
+        TInplaceEditList::KeyDown(key, shift);
+    }
 
 private:
+    static bool ClipboardHoldsTable() {
+        return quilbase::Quietly(false, [] {
+            const AnsiString text = Clipboard()->AsText();
+            return text.Pos("\t") > 0 || text.Pos("\n") > 0 || text.Pos("\r") > 0;
+        });
+    }
+
     TZorvanGrid* FGrid;
 };
 

@@ -85,6 +85,19 @@
 class TZorvanDataSet;
 class TZorvanDataSource;
 
+// What PasteText did: the rows found by their key whose values changed, those
+// already holding the pasted values, the rows added; or, in refusal, why
+// nothing was written. stopped says why the writing ended early (a row the
+// data set would not make, a value it would not take), after the rows
+// counted.
+struct TGridPaste {
+    int changed = 0;
+    int same = 0;
+    int added = 0;
+    AnsiString refusal;
+    AnsiString stopped;
+};
+
 class TZorvanGrid : public TCustomGrid {
 public:
     explicit TZorvanGrid(TComponent* owner);
@@ -142,6 +155,18 @@ public:
     // follows in every case but a refused open editor.
     int MergeFromList(const quilbase::clsPCollection<quilbase::clsCStrings>& lines,
                       bool firstLineNames);
+    // The paste a person asks for, which says what it did rather than
+    // showing anything (see Zorvangridops.cpp): the clipboard's text, or a
+    // refusal when it holds none.
+    TGridPaste PasteClipboard();
+    // Blank lines are left out; a first line naming the table's fields or
+    // the columns' titles maps the cells, else they fill the shown columns
+    // in order. A key that names no row, a column the table does not have, a
+    // linked value or key naming nothing, a piece its field does not hold:
+    // each refuses the whole paste, before anything is written. unheld as for
+    // MergeLines.
+    TGridPaste PasteText(const quilbase::clsString& text,
+                         const AnsiString& unheld = AnsiString());
     // Sets the hub's UpdatesEnabled; its previous value (false without hub).
     bool EnableUpdates(bool enable);
 
@@ -160,6 +185,10 @@ public:
     // the form decides how a row goes (its question, the rows that depend on
     // it).
     TNotifyEvent OnDeleteRow;
+    // When set, Ctrl+V runs it: the form pastes and says what it did. In an
+    // open editor only a text of more than one cell (a TAB or a line end in
+    // it) goes to it; a single value is pasted into the editor's text.
+    TNotifyEvent OnPaste;
 
 protected:
     TInplaceEdit* CreateEditor() override;
@@ -238,6 +267,17 @@ private:
                    const quilbase::clsPCollection<quilbase::clsCStrings>& lines, int first,
                    const quilbase::clsCInts& targets);
     void FitColumn();
+    // PasteText's parts: the cells' targets (from a line of names or in
+    // the shown order) and the pieces checked, before anything is written;
+    // then the writing.
+    struct PastePlan;
+    bool PlanPaste(TZorvanDataSet& dataSet,
+                   const quilbase::clsPCollection<quilbase::clsCStrings>& lines, PastePlan& plan,
+                   AnsiString& refusal);
+    bool CheckPaste(TZorvanDataSet& dataSet,
+                    const quilbase::clsPCollection<quilbase::clsCStrings>& lines, PastePlan& plan,
+                    const AnsiString& unheld, AnsiString& refusal);
+    void WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan, TGridPaste& result);
 
     clsBinding FBinding{this};
     AnsiString FHiddenColumns;

@@ -20,11 +20,14 @@
 //   is no whole number                 refuses the paste (like any piece its
 //                                      column does not hold)
 #include "QuilBase/Scopes.h"
+#include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
 #include "components/controls/Zorvaninput.h"
 #include "platform/vcl/gui/Clipbrd.h"
+#include "components/data/Zorvanarchive.h"
+#include "table/Clsfield.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
@@ -32,6 +35,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
+#include <vector>
 
 using quilbase::clsCStrings;
 using quilbase::clsPCollection;
@@ -105,6 +110,11 @@ void TZorvanGrid::KeyPress(char& key) {
 
 void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
     const bool deleteRow = key == VK_DELETE && shift.Contains(ssCtrl) && Row() >= FixedRows();
+    if (key == 'V' && shift.Contains(ssCtrl) && OnPaste && !EditorMode()) {
+        key = 0;
+        OnPaste(this);
+        return;
+    }
     if (deleteRow && OnDeleteRow) {
         // The form's delete speaks for itself: nothing here swallows it.
         key = 0;
@@ -370,6 +380,359 @@ int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
         }
     }
     return merged;
+}
+
+// --- The paste a person asks for ---------------------------------------------------------
+//
+// PasteText cuts the text as the pastes above do, checks every line before
+// it writes anything, writes through the same cell writes, and answers what
+// it did instead of showing it:
+//
+//   text                                   what happens
+//   no line with a piece that is not blank refused: nothing to paste
+//   a first line with a cell naming a      a line of names: every cell of it must
+//   field (or a shown column's title)      name one, else refused naming the others;
+//                                          a hidden field other than the key is left out
+//   no such line                           the cells fill the shown columns in order;
+//                                          a piece past them refuses
+//   a piece between double quotes          read as the archive's text import reads a
+//                                          text (the program's own copy writes so)
+//   the key's piece names a row            that row is updated
+//   ... is empty, 0 or less                a new row with the archive's next key
+//   ... names no row                       refused: no row has it (the key only finds)
+//   a linked field named by its field name the piece is its key, which it must list
+//   a linked field by title, or no names   the piece is the text shown, which must name
+//                                          one of its values
+//   a blank line, an empty piece           nothing
+//   a value the cell already holds         not written; the row counts as the same
+
+struct TZorvanGrid::PastePlan {
+    // Per cell: the data column it writes, or -1 (a hidden field, an empty
+    // name, a cell past the names); and whether its line of names gave the
+    // field's own name, so that a linked field's piece is its key rather
+    // than the text the grid shows.
+    quilbase::clsCInts targets;
+    std::vector<bool> byName;
+    // The cell of the auto-increment key, which only finds a row; -1.
+    int keyAt = -1;
+    // The lines of values (blank lines left out), the row each one's key
+    // names (-1: a new row) and the value each cell stores (none: the cell
+    // writes nothing).
+    std::vector<int> lines;
+    std::vector<int> rows;
+    std::vector<std::vector<std::optional<clsString>>> values;
+};
+
+namespace {
+
+// A piece as the program's own copy writes a text, between double quotes:
+// read back as the archive's text import reads it.
+clsString PieceValue(const clsString& piece, const clsString& lineBreak) {
+    if (piece.Length() >= 2 && piece[0] == '"' && piece[piece.Length() - 1] == '"')
+        return zorvan::TextFromLinePiece(piece, lineBreak);
+    return piece;
+}
+
+// What the archive writes for a line break inside a text of a line; a line
+// feed, its default, when the archive's engine is not in this process.
+clsString LineBreakOf(TZorvanDataSet& dataSet) {
+    if (TZorvanArchive* archive = dataSet.GetZorvanArchive())
+        if (zorvan::clsArchivio* engine = archive->GetEngine()) return engine->GetArraySeparator();
+    return "\n";
+}
+
+bool BlankLine(const clsCStrings* line) {
+    for (int i = 0; line && i < line->Count(); ++i) {
+        clsString piece = line->ValueAt(i);
+        if (!piece.Trim(' ').IsEmpty()) return false;
+    }
+    return true;
+}
+
+bool SameText(const clsString& a, const clsString& b) {
+    return a.Length() == b.Length() && a.Compare(b, false) == 0;
+}
+
+AnsiString Quoted(const clsString& text) {
+    return "\"" + ToAnsi(text) + "\"";
+}
+
+} // namespace
+
+TGridPaste TZorvanGrid::PasteClipboard() {
+    clsString text;
+    AnsiString unheld;
+    if (!quilbase::Quietly(false, [&] {
+            TClipboard* clipboard = Clipboard();
+            if (!clipboard->HasFormat(CF_TEXT)) return false;
+            text = ToCls(clipboard->AsText());
+            unheld = clipboard->UnheldCharacters();
+            return true;
+        })) {
+        TGridPaste result;
+        result.refusal = "Non ho incollato nulla: negli appunti non c'\xE8 testo.";
+        return result;
+    }
+    return PasteText(text, unheld);
+}
+
+TGridPaste TZorvanGrid::PasteText(const clsString& text, const AnsiString& unheld) {
+    TGridPaste result;
+    // A refused editor's text stays open for correction (its warning told
+    // why).
+    if (!PostEditor()) {
+        result.refusal = "Non ho incollato nulla: prima correggi il valore della cella che "
+                         "stai scrivendo.";
+        return result;
+    }
+    TZorvanDataSet* dataSet = DataSet();
+    clsComponentNotify* hub = FBinding.Hub();
+    TZorvanDataSource* source = GetZorvanDataSource();
+    clsComponentNotify* sourceHub = source ? source->GetNotify() : nullptr;
+    if (!dataSet || !hub || !sourceHub) {
+        result.refusal = "Non ho incollato nulla: la tabella non \xE8 collegata a un archivio aperto.";
+        return result;
+    }
+    clsPCollection<clsCStrings> lines(1);
+    PastePlan plan;
+    const bool planned = quilbase::Quietly(false, [&] {
+        CutLines(lines, text);
+        return PlanPaste(*dataSet, lines, plan, result.refusal) &&
+               CheckPaste(*dataSet, lines, plan, unheld, result.refusal);
+    });
+    if (!planned) {
+        if (result.refusal.IsEmpty()) result.refusal = "Non ho incollato nulla: il testo non si legge.";
+        return result;
+    }
+    hub->BeginNotify();
+    sourceHub->BeginNotify();
+    try {
+        WritePaste(*dataSet, plan, result);
+    } catch (const Exception& e) {
+        result.stopped = e.Message();
+    } catch (...) {
+        result.stopped = "l'archivio non ha preso i valori";
+    }
+    sourceHub->EndNotify();
+    hub->EndNotify();
+    ShowData();
+    return result;
+}
+
+bool TZorvanGrid::PlanPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
+                            PastePlan& plan, AnsiString& refusal) {
+    int first = 0;
+    while (first < lines.Count() && BlankLine(lines.Get(first)))
+        ++first;
+    if (first >= lines.Count()) {
+        refusal = "Non ho incollato nulla: il testo negli appunti \xE8 vuoto.";
+        return false;
+    }
+    const int keyField = dataSet.GetAutoIncColumn();
+    const clsString lineBreak = LineBreakOf(dataSet);
+    // A column's title as a person reads it, without the blank before its
+    // first capital.
+    const auto Title = [&](int c) {
+        clsString title = FTitles.ValueAt(c);
+        return title.Trim(' ');
+    };
+    // The shown column of a field, -1 for a hidden one.
+    const auto shownOf = [&](int field) {
+        for (int c = 0; c < FColumnMap.Count(); ++c)
+            if (FColumnMap.ValueAt(c) == field) return c;
+        return -1;
+    };
+
+    // A first line with a cell naming a field, or the title of a shown
+    // column, is a line of names; then every cell of it must name one.
+    const clsCStrings* names = lines.Get(first);
+    bool header = false;
+    AnsiString unknown;
+    int unknownCount = 0;
+    for (int i = 0; names && i < names->Count(); ++i) {
+        clsString name = PieceValue(names->ValueAt(i), lineBreak);
+        name.Trim(' ');
+        int target = -1;
+        bool byName = false;
+        bool found = false;
+        for (int f = 0; !name.IsEmpty() && f < dataSet.GetColCount() && !found; ++f) {
+            if (!SameText(dataSet.GetFieldName(f), name)) continue;
+            found = byName = true;
+            if (f == keyField) plan.keyAt = plan.keyAt < 0 ? i : plan.keyAt;
+            else target = shownOf(f);
+        }
+        for (int c = 0; !name.IsEmpty() && c < FTitles.Count() && !found; ++c) {
+            if (!SameText(Title(c), name)) continue;
+            found = true;
+            if (FieldOf(c) == keyField) plan.keyAt = plan.keyAt < 0 ? i : plan.keyAt;
+            else target = c;
+        }
+        header = header || found;
+        if (!found && !name.IsEmpty()) {
+            if (unknownCount++ > 0) unknown += ", ";
+            unknown += Quoted(name);
+        }
+        plan.targets.AddValue(target, 1);
+        plan.byName.push_back(byName);
+    }
+    if (header && unknownCount > 0) {
+        AnsiString shown;
+        for (int c = 0; c < FTitles.Count(); ++c)
+            shown += (c > 0 ? ", " : "") + ToAnsi(Title(c));
+        refusal = "Non ho incollato nulla: " +
+                  AnsiString(unknownCount == 1 ? "la colonna " : "le colonne ") + unknown +
+                  (unknownCount == 1 ? " del testo non \xE8" : " del testo non sono") +
+                  " di questa tabella, che ha le colonne " + shown + ".";
+        return false;
+    }
+    if (header) {
+        ++first;
+    } else {
+        // No names: the cells fill the shown columns in their order.
+        plan.targets.Clear(true, false);
+        plan.byName.clear();
+        plan.keyAt = -1;
+        for (int c = 0; c < FColumnMap.Count(); ++c) {
+            const bool key = FieldOf(c) == keyField;
+            if (key) plan.keyAt = c;
+            plan.targets.AddValue(key ? -1 : c, 1);
+            plan.byName.push_back(false);
+        }
+    }
+    for (int l = first; l < lines.Count(); ++l) {
+        const clsCStrings* line = lines.Get(l);
+        if (BlankLine(line)) continue;
+        // A value past the columns would be lost.
+        for (int i = plan.targets.Count(); line && i < line->Count(); ++i) {
+            clsString piece = line->ValueAt(i);
+            if (piece.Trim(' ').IsEmpty()) continue;
+            refusal = "Non ho incollato nulla: la riga " + IntToStr(l + 1) + " del testo ha " +
+                      IntToStr(line->Count()) + " colonne, " +
+                      (header ? "la riga dei nomi " + IntToStr(plan.targets.Count())
+                              : "la tabella ne mostra " + IntToStr(plan.targets.Count())) +
+                      ".";
+            return false;
+        }
+        plan.lines.push_back(l);
+    }
+    if (plan.lines.empty()) {
+        refusal = "Non ho incollato nulla: il testo ha solo i nomi delle colonne, nessuna riga di "
+                  "valori.";
+        return false;
+    }
+    return true;
+}
+
+bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,
+                             PastePlan& plan, const AnsiString& unheld, AnsiString& refusal) {
+    const int keyField = dataSet.GetAutoIncColumn();
+    const clsString lineBreak = LineBreakOf(dataSet);
+    const int current = std::max(0, dataSet.GetCurrentRow());
+    for (const int l : plan.lines) {
+        const clsCStrings* line = lines.Get(l);
+        const auto refuse = [&](const AnsiString& why) {
+            refusal = PasteRefusal(l + 1, why);
+            return false;
+        };
+        const auto piece = [&](int i) {
+            clsString p = PieceValue(line ? line->ValueAt(i) : clsString(), lineBreak);
+            return p.Trim(' ');
+        };
+        // Each character the source could not hold came as a '?'.
+        for (int i = 0; !unheld.IsEmpty() && i < plan.targets.Count(); ++i) {
+            const int c = plan.targets.ValueAt(i);
+            if ((c < 0 && i != plan.keyAt) || piece(i).Find('?') < 0) continue;
+            const int field = c >= 0 ? FieldOf(c) : keyField;
+            return refuse(UnheldRefusal(ToAnsi(dataSet.GetFieldName(field)), unheld));
+        }
+        int row = -1;
+        if (plan.keyAt >= 0) {
+            const clsString key = piece(plan.keyAt);
+            const AnsiString keyName = ToAnsi(dataSet.GetFieldName(keyField));
+            const zorvan::FieldInput input = dataSet.CheckInput(keyField, key);
+            if (!input.accepted) return refuse(TypedRefusal(keyName, ToAnsi(key), input));
+            const int id = input.stored.ToInt();
+            if (!key.IsEmpty() && id >= 1) {
+                row = dataSet.FindRowByIntColumn(keyField, id, TZorvanDataSet::dsLocateFirst);
+                if (row < 0)
+                    return refuse("Nessuna riga di questa tabella ha \"" + keyName + "\" " +
+                                  IntToStr(id) + ": per aggiungerla come riga nuova lascia vuota "
+                                                 "quella colonna.");
+            }
+        }
+        const int lookupRow = row >= 0 ? row : current;
+        std::vector<std::optional<clsString>> values;
+        for (int i = 0; i < plan.targets.Count(); ++i) {
+            const int c = plan.targets.ValueAt(i);
+            const clsString text = piece(i);
+            if (c < 0 || text.IsEmpty()) {
+                values.emplace_back();
+                continue;
+            }
+            const int field = FieldOf(c);
+            const AnsiString name = ToAnsi(dataSet.GetFieldName(field));
+            if (!IsLinked(c)) {
+                const zorvan::FieldInput input = dataSet.CheckInput(field, text);
+                if (!input.accepted) return refuse(TypedRefusal(name, ToAnsi(text), input));
+                values.emplace_back(input.stored);
+                continue;
+            }
+            const clsString linked = ShownName(c);
+            dataSet.ReloadLinkedField(linked, lookupRow);
+            if (plan.byName[static_cast<std::size_t>(i)]) {
+                // Its own name: the piece is the key the field stores.
+                const zorvan::FieldInput input = dataSet.CheckInput(field, text);
+                quilbase::clsStrings keys;
+                dataSet.GetLinkedFieldValues(linked, keys);
+                if (!input.accepted || keys.Find(input.stored) < 0)
+                    return refuse("Il campo \"" + name + "\" non ha un valore di chiave " +
+                                  Quoted(text) + ".");
+                values.emplace_back(input.stored);
+            } else {
+                const clsString key = dataSet.GetLinkedFieldKey(linked, text);
+                if (key.IsEmpty())
+                    return refuse(Quoted(text) + " non \xE8 tra i valori del campo \"" + name +
+                                  "\".");
+                values.emplace_back(key);
+            }
+        }
+        plan.rows.push_back(row);
+        plan.values.push_back(std::move(values));
+    }
+    return true;
+}
+
+void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan,
+                             TGridPaste& result) {
+    for (std::size_t k = 0; k < plan.rows.size() && result.stopped.IsEmpty(); ++k) {
+        int r = plan.rows[k];
+        const bool added = r < 0;
+        if (added) r = dataSet.NewDataRow(true, false);
+        if (r < 0) {
+            result.stopped = "la tabella non ha preso una riga nuova";
+            break;
+        }
+        bool changed = false;
+        for (int i = 0; i < plan.targets.Count(); ++i) {
+            const std::optional<clsString>& value = plan.values[k][static_cast<std::size_t>(i)];
+            if (!value) continue;
+            const int c = plan.targets.ValueAt(i);
+            const int field = FieldOf(c);
+            if (dataSet.GetTextFieldByColumn(field, r, -1).Compare(*value) == 0) continue;
+            if (!PutCell(dataSet, c, r, *value)) {
+                result.stopped = "il campo \"" + ToAnsi(dataSet.GetFieldName(field)) +
+                                 "\" non ha preso " + Quoted(*value);
+                break;
+            }
+            changed = true;
+        }
+        if (added)
+            ++result.added;
+        else if (changed)
+            ++result.changed;
+        else
+            ++result.same;
+    }
 }
 
 bool TZorvanGrid::EnableUpdates(bool enable) {

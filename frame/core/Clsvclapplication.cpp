@@ -18,9 +18,12 @@ using quilbase::clsXML;
 namespace {
 
 constexpr const char* kRegistryKey = "\\Software\\Quil\\";
+// What No to the assistance's appointment does: nothing else is asked, and
+// the program stays as it was.
 constexpr const char* kRefusedPrivacyText =
-    "Se non accetti non puoi utilizzare il programma e devi chiuderlo.\n\nQuando lo riaprirai, "
-    "ti verranno mostrate nuovamente le norme e potrai eventualmente accettarle.\n\nGrazie.";
+    "Non hai accettato la nomina: l'assistenza remota non parte.\n\nIl programma resta aperto "
+    "e puoi continuare a lavorare. Se chiederai di nuovo l'assistenza remota, ti verr\xE0 "
+    "mostrata di nuovo la nomina e potrai accettarla.";
 // The consent to the technician's temporary appointment as data processor.
 constexpr int kAssistanceConsent = 2;
 

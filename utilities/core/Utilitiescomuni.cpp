@@ -370,8 +370,7 @@ clsString AcceptanceText(int index) {
                "danni diretti o indiretti derivanti dall'uso del programma, da errori nei "
                "dati inseriti o da risultati non verificati, salvo i casi di dolo o colpa "
                "grave previsti dalla legge.\r\n\r\n"
-               "Per accettare premere il pulsante S\xEC o Conferma; per rifiutare premere No "
-               "o Annulla.";
+               "Per accettare premere il pulsante S\xEC; per rifiutare premere il pulsante No.";
     case 2:
         return "NOMINA A RESPONSABILE TEMPORANEO DEL TRATTAMENTO DEI DATI\r\n\r\n"
                "Ai sensi dell'articolo 28 del Regolamento (UE) 2016/679 (GDPR), l'utente, "
@@ -383,8 +382,7 @@ clsString AcceptanceText(int index) {
                "segnalato, non li comunicher\xE0 a terzi, non ne conserver\xE0 copia oltre il "
                "tempo necessario e canceller\xE0 gli archivi ricevuti al termine del "
                "controllo.\r\n\r\n"
-               "Per accettare premere il pulsante S\xEC o Conferma; per rifiutare premere No "
-               "o Annulla.";
+               "Per accettare premere il pulsante S\xEC; per rifiutare premere il pulsante No.";
     default:
         return clsString();
     }

@@ -316,6 +316,9 @@ void TPageControl::Notification(TComponent* component, TOperation operation) {
 // --- TToolBar -------------------------------------------------------------------
 
 TToolBar::TToolBar(TComponent* owner) : TWinControl(owner) {
+    // Like its buttons, a click on it leaves the focus where it was: a
+    // command of the toolbar acts on the control the person was in.
+    Widget()->setFocusPolicy(Qt::NoFocus);
     SetAlign(alTop);
     SetBounds(Left(), Top(), 150, 29);
 }
@@ -727,6 +730,8 @@ constexpr int kArrowWidth = 16;
 } // namespace
 
 TPageScroller::TPageScroller(TComponent* owner) : TWinControl(owner) {
+    // It holds a toolbar, and takes no focus from a click as the toolbar.
+    Widget()->setFocusPolicy(Qt::NoFocus);
     for (bool right : {false, true}) {
         auto* arrow = new QToolButton(Widget());
         arrow->setArrowType(right ? Qt::RightArrow : Qt::LeftArrow);

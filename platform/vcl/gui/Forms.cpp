@@ -418,6 +418,10 @@ protected:
 
 TForm::TForm(TComponent* owner) : TWinControl(owner, MakeWidget<FormWidget>(this)) {
     Widget()->setWindowFlag(Qt::Window);
+    // A click where no control takes the focus (a toolbar, the form's own
+    // ground) leaves it where it was, as the commands that act on the
+    // focused control expect.
+    Widget()->setFocusPolicy(Qt::NoFocus);
     SetVisible(false);
     SetBounds(0, 0, 320, 240);
     SetColor(clBtnFace);

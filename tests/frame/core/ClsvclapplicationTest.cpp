@@ -468,7 +468,9 @@ TEST_F(Frame, AcceptPrivacyAsksEveryTimeAndStoresTheAnswer) {
         EXPECT_EQ(boxes[0].Flags, MB_ICONINFORMATION | MB_YESNO);
         if (answer == IDNO) {
             EXPECT_EQ(boxes[1].Flags, MB_ICONEXCLAMATION | MB_OK);
-            EXPECT_EQ(boxes[1].Text.Str().rfind("Se non accetti non puoi utilizzare", 0), 0u);
+            // The program goes on: the answer says so.
+            EXPECT_EQ(boxes[1].Text.Str().rfind("Non hai accettato la nomina", 0), 0u);
+            EXPECT_EQ(boxes[1].Text.Str().find("chiuder"), std::string::npos);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include "tests/support/Openerrecorder.h"
 #include "tests/support/Packagepacker.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Webscope.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <algorithm>
@@ -53,21 +54,8 @@ std::string Field(const LoopbackServer::Request& request, const std::string& nam
 class Web : public ::testing::Test {
 protected:
     Web() {
-        savedPackage_ = quilbase::GetPackageSettings();
-        savedWeb_ = quilbase::GetWebSettings();
         for (const char* folder : {"data", "config", "tmp"})
             std::filesystem::create_directories(dir_.File(folder));
-        quilbase::PackageSettings package = savedPackage_;
-        package.libraryFileName = NIMBRA_QUILCALL_LIBRARY;
-        quilbase::SetPackageSettings(package);
-        quilbase::WebSettings web = savedWeb_;
-        web.host = server_.Url("").c_str();
-        web.connectTimeoutMs = 5000;
-        quilbase::SetWebSettings(web);
-    }
-    ~Web() override {
-        quilbase::SetPackageSettings(savedPackage_);
-        quilbase::SetWebSettings(savedWeb_);
     }
 
     // A name of its own for each case, so settings and copies never meet.
@@ -91,8 +79,7 @@ protected:
     EnvScope tmp_{"TMPDIR", dir_.File("tmp").c_str()};
     EnvScope appData_{"APPDATA", nullptr};
     LoopbackServer server_;
-    quilbase::PackageSettings savedPackage_;
-    quilbase::WebSettings savedWeb_;
+    testsupport::WebScope web_{NIMBRA_QUILCALL_LIBRARY, server_.Url("")};
 };
 
 // --- Download and WebRequest ------------------------------------------------------------

@@ -638,8 +638,11 @@ TEST(Utilitiescomuni, AcceptanceTextsEndWithHowToAnswer) {
         std::string text = Std(AcceptanceText(index));
         ASSERT_FALSE(text.empty()) << index;
         std::string tail = text.substr(text.rfind("\r\n") + 2);
-        for (const char* word : {"S\xEC", "Conferma", "No", "Annulla"})
+        // The box that asks has the buttons Yes and No only.
+        for (const char* word : {"S\xEC", "No"})
             EXPECT_NE(tail.find(word), std::string::npos) << index << ": " << word;
+        for (const char* word : {"Conferma", "Annulla"})
+            EXPECT_EQ(tail.find(word), std::string::npos) << index << ": " << word;
     }
     EXPECT_NE(Std(AcceptanceText(2)).find("GDPR"), std::string::npos);
     EXPECT_NE(Std(AcceptanceText(0)), Std(AcceptanceText(2)));

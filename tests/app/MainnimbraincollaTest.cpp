@@ -1,0 +1,501 @@
+// Commands that must say what they did, through the main window: "Incolla
+// dati" (toolbar, menu, Ctrl+V) on the data grids, "Unisci archivio...",
+// remote assistance declined, and the window's title after an update.
+// Every case reads the archive afterwards.
+#include "QuilBase/Clsstring.h"
+#include "components/controls/Zorvanedit.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Clipbrd.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Menus.h"
+#include "tests/app/Finestra.h"
+#include "tests/support/EnvScope.h"
+#include "tests/support/Loopbackserver.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/Webscope.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+#include <QApplication>
+#include <QTest>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using apptest::Finestra;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// "a" replaced by "b" once; the text as it was when a is not in it.
+std::string Sostituisci(std::string text, const std::string& a, const std::string& b) {
+    const std::size_t at = text.find(a);
+    if (at != std::string::npos) text.replace(at, a.size(), b);
+    return text;
+}
+
+// The window over the small condominium; the message boxes drawn as
+// "<suite>-<case>-<n>.png".
+class ConCondominio : public Finestra {
+protected:
+    void SetUp() override {
+        Finestra::SetUp();
+        Condominio();
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        script.shots = std::string(test->test_suite_name()) + "-" + test->name();
+    }
+};
+
+class Incolla : public ConCondominio {
+protected:
+
+    // The grid with the focus, on its first data row.
+    TZorvanGrid* Griglia(TTabSheet* page, const char* name) {
+        auto* grid = Fuoco<TZorvanGrid>(page, name);
+        if (grid) grid->SetSelection({1, 1, 1, 1});
+        return grid;
+    }
+    // The program's own copy of the page's table.
+    std::string Copia() {
+        Azione("actCopia");
+        script.messages.clear();
+        return Clipboard()->AsText().Str();
+    }
+    // Pastes text through "Incolla dati"; the one message it shows.
+    std::string Incolla_(const std::string& text) {
+        Clipboard()->SetAsText(text.c_str());
+        script.messages.clear();
+        Azione("actIncolla");
+        EXPECT_EQ(script.messages.size(), 1u) << text;
+        return script.messages.empty() ? std::string() : script.messages.back();
+    }
+    // A person's click on a button of the toolbar.
+    void Clic(const char* button) {
+        auto* b = w->Find<TToolButton>(button);
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b->Widget(), Qt::LeftButton);
+    }
+    TMenuItem* Voce(const char* menu, const char* caption) {
+        TMenuItem* root = w->MainMenu1->Items();
+        for (int m = 0; m < root->Count(); ++m) {
+            TMenuItem* top = root->Items(m);
+            if (top->Caption() != menu) continue;
+            for (int i = 0; i < top->Count(); ++i)
+                if (top->Items(i)->Caption() == caption) return top->Items(i);
+        }
+        ADD_FAILURE() << menu << " " << caption;
+        return nullptr;
+    }
+};
+
+// Each way a person pastes, with the focus on the grid or in a cell being
+// edited, takes the program's own copy with a name changed.
+TEST_F(Incolla, EveryWayOfPastingChangesTheRowAndSaysSo) {
+    struct Modo {
+        const char* what;
+        bool editing;
+        std::function<void()> paste;
+    } const modi[] = {
+        {"toolbar", false, [&] { Clic("ToolButton9"); }},
+        {"menu Modifica", false, [&] { Voce("&Modifica", "Incolla dati")->Click(); }},
+        {"Ctrl+V", false, [&] { Premi(Qt::Key_V, Qt::ControlModifier); }},
+        {"toolbar, a cell open", true, [&] { Clic("ToolButton9"); }},
+        {"menu, a cell open", true, [&] { Voce("&Modifica", "Incolla dati")->Click(); }},
+        {"Ctrl+V, a cell open", true, [&] { Premi(Qt::Key_V, Qt::ControlModifier); }},
+    };
+    std::string nome = "Aurora";
+    int n = 0;
+    for (const Modo& m : modi) {
+        SCOPED_TRACE(m.what);
+        TZorvanGrid* grid = Griglia(w->tbsCondomini, "grdCondomini2");
+        ASSERT_NE(grid, nullptr);
+        const std::string nuovo = "Aurora " + std::to_string(++n);
+        Clipboard()->SetAsText(
+            Sostituisci(Copia(), "\"" + nome + "\"", "\"" + nuovo + "\"").c_str());
+        if (m.editing) {
+            grid->ShowEditor();
+            ASSERT_TRUE(grid->EditorMode());
+            grid->InplaceEditor()->SetFocus();
+        }
+        m.paste();
+        EXPECT_EQ(script.messages, (Rows{"Ho incollato i dati: 1 riga cambiata."}));
+        EXPECT_EQ(Column("select Nome from Condomini"), (Rows{nuovo}));
+        EXPECT_EQ(Text("select Comune from Condomini where idCondominio=1"), "Pavia");
+        script.messages.clear();
+        nome = nuovo;
+    }
+    // A single value into a cell being edited is the editor's own paste.
+    TZorvanGrid* grid = Griglia(w->tbsCondomini, "grdCondomini2");
+    grid->ShowEditor();
+    grid->InplaceEditor()->SetFocus();
+    Clipboard()->SetAsText("Borgo");
+    Premi(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(script.messages.empty());
+    EXPECT_EQ(Count("select * from Condomini"), 1);
+}
+
+// What a paste into the condominiums cannot do is said, and nothing changes;
+// what it does is counted.
+TEST_F(Incolla, TheCondominiumsTakeKeyedRowsAndSayWhyNot) {
+    const std::string key = "idCondominio\tNome\r\n";
+    struct Caso {
+        const char* what;
+        std::string text; // "<none>": no text on the clipboard
+        std::string message;
+        Rows nomi;        // of Condomini afterwards, in key order
+    } const casi[] = {
+        {"no text", "<none>", "Non ho incollato nulla: negli appunti non c'\xE8 testo.", {"Aurora"}},
+        {"blank lines", "\r\n \t \r\n", "Non ho incollato nulla: il testo negli appunti \xE8 vuoto.",
+         {"Aurora"}},
+        {"names only", key, "Non ho incollato nulla: il testo ha solo i nomi delle colonne, "
+                            "nessuna riga di valori.",
+         {"Aurora"}},
+        {"a key of no row", key + "1\tCastello\r\n7\tTorre",
+         "Non ho incollato nulla (riga 3 del testo). Nessuna riga di questa tabella ha "
+         "\"idCondominio\" 7: per aggiungerla come riga nuova lascia vuota quella colonna.",
+         {"Aurora"}},
+        {"a key that is no number", key + "uno\tCastello",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"idCondominio\" non accetta "
+         "\"uno\": vi si scrive un numero intero da -2147483648 a 2147483647.",
+         {"Aurora"}},
+        {"a column of no field", "Nome\tColore\r\nCastello\tverde",
+         "Non ho incollato nulla: la colonna \"Colore\" del testo non \xE8 di questa tabella, "
+         "che ha le colonne Nome, Indirizzo, Indirizzo2, CAP, Comune, Provincia, Telefono, Fax, "
+         "EMail, CF, Note, IBAN.",
+         {"Aurora"}},
+        {"more cells than columns", "Castello" + std::string(11, '\t') + "\tx",
+         "Non ho incollato nulla: la riga 1 del testo ha 13 colonne, la tabella ne mostra 12.",
+         {"Aurora"}},
+        {"the same row again", key + "1\tAurora",
+         "Non ho cambiato nulla: la riga incollata \xE8 gi\xE0 uguale a quella della tabella.",
+         {"Aurora"}},
+        {"titles, a new row and one the same, a final line end",
+         "Nome\tComune\tCAP\r\nCastello\tLodi\t26900\r\n",
+         "Ho incollato i dati: 1 riga aggiunta.", {"Aurora", "Castello"}},
+        {"a changed row, a new one and one the same",
+         key + "1\tAurora Due\r\n\tTorre\r\n2\tCastello",
+         "Ho incollato i dati: 1 riga cambiata, 1 riga aggiunta; 1 riga era gi\xE0 uguale.",
+         {"Aurora Due", "Castello", "Torre"}},
+        {"no names: the shown columns in order", "Ponte\t\t\t\tCremona",
+         "Ho incollato i dati: 1 riga aggiunta.", {"Aurora Due", "Castello", "Torre", "Ponte"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        Griglia(w->tbsCondomini, "grdCondomini2");
+        script.messages.clear();
+        if (c.text == "<none>") {
+            Clipboard()->Clear();
+            Azione("actIncolla");
+            EXPECT_EQ(script.messages, (Rows{c.message}));
+        } else {
+            EXPECT_EQ(Incolla_(c.text), c.message);
+        }
+        EXPECT_EQ(Column("select Nome,idCondominio from Condomini order by idCondominio"), c.nomi);
+    }
+    EXPECT_EQ(Text("select Comune from Condomini where Nome='Castello'"), "Lodi");
+    EXPECT_EQ(Text("select CAP from Condomini where Nome='Castello'"), "26900");
+    EXPECT_EQ(Text("select Comune from Condomini where Nome='Ponte'"), "Cremona");
+    EXPECT_EQ(Text("select Comune from Condomini where idCondominio=1"), "Pavia");
+
+    // With the focus outside every grid.
+    w->MostraScheda(w->tbsPersone);
+    auto* edit = w->Find<TZorvanEdit>("ZorvanEdit5");
+    edit->SetFocus();
+    EXPECT_EQ(Incolla_(key + "1\tAltro"),
+              "Non ho incollato nulla: fai clic sulla tabella in cui incollare i dati, poi "
+              "scegli di nuovo \"Incolla dati\".");
+    EXPECT_EQ(Count("select * from Condomini where Nome='Altro'"), 0);
+}
+
+// The readings page: the program copies the units' readings; the copy comes
+// back into their grid, not into the grid of the readings.
+TEST_F(Incolla, TheReadingsPageTakesItsOwnCopyAndTypedTables) {
+    for (int interno : {1, 2, 3})
+        Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,Ordine,idInterno,Lettura,"
+            "NumPersone) values(" +
+            std::to_string(100 + interno) + ",1,10," + std::to_string(interno) + "," +
+            std::to_string(interno) + "," + std::to_string(interno * 10) + ",1)");
+    Rileggi();
+    w->tblCondomini->First();
+    ASSERT_NE(Griglia(w->tbsLetture, "grdDettagli"), nullptr);
+    const std::string copia = Copia();
+    ASSERT_TRUE(Has(copia, "\"idDettaglio\"")) << copia;
+    // Ordine, unit and reading of the first and the third unit.
+    std::string cambiata = Sostituisci(copia, "\t1\t1\t10\t", "\t1\t1\t15\t");
+    cambiata = Sostituisci(cambiata, "\t3\t3\t30\t", "\t3\t3\t32,5\t");
+    ASSERT_NE(cambiata, copia);
+
+    Griglia(w->tbsLetture, "grdLetture2");
+    const std::string rifiuto = Incolla_(cambiata);
+    EXPECT_TRUE(Has(rifiuto, "Non ho incollato nulla: le colonne ")) << rifiuto;
+    EXPECT_TRUE(Has(rifiuto, "\"idDettaglio\"")) << rifiuto;
+    EXPECT_EQ(Column("select Lettura,idDettaglio from Dettagli order by idDettaglio"),
+              (Rows{"10", "20", "30"}));
+
+    Griglia(w->tbsLetture, "grdDettagli");
+    EXPECT_EQ(Incolla_(cambiata), "Ho incollato i dati: 2 righe cambiate; 1 riga era gi\xE0 uguale.");
+    EXPECT_EQ(Column("select Lettura,idDettaglio from Dettagli order by idDettaglio"),
+              (Rows{"15", "20", "32.5"}));
+    EXPECT_EQ(Column("select idInterno,idDettaglio from Dettagli order by idDettaglio"), (Rows{"1", "2", "3"}));
+
+    Griglia(w->tbsLetture, "grdLetture2");
+    EXPECT_EQ(Incolla_("idLettura\tNote\r\n10\tControllata"),
+              "Ho incollato i dati: 1 riga cambiata.");
+    EXPECT_EQ(Text("select Note from Letture where idLettura=10"), "Controllata");
+    EXPECT_EQ(Incolla_("01/02/2025\tmc\r\n01/03/2025\tmc"), "Ho incollato i dati: 2 righe aggiunte.");
+    EXPECT_EQ(Column("select Data from Letture where idCondominio=1 order by Data"),
+              (Rows{"01/01/2025", "01/02/2025", "01/03/2025"}));
+}
+
+// A linked field takes the text the grid shows under its title and the key
+// it stores under its own name; either must name one of its values.
+TEST_F(Incolla, LinkedFieldsTakeTheirTextOrUnderTheirNameTheirKey) {
+    struct Caso {
+        const char* text;
+        std::string message;
+        const char* persona; // of unit 1 afterwards
+    } const casi[] = {
+        {"idInterno\tPersona\r\n1\tBianchi", "Ho incollato i dati: 1 riga cambiata.", "2"},
+        {"idInterno\tidPersona\r\n1\t3", "Ho incollato i dati: 1 riga cambiata.", "3"},
+        {"idInterno\tPersona\r\n1\tNessuno",
+         "Non ho incollato nulla (riga 2 del testo). \"Nessuno\" non \xE8 tra i valori del "
+         "campo \"idPersona\".",
+         "3"},
+        {"idInterno\tidPersona\r\n1\t99",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"idPersona\" non ha un valore di "
+         "chiave \"99\".",
+         "3"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.text);
+        Griglia(w->tbsInterni, "grdInterni");
+        EXPECT_EQ(Incolla_(c.text), c.message);
+        EXPECT_EQ(Text("select idPersona from Interni where idInterno=1"), c.persona);
+    }
+    Griglia(w->tbsInterni, "grdInterni");
+    EXPECT_EQ(Incolla_(Copia()),
+              "Non ho cambiato nulla: le 3 righe incollate sono gi\xE0 uguali a quelle della "
+              "tabella.");
+    EXPECT_EQ(Count("select * from Interni"), 3);
+}
+
+// "Cancella riga" finds its grid from a cell being edited as well.
+TEST_F(Incolla, DeletingARowFromACellBeingEditedDeletesIt) {
+    TZorvanGrid* grid = Griglia(w->tbsPersone, "grdPersone2");
+    Vai("tblPersone", "idPersona", 4);
+    ASSERT_EQ(Data("tblPersone")->GetIntFieldByName("idPersona", grid->Row() - 1, -1), 4);
+    grid->ShowEditor();
+    grid->InplaceEditor()->SetFocus();
+    script.messages.clear();
+    Azione("actCancellaRiga");
+    EXPECT_EQ(script.messages.size(), 1u) << "the question";
+    EXPECT_EQ(Column("select Nominativo from Persone where idPersona=4"), Rows{});
+    EXPECT_EQ(Count("select * from Persone"), 4);
+}
+
+// --- Unisci archivio ----------------------------------------------------------------------
+
+class Unisci : public ConCondominio {
+protected:
+    void SetUp() override {
+        ConCondominio::SetUp();
+        mio = dir.File("mio.dat");
+        script.files = {mio};
+        Azione("actSalva");
+        ASSERT_EQ(w->archivio->GetArchive().ToStd(), mio);
+        script.messages.clear();
+    }
+    // The rows of the tables a merge tells.
+    std::vector<int> Conta() {
+        std::vector<int> n;
+        for (const char* t : {"Condomini", "Persone", "Interni", "Letture", "Tariffe", "Voci",
+                              "Usi", "ZSYSMODULI", "ZSYSCELLEMODULO"})
+            n.push_back(Count(std::string("select * from ") + t));
+        return n;
+    }
+    std::string mio;
+};
+
+// The open archive's own file, or a copy of it, is merged only after a
+// question whose default is No.
+TEST_F(Unisci, TheArchiveItselfOrACopyIsMergedOnlyAfterYes) {
+    const std::string copia = dir.File("copia.dat");
+    std::filesystem::copy_file(mio, copia);
+    const std::vector<int> prima = Conta();
+    const std::string raddoppia =
+        ". Unendolo, condomini, persone, interni, tariffe, usi e moduli comparirebbero due "
+        "volte.\r\rLo unisco lo stesso?";
+    struct Caso {
+        const char* what;
+        std::string file;
+        std::string question;
+    } const casi[] = {
+        {"itself", mio, "Il file " + mio + " \xE8 l'archivio aperto" + raddoppia},
+        {"a copy", copia,
+         "Tutte le righe dell'archivio " + copia + " ci sono gi\xE0 in quello aperto: \xE8 una "
+                                                   "sua copia" +
+             raddoppia},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        script.messages.clear();
+        script.flags.clear();
+        script.files = {c.file};
+        script.answers = {IDNO};
+        Azione("actUnisci");
+        EXPECT_EQ(script.messages, (Rows{c.question}));
+        ASSERT_EQ(script.flags.size(), 1u);
+        EXPECT_EQ(script.flags[0] & 0xF, MB_YESNO);
+        EXPECT_EQ(script.flags[0] & MB_DEFMASK, MB_DEFBUTTON2) << "No is the default";
+        EXPECT_EQ(Conta(), prima);
+    }
+    script.messages.clear();
+    script.files = {copia};
+    script.answers = {IDYES};
+    Azione("actUnisci");
+    ASSERT_EQ(script.messages.size(), 2u);
+    EXPECT_EQ(script.messages[1], "Aggiunti: 1 condominio, 5 persone, 3 interni, 1 lettura, "
+                                  "3 tariffe, 10 voci, 8 usi, 3 moduli.");
+    std::vector<int> doppio;
+    for (int n : prima)
+        doppio.push_back(2 * n);
+    EXPECT_EQ(Conta(), doppio);
+    EXPECT_EQ(Column("select Nome from Condomini"), (Rows{"Aurora", "Aurora"}));
+}
+
+// Another archive merges without a question and is told kind by kind; a
+// file that is no archive merges nothing, and says so.
+TEST_F(Unisci, AnotherArchiveIsToldKindByKind) {
+    const std::string altro = dir.File("altro.dat");
+    script.files = {altro};
+    Azione("actNuovo");
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), altro);
+    Sql("insert into Condomini(idCondominio,Nome) values(1,'Betulla')");
+    Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(1,1,'Blu')");
+    Sql("insert into Tariffe(idTariffa,Ordine,Nome,Data) values(1,1,'Lago','01/01/2025')");
+    script.files = {altro};
+    Azione("actSalva");
+    script.files = {mio};
+    Azione("actCarica");
+    ASSERT_EQ(w->archivio->GetArchive().ToStd(), mio);
+    const std::vector<int> prima = Conta();
+
+    const std::string rotto = dir.File("rotto.dat");
+    std::ofstream(rotto) << "questo non \xE8 un archivio";
+    struct Caso {
+        const char* what;
+        std::string file;
+        std::string message;
+        std::vector<int> aggiunte; // to prima, table by table
+    } const casi[] = {
+        {"no archive", rotto, "Non ho unito nulla: il file " + rotto + " non \xE8 un archivio.",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"missing", dir.File("manca.dat"),
+         "Non ho unito nulla: il file " + dir.File("manca.dat") + " non esiste.",
+         {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"another archive", altro, "Aggiunti: 1 condominio, 1 persona, 1 tariffa, 8 usi, 3 moduli.",
+         {1, 1, 0, 0, 1, 0, 8, 3, prima[8]}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        script.messages.clear();
+        script.files = {c.file};
+        Azione("actUnisci");
+        EXPECT_EQ(script.messages, (Rows{c.message}));
+        std::vector<int> attese;
+        for (std::size_t i = 0; i < prima.size(); ++i)
+            attese.push_back(prima[i] + c.aggiunte[i]);
+        EXPECT_EQ(Conta(), attese);
+    }
+    EXPECT_EQ(Column("select Nome,idCondominio from Condomini order by idCondominio"),
+              (Rows{"Aurora", "Betulla"}));
+}
+
+// --- Remote assistance and update -----------------------------------------------------------
+
+// Declining the assistance's appointment: the question names the buttons it
+// has, and after No the program goes on, as the answer says.
+TEST_F(Finestra, DecliningRemoteAssistanceSaysTheProgramGoesOn) {
+    Condominio();
+    script.shots = "assistenza-rifiutata";
+    script.flags.clear();
+    script.answers = {IDNO};
+    Azione("actAssistenzaRemota");
+    ASSERT_EQ(script.messages.size(), 2u);
+    ASSERT_EQ(script.flags.size(), 2u);
+    EXPECT_EQ(script.flags[0] & 0xF, MB_YESNO);
+    const std::string& domanda = script.messages[0];
+    const std::string ultima = domanda.substr(domanda.rfind("\r\n") + 2);
+    EXPECT_EQ(ultima, "Per accettare premere il pulsante S\xEC; per rifiutare premere il pulsante No.");
+    const std::string& risposta = script.messages[1];
+    EXPECT_FALSE(Has(risposta, "chiuder")) << risposta;
+    EXPECT_TRUE(Has(risposta, "l'assistenza remota non parte")) << risposta;
+    EXPECT_TRUE(Has(risposta, "continuare a lavorare")) << risposta;
+    EXPECT_TRUE(w->Visible());
+    EXPECT_TRUE(w->archivio->GetConnected());
+    EXPECT_EQ(Count("select * from Condomini"), 1);
+}
+
+// However an update ends, the title names the archive again rather than the
+// last step of the download.
+class Aggiorna : public Finestra {
+protected:
+    void SetUp() override {
+        web.emplace(NIMBRA_QUILCALL_LIBRARY, server.Url(""));
+        Finestra::SetUp();
+        appdata.emplace("APPDATA", dir.File("appdata").c_str());
+        // The program's title follows the window it made.
+        frmMainNimbra = w.get();
+    }
+    void TearDown() override {
+        frmMainNimbra = nullptr;
+        Finestra::TearDown();
+        web.reset();
+    }
+    testsupport::LoopbackServer server;
+    std::optional<testsupport::WebScope> web;
+    std::optional<testsupport::EnvScope> appdata;
+};
+
+TEST_F(Aggiorna, TheTitleNamesTheArchiveAgainHoweverItEnds) {
+    const std::string setup = "MZ setup di prova";
+    server.Serve("/files/setup-nimbra.exe", 200, setup);
+    const std::string md5 = quilbase::Md5Digest(quilbase::clsString(setup.c_str())).ToStd();
+    const std::string riga = server.Url("/files/setup-nimbra.exe");
+    const std::string titolo = w->Caption().Str();
+    ASSERT_TRUE(Has(titolo, w->archivio->GetArchive().ToStd())) << titolo;
+    testsupport::OpenerRecorder opener(dir.File("opener"));
+    struct Caso {
+        const char* what;
+        int status;
+        std::string list;
+        std::vector<int> answers;
+        std::size_t messages;
+    } const casi[] = {
+        {"no release list", 404, "", {IDYES}, 2},
+        {"a wrong digest", 200, "[Nimbra]\n" + riga + "\t00000000000000000000000000000000\n",
+         {IDYES}, 2},
+        {"installation declined", 200, "[Nimbra]\n" + riga + "\t" + md5 + "\n", {IDYES, IDNO}, 2},
+        {"installation started", 200, "[Nimbra]\n" + riga + "\t" + md5 + "\n", {IDYES, IDYES}, 2},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        server.Serve("/release/release.txt", c.status, c.list);
+        script.messages.clear();
+        script.answers.assign(c.answers.begin(), c.answers.end());
+        Azione("actAggiornaNimbra");
+        EXPECT_EQ(script.messages.size(), c.messages);
+        EXPECT_EQ(w->Caption().Str(), titolo);
+    }
+    EXPECT_EQ(opener.Next(), dir.File("appdata") + "/QUIL/Nimbra/Setups/setup-nimbra.exe");
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// Webscope: the settings of the web requests pointed at a test's own: the
+// package library that makes the requests, and the web host (a loopback
+// server) when one is given, for the life of the object; the settings as they
+// were afterwards.
+#pragma once
+
+#include "QuilBase/Basesettings.h"
+
+#include <string>
+
+namespace testsupport {
+
+class WebScope {
+public:
+    // An empty host keeps the host of the settings.
+    WebScope(const char* library, const std::string& host)
+        : savedPackage_(quilbase::GetPackageSettings()), savedWeb_(quilbase::GetWebSettings()) {
+        quilbase::PackageSettings package = savedPackage_;
+        package.libraryFileName = library;
+        quilbase::SetPackageSettings(package);
+        if (host.empty()) return;
+        quilbase::WebSettings web = savedWeb_;
+        web.host = host.c_str();
+        web.connectTimeoutMs = 5000;
+        quilbase::SetWebSettings(web);
+    }
+    ~WebScope() {
+        quilbase::SetPackageSettings(savedPackage_);
+        quilbase::SetWebSettings(savedWeb_);
+    }
+    WebScope(const WebScope&) = delete;
+    WebScope& operator=(const WebScope&) = delete;
+
+    // The web settings as they were before.
+    const quilbase::WebSettings& SavedWeb() const { return savedWeb_; }
+
+private:
+    quilbase::PackageSettings savedPackage_;
+    quilbase::WebSettings savedWeb_;
+};
+
+} // namespace testsupport
