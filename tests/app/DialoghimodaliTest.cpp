@@ -58,6 +58,8 @@ struct Dialogo {
     std::function<TForm*()> form;
     std::function<TControl*(Modo)> button;
     bool annulla;
+    // What the program reports once the dialog is confirmed, if anything.
+    const char* resoconto = nullptr;
 };
 
 using apptest::Clicca;
@@ -187,7 +189,9 @@ TEST_F(DialoghiModali, EveryDialogHowEverClosedGivesTheMainWindowItsInputBack) {
              fuoco(w->Find<TWinControl>("grdVoci"));
              Menu("Tariffe", "Duplica voci uso...");
          },
-         [] { return static_cast<TForm*>(frmSceltaLista); }, lista, true},
+         [] { return static_cast<TForm*>(frmSceltaLista); }, lista, true,
+         "Nella tariffa Tariffa 2023 ho duplicato 1 voce dell'uso Domestico sull'uso "
+         "Altri usi."},
         {"Scelta macro",
          [&] {
              w->MostraScheda(w->tbsStampe);
@@ -221,11 +225,14 @@ TEST_F(DialoghiModali, EveryDialogHowEverClosedGivesTheMainWindowItsInputBack) {
             const std::string label = std::string(d.name) + ", closed by " + c.how;
             QApplication::setActiveWindow(w->Widget());
             focus = nullptr;
+            boxes.clear();
             ApriEChiudi(d, c, label);
             EXPECT_NE(focus, nullptr) << label;
             ExpectFree(focus, label);
+            std::vector<std::string> expected;
+            if (c.modo == Modo::Bottone && d.resoconto) expected.emplace_back(d.resoconto);
+            EXPECT_EQ(boxes, expected) << label;
         }
-    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 } // namespace

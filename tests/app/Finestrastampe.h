@@ -39,11 +39,12 @@ protected:
     void SetUp() override {
         RipartoArchive::SetUp();
         Esempio();
-        // An item of a use, which "Duplica voci uso..." copies.
-        Riga("Voci",
-             "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Infinito,"
-             "Riproporziona,PerNumPersone,Formula,IVA",
-             "3,1,3,2,0,'Domestica',1,0,0,1,0,0,'',10");
+        // Items of each unit's own use, which "Duplica voci uso..." copies; a
+        // tariff that names uses must name every use its units have.
+        const char* voce = "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,"
+                           "Infinito,Riproporziona,PerNumPersone,Formula,IVA";
+        Riga("Voci", voce, "3,1,3,2,0,'Domestica',1,0,0,1,0,0,'',10");
+        Riga("Voci", voce, "4,1,4,3,0,'Commerciale',1,0,0,1,0,0,'',10");
         w = FinestraSullArchivio();
         // Shown, the window opens the archive its settings name: this one.
         RegWriteString("\\Software\\Quil\\Nimbra", "Archive", File("riparti.dat").c_str());
