@@ -24,8 +24,9 @@
 #    ENV       variables of each batch run, joined by "|"
 #    LABEL     the label of every batch (the program's name)
 #    BATCH     cases a batch runs at most
+#    HANG      seconds the listing may take before it is a hang
 #    OUT       the ctest file to write
-foreach(var PROGRAM WORKDIR LABEL BATCH OUT)
+foreach(var PROGRAM WORKDIR LABEL BATCH HANG OUT)
   if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
     message(FATAL_ERROR "Gtestbatches: ${var} is not set")
   endif()
@@ -40,7 +41,7 @@ execute_process(
   OUTPUT_VARIABLE listing
   ERROR_VARIABLE errors
   RESULT_VARIABLE code
-  TIMEOUT 120)
+  TIMEOUT ${HANG})
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "Gtestbatches: ${PROGRAM} --gtest_list_tests answered ${code}:\n${listing}${errors}")
 endif()

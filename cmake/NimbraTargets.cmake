@@ -1,5 +1,18 @@
 # Small helpers shared by the folder CMakeLists.
 
+# NIMBRA_HANG_SECONDS: how long a test waits for something before it calls the
+# wait a hang (ten minutes). It is read from the line of
+# tests/support/Hangbound.h that the tests' own waits use, so both keep one
+# number; the ctest entries that run cmake or build a tree take it as their
+# TIMEOUT, and ctest's --timeout in ./test.sh stays the outer bound.
+set(hang_header "${PROJECT_SOURCE_DIR}/tests/support/Hangbound.h")
+file(STRINGS "${hang_header}" hang_line REGEX "kHangBound\\{[0-9]+\\}")
+if(NOT hang_line MATCHES "kHangBound\\{([0-9]+)\\}")
+  message(FATAL_ERROR "${hang_header} has no line with kHangBound{<seconds>}")
+endif()
+set(NIMBRA_HANG_SECONDS ${CMAKE_MATCH_1})
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${hang_header}")
+
 # nimbra_library(<target> [SHARED] [SOURCES <files...>] [DEPS <outside targets...>])
 # Builds every .cpp of the library's folders (cmake/Layers.cmake; non-recursive)
 # into one library whose headers are included as "<folder>/<Unit>.h" from the
@@ -123,6 +136,7 @@ function(nimbra_test_suite name)
       "-DENV=${env_text}"
       "-DLABEL=${name}"
       "-DBATCH=${ARG_BATCH}"
+      "-DHANG=${NIMBRA_HANG_SECONDS}"
       "-DOUT=${batches}"
       -P "${PROJECT_SOURCE_DIR}/cmake/Gtestbatches.cmake"
     BYPRODUCTS "${batches}"

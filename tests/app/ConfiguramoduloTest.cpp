@@ -9,6 +9,7 @@
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilgrid.h"
 #include "tests/app/Finestrastampe.h"
+#include "tests/support/Hangbound.h"
 #include "tests/support/Shots.h"
 
 #include <QApplication>
@@ -30,7 +31,7 @@ protected:
         Designer();
         celle = w->Find<TZorvanDataSet>("tblCelleModulo");
         QApplication::setActiveWindow(w->Widget());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(WindowOf(w->Widget())));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(WindowOf(w->Widget()), testsupport::kHangBoundMs));
     }
 
     // The drawn cell of the module cell id on the page shown, or null.

@@ -15,6 +15,7 @@
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilgrid.h"
 #include "tests/app/Finestrastampe.h"
+#include "tests/support/Hangbound.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <QAction>
@@ -119,7 +120,9 @@ protected:
             ++shown;
             EXPECT_EQ(form, d.form()) << label;
             // A person acts on the dialog once the screen has made it active.
-            EXPECT_TRUE(QTest::qWaitForWindowActive(WindowOf(form->Widget()))) << label;
+            EXPECT_TRUE(
+                QTest::qWaitForWindowActive(WindowOf(form->Widget()), testsupport::kHangBoundMs))
+                << label;
             EXPECT_EQ(QGuiApplication::modalWindow(), WindowOf(form->Widget())) << label;
             const QPointer<QWidget> alive = form->Widget();
             switch (c.modo) {

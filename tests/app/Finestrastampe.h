@@ -8,6 +8,7 @@
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/gui/Forms.h"
 #include "tests/app/Stampe.h"
+#include "tests/support/Hangbound.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <QTest>
@@ -52,7 +53,7 @@ protected:
         w->Show();
         w->FormActivate(w.get());
         ASSERT_TRUE(w->archivio->GetConnected());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowOf(w->Widget())));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowOf(w->Widget()), testsupport::kHangBoundMs));
         w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
         w->Find<TZorvanDataSet>("tblRiparti")->First();
     }

@@ -4,6 +4,7 @@
 #include "QuilBase/Basesettings.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "tests/app/Finestra.h"
+#include "tests/support/Hangbound.h"
 #include "tests/support/Loopbackserver.h"
 
 #include <filesystem>
@@ -107,7 +108,8 @@ protected:
         quilbase::WebSettings web = savedWeb_;
         quilbase::clsString address = server.Url(path).c_str();
         web.tariffService = address.Obfuscate();
-        web.connectTimeoutMs = 5000;
+        web.connectTimeoutMs = testsupport::kHangBoundMs;
+        web.stallTimeoutMs = testsupport::kHangBoundMs;
         quilbase::SetWebSettings(web);
     }
     std::string ListaLocale() const { return dir.File("data") + "/QUIL/Nimbra/tariffe.txt"; }

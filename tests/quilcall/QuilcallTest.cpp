@@ -6,6 +6,7 @@
 #include "QuilBase/Clsxml.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/Hangbound.h"
 #include "tests/support/Loopbackserver.h"
 #include "tests/support/TempDir.h"
 
@@ -118,12 +119,13 @@ protected:
     }
     // The settings file, with the recording speech program. The stall time-out
     // is short only where a test waits for it: elsewhere a busy machine may
-    // keep the loopback server from answering for a while.
-    void WriteSettings(const std::string& extra, int stallMs = 60000) {
+    // keep the loopback server from answering for a while, and only a hang
+    // ends the request.
+    void WriteSettings(const std::string& extra, int stallMs = testsupport::kHangBoundMs) {
         std::filesystem::create_directories(dir_.File("nimbra"));
         std::ofstream(dir_.File("nimbra/settings.ini"))
-            << "[web]\nconnectTimeoutMs=60000\nstallTimeoutMs=" << stallMs
-            << "\n\n[speech]\nprogram=" << speechProgram_ << "\n"
+            << "[web]\nconnectTimeoutMs=" << testsupport::kHangBoundMs
+            << "\nstallTimeoutMs=" << stallMs << "\n\n[speech]\nprogram=" << speechProgram_ << "\n"
             << extra;
     }
 

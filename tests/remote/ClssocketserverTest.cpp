@@ -4,6 +4,7 @@
 #include "remote/Clssocketclient.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Clszorvanserver.h"
+#include "tests/support/Hangbound.h"
 #include "tests/support/Tcplistener.h"
 
 #include <arpa/inet.h>
@@ -43,7 +44,7 @@ TEST(ClssocketserverTest, AcceptListsTheClientAndTellsOnceOfTheChange) {
     EXPECT_NE(ntohs(server.PeerAddress().sin_port), 0); // the system's port, read back
     server.TakeListChanged();
     auto client = ConnectTo(server);
-    ASSERT_TRUE(server.WaitForConnection(10000));
+    ASSERT_TRUE(server.WaitForConnection(testsupport::kHangBoundMs));
     std::shared_ptr<clsSocketClient> accepted = server.Accept();
     ASSERT_NE(accepted, nullptr);
     EXPECT_TRUE(server.TakeListChanged());
@@ -75,7 +76,7 @@ TEST(ClssocketserverTest, AHandleWithoutClientIsClosedAtOnce) {
     RefusingServer server;
     ASSERT_TRUE(server.Start(true, clsString()));
     auto client = ConnectTo(server);
-    ASSERT_TRUE(server.WaitForConnection(10000));
+    ASSERT_TRUE(server.WaitForConnection(testsupport::kHangBoundMs));
     EXPECT_EQ(server.Accept(), nullptr);
     EXPECT_EQ(server.ClientCount(), 0);
     char byte = 0;
@@ -129,7 +130,7 @@ TEST(ClssocketserverTest, WithoutDescriptorsAcceptWaitsLongerEachTimeAndLogsOnce
     RecordingServer server;
     ASSERT_TRUE(server.Start(true, clsString()));
     auto client = ConnectTo(server);
-    ASSERT_TRUE(server.WaitForConnection(10000));
+    ASSERT_TRUE(server.WaitForConnection(testsupport::kHangBoundMs));
     testing::internal::CaptureStdout();
     {
         NoDescriptorsLeft exhausted;
@@ -163,7 +164,7 @@ TEST(ClssocketserverTest, CloseDeadClientsReachesOnClosedOutsideTheLock) {
     server.SetAddress("127.0.0.1:0", 0);
     ASSERT_TRUE(server.Start(true, clsString()));
     auto client = ConnectTo(server);
-    ASSERT_TRUE(server.WaitForConnection(10000));
+    ASSERT_TRUE(server.WaitForConnection(testsupport::kHangBoundMs));
     std::shared_ptr<clsSocketClient> accepted = server.Accept();
     ASSERT_NE(accepted, nullptr);
     accepted->Close();

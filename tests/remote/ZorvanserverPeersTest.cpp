@@ -2,11 +2,12 @@
 // that never reads its replies, a connection whose thread cannot start. Each
 // case runs against the real server through real sockets at the loopback.
 #include "QuilBase/Basesettings.h"
+#include "platform/vcl/core/Thread.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Serverthread.h"
 #include "remote/Zorvanserver.h"
-#include "platform/vcl/core/Thread.h"
 #include "tests/support/Frames.h"
+#include "tests/support/Hangbound.h"
 #include "tests/support/HeapWatch.h"
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
@@ -37,12 +38,12 @@ protected:
     int Connections() { return Server().GetServerThread()->ConnectionCount(); }
 };
 
-// A guard against a test that would otherwise hang: the condition is what
-// the test waits for, this bound only turns a hang into a failure.
-constexpr auto kHangGuard = std::chrono::seconds(120);
+// The condition is what the test waits for; the hang bound only turns a hang
+// into a failure.
+using testsupport::kHangBound;
 
 bool WaitUntil(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + kHangGuard;
+    const auto until = std::chrono::steady_clock::now() + kHangBound;
     while (!done()) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -83,7 +84,7 @@ public:
     // Sends the bytes again and again until the server ends the connection
     // (true) or `done` says so; false when the guard runs out first.
     bool FloodUntilClosed(const std::string& bytes, const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + kHangGuard;
+        const auto until = std::chrono::steady_clock::now() + kHangBound;
         std::size_t at = 0;
         while (std::chrono::steady_clock::now() < until) {
             if (done()) return true;

@@ -2,15 +2,16 @@
 // test of such work fails with a message instead of hanging.
 //
 // Invariants:
-//   1. The bound tells a hang from slow work, never a slow machine from a
-//      fast one: ten minutes, far beyond what any of this work takes on a
-//      slow or busy machine under the sanitizers.
+//   1. The bound is the tests' one bound for a hang (Hangbound.h): it tells
+//      a hang from slow work, never a slow machine from a fast one.
 //   2. Work that ends within the bound has ended whole (its thread is joined)
 //      before its answer is handed back.
 //   3. Work that overruns the bound ends the test program at once, with the
 //      test's name on the error stream: no worker runs on into the fixture's
 //      teardown or the next test, so the work may capture references.
 #pragma once
+
+#include "tests/support/Hangbound.h"
 
 #include <chrono>
 #include <cstdio>
@@ -22,8 +23,6 @@
 
 namespace testsupport {
 
-inline constexpr std::chrono::minutes kHangBound{10};
-
 // The work's answer; a hang ends the program.
 template <class Work> auto WithinBound(Work work) -> decltype(work()) {
     using Answer = decltype(work());
@@ -32,7 +31,7 @@ template <class Work> auto WithinBound(Work work) -> decltype(work()) {
     std::thread worker(std::move(task));
     if (answer.wait_for(kHangBound) != std::future_status::ready) {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::fprintf(stderr, "%s.%s: the work did not end within %d minutes; ending the program\n",
+        std::fprintf(stderr, "%s.%s: the work did not end within %d s; ending the program\n",
                      test ? test->test_suite_name() : "?", test ? test->name() : "?",
                      static_cast<int>(kHangBound.count()));
         std::fflush(nullptr);

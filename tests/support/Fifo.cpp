@@ -1,5 +1,9 @@
 #include "tests/support/Fifo.h"
 
+#include "tests/support/Hangbound.h"
+
+#include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -16,10 +20,19 @@ Fifo::~Fifo() {
 }
 
 std::string Fifo::ReadUntil(const std::string& marker) {
+    // One bound for the whole read, however the program spaces its writes:
+    // only a program that hangs ends the wait before the marker.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + kHangBound;
     std::string got;
     while (fd_ >= 0 && got.find(marker) == std::string::npos) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+        if (left.count() <= 0) break;
         pollfd p{fd_, POLLIN, 0};
-        if (poll(&p, 1, 20000) <= 0) break;
+        const int ready = poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) break;
         char buffer[256];
         ssize_t n = read(fd_, buffer, sizeof buffer);
         if (n > 0)

@@ -17,8 +17,9 @@ public:
 
     const std::string& Path() const { return path_; }
     bool IsOpen() const { return fd_ >= 0; }
-    // What arrives until marker has been read or the writer closes (a 20 s
-    // safety net for a program that never writes, not a timing).
+    // What arrives until marker has been read or the writer closes. A program
+    // that never writes ends the wait after the hang bound (Hangbound.h), so
+    // a slow program is waited for and only a hang fails the test.
     std::string ReadUntil(const std::string& marker);
 
 private:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QuilBase/Basesettings.h"
+#include "tests/support/Hangbound.h"
 
 #include <string>
 
@@ -21,7 +22,10 @@ public:
         if (host.empty()) return;
         quilbase::WebSettings web = savedWeb_;
         web.host = host.c_str();
-        web.connectTimeoutMs = 5000;
+        // The loopback server answers; a busy machine may only keep it
+        // waiting, so only a hang ends a request before its answer.
+        web.connectTimeoutMs = kHangBoundMs;
+        web.stallTimeoutMs = kHangBoundMs;
         quilbase::SetWebSettings(web);
     }
     ~WebScope() {

@@ -1,6 +1,7 @@
 #include "platform/vcl/gui/Graphics.h"
 
 #include "platform/vcl/gui/Canvas.h"
+#include "tests/support/Hangbound.h"
 #include "tests/support/Printers.h"
 #include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"
@@ -52,7 +53,7 @@ std::string ProbeUnder(const std::string& configPath) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     probe.setProcessEnvironment(env);
     probe.start(NIMBRA_FONT_PROBE, {});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+    if (!probe.waitForFinished(testsupport::kHangBoundMs) || probe.exitCode() != 0) {
         ADD_FAILURE() << "probe failed: " << probe.readAllStandardError().toStdString();
         return {};
     }

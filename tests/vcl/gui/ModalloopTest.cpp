@@ -6,6 +6,7 @@
 // the window below must take a click, hold no grab and have its focus back.
 #include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Stdctrls.h"
+#include "tests/support/Hangbound.h"
 #include "tests/support/gui/Environment.h"
 
 #include <QApplication>
@@ -92,7 +93,8 @@ void ChiudiQuandoAperto(Dialogo& d, const Chiusura& c, const std::string& label)
         TForm* form = d.form.get();
         EXPECT_TRUE(form->Visible()) << label;
         // A person acts on the form once the screen has made it active.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(WindowOf(form))) << label;
+        EXPECT_TRUE(QTest::qWaitForWindowActive(WindowOf(form), testsupport::kHangBoundMs))
+            << label;
         const QPointer<QWidget> alive = form->Widget();
         c.close(d);
         QTimer::singleShot(0, [form, alive, label] {
@@ -128,7 +130,8 @@ class ModalLoop : public ::testing::Test {
 protected:
     void SetUp() override {
         main_.form->Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(WindowOf(main_.form.get())));
+        ASSERT_TRUE(
+            QTest::qWaitForWindowExposed(WindowOf(main_.form.get()), testsupport::kHangBoundMs));
         QApplication::setActiveWindow(main_.form->Widget());
         main_.edit->SetFocus();
         ASSERT_EQ(QApplication::focusWidget(), main_.edit->Widget());
@@ -165,7 +168,9 @@ TEST_F(ModalLoop, ANestedModalFormGivesEachLevelBackInTurn) {
                 innerDone = true;
             };
             QTimer::singleShot(0, [&] {
-                EXPECT_TRUE(QTest::qWaitForWindowActive(WindowOf(first.form.get()))) << label;
+                EXPECT_TRUE(QTest::qWaitForWindowActive(WindowOf(first.form.get()),
+                                                        testsupport::kHangBoundMs))
+                    << label;
                 Clicca(first.button);
                 // Still inside the first form's loop: it alone has the input.
                 EXPECT_TRUE(innerDone) << label;
