@@ -261,13 +261,19 @@ TEST_F(EngineTest, ThinkingLine) {
         move.Score = c.score;
         engine.SetBestMove(&move);
         engine.Timer.Start();
-        // "depth score  centiseconds nodes move": the time alone is not fixed.
+        // "depth score  centiseconds nodes move": the time is the search
+        // timer's, in hundredths, whatever the machine took to get here.
+        const std::int64_t before = engine.Timer.Elapsed();
         std::istringstream line(engine.GetThinkingLine().ToStd());
+        const std::int64_t after = engine.Timer.Elapsed();
         std::string depth, score, centiseconds, nodes, text, rest;
         line >> depth >> score >> centiseconds >> nodes >> text;
         EXPECT_EQ(depth, "7");
         EXPECT_EQ(score, c.shown);
-        EXPECT_LT(std::stoll(centiseconds), 1000);
+        ASSERT_FALSE(centiseconds.empty());
+        EXPECT_EQ(centiseconds.find_first_not_of("0123456789"), std::string::npos) << centiseconds;
+        EXPECT_GE(std::stoll(centiseconds), before / 10);
+        EXPECT_LE(std::stoll(centiseconds), after / 10);
         EXPECT_EQ(nodes, "1234567");
         EXPECT_EQ(text, "Ng1-f3");
         EXPECT_FALSE(line >> rest);
