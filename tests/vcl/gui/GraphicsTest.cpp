@@ -24,7 +24,10 @@ using testsupport::TempDir;
 namespace {
 
 // A font configuration that finds the installed fonts and hints them in the
-// given way; its cache stays in folder.
+// given way. It reads the system's font cache when it is there (the cache
+// holds what the font files contain, not how they are hinted), so a probe
+// starts in a second or two instead of scanning every font again; what it
+// must build goes into folder.
 std::string FontConfig(const TempDir& folder, const std::string& name, const char* hinting,
                        const char* hintStyle, const char* autohint) {
     std::string path = folder.File(name);
@@ -32,7 +35,8 @@ std::string FontConfig(const TempDir& folder, const std::string& name, const cha
         path, "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
               "  <dir>/usr/share/fonts</dir>\n  <cachedir>" +
                   folder.File("cache") +
-                  "</cachedir>\n  <match target=\"font\">\n"
+                  "</cachedir>\n  <cachedir>/var/cache/fontconfig</cachedir>\n"
+                  "  <match target=\"font\">\n"
                   "    <edit name=\"antialias\" mode=\"assign\"><bool>true</bool></edit>\n"
                   "    <edit name=\"hinting\" mode=\"assign\"><bool>" +
                   hinting +
