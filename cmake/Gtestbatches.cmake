@@ -24,6 +24,8 @@
 #    ENV       variables of each batch run, joined by "|"
 #    LABEL     the label of every batch (the program's name)
 #    BATCH     cases a batch runs at most
+#    SUITE_BATCH  "Suite=n" pairs joined by "|": suites whose cases each take
+#              seconds, run n cases a batch instead, so no batch runs long
 #    HANG      seconds the listing may take before it is a hang
 #    OUT       the ctest file to write
 foreach(var PROGRAM WORKDIR LABEL BATCH HANG OUT)
@@ -34,6 +36,13 @@ endforeach()
 
 string(REPLACE "|" ";" launcher "${LAUNCHER}")
 string(REPLACE "|" ";" environment "${ENV}")
+string(REPLACE "|" ";" suite_batches "${SUITE_BATCH}")
+foreach(pair IN LISTS suite_batches)
+  if(NOT pair MATCHES "^([A-Za-z0-9_/]+)=([1-9][0-9]*)$")
+    message(FATAL_ERROR "Gtestbatches: SUITE_BATCH wants Suite=n, not \"${pair}\"")
+  endif()
+  set(batch_of_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+endforeach()
 
 execute_process(
   COMMAND ${launcher} "${PROGRAM}" --gtest_list_tests
@@ -88,7 +97,12 @@ foreach(suite IN LISTS suites)
   if(count EQUAL 0)
     continue()
   endif()
-  math(EXPR parts "(${count} + ${BATCH} - 1) / ${BATCH}")
+  set(size ${BATCH})
+  if(DEFINED batch_of_${suite})
+    set(size ${batch_of_${suite}})
+    set(batch_of_${suite}_used TRUE)
+  endif()
+  math(EXPR parts "(${count} + ${size} - 1) / ${size}")
   foreach(part RANGE 1 ${parts})
     set(batch)
     math(EXPR at "${part} - 1")
@@ -104,6 +118,15 @@ foreach(suite IN LISTS suites)
       write_batch("${suite}-${part}" "${filter}")
     endif()
   endforeach()
+endforeach()
+
+# A suite named in SUITE_BATCH that the program does not have (renamed?)
+# would quietly go back to long batches.
+foreach(pair IN LISTS suite_batches)
+  string(REGEX REPLACE "=.*" "" named "${pair}")
+  if(NOT batch_of_${named}_used)
+    message(FATAL_ERROR "Gtestbatches: SUITE_BATCH names ${named}, a suite ${PROGRAM} does not have")
+  endif()
 endforeach()
 
 file(WRITE "${OUT}" "${text}")

@@ -79,16 +79,19 @@ function(nimbra_test_folder folder out)
   set(${out} "tests/${mirrored}" PARENT_SCOPE)
 endfunction()
 
-# nimbra_test_suite(<name> DEPS <targets...> [ENV <k=v>] [RUN_ENV <k=v...>] [BATCH <n>])
+# nimbra_test_suite(<name> DEPS <targets...> [ENV <k=v>] [RUN_ENV <k=v...>] [BATCH <n>]
+#                   [SUITE_BATCH <Suite=n...>])
 # One GoogleTest executable from tests/<folder>/*Test.cpp plus the shared support
 # files, registered with ctest in batches of a suite's cases (Gtestbatches.cmake),
 # each labelled with the executable's name. ENV is one variable of each batch
 # run; RUN_ENV variables reach the program through env(1) at every start, the
 # test listing at build time included, for objects built before main. BATCH,
-# for suites whose cases each take seconds, is fewer than NIMBRA_TEST_BATCH.
+# for programs whose cases each take seconds, is fewer than NIMBRA_TEST_BATCH;
+# SUITE_BATCH gives single suites of costly cases a batch size of their own,
+# so that no batch runs for more than some 20 s on a loaded machine.
 set(NIMBRA_TEST_BATCH 8 CACHE STRING "Test cases of one suite that one ctest test runs at most")
 function(nimbra_test_suite name)
-  cmake_parse_arguments(ARG "" "BATCH" "DEPS;ENV;RUN_ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH" "DEPS;ENV;RUN_ENV;SUITE_BATCH" ${ARGN})
   if(NOT ARG_BATCH)
     set(ARG_BATCH ${NIMBRA_TEST_BATCH})
   endif()
@@ -128,6 +131,7 @@ function(nimbra_test_suite name)
   set(include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
   string(JOIN "|" launcher_text ${launcher})
   string(JOIN "|" env_text ${ARG_ENV})
+  string(JOIN "|" suite_batch_text ${ARG_SUITE_BATCH})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND "${CMAKE_COMMAND}"
       "-DPROGRAM=$<TARGET_FILE:${name}>"
@@ -136,6 +140,7 @@ function(nimbra_test_suite name)
       "-DENV=${env_text}"
       "-DLABEL=${name}"
       "-DBATCH=${ARG_BATCH}"
+      "-DSUITE_BATCH=${suite_batch_text}"
       "-DHANG=${NIMBRA_HANG_SECONDS}"
       "-DOUT=${batches}"
       -P "${PROJECT_SOURCE_DIR}/cmake/Gtestbatches.cmake"

@@ -297,7 +297,13 @@ TEST_F(Package, ACorruptChunkEndsItsEntry) {
 }
 
 // Every cut of a package reads in bounds and writes only inside the folder.
-TEST_F(Package, EveryTruncationStaysInBounds) {
+// Each cut is a whole extraction (two chunk buffers of 1 MiB an entry, which
+// the sanitizer maps and unmaps every time), so the cuts are dealt to four
+// cases in turn, each run in a batch of its own.
+constexpr std::size_t kCutParts = 4;
+class PackageCuts : public Package, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(PackageCuts, EveryTruncationStaysInBounds) {
     // Entries of three chunks each, in a few hundred bytes.
     const std::vector<PackedEntry> entries = {
         {.name = "a.bin",
@@ -313,7 +319,7 @@ TEST_F(Package, EveryTruncationStaysInBounds) {
         {.name = "c.bin", .data = MixedBytes(60, 3, 16), .prefixed = false, .checksum = false},
     };
     const std::string bytes = PackPackage(entries, AbcKeys());
-    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    for (std::size_t cut = GetParam(); cut <= bytes.size(); cut += kCutParts) {
         const int end = Extract(bytes.substr(0, cut), "abc");
         ASSERT_TRUE(end == -1 || (end >= 0 && end <= static_cast<int>(cut))) << cut << ": " << end;
         for (const std::string& name : testsupport::FilesIn(folder_))
@@ -323,6 +329,8 @@ TEST_F(Package, EveryTruncationStaysInBounds) {
     }
     EXPECT_EQ(testsupport::FilesIn(dir_.Path()), (std::vector<std::string>{"out", "test.pkg"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Quarters, PackageCuts, ::testing::Range<std::size_t>(0, kCutParts));
 
 // --- Chunk codes ---
 
