@@ -3,10 +3,10 @@
 #
 #   fuzz/run.sh TARGET SECONDS [libFuzzer options...]
 #
-# Builds the harnesses with clang 16, AddressSanitizer and
-# UndefinedBehaviorSanitizer in build/fuzz (installing the packages that are
-# missing), then fuzzes TARGET for SECONDS with 1 s per input and 1 GB of
-# memory at most. The committed corpus (fuzz/corpus/TARGET) seeds a working
+# Builds the harness with clang 16, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build/fuzz (fuzz/build.sh, after installing
+# the packages that are missing), then fuzzes TARGET for SECONDS with 1 s per
+# input and 1 GB of memory at most. The committed corpus (fuzz/corpus/TARGET) seeds a working
 # corpus in build/fuzz/corpus/TARGET, which keeps what the runs find; an
 # input that crashes, leaks or hangs is written to build/fuzz/artifacts/TARGET/.
 # Once its fault is fixed, copy it into fuzz/corpus/TARGET so the replay in
@@ -31,15 +31,7 @@ source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
 build=build/fuzz
-mkdir -p "$build"
-(
-  flock 9
-  cmake -S . -B "$build" -G Ninja \
-    -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
-    -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-    -DNIMBRA_SANITIZE=ON -DNIMBRA_FUZZ=ON -DNIMBRA_TESTS=OFF -DNIMBRA_BENCH=OFF >/dev/null
-  cmake --build "$build" --target "fuzz_$target" --parallel "${NIMBRA_JOBS:-3}"
-) 9>"$build/.lock"
+fuzz/build.sh "$build" "$target"
 
 corpus=$build/corpus/$target
 artifacts=$build/artifacts/$target
