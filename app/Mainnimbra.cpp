@@ -50,7 +50,8 @@ constexpr const char* kSettingsKey = "\\Software\\Quil\\Nimbra";
 // A status panel's room beside its text: its frame and the text's indent.
 constexpr int kMarginePannello = 12;
 
-// The left part of a page: the heading over the grids.
+// The left part of a page, the heading over the grids, until the page is
+// laid out (CedeSpazio).
 constexpr int kListWidth = 560;
 // How narrow it gets when the window is too small for it and the data pane.
 constexpr int kListMinWidth = 200;
@@ -262,19 +263,17 @@ void TfrmMainNimbra::BuildActions() {
 
 namespace {
 
-// On a window too narrow for both, the list of a page gives its data pane
-// the room the fields need, down to kListMinWidth; as the window widens it
-// takes its width back, up to where the splitter last left it.
+// The list of a page takes the width its data pane leaves once the pane's
+// fields all show, down to kListMinWidth on a narrow window. A width the
+// person chose with the splitter stays while the window leaves room for it.
 void CedeSpazio(TTabSheet* sheet, TPanel* list, TSplitter* split, TPageControl* pane) {
-    auto wanted = std::make_shared<int>(list->Width());
-    split->OnMoved = [list, wanted](TObject*) { *wanted = list->Width(); };
-    sheet->OnResize = [sheet, list, split, pane, wanted](TObject*) {
-        if (list->Align() != alLeft) return;
-        int width = *wanted;
-        if (pane->Visible())
-            width = std::min(width, std::max(sheet->ClientWidth() - split->Width() - kPaneWidth,
-                                             std::min(width, kListMinWidth)));
-        list->SetWidth(width);
+    auto chosen = std::make_shared<int>(0); // none yet
+    split->OnMoved = [list, chosen](TObject*) { *chosen = list->Width(); };
+    sheet->OnResize = [sheet, list, split, pane, chosen](TObject*) {
+        if (list->Align() != alLeft || !pane->Visible()) return;
+        const int room =
+            std::max(kListMinWidth, sheet->ClientWidth() - split->Width() - kPaneWidth);
+        list->SetWidth(*chosen > 0 ? std::min(*chosen, room) : room);
     };
 }
 
