@@ -23,6 +23,7 @@
 #include "platform/vcl/gui/Imglist.h"
 #include "platform/vcl/gui/Menus.h"
 #include "platform/vcl/gui/Scrollbar.h"
+#include "platform/vcl/gui/Scrollbox.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
@@ -37,6 +38,7 @@
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <thread>
 
@@ -48,8 +50,11 @@ constexpr const char* kSettingsKey = "\\Software\\Quil\\Nimbra";
 // A status panel's room beside its text: its frame and the text's indent.
 constexpr int kMarginePannello = 12;
 
-// The left part of a page: the heading over the grids.
+// The left part of a page, the heading over the grids, until the page is
+// laid out (CedeSpazio).
 constexpr int kListWidth = 560;
+// How narrow it gets when the window is too small for it and the data pane.
+constexpr int kListMinWidth = 200;
 
 // Data panes: a label column, then the control; rows kRowHeight apart.
 constexpr int kMargin = 8;
@@ -59,6 +64,9 @@ constexpr int kRowHeight = 26;
 constexpr int kFieldHeight = 22;
 constexpr int kMemoHeight = 80;
 constexpr int kBesideWidth = 26;
+// The room of a data pane whose fields all show side by side with their
+// labels: the rows, a margin each side, the pane's frame and a scroll bar.
+constexpr int kPaneWidth = kMargin + kLabelWidth + kFieldWidth + kMargin + 4 + 20;
 
 enum FieldKind {
     fkEdit,
@@ -181,9 +189,15 @@ void TfrmMainNimbra::BuildFrame() {
     tlb->SetImages(img);
     tlb->OnDblClick = [this](TObject* s) { tlbDblClick(s); };
 
+    // The record bar down the left side scrolls when the window is lower
+    // than its buttons, so the last of them (delete) stays within reach.
+    auto* sinistra = NewComponent<TPageScroller>(this, "PageScroller2");
+    sinistra->SetParent(this);
+    sinistra->SetAlign(alLeft);
+    sinistra->SetWidth(71);
+    sinistra->SetOrientation(soVertical);
+    sinistra->SetIncrement(70);
     tlbRecord = NewComponent<TToolBar>(this, "tlbRecord");
-    tlbRecord->SetParent(this);
-    tlbRecord->SetAlign(alLeft);
     tlbRecord->SetWidth(71);
     tlbRecord->SetButtonWidth(71);
     tlbRecord->SetButtonHeight(70);
@@ -242,10 +256,28 @@ void TfrmMainNimbra::BuildActions() {
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_TOOLBUTTON
-    tlbRecord->ArrangeButtons();
-    // Given its bar once the buttons are on it, so it knows the bar's width.
+    // Given their bars once the buttons are on them, so they know their lengths.
     PageScroller1->SetControl(tlb);
+    Find<TPageScroller>("PageScroller2")->SetControl(tlbRecord);
 }
+
+namespace {
+
+// The list of a page takes the width its data pane leaves once the pane's
+// fields all show, down to kListMinWidth on a narrow window. A width the
+// person chose with the splitter stays while the window leaves room for it.
+void CedeSpazio(TTabSheet* sheet, TPanel* list, TSplitter* split, TPageControl* pane) {
+    auto chosen = std::make_shared<int>(0); // none yet
+    split->OnMoved = [list, chosen](TObject*) { *chosen = list->Width(); };
+    sheet->OnResize = [sheet, list, split, pane, chosen](TObject*) {
+        if (list->Align() != alLeft || !pane->Visible()) return;
+        const int room =
+            std::max(kListMinWidth, sheet->ClientWidth() - split->Width() - kPaneWidth);
+        list->SetWidth(*chosen > 0 ? std::min(*chosen, room) : room);
+    };
+}
+
+} // namespace
 
 void TfrmMainNimbra::BuildPages() {
     // Main pages: on the left a panel with the heading and the grids, a
@@ -281,6 +313,7 @@ void TfrmMainNimbra::BuildPages() {
         d->SetParent(s);                                                                           \
         d->SetAlign(alClient);                                                                     \
         d->SetImages(imgVit);                                                                      \
+        if (std::string_view(#sheet) != "tbsStampe") CedeSpazio(s, p, split, d);                   \
     }
 #include "app/Mainnimbra.def"
 #undef NIMBRA_PAGE
@@ -349,9 +382,20 @@ void TfrmMainNimbra::BuildPanes() {
     // Each pane sheet fills from the top; y is where its next row starts.
     std::map<std::string, int> next;
     TControl* last = nullptr; // the control a Beside button goes next to
+    // The fields of a sheet stand in a box of its own that scrolls them into
+    // reach on a window smaller than they are.
+    auto box = [this](const char* sheet) {
+        const std::string name = std::string("sbx") + sheet;
+        if (auto* b = Find<TScrollBox>(name.c_str())) return b;
+        auto* b = NewComponent<TScrollBox>(this, name.c_str());
+        b->SetParent(Find<TTabSheet>(sheet));
+        b->SetBorderStyle(bsNone);
+        b->SetAlign(alClient);
+        return b;
+    };
 #define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
     {                                                                                              \
-        auto* host = Find<TTabSheet>(#sheet);                                                      \
+        TScrollBox* host = box(#sheet);                                                            \
         int& y = next.try_emplace(#sheet, kMargin).first->second;                                  \
         const FieldKind k = fk##kind;                                                              \
         const std::string caption = label;                                                         \
@@ -518,6 +562,51 @@ void TfrmMainNimbra::BuildPanes() {
     tlbParametri->ArrangeButtons();
 }
 
+namespace {
+
+// Lays a strip of caption and field pairs out in as few rows as fit in room
+// pixels, each column as wide as its widest child, so that no field of it
+// is cut off on a narrow window.
+void Avvolgi(TQuilGridContainer* strip, int room) {
+    std::vector<TWinControl*> children;
+    for (int i = 0; i < strip->ControlCount(); ++i)
+        if (auto* child = dynamic_cast<TWinControl*>(strip->Controls(i))) children.push_back(child);
+    std::stable_sort(children.begin(), children.end(),
+                     [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+    const int n = static_cast<int>(children.size());
+    if (n < 2) return;
+    int columns = 2;
+    for (int pairs = n / 2; pairs >= 1; --pairs) {
+        std::vector<int> widths(static_cast<std::size_t>(2 * pairs), 0);
+        for (int k = 0; k < n; ++k) {
+            int& w = widths[static_cast<std::size_t>(k % (2 * pairs))];
+            w = std::max(w, children[static_cast<std::size_t>(k)]->Width());
+        }
+        int width =
+            strip->MarginLeft() + strip->MarginRight() + strip->MarginColumns() * (2 * pairs - 1);
+        for (int w : widths)
+            width += w;
+        if (width <= room) {
+            columns = 2 * pairs;
+            break;
+        }
+    }
+    const int rows = (n + columns - 1) / columns;
+    int rowHeight = 0;
+    for (TWinControl* child : children)
+        rowHeight = std::max(rowHeight, child->Height());
+    // A row as the strip had it: the fields and 8 pixels round them.
+    const int height = 8 + rows * rowHeight + (rows - 1) * strip->MarginRows();
+    if (columns == strip->ColumnCount() && rows == strip->RowCount()) return;
+    strip->SetColumnCount(columns);
+    strip->SetRowCount(rows);
+    // The strip lays its fields out when resized.
+    if (strip->Height() == height) strip->SetHeight(height + 1);
+    strip->SetHeight(height);
+}
+
+} // namespace
+
 void TfrmMainNimbra::BuildPrintPage() {
     auto* anteprima = Find<TTabSheet>("tbsAnteprima");
 
@@ -602,6 +691,14 @@ void TfrmMainNimbra::BuildPrintPage() {
         caption(lgcModulo, "lblModulo" + std::to_string(++n), c.caption);
         edit(lgcModulo, c.edit, c.field, c.width);
     }
+    lgcModulo->SetMarginRows(2);
+    // The sheet's width decides the rows of the cell's strip, and how wide
+    // the line saying why no print shows wraps.
+    anteprima->OnResize = [this, anteprima](TObject*) {
+        Avvolgi(lgcModulo, anteprima->ClientWidth());
+        if (lblNessunaStampa)
+            lblNessunaStampa->SetWidth(std::clamp(anteprima->ClientWidth() - 32, 100, 560));
+    };
     lgcMacro = strip("lgcMacro", 3);
     lgcMacro->SetHeight(56);
     lgcMacro->SetAutoSizeColumn(1);

@@ -18,6 +18,7 @@
 #include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Imglist.h"
 #include "platform/vcl/gui/Menus.h"
+#include "platform/vcl/gui/Scrollbox.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
@@ -392,8 +393,9 @@ TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
         TComponent* c = w.FindComponent(#name);                                                    \
         ASSERT_NE(c, nullptr) << #name;                                                            \
         if (auto* control = dynamic_cast<TControl*>(c)) {                                          \
-            /* On its pane sheet (buttons and labels too). */                                      \
-            EXPECT_EQ(control->Parent(), w.Find<TTabSheet>(#sheet)) << #name;                      \
+            /* In the scroll box of its pane sheet (buttons and labels too). */                    \
+            ASSERT_NE(control->Parent(), nullptr) << #name;                                        \
+            EXPECT_EQ(control->Parent()->Parent(), w.Find<TTabSheet>(#sheet)) << #name;            \
         } else {                                                                                   \
             ADD_FAILURE() << #name " is no control";                                               \
         }                                                                                          \
@@ -827,7 +829,9 @@ TEST_F(MainWindow, TabNeverStopsOnAMemoThatShowsNothing) {
         const std::string pane = paneOfSheet[sheet];
         w.MostraScheda(w.Find<TTabSheet>(pageOfPane[pane].c_str()));
         w.Find<TPageControl>(pane.c_str())->SetActivePage(w.Find<TTabSheet>(sheet.c_str()));
-        auto* shown = w.Find<TTabSheet>(sheet.c_str());
+        // The fields of a pane sheet stand in its scroll box.
+        auto* shown = w.Find<TScrollBox>(("sbx" + sheet).c_str());
+        ASSERT_NE(shown, nullptr);
         TWinControl* first = nullptr;
         for (int i = 0; i < shown->ControlCount() && !first; ++i)
             if (auto* c = dynamic_cast<TWinControl*>(shown->Controls(i));

@@ -727,6 +727,15 @@ namespace {
 
 constexpr int kArrowWidth = 16;
 
+// How far down the visible controls of c reach.
+int Depth(const TWinControl* c) {
+    int bottom = 0;
+    for (int i = 0; i < c->ControlCount(); ++i)
+        if (c->Controls(i)->Visible())
+            bottom = std::max(bottom, c->Controls(i)->Top() + c->Controls(i)->Height());
+    return bottom;
+}
+
 } // namespace
 
 TPageScroller::TPageScroller(TComponent* owner) : TWinControl(owner) {
@@ -762,6 +771,13 @@ void TPageScroller::SetControl(TWinControl* control) {
     Place();
 }
 
+void TPageScroller::SetOrientation(TPageScrollerOrientation value) {
+    orientation_ = value;
+    left_->setArrowType(value == soVertical ? Qt::UpArrow : Qt::LeftArrow);
+    right_->setArrowType(value == soVertical ? Qt::DownArrow : Qt::RightArrow);
+    Place();
+}
+
 void TPageScroller::SetPosition(int value) {
     position_ = value;
     Place();
@@ -774,14 +790,27 @@ void TPageScroller::Place() {
         right_->hide();
         return;
     }
-    int width = control_->Width();
-    if (auto* bar = dynamic_cast<TToolBar*>(control_))
-        width = std::max(width, bar->ArrangeButtons());
-    const int hidden = std::max(0, width - ClientWidth());
-    position_ = std::clamp(position_, 0, hidden);
-    control_->SetBounds(-position_, 0, width, ClientHeight());
-    left_->setGeometry(0, 0, kArrowWidth, ClientHeight());
-    right_->setGeometry(ClientWidth() - kArrowWidth, 0, kArrowWidth, ClientHeight());
+    int hidden = 0;
+    if (orientation_ == soVertical) {
+        // The width first: a tool bar lays its rows out at it.
+        control_->SetBounds(0, control_->Top(), ClientWidth(), control_->Height());
+        auto* bar = dynamic_cast<TToolBar*>(control_);
+        const int height = bar ? Depth(bar) : control_->Height();
+        hidden = std::max(0, height - ClientHeight());
+        position_ = std::clamp(position_, 0, hidden);
+        control_->SetBounds(0, -position_, ClientWidth(), std::max(height, ClientHeight()));
+        left_->setGeometry(0, 0, ClientWidth(), kArrowWidth);
+        right_->setGeometry(0, ClientHeight() - kArrowWidth, ClientWidth(), kArrowWidth);
+    } else {
+        int width = control_->Width();
+        if (auto* bar = dynamic_cast<TToolBar*>(control_))
+            width = std::max(width, bar->ArrangeButtons());
+        hidden = std::max(0, width - ClientWidth());
+        position_ = std::clamp(position_, 0, hidden);
+        control_->SetBounds(-position_, 0, width, ClientHeight());
+        left_->setGeometry(0, 0, kArrowWidth, ClientHeight());
+        right_->setGeometry(ClientWidth() - kArrowWidth, 0, kArrowWidth, ClientHeight());
+    }
     left_->setVisible(position_ > 0);
     right_->setVisible(position_ < hidden);
     left_->raise();

@@ -285,10 +285,13 @@ private:
 
 // --- Page scroller --------------------------------------------------------------
 
-// Holds one control (a tool bar) at the scroller's height. A control wider
-// than the scroller scrolls sideways: an arrow button at each edge shows
-// while there is more of the control that way, and moves it by Increment
-// pixels per click (repeating while held).
+enum TPageScrollerOrientation { soHorizontal, soVertical };
+
+// Holds one control (a tool bar) across the scroller: at its height, or,
+// soVertical, at its width (a tool bar then as long as its rows). A control
+// longer than the scroller that way scrolls: an arrow button at each end
+// shows while there is more of the control that way, and moves it by
+// Increment pixels per click (repeating while held).
 class TPageScroller : public TWinControl {
 public:
     explicit TPageScroller(TComponent* owner);
@@ -296,13 +299,15 @@ public:
 
     TWinControl* Control() const { return control_; }
     void SetControl(TWinControl* control);
-    // Pixels of the control scrolled out at the left; clamped to 0 .. the
-    // part that does not fit.
+    TPageScrollerOrientation Orientation() const { return orientation_; }
+    void SetOrientation(TPageScrollerOrientation value);
+    // Pixels of the control scrolled out at the left (at the top when
+    // vertical); clamped to 0 .. the part that does not fit.
     int Position() const { return position_; }
     void SetPosition(int value);
     int Increment() const { return increment_; }
     void SetIncrement(int value) { increment_ = std::max(1, value); }
-    // Layer use: the arrow buttons (left, right).
+    // Layer use: the arrow buttons (left and right, or up and down).
     QToolButton* Arrow(bool right) const { return right ? right_ : left_; }
 
 protected:
@@ -316,4 +321,5 @@ private:
     QToolButton* right_ = nullptr;
     int position_ = 0;
     int increment_ = 71;
+    TPageScrollerOrientation orientation_ = soHorizontal;
 };
