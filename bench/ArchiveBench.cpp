@@ -18,9 +18,9 @@
 //                                peak_vs_file     the file's size
 //
 // Run them alone, as medians of three, pinned to one core:
-//   taskset -c 3 build/bench/bench/nimbra_archive_bench \
-//     --benchmark_filter='Vs|Fresh' --benchmark_repetitions=3 \
-//     --benchmark_report_aggregates_only=true
+//   taskset -c 3 build/bench/bench/nimbra_archive_bench
+//       --benchmark_filter='Vs|Fresh' --benchmark_repetitions=3
+//       --benchmark_report_aggregates_only=true
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
