@@ -9,7 +9,6 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
-#include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 #include "tests/archive/Everytype.h"
@@ -21,7 +20,6 @@
 #include <string>
 
 using quilbase::clsString;
-using quilbase::clsStrings;
 using testsupport::ReadWholeFile;
 using testsupport::TempDir;
 using testsupport::WriteWholeFile;
@@ -43,35 +41,9 @@ int DefaultKey() {
     return quilbase::GetArchiveSettings().defaultKey;
 }
 
-// Every table of the archive with its definition and every cell of its rows
-// that are not deleted, in name order; arrays element by element.
+// The tables as a save writes them: deleted rows left out.
 std::string Dump(clsArchivio& archive) {
-    clsStrings names;
-    archive.ListTables(names, -1, false, false);
-    names.Sort(nullptr);
-    std::string out;
-    for (int t = 0; t < names.Count(); ++t) {
-        clsRowSet* table = archive.FindRowSet(names.ValueAt(t));
-        out += table->GetName().ToStd() + " [" + table->GetFieldsText().ToStd() + "] " +
-               table->GetFieldTypes().ToStd() + "\n";
-        for (int r = 0; r < table->GetRowCount(); ++r) {
-            // A deleted row is not saved.
-            if (table->IsRowDeleted(r)) continue;
-            out += "  " + std::to_string(table->GetRowId(r)) + ":";
-            for (int c = 0; c < table->GetColCount(); ++c) {
-                if (!table->IsArray(c)) {
-                    out += " <" + table->GetTextField(c, r).ToStd() + ">";
-                    continue;
-                }
-                out += " {";
-                for (int i = 0; i < table->GetFieldArrayCount(c, r); ++i)
-                    out += "<" + table->GetTextField(c, r, i).ToStd() + ">";
-                out += "}";
-            }
-            out += "\n";
-        }
-    }
-    return out;
+    return testsupport::DumpTables(archive, false);
 }
 
 struct FixtureCase {
@@ -151,6 +123,17 @@ protected:
         ASSERT_GT(bytes.size(), std::size_t{kLongText} + 256 * 1024);
     }
 
+    // A damaged file of these bytes: the load is refused, leaves no file
+    // name to save over, and the file stays as it was.
+    void ExpectRefusedAndKept(const std::string& damaged) {
+        WriteWholeFile(dir.File("damaged.qvx"), damaged);
+        clsArchivio loaded;
+        EXPECT_NE(loaded.LoadArchive(Path("damaged.qvx"), WithKey(DefaultKey())),
+                  clsArchivio::kLoadOk);
+        EXPECT_TRUE(loaded.GetFileName().IsEmpty());
+        EXPECT_EQ(ReadWholeFile(dir.File("damaged.qvx")), damaged);
+    }
+
     clsArchivio archive;
     std::string bytes;
 };
@@ -202,13 +185,7 @@ TEST_F(LargeArchive, ACutAnywhereFailsAndLeavesTheFile) {
                                 bytes.size() - 1};
     for (const std::size_t cut : cuts) {
         SCOPED_TRACE("cut at " + std::to_string(cut));
-        const std::string part = bytes.substr(0, cut);
-        WriteWholeFile(dir.File("cut.qvx"), part);
-        clsArchivio loaded;
-        const int code = loaded.LoadArchive(Path("cut.qvx"), WithKey(DefaultKey()));
-        EXPECT_NE(code, clsArchivio::kLoadOk);
-        EXPECT_TRUE(loaded.GetFileName().IsEmpty());
-        EXPECT_EQ(ReadWholeFile(dir.File("cut.qvx")), part);
+        ExpectRefusedAndKept(bytes.substr(0, cut));
     }
 }
 
@@ -218,7 +195,7 @@ TEST_F(LargeArchive, ALengthBeyondTheFileFails) {
     // The varint of the long text's length sits right before its first byte;
     // the bytes are transformed, so it is found by the length itself, the
     // last time it shows before the text could begin.
-        clsString length;
+    clsString length;
     length.AppendVarUInt32(kLongText);
     const std::size_t at = bytes.rfind(length.ToStd(), bytes.size() - kLongText);
     ASSERT_NE(at, std::string::npos);
@@ -228,12 +205,7 @@ TEST_F(LargeArchive, ALengthBeyondTheFileFails) {
         patched.AppendVarUInt32(claimed);
         std::string damaged = bytes;
         damaged.replace(at, length.Length(), patched.ToStd());
-        WriteWholeFile(dir.File("long.qvx"), damaged);
-        clsArchivio loaded;
-        const int code = loaded.LoadArchive(Path("long.qvx"), WithKey(DefaultKey()));
-        EXPECT_NE(code, clsArchivio::kLoadOk);
-        EXPECT_TRUE(loaded.GetFileName().IsEmpty());
-        EXPECT_EQ(ReadWholeFile(dir.File("long.qvx")), damaged);
+        ExpectRefusedAndKept(damaged);
     }
 }
 
