@@ -194,9 +194,15 @@ bool clsFile::Open(const clsString& path, const char* mode) {
 
 bool clsFile::Close() {
     bool ok = true;
-    if (handle_ && ownsHandle_) ok = std::fclose(handle_) == 0;
+    if (handle_ && block_ && writing_) ok = Push();
+    if (handle_ && ownsHandle_) ok = std::fclose(handle_) == 0 && ok;
     handle_ = nullptr;
     knownEnd_ = -1;
+    block_.reset();
+    blockSize_ = 0;
+    blockAt_ = 0;
+    readNext_ = readEnd_ = writeNext_ = writeEnd_ = nullptr;
+    reading_ = writing_ = blockEof_ = false;
     isDirectory_ = isFile_ = isOther_ = 0;
     return ok;
 }
@@ -206,69 +212,232 @@ bool clsFile::IsOk() const {
 }
 
 bool clsFile::Eof() const {
+    if (block_) return blockEof_;
     return !handle_ || std::feof(handle_);
 }
 
 bool clsFile::Flush() {
+    if (handle_ && block_ && writing_ && !Push()) return false;
     return handle_ && std::fflush(handle_) == 0 && !std::ferror(handle_);
 }
 
 std::int64_t clsFile::Tell() const {
-    return handle_ ? std::int64_t{std::ftell(handle_)} : -1;
+    if (!handle_) return -1;
+    if (!block_) return std::int64_t{std::ftell(handle_)};
+    if (reading_) return blockAt_ + (readNext_ - block_.get());
+    if (writing_) return blockAt_ + (writeNext_ - block_.get());
+    return blockAt_;
 }
 
 bool clsFile::Seek(std::int64_t pos) {
     if (pos < 0) return true;
     if (!handle_ || pos > LONG_MAX) return false;
-    return std::fseek(handle_, static_cast<long>(pos), SEEK_SET) == 0;
+    if (!block_) return std::fseek(handle_, static_cast<long>(pos), SEEK_SET) == 0;
+    // A place among the bytes held is reached without the stream: the scan
+    // past a damaged table block steps one byte at a time.
+    if (reading_ && pos >= blockAt_ && pos <= blockAt_ + (readEnd_ - block_.get())) {
+        readNext_ = block_.get() + (pos - blockAt_);
+        blockEof_ = false;
+        return true;
+    }
+    if (writing_ && !Push()) return false;
+    readNext_ = readEnd_ = writeNext_ = writeEnd_ = nullptr;
+    reading_ = writing_ = blockEof_ = false;
+    if (std::fseek(handle_, static_cast<long>(pos), SEEK_SET) == 0) {
+        blockAt_ = pos;
+        return true;
+    }
+    const long at = std::ftell(handle_);
+    blockAt_ = at < 0 ? 0 : at;
+    return false;
 }
 
 bool clsFile::SeekEnd() {
-    return handle_ && std::fseek(handle_, 0, SEEK_END) == 0;
+    if (!handle_) return false;
+    if (!block_) return std::fseek(handle_, 0, SEEK_END) == 0;
+    if (writing_ && !Push()) return false;
+    readNext_ = readEnd_ = writeNext_ = writeEnd_ = nullptr;
+    reading_ = writing_ = blockEof_ = false;
+    const bool moved = std::fseek(handle_, 0, SEEK_END) == 0;
+    const long at = std::ftell(handle_);
+    blockAt_ = at < 0 ? 0 : at;
+    return moved;
 }
 
 bool clsFile::Rewind() {
+    if (block_) return handle_ && Seek(0);
     return handle_ && std::fseek(handle_, 0, SEEK_SET) == 0;
+}
+
+// --- Block mode -------------------------------------------------------------------
+
+bool clsFile::UseBlocks(int bytes) {
+    if (!handle_) return false;
+    if (block_) return true;
+    const int size = std::max(bytes, 4096);
+    std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]);
+    if (!block) return false;
+    // The stream's own buffer would only copy the blocks once more: without
+    // it a block is one call to the operating system. Turning it off is
+    // allowed only before the stream's first operation, so it comes first.
+    if (std::setvbuf(handle_, nullptr, _IONBF, 0) != 0) return false;
+    const long at = std::ftell(handle_);
+    if (at < 0) return false;
+    block_ = std::move(block);
+    blockSize_ = size;
+    blockAt_ = at;
+    return true;
+}
+
+bool clsFile::ToReading() {
+    if (reading_) return true;
+    if (writing_ && !Push()) return false;
+    writing_ = false;
+    writeNext_ = writeEnd_ = nullptr;
+    reading_ = true;
+    readNext_ = readEnd_ = block_.get();
+    return true;
+}
+
+bool clsFile::ToWriting() {
+    if (writing_) return true;
+    if (reading_) {
+        // The stream stands after the bytes read ahead: back to the caller's place.
+        const std::int64_t at = Tell();
+        reading_ = false;
+        readNext_ = readEnd_ = nullptr;
+        if (std::fseek(handle_, static_cast<long>(at), SEEK_SET) != 0) return false;
+        blockAt_ = at;
+    }
+    writing_ = true;
+    writeNext_ = block_.get();
+    writeEnd_ = block_.get() + blockSize_;
+    return true;
+}
+
+bool clsFile::Fill() {
+    blockAt_ += readEnd_ - block_.get();
+    const std::size_t got =
+        fread_unlocked(block_.get(), 1, static_cast<std::size_t>(blockSize_), handle_);
+    readNext_ = block_.get();
+    readEnd_ = block_.get() + got;
+    return got > 0;
+}
+
+bool clsFile::Push() {
+    const auto waiting = static_cast<std::size_t>(writeNext_ - block_.get());
+    writeNext_ = block_.get();
+    if (waiting == 0) return !std::ferror(handle_);
+    const bool ok = fwrite_unlocked(block_.get(), 1, waiting, handle_) == waiting;
+    blockAt_ += static_cast<std::int64_t>(waiting);
+    return ok;
+}
+
+unsigned char* clsFile::WriteRoom(int n) {
+    if (!handle_ || !block_ || n > blockSize_ || !ToWriting()) return nullptr;
+    if (writeEnd_ - writeNext_ < n && !Push()) return nullptr;
+    return writeNext_;
+}
+
+std::int64_t clsFile::MeasureEnd() {
+    // The stream's own place, which in block mode is after the bytes read ahead.
+    const long pos = std::ftell(handle_);
+    if (pos < 0) return -1;
+    // The seeks clear the stream's end-of-file indicator; block mode's own
+    // answers the same.
+    blockEof_ = false;
+    long end = -1;
+    if (std::fseek(handle_, 0, SEEK_END) == 0) end = std::ftell(handle_);
+    if (std::fseek(handle_, pos, SEEK_SET) != 0) return -1;
+    return end;
 }
 
 std::int64_t clsFile::Remaining(std::int64_t wanted) {
     if (!handle_) return -1;
-    // The bytes the stream has read ahead are in the file: a short record
-    // found there needs no position from the stream, which costs a call per
-    // record.
+    // The bytes read ahead are in the file: a short record found there needs
+    // no position from the stream, which costs a call per record.
     if (wanted > 0) {
-        if (const std::int64_t ahead = BufferedAhead(handle_); ahead >= wanted) return ahead;
+        const std::int64_t ahead = block_ ? (reading_ ? readEnd_ - readNext_ : 0)
+                                          : BufferedAhead(handle_);
+        if (ahead >= wanted) return ahead;
     }
-    long pos = std::ftell(handle_);
+    if (block_ && writing_ && !Push()) return -1;
+    const std::int64_t pos = block_ ? Tell() : std::int64_t{std::ftell(handle_)};
     if (pos < 0) return -1;
     if (knownEnd_ < 0 || wanted < 0 || knownEnd_ - pos < wanted) {
-        long end = -1;
-        if (std::fseek(handle_, 0, SEEK_END) == 0) end = std::ftell(handle_);
-        if (std::fseek(handle_, pos, SEEK_SET) != 0 || end < 0) {
-            knownEnd_ = -1;
-            return -1;
-        }
-        knownEnd_ = end;
+        knownEnd_ = MeasureEnd();
+        if (knownEnd_ < 0) return -1;
     }
     return std::max<std::int64_t>(knownEnd_ - pos, 0);
 }
 
-bool clsFile::PutChar(int c) {
-    return handle_ && fputc_unlocked(c, handle_) != EOF;
+bool clsFile::PutCharSlow(int c) {
+    if (!handle_) return false;
+    if (!block_) return fputc_unlocked(c, handle_) != EOF;
+    unsigned char* room = WriteRoom(1);
+    if (!room) return false;
+    *room = static_cast<unsigned char>(c);
+    writeNext_ = room + 1;
+    return true;
 }
 
-int clsFile::GetChar() {
-    return handle_ ? getc_unlocked(handle_) : -1;
+int clsFile::GetCharSlow() {
+    if (!handle_) return -1;
+    if (!block_) return getc_unlocked(handle_);
+    if (!ToReading()) return -1;
+    if (readNext_ == readEnd_ && !Fill()) {
+        blockEof_ = true;
+        return -1;
+    }
+    return *readNext_++;
 }
 
 int clsFile::Read(void* buffer, int n) {
     if (!handle_ || !buffer || n <= 0) return 0;
-    return static_cast<int>(fread_unlocked(buffer, 1, static_cast<std::size_t>(n), handle_));
+    if (!block_)
+        return static_cast<int>(fread_unlocked(buffer, 1, static_cast<std::size_t>(n), handle_));
+    if (!ToReading()) return 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    int got = 0;
+    while (got < n) {
+        if (readNext_ == readEnd_) {
+            if (n - got >= blockSize_) {
+                // A long record goes from the stream straight to its place.
+                blockAt_ += readEnd_ - block_.get();
+                readNext_ = readEnd_ = block_.get();
+                const std::size_t direct = fread_unlocked(
+                    out + got, 1, static_cast<std::size_t>(n - got), handle_);
+                blockAt_ += static_cast<std::int64_t>(direct);
+                got += static_cast<int>(direct);
+                if (got < n) blockEof_ = true;
+                break;
+            }
+            if (!Fill()) {
+                blockEof_ = true;
+                break;
+            }
+        }
+        const int take = static_cast<int>(std::min<std::ptrdiff_t>(readEnd_ - readNext_, n - got));
+        std::memcpy(out + got, readNext_, static_cast<std::size_t>(take));
+        readNext_ += take;
+        got += take;
+    }
+    return got;
 }
 
 bool clsFile::WriteBytes(const void* buffer, int n) {
     if (!handle_ || !buffer || n <= 0) return false;
-    return fwrite_unlocked(buffer, static_cast<std::size_t>(n), 1, handle_) == 1;
+    if (!block_) return fwrite_unlocked(buffer, static_cast<std::size_t>(n), 1, handle_) == 1;
+    if (unsigned char* room = WriteRoom(n)) {
+        std::memcpy(room, buffer, static_cast<std::size_t>(n));
+        writeNext_ = room + n;
+        return true;
+    }
+    // Longer than the buffer: what waits goes first, then the bytes themselves.
+    if (!ToWriting() || !Push()) return false;
+    const bool ok = fwrite_unlocked(buffer, static_cast<std::size_t>(n), 1, handle_) == 1;
+    blockAt_ += n;
+    return ok;
 }
 
 bool clsFile::WriteText(const clsString& text) {
@@ -293,7 +462,7 @@ bool clsFile::ReadVarInt(int& value) {
     std::uint32_t sum = 0;
     int shift = 0;
     for (;;) {
-        int c = getc_unlocked(handle_);
+        const int c = GetChar();
         if (c == EOF) return false;
         if (shift < 32) {
             sum |= static_cast<std::uint32_t>(c & 0x7F) << shift;
@@ -326,6 +495,13 @@ bool clsFile::ReadKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffe
 bool clsFile::WriteKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer,
                          int width) {
     if (!buffer || width <= 0) return false;
+    // In block mode the value is transformed where it will be written from.
+    if (unsigned char* room = block_ ? WriteRoom(width) : nullptr) {
+        std::memcpy(room, buffer, static_cast<std::size_t>(width));
+        ScrambleBytes(ScrambleKey(keyLow, keyHigh), room, width);
+        writeNext_ = room + width;
+        return true;
+    }
     RecordBuffer bytes(width);
     if (!bytes.Data()) return false;
     std::memcpy(bytes.Data(), buffer, static_cast<std::size_t>(width));
@@ -351,6 +527,15 @@ bool clsFile::WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const cls
     // The length and the transformed bytes go out as one write; the text
     // itself is never touched.
     const int n = text.Length();
+    if (unsigned char* room = block_ ? WriteRoom(kMaxVarIntBytes + n) : nullptr) {
+        const int head = EncodeVarUInt(static_cast<std::uint32_t>(n), room);
+        if (n > 0) {
+            std::memcpy(room + head, text.c_str(), static_cast<std::size_t>(n));
+            ScrambleBytes(ScrambleKey(keyLow, keyHigh), room + head, n);
+        }
+        writeNext_ = room + head + n;
+        return true;
+    }
     RecordBuffer record(kMaxVarIntBytes + n);
     if (!record.Data()) return false;
     const int head = EncodeVarUInt(static_cast<std::uint32_t>(n), record.Data());

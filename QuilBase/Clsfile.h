@@ -40,6 +40,13 @@
 //   6. A clsFile is used by one thread at a time (its end mark and counter
 //      are plain members), so its stream is read and written without stdio's
 //      per-call locking.
+//   7. In block mode (UseBlocks) the bytes between the stream and the caller
+//      pass through one buffer of the object's own, and every operation
+//      answers as it would without it: Tell, Seek, Remaining and Eof count
+//      the bytes the caller took, not those the buffer holds. The buffer
+//      holds either bytes read ahead or bytes not yet written, never both;
+//      written bytes reach the stream when it fills, and at Flush, Seek, a
+//      read and Close.
 #pragma once
 
 #include "QuilBase/Clsdatetime.h"
@@ -47,6 +54,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 namespace quilbase {
 
@@ -74,7 +82,20 @@ public:
     // Writes out what the stream buffers; false when this or an earlier write
     // failed, or without a stream.
     bool Flush();
+    // The stream. In block mode bytes written since the last Flush are not in
+    // it yet: flush before working on the stream itself (an fsync).
     std::FILE* Handle() const { return handle_; }
+
+    // --- Block mode ----------------------------------------------------------
+    // Reads and writes go through a buffer of `bytes` bytes (at least 4 KB)
+    // of this object's own: the file is read and written in blocks of that
+    // size, straight to and from the operating system, and records are taken
+    // from and put into memory without a call into the stream each. Called
+    // right after Open, before a byte moves; Close (so the next Open too)
+    // leaves it. False without a stream or when the buffer cannot be had; the
+    // file then goes on without it.
+    bool UseBlocks(int bytes);
+    bool InBlockMode() const { return block_ != nullptr; }
 
     // --- Position ------------------------------------------------------------
     std::int64_t Tell() const;
@@ -92,9 +113,13 @@ public:
     std::int64_t Remaining(std::int64_t wanted = -1);
 
     // --- Bytes ---------------------------------------------------------------
-    bool PutChar(int c);
+    bool PutChar(int c) {
+        if (writeNext_ == writeEnd_) return PutCharSlow(c);
+        *writeNext_++ = static_cast<unsigned char>(c);
+        return true;
+    }
     // The byte 0..255, or -1 at the end of the file or without a stream.
-    int GetChar();
+    int GetChar() { return readNext_ != readEnd_ ? *readNext_++ : GetCharSlow(); }
     // Bytes read (0 without a stream or for n <= 0).
     int Read(void* buffer, int n);
     // True when all n bytes were written (so false for n <= 0).
@@ -151,6 +176,22 @@ public:
     bool IsFile() const { return isFile_ != 0; }
 
 private:
+    bool PutCharSlow(int c);
+    int GetCharSlow();
+    // Block mode: the buffer turned to the direction asked; false when
+    // written bytes could not be pushed or the stream not placed.
+    bool ToReading();
+    bool ToWriting();
+    // Block mode: the next bytes after those held, read into the buffer;
+    // false at the end of the file (or an error).
+    bool Fill();
+    // Block mode: the bytes waiting in the buffer written to the stream.
+    bool Push();
+    // Block mode: room for n bytes at the write position (pushing what waits
+    // when needed), or null when n does not fit in the buffer at all.
+    unsigned char* WriteRoom(int n);
+    std::int64_t MeasureEnd();
+
     std::FILE* handle_ = nullptr;
     unsigned char ownsHandle_ = 1;
     std::int32_t recordCounter_ = 0;
@@ -164,6 +205,22 @@ private:
     bool olderDateForm_ = false;
     // End of the file as last measured by Remaining(); -1 when not measured.
     std::int64_t knownEnd_ = -1;
+    // Block mode: the buffer, its size and the file offset of its first byte.
+    // Reading, [readNext_, readEnd_) are the bytes held not yet taken;
+    // writing, [block_, writeNext_) wait and [writeNext_, writeEnd_) are free.
+    // Both pairs are null when the buffer is turned the other way or there is
+    // none, which sends GetChar and PutChar to their slow paths.
+    std::unique_ptr<unsigned char[]> block_;
+    int blockSize_ = 0;
+    std::int64_t blockAt_ = 0;
+    unsigned char* readNext_ = nullptr;
+    unsigned char* readEnd_ = nullptr;
+    unsigned char* writeNext_ = nullptr;
+    unsigned char* writeEnd_ = nullptr;
+    bool reading_ = false;
+    bool writing_ = false;
+    // Block mode: a read wanted bytes beyond the end of the file.
+    bool blockEof_ = false;
 };
 
 // --- Whole-file routines ----------------------------------------------------

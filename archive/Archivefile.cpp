@@ -40,6 +40,11 @@
 //      file name empty.
 //   4. Counts read from the file are checked against the bytes that remain;
 //      a hostile count never allocates beyond the file.
+//   5. The file is read and written in blocks (clsFile::UseBlocks): a load
+//      reads kLoadBlockBytes at a time and the rows take their fields from
+//      that memory; a save gathers the tables' bytes into kSaveBlockBytes
+//      and writes them out block by block, all of them before the file is
+//      synced.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
@@ -64,6 +69,10 @@ namespace zorvan {
 namespace {
 
 constexpr int kTrailerStart = 3;
+// Big enough that the calls into the system cost nothing beside the bytes;
+// small beside what the loaded rows take.
+constexpr int kLoadBlockBytes = 256 * 1024;
+constexpr int kSaveBlockBytes = 1024 * 1024;
 constexpr int kTrailerEnd = 4;
 constexpr int kTrailerRecord = 5;
 constexpr int kOlderDatesBelow = 26;
@@ -161,6 +170,7 @@ int clsArchivio::LoadArchiveFrom(const clsString& path, const clsLoadArchive& op
         version_ = kFormatVersion;
         result = kLoadNoFile;
     } else {
+        file_.UseBlocks(kLoadBlockBytes);
         try {
             result = ReadArchiveFile(options);
         } catch (const NewerFormatError&) {
@@ -315,9 +325,11 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool b
             candidate = BackupName(n);
         if (candidate != target) replace.backup = candidate;
     }
-    const auto write = [&](clsFile&) {
+    const auto write = [&](clsFile& file) {
         try {
-            return WriteArchiveFile(partial, changesOnly, tableList);
+            // Every byte leaves the blocks before the file is synced.
+            file.UseBlocks(kSaveBlockBytes);
+            return WriteArchiveFile(partial, changesOnly, tableList) && file.Flush();
         } catch (const std::exception&) {
             return false;
         }

@@ -1,15 +1,31 @@
 // Whole-archive load and save of synthetic archives of about 1, 10 and 100 MB
 // (50 tables of mixed column types, keyed with the default key), in MB/s
-// through bytes_per_second, beside plain stdio reads and writes of the same
-// number of bytes (the plain write is synced as the save is). A changes-only
-// save after touching 1 % of the rows of a loaded archive shows what the
+// through bytes_per_second, beside plain reads and writes of the same number
+// of bytes (the plain write is synced as the save is). A changes-only save
+// after touching 1 % of the rows of a loaded archive shows what the
 // incremental form costs. The fresh-process case loads in a process of its
 // own (bench/tools/Archiveload.cpp): its first load beside its second, and
 // its peak resident memory beside the file's size.
+//
+// The paired cases time each side in turn in every iteration, so a machine
+// busy with other work slows both alike; their counters are the ratio of the
+// two speeds (above 1: the archive is the faster):
+//
+//   case                         counter          anchor
+//   BM_ArchiveLoadVsRead         speed_vs_read    reading the file's bytes
+//   BM_ArchiveSaveVsWrite        speed_vs_write   writing as many bytes + fsync
+//   BM_ArchiveLoadFreshProcess   first_vs_warm    the second load, same process
+//                                peak_vs_file     the file's size
+//
+// Run them alone, as medians of three, pinned to one core:
+//   taskset -c 3 build/bench/bench/nimbra_archive_bench
+//       --benchmark_filter='Vs|Fresh' --benchmark_repetitions=3
+//       --benchmark_report_aggregates_only=true
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
+#include "bench/Tablefile.h"
 #include "bench/Timing.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
@@ -136,12 +152,13 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
     const std::string command =
         std::string(NIMBRA_ARCHIVELOAD_TOOL) + " '" + source.path + "' " + std::to_string(Key());
     double first = 0, warm = 0;
-    long peak = 0;
+    long peak = 0, start = 0;
     for (auto _ : state) {
         std::FILE* child = popen(command.c_str(), "r");
         double f = 0, w = 0;
-        long kilobytes = 0;
-        const bool read = child && std::fscanf(child, "%lf %lf %ld", &f, &w, &kilobytes) == 3;
+        long kilobytes = 0, before = 0;
+        const bool read =
+            child && std::fscanf(child, "%lf %lf %ld %ld", &f, &w, &kilobytes, &before) == 4;
         const int status = child ? pclose(child) : -1;
         if (!read || status != 0) {
             state.SkipWithError("the loading process failed");
@@ -150,15 +167,17 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
         first += f;
         warm += w;
         peak = std::max(peak, kilobytes);
+        start = std::max(start, before);
     }
     const double runs = static_cast<double>(state.iterations());
     const double fileMb = static_cast<double>(source.bytes) / (1024.0 * 1024.0);
     state.counters["first_ms"] = first / runs * 1e3;
     state.counters["warm_ms"] = warm / runs * 1e3;
-    state.counters["ratio"] = warm > 0 ? first / warm : 0;
+    state.counters["first_vs_warm"] = warm > 0 ? first / warm : 0;
     state.counters["file_MB"] = fileMb;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
-    state.counters["memory_ratio"] = fileMb > 0 ? static_cast<double>(peak) / 1024.0 / fileMb : 0;
+    state.counters["start_MB"] = static_cast<double>(start) / 1024.0;
+    state.counters["peak_vs_file"] = fileMb > 0 ? static_cast<double>(peak) / 1024.0 / fileMb : 0;
 }
 BENCHMARK(BM_ArchiveLoadFreshProcess)
     ->Arg(1)
@@ -171,20 +190,9 @@ BENCHMARK(BM_ArchiveLoadFreshProcess)
 void BM_PlainWrite(benchmark::State& state) {
     const int mb = static_cast<int>(state.range(0));
     const Synthetic& source = Archive(mb);
-    const std::vector<char> chunk(64 * 1024, 'x');
     const std::string target = PathFor(mb, "plain");
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(target.c_str(), "wb");
-        for (std::int64_t left = source.bytes; left > 0;) {
-            const auto n = static_cast<std::size_t>(
-                left < static_cast<std::int64_t>(chunk.size()) ? left : chunk.size());
-            std::fwrite(chunk.data(), 1, n, f);
-            left -= static_cast<std::int64_t>(n);
-        }
-        std::fflush(f);
-        fsync(fileno(f));
-        std::fclose(f);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(benchsupport::WriteAndSync(target, source.bytes));
     state.SetBytesProcessed(source.bytes * state.iterations());
     std::remove(target.c_str());
 }
@@ -193,18 +201,56 @@ BENCHMARK(BM_PlainWrite)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecon
 void BM_PlainRead(benchmark::State& state) {
     const int mb = static_cast<int>(state.range(0));
     const Synthetic& source = Archive(mb);
-    std::vector<char> chunk(64 * 1024);
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(source.path.c_str(), "rb");
-        std::size_t total = 0;
-        while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f))
-            total += n;
-        std::fclose(f);
-        benchmark::DoNotOptimize(total);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(benchsupport::ReadWholeFile(source.path));
     state.SetBytesProcessed(source.bytes * state.iterations());
 }
 BENCHMARK(BM_PlainRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The warm load beside a plain read of the same file, both in every iteration.
+void BM_ArchiveLoadVsRead(benchmark::State& state) {
+    const int mb = static_cast<int>(state.range(0));
+    const Synthetic& source = Archive(mb);
+    clsArchivio::clsLoadArchive options;
+    options.archiveKey = Key();
+    const clsString path(source.path.c_str());
+    double loadSeconds = 0, readSeconds = 0;
+    for (auto _ : state) {
+        readSeconds += benchsupport::TimedSeconds(
+            [&] { return benchsupport::ReadWholeFile(source.path) == source.bytes; });
+        loadSeconds += benchsupport::TimedSeconds([&] {
+            clsArchivio archive;
+            return archive.LoadArchive(path, options) == clsArchivio::kLoadOk;
+        });
+    }
+    state.SetBytesProcessed(source.bytes * state.iterations());
+    benchsupport::SetSpeedCounters(state, "load_ms", loadSeconds, "read_ms", readSeconds,
+                                   "speed_vs_read");
+}
+BENCHMARK(BM_ArchiveLoadVsRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// The save (temporary file, fsync, rename) beside a plain write and fsync of
+// as many bytes, both in every iteration.
+void BM_ArchiveSaveVsWrite(benchmark::State& state) {
+    const int mb = static_cast<int>(state.range(0));
+    Synthetic& source = Archive(mb);
+    const clsString target(PathFor(mb, "save").c_str());
+    const std::string plain = PathFor(mb, "plain");
+    double saveSeconds = 0, writeSeconds = 0;
+    for (auto _ : state) {
+        writeSeconds += benchsupport::TimedSeconds(
+            [&] { return benchsupport::WriteAndSync(plain, source.bytes); });
+        saveSeconds += benchsupport::TimedSeconds([&] {
+            return source.archive->SaveAs(target, 1, Key(), false, false, false, "");
+        });
+    }
+    state.SetBytesProcessed(source.bytes * state.iterations());
+    benchsupport::SetSpeedCounters(state, "save_ms", saveSeconds, "write_ms", writeSeconds,
+                                   "speed_vs_write");
+    std::remove(target.c_str());
+    std::remove(plain.c_str());
+}
+BENCHMARK(BM_ArchiveSaveVsWrite)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // A loaded archive (no row modified) with 1 % of its rows touched.
 void BM_ArchiveChangesOnlySave(benchmark::State& state) {

@@ -1,6 +1,7 @@
 // Tablefile: an archive file of the scratch folder holding one table of many
 // rows, written once per program for the benchmarks that load it through the
-// archive component.
+// archive component; and the plain file reads and writes that archive loads
+// and saves are measured beside.
 #pragma once
 
 #include "QuilBase/Basesettings.h"
@@ -10,7 +11,12 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace benchsupport {
 
@@ -32,6 +38,56 @@ quilbase::clsString SaveTableFile(const char* fileName, const char* table, const
     const quilbase::clsString file((ScratchFolder() + "/" + fileName).c_str());
     archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, false, false, false, "");
     return file;
+}
+
+// The yardstick of a load: every byte of the file read in 64 KB blocks
+// through stdio. Answers the bytes read.
+inline std::int64_t ReadWholeFile(const std::string& path) {
+    std::vector<char> chunk(64 * 1024);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    std::int64_t total = 0;
+    while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f))
+        total += static_cast<std::int64_t>(n);
+    std::fclose(f);
+    return total;
+}
+
+// The yardstick of a save: bytes bytes written in 64 KB blocks through stdio
+// to a new file at path, then flushed and synced as a save syncs its file.
+inline bool WriteAndSync(const std::string& path, std::int64_t bytes) {
+    const std::vector<char> chunk(64 * 1024, 'x');
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = true;
+    for (std::int64_t left = bytes; ok && left > 0;) {
+        const auto n = static_cast<std::size_t>(
+            left < static_cast<std::int64_t>(chunk.size()) ? left : chunk.size());
+        ok = std::fwrite(chunk.data(), 1, n, f) == n;
+        left -= static_cast<std::int64_t>(n);
+    }
+    ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
+    return std::fclose(f) == 0 && ok;
+}
+
+// Seconds one call of f takes; its answer is kept from the optimiser.
+template <class F> double TimedSeconds(F&& f) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(f());
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The counters of a case that timed its own work and its yardstick over the
+// same iterations: the milliseconds of one iteration of each under their
+// names, and the work's speed as a share of the yardstick's (yardstick time
+// / work time; 1 is as fast as the yardstick).
+inline void SetSpeedCounters(benchmark::State& state, const char* oursName, double oursSeconds,
+                             const char* anchorName, double anchorSeconds, const char* ratioName) {
+    const double runs = static_cast<double>(state.iterations());
+    state.counters[oursName] = runs > 0 ? oursSeconds / runs * 1e3 : 0;
+    state.counters[anchorName] = runs > 0 ? anchorSeconds / runs * 1e3 : 0;
+    state.counters[ratioName] = oursSeconds > 0 ? anchorSeconds / oursSeconds : 0;
 }
 
 } // namespace benchsupport

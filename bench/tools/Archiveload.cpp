@@ -6,10 +6,11 @@
 // loads the archive at PATH twice under KEY, the second time after the first
 // archive is gone, and prints one line:
 //
-//   first_seconds warm_seconds peak_kilobytes
+//   first_seconds warm_seconds peak_kilobytes start_kilobytes
 //
 // the peak being the process's resident high-water mark right after the
-// first load, while its archive is still held. Exits 1 when a load fails.
+// first load, while its archive is still held, and the start its resident
+// size before that load. Exits 1 when a load fails.
 #include "archive/Clsarchivio.h"
 
 #include <chrono>
@@ -19,13 +20,16 @@
 
 namespace {
 
-long PeakKilobytes() {
+// A size line of the process's status ("VmHWM:", "VmRSS:") in kilobytes.
+long StatusKilobytes(const char* field) {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     if (!status) return -1;
     char line[256];
     long kilobytes = -1;
+    const std::size_t length = std::strlen(field);
     while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, "VmHWM:", 6) == 0) kilobytes = std::strtol(line + 6, nullptr, 10);
+        if (std::strncmp(line, field, length) == 0)
+            kilobytes = std::strtol(line + length, nullptr, 10);
     std::fclose(status);
     return kilobytes;
 }
@@ -39,14 +43,15 @@ int main(int argc, char** argv) {
     zorvan::clsArchivio::clsLoadArchive options;
     options.archiveKey = static_cast<int>(std::strtol(argv[2], nullptr, 10));
     double seconds[2] = {0, 0};
+    const long before = StatusKilobytes("VmRSS:");
     long peak = -1;
     for (double& spent : seconds) {
         const auto start = Clock::now();
         zorvan::clsArchivio archive;
         if (archive.LoadArchive(path, options) != zorvan::clsArchivio::kLoadOk) return 1;
         spent = std::chrono::duration<double>(Clock::now() - start).count();
-        if (peak < 0) peak = PeakKilobytes();
+        if (peak < 0) peak = StatusKilobytes("VmHWM:");
     }
-    std::printf("%.6f %.6f %ld\n", seconds[0], seconds[1], peak);
+    std::printf("%.6f %.6f %ld %ld\n", seconds[0], seconds[1], peak, before);
     return 0;
 }

@@ -96,33 +96,7 @@ void Fill(clsArchivio& archive) {
 
 // Every table with its definition and every cell, in name order.
 std::string Dump(clsArchivio& archive) {
-    clsStrings names;
-    archive.ListTables(names, -1, false, false);
-    // The archive lists its tables sorted only once a lookup has sorted them.
-    names.Sort(nullptr);
-    std::string out;
-    for (int t = 0; t < names.Count(); ++t) {
-        clsRowSet* table = archive.FindRowSet(names.ValueAt(t));
-        // The reader files a table of folder 0 under folder 1.
-        const int folder = table->GetFolder() < 1 ? 1 : table->GetFolder();
-        out += table->GetName().ToStd() + " folder " + std::to_string(folder) + " [" +
-               table->GetFieldsText().ToStd() + "] " + table->GetFieldTypes().ToStd() + "\n";
-        for (int r = 0; r < table->GetRowCount(); ++r) {
-            out += "  row " + std::to_string(table->GetRowId(r)) + ":";
-            for (int c = 0; c < table->GetColCount(); ++c) {
-                if (table->IsArray(c)) {
-                    out += " {";
-                    for (int i = 0; i < table->GetFieldArrayCount(c, r); ++i)
-                        out += "<" + table->GetTextField(c, r, i).ToStd() + ">";
-                    out += "}";
-                } else {
-                    out += " <" + table->GetTextField(c, r).ToStd() + ">";
-                }
-            }
-            out += "\n";
-        }
-    }
-    return out;
+    return testsupport::DumpTables(archive);
 }
 
 class ArchiveFile : public ::testing::Test {

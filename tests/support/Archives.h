@@ -3,11 +3,13 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Rowsets.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace testsupport {
 
@@ -31,6 +33,40 @@ inline int AddValues(zorvan::clsRowSet& table, std::initializer_list<const char*
     for (const char* value : values)
         table.SetTextField(col++, value, row, 0);
     return row;
+}
+
+// Every table with its definition and every cell, in name order; arrays
+// element by element. Rows marked deleted are left out when deletedRows is
+// false (a save does not write them).
+inline std::string DumpTables(zorvan::clsArchivio& archive, bool deletedRows = true) {
+    quilbase::clsStrings names;
+    archive.ListTables(names, -1, false, false);
+    // The archive lists its tables sorted only once a lookup has sorted them.
+    names.Sort(nullptr);
+    std::string out;
+    for (int t = 0; t < names.Count(); ++t) {
+        zorvan::clsRowSet* table = archive.FindRowSet(names.ValueAt(t));
+        // The reader files a table of folder 0 under folder 1.
+        const int folder = table->GetFolder() < 1 ? 1 : table->GetFolder();
+        out += table->GetName().ToStd() + " folder " + std::to_string(folder) + " [" +
+               table->GetFieldsText().ToStd() + "] " + table->GetFieldTypes().ToStd() + "\n";
+        for (int r = 0; r < table->GetRowCount(); ++r) {
+            if (!deletedRows && table->IsRowDeleted(r)) continue;
+            out += "  row " + std::to_string(table->GetRowId(r)) + ":";
+            for (int c = 0; c < table->GetColCount(); ++c) {
+                if (table->IsArray(c)) {
+                    out += " {";
+                    for (int i = 0; i < table->GetFieldArrayCount(c, r); ++i)
+                        out += "<" + table->GetTextField(c, r, i).ToStd() + ">";
+                    out += "}";
+                } else {
+                    out += " <" + table->GetTextField(c, r).ToStd() + ">";
+                }
+            }
+            out += "\n";
+        }
+    }
+    return out;
 }
 
 } // namespace testsupport
