@@ -11,6 +11,7 @@
 // the peak being the process's resident high-water mark right after the
 // first load, while its archive is still held. Exits 1 when a load fails.
 #include "archive/Clsarchivio.h"
+#include "table/Memorypolicy.h"
 
 #include <chrono>
 #include <cstdio>
@@ -33,6 +34,7 @@ long PeakKilobytes() {
 } // namespace
 
 int main(int argc, char** argv) {
+    zorvan::KeepFreedMemory();
     if (argc != 3) return 2;
     using Clock = std::chrono::steady_clock;
     const quilbase::clsString path(argv[1]);

@@ -11,13 +11,16 @@
 #include "table/Clsrow.h"
 #include "table/Clstableinfo.h"
 #include "table/Fieldtypes.h"
+#include "table/Memorypolicy.h"
 #include "tests/support/FailingHeap.h"
 #include "tests/support/Tablecells.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <typeinfo>
+#include <vector>
 
 using quilbase::clsString;
 using testsupport::Str;
@@ -290,4 +293,19 @@ TEST(RowCells, ValuesCopyOnlyBetweenCellsOfOneClass) {
     clsTField<clsString> text;
     EXPECT_FALSE(zorvan::CopyFieldValue(text, formula));
     EXPECT_FALSE(zorvan::CopyFieldValue(formula, text));
+}
+
+// The memory policy is made once: every caller, on any thread, gets the
+// same answer.
+TEST(MemoryPolicy, KeepFreedMemoryIsMadeOnceForEveryCaller) {
+    const bool first = zorvan::KeepFreedMemory();
+    std::vector<char> answers(8);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        threads.emplace_back([&answers, i] { answers[i] = zorvan::KeepFreedMemory(); });
+    for (std::thread& t : threads)
+        t.join();
+    for (const char answer : answers)
+        EXPECT_EQ(answer != 0, first);
+    EXPECT_EQ(zorvan::KeepFreedMemory(), first);
 }
