@@ -8,6 +8,7 @@
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
 #include "app/Nimbraentry.h"
+#include "table/Memorypolicy.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <QImage>
@@ -42,6 +43,7 @@ int WinMain(void*, void*, char*, int) {
 }
 
 int main() {
+    zorvan::KeepFreedMemory();
     int code = WinMain(nullptr, nullptr, nullptr, 0);
     delete Application;
     return code;

@@ -9,12 +9,14 @@
 #include "app/Modello.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/gui/Forms.h"
+#include "table/Memorypolicy.h"
 
 #include <clocale>
 #include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv) {
+    zorvan::KeepFreedMemory();
     if (argc != 2) {
         std::fprintf(stderr, "uso: nimbra_modello <file>\n");
         return 1;

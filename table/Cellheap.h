@@ -1,7 +1,7 @@
 // Cellheap: where the cells (clsField) and rows (clsRow) of the tables live.
 //
-// A loaded archive holds a row object and one cell object per column of each
-// of its rows: millions of small objects of a few sizes that mostly live as
+// A loaded archive holds a row object and one block of cells for each of its
+// rows: millions of small objects of a few sizes that mostly live as
 // long as their table. The general heap gives each its own header, rounds it
 // up and sorts its free lists again and again while a large archive comes and
 // goes. Here they are carved one after the other out of large slabs instead,
@@ -68,7 +68,9 @@
 
 namespace zorvan::cellheap {
 
-inline constexpr std::size_t kLargest = 256;
+// A row's cells come here as one block (Clsrowcells.h): the largest class
+// holds the block of a row of some twenty text columns.
+inline constexpr std::size_t kLargest = 2048;
 
 // The variable that makes Allocate use the slabs under AddressSanitizer
 // (invariant 7).

@@ -156,6 +156,9 @@ public:
     virtual void SetValue(const T& value);
     virtual std::int64_t GetInt64(int idx) const;
 
+    // Takes other's value as it is held, as Clone copies it.
+    void AssignFrom(const clsTField& other) { value_ = other.value_; }
+
 protected:
     T value_{};
 };

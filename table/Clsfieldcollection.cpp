@@ -23,6 +23,15 @@ template <class T> clsField* clsFieldCollection<T>::Clone() const {
     return copy;
 }
 
+template <class T> void clsFieldCollection<T>::AssignFrom(const clsFieldCollection& other) {
+    if (&other == this) return;
+    elements_.Clear(true, true);
+    if (!elements_.SetCapacity(other.elements_.Count()))
+        quilbase::ThrowError("clsPCollection: not enough memory");
+    for (int i = 0; i < other.elements_.Count(); ++i)
+        elements_.Add(new T(*other.elements_.Get(i)));
+}
+
 template <class T> T* clsFieldCollection<T>::Slot(int idx) {
     if (idx < 0 || idx >= kMaxElements) return nullptr;
     while (elements_.Count() <= idx) {

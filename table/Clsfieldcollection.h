@@ -90,6 +90,10 @@ public:
 
     virtual std::int64_t GetInt64(int idx) const;
 
+    // Takes copies of other's elements in place of its own, as Clone copies
+    // them; raises "clsPCollection: not enough memory" as Clone does.
+    void AssignFrom(const clsFieldCollection& other);
+
     // Element idx, or null out of range.
     const T* ElementAt(int idx) const { return elements_.Get(idx); }
 

@@ -197,7 +197,7 @@ clsRowData::clsRowData(clsRowSet* owner, bool build) : clsRow(owner) {
 }
 
 clsRowData::~clsRowData() {
-    cells_.Clear(true, false);
+    cells_.Clear();
 }
 
 clsField* clsRowData::CreateField(char letter, const clsString& formulaText) {
@@ -218,7 +218,7 @@ clsField* clsRowData::GetFieldEx(std::intptr_t /*x*/) const {
 
 void clsRowData::Clear() {
     SetModified();
-    cells_.Clear(true, true);
+    cells_.Clear();
 }
 
 bool clsRowData::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
@@ -233,7 +233,7 @@ bool clsRowData::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
             clsField* mine = cells_.Get(col);
             if (!mine) continue;
             if (const clsField* theirs = other->GetField(i))
-                cells_.SetItem(col, CopyCell(*theirs, *mine), false);
+                CopyCell(col, *theirs);
             else
                 mine->SetString(quilbase::EmptyString(), 0);
         }
@@ -253,8 +253,8 @@ void clsRowData::BuildJoined(const clsRow* left, const clsRow* right, int split)
     const int rightCount = right ? right->GetFieldCount() : 0;
     const clsString& letters = owner_->GetDefinition().GetTypeLetters();
     const int n = letters.Length();
-    cells_.Clear(true, true);
-    if (!cells_.SetCapacity(n)) quilbase::ThrowError("clsPCollection: not enough memory");
+    // Every cell in the row's one block; a copy lands in the cell there.
+    cells_.Build(letters);
     for (int col = 0; col < n; ++col) {
         // The right side's copy comes last, so it wins where both reach.
         const clsRow* from = nullptr;
@@ -265,16 +265,16 @@ void clsRowData::BuildJoined(const clsRow* left, const clsRow* right, int split)
         } else if (left && col < leftCount) {
             from = left;
         }
+        clsField* cell = cells_.Get(col);
         if (const clsField* theirs = from ? from->GetField(at) : nullptr) {
-            clsField* copy = theirs->Clone();
-            if (cells_.Add(copy) < 0) {
-                delete copy;
-                quilbase::ThrowError("clsPCollection: not enough memory");
-            }
+            if (!cell || !CopyFieldValue(*cell, *theirs)) cells_.Replace(col, theirs->Clone());
             continue;
         }
-        clsField* cell = CreateField(letters[col], clsString());
         if (!cell) quilbase::ThrowError("clsPCollection: not enough memory");
+        // As a cell of the definition starts (CreateField), and the empty
+        // value CopyFrom gives a cell its side does not have.
+        SetModified();
+        if (!IsArrayLetter(letters[col])) cell->SetString(quilbase::EmptyString(), 0);
         if (from) cell->SetString(quilbase::EmptyString(), 0);
     }
     if (deleted) MarkDeleted();
@@ -283,11 +283,14 @@ void clsRowData::BuildJoined(const clsRow* left, const clsRow* right, int split)
 // A formula cell copied into a formula column stays a formula cell, now of
 // this row, so the copy computes and saves its formula; anything else is
 // copied as the value it holds.
-clsField* clsRowData::CopyCell(const clsField& theirs, const clsField& mine) {
+void clsRowData::CopyCell(int col, const clsField& theirs) {
+    clsField* mine = cells_.Get(col);
+    if (!mine || CopyFieldValue(*mine, theirs)) return;
     using FormulaCell = clsTFormulaField<clsString>;
     const auto* formula = dynamic_cast<const FormulaCell*>(&theirs);
-    if (formula && dynamic_cast<const FormulaCell*>(&mine)) return formula->CopyFor(this);
-    return theirs.Clone();
+    clsField* copy = formula && dynamic_cast<const FormulaCell*>(mine) ? formula->CopyFor(this)
+                                                                       : theirs.Clone();
+    cells_.Replace(col, copy);
 }
 
 int clsRowData::EvaluateField(clsArchivio* archive, clsRowSet* /*rowSet*/,
@@ -494,7 +497,7 @@ int clsRowData::AddField(clsField* field) {
 bool clsRowData::RemoveField(int col) {
     if (col < 0 || col >= cells_.Count()) return false;
     SetModified();
-    return cells_.Delete(col, true);
+    return cells_.Remove(col);
 }
 
 void clsRowData::SetValues(const clsCStrings& texts, const quilbase::clsCInts& skipCols) {
@@ -525,14 +528,16 @@ int clsRowData::BuildFields(const clsTableInfo& definition) {
     SetModified();
     const clsString& letters = definition.GetTypeLetters();
     const int n = letters.Length();
-    cells_.Clear(true, true);
-    cells_.SetCapacity(n);
+    // Every cell but a formula's in the row's one block.
+    cells_.Build(letters);
     for (int i = 0; i < n; ++i) {
         const char letter = letters[i];
-        const clsString formula = letter == kFormulaLetter
-                                      ? definition.GetFormulas().ValueOf(definition.GetFieldName(i))
-                                      : clsString();
-        CreateField(letter, formula);
+        SetModified();
+        if (letter == kFormulaLetter) {
+            const clsString formula = definition.GetFormulas().ValueOf(definition.GetFieldName(i));
+            cells_.Replace(i, new clsTFormulaField<clsString>(this, formula));
+        }
+        if (!IsArrayLetter(letter)) cells_.Get(i)->SetString(quilbase::EmptyString(), 0);
     }
     return cells_.Count();
 }

@@ -71,6 +71,7 @@
 #include "table/Cellheap.h"
 #include "table/Clsblobid.h"
 #include "table/Clsfield.h"
+#include "table/Clsrowcells.h"
 
 #include <cstdint>
 
@@ -307,10 +308,12 @@ private:
     // The cell at col for a setter, after marking the row modified; null
     // (row untouched) when it is missing.
     clsField* CellToSet(int col);
-    // The new cell of a column that receives theirs in place of mine.
-    clsField* CopyCell(const clsField& theirs, const clsField& mine);
+    // Column col takes theirs: its value copied into the cell there when both
+    // are of one plain class, else a new cell in its place.
+    void CopyCell(int col, const clsField& theirs);
 
-    FieldList cells_{1};
+    // One block holds the cells BuildFields makes (Clsrowcells.h).
+    clsRowCells cells_;
 };
 
 class clsRowReference : public clsRow {

@@ -3,45 +3,94 @@
 #include "table/Clsfield.h"
 #include "table/Clsfieldcollection.h"
 
+#include <new>
+#include <typeinfo>
+
 namespace zorvan {
 
 namespace {
 
-template <class T> clsField* NewCell(bool array) {
-    if (array) return new clsFieldCollection<T>;
-    return new clsTField<T>;
+// Calls visit.template operator()<Cell>() with the class of the letter's cell
+// (not for '=').
+template <class Visit> decltype(auto) VisitCellClass(char letter, Visit&& visit) {
+    const FieldType* type = FindFieldType(letter);
+    const bool array = type && IsArrayLetter(letter);
+    const auto pick = [&]<class T>() -> decltype(auto) {
+        if (array) return visit.template operator()<clsFieldCollection<T>>();
+        return visit.template operator()<clsTField<T>>();
+    };
+    if (!type) return visit.template operator()<clsTField<clsString>>();
+    switch (type->kind) {
+    case FieldKind::Text:
+        return pick.template operator()<clsString>();
+    case FieldKind::Bool:
+        return pick.template operator()<bool>();
+    case FieldKind::Currency:
+        return pick.template operator()<clsCurrency>();
+    case FieldKind::DateTime:
+        return pick.template operator()<clsDateTime>();
+    case FieldKind::Double:
+        return pick.template operator()<double>();
+    case FieldKind::Char:
+        return pick.template operator()<char>();
+    case FieldKind::Short:
+        return pick.template operator()<short>();
+    case FieldKind::Int:
+        return pick.template operator()<int>();
+    case FieldKind::Float:
+        return pick.template operator()<float>();
+    case FieldKind::UInt64:
+        return pick.template operator()<std::uint64_t>();
+    }
+    return visit.template operator()<clsTField<clsString>>();
 }
+
+constexpr std::size_t RoundedBytes(std::size_t bytes) {
+    return (bytes + kFieldAlign - 1) / kFieldAlign * kFieldAlign;
+}
+
+template <class Cell> bool CopyIfClass(clsField& to, const clsField& from) {
+    if (typeid(from) != typeid(Cell)) return false;
+    static_cast<Cell&>(to).AssignFrom(static_cast<const Cell&>(from));
+    return true;
+}
+
+template <class... T> bool CopyAnyClass(clsField& to, const clsField& from) {
+    return (CopyIfClass<clsTField<T>>(to, from) || ...) ||
+           (CopyIfClass<clsFieldCollection<T>>(to, from) || ...);
+}
+
+template <class... T> constexpr bool AlignedForAll() {
+    return ((alignof(clsTField<T>) <= kFieldAlign) && ...) &&
+           ((alignof(clsFieldCollection<T>) <= kFieldAlign) && ...);
+}
+
+static_assert(AlignedForAll<clsString, bool, clsCurrency, clsDateTime, double, char, short, int,
+                            float, std::uint64_t>(),
+              "every cell class fits kFieldAlign");
 
 } // namespace
 
 clsField* NewFieldForLetter(char letter) {
     if (letter == kFormulaLetter) return nullptr;
-    const FieldType* type = FindFieldType(letter);
-    if (!type) return new clsTField<clsString>;
-    const bool array = IsArrayLetter(letter);
-    switch (type->kind) {
-    case FieldKind::Text:
-        return NewCell<clsString>(array);
-    case FieldKind::Bool:
-        return NewCell<bool>(array);
-    case FieldKind::Currency:
-        return NewCell<clsCurrency>(array);
-    case FieldKind::DateTime:
-        return NewCell<clsDateTime>(array);
-    case FieldKind::Double:
-        return NewCell<double>(array);
-    case FieldKind::Char:
-        return NewCell<char>(array);
-    case FieldKind::Short:
-        return NewCell<short>(array);
-    case FieldKind::Int:
-        return NewCell<int>(array);
-    case FieldKind::Float:
-        return NewCell<float>(array);
-    case FieldKind::UInt64:
-        return NewCell<std::uint64_t>(array);
-    }
-    return new clsTField<clsString>;
+    return VisitCellClass(letter, []<class Cell>() -> clsField* { return new Cell; });
+}
+
+std::size_t FieldBytesForLetter(char letter) {
+    if (letter == kFormulaLetter) return 0;
+    return VisitCellClass(letter,
+                          []<class Cell>() -> std::size_t { return RoundedBytes(sizeof(Cell)); });
+}
+
+clsField* BuildFieldForLetter(char letter, void* where) {
+    if (letter == kFormulaLetter) return nullptr;
+    return VisitCellClass(letter, [where]<class Cell>() -> clsField* { return ::new (where) Cell; });
+}
+
+bool CopyFieldValue(clsField& to, const clsField& from) {
+    if (typeid(to) != typeid(from)) return false;
+    return CopyAnyClass<clsString, int, double, clsCurrency, clsDateTime, bool, char, short, float,
+                        std::uint64_t>(to, from);
 }
 
 } // namespace zorvan

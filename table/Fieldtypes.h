@@ -27,6 +27,7 @@
 
 #include "QuilBase/Baseutils.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zorvan {
@@ -100,6 +101,21 @@ inline bool IsStoredLetter(char letter) {
 // array for a listed lower-case letter, a text value for unlisted letters.
 // Null for '=': formula cells are made by their row. The caller owns the cell.
 clsField* NewFieldForLetter(char letter);
+
+// Cells built in place, where a row keeps all of its cells in one block
+// (Clsrowcells.h). Every in-place size is a multiple of kFieldAlign, and a
+// cell built at an address aligned to it is aligned for its class.
+inline constexpr std::size_t kFieldAlign = 8;
+// The bytes the cell of NewFieldForLetter takes in place; 0 for '='.
+std::size_t FieldBytesForLetter(char letter);
+// The cell NewFieldForLetter would make, built at where (FieldBytesForLetter
+// bytes, aligned to kFieldAlign); null for '='. The caller runs its
+// destructor and never deletes it.
+clsField* BuildFieldForLetter(char letter, void* where);
+// Copies from's value into to when both are of the same class, one of those
+// NewFieldForLetter makes (a formula or linked cell is not), and answers
+// whether it did. The copy holds what from->Clone() would.
+bool CopyFieldValue(clsField& to, const clsField& from);
 
 static_assert(
     [] {

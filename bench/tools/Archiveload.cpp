@@ -12,6 +12,7 @@
 // first load, while its archive is still held, and the start its resident
 // size before that load. Exits 1 when a load fails.
 #include "archive/Clsarchivio.h"
+#include "table/Memorypolicy.h"
 
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,7 @@ long StatusKilobytes(const char* field) {
 } // namespace
 
 int main(int argc, char** argv) {
+    zorvan::KeepFreedMemory();
     if (argc != 3) return 2;
     using Clock = std::chrono::steady_clock;
     const quilbase::clsString path(argv[1]);

@@ -1,0 +1,10 @@
+// The benchmarks run under the engine's memory policy, as the programs do;
+// their main is Google Benchmark's, so the call is made while the program
+// starts.
+#include "table/Memorypolicy.h"
+
+namespace {
+
+[[maybe_unused]] const bool kFreedMemoryKept = zorvan::KeepFreedMemory();
+
+} // namespace

@@ -1,0 +1,132 @@
+#include "table/Clsrowcells.h"
+
+#include "QuilBase/Slotarray.h"
+#include "table/Cellheap.h"
+#include "table/Clsfield.h"
+#include "table/Fieldtypes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace zorvan {
+
+namespace {
+
+static_assert(sizeof(clsField*) % kFieldAlign == 0, "cells after the slots stay aligned");
+
+// The growth of clsPCollection::Add, so AddField one cell at a time grows as
+// it did.
+int GrowthFor(int count, int capacity) {
+    return std::max(count + 2, capacity * 5 / 4 + 1);
+}
+
+} // namespace
+
+void clsRowCells::Build(const quilbase::clsString& letters) {
+    Clear();
+    const int n = letters.Length();
+    if (n == 0) return;
+    std::size_t bytes = sizeof(clsField*) * static_cast<std::size_t>(n);
+    for (int i = 0; i < n; ++i)
+        bytes += FieldBytesForLetter(letters[i]);
+    block_ = static_cast<char*>(cellheap::Allocate(bytes));
+    blockBytes_ = bytes;
+    slots_ = reinterpret_cast<clsField**>(block_);
+    std::memset(static_cast<void*>(slots_), 0, sizeof(clsField*) * static_cast<std::size_t>(n));
+    capacity_ = n;
+    slotsInBlock_ = true;
+    char* at = block_ + sizeof(clsField*) * static_cast<std::size_t>(n);
+    for (int i = 0; i < n; ++i) {
+        // Counted before the cell is built, so a cell that raises leaves
+        // every earlier one to Clear.
+        count_ = i + 1;
+        slots_[i] = BuildFieldForLetter(letters[i], at);
+        at += FieldBytesForLetter(letters[i]);
+    }
+}
+
+int clsRowCells::Add(clsField* cell) {
+    if (count_ >= capacity_) {
+        const int capacity = GrowthFor(count_, capacity_);
+        auto* fresh = quilbase::AllocateSlots<clsField*>(capacity);
+        if (!fresh) return -1;
+        if (count_ > 0)
+            std::memcpy(static_cast<void*>(fresh), slots_,
+                        sizeof(clsField*) * static_cast<std::size_t>(count_));
+        if (!slotsInBlock_) quilbase::FreeSlots(slots_);
+        slots_ = fresh;
+        capacity_ = capacity;
+        slotsInBlock_ = false;
+    }
+    slots_[count_] = cell;
+    return count_++;
+}
+
+bool clsRowCells::Replace(int i, clsField* cell) {
+    if (i < 0 || i >= count_) return false;
+    clsField* old = slots_[i];
+    slots_[i] = cell;
+    if (old != cell) End(old);
+    return true;
+}
+
+bool clsRowCells::Remove(int i) {
+    if (i < 0 || i >= count_) return false;
+    clsField* old = slots_[i];
+    std::memmove(static_cast<void*>(slots_ + i), slots_ + i + 1,
+                 sizeof(clsField*) * static_cast<std::size_t>(count_ - i - 1));
+    --count_;
+    slots_[count_] = nullptr;
+    while (count_ > 0 && slots_[count_ - 1] == nullptr)
+        --count_;
+    End(old);
+    return true;
+}
+
+bool clsRowCells::Swap(int i, int j) {
+    if (i < 0 || j < 0 || i >= count_ || j >= count_) return false;
+    std::swap(slots_[i], slots_[j]);
+    return true;
+}
+
+bool clsRowCells::Move(int from, int to) {
+    if (from < 0 || to < 0 || from >= count_ || to >= count_ || from == to) return false;
+    quilbase::MoveSlot(slots_, from, to);
+    return true;
+}
+
+void clsRowCells::Clear() {
+    for (int i = 0; i < count_; ++i) {
+        clsField* cell = slots_[i];
+        slots_[i] = nullptr;
+        End(cell);
+    }
+    count_ = 0;
+    FreeStorage();
+}
+
+bool clsRowCells::InBlock(const clsField* cell) const {
+    const std::less_equal<const void*> atOrBefore;
+    return block_ && cell && atOrBefore(block_, cell) && !atOrBefore(block_ + blockBytes_, cell);
+}
+
+void clsRowCells::End(clsField* cell) {
+    if (!cell) return;
+    if (InBlock(cell))
+        cell->~clsField();
+    else
+        delete cell;
+}
+
+void clsRowCells::FreeStorage() {
+    if (!slotsInBlock_) quilbase::FreeSlots(slots_);
+    if (block_) cellheap::Release(block_, blockBytes_);
+    block_ = nullptr;
+    blockBytes_ = 0;
+    slots_ = nullptr;
+    capacity_ = 0;
+    slotsInBlock_ = false;
+}
+
+} // namespace zorvan
