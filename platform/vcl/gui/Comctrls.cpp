@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -140,6 +141,24 @@ private:
 
     QString typed_;
     bool typing_ = false;
+};
+
+// The page control's tabs: with the focus, the active tab's caption is
+// framed by a dotted rectangle, as Windows marks it.
+class PageTabs : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QTabBar::paintEvent(e);
+        if (!hasFocus() || currentIndex() < 0) return;
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::WindowText));
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(tabRect(currentIndex()).adjusted(3, 3, -4, -4));
+    }
 };
 
 QDate QtDate(TDateTime value) {
@@ -310,7 +329,7 @@ int TTabSheet::PageIndex() const {
 // --- TPageControl ---------------------------------------------------------------
 
 TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
-    bar_ = new QTabBar(Widget());
+    bar_ = new PageTabs(Widget());
     bar_->setDrawBase(true);
     bar_->setExpanding(false);
     bar_->show();
