@@ -371,6 +371,8 @@ void TfrmMainNimbra::BuildPages() {
                                                   goThumbTracking});                               \
         /* Rows move by rewriting Ordine; Parametri has none. */                                   \
         if (std::string(#name) != "grdParametri") g->RowMovingField = "Ordine";                    \
+        /* The instalments are typed along a row: Tab goes to the next cell. */                    \
+        if (std::string(#name) == "grdRate") g->SetOptions(g->Options() + TGridOptions{goTabs});   \
         g->SetZorvanDataSource(Find<TZorvanDataSource>(#source));                                  \
         g->SetHiddenColumns(hidden);                                                               \
     }

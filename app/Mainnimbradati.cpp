@@ -488,6 +488,9 @@ void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
 
 void TfrmMainNimbra::actNewExecute(TObject*) {
     if (!DataSetCorrente) return;
+    // What is being typed belongs to the row it was typed on (Ins is typed
+    // in a field as well as pressed on the tool bar).
+    ScriviControlloAttivo();
     // A data set refuses a new row by raising before it (the template list
     // asks first): its text is the answer, and the window goes on.
     try {

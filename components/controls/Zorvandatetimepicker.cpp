@@ -1,6 +1,7 @@
 #include "components/controls/Zorvandatetimepicker.h"
 
 #include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvaninput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 void TZorvanDateTimePicker::ShowData() {
@@ -37,4 +38,9 @@ void TZorvanDateTimePicker::DoExit() {
             FShownDate = Date();
     }
     TDateTimePicker::DoExit();
+}
+
+void TZorvanDateTimePicker::TypedDateRefused(const AnsiString& typed) {
+    // The date column's own check gives the warning and its words.
+    AcceptTypedAs('D', FBinding.FieldName, typed);
 }

@@ -13,6 +13,9 @@
 //   2. What is written is the day alone, "dd/mm/yyyy" (empty for a zero
 //      date); once written it is the shown date of invariant 1.
 //   3. The binding rules of Zorvanbinding.h hold.
+//   4. A typed text that is no date is refused as every bound field refuses
+//      a value: one warning naming the field and the text (Zorvaninput);
+//      nothing is written and the picker keeps the date it showed.
 #pragma once
 
 #include "components/controls/Zorvanbinding.h"
@@ -28,6 +31,9 @@ public:
     void Clear();
     // Writes the shown value back, then the ordinary exit handling.
     void DoExit() override;
+
+protected:
+    void TypedDateRefused(const AnsiString& typed) override;
 
 private:
     // The Date the last ShowData or write left (invariant 1).

@@ -203,6 +203,11 @@ protected:
     void RowHeightsChanged() override;
     void KeyDown(WORD& key, TShiftState shift) override;
     void KeyPress(char& key) override;
+    // Ctrl+Canc deletes the grid's own row, whatever the window's short
+    // cuts make of it elsewhere.
+    bool KeepsKey(WORD key, TShiftState shift) override {
+        return key == VK_DELETE && shift.Contains(ssCtrl);
+    }
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void DblClick() override;
     void ColumnMoved(int fromIndex, int toIndex) override;

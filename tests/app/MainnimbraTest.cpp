@@ -225,7 +225,8 @@ TEST_F(MainWindow, ShortCutsMenusAndRegionsAreTheDesignedOnes) {
         const char* action;
         const char* text;
     } keys[] = {{"actOk", "F10"},   {"actFirst", "Ctrl+F11"}, {"actPrevious", "F11"},
-                {"actNext", "F12"}, {"actLast", "Ctrl+F12"},  {"actNew", ""}};
+                {"actNext", "F12"}, {"actLast", "Ctrl+F12"},  {"actNew", "Ins"},
+                {"actDelete", "Ctrl+Canc"}, {"actRefresh", ""}};
     for (const Key& k : keys)
         EXPECT_EQ(ShortCutToText(w.Find<TAction>(k.action)->ShortCut()), k.text) << k.action;
 

@@ -10,6 +10,9 @@
 //   3. A short cut is the virtual key in the low byte with scShift, scCtrl
 //      and scAlt above it, as the VCL packs it; 0 is none.
 //   4. Links are plain pointers cleared when either side goes.
+//   5. A button's tooltip is the hint with the action's short cut after it,
+//      "Cancella la scheda corrente (Ctrl+Canc)"; a menu item shows the short
+//      cut beside its caption.
 #pragma once
 
 #include "platform/vcl/core/Classes.h"

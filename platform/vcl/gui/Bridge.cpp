@@ -172,6 +172,18 @@ int QtKeyFromVirtualKey(WORD vk, bool& keypad) {
     return Qt::Key_unknown;
 }
 
+QKeySequence QtKeyOfShortCut(WORD shortCut) {
+    const WORD vk = shortCut & 0xFF;
+    bool keypad = false;
+    const int key = vk ? QtKeyFromVirtualKey(vk, keypad) : Qt::Key_unknown;
+    if (key == Qt::Key_unknown) return QKeySequence();
+    Qt::KeyboardModifiers modifiers;
+    if (shortCut & 0x2000) modifiers |= Qt::ShiftModifier;
+    if (shortCut & 0x4000) modifiers |= Qt::ControlModifier;
+    if (shortCut & 0x8000) modifiers |= Qt::AltModifier;
+    return QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
+}
+
 QString TextOfVirtualKey(WORD vk, bool shift) {
     char c = 0;
     if (IsLetter(vk))

@@ -10,7 +10,8 @@
 // to 0 stops there. Tab moves the focus before any of this unless the control
 // wants it (WM_GETDLGCODE answers DLGC_WANTTAB), in the layer's tab order
 // rather than Qt's focus chain; Enter and Escape go to the window's buttons
-// first (invariants 14 and 15 of Controls).
+// first, Ctrl+Tab and Ctrl+PgDn to the page controls (invariants 14, 15 and
+// 16 of Controls).
 //
 // Every way Qt calls the layer (a widget's events, a scroll area's viewport
 // events, the signals the controls connect) runs through RunHandler, so an
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QWheelEvent>
@@ -41,6 +43,9 @@ bool MouseButtonFromQt(Qt::MouseButton button, TMouseButton& out);
 WORD VirtualKeyFromQt(int key, Qt::KeyboardModifiers modifiers);
 // The Qt key of a virtual key's plain key, and whether it is on the keypad.
 int QtKeyFromVirtualKey(WORD vk, bool& keypad);
+// The key sequence of a short cut (Actnlist's packing: the virtual key in
+// the low byte, scShift, scCtrl and scAlt above); empty for none.
+QKeySequence QtKeyOfShortCut(WORD shortCut);
 // What the virtual key's plain key types (the letter in capitals with shift).
 QString TextOfVirtualKey(WORD vk, bool shift);
 // The character KeyPress gets for a key event; false when it types none.
@@ -195,6 +200,10 @@ protected:
         QKeyEvent* current = e;
         std::optional<QKeyEvent> rewritten, retyped;
         WORD key = VirtualKeyFromQt(e->key(), modifiers);
+        if (bool forward = true; IsPageKey(*e, forward) && wc->WidgetPageKey(forward)) {
+            e->accept();
+            return;
+        }
         if ((key == VK_RETURN || key == VK_ESCAPE) &&
             !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
             wc->WidgetDialogKey(key)) {
@@ -280,6 +289,25 @@ private:
     static bool IsTab(const QKeyEvent& e) {
         return (e.key() == Qt::Key_Tab || e.key() == Qt::Key_Backtab) &&
                !(e.modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    }
+    // Ctrl+Tab and Ctrl+PgDn turn forward, with Shift or PgUp back.
+    static bool IsPageKey(const QKeyEvent& e, bool& forward) {
+        const Qt::KeyboardModifiers m = e.modifiers();
+        if (!(m & Qt::ControlModifier) || (m & Qt::AltModifier)) return false;
+        switch (e.key()) {
+        case Qt::Key_Tab:
+            forward = !(m & Qt::ShiftModifier);
+            return true;
+        case Qt::Key_Backtab:
+        case Qt::Key_PageUp:
+            forward = false;
+            return true;
+        case Qt::Key_PageDown:
+            forward = true;
+            return true;
+        default:
+            return false;
+        }
     }
     bool WantsTab() const {
         TWinControl* wc = WinControl();

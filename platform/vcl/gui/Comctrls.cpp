@@ -4,17 +4,22 @@
 #include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Imglist.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTabBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -62,13 +67,97 @@ protected:
         TBridge<QDateEdit>::wheelEvent(e);
     }
     // An empty field stands on its first day; its calendar opens on today's
-    // month instead of that one.
+    // month instead of that one. A typed date is read before it opens.
     void mousePressEvent(QMouseEvent* e) override {
+        RunHandler(this, [this] { ReadTyped(); });
         TBridge<QDateEdit>::mousePressEvent(e);
         if (date() == minimumDate() && calendarWidget()) {
             const QDate today = QDate::currentDate();
             calendarWidget()->setCurrentPage(today.year(), today.month());
         }
+    }
+    // The typed date is read before the control hears that the focus left.
+    void focusOutEvent(QFocusEvent* e) override {
+        RunHandler(this, [this] { ReadTyped(); });
+        TBridge<QDateEdit>::focusOutEvent(e);
+    }
+    // Invariant 8: digits and separators make a typed text of their own,
+    // which the field's sections would otherwise take apart.
+    void PassKey(QKeyEvent* e) override {
+        const QString text = e->text();
+        const bool plain = !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && text.size() == 1 && (text[0].isDigit() || IsSeparator(text[0]))) {
+            if (!typing_) typed_.clear();
+            typing_ = true;
+            typed_ += text;
+            ShowText(typed_);
+            return e->accept();
+        }
+        if (typing_) {
+            switch (e->key()) {
+            case Qt::Key_Backspace:
+                typed_.chop(1);
+                ShowText(typed_);
+                return e->accept();
+            case Qt::Key_Escape:
+                typing_ = false;
+                ShowText(Shown());
+                return e->accept();
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                ReadTyped();
+                return e->accept();
+            default:
+                // Any other key acts on the date typed.
+                ReadTyped();
+                break;
+            }
+        }
+        TBridge<QDateEdit>::PassKey(e);
+    }
+
+private:
+    static bool IsSeparator(QChar c) {
+        return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.');
+    }
+    // The text the field shows for its date.
+    QString Shown() const {
+        return date() == minimumDate() ? specialValueText() : textFromDateTime(dateTime());
+    }
+    // The field's text, written past the field's own parsing.
+    void ShowText(const QString& text) {
+        QSignalBlocker quiet(lineEdit());
+        lineEdit()->setText(text);
+        lineEdit()->setCursorPosition(static_cast<int>(text.size()));
+    }
+    void ReadTyped() {
+        if (!typing_) return;
+        typing_ = false;
+        const QString typed = typed_;
+        ShowText(Shown());
+        if (auto* picker = dynamic_cast<TDateTimePicker*>(control); picker && !typed.isEmpty())
+            picker->TakeTyped(FromQString(typed));
+    }
+
+    QString typed_;
+    bool typing_ = false;
+};
+
+// The page control's tabs: with the focus, the active tab's caption is
+// framed by a dotted rectangle, as Windows marks it.
+class PageTabs : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    void paintEvent(QPaintEvent* e) override {
+        QTabBar::paintEvent(e);
+        if (!hasFocus() || currentIndex() < 0) return;
+        QPainter painter(this);
+        QPen pen(palette().color(QPalette::WindowText));
+        pen.setStyle(Qt::DotLine);
+        painter.setPen(pen);
+        painter.drawRect(tabRect(currentIndex()).adjusted(3, 3, -4, -4));
     }
 };
 
@@ -144,6 +233,57 @@ void TDateTimePicker::DayPicked() {
     value_ = date < 0 ? date - time : date + time;
 }
 
+bool TDateTimePicker::TakeTyped(const AnsiString& typed) {
+    TDateTime day = 0;
+    if (!ReadTypedDate(typed, day)) {
+        TypedDateRefused(typed);
+        return false;
+    }
+    // As a day picked: the field shows it, and DayPicked keeps the time.
+    Field()->setDate(QtDate(day));
+    return true;
+}
+
+bool ReadTypedDate(const AnsiString& text, TDateTime& day) {
+    const std::string typed = Trim(text).Str();
+    if (typed.empty()) return false;
+    const char separator = FormatSettings.DateSeparator;
+    std::string dated;
+    if (std::all_of(typed.begin(), typed.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (typed.size() != 6 && typed.size() != 8) return false;
+        // The fields in the order of the format: two digits each, the year
+        // what is left.
+        std::string order;
+        for (char c : FormatSettings.ShortDateFormat.Str()) {
+            const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            if ((lower == 'd' || lower == 'm' || lower == 'y') &&
+                order.find(lower) == std::string::npos)
+                order += lower;
+        }
+        if (order.size() != 3) order = "dmy";
+        std::size_t at = 0;
+        for (char field : order) {
+            const std::size_t width = field == 'y' ? typed.size() - 4 : 2;
+            if (!dated.empty()) dated += separator;
+            dated += typed.substr(at, width);
+            at += width;
+        }
+    } else {
+        for (char c : typed) {
+            if (c == '/' || c == '-' || c == '.')
+                dated += separator;
+            else if (c >= '0' && c <= '9')
+                dated += c;
+            else
+                return false;
+        }
+    }
+    TDateTime value = 0;
+    if (!TryStrToDateTime(AnsiString(dated.c_str()), value)) return false;
+    day = value;
+    return true;
+}
+
 void TDateTimePicker::WndProc(TMessage& message) {
     if (message.Msg == WM_GETDLGCODE) {
         message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -189,12 +329,18 @@ int TTabSheet::PageIndex() const {
 // --- TPageControl ---------------------------------------------------------------
 
 TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
-    bar_ = new QTabBar(Widget());
+    bar_ = new PageTabs(Widget());
     bar_->setDrawBase(true);
     bar_->setExpanding(false);
     bar_->show();
     QObject::connect(bar_, &QTabBar::tabBarClicked, bar_,
                      [this](int index) { RunHandler(bar_, [this, index] { TabPicked(index); }); });
+    // Code moves the bar's tab with its signals blocked: a change heard here
+    // is the user's, by the arrow keys.
+    QObject::connect(bar_, &QTabBar::currentChanged, bar_,
+                     [this](int index) { RunHandler(bar_, [this, index] { TabPicked(index); }); });
+    // The focus the control takes is the tab bar's, which marks the tab.
+    Widget()->setFocusProxy(bar_);
     SetTabStop(true);
     SetBounds(Left(), Top(), 289, 193);
 }
@@ -276,6 +422,21 @@ void TPageControl::TabPicked(int index) {
     Show(page);
     picking_ = false;
     if (OnChange) OnChange(this);
+}
+
+bool TPageControl::TurnPage(bool goForward) {
+    const int count = PageCount();
+    if (count == 0 || !CanFocus()) return false;
+    // A control on the page writes what it holds as the focus leaves it;
+    // one that keeps the focus (its text refused) keeps the page too.
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != bar_ && Widget()->isAncestorOf(focus)) {
+        Widget()->setFocus(Qt::TabFocusReason);
+        if (QApplication::focusWidget() != bar_) return true;
+    }
+    const int at = std::max(0, ActivePageIndex());
+    TabPicked(goForward ? (at + 1) % count : (at + count - 1) % count);
+    return true;
 }
 
 void TPageControl::SetTabPosition(TTabPosition value) {
@@ -492,7 +653,11 @@ void TToolButton::UpdateLook() {
         Button()->setFont(Font()->ToQFont());
         Button()->setText(ToQString(ShownCaption()));
     }
-    Button()->setToolTip(ToQString(Hint()));
+    // The action's key follows its hint, as the VCL's hints show it.
+    AnsiString tip = Hint();
+    const AnsiString keys = action_ ? ShortCutToText(action_->ShortCut()) : AnsiString();
+    if (!tip.IsEmpty() && !keys.IsEmpty()) tip += " (" + keys + ")";
+    Button()->setToolTip(ToQString(tip));
     TImageList* images = bar ? bar->Images() : nullptr;
     if (images && !line) {
         Button()->setIcon(images->Icon(ImageIndex()));

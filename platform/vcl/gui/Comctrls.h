@@ -13,9 +13,22 @@
 //      No locale is read; the calendar's names are Italian.
 //   3. The field reaches from 01/01/0100 to 31/12/9999; it shows a Date
 //      outside at the nearer end, and Date keeps the value given.
+//   8. A date can be typed whole, over an empty field or a filled one:
+//      digits and separators ("/", "-", ".") replace what the field showed
+//      and are read when the person leaves the field, presses Enter or opens
+//      the calendar (ReadTypedDate). A date read becomes Date as a picked
+//      day does; a text that is no real date leaves Date and the field as
+//      they were and goes to TypedDateRefused. Escape drops the typed text.
 //   4. A page control shows its tab bar at the top or the bottom and the
 //      active sheet in the rest; only the active sheet is visible. OnChange
 //      runs when the user picks a tab, never when code sets ActivePage.
+//   9. A page control takes the focus on its tab bar, which then marks the
+//      active tab; Left and Right pick the tab beside it there. Ctrl+Tab and
+//      Ctrl+PgDn turn to the next page, round from the last to the first,
+//      Ctrl+Shift+Tab and Ctrl+PgUp back (invariant 16 of Controls); a turn
+//      from a control on the page leaves the focus on the tab bar, so the
+//      control writes what it holds first. Turns, like the arrows, are the
+//      user's picks.
 //   5. A tool bar lays its controls out left to right in the order they
 //      joined it: buttons ButtonWidth x ButtonHeight, separators 8 pixels
 //      wide, other controls at their own width; a Wrapable bar starts a new
@@ -47,6 +60,13 @@ class QToolButton;
 class TImageList;
 class TPageControl;
 
+// A date as a person types it into a date field: the fields in the order
+// ShortDateFormat gives, separated by "/", "-" or "." ("1/1/2024",
+// "01/01/24"), or the digits alone with two-digit day and month and a year
+// of two or four digits ("01012024", "010124"). The time of day is 0. False
+// for anything else and for days that do not exist ("31/02/2024").
+bool ReadTypedDate(const AnsiString& text, TDateTime& day);
+
 class TDateTimePicker : public TWinControl {
 public:
     explicit TDateTimePicker(TComponent* owner);
@@ -61,13 +81,21 @@ public:
     AnsiString Text() const;
     void SetText(const AnsiString& text);
 
+    // Layer use: the text typed into the field, read (invariant 8); true
+    // when it was a date and Date holds it now.
+    bool TakeTyped(const AnsiString& typed);
+
 protected:
     void WndProc(TMessage& message) override;
     QDateEdit* Field() const;
+    // A typed text that is no date (invariant 8); nothing by default.
+    virtual void TypedDateRefused(const AnsiString& typed) { (void)typed; }
 
 private:
     // The user picked another day in the field.
     void DayPicked();
+    // Date takes day, keeping its time of day.
+    void TakeDay(TDateTime day);
     TDateTime value_ = 0;
     bool empty_ = false;
 };
@@ -130,6 +158,7 @@ public:
 protected:
     void Resize() override;
     void Notification(TComponent* component, TOperation operation) override;
+    bool TurnPage(bool goForward) override;
 
 private:
     void Layout();

@@ -611,6 +611,18 @@ bool TWinControl::WidgetDialogKey(WORD key) {
     return WindowOf(this)->DialogKey(key);
 }
 
+bool TWinControl::WidgetPageKey(bool goForward) {
+    if (ComponentState().Contains(csDestroying)) return false;
+    TWinControl* focused = FindControl(GetFocus());
+    std::vector<TWinControl*> around;
+    for (TWinControl* c = focused ? focused : this; c; c = c->Parent())
+        around.push_back(c);
+    // The outermost first, as the window offers a dialog key from the top.
+    for (auto c = around.rbegin(); c != around.rend(); ++c)
+        if ((*c)->TurnPage(goForward)) return true;
+    return false;
+}
+
 bool TWinControl::DialogKey(WORD key) {
     for (TControl* c : controls_)
         if (auto* windowed = dynamic_cast<TWinControl*>(c); windowed && windowed->DialogKey(key))

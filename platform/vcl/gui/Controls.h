@@ -57,6 +57,10 @@
 //      visible, enabled button found takes it, in the order the controls
 //      joined their parents; only when none does, the key reaches the
 //      control.
+//  16. Ctrl+Tab and Ctrl+PgDn (Ctrl+Shift+Tab and Ctrl+PgUp back) turn the
+//      page of the outermost page control around the control with the focus,
+//      before any handler of the control hears the key; with none around it
+//      the key goes on as any other.
 #pragma once
 
 #include "platform/vcl/core/Classes.h"
@@ -355,6 +359,9 @@ public:
     // Enter or Escape typed in the control: true when a button of its window
     // took it (invariant 15).
     bool WidgetDialogKey(WORD key);
+    // Ctrl+Tab or Ctrl+PgDn (goForward), or the keys back, typed in the
+    // control: true when a page control turned its page (invariant 16).
+    bool WidgetPageKey(bool goForward);
     // The window's extended style (GWL_EXSTYLE).
     LONG ExStyle() const { return exStyle_; }
     void SetExStyle(LONG style);
@@ -369,6 +376,12 @@ protected:
     // A dialog key (Enter, Escape) offered to the controls in turn, children
     // included: true when one took it. Buttons take theirs (invariant 15).
     virtual bool DialogKey(WORD key);
+    // A page control turns to its next (or previous) page and answers true;
+    // other controls answer false.
+    virtual bool TurnPage(bool goForward) {
+        (void)goForward;
+        return false;
+    }
     // The extended style changed (WS_EX_RIGHT asks for right-aligned text).
     virtual void ExStyleChanged() {}
 

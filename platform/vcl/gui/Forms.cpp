@@ -505,8 +505,7 @@ void TForm::UpdateShortCuts() {
             if (!dynamic_cast<TForm*>(c)) pending.push_back(c);
             auto* action = dynamic_cast<TAction*>(c);
             if (!action || action->ShortCut() == scNone) continue;
-            auto* shortcut = new QShortcut(
-                QKeySequence(ToQString(ShortCutToText(action->ShortCut()))), Widget());
+            auto* shortcut = new QShortcut(QtKeyOfShortCut(action->ShortCut()), Widget());
             shortcut->setContext(Qt::WindowShortcut);
             // The action is owned under this form, so it outlives the short cut.
             QObject::connect(shortcut, &QShortcut::activated, shortcut, [shortcut, action] {

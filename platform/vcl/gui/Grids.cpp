@@ -46,6 +46,19 @@ protected:
         TBridge<QAbstractScrollArea>::keyPressEvent(e);
     }
     void PassKey(QKeyEvent* e) override { e->ignore(); }
+    // A key the grid keeps comes to it before any short cut of its window.
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ShortcutOverride)
+            if (auto* grid = dynamic_cast<TCustomGrid*>(control)) {
+                auto* key = static_cast<QKeyEvent*>(e);
+                const WORD vk = VirtualKeyFromQt(key->key(), key->modifiers());
+                if (vk && grid->KeepsKey(vk, ShiftFromQt(key->modifiers(), Qt::NoButton))) {
+                    e->accept();
+                    return true;
+                }
+            }
+        return TBridge<QAbstractScrollArea>::event(e);
+    }
 };
 
 // Keys of the pick list's popup: Enter takes the item, Escape leaves it.

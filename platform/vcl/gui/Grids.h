@@ -235,6 +235,13 @@ public:
     // Layer use: a key typed on a cell that is not being edited opens its
     // editor emptied, to take what was typed; false when no editor opened.
     bool OpenEditorForTyping();
+    // Layer use: a key the grid acts on itself, which the window's short
+    // cuts leave to it (none here).
+    virtual bool KeepsKey(WORD key, TShiftState shift) {
+        (void)key;
+        (void)shift;
+        return false;
+    }
     // Layer use: the viewport changed size; a scroll bar moved.
     void ViewportResized();
     void BarMoved(bool vertical, int value);

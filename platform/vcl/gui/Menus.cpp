@@ -80,10 +80,12 @@ void TMenuItem::FillQMenu(QMenu* menu) {
             item->FillQMenu(menu->addMenu(text));
             continue;
         }
+        // The key shows after a tab, in the names the program's hints use
+        // ("Ctrl+Canc"); the window's short cut runs it.
+        const AnsiString keys = ShortCutToText(item->ShortCut());
+        if (!keys.IsEmpty()) text += QLatin1Char('\t') + ToQString(keys);
         QAction* a = menu->addAction(text);
         a->setEnabled(item->Enabled());
-        AnsiString keys = ShortCutToText(item->ShortCut());
-        if (!keys.IsEmpty()) a->setShortcut(QKeySequence(ToQString(keys)));
         QObject::connect(a, &QAction::triggered, a,
                          [a, item] { RunHandler(a, [item] { item->Click(); }); });
     }

@@ -66,7 +66,8 @@ TEST(Action, LinkedControlsFollowItAndForgetItWhenItGoes) {
 
     action->SetCaption("Salva");
     EXPECT_EQ(static_cast<QToolButton*>(button.Widget())->text(), "Salva");
-    EXPECT_EQ(static_cast<QToolButton*>(button.Widget())->toolTip(), "Salva l'archivio");
+    // The hint with the action's key after it, as the VCL's hints show it.
+    EXPECT_EQ(static_cast<QToolButton*>(button.Widget())->toolTip(), "Salva l'archivio (Ctrl+S)");
     button.Click();
     item.Click();
     EXPECT_EQ(runs, 2);

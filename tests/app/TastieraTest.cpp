@@ -1,0 +1,237 @@
+// The main window worked from the keyboard, keys sent through Qt's
+// window-system queue as a person's are: dates typed whole into the date
+// fields, pages turned with Ctrl+Tab and the arrows on a tab, "Nuovo" and
+// "Cancella scheda" on Ins and Ctrl+Canc, Tab along the instalments' grid.
+#include "app/Mainnimbra.h"
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvandatetimepicker.h"
+#include "components/controls/Zorvanedit.h"
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "tests/app/Finestra.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Tastiera : public apptest::Finestra {
+protected:
+    void SetUp() override {
+        Finestra::SetUp();
+        Condominio();
+        QApplication::setActiveWindow(w->Widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+    }
+
+    QWindow* Window() { return w->Widget()->windowHandle(); }
+    void Tasto(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(Window(), key, modifiers);
+    }
+    void Scrivi(const std::string& text) {
+        for (const char c : text)
+            QTest::keyClick(Window(), c);
+    }
+    // Apportionment 1 with the instalments given ("(id,date,percent,order)"
+    // each), its instalments' grid shown with the focus.
+    TZorvanGrid* Rate(const std::vector<std::string>& rate) {
+        Sql("insert into Riparti(idRiparto,idCondominio,Data) values(1,1,'31/12/2025')");
+        for (const std::string& r : rate)
+            Sql("insert into Rate(idRata,Data,Percentuale,Ordine,idRiparto) values" + r);
+        Rileggi();
+        w->tblCondomini->First();
+        Vai("tblRiparti", "idRiparto", 1);
+        w->MostraScheda(w->tbsRiparti);
+        w->Find<TPageControl>("pagDatiRiparti")->SetActivePage(w->Find<TTabSheet>("tbsRateazione"));
+        auto* grid = Fuoco<TZorvanGrid>(w->tbsRiparti, "grdRate");
+        if (grid) grid->SetRow(grid->FixedRows());
+        return grid;
+    }
+    // The tab bar of the page control with the focus, or null.
+    QTabBar* BarraConFuoco() { return qobject_cast<QTabBar*>(QApplication::focusWidget()); }
+};
+
+// Each form a person writes a date in, over an empty field and a filled one;
+// a day that does not exist is refused with the warning every field gives,
+// naming it, and nothing is written.
+TEST_F(Tastiera, ADateTypedWholeIsTakenInEachFormAndAnImpossibleOneIsRefused) {
+    Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'','mc')");
+    const struct {
+        int id;
+        const char* held; // what the row holds before
+    } rows[] = {{11, ""}, {10, "01/01/2025"}};
+    const struct {
+        const char* typed;
+        const char* stored; // null: refused
+    } cases[] = {
+        {"01/01/2024", "01/01/2024"}, {"1/1/2024", "01/01/2024"}, {"01012024", "01/01/2024"},
+        {"01/01/24", "01/01/2024"},   {"31/12/2023", "31/12/2023"}, {"31/02/2024", nullptr},
+        {"31022024", nullptr},        {"29/02/2023", nullptr},
+    };
+    for (const auto& row : rows) {
+        for (const auto& c : cases) {
+            const std::string label = std::string(c.typed) + " over \"" + row.held + "\"";
+            const std::string where = " from Letture where idLettura=" + std::to_string(row.id);
+            Sql("update Letture set Data='" + std::string(row.held) + "' where idLettura=" +
+                std::to_string(row.id));
+            Rileggi();
+            Vai("tblLetture", "idLettura", row.id);
+            auto* picker = Fuoco<TZorvanDateTimePicker>(w->tbsLetture, "ZorvanDateTimePicker2");
+            ASSERT_NE(picker, nullptr);
+            script.messages.clear();
+            Scrivi(c.typed);
+            Tasto(Qt::Key_Tab);
+            if (c.stored) {
+                EXPECT_EQ(Text("select Data" + where), c.stored) << label;
+                EXPECT_EQ(picker->Text().Str(), c.stored) << label;
+                EXPECT_TRUE(script.messages.empty()) << label;
+            } else {
+                EXPECT_EQ(Text("select Data" + where), row.held) << label << ": nothing written";
+                EXPECT_EQ(picker->Text().Str(), row.held) << label << ": the field as it was";
+                EXPECT_EQ(script.messages,
+                          std::vector<std::string>{"Il campo \"Data\" non accetta \"" +
+                                                   std::string(c.typed) +
+                                                   "\": vi si scrive una data che esista, come "
+                                                   "31/12/2024."})
+                    << label;
+            }
+        }
+    }
+}
+
+// Ctrl+Tab, Ctrl+PgDn and the keys back turn the main window's pages from a
+// control anywhere on them; the focus then stands on the tabs, marked, and
+// the arrows turn on from there. Every turn is the user's: the page's data
+// set becomes the window's.
+TEST_F(Tastiera, TheKeysTurnThePagesAndATabWithTheFocusTakesTheArrows) {
+    const int usi = w->tbsUsi->PageIndex();
+    Fuoco<TZorvanGrid>(w->tbsUsi, "grdUsi");
+    const struct {
+        const char* what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page; // from Usi
+    } turns[] = {
+        {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
+        {"Ctrl+PgDn", Qt::Key_PageDown, Qt::ControlModifier, 2},
+        {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, 1},
+        {"Ctrl+Shift+Tab", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier, 0},
+        {"Ctrl+Shift+Tab from the first", Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier,
+         w->pag->PageCount() - 1},
+        {"Ctrl+Tab from the last", Qt::Key_Tab, Qt::ControlModifier, 0},
+        {"Right on the tab", Qt::Key_Right, Qt::NoModifier, 1},
+        {"Left on the tab", Qt::Key_Left, Qt::NoModifier, 0},
+    };
+    for (const auto& t : turns) {
+        Tasto(t.key, t.modifiers);
+        EXPECT_EQ(w->pag->ActivePageIndex(), usi + t.page) << t.what;
+        EXPECT_NE(BarraConFuoco(), nullptr) << t.what << ": the tabs have it";
+        EXPECT_EQ(FindControl(GetFocus()), w->pag) << t.what;
+    }
+    // To the readings with the arrows, as a person goes there.
+    for (int i = 0; i < w->tbsLetture->PageIndex(); ++i)
+        Tasto(Qt::Key_Right);
+    ASSERT_EQ(w->pag->ActivePage(), w->tbsLetture);
+    EXPECT_EQ(w->DataSetCorrente, Data("tblLetture")) << "the window's page data set follows";
+    Foto("tastiera-letture-con-il-fuoco-sulla-scheda");
+}
+
+// Tab from the grid of the first page reaches the page tabs in the window's
+// tab order: the readings are a Tab and some arrows away, with no mouse.
+TEST_F(Tastiera, TabReachesThePageTabs) {
+    Fuoco<TZorvanGrid>(w->tbsUsi, "grdUsi");
+    int presses = 0;
+    while (!BarraConFuoco() && presses < 100) {
+        Tasto(Qt::Key_Tab);
+        ++presses;
+    }
+    ASSERT_NE(BarraConFuoco(), nullptr) << "after " << presses << " presses of Tab";
+    EXPECT_EQ(w->pag->ActivePage(), w->tbsUsi) << "Tab itself turns no page";
+}
+
+// Ins makes a new row of the page from wherever the focus is, after the text
+// being typed went to the row it was typed on; Ctrl+Canc deletes the page's
+// row after its question, and in a grid still deletes that grid's row.
+TEST_F(Tastiera, InsAndCtrlCancRunNewAndDeleteFromTheWholeWindow) {
+    auto* nome = Fuoco<TZorvanEdit>(w->tbsPersone, "ZorvanEdit5");
+    ASSERT_NE(nome, nullptr);
+    Vai("tblPersone", "idPersona", 4);
+    nome->SetFocus();
+    const int persone = Count("select idPersona from Persone");
+    QTest::keyClick(Window(), Qt::Key_A, Qt::ControlModifier);
+    Scrivi("Nero");
+    Tasto(Qt::Key_Insert);
+    EXPECT_EQ(Count("select idPersona from Persone"), persone + 1) << "Ins made a row";
+    EXPECT_EQ(Text("select Nominativo from Persone where idPersona=4"), "Nero")
+        << "the typed name stayed with its row";
+    EXPECT_EQ(nome->Text().Str(), "") << "the new row shows";
+
+    // From the tabs: the question, then the page's current row goes.
+    Vai("tblPersone", "idPersona", 5);
+    Tasto(Qt::Key_Tab, Qt::ControlModifier);
+    Tasto(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(w->pag->ActivePage(), w->tbsPersone);
+    ASSERT_NE(BarraConFuoco(), nullptr);
+    Vai("tblPersone", "idPersona", 5);
+    script.messages.clear();
+    script.answers = {IDYES};
+    Tasto(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(script.messages.size(), 1u) << "the question";
+    EXPECT_EQ(Count("select idPersona from Persone where idPersona=5"), 0);
+
+    // In the instalments' grid Ctrl+Canc deletes an instalment, never the
+    // apportionment the page shows.
+    auto* rate = Rate({"(1,'01/03/2026',40,1,1)", "(2,'01/06/2026',60,2,1)"});
+    ASSERT_NE(rate, nullptr);
+    script.messages.clear();
+    script.answers = {IDYES};
+    Tasto(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Count("select idRata from Rate"), 1) << "one instalment went";
+    EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "the apportionment stays";
+}
+
+// The keys show where a person looks for them: after the hints of the
+// record bar's buttons.
+TEST_F(Tastiera, TheRecordBarsHintsNameTheirKeys) {
+    const struct {
+        const char* button;
+        const char* tip;
+    } tips[] = {
+        {"cmdOk", "Salva le modifiche alla scheda corrente (F10)"},
+        {"cmdNew", "crea una nuova scheda (Ins)"},
+        {"ToolButton16", "Cancella la scheda corrente (Ctrl+Canc)"},
+        {"cmdNext", "Prossima scheda (F12)"},
+    };
+    for (const auto& t : tips) {
+        auto* button = w->Find<TControl>(t.button);
+        ASSERT_NE(button, nullptr) << t.button;
+        EXPECT_EQ(static_cast<QToolButton*>(button->Widget())->toolTip().toStdString(), t.tip);
+    }
+}
+
+// In the instalments' grid Tab takes the typed value into its cell and goes
+// on to the next cell, in the grid.
+TEST_F(Tastiera, TabInTheInstalmentsGridKeepsTheValueAndGoesToTheNextCell) {
+    auto* rate = Rate({"(1,'01/03/2026',0,1,1)"});
+    ASSERT_NE(rate, nullptr);
+    // Percentuale, the last column shown.
+    rate->SetCol(rate->ColCount() - 1);
+    const int col = rate->Col();
+    Scrivi("50");
+    Tasto(Qt::Key_Tab);
+    EXPECT_EQ(Int("select Percentuale from Rate where idRata=1"), 50);
+    EXPECT_NE(rate->Col(), col) << "on to another cell";
+    TWinControl* focused = FindControl(GetFocus());
+    bool inGrid = false;
+    for (TControl* c = focused; c; c = c->Parent())
+        inGrid = inGrid || c == rate;
+    EXPECT_TRUE(inGrid) << "the focus stays in the grid";
+}
+
+} // namespace
