@@ -46,12 +46,15 @@ clsStampaBollettiniPostali::~clsStampaBollettiniPostali() = default;
 int clsStampaBollettiniPostali::Prepare(int idRiparto) {
     TZorvanArchive* a = Riparto_.Archivio;
     if (!a) return 0;
+    // In the units' order, as the table and the generic slips have them, and
+    // each unit's instalments in theirs.
     TZorvanQueryHandle query(
         *a, clsString("select * from TotaliRate left join Interni on "
                       "TotaliRate.idInterno=Interni.idInterno left join Condomini on "
                       "Interni.idCondominio=Condomini.idCondominio left join Persone on "
                       "TotaliRate.idPersona=Persone.idPersona where TotaliRate.idRiparto=") +
-                Decimal(idRiparto));
+                Decimal(idRiparto) +
+                " order by Interni.Ordine,TotaliRate.idInterno,TotaliRate.Ordine");
     const int h = query.Get();
     if (h < 0) return 0;
     while (!a->SqlEof(h)) {
@@ -81,9 +84,12 @@ int clsStampaBollettiniPostali::Prepare(int idRiparto) {
             testi(kInterno);
             testi(kCondominio);
             set->Put("cond_iban", iban);
-            set->Put("cond_abi", Decimal(iban.Abi()));
-            set->Put("cond_cab", Decimal(iban.Cab()));
-            set->Put("cond_conto", iban.Account());
+            // Without a bank coordinate there is no ABI, CAB or account: the
+            // slip leaves their places empty rather than print 0.
+            const bool coordinata = !iban.IsEmpty();
+            set->Put("cond_abi", coordinata ? Decimal(iban.Abi()) : clsString());
+            set->Put("cond_cab", coordinata ? Decimal(iban.Cab()) : clsString());
+            set->Put("cond_conto", coordinata ? iban.Account() : clsString());
             testi(kPersona);
         }
         if (a->SqlNext(h) < 0) break;

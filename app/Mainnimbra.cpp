@@ -1102,6 +1102,8 @@ void TfrmMainNimbra::ApriArchivio() {
     Applicazione.UpgradeArchive();
     // The content the model file would have brought.
     if (nuovo && CreaModello(*archivio)) Applicazione.SaveArchive();
+    // Slip templates as an earlier release wrote them print amounts as today's do.
+    if (!nuovo && AggiornaModelli(*archivio)) Applicazione.SaveArchive();
     AggiornaTitolo();
 }
 

@@ -111,6 +111,14 @@ constexpr Genere kGeneriUniti[] = {
     {"ZSYSMODULI", "modulo", "moduli"},
 };
 
+// Whether path names the archive's own file (also through another spelling
+// or a link).
+bool ArchivioAperto(const AnsiString& path, TZorvanArchive& archive) {
+    std::error_code error;
+    return std::filesystem::equivalent(OsPath(ToCls(path).View()),
+                                       OsPath(archive.GetArchive().View()), error);
+}
+
 // The rows of a table.
 int ContaRighe(TZorvanArchive& archive, const char* table) {
     const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
@@ -422,7 +430,16 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
     // What is being typed is part of the work to save.
     ScriviControlloAttivo();
     dlgSave->SetFileName(ToAnsi(archivio->GetArchive()));
-    if (!dlgSave->Execute()) return;
+    // Saving onto the open archive is its ordinary save: no question. Another
+    // file that exists is replaced only after Yes; No offers the dialog again.
+    for (;;) {
+        if (!dlgSave->Execute()) return;
+        const AnsiString path = dlgSave->FileName();
+        if (!FileExists(path) || ArchivioAperto(path, *archivio) ||
+            AppMessageBox("Il file " + path + " esiste gi\xE0.\r\rVuoi sostituirlo?", true,
+                          MB_ICONQUESTION | MB_YESNO) == IDYES)
+            break;
+    }
     archivio->SaveAs(ToCls(dlgSave->FileName()), false, false);
     SalvaImpostazioni();
     AggiornaTitolo();
@@ -446,9 +463,7 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
         return;
     }
     // Merged into itself, every row would be there twice.
-    std::error_code error;
-    const bool stesso = std::filesystem::equivalent(OsPath(ToCls(path).View()),
-                                                    OsPath(archivio->GetArchive().View()), error);
+    const bool stesso = ArchivioAperto(path, *archivio);
     if (stesso || RigheGiaPresenti(*archivio, *merge)) {
         const AnsiString domanda =
             (stesso ? "Il file " + path + " \xE8 l'archivio aperto"

@@ -6,10 +6,13 @@
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
 #include "components/data/Zorvanarchive.h"
+#include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "print/Quilgrid.h"
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 using quilbase::clsString;
 using quilbase::Decimal;
@@ -23,7 +26,14 @@ struct Cella {
     int x, y, w, h;
     const char* stile;
     const char* testo;
+    // The text of the cell in the templates of earlier releases, when it was
+    // another: amounts with a decimal point, persons with two decimals.
+    const char* prima = nullptr;
 };
+
+// Amounts in the Italian form, "1.234,56": the slips' variables keep a
+// decimal point, for the formulas of templates that compute with them.
+const char* const kRataNetta = "FCURR(ratanetta,0,1)&' \x80'";
 
 // The styles the cells name: font size, frame word (0x154 four sides, 0x40
 // bottom line, 0x400 left, 0x1000 right, 0x10000 bold).
@@ -55,44 +65,44 @@ const Cella kBollettino[] = {
     {1400, 170, 300, 40, "ETICHETTA", "'Uso'"},
     {1400, 210, 580, 60, "VALORE", "uso"},
     {20, 300, 370, 40, "ETICHETTA", "'Lettura iniziale'"},
-    {20, 340, 370, 60, "IMPORTO", "iniziale"},
+    {20, 340, 370, 60, "IMPORTO", "FCURR(iniziale,0,1)", "iniziale"},
     {410, 300, 370, 40, "ETICHETTA", "'Lettura finale'"},
-    {410, 340, 370, 60, "IMPORTO", "finale"},
+    {410, 340, 370, 60, "IMPORTO", "FCURR(finale,0,1)", "finale"},
     {800, 300, 370, 40, "ETICHETTA", "'Consumo'"},
-    {800, 340, 370, 60, "IMPORTO", "consumo"},
+    {800, 340, 370, 60, "IMPORTO", "FCURR(consumo,0,1)", "consumo"},
     {1190, 300, 370, 40, "ETICHETTA", "'Persone'"},
-    {1190, 340, 370, 60, "IMPORTO", "num_persone"},
+    {1190, 340, 370, 60, "IMPORTO", "FSUBST(ROUND(num_persone,2),'.',',')", "num_persone"},
     {1580, 300, 400, 40, "ETICHETTA", "'Giorni'"},
     {1580, 340, 400, 60, "IMPORTO", "giorni"},
     {20, 425, 1100, 40, "ETICHETTA", "'Voce'"},
     {1140, 425, 400, 40, "ETICHETTA", "'Quantit\xE0 / imponibile'"},
     {1560, 425, 420, 40, "ETICHETTA", "'Importo \x80'"},
     {20, 470, 1100, 44, "VALORE", "riga_voce0"},
-    {1140, 470, 400, 44, "IMPORTO", "riga_qta0"},
-    {1560, 470, 420, 44, "IMPORTO", "riga_importo0"},
+    {1140, 470, 400, 44, "IMPORTO", "IF(riga_qta0='','',FCURR(riga_qta0,0,1))", "riga_qta0"},
+    {1560, 470, 420, 44, "IMPORTO", "FCURR(riga_importo0,0,1)", "riga_importo0"},
     {20, 515, 1100, 44, "VALORE", "riga_voce1"},
-    {1140, 515, 400, 44, "IMPORTO", "riga_qta1"},
-    {1560, 515, 420, 44, "IMPORTO", "riga_importo1"},
+    {1140, 515, 400, 44, "IMPORTO", "IF(riga_qta1='','',FCURR(riga_qta1,0,1))", "riga_qta1"},
+    {1560, 515, 420, 44, "IMPORTO", "FCURR(riga_importo1,0,1)", "riga_importo1"},
     {20, 560, 1100, 44, "VALORE", "riga_voce2"},
-    {1140, 560, 400, 44, "IMPORTO", "riga_qta2"},
-    {1560, 560, 420, 44, "IMPORTO", "riga_importo2"},
+    {1140, 560, 400, 44, "IMPORTO", "IF(riga_qta2='','',FCURR(riga_qta2,0,1))", "riga_qta2"},
+    {1560, 560, 420, 44, "IMPORTO", "FCURR(riga_importo2,0,1)", "riga_importo2"},
     {20, 605, 1100, 44, "VALORE", "riga_voce3"},
-    {1140, 605, 400, 44, "IMPORTO", "riga_qta3"},
-    {1560, 605, 420, 44, "IMPORTO", "riga_importo3"},
+    {1140, 605, 400, 44, "IMPORTO", "IF(riga_qta3='','',FCURR(riga_qta3,0,1))", "riga_qta3"},
+    {1560, 605, 420, 44, "IMPORTO", "FCURR(riga_importo3,0,1)", "riga_importo3"},
     {20, 650, 1100, 44, "VALORE", "riga_voce4"},
-    {1140, 650, 400, 44, "IMPORTO", "riga_qta4"},
-    {1560, 650, 420, 44, "IMPORTO", "riga_importo4"},
+    {1140, 650, 400, 44, "IMPORTO", "IF(riga_qta4='','',FCURR(riga_qta4,0,1))", "riga_qta4"},
+    {1560, 650, 420, 44, "IMPORTO", "FCURR(riga_importo4,0,1)", "riga_importo4"},
     {20, 695, 1100, 44, "VALORE", "riga_voce5"},
-    {1140, 695, 400, 44, "IMPORTO", "riga_qta5"},
-    {1560, 695, 420, 44, "IMPORTO", "riga_importo5"},
+    {1140, 695, 400, 44, "IMPORTO", "IF(riga_qta5='','',FCURR(riga_qta5,0,1))", "riga_qta5"},
+    {1560, 695, 420, 44, "IMPORTO", "FCURR(riga_importo5,0,1)", "riga_importo5"},
     {20, 740, 1100, 44, "VALORE", "riga_voce6"},
-    {1140, 740, 400, 44, "IMPORTO", "riga_qta6"},
-    {1560, 740, 420, 44, "IMPORTO", "riga_importo6"},
+    {1140, 740, 400, 44, "IMPORTO", "IF(riga_qta6='','',FCURR(riga_qta6,0,1))", "riga_qta6"},
+    {1560, 740, 420, 44, "IMPORTO", "FCURR(riga_importo6,0,1)", "riga_importo6"},
     {20, 785, 1100, 44, "VALORE", "riga_voce7"},
-    {1140, 785, 400, 44, "IMPORTO", "riga_qta7"},
-    {1560, 785, 420, 44, "IMPORTO", "riga_importo7"},
+    {1140, 785, 400, 44, "IMPORTO", "IF(riga_qta7='','',FCURR(riga_qta7,0,1))", "riga_qta7"},
+    {1560, 785, 420, 44, "IMPORTO", "FCURR(riga_importo7,0,1)", "riga_importo7"},
     {1140, 860, 400, 60, "ETICHETTA", "'Totale da pagare \x80'"},
-    {1560, 850, 420, 70, "TOTALE", "somma"},
+    {1560, 850, 420, 70, "TOTALE", "FCURR(somma,0,1)", "somma"},
 };
 
 // The postal slip: the receipt on the left, the slip on the right; payee
@@ -105,7 +115,7 @@ const Cella kPostale[] = {
     {20, 100, 200, 40, "ETICHETTA", "'sul C/C n.'"},
     {220, 90, 410, 50, "VALORE", "cond_conto"},
     {20, 160, 200, 40, "ETICHETTA", "'di Euro'"},
-    {220, 150, 410, 50, "IMPORTO", "ratanetta"},
+    {220, 150, 410, 50, "IMPORTO", kRataNetta, "ratanetta"},
     {20, 210, 610, 40, "ETICHETTA", "'importo in lettere'"},
     {20, 250, 610, 50, "VALORE", "ratanetta_99"},
     {20, 320, 610, 40, "ETICHETTA", "'intestato a'"},
@@ -122,7 +132,7 @@ const Cella kPostale[] = {
     {460, 840, 170, 50, "VALORE", "interno"},
     {700, 0, 1300, 940, "CORNICE", "''"},
     {720, 20, 800, 60, "TITOLO", "'Bollettino di versamento'"},
-    {1560, 20, 420, 70, "TOTALE", "ratanetta"},
+    {1560, 20, 420, 70, "TOTALE", kRataNetta, "ratanetta"},
     {720, 100, 250, 40, "ETICHETTA", "'sul C/C n.'"},
     {970, 90, 500, 50, "VALORE", "cond_conto"},
     {720, 160, 250, 40, "ETICHETTA", "'IBAN'"},
@@ -260,7 +270,55 @@ bool InserisciModello(TZorvanArchive& archive, const Modello& m) {
     return true;
 }
 
+// The keys of the template's cells in their order when their texts are,
+// one for one, those an earlier release wrote; empty when any differs.
+std::vector<int> CelleDiPrima(TZorvanArchive& archive, const Modello& m, int key) {
+    std::vector<int> celle;
+    const TZorvanQueryHandle query(archive,
+                                   clsString("select * from ZSYSCELLEMODULO where idModulo=") +
+                                       Decimal(key) + " order by Ordine,idCellaModulo");
+    const int h = query.Get();
+    for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
+        const auto i = celle.size();
+        if (i >= static_cast<std::size_t>(m.conta)) return {};
+        const Cella& c = m.celle[i];
+        if (archive.SqlGetTextFieldByName(h, "Testo", -1) != clsString(c.prima ? c.prima : c.testo))
+            return {};
+        celle.push_back(archive.SqlGetIntFieldByName(h, "idCellaModulo", -1));
+    }
+    if (celle.size() != static_cast<std::size_t>(m.conta)) return {};
+    return celle;
+}
+
 } // namespace
+
+bool AggiornaModelli(TZorvanArchive& archive) {
+    if (!archive.GetConnected()) return false;
+    bool changed = false;
+    for (const Modello& m : kModelli) {
+        if (!m.celle) continue;
+        std::vector<int> moduli;
+        {
+            const TZorvanQueryHandle query(
+                archive,
+                clsString("select idModulo from ZSYSMODULI where idSubKey=") + Decimal(m.tipo));
+            const int h = query.Get();
+            for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h))
+                moduli.push_back(archive.SqlGetIntFieldByName(h, "idModulo", -1));
+        }
+        for (const int key : moduli) {
+            const std::vector<int> celle = CelleDiPrima(archive, m, key);
+            for (std::size_t i = 0; i < celle.size(); ++i) {
+                const Cella& c = m.celle[i];
+                if (!c.prima) continue;
+                archive.SqlExecute(clsString("update ZSYSCELLEMODULO set Testo=") + Quote(c.testo) +
+                                   " where idCellaModulo=" + Decimal(celle[i]));
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
 
 bool CreaModello(TZorvanArchive& archive) {
     if (!archive.GetConnected()) return false;

@@ -19,7 +19,10 @@
 //      equal tables (keys included), so every first start gets the same
 //      archive.
 //   3. Cell texts are formulas over the slip variables; labels are quoted
-//      texts.
+//      texts. Amounts print as "1.234,56", counts without decimals.
+//   4. AggiornaModelli changes only the texts of a slip template whose cells
+//      all hold, in their order, exactly the texts an earlier release wrote:
+//      a template the user changed keeps its own formulas.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -44,3 +47,7 @@ bool CreaModello(TZorvanArchive& archive);
 // and closed; false when any of it failed (no file is left then).
 bool CreaFileModello(clsNimbra& application, TZorvanArchive& archive,
                      const quilbase::clsString& path);
+
+// The slip templates of an archive written by an earlier release, still as
+// they came, get today's cell texts (invariant 4); true when one changed.
+bool AggiornaModelli(TZorvanArchive& archive);

@@ -894,6 +894,26 @@ GTableCell* TQuilGrid::SelectCheckedLast() {
 
 // --- Output as text ----------------------------------------------------------------------
 
+namespace {
+
+// The rows as lines of cells, each cell's text as cellText gives it and
+// ended by a TAB.
+template <class F> clsString CellsText(TQuilGrid& grid, F cellText) {
+    clsString out;
+    for (int r = 0; r < grid.GetRows(); ++r) {
+        for (int c = 0; c < grid.GetColumns(); ++c) {
+            GTableCell* cell = grid.Row(r)->Cell(c);
+            if (!cell) continue;
+            out += cellText(*cell);
+            out += '\t';
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace
+
 clsString TQuilGrid::Export(bool withConfiguration, const clsString& moduleName) {
     clsString out;
     quilbase::Quietly([&] {
@@ -903,26 +923,25 @@ clsString TQuilGrid::Export(bool withConfiguration, const clsString& moduleName)
             out += document.ToXmlText("\t");
             out += '\f';
         }
-        for (int r = 0; r < GetRows(); ++r) {
-            for (int c = 0; c < GetColumns(); ++c) {
-                GTableCell* cell = Row(r)->Cell(c);
-                if (!cell) continue;
-                if (withConfiguration) {
-                    out += cell->GetStyleName();
-                    out += '\f';
-                }
-                out += cell->Text.ReplaceChar('\n', '|');
-                out += '\t';
+        out += CellsText(*this, [withConfiguration](GTableCell& cell) {
+            clsString text;
+            if (withConfiguration) {
+                text += cell.GetStyleName();
+                text += '\f';
             }
-            out += '\n';
-        }
+            return text + cell.Text.ReplaceChar('\n', '|');
+        });
     });
     return out;
 }
 
 void TQuilGrid::CopyToClipBoard() {
     quilbase::Quietly([&] {
-        clsString text = Export(false, clsString());
+        // A spreadsheet takes the copy: a cell's line breaks, its own and
+        // the drawn texts' mark (the headings'), become blanks.
+        clsString text = CellsText(*this, [](GTableCell& cell) {
+            return cell.Text.ReplaceChar('\n', ' ').ReplaceChar(kLineBreakMark, ' ');
+        });
         text.Replace("\n", "\r\n");
         if (text.Length() > 0) Clipboard()->SetAsText(ToAnsi(text));
     });

@@ -11,6 +11,9 @@ BUILD_PACKAGES=(
   libsqlite3-dev
   locales
   qt6-base-dev libgl-dev libjpeg-dev
+  # Qt's own Italian texts (qtbase_it.qm): the standard dialogs speak
+  # Italian; without it they stay English.
+  qt6-translations-l10n
   fonts-liberation2 fonts-dejavu-core
   poppler-utils
   libcpp-httplib-dev

@@ -99,9 +99,13 @@ std::vector<Avviso> Avvisi(const TQuilGrid& grid) {
     return out;
 }
 
-// Cents of a printed amount ("1234.56").
+// Cents of an amount: a variable's ("1234.56") or a printed one ("1.234,56").
 long long Centesimi(const std::string& text) {
-    return std::llround(std::stod(text) * 100);
+    std::string plain;
+    const bool printed = text.find(',') != std::string::npos;
+    for (char c : text)
+        if (!printed || c != '.') plain += printed && c == ',' ? '.' : c;
+    return std::llround(std::stod(plain) * 100);
 }
 
 // How the bill stands to the amounts the tariff gives.
@@ -301,7 +305,7 @@ TEST_F(BollettiniTest, TheDefaultTemplatePrintsThreeSlipsOnAPageAndIntoAPdf) {
     // The PDF writes "fi" as one ligature: "Quota" stands for the item.
     const std::string text = testsupport::PdfText(File("bollettini.pdf"));
     for (const char* word : {"Condominio Aurora", "Rossi Mario", "Bianchi Anna", "Verdi Luca",
-                             "Quota", "66.00", "24.75", "121.00", "181"})
+                             "Quota", "66,00", "24,75", "121,00", "181"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     stampa.AttachPrinter(nullptr, false, clsString(), 0);
 }
@@ -325,17 +329,17 @@ TEST_F(BollettiniTest, FourItemsTwoRatesAndAResidualStandOnTheSlipAndAddUpToItsT
     ASSERT_EQ(a2.righe.size(), 7u);
     // 10.625 + 2.37 (10 %), the base shown in cents as the amounts are;
     // 1.37 + 3.37 (22 %).
-    EXPECT_EQ(a2.righe[0].qta, "12.50");
-    EXPECT_EQ(a2.righe[4].qta, "13.00");
-    EXPECT_EQ(a2.righe[4].importo, "1.30");
-    EXPECT_EQ(a2.righe[5].qta, "4.74");
-    EXPECT_EQ(a2.righe[5].importo, "1.04");
+    EXPECT_EQ(a2.righe[0].qta, "12,50");
+    EXPECT_EQ(a2.righe[4].qta, "13,00");
+    EXPECT_EQ(a2.righe[4].importo, "1,30");
+    EXPECT_EQ(a2.righe[5].qta, "4,74");
+    EXPECT_EQ(a2.righe[5].importo, "1,04");
     EXPECT_EQ(a2.righe[6].qta, "");
     // 5190 cents by 50 : 12.5 : 100 are 1596.92, 399.23 and 3193.85: the two
     // cents the floors leave go to A1 and B1. A2 pays 10.63 + 1.37 + 2.37 +
     // 3.37 + 1.30 + 1.04 + 3.99, what its lines show.
-    EXPECT_EQ(a2.righe[6].importo, "3.99");
-    EXPECT_EQ(a2.totale, "24.07");
+    EXPECT_EQ(a2.righe[6].importo, "3,99");
+    EXPECT_EQ(a2.totale, "24,07");
 }
 
 // The worked two units on the default slip: each slip's lines add up to its
@@ -352,15 +356,15 @@ TEST_F(BollettiniTest, TheWorkedTwoUnitsSlipsAddUpWithoutARoundingLine) {
         return out;
     };
     EXPECT_EQ(righe(avvisi[0]),
-              (std::vector<std::string>{"Acqua |  | 93.94", "Quota fissa |  | 5.00",
-                                        "IVA 10% | 93.94 | 9.39", "IVA 22% | 5.00 | 1.10",
-                                        "Residuo |  | 4.69"}));
-    EXPECT_EQ(avvisi[0].totale, "114.12");
+              (std::vector<std::string>{"Acqua |  | 93,94", "Quota fissa |  | 5,00",
+                                        "IVA 10% | 93,94 | 9,39", "IVA 22% | 5,00 | 1,10",
+                                        "Residuo |  | 4,69"}));
+    EXPECT_EQ(avvisi[0].totale, "114,12");
     EXPECT_EQ(righe(avvisi[1]),
-              (std::vector<std::string>{"Acqua |  | 44.00", "Quota fissa |  | 5.00",
-                                        "IVA 10% | 44.00 | 4.40", "IVA 22% | 5.00 | 1.10",
-                                        "Residuo |  | 2.19"}));
-    EXPECT_EQ(avvisi[1].totale, "56.69");
+              (std::vector<std::string>{"Acqua |  | 44,00", "Quota fissa |  | 5,00",
+                                        "IVA 10% | 44,00 | 4,40", "IVA 22% | 5,00 | 1,10",
+                                        "Residuo |  | 2,19"}));
+    EXPECT_EQ(avvisi[1].totale, "56,69");
 }
 
 // Two thousand units whose amounts, VAT and residual shares all round: each

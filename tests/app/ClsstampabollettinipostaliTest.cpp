@@ -107,7 +107,8 @@ TEST_F(PostaliTest, MissingUnitOrPersonGivesEmptyTextsAndAForeignIbanItsPosition
     clsStampaBollettiniPostali stampa(&archive, 0, 5);
     stampa.Prepare(5);
     ASSERT_EQ(stampa.Sets().Count(), 2);
-    // No order is asked of the query: the sets are told by their instalment.
+    // The orphan instalment has no unit to order by: the sets are told by
+    // their instalment.
     const clsStrings* orfana = nullptr;
     const clsStrings* tedesca = nullptr;
     for (int i = 0; i < 2; ++i) {
@@ -119,7 +120,8 @@ TEST_F(PostaliTest, MissingUnitOrPersonGivesEmptyTextsAndAForeignIbanItsPosition
     EXPECT_EQ(orfana->ValueOf("condominio").ToStd(), "");
     EXPECT_EQ(orfana->ValueOf("persona").ToStd(), "");
     EXPECT_EQ(orfana->ValueOf("cond_iban").ToStd(), "");
-    EXPECT_EQ(orfana->ValueOf("cond_abi").ToStd(), "0");
+    // Without an IBAN: no ABI, no account.
+    EXPECT_EQ(orfana->ValueOf("cond_abi").ToStd(), "");
     EXPECT_EQ(orfana->ValueOf("cond_conto").ToStd(), "");
     EXPECT_EQ(orfana->ValueOf("ratanettacent").ToStd(), "1234");
     EXPECT_EQ(orfana->ValueOf("datarata").ToStd(), "31/07/2023 10:30:00");
@@ -154,8 +156,8 @@ TEST_F(PostaliTest, TheComputedSlipsPrintOnTheDefaultTemplateAndIntoAPdf) {
     EXPECT_EQ(testsupport::PdfPagesToPng(File("postali.pdf"), "stampa-postali-pdf", 100).size(),
               3u);
     const std::string text = testsupport::PdfText(File("postali.pdf"));
-    for (const char* word : {"IT60X0542811101000000123456", "50.00\xE2\x82\xAC", "cinquanta/00",
-                             "Condominio Aurora", "Verdi Luca", "33.00\xE2\x82\xAC", "5428"})
+    for (const char* word : {"IT60X0542811101000000123456", "50,00 \xE2\x82\xAC", "cinquanta/00",
+                             "Condominio Aurora", "Verdi Luca", "33,00 \xE2\x82\xAC", "5428"})
         EXPECT_NE(text.find(word), std::string::npos) << word;
     stampa.AttachPrinter(nullptr, false, clsString(), 0);
 }

@@ -345,11 +345,11 @@ TEST_F(PaginaStampe, EachDefaultTemplateBecomesAPdfWithTheGridsNamesAndAmounts) 
         {"Bollettini generici",
          "bollettini",
          {"Condominio Aurora", "A1", "A2", "B1", "Rossi Mario", "Bianchi Anna", "Verdi Luca",
-          "66.00", "24.75", "121.00"}},
+          "66,00", "24,75", "121,00"}},
         // Each unit's total in two instalments of half.
         {"Bollettini postali",
          "postali",
-         {"Condominio Aurora", "A1", "A2", "B1", "Rossi Mario", "33.00", "12.38", "60.50"}},
+         {"Condominio Aurora", "A1", "A2", "B1", "Rossi Mario", "33,00", "12,38", "60,50"}},
     };
     for (const auto& c : cases) {
         Scegli(c.modulo);

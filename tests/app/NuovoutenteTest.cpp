@@ -196,8 +196,8 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
         ASSERT_TRUE(stampa.Print(riparto));
         EXPECT_EQ(stampa.Sets().Count(), 4) << "two instalments for each of two units";
         const std::string text = Pdf(grid, "nuovo-utente-postali");
-        for (const char* word : {"IT60X0542811101000000123456", "30.00\xE2\x82\xAC",
-                                 "20.00\xE2\x82\xAC", "Rossi Mario", "Bianchi Anna"})
+        for (const char* word : {"IT60X0542811101000000123456", "30,00 \xE2\x82\xAC",
+                                 "20,00 \xE2\x82\xAC", "Rossi Mario", "Bianchi Anna"})
             EXPECT_NE(text.find(word), std::string::npos) << word << "\n" << text;
     }
 }

@@ -401,8 +401,11 @@ TEST(Quilgrid, ExportAndClipboard) {
     EXPECT_EQ(g.Export(false, ""), clsString("a\tb\t\nc\td\t\n"));
     g.Row(1)->Cell(0)->SetText("c\nx");
     EXPECT_EQ(g.Export(false, ""), clsString("a\tb\t\nc|x\td\t\n"));
+    // The copy is for a spreadsheet: a cell's line breaks, its own and the
+    // drawn texts' mark, are blanks there.
+    g.Row(0)->Cell(1)->SetText("b\xA7y");
     g.CopyToClipBoard();
-    EXPECT_EQ(std::string(Clipboard()->AsText().c_str()), "a\tb\t\r\nc|x\td\t\r\n");
+    EXPECT_EQ(std::string(Clipboard()->AsText().c_str()), "a\tb y\t\r\nc x\td\t\r\n");
 }
 
 TEST(Quilgrid, ExportWithConfiguration) {

@@ -4,6 +4,7 @@
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Bridge.h"
+#include "platform/vcl/gui/Dialogs.h"
 #include "platform/vcl/gui/Menus.h"
 
 #include <QAbstractEventDispatcher>
@@ -17,6 +18,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeySequence>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -27,6 +29,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QThread>
+#include <QTranslator>
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -156,6 +159,9 @@ int ShowFileDialog(TModalRequest& request) {
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.DefaultExt.IsEmpty()) dialog.setDefaultSuffix(ToQString(request.DefaultExt));
+    // As on Windows, a file that exists is asked about only with the option.
+    if (saving && !((request.Flags >> ofOverwritePrompt) & 1))
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     request.Value = FromQString(dialog.selectedFiles().first());
     return IDOK;
@@ -276,6 +282,14 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
     }
     Application = this;
     Screen = new TScreen(this);
+    // The program speaks Italian whatever the desktop's language: Qt's own
+    // dialogs too, from the translation Qt installs beside itself.
+    translator_ = std::make_unique<QTranslator>();
+    if (translator_->load(QStringLiteral("qtbase_it"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator_.get());
+    else
+        translator_.reset();
     previousModal_ = SetModalHook([](TModalRequest& request) {
         switch (request.Kind) {
         case mkInputBox:
@@ -307,6 +321,8 @@ TApplication::~TApplication() {
     DestroyComponents();
     Screen = nullptr;
     Application = nullptr;
+    if (translator_) QCoreApplication::removeTranslator(translator_.get());
+    translator_.reset();
     ownApp_.reset();
 }
 

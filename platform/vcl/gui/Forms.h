@@ -45,6 +45,10 @@
 //      the code that sent the event. The controls' bridges guard every
 //      handler they call; the Qt application object a TApplication made
 //      guards whatever else an event reaches.
+//  13. While it lives, Qt's own texts (the standard dialogs, their buttons,
+//      the file dialog's overwrite question) are Italian when Qt's Italian
+//      translation is installed; without it they stay English and nothing
+//      else changes.
 #pragma once
 
 #include "platform/vcl/core/Classes.h"
@@ -58,6 +62,7 @@
 #include <vector>
 
 class QApplication;
+class QTranslator;
 class QMenuBar;
 class QShortcut;
 class TMainMenu;
@@ -215,6 +220,8 @@ private:
     bool showMainForm_ = true;
 
     std::unique_ptr<QApplication> ownApp_;
+    // Qt's Italian texts, installed while the application lives (invariant 13).
+    std::unique_ptr<QTranslator> translator_;
     TModalHook previousModal_;
     TCursorHook previousCursor_;
 };
