@@ -191,6 +191,16 @@ TEST_F(Anteprima, TheWheelScrollsThePageAndShiftScrollsItSideways) {
     EXPECT_TRUE(Mostra(across->Position(), down->Max()));
     Rotella(kNotch, Qt::ShiftModifier);
     EXPECT_EQ(across->Position(), 0);
+
+    // Over the cell cursor, which the preview puts on the cell under the
+    // pointer, the wheel still reaches the page.
+    QWidget* where = view->Widget();
+    const QPoint centre = where->rect().center();
+    w->shp->SetBounds(centre.x() - 40, centre.y() - 10, 80, 20);
+    w->shp->SetVisible(true);
+    const int before = down->Position();
+    Rotella(kNotch);
+    EXPECT_LT(down->Position(), before) << "the wheel over the cell cursor";
 }
 
 // Another template, apportionment or condominium opens at the top-left
