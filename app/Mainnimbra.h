@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TAction;
@@ -305,9 +306,6 @@ public:
     void imgPrintMouseUp(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
     // Guides through (x, y), pixels of grdPrint, and the outline drawn.
     void MuoviGuide(int x, int y);
-    // The scroll bars of the preview for the page's size at its zoom: shown
-    // when the page is larger than the view, ranging over what is hidden.
-    void AggiornaBarre();
     void ckDisegnaCelleClick(TObject* sender);
     void ckRulerClick(TObject* sender);
     void ckConfiguraModuloClick(TObject* sender);
@@ -334,8 +332,9 @@ private:
     void MostraAnteprima();
     // True when there is a print to send on; else says why no print is shown.
     bool StampaPronta();
-    // AggiornaBarre is running: the view it resizes does not call it again.
-    bool barre_ = false;
+    // Template and apportionment of the print shown (0, 0 for none): a print
+    // of another one opens at the top-left corner of its page.
+    std::pair<int, int> stampaMostrata_{0, 0};
     // A module cell was written since the print shown was built.
     bool celleCambiate_ = false;
     // A cell's field left in the designer: the print again when a cell

@@ -101,15 +101,11 @@ void TfrmMainNimbra::CollegaStampa() {
         };
     }
 
-    // The preview's view: its bars follow the page's size and the view's, and
-    // move the page.
-    grdPrint->OnResize = [this](TObject*) { AggiornaBarre(); };
-    panAnteprima->OnResize = [this](TObject*) { AggiornaBarre(); };
-    for (TScrollBar* bar : {scbAnteprimaO, scbAnteprimaV})
-        bar->OnChange = [this](TObject*) {
-            grdPrint->SetBounds(-scbAnteprimaO->Position(), -scbAnteprimaV->Position(),
-                                grdPrint->Width(), grdPrint->Height());
-        };
+    // The preview scrolls its page through the view's bars, and keeps them
+    // to the page's size and the view's; Ctrl+wheel zooms as cmdZoom does.
+    grdPrint->SetScrollBars(scbAnteprimaO, scbAnteprimaV);
+    panAnteprima->OnResize = [this](TObject*) { grdPrint->UpdateView(); };
+    grdPrint->OnZoom = [this](TObject*) { cmdZoom->SetDown(grdPrint->AutoZoom()); };
 
     cmdPrimaPagina->OnClick = [this](TObject*) { grdPrint->ShowFirstPage(); };
     cmdPaginaPrecedente->OnClick = [this](TObject*) { grdPrint->ShowPreviousPage(); };
@@ -117,9 +113,7 @@ void TfrmMainNimbra::CollegaStampa() {
     cmdUltimaPagina->OnClick = [this](TObject*) { grdPrint->ShowLastPage(); };
     cmdRefresh->OnClick = [this](TObject*) { CreaStampa(); };
     cmdZoom->OnClick = [this](TObject*) {
-        grdPrint->SetPageZoomWidth(1.0);
-        grdPrint->SetPageZoomHeight(1.0);
-        grdPrint->SetAutoZoom(cmdZoom->Down());
+        grdPrint->ZoomToFit(cmdZoom->Down());
         CreaStampa();
     };
 
@@ -225,7 +219,10 @@ int TfrmMainNimbra::CreaStampa() {
         StampaCorrente->AttachPrinter(grdPrint, false, clsString(), 0);
         StampaCorrente->Print(idRiparto);
         MostraAnteprima();
-        AggiornaBarre(); // the zoom may have changed, and the page with it
+        // Another print is read from its start; the same one built again (a
+        // cell edited, the zoom, the refresh) stays where it was scrolled to.
+        if (stampaMostrata_ != std::pair(idModulo, idRiparto)) grdPrint->ScrollView(0, 0);
+        stampaMostrata_ = {idModulo, idRiparto};
         // A sheet the engine cannot draw (too large, or no memory for its
         // picture) shows nothing: say why instead of an empty page.
         if (!grdPrint->DrawFailure().IsEmpty())
@@ -248,7 +245,8 @@ void TfrmMainNimbra::SvuotaAnteprima(const AnsiString& motivo) {
     grdPrint->SetVisible(false);
     lblNessunaStampa->SetCaption(motivo);
     lblNessunaStampa->SetVisible(true);
-    AggiornaBarre();
+    stampaMostrata_ = {0, 0};
+    grdPrint->UpdateView();
     ScriviStato(AnsiString(), 2);
 }
 
@@ -256,6 +254,7 @@ void TfrmMainNimbra::MostraAnteprima() {
     nessunaStampa_ = AnsiString();
     lblNessunaStampa->SetVisible(false);
     grdPrint->SetVisible(true);
+    grdPrint->UpdateView();
 }
 
 bool TfrmMainNimbra::StampaPronta() {
@@ -396,30 +395,6 @@ void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
 
 void TfrmMainNimbra::grdPrintSelectPage(TObject*, int page) {
     ScriviStato("pagina " + IntToStr(page + 1) + "/" + IntToStr(grdPrint->TotalPages()), 2);
-}
-
-void TfrmMainNimbra::AggiornaBarre() {
-    if (barre_) return;
-    barre_ = true;
-    // The page drawn: its picture's size at the zoom; none while no print is shown.
-    const bool shown = grdPrint->Visible();
-    const int width = shown ? Moltiplica(grdPrint->Width(), grdPrint->PageZoomWidth()) : 0;
-    const int height = shown ? Moltiplica(grdPrint->Height(), grdPrint->PageZoomHeight()) : 0;
-    // Twice: a bar shown takes room from the view, and the other bar may
-    // then be needed too.
-    for (int pass = 0; pass < 2; ++pass) {
-        const int rangeX = std::max(width - panAnteprima->ClientWidth(), 0);
-        const int rangeY = std::max(height - panAnteprima->ClientHeight(), 0);
-        scbAnteprimaO->SetVisible(rangeX > 0);
-        scbAnteprimaV->SetVisible(rangeY > 0);
-        scbAnteprimaO->SetParams(std::min(scbAnteprimaO->Position(), rangeX), 0, rangeX);
-        scbAnteprimaV->SetParams(std::min(scbAnteprimaV->Position(), rangeY), 0, rangeY);
-        scbAnteprimaO->SetLargeChange(std::max(panAnteprima->ClientWidth(), 1));
-        scbAnteprimaV->SetLargeChange(std::max(panAnteprima->ClientHeight(), 1));
-    }
-    grdPrint->SetBounds(-scbAnteprimaO->Position(), -scbAnteprimaV->Position(), grdPrint->Width(),
-                        grdPrint->Height());
-    barre_ = false;
 }
 
 void TfrmMainNimbra::shpMouseDown(TObject*, TMouseButton, TShiftState, int, int) {

@@ -3,6 +3,7 @@
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Jpeg.h"
+#include "platform/vcl/gui/Scrollbar.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilstyleeditor.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -61,6 +62,7 @@ TQuilPrinter::~TQuilPrinter() {
     SetCellCursor(nullptr);
     SetCaptionLabel(nullptr);
     SetBackImage(nullptr);
+    SetScrollBars(nullptr, nullptr);
 }
 
 // --- Virtual operations ------------------------------------------------------------
@@ -101,21 +103,32 @@ void TQuilPrinter::SetRemarkFont(TFont* font) {
 void TQuilPrinter::SetAutoZoom(bool value) {
     if (value == autoZoom_) return;
     autoZoom_ = value;
-    Invalidate();
+    ZoomChanged();
 }
 
 void TQuilPrinter::SetPageZoomWidth(double value) {
     value = SaneZoom(value);
     if (value == pageZoomWidth_) return;
     pageZoomWidth_ = value;
-    Invalidate();
+    ZoomChanged();
 }
 
 void TQuilPrinter::SetPageZoomHeight(double value) {
     value = SaneZoom(value);
     if (value == pageZoomHeight_) return;
     pageZoomHeight_ = value;
-    Invalidate();
+    ZoomChanged();
+}
+
+// The picture shown is of the old zoom: a preview with pages shows the new
+// one now rather than at whatever draws it next.
+void TQuilPrinter::ZoomChanged() {
+    if (ComponentState().Contains(csDestroying) || FPrinting || FComputing) return;
+    if (TotalPages() == 0) {
+        Invalidate();
+        return;
+    }
+    Preview();
 }
 
 void TQuilPrinter::SetPageFrame(int value) {
@@ -168,6 +181,8 @@ void TQuilPrinter::Notification(TComponent* component, TOperation operation) {
     if (component == styleEditor_) styleEditor_ = nullptr;
     if (component == captionLabel_) captionLabel_ = nullptr;
     if (component == backImage_) backImage_ = nullptr;
+    if (component == viewHorizontal_) viewHorizontal_ = nullptr;
+    if (component == viewVertical_) viewVertical_ = nullptr;
 }
 
 // --- Navigation ------------------------------------------------------------------------
@@ -344,6 +359,8 @@ bool TQuilPrinter::DrawPage(TCanvas* canvas, int page, int widthPixels, int heig
         quilbase::Quietly([&] { ResetCanvas(canvas); });
     }
     Invalidate();
+    // The picture may have changed size (a zoom, another sheet).
+    if (!FPrinting) quilbase::Quietly([&] { UpdateView(); });
     return drawn;
 }
 

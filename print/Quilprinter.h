@@ -16,6 +16,7 @@
 //   Quilprinterprint.cpp   the print loop over a page sink (Pagesink.h):
 //                          a printer, a PDF file or a metafile
 //   Quilprinterconfig.cpp  the printer configuration document
+//   Quilprinterview.cpp    the preview in a view with scroll bars, the wheel
 //
 // Invariants:
 //   1. Layout runs lazily: FNeedsCompute is true after construction and after
@@ -52,6 +53,20 @@
 //      stays below 1.5 GB) and its preview picture could be had; otherwise
 //      DrawFailure() says why, Preview answers false and a print raises
 //      Exception with that text before anything is begun.
+//  13. A change of the zoom (AutoZoom, PageZoomWidth, PageZoomHeight) lays a
+//      preview that has pages out again and draws it at once; one with no
+//      pages yet is drawn at the zoom when it is first drawn.
+//  14. With view bars (SetScrollBars) the preview lies in its parent's client
+//      area at minus the bars' positions. A bar is shown only while the
+//      sheet as drawn (the preview's size at its zoom) is larger than the
+//      view that way; its range is the part that does not fit, its
+//      position always within it. Every preview draw, every resize of the
+//      preview and UpdateView keep this; a hidden preview hides both bars.
+//  15. The wheel over the preview: each notch moves the vertical bar by the
+//      desktop's wheel lines (a line is 5 mm of the sheet), with Shift the
+//      horizontal bar; with Ctrl it zooms as ZoomToFit does, towards the user
+//      onto the sheet, away from the user to the natural size, and scrolls
+//      nothing.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -71,6 +86,7 @@ class clsXML;
 }
 class TLabel;
 class TPrinter;
+class TScrollBar;
 class TQuilStyleEditor;
 class TWPPDFPrinter;
 
@@ -230,6 +246,25 @@ public:
     // the last draw had its room.
     const quilbase::clsString& DrawFailure() const { return drawFailure_; }
 
+    // --- The view (Quilprinterview.cpp) ---------------------------------------------
+    // The bars of the view the preview lies in, its parent's client area
+    // (invariant 14); either may be null. The preview takes their OnChange
+    // and forgets a bar when it is destroyed.
+    void SetScrollBars(TScrollBar* horizontal, TScrollBar* vertical);
+    TScrollBar* HorizontalScrollBar() const { return viewHorizontal_; }
+    TScrollBar* VerticalScrollBar() const { return viewVertical_; }
+    // The bars and the preview's place again for the picture's size and the
+    // view's: the owner calls it when the view changes size or the preview
+    // is shown or hidden.
+    void UpdateView();
+    // The view on (x, y) of the picture, kept within the bars' ranges.
+    void ScrollView(int x, int y);
+    // The two zooms of the view: the content's width shrunk onto the sheet
+    // (AutoZoom) or the natural size (1.0); laid out and drawn at once, then
+    // told through OnZoom when the zoom changed.
+    void ZoomToFit(bool fit);
+    TNotifyEvent OnZoom;
+
     // --- Drawing ------------------------------------------------------------------
     // Prepares canvas and the page geometry; a size of 0 comes from the page
     // (preview, images) or from the canvas clip box (printing).
@@ -345,6 +380,9 @@ protected:
     void MouseMove(TShiftState shift, int x, int y) override;
     void DblClick() override;
     void Notification(TComponent* component, TOperation operation) override;
+    void Resize() override;
+    bool DoMouseWheelDown(TShiftState shift, const TPoint& mousePos) override;
+    bool DoMouseWheelUp(TShiftState shift, const TPoint& mousePos) override;
 
     // Appends a style without a name, or puts a named one in the place of the
     // style of that name; answers its index. Takes ownership.
@@ -378,6 +416,10 @@ protected:
 
 private:
     void Redraw();
+    // Invariant 13.
+    void ZoomChanged();
+    // One notch of the wheel: -1 towards the user, +1 away (invariant 15).
+    bool Wheel(TShiftState shift, int notch);
     void DrawRulerLines(TCanvas* canvas);
     // The DrawFailure text for this sheet before its picture is made; empty
     // when it is within kMaxPageDmm.
@@ -414,6 +456,9 @@ private:
     bool backImageShow_ = true;
     bool backImageOnly_ = false;
     quilbase::clsString drawFailure_;
+    TScrollBar* viewHorizontal_ = nullptr;
+    TScrollBar* viewVertical_ = nullptr;
+    bool updatingView_ = false;
 };
 
 // Reads a printer configuration as a template keeps it: XML text, or the

@@ -811,6 +811,11 @@ TCanvas* TGraphicControl::Canvas() {
     return backing_->Canvas(this);
 }
 
+void TGraphicControl::SetEnabled(bool enabled) {
+    TControl::SetEnabled(enabled);
+    Widget()->setAttribute(Qt::WA_TransparentForMouseEvents, !enabled);
+}
+
 void TGraphicControl::Invalidate() {
     backing_->Invalidate();
     TControl::Invalidate();

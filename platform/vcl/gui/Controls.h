@@ -460,6 +460,9 @@ public:
     explicit TGraphicControl(TComponent* owner);
     ~TGraphicControl() override;
     TCanvas* Canvas();
+    // Disabled, it lets the mouse and the wheel through to the control under
+    // it, as the VCL's parent passes them to the enabled control at the point.
+    void SetEnabled(bool enabled) override;
     void Invalidate() override;
     void InvalidateRect(const TRect& r) override;
     bool PaintWidget(QWidget* target) override;
