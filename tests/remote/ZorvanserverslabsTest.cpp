@@ -34,9 +34,12 @@ constexpr const char* kChild =
 constexpr int kWorkers = 8;
 constexpr int kStep = 100;
 constexpr int kConnections = 2000;
-// Slabs the count may stand above its level after the first hundred: what
-// the shared pool keeps and a slab more (4 MiB each way of rounding).
-constexpr std::size_t kSlack = zorvan::cellheap::slabs::kEmptySlabsKept / 2;
+// Slabs the count may stand above its level after the first hundred: the
+// wholly free slabs the shared pool keeps, which may be none at the first
+// count and all of them at a later one, depending on how the connections'
+// threads happened to overlap. The heap that never gave slabs back grew by
+// about one for every two connections.
+constexpr std::size_t kSlack = zorvan::cellheap::slabs::kEmptySlabsKept;
 
 // Connects count times from kWorkers threads at once: each connection logs
 // in, runs one query and closes. Waits until the server has ended (and
