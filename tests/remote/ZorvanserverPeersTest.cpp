@@ -143,12 +143,14 @@ TEST_F(ServerPeersTest, APeerThatNeverReadsItsRepliesIsClosedAndFreesItsPlace) {
             << "the server still waits to write to a peer that reads nothing";
         Server().GetServerThread()->WaitForConnections(0);
     }
-    // The place is free again for an honest client.
-    RawClient honest(Port());
-    ASSERT_EQ(honest.Login(), 0);
+    // The place is free again for an honest client. The short login time-out
+    // holds for it too: it logs in with as many fresh connections as a slow
+    // machine takes.
+    std::unique_ptr<RawClient> honest;
+    ASSERT_EQ(testsupport::LogInUntilServed(Server(), honest), 0);
     clsTcpPacket packet;
     BeginRequest(packet, 16);
-    EXPECT_EQ(honest.Call(packet), 0);
+    EXPECT_EQ(honest->Call(packet), 0);
 }
 
 // --- Memory of large requests ------------------------------------------------------------------

@@ -549,9 +549,10 @@ TEST_F(ZorvanServerTest, HalfFramesAndConnectionsThatDoNotLogInAreClosedAfterThe
         s.frameTimeoutMs = 200;
     });
     // Logged in before the others come, and idle for longer than their
-    // time-outs: it stays.
-    RawClient idle(Port());
-    ASSERT_EQ(idle.Login(), 0);
+    // time-outs: it stays. The login time-out holds for it too, so it logs
+    // in with as many fresh connections as a slow machine takes.
+    std::unique_ptr<RawClient> idle;
+    ASSERT_EQ(testsupport::LogInUntilServed(Server(), idle), 0);
 
     struct Row {
         const char* what;
@@ -566,20 +567,22 @@ TEST_F(ZorvanServerTest, HalfFramesAndConnectionsThatDoNotLogInAreClosedAfterThe
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        RawClient client(Port());
+        std::unique_ptr<RawClient> client;
         if (row.loggedIn) {
-            ASSERT_EQ(client.Login(), 0);
+            ASSERT_EQ(testsupport::LogInUntilServed(Server(), client), 0);
+        } else {
+            client = std::make_unique<RawClient>(Port());
         }
         if (!row.bytes.empty()) {
-            ASSERT_TRUE(client.SendBytes(row.bytes));
+            ASSERT_TRUE(client->SendBytes(row.bytes));
         }
         // No time-out of the client's own: the read ends when the server closes.
-        ExpectClosedByTheServer(client);
+        ExpectClosedByTheServer(*client);
     }
     Server().GetServerThread()->WaitForConnections(1);
     clsTcpPacket packet;
     BeginRequest(packet, 16);
-    EXPECT_EQ(idle.Call(packet), 0);
+    EXPECT_EQ(idle->Call(packet), 0);
 }
 
 TEST_F(ZorvanServerTest, ConnectionsPastTheCapAreClosedAtOnce) {

@@ -9,11 +9,14 @@
 #include "components/data/Zorvanarchive.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Clstcppacket.h"
+#include "remote/Serverthread.h"
 #include "remote/Zorvanserver.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
+#include "tests/support/Hangbound.h"
 #include "tests/support/TempDir.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -170,5 +173,27 @@ private:
     qsockets::clsSocketClient socket_;
     int userId_ = 0;
 };
+
+// Logs a client in on the server, however slow the machine. A test that
+// gives the server a short login time-out, to see a silent connection
+// closed, gives it to its honest clients too, and on a slow or busy machine
+// the server may close one before its login is read. Such a close is
+// followed by a fresh connection, up to the hang bound, so the clock never
+// decides the test; the server's answer to a login it read (0, or a
+// refusal) ends the tries and is returned.
+inline int LogInUntilServed(TZorvanServer& server, std::unique_ptr<RawClient>& client) {
+    TServerThread& connections = *server.GetServerThread();
+    const int others = connections.ConnectionCount();
+    const auto until = std::chrono::steady_clock::now() + kHangBound;
+    for (;;) {
+        client = std::make_unique<RawClient>(server.GetPort());
+        const int code = client->Login();
+        if (code != RawClient::kClosed || std::chrono::steady_clock::now() > until) return code;
+        client.reset();
+        // The closed connection's place is free before the next try, for a
+        // server that takes few connections.
+        connections.WaitForConnections(others);
+    }
+}
 
 } // namespace testsupport
