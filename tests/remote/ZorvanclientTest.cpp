@@ -497,7 +497,7 @@ TEST(RemoteServerChild, ServesUntilKilled) {
         ::pause(); // until the parent kills the process
 }
 
-TEST(ZorvanClientChild, AKilledServerGivesNoConnection) {
+TEST(ZorvanClientServerProcess, AKilledServerGivesNoConnection) {
     TempDir dir;
     testsupport::Fifo fifo(dir.File("port"));
     ASSERT_TRUE(fifo.IsOpen());
