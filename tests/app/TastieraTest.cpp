@@ -9,6 +9,7 @@
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "tests/app/Finestra.h"
+#include "tests/support/Hangbound.h"
 
 #include <QApplication>
 #include <QTabBar>
@@ -27,7 +28,7 @@ protected:
         Finestra::SetUp();
         Condominio();
         QApplication::setActiveWindow(w->Widget());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), testsupport::kHangBoundMs));
     }
 
     QWindow* Window() { return w->Widget()->windowHandle(); }
