@@ -1,8 +1,11 @@
 // The server's cell heap over many connections: the server starts a thread
 // for each connection, and the slabs of the cells a connection's thread made
 // must go back when it ends (table/Cellheap.h, invariant 6), so that the
-// slabs mapped after 2,000 connections stay near their count after the first
-// hundred.
+// slabs mapped after 500 connections stay near their count after the first
+// hundred. A heap that never gave slabs back grew by about one for every two
+// connections: some 200 above the first count by the end, far past the few
+// the shared pool keeps; more connections would cost seconds and show no
+// more.
 //
 // Under AddressSanitizer the cells live on the general heap (Cellheap.h,
 // invariant 7), so the test runs in a process of its own started with the
@@ -33,7 +36,7 @@ constexpr const char* kChild =
     "ZorvanServerSlabsChild.ConnectionsLeaveTheSlabsNearTheFirstHundreds";
 constexpr int kWorkers = 8;
 constexpr int kStep = 100;
-constexpr int kConnections = 2000;
+constexpr int kConnections = 500;
 // Slabs the count may stand above its level after the first hundred: the
 // wholly free slabs the shared pool keeps, which may be none at the first
 // count and all of them at a later one, depending on how the connections'
