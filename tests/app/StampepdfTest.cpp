@@ -65,9 +65,15 @@ protected:
     }
 };
 
-TEST_F(StampaPdf, PreviewPrintDialogAndPdfCountTheSamePages) {
+// One condominium a case, each in the archive that holds both: every
+// template of one takes seconds under the sanitizers.
+TEST_F(StampaPdf, PreviewPrintDialogAndPdfCountTheSamePagesOfOrdinaryNames) {
     Apri({Caso::Ordinario, Caso::Lunghi});
     StessePagine(Caso::Ordinario, "ordinario");
+}
+
+TEST_F(StampaPdf, PreviewPrintDialogAndPdfCountTheSamePagesOfLongNames) {
+    Apri({Caso::Ordinario, Caso::Lunghi});
     StessePagine(Caso::Lunghi, "lunghi");
 }
 
