@@ -949,10 +949,13 @@ void TfrmMainNimbra::BuildMenu() {
             std::size_t end = std::min(list.find(',', at), list.size());                           \
             std::string item = list.substr(at, end - at);                                          \
             auto* m = NewComponent<TMenuItem>(this, ("mnu" + std::to_string(++n)).c_str());        \
-            if (item == "-")                                                                       \
+            const std::size_t named = item.find(':');                                              \
+            if (item == "-") {                                                                     \
                 m->SetCaption("-");                                                                \
-            else                                                                                   \
-                m->SetAction(Find<TAction>(item.c_str()));                                         \
+            } else {                                                                               \
+                m->SetAction(Find<TAction>(item.substr(0, named).c_str()));                        \
+                if (named != std::string::npos) m->SetCaption(item.substr(named + 1).c_str());     \
+            }                                                                                      \
             top->Add(m);                                                                           \
             at = end + 1;                                                                          \
         }                                                                                          \

@@ -11,25 +11,12 @@
 #include "table/Memorypolicy.h"
 #include "utilities/core/Utilitiescomuni.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
-
-// On a screen with less room than the window's designed size the window opens
-// maximized: centred at its own size it would start with its record bar and
-// page tabs off the screen, out of a person's reach.
-void FitToScreen(TfrmMainNimbra* window) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QSize room = screen->availableGeometry().size();
-    if (window->Width() > room.width() || window->Height() > room.height())
-        window->Widget()->setWindowState(window->Widget()->windowState() | Qt::WindowMaximized);
-}
 
 void ScreenshotAndClose(TfrmMainNimbra* window, const quilbase::clsString& file) {
     QString path = QString::fromUtf8(file.c_str());
@@ -42,6 +29,7 @@ void ScreenshotAndClose(TfrmMainNimbra* window, const quilbase::clsString& file)
 int WinMain(void*, void*, char*, int) {
     return RunNimbra([] {
         Application->CreateForm(frmMainNimbra);
+        // On a screen with less room than its designed size it opens maximized.
         FitToScreen(frmMainNimbra);
         const quilbase::clsString shot = Applicazione.Options().ValueOf("-screenshot");
         if (shot.IsEmpty()) return;

@@ -24,6 +24,7 @@
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
 #include "remote/Zorvanclient.h"
+#include "tests/app/Qtmodale.h"
 #include "tests/support/Input.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
@@ -44,13 +45,16 @@
 
 namespace {
 
+// The Qt form of the modal hook, kept for the tests that drive Qt's boxes.
+TModalHook gQtHook;
+
 // The one TApplication of the test program; modal boxes nobody answers fail
 // the test that asked for them.
 class ApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         app_ = new TApplication();
-        SetModalHook([](TModalRequest& r) {
+        gQtHook = SetModalHook([](TModalRequest& r) {
             ADD_FAILURE() << "A modal box nobody answers: " << r.Caption.Str() << ": "
                           << r.Text.Str();
             return r.Kind == mkMessageBox ? MessageBoxDefault(r.Flags) : IDCANCEL;
@@ -58,6 +62,7 @@ public:
     }
     void TearDown() override {
         SetModalHook(TModalHook());
+        gQtHook = TModalHook();
         delete app_;
     }
 
@@ -239,8 +244,9 @@ TEST_F(MainWindow, ShortCutsMenusAndRegionsAreTheDesignedOnes) {
          {"Nuovo archivio...", "Apri archivio...", "Salva archivio...", "Mostra archivio", "-",
           "Unisci archivio..."}},
         {"&Modifica",
-         {"Copia", "Incolla dati", "-", "Esporta su file...", "Importa da file...", "-",
-          "Crea interni da persone", "Crea letture"}},
+         {"Nuovo record", "Cancella scheda", "Ok", "-", "Copia", "Incolla dati", "-",
+          "Esporta su file...", "Importa da file...", "-", "Crea interni da persone",
+          "Crea letture"}},
         {"&Tariffe",
          {"Carica tariffe...", "Salva tariffe...", "Scarica tariffe...", "-", "Duplica Tariffa...",
           "Duplica voci uso..."}},
@@ -865,4 +871,8 @@ TEST_F(MainWindow, EveryButtonOfTheTopBarCanBeScrolledIntoView) {
     EXPECT_LE(rightEdge(), w.PageScroller1->ClientWidth()) << "the right arrow reaches it";
     EXPECT_GE(w.tlb->Left() + w.Find<TToolButton>("ToolButton8")->Left(), 0)
         << "\"Calcola riparto\" on the way";
+}
+
+const TModalHook& apptest::QtModalHook() {
+    return gQtHook;
 }

@@ -6,6 +6,7 @@
 #include "app/Nimbraentry.h"
 #include "components/controls/Zorvandataset.h"
 #include "remote/Zorvanclient.h"
+#include "tests/app/Schermo.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
 
@@ -21,11 +22,13 @@
 
 namespace {
 
-// Runs the program with the folders under dir; its exit status.
+// Runs the program with the folders under dir, on a screen that holds its
+// main window; its exit status.
 int RunProgram(const testsupport::TempDir& dir, const std::string& shot,
                const std::string& program = NIMBRA_PROGRAM) {
     std::string command = "env XDG_CONFIG_HOME='" + dir.File("config") + "' XDG_DATA_HOME='" +
-                          dir.File("data") + "' QT_QPA_PLATFORM=offscreen '" + program +
+                          dir.File("data") + "' QT_QPA_PLATFORM='" +
+                          apptest::Schermo(dir, 1366, 768) + "' '" + program +
                           "' '-screenshot=" + shot + "' > '" + dir.File("output.txt") + "' 2>&1";
     return std::system(command.c_str());
 }
