@@ -199,6 +199,8 @@ bool clsFile::Close() {
     handle_ = nullptr;
     knownEnd_ = -1;
     block_.reset();
+    pending_.reset();
+    pendingCount_ = 0;
     blockSize_ = 0;
     blockAt_ = 0;
     readNext_ = readEnd_ = writeNext_ = writeEnd_ = nullptr;
@@ -276,7 +278,8 @@ bool clsFile::UseBlocks(int bytes) {
     if (block_) return true;
     const int size = std::max(bytes, 4096);
     std::unique_ptr<unsigned char[]> block(new (std::nothrow) unsigned char[size]);
-    if (!block) return false;
+    std::unique_ptr<ScrambleSpan[]> pending(new (std::nothrow) ScrambleSpan[kPendingSpans]);
+    if (!block || !pending) return false;
     // The stream's own buffer would only copy the blocks once more: without
     // it a block is one call to the operating system. Turning it off is
     // allowed only before the stream's first operation, so it comes first.
@@ -284,6 +287,8 @@ bool clsFile::UseBlocks(int bytes) {
     const long at = std::ftell(handle_);
     if (at < 0) return false;
     block_ = std::move(block);
+    pending_ = std::move(pending);
+    pendingCount_ = 0;
     blockSize_ = size;
     blockAt_ = at;
     return true;
@@ -325,12 +330,25 @@ bool clsFile::Fill() {
 }
 
 bool clsFile::Push() {
+    ScramblePending();
     const auto waiting = static_cast<std::size_t>(writeNext_ - block_.get());
     writeNext_ = block_.get();
     if (waiting == 0) return !std::ferror(handle_);
     const bool ok = fwrite_unlocked(block_.get(), 1, waiting, handle_) == waiting;
     blockAt_ += static_cast<std::int64_t>(waiting);
     return ok;
+}
+
+void clsFile::ScrambleLater(unsigned char* at, int n, std::uint64_t key) {
+    if (pendingCount_ == kPendingSpans) ScramblePending();
+    pending_[pendingCount_++] = {static_cast<std::uint32_t>(at - block_.get()),
+                                 static_cast<std::uint32_t>(n), key};
+}
+
+void clsFile::ScramblePending() {
+    if (pendingCount_ == 0) return;
+    ScrambleSpans(block_.get(), pending_.get(), pendingCount_);
+    pendingCount_ = 0;
 }
 
 unsigned char* clsFile::WriteRoom(int n) {
@@ -498,7 +516,7 @@ bool clsFile::WriteKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, const void
     // In block mode the value is transformed where it will be written from.
     if (unsigned char* room = block_ ? WriteRoom(width) : nullptr) {
         std::memcpy(room, buffer, static_cast<std::size_t>(width));
-        ScrambleBytes(ScrambleKey(keyLow, keyHigh), room, width);
+        ScrambleLater(room, width, ScrambleKey(keyLow, keyHigh));
         writeNext_ = room + width;
         return true;
     }
@@ -531,7 +549,7 @@ bool clsFile::WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const cls
         const int head = EncodeVarUInt(static_cast<std::uint32_t>(n), room);
         if (n > 0) {
             std::memcpy(room + head, text.c_str(), static_cast<std::size_t>(n));
-            ScrambleBytes(ScrambleKey(keyLow, keyHigh), room + head, n);
+            ScrambleLater(room + head, n, ScrambleKey(keyLow, keyHigh));
         }
         writeNext_ = room + head + n;
         return true;

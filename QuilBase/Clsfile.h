@@ -47,10 +47,16 @@
 //      holds either bytes read ahead or bytes not yet written, never both;
 //      written bytes reach the stream when it fills, and at Flush, Seek, a
 //      read and Close.
+//   8. In block mode a keyed value (WriteKeyed, WriteString) is put in the
+//      buffer as it is and its stretch noted; the noted stretches are
+//      scrambled together (ScrambleSpans) before the buffer goes to the
+//      stream, or when kPendingSpans of them wait. The bytes that reach the
+//      file are those of one ScrambleBytes per value.
 #pragma once
 
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Scrambler.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -190,6 +196,11 @@ private:
     // Block mode: room for n bytes at the write position (pushing what waits
     // when needed), or null when n does not fit in the buffer at all.
     unsigned char* WriteRoom(int n);
+    // Block mode: the n bytes at at, in the buffer, to be scrambled under key
+    // before the buffer is pushed (invariant 8).
+    void ScrambleLater(unsigned char* at, int n, std::uint64_t key);
+    // Block mode: every noted stretch scrambled.
+    void ScramblePending();
     std::int64_t MeasureEnd();
 
     std::FILE* handle_ = nullptr;
@@ -221,6 +232,10 @@ private:
     bool writing_ = false;
     // Block mode: a read wanted bytes beyond the end of the file.
     bool blockEof_ = false;
+    // Block mode: the stretches of the buffer still to scramble.
+    static constexpr int kPendingSpans = 256;
+    std::unique_ptr<ScrambleSpan[]> pending_;
+    int pendingCount_ = 0;
 };
 
 // --- Whole-file routines ----------------------------------------------------

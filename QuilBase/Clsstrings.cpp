@@ -5,6 +5,7 @@
 #include "win/Winpath.h"
 
 #include <cstdint>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -167,7 +168,7 @@ int clsStrings::AddSplit(const clsString& text, char separator, int splitType, b
         if (trim) piece.Trim(' ', true, false);
         switch (splitType) {
         case kSplitValue:
-            Add(piece);
+            Add(std::move(piece));
             break;
         case kSplitKeyValue:
             AddPair(piece, piece);
@@ -323,10 +324,17 @@ int clsStrings::Add(const clsString& value) {
     return at;
 }
 
+int clsStrings::Add(clsString&& value) {
+    auto moved = std::make_unique<clsString>(std::move(value));
+    const int at = Base::Add(moved.get());
+    if (at >= 0) moved.release();
+    return at;
+}
+
 int clsStrings::Add(const char* chars, int length) {
     clsString text;
     if (chars) text.Assign(chars, length);
-    return Add(text);
+    return Add(std::move(text));
 }
 
 clsString clsStrings::ValueAt(int index) const {

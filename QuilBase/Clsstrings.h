@@ -129,6 +129,8 @@ public:
             bool onlyIfMissing = false);
     // Appends a keyless copy; the index, or -1 when it cannot be appended.
     int Add(const clsString& value);
+    // The same, taking value's text without copying it.
+    int Add(clsString&& value);
     // length -1: up to the terminating zero.
     int Add(const char* chars, int length);
 

@@ -2,6 +2,7 @@
 
 #include "QuilBase/Basesettings.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quilbase {
@@ -46,6 +47,105 @@ template <bool kScrambling> void RunByteTransform(std::uint64_t key, void* buffe
     for (; i < length; ++i)
         one(i, static_cast<std::uint32_t>(i & 3) + 1);
 }
+
+// One span's bytes from p on under the state reached so far, its index
+// within the span a multiple of 4 (so the steps start again at 1).
+std::uint32_t ScrambleRest(unsigned char* p, int length, std::uint32_t state, std::uint32_t low,
+                           std::uint32_t addend) {
+    for (int i = 0; i < length; ++i) {
+        const auto out = static_cast<unsigned char>(p[i] ^ static_cast<unsigned char>(state));
+        p[i] = out;
+        state = MixByteState(state, low, out, static_cast<std::uint32_t>(i & 3) + 1, addend);
+    }
+    return state;
+}
+
+// A span being scrambled beside others: where it goes on, the bytes left,
+// its key's low half and its running state.
+struct Lane {
+    unsigned char* p = nullptr;
+    int left = 0;
+    std::uint32_t low = 0;
+    std::uint32_t state = 0;
+};
+
+constexpr int kLanes = 4;
+
+} // namespace
+
+void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
+    if (!base || !spans || count < 1) return;
+    const std::uint32_t addend = GetScramblerSettings().byteAddend;
+    int next = 0;
+    // The next span with bytes to change (ScrambleBytes leaves a span of
+    // key 0 or no bytes as it is), or false when none is left.
+    const auto take = [&](Lane& lane) {
+        while (next < count) {
+            const ScrambleSpan& span = spans[next++];
+            if (span.length < 1 || span.key == 0) continue;
+            lane.p = base + span.offset;
+            lane.left = static_cast<int>(span.length);
+            lane.low = static_cast<std::uint32_t>(span.key);
+            lane.state = lane.low;
+            return true;
+        }
+        return false;
+    };
+    // A span of 4 bytes or more into the lane, spans shorter than that
+    // finished alone on the way; false when no span is left.
+    const auto fill = [&](Lane& lane) {
+        while (take(lane)) {
+            if (lane.left >= 4) return true;
+            ScrambleRest(lane.p, lane.left, lane.state, lane.low, addend);
+            lane.left = 0;
+        }
+        return false;
+    };
+    Lane lanes[kLanes];
+    for (;;) {
+        // Every lane with 4 bytes or more to go, a shorter rest finished
+        // first; once the spans run out the lanes left finish alone.
+        bool full = true;
+        for (Lane& lane : lanes) {
+            if (lane.left > 0 && lane.left < 4) {
+                ScrambleRest(lane.p, lane.left, lane.state, lane.low, addend);
+                lane.left = 0;
+            }
+            if (lane.left == 0 && !fill(lane)) full = false;
+        }
+        if (!full) break;
+        int rounds = lanes[0].left;
+        for (const Lane& lane : lanes)
+            rounds = std::min(rounds, lane.left);
+        rounds /= 4;
+        std::uint32_t s0 = lanes[0].state, s1 = lanes[1].state, s2 = lanes[2].state,
+                      s3 = lanes[3].state;
+        unsigned char *p0 = lanes[0].p, *p1 = lanes[1].p, *p2 = lanes[2].p, *p3 = lanes[3].p;
+        const std::uint32_t k0 = lanes[0].low, k1 = lanes[1].low, k2 = lanes[2].low,
+                            k3 = lanes[3].low;
+        const auto one = [addend](unsigned char* p, std::uint32_t& state, std::uint32_t low,
+                                  std::uint32_t step) {
+            const auto out = static_cast<unsigned char>(*p ^ static_cast<unsigned char>(state));
+            *p = out;
+            state = MixByteState(state, low, out, step, addend);
+        };
+        for (int r = 0; r < rounds; ++r, p0 += 4, p1 += 4, p2 += 4, p3 += 4)
+            for (std::uint32_t step = 1; step <= 4; ++step) {
+                one(p0 + step - 1, s0, k0, step);
+                one(p1 + step - 1, s1, k1, step);
+                one(p2 + step - 1, s2, k2, step);
+                one(p3 + step - 1, s3, k3, step);
+            }
+        lanes[0] = {p0, lanes[0].left - 4 * rounds, k0, s0};
+        lanes[1] = {p1, lanes[1].left - 4 * rounds, k1, s1};
+        lanes[2] = {p2, lanes[2].left - 4 * rounds, k2, s2};
+        lanes[3] = {p3, lanes[3].left - 4 * rounds, k3, s3};
+    }
+    for (Lane& lane : lanes)
+        if (lane.left > 0) ScrambleRest(lane.p, lane.left, lane.state, lane.low, addend);
+}
+
+namespace {
 
 std::uint32_t ReadLe32(const unsigned char* p) {
     return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |

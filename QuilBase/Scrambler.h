@@ -42,6 +42,20 @@ inline std::uint64_t ScrambleKey(std::uint32_t low, std::uint32_t high) {
 void ScrambleBytes(std::uint64_t key, void* buffer, int length);
 void UnscrambleBytes(std::uint64_t key, void* buffer, int length);
 
+// A stretch of a buffer to scramble under its own key (ScrambleSpans).
+struct ScrambleSpan {
+    std::uint32_t offset;
+    std::uint32_t length;
+    std::uint64_t key;
+};
+
+// ScrambleBytes(span.key, base + span.offset, span.length) for every span,
+// with the same bytes as those calls one after the other. Each span's state
+// starts afresh, so the chains of several spans are independent: they are
+// stepped side by side, which lets the processor overlap them (one span's
+// bytes alone form a chain of dependent steps). The spans must not overlap.
+void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count);
+
 std::uint32_t PasswordKey(int dataLength, const clsString& password);
 
 // The plain text of an obfuscated C text (clsString::Deobfuscate on a copy).

@@ -170,7 +170,9 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
         for (int j = 0; j < pieces.Count(); ++j) {
             const std::int64_t column = std::int64_t(firstColumn) + j;
             if (column > kSheetMaxColumn) break;
-            clsString piece = pieces.ValueAt(j);
+            // The piece is the list's own, taken rather than copied.
+            clsString* const held = pieces.GetValue(j);
+            clsString piece = held ? std::move(*held) : clsString();
             piece.Unquote(true, quote);
             const auto found = records.find(AddressKey(row, column));
             if (found != records.end()) {
@@ -184,8 +186,9 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                 SqlSetIntFieldByColumn(handle, columnCol, static_cast<int>(column));
             }
             const bool formula = piece.Length() > 0 && piece[0] == '=';
-            SqlSetTextFieldByColumn(handle, formulaCol, formula ? piece : clsString());
-            SqlSetTextFieldByColumn(handle, valueCol, formula ? clsString() : piece);
+            const clsString& none = quilbase::EmptyString();
+            SqlSetTextFieldByColumn(handle, formulaCol, formula ? piece : none);
+            SqlSetTextFieldByColumn(handle, valueCol, formula ? none : piece);
         }
     }
     return true;

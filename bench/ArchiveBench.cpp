@@ -15,6 +15,7 @@
 //   BM_ArchiveLoadVsRead         speed_vs_read    reading the file's bytes
 //   BM_ArchiveSaveVsWrite        speed_vs_write   writing as many bytes + fsync
 //   BM_ArchiveLoadFreshProcess   first_vs_warm    the second load, same process
+//                                first_vs_warm_cpu  the same in processor seconds
 //                                peak_vs_file     the file's size
 //
 // Run them alone, as medians of three, pinned to one core:
@@ -151,14 +152,14 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
     const Synthetic& source = Archive(mb);
     const std::string command =
         std::string(NIMBRA_ARCHIVELOAD_TOOL) + " '" + source.path + "' " + std::to_string(Key());
-    double first = 0, warm = 0;
+    double first = 0, warm = 0, firstCpu = 0, warmCpu = 0;
     long peak = 0, start = 0;
     for (auto _ : state) {
         std::FILE* child = popen(command.c_str(), "r");
-        double f = 0, w = 0;
+        double f = 0, w = 0, fc = 0, wc = 0;
         long kilobytes = 0, before = 0;
-        const bool read =
-            child && std::fscanf(child, "%lf %lf %ld %ld", &f, &w, &kilobytes, &before) == 4;
+        const bool read = child && std::fscanf(child, "%lf %lf %ld %ld %lf %lf", &f, &w, &kilobytes,
+                                               &before, &fc, &wc) == 6;
         const int status = child ? pclose(child) : -1;
         if (!read || status != 0) {
             state.SkipWithError("the loading process failed");
@@ -166,6 +167,8 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
         }
         first += f;
         warm += w;
+        firstCpu += fc;
+        warmCpu += wc;
         peak = std::max(peak, kilobytes);
         start = std::max(start, before);
     }
@@ -174,6 +177,7 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
     state.counters["first_ms"] = first / runs * 1e3;
     state.counters["warm_ms"] = warm / runs * 1e3;
     state.counters["first_vs_warm"] = warm > 0 ? first / warm : 0;
+    state.counters["first_vs_warm_cpu"] = warmCpu > 0 ? firstCpu / warmCpu : 0;
     state.counters["file_MB"] = fileMb;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
     state.counters["start_MB"] = static_cast<double>(start) / 1024.0;

@@ -271,11 +271,11 @@ void clsRowData::BuildJoined(const clsRow* left, const clsRow* right, int split)
             continue;
         }
         if (!cell) quilbase::ThrowError("clsPCollection: not enough memory");
-        // As a cell of the definition starts (CreateField), and the empty
-        // value CopyFrom gives a cell its side does not have.
+        // The empty value CopyFrom gives a cell its side does not have: a
+        // single value is built empty already, an array takes one empty
+        // element.
         SetModified();
-        if (!IsArrayLetter(letters[col])) cell->SetString(quilbase::EmptyString(), 0);
-        if (from) cell->SetString(quilbase::EmptyString(), 0);
+        if (from && IsArrayLetter(letters[col])) cell->SetString(quilbase::EmptyString(), 0);
     }
     if (deleted) MarkDeleted();
 }
@@ -528,16 +528,14 @@ int clsRowData::BuildFields(const clsTableInfo& definition) {
     SetModified();
     const clsString& letters = definition.GetTypeLetters();
     const int n = letters.Length();
-    // Every cell but a formula's in the row's one block.
+    // Every cell but a formula's in the row's one block, each built empty
+    // (a single value holds what SetString of the empty text leaves).
     cells_.Build(letters);
     for (int i = 0; i < n; ++i) {
-        const char letter = letters[i];
-        SetModified();
-        if (letter == kFormulaLetter) {
-            const clsString formula = definition.GetFormulas().ValueOf(definition.GetFieldName(i));
-            cells_.Replace(i, new clsTFormulaField<clsString>(this, formula));
-        }
-        if (!IsArrayLetter(letter)) cells_.Get(i)->SetString(quilbase::EmptyString(), 0);
+        if (letters[i] != kFormulaLetter) continue;
+        const clsString formula = definition.GetFormulas().ValueOf(definition.GetFieldName(i));
+        cells_.Replace(i, new clsTFormulaField<clsString>(this, formula));
+        cells_.Get(i)->SetString(quilbase::EmptyString(), 0);
     }
     return cells_.Count();
 }

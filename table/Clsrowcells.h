@@ -4,7 +4,9 @@
 // Build lays out the block from the definition's type letters: first the
 // row's slots (one pointer per column), then each column's cell built in
 // place (Fieldtypes: FieldBytesForLetter, BuildFieldForLetter), one after the
-// other in column order. The rest of the system still reaches a cell through
+// other in column order. The layout (the block's bytes, each cell's offset
+// and builder) is the same for every row of a table and is worked out once
+// for its letters, not per row. The rest of the system still reaches a cell through
 // its slot, as a clsField*; only the row decides where a cell lives.
 //
 //   offset                        size                       content

@@ -87,6 +87,13 @@ clsField* BuildFieldForLetter(char letter, void* where) {
     return VisitCellClass(letter, [where]<class Cell>() -> clsField* { return ::new (where) Cell; });
 }
 
+FieldBuilder FieldBuilderForLetter(char letter) {
+    if (letter == kFormulaLetter) return nullptr;
+    return VisitCellClass(letter, []<class Cell>() -> FieldBuilder {
+        return [](void* where) -> clsField* { return ::new (where) Cell; };
+    });
+}
+
 bool CopyFieldValue(clsField& to, const clsField& from) {
     if (typeid(to) != typeid(from)) return false;
     return CopyAnyClass<clsString, int, double, clsCurrency, clsDateTime, bool, char, short, float,

@@ -112,6 +112,11 @@ std::size_t FieldBytesForLetter(char letter);
 // bytes, aligned to kFieldAlign); null for '='. The caller runs its
 // destructor and never deletes it.
 clsField* BuildFieldForLetter(char letter, void* where);
+// What BuildFieldForLetter does for one letter, looked up once: a table's
+// rows keep it per column (Clsrowcells.cpp) instead of finding the letter's
+// class for every cell. Null for '='.
+using FieldBuilder = clsField* (*)(void* where);
+FieldBuilder FieldBuilderForLetter(char letter);
 // Copies from's value into to when both are of the same class, one of those
 // NewFieldForLetter makes (a formula or linked cell is not), and answers
 // whether it did. The copy holds what from->Clone() would.

@@ -6,9 +6,11 @@
 // loads the archive at PATH twice under KEY, the second time after the first
 // archive is gone, and prints one line:
 //
-//   first_seconds warm_seconds peak_kilobytes start_kilobytes
+//   first_seconds warm_seconds peak_kilobytes start_kilobytes first_cpu warm_cpu
 //
-// the peak being the process's resident high-water mark right after the
+// the cpu figures being the processor seconds (user and system) each load
+// took, which a machine busy with other work does not stretch as it does the
+// wall-clock seconds; the peak being the process's resident high-water mark right after the
 // first load, while its archive is still held, and the start its resident
 // size before that load. Exits 1 when a load fails.
 #include "archive/Clsarchivio.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -35,6 +38,14 @@ long StatusKilobytes(const char* field) {
     return kilobytes;
 }
 
+// The processor seconds the process has taken so far, user and system.
+double CpuSeconds() {
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -45,15 +56,19 @@ int main(int argc, char** argv) {
     zorvan::clsArchivio::clsLoadArchive options;
     options.archiveKey = static_cast<int>(std::strtol(argv[2], nullptr, 10));
     double seconds[2] = {0, 0};
+    double cpu[2] = {0, 0};
     const long before = StatusKilobytes("VmRSS:");
     long peak = -1;
-    for (double& spent : seconds) {
+    for (int load = 0; load < 2; ++load) {
         const auto start = Clock::now();
+        const double cpuStart = CpuSeconds();
         zorvan::clsArchivio archive;
         if (archive.LoadArchive(path, options) != zorvan::clsArchivio::kLoadOk) return 1;
-        spent = std::chrono::duration<double>(Clock::now() - start).count();
+        seconds[load] = std::chrono::duration<double>(Clock::now() - start).count();
+        cpu[load] = CpuSeconds() - cpuStart;
         if (peak < 0) peak = StatusKilobytes("VmHWM:");
     }
-    std::printf("%.6f %.6f %ld %ld\n", seconds[0], seconds[1], peak, before);
+    std::printf("%.6f %.6f %ld %ld %.6f %.6f\n", seconds[0], seconds[1], peak, before, cpu[0],
+                cpu[1]);
     return 0;
 }
