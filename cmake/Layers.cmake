@@ -87,6 +87,8 @@ nimbra_layer(frame_core          FOLDERS frame/core               QT core
   ON components_data utilities_core vcl_core quilbase win)
 nimbra_layer(frame_controls      FOLDERS frame/controls           QT gui
   ON frame_core components_controls utilities_gui vcl_gui zorvan_engine utilities_core vcl_core quilbase)
+nimbra_layer(dockit              FOLDERS dockit                   QT gui
+  ON utilities_gui vcl_gui utilities_core vcl_core quilbase win)
 nimbra_layer(print               FOLDERS print                    QT gui
   ON components_data utilities_gui platform_pdf vcl_gui zorvan_engine utilities_core vcl_core quilbase win)
 nimbra_layer(nimbra_app          FOLDERS app                      QT gui
