@@ -3,8 +3,9 @@
 #   nimbra_layer(<target> FOLDERS <folders...> QT <none|core|gui> ON <targets...>)
 #
 # FOLDERS are the library's folders, from the repository root (the engine's
-# three folders are one library: they call one another); the target bears
-# their name. ON names the libraries of the floors below whose headers it
+# three folders are one library: they call one another). A target is named
+# after its folder, "/" written "_" (quilbase, zorvan_engine, vcl_core,
+# vcl_gui and nimbra_app keep the names they had). ON names the libraries of the floors below whose headers it
 # includes: a library may include the headers of its own folders and of the
 # libraries its row names, no further (a header of a floor further down is
 # named in ON too), and nimbra_library links exactly those. QT is the most of
