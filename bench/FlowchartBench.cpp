@@ -5,7 +5,7 @@
 // watch as graphs grow; the ratio counter is ours / yardstick. And 8,000
 // boxes in groups nested 256 deep beside the same boxes one level deep.
 #include "bench/Timing.h"
-#include "print/Clsgraf.h"
+#include "dockit/Clsgraf.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -3,66 +3,100 @@
 #   nimbra_layer(<target> FOLDERS <folders...> QT <none|core|gui> ON <targets...>)
 #
 # FOLDERS are the library's folders, from the repository root (the engine's
-# three folders are one library: they call one another). ON names the
-# libraries of the floors below that it stands on; a library may include the
-# headers of its own folders and of every library below it along ON, and
-# nimbra_library links exactly those. QT is the most of Qt its headers may
-# include: none, core (QtCore alone: runs and tests without a display) or gui.
+# three folders are one library: they call one another). A target is named
+# after its folder, "/" written "_" (quilbase, zorvan_engine, vcl_core,
+# vcl_gui and nimbra_app keep the names they had). ON names the libraries of the floors below whose headers it
+# includes: a library may include the headers of its own folders and of the
+# libraries its row names, no further (a header of a floor further down is
+# named in ON too), and nimbra_library links exactly those. QT is the most of
+# Qt its headers may include: none, core (QtCore alone: runs and tests
+# without a display) or gui.
 #
 # A test folder mirrors the library it tests (tests/<folder>, platform/
-# dropped); it may also include tests/support and the test folders of the
-# libraries below.
+# dropped); it may also include tests/support, the folders of every library
+# below it along ON and their test folders.
 #
 # Invariants, checked when the build is configured and when it runs:
 #  1. Every library is built from its own folders, and only one library is
-#     built from a folder.
+#     built from a folder (here, and in nimbra_library: a row's folders
+#     exist and no other row names them; a library is made in one of its
+#     folders, from their sources).
 #  2. ON names only libraries of rows above (a lower floor): no circle.
 #  3. No source of a library includes a header of a folder its row does not
 #     reach, nor a Qt header beyond its QT (cmake/Includecheck.cmake, at
 #     every build).
 set(NIMBRA_LAYERS)
+get_filename_component(NIMBRA_LAYERS_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 function(nimbra_layer target)
   cmake_parse_arguments(ARG "" "QT" "FOLDERS;ON" ${ARGN})
+  foreach(folder IN LISTS ARG_FOLDERS)
+    if(NOT IS_DIRECTORY "${NIMBRA_LAYERS_ROOT}/${folder}")
+      message(FATAL_ERROR "Layers: ${target} is built from ${folder}, which is no folder of the repository")
+    endif()
+    if(DEFINED NIMBRA_LAYER_FOLDER_${folder})
+      message(FATAL_ERROR "Layers: folder ${folder} is named by ${NIMBRA_LAYER_FOLDER_${folder}} and by ${target}; one library is built from a folder")
+    endif()
+  endforeach()
   foreach(below IN LISTS ARG_ON)
     if(NOT below IN_LIST NIMBRA_LAYERS)
       message(FATAL_ERROR "Layers: ${target} stands on ${below}, which is not a floor below it")
     endif()
   endforeach()
+  # REACH: what its sources may include. BELOW: its folders and those of
+  # every library under it along ON, for its test folder.
   set(reach ${ARG_FOLDERS})
-  foreach(below IN LISTS ARG_ON)
-    list(APPEND reach ${NIMBRA_LAYER_${below}_REACH})
+  set(below ${ARG_FOLDERS})
+  foreach(lib IN LISTS ARG_ON)
+    list(APPEND reach ${NIMBRA_LAYER_${lib}_FOLDERS})
+    list(APPEND below ${NIMBRA_LAYER_${lib}_BELOW})
   endforeach()
   list(REMOVE_DUPLICATES reach)
+  list(REMOVE_DUPLICATES below)
+  foreach(folder IN LISTS ARG_FOLDERS)
+    set(NIMBRA_LAYER_FOLDER_${folder} ${target} PARENT_SCOPE)
+  endforeach()
   list(APPEND NIMBRA_LAYERS ${target})
   set(NIMBRA_LAYERS ${NIMBRA_LAYERS} PARENT_SCOPE)
   set(NIMBRA_LAYER_${target}_FOLDERS ${ARG_FOLDERS} PARENT_SCOPE)
   set(NIMBRA_LAYER_${target}_ON ${ARG_ON} PARENT_SCOPE)
   set(NIMBRA_LAYER_${target}_QT ${ARG_QT} PARENT_SCOPE)
   set(NIMBRA_LAYER_${target}_REACH ${reach} PARENT_SCOPE)
+  set(NIMBRA_LAYER_${target}_BELOW ${below} PARENT_SCOPE)
 endfunction()
 
-nimbra_layer(platform_win        FOLDERS win                      QT none)
-nimbra_layer(quilbase            FOLDERS QuilBase                 QT none ON platform_win)
-nimbra_layer(vcl_core            FOLDERS platform/vcl/core        QT core ON quilbase platform_win)
-nimbra_layer(vcl_gui             FOLDERS platform/vcl/gui         QT gui  ON vcl_core)
-nimbra_layer(utilities_core      FOLDERS utilities/core           QT core ON quilbase platform_win vcl_core)
-nimbra_layer(utilities           FOLDERS utilities/gui            QT gui  ON utilities_core vcl_gui)
-nimbra_layer(platform_ole        FOLDERS platform/ole             QT gui  ON vcl_gui)
-nimbra_layer(platform_pdf        FOLDERS platform/pdf             QT gui  ON vcl_gui)
-nimbra_layer(quilcall            FOLDERS quilcall                 QT none ON quilbase platform_win)
-nimbra_layer(zorvan_engine       FOLDERS table expr archive       QT none ON quilbase platform_win)
-nimbra_layer(components_data     FOLDERS components/data          QT core ON zorvan_engine utilities_core vcl_core)
-nimbra_layer(components_controls FOLDERS components/controls      QT gui  ON components_data utilities vcl_gui platform_ole)
-nimbra_layer(remote              FOLDERS remote                   QT core ON components_data vcl_core)
-nimbra_layer(calc                FOLDERS calc                     QT core ON components_data utilities_core)
-nimbra_layer(frame_core          FOLDERS frame/core               QT core ON components_data utilities_core)
-nimbra_layer(frame               FOLDERS frame/controls           QT gui  ON frame_core components_controls utilities)
-nimbra_layer(print               FOLDERS print                    QT gui  ON components_data utilities platform_pdf)
+nimbra_layer(win                 FOLDERS win                      QT none)
+nimbra_layer(quilbase            FOLDERS QuilBase                 QT none ON win)
+nimbra_layer(vcl_core            FOLDERS platform/vcl/core        QT core ON quilbase win)
+nimbra_layer(vcl_gui             FOLDERS platform/vcl/gui         QT gui  ON vcl_core quilbase win)
+nimbra_layer(utilities_core      FOLDERS utilities/core           QT core ON quilbase win vcl_core)
+nimbra_layer(utilities_gui       FOLDERS utilities/gui            QT gui
+  ON utilities_core vcl_gui vcl_core quilbase win)
+nimbra_layer(platform_ole        FOLDERS platform/ole             QT gui  ON vcl_gui vcl_core quilbase win)
+nimbra_layer(platform_pdf        FOLDERS platform/pdf             QT gui  ON vcl_gui vcl_core quilbase win)
+nimbra_layer(quilcall            FOLDERS quilcall                 QT none ON quilbase win)
+nimbra_layer(zorvan_engine       FOLDERS table expr archive       QT none ON quilbase win)
+nimbra_layer(components_data     FOLDERS components/data          QT core
+  ON zorvan_engine utilities_core vcl_core quilbase)
+nimbra_layer(components_controls FOLDERS components/controls      QT gui
+  ON components_data utilities_gui vcl_gui platform_ole zorvan_engine utilities_core vcl_core quilbase)
+nimbra_layer(remote              FOLDERS remote                   QT core
+  ON components_data vcl_core zorvan_engine quilbase)
+nimbra_layer(calc                FOLDERS calc                     QT core
+  ON components_data utilities_core vcl_core quilbase)
+nimbra_layer(frame_core          FOLDERS frame/core               QT core
+  ON components_data utilities_core vcl_core quilbase win)
+nimbra_layer(frame_controls      FOLDERS frame/controls           QT gui
+  ON frame_core components_controls utilities_gui vcl_gui zorvan_engine utilities_core vcl_core quilbase)
+nimbra_layer(dockit              FOLDERS dockit                   QT gui
+  ON utilities_gui vcl_gui utilities_core vcl_core quilbase win)
+nimbra_layer(print               FOLDERS print                    QT gui
+  ON components_data utilities_gui platform_pdf vcl_gui zorvan_engine utilities_core vcl_core quilbase win)
 nimbra_layer(nimbra_app          FOLDERS app                      QT gui
-  ON frame_core utilities_core utilities components_controls remote print calc)
+  ON frame_core utilities_core utilities_gui components_controls remote print calc
+     platform_pdf vcl_gui components_data zorvan_engine vcl_core quilbase win)
 nimbra_layer(chess_engine        FOLDERS chess/engine             QT none ON quilbase)
-nimbra_layer(chess_boards        FOLDERS chess/boards             QT gui  ON vcl_gui)
+nimbra_layer(chess_boards        FOLDERS chess/boards             QT gui  ON vcl_gui vcl_core quilbase)
 
 # Every folder of a floor, for the include check: an include of one of these
 # is judged; any other (generated files, third-party headers) is not.

@@ -24,6 +24,22 @@ function(nimbra_library target)
   if(NOT target IN_LIST NIMBRA_LAYERS)
     message(FATAL_ERROR "nimbra_library: ${target} has no row in cmake/Layers.cmake")
   endif()
+  # A library is made in one of its own folders, from their sources
+  # (invariant 1 of cmake/Layers.cmake).
+  file(RELATIVE_PATH here "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT here IN_LIST NIMBRA_LAYER_${target}_FOLDERS)
+    message(FATAL_ERROR "nimbra_library: ${target} is made in ${here}, which is not one of "
+      "its folders (${NIMBRA_LAYER_${target}_FOLDERS}) in cmake/Layers.cmake")
+  endif()
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(source_dir "${source}" ABSOLUTE)
+    get_filename_component(source_dir "${source_dir}" DIRECTORY)
+    file(RELATIVE_PATH source_dir "${PROJECT_SOURCE_DIR}" "${source_dir}")
+    if(NOT source_dir IN_LIST NIMBRA_LAYER_${target}_FOLDERS)
+      message(FATAL_ERROR "nimbra_library: ${target} is built from ${source}, in ${source_dir}, "
+        "which is not one of its folders in cmake/Layers.cmake")
+    endif()
+  endforeach()
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -98,12 +114,13 @@ function(nimbra_test_suite name)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  # A test folder reaches what its libraries reach, the shared fixtures, the
-  # test folders of those libraries and the library it mirrors.
+  # A test folder reaches the folders of its libraries and of every library
+  # under them, the shared fixtures, the test folders of those libraries and
+  # the library it mirrors.
   file(RELATIVE_PATH own "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
   set(reach ${own} tests/support)
   foreach(dep IN LISTS ARG_DEPS)
-    foreach(folder IN LISTS NIMBRA_LAYER_${dep}_REACH)
+    foreach(folder IN LISTS NIMBRA_LAYER_${dep}_BELOW)
       nimbra_test_folder(${folder} test_folder)
       list(APPEND reach ${folder} ${test_folder})
     endforeach()

@@ -3,9 +3,9 @@
 // hit tests. A text refused for its nesting raises the loader's error.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
+#include "dockit/Clsgraf.h"
 #include "fuzz/Fuzzing.h"
 #include "platform/vcl/core/Sysutils.h"
-#include "print/Clsgraf.h"
 
 #include <cstdlib>
 

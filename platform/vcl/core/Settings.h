@@ -67,7 +67,7 @@
 //      file gives the defaults. Nothing here throws.
 //   2. Reading needs neither a Qt application nor a display, so objects built
 //      before main can read settings. This unit uses the folders of
-//      platform_win and the base library only.
+//      win/ and the base library only.
 //   3. Texts are handed out as the system's Windows-1252 text.
 //   4. LoadSettings is meant for the main thread at start-up, before other
 //      threads read settings (the base library's setters are not locked).

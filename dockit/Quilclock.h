@@ -16,7 +16,7 @@
 //      clock to the opposite state (and so along the chain).
 #pragma once
 
-#include "print/Quillabel.h"
+#include "dockit/Quillabel.h"
 
 class TQuilClock : public TQuilLabel {
 public:

@@ -2,7 +2,7 @@
 // nested-group texts that the loading limits are tested with.
 #pragma once
 
-#include "print/Clsgraf.h"
+#include "dockit/Clsgraf.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "print/Quilimage.h"
+#include "dockit/Quilimage.h"
 
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"

@@ -15,9 +15,9 @@
 //   5. Painting and the mouse and drag handlers never raise.
 #pragma once
 
+#include "dockit/Quilsizer.h"
 #include "platform/vcl/gui/Controls.h"
 #include "platform/vcl/gui/Extctrls.h"
-#include "print/Quilsizer.h"
 
 class QuilDesigner : public TCustomControl {
 public:

@@ -24,7 +24,7 @@
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
-#include "print/Clsbox.h"
+#include "dockit/Clsbox.h"
 
 namespace quilgrafica {
 

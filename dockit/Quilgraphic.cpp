@@ -1,4 +1,4 @@
-#include "print/Quilgraphic.h"
+#include "dockit/Quilgraphic.h"
 
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"

@@ -1,7 +1,7 @@
-#include "print/Clsgraf.h"
+#include "dockit/Clsgraf.h"
 
 #include "platform/vcl/core/Sysutils.h"
-#include "tests/print/Flowcharts.h"
+#include "tests/dockit/Flowcharts.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "print/Quilsizer.h"
+#include "dockit/Quilsizer.h"
 
+#include "dockit/Quilnullsizer.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "print/Quilnullsizer.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,5 +1,5 @@
+#include "dockit/Clsgraf.h"
 #include "platform/vcl/gui/Images.h"
-#include "print/Clsgraf.h"
 #include "tests/support/Surface.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "print/Quilclock.h"
+#include "dockit/Quilclock.h"
 
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Modal.h"

@@ -21,8 +21,8 @@
 //      page to the control's size.
 #pragma once
 
+#include "dockit/Clsgraf.h"
 #include "platform/vcl/gui/Extctrls.h"
-#include "print/Clsgraf.h"
 
 #include <functional>
 

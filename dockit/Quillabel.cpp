@@ -1,4 +1,4 @@
-#include "print/Quillabel.h"
+#include "dockit/Quillabel.h"
 
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"

@@ -1,4 +1,4 @@
-#include "print/Quilsizer.h"
+#include "dockit/Quilsizer.h"
 
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Scopes.h"

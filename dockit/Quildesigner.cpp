@@ -1,11 +1,11 @@
-#include "print/Quildesigner.h"
+#include "dockit/Quildesigner.h"
 
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Scopes.h"
+#include "dockit/Quillabel.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "print/Quillabel.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
 #include <algorithm>

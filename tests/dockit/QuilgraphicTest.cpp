@@ -1,4 +1,4 @@
-#include "print/Quilgraphic.h"
+#include "dockit/Quilgraphic.h"
 
 #include "platform/vcl/gui/Graphics.h"
 

@@ -1,4 +1,4 @@
-#include "print/Quilimage.h"
+#include "dockit/Quilimage.h"
 
 #include "platform/vcl/gui/Metafile.h"
 

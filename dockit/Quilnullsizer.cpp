@@ -1,4 +1,4 @@
-#include "print/Quilnullsizer.h"
+#include "dockit/Quilnullsizer.h"
 
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"

@@ -1,8 +1,8 @@
-#include "print/Quilflowchart.h"
+#include "dockit/Quilflowchart.h"
 
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "tests/print/Flowcharts.h"
+#include "tests/dockit/Flowcharts.h"
 #include "tests/support/Shots.h"
 
 #include <QImage>

@@ -17,7 +17,7 @@
 // the next line (as GetBlock takes it: one content line when it is not "{",
 // nothing past the end, read in place) goes to a box of that kind, and the walk goes on after the
 // block whether or not the kind is known. Links are resolved after the walk.
-#include "print/Clsgraf.h"
+#include "dockit/Clsgraf.h"
 
 #include "platform/vcl/core/Sysutils.h"
 

@@ -26,11 +26,11 @@
 // keys compare ignoring case. "{" and "}" lines are passed over; any other key
 // goes to ReadKey. A group writes its block as "{", the lines above,
 // "Graf=", the nested graph's block, "}".
-#include "print/Clsbox.h"
+#include "dockit/Clsbox.h"
 
 #include "QuilBase/Scopes.h"
+#include "dockit/Clsgraf.h"
 #include "platform/vcl/core/Sysutils.h"
-#include "print/Clsgraf.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 // the boxes by kind, the selection frame, the run-state flags and the links
 // with their end marks (a square at the source, a circle at the target).
 #include "QuilBase/Scopes.h"
+#include "dockit/Clsbox.h"
+#include "dockit/Clsgraf.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Images.h"
-#include "print/Clsbox.h"
-#include "print/Clsgraf.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 

@@ -1,14 +1,14 @@
-#include "print/Quildesigner.h"
+#include "dockit/Quildesigner.h"
 
+#include "dockit/Quilclock.h"
+#include "dockit/Quilgraphic.h"
+#include "dockit/Quilimage.h"
+#include "dockit/Quillabel.h"
+#include "dockit/Quilnullsizer.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Metafile.h"
 #include "platform/vcl/gui/Scrollbar.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "print/Quilclock.h"
-#include "print/Quilgraphic.h"
-#include "print/Quilimage.h"
-#include "print/Quillabel.h"
-#include "print/Quilnullsizer.h"
 #include "tests/support/Shots.h"
 
 #include <QColor>

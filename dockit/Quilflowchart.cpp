@@ -1,6 +1,6 @@
 // The flowchart editor: properties, gestures, the band, navigation between
 // graphs and painting with the parent graph's preview.
-#include "print/Quilflowchart.h"
+#include "dockit/Quilflowchart.h"
 
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Modal.h"
