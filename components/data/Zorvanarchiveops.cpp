@@ -96,6 +96,8 @@ clsString SaveFailure(int error) {
     case ENOENT:
     case ENOTDIR:
         return "la cartella non esiste";
+    case EISDIR:
+        return "al suo posto c'\xE8 una cartella";
     case 0:
         return "la scrittura non \xE8 riuscita";
     default:
