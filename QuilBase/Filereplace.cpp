@@ -184,11 +184,16 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
     file.Close();
     if (path.IsEmpty() || !write) return false;
     OsFileInfo old;
-    if (OsStat(path.View(), old) && old.isFile && old.readOnly) return false;
+    if (OsStat(path.View(), old) && old.isFile && old.readOnly) {
+        errno = EACCES;
+        return false;
+    }
     if (!RemoveStaleTemporaries(path)) return false;
     if (stops(3) || !OpenTemporary(file, path, temporary)) return false;
 
     if (stops(4)) return false;
+    // A writer that says no without a failed call leaves errno at 0.
+    errno = 0;
     bool written = write(file);
     if (stops(5)) return false;
     written = OsSyncStream(file.Handle()) && written;
@@ -198,6 +203,7 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
     if (stops(6)) return false;
     OsCopyMode(path.View(), temporary.Name().View());
     if (stops(7)) return false;
+    errno = 0;
     if (options.check && !options.check(temporary.Name())) return false;
 
     // The old file keeps its name until the rename replaces it, so path is

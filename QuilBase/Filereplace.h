@@ -45,7 +45,10 @@
 //   6. The temporary name is drawn from a generator of the calling thread,
 //      so threads may replace files at the same time (different paths).
 //   7. The file object is closed when the routine returns.
-//   8. A step hook (tests) that answers false stops the replacement before
+//   8. On a false answer errno holds what the system answered to the call
+//      that failed (EACCES for a read-only old file); it is 0 when the
+//      caller's write or check said no without a failed call.
+//   9. A step hook (tests) that answers false stops the replacement before
 //      that step as a kill would: the call answers false and undoes nothing.
 //      It is per thread and off unless a test sets it.
 #pragma once

@@ -1080,9 +1080,15 @@ bool TfrmMainNimbra::SalvaArchivio() {
     // What is being typed is part of the work to save.
     ScriviControlloAttivo();
     if (!archivio->GetConnected() || !archivio->GetModified() || archivio->Save(false)) return true;
-    AppWarning("Non riesco a salvare l'archivio " + ToAnsi(archivio->GetArchive()) +
-               ": il file resta com'era. Forse \xE8 in sola lettura o il disco \xE8 pieno.");
+    AvvisaSalvataggioFallito(ToAnsi(archivio->GetArchive()));
     return false;
+}
+
+void TfrmMainNimbra::AvvisaSalvataggioFallito(const AnsiString& path) {
+    const AnsiString motivo = ToAnsi(archivio->GetSaveError());
+    AppWarning("Non riesco a salvare l'archivio " + path + ": " +
+               (motivo.IsEmpty() ? AnsiString("il salvataggio non \xE8 riuscito") : motivo) +
+               ". Il file resta com'era.");
 }
 
 void TfrmMainNimbra::ChiudiArchivio() {

@@ -201,9 +201,11 @@ public:
 
     void AggiornaTitolo();
     // Saves the open archive's changes; a save that fails (a file made
-    // read-only, a full disk) leaves the file as it was, says so and
-    // answers false.
+    // read-only, a full disk) leaves the file as it was, says so with the
+    // reason the archive gives and answers false.
     bool SalvaArchivio();
+    // Says that saving the archive to path failed, and why.
+    void AvvisaSalvataggioFallito(const AnsiString& path);
     void ChiudiArchivio();
     void ApriArchivio();
     void MostraScheda(TTabSheet* sheet);

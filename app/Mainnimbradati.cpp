@@ -440,7 +440,8 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
                           MB_ICONQUESTION | MB_YESNO) == IDYES)
             break;
     }
-    archivio->SaveAs(ToCls(dlgSave->FileName()), false, false);
+    if (!archivio->SaveAs(ToCls(dlgSave->FileName()), false, false))
+        AvvisaSalvataggioFallito(dlgSave->FileName());
     SalvaImpostazioni();
     AggiornaTitolo();
 }

@@ -323,11 +323,9 @@ void TQuilFlowChart::MouseMove(TShiftState shift, int x, int y) {
                 break;
             case lfcCreateBox:
             case lfcConnect: {
-                std::unique_ptr<quilbase::clsFlagScope> busy;
-                if (inputState_ == lfcCreateBox) {
-                    SetCursor(crCross);
-                    busy = std::make_unique<quilbase::clsFlagScope>(busy_);
-                }
+                // A box being drawn holds the chart busy; a connection leaves it as it is.
+                if (inputState_ == lfcCreateBox) SetCursor(crCross);
+                const quilbase::clsFlagScope busy(busy_, busy_ || inputState_ == lfcCreateBox);
                 Selezione();
                 band_.Right = graf_->AlignX(x);
                 band_.Bottom = graf_->AlignY(y);

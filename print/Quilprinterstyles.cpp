@@ -2,7 +2,6 @@
 // an index is a position, so removing a style moves the ones after it.
 
 #include "QuilBase/Clsxml.h"
-#include "QuilBase/Scopes.h"
 #include "print/Quilprinter.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
@@ -92,7 +91,7 @@ int TQuilPrinter::GetStyle(const char* name) const {
 }
 
 int TQuilPrinter::GetStyle(const clsString& name) const {
-    return quilbase::Quietly(-1, [&] { return FStyles.Find(name); });
+    return FStyles.Find(name);
 }
 
 TQuilStyle* TQuilPrinter::GetStyleP(int index) const {
@@ -100,7 +99,7 @@ TQuilStyle* TQuilPrinter::GetStyleP(int index) const {
 }
 
 TQuilStyle* TQuilPrinter::GetStyleP(const clsString& name) const {
-    return quilbase::Quietly(nullptr, [&] { return FStyles.Get(name); });
+    return FStyles.Get(name);
 }
 
 void TQuilPrinter::RemoveStyle(const clsString& name) {

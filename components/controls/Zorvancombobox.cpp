@@ -53,7 +53,7 @@ bool TZorvanComboBox::NotifyMe(const clsNotifyMessage* message) {
 
 void TZorvanComboBox::ShowData() {
     if (FRefreshing) return;
-    FRefreshing = true;
+    const quilbase::clsFlagScope refreshing(FRefreshing);
     quilbase::Quietly([&] {
         AnsiString shown;
         if (TZorvanDataSet* view = FView.ConnectedDataSet()) {
@@ -68,7 +68,6 @@ void TZorvanComboBox::ShowData() {
         }
         if (shown != Text()) SetText(shown);
     });
-    FRefreshing = false;
 }
 
 void TZorvanComboBox::Clear() {

@@ -180,21 +180,20 @@ int TZorvanDataSet::GetCurrentRow() {
 }
 
 void TZorvanDataSet::SetCurrentRow(const int row) {
-    quilbase::Quietly([&] {
-        const int before = GetCurrentRow();
-        if (before == FLastRow && row == before) return;
-        FLastRow = row;
-        clsComponentNotify* hub = GetNotify();
-        const clsNotifyMessage willChange(this, nmCursorWillChange, 0, before);
-        if (hub) hub->Broadcast(&willChange);
-        if (FZorvanArchive) {
-            FZorvanArchive->SqlSetCurrentRow(Handle(), row);
-            SetTemporaryRow(row);
-        }
-        const clsNotifyMessage changed(this, nmCursorChanged, Handle(), GetCurrentRow());
-        if (hub) hub->Broadcast(&changed);
-        if (OnCursorChanged) OnCursorChanged(this);
-    });
+    const int before = GetCurrentRow();
+    if (before == FLastRow && row == before) return;
+    FLastRow = row;
+    clsComponentNotify* hub = GetNotify();
+    const clsNotifyMessage willChange(this, nmCursorWillChange, 0, before);
+    if (hub) hub->Broadcast(&willChange);
+    if (FZorvanArchive) {
+        FZorvanArchive->SqlSetCurrentRow(Handle(), row);
+        SetTemporaryRow(row);
+    }
+    const clsNotifyMessage changed(this, nmCursorChanged, Handle(), GetCurrentRow());
+    if (hub) hub->Broadcast(&changed);
+    // A notification: the move is made whatever its listener does.
+    if (OnCursorChanged) quilbase::Quietly([&] { OnCursorChanged(this); });
 }
 
 bool TZorvanDataSet::SetTemporaryRow(const int row) {
@@ -240,11 +239,9 @@ bool TZorvanDataSet::Bof() const {
 }
 
 void TZorvanDataSet::PostChanges() {
-    quilbase::Quietly([&] {
-        const int row = GetCurrentRow();
-        SetCurrentRow(-1);
-        SetCurrentRow(row);
-    });
+    const int row = GetCurrentRow();
+    SetCurrentRow(-1);
+    SetCurrentRow(row);
 }
 
 int TZorvanDataSet::GetRowIdObj() {

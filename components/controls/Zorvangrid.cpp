@@ -162,11 +162,10 @@ void TZorvanGrid::ShowData() {
     quilbase::Quietly([&] {
         // Set first: the editor's last hand-over must not write into a
         // layout that is going away.
-        FRebuilding = true;
+        const quilbase::clsFlagScope rebuilding(FRebuilding);
         HideEditor();
         Rebuild(DataSet());
     });
-    FRebuilding = false;
     if (hub) hub->EndNotify();
     Invalidate();
 }
@@ -372,19 +371,17 @@ void TZorvanGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState) 
 // --- Cursor ---------------------------------------------------------------------------------
 
 bool TZorvanGrid::SelectCell(int col, int row) {
-    return quilbase::Quietly(false, [&] {
-        TZorvanDataSet* dataSet = DataSet();
-        if (!dataSet) return false;
-        // A refused text keeps the cursor, and the editor open on it.
-        if (!PostEditor()) return false;
-        const int r = row - FixedRows();
-        const bool allowed = r >= 0;
-        if (allowed) dataSet->SetCurrentRow(r);
-        FLastCol = col;
-        FLastRow = row;
-        if (FixedCols() >= 1) InvalidateCol(0);
-        return allowed;
-    });
+    TZorvanDataSet* dataSet = DataSet();
+    if (!dataSet) return false;
+    // A refused text keeps the cursor, and the editor open on it.
+    if (!PostEditor()) return false;
+    const int r = row - FixedRows();
+    const bool allowed = r >= 0;
+    if (allowed) dataSet->SetCurrentRow(r);
+    FLastCol = col;
+    FLastRow = row;
+    if (FixedCols() >= 1) InvalidateCol(0);
+    return allowed;
 }
 
 // --- Editing ----------------------------------------------------------------------------------

@@ -90,20 +90,18 @@ AnsiString PasteRefusal(int line, const AnsiString& refusal) {
 
 void TZorvanGrid::KeyPress(char& key) {
     if (key == '\r') {
-        quilbase::Quietly([&] {
-            if (!PostEditor()) {
-                // Refused: the editor stays open on its text.
-                key = 0;
-            } else if (Col() < ColCount() - 1) {
-                SetCol(Col() + 1);
-            } else if (Row() == RowCount() - 1) {
-                // The editor opened on the new row stays open.
-                if (AppendRow()) key = 0;
-            } else {
-                const int col = FirstEditableCol();
-                SetSelection(TGridRect{col, Row() + 1, col, Row() + 1});
-            }
-        });
+        if (!PostEditor()) {
+            // Refused: the editor stays open on its text.
+            key = 0;
+        } else if (Col() < ColCount() - 1) {
+            SetCol(Col() + 1);
+        } else if (Row() == RowCount() - 1) {
+            // The editor opened on the new row stays open.
+            if (AppendRow()) key = 0;
+        } else {
+            const int col = FirstEditableCol();
+            SetSelection(TGridRect{col, Row() + 1, col, Row() + 1});
+        }
     }
     TCustomGrid::KeyPress(key);
 }
@@ -121,17 +119,15 @@ void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
         OnDeleteRow(this);
         return;
     }
-    quilbase::Quietly([&] {
-        if (key == VK_DOWN && Row() == RowCount() - 1) {
-            // A refused editor's text keeps the grid where it is.
-            if (!PostEditor())
-                key = 0;
-            else
-                AppendRow();
-        } else if (deleteRow) {
-            DeleteCurrentRow();
-        }
-    });
+    if (key == VK_DOWN && Row() == RowCount() - 1) {
+        // A refused editor's text keeps the grid where it is.
+        if (!PostEditor())
+            key = 0;
+        else
+            AppendRow();
+    } else if (deleteRow) {
+        DeleteCurrentRow();
+    }
     TCustomGrid::KeyDown(key, shift);
 }
 
@@ -151,51 +147,45 @@ bool TZorvanGrid::AppendRow() {
 }
 
 bool TZorvanGrid::AppendDataRow() {
-    return quilbase::Quietly(false, [&] { return AppendRow() && Row() > FixedRows(); });
+    return AppendRow() && Row() > FixedRows();
 }
 
 bool TZorvanGrid::DeleteCurrentRow() {
-    return quilbase::Quietly(false, [&] {
-        TZorvanDataSet* dataSet = DataSet();
-        if (!dataSet || Row() < FixedRows() || !PostEditor()) return false;
-        const int r = Row() - FixedRows();
-        const bool editing = EditorMode();
-        HideEditor();
-        dataSet->DeleteRow(r);
-        ShowData();
-        int g = r + FixedRows();
-        while (g > FixedRows() && g >= RowCount())
-            --g;
-        if (g > FixedRows()) SetRow(g);
-        if (editing) ShowEditor();
-        return true;
-    });
+    TZorvanDataSet* dataSet = DataSet();
+    if (!dataSet || Row() < FixedRows() || !PostEditor()) return false;
+    const int r = Row() - FixedRows();
+    const bool editing = EditorMode();
+    HideEditor();
+    dataSet->DeleteRow(r);
+    ShowData();
+    int g = r + FixedRows();
+    while (g > FixedRows() && g >= RowCount())
+        --g;
+    if (g > FixedRows()) SetRow(g);
+    if (editing) ShowEditor();
+    return true;
 }
 
 // --- Moves --------------------------------------------------------------------------------------
 
 void TZorvanGrid::ColumnMoved(int fromIndex, int toIndex) {
-    quilbase::Quietly([&] {
-        if (TZorvanDataSet* dataSet = DataSet()) {
-            dataSet->MoveField(FieldOf(fromIndex - FixedCols()), FieldOf(toIndex - FixedCols()));
-            ShowData();
-        }
-    });
+    if (TZorvanDataSet* dataSet = DataSet()) {
+        dataSet->MoveField(FieldOf(fromIndex - FixedCols()), FieldOf(toIndex - FixedCols()));
+        ShowData();
+    }
     TCustomGrid::ColumnMoved(fromIndex, toIndex);
 }
 
 void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
-    quilbase::Quietly([&] {
-        TZorvanDataSet* dataSet = RowMovingField.IsEmpty() ? nullptr : DataSet();
-        const int key = KeyField();
-        // The key names the rows: it is never renumbered.
-        const bool byKey = dataSet && key >= 0 &&
-                           dataSet->GetFieldName(key).Compare(ToCls(RowMovingField), false) == 0;
-        if (dataSet && !byKey) {
-            dataSet->MoveRow(fromIndex - FixedRows(), toIndex - FixedRows(), ToCls(RowMovingField));
-            ShowData();
-        }
-    });
+    TZorvanDataSet* dataSet = RowMovingField.IsEmpty() ? nullptr : DataSet();
+    const int key = KeyField();
+    // The key names the rows: it is never renumbered.
+    const bool byKey = dataSet && key >= 0 &&
+                       dataSet->GetFieldName(key).Compare(ToCls(RowMovingField), false) == 0;
+    if (dataSet && !byKey) {
+        dataSet->MoveRow(fromIndex - FixedRows(), toIndex - FixedRows(), ToCls(RowMovingField));
+        ShowData();
+    }
     TCustomGrid::RowMoved(fromIndex, toIndex);
 }
 
@@ -235,7 +225,7 @@ void TZorvanGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 }
 
 void TZorvanGrid::DblClick() {
-    quilbase::Quietly([&] { FitColumn(); });
+    FitColumn();
     TCustomGrid::DblClick();
 }
 

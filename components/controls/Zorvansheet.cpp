@@ -140,7 +140,7 @@ bool TZorvanSheet::FindSheetID(TZorvanDataSet& dataSet, int& id) {
 void TZorvanSheet::ShowData() {
     quilbase::Quietly([&] {
         HideEditor();
-        FLoading = true;
+        const quilbase::clsFlagScope loading(FLoading);
         FShownCols.Clear(true, false);
         FShownRows.Clear(true, false);
         FRowCol = FColumnCol = FFormulaCol = FValueCol = FErrorCol = -1;
@@ -178,7 +178,6 @@ void TZorvanSheet::ShowData() {
             ReadSizes(*archive);
         }
     });
-    FLoading = false;
     Invalidate();
 }
 
@@ -295,14 +294,12 @@ clsString TZorvanSheet::Evaluate(const clsString& formula, clsString& error, boo
 
 bool TZorvanSheet::SelectCell(int col, int row) {
     if (FSelecting) return true;
-    FSelecting = true;
-    quilbase::Quietly([&] {
-        if (DataSet() && row >= FixedRows() && col >= FixedCols()) SelectDataSetRow(row, col, true);
-        FCurrentRow = row;
-        FCurrentCol = col;
-        if (FixedCols() > 0) InvalidateCell(col, row);
-    });
-    FSelecting = false;
+    const quilbase::clsFlagScope selecting(FSelecting);
+    // A cursor move: SelectDataSetRow answers its own failure.
+    if (DataSet() && row >= FixedRows() && col >= FixedCols()) SelectDataSetRow(row, col, true);
+    FCurrentRow = row;
+    FCurrentCol = col;
+    if (FixedCols() > 0) InvalidateCell(col, row);
     return true;
 }
 

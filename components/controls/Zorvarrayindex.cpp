@@ -1,6 +1,5 @@
 #include "components/controls/Zorvarrayindex.h"
 
-#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "platform/vcl/gui/Buttons.h"
@@ -33,18 +32,16 @@ void TZorvArrayIndex::CreateButtons() {
 }
 
 void TZorvArrayIndex::ChangeIndex(int Delta) {
-    quilbase::Quietly([&] { SetFieldArrayIndex(Delta == 0 ? 0 : GetIndex() + Delta); });
+    SetFieldArrayIndex(Delta == 0 ? 0 : GetIndex() + Delta);
 }
 
 void TZorvArrayIndex::SetBounds(int left, int top, int width, int height) {
     TZorvanControl::SetBounds(left, top, width, height);
-    quilbase::Quietly([&] {
-        const int n = FButtons.Count();
-        if (n == 0) return;
-        const int w = Width() / n;
-        for (int i = 0; i < n; ++i)
-            if (TBitBtn* button = FButtons.Get(i)) button->SetBounds(i * w, 1, w, Height() - 2);
-    });
+    const int n = FButtons.Count();
+    if (n == 0) return;
+    const int w = Width() / n;
+    for (int i = 0; i < n; ++i)
+        if (TBitBtn* button = FButtons.Get(i)) button->SetBounds(i * w, 1, w, Height() - 2);
 }
 
 bool TZorvArrayIndex::Reload(const bool connect) {

@@ -69,36 +69,34 @@ bool TZorvEdit::EditorKeyPress(char& /*Key*/) {
 
 bool TZorvEdit::SetEditor(bool visible, bool focus) {
     if (ComponentState().Contains(csDesigning) || !FEditor) return false;
-    return quilbase::Quietly(false, [&] {
-        // Invariant 3: what was typed goes with the load, so a grid that
-        // scrolls to place the editor writes nothing back on the way.
-        OldText = GetEditText();
-        FRefused = false;
-        const TRect frame = GetEditorFrame();
-        if (MaximizeEditor)
-            FEditor->SetBounds(0, 0, Width() - 1, Height() - 1);
-        else
-            FEditor->SetBounds(frame.Left, frame.Top, std::min(frame.Right, Width()) - frame.Left,
-                               frame.Bottom - frame.Top - 1);
-        EditorResized(frame);
-        FEditor->SetParent(this);
-        FEditor->SetCtl3D(false);
-        FEditor->SetColor(kZorvEditorColor);
-        SetEditText(GetSourceText());
-        OldText = GetEditText();
-        FEditor->SetVisible(visible);
-        if (visible) {
-            FEditor->BringToFront();
-            if (focus && FEditor->CanFocus()) FEditor->SetFocus();
-            FEditor->Invalidate();
-        }
-        // Also when hiding: the next show finds the text selected.
-        if (EditOptions.Contains(meSelectOnfocus)) {
-            FEditor->SetSelStart(0);
-            FEditor->SetSelLength(FEditor->Text().Length());
-        }
-        return true;
-    });
+    // Invariant 3: what was typed goes with the load, so a grid that
+    // scrolls to place the editor writes nothing back on the way.
+    OldText = GetEditText();
+    FRefused = false;
+    const TRect frame = GetEditorFrame();
+    if (MaximizeEditor)
+        FEditor->SetBounds(0, 0, Width() - 1, Height() - 1);
+    else
+        FEditor->SetBounds(frame.Left, frame.Top, std::min(frame.Right, Width()) - frame.Left,
+                           frame.Bottom - frame.Top - 1);
+    EditorResized(frame);
+    FEditor->SetParent(this);
+    FEditor->SetCtl3D(false);
+    FEditor->SetColor(kZorvEditorColor);
+    SetEditText(GetSourceText());
+    OldText = GetEditText();
+    FEditor->SetVisible(visible);
+    if (visible) {
+        FEditor->BringToFront();
+        if (focus && FEditor->CanFocus()) FEditor->SetFocus();
+        FEditor->Invalidate();
+    }
+    // Also when hiding: the next show finds the text selected.
+    if (EditOptions.Contains(meSelectOnfocus)) {
+        FEditor->SetSelStart(0);
+        FEditor->SetSelLength(FEditor->Text().Length());
+    }
+    return true;
 }
 
 // --- Notifications (connected only) --------------------------------------------------
@@ -126,10 +124,12 @@ bool TZorvEdit::SaveEditorChanges(bool visible) {
     if (!FEditor) return true;
     try {
         if (FEditor->Visible() && Modified() && !FSaving) {
-            FSaving = true;
             const AnsiString text = GetEditText();
-            const bool taken = SetSourceText(text);
-            FSaving = false;
+            bool taken = false;
+            {
+                const quilbase::clsFlagScope saving(FSaving);
+                taken = SetSourceText(text);
+            }
             if (!taken) {
                 FRefusedText = text;
                 FRefused = true;
@@ -141,18 +141,16 @@ bool TZorvEdit::SaveEditorChanges(bool visible) {
         }
         FEditor->SetVisible(visible);
     } catch (...) {
-        FSaving = false; // the editor keeps its visibility
+        // The editor keeps its visibility.
     }
     return true;
 }
 
 void TZorvEdit::UndoEditorChanges() {
     if (!FEditor) return;
-    quilbase::Quietly([&] {
-        FRefused = false;
-        SetEditText(GetSourceText());
-        OldText = GetEditText();
-    });
+    FRefused = false;
+    SetEditText(GetSourceText());
+    OldText = GetEditText();
 }
 
 bool TZorvEdit::Modified() {

@@ -176,10 +176,8 @@ int TZorvGrid::GetFrame() const {
 }
 
 void TZorvGrid::RefreshRow(int ARow) {
-    quilbase::Quietly([&] {
-        const int top = RowHeight * (ARow - FirstRow + 1) + 1;
-        InvalidateRect(TRect(0, top, GridWidth, top + RowHeight - 2));
-    });
+    const int top = RowHeight * (ARow - FirstRow + 1) + 1;
+    InvalidateRect(TRect(0, top, GridWidth, top + RowHeight - 2));
 }
 
 void TZorvGrid::RefreshCurrentRow() {
@@ -200,37 +198,33 @@ int TZorvGrid::GetRowAt(int Y) const {
 }
 
 bool TZorvGrid::GetCell(int X, int Y, int& ACol, int& ARow) const {
-    return quilbase::Quietly(false, [&] {
-        int x = ShowsRowHeaders() ? FixedColWidth : 0;
-        int c = FirstCol;
-        while (c < ColCount && x <= X)
-            x += ColWidth(c++);
-        ARow = GetRowAt(Y);
-        if (x > X) {
-            ACol = c - 1;
-            return true;
-        }
-        return false;
-    });
+    int x = ShowsRowHeaders() ? FixedColWidth : 0;
+    int c = FirstCol;
+    while (c < ColCount && x <= X)
+        x += ColWidth(c++);
+    ARow = GetRowAt(Y);
+    if (x > X) {
+        ACol = c - 1;
+        return true;
+    }
+    return false;
 }
 
 bool TZorvGrid::GetCellRect(TRect& Rect, int ACol, int ARow) {
     Rect = TRect(0, 0, 1, 1);
-    return quilbase::Quietly(false, [&] {
-        if (ACol < 0 || ACol >= ColCount || ARow < 0 || ARow > RowCount || ACol < FirstCol ||
-            ARow < FirstRow)
-            return false;
-        int left = ShowsRowHeaders() ? FixedColWidth : 0;
-        for (int c = FirstCol; c < ACol; ++c)
-            left += ColWidth(c);
-        // FreeWidth() + 1 is the vertical bar's Left while the bars show, and
-        // the client area's edge when they do not.
-        Rect.Left = left;
-        Rect.Right = std::min(left + ColWidth(ACol) + 1, FreeWidth() + 1);
-        Rect.Top = (ARow - FirstRow + (ShowsColumnHeaders() ? 1 : 0)) * RowHeight;
-        Rect.Bottom = std::min(Rect.Top + RowHeight + 1, FreeHeight() + 1);
-        return true;
-    });
+    if (ACol < 0 || ACol >= ColCount || ARow < 0 || ARow > RowCount || ACol < FirstCol ||
+        ARow < FirstRow)
+        return false;
+    int left = ShowsRowHeaders() ? FixedColWidth : 0;
+    for (int c = FirstCol; c < ACol; ++c)
+        left += ColWidth(c);
+    // FreeWidth() + 1 is the vertical bar's Left while the bars show, and
+    // the client area's edge when they do not.
+    Rect.Left = left;
+    Rect.Right = std::min(left + ColWidth(ACol) + 1, FreeWidth() + 1);
+    Rect.Top = (ARow - FirstRow + (ShowsColumnHeaders() ? 1 : 0)) * RowHeight;
+    Rect.Bottom = std::min(Rect.Top + RowHeight + 1, FreeHeight() + 1);
+    return true;
 }
 
 bool TZorvGrid::ChangeColWidth(const int ACol, const int Delta) {
@@ -242,41 +236,36 @@ bool TZorvGrid::ChangeColWidth(const int ACol, const int Delta) {
 
 TRect TZorvGrid::GetEditorFrame() {
     TRect rect(0, 0, 1, 1);
-    quilbase::Quietly([&] {
-        // Measured as the next paint will find it, also before the first
-        // one; with no room for a row nothing scrolls (it would run through
-        // every row and leave the cell at the top left).
-        Measure();
-        if (!HasRoom()) {
-            GetCellRect(rect, Col, Row);
-            if (rect.Width() > 2) rect.Right -= 2;
-            return;
-        }
-        // Scrolls until the current cell is wholly in view, each way in turn.
-        const auto scroll = [&](auto outside, auto step) {
-            while (!GetCellRect(rect, Col, Row) || outside(rect)) {
-                const int firstRow = FirstRow, firstCol = FirstCol;
-                step();
-                if (FirstRow == firstRow && FirstCol == firstCol) break;
-            }
-        };
-        scroll([&](const TRect& r) { return r.Bottom > GridHeight; },
-               [&] { SetFirstRow(FirstRow + 1); });
-        scroll([](const TRect& r) { return r.Top < 0; }, [&] { SetFirstRow(FirstRow - 1); });
-        scroll([&](const TRect& r) { return r.Right > GridWidth; },
-               [&] { SetFirstCol(FirstCol + 1); });
-        scroll([](const TRect& r) { return r.Left < 0; }, [&] { SetFirstCol(FirstCol - 1); });
+    // Measured as the next paint will find it, also before the first
+    // one; with no room for a row nothing scrolls (it would run through
+    // every row and leave the cell at the top left).
+    Measure();
+    if (!HasRoom()) {
+        GetCellRect(rect, Col, Row);
         if (rect.Width() > 2) rect.Right -= 2;
-    });
+        return rect;
+    }
+    // Scrolls until the current cell is wholly in view, each way in turn.
+    const auto scroll = [&](auto outside, auto step) {
+        while (!GetCellRect(rect, Col, Row) || outside(rect)) {
+            const int firstRow = FirstRow, firstCol = FirstCol;
+            step();
+            if (FirstRow == firstRow && FirstCol == firstCol) break;
+        }
+    };
+    scroll([&](const TRect& r) { return r.Bottom > GridHeight; },
+           [&] { SetFirstRow(FirstRow + 1); });
+    scroll([](const TRect& r) { return r.Top < 0; }, [&] { SetFirstRow(FirstRow - 1); });
+    scroll([&](const TRect& r) { return r.Right > GridWidth; }, [&] { SetFirstCol(FirstCol + 1); });
+    scroll([](const TRect& r) { return r.Left < 0; }, [&] { SetFirstCol(FirstCol - 1); });
+    if (rect.Width() > 2) rect.Right -= 2;
     return rect;
 }
 
 void TZorvGrid::EditorResized(const TRect& /*frame*/) {
     if (!FEditor) return;
-    quilbase::Quietly([&] {
-        FEditor->Font()->Assign(Font());
-        FEditor->SetTextInset(InsideMargin);
-    });
+    FEditor->Font()->Assign(Font());
+    FEditor->SetTextInset(InsideMargin);
 }
 
 // --- Cells and the editor ---------------------------------------------------------------
@@ -316,20 +305,18 @@ bool TZorvGrid::SelectCell(int ACol, int ARow, bool Edit) {
 }
 
 bool TZorvGrid::SetCellFocus(int ACol, int ARow) {
-    return quilbase::Quietly(false, [&] {
-        // Invariant 6: a refused text holds the editor and the focus here,
-        // and the move counts as made, so no second way is tried.
-        if ((ACol != Col || ARow != Row) && !SaveEditorChanges(EditorVisible())) {
-            if (FEditor->CanFocus()) FEditor->SetFocus();
-            return true;
-        }
-        if (SelectCell(ACol, ARow, true) && Options.Contains(mgEditing) && FEditor &&
-            FEditor->CanFocus() && (EditColumn < 0 || EditColumn == ACol)) {
-            FEditor->SetFocus();
-            return true;
-        }
-        return false;
-    });
+    // Invariant 6: a refused text holds the editor and the focus here,
+    // and the move counts as made, so no second way is tried.
+    if ((ACol != Col || ARow != Row) && !SaveEditorChanges(EditorVisible())) {
+        if (FEditor->CanFocus()) FEditor->SetFocus();
+        return true;
+    }
+    if (SelectCell(ACol, ARow, true) && Options.Contains(mgEditing) && FEditor &&
+        FEditor->CanFocus() && (EditColumn < 0 || EditColumn == ACol)) {
+        FEditor->SetFocus();
+        return true;
+    }
+    return false;
 }
 
 bool TZorvGrid::SaveText() {
@@ -362,62 +349,56 @@ void TZorvGrid::SetEditText(AnsiString text) {
 
 bool TZorvGrid::SetColRow(int ACol, int ARow, bool Edit) {
     if (ACol == Col && ARow == Row && EditorVisible()) return true;
-    return quilbase::Quietly(false, [&] {
-        const int oldCol = Col, oldRow = Row;
-        if (!SaveEditorChanges(false)) return false; // invariant 6
-        RefreshCurrentRow();
-        // What is in view, as the next paint will find it, also before the
-        // first one; a grid with no room for a row scrolls only back to the
-        // cell.
-        Measure();
-        const bool room = HasRoom();
-        if (ACol != Col && ACol >= 0 && ACol < ColCount) {
-            Col = ACol;
-            if (Col < FirstCol || (room && Col > LastVisibleColumn)) SetFirstCol(Col);
-        }
-        if (ARow != Row && ARow >= 0 && ARow < RowCount) {
-            Row = ARow;
-            if (Row < FirstRow)
-                SetFirstRow(Row);
-            else if (room && Row >= FirstRow + VisibleRows)
-                SetFirstRow(Row - VisibleRows);
-        }
-        if (Edit && Options.Contains(mgEditing) && (EditColumn < 0 || EditColumn == ACol))
-            SetEditor(true, Focused());
-        RowColChanged(oldCol, oldRow);
-        RefreshCurrentRow();
-        return true;
-    });
+    const int oldCol = Col, oldRow = Row;
+    if (!SaveEditorChanges(false)) return false; // invariant 6
+    RefreshCurrentRow();
+    // What is in view, as the next paint will find it, also before the
+    // first one; a grid with no room for a row scrolls only back to the
+    // cell.
+    Measure();
+    const bool room = HasRoom();
+    if (ACol != Col && ACol >= 0 && ACol < ColCount) {
+        Col = ACol;
+        if (Col < FirstCol || (room && Col > LastVisibleColumn)) SetFirstCol(Col);
+    }
+    if (ARow != Row && ARow >= 0 && ARow < RowCount) {
+        Row = ARow;
+        if (Row < FirstRow)
+            SetFirstRow(Row);
+        else if (room && Row >= FirstRow + VisibleRows)
+            SetFirstRow(Row - VisibleRows);
+    }
+    if (Edit && Options.Contains(mgEditing) && (EditColumn < 0 || EditColumn == ACol))
+        SetEditor(true, Focused());
+    RowColChanged(oldCol, oldRow);
+    RefreshCurrentRow();
+    return true;
 }
 
 void TZorvGrid::SetFirstRow(int value) {
     // The bar's change event comes back here.
     if (gSettingFirstRow) return;
     const quilbase::clsFlagScope setting(gSettingFirstRow);
-    quilbase::Quietly([&] {
-        if (!SaveEditorChanges(false)) {
-            // Invariant 6: the bar goes back to the rows shown.
-            GetVerticalScrollBar()->SetPosition(FirstRow);
-            return;
-        }
-        if (value < 0) value = 0;
-        if (value != FirstRow && value < RowCount) {
-            FirstRow = value;
-            GetVerticalScrollBar()->SetPosition(value);
-            Invalidate();
-        }
-    });
+    if (!SaveEditorChanges(false)) {
+        // Invariant 6: the bar goes back to the rows shown.
+        GetVerticalScrollBar()->SetPosition(FirstRow);
+        return;
+    }
+    if (value < 0) value = 0;
+    if (value != FirstRow && value < RowCount) {
+        FirstRow = value;
+        GetVerticalScrollBar()->SetPosition(value);
+        Invalidate();
+    }
 }
 
 void TZorvGrid::SetFirstCol(int value) {
-    quilbase::Quietly([&] {
-        if (!SaveEditorChanges(false)) return; // invariant 6
-        if (value != FirstCol && value >= 0 && value < ColCount) {
-            FirstCol = value;
-            Invalidate();
-        }
-        if (FirstCol > ColCount || FirstCol < 0) FirstCol = 0;
-    });
+    if (!SaveEditorChanges(false)) return; // invariant 6
+    if (value != FirstCol && value >= 0 && value < ColCount) {
+        FirstCol = value;
+        Invalidate();
+    }
+    if (FirstCol > ColCount || FirstCol < 0) FirstCol = 0;
 }
 
 void TZorvGrid::HorizontalScrollBarChanged(TObject* /*Sender*/) {
@@ -460,24 +441,22 @@ void TZorvGrid::SetOptions(TZorvGridOptions value) {
 // --- Selection ------------------------------------------------------------------------------
 
 void TZorvGrid::ChangeRowBit(int ARow, TRowBitChange change) {
-    quilbase::Quietly([&] {
-        if (ARow >= RowCount) return;
-        if (int* word = FSelectedWords.Get(static_cast<int>(WordOf(ARow)))) {
-            const int mask = FBitMask[BitOf(ARow)];
-            switch (change) {
-            case TRowBitChange::Flip:
-                *word ^= mask;
-                break;
-            case TRowBitChange::Set:
-                *word |= mask;
-                break;
-            case TRowBitChange::Clear:
-                *word &= ~mask;
-                break;
-            }
+    if (ARow >= RowCount) return;
+    if (int* word = FSelectedWords.Get(static_cast<int>(WordOf(ARow)))) {
+        const int mask = FBitMask[BitOf(ARow)];
+        switch (change) {
+        case TRowBitChange::Flip:
+            *word ^= mask;
+            break;
+        case TRowBitChange::Set:
+            *word |= mask;
+            break;
+        case TRowBitChange::Clear:
+            *word &= ~mask;
+            break;
         }
-        RefreshRow(ARow);
-    });
+    }
+    RefreshRow(ARow);
 }
 
 void TZorvGrid::ToggleRow(int ARow) {
@@ -515,12 +494,10 @@ void TZorvGrid::SelectDuplicatedRows(const clsString& /*Columns*/) {
 }
 
 int TZorvGrid::GetSelectedRows(clsCInts& Rows) {
-    return quilbase::Quietly(0, [&] {
-        Rows.Clear(true, false);
-        for (int r = 0; r < RowCount; ++r)
-            if (RowIsSelected(r)) Rows.AddValue(r, 1);
-        return Rows.Count();
-    });
+    Rows.Clear(true, false);
+    for (int r = 0; r < RowCount; ++r)
+        if (RowIsSelected(r)) Rows.AddValue(r, 1);
+    return Rows.Count();
 }
 
 bool TZorvGrid::RowIsSelected(int ARow) const {
@@ -543,14 +520,12 @@ int TZorvGrid::DeleteSelectedRows() {
 
 int TZorvGrid::DuplicateSelectedRows() {
     int made = 0;
-    quilbase::Quietly([&] {
-        for (int r = 0; r < RowCount; ++r)
-            if (RowIsSelected(r)) {
-                made += DuplicateRow(r);
-                UnSelectRow(r);
-            }
-        Reload(true);
-    });
+    for (int r = 0; r < RowCount; ++r)
+        if (RowIsSelected(r)) {
+            made += DuplicateRow(r);
+            UnSelectRow(r);
+        }
+    Reload(true);
     return made;
 }
 

@@ -9,7 +9,6 @@
 // row); a column resize (FDragCol with FDragY inside the header row, ended
 // only by a mouse-up on a cell of the current row); a pressed cell (FDragCol,
 // FDragRow, ended by the mouse-up that opens the editor there).
-#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvgrid.h"
 #include "components/controls/Zorvmemo.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -46,231 +45,221 @@ bool TZorvGrid::EditorKeyDown(WORD& Key, TShiftState Shift) {
         if (!SetCellFocus(c, r)) SetCellFocus(c2, r2);
     };
     bool handled = true;
-    quilbase::Quietly([&] {
-        switch (Key) {
-        case VK_ESCAPE:
-            // A refused text gives way to the cell's value; otherwise the
-            // text is written back and the editor maximized or restored.
-            if (HoldsRefusedText()) {
-                UndoEditorChanges();
-                Key = VK_HOME;
-                break;
-            }
-            if (!SaveEditorChanges(EditorVisible())) {
-                Key = 0;
-                break;
-            }
-            SetMaximizeEditor(!MaximizeEditor);
-            SetFocus();
-            Key = VK_HOME;
-            break;
-        case VK_PRIOR:
-            if (MaximizeEditor) {
-                handled = false;
-                break;
-            }
-            moveElse(col, alt ? 0 : row - page, col, 0);
-            Key = VK_HOME;
-            break;
-        case VK_NEXT:
-            if (MaximizeEditor) {
-                handled = false;
-                break;
-            }
-            moveElse(col, alt ? rowCount - 1 : row + page, col, rowCount - 1);
-            Key = VK_HOME;
-            break;
-        case VK_END:
-            if (alt)
-                SetCellFocus(colCount - 1, row);
-            else
-                handled = false;
-            break;
-        case VK_HOME:
-            if (alt)
-                SetCellFocus(0, row);
-            else
-                handled = false;
-            break;
-        case VK_LEFT:
-            if (!FEditor || FEditor->SelStart() != 0) break; // the caret moves in the text
-            if (MaximizeEditor) {
-                handled = false;
-                break;
-            }
-            moveElse(col - 1, row, colCount - 1, row - 1);
-            Key = VK_HOME;
-            break;
-        case VK_RIGHT:
-            if (!FEditor || FEditor->SelStart() < FEditor->Text().Length()) break;
-            if (MaximizeEditor) {
-                handled = false;
-                break;
-            }
-            moveElse(col + 1, row, 0, row + 1);
-            Key = VK_END;
-            break;
-        case VK_UP:
-        case VK_DOWN: {
-            if (MaximizeEditor) {
-                handled = false;
-                break;
-            }
-            // Shift selects, Alt toggles the row being left.
-            if (shift)
-                SelectRow(row);
-            else if (alt)
-                ToggleRow(row);
-            if (Key == VK_UP)
-                SetCellFocus(col, row - 1);
-            else if ((!shift && !alt) || row < rowCount - 1)
-                // Plain Down on the last row appends one; with Shift or Alt it stays.
-                SetCellFocus(col, row + 1);
+    switch (Key) {
+    case VK_ESCAPE:
+        // A refused text gives way to the cell's value; otherwise the
+        // text is written back and the editor maximized or restored.
+        if (HoldsRefusedText()) {
+            UndoEditorChanges();
             Key = VK_HOME;
             break;
         }
-        case VK_INSERT: {
-            if (!alt) break;
-            // The reload would drop what the editor holds.
-            if (!SaveEditorChanges(EditorVisible())) {
-                Key = 0;
-                break;
-            }
-            AddRows(1);
-            Reload(true);
-            const int newCount = RowCount;
-            if (MaximizeEditor) {
-                handled = false;
-                break;
-            }
-            moveElse(col, newCount - 1, col, newCount - 1);
-            Key = VK_HOME;
+        if (!SaveEditorChanges(EditorVisible())) {
+            Key = 0;
             break;
         }
-        case VK_DELETE: {
-            if (!alt) break; // the editor deletes a character
-            const int shown = Row + (Options.Contains(mgRowHeadersStartFromOne) ? 1 : 0);
-            const AnsiString question = ReplaceAll(TextAskDeleteRow, "#row#", IntToStr(shown));
-            if (AppMessageBox(question, true, kQuestion) != IDYES) break;
-            DeleteRow(Row);
-            SetCellFocus(col, Row < RowCount ? Row : RowCount - 1);
-            Key = VK_HOME;
-            break;
-        }
-        default:
+        SetMaximizeEditor(!MaximizeEditor);
+        SetFocus();
+        Key = VK_HOME;
+        break;
+    case VK_PRIOR:
+        if (MaximizeEditor) {
             handled = false;
             break;
         }
-    });
+        moveElse(col, alt ? 0 : row - page, col, 0);
+        Key = VK_HOME;
+        break;
+    case VK_NEXT:
+        if (MaximizeEditor) {
+            handled = false;
+            break;
+        }
+        moveElse(col, alt ? rowCount - 1 : row + page, col, rowCount - 1);
+        Key = VK_HOME;
+        break;
+    case VK_END:
+        if (alt)
+            SetCellFocus(colCount - 1, row);
+        else
+            handled = false;
+        break;
+    case VK_HOME:
+        if (alt)
+            SetCellFocus(0, row);
+        else
+            handled = false;
+        break;
+    case VK_LEFT:
+        if (!FEditor || FEditor->SelStart() != 0) break; // the caret moves in the text
+        if (MaximizeEditor) {
+            handled = false;
+            break;
+        }
+        moveElse(col - 1, row, colCount - 1, row - 1);
+        Key = VK_HOME;
+        break;
+    case VK_RIGHT:
+        if (!FEditor || FEditor->SelStart() < FEditor->Text().Length()) break;
+        if (MaximizeEditor) {
+            handled = false;
+            break;
+        }
+        moveElse(col + 1, row, 0, row + 1);
+        Key = VK_END;
+        break;
+    case VK_UP:
+    case VK_DOWN: {
+        if (MaximizeEditor) {
+            handled = false;
+            break;
+        }
+        // Shift selects, Alt toggles the row being left.
+        if (shift)
+            SelectRow(row);
+        else if (alt)
+            ToggleRow(row);
+        if (Key == VK_UP)
+            SetCellFocus(col, row - 1);
+        else if ((!shift && !alt) || row < rowCount - 1)
+            // Plain Down on the last row appends one; with Shift or Alt it stays.
+            SetCellFocus(col, row + 1);
+        Key = VK_HOME;
+        break;
+    }
+    case VK_INSERT: {
+        if (!alt) break;
+        // The reload would drop what the editor holds.
+        if (!SaveEditorChanges(EditorVisible())) {
+            Key = 0;
+            break;
+        }
+        AddRows(1);
+        Reload(true);
+        const int newCount = RowCount;
+        if (MaximizeEditor) {
+            handled = false;
+            break;
+        }
+        moveElse(col, newCount - 1, col, newCount - 1);
+        Key = VK_HOME;
+        break;
+    }
+    case VK_DELETE: {
+        if (!alt) break; // the editor deletes a character
+        const int shown = Row + (Options.Contains(mgRowHeadersStartFromOne) ? 1 : 0);
+        const AnsiString question = ReplaceAll(TextAskDeleteRow, "#row#", IntToStr(shown));
+        if (AppMessageBox(question, true, kQuestion) != IDYES) break;
+        DeleteRow(Row);
+        SetCellFocus(col, Row < RowCount ? Row : RowCount - 1);
+        Key = VK_HOME;
+        break;
+    }
+    default:
+        handled = false;
+        break;
+    }
     return handled;
 }
 
 bool TZorvGrid::EditorKeyPress(char& Key) {
     if (Key != '\r') return false;
     if (MaximizeEditor) return true; // the maximized editor breaks the line itself
-    return quilbase::Quietly(false, [&] {
-        if (Options.Contains(mgLineFeedByRow))
-            SetCellFocus(Col, Row + 1);
-        else if (!SetCellFocus(Col + 1, Row))
-            SetCellFocus(0, Row + 1);
-        if (!SetCellFocus(Col, Row)) SetCellFocus(0, Row + 1);
-        Key = 0;
-        return true;
-    });
+    if (Options.Contains(mgLineFeedByRow))
+        SetCellFocus(Col, Row + 1);
+    else if (!SetCellFocus(Col + 1, Row))
+        SetCellFocus(0, Row + 1);
+    if (!SetCellFocus(Col, Row)) SetCellFocus(0, Row + 1);
+    Key = 0;
+    return true;
 }
 
 // --- Mouse ---------------------------------------------------------------------------------
 
 void TZorvGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    quilbase::Quietly([&] {
-        int c = -1, r = -1;
-        if (Button == mbLeft && 0 < Y && Y < FHeaderHeight) {
-            if (Shift.Contains(ssCtrl)) {
-                // Moving a column: the first Ctrl-click picks it, the second
-                // drops it on the column under the point.
-                if (FMovingCol >= 0) {
-                    if (GetCell(X, Y, c, r) && c >= 0) {
-                        MoveColumn(FMovingCol, c);
-                        FMovingCol = -1;
-                    }
-                } else {
-                    FMovingCol = GetCell(X, Y, c, r) ? c : -1;
-                }
-                RePaint(true);
-            } else if (FDragCol < 0) {
-                if (GetCell(X, Y, c, r)) {
-                    FDragCol = c;
-                    FDragRow = r;
-                    FDragX = X;
-                    FDragY = Y;
-                    FDragFirstRow = FirstRow;
+    int c = -1, r = -1;
+    if (Button == mbLeft && 0 < Y && Y < FHeaderHeight) {
+        if (Shift.Contains(ssCtrl)) {
+            // Moving a column: the first Ctrl-click picks it, the second
+            // drops it on the column under the point.
+            if (FMovingCol >= 0) {
+                if (GetCell(X, Y, c, r) && c >= 0) {
+                    MoveColumn(FMovingCol, c);
+                    FMovingCol = -1;
                 }
             } else {
-                ChangeColWidth(FDragCol, X - FDragX);
-                RePaint(true);
-                DrawLine(Canvas(), FDragX, 1, FDragX, FHeaderHeight - 1);
+                FMovingCol = GetCell(X, Y, c, r) ? c : -1;
+            }
+            RePaint(true);
+        } else if (FDragCol < 0) {
+            if (GetCell(X, Y, c, r)) {
+                FDragCol = c;
+                FDragRow = r;
                 FDragX = X;
                 FDragY = Y;
-            }
-        } else if (Button == mbLeft) {
-            FMovingCol = -1;
-            if (X < FixedColWidth) {
-                if (!Options.Contains(mgCanSelectRow)) return;
-                r = GetRowAt(Y);
-                if (r < 0) return;
-                if (!Shift.Contains(ssShift)) {
-                    ToggleRow(r);
-                    return;
-                }
-                // The run of rows above r in r's state flips as a whole.
-                const bool state = RowIsSelected(r);
-                for (int k = r; k >= 0 && RowIsSelected(k) == state; --k) {
-                    ToggleRow(k);
-                    RefreshRow(k);
-                }
-            } else if (GetCell(X, Y, c, r)) {
-                SelectCell(c, r, false);
-                FDragCol = Col;
-                FDragRow = Row;
                 FDragFirstRow = FirstRow;
             }
-        } else if (Button == mbRight) {
-            MakePopupMenu();
-            const TPoint at = ClientToScreen(TPoint(X, Y));
-            FPopupMenu->Popup(at.x, at.y);
-        }
-    });
-}
-
-void TZorvGrid::MouseMove(TShiftState Shift, int X, int Y) {
-    quilbase::Quietly([&] {
-        if (0 < Y && Y < FHeaderHeight && Shift.Contains(ssLeft) && 0 < FDragY &&
-            FDragY < FHeaderHeight) {
-            SetCursor(Shift.Contains(ssCtrl) ? crDrag : crHSplit);
+        } else {
             ChangeColWidth(FDragCol, X - FDragX);
             RePaint(true);
             DrawLine(Canvas(), FDragX, 1, FDragX, FHeaderHeight - 1);
             FDragX = X;
-            return;
+            FDragY = Y;
         }
-        int c = -1, r = -1;
-        if (FDragRow > 0 && GetCell(X, Y, c, r) && r != FDragRow && Options.Contains(mgScroll)) {
-            // The rows follow the mouse.
-            SetFirstRow(FirstRow + FDragRow - r);
-            FDragX = -1;
-            FDragCol = -1;
+    } else if (Button == mbLeft) {
+        FMovingCol = -1;
+        if (X < FixedColWidth) {
+            if (!Options.Contains(mgCanSelectRow)) return;
+            r = GetRowAt(Y);
+            if (r < 0) return;
+            if (!Shift.Contains(ssShift)) {
+                ToggleRow(r);
+                return;
+            }
+            // The run of rows above r in r's state flips as a whole.
+            const bool state = RowIsSelected(r);
+            for (int k = r; k >= 0 && RowIsSelected(k) == state; --k) {
+                ToggleRow(k);
+                RefreshRow(k);
+            }
+        } else if (GetCell(X, Y, c, r)) {
+            SelectCell(c, r, false);
+            FDragCol = Col;
+            FDragRow = Row;
+            FDragFirstRow = FirstRow;
         }
-    });
+    } else if (Button == mbRight) {
+        MakePopupMenu();
+        const TPoint at = ClientToScreen(TPoint(X, Y));
+        FPopupMenu->Popup(at.x, at.y);
+    }
+}
+
+void TZorvGrid::MouseMove(TShiftState Shift, int X, int Y) {
+    if (0 < Y && Y < FHeaderHeight && Shift.Contains(ssLeft) && 0 < FDragY &&
+        FDragY < FHeaderHeight) {
+        SetCursor(Shift.Contains(ssCtrl) ? crDrag : crHSplit);
+        ChangeColWidth(FDragCol, X - FDragX);
+        RePaint(true);
+        DrawLine(Canvas(), FDragX, 1, FDragX, FHeaderHeight - 1);
+        FDragX = X;
+        return;
+    }
+    int c = -1, r = -1;
+    if (FDragRow > 0 && GetCell(X, Y, c, r) && r != FDragRow && Options.Contains(mgScroll)) {
+        // The rows follow the mouse.
+        SetFirstRow(FirstRow + FDragRow - r);
+        FDragX = -1;
+        FDragCol = -1;
+    }
 }
 
 void TZorvGrid::MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, int X, int Y) {
-    quilbase::Quietly([&] {
-        int c = -1, r = -1;
-        if (!GetCell(X, Y, c, r) || Row != FDragRow) return; // a resize goes on
-        FDragFirstRow = FDragY = FDragX = FDragRow = FDragCol = -1;
-        SetCellFocus(Col, Row);
-        Invalidate();
-    });
+    int c = -1, r = -1;
+    if (!GetCell(X, Y, c, r) || Row != FDragRow) return; // a resize goes on
+    FDragFirstRow = FDragY = FDragX = FDragRow = FDragCol = -1;
+    SetCellFocus(Col, Row);
+    Invalidate();
 }
 
 bool TZorvGrid::DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos) {
@@ -302,12 +291,10 @@ void TZorvGrid::PopupCommand(TObject* Sender) {
     const clsMouseWait wait;
     auto* item = dynamic_cast<TMenuItem*>(Sender);
     if (!item) return;
-    quilbase::Quietly([&] {
-        if (item->Tag() == 0)
-            CopyAllRows();
-        else if (item->Tag() == 1)
-            PasteFromClipboard();
-    });
+    if (item->Tag() == 0)
+        CopyAllRows();
+    else if (item->Tag() == 1)
+        PasteFromClipboard();
 }
 
 void TZorvGrid::CopyAllRows() {

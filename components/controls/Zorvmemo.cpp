@@ -1,6 +1,5 @@
 #include "components/controls/Zorvmemo.h"
 
-#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvedit.h"
 
 TZorvMemo::TZorvMemo(TComponent* owner) : TQuilMemo(owner) {
@@ -20,22 +19,17 @@ void TZorvMemo::KeyPress(char& Key) {
 
 void TZorvMemo::DoEnter() {
     if (FOwnerEdit && !ComponentState().Contains(csDestroying)) {
-        quilbase::Quietly([&] {
-            // A text the source refused stays for correction.
-            if (!FOwnerEdit->HoldsRefusedText())
-                FOwnerEdit->SetEditor(FOwnerEdit->EditorVisible(), Focused());
-        });
+        // A text the source refused stays for correction.
+        if (!FOwnerEdit->HoldsRefusedText())
+            FOwnerEdit->SetEditor(FOwnerEdit->EditorVisible(), Focused());
     }
     TQuilMemo::DoEnter();
 }
 
 void TZorvMemo::DoExit() {
     if (FOwnerEdit && !ComponentState().Contains(csDestroying)) {
-        quilbase::Quietly([&] {
-            // A refused text takes the focus back for correction.
-            if (!FOwnerEdit->SaveEditorChanges(FOwnerEdit->EditorVisible()) && CanFocus())
-                SetFocus();
-        });
+        // A refused text takes the focus back for correction.
+        if (!FOwnerEdit->SaveEditorChanges(FOwnerEdit->EditorVisible()) && CanFocus()) SetFocus();
     }
     TQuilMemo::DoExit();
 }

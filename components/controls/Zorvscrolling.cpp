@@ -1,6 +1,5 @@
 #include "components/controls/Zorvscrolling.h"
 
-#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvmemo.h"
 #include "platform/vcl/gui/Scrollbar.h"
 
@@ -34,10 +33,8 @@ void TZorvScrolling::HorizontalScrollBarChanged(TObject* /*Sender*/) {}
 void TZorvScrolling::VerticalScrollBarChanged(TObject* /*Sender*/) {}
 
 void TZorvScrolling::ResetScrollBars() {
-    quilbase::Quietly([&] {
-        FHorizontalScrollBar->SetParams(0, 0, 100);
-        FVerticalScrollBar->SetParams(0, 0, 100);
-    });
+    FHorizontalScrollBar->SetParams(0, 0, 100);
+    FVerticalScrollBar->SetParams(0, 0, 100);
 }
 
 void TZorvScrolling::SetShowScrollBars(bool value) {

@@ -105,10 +105,7 @@ int TZorvanArchive::DiscardChanges() {
 
 bool TZorvanArchive::TestForSave() {
     if (!SaveIsDue()) return false;
-    return quilbase::Quietly(false, [&] {
-        return Engine->SaveAs(FArchive, Engine->GetUserRelease(), Key, BackupOnSaving, false, false,
-                              clsString());
-    });
+    return SaveOnce(FArchive, false, false, clsString());
 }
 
 // --- Properties ------------------------------------------------------------------

@@ -128,6 +128,13 @@ public:
     std::uint64_t GetLoadCount() const {
         return LoadCount;
     }
+    // Why the last save that failed (Save, SaveAs, ExportArchive, the due
+    // save before a load) did not write its file, in the program's words: the
+    // message of what the engine raised, or what the system answered to the
+    // call that failed. Empty after a save that succeeded.
+    const quilbase::clsString& GetSaveError() const {
+        return SaveError;
+    }
 
     bool GetModified() const;
     void SetModified(bool value);
@@ -212,8 +219,13 @@ private:
     // A save is due before a load or a change of path: AutoSave is set and
     // the connected engine holds unsaved changes.
     bool SaveIsDue() const;
+    // One save of the engine's archive to path; a failure leaves its reason
+    // in SaveError.
+    bool SaveOnce(const quilbase::clsString& path, bool partial, bool changesOnly,
+                  const quilbase::clsString& tables);
 
     quilbase::clsString FArchive;
+    quilbase::clsString SaveError;
     quilbase::clsIntegers Peers;
     int UserId = 0;
     bool Recover = false;

@@ -3,10 +3,12 @@
 //
 // Every operation follows one pattern: test the guard, answer the fixed value
 // when it fails, send the log line (when the operation has one), call the
-// engine. The helpers below carry that pattern and the three exception
-// policies: the typed setters of query fields swallow engine exceptions, the
-// text getters of query fields and the row and column counts turn them into a
-// fixed answer, every other operation lets them reach the caller.
+// engine. The helpers below carry that pattern and the exception policies:
+// the typed setters of query fields swallow engine exceptions, the text
+// getters of query fields and the row and column counts turn them into a
+// fixed answer, the saves turn them (and the engine's false) into false with
+// the reason kept for GetSaveError, every other operation lets them reach the
+// caller.
 //
 // The operations that take a session (variables, formulas, sheets) work in the
 // engine's current session, the one SetUserId made current.
@@ -28,7 +30,9 @@
 #include "table/Clstableinfo.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -65,6 +69,42 @@ template <class R, class F> R Caught(bool guard, R fail, R caught, F&& f) {
     return guard ? quilbase::Quietly(caught, [&]() -> R { return static_cast<R>(f()); }) : fail;
 }
 
+// Runs a save; what it raises is kept in reason, in place of the reason of an
+// earlier attempt, and answers false.
+template <class F> bool KeepingReason(clsString& reason, F&& save) {
+    try {
+        return save();
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "errore sconosciuto";
+    }
+    return false;
+}
+
+// Why a save that the engine refused failed, from what the system answered
+// to the call that failed (errno; 0 when no call failed).
+clsString SaveFailure(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "il file o la sua cartella sono in sola lettura";
+    case ENOSPC:
+    case EDQUOT:
+        return "il disco \xE8 pieno";
+    case ENOENT:
+    case ENOTDIR:
+        return "la cartella non esiste";
+    case EISDIR:
+        return "al suo posto c'\xE8 una cartella";
+    case 0:
+        return "la scrittura non \xE8 riuscita";
+    default:
+        return std::strerror(error);
+    }
+}
+
 // A character's code as a signed decimal number, as the log lines give it.
 clsString CharCode(char c) {
     return clsString() + static_cast<int>(static_cast<signed char>(c));
@@ -86,31 +126,47 @@ clsCStrings ValuesOf(const clsStrings& list) {
 // --- Saving, copies and new archives -------------------------------------------
 
 bool TZorvanArchive::Save(bool changesOnly) {
-    return Caught(GuardC(), false, false, [&] {
+    if (!GuardC()) return false;
+    return KeepingReason(SaveError, [&] {
         Log2Tcp("save");
         return SaveAs(FArchive, false, changesOnly);
     });
 }
 
+bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesOnly,
+                              const clsString& tables) {
+    return KeepingReason(SaveError, [&] {
+        errno = 0;
+        if (Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, partial,
+                           changesOnly, tables)) {
+            SaveError.Clear();
+            return true;
+        }
+        SaveError = SaveFailure(errno);
+        return false;
+    });
+}
+
 // A failed attempt leaves the file at Archive where it is (the engine never
 // replaces a good file with a partial one), so nothing is moved aside; the
-// attempts and the notification mail stay. After a failure the engine keeps
-// its own file name too.
+// attempts and the notification mail stay, and the last attempt's reason is
+// kept for the caller. After a failure the engine keeps its own file name too.
 bool TZorvanArchive::SaveAs(const clsString& path, bool partial, bool changesOnly) {
     if (!GuardC()) return false;
     const clsString fileName = Engine->GetFileName();
-    const bool saved = quilbase::Quietly(false, [&] {
+    const bool saved = KeepingReason(SaveError, [&] {
         Log2Tcp("save as " + path);
         for (int attempt = 0; attempt < 3; ++attempt) {
-            if (Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, partial,
-                               changesOnly, clsString())) {
+            if (SaveOnce(path, partial, changesOnly, clsString())) {
                 FArchive = path;
                 return true;
             }
             if (Options.Contains(moNotifyBadArchive) && !NotifyMail.IsEmpty()) {
                 clsString body = NotifyBody;
                 body.Replace("#ARCHIVE#", path, false, false);
-                SendMail(NotifyMail, NotifyCC, NotifyHiddenCC, NotifySubject, body);
+                // A notification: the save's own reason is what the caller needs.
+                quilbase::Quietly(
+                    [&] { SendMail(NotifyMail, NotifyCC, NotifyHiddenCC, NotifySubject, body); });
             }
         }
         return false;
@@ -144,10 +200,9 @@ bool TZorvanArchive::New(const clsString& path, const clsString& blobFolder) {
 bool TZorvanArchive::ExportArchive(const clsString& path, const clsString& tables) {
     if (!GuardC()) return false;
     const clsString fileName = Engine->GetFileName();
-    const bool saved = quilbase::Quietly(false, [&] {
+    const bool saved = KeepingReason(SaveError, [&] {
         Log2Tcp("export");
-        return Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, false, false,
-                              tables);
+        return SaveOnce(path, false, false, tables);
     });
     Engine->SetFileName(fileName);
     return saved;

@@ -101,7 +101,7 @@ void TQuilDbComboBox::Click() {
 
 void TQuilDbComboBox::Change() {
     if (!matching_) {
-        matching_ = true;
+        const quilbase::clsFlagScope matching(matching_);
         // A failed match leaves the text as typed.
         quilbase::Quietly([&] {
             const AnsiString text = Text();
@@ -113,7 +113,6 @@ void TQuilDbComboBox::Change() {
                     break;
                 }
         });
-        matching_ = false;
     }
     TComboBox::Change();
 }

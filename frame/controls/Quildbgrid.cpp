@@ -106,24 +106,20 @@ void TQuilDBGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
 }
 
 void TQuilDBGrid::Scroll(int Distance) {
-    quilbase::Quietly([&] {
-        const quilbase::clsCriticalSection guard(*scrollMutex_, quilbase::kTryOnly);
-        if (!guard.Locked()) return;
-        scrollOffset_ += Distance;
-        TDBGrid::Scroll(Distance);
-        if (OnScroll) OnScroll(this);
-    });
+    const quilbase::clsCriticalSection guard(*scrollMutex_, quilbase::kTryOnly);
+    if (!guard.Locked()) return;
+    scrollOffset_ += Distance;
+    TDBGrid::Scroll(Distance);
+    if (OnScroll) OnScroll(this);
 }
 
 void TQuilDBGrid::KeyDown(WORD& Key, TShiftState Shift) {
-    quilbase::Quietly([&] {
-        if (Key == VK_BACK) {
-            TField* field = SelectedField();
-            if (field && field->FieldKind() == fkLookup && IsEditing(field->DataSet()) &&
-                !field->IsNull())
-                ClearField(field->DataSet(), field->KeyFields());
-        }
-        if (Key == VK_DELETE && Shift.Contains(ssCtrl)) Key = 0;
-        TDBGrid::KeyDown(Key, Shift);
-    });
+    if (Key == VK_BACK) {
+        TField* field = SelectedField();
+        if (field && field->FieldKind() == fkLookup && IsEditing(field->DataSet()) &&
+            !field->IsNull())
+            ClearField(field->DataSet(), field->KeyFields());
+    }
+    if (Key == VK_DELETE && Shift.Contains(ssCtrl)) Key = 0;
+    TDBGrid::KeyDown(Key, Shift);
 }

@@ -1,5 +1,7 @@
 #include "platform/vcl/core/Dbclient.h"
 
+#include "QuilBase/Scopes.h"
+
 #include <algorithm>
 
 struct TClientDataSet::TRow {
@@ -200,9 +202,8 @@ void TClientDataSet::EnsureView() {
     viewVersion_ = table_->version;
     viewKey_ = key;
     viewValid_ = true;
-    rebuilding_ = true;
+    const quilbase::clsFlagScope rebuilding(rebuilding_);
     Resync();
-    rebuilding_ = false;
 }
 
 void TClientDataSet::MasterChanged() {

@@ -1,5 +1,6 @@
 #include "platform/vcl/gui/Comctrls.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Imglist.h"
@@ -418,9 +419,10 @@ void TPageControl::Show(TTabSheet* page) {
 void TPageControl::TabPicked(int index) {
     TTabSheet* page = Pages(index);
     if (!page || page == active_ || picking_) return;
-    picking_ = true;
-    Show(page);
-    picking_ = false;
+    {
+        const quilbase::clsFlagScope picking(picking_);
+        Show(page);
+    }
     if (OnChange) OnChange(this);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/vcl/gui/Treeview.h"
 
+#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Menus.h"
@@ -146,7 +147,7 @@ void TTreeNode::MoveTo(TTreeNode* dest, TNodeAttachMode mode) {
             note(child);
     };
     note(this);
-    tree->quiet_ = true;
+    const quilbase::clsFlagScope quiet(tree->quiet_);
     owner_->Unplace(this);
     auto& list = parent ? parent->children_ : owner_->top_;
     switch (mode) {
@@ -167,7 +168,6 @@ void TTreeNode::MoveTo(TTreeNode* dest, TNodeAttachMode mode) {
         n->item_->setExpanded(open);
     // The selection may have been in the subtree Qt took out for a while.
     if (tree->selected_) tree->Tree()->setCurrentItem(tree->selected_->item_);
-    tree->quiet_ = false;
 }
 
 // --- Nodes ------------------------------------------------------------------------
@@ -244,9 +244,8 @@ TTreeNode* TTreeNodes::AddObject(TTreeNode* sibling, const AnsiString& text, voi
 
 TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const AnsiString& text) {
     auto* node = new TTreeNode(this, parent, text);
-    owner_->quiet_ = true;
+    const quilbase::clsFlagScope quiet(owner_->quiet_);
     Place(node, parent, parent ? parent->Count() : TopCount());
-    owner_->quiet_ = false;
     return node;
 }
 
@@ -260,11 +259,12 @@ void TTreeNodes::Delete(TTreeNode* node) {
     if (!node) return;
     TTreeView* tree = owner_;
     TTreeNode* before = tree->selected_;
-    tree->quiet_ = true;
-    auto& list = node->Siblings();
-    list.erase(std::remove(list.begin(), list.end(), node), list.end());
-    delete node;
-    tree->quiet_ = false;
+    {
+        const quilbase::clsFlagScope quiet(tree->quiet_);
+        auto& list = node->Siblings();
+        list.erase(std::remove(list.begin(), list.end(), node), list.end());
+        delete node;
+    }
     if (tree->selected_ != before || !tree->selected_) {
         // The selection went with the node: Qt's current item takes its place.
         TTreeNode* now = NodeOf(tree->Tree()->currentItem());
@@ -278,12 +278,13 @@ void TTreeNodes::Delete(TTreeNode* node) {
 void TTreeNodes::Clear() {
     TTreeView* tree = owner_;
     const bool hadSelection = tree->selected_ != nullptr;
-    tree->quiet_ = true;
-    std::vector<TTreeNode*> nodes;
-    nodes.swap(top_);
-    for (TTreeNode* node : nodes)
-        delete node;
-    tree->quiet_ = false;
+    {
+        const quilbase::clsFlagScope quiet(tree->quiet_);
+        std::vector<TTreeNode*> nodes;
+        nodes.swap(top_);
+        for (TTreeNode* node : nodes)
+            delete node;
+    }
     tree->selected_ = nullptr;
     if (hadSelection && !tree->ComponentState().Contains(csDestroying)) tree->Change(nullptr);
 }
@@ -334,9 +335,10 @@ void TTreeView::ItemChosen(QTreeWidgetItem* item) {
 
 void TTreeView::SetSelected(TTreeNode* node) {
     if (node == selected_) return;
-    quiet_ = true;
-    Tree()->setCurrentItem(node ? node->item_ : nullptr);
-    quiet_ = false;
+    {
+        const quilbase::clsFlagScope quiet(quiet_);
+        Tree()->setCurrentItem(node ? node->item_ : nullptr);
+    }
     selected_ = node;
     Change(node);
 }

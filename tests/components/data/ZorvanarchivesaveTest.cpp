@@ -1,0 +1,87 @@
+// The reason a save of the archive component gives its caller when it fails
+// (GetSaveError), for each way a file cannot be written, through each of the
+// saves; a save that succeeds clears it.
+#include "QuilBase/Basesettings.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "components/data/Zorvanarchive.h"
+#include "tests/support/Archives.h"
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+using quilbase::clsString;
+using zorvan::clsArchivio;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveReason : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clsArchivio engine;
+        ASSERT_NE(testsupport::AddTable(engine, "Clienti", "Nome", "T"), nullptr);
+        ASSERT_TRUE(engine.SaveAs(Path("a.qvx"), 0, quilbase::GetArchiveSettings().defaultKey,
+                                  false, false, false, ""));
+        archive.SetArchive(Path("a.qvx"));
+        archive.SetConnected(true);
+        ASSERT_TRUE(archive.GetConnected());
+    }
+
+    clsString Path(const char* name) const { return clsString(dir.File(name).c_str()); }
+
+    testsupport::TempDir dir;
+    TZorvanArchive archive{nullptr};
+};
+
+// How the target is made unwritable, and the reason the caller gets.
+struct Unwritable {
+    const char* what;
+    const char* target;
+    void (*make)(const std::string& path);
+    const char* reason;
+};
+
+const Unwritable kUnwritable[] = {
+    {"its folder is not there", "manca/b.qvx", [](const std::string&) {}, "la cartella non esiste"},
+    {"the file there is read-only", "b.qvx",
+     [](const std::string& path) {
+         fs::copy_file(path.substr(0, path.size() - 5) + "a.qvx", path);
+         fs::permissions(path, fs::perms::owner_read);
+     },
+     "il file o la sua cartella sono in sola lettura"},
+    {"a folder stands in its place", "b.qvx",
+     [](const std::string& path) { fs::create_directory(path); },
+     "al suo posto c'\xE8 una cartella"},
+};
+
+TEST_F(SaveReason, EachSaveThatFailsTellsWhyAndASaveThatSucceedsClearsIt) {
+    for (const Unwritable& c : kUnwritable) {
+        SCOPED_TRACE(c.what);
+        const std::string target = dir.File(c.target);
+        fs::remove_all(dir.File("b.qvx"));
+        c.make(target);
+
+        EXPECT_FALSE(archive.SaveAs(clsString(target.c_str()), false, false));
+        EXPECT_EQ(archive.GetSaveError().ToStd(), c.reason) << "save as";
+        EXPECT_EQ(archive.GetArchive(), Path("a.qvx"));
+
+        ASSERT_TRUE(archive.Save(false));
+        EXPECT_EQ(archive.GetSaveError().ToStd(), "");
+
+        EXPECT_FALSE(archive.ExportArchive(clsString(target.c_str()), "Clienti"));
+        EXPECT_EQ(archive.GetSaveError().ToStd(), c.reason) << "export";
+        if (fs::is_regular_file(target)) fs::permissions(target, fs::perms::owner_all);
+    }
+    // The ordinary save onto a file made read-only.
+    fs::permissions(dir.File("a.qvx"), fs::perms::owner_read);
+    EXPECT_FALSE(archive.Save(false));
+    EXPECT_EQ(archive.GetSaveError().ToStd(), "il file o la sua cartella sono in sola lettura");
+    fs::permissions(dir.File("a.qvx"), fs::perms::owner_all);
+}
+
+} // namespace
