@@ -380,10 +380,160 @@ void TfrmMainNimbra::BuildPages() {
 #undef NIMBRA_GRID
 }
 
+namespace {
+
+// A radio group: a line for each item and its frame round them.
+constexpr int kRadioItemHeight = 20;
+constexpr int kRadioFrame = 26;
+// A note: small print, about kNoteLineChars characters a line.
+constexpr int kNoteFontSize = 7;
+constexpr int kNoteLineChars = 80;
+constexpr int kNoteLineHeight = 14;
+
+// A row of NIMBRA_FIELD.
+struct FieldRow {
+    const char* sheet;
+    const char* name;
+    FieldKind kind;
+    const char* source; // "none" for none
+    const char* field;
+    const char* label;
+};
+
+constexpr FieldRow kFields[] = {
+#define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
+    {#sheet, #name, fk##kind, #source, field, label},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_FIELD
+};
+
+// The data source a row names, or null for "none".
+TZorvanDataSource* SourceOf(const TfrmMainNimbra& w, const char* source) {
+    return std::string_view(source) == "none" ? nullptr : w.Find<TZorvanDataSource>(source);
+}
+
+template <class T> T* BoundField(TfrmMainNimbra& w, const FieldRow& row) {
+    auto* c = NewComponent<T>(&w, row.name);
+    c->SetZorvanDataSource(SourceOf(w, row.source));
+    c->SetFieldName(row.field);
+    return c;
+}
+
+// The control of a data pane's row, without parent or place; null for a
+// note, which is a label alone.
+TControl* MakeField(TfrmMainNimbra& w, const FieldRow& row) {
+    switch (row.kind) {
+    case fkEdit:
+        return BoundField<TZorvanEdit>(w, row);
+    case fkMemo:
+    case fkHidden: {
+        auto* c = BoundField<TZorvanMemo>(w, row);
+        c->SetScrollBars(ssVertical);
+        return c;
+    }
+    case fkDate:
+        return BoundField<TZorvanDateTimePicker>(w, row);
+    case fkCombo: {
+        auto* c = NewComponent<TZorvanComboBox>(&w, row.name);
+        c->SetZorvanDataSource(SourceOf(w, row.source));
+        c->FieldName = row.field;
+        return c;
+    }
+    case fkCheck: {
+        auto* c = BoundField<TZorvanCheckBox>(w, row);
+        c->SetCaption(row.label);
+        return c;
+    }
+    case fkRadio: {
+        auto* c = BoundField<TZorvanRadioGroup>(w, row);
+        c->SetCaption(row.label);
+        for (const std::string& item : Pieces(ItemsOf(row.name)))
+            c->Items()->Add(item.c_str());
+        return c;
+    }
+    case fkButton:
+    case fkBeside: {
+        auto* c = NewComponent<TButton>(&w, row.name);
+        c->SetCaption(row.label);
+        return c;
+    }
+    case fkNote:
+        break;
+    }
+    return nullptr;
+}
+
+// Places a row's control (made, on host) at y with its label, and moves y
+// past it; last is the control a Beside button goes next to.
+void LayField(TfrmMainNimbra& w, const FieldRow& row, TControl* made, TScrollBox* host, int& y,
+              TControl*& last) {
+    auto addLabel = [&](const char* prefix, int left, int width) {
+        auto* l = NewComponent<TLabel>(&w, (prefix + std::string(row.name)).c_str());
+        l->SetParent(host);
+        l->SetWordWrap(true);
+        l->SetCaption(row.label);
+        l->SetBounds(left, y + 3, width, kFieldHeight);
+        return l;
+    };
+    switch (row.kind) {
+    case fkEdit:
+    case fkDate:
+    case fkCombo:
+        if (*row.label) addLabel("lbl", kMargin, kLabelWidth - 4);
+        made->SetBounds(kMargin + kLabelWidth, y, kFieldWidth, kFieldHeight);
+        y += kRowHeight;
+        break;
+    case fkMemo:
+        addLabel("lbl", kMargin, kLabelWidth - 4);
+        made->SetBounds(kMargin + kLabelWidth, y, kFieldWidth, kMemoHeight);
+        y += kMemoHeight + kRowHeight - kFieldHeight;
+        break;
+    case fkHidden:
+        // Bound to a field shown above: no height, nothing shown, no Tab stop.
+        made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth, 0);
+        static_cast<TWinControl*>(made)->SetTabStop(false);
+        break;
+    case fkCheck:
+        made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth, kFieldHeight);
+        y += kRowHeight;
+        break;
+    case fkRadio: {
+        const int items = static_cast<int>(Pieces(ItemsOf(row.name)).size());
+        const int height = items * kRadioItemHeight + kRadioFrame;
+        made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth - kBesideWidth - 4, height);
+        y += height + kRowHeight - kFieldHeight;
+        break;
+    }
+    case fkButton:
+        made->SetBounds(kMargin + kLabelWidth, y, kFieldWidth, kFieldHeight + 4);
+        y += kRowHeight + 4;
+        break;
+    case fkBeside:
+        // Right of the control above; narrows it when that is a field.
+        if (last && last->Left() == kMargin + kLabelWidth)
+            last->SetWidth(kFieldWidth - kBesideWidth - 4);
+        made->SetBounds(last ? last->Left() + last->Width() + 4 : kMargin, last ? last->Top() : y,
+                        kBesideWidth, kFieldHeight);
+        break;
+    case fkNote: {
+        auto* note = addLabel("", kMargin, kLabelWidth + kFieldWidth);
+        note->SetName(row.name);
+        note->Font()->SetSize(kNoteFontSize);
+        const int lines = 1 + static_cast<int>(std::string_view(row.label).size()) / kNoteLineChars;
+        note->SetHeight(lines * kNoteLineHeight);
+        y += lines * kNoteLineHeight + 4;
+        break;
+    }
+    }
+    if (made && row.kind != fkBeside) last = made;
+}
+
+} // namespace
+
 void TfrmMainNimbra::BuildPanes() {
     // Each pane sheet fills from the top; y is where its next row starts.
     std::map<std::string, int> next;
-    TControl* last = nullptr; // the control a Beside button goes next to
+    TControl* last = nullptr;
     // The fields of a sheet stand in a box of its own that scrolls them into
     // reach on a window smaller than they are.
     auto box = [this](const char* sheet) {
@@ -395,138 +545,20 @@ void TfrmMainNimbra::BuildPanes() {
         b->SetAlign(alClient);
         return b;
     };
-#define NIMBRA_FIELD(sheet, name, kind, source, field, label)                                      \
-    {                                                                                              \
-        TScrollBox* host = box(#sheet);                                                            \
-        int& y = next.try_emplace(#sheet, kMargin).first->second;                                  \
-        const FieldKind k = fk##kind;                                                              \
-        const std::string caption = label;                                                         \
-        auto* src =                                                                                \
-            std::string_view(#source) == "none" ? nullptr : Find<TZorvanDataSource>(#source);      \
-        auto addLabel = [&](const char* prefix, int left, int width) {                             \
-            auto* l = NewComponent<TLabel>(this, (prefix + std::string(#name)).c_str());           \
-            l->SetParent(host);                                                                    \
-            l->SetWordWrap(true);                                                                  \
-            l->SetCaption(caption.c_str());                                                        \
-            l->SetBounds(left, y + 3, width, kFieldHeight);                                        \
-            return l;                                                                              \
-        };                                                                                         \
-        TControl* made = nullptr;                                                                  \
-        switch (k) {                                                                               \
-        case fkEdit: {                                                                             \
-            auto* c = NewComponent<TZorvanEdit>(this, #name);                                      \
-            c->SetZorvanDataSource(src);                                                           \
-            c->SetFieldName(field);                                                                \
-            made = c;                                                                              \
-            break;                                                                                 \
-        }                                                                                          \
-        case fkMemo:                                                                               \
-        case fkHidden: {                                                                           \
-            auto* c = NewComponent<TZorvanMemo>(this, #name);                                      \
-            c->SetZorvanDataSource(src);                                                           \
-            c->SetFieldName(field);                                                                \
-            c->SetScrollBars(ssVertical);                                                          \
-            made = c;                                                                              \
-            break;                                                                                 \
-        }                                                                                          \
-        case fkDate: {                                                                             \
-            auto* c = NewComponent<TZorvanDateTimePicker>(this, #name);                            \
-            c->SetZorvanDataSource(src);                                                           \
-            c->SetFieldName(field);                                                                \
-            made = c;                                                                              \
-            break;                                                                                 \
-        }                                                                                          \
-        case fkCombo: {                                                                            \
-            auto* c = NewComponent<TZorvanComboBox>(this, #name);                                  \
-            c->SetZorvanDataSource(src);                                                           \
-            c->FieldName = field;                                                                  \
-            made = c;                                                                              \
-            break;                                                                                 \
-        }                                                                                          \
-        case fkCheck: {                                                                            \
-            auto* c = NewComponent<TZorvanCheckBox>(this, #name);                                  \
-            c->SetZorvanDataSource(src);                                                           \
-            c->SetFieldName(field);                                                                \
-            c->SetCaption(caption.c_str());                                                        \
-            made = c;                                                                              \
-            break;                                                                                 \
-        }                                                                                          \
-        case fkRadio: {                                                                            \
-            auto* c = NewComponent<TZorvanRadioGroup>(this, #name);                                \
-            c->SetZorvanDataSource(src);                                                           \
-            c->SetFieldName(field);                                                                \
-            c->SetCaption(caption.c_str());                                                        \
-            for (const std::string& item : Pieces(ItemsOf(#name)))                                 \
-                c->Items()->Add(item.c_str());                                                     \
-            made = c;                                                                              \
-            break;                                                                                 \
-        }                                                                                          \
-        case fkButton:                                                                             \
-        case fkBeside: {                                                                           \
-            auto* c = NewComponent<TButton>(this, #name);                                          \
-            c->SetCaption(caption.c_str());                                                        \
-            made = c;                                                                              \
-            break;                                                                                 \
-        }                                                                                          \
-        case fkNote:                                                                               \
-            break;                                                                                 \
-        }                                                                                          \
-        if (made) made->SetParent(host);                                                           \
-        switch (k) {                                                                               \
-        case fkEdit:                                                                               \
-        case fkDate:                                                                               \
-        case fkCombo:                                                                              \
-            if (!caption.empty()) addLabel("lbl", kMargin, kLabelWidth - 4);                       \
-            made->SetBounds(kMargin + kLabelWidth, y, kFieldWidth, kFieldHeight);                  \
-            y += kRowHeight;                                                                       \
-            break;                                                                                 \
-        case fkMemo:                                                                               \
-            addLabel("lbl", kMargin, kLabelWidth - 4);                                             \
-            made->SetBounds(kMargin + kLabelWidth, y, kFieldWidth, kMemoHeight);                   \
-            y += kMemoHeight + kRowHeight - kFieldHeight;                                          \
-            break;                                                                                 \
-        case fkHidden:                                                                             \
-            /* Bound to a field shown above: no height, nothing shown, no Tab stop. */             \
-            made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth, 0);                             \
-            static_cast<TWinControl*>(made)->SetTabStop(false);                                    \
-            break;                                                                                 \
-        case fkCheck:                                                                              \
-            made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth, kFieldHeight);                  \
-            y += kRowHeight;                                                                       \
-            break;                                                                                 \
-        case fkRadio: {                                                                            \
-            const int items = static_cast<int>(Pieces(ItemsOf(#name)).size());                     \
-            made->SetBounds(kMargin, y, kLabelWidth + kFieldWidth - kBesideWidth - 4,              \
-                            items * 20 + 26);                                                      \
-            y += items * 20 + 26 + kRowHeight - kFieldHeight;                                      \
-            break;                                                                                 \
-        }                                                                                          \
-        case fkButton:                                                                             \
-            made->SetBounds(kMargin + kLabelWidth, y, kFieldWidth, kFieldHeight + 4);              \
-            y += kRowHeight + 4;                                                                   \
-            break;                                                                                 \
-        case fkBeside:                                                                             \
-            /* Right of the control above; narrows it when that is a field. */                     \
-            if (last && last->Left() == kMargin + kLabelWidth)                                     \
-                last->SetWidth(kFieldWidth - kBesideWidth - 4);                                    \
-            made->SetBounds(last ? last->Left() + last->Width() + 4 : kMargin,                     \
-                            last ? last->Top() : y, kBesideWidth, kFieldHeight);                   \
-            break;                                                                                 \
-        case fkNote: {                                                                             \
-            auto* note = addLabel("", kMargin, kLabelWidth + kFieldWidth);                         \
-            note->SetName(#name);                                                                  \
-            note->Font()->SetSize(7);                                                              \
-            /* About 80 characters a line at this size. */                                         \
-            const int lines = 1 + static_cast<int>(caption.size()) / 80;                           \
-            note->SetHeight(lines * 14);                                                           \
-            y += lines * 14 + 4;                                                                   \
-            break;                                                                                 \
-        }                                                                                          \
-        }                                                                                          \
-        if (made && k != fkBeside) last = made;                                                    \
+    for (const FieldRow& row : kFields) {
+        TScrollBox* host = box(row.sheet);
+        TControl* made = MakeField(*this, row);
+        if (made) made->SetParent(host);
+        LayField(*this, row, made, host, next.try_emplace(row.sheet, kMargin).first->second, last);
+        // A button standing for an action: its caption, hint and run.
+        if (row.kind == fkButton && *row.field)
+            if (auto* action = Find<TAction>(row.field)) {
+                auto* button = static_cast<TButton*>(made);
+                button->SetCaption(action->Caption());
+                button->SetHint(action->Hint());
+                button->OnClick = [action](TObject*) { action->Execute(); };
+            }
     }
-#include "app/Mainnimbra.def"
-#undef NIMBRA_FIELD
 
 #define NIMBRA_VIEW(name, view, shown, key)                                                        \
     {                                                                                              \
@@ -543,25 +575,23 @@ void TfrmMainNimbra::BuildPanes() {
     cmdIntPer = Find<TButton>("cmdIntPer");
     cmdIntUsi = Find<TButton>("cmdIntUsi");
     BitBtn1 = Find<TButton>("BitBtn1");
-    // A button standing for an action: its caption, hint and run.
-    if (auto* creaLetture = Find<TAction>("actCreaLetture")) {
-        BitBtn1->SetCaption(creaLetture->Caption());
-        BitBtn1->SetHint(creaLetture->Hint());
-        BitBtn1->OnClick = [creaLetture](TObject*) { creaLetture->Execute(); };
-    }
 
-    // Parameters: a strip with the button over the grid.
-    tlbParametri = NewComponent<TToolBar>(this, "tlbParametri");
-    tlbParametri->SetParent(Find<TTabSheet>("tbsParametri"));
-    tlbParametri->SetAlign(alTop);
-    tlbParametri->SetHeight(30);
-    tlbParametri->SetButtonHeight(28);
-    tlbParametri->SetShowCaptions(true);
-    tlbParametri->SetFlat(true);
-    cmdParametro = NewComponent<TToolButton>(this, "cmdParametro");
-    cmdParametro->SetCaption("aggiungi parametro");
-    cmdParametro->SetParent(tlbParametri);
-    tlbParametri->ArrangeButtons();
+#define NIMBRA_PANE_BAR(sheet, bar, button, caption)                                               \
+    {                                                                                              \
+        bar = NewComponent<TToolBar>(this, #bar);                                                  \
+        bar->SetParent(Find<TTabSheet>(#sheet));                                                   \
+        bar->SetAlign(alTop);                                                                      \
+        bar->SetHeight(30);                                                                        \
+        bar->SetButtonHeight(28);                                                                  \
+        bar->SetShowCaptions(true);                                                                \
+        bar->SetFlat(true);                                                                        \
+        button = NewComponent<TToolButton>(this, #button);                                         \
+        button->SetCaption(caption);                                                               \
+        button->SetParent(bar);                                                                    \
+        bar->ArrangeButtons();                                                                     \
+    }
+#include "app/Mainnimbra.def"
+#undef NIMBRA_PANE_BAR
 }
 
 namespace {
@@ -607,6 +637,180 @@ void Avvolgi(TQuilGridContainer* strip, int room) {
     strip->SetHeight(height);
 }
 
+// A row of NIMBRA_STRIP.
+struct StripRow {
+    const char* name;
+    int columns;
+    int height;
+    int gap;   // between rows
+    int spare; // the column that takes the spare width; -1 none
+};
+
+constexpr StripRow kStrips[] = {
+#define NIMBRA_STRIP(strip, columns, height, gap, spare) {#strip, columns, height, gap, spare},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_STRIP
+};
+
+// A row of NIMBRA_STRIP_FIELD.
+struct StripField {
+    const char* strip;
+    const char* captionPanel;
+    const char* caption;
+    const char* edit;
+    const char* field;
+    int width;
+    const char* button; // "" none
+};
+
+constexpr StripField kStripFields[] = {
+#define NIMBRA_STRIP_FIELD(strip, captionPanel, caption, edit, field, width, button)               \
+    {#strip, #captionPanel, caption, #edit, field, width, button},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_STRIP_FIELD
+};
+
+enum PrintKind {
+    pkScrollBar,
+    pkVScrollBar,
+    pkPanel,
+    pkPreview,
+    pkLabel,
+    pkMark,
+    pkGuide,
+    pkMemo,
+    pkRadio,
+    pkCheck,
+    pkEdit
+};
+
+// A row of NIMBRA_PRINT_CONTROL.
+struct PrintControl {
+    const char* parent;
+    const char* name;
+    PrintKind kind;
+    TAlign align;
+    int left;
+    int top;
+    int width;
+    int height;
+    const char* caption;
+    const char* source; // "none" for none
+    const char* field;
+};
+
+constexpr PrintControl kPrintControls[] = {
+#define NIMBRA_PRINT_CONTROL(parent, name, kind, align, left, top, width, height, caption, source, \
+                             field)                                                                \
+    {#parent, #name, pk##kind, align, left, top, width, height, caption, #source, field},
+#include "app/Mainnimbra.def"
+#undef NIMBRA_PRINT_CONTROL
+};
+
+// The control of a print page's row, without parent or place.
+TControl* MakePrintControl(TfrmMainNimbra& w, const PrintControl& row) {
+    switch (row.kind) {
+    case pkScrollBar:
+    case pkVScrollBar: {
+        auto* c = NewComponent<TScrollBar>(&w, row.name);
+        if (row.kind == pkVScrollBar) c->SetKind(sbVertical);
+        return c;
+    }
+    case pkPanel:
+        return NewComponent<TPanel>(&w, row.name);
+    case pkPreview:
+        return NewComponent<TQuilGrid>(&w, row.name);
+    case pkLabel:
+        return NewComponent<TLabel>(&w, row.name);
+    case pkMark:
+    case pkGuide:
+        return NewComponent<TShape>(&w, row.name);
+    case pkMemo:
+        return NewComponent<TZorvanMemo>(&w, row.name);
+    case pkRadio:
+        return NewComponent<TZorvanRadioGroup>(&w, row.name);
+    case pkCheck:
+        return NewComponent<TZorvanCheckBox>(&w, row.name);
+    case pkEdit:
+        return NewComponent<TZorvanEdit>(&w, row.name);
+    }
+    return nullptr;
+}
+
+// Gives a print page's control (made, on its parent) its place and what
+// its kind shows.
+void SetUpPrintControl(TfrmMainNimbra& w, const PrintControl& row, TControl* made) {
+    if (row.align != alNone) {
+        made->SetAlign(row.align);
+        if (row.height > 0) made->SetHeight(row.height);
+        if (row.width > 0) made->SetWidth(row.width);
+    } else if (row.width > 0 || row.height > 0) {
+        made->SetBounds(row.left, row.top, row.width, row.height);
+    }
+    TZorvanDataSource* source = SourceOf(w, row.source);
+    switch (row.kind) {
+    case pkScrollBar:
+    case pkVScrollBar:
+        made->SetVisible(false);
+        break;
+    case pkPanel:
+        static_cast<TPanel*>(made)->SetBevelOuter(bvNone);
+        break;
+    case pkPreview:
+        break;
+    case pkLabel: {
+        auto* l = static_cast<TLabel*>(made);
+        l->SetCaption(row.caption);
+        l->SetColor(made->Parent()->Color());
+        break;
+    }
+    case pkMark:
+    case pkGuide: {
+        auto* s = static_cast<TShape*>(made);
+        s->Brush()->SetStyle(bsClear);
+        s->Pen()->SetColor(row.kind == pkMark ? clBlue : clRed);
+        s->Pen()->SetStyle(row.kind == pkMark ? psSolid : psDot);
+        s->SetVisible(false);
+        s->SetEnabled(false);
+        break;
+    }
+    case pkMemo: {
+        auto* m = static_cast<TZorvanMemo*>(made);
+        m->SetScrollBars(ssVertical);
+        m->SetZorvanDataSource(source);
+        m->SetFieldName(row.field);
+        break;
+    }
+    case pkRadio: {
+        auto* r = static_cast<TZorvanRadioGroup*>(made);
+        r->SetCaption(row.caption);
+        r->SetZorvanDataSource(source);
+        r->SetFieldName(row.field);
+        for (const std::string& item : Pieces(ItemsOf(row.name)))
+            r->Items()->Add(item.c_str());
+        break;
+    }
+    case pkCheck: {
+        auto* c = static_cast<TZorvanCheckBox*>(made);
+        c->SetCaption(row.caption);
+        if (source) {
+            c->SetZorvanDataSource(source);
+            c->SetFieldName(row.field);
+        }
+        break;
+    }
+    case pkEdit: {
+        auto* e = static_cast<TZorvanEdit*>(made);
+        if (*row.caption) e->SetText(row.caption);
+        if (source) {
+            e->SetZorvanDataSource(source);
+            e->SetFieldName(row.field);
+        }
+        break;
+    }
+    }
+}
+
 } // namespace
 
 void TfrmMainNimbra::BuildPrintPage() {
@@ -621,79 +825,57 @@ void TfrmMainNimbra::BuildPrintPage() {
     ToolBar1->SetShowCaptions(true);
     ToolBar1->SetFlat(true);
     ToolBar1->SetImages(imgToolBar);
-    struct Button {
-        TToolButton** member;
-        const char* name;
-        const char* caption;
-    } buttons[] = {
-        {&cmdPrimaPagina, "cmdPrimaPagina", "inizio"},
-        {&cmdPaginaPrecedente, "cmdPaginaPrecedente", "indietro"},
-        {&cmdPaginaSeguente, "cmdPaginaSeguente", "avanti"},
-        {&cmdUltimaPagina, "cmdUltimaPagina", "ultima"},
-        {&cmdRefresh, "cmdRefresh", "rileggi"},
-        {&cmdZoom, "cmdZoom", "zoom"},
-    };
     int image = 0;
-    for (const Button& b : buttons) {
-        auto* button = NewComponent<TToolButton>(this, b.name);
-        button->SetCaption(b.caption);
-        button->SetImageIndex(image++);
-        button->SetParent(ToolBar1);
-        *b.member = button;
+#define NIMBRA_PREVIEW_BUTTON(button, caption, glyph, held)                                        \
+    {                                                                                              \
+        button = NewComponent<TToolButton>(this, #button);                                         \
+        button->SetCaption(caption);                                                               \
+        button->SetImageIndex(image++);                                                            \
+        button->SetParent(ToolBar1);                                                               \
+        if (held) button->SetStyle(tbsCheck);                                                      \
     }
-    cmdZoom->SetStyle(tbsCheck);
+#include "app/Mainnimbra.def"
+#undef NIMBRA_PREVIEW_BUTTON
     ToolBar1->ArrangeButtons();
 
     // The designer's strips: captions and edits of the current cell.
-    auto strip = [&](const char* name, int columns) {
-        auto* c = NewComponent<TQuilGridContainer>(this, name);
-        c->SetParent(anteprima);
-        c->SetAlign(alTop);
-        c->SetColumnCount(columns);
-        c->SetResizeAtRuntime(true);
-        c->SetBevelOuter(bvNone);
-        c->SetHeight(30);
-        c->SetVisible(false);
-        return c;
-    };
-    auto caption = [&](TQuilGridContainer* on, const std::string& name, const char* text) {
-        auto* p = NewComponent<TPanel>(this, name.c_str());
-        p->SetBevelOuter(bvNone);
-        p->SetCaption(text);
-        p->SetBounds(0, 0, 8 + 9 * static_cast<int>(std::string_view(text).size()), 22);
-        p->SetParent(on);
-    };
     auto* celle = Find<TZorvanDataSource>("datCelleModulo");
-    auto edit = [&](TQuilGridContainer* on, const char* name, const char* field, int width) {
-        auto* e = NewComponent<TZorvanEdit>(this, name);
-        e->SetZorvanDataSource(celle);
-        e->SetFieldName(field);
-        e->SetBounds(0, 0, width, 22);
-        e->SetParent(on);
-        return e;
-    };
-    lgcModulo = strip("lgcModulo", 14);
-    struct Cell {
-        const char* caption;
-        const char* edit;
-        const char* field;
-        int width = 50;
-    } cells[] = {
-        {"X", "txtRigheX", "X"},
-        {"Y", "txtRigheY", "Y"},
-        {"Larghezza", "txtRigheLarghezza", "W"},
-        {"Altezza", "txtRigheAltezza", "H"},
-        {"Ordine", "txtRigheOrdine", "Ordine"},
-        {"Caratteri", "txtRigheCaratteri", "Caratteri"},
-        // Style names are words ("CORNICE", "STILE_IMPONIBILI"), not numbers.
-        {"Stile", "txtStile", "Stile", 130},
-    };
-    int n = 0;
-    for (const Cell& c : cells) {
-        caption(lgcModulo, "lblModulo" + std::to_string(++n), c.caption);
-        edit(lgcModulo, c.edit, c.field, c.width);
+    for (const StripRow& s : kStrips) {
+        auto* strip = NewComponent<TQuilGridContainer>(this, s.name);
+        strip->SetParent(anteprima);
+        strip->SetAlign(alTop);
+        strip->SetColumnCount(s.columns);
+        strip->SetResizeAtRuntime(true);
+        strip->SetBevelOuter(bvNone);
+        strip->SetHeight(s.height);
+        strip->SetVisible(false);
+        strip->SetMarginRows(s.gap);
+        strip->SetAutoSizeColumn(s.spare);
+        for (const StripField& f : kStripFields) {
+            if (std::string_view(f.strip) != s.name) continue;
+            auto* p = NewComponent<TPanel>(this, f.captionPanel);
+            p->SetBevelOuter(bvNone);
+            p->SetCaption(f.caption);
+            // About 9 pixels a character and a margin.
+            p->SetBounds(0, 0, 8 + 9 * static_cast<int>(std::string_view(f.caption).size()),
+                         kFieldHeight);
+            p->SetParent(strip);
+            auto* e = NewComponent<TZorvanEdit>(this, f.edit);
+            e->SetZorvanDataSource(celle);
+            e->SetFieldName(f.field);
+            e->SetBounds(0, 0, f.width, kFieldHeight);
+            e->SetParent(strip);
+            if (!*f.button) continue;
+            auto* b = NewComponent<TButton>(this, f.button);
+            b->SetCaption("...");
+            b->SetBounds(0, 0, kBesideWidth, kFieldHeight);
+            b->SetParent(strip);
+        }
     }
-    lgcModulo->SetMarginRows(2);
+    lgcModulo = Find<TQuilGridContainer>("lgcModulo");
+    lgcMacro = Find<TQuilGridContainer>("lgcMacro");
+    cmdMacro = Find<TButton>("cmdMacro");
+    cmdSfondo = Find<TButton>("cmdSfondo");
     // The sheet's width decides the rows of the cell's strip, and how wide
     // the line saying why no print shows wraps.
     anteprima->OnResize = [this, anteprima](TObject*) {
@@ -701,38 +883,31 @@ void TfrmMainNimbra::BuildPrintPage() {
         if (lblNessunaStampa)
             lblNessunaStampa->SetWidth(std::clamp(anteprima->ClientWidth() - 32, 100, 560));
     };
-    lgcMacro = strip("lgcMacro", 3);
-    lgcMacro->SetHeight(56);
-    lgcMacro->SetAutoSizeColumn(1);
-    caption(lgcMacro, "lblMacroTesto", "Testo");
-    edit(lgcMacro, "txtRigheTesto", "Testo", 300);
-    cmdMacro = NewComponent<TButton>(this, "cmdMacro");
-    cmdMacro->SetCaption("...");
-    cmdMacro->SetBounds(0, 0, kBesideWidth, 22);
-    cmdMacro->SetParent(lgcMacro);
-    caption(lgcMacro, "lblMacroSfondo", "Sfondo");
-    edit(lgcMacro, "txtRigheSfondo", "Sfondo", 300);
-    cmdSfondo = NewComponent<TButton>(this, "cmdSfondo");
-    cmdSfondo->SetCaption("...");
-    cmdSfondo->SetBounds(0, 0, kBesideWidth, 22);
-    cmdSfondo->SetParent(lgcMacro);
 
-    // The preview at the page's size in a view with scroll bars.
-    scbAnteprimaV = NewComponent<TScrollBar>(this, "scbAnteprimaV");
-    scbAnteprimaV->SetKind(sbVertical);
-    scbAnteprimaV->SetParent(anteprima);
-    scbAnteprimaV->SetAlign(alRight);
-    scbAnteprimaV->SetVisible(false);
-    scbAnteprimaO = NewComponent<TScrollBar>(this, "scbAnteprimaO");
-    scbAnteprimaO->SetParent(anteprima);
-    scbAnteprimaO->SetAlign(alBottom);
-    scbAnteprimaO->SetVisible(false);
-    panAnteprima = NewComponent<TPanel>(this, "panAnteprima");
-    panAnteprima->SetParent(anteprima);
-    panAnteprima->SetAlign(alClient);
-    panAnteprima->SetBevelOuter(bvNone);
-    grdPrint = NewComponent<TQuilGrid>(this, "grdPrint");
-    grdPrint->SetParent(panAnteprima);
+    // The preview at the page's size in a view with scroll bars, the line
+    // saying why none shows, the designer's marks; the template's settings.
+    for (const PrintControl& row : kPrintControls) {
+        TControl* made = MakePrintControl(*this, row);
+        made->SetParent(Find<TWinControl>(row.parent));
+        SetUpPrintControl(*this, row, made);
+    }
+    scbAnteprimaV = Find<TScrollBar>("scbAnteprimaV");
+    scbAnteprimaO = Find<TScrollBar>("scbAnteprimaO");
+    panAnteprima = Find<TPanel>("panAnteprima");
+    grdPrint = Find<TQuilGrid>("grdPrint");
+    lblNessunaStampa = Find<TLabel>("lblNessunaStampa");
+    shp = Find<TShape>("shp");
+    newShape = Find<TShape>("newShape");
+    hline = Find<TShape>("hline");
+    vline = Find<TShape>("vline");
+    txtTestoCella = Find<TZorvanMemo>("txtTestoCella");
+    panConfiguraModulo = Find<TPanel>("panConfiguraModulo");
+    rdgSubKey = Find<TZorvanRadioGroup>("rdgSubKey");
+    ckDisegnaCelle = Find<TZorvanCheckBox>("ckDisegnaCelle");
+    ckRuler = Find<TZorvanCheckBox>("ckRuler");
+    txtRound = Find<TZorvanEdit>("txtRound");
+    ckConfiguraModulo = Find<TZorvanCheckBox>("ckConfiguraModulo");
+
     grdPrint->SetPageWidthDmm(2100);
     grdPrint->SetPageHeightDmm(2970);
     for (auto set : {&TQuilGrid::SetPageLeftMargin, &TQuilGrid::SetPageRightMargin,
@@ -750,94 +925,22 @@ void TfrmMainNimbra::BuildPrintPage() {
     grdPrint->SetHideZeroTo(-1);
     // The preview keeps the zoom it is given.
     grdPrint->SetAutoZoom(false);
-    lblNessunaStampa = NewComponent<TLabel>(this, "lblNessunaStampa");
-    lblNessunaStampa->SetParent(panAnteprima);
-    lblNessunaStampa->SetBounds(16, 16, 560, 120);
+    grdPrint->SetCellCursor(shp);
     lblNessunaStampa->SetWordWrap(true);
-    lblNessunaStampa->SetColor(panAnteprima->Color());
     lblNessunaStampa->Font()->SetSize(11);
     lblNessunaStampa->SetVisible(false);
 
-    // The cell cursor and the designer's marks, over the preview.
-    auto shape = [&](const char* name, TColor pen, TPenStyle style) {
-        auto* s = NewComponent<TShape>(this, name);
-        s->SetParent(panAnteprima);
-        s->Brush()->SetStyle(bsClear);
-        s->Pen()->SetColor(pen);
-        s->Pen()->SetStyle(style);
-        s->SetVisible(false);
-        s->SetEnabled(false);
-        return s;
-    };
-    shp = shape("shp", clBlue, psSolid);
-    newShape = shape("newShape", clBlue, psSolid);
-    hline = shape("hline", clRed, psDot);
-    vline = shape("vline", clRed, psDot);
-    grdPrint->SetCellCursor(shp);
-
     popCelle = NewComponent<TPopupMenu>(this, "popCelle");
-    const std::pair<const char*, const char*> items[] = {
-        {"cmnDuplicaCellaSotto", "duplica al di sotto"},
-        {"cmnDuplicaCellaDestra", "duplica a destra"},
-        {"cmnDuplicaCellaSopra", "duplica al di sopra"},
-        {"cmnDuplicaCellaSinistra", "duplica a sinistra"},
-        {"cmnCellaSeparatore", "-"},
-        {"cmnEliminaCella", "elimina la cella"},
-    };
-    for (const auto& [name, text] : items) {
-        auto* m = NewComponent<TMenuItem>(this, name);
-        m->SetCaption(text);
-        popCelle->Items()->Add(m);
+#define NIMBRA_POPUP(item, caption)                                                                \
+    {                                                                                              \
+        auto* m = NewComponent<TMenuItem>(this, #item);                                            \
+        m->SetCaption(caption);                                                                    \
+        popCelle->Items()->Add(m);                                                                 \
     }
+#include "app/Mainnimbra.def"
+#undef NIMBRA_POPUP
     grdPrint->SetPopupMenu(popCelle);
 
-    // Template cells: the cell's text under its grid.
-    txtTestoCella = NewComponent<TZorvanMemo>(this, "txtTestoCella");
-    txtTestoCella->SetParent(Find<TTabSheet>("tbsPersonalizza"));
-    txtTestoCella->SetAlign(alBottom);
-    txtTestoCella->SetHeight(100);
-    txtTestoCella->SetScrollBars(ssVertical);
-    txtTestoCella->SetZorvanDataSource(celle);
-    txtTestoCella->SetFieldName("Testo");
-
-    // The template list's own settings, under the templates.
-    auto* panStampe = Find<TPanel>("panStampe");
-    panConfiguraModulo = NewComponent<TPanel>(this, "panConfiguraModulo");
-    panConfiguraModulo->SetParent(panStampe);
-    panConfiguraModulo->SetAlign(alBottom);
-    panConfiguraModulo->SetBevelOuter(bvNone);
-    panConfiguraModulo->SetHeight(170);
-    rdgSubKey = NewComponent<TZorvanRadioGroup>(this, "rdgSubKey");
-    rdgSubKey->SetParent(panConfiguraModulo);
-    rdgSubKey->SetCaption("Tipo di modulo ");
-    rdgSubKey->SetBounds(4, 4, 190, 86);
-    rdgSubKey->SetZorvanDataSource(Find<TZorvanDataSource>("datModuli"));
-    rdgSubKey->SetFieldName("idSubKey");
-    ckDisegnaCelle = NewComponent<TZorvanCheckBox>(this, "ckDisegnaCelle");
-    ckDisegnaCelle->SetParent(panConfiguraModulo);
-    ckDisegnaCelle->SetCaption("disegna celle");
-    ckDisegnaCelle->SetBounds(4, 94, 190, 20);
-    ckRuler = NewComponent<TZorvanCheckBox>(this, "ckRuler");
-    ckRuler->SetParent(panConfiguraModulo);
-    ckRuler->SetCaption("righello");
-    ckRuler->SetBounds(4, 116, 190, 20);
-    auto* allinea = NewComponent<TLabel>(this, "lblAllinea");
-    allinea->SetParent(panConfiguraModulo);
-    allinea->SetCaption("allinea");
-    allinea->SetColor(panConfiguraModulo->Color());
-    allinea->SetBounds(4, 143, 60, 20);
-    txtRound = NewComponent<TZorvanEdit>(this, "txtRound");
-    txtRound->SetParent(panConfiguraModulo);
-    txtRound->SetText("10");
-    txtRound->SetBounds(70, 140, 50, 22);
-    ckConfiguraModulo = NewComponent<TZorvanCheckBox>(this, "ckConfiguraModulo");
-    ckConfiguraModulo->SetParent(panStampe);
-    ckConfiguraModulo->SetAlign(alBottom);
-    ckConfiguraModulo->SetHeight(24);
-    ckConfiguraModulo->SetCaption("configura modulo");
-
-    for (const std::string& piece : Pieces(ItemsOf("rdgSubKey")))
-        rdgSubKey->Items()->Add(piece.c_str());
 #define NIMBRA_HINT(name, hint) Find<TControl>(#name)->SetHint(hint);
 #include "app/Mainnimbra.def"
 #undef NIMBRA_HINT
@@ -906,9 +1009,9 @@ void TfrmMainNimbra::DrawImages() {
     // The preview's buttons, in their order on its tool bar.
     imgToolBar->SetWidth(32);
     imgToolBar->SetHeight(32);
-    for (Glyph g :
-         {Glyph::First, Glyph::Previous, Glyph::Next, Glyph::Last, Glyph::Refresh, Glyph::Zoom})
-        AddGlyph(imgToolBar, g);
+#define NIMBRA_PREVIEW_BUTTON(button, caption, glyph, held) AddGlyph(imgToolBar, Glyph::glyph);
+#include "app/Mainnimbra.def"
+#undef NIMBRA_PREVIEW_BUTTON
     // The main tabs, each with the picture of what its page holds.
     const std::pair<TTabSheet*, Glyph> tabs[] = {
         {tbsUsi, Glyph::Pane},         {tbsTariffe, Glyph::Tariff}, {tbsVoci, Glyph::Copy},

@@ -580,7 +580,7 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
 void TfrmMainNimbra::actDeleteExecute(TObject*) {
     if (!DataSetCorrente) return;
     TZorvanDataSet& dataSet = *DataSetCorrente;
-    CancellaConDipendenti(*this, dataSet, -3, [&] { return dataSet.DeleteRow(-3); });
+    CancellaConDipendenti(*this, dataSet, kCurrentRow, [&] { return dataSet.DeleteRow(kCurrentRow); });
 }
 
 void TfrmMainNimbra::actRefreshExecute(TObject*) {
@@ -716,14 +716,14 @@ void TfrmMainNimbra::cmdAiutoClick(TObject*) {
                                                       lines, false, nullptr);
     if (chosen < 0 || chosen >= static_cast<int>(std::size(kTipiVoce))) return;
     TZorvanDataSet* voci = DataSet(*this, "tblVoci");
-    voci->SetIntFieldByName("Tipo", chosen, -3, -1);
+    voci->SetIntFieldByName("Tipo", chosen, kCurrentRow, kPlainField);
     voci->Refresh(nmDataChanged);
 }
 
 // --- Units, people and uses ------------------------------------------------------------
 
 void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
-    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", -3, -1);
+    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
     if (condominio == 0) return;
     TZorvanDataSet* persone = DataSet(*this, "tblPersone");
     TZorvanDataSet* interni = DataSet(*this, "tblInterni");
@@ -741,8 +741,8 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
             const int persona =
                 archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1);
             if (persona == 0 || interni->NewDataRow(true, false) < 0) continue;
-            interni->SetIntFieldByName("idPersona", persona, -3, -1);
-            interni->SetTextFieldByName("Interno", Decimal(number).c_str(), -3, -1);
+            interni->SetIntFieldByName("idPersona", persona, kCurrentRow, kPlainField);
+            interni->SetTextFieldByName("Interno", Decimal(number).c_str(), kCurrentRow, kPlainField);
         }
     }
     persone->Reload(true);
@@ -754,11 +754,11 @@ namespace {
 // condominium or a choice.
 void ScegliPerInterno(TfrmMainNimbra& w, const char* caption, const char* prompt,
                       const clsString& sql, const char* key) {
-    if (w.tblCondomini->GetIntFieldByName("idCondominio", -3, -1) == 0) return;
+    if (w.tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField) == 0) return;
     const int chosen = TfrmSceltaLista::Scegli(w.archivio, caption, prompt, sql.c_str(), key, key);
     if (chosen <= 0) return;
     TZorvanDataSet* interni = DataSet(w, "tblInterni");
-    interni->SetIntFieldByName(key, chosen, -3, -1);
+    interni->SetIntFieldByName(key, chosen, kCurrentRow, kPlainField);
     interni->Refresh(nmDataChanged);
 }
 
@@ -767,7 +767,7 @@ void ScegliPerInterno(TfrmMainNimbra& w, const char* caption, const char* prompt
 void TfrmMainNimbra::cmdIntPerClick(TObject*) {
     ScegliPerInterno(*this, "Seleziona la persona", "Scegli la Persona da associare all'interno.",
                      "select idPersona,Nominativo from Persone where idCondominio=" +
-                         Decimal(tblCondomini->GetIntFieldByName("idCondominio", -3, -1)),
+                         Decimal(tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField)),
                      "idPersona");
 }
 
@@ -778,7 +778,7 @@ void TfrmMainNimbra::cmdIntUsiClick(TObject*) {
 }
 
 void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
-    DataSet(*this, "tblInterni")->SetDoubleFieldByName("NumPersone", 1.0, -3, -1);
+    DataSet(*this, "tblInterni")->SetDoubleFieldByName("NumPersone", 1.0, kCurrentRow, kPlainField);
 }
 
 void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
@@ -796,9 +796,9 @@ void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
 // --- Readings -------------------------------------------------------------------------------
 
 void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
-    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", -3, -1);
+    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
     if (condominio == 0) return;
-    const int lettura = DataSet(*this, "tblLetture")->GetIntFieldByName("idLettura", -3, -1);
+    const int lettura = DataSet(*this, "tblLetture")->GetIntFieldByName("idLettura", kCurrentRow, kPlainField);
     if (lettura == 0) return;
     TZorvanDataSet* dettagli = DataSet(*this, "tblDettagli");
     auto* grid = Find<TZorvanGrid>("grdDettagli");
@@ -818,14 +818,14 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
                     .c_str(),
                 0, false);
             if (existing != 0 || dettagli->NewDataRow(true, false) < 0) continue;
-            dettagli->SetIntFieldByName("idInterno", interno, -3, -1);
-            dettagli->SetIntFieldByName("idCondominio", condominio, -3, -1);
+            dettagli->SetIntFieldByName("idInterno", interno, kCurrentRow, kPlainField);
+            dettagli->SetIntFieldByName("idCondominio", condominio, kCurrentRow, kPlainField);
             dettagli->SetIntFieldByName(
                 "NumPersone",
-                WholePersons(archivio->SqlGetDoubleFieldByName(query.Get(), "NumPersone", -1)), -3,
-                -1);
+                WholePersons(archivio->SqlGetDoubleFieldByName(query.Get(), "NumPersone", -1)), kCurrentRow,
+                kPlainField);
             dettagli->SetIntFieldByName(
-                "Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", -1), -3, -1);
+                "Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", -1), kCurrentRow, kPlainField);
         }
     }
     grid->EnableUpdates(true);
@@ -833,13 +833,13 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
 }
 
 void TfrmMainNimbra::tblDettagliNewRecord(TObject*) {
-    const double persone = DataSet(*this, "tblInterni")->GetDoubleFieldByName("NumPersone", -3, -1);
-    DataSet(*this, "tblDettagli")->SetDoubleFieldByName("NumPersone", persone, -3, -1);
+    const double persone = DataSet(*this, "tblInterni")->GetDoubleFieldByName("NumPersone", kCurrentRow, kPlainField);
+    DataSet(*this, "tblDettagli")->SetDoubleFieldByName("NumPersone", persone, kCurrentRow, kPlainField);
 }
 
 // The current detail's unit and person in the status bar; nothing is written.
 void TfrmMainNimbra::tblDettagliCursorChanged(TObject*) {
-    const int interno = DataSet(*this, "tblDettagli")->GetIntFieldByName("idInterno", -3, -1);
+    const int interno = DataSet(*this, "tblDettagli")->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     AnsiString text;
     if (interno != 0) {
         const TZorvanQueryHandle query(

@@ -167,15 +167,15 @@ int TfrmMainNimbra::CreaStampa() {
         StampaCorrente = nullptr;
         auto* moduli = Find<TZorvanDataSet>("tblModuli");
         auto* riparti = Find<TZorvanDataSet>("tblRiparti");
-        const int idSubKey = moduli->GetIntFieldByName("idSubKey", -3, -1);
-        const int idModulo = moduli->GetIntFieldByName("idModulo", -3, -1);
-        const int idRiparto = riparti->GetIntFieldByName("idRiparto", -3, -1);
+        const int idSubKey = moduli->GetIntFieldByName("idSubKey", kCurrentRow, kPlainField);
+        const int idModulo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
+        const int idRiparto = riparti->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField);
         if (idModulo == 0) {
             SvuotaAnteprima("Nessun modulo di stampa scelto: scegline uno dall'elenco.");
             return 1;
         }
         if (idRiparto == 0) {
-            const AnsiString condominio = ToAnsi(tblCondomini->GetTextFieldByName("Nome", -3, -1));
+            const AnsiString condominio = ToAnsi(tblCondomini->GetTextFieldByName("Nome", kCurrentRow, kPlainField));
             SvuotaAnteprima(
                 condominio.IsEmpty()
                     ? AnsiString("Nessun condominio scelto: non c'\xE8 niente da stampare.")
@@ -204,7 +204,7 @@ int TfrmMainNimbra::CreaStampa() {
         }
         default:
             SvuotaAnteprima(
-                "Il modulo " + ToAnsi(moduli->GetTextFieldByName("Nome", -3, -1)) +
+                "Il modulo " + ToAnsi(moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField)) +
                 " non \xE8 di un tipo che so stampare: sceglilo in \"Tipo di modulo\".");
             return 1;
         }
@@ -270,7 +270,7 @@ void TfrmMainNimbra::tblModuliCursorChanged(TObject*) {
 }
 
 void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
-    const int id = Find<TZorvanDataSet>("tblRiparti")->GetIntFieldByName("idRiparto", -3, -1);
+    const int id = Find<TZorvanDataSet>("tblRiparti")->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField);
     clsRiparto riparto(archivio, id);
     if (!riparto.Calcola()) {
         AppWarning(CalcoloRifiutato(riparto), Application->Title());
@@ -466,13 +466,13 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
             if (dx != 0)
                 celle->SetIntFieldByName(
                     "X",
-                    quilbase::Snap(celle->GetIntFieldByName("X", -3, -1) + distanza(dx, zw), step),
-                    -3, -1);
+                    quilbase::Snap(celle->GetIntFieldByName("X", kCurrentRow, kPlainField) + distanza(dx, zw), step),
+                    kCurrentRow, kPlainField);
             if (dy != 0)
                 celle->SetIntFieldByName(
                     "Y",
-                    quilbase::Snap(celle->GetIntFieldByName("Y", -3, -1) + distanza(dy, zh), step),
-                    -3, -1);
+                    quilbase::Snap(celle->GetIntFieldByName("Y", kCurrentRow, kPlainField) + distanza(dy, zh), step),
+                    kCurrentRow, kPlainField);
             if (dx != 0 || dy != 0) CreaStampa();
         } else {
             const int x0 =
@@ -482,11 +482,11 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
             const int w = PixelsToDmm(canvas, Dividi(x - MouseX, zw), step);
             const int h = PixelsToDmm(canvas, Dividi(y - MouseY, zh), step);
             if (w > 2 && h > 2 && celle->NewDataRow(true, false) >= 0) {
-                celle->SetIntFieldByName("X", x0, -3, -1);
-                celle->SetIntFieldByName("Y", y0, -3, -1);
-                celle->SetIntFieldByName("W", w, -3, -1);
-                celle->SetIntFieldByName("H", h, -3, -1);
-                celle->SetTextFieldByName("Stile", "testo", -3, -1);
+                celle->SetIntFieldByName("X", x0, kCurrentRow, kPlainField);
+                celle->SetIntFieldByName("Y", y0, kCurrentRow, kPlainField);
+                celle->SetIntFieldByName("W", w, kCurrentRow, kPlainField);
+                celle->SetIntFieldByName("H", h, kCurrentRow, kPlainField);
+                celle->SetTextFieldByName("Stile", "testo", kCurrentRow, kPlainField);
                 celle->First();
                 celle->Last();
                 cmdMacroClick(cmdMacro);
@@ -554,13 +554,13 @@ void TfrmMainNimbra::cmdMacroClick(TObject*) {
     if (scelta < 0 || scelta >= voci.Count()) return;
     const std::string testo = voci.Get(scelta)->ToStd();
     Find<TZorvanDataSet>("tblCelleModulo")
-        ->SetTextFieldByName("Testo", testo.substr(0, testo.find('\t')).c_str(), -3, -1);
+        ->SetTextFieldByName("Testo", testo.substr(0, testo.find('\t')).c_str(), kCurrentRow, kPlainField);
     CreaStampa();
 }
 
 void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
-    if (celle->DuplicateRow(-3, true, false) < 0) return;
+    if (celle->DuplicateRow(kCurrentRow, true, false) < 0) return;
     const auto* item = dynamic_cast<TComponent*>(sender);
     const std::string name = item ? item->Name().Str() : "cmnDuplicaCellaSotto";
     const bool verticale = name == "cmnDuplicaCellaSotto" || name == "cmnDuplicaCellaSopra";
@@ -568,17 +568,17 @@ void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
     const char* posizione = verticale ? "Y" : "X";
     const char* misura = verticale ? "H" : "W";
     celle->SetIntFieldByName(posizione,
-                             celle->GetIntFieldByName(posizione, -3, -1) +
-                                 segno * celle->GetIntFieldByName(misura, -3, -1),
-                             -3, -1);
+                             celle->GetIntFieldByName(posizione, kCurrentRow, kPlainField) +
+                                 segno * celle->GetIntFieldByName(misura, kCurrentRow, kPlainField),
+                             kCurrentRow, kPlainField);
     CreaStampa();
 }
 
 void TfrmMainNimbra::cmnEliminaCellaClick(TObject*) {
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
-    if (celle->GetIntFieldByName("idCellaModulo", -3, -1) == 0) return;
+    if (celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField) == 0) return;
     if (!Chiedi("Cancello la cella selezionata?")) return;
-    celle->DeleteRow(-3);
+    celle->DeleteRow(kCurrentRow);
     CreaStampa();
 }
 
@@ -591,16 +591,16 @@ void TfrmMainNimbra::tblModuliBeforeNewRecord(TObject*) {
 
 void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     auto* moduli = Find<TZorvanDataSet>("tblModuli");
-    const AnsiString nome = ToAnsi(moduli->GetTextFieldByName("Nome", -3, -1));
-    const int vecchio = moduli->GetIntFieldByName("idModulo", -3, -1);
+    const AnsiString nome = ToAnsi(moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField));
+    const int vecchio = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (vecchio == 0) return;
     if (!Chiedi("Duplico il Modulo " + nome + "?")) return;
     const AnsiString nuovoNome =
         InputBox("Duplicazione Modulo", "Nuovo nome del modulo?", nome + " 2");
-    if (moduli->DuplicateRow(-3, true, false) < 0) return;
-    const int nuovo = moduli->GetIntFieldByName("idModulo", -3, -1);
+    if (moduli->DuplicateRow(kCurrentRow, true, false) < 0) return;
+    const int nuovo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (nuovo == 0) return;
-    moduli->SetTextFieldByName("Nome", ToCls(nuovoNome), -3, -1);
+    moduli->SetTextFieldByName("Nome", ToCls(nuovoNome), kCurrentRow, kPlainField);
     quilbase::clsCInts ids;
     archivio->DuplicateRecords("ZSYSCELLEMODULO", "idModulo", vecchio, nuovo, "idCellaModulo", ids,
                                clsString(), 0, false);

@@ -106,16 +106,16 @@ void NellaCartellaUtente(TOpenDialog& dialogo, const clsString& archivio) {
 void TfrmMainNimbra::tblTariffeCursorChanged(TObject*) {
     Find<TLabel>("lblVoci")->SetCaption(
         "Voci della tariffa: " +
-        ToAnsi(DataSet(*this, "tblTariffe")->GetTextFieldByName("Nome", -3, -1)));
+        ToAnsi(DataSet(*this, "tblTariffe")->GetTextFieldByName("Nome", kCurrentRow, kPlainField)));
 }
 
 // A new item continues the last one made in the tariff: same kind, use and
 // flags, its band starting where that one ended.
 void TfrmMainNimbra::tblVociNewRecord(TObject*) {
-    const int tariffa = DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", -3, -1);
+    const int tariffa = DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     if (tariffa == 0) return;
     TZorvanDataSet* voci = DataSet(*this, "tblVoci");
-    const int nuova = voci->GetIntFieldByName("idVoce", -3, -1);
+    const int nuova = voci->GetIntFieldByName("idVoce", kCurrentRow, kPlainField);
     const TZorvanQueryHandle query(*archivio,
                                    ("select * from Voci where idTariffa=" + Decimal(tariffa) +
                                     " and idVoce<>" + Decimal(nuova) + " order by idVoce desc")
@@ -125,25 +125,25 @@ void TfrmMainNimbra::tblVociNewRecord(TObject*) {
     const int current = voci->GetCurrentRow();
     if (row < 0 || current < 0) return;
     voci->CopyRow(row, current);
-    voci->SetDoubleFieldByName("Prezzo", 0.0, -3, -1);
-    voci->SetIntFieldByName("Minimo", voci->GetIntFieldByName("Massimo", -3, -1), -3, -1);
-    voci->SetIntFieldByName("Massimo", 0, -3, -1);
-    voci->SetIntFieldByName("idVoce", nuova, -3, -1);
+    voci->SetDoubleFieldByName("Prezzo", 0.0, kCurrentRow, kPlainField);
+    voci->SetIntFieldByName("Minimo", voci->GetIntFieldByName("Massimo", kCurrentRow, kPlainField), kCurrentRow, kPlainField);
+    voci->SetIntFieldByName("Massimo", 0, kCurrentRow, kPlainField);
+    voci->SetIntFieldByName("idVoce", nuova, kCurrentRow, kPlainField);
 }
 
 void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
-    const int vecchia = tariffe->GetIntFieldByName("idTariffa", -3, -1);
+    const int vecchia = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     if (vecchia == 0) return;
-    if (!Chiedi("Duplico la tariffa " + ToAnsi(tariffe->GetTextFieldByName("Nome", -3, -1)) + "?"))
+    if (!Chiedi("Duplico la tariffa " + ToAnsi(tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField)) + "?"))
         return;
-    if (tariffe->DuplicateRow(-3, true, false) < 0) return;
-    const int nuova = tariffe->GetIntFieldByName("idTariffa", -3, -1);
+    if (tariffe->DuplicateRow(kCurrentRow, true, false) < 0) return;
+    const int nuova = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     if (nuova == 0) return;
     // The copy is told apart from its tariff in every list.
     tariffe->SetTextFieldByName(
-        "Nome", NomeCopiaTariffa(*archivio, tariffe->GetTextFieldByName("Nome", -3, -1), nuova), -3,
-        -1);
+        "Nome", NomeCopiaTariffa(*archivio, tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField), nuova), kCurrentRow,
+        kPlainField);
     clsCInts ids;
     archivio->DuplicateRecords("Voci", "idTariffa", vecchia, nuova, "idVoce", ids, clsString(), 0,
                                false);
@@ -156,14 +156,14 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
 void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     TZorvanDataSet* voci = DataSet(*this, "tblVoci");
     TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
-    const int tariffa = tariffe->GetIntFieldByName("idTariffa", -3, -1);
+    const int tariffa = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     if (tariffa == 0) {
         AppInformation(
             "Scegli nella pagina Tariffe la tariffa di cui duplicare le voci di un uso.");
         return;
     }
-    const clsString nomeTariffa = tariffe->GetTextFieldByName("Nome", -3, -1);
-    int uso = pag->ActivePage() == tbsVoci ? voci->GetIntFieldByName("idUso", -3, -1) : 0;
+    const clsString nomeTariffa = tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField);
+    int uso = pag->ActivePage() == tbsVoci ? voci->GetIntFieldByName("idUso", kCurrentRow, kPlainField) : 0;
     if (uso == 0) {
         std::set<int> usi;
         {
@@ -215,9 +215,9 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
         for (int key : keys) {
             if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
                 continue;
-            if (voci->DuplicateRow(-3, false, false) < 0) continue;
-            voci->SetIntFieldByName("idUso", scelto, -3, -1);
-            voci->SetIntFieldByName("Ordine", ordine++, -3, -1);
+            if (voci->DuplicateRow(kCurrentRow, false, false) < 0) continue;
+            voci->SetIntFieldByName("idUso", scelto, kCurrentRow, kPlainField);
+            voci->SetIntFieldByName("Ordine", ordine++, kCurrentRow, kPlainField);
             ++copiate;
         }
     }
@@ -257,8 +257,8 @@ void TfrmMainNimbra::cmdParametroClick(TObject*) {
     TZorvanDataSet* parametri = DataSet(*this, "tblParametri");
     for (interni->First(); !interni->Eof(); interni->Next()) {
         if (parametri->NewDataRow(true, false) < 0) continue;
-        parametri->SetTextFieldByName("Nome", ToCls(nome), -3, -1);
-        parametri->SetTextFieldByName("Valore", ToCls(valore), -3, -1);
+        parametri->SetTextFieldByName("Nome", ToCls(nome), kCurrentRow, kPlainField);
+        parametri->SetTextFieldByName("Valore", ToCls(valore), kCurrentRow, kPlainField);
     }
     interni->First();
 }
@@ -293,7 +293,7 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
     for (const NomeObbligatorio& n : kNomiObbligatori) {
         if (DataSetCorrente != DataSet(*this, n.dataSet) || DataSetCorrente->GetCurrentRow() < 0)
             continue;
-        if (!DataSetCorrente->GetTextFieldByName(n.field, -3, -1).Trim().IsEmpty()) return;
+        if (!DataSetCorrente->GetTextFieldByName(n.field, kCurrentRow, kPlainField).Trim().IsEmpty()) return;
         AppWarning(n.text);
         auto* edit = Find<TWinControl>(n.edit);
         if (edit && edit->CanFocus()) edit->SetFocus();

@@ -111,7 +111,7 @@ void BM_Walk_DataSet(benchmark::State& state) {
         second.records.clear();
         long long sum = 0;
         for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
-            sum += dataSet.GetIntFieldByName(codice, -3, -1);
+            sum += dataSet.GetIntFieldByName(codice, kCurrentRow, kPlainField);
         benchmark::DoNotOptimize(sum);
     });
     state.SetItemsProcessed(state.iterations() * kRows);

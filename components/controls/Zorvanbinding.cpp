@@ -128,7 +128,7 @@ bool clsBinding::WriteBack(const AnsiString& field, bool makeRow,
                            const std::function<bool(TZorvanDataSet&)>& write) {
     TZorvanDataSet* dataSet = DataSet();
     if (!dataSet) return false;
-    const bool written = StoreTyped(*dataSet, field, -3, [&] {
+    const bool written = StoreTyped(*dataSet, field, kCurrentRow, [&] {
         if (makeRow && dataSet->GetCurrentRow() < 0) {
             // A row refused here leaves none: the write finds no row and
             // says so.

@@ -6,7 +6,7 @@
 void TZorvanCheckBox::ShowData() {
     FBinding.Show(
         [this](TZorvanDataSet& dataSet) {
-            const int value = dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), -3, -1);
+            const int value = dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), kCurrentRow, kPlainField);
             SetState(value == 0 ? cbUnchecked : value == 2 ? cbGrayed : cbChecked);
         },
         [this] { Clear(); });
@@ -26,7 +26,7 @@ void TZorvanCheckBox::DoExit() {
                 FBinding.FieldName, true, [&] { SetState(value); },
                 [&](TZorvanDataSet& dataSet) {
                     return dataSet.SetIntFieldByName(ToCls(FBinding.FieldName),
-                                                     static_cast<int>(value), -3, -1);
+                                                     static_cast<int>(value), kCurrentRow, kPlainField);
                 }))
             FShown = static_cast<int>(value);
     }

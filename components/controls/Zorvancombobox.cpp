@@ -22,14 +22,14 @@ void TZorvanComboBox::SetViewDataSource(TZorvanDataSource* value) {
 AnsiString TZorvanComboBox::GetCurrentKey() {
     return quilbase::Quietly(AnsiString(), [&]() -> AnsiString {
         if (TZorvanDataSet* dataSet = FBinding.DataSet())
-            return ToAnsi(dataSet->GetTextFieldByName(ToCls(FieldName), -3, -1));
+            return ToAnsi(dataSet->GetTextFieldByName(ToCls(FieldName), kCurrentRow, kPlainField));
         return AnsiString();
     });
 }
 
 bool TZorvanComboBox::SetCurrentKey(const AnsiString& key) {
     TZorvanDataSet* dataSet = FBinding.DataSet();
-    return dataSet && dataSet->SetTextFieldByName(ToCls(FieldName), ToCls(key), -3, -1);
+    return dataSet && dataSet->SetTextFieldByName(ToCls(FieldName), ToCls(key), kCurrentRow, kPlainField);
 }
 
 void TZorvanComboBox::WriteKey(const AnsiString& key, bool makeRow) {
@@ -59,9 +59,9 @@ void TZorvanComboBox::ShowData() {
         if (TZorvanDataSet* view = FView.ConnectedDataSet()) {
             const AnsiString key = GetCurrentKey();
             for (view->First(); !view->Eof(); view->Next()) {
-                if (SameText(ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), -3, -1)),
+                if (SameText(ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), kCurrentRow, kPlainField)),
                              key)) {
-                    shown = ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), -3, -1));
+                    shown = ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), kCurrentRow, kPlainField));
                     break;
                 }
             }
@@ -89,9 +89,9 @@ void TZorvanComboBox::DropDown() {
         if (!view) return;
         for (view->First(); !view->Eof(); view->Next()) {
             const AnsiString rowKey =
-                ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), -3, -1));
+                ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), kCurrentRow, kPlainField));
             FKeys.AddValue(ToCls(rowKey), 1);
-            Items()->Add(ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), -3, -1)));
+            Items()->Add(ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), kCurrentRow, kPlainField)));
             if (SameText(rowKey, key)) SetItemIndex(Items()->Count() - 1);
         }
     });

@@ -176,7 +176,7 @@ bool TZorvanDataSet::GetTableInfo(clsTableInfo& out) {
 // --- Cursor ---------------------------------------------------------------------------
 
 int TZorvanDataSet::GetCurrentRow() {
-    return FZorvanArchive ? FZorvanArchive->SqlGetCurrentRow(Handle()) : -2;
+    return FZorvanArchive ? FZorvanArchive->SqlGetCurrentRow(Handle()) : kNoRow;
 }
 
 void TZorvanDataSet::SetCurrentRow(const int row) {
@@ -219,11 +219,11 @@ int TZorvanDataSet::First() {
 }
 
 int TZorvanDataSet::Last() {
-    return Step(&TZorvanArchive::SqlLast, -2);
+    return Step(&TZorvanArchive::SqlLast, kNoRow);
 }
 
 int TZorvanDataSet::Next() {
-    return Step(&TZorvanArchive::SqlNext, -2);
+    return Step(&TZorvanArchive::SqlNext, kNoRow);
 }
 
 int TZorvanDataSet::Previous() {
@@ -541,9 +541,9 @@ int TZorvanDataSet::NewDataRow(bool move, bool flag) {
     // Without a row, OnNewRecord would fill in whatever row is current.
     if (row < 0) return -1;
     if (move) {
-        // Through -2, so the cursor records go out even when the archive
+        // Through kNoRow, so the cursor records go out even when the archive
         // already stands on the new row.
-        SetCurrentRow(-2);
+        SetCurrentRow(kNoRow);
         SetCurrentRow(row);
     }
     Refresh(nmRowAdded);
@@ -553,7 +553,7 @@ int TZorvanDataSet::NewDataRow(bool move, bool flag) {
 
 int TZorvanDataSet::DuplicateRow(const int row, bool reload, bool flag) {
     if (!CanChangeRows()) return -1;
-    const int from = row == -3 ? GetCurrentRow() : row;
+    const int from = row == kCurrentRow ? GetCurrentRow() : row;
     if (from < 0) return -1;
     int copy = FZorvanArchive->SqlNewDataRow(Handle(), flag);
     if (copy < 0) return -1;

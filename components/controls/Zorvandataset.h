@@ -19,8 +19,9 @@
 //   16          after a by-name write at the row that was current
 //   any         what Refresh is given; what its sources send (passed on)
 //
-// Row -3 is the current row wherever a row is passed, array index -1 a plain
-// field, -2 no current row (GetCurrentRow without an archive).
+// Row kCurrentRow (-3) is the current row wherever a row is passed, array
+// index kPlainField (-1) a plain field, kNoRow (-2) no row (GetCurrentRow
+// without an archive; a search that found nothing).
 //
 // Invariants:
 //   1. The query handle is closed only while the archive's load count is
@@ -73,6 +74,14 @@ class clsTableInfo;
 struct FieldInput;
 struct FieldRange;
 } // namespace zorvan
+
+// The rows and array elements a data set's callers name by number.
+// A row argument: the row the cursor stands on.
+constexpr int kCurrentRow = -3;
+// An array-element argument: the field as a whole, not an element of it.
+constexpr int kPlainField = -1;
+// A row answered: none (no current row; nothing found).
+constexpr int kNoRow = -2;
 
 using TBeforeDeleteEvent =
     std::function<void(TObject* sender, quilbase::clsCInts& records, bool& cancel)>;
@@ -254,9 +263,9 @@ public:
     int GetLinkedFieldValues(const quilbase::clsString& field, quilbase::clsStrings& out) const;
 
     // --- Searching, array elements, widths, heights, definition (Datasetsearch.cpp) ---
-    // The matching row; -2 for none, -1 without an archive or while it is
-    // not connected. A moving search (dsFindFirst, dsFindNext) leaves the
-    // cursor on whatever it answered, -2 included, with kinds 32 and 64.
+    // The matching row; kNoRow for none, -1 without an archive or while it
+    // is not connected. A moving search (dsFindFirst, dsFindNext) leaves the
+    // cursor on whatever it answered, kNoRow included, with kinds 32 and 64.
     int FindRowByIntColumn(const int column, const int value, dsFindOptions options);
     int FindRowByStrColumn(const int column, const quilbase::clsString& text,
                            dsFindOptions options);

@@ -8,7 +8,7 @@ void TZorvanDateTimePicker::ShowData() {
     FBinding.Show(
         [this](TZorvanDataSet& dataSet) {
             const AnsiString text =
-                ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1));
+                ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), kCurrentRow, kPlainField));
             TDateTime value = 0;
             if (!text.IsEmpty() && TryStrToDateTime(text, value))
                 SetDate(value);
@@ -31,7 +31,7 @@ void TZorvanDateTimePicker::DoExit() {
                 FBinding.FieldName, true, [&] { SetDate(value); },
                 [&](TZorvanDataSet& dataSet) {
                     return dataSet.SetTextFieldByName(ToCls(FBinding.FieldName),
-                                                      ToCls(DateToText(value, false)), -3, -1);
+                                                      ToCls(DateToText(value, false)), kCurrentRow, kPlainField);
                 }))
             // What the field holds now, shown again as a date of the field's
             // own form (the day, without the time the picker carried).

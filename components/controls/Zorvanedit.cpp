@@ -11,7 +11,7 @@ void TZorvanEdit::ShowData() {
     FBinding.Show(
         [this](TZorvanDataSet& dataSet) {
             SetRightAlignStyle(Handle(), FAlignment);
-            SetText(ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1)));
+            SetText(ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), kCurrentRow, kPlainField)));
         },
         [this] { Clear(); });
     SetModified(false);
@@ -44,7 +44,7 @@ void TZorvanEdit::DoExit() {
         if (FBinding.WriteBack(
                 FBinding.FieldName, true, [&] { SetText(value); },
                 [&](TZorvanDataSet& set) {
-                    return set.SetTextFieldByName(field, *stored, -3, -1);
+                    return set.SetTextFieldByName(field, *stored, kCurrentRow, kPlainField);
                 }))
             ShowData();
         else

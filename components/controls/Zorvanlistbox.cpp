@@ -7,7 +7,7 @@ void TZorvanListBox::ShowData() {
     FBinding.Show(
         [this](TZorvanDataSet& dataSet) {
             SetItemIndex(
-                dataSet.Eof() ? -1 : dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), -3, -1));
+                dataSet.Eof() ? -1 : dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), kCurrentRow, kPlainField));
         },
         [this] { Clear(); });
     FShown = ItemIndex();
@@ -25,7 +25,7 @@ void TZorvanListBox::DoExit() {
         if (FBinding.WriteBack(
                 FBinding.FieldName, true, [&] { SetItemIndex(value); },
                 [&](TZorvanDataSet& dataSet) {
-                    return dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1);
+                    return dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, kCurrentRow, kPlainField);
                 }))
             FShown = value;
     }

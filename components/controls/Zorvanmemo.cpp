@@ -9,7 +9,7 @@ using quilbase::clsString;
 void TZorvanMemo::ShowData() {
     FBinding.Show(
         [this](TZorvanDataSet& dataSet) {
-            SetText(ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), -3, -1)));
+            SetText(ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), kCurrentRow, kPlainField)));
         },
         [this] { Clear(); });
     FShownText = Text();
@@ -34,7 +34,7 @@ void TZorvanMemo::SaveText() {
     // Not taken: the text stays, still to be written, for another try.
     if (FBinding.WriteBack(
             FBinding.FieldName, true, [&] { SetText(value); },
-            [&](TZorvanDataSet& set) { return set.SetTextFieldByName(field, *stored, -3, -1); }))
+            [&](TZorvanDataSet& set) { return set.SetTextFieldByName(field, *stored, kCurrentRow, kPlainField); }))
         FShownText = value;
 }
 

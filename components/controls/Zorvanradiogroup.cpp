@@ -6,7 +6,7 @@
 void TZorvanRadioGroup::ShowData() {
     FBinding.Show(
         [this](TZorvanDataSet& dataSet) {
-            SetItemIndex(dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), -3, -1));
+            SetItemIndex(dataSet.GetIntFieldByName(ToCls(FBinding.FieldName), kCurrentRow, kPlainField));
         },
         [this] { Clear(); });
     FShown = ItemIndex();
@@ -24,7 +24,7 @@ void TZorvanRadioGroup::DoExit() {
         if (FBinding.WriteBack(
                 FBinding.FieldName, true, [&] { SetItemIndex(value); },
                 [&](TZorvanDataSet& dataSet) {
-                    return dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, -3, -1);
+                    return dataSet.SetIntFieldByName(ToCls(FBinding.FieldName), value, kCurrentRow, kPlainField);
                 }))
             FShown = value;
     }

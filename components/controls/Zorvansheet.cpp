@@ -94,9 +94,9 @@ void TZorvanSheet::FollowCursor(bool editing) {
     if (!dataSet || dataSet->GetCurrentRow() < 0) return;
     // Wide: a stored address may be anything.
     const std::int64_t row =
-        std::int64_t(dataSet->GetIntFieldByColumn(FRowCol, -3, -1)) + FixedRows() - 1;
+        std::int64_t(dataSet->GetIntFieldByColumn(FRowCol, kCurrentRow, kPlainField)) + FixedRows() - 1;
     const std::int64_t col =
-        std::int64_t(dataSet->GetIntFieldByColumn(FColumnCol, -3, -1)) + FixedCols() - 1;
+        std::int64_t(dataSet->GetIntFieldByColumn(FColumnCol, kCurrentRow, kPlainField)) + FixedCols() - 1;
     if (row < FixedRows() || row >= RowCount() || col < FixedCols() || col >= ColCount()) return;
     FCurrentRow = static_cast<int>(row);
     FCurrentCol = static_cast<int>(col);
@@ -122,7 +122,7 @@ void TZorvanSheet::SetSheetID(int value) {
 
 bool TZorvanSheet::FindSheetID(TZorvanDataSet& dataSet, int& id) {
     if (TZorvanDataSet* master = dataSet.GetMasterSource()) {
-        id = master->GetIntFieldByName("idSheet", -3, -1);
+        id = master->GetIntFieldByName("idSheet", kCurrentRow, kPlainField);
         return true;
     }
     const clsString sql = ToCls(dataSet.GetSql());
@@ -265,12 +265,12 @@ void TZorvanSheet::SetEditText(int col, int row, const AnsiString& value) {
             // Closing the editor on an empty cell hands over an empty text.
             if (value.IsEmpty()) return;
             if (dataSet->NewDataRow(true, false) < 0) return;
-            dataSet->SetIntFieldByColumn(FRowCol, sheetRow, -3, -1);
-            dataSet->SetIntFieldByColumn(FColumnCol, sheetCol, -3, -1);
+            dataSet->SetIntFieldByColumn(FRowCol, sheetRow, kCurrentRow, kPlainField);
+            dataSet->SetIntFieldByColumn(FColumnCol, sheetCol, kCurrentRow, kPlainField);
             // Else the record would belong to no sheet.
-            if (FSheetID >= 0) dataSet->SetIntFieldByName("idSheet", FSheetID, -3, -1);
+            if (FSheetID >= 0) dataSet->SetIntFieldByName("idSheet", FSheetID, kCurrentRow, kPlainField);
         }
-        dataSet->SetTextFieldByColumn(FValueCol, ToCls(value), -3, -1);
+        dataSet->SetTextFieldByColumn(FValueCol, ToCls(value), kCurrentRow, kPlainField);
     });
 }
 

@@ -95,7 +95,7 @@ bool TZorvEditTcp::Reload(const bool connect) {
 AnsiString TZorvEditTcp::GetSourceText() {
     TZorvanDataSet* dataSet = LiveDataSet();
     if (!dataSet || FColumn < 0) return AnsiString();
-    return ToAnsi(dataSet->GetTextFieldByColumn(FColumn, -3, -1));
+    return ToAnsi(dataSet->GetTextFieldByColumn(FColumn, kCurrentRow, kPlainField));
 }
 
 bool TZorvEditTcp::SetSourceText(AnsiString text) {
@@ -103,8 +103,8 @@ bool TZorvEditTcp::SetSourceText(AnsiString text) {
     if (!dataSet || FColumn < 0) return true; // nowhere to write: nothing refused
     const std::optional<clsString> stored =
         AcceptTyped(*dataSet, FColumn, text, FEditor ? FEditor->UnheldCharacters() : AnsiString());
-    if (!stored || !StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(FColumn)), -3, [&] {
-            return dataSet->SetTextFieldByColumn(FColumn, *stored, -3, -1);
+    if (!stored || !StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(FColumn)), kCurrentRow, [&] {
+            return dataSet->SetTextFieldByColumn(FColumn, *stored, kCurrentRow, kPlainField);
         }))
         return false;
     // What the field holds now, in its own form ("1,5" shows 1.5).

@@ -19,7 +19,7 @@ AnsiString TZorvEditTcpLinked::GetTextFieldQuery() {
     return quilbase::Quietly(AnsiString(), [&] {
         TZorvanDataSet* dataSet = LiveDataSet();
         if (!dataSet) return AnsiString();
-        FTextId = dataSet->GetIntFieldByColumn(FColumn, -3, -1);
+        FTextId = dataSet->GetIntFieldByColumn(FColumn, kCurrentRow, kPlainField);
         return ToAnsi(clsString("select ") + ToCls(TextFieldName) + " from " +
                       ToCls(TextFieldTable) + " where " + ToCls(TextFieldIdName) + "=" + FTextId);
     });
@@ -45,8 +45,8 @@ bool TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
     const clsString statement = clsString("select ") + ToCls(TextFieldIdName) + " from " +
                                 ToCls(TextFieldTable) + " where " + ToCls(TextFieldName) + "=" +
                                 quilbase::Quote(ToCls(GetEditText()));
-    return StoreTyped(*dataSet, FieldName, -3, [&] {
+    return StoreTyped(*dataSet, FieldName, kCurrentRow, [&] {
         FTextId = archive->QueryInt(statement, 0, false);
-        return dataSet->SetIntFieldByColumn(FColumn, FTextId, -3, -1);
+        return dataSet->SetIntFieldByColumn(FColumn, FTextId, kCurrentRow, kPlainField);
     });
 }

@@ -41,7 +41,7 @@ protected:
             if (list->Get(i)->SourceId == id) return list->Get(i);
         return nullptr;
     }
-    int Chiave() { return celle->GetIntFieldByName("idCellaModulo", -3, -1); }
+    int Chiave() { return celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField); }
     std::string Stato() { return w->lblStato->Panels(2)->Text.Str(); }
 
     TZorvanDataSet* celle = nullptr;

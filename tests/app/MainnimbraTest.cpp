@@ -493,7 +493,7 @@ TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
 
     // Every data set stands on no row before the archive opens.
 #define NIMBRA_DATASET(name, sheet, sql, master, masterFields, source)                             \
-    EXPECT_EQ(w.Find<TZorvanDataSet>(#name)->GetCurrentRow(), -2) << #name;
+    EXPECT_EQ(w.Find<TZorvanDataSet>(#name)->GetCurrentRow(), kNoRow) << #name;
 #include "app/Mainnimbra.def"
 #undef NIMBRA_DATASET
 }

@@ -236,7 +236,7 @@ TEST_F(Finestra, TheNavigatorMovesAndDeletesOnTheCurrentPage) {
     EXPECT_EQ(persone->GetCurrentRow(), 1);
     Azione("actNew");
     EXPECT_EQ(persone->GetRowCount(), 6);
-    EXPECT_EQ(persone->GetIntFieldByName("idCondominio", -3, -1), 1) << "of the condominium";
+    EXPECT_EQ(persone->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField), 1) << "of the condominium";
     script.answers = {IDNO};
     Azione("actDelete");
     EXPECT_EQ(persone->GetRowCount(), 6);
@@ -255,7 +255,7 @@ TEST_F(Finestra, TheCurrentPageGoesToATextFileAndBack) {
     TZorvanDataSet* persone = Data("tblPersone");
     for (int id = 1; id <= 5; ++id) {
         Vai("tblPersone", "idPersona", id);
-        ASSERT_TRUE(persone->SetTextFieldByName("Note", note[id - 1].c_str(), -3, -1));
+        ASSERT_TRUE(persone->SetTextFieldByName("Note", note[id - 1].c_str(), kCurrentRow, kPlainField));
     }
     const std::string file = dir.File("persone.txt");
     script.files = {file};

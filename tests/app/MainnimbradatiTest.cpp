@@ -126,7 +126,7 @@ TEST_F(Finestra, DetailsAreMadeOnceInTheUnitsOrderWithWholePersons) {
     // A detail added by hand takes the persons of the current unit as they are.
     Vai("tblInterni", "idInterno", 2);
     ASSERT_GE(Data("tblDettagli")->NewDataRow(true, false), 0);
-    EXPECT_DOUBLE_EQ(Data("tblDettagli")->GetDoubleFieldByName("NumPersone", -3, -1), 2.5);
+    EXPECT_DOUBLE_EQ(Data("tblDettagli")->GetDoubleFieldByName("NumPersone", kCurrentRow, kPlainField), 2.5);
 
     // The current detail names its unit and person in the status bar.
     Vai("tblDettagli", "idInterno", 3);
@@ -140,7 +140,7 @@ TEST_F(Finestra, ANewItemContinuesTheLastBandOfItsTariff) {
     EXPECT_EQ(w->Find<TLabel>("lblVoci")->Caption(), "Voci della tariffa: Acqua");
     TZorvanDataSet* voci = Data("tblVoci");
     ASSERT_GE(voci->NewDataRow(true, false), 0);
-    const int nuova = voci->GetIntFieldByName("idVoce", -3, -1);
+    const int nuova = voci->GetIntFieldByName("idVoce", kCurrentRow, kPlainField);
     EXPECT_GT(nuova, 0);
     const std::string where = " from Voci where idVoce=" + std::to_string(nuova);
     EXPECT_EQ(Text("select Nome" + where), "Prima fascia");
@@ -157,8 +157,8 @@ TEST_F(Finestra, ANewItemContinuesTheLastBandOfItsTariff) {
     Data("tblTariffe")->Reload(true);
     Vai("tblTariffe", "idTariffa", 4);
     ASSERT_GE(voci->NewDataRow(true, false), 0);
-    EXPECT_EQ(voci->GetTextFieldByName("Nome", -3, -1).ToStd(), "");
-    EXPECT_EQ(voci->GetIntFieldByName("idTariffa", -3, -1), 4);
+    EXPECT_EQ(voci->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd(), "");
+    EXPECT_EQ(voci->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField), 4);
 }
 
 TEST_F(Finestra, ATariffIsDuplicatedWithItsFiveItems) {
@@ -166,7 +166,7 @@ TEST_F(Finestra, ATariffIsDuplicatedWithItsFiveItems) {
     Vai("tblTariffe", "idTariffa", 2);
     Azione("actDuplicaTariffa");
     EXPECT_EQ(script.messages, (Rows{"Duplico la tariffa Cinque voci?"}));
-    const int copia = Data("tblTariffe")->GetIntFieldByName("idTariffa", -3, -1);
+    const int copia = Data("tblTariffe")->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     EXPECT_GT(copia, 3);
     EXPECT_EQ(Text("select Nome from Tariffe where idTariffa=" + std::to_string(copia)),
               "Cinque voci (2)");
@@ -213,12 +213,12 @@ TEST_F(Finestra, DeletingATariffAsksAndTakesItsItemsOnlyOnYes) {
     TZorvanDataSet* tariffe = Data("tblTariffe");
     Vai("tblTariffe", "idTariffa", 2);
     script.answers = {IDNO};
-    EXPECT_FALSE(tariffe->DeleteRow(-3));
+    EXPECT_FALSE(tariffe->DeleteRow(kCurrentRow));
     EXPECT_EQ(Count("select * from Tariffe where idTariffa=2"), 1);
     EXPECT_EQ(Count("select * from Voci where idTariffa=2"), 5);
 
     tariffe->First(); // the first tariff, "Acqua"
-    tariffe->DeleteRow(-3);
+    tariffe->DeleteRow(kCurrentRow);
     EXPECT_EQ(script.messages, (Rows{"Cancello la Tariffa e tutte le sue Voci?",
                                      "Cancello la Tariffa e tutte le sue Voci?"}));
     EXPECT_EQ(Count("select * from Tariffe where idTariffa=1"), 0);

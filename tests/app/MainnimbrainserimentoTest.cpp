@@ -246,7 +246,7 @@ TEST_F(Inserimento, ANewItemLeavesTheItemItCopiesAsItWas) {
     EXPECT_EQ(Text("select Minimo" + nuova), "50");
     EXPECT_EQ(Text("select Massimo" + nuova), "0");
     EXPECT_EQ(Text("select Prezzo" + nuova), "0");
-    EXPECT_EQ(Data("tblVoci")->GetIntFieldByName("idVoce", -3, -1), Int("select idVoce" + nuova))
+    EXPECT_EQ(Data("tblVoci")->GetIntFieldByName("idVoce", kCurrentRow, kPlainField), Int("select idVoce" + nuova))
         << "the new item is the current one";
 }
 

@@ -73,7 +73,7 @@ protected:
         riparti = w->Find<TZorvanDataSet>("tblRiparti");
         w->tblCondomini->FindRowByIntName("idCondominio", 1, TZorvanDataSet::dsFindFirst);
         riparti->First();
-        ASSERT_EQ(riparti->GetIntFieldByName("idRiparto", -3, -1), 1);
+        ASSERT_EQ(riparti->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField), 1);
     }
     void TearDown() override {
         if (w) {
@@ -91,7 +91,7 @@ protected:
     // Selects the module of that name, which builds its print.
     void Scegli(const char* nome) {
         ASSERT_GE(moduli->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst), 0) << nome;
-        ASSERT_EQ(moduli->GetTextFieldByName("Nome", -3, -1).ToStd(), nome);
+        ASSERT_EQ(moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd(), nome);
         w->CreaStampa();
         ASSERT_NE(w->StampaCorrente, nullptr) << nome;
     }
@@ -227,7 +227,7 @@ TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportio
     EXPECT_TRUE(w->NessunaStampa().IsEmpty());
 
     // Each rebuild stores the previous print's configuration in its row.
-    const int key = moduli->GetIntFieldByName("idModulo", -3, -1);
+    const int key = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     w->grdPrint->SetVarStr("nota_prova", "scritta");
     w->CreaStampa();
     EXPECT_NE(w->archivio
@@ -240,7 +240,7 @@ TEST_F(PaginaStampe, TheFirstBuildWaitsAndLaterOnesFollowTheModuleAndTheApportio
               std::string::npos);
 
     // A kind of print the page does not know: nothing built.
-    ASSERT_TRUE(moduli->SetIntFieldByName("idSubKey", 3, -3, -1));
+    ASSERT_TRUE(moduli->SetIntFieldByName("idSubKey", 3, kCurrentRow, kPlainField));
     w->CreaStampa();
     EXPECT_EQ(w->StampaCorrente, nullptr);
     EXPECT_FALSE(w->grdPrint->Visible());
@@ -535,7 +535,7 @@ TEST_F(PaginaStampe, TheCalculationReportsAMissingApportionment) {
 TEST_F(PaginaStampe, ARefusedCalculationSaysWhyAndPrintsNothing) {
     Stampe();
     Scegli("Tabella di riparto");
-    ASSERT_TRUE(riparti->SetIntFieldByName("Totale", 0, -3, -1));
+    ASSERT_TRUE(riparti->SetIntFieldByName("Totale", 0, kCurrentRow, kPlainField));
     asked.boxes.clear();
     w->CreaStampa();
     const std::string perche = "Non riesco a calcolare il riparto.\n\nil totale della bolletta "
@@ -722,7 +722,7 @@ TEST_F(PaginaStampe, MovingACellKeepsAZeroDragAndSnapsARealOne) {
     w->txtRound->SetText("10");
     w->imgPrintMouseDown(w->grdPrint, mbLeft, TShiftState(), px, py);
     ASSERT_EQ(w->CellaCorrente, cell);
-    EXPECT_EQ(celle->GetIntFieldByName("idCellaModulo", -3, -1), id) << "its row is current";
+    EXPECT_EQ(celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField), id) << "its row is current";
     w->imgPrintMouseUp(w->grdPrint, mbLeft, TShiftState(), px, py);
     EXPECT_EQ(campo("X"), x);
     EXPECT_EQ(campo("Y"), y);
@@ -749,7 +749,7 @@ TEST_F(PaginaStampe, ADoubleClickedCellsStyleIsEditedAndStoredWithTheModule) {
     TQuilStyle* style = cell->GetStyleP();
     ASSERT_NE(style, nullptr);
     const int frame = style->Frame;
-    const int key = moduli->GetIntFieldByName("idModulo", -3, -1);
+    const int key = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     auto configurazione = [&] {
         return w->archivio
             ->QueryStr(
@@ -797,11 +797,11 @@ TEST_F(PaginaStampe, DuplicatingACellShiftsTheCopyByItsOwnSize) {
     };
     for (const auto& c : cases) {
         celle->First();
-        const int original = celle->GetIntFieldByName("idCellaModulo", -3, -1);
-        ASSERT_TRUE(celle->SetIntFieldByName("X", 0, -3, -1));
-        ASSERT_TRUE(celle->SetIntFieldByName("Y", 50, -3, -1));
-        ASSERT_TRUE(celle->SetIntFieldByName("W", 300, -3, -1));
-        ASSERT_TRUE(celle->SetIntFieldByName("H", 40, -3, -1));
+        const int original = celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField);
+        ASSERT_TRUE(celle->SetIntFieldByName("X", 0, kCurrentRow, kPlainField));
+        ASSERT_TRUE(celle->SetIntFieldByName("Y", 50, kCurrentRow, kPlainField));
+        ASSERT_TRUE(celle->SetIntFieldByName("W", 300, kCurrentRow, kPlainField));
+        ASSERT_TRUE(celle->SetIntFieldByName("H", 40, kCurrentRow, kPlainField));
         const int count = celle->GetRowCount();
         w->Find<TMenuItem>(c.item)->Click();
         EXPECT_EQ(celle->GetRowCount(), count + 1) << c.item;
@@ -824,7 +824,7 @@ TEST_F(PaginaStampe, DeletingAsksOnlyForAnExistingCell) {
     const int vuoto = Conta("select idModulo from ZSYSMODULI where Nome='Senza celle'");
     moduli->Reload(true);
     Scegli("Senza celle");
-    ASSERT_EQ(moduli->GetIntFieldByName("idModulo", -3, -1), vuoto);
+    ASSERT_EQ(moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField), vuoto);
     ASSERT_EQ(celle->GetRowCount(), 0);
     w->Find<TMenuItem>("cmnEliminaCella")->Click();
     EXPECT_TRUE(asked.boxes.empty()) << "nothing to delete, nothing asked";
@@ -861,7 +861,7 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
 
     // Duplicating: the input box cancelled keeps the default name.
     Scegli("Bollettini postali");
-    const int postali = moduli->GetIntFieldByName("idModulo", -3, -1);
+    const int postali = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     const int itsCells =
         Righe("select * from ZSYSCELLEMODULO where idModulo=" + std::to_string(postali));
     asked.answer = [](const TModalRequest&) { return IDYES; };

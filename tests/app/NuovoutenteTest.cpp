@@ -108,8 +108,8 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     } readings[] = {{"01/01/2025", {100, 200}}, {"30/06/2025", {150, 230}}};
     for (const auto& r : readings) {
         Azione("actNew");
-        letture->SetTextFieldByName("Data", r.data, -3, -1);
-        letture->SetTextFieldByName("UM", "mc", -3, -1);
+        letture->SetTextFieldByName("Data", r.data, kCurrentRow, kPlainField);
+        letture->SetTextFieldByName("UM", "mc", kCurrentRow, kPlainField);
         letture->Refresh(nmDataChanged);
         w->BitBtn1->Click();
         ASSERT_EQ(dettagli->GetRowCount(), 2);
@@ -133,14 +133,14 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     TZorvanDataSet* voci = Data("tblVoci");
     Azione("actNew");
     Scrivi("txtVociNome", "Consumo");
-    voci->SetIntFieldByName("Tipo", 0, -3, -1);
-    voci->SetDoubleFieldByName("Prezzo", 1, -3, -1);
-    voci->SetIntFieldByName("Infinito", 1, -3, -1);
+    voci->SetIntFieldByName("Tipo", 0, kCurrentRow, kPlainField);
+    voci->SetDoubleFieldByName("Prezzo", 1, kCurrentRow, kPlainField);
+    voci->SetIntFieldByName("Infinito", 1, kCurrentRow, kPlainField);
     Azione("actNew"); // repeats the band: made fixed here
     Scrivi("txtVociNome", "Quota fissa");
-    voci->SetIntFieldByName("Tipo", 2, -3, -1);
-    voci->SetDoubleFieldByName("Prezzo", 10, -3, -1);
-    voci->SetIntFieldByName("Infinito", 0, -3, -1);
+    voci->SetIntFieldByName("Tipo", 2, kCurrentRow, kPlainField);
+    voci->SetDoubleFieldByName("Prezzo", 10, kCurrentRow, kPlainField);
+    voci->SetIntFieldByName("Infinito", 0, kCurrentRow, kPlainField);
     voci->Refresh(nmDataChanged);
     EXPECT_EQ(Count("select * from Voci"), 2);
     foto("voci");
@@ -150,23 +150,23 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
     TZorvanDataSet* riparti = Data("tblRiparti");
     Azione("actNew");
     const int tariffa = Int("select idTariffa from Tariffe");
-    riparti->SetIntFieldByName("idTariffa", tariffa, -3, -1);
-    riparti->SetIntFieldByName("idLetturaIniziale", std::stoi(keys[0]), -3, -1);
-    riparti->SetIntFieldByName("idLetturaFinale", std::stoi(keys[1]), -3, -1);
-    riparti->SetTextFieldByName("Data", "15/07/2025", -3, -1);
-    riparti->SetTextFieldByName("DataInizio", "01/01/2025", -3, -1);
-    riparti->SetTextFieldByName("DataFine", "30/06/2025", -3, -1);
+    riparti->SetIntFieldByName("idTariffa", tariffa, kCurrentRow, kPlainField);
+    riparti->SetIntFieldByName("idLetturaIniziale", std::stoi(keys[0]), kCurrentRow, kPlainField);
+    riparti->SetIntFieldByName("idLetturaFinale", std::stoi(keys[1]), kCurrentRow, kPlainField);
+    riparti->SetTextFieldByName("Data", "15/07/2025", kCurrentRow, kPlainField);
+    riparti->SetTextFieldByName("DataInizio", "01/01/2025", kCurrentRow, kPlainField);
+    riparti->SetTextFieldByName("DataFine", "30/06/2025", kCurrentRow, kPlainField);
     riparti->Refresh(nmDataChanged);
     Scrivi("txtNumero", "F-1");
     Scrivi("txtTotale", "100");
     TZorvanDataSet* rate = Data("tblRate");
     for (const char* data : {"31/07/2025", "30/09/2025"}) {
         ASSERT_GE(rate->NewDataRow(true, false), 0);
-        rate->SetTextFieldByName("Data", data, -3, -1);
-        rate->SetIntFieldByName("Percentuale", 50, -3, -1);
+        rate->SetTextFieldByName("Data", data, kCurrentRow, kPlainField);
+        rate->SetIntFieldByName("Percentuale", 50, kCurrentRow, kPlainField);
     }
     rate->Refresh(nmDataChanged);
-    const int riparto = riparti->GetIntFieldByName("idRiparto", -3, -1);
+    const int riparto = riparti->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField);
     ASSERT_GT(riparto, 0);
     EXPECT_EQ(Count("select * from Rate where idRiparto=" + std::to_string(riparto)), 2);
     EXPECT_EQ(std::string(w->Find<TZorvanComboBox>("lkcmbTariffaFattura")->Text().c_str()),

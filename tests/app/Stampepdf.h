@@ -108,13 +108,13 @@ protected:
                   0);
         auto* riparti = w->Find<TZorvanDataSet>("tblRiparti");
         riparti->First();
-        ASSERT_EQ(riparti->GetIntFieldByName("idRiparto", -3, -1), static_cast<int>(caso));
+        ASSERT_EQ(riparti->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField), static_cast<int>(caso));
         auto* moduli = w->Find<TZorvanDataSet>("tblModuli");
         ASSERT_GE(moduli->FindRowByStrName("Nome", modulo, TZorvanDataSet::dsFindFirst), 0);
         // Moving to the row built the print already, unless the row was current.
         const auto* riparto = dynamic_cast<const clsRiparto*>(w->StampaCorrente);
         if (!riparto || riparto->idRiparto != static_cast<int>(caso) ||
-            w->StampaCorrente->IdModulo() != moduli->GetIntFieldByName("idModulo", -3, -1))
+            w->StampaCorrente->IdModulo() != moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField))
             w->CreaStampa();
         ASSERT_NE(w->StampaCorrente, nullptr) << modulo;
     }

@@ -178,7 +178,7 @@ TEST_F(MasterDetail, ANewDetailRowTakesTheMastersKey) {
     master->SetCurrentRow(1);
     const int row = detail->NewDataRow(true, false);
     ASSERT_GE(row, 0);
-    const int id = detail->GetIntFieldByName("idInterno", -3, -1);
+    const int id = detail->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     const zorvan::clsRowSet* table = archive.GetEngine()->FindRowSet("Interni");
     int found = -1;
     for (int r = 0; r < table->GetRowCount(); ++r)

@@ -105,9 +105,9 @@ TEST_F(Search, AMovingSearchWithoutAMatchLeavesTheCursorOnMinus2With32And64) {
     for (const Finder& f : kFinders) {
         SCOPED_TRACE(f.what);
         StandOn(1);
-        EXPECT_EQ(f.miss(*interni, DS::dsFindFirst), -2);
-        EXPECT_EQ(interni->GetCurrentRow(), -2);
-        EXPECT_EQ(client.seen, MovedTo(-2));
+        EXPECT_EQ(f.miss(*interni, DS::dsFindFirst), kNoRow);
+        EXPECT_EQ(interni->GetCurrentRow(), kNoRow);
+        EXPECT_EQ(client.seen, MovedTo(kNoRow));
     }
 }
 
@@ -129,14 +129,14 @@ TEST_F(Search, ALocatingSearchAnswersTheRowAndMovesAndSendsNothing) {
     for (const Finder& f : kFinders) {
         SCOPED_TRACE(f.what);
         EXPECT_EQ(f.hit(*interni, DS::dsLocateFirst), 3);
-        EXPECT_EQ(f.miss(*interni, DS::dsLocateFirst), -2);
+        EXPECT_EQ(f.miss(*interni, DS::dsLocateFirst), kNoRow);
         EXPECT_EQ(interni->GetCurrentRow(), 1);
     }
     EXPECT_EQ(cursorEvents, 0);
     // After the current row: from row 3 on, Neri is behind and nothing is found.
     StandOn(3);
     cursorEvents = 0;
-    EXPECT_EQ(interni->FindRowByStrName("Nome", "Neri", DS::dsLocateNext), -2);
+    EXPECT_EQ(interni->FindRowByStrName("Nome", "Neri", DS::dsLocateNext), kNoRow);
     EXPECT_EQ(interni->FindRowByIntName("idCondominio", 1, DS::dsLocateNext), 4);
     EXPECT_EQ(interni->GetCurrentRow(), 3);
     EXPECT_TRUE(client.seen.empty());

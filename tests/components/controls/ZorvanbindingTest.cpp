@@ -253,10 +253,10 @@ TEST_F(Binding, EachKindMakesOneRowOnAnEmptyDataSetAndNotASecond) {
         Leave(control.get());
         EXPECT_EQ(empty->GetRowCount(), 1);
         EXPECT_EQ(kind.shown(*control), chosen) << "the value stays on screen";
-        EXPECT_EQ(empty->GetTextFieldByName(kind.field, -3, -1).ToStd(), kind.written);
+        EXPECT_EQ(empty->GetTextFieldByName(kind.field, kCurrentRow, kPlainField).ToStd(), kind.written);
         Leave(control.get());
         EXPECT_EQ(empty->GetRowCount(), 1);
-        EXPECT_EQ(empty->GetTextFieldByName(kind.field, -3, -1).ToStd(), kind.written);
+        EXPECT_EQ(empty->GetTextFieldByName(kind.field, kCurrentRow, kPlainField).ToStd(), kind.written);
         control.reset();
         archive.DiscardChanges();
     }

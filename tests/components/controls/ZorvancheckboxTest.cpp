@@ -56,6 +56,6 @@ TEST_F(BoundCheckBox, TheFieldIsTheStateNumber) {
 TEST_F(BoundCheckBox, NoCurrentRowShowsUnchecked) {
     ConnectAt(1);
     ASSERT_EQ(box.State(), cbGrayed);
-    dataSet->SetCurrentRow(-2);
+    dataSet->SetCurrentRow(kNoRow);
     EXPECT_EQ(box.State(), cbUnchecked);
 }

@@ -39,8 +39,8 @@ protected:
         view->SetTextFieldByName("Sigla", "au", 0, -1);
         view->SetTextFieldByName("Sigla", "be", 1, -1);
         view->NewDataRow(true, false);
-        view->SetTextFieldByName("Nome", "Cedri", -3, -1);
-        view->SetTextFieldByName("Sigla", "ce", -3, -1);
+        view->SetTextFieldByName("Nome", "Cedri", kCurrentRow, kPlainField);
+        view->SetTextFieldByName("Sigla", "ce", kCurrentRow, kPlainField);
         dataSet->SetConnected(true);
         const char* keys[] = {"AU", "be", "xx", ""};
         for (int row = 0; row < 4; ++row)
@@ -256,12 +256,12 @@ TEST_F(LookupCombo, APickWithNoCurrentRowMakesTheRowAsTheEditsDoAndKeepsTheChoic
 
     Pick(2);
     EXPECT_EQ(empty->GetRowCount(), 1);
-    EXPECT_EQ(empty->GetTextFieldByName("Sigla", -3, -1).ToStd(), "ce");
+    EXPECT_EQ(empty->GetTextFieldByName("Sigla", kCurrentRow, kPlainField).ToStd(), "ce");
     EXPECT_EQ(combo.Text(), "Cedri");
     // The next pick writes into the same row.
     Pick(0);
     EXPECT_EQ(empty->GetRowCount(), 1);
-    EXPECT_EQ(empty->GetTextFieldByName("Sigla", -3, -1).ToStd(), "au");
+    EXPECT_EQ(empty->GetTextFieldByName("Sigla", kCurrentRow, kPlainField).ToStd(), "au");
     EXPECT_TRUE(told.empty());
     combo.SetZorvanDataSource(source.get());
 }

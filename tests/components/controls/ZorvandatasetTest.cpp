@@ -164,14 +164,14 @@ TEST_F(DataSet, SetCurrentRowSendsTheRowsBeforeAndAfterThenFiresOnCursorChanged)
     EXPECT_EQ(client.seen,
               (Seen{From(32, 0, 0), From(64, interni->GetSqlId(), 3), "OnCursorChanged"}));
     EXPECT_EQ(interni->GetCurrentRow(), 3);
-    EXPECT_EQ(Text("Nome", -3), "Neri");
+    EXPECT_EQ(Text("Nome", kCurrentRow), "Neri");
 }
 
 TEST_F(DataSet, StepsMoveTheCursorOnlyWhileConnected) {
     EXPECT_EQ(interni->First(), -1);
     EXPECT_EQ(interni->Previous(), -1);
-    EXPECT_EQ(interni->Last(), -2);
-    EXPECT_EQ(interni->Next(), -2);
+    EXPECT_EQ(interni->Last(), kNoRow);
+    EXPECT_EQ(interni->Next(), kNoRow);
     EXPECT_TRUE(interni->Eof());
     EXPECT_TRUE(interni->Bof());
     Connect();
@@ -182,9 +182,9 @@ TEST_F(DataSet, StepsMoveTheCursorOnlyWhileConnected) {
     EXPECT_EQ(interni->Next(), 1);
     Seen walked;
     for (interni->First(); !interni->Eof(); interni->Next())
-        walked.push_back(Text("Nome", -3));
+        walked.push_back(Text("Nome", kCurrentRow));
     EXPECT_EQ(walked, (Seen{"Rossi", "Bianchi", "Verdi", "Neri", "Gialli"}));
-    EXPECT_EQ(interni->GetCurrentRow(), -2);
+    EXPECT_EQ(interni->GetCurrentRow(), kNoRow);
 }
 
 TEST_F(DataSet, PostChangesLetsTheCursorLeaveAndComeBack) {
@@ -217,10 +217,10 @@ TEST_F(DataSet, ACursorMoveWithoutAnArchiveOnlyNotifies) {
     loading.SetName("Caricato");
     Recorder early("Presto");
     early.LinkTo(&loading, loading.GetNotify());
-    loading.SetCurrentRow(-2);
+    loading.SetCurrentRow(kNoRow);
     EXPECT_EQ(early.seen, (Seen{"Caricato:32:0:-2", "Caricato:64:-1:-2"}));
-    EXPECT_EQ(loading.GetCurrentRow(), -2);
-    loading.SetCurrentRow(-2);
+    EXPECT_EQ(loading.GetCurrentRow(), kNoRow);
+    loading.SetCurrentRow(kNoRow);
     EXPECT_EQ(early.seen.size(), 2u);
 }
 
@@ -262,7 +262,7 @@ TEST_F(DataSet, GettersReadAnyRowAndLeaveTheCursorWhereItWas) {
         {"date by name",
          [&] { return std::to_string(interni->GetDateFieldByName("Data", 3, -1).Day()); }, "4"},
         {"row -3 is the current row",
-         [&] { return std::to_string(interni->GetIntFieldByName("idInterno", -3, -1)); }, "2"},
+         [&] { return std::to_string(interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField)); }, "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,7 +276,7 @@ TEST_F(DataSet, GettersReadAnyRowAndLeaveTheCursorWhereItWas) {
 
 TEST_F(DataSet, WithoutAnArchiveGettersAnswerTheirDefaults) {
     TZorvanDataSet alone(nullptr);
-    EXPECT_EQ(alone.GetCurrentRow(), -2);
+    EXPECT_EQ(alone.GetCurrentRow(), kNoRow);
     EXPECT_EQ(alone.GetRowCount(), -1);
     EXPECT_EQ(alone.FindRowByIdObj(1), -1);
     EXPECT_EQ(alone.GetTextFieldByName("Nome", 0, -1).ToStd(), "");
@@ -301,7 +301,7 @@ TEST_F(DataSet, AWriteAtTheCurrentRowMarksModifiedAndFiresTheEventButSendsNothin
     interni->OnAfterSaveField = [&](TObject*, const clsString& field) {
         client.seen.push_back("saved " + field.ToStd());
     };
-    EXPECT_TRUE(interni->SetTextFieldByName("Nome", "Rosa", -3, -1));
+    EXPECT_TRUE(interni->SetTextFieldByName("Nome", "Rosa", kCurrentRow, kPlainField));
     EXPECT_TRUE(interni->GetModified());
     EXPECT_EQ(InTable("Nome", 1), "Rosa");
     EXPECT_EQ(client.seen, Seen{"saved Nome"});
@@ -403,12 +403,12 @@ TEST_F(DataSet, NewDataRowGoesThroughMinus2ToTheNewRowBetweenItsEvents) {
     EXPECT_EQ(row, 5);
     const int h = interni->GetSqlId();
     EXPECT_EQ(client.seen,
-              (Seen{"OnBeforeNewRecord", From(32, 0, 0), From(32, 0, 5), From(64, h, -2),
-                    From(32, 0, -2), From(64, h, 5), From(256, 0, 0), "OnNewRecord"}));
+              (Seen{"OnBeforeNewRecord", From(32, 0, 0), From(32, 0, 5), From(64, h, kNoRow),
+                    From(32, 0, kNoRow), From(64, h, 5), From(256, 0, 0), "OnNewRecord"}));
     EXPECT_EQ(interni->GetRowCount(), 6);
     EXPECT_EQ(interni->GetCurrentRow(), 5);
     // The key comes from the table's counter.
-    EXPECT_GT(interni->GetIntFieldByName("idInterno", -3, -1), 5);
+    EXPECT_GT(interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField), 5);
 }
 
 TEST_F(DataSet, AFailingBeforeNewRecordAbandonsTheRow) {
@@ -425,14 +425,14 @@ TEST_F(DataSet, DuplicateRowCopiesReloadsAndStandsOnTheCopy) {
     client.seen.clear();
     int events = 0;
     interni->OnNewRecord = [&](TObject*) { ++events; };
-    const int copy = interni->DuplicateRow(-3, true, false);
+    const int copy = interni->DuplicateRow(kCurrentRow, true, false);
     ASSERT_GE(copy, 0);
     const int h = interni->GetSqlId();
     EXPECT_EQ(client.seen, (Seen{"Interni:1:0:0", "Interni:2:0:0", "Interni:4:0:0",
                                  "Interni:256:0:0", From(32, 0, 0), From(64, h, copy)}));
     EXPECT_EQ(events, 0);
-    EXPECT_EQ(Text("Nome", -3), "Verdi");
-    EXPECT_NE(interni->GetIntFieldByName("idInterno", -3, -1), 3);
+    EXPECT_EQ(Text("Nome", kCurrentRow), "Verdi");
+    EXPECT_NE(interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField), 3);
     EXPECT_EQ(interni->GetRowCount(), 6);
     // Without reloading nothing but the cursor move is sent.
     client.seen.clear();
@@ -456,11 +456,11 @@ TEST_F(DataSet, CopyRowKeepsTheCursorOnItsRowWhereverTheValuesSortIt) {
     auto byName = MakeDataSet("PerNome", "select * from Interni order by Nome");
     byName->SetConnected(true);
     byName->SetCurrentRow(4);
-    ASSERT_EQ(byName->GetTextFieldByName("Nome", -3, -1).ToStd(), "Verdi");
+    ASSERT_EQ(byName->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd(), "Verdi");
     const int id = byName->GetRowIdObj();
     EXPECT_EQ(byName->CopyRow(0, 4), 0);
     EXPECT_EQ(byName->GetRowIdObj(), id);
-    EXPECT_EQ(byName->GetTextFieldByName("Nome", -3, -1).ToStd(), "Bianchi");
+    EXPECT_EQ(byName->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd(), "Bianchi");
     EXPECT_LT(byName->GetCurrentRow(), 2) << "among the two Bianchi now";
 }
 
@@ -488,7 +488,7 @@ TEST_F(DataSet, DeletingTheCurrentRowReloadsAndStandsOnTheSameNumber) {
     EXPECT_EQ(client.seen, (Seen{"Interni:1:0:0", "Interni:2:0:0", "Interni:4:0:0", From(32, 0, 0),
                                  From(64, h, 2)}));
     EXPECT_EQ(interni->GetRowCount(), 4);
-    EXPECT_EQ(Text("Nome", -3), "Neri");
+    EXPECT_EQ(Text("Nome", kCurrentRow), "Neri");
 }
 
 TEST_F(DataSet, DeleteRowsDeletesTheListAsTheHandlerLeftIt) {
@@ -533,7 +533,7 @@ TEST_F(DataSet, ReadOnlyRefusesRowsAndWritesButMovesAndReloads) {
     EXPECT_FALSE(interni->DeleteRow(0));
     EXPECT_FALSE(interni->DeleteRows(rows));
     EXPECT_FALSE(interni->MoveRow(0, 1, "Ordine"));
-    EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", -3, -1));
+    EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", kCurrentRow, kPlainField));
     EXPECT_FALSE(interni->SetIntFieldByColumn(3, 9, 2, -1));
     EXPECT_EQ(events, 0);
     EXPECT_FALSE(interni->GetModified());
@@ -557,7 +557,7 @@ TEST_F(DataSet, WritesWhileTheArchiveIsDisconnectedChangeNothing) {
     archive.SetConnected(false);
     interni->GetNotify()->EndNotify();
     ASSERT_TRUE(interni->GetConnected());
-    EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", -3, -1));
+    EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", kCurrentRow, kPlainField));
     EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", 1, -1));
     EXPECT_FALSE(interni->SetAllFieldValues(clsCStrings()));
     EXPECT_EQ(interni->NewDataRow(true, false), -1);
@@ -566,7 +566,7 @@ TEST_F(DataSet, WritesWhileTheArchiveIsDisconnectedChangeNothing) {
     archive.SetConnected(true);
     archive.SetConnected(false);
     EXPECT_FALSE(interni->GetConnected());
-    EXPECT_FALSE(interni->SetIntFieldByName("Ordine", 5, -3, -1));
+    EXPECT_FALSE(interni->SetIntFieldByName("Ordine", 5, kCurrentRow, kPlainField));
     EXPECT_FALSE(interni->GetModified());
     EXPECT_EQ(events, 0);
     EXPECT_FALSE(archive.GetEngine()->GetModified());
@@ -585,11 +585,11 @@ TEST_F(DataSet, AWriteThatFindsNoRowIsRefusedAndEveryRefusalSaysWhy) {
         int row;
         const char* why; // empty: written
     } cases[] = {
-        {"the current row", [] {}, -3, ""},
-        {"before the first row", [&] { interni->SetCurrentRow(-1); }, -3,
+        {"the current row", [] {}, kCurrentRow, ""},
+        {"before the first row", [&] { interni->SetCurrentRow(-1); }, kCurrentRow,
          "non c'\xE8 una scheda in cui scriverlo"},
         {"past the last row", [] {}, 5, "non c'\xE8 una scheda in cui scriverlo"},
-        {"read-only", [&] { interni->SetReadOnly(true); }, -3, "i dati sono di sola lettura"},
+        {"read-only", [&] { interni->SetReadOnly(true); }, kCurrentRow, "i dati sono di sola lettura"},
         {"archive closed",
          [&] {
              // Held, the data set misses the archive's kind 1.
@@ -597,7 +597,7 @@ TEST_F(DataSet, AWriteThatFindsNoRowIsRefusedAndEveryRefusalSaysWhy) {
              archive.SetConnected(false);
              interni->GetNotify()->EndNotify();
          },
-         -3, "l'archivio non \xE8 aperto"},
+         kCurrentRow, "l'archivio non \xE8 aperto"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -670,7 +670,7 @@ TEST_F(DataSet, AHandleOfAnEarlierLoadWritesNothing) {
     EXPECT_EQ(condomini->GetSqlId(), -1);
     EXPECT_TRUE(interni->Reload(true));
     ASSERT_EQ(interni->GetSqlId(), stale); // the number now names the units
-    EXPECT_FALSE(condomini->SetTextFieldByName("Nome", "Cedri", -3, -1));
+    EXPECT_FALSE(condomini->SetTextFieldByName("Nome", "Cedri", kCurrentRow, kPlainField));
     EXPECT_EQ(condomini->NewDataRow(true, false), -1);
     EXPECT_EQ(Text("Nome", 0), "Rossi");
     EXPECT_EQ(interni->GetRowCount(), 5);
@@ -689,7 +689,7 @@ TEST_F(DataSet, WithItsArchiveDestroyedItAnswersAsOneWithout) {
     EXPECT_EQ(client.seen, Seen{"Interni:1:0:0"});
     EXPECT_FALSE(interni->GetConnected());
     EXPECT_EQ(interni->GetZorvanArchive(), nullptr);
-    EXPECT_EQ(interni->GetCurrentRow(), -2);
+    EXPECT_EQ(interni->GetCurrentRow(), kNoRow);
     EXPECT_EQ(interni->GetRowCount(), -1);
     EXPECT_EQ(interni->GetSqlId(), -1);
     EXPECT_FALSE(interni->Reload(true));

@@ -94,7 +94,7 @@ TEST_F(DataSource, RelaysEveryEventOfTheDataSetWithItsSender) {
         {"a by-name write at the current row's number",
          [&] { dataSet->SetTextFieldByName("Nome", "Rosa", 1, -1); },
          [&] { return Seen{"Interni:16:0:0"}; }},
-        {"a write at row -3", [&] { dataSet->SetTextFieldByName("Nome", "Rosa", -3, -1); },
+        {"a write at row -3", [&] { dataSet->SetTextFieldByName("Nome", "Rosa", kCurrentRow, kPlainField); },
          [&] { return Seen{}; }},
         {"Refresh(64)", [&] { dataSet->Refresh(nmCursorChanged); },
          [&] { return Seen{"Interni:64:0:0"}; }},

@@ -87,7 +87,7 @@ TEST_F(BoundDatePicker, NothingToShowShowsAnEmptyPickerAndTabbingThroughStoresNo
     picker.SetDate(EncodeDate(2025, 6, 1));
     Leave(&picker);
     EXPECT_EQ(none->GetRowCount(), 1);
-    EXPECT_EQ(none->GetTextFieldByName("Data", -3, -1).ToStd(), "01/06/2025");
+    EXPECT_EQ(none->GetTextFieldByName("Data", kCurrentRow, kPlainField).ToStd(), "01/06/2025");
     picker.SetZorvanDataSource(nullptr);
 }
 

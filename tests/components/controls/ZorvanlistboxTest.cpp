@@ -41,7 +41,7 @@ TEST_F(ListAndRadio, NoCurrentRowShowsTheFirstItemInTheGroupAndNothingInTheList)
     ConnectAt(1);
     ASSERT_EQ(list.ItemIndex(), 2);
     ASSERT_EQ(radio.ItemIndex(), 2);
-    dataSet->SetCurrentRow(-2);
+    dataSet->SetCurrentRow(kNoRow);
     EXPECT_EQ(radio.ItemIndex(), 0);
     EXPECT_EQ(list.ItemIndex(), -1);
 }
