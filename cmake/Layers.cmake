@@ -2,8 +2,7 @@
 #
 #   nimbra_layer(<target> FOLDERS <folders...> QT <none|core|gui> ON <targets...>)
 #
-# FOLDERS are the library's folders, from the repository root (the engine's
-# three folders are one library: they call one another). ON names the
+# FOLDERS are the library's folders, from the repository root. ON names the
 # libraries of the floors below that it stands on; a library may include the
 # headers of its own folders and of every library below it along ON, and
 # nimbra_library links exactly those. QT is the most of Qt its headers may
@@ -51,8 +50,17 @@ nimbra_layer(utilities           FOLDERS utilities/gui            QT gui  ON uti
 nimbra_layer(platform_ole        FOLDERS platform/ole             QT gui  ON vcl_gui)
 nimbra_layer(platform_pdf        FOLDERS platform/pdf             QT gui  ON vcl_gui)
 nimbra_layer(quilcall            FOLDERS quilcall                 QT none ON quilbase platform_win)
-nimbra_layer(zorvan_engine       FOLDERS table expr archive       QT none ON quilbase platform_win)
-nimbra_layer(components_data     FOLDERS components/data          QT core ON zorvan_engine utilities_core vcl_core)
+# The engine, four floors: the formula language, the table store, the archive,
+# and on top the SQL statements with the formula language's database
+# functions. A lower floor sees a higher one only through a face of its own
+# that the higher one implements (expr/Formulahost.h, table/Tablehost.h,
+# table/Rowsetstatements.h) or fills while the program starts (the dispatch
+# table of expr/Builtins.h).
+nimbra_layer(expr                FOLDERS expr                     QT none ON quilbase platform_win)
+nimbra_layer(table               FOLDERS table                    QT none ON expr quilbase)
+nimbra_layer(archive             FOLDERS archive                  QT none ON table expr quilbase)
+nimbra_layer(query               FOLDERS query                    QT none ON archive table expr quilbase)
+nimbra_layer(components_data     FOLDERS components/data          QT core ON query archive table expr utilities_core vcl_core)
 nimbra_layer(components_controls FOLDERS components/controls      QT gui  ON components_data utilities vcl_gui platform_ole)
 nimbra_layer(remote              FOLDERS remote                   QT core ON components_data vcl_core)
 nimbra_layer(calc                FOLDERS calc                     QT core ON components_data utilities_core)
