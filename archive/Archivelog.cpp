@@ -16,4 +16,8 @@ void clsArchivio::Log(const quilbase::clsString& text) {
     logLines_.SaveToFile("zorvan_log.txt", "\r\n", true);
 }
 
+void clsArchivio::LogFormula(const quilbase::clsString& formula) {
+    if (debugFlags_ & kLogFormulas) Log(formula);
+}
+
 } // namespace zorvan

@@ -3,10 +3,12 @@
 // any way out, an exception included.
 //
 //   clsQueryHandle    a query result of a clsArchivio, closed when the block
-//                     ends (unless Release hands it on);
+//                     ends (unless Release hands it on); the table store's
+//                     own (table/Queryhandle.h), over the archive's face;
 //   clsVariableScope  a variable scope of its own in a parser (a session), so
 //                     that the variables a block publishes never overwrite
-//                     the caller's.
+//                     the caller's; the formula language's own
+//                     (expr/Variablescope.h).
 //
 // Invariants:
 //   1. A guard closes exactly what it opened or was given, once: a negative
@@ -18,54 +20,6 @@
 // script's named queries) is an object's member, not one of these.
 #pragma once
 
-#include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
-#include "expr/Clsparser.h"
-
-#include <utility>
-
-namespace zorvan {
-
-class clsQueryHandle {
-public:
-    // Runs the statement as SqlQuery does (same mode and name).
-    clsQueryHandle(clsArchivio& archive, const quilbase::clsString& statement, int mode,
-                   const quilbase::clsString& name = quilbase::clsString())
-        : archive_(archive), handle_(archive.SqlQuery(statement, mode, name)) {}
-    // Takes charge of a handle opened elsewhere; a negative one is none.
-    clsQueryHandle(clsArchivio& archive, int handle) : archive_(archive), handle_(handle) {}
-    ~clsQueryHandle() { Close(); }
-    clsQueryHandle(const clsQueryHandle&) = delete;
-    clsQueryHandle& operator=(const clsQueryHandle&) = delete;
-
-    int Get() const { return handle_; }
-    bool Valid() const { return handle_ >= 0; }
-    // Closes the result now; the guard holds nothing afterwards.
-    void Close() {
-        if (handle_ >= 0) archive_.SqlClose(std::exchange(handle_, -1));
-    }
-    // The handle, which the caller closes from now on.
-    int Release() { return std::exchange(handle_, -1); }
-
-private:
-    clsArchivio& archive_;
-    int handle_;
-};
-
-class clsVariableScope {
-public:
-    // Nothing without a parser.
-    explicit clsVariableScope(clsParser* parser) : parser_(parser) {
-        if (parser_) parser_->PushVariables();
-    }
-    ~clsVariableScope() {
-        if (parser_) parser_->PopVariables();
-    }
-    clsVariableScope(const clsVariableScope&) = delete;
-    clsVariableScope& operator=(const clsVariableScope&) = delete;
-
-private:
-    clsParser* parser_;
-};
-
-} // namespace zorvan
+#include "expr/Variablescope.h"
+#include "table/Queryhandle.h"

@@ -141,6 +141,10 @@ bool clsArchivio::SetUserId(int index) {
     return current_ != nullptr;
 }
 
+bool clsArchivio::CurrentSessionIsRemote() const {
+    return current_ && current_->IsRemote();
+}
+
 bool clsArchivio::RemoveUser(int index) {
     if (index == -2) {
         current_ = nullptr;

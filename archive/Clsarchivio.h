@@ -51,9 +51,11 @@
 #include "QuilBase/Clsvcollection.h"
 #include "QuilBase/Clszorvblob.h"
 #include "archive/Clsuser.h"
+#include "expr/Formulahost.h"
 // Complete here: the row-set list deletes its tables in every unit that
 // includes this header.
 #include "table/Clsrowset.h"
+#include "table/Tablehost.h"
 
 #include <cstdint>
 #include <memory>
@@ -94,7 +96,9 @@ enum archivio_mailtypes : int {
     amtWriting = 0,
 };
 
-class clsArchivio {
+// The archive is the host of its sessions' formulas (clsFormulaHost) and of
+// its tables (clsTableHost): the floors below see it through those faces.
+class clsArchivio : public clsFormulaHost, public clsTableHost {
 public:
     static constexpr int kFormatVersion = 38;
     static constexpr int kTrashFolder = 6;
@@ -110,9 +114,9 @@ public:
 
     // --- Object ids ---------------------------------------------------------
     // Raises the counter and answers it.
-    int NewObjectId();
+    int NewObjectId() final;
     // Raises the counter to id when id is larger; true when it did.
-    bool UpdateObjectId(int id);
+    bool UpdateObjectId(int id) final;
     int GetObjectIdCounter() const { return objectId_; }
 
     // --- Sessions -----------------------------------------------------------
@@ -134,7 +138,7 @@ public:
     // when something was removed; false for -1, for the owner and for an
     // index that names no session.
     bool RemoveUser(int index);
-    clsUser* GetCurrentUser() const { return current_; }
+    clsUser* GetCurrentUser() const final { return current_; }
     clsUser* GetOwner() const { return owner_; }
     // The session in slot index; null for an empty or missing slot.
     clsUser* GetUser(int index) const { return sessions_.Get(index); }
@@ -187,7 +191,7 @@ public:
     int AppendRowSet(clsRowSet* rowSet);
     // The row set of that name for the current session: its own first, then
     // the owner's; null without a current session.
-    clsRowSet* FindRowSet(const quilbase::clsString& name) const;
+    clsRowSet* FindRowSet(const quilbase::clsString& name) const final;
     // As FindRowSet; where receives the named row sets in which the lookup
     // ended (null without a current session). With ownSessionOnly the owner's
     // names are not searched.
@@ -215,7 +219,7 @@ public:
     int AddFolder(const quilbase::clsString& folder, int code, int parent);
     // Whether folder b is folder a or lies below it. A walk that meets a
     // folder twice (a cycle of parents) stops with false.
-    bool IsInFolder(int a, int b);
+    bool IsInFolder(int a, int b) final;
     bool FoldersContains(const quilbase::clsString& folders, const quilbase::clsString& table);
     // The names of the current session's and the owner's tables that pass
     // the tests (folder -1: any); the number of entries in list.
@@ -226,12 +230,12 @@ public:
     // --- Query handles (Archivequery.cpp) -----------------------------------
     // Runs the statement in a new result; its handle, or -1.
     int SqlQuery(const quilbase::clsString& statement, int mode,
-                 const quilbase::clsString& name = quilbase::clsString());
+                 const quilbase::clsString& name = quilbase::clsString()) final;
     bool SqlExecute(const quilbase::clsString& statement, int mode);
     // The result's row count; -2 when the statement failed.
     int SqlExecuteCount(const quilbase::clsString& statement);
     // 1 closed, 0 for an empty slot or one that holds a table.
-    int SqlClose(int handle);
+    int SqlClose(int handle) final;
     int SqlReload(int handle);
     int SqlReloadFromMasterSources(int handle, const quilbase::clsString& statement,
                                    const quilbase::clsString& where);
@@ -257,9 +261,9 @@ public:
     quilbase::clsString SqlGetTextFieldByNameRow(int handle, int row,
                                                  const quilbase::clsString& name, int index = -1);
     quilbase::clsString SqlGetTextFieldByName(int handle, const quilbase::clsString& name,
-                                              int index = -1);
+                                              int index = -1) final;
     int SqlGetIntFieldByColumn(int handle, int col, int index = -1);
-    int SqlGetIntFieldByName(int handle, const quilbase::clsString& name, int index = -1);
+    int SqlGetIntFieldByName(int handle, const quilbase::clsString& name, int index = -1) final;
     int SqlGetIntFieldByNameRow(int handle, int row, const quilbase::clsString& name,
                                 int index = -1);
     std::uint64_t SqlGetU64FieldByColumn(int handle, int col, int index = -1);
@@ -311,10 +315,10 @@ public:
     int SqlGetFieldArrayIndex(int handle, int col);
     int SqlGetFieldArrayCount(int handle, int col, int row);
     bool SqlBof(int handle);
-    bool SqlEof(int handle);
+    bool SqlEof(int handle) final;
     int SqlFirst(int handle);
     int SqlLast(int handle);
-    int SqlNext(int handle);
+    int SqlNext(int handle) final;
     int SqlPrevious(int handle);
     int SqlGetCurrentRow(int handle);
     int SqlSetCurrentRow(int handle, int row);
@@ -344,13 +348,17 @@ public:
     // "zorvan_log.txt" in the current directory.
     void Log(const quilbase::clsString& text);
     const quilbase::clsCStrings& GetLogLines() const { return logLines_; }
+    // Logs the formula when the debug flags ask for formulas.
+    void LogFormula(const quilbase::clsString& formula) final;
+    // Whether the current session came from a remote login.
+    bool CurrentSessionIsRemote() const final;
 
     // --- Formulas -----------------------------------------------------------
     // The result text of the formula in the current session's parser (the two
     // options go to clsParser::ComputeText); empty when it fails or without
     // a current session.
     quilbase::clsString Compute(const quilbase::clsString& text, bool applySubstitutions = false,
-                                bool ownLevel = false) const;
+                                bool ownLevel = false) const final;
 
     // --- Variables and macros -----------------------------------------------
     // The built-in and stored variables into the current session; 1, or 0
@@ -358,7 +366,7 @@ public:
     int InitUserVariables();
     // The same into the given parser (a parser clearing its variables asks
     // for its own).
-    void InitUserVariables(clsParser& parser);
+    void InitUserVariables(clsParser& parser) final;
     // The stored macros into the current session's substitutions; 1, or 0
     // without a current session.
     int LoadMacros();

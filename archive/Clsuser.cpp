@@ -1,5 +1,6 @@
 #include "archive/Clsuser.h"
 
+#include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 
 using quilbase::clsString;

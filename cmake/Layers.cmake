@@ -2,15 +2,14 @@
 #
 #   nimbra_layer(<target> FOLDERS <folders...> QT <none|core|gui> ON <targets...>)
 #
-# FOLDERS are the library's folders, from the repository root (the engine's
-# three folders are one library: they call one another). A target is named
-# after its folder, "/" written "_" (quilbase, zorvan_engine, vcl_core,
-# vcl_gui and nimbra_app keep the names they had). ON names the libraries of the floors below whose headers it
-# includes: a library may include the headers of its own folders and of the
-# libraries its row names, no further (a header of a floor further down is
-# named in ON too), and nimbra_library links exactly those. QT is the most of
-# Qt its headers may include: none, core (QtCore alone: runs and tests
-# without a display) or gui.
+# FOLDERS are the library's folders, from the repository root. A target is
+# named after its folder, "/" written "_" (quilbase, vcl_core, vcl_gui and
+# nimbra_app keep the names they had). ON names the libraries of the floors
+# below whose headers it includes: a library may include the headers of its
+# own folders and of the libraries its row names, no further (a header of a
+# floor further down is named in ON too), and nimbra_library links exactly
+# those. QT is the most of Qt its headers may include: none, core (QtCore
+# alone: runs and tests without a display) or gui.
 #
 # A test folder mirrors the library it tests (tests/<folder>, platform/
 # dropped); it may also include tests/support, the folders of every library
@@ -75,26 +74,35 @@ nimbra_layer(utilities_gui       FOLDERS utilities/gui            QT gui
 nimbra_layer(platform_ole        FOLDERS platform/ole             QT gui  ON vcl_gui vcl_core quilbase win)
 nimbra_layer(platform_pdf        FOLDERS platform/pdf             QT gui  ON vcl_gui vcl_core quilbase win)
 nimbra_layer(quilcall            FOLDERS quilcall                 QT none ON quilbase win)
-nimbra_layer(zorvan_engine       FOLDERS table expr archive       QT none ON quilbase win)
+# The engine, four floors: the formula language, the table store, the archive,
+# and on top the SQL statements with the formula language's database
+# functions. A lower floor sees a higher one only through a face of its own
+# that the higher one implements (expr/Formulahost.h, table/Tablehost.h,
+# table/Rowsetstatements.h) or fills while the program starts (the dispatch
+# table of expr/Builtins.h).
+nimbra_layer(expr                FOLDERS expr                     QT none ON quilbase win)
+nimbra_layer(table               FOLDERS table                    QT none ON expr quilbase win)
+nimbra_layer(archive             FOLDERS archive                  QT none ON table expr quilbase win)
+nimbra_layer(query               FOLDERS query                    QT none ON archive table expr quilbase win)
 nimbra_layer(components_data     FOLDERS components/data          QT core
-  ON zorvan_engine utilities_core vcl_core quilbase)
+  ON query archive table expr utilities_core vcl_core quilbase)
 nimbra_layer(components_controls FOLDERS components/controls      QT gui
-  ON components_data utilities_gui vcl_gui platform_ole zorvan_engine utilities_core vcl_core quilbase)
+  ON components_data utilities_gui vcl_gui platform_ole query archive table expr utilities_core vcl_core quilbase)
 nimbra_layer(remote              FOLDERS remote                   QT core
-  ON components_data vcl_core zorvan_engine quilbase)
+  ON components_data vcl_core query archive table expr quilbase)
 nimbra_layer(calc                FOLDERS calc                     QT core
   ON components_data utilities_core vcl_core quilbase)
 nimbra_layer(frame_core          FOLDERS frame/core               QT core
   ON components_data utilities_core vcl_core quilbase win)
 nimbra_layer(frame_controls      FOLDERS frame/controls           QT gui
-  ON frame_core components_controls utilities_gui vcl_gui zorvan_engine utilities_core vcl_core quilbase)
+  ON frame_core components_controls utilities_gui vcl_gui query archive table expr utilities_core vcl_core quilbase)
 nimbra_layer(dockit              FOLDERS dockit                   QT gui
   ON utilities_gui vcl_gui utilities_core vcl_core quilbase win)
 nimbra_layer(print               FOLDERS print                    QT gui
-  ON components_data utilities_gui platform_pdf vcl_gui zorvan_engine utilities_core vcl_core quilbase win)
+  ON components_data utilities_gui platform_pdf vcl_gui query archive table expr utilities_core vcl_core quilbase win)
 nimbra_layer(nimbra_app          FOLDERS app                      QT gui
   ON frame_core utilities_core utilities_gui components_controls remote print calc
-     platform_pdf vcl_gui components_data zorvan_engine vcl_core quilbase win)
+     platform_pdf vcl_gui components_data query archive table expr vcl_core quilbase win)
 nimbra_layer(chess_engine        FOLDERS chess/engine             QT none ON quilbase)
 nimbra_layer(chess_boards        FOLDERS chess/boards             QT gui  ON vcl_gui vcl_core quilbase)
 

@@ -136,10 +136,6 @@ static const BuiltinFamily* const kFamilies[] = {
     &kCodeFunctions,
     &kTokenFunctions,
     &kCurrencyFunctions,
-    &kLookupFunctions,
-    &kSearchFunctions,
-    &kExecuteFunctions,
-    &kSheetFunctions,
 };
 
 namespace {
@@ -147,24 +143,36 @@ namespace {
 constexpr int kIdCount = kLastBuiltinId - kFirstBuiltinId + 1;
 using HandlerTable = std::array<BuiltinHandler, kIdCount>;
 
+void AddFamily(HandlerTable& table, const BuiltinFamily& family) {
+    for (int i = 0; i < family.count; ++i) {
+        const BuiltinEntry& entry = family.entries[i];
+        if (entry.id < kFirstBuiltinId || entry.id > kLastBuiltinId) continue;
+        table[entry.id - kFirstBuiltinId] = entry.handler;
+    }
+}
+
 HandlerTable BuildHandlers() {
     HandlerTable table{};
-    for (const BuiltinFamily* family : kFamilies) {
-        for (int i = 0; i < family->count; ++i) {
-            const BuiltinEntry& entry = family->entries[i];
-            if (entry.id < kFirstBuiltinId || entry.id > kLastBuiltinId) continue;
-            table[entry.id - kFirstBuiltinId] = entry.handler;
-        }
-    }
+    for (const BuiltinFamily* family : kFamilies) AddFamily(table, *family);
     return table;
+}
+
+// Built at first use, so that a family registered while the program starts
+// finds the table whatever the order in which the units start.
+HandlerTable& Handlers() {
+    static HandlerTable handlers = BuildHandlers();
+    return handlers;
 }
 
 } // namespace
 
 BuiltinHandler FindBuiltin(int id) {
-    static const HandlerTable handlers = BuildHandlers();
     if (id < kFirstBuiltinId || id > kLastBuiltinId) return nullptr;
-    return handlers[id - kFirstBuiltinId];
+    return Handlers()[id - kFirstBuiltinId];
+}
+
+void RegisterBuiltinFamily(const BuiltinFamily& family) {
+    AddFamily(Handlers(), family);
 }
 
 // --- The call frame ----------------------------------------------------------

@@ -6,7 +6,10 @@
 // functions lives in a unit of its own (expr/Fn<family>.cpp) that exposes one
 // BuiltinFamily, a constant list of id -> handler; the dispatch table
 // (Builtins.cpp) lists the families in one place and is the only thing a new
-// family adds a line to. The names the language calls the functions by are
+// family adds a line to. The database functions (lookups, searches, sheets,
+// scripts) read tables, which this floor does not know: their families live
+// with the SQL statements (query/) and are registered from there when the
+// program starts (RegisterBuiltinFamily). The names the language calls the functions by are
 // data too (kBuiltinNames), registered by every new parser.
 //
 // Invariants:
@@ -221,11 +224,14 @@ struct BuiltinFamily {
 // The handler of an id; null for an id without one.
 BuiltinHandler FindBuiltin(int id);
 
+// Adds a family of a floor above to the dispatch table (its ids then have
+// that handler). Called while the program starts, before any formula runs.
+void RegisterBuiltinFamily(const BuiltinFamily& family);
+
 // --- The families ------------------------------------------------------------
 // One per unit, each defined there; the dispatch table of Builtins.cpp lists
-// those that exist, one line each.
-extern const BuiltinFamily kLookupFunctions;   // Fnlookup.cpp: FT FTY FMIN FMAX FINTER FGET...
-extern const BuiltinFamily kSearchFunctions;   // Fnsearch.cpp: FSEARCH FTSEARCH
+// those that exist, one line each (the database functions' families are in
+// query/Databasefunctions.h).
 extern const BuiltinFamily kArgumentFunctions; // Fnargs.cpp: FP FN FE FQ FS FSS FSUBST FMID
 extern const BuiltinFamily kListSortFunctions; // Fnlistsort.cpp: FSORT FMUL FSUM
 extern const BuiltinFamily kLogicFunctions;    // Fnlogic.cpp: IF AND OR NOT NEG MIN MAX AVG
@@ -237,8 +243,6 @@ extern const BuiltinFamily kVariableFunctions; // Fnvariable.cpp: FNOTA FV FVAR.
 extern const BuiltinFamily kNumericFunctions;  // Fnnumeric.cpp: FABS.. FDIST ROUND..
 extern const BuiltinFamily kTokenFunctions;    // Fntoken.cpp: FTOKEN.. FFILL
 extern const BuiltinFamily kMacroFunctions;    // Fnmacro.cpp: FMACRO..
-extern const BuiltinFamily kExecuteFunctions;  // Fnexecute.cpp: FEXECUTE FSCRIPT
-extern const BuiltinFamily kSheetFunctions;    // Fnsheet.cpp: FRADD.. FRZERO SUM
 extern const BuiltinFamily kCurrencyFunctions; // Fncurrency.cpp: FDPIC FCURR
 
 } // namespace zorvan

@@ -1,8 +1,8 @@
 #include "expr/Clsparser.h"
 
 #include "QuilBase/Baseutils.h"
-#include "archive/Clsarchivio.h"
 #include "expr/Builtins.h"
+#include "expr/Formulahost.h"
 
 using quilbase::clsCStrings;
 using quilbase::clsPCollection;
@@ -45,7 +45,7 @@ const char* ParserErrorText(int code) {
     return kParserErrors[code].text;
 }
 
-clsParser::clsParser(clsArchivio* archive) : archive_(archive) {
+clsParser::clsParser(clsFormulaHost* archive) : archive_(archive) {
     ClearVariables();
     for (const BuiltinName& builtin : kBuiltinNames)
         RegisterFunction(builtin.name, builtin.id);

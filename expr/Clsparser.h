@@ -38,7 +38,7 @@
 
 namespace zorvan {
 
-class clsArchivio;
+class clsFormulaHost;
 
 // --- The error table ---------------------------------------------------------
 // The whole vocabulary of the engine's errors, in code order (the
@@ -134,12 +134,12 @@ public:
 
     // Flags false, two scopes (the archive defines the global variables when
     // there is one), level 0, FT_FIELD = "@0".
-    explicit clsParser(clsArchivio* archive);
+    explicit clsParser(clsFormulaHost* archive);
     clsParser(const clsParser&) = delete;
     clsParser& operator=(const clsParser&) = delete;
     virtual ~clsParser();
 
-    clsArchivio* GetArchive() const { return archive_; }
+    clsFormulaHost* GetArchive() const { return archive_; }
 
     // Currency texts use the comma as decimal separator.
     bool decimalComma = false;
@@ -185,7 +185,10 @@ public:
     // error code it recorded.
     int ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool applySubstitutions);
 
-    // --- Scripts (Clsscriptquery.cpp) ---------------------------------------
+    // --- Scripts (query/Clsscriptquery.cpp) ---------------------------------
+    // Scripts run statements over the archive, so the SQL floor above defines
+    // this member and SetConstantsFromTable; no floor below calls them.
+    //
     // Runs the script lines (one statement each) over the archive, appending
     // what set, print and printl give to output; the code of the last
     // evaluation made (0 when none was made).
@@ -214,7 +217,7 @@ public:
     // The operand under the name in the current scope; false for an empty name.
     bool AddVariable2(const quilbase::clsString& name, const clsOperando& value);
     // A variable "Nome=Valore" for each row of the table, through the
-    // archive's queries (Clsscriptquery.cpp); answers 1.
+    // archive's queries (query/Clsscriptquery.cpp); answers 1.
     int SetConstantsFromTable(const quilbase::clsString& table);
     // A text variable of scope 0; its index there (-1 without scopes).
     int SetGlobalVariable(const quilbase::clsString& name, const quilbase::clsString& text);
@@ -269,7 +272,7 @@ private:
     std::int32_t level_ = -1;
     clsExpressionState* state_ = nullptr;
     quilbase::clsPCollection<clsExpressionState> states_{1};
-    clsArchivio* archive_;
+    clsFormulaHost* archive_;
     quilbase::clsStrings macros_;
     quilbase::clsStrings substitutions_;
     std::int32_t currentScope_ = -1;

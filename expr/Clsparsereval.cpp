@@ -27,9 +27,9 @@
 //   | #%   | L    |  |      |      |  | >>   | :    |
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
+#include "expr/Formulahost.h"
 #include "expr/Parserlevel.h"
 
 #include <array>
@@ -221,8 +221,7 @@ int clsParser::Compute(const clsString& formula, clsString& result, bool applySu
     try {
         if (&result == &formula)
             quilbase::ThrowError("clsParser::Compute: Return value overwrites formula!");
-        if (archive_ && (archive_->GetDebugFlags() & clsArchivio::kLogFormulas))
-            archive_->Log(formula);
+        if (archive_) archive_->LogFormula(formula);
         return Evaluate(formula, result, applySubstitutions);
     } catch (const std::exception&) {
         return -1;

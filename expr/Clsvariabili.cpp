@@ -1,7 +1,6 @@
 #include "expr/Clsvariabili.h"
 
 #include "QuilBase/Clscollection.h"
-#include "table/Clsrowset.h"
 
 #include <algorithm>
 
@@ -29,10 +28,10 @@ int clsVariabili::Set(const clsString& name, const clsOperando& value) {
     return index;
 }
 
-void clsVariabili::Bind(clsRowSet* rowSet, int row) {
+void clsVariabili::Bind(clsScopeColumns* rowSet, int row) {
     rowSet_ = rowSet;
     row_ = row;
-    prefix_ = rowSet ? rowSet->GetName() + "." : clsString();
+    prefix_ = rowSet ? rowSet->ScopeName() + "." : clsString();
 }
 
 void clsVariabili::Clear() {
@@ -43,14 +42,14 @@ void clsVariabili::Clear() {
 }
 
 int clsVariabili::GetCount() const {
-    return MapCount() + (rowSet_ ? rowSet_->GetColCount() : 0);
+    return MapCount() + (rowSet_ ? rowSet_->ScopeColumnCount() : 0);
 }
 
 int clsVariabili::IndexOf(const clsString& name) const {
     const int length = prefix_.Length();
     if (rowSet_ && name.Length() > length &&
         quilbase::Left(name, length).Compare(prefix_, false) == 0) {
-        const int col = rowSet_->FindField(quilbase::Rest(name, length));
+        const int col = rowSet_->ScopeFindColumn(quilbase::Rest(name, length));
         if (col >= 0) return MapCount() + col;
     }
     auto at = LowerBound(name);
@@ -61,13 +60,13 @@ int clsVariabili::IndexOf(const clsString& name) const {
 clsOperando clsVariabili::GetValue(int index) const {
     if (index < 0 || index >= GetCount()) return clsOperando();
     if (index >= MapCount())
-        return clsOperando(rowSet_->GetTextField(index - MapCount(), clsRowSet::kCurrent));
+        return clsOperando(rowSet_->ScopeColumnText(index - MapCount()));
     return variables_[index].value;
 }
 
 clsString clsVariabili::GetName(int index) const {
     if (index < 0 || index >= GetCount()) return clsString();
-    if (index >= MapCount()) return rowSet_->GetFieldName(index - MapCount());
+    if (index >= MapCount()) return rowSet_->ScopeColumnName(index - MapCount());
     return variables_[index].name;
 }
 

@@ -10,7 +10,8 @@
 //   2. Variables stay in name order (the library's case-insensitive order);
 //      a variable's index is its position in that order, 0 to count - 1.
 //   3. The scope owns copies of its operands.
-//   4. A scope may be bound to a row set: its columns follow the variables
+//   4. A scope may be bound to a row set (through clsScopeColumns, which the
+//      table store's row set implements): its columns follow the variables
 //      in the index space (index count + c is column c) and read as
 //      "table.field" at the row set's current row. The scope never owns the
 //      row set.
@@ -23,14 +24,29 @@
 
 namespace zorvan {
 
-class clsRowSet;
+// The columns a scope may be bound to, read at their current row: the table
+// store's row set implements it (table/Clsrowset.h).
+class clsScopeColumns {
+public:
+    // The table name, which prefixes the column names in the scope.
+    virtual quilbase::clsString ScopeName() const = 0;
+    virtual int ScopeColumnCount() const = 0;
+    // The column of the field name; -1 when there is none.
+    virtual int ScopeFindColumn(const quilbase::clsString& field) const = 0;
+    virtual quilbase::clsString ScopeColumnName(int col) const = 0;
+    // The column's text at the current row.
+    virtual quilbase::clsString ScopeColumnText(int col) const = 0;
+
+protected:
+    ~clsScopeColumns() = default;
+};
 
 class clsVariabili {
 public:
     // Binds the row set (its fields then read as its table name, ".", field
     // name); a null row set with row -1 removes the binding.
-    void Bind(clsRowSet* rowSet, int row);
-    clsRowSet* GetRowSet() const { return rowSet_; }
+    void Bind(clsScopeColumns* rowSet, int row);
+    clsScopeColumns* GetRowSet() const { return rowSet_; }
     int GetRow() const { return row_; }
     const quilbase::clsString& GetPrefix() const { return prefix_; }
 
@@ -65,7 +81,7 @@ private:
     int MapCount() const { return static_cast<int>(variables_.size()); }
 
     std::vector<Variable> variables_;
-    clsRowSet* rowSet_ = nullptr;
+    clsScopeColumns* rowSet_ = nullptr;
     int row_ = -1;
     quilbase::clsString prefix_;
 };

@@ -6,10 +6,9 @@
 // a text is searched; trimming compares bytes.
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
-#include "archive/Clsuser.h"
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
+#include "expr/Formulahost.h"
 
 #include <climits>
 #include <cstdint>
@@ -126,9 +125,8 @@ int Fne(BuiltinCall& call) {
 int Ftext(BuiltinCall& call) {
     if (call.n != 1) return call.Fail(kErrParameterCount);
     // A remote peer's formula may not read the server's files.
-    const clsArchivio* archive = call.parser.GetArchive();
-    const clsUser* session = archive ? archive->GetCurrentUser() : nullptr;
-    if (session && session->IsRemote()) return call.Fail(kErrFileNotFound);
+    const clsFormulaHost* archive = call.parser.GetArchive();
+    if (archive && archive->CurrentSessionIsRemote()) return call.Fail(kErrFileNotFound);
     quilbase::clsFile file;
     if (!file.Open(call.ArgText(0), "rb")) return call.Fail(kErrFileNotFound);
     const std::int64_t size = file.SeekEnd() ? file.Tell() : -1;

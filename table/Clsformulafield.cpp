@@ -1,10 +1,10 @@
 #include "table/Clsformulafield.h"
 
-#include "archive/Archivescope.h"
-#include "archive/Clsarchivio.h"
 #include "expr/Clsparser.h"
+#include "expr/Variablescope.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
+#include "table/Tablehost.h"
 
 namespace zorvan {
 
@@ -46,7 +46,7 @@ template <class T> clsTFormulaField<T>* clsTFormulaField<T>::CopyFor(clsRowData*
 template <class T> const T* clsTFormulaField<T>::GetValueAddress() const {
     *result_ = T();
     clsRowSet* rowSet = row_ ? row_->GetOwner() : nullptr;
-    clsArchivio* archive = rowSet ? rowSet->GetArchive() : nullptr;
+    clsTableHost* archive = rowSet ? rowSet->GetArchive() : nullptr;
     clsParser* parser = archive ? archive->GetCurrentUser() : nullptr;
     if (!parser || formula_.IsEmpty() || parser->GetLevel() >= clsParser::kMaxNestedLevels)
         return result_.get();

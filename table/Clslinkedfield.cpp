@@ -1,8 +1,8 @@
 #include "table/Clslinkedfield.h"
 
-#include "archive/Archivescope.h"
-#include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
+#include "table/Queryhandle.h"
+#include "table/Tablehost.h"
 
 namespace zorvan {
 
@@ -44,7 +44,7 @@ int clsLinkedField::Load(int row) {
 // ordered by description. Without an archive, or when the query fails, the
 // list stays empty and unloaded.
 void clsLinkedField::LoadTable(int row) {
-    clsArchivio* archive = owner_ ? owner_->GetArchive() : nullptr;
+    clsTableHost* archive = owner_ ? owner_->GetArchive() : nullptr;
     if (!archive) return;
     const auto valueOf = [this, archive, row](const clsString& name) -> clsString {
         if (name.First() == '@') return archive->Compute(name);

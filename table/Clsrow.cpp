@@ -3,10 +3,11 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Scopes.h"
-#include "archive/Clsarchivio.h"
+#include "expr/Clsparser.h"
 #include "table/Clsformulafield.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "table/Tablehost.h"
 
 #include <atomic>
 #include <typeinfo>
@@ -293,7 +294,7 @@ void clsRowData::CopyCell(int col, const clsField& theirs) {
     cells_.Replace(col, copy);
 }
 
-int clsRowData::EvaluateField(clsArchivio* archive, clsRowSet* /*rowSet*/,
+int clsRowData::EvaluateField(clsTableHost* archive, clsRowSet* /*rowSet*/,
                               const clsString& /*name*/, char letter, const clsString& expression,
                               bool create, bool quote, int col) {
     clsField* cell = create ? CreateField(letter, clsString()) : GetField(col);
@@ -637,7 +638,7 @@ void clsRowReference::ClearMarked() {
     if (data_) data_->ClearMarked();
 }
 
-int clsRowReference::EvaluateField(clsArchivio* archive, clsRowSet* rowSet, const clsString& name,
+int clsRowReference::EvaluateField(clsTableHost* archive, clsRowSet* rowSet, const clsString& name,
                                    char letter, const clsString& expression, bool create,
                                    bool quote, int col) {
     // A new cell goes at the data row's end; an existing one is this row's

@@ -86,7 +86,7 @@ class clsDase;
 
 namespace zorvan {
 
-class clsArchivio;
+class clsTableHost;
 class clsRowData;
 class clsRowSet;
 class clsTableInfo;
@@ -153,7 +153,7 @@ public:
     // Sets a column (or a new one, with create) from an expression evaluated
     // by the archive's current session; quote stores the expression's text
     // as it is. col, or -1 when there is no cell.
-    virtual int EvaluateField(clsArchivio* archive, clsRowSet* rowSet,
+    virtual int EvaluateField(clsTableHost* archive, clsRowSet* rowSet,
                               const quilbase::clsString& name, char letter,
                               const quilbase::clsString& expression, bool create, bool quote,
                               int col) = 0;
@@ -178,7 +178,8 @@ public:
     virtual bool WriteToBuffer(quilbase::clsString& out, int keyA, int keyB) const = 0;
     // The row's record in the archive's record store, keyed by its store
     // key: varint 2, the owner's store key (64-bit varint), then the buffer
-    // form. Both work on the data row, so a reference forwards.
+    // form. Both work on the data row, so a reference forwards. The record
+    // store is the archive's: the archive defines both (archive/Rowstore.cpp).
     bool WriteToStore(quildase::clsDase& store);
     // False without an owner, without a record, or when the tag or the
     // owner's key differ; the cells are read from the buffer form's cells.
@@ -262,7 +263,7 @@ public:
     // would leave (a null side is not copied), without making the cells
     // those copies replace. The owner's columns hold no formula ('=').
     void BuildJoined(const clsRow* left, const clsRow* right, int split);
-    int EvaluateField(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& name,
+    int EvaluateField(clsTableHost* archive, clsRowSet* rowSet, const quilbase::clsString& name,
                       char letter, const quilbase::clsString& expression, bool create, bool quote,
                       int col) override;
     clsRowSet* GetOwner() const override { return owner_; }
@@ -341,7 +342,7 @@ public:
     void SetMarked() override;
     void ClearMarked() override;
 
-    int EvaluateField(clsArchivio* archive, clsRowSet* rowSet, const quilbase::clsString& name,
+    int EvaluateField(clsTableHost* archive, clsRowSet* rowSet, const quilbase::clsString& name,
                       char letter, const quilbase::clsString& expression, bool create, bool quote,
                       int col) override;
     clsRowSet* GetOwner() const override { return owner_; }

@@ -1,10 +1,10 @@
 #include "table/Clsrowset.h"
 
 #include "QuilBase/Baseutils.h"
-#include "archive/Clsarchivio.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
 #include "table/Rowsetindex.h"
+#include "table/Tablehost.h"
 
 #include <atomic>
 #include <unordered_map>
@@ -27,7 +27,7 @@ std::atomic<int> liveQueryRowSets{0};
 
 } // namespace
 
-clsRowSet::clsRowSet(clsArchivio* archive, int kind) : archive_(archive), kind_(kind) {
+clsRowSet::clsRowSet(clsTableHost* archive, int kind) : archive_(archive), kind_(kind) {
     storeKey_ = 0;
     id_ = archive ? archive->NewObjectId() : -1;
 }
@@ -682,7 +682,7 @@ void clsRowSet::SetAllFieldValues(const clsCStrings& values) {
 
 // --- clsSqlRowSet -------------------------------------------------------------------
 
-clsSqlRowSet::clsSqlRowSet(clsArchivio* archive) : clsRowSet(archive, kKindQuery) {
+clsSqlRowSet::clsSqlRowSet(clsTableHost* archive) : clsRowSet(archive, kKindQuery) {
     liveQueryRowSets.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -30,6 +30,7 @@
 #include "QuilBase/Clspcollection.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "expr/Clsvariabili.h"
 #include "table/Clslinkedfield.h"
 #include "table/Clsmaster.h"
 #include "table/Clsrow.h"
@@ -42,10 +43,10 @@
 
 namespace zorvan {
 
-class clsArchivio;
+class clsTableHost;
 struct RowSetLookupMaps;
 
-class clsRowSet : public clsZorvanId {
+class clsRowSet : public clsZorvanId, public clsScopeColumns {
 public:
     static constexpr int kKindQuery = 0;
     static constexpr int kKindTable = 4;
@@ -53,7 +54,7 @@ public:
     static constexpr int kAfterLast = -2;
     static constexpr int kCurrent = -3;
 
-    clsRowSet(clsArchivio* archive, int kind);
+    clsRowSet(clsTableHost* archive, int kind);
     clsRowSet(const clsRowSet&) = delete;
     clsRowSet& operator=(const clsRowSet&) = delete;
     virtual ~clsRowSet();
@@ -62,7 +63,7 @@ public:
     // linked fields go; masters, statement, where and extra linked fields stay.
     void Clear();
 
-    clsArchivio* GetArchive() const { return archive_; }
+    clsTableHost* GetArchive() const { return archive_; }
     const quilbase::clsString& GetName() const { return definition_.GetName(); }
     void SetName(const quilbase::clsString& name) { definition_.SetName(name); }
     std::int32_t GetFolder() const { return definition_.GetFolder(); }
@@ -261,7 +262,13 @@ public:
     // Removes the rows for which the formula is 0; the row slots left.
     int FilterRows(const quilbase::clsString& expression);
 
-    // --- SQL statements (Sqlselect.cpp) -------------------------------------
+    // --- SQL statements (query/Sqlselect.cpp) -------------------------------
+    // The SQL floor above the archive (query/) defines the members of the
+    // three statement groups. The table store and the archive run statements
+    // only through Execute, Reload, ReloadFromMasterSources and Join, which
+    // pass them to the statements installed there (table/Rowsetstatements.h)
+    // and answer -1 while none are.
+    //
     // The row count of a select or update, 1 for an insert, 0 for a delete;
     // -1 on failure (the row set is emptied when an error is raised).
     int Execute(const quilbase::clsString& statement, int reserved, bool firstOnly);
@@ -287,7 +294,7 @@ public:
     const quilbase::clsString& GetQuery() const { return statement_; }
     const quilbase::clsString& GetQueryWhere() const { return where_; }
 
-    // --- Insert and update (Sqlinsert.cpp) ---------------------------------
+    // --- Insert and update (query/Sqlinsert.cpp) ----------------------------
     // One row into a table: 1, or -1 (nothing inserted).
     int ExecuteInsert(const quilbase::clsString& statement);
     int InsertFromClauses(const quilbase::clsStrings& clauses);
@@ -297,7 +304,7 @@ public:
                   const quilbase::clsString& values);
     // One data row into this table's root, its cells written by fill: 1, or
     // -1 when fill raised, with no row left behind and the auto-increment
-    // counter where it was.
+    // counter where it was (table/Rowsetstatements.cpp: no statement).
     int AddFilledRow(const std::function<void(clsRowData&)>& fill);
     int InsertRecord(const quilbase::clsString& table, const quilbase::clsString& fields,
                      const quilbase::clsString& values) {
@@ -317,7 +324,7 @@ public:
     int ReloadFromMasterSources(const quilbase::clsString& statement,
                                 const quilbase::clsString& where);
 
-    // --- Joins (Sqljoin.cpp) ------------------------------------------------
+    // --- Joins (query/Sqljoin.cpp) ------------------------------------------
     // A select whose from clause holds joins after the first table: -3 for
     // a join clause without "on", -1 on failure, else the row count.
     int SelectWithJoins(const quilbase::clsStrings& clauses, const quilbase::clsString& joinPart,
@@ -421,6 +428,28 @@ public:
     void SetAllFieldValues(const quilbase::clsCStrings& values);
 
 private:
+    friend class clsSqlStatements;
+    // The bodies of Execute, Reload, ReloadFromMasterSources and Join, which
+    // the SQL floor's statements (query/Queryfloor.cpp) run.
+    int SqlExecute(const quilbase::clsString& statement, int reserved, bool firstOnly);
+    int SqlReload();
+    int SqlReloadFromMasterSources(const quilbase::clsString& statement,
+                                   const quilbase::clsString& where);
+    int SqlJoin(int kind, const quilbase::clsString& selectList,
+                const quilbase::clsString& leftFields, const quilbase::clsString& rightFields,
+                const quilbase::clsString& table);
+
+    // The row set as the columns of a variable scope (expr/Clsvariabili.h).
+    quilbase::clsString ScopeName() const override { return GetName(); }
+    int ScopeColumnCount() const override { return GetColCount(); }
+    int ScopeFindColumn(const quilbase::clsString& field) const override {
+        return FindField(field);
+    }
+    quilbase::clsString ScopeColumnName(int col) const override { return GetFieldName(col); }
+    quilbase::clsString ScopeColumnText(int col) const override {
+        return GetTextField(col, kCurrent);
+    }
+
     // Resolves -3 to the cursor; -1 when the row does not exist.
     int ResolveRow(int row) const;
     int StepForward(int from);
@@ -435,7 +464,7 @@ private:
     quilbase::clsCInts columnMap_;
     quilbase::clsCInts arrayIndexes_;
     std::int32_t cursor_ = kBeforeFirst;
-    clsArchivio* archive_;
+    clsTableHost* archive_;
     clsRowSet* source_ = nullptr;
     quilbase::clsString statement_;
     quilbase::clsString where_;
@@ -457,7 +486,7 @@ private:
 
 class clsSqlRowSet : public clsRowSet {
 public:
-    explicit clsSqlRowSet(clsArchivio* archive);
+    explicit clsSqlRowSet(clsTableHost* archive);
     ~clsSqlRowSet() override;
     // Query row sets alive in the process; an atomic count, so row sets may
     // be made and freed on any thread.

@@ -17,9 +17,9 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "archive/Archivescope.h"
-#include "archive/Clsarchivio.h"
+#include "expr/Variablescope.h"
 #include "table/Clsrowset.h"
+#include "table/Tablehost.h"
 
 #include <algorithm>
 #include <vector>
@@ -45,7 +45,7 @@ std::vector<int> RowsTaken(const clsRowSet& rs, bool allRows, const clsCInts& ro
     return out;
 }
 
-clsParser* CurrentParser(const clsArchivio* archive) {
+clsParser* CurrentParser(const clsTableHost* archive) {
     return archive ? archive->GetCurrentUser() : nullptr;
 }
 

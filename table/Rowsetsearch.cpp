@@ -5,10 +5,10 @@
 // order (a NaN equals everything), which std::sort may not be given.
 #include "QuilBase/Stringtokens.h"
 #include "QuilBase/Tolerantsort.h"
-#include "archive/Clsarchivio.h"
 #include "expr/Clsparser.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
+#include "table/Tablehost.h"
 
 #include <algorithm>
 #include <memory>

@@ -18,6 +18,8 @@
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
 #include "expr/Parserlevel.h"
+#include "query/Archiveof.h"
+#include "query/Databasefunctions.h"
 #include "table/Clsrowset.h"
 
 #include <iterator>
@@ -88,7 +90,7 @@ clsString TablesHoldingValues(clsArchivio& archive, const clsString& field,
 // The listed tables with a row for which the formula gives a non-zero
 // integer.
 clsString TablesMeetingFormula(BuiltinCall& call, const clsString& formula) {
-    clsArchivio& archive = *call.parser.GetArchive();
+    clsArchivio& archive = *ArchiveOf(call.parser.GetArchive());
     clsStrings names;
     archive.ListTables(names, -1, false, true);
     clsParser* session = archive.GetCurrentUser();
@@ -112,7 +114,7 @@ clsString TablesMeetingFormula(BuiltinCall& call, const clsString& formula) {
 // FSEARCH(command, ...) and FTSEARCH(value, ...).
 int Search(BuiltinCall& call) {
     if (call.n < 1) return call.Fail(kErrParameterCount);
-    clsArchivio& archive = *call.parser.GetArchive();
+    clsArchivio& archive = *ArchiveOf(call.parser.GetArchive());
     const bool shortForm = call.entry.code == fnFTSEARCH;
     const clsString command = shortForm ? clsString("value") : call.ArgText(0);
     const clsString field = shortForm ? call.parser.FtField() : call.ArgText(1);

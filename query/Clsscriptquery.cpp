@@ -6,7 +6,7 @@
 // line whose first word is no keyword is a comment. Blanks, tabs, CR and LF
 // are trimmed from both ends of a line, so lines cut from a CR LF text run as
 // the ones of an LF text do.
-#include "expr/Clsscriptquery.h"
+#include "query/Clsscriptquery.h"
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -14,6 +14,7 @@
 #include "archive/Clsarchivio.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
+#include "query/Archiveof.h"
 #include "table/Clsrowset.h"
 
 #include <memory>
@@ -81,7 +82,7 @@ bool Is(const clsString& word, const char* keyword) {
 class ScriptRun {
 public:
     ScriptRun(clsParser& parser, clsStrings& output)
-        : parser_(parser), archive_(parser.GetArchive()), output_(output) {}
+        : parser_(parser), archive_(ArchiveOf(parser.GetArchive())), output_(output) {}
 
     int Run(const clsStrings& lines);
 
@@ -287,13 +288,14 @@ int clsParser::ExecuteScript(const clsStrings& lines, clsStrings& output) {
 }
 
 int clsParser::SetConstantsFromTable(const clsString& table) {
-    if (!archive_) return 1;
-    const clsQueryHandle query(*archive_, "select * from " + table, 0);
+    clsArchivio* archive = ArchiveOf(archive_);
+    if (!archive) return 1;
+    const clsQueryHandle query(*archive, "select * from " + table, 0);
     const int handle = query.Get();
     if (handle < 0) return 1;
-    for (archive_->SqlFirst(handle); !archive_->SqlEof(handle); archive_->SqlNext(handle))
-        AddVariable(archive_->SqlGetTextFieldByName(handle, "Nome") + "=" +
-                    archive_->SqlGetTextFieldByName(handle, "Valore"));
+    for (archive->SqlFirst(handle); !archive->SqlEof(handle); archive->SqlNext(handle))
+        AddVariable(archive->SqlGetTextFieldByName(handle, "Nome") + "=" +
+                    archive->SqlGetTextFieldByName(handle, "Valore"));
     return 1;
 }
 

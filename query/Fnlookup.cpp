@@ -22,6 +22,8 @@
 #include "archive/Clsarchivio.h"
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
+#include "query/Archiveof.h"
+#include "query/Databasefunctions.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
@@ -178,7 +180,7 @@ void BuildConditions(const BuiltinCall& call, const clsString& table, Lookup& ou
     clsString heads;
     bool listMode = false;
     if (id == fnFGETF || id == fnFGETV) {
-        if (clsRowSet* rowSet = call.parser.GetArchive()->FindRowSet(table)) {
+        if (clsRowSet* rowSet = ArchiveOf(call.parser.GetArchive())->FindRowSet(table)) {
             const clsTableInfo& definition = rowSet->GetDefinition();
             if (id == fnFGETF) {
                 heads = definition.GetExtraText();
@@ -236,7 +238,7 @@ void BuildConditions(const BuiltinCall& call, const clsString& table, Lookup& ou
 // FLIST: the listed columns of every row, joined by the separator; with a
 // range table only rows whose range value lies in a range of it.
 clsString ListRows(const BuiltinCall& call, int handle) {
-    clsArchivio& archive = *call.parser.GetArchive();
+    clsArchivio& archive = *ArchiveOf(call.parser.GetArchive());
     const clsString separator = call.ArgText(3);
     const clsString rangeField = call.ArgText(4);
     clsRowSet* ranges = nullptr;
@@ -330,7 +332,7 @@ int ReadLookup(BuiltinCall& call) {
         result.SetError(call.position);
         return kErrOk;
     }
-    clsArchivio& archive = *call.parser.GetArchive();
+    clsArchivio& archive = *ArchiveOf(call.parser.GetArchive());
     const clsQueryHandle handle(archive, lookup.statement, lookup.firstMatch ? 1 : 0);
     if (!HasRows(archive, handle)) {
         result.SetError(call.position);
@@ -365,7 +367,7 @@ bool ReadPoint(clsArchivio& archive, const clsString& statement, const clsString
 // (0, 0); with no row above, the upper point repeats the lower value.
 int Finter(BuiltinCall& call) {
     if (call.n != 2) return call.Fail(kErrParameterCount);
-    clsArchivio& archive = *call.parser.GetArchive();
+    clsArchivio& archive = *ArchiveOf(call.parser.GetArchive());
     const clsString table = call.ArgText(0);
     const clsString x = call.ArgText(1);
     const double v = call.ArgNumber(1);

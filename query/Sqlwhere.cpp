@@ -1,4 +1,4 @@
-#include "table/Sqlwhere.h"
+#include "query/Sqlwhere.h"
 
 #include "QuilBase/Stringtokens.h"
 #include "archive/Clsarchivio.h"
@@ -166,7 +166,7 @@ bool clsSqlWhere::Parse(const clsString& text, const clsRowSet& target) {
 }
 
 void clsSqlWhere::SolveFormulas(clsRowSet& target, int row) {
-    clsArchivio* archive = target.GetArchive();
+    clsTableHost* archive = target.GetArchive();
     clsParser* parser = archive ? archive->GetCurrentUser() : nullptr;
     if (!parser) return;
     target.AddVariables(target.GetName(), row);

@@ -20,6 +20,8 @@
 #include "expr/Builtins.h"
 #include "expr/Clsparser.h"
 #include "expr/Parserlevel.h"
+#include "query/Archiveof.h"
+#include "query/Databasefunctions.h"
 #include "table/Clsrowset.h"
 
 #include <iterator>
@@ -89,7 +91,7 @@ int Fexecute(BuiltinCall& call) {
         const clsString statement = call.ArgText(2);
         // A patch reads rows: a statement that would change data fails.
         if (!clsRowSet::IsSelect(statement)) return call.Fail(kErrMacro);
-        if (Patch(*call.parser.GetArchive(), statement, output)) lastCode = 0;
+        if (Patch(*ArchiveOf(call.parser.GetArchive()), statement, output)) lastCode = 0;
     }
     if (lastCode != 0) return call.Fail(kErrMacro);
     call.Result().SetText(output);

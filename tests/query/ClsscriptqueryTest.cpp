@@ -1,4 +1,4 @@
-#include "expr/Clsscriptquery.h"
+#include "query/Clsscriptquery.h"
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"

@@ -18,6 +18,8 @@
 #include "expr/Builtins.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
+#include "query/Archiveof.h"
+#include "query/Databasefunctions.h"
 #include "table/Clsrowset.h"
 
 #include <cstdint>
@@ -85,7 +87,7 @@ int Sum(BuiltinCall& call) {
     for (int i = 0; i < call.n; ++i) {
         const clsOperando arg = *call.Arg(i);
         if (arg.Kind() == okRange)
-            total += SumRange(*call.parser.GetArchive(), arg.GetText());
+            total += SumRange(*ArchiveOf(call.parser.GetArchive()), arg.GetText());
         else
             total += arg.GetNumber();
     }
@@ -96,7 +98,7 @@ int Sum(BuiltinCall& call) {
 // FRCOUNT(table, condition): both texts go into the statement as written.
 int Frcount(BuiltinCall& call) {
     if (call.n != 2) return call.Fail(kErrParameterCount);
-    clsArchivio& archive = *call.parser.GetArchive();
+    clsArchivio& archive = *ArchiveOf(call.parser.GetArchive());
     clsString statement = "select * from " + call.ArgText(0);
     const clsString condition = call.ArgText(1);
     if (!condition.IsEmpty()) statement += " where " + condition;

@@ -11,8 +11,9 @@
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "archive/Kvodbc.h"
+#include "query/Archiveof.h"
+#include "query/Sqlwhere.h"
 #include "table/Clsrowset.h"
-#include "table/Sqlwhere.h"
 
 #include <exception>
 #include <memory>
@@ -99,7 +100,7 @@ clsString clsRowSet::JoinStatement(const clsStrings& clauses) {
     return out;
 }
 
-int clsRowSet::Execute(const clsString& statement, int /*reserved*/, bool firstOnly) {
+int clsRowSet::SqlExecute(const clsString& statement, int /*reserved*/, bool firstOnly) {
     if (statement.Length() == 0) return -1;
     try {
         const clsString text = Normalised(statement);
@@ -203,8 +204,9 @@ int clsRowSet::SelectInto(const clsStrings& clauses, bool deleteMode, bool first
 bool clsRowSet::SelectFromOdbc(const clsRowSet& target, const clsString& where) {
     ClearRows();
     const clsTableInfo& def = target.GetDefinition();
+    const clsArchivio* archive = ArchiveOf(archive_);
     kvodbc::clsOdbcDatabase* database =
-        archive_ ? archive_->FindOdbcDatabase(def.GetOdbcDatabase()) : nullptr;
+        archive ? archive->FindOdbcDatabase(def.GetOdbcDatabase()) : nullptr;
     if (!database) return false;
     clsString statement = statement_;
     if (!def.GetOdbcStatement()) {
@@ -302,7 +304,7 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
     return true;
 }
 
-int clsRowSet::Reload() {
+int clsRowSet::SqlReload() {
     cursor_ = kBeforeFirst;
     // Any letter case: a stored "SELECT" is a select too.
     if (statement_.Length() == 0 || (statement_.First() | 0x20) != 's') return -1;

@@ -23,6 +23,7 @@
 #include "archive/Kvodbc.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
+#include "query/Archiveof.h"
 #include "table/Clsrowset.h"
 
 #include <exception>
@@ -176,7 +177,7 @@ int clsRowSet::ExecuteOnOdbc(const clsString& statement, int wordIndex) {
     const clsRowSet* table = archive_->FindRowSet(name);
     if (!table || table->GetDefinition().GetOdbcDatabase().Length() == 0) return 0;
     ClearRows();
-    return RunOnLinkedDatabase(archive_, table->GetDefinition().GetOdbcDatabase(), statement) ? 1
+    return RunOnLinkedDatabase(ArchiveOf(archive_), table->GetDefinition().GetOdbcDatabase(), statement) ? 1
                                                                                               : -1;
 }
 
@@ -204,7 +205,7 @@ int clsRowSet::InsertRow(const clsString& tableName, const clsString& fieldText,
     if (database.Length() != 0) {
         const clsString sql =
             "insert into " + tableName + "(" + fields + ") values(" + values + ")";
-        return RunOnLinkedDatabase(archive_, database, sql) ? 1 : -1;
+        return RunOnLinkedDatabase(ArchiveOf(archive_), database, sql) ? 1 : -1;
     }
     // An unclosed quote would swallow the separators after it.
     if (!QuotesClosed(values)) return -1;
@@ -232,29 +233,6 @@ int clsRowSet::InsertRow(const clsString& tableName, const clsString& fieldText,
     });
 }
 
-int clsRowSet::AddFilledRow(const std::function<void(clsRowData&)>& fill) {
-    clsRowSet* root = GetRootTable();
-    const int counter = root->GetDefinition().GetAutoIncCounter();
-    clsRowData* row = nullptr;
-    try {
-        row = NewRowData();
-        if (!row) return -1;
-        fill(*row);
-        return 1;
-    } catch (const std::exception&) {
-        if (row) {
-            // By the row itself: a DummyROWID value may repeat another row's id.
-            for (int at = root->GetRowCount() - 1; at >= 0; --at) {
-                if (root->GetRow(at) != row) continue;
-                root->RemoveRow(at);
-                break;
-            }
-            root->GetDefinition().SetAutoIncCounter(counter);
-        }
-        return -1;
-    }
-}
-
 int clsRowSet::ExecuteUpdate(const clsString& statement) {
     if (const int odbc = ExecuteOnOdbc(statement, 1); odbc != 0) return odbc;
     clsStrings clauses;
@@ -273,7 +251,7 @@ int clsRowSet::UpdateFromClauses(const clsStrings& clauses) {
     if (database.Length() != 0) {
         clsString sql = "update " + tableName + " set " + assignments;
         if (condition.Length() != 0) sql += " where " + condition;
-        return RunOnLinkedDatabase(archive_, database, sql) ? 1 : -1;
+        return RunOnLinkedDatabase(ArchiveOf(archive_), database, sql) ? 1 : -1;
     }
     std::vector<Assignment> list;
     if (!SplitAssignments(assignments, list) || list.empty()) return -1;
@@ -316,7 +294,7 @@ int clsRowSet::UpdateFromClauses(const clsStrings& clauses) {
     return GetRowCount();
 }
 
-int clsRowSet::ReloadFromMasterSources(const clsString& statement, const clsString& where) {
+int clsRowSet::SqlReloadFromMasterSources(const clsString& statement, const clsString& where) {
     clsStrings clauses;
     quilbase::SplitByKeywords(quilbase::Compact(statement), ReloadKeywords(), clauses);
     if (clauses.Count() == 0) return -1;

@@ -228,8 +228,8 @@ int clsRowSet::SelectWithJoins(const clsStrings& clauses, const clsString& joinP
     return GetRowCount();
 }
 
-int clsRowSet::Join(int kind, const clsString& selectList, const clsString& leftFields,
-                    const clsString& rightFields, const clsString& table) {
+int clsRowSet::SqlJoin(int kind, const clsString& selectList, const clsString& leftFields,
+                       const clsString& rightFields, const clsString& table) {
     if (kind != kJoinLeft && kind != kJoinRight && kind != kJoinInner) return -1;
     clsStrings lefts;
     clsStrings rights;

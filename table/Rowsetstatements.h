@@ -1,0 +1,43 @@
+// Rowsetstatements: clsRowSetStatements, the SQL statements of a row set as
+// the table store and the archive run them. The statements stand on the
+// archive (its sessions, linked databases and named results), one floor
+// above: the SQL floor (query/) implements this face and installs its one
+// implementation while the program starts, and clsRowSet's Execute, Reload,
+// ReloadFromMasterSources and Join pass their calls to it.
+//
+// Invariants:
+//   1. At most one implementation is installed; installing another replaces
+//      it, and the one installed outlives every row set.
+//   2. While none is installed every statement fails: -1, the row set as it
+//      was.
+#pragma once
+
+#include "QuilBase/Clsstring.h"
+
+namespace zorvan {
+
+class clsRowSet;
+
+class clsRowSetStatements {
+public:
+    // The members of clsRowSet of the same names (table/Clsrowset.h).
+    virtual int Execute(clsRowSet& rowSet, const quilbase::clsString& statement, int reserved,
+                        bool firstOnly) = 0;
+    virtual int Reload(clsRowSet& rowSet) = 0;
+    virtual int ReloadFromMasterSources(clsRowSet& rowSet, const quilbase::clsString& statement,
+                                        const quilbase::clsString& where) = 0;
+    virtual int Join(clsRowSet& rowSet, int kind, const quilbase::clsString& selectList,
+                     const quilbase::clsString& leftFields,
+                     const quilbase::clsString& rightFields,
+                     const quilbase::clsString& table) = 0;
+
+    // Installs the statements every row set runs from now on.
+    static void Install(clsRowSetStatements& statements);
+    // The statements installed; null while none are.
+    static clsRowSetStatements* Installed();
+
+protected:
+    ~clsRowSetStatements() = default;
+};
+
+} // namespace zorvan
