@@ -3,46 +3,91 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Slotarray.h"
+#include "table/Cellheap.h"
+#include "table/Fieldtypes.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <new>
 
 namespace zorvan {
 
-template <class T> clsFieldCollection<T>::~clsFieldCollection() = default;
+namespace {
+
+// The setters' growth, that of the pointer collections' slots: 2, 4, 6, 8,
+// 11, 14, ...
+int GrowthFor(int count, int capacity) {
+    std::int64_t grown = count > 0 ? std::int64_t{capacity} * 5 / 4 + 1 : 1;
+    if (grown < std::int64_t{count} + 2) grown = std::int64_t{count} + 2;
+    return grown > INT_MAX ? INT_MAX : static_cast<int>(grown);
+}
+
+[[noreturn]] void NoRoomForCopy() {
+    quilbase::ThrowError("clsPCollection: not enough memory");
+}
+
+} // namespace
+
+template <class T> clsFieldCollection<T>::~clsFieldCollection() {
+    Free();
+}
+
+template <class T> void clsFieldCollection<T>::Free() {
+    if (!data_) return;
+    std::destroy_n(data_, count_);
+    cellheap::Release(data_, static_cast<std::size_t>(capacity_) * sizeof(T));
+    data_ = nullptr;
+    count_ = 0;
+    capacity_ = 0;
+}
+
+template <class T> bool clsFieldCollection<T>::Resize(int capacity) {
+    static_assert(alignof(T) <= kFieldAlign, "the cell heap aligns blocks to kFieldAlign");
+    if (capacity < count_ || capacity < 1 || quilbase::SlotFailureDue()) return false;
+    T* block = nullptr;
+    try {
+        block = static_cast<T*>(cellheap::Allocate(static_cast<std::size_t>(capacity) * sizeof(T)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (data_) {
+        std::uninitialized_move_n(data_, count_, block);
+        std::destroy_n(data_, count_);
+        cellheap::Release(data_, static_cast<std::size_t>(capacity_) * sizeof(T));
+    }
+    data_ = block;
+    capacity_ = capacity;
+    return true;
+}
 
 template <class T> clsField* clsFieldCollection<T>::Clone() const {
-    auto* copy = new clsFieldCollection<T>;
-    if (!copy->elements_.SetCapacity(elements_.Count())) {
-        delete copy;
-        quilbase::ThrowError("clsPCollection: not enough memory");
-    }
-    for (int i = 0; i < elements_.Count(); ++i)
-        copy->elements_.Add(new T(*elements_.Get(i)));
-    return copy;
+    auto copy = std::make_unique<clsFieldCollection<T>>();
+    copy->AssignFrom(*this);
+    return copy.release();
 }
 
 template <class T> void clsFieldCollection<T>::AssignFrom(const clsFieldCollection& other) {
     if (&other == this) return;
-    elements_.Clear(true, true);
-    if (!elements_.SetCapacity(other.elements_.Count()))
-        quilbase::ThrowError("clsPCollection: not enough memory");
-    for (int i = 0; i < other.elements_.Count(); ++i)
-        elements_.Add(new T(*other.elements_.Get(i)));
+    std::destroy_n(data_, count_);
+    count_ = 0;
+    if (capacity_ < other.count_) {
+        Free();
+        if (!Resize(other.count_)) NoRoomForCopy();
+    }
+    std::uninitialized_copy_n(other.data_, other.count_, data_);
+    count_ = other.count_;
 }
 
 template <class T> T* clsFieldCollection<T>::Slot(int idx) {
     if (idx < 0 || idx >= kMaxElements) return nullptr;
-    while (elements_.Count() <= idx) {
-        T* element = new (std::nothrow) T();
-        if (!element) return nullptr;
-        if (elements_.Add(element) < 0) {
-            delete element;
-            return nullptr;
-        }
+    while (count_ <= idx) {
+        if (count_ == capacity_ && !Resize(GrowthFor(count_, capacity_))) return nullptr;
+        ::new (static_cast<void*>(data_ + count_)) T();
+        ++count_;
     }
-    return elements_.Get(idx);
+    return data_ + idx;
 }
 
 // --- Setters -----------------------------------------------------------------------
@@ -97,9 +142,9 @@ void clsFieldCollection<T>::SetText(const clsString& text, const clsString& sepa
 
 template <class T> clsString clsFieldCollection<T>::GetText(const clsString& separator) const {
     clsString text;
-    for (int i = 0; i < elements_.Count(); ++i) {
+    for (int i = 0; i < count_; ++i) {
         if (i > 0) text += separator;
-        text += FieldValue<T>::Text(*elements_.Get(i));
+        text += FieldValue<T>::Text(data_[i]);
     }
     return text;
 }
@@ -150,7 +195,7 @@ template <class T> std::int64_t clsFieldCollection<T>::GetInt64(int idx) const {
 }
 
 template <class T> int clsFieldCollection<T>::GetCount() const {
-    return elements_.Count();
+    return count_;
 }
 
 // --- Comparison ------------------------------------------------------------------------
@@ -162,13 +207,13 @@ template <class T> int clsFieldCollection<T>::Compare(const clsField* other) con
 template <class T> int clsFieldCollection<T>::CompareSameType(const clsField* other) const {
     const auto* same = dynamic_cast<const clsFieldCollection<T>*>(other);
     if (!same) return 1;
-    for (int i = 0; i < elements_.Count(); ++i) {
+    for (int i = 0; i < count_; ++i) {
         const T* theirs = same->ElementAt(i);
         if (!theirs) return 1;
         // In arrays a NaN element is the smaller one.
-        if (int r = FieldValue<T>::Compare(*elements_.Get(i), *theirs, -1)) return r;
+        if (int r = FieldValue<T>::Compare(data_[i], *theirs, -1)) return r;
     }
-    return elements_.Count() < same->GetCount() ? -1 : 0;
+    return count_ < same->GetCount() ? -1 : 0;
 }
 
 // --- Stored forms --------------------------------------------------------------------
@@ -181,14 +226,13 @@ template <class T> int clsFieldCollection<T>::ReadFromFile(int keyA, int keyB, c
     const std::int64_t least = std::int64_t{count} * FieldValue<T>::kMinFileBytes;
     const std::int64_t remaining = file.Remaining(least);
     if (remaining >= 0 && remaining < least) return -1;
+    // Room for exactly the elements read, taken once.
+    if (count > capacity_ - count_ && !Resize(count_ + count)) return -1;
     for (int i = 0; i < count; ++i) {
         T value{};
         if (!FieldValue<T>::ReadFile(keyA, keyB, file, value)) return -1;
-        T* element = new T(std::move(value));
-        if (elements_.Add(element) < 0) {
-            delete element;
-            return -1;
-        }
+        ::new (static_cast<void*>(data_ + count_)) T(std::move(value));
+        ++count_;
     }
     return count;
 }
@@ -206,31 +250,31 @@ int clsFieldCollection<T>::ReadFromBuffer(int keyA, int keyB, const char* src, i
         if (used < 0) return -1;
         pos += used;
     }
-    elements_.Clear(true, false);
-    if (!elements_.SetCapacity(count)) return -1;
-    for (int i = 0; i < count; ++i)
-        elements_.Add(new T(values[i]));
+    Free();
+    if (count > 0 && !Resize(count)) return -1;
+    std::uninitialized_move_n(values.get(), count, data_);
+    count_ = count;
     return pos;
 }
 
 template <class T>
 bool clsFieldCollection<T>::WriteToFile(int keyA, int keyB, clsFile& file) const {
-    bool ok = file.WriteVarInt(elements_.Count()) > 0;
-    for (int i = 0; i < elements_.Count(); ++i)
-        ok = FieldValue<T>::WriteFile(keyA, keyB, file, *elements_.Get(i)) && ok;
+    bool ok = file.WriteVarInt(count_) > 0;
+    for (int i = 0; i < count_; ++i)
+        ok = FieldValue<T>::WriteFile(keyA, keyB, file, data_[i]) && ok;
     return ok;
 }
 
 template <class T>
 int clsFieldCollection<T>::WriteToBuffer(int keyA, int keyB, clsString& dst) const {
-    const int count = elements_.Count();
+    const int count = count_;
     // Room for the usual widths at once, so a whole array appends without
     // repeated growth.
     const std::int64_t room = dst.Length() + std::int64_t{count} * 9;
     if (room < INT32_MAX / 2) dst.Reserve(static_cast<int>(room));
     dst.AppendVarUInt32(static_cast<std::uint32_t>(count));
     for (int i = 0; i < count; ++i)
-        FieldValue<T>::WriteBuffer(keyA, keyB, dst, *elements_.Get(i));
+        FieldValue<T>::WriteBuffer(keyA, keyB, dst, data_[i]);
     return count;
 }
 

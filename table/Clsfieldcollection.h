@@ -15,6 +15,12 @@
 //      kMaxElements, stores nothing and grows nothing.
 //   2. Growth appends default elements (the empty value of the type) one at
 //      a time; when memory runs out growth stops and the setter stores nothing.
+//   5. The elements lie side by side in one block of the cell heap, sized
+//      exactly to the count by the readers and Clone, grown by the setters as
+//      the pointer collections grow their slots (2, 4, 6, 8, 11, ...), a
+//      refused block reaching them as a refused slot array does
+//      (quilbase::AllocateSlots). A pointer from ElementAt is good until the
+//      cell next grows or reads.
 //   3. The order compares element by element; a NaN element is the smaller
 //      (unlike single values, where a NaN equals anything).
 //   4. A stored form whose count is larger than the bytes could hold, or than
@@ -31,7 +37,6 @@
 // the bytes are damaged).
 #pragma once
 
-#include "QuilBase/Clspcollection.h"
 #include "table/Clsfield.h"
 
 #include <cstdint>
@@ -46,6 +51,8 @@ public:
 
     clsFieldCollection() = default;
     ~clsFieldCollection() override;
+    clsFieldCollection(const clsFieldCollection&) = delete;
+    clsFieldCollection& operator=(const clsFieldCollection&) = delete;
 
     // Raises "clsPCollection: not enough memory" when the copy's list cannot
     // be sized.
@@ -95,14 +102,22 @@ public:
     void AssignFrom(const clsFieldCollection& other);
 
     // Element idx, or null out of range.
-    const T* ElementAt(int idx) const { return elements_.Get(idx); }
+    const T* ElementAt(int idx) const { return idx >= 0 && idx < count_ ? data_ + idx : nullptr; }
 
 private:
     // Grows to idx and answers element idx; null when idx is negative, beyond
     // the bound, or memory ran out.
     T* Slot(int idx);
+    // Moves the elements into a new block of room for capacity elements (at
+    // least the count); false, nothing changed, when the block is refused.
+    bool Resize(int capacity);
+    // Ends every element and frees the block.
+    void Free();
 
-    quilbase::clsPCollection<T> elements_{1};
+    // The block (invariant 5): count_ elements, room for capacity_.
+    T* data_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
 };
 
 extern template class clsFieldCollection<clsString>;

@@ -238,10 +238,12 @@ public:
     clsBlobID& GetBlobId() { return blobId_; }
 
 protected:
+    // The two 4-byte members side by side: a loaded archive holds a row
+    // object for each of its rows, and each gap is paid that many times.
     clsRowSet* owner_;
     std::uint32_t flags_ = 0;
-    clsBlobID blobId_;
     std::int32_t height_ = 0;
+    clsBlobID blobId_;
 };
 
 class clsRowData : public clsRow {

@@ -88,7 +88,6 @@ void clsRowCells::Build(const quilbase::clsString& letters) {
     slots_ = reinterpret_cast<clsField**>(block_);
     std::memset(static_cast<void*>(slots_), 0, sizeof(clsField*) * static_cast<std::size_t>(n));
     capacity_ = n;
-    slotsInBlock_ = true;
     // Counted before each cell is built, so a cell that raises leaves every
     // earlier one to Clear.
     if (layout) {
@@ -115,10 +114,9 @@ int clsRowCells::Add(clsField* cell) {
         if (count_ > 0)
             std::memcpy(static_cast<void*>(fresh), slots_,
                         sizeof(clsField*) * static_cast<std::size_t>(count_));
-        if (!slotsInBlock_) quilbase::FreeSlots(slots_);
+        if (!SlotsInBlock()) quilbase::FreeSlots(slots_);
         slots_ = fresh;
         capacity_ = capacity;
-        slotsInBlock_ = false;
     }
     slots_[count_] = cell;
     return count_++;
@@ -181,13 +179,12 @@ void clsRowCells::End(clsField* cell) {
 }
 
 void clsRowCells::FreeStorage() {
-    if (!slotsInBlock_) quilbase::FreeSlots(slots_);
+    if (!SlotsInBlock()) quilbase::FreeSlots(slots_);
     if (block_) cellheap::Release(block_, blockBytes_);
     block_ = nullptr;
     blockBytes_ = 0;
     slots_ = nullptr;
     capacity_ = 0;
-    slotsInBlock_ = false;
 }
 
 } // namespace zorvan

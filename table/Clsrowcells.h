@@ -79,14 +79,17 @@ public:
 private:
     void End(clsField* cell);
     void FreeStorage();
+    // Whether the slots are the block's own (else an array of their own).
+    bool SlotsInBlock() const {
+        return block_ && reinterpret_cast<const char*>(slots_) == block_;
+    }
 
     char* block_ = nullptr;
     std::size_t blockBytes_ = 0;
-    // In the block, or an array of its own (invariant 4).
+    // At the start of the block, or an array of its own (invariant 4).
     clsField** slots_ = nullptr;
     int count_ = 0;
     int capacity_ = 0;
-    bool slotsInBlock_ = false;
 };
 
 } // namespace zorvan

@@ -1,0 +1,100 @@
+// Array cells keep their elements side by side in one block: a stored array
+// is read into a block of its exact size, taken once, and the elements keep
+// their values as the block grows, moves or is copied over.
+#include "QuilBase/Clsfile.h"
+#include "table/Clsfieldcollection.h"
+#include "tests/support/FailingHeap.h"
+#include "tests/support/Tablecells.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+using namespace zorvan;
+using testsupport::Cell;
+using testsupport::Str;
+using testsupport::TempDir;
+
+namespace {
+
+// The elements' text forms joined with "|".
+std::string Elements(const clsField& f) {
+    return Str(f.GetText("|"));
+}
+
+// A text long enough to live in a heap block of its own.
+std::string Long(char c) {
+    return std::string(60, c);
+}
+
+} // namespace
+
+// The file form of an array is read with one block for all its elements (a
+// refused second block would cut the read short), appended after the
+// elements the cell holds.
+TEST(ArrayCellBlock, FileFormIsReadIntoOneBlockOfItsSize) {
+    struct Case {
+        char letter;
+        const char* held;   // the cell's elements before the read, ";" separated
+        const char* stored; // the elements written
+        const char* after;
+    } cases[] = {
+        {'l', "", "1;2;3;4;5;6;7", "1|2|3|4|5|6|7"},
+        {'t', "", "uno;due;tre;quattro;cinque", "uno|due|tre|quattro|cinque"},
+        {'f', "9", "1.5;2.5;3.5", "9|1.5|2.5|3.5"},
+        {'u', "", "1", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.letter);
+        auto source = Cell(c.letter);
+        source->SetText(c.stored, ";");
+        TempDir dir;
+        const clsString path(dir.File("array.bin").c_str());
+        {
+            clsFile file;
+            ASSERT_TRUE(file.Open(path, "wb"));
+            ASSERT_TRUE(source->WriteToFile(0, 0, file));
+            ASSERT_TRUE(file.Close());
+        }
+        auto target = Cell(c.letter);
+        if (*c.held) target->SetText(c.held, ";");
+        clsFile file;
+        ASSERT_TRUE(file.Open(path, "rb"));
+        {
+            testsupport::FailingHeap heap(1, 100);
+            EXPECT_EQ(target->ReadFromFile(0, 0, file), source->GetCount());
+        }
+        EXPECT_EQ(Elements(*target), c.after);
+    }
+}
+
+// Text elements in heap blocks of their own move with the array's block as
+// it grows and is copied over, and each copy owns its texts.
+TEST(ArrayCellBlock, TextElementsSurviveGrowthAndCopies) {
+    clsFieldCollection<clsString> texts;
+    std::string expected;
+    for (int i = 0; i < 40; ++i) {
+        texts.SetString(Long(static_cast<char>('a' + i % 26)).c_str(), i);
+        expected += (i > 0 ? "|" : "") + Long(static_cast<char>('a' + i % 26));
+    }
+    EXPECT_EQ(Elements(texts), expected);
+
+    // Over a smaller array, a larger one and itself.
+    clsFieldCollection<clsString> smaller, larger;
+    smaller.SetText("x;y", ";");
+    for (int i = 0; i < 60; ++i)
+        larger.SetString("z", i);
+    smaller.AssignFrom(texts);
+    larger.AssignFrom(texts);
+    texts.AssignFrom(texts);
+    EXPECT_EQ(Elements(smaller), expected);
+    EXPECT_EQ(Elements(larger), expected);
+    EXPECT_EQ(Elements(texts), expected);
+
+    std::unique_ptr<clsField> copy(texts.Clone());
+    texts.SetString("cambiato", 0);
+    EXPECT_EQ(Elements(*copy), expected);
+    EXPECT_EQ(copy->Compare(&larger), 0);
+    EXPECT_EQ(texts.Compare(&larger), 1);
+}
