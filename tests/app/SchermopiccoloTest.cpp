@@ -22,6 +22,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -284,6 +286,18 @@ TEST_F(SchermoPiccoloChild, TheSaveDialogsAndTheirQuestionFitAndSpeakItalian) {
             for (const char* english : kInglese)
                 EXPECT_FALSE(Contiene(texts, english)) << english << ": " << Elenco(texts);
             EXPECT_NE(dialog->windowTitle().toStdString(), "Save As");
+            // The size, type and date columns show what they hold whole.
+            if (auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+                const QModelIndex first = list->model()->index(0, 0, list->rootIndex());
+                for (int column = 1; first.isValid() && column < list->header()->count(); ++column) {
+                    const QString shown = first.siblingAtColumn(column).data().toString();
+                    EXPECT_GT(list->header()->sectionSize(column),
+                              list->fontMetrics().horizontalAdvance(shown))
+                        << "column " << column << ": " << shown.toStdString();
+                }
+            } else {
+                ADD_FAILURE() << "no file list in the dialog";
+            }
             dialog->grab().toImage().save(
                 QString::fromStdString(testsupport::ShotPath(Scatto(c.what))));
             dialog->selectFile(QString::fromStdString(file));

@@ -16,6 +16,7 @@
 #include <QFont>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLibraryInfo>
@@ -29,6 +30,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QThread>
+#include <QTreeView>
 #include <QTranslator>
 #include <algorithm>
 #include <exception>
@@ -152,6 +154,25 @@ QString QtFilter(const AnsiString& filter) {
     return out.join(QStringLiteral(";;"));
 }
 
+// Qt's own size for its dialog cuts the size and date columns ("35....KiB"):
+// it opens as large as the screen allows up to a comfortable size, and the
+// columns beside the name are as wide as what they show.
+void FitFileDialog(QFileDialog& dialog) {
+    QSize size(900, 560);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(QSize(room.width() * 95 / 100, room.height() * 85 / 100));
+    }
+    dialog.resize(size.expandedTo(dialog.minimumSizeHint()));
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+}
+
 int ShowFileDialog(TModalRequest& request) {
     QFileDialog dialog(nullptr, ToQString(request.Caption), ToQString(request.Value),
                        QtFilter(request.Text));
@@ -162,6 +183,10 @@ int ShowFileDialog(TModalRequest& request) {
     // As on Windows, a file that exists is asked about only with the option.
     if (saving && !((request.Flags >> ofOverwritePrompt) & 1))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A bare name is the file to propose, not a folder to open.
+    if (!request.Value.IsEmpty() && request.Value.Pos("/") == 0)
+        dialog.selectFile(ToQString(request.Value));
+    FitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     request.Value = FromQString(dialog.selectedFiles().first());
     return IDOK;
