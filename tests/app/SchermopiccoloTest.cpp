@@ -118,16 +118,24 @@ TEST(SchermoPiccolo, TheProgramOpensMaximizedOnlyOnAScreenSmallerThanItsWindow) 
 }
 
 // Each size in a child of its own, on a screen of that size.
-TEST(SchermoPiccolo, TheWindowAndTheSaveDialogsFitEachSmallScreen) {
-    for (const Misura& m : kMisure) {
-        SCOPED_TRACE(m.name);
-        testsupport::TempDir dir;
-        const testsupport::EnvScope platform("QT_QPA_PLATFORM",
-                                             apptest::Schermo(dir, m.width, m.height).c_str());
-        const testsupport::EnvScope size(kSchermo, m.name);
-        EXPECT_EQ(testsupport::RunSelf("SchermoPiccoloChild.*"), 0);
-    }
+// One case a size: each child starts the whole window and takes seconds, and
+// the sizes run side by side.
+class SchermoPiccoloMisura : public ::testing::TestWithParam<Misura> {};
+
+TEST_P(SchermoPiccoloMisura, TheWindowAndTheSaveDialogsFitEachSmallScreen) {
+    const Misura& m = GetParam();
+    SCOPED_TRACE(m.name);
+    testsupport::TempDir dir;
+    const testsupport::EnvScope platform("QT_QPA_PLATFORM",
+                                         apptest::Schermo(dir, m.width, m.height).c_str());
+    const testsupport::EnvScope size(kSchermo, m.name);
+    EXPECT_EQ(testsupport::RunSelf("SchermoPiccoloChild.*"), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Schermo, SchermoPiccoloMisura, ::testing::ValuesIn(kMisure),
+                         [](const ::testing::TestParamInfo<Misura>& info) {
+                             return std::string("s") + info.param.name;
+                         });
 
 namespace {
 

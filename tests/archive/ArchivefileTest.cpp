@@ -1012,23 +1012,41 @@ TEST_F(ArchiveFile, FilesThatHungTheScanOfADamagedBlockFailTheLoad) {
 }
 
 // The recover option scans past damage; a hang there ends the program with
-// the test's name.
-TEST_F(ArchiveFile, EveryCutEndsWithRecoverAndLeavesTheFile) {
+// the test's name. Each sweep loads the file once for every byte of it, which
+// takes seconds: it is dealt to cases of a part of the bytes each, so that
+// the parts run side by side.
+namespace {
+
+constexpr std::size_t kSweepParts = 3;
+
+class ArchiveSweep : public ArchiveFile, public ::testing::WithParamInterface<std::size_t> {
+protected:
+    // The positions of the file's bytes this case's part covers.
+    std::pair<std::size_t, std::size_t> Part(std::size_t size) const {
+        return {size * GetParam() / kSweepParts, size * (GetParam() + 1) / kSweepParts};
+    }
+};
+
+} // namespace
+
+TEST_P(ArchiveSweep, EveryCutEndsWithRecoverAndLeavesTheFile) {
     constexpr int kKey = 0x1234567;
     const std::string whole = MakeSweptArchive(dir, kKey).Whole();
+    const auto [begin, end] = Part(whole.size());
     std::vector<std::pair<std::string, std::string>> cases;
-    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+    for (std::size_t cut = begin; cut < end; ++cut)
         cases.emplace_back("cut at " + std::to_string(cut), whole.substr(0, cut));
     const std::vector<std::string> found =
         testsupport::WithinBound([&] { return RecoverFaults(dir.File("case.qvx"), cases, kKey); });
     EXPECT_EQ(found, std::vector<std::string>{});
 }
 
-TEST_F(ArchiveFile, EveryFlippedByteEndsWithRecoverAndLeavesTheFile) {
+TEST_P(ArchiveSweep, EveryFlippedByteEndsWithRecoverAndLeavesTheFile) {
     constexpr int kKey = 0x1234567;
     const std::string whole = MakeSweptArchive(dir, kKey).Whole();
+    const auto [begin, end] = Part(whole.size());
     std::vector<std::pair<std::string, std::string>> cases;
-    for (std::size_t at = 0; at < whole.size(); ++at) {
+    for (std::size_t at = begin; at < end; ++at) {
         std::string bytes = whole;
         bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
         cases.emplace_back("byte " + std::to_string(at) + " flipped", bytes);
@@ -1037,6 +1055,8 @@ TEST_F(ArchiveFile, EveryFlippedByteEndsWithRecoverAndLeavesTheFile) {
         testsupport::WithinBound([&] { return RecoverFaults(dir.File("case.qvx"), cases, kKey); });
     EXPECT_EQ(found, std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, ArchiveSweep, ::testing::Range(std::size_t{0}, kSweepParts));
 
 // --- Trailers ----------------------------------------------------------------------
 

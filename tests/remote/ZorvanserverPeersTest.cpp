@@ -13,7 +13,9 @@
 #include "tests/support/TempDir.h"
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -59,8 +61,11 @@ std::string RequestFrame(int command) {
 }
 
 // A peer that sends requests and never reads a reply. Its receive buffer is
-// kept small, so the server's replies soon fill what the system holds for
-// the connection and the server's writes find no room.
+// kept small, and so is the send buffer of the server's end of the
+// connection (ShrinkServerEnd), so a few thousand small replies fill what the
+// system holds for the connection and the server's writes find no room. Left
+// to itself the system lets a send buffer grow to megabytes, and filling that
+// with replies of a few bytes takes the server tens of seconds.
 class DeafPeer {
 public:
     explicit DeafPeer(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
@@ -77,6 +82,32 @@ public:
     DeafPeer& operator=(const DeafPeer&) = delete;
 
     bool Connected() const { return connected_; }
+    // The server runs in this process: its end of this connection is the
+    // socket among the process's descriptors whose peer is this one's own
+    // address. Its send buffer is set small, which also stops the system
+    // from growing it. False when no such socket is found.
+    bool ShrinkServerEnd() const {
+        sockaddr_in own{};
+        socklen_t ownSize = sizeof own;
+        if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&own), &ownSize) != 0) return false;
+        bool found = false;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            int fd = -1;
+            const std::string name = entry.path().filename().string();
+            if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc{})
+                continue;
+            sockaddr_in peer{};
+            socklen_t peerSize = sizeof peer;
+            if (fd == fd_ ||
+                ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0 ||
+                peerSize != sizeof peer || peer.sin_family != AF_INET ||
+                peer.sin_port != own.sin_port || peer.sin_addr.s_addr != own.sin_addr.s_addr)
+                continue;
+            const int small = 4096;
+            found = ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &small, sizeof small) == 0;
+        }
+        return found;
+    }
     bool Send(const std::string& bytes) {
         return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
                static_cast<ssize_t>(bytes.size());
@@ -121,14 +152,18 @@ TEST_F(ServerPeersTest, APeerThatNeverReadsItsRepliesIsClosedAndFreesItsPlace) {
         // The write's own deadline, as a started frame's read has.
         {"logged in", true},
     };
+    // One frame built once and repeated: building a packet costs more than
+    // sending it.
+    const std::string request = RequestFrame(16);
     std::string flood;
     for (int i = 0; i < 1000; ++i)
-        flood += RequestFrame(16);
+        flood += request;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         DeafPeer peer(Port());
         ASSERT_TRUE(peer.Connected());
         ASSERT_TRUE(WaitUntil([&] { return Connections() == 1; }));
+        ASSERT_TRUE(peer.ShrinkServerEnd());
         if (row.loggedIn) {
             // Its reply is never read either.
             clsTcpPacket packet;
