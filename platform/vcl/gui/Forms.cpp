@@ -183,9 +183,6 @@ int ShowFileDialog(TModalRequest& request) {
     // As on Windows, a file that exists is asked about only with the option.
     if (saving && !((request.Flags >> ofOverwritePrompt) & 1))
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    // A bare name is the file to propose, not a folder to open.
-    if (!request.Value.IsEmpty() && request.Value.Pos("/") == 0)
-        dialog.selectFile(ToQString(request.Value));
     FitFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     request.Value = FromQString(dialog.selectedFiles().first());
