@@ -44,7 +44,7 @@
 //      pass through one buffer of the object's own, and every operation
 //      answers as it would without it: Tell, Seek, Remaining and Eof count
 //      the bytes the caller took, not those the buffer holds. The buffer
-//      holds either bytes read ahead or bytes not yet written, never both;
+//      holds either bytes read ahead or bytes still to write, never both;
 //      written bytes reach the stream when it fills, and at Flush, Seek, a
 //      read and Close.
 //   8. In block mode a keyed value (WriteKeyed, WriteString) is put in the
@@ -217,7 +217,7 @@ private:
     // End of the file as last measured by Remaining(); -1 when not measured.
     std::int64_t knownEnd_ = -1;
     // Block mode: the buffer, its size and the file offset of its first byte.
-    // Reading, [readNext_, readEnd_) are the bytes held not yet taken;
+    // Reading, [readNext_, readEnd_) are the bytes held and still untaken;
     // writing, [block_, writeNext_) wait and [writeNext_, writeEnd_) are free.
     // Both pairs are null when the buffer is turned the other way or there is
     // none, which sends GetChar and PutChar to their slow paths.

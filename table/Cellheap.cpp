@@ -114,7 +114,7 @@ struct alignas(64) Page {
     FreeObject* free = nullptr; // freed by the slab's heap (or under the lock)
     char* next = nullptr;       // the stretch still to carve
     char* end = nullptr;
-    std::uint32_t used = 0; // objects handed out and not yet on free
+    std::uint32_t used = 0; // objects handed out and off the free list
     std::uint8_t cls = 0;
     PageState state = PageState::kUnassigned;
     Page* before = nullptr; // neighbours in the heap's list of its class
@@ -131,7 +131,7 @@ struct Slab {
     // a lock; null while it is in the shared pool.
     std::atomic<Heap*> owner{nullptr};
     // Objects announced by remote frees (counted before they are pushed) and
-    // not yet collected: the slab cannot be wholly free while it is not zero.
+    // still uncollected: the slab cannot be wholly free while it is not zero.
     alignas(64) std::atomic<std::size_t> remoteCount{0};
     Slab* before = nullptr; // neighbours in the heap's list or a shared list
     Slab* after = nullptr;
@@ -210,7 +210,7 @@ Shared& TheShared() {
 }
 
 std::atomic<std::size_t> gMapped{0};
-// Remote frees announced in every slab and not yet collected.
+// Remote frees announced in every slab and still uncollected.
 std::atomic<std::size_t> gRemotePending{0};
 
 constinit thread_local Heap tHeap;
