@@ -14,6 +14,8 @@
 //   case                         counter          anchor
 //   BM_ArchiveLoadVsRead         speed_vs_read    reading the file's bytes
 //   BM_ArchiveSaveVsWrite        speed_vs_write   writing as many bytes + fsync
+//                                (*_cpu_ms: processor time, *_queue_ms: the
+//                                wait for a processor)
 //   BM_ArchiveLoadFreshProcess   first_vs_warm    the second load, same process
 //                                first_vs_warm_cpu  the same in processor seconds
 //                                peak_vs_file     the file's size
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <string>
@@ -233,24 +236,63 @@ void BM_ArchiveLoadVsRead(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchiveLoadVsRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
-// The save (temporary file, fsync, rename) beside a plain write and fsync of
-// as many bytes, both in every iteration.
+// What the calling thread has spent so far, in seconds: running on a
+// processor, and ready to run but waiting for one (0 where the system does
+// not tell).
+struct ThreadTimes {
+    double running = 0;
+    double queued = 0;
+};
+
+ThreadTimes ThreadTimesNow() {
+    ThreadTimes times;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    times.running = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    if (std::FILE* stat = std::fopen("/proc/thread-self/schedstat", "r")) {
+        unsigned long long run = 0, wait = 0;
+        if (std::fscanf(stat, "%llu %llu", &run, &wait) == 2)
+            times.queued = static_cast<double>(wait) * 1e-9;
+        std::fclose(stat);
+    }
+    return times;
+}
+
+// The save (temporary file, fsync, rename, folder fsync) beside a plain write
+// and fsync of as many bytes, both in every iteration, each to a file of its
+// own in the same folder that every iteration after the first replaces. Each
+// side's time splits into its processor time (save_cpu_ms, write_cpu_ms), its
+// wait for a processor (save_queue_ms, write_queue_ms: on a busy machine the
+// side that computes more waits more) and the rest, mostly the disk.
 void BM_ArchiveSaveVsWrite(benchmark::State& state) {
     const int mb = static_cast<int>(state.range(0));
     Synthetic& source = Archive(mb);
     const clsString target(PathFor(mb, "save").c_str());
     const std::string plain = PathFor(mb, "plain");
     double saveSeconds = 0, writeSeconds = 0;
+    ThreadTimes save, write;
     for (auto _ : state) {
+        const ThreadTimes start = ThreadTimesNow();
         writeSeconds += benchsupport::TimedSeconds(
             [&] { return benchsupport::WriteAndSync(plain, source.bytes); });
+        const ThreadTimes between = ThreadTimesNow();
         saveSeconds += benchsupport::TimedSeconds([&] {
             return source.archive->SaveAs(target, 1, Key(), false, false, false, "");
         });
+        const ThreadTimes end = ThreadTimesNow();
+        write.running += between.running - start.running;
+        write.queued += between.queued - start.queued;
+        save.running += end.running - between.running;
+        save.queued += end.queued - between.queued;
     }
     state.SetBytesProcessed(source.bytes * state.iterations());
     benchsupport::SetSpeedCounters(state, "save_ms", saveSeconds, "write_ms", writeSeconds,
                                    "speed_vs_write");
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["save_cpu_ms"] = save.running / runs * 1e3;
+    state.counters["write_cpu_ms"] = write.running / runs * 1e3;
+    state.counters["save_queue_ms"] = save.queued / runs * 1e3;
+    state.counters["write_queue_ms"] = write.queued / runs * 1e3;
     std::remove(target.c_str());
     std::remove(plain.c_str());
 }
