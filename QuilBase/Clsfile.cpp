@@ -204,7 +204,7 @@ bool clsFile::Close() {
     blockSize_ = 0;
     blockAt_ = 0;
     readNext_ = readEnd_ = writeNext_ = writeEnd_ = nullptr;
-    reading_ = writing_ = blockEof_ = false;
+    reading_ = writing_ = writeThrough_ = blockEof_ = false;
     isDirectory_ = isFile_ = isOther_ = 0;
     return ok;
 }
@@ -335,6 +335,8 @@ bool clsFile::Push() {
     writeNext_ = block_.get();
     if (waiting == 0) return !std::ferror(handle_);
     const bool ok = fwrite_unlocked(block_.get(), 1, waiting, handle_) == waiting;
+    if (ok && writeThrough_)
+        OsStartWriteBack(handle_, blockAt_, static_cast<std::int64_t>(waiting));
     blockAt_ += static_cast<std::int64_t>(waiting);
     return ok;
 }

@@ -102,6 +102,11 @@ public:
     // file then goes on without it.
     bool UseBlocks(int bytes);
     bool InBlockMode() const { return block_ != nullptr; }
+    // For a new file that is synced when written whole: in block mode every
+    // block written goes on to the disk at once, without waiting for it, so
+    // the disk works while the next block is made and the final sync waits
+    // only for the last blocks. Called after Open; Close leaves it.
+    void WriteBlocksThrough() { writeThrough_ = true; }
 
     // --- Position ------------------------------------------------------------
     std::int64_t Tell() const;
@@ -230,6 +235,8 @@ private:
     unsigned char* writeEnd_ = nullptr;
     bool reading_ = false;
     bool writing_ = false;
+    // Block mode: each block written is sent on to the disk.
+    bool writeThrough_ = false;
     // Block mode: a read wanted bytes beyond the end of the file.
     bool blockEof_ = false;
     // Block mode: the stretches of the buffer still to scramble.

@@ -190,6 +190,9 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
     }
     if (!RemoveStaleTemporaries(path)) return false;
     if (stops(3) || !OpenTemporary(file, path, temporary)) return false;
+    // The temporary is synced whole at step 5: its blocks may go to the disk
+    // while the writer makes the next ones.
+    file.WriteBlocksThrough();
 
     if (stops(4)) return false;
     // A writer that says no without a failed call leaves errno at 0.

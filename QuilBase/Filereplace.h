@@ -12,8 +12,11 @@
 //       digits, files only
 //   3   open "<path>.~new<8 hex digits>" exclusively  a taken name is drawn
 //       (O_EXCL) in the folder of path                again, up to 8 times
-//   4   write(file): the caller's bytes               temporary removed
-//   5   flush, fsync and close the temporary          temporary removed
+//   4   write(file): the caller's bytes; in block     temporary removed
+//       mode each block goes on to the disk as it
+//       leaves (clsFile::WriteBlocksThrough)
+//   5   flush, sync (its bytes and size: fdatasync)   temporary removed
+//       and close the temporary
 //   6   give it the permission bits of the old file   (ignored: no old file)
 //   7   options.check(temporary), when given          temporary removed
 //   8   options.backup not empty and the old file     temporary removed

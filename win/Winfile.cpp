@@ -94,7 +94,13 @@ bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo) {
 
 bool OsSyncStream(std::FILE* stream) {
     if (!stream || std::fflush(stream) != 0 || std::ferror(stream)) return false;
-    return fsync(fileno(stream)) == 0;
+    return fdatasync(fileno(stream)) == 0;
+}
+
+void OsStartWriteBack(std::FILE* stream, std::int64_t offset, std::int64_t length) {
+    if (!stream || offset < 0 || length <= 0) return;
+    sync_file_range(fileno(stream), static_cast<off_t>(offset), static_cast<off_t>(length),
+                    SYNC_FILE_RANGE_WRITE);
 }
 
 bool OsCopyMode(std::string_view systemFrom, std::string_view systemTo) {

@@ -64,8 +64,16 @@ bool OsListFolder(std::string_view systemFolder, std::string_view systemPrefix,
                   std::vector<std::string>& systemNames);
 // Moves from onto to, replacing it; then syncs the folder of to.
 bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo);
-// Writes out the stream's buffer and asks the kernel to put the file on disk.
+// Writes out the stream's buffer and asks the kernel to put the file's bytes
+// on disk, with what reading them back needs (its size and where its blocks
+// are), and waits for it. The file's times and permission bits may follow
+// later: a file written whole and then moved into place needs only its bytes.
 bool OsSyncStream(std::FILE* stream);
+// Asks the kernel to begin writing length bytes of the stream's file from
+// offset to disk now and returns without waiting: a later sync of the file
+// then waits only for what is still on the way. A hint: it never fails, and
+// what it cannot start the sync writes.
+void OsStartWriteBack(std::FILE* stream, std::int64_t offset, std::int64_t length);
 // Gives to the permission bits of from; false when either cannot be reached.
 bool OsCopyMode(std::string_view systemFrom, std::string_view systemTo);
 
