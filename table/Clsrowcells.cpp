@@ -9,12 +9,17 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace zorvan {
 
 namespace {
-
-static_assert(sizeof(clsField*) % kFieldAlign == 0, "cells after the slots stay aligned");
 
 // The growth of clsPCollection::Add, so AddField one cell at a time grows as
 // it did.
@@ -22,52 +27,101 @@ int GrowthFor(int count, int capacity) {
     return std::max(count + 2, capacity * 5 / 4 + 1);
 }
 
-// The block of a row of kLaidOutColumns columns or fewer, worked out from its
-// letters: the block's bytes and, per column, where its cell starts (from the
-// block's start) and what builds it. Every row of a table has the same, so a
-// thread keeps the layouts of the last kLayouts letters it built rows of,
-// keyed by the letters themselves: a table's rows, loaded or added one after
-// the other, look their letters up once, and a definition whose letters
-// change finds or makes another entry. Plain arrays, so the cache needs no
-// destructor at the thread's end.
-constexpr int kLaidOutColumns = 128;
-constexpr int kLayouts = 4;
-
-struct Layout {
-    int count = 0; // 0: an unused entry
-    std::size_t bytes = 0;
-    char letters[kLaidOutColumns] = {};
-    std::uint32_t offsets[kLaidOutColumns] = {};
-    FieldBuilder builders[kLaidOutColumns] = {};
+// A layout with what making a block needs beside the offsets: the letters it
+// was worked out for and, per column, what builds the cell.
+struct LaidOutLetters : RowCellLayout {
+    std::string letters;
+    std::vector<FieldBuilder> builders;
+    // Per column: where the cell's bytes start (its clsField may start later
+    // in them).
+    std::vector<std::uint32_t> starts;
 };
 
-struct Layouts {
-    Layout entries[kLayouts];
+// Every layout the process has made, by its letters. Entries are never
+// dropped (invariant 6): there are as many as different strings of letters
+// rows were built from, one per table definition the process has seen.
+struct LayoutRegistry {
+    std::mutex lock;
+    std::unordered_map<std::string, std::unique_ptr<LaidOutLetters>> byLetters;
+};
+
+LayoutRegistry& Registry() {
+    // Made once and kept to the end, so a thread building rows while the
+    // process exits still finds it.
+    static LayoutRegistry* const registry = new LayoutRegistry;
+    return *registry;
+}
+
+// Works out the layout of the letters: each letter's cell after the one
+// before, and where the clsField of each starts in its bytes (a cell is
+// built once in a scratch block to see it).
+std::unique_ptr<LaidOutLetters> MakeLayout(std::string_view letters) {
+    auto layout = std::make_unique<LaidOutLetters>();
+    const std::size_t n = letters.size();
+    layout->letters.assign(letters);
+    layout->offsets.resize(n);
+    layout->starts.resize(n);
+    layout->builders.resize(n);
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t bytes = FieldBytesForLetter(letters[i]);
+        const FieldBuilder build = FieldBuilderForLetter(letters[i]);
+        if (at > RowCellLayout::kNoCell - 1 - bytes) throw std::bad_alloc();
+        layout->builders[i] = build;
+        layout->starts[i] = static_cast<std::uint32_t>(at);
+        layout->offsets[i] = RowCellLayout::kNoCell;
+        if (build) {
+            const std::unique_ptr<std::max_align_t[]> scratch(
+                new std::max_align_t[bytes / sizeof(std::max_align_t) + 1]);
+            clsField* cell = build(scratch.get());
+            const auto base = reinterpret_cast<const char*>(cell) -
+                              reinterpret_cast<const char*>(scratch.get());
+            cell->~clsField();
+            layout->offsets[i] = static_cast<std::uint32_t>(at + static_cast<std::size_t>(base));
+        }
+        at += bytes;
+    }
+    layout->count = static_cast<int>(n);
+    // A row of formula letters alone still has a block of its own.
+    layout->bytes = std::max(at, kFieldAlign);
+    return layout;
+}
+
+// A thread keeps the layouts of the last kRecent letters it built rows of: a
+// table's rows, loaded or added one after the other, find theirs without
+// taking the registry's lock. Plain pointers, so the cache needs no
+// destructor at the thread's end.
+constexpr int kRecent = 4;
+
+struct RecentLayouts {
+    const LaidOutLetters* entries[kRecent] = {};
     int next = 0; // the entry a new layout replaces
 };
 
-constinit thread_local Layouts tLayouts;
+constinit thread_local RecentLayouts tRecent;
 
-// The layout of the n letters, or null when n is beyond kLaidOutColumns.
-const Layout* LayoutFor(const char* letters, int n) {
-    if (n > kLaidOutColumns) return nullptr;
-    Layouts& cache = tLayouts;
-    for (const Layout& layout : cache.entries)
-        if (layout.count == n && std::memcmp(layout.letters, letters, static_cast<std::size_t>(n)) == 0)
-            return &layout;
-    Layout& layout = cache.entries[cache.next];
-    cache.next = (cache.next + 1) % kLayouts;
-    layout.count = 0; // unused until it is whole
-    std::size_t at = sizeof(clsField*) * static_cast<std::size_t>(n);
-    for (int i = 0; i < n; ++i) {
-        layout.letters[i] = letters[i];
-        layout.offsets[i] = static_cast<std::uint32_t>(at);
-        layout.builders[i] = FieldBuilderForLetter(letters[i]);
-        at += FieldBytesForLetter(letters[i]);
+const LaidOutLetters& LayoutFor(std::string_view letters) {
+    RecentLayouts& recent = tRecent;
+    for (const LaidOutLetters* layout : recent.entries)
+        if (layout && layout->letters == letters) return *layout;
+    LayoutRegistry& registry = Registry();
+    const LaidOutLetters* found = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(registry.lock);
+        std::unique_ptr<LaidOutLetters>& entry = registry.byLetters[std::string(letters)];
+        if (!entry) {
+            try {
+                entry = MakeLayout(letters);
+            } catch (...) {
+                registry.byLetters.erase(std::string(letters));
+                throw;
+            }
+        }
+        found = entry.get();
     }
-    layout.bytes = at;
-    layout.count = n;
-    return &layout;
+    recent.entries[recent.next] = found;
+    recent.next = (recent.next + 1) % kRecent;
+    return *found;
 }
 
 } // namespace
@@ -76,47 +130,39 @@ void clsRowCells::Build(const quilbase::clsString& letters) {
     Clear();
     const int n = letters.Length();
     if (n == 0) return;
-    const Layout* layout = LayoutFor(letters.c_str(), n);
-    std::size_t bytes = sizeof(clsField*) * static_cast<std::size_t>(n);
-    if (layout)
-        bytes = layout->bytes;
-    else
-        for (int i = 0; i < n; ++i)
-            bytes += FieldBytesForLetter(letters[i]);
-    block_ = static_cast<char*>(cellheap::Allocate(bytes));
-    blockBytes_ = bytes;
-    slots_ = reinterpret_cast<clsField**>(block_);
-    std::memset(static_cast<void*>(slots_), 0, sizeof(clsField*) * static_cast<std::size_t>(n));
-    capacity_ = n;
-    // Counted before each cell is built, so a cell that raises leaves every
+    const LaidOutLetters& layout = LayoutFor(letters.View());
+    block_ = static_cast<char*>(cellheap::Allocate(layout.bytes));
+    layout_ = &layout;
+    // Counted after each cell is built, so a cell that raises leaves every
     // earlier one to Clear.
-    if (layout) {
-        for (int i = 0; i < n; ++i) {
-            count_ = i + 1;
-            if (const FieldBuilder build = layout->builders[i])
-                slots_[i] = build(block_ + layout->offsets[i]);
-        }
-        return;
-    }
-    char* at = block_ + sizeof(clsField*) * static_cast<std::size_t>(n);
     for (int i = 0; i < n; ++i) {
+        const auto col = static_cast<std::size_t>(i);
+        if (const FieldBuilder build = layout.builders[col]) build(block_ + layout.starts[col]);
         count_ = i + 1;
-        slots_[i] = BuildFieldForLetter(letters[i], at);
-        at += FieldBytesForLetter(letters[i]);
     }
+    capacity_ = n;
+}
+
+bool clsRowCells::OwnSlots(int capacity) {
+    auto* fresh = quilbase::AllocateSlots<clsField*>(capacity);
+    if (!fresh) return false;
+    for (int i = 0; i < count_; ++i)
+        fresh[i] = Get(i);
+    if (slots_) quilbase::FreeSlots(slots_);
+    slots_ = fresh;
+    capacity_ = capacity;
+    return true;
+}
+
+void clsRowCells::NeedSlots() {
+    if (!slots_ && !OwnSlots(std::max(capacity_, 1))) throw std::bad_alloc();
 }
 
 int clsRowCells::Add(clsField* cell) {
     if (count_ >= capacity_) {
-        const int capacity = GrowthFor(count_, capacity_);
-        auto* fresh = quilbase::AllocateSlots<clsField*>(capacity);
-        if (!fresh) return -1;
-        if (count_ > 0)
-            std::memcpy(static_cast<void*>(fresh), slots_,
-                        sizeof(clsField*) * static_cast<std::size_t>(count_));
-        if (!SlotsInBlock()) quilbase::FreeSlots(slots_);
-        slots_ = fresh;
-        capacity_ = capacity;
+        if (!OwnSlots(GrowthFor(count_, capacity_))) return -1;
+    } else if (!slots_ && !OwnSlots(capacity_)) {
+        return -1;
     }
     slots_[count_] = cell;
     return count_++;
@@ -124,14 +170,20 @@ int clsRowCells::Add(clsField* cell) {
 
 bool clsRowCells::Replace(int i, clsField* cell) {
     if (i < 0 || i >= count_) return false;
-    clsField* old = slots_[i];
+    clsField* old = Get(i);
+    if (old == cell) return true;
+    if (!slots_ && !OwnSlots(std::max(capacity_, 1))) {
+        End(cell);
+        throw std::bad_alloc();
+    }
     slots_[i] = cell;
-    if (old != cell) End(old);
+    End(old);
     return true;
 }
 
 bool clsRowCells::Remove(int i) {
     if (i < 0 || i >= count_) return false;
+    NeedSlots();
     clsField* old = slots_[i];
     std::memmove(static_cast<void*>(slots_ + i), slots_ + i + 1,
                  sizeof(clsField*) * static_cast<std::size_t>(count_ - i - 1));
@@ -145,21 +197,36 @@ bool clsRowCells::Remove(int i) {
 
 bool clsRowCells::Swap(int i, int j) {
     if (i < 0 || j < 0 || i >= count_ || j >= count_) return false;
+    if (i == j) return true;
+    NeedSlots();
     std::swap(slots_[i], slots_[j]);
     return true;
 }
 
 bool clsRowCells::Move(int from, int to) {
     if (from < 0 || to < 0 || from >= count_ || to >= count_ || from == to) return false;
+    NeedSlots();
     quilbase::MoveSlot(slots_, from, to);
     return true;
 }
 
 void clsRowCells::Clear() {
-    for (int i = 0; i < count_; ++i) {
-        clsField* cell = slots_[i];
-        slots_[i] = nullptr;
-        End(cell);
+    if (slots_) {
+        for (int i = 0; i < count_; ++i) {
+            clsField* cell = slots_[i];
+            slots_[i] = nullptr;
+            End(cell);
+        }
+    } else {
+        // Without slots every cell is the block's own; none is reachable
+        // once the count is 0.
+        const int n = count_;
+        count_ = 0;
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t at = layout_->offsets[static_cast<std::size_t>(i)];
+            if (at != RowCellLayout::kNoCell)
+                std::launder(reinterpret_cast<clsField*>(block_ + at))->~clsField();
+        }
     }
     count_ = 0;
     FreeStorage();
@@ -167,7 +234,8 @@ void clsRowCells::Clear() {
 
 bool clsRowCells::InBlock(const clsField* cell) const {
     const std::less_equal<const void*> atOrBefore;
-    return block_ && cell && atOrBefore(block_, cell) && !atOrBefore(block_ + blockBytes_, cell);
+    return block_ && cell && atOrBefore(block_, cell) &&
+           !atOrBefore(block_ + layout_->bytes, cell);
 }
 
 void clsRowCells::End(clsField* cell) {
@@ -179,10 +247,10 @@ void clsRowCells::End(clsField* cell) {
 }
 
 void clsRowCells::FreeStorage() {
-    if (!SlotsInBlock()) quilbase::FreeSlots(slots_);
-    if (block_) cellheap::Release(block_, blockBytes_);
+    if (slots_) quilbase::FreeSlots(slots_);
+    if (block_) cellheap::Release(block_, layout_->bytes);
     block_ = nullptr;
-    blockBytes_ = 0;
+    layout_ = nullptr;
     slots_ = nullptr;
     capacity_ = 0;
 }
