@@ -52,6 +52,8 @@
 //      scrambled together (ScrambleSpans) before the buffer goes to the
 //      stream, or when kPendingSpans of them wait. The bytes that reach the
 //      file are those of one ScrambleBytes per value.
+//   9. ReadAhead never changes the position: Tell answers the same before
+//      and after it, and the bytes it shows are the next ones a read takes.
 #pragma once
 
 #include "QuilBase/Clsdatetime.h"
@@ -60,7 +62,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <span>
 
 namespace quilbase {
 
@@ -102,6 +106,12 @@ public:
     // file then goes on without it.
     bool UseBlocks(int bytes);
     bool InBlockMode() const { return block_ != nullptr; }
+    // Block mode: the bytes read ahead and not yet taken, at least wanted of
+    // them when the file and the buffer hold that many (the untaken bytes
+    // move to the front of the buffer and more are read after them). The
+    // caller may change them in place: later reads take them as changed.
+    // Empty without block mode, at the end of the file or on an error.
+    std::span<unsigned char> ReadAhead(int wanted);
 
     // --- Position ------------------------------------------------------------
     std::int64_t Tell() const;
@@ -126,8 +136,16 @@ public:
     }
     // The byte 0..255, or -1 at the end of the file or without a stream.
     int GetChar() { return readNext_ != readEnd_ ? *readNext_++ : GetCharSlow(); }
-    // Bytes read (0 without a stream or for n <= 0).
-    int Read(void* buffer, int n);
+    // Bytes read (0 without a stream or for n <= 0). Bytes the block holds
+    // already are copied here, without a call.
+    int Read(void* buffer, int n) {
+        if (n > 0 && buffer && readEnd_ - readNext_ >= n) {
+            std::memcpy(buffer, readNext_, static_cast<std::size_t>(n));
+            readNext_ += n;
+            return n;
+        }
+        return ReadSlow(buffer, n);
+    }
     // True when all n bytes were written (so false for n <= 0).
     bool WriteBytes(const void* buffer, int n);
     // The text's bytes, no length; an empty text writes nothing and is false.
@@ -184,6 +202,7 @@ public:
 private:
     bool PutCharSlow(int c);
     int GetCharSlow();
+    int ReadSlow(void* buffer, int n);
     // Block mode: the buffer turned to the direction asked; false when
     // written bytes could not be pushed or the stream not placed.
     bool ToReading();
