@@ -224,6 +224,12 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
             definition_.SetDamaged(true);
             return 0;
         }
+        // The row array at its final size rather than grown by a quarter at a
+        // time, when the file holds bytes for that many records (two at
+        // least each: a tag and an end mark or an id); a larger count is left
+        // to grow until the records run out.
+        if (rowCount > 0 && file.Remaining(std::int64_t{rowCount} * 2) >= std::int64_t{rowCount} * 2)
+            rows_.SetCapacity(rowCount);
         definition_.SetRowCount(rowCount);
         // The records come a batch at a time with their values unscrambled
         // (Rowbatch.h); a record the batch leaves is read with the key.
