@@ -19,6 +19,10 @@
 //   BM_ArchiveLoadFreshProcess   first_vs_warm    the second load, same process
 //                                first_vs_warm_cpu  the same in processor seconds
 //                                (first_cpu_ms, warm_cpu_ms beside first_ms, warm_ms)
+//                                touch_cpu_ms     first touch of the memory the load
+//                                                 added, in a process of its own
+//                                first_less_touch_vs_warm_cpu  what is left of the
+//                                                 first load beside the warm one
 //                                peak_vs_file     the file's size
 //
 // Run them alone, as medians of three, pinned to one core:
@@ -191,6 +195,19 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
     }
     const double runs = static_cast<double>(state.iterations());
     const double fileMb = static_cast<double>(source.bytes) / (1024.0 * 1024.0);
+    // The floor under the first load: the first touch of as much new memory
+    // as the load added to the process, in a process of its own.
+    const long grown = std::max(1L, (peak - start) / 1024);
+    double touchCpu = 0, againCpu = 0;
+    int ignored = 0;
+    std::FILE* toucher = popen(
+        (std::string(NIMBRA_ARCHIVELOAD_TOOL) + " --touch " + std::to_string(grown)).c_str(), "r");
+    const bool touched =
+        toucher && std::fscanf(toucher, "%lf %lf %d", &touchCpu, &againCpu, &ignored) == 3;
+    if ((toucher ? pclose(toucher) : -1) != 0 || !touched) touchCpu = againCpu = 0;
+    state.counters["touch_cpu_ms"] = touchCpu * 1e3;
+    state.counters["first_less_touch_vs_warm_cpu"] =
+        warmCpu > 0 ? (firstCpu / runs - touchCpu) / (warmCpu / runs) : 0;
     state.counters["first_ms"] = first / runs * 1e3;
     state.counters["warm_ms"] = warm / runs * 1e3;
     state.counters["first_vs_warm"] = warm > 0 ? first / warm : 0;
