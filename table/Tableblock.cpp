@@ -38,11 +38,13 @@
 //   2. The scan past a damaged block stops at the end of the file.
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
+#include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "table/Fieldtypes.h"
 #include "table/Rowbatch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
@@ -113,6 +115,16 @@ bool HasEveryCell(const clsRowData& row, int fieldCount) {
     for (int col = 0; col < fieldCount; ++col)
         if (!row.GetField(col)) return false;
     return true;
+}
+
+// The row's value in the auto-increment column, as GetInt answers it: an
+// integer cell's own value (the text GetInt would parse is made from it),
+// any other cell's through GetInt.
+int AutoIncValue(const clsRow& row, int col) {
+    const clsField* cell = row.GetField(col);
+    if (const auto* integer = dynamic_cast<const clsTField<int>*>(cell))
+        return *integer->GetValueAddress();
+    return row.GetInt(col, 0);
 }
 
 } // namespace
@@ -277,8 +289,8 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
             int counter = NeedVarInt(file);
             if (col >= 0 && col < fieldCount) {
                 for (int i = 0; i < rows_.Count(); ++i)
-                    if (const clsRow* row = rows_.Get(i); row && row->GetInt(col, 0) > counter)
-                        counter = row->GetInt(col, 0);
+                    if (const clsRow* row = rows_.Get(i))
+                        counter = std::max(counter, AutoIncValue(*row, col));
                 SetAutoInc(col, counter);
             }
         }

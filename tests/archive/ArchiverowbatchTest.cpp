@@ -3,7 +3,8 @@
 // saved, whatever the key (none, a usual one, a negative one whose high
 // half is all ones), with records that straddle the file's blocks, texts
 // longer than the bytes a batch looks ahead and than a whole block, arrays
-// of every type and empty values among the others.
+// of every type and empty values among the others; and the auto-increment
+// counter the rows' values raise.
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
@@ -11,9 +12,12 @@
 #include "tests/support/Archives.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,5 +107,44 @@ TEST(ArchiveRowBatch, LoadsWhatWasSavedUnderEveryKindOfKey) {
         const std::string dump = testsupport::DumpTables(loaded);
         EXPECT_EQ(dump.size(), expected.size());
         EXPECT_TRUE(dump == expected);
+    }
+}
+
+// After the rows, the auto-increment counter becomes the largest of the
+// stored counter and the integer column's values, the extremes included.
+TEST(ArchiveRowBatch, AutoIncrementCounterIsTheLargestOfCounterAndColumn) {
+    struct Case {
+        const char* name;
+        const char* letters;
+        int counter;
+        std::vector<const char*> values;
+    };
+    const Case cases[] = {
+        {"an integer column above the counter", "LT", 0, {"5", "900", "-3"}},
+        {"an integer column below the counter", "LT", 5000, {"1", "2"}},
+        {"the largest value in the first row", "LT", 10, {"2147483647", "-2147483648", "7"}},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zorvan::clsArchivio source;
+        zorvan::clsRowSet* table =
+            testsupport::AddTable(source, "Contatori", "id,Nome", c.letters, 0, c.counter);
+        ASSERT_NE(table, nullptr);
+        int largest = INT_MIN;
+        for (const char* value : c.values) {
+            testsupport::AddValues(*table, {value, "x"});
+            largest = std::max(largest, clsString(value).ToInt());
+        }
+        const int expected = std::max(table->GetDefinition().GetAutoIncCounter(), largest);
+        const clsString path(dir.File("contatori.qvx").c_str());
+        ASSERT_TRUE(source.SaveAs(path, 1, 0x3C5A9E71, false, false, false, ""));
+        zorvan::clsArchivio loaded;
+        zorvan::clsArchivio::clsLoadArchive options;
+        options.archiveKey = 0x3C5A9E71;
+        ASSERT_EQ(loaded.LoadArchive(path, options), zorvan::clsArchivio::kLoadOk);
+        zorvan::clsRowSet* back = loaded.FindRowSet("Contatori");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetDefinition().GetAutoIncCounter(), expected);
     }
 }
