@@ -329,21 +329,6 @@ bool clsFile::Fill() {
     return got > 0;
 }
 
-std::span<unsigned char> clsFile::ReadAhead(int wanted) {
-    if (!handle_ || !block_ || !ToReading()) return {};
-    const auto held = static_cast<int>(readEnd_ - readNext_);
-    if (held < std::min(wanted, blockSize_)) {
-        // The untaken bytes to the front, the rest of the buffer filled after them.
-        blockAt_ += readNext_ - block_.get();
-        std::memmove(block_.get(), readNext_, static_cast<std::size_t>(held));
-        readNext_ = block_.get();
-        readEnd_ = readNext_ + held;
-        readEnd_ += fread_unlocked(readEnd_, 1, static_cast<std::size_t>(blockSize_ - held),
-                                   handle_);
-    }
-    return {readNext_, static_cast<std::size_t>(readEnd_ - readNext_)};
-}
-
 bool clsFile::Push() {
     ScramblePending();
     const auto waiting = static_cast<std::size_t>(writeNext_ - block_.get());

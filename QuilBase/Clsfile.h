@@ -52,8 +52,6 @@
 //      scrambled together (ScrambleSpans) before the buffer goes to the
 //      stream, or when kPendingSpans of them wait. The bytes that reach the
 //      file are those of one ScrambleBytes per value.
-//   9. ReadAhead never changes the position: Tell answers the same before
-//      and after it, and the bytes it shows are the next ones a read takes.
 #pragma once
 
 #include "QuilBase/Clsdatetime.h"
@@ -64,7 +62,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <span>
 
 namespace quilbase {
 
@@ -106,12 +103,6 @@ public:
     // file then goes on without it.
     bool UseBlocks(int bytes);
     bool InBlockMode() const { return block_ != nullptr; }
-    // Block mode: the bytes read ahead and not yet taken, at least wanted of
-    // them when the file and the buffer hold that many (the untaken bytes
-    // move to the front of the buffer and more are read after them). The
-    // caller may change them in place: later reads take them as changed.
-    // Empty without block mode, at the end of the file or on an error.
-    std::span<unsigned char> ReadAhead(int wanted);
 
     // --- Position ------------------------------------------------------------
     std::int64_t Tell() const;

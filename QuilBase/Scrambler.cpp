@@ -50,15 +50,12 @@ template <bool kScrambling> void RunByteTransform(std::uint64_t key, void* buffe
 
 // One span's bytes from p on under the state reached so far, its index
 // within the span a multiple of 4 (so the steps start again at 1).
-template <bool kScrambling>
-std::uint32_t RunRest(unsigned char* p, int length, std::uint32_t state, std::uint32_t low,
-                      std::uint32_t addend) {
+std::uint32_t ScrambleRest(unsigned char* p, int length, std::uint32_t state, std::uint32_t low,
+                           std::uint32_t addend) {
     for (int i = 0; i < length; ++i) {
-        const unsigned char in = p[i];
-        const auto out = static_cast<unsigned char>(in ^ static_cast<unsigned char>(state));
+        const auto out = static_cast<unsigned char>(p[i] ^ static_cast<unsigned char>(state));
         p[i] = out;
-        state = MixByteState(state, low, kScrambling ? out : in,
-                             static_cast<std::uint32_t>(i & 3) + 1, addend);
+        state = MixByteState(state, low, out, static_cast<std::uint32_t>(i & 3) + 1, addend);
     }
     return state;
 }
@@ -74,9 +71,9 @@ struct Lane {
 
 constexpr int kLanes = 4;
 
-// Both directions of the spans' transform (ScrambleSpans, UnscrambleSpans).
-template <bool kScrambling>
-void RunSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
+} // namespace
+
+void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
     if (!base || !spans || count < 1) return;
     const std::uint32_t addend = GetScramblerSettings().byteAddend;
     int next = 0;
@@ -99,7 +96,7 @@ void RunSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
     const auto fill = [&](Lane& lane) {
         while (take(lane)) {
             if (lane.left >= 4) return true;
-            RunRest<kScrambling>(lane.p, lane.left, lane.state, lane.low, addend);
+            ScrambleRest(lane.p, lane.left, lane.state, lane.low, addend);
             lane.left = 0;
         }
         return false;
@@ -111,7 +108,7 @@ void RunSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
         bool full = true;
         for (Lane& lane : lanes) {
             if (lane.left > 0 && lane.left < 4) {
-                RunRest<kScrambling>(lane.p, lane.left, lane.state, lane.low, addend);
+                ScrambleRest(lane.p, lane.left, lane.state, lane.low, addend);
                 lane.left = 0;
             }
             if (lane.left == 0 && !fill(lane)) full = false;
@@ -128,10 +125,9 @@ void RunSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
                             k3 = lanes[3].low;
         const auto one = [addend](unsigned char* p, std::uint32_t& state, std::uint32_t low,
                                   std::uint32_t step) {
-            const unsigned char in = *p;
-            const auto out = static_cast<unsigned char>(in ^ static_cast<unsigned char>(state));
+            const auto out = static_cast<unsigned char>(*p ^ static_cast<unsigned char>(state));
             *p = out;
-            state = MixByteState(state, low, kScrambling ? out : in, step, addend);
+            state = MixByteState(state, low, out, step, addend);
         };
         for (int r = 0; r < rounds; ++r, p0 += 4, p1 += 4, p2 += 4, p3 += 4)
             for (std::uint32_t step = 1; step <= 4; ++step) {
@@ -146,17 +142,7 @@ void RunSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
         lanes[3] = {p3, lanes[3].left - 4 * rounds, k3, s3};
     }
     for (Lane& lane : lanes)
-        if (lane.left > 0) RunRest<kScrambling>(lane.p, lane.left, lane.state, lane.low, addend);
-}
-
-} // namespace
-
-void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
-    RunSpans<true>(base, spans, count);
-}
-
-void UnscrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
-    RunSpans<false>(base, spans, count);
+        if (lane.left > 0) ScrambleRest(lane.p, lane.left, lane.state, lane.low, addend);
 }
 
 namespace {

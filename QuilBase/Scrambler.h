@@ -42,8 +42,7 @@ inline std::uint64_t ScrambleKey(std::uint32_t low, std::uint32_t high) {
 void ScrambleBytes(std::uint64_t key, void* buffer, int length);
 void UnscrambleBytes(std::uint64_t key, void* buffer, int length);
 
-// A stretch of a buffer to scramble under its own key (ScrambleSpans,
-// UnscrambleSpans).
+// A stretch of a buffer to scramble under its own key (ScrambleSpans).
 struct ScrambleSpan {
     std::uint32_t offset;
     std::uint32_t length;
@@ -56,9 +55,6 @@ struct ScrambleSpan {
 // stepped side by side, which lets the processor overlap them (one span's
 // bytes alone form a chain of dependent steps). The spans must not overlap.
 void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count);
-// UnscrambleBytes(span.key, base + span.offset, span.length) for every span,
-// the same way: ScrambleSpans undone, span by span.
-void UnscrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count);
 
 std::uint32_t PasswordKey(int dataLength, const clsString& password);
 

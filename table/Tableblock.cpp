@@ -42,7 +42,6 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "table/Fieldtypes.h"
-#include "table/Rowbatch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -105,15 +104,6 @@ bool ReadsBack(const clsTableInfo& def, const clsString& names) {
         if (!(back.GetFieldName(i) == def.GetFieldName(i)) ||
             !IsStoredLetter(def.GetTypeLetters()[i]))
             return false;
-    return true;
-}
-
-// Every column of the row has its cell: a missing one is skipped by the
-// row's read, which a batch does not expect.
-bool HasEveryCell(const clsRowData& row, int fieldCount) {
-    if (row.GetFieldCount() != fieldCount) return false;
-    for (int col = 0; col < fieldCount; ++col)
-        if (!row.GetField(col)) return false;
     return true;
 }
 
@@ -243,35 +233,14 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
         if (rowCount > 0 && file.Remaining(std::int64_t{rowCount} * 2) >= std::int64_t{rowCount} * 2)
             rows_.SetCapacity(rowCount);
         definition_.SetRowCount(rowCount);
-        // The records come a batch at a time with their values unscrambled
-        // (Rowbatch.h); a record the batch leaves is read with the key.
-        clsRowBatch batch(letters, keyA, keyB, hasStatus, file.OlderDateForm());
-        for (int i = 0; i < rowCount;) {
-            int prepared = batch.Prepare(file, rowCount - i);
-            const int records = prepared > 0 ? prepared : 1;
-            for (int r = 0; r < records; ++r, ++i) {
-                clsRowData* row = NewRowData();
-                // Every column has its cell, as the batch laid the records out.
-                if (prepared > 0 && !(row && HasEveryCell(*row, fieldCount))) {
-                    batch.Restore();
-                    prepared = 0;
-                }
-                bool read = false;
-                try {
-                    read = row && (prepared > 0 ? row->ReadFromFile(0, 0, file, hasStatus)
-                                                : row->ReadFromFile(keyA, keyB, file, hasStatus));
-                } catch (const std::exception&) {
-                    batch.Restore();
-                    throw;
-                }
-                if (!read) {
-                    batch.Restore();
-                    definition_.SetDamaged(true);
-                    definition_.SetRowCount(0);
-                    return 0;
-                }
-                row->ClearModified();
+        for (int i = 0; i < rowCount; ++i) {
+            clsRowData* row = NewRowData();
+            if (!row || !row->ReadFromFile(keyA, keyB, file, hasStatus)) {
+                definition_.SetDamaged(true);
+                definition_.SetRowCount(0);
+                return 0;
             }
+            row->ClearModified();
         }
         definition_.SetRowCount(0);
         cursor_ = kBeforeFirst;

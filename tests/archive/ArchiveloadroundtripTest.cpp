@@ -1,9 +1,7 @@
-// A load reads the row records of a table a batch at a time, their keyed
-// values unscrambled together (table/Rowbatch.h). What it loads is what was
-// saved, whatever the key (none, a usual one, a negative one whose high
-// half is all ones), with records that straddle the file's blocks, texts
-// longer than the bytes a batch looks ahead and than a whole block, arrays
-// of every type and empty values among the others; and the auto-increment
+// A load gives back what was saved, whatever the key (none, a usual one, a
+// negative one whose high half is all ones), with row records that straddle
+// the blocks the file is read in, texts longer than a whole block, arrays of
+// every type and empty values among the others; and the auto-increment
 // counter the rows' values raise.
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
@@ -70,7 +68,7 @@ void Fill(zorvan::clsArchivio& archive, int rows) {
                 table->SetTextField(col, clsString(Value(rng, letter).c_str()), row, index);
             }
         }
-        // Texts longer than a batch looks ahead, and one longer than a block.
+        // Long texts among the rows, and one longer than a block.
         if (r % 400 == 17) table->SetTextField(0, clsString(Text(rng, 70000).c_str()), row, 0);
         if (r == 1000) table->SetTextField(0, clsString(Text(rng, 300000).c_str()), row, 0);
     }
@@ -81,7 +79,7 @@ void Fill(zorvan::clsArchivio& archive, int rows) {
 
 } // namespace
 
-TEST(ArchiveRowBatch, LoadsWhatWasSavedUnderEveryKindOfKey) {
+TEST(ArchiveLoadRoundTrip, LoadsWhatWasSavedUnderEveryKindOfKey) {
     struct Case {
         const char* name;
         int key;
@@ -89,7 +87,7 @@ TEST(ArchiveRowBatch, LoadsWhatWasSavedUnderEveryKindOfKey) {
     const Case cases[] = {
         {"a usual key", 0x3C5A9E71},
         {"a negative key: its high half is all ones", -123456789},
-        // Nothing to unscramble: the records are read as they stand.
+        // The records are read as they stand.
         {"no key", 0},
     };
     testsupport::TempDir dir;
@@ -112,7 +110,7 @@ TEST(ArchiveRowBatch, LoadsWhatWasSavedUnderEveryKindOfKey) {
 
 // After the rows, the auto-increment counter becomes the largest of the
 // stored counter and the integer column's values, the extremes included.
-TEST(ArchiveRowBatch, AutoIncrementCounterIsTheLargestOfCounterAndColumn) {
+TEST(ArchiveLoadRoundTrip, AutoIncrementCounterIsTheLargestOfCounterAndColumn) {
     struct Case {
         const char* name;
         const char* letters;
