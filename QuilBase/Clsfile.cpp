@@ -412,7 +412,7 @@ int clsFile::GetCharSlow() {
     return *readNext_++;
 }
 
-int clsFile::Read(void* buffer, int n) {
+int clsFile::ReadSlow(void* buffer, int n) {
     if (!handle_ || !buffer || n <= 0) return 0;
     if (!block_)
         return static_cast<int>(fread_unlocked(buffer, 1, static_cast<std::size_t>(n), handle_));

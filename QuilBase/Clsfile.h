@@ -60,6 +60,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace quilbase {
@@ -131,8 +132,16 @@ public:
     }
     // The byte 0..255, or -1 at the end of the file or without a stream.
     int GetChar() { return readNext_ != readEnd_ ? *readNext_++ : GetCharSlow(); }
-    // Bytes read (0 without a stream or for n <= 0).
-    int Read(void* buffer, int n);
+    // Bytes read (0 without a stream or for n <= 0). Bytes the block holds
+    // already are copied here, without a call.
+    int Read(void* buffer, int n) {
+        if (n > 0 && buffer && readEnd_ - readNext_ >= n) {
+            std::memcpy(buffer, readNext_, static_cast<std::size_t>(n));
+            readNext_ += n;
+            return n;
+        }
+        return ReadSlow(buffer, n);
+    }
     // True when all n bytes were written (so false for n <= 0).
     bool WriteBytes(const void* buffer, int n);
     // The text's bytes, no length; an empty text writes nothing and is false.
@@ -189,6 +198,7 @@ public:
 private:
     bool PutCharSlow(int c);
     int GetCharSlow();
+    int ReadSlow(void* buffer, int n);
     // Block mode: the buffer turned to the direction asked; false when
     // written bytes could not be pushed or the stream not placed.
     bool ToReading();

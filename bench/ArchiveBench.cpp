@@ -12,12 +12,19 @@
 // two speeds (above 1: the archive is the faster):
 //
 //   case                         counter          anchor
-//   BM_ArchiveLoadVsRead         speed_vs_read    reading the file's bytes
+//   BM_ArchiveLoadVsRead         speed_vs_read    reading the file's bytes, both
+//                                load_MBps, read_MBps  warm: each ran once before
+//                                speed_vs_read_cpu  the same in processor seconds
 //   BM_ArchiveSaveVsWrite        speed_vs_write   writing as many bytes + fsync
 //                                (*_cpu_ms: processor time, *_queue_ms: the
 //                                wait for a processor)
 //   BM_ArchiveLoadFreshProcess   first_vs_warm    the second load, same process
 //                                first_vs_warm_cpu  the same in processor seconds
+//                                (first_cpu_ms, warm_cpu_ms beside first_ms, warm_ms)
+//                                touch_cpu_ms     first touch of the memory the load
+//                                                 added, in a process of its own
+//                                first_less_touch_vs_warm_cpu  what is left of the
+//                                                 first load beside the warm one
 //                                peak_vs_file     the file's size
 //
 // Run them alone, as medians of three, pinned to one core:
@@ -41,6 +48,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -92,6 +100,13 @@ void FillArchive(clsArchivio& archive, int megabytes) {
         }
         archive.AddNamedRowSet(name, table);
     }
+}
+
+// The processor seconds this thread has taken so far, user and system.
+double ThreadCpuSeconds() {
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // One built archive per size, saved once; its file goes with it.
@@ -155,6 +170,12 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
     const Synthetic& source = Archive(mb);
     const std::string command =
         std::string(NIMBRA_ARCHIVELOAD_TOOL) + " '" + source.path + "' " + std::to_string(Key());
+    // The file is in the page cache before the first process starts, so
+    // every process reads it warm and only its heap is new.
+    if (benchsupport::ReadWholeFile(source.path) != source.bytes) {
+        state.SkipWithError("the archive could not be read");
+        return;
+    }
     double first = 0, warm = 0, firstCpu = 0, warmCpu = 0;
     long peak = 0, start = 0;
     for (auto _ : state) {
@@ -177,9 +198,24 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
     }
     const double runs = static_cast<double>(state.iterations());
     const double fileMb = static_cast<double>(source.bytes) / (1024.0 * 1024.0);
+    // The floor under the first load: the first touch of as much new memory
+    // as the load added to the process, in a process of its own.
+    const long grown = std::max(1L, (peak - start) / 1024);
+    double touchCpu = 0, againCpu = 0;
+    int ignored = 0;
+    std::FILE* toucher = popen(
+        (std::string(NIMBRA_ARCHIVELOAD_TOOL) + " --touch " + std::to_string(grown)).c_str(), "r");
+    const bool touched =
+        toucher && std::fscanf(toucher, "%lf %lf %d", &touchCpu, &againCpu, &ignored) == 3;
+    if ((toucher ? pclose(toucher) : -1) != 0 || !touched) touchCpu = againCpu = 0;
+    state.counters["touch_cpu_ms"] = touchCpu * 1e3;
+    state.counters["first_less_touch_vs_warm_cpu"] =
+        warmCpu > 0 ? (firstCpu / runs - touchCpu) / (warmCpu / runs) : 0;
     state.counters["first_ms"] = first / runs * 1e3;
     state.counters["warm_ms"] = warm / runs * 1e3;
     state.counters["first_vs_warm"] = warm > 0 ? first / warm : 0;
+    state.counters["first_cpu_ms"] = firstCpu / runs * 1e3;
+    state.counters["warm_cpu_ms"] = warmCpu / runs * 1e3;
     state.counters["first_vs_warm_cpu"] = warmCpu > 0 ? firstCpu / warmCpu : 0;
     state.counters["file_MB"] = fileMb;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
@@ -215,24 +251,45 @@ void BM_PlainRead(benchmark::State& state) {
 BENCHMARK(BM_PlainRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
 // The warm load beside a plain read of the same file, both in every iteration.
+// Each side runs once before the timing, at every size alike: the file is in
+// the page cache and the heap has its pages, so the ratio compares the same
+// thing at 1, 10 and 100 MB.
 void BM_ArchiveLoadVsRead(benchmark::State& state) {
     const int mb = static_cast<int>(state.range(0));
     const Synthetic& source = Archive(mb);
     clsArchivio::clsLoadArchive options;
     options.archiveKey = Key();
     const clsString path(source.path.c_str());
-    double loadSeconds = 0, readSeconds = 0;
+    const auto read = [&] { return benchsupport::ReadWholeFile(source.path) == source.bytes; };
+    const auto load = [&] {
+        clsArchivio archive;
+        return archive.LoadArchive(path, options) == clsArchivio::kLoadOk;
+    };
+    if (!read() || !load()) {
+        state.SkipWithError("the archive could not be read or loaded");
+        return;
+    }
+    double loadSeconds = 0, readSeconds = 0, loadCpu = 0, readCpu = 0;
     for (auto _ : state) {
-        readSeconds += benchsupport::TimedSeconds(
-            [&] { return benchsupport::ReadWholeFile(source.path) == source.bytes; });
-        loadSeconds += benchsupport::TimedSeconds([&] {
-            clsArchivio archive;
-            return archive.LoadArchive(path, options) == clsArchivio::kLoadOk;
-        });
+        double cpu = ThreadCpuSeconds();
+        readSeconds += benchsupport::TimedSeconds(read);
+        const double between = ThreadCpuSeconds();
+        readCpu += between - cpu;
+        loadSeconds += benchsupport::TimedSeconds(load);
+        loadCpu += ThreadCpuSeconds() - between;
     }
     state.SetBytesProcessed(source.bytes * state.iterations());
     benchsupport::SetSpeedCounters(state, "load_ms", loadSeconds, "read_ms", readSeconds,
                                    "speed_vs_read");
+    const double megabytes = static_cast<double>(source.bytes) / (1024.0 * 1024.0) *
+                             static_cast<double>(state.iterations());
+    state.counters["load_MBps"] = loadSeconds > 0 ? megabytes / loadSeconds : 0;
+    state.counters["read_MBps"] = readSeconds > 0 ? megabytes / readSeconds : 0;
+    // The same in processor seconds, which other work on the machine does
+    // not stretch.
+    state.counters["load_cpu_MBps"] = loadCpu > 0 ? megabytes / loadCpu : 0;
+    state.counters["read_cpu_MBps"] = readCpu > 0 ? megabytes / readCpu : 0;
+    state.counters["speed_vs_read_cpu"] = loadCpu > 0 ? readCpu / loadCpu : 0;
 }
 BENCHMARK(BM_ArchiveLoadVsRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 

@@ -38,10 +38,12 @@
 //   2. The scan past a damaged block stops at the end of the file.
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
+#include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "table/Fieldtypes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
@@ -103,6 +105,16 @@ bool ReadsBack(const clsTableInfo& def, const clsString& names) {
             !IsStoredLetter(def.GetTypeLetters()[i]))
             return false;
     return true;
+}
+
+// The row's value in the auto-increment column, as GetInt answers it: an
+// integer cell's own value (the text GetInt would parse is made from it),
+// any other cell's through GetInt.
+int AutoIncValue(const clsRow& row, int col) {
+    const clsField* cell = row.GetField(col);
+    if (const auto* integer = dynamic_cast<const clsTField<int>*>(cell))
+        return *integer->GetValueAddress();
+    return row.GetInt(col, 0);
 }
 
 } // namespace
@@ -214,6 +226,12 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
             definition_.SetDamaged(true);
             return 0;
         }
+        // The row array at its final size rather than grown by a quarter at a
+        // time, when the file holds bytes for that many records (two at
+        // least each: a tag and an end mark or an id); a larger count is left
+        // to grow until the records run out.
+        if (rowCount > 0 && file.Remaining(std::int64_t{rowCount} * 2) >= std::int64_t{rowCount} * 2)
+            rows_.SetCapacity(rowCount);
         definition_.SetRowCount(rowCount);
         for (int i = 0; i < rowCount; ++i) {
             clsRowData* row = NewRowData();
@@ -240,8 +258,8 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
             int counter = NeedVarInt(file);
             if (col >= 0 && col < fieldCount) {
                 for (int i = 0; i < rows_.Count(); ++i)
-                    if (const clsRow* row = rows_.Get(i); row && row->GetInt(col, 0) > counter)
-                        counter = row->GetInt(col, 0);
+                    if (const clsRow* row = rows_.Get(i))
+                        counter = std::max(counter, AutoIncValue(*row, col));
                 SetAutoInc(col, counter);
             }
         }

@@ -13,6 +13,13 @@
 // wall-clock seconds; the peak being the process's resident high-water mark right after the
 // first load, while its archive is still held, and the start its resident
 // size before that load. Exits 1 when a load fails.
+//
+//   nimbra_bench_archiveload --touch MEGABYTES
+//
+// writes to that many megabytes of memory new to the process, twice, and
+// prints "first_cpu again_cpu": what the first touch of new memory costs
+// here (on a virtual machine far more than the second), the floor under a
+// fresh process's first load, which must touch its peak's worth.
 #include "archive/Clsarchivio.h"
 #include "table/Memorypolicy.h"
 
@@ -21,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -51,6 +59,18 @@ double CpuSeconds() {
 int main(int argc, char** argv) {
     zorvan::KeepFreedMemory();
     if (argc != 3) return 2;
+    if (std::strcmp(argv[1], "--touch") == 0) {
+        const auto bytes = static_cast<std::size_t>(std::strtol(argv[2], nullptr, 10)) << 20;
+        double start = CpuSeconds();
+        std::vector<char> memory(bytes); // zero-filled: the first touch
+        std::memset(memory.data(), 1, bytes);
+        const double first = CpuSeconds() - start;
+        start = CpuSeconds();
+        std::memset(memory.data(), 2, bytes);
+        const double again = CpuSeconds() - start;
+        std::printf("%.6f %.6f %d\n", first, again, memory.empty() ? 0 : memory.back());
+        return 0;
+    }
     using Clock = std::chrono::steady_clock;
     const quilbase::clsString path(argv[1]);
     zorvan::clsArchivio::clsLoadArchive options;
