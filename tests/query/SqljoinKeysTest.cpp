@@ -58,6 +58,15 @@ struct KeysCase {
     const char* rows;
 };
 
+// Each statement's count and rows.
+void Check(clsArchivio& archive, const std::vector<KeysCase>& cases) {
+    for (const KeysCase& kc : cases) {
+        clsSqlRowSet rs(&archive);
+        EXPECT_EQ(rs.Execute(kc.statement, 0, false), kc.count) << kc.statement;
+        EXPECT_EQ(RowsText(rs), kc.rows) << kc.statement;
+    }
+}
+
 TEST_F(SqlJoinKeysTest, RowsComeInKeyOrderWhateverTheKindOfTheKeys) {
     // First keys tie and the second decides; keys at both ends of the
     // integer range; a key on one side only, on either side; repeats on
@@ -108,11 +117,7 @@ TEST_F(SqlJoinKeysTest, RowsComeInKeyOrderWhateverTheKindOfTheKeys) {
          "2147483647|0|lmax|0|"},
         {"select * from T left join L on T.t=L.x", 3, "1|t1|0|0|;10|t10|0|0|;2|t2|0|0|"},
     };
-    for (const KeysCase& kc : cases) {
-        clsSqlRowSet rs(&archive);
-        EXPECT_EQ(rs.Execute(kc.statement, 0, false), kc.count) << kc.statement;
-        EXPECT_EQ(RowsText(rs), kc.rows) << kc.statement;
-    }
+    Check(archive, cases);
 }
 
 TEST_F(SqlJoinKeysTest, AnEmptySideKeepsOrDropsEveryRowOfTheOther) {
@@ -124,11 +129,7 @@ TEST_F(SqlJoinKeysTest, AnEmptySideKeepsOrDropsEveryRowOfTheOther) {
         {"select * from R left join L on R.x=L.x", 0, ""},
         {"select * from R right join L on R.x=L.x", 2, "0|0||1|0|l1;0|0||2|0|l2"},
     };
-    for (const KeysCase& kc : cases) {
-        clsSqlRowSet rs(&archive);
-        EXPECT_EQ(rs.Execute(kc.statement, 0, false), kc.count) << kc.statement;
-        EXPECT_EQ(RowsText(rs), kc.rows) << kc.statement;
-    }
+    Check(archive, cases);
 }
 
 } // namespace
