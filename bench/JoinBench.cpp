@@ -8,6 +8,7 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "bench/Callcost.h"
 #include "bench/Timing.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
@@ -160,24 +161,33 @@ BENCHMARK(BM_LeftJoinSqlite)->Unit(benchmark::kMillisecond);
 
 // The same join over ten times the rows: "growth" is the ratio of the two
 // times, which work of n log n keeps near 12.5 (10 x log 10^5 / log 10^4);
-// "sqlite_growth" is SQLite's over the same rows.
+// "sqlite_growth" is SQLite's over the same rows. Beside the wall times, the
+// processor time and the page faults of one join at each size, and the
+// growth of the processor times ("cpu_growth", "sqlite_cpu_growth").
 void BM_LeftJoinGrowth(benchmark::State& state) {
     EngineJoin small;
     EngineJoin large(kJoinRows * 10);
     const SqliteJoin sqliteSmall;
     const SqliteJoin sqliteLarge(kJoinRows * 10);
-    double smallSeconds = 0;
-    double largeSeconds = 0;
+    benchsupport::CallCost smallCost;
+    benchsupport::CallCost largeCost;
     double sqliteGrowth = 0;
+    double sqliteCpuGrowth = 0;
     for (auto _ : state) {
-        smallSeconds = benchsupport::SecondsPerCall([&] { return small.Run(); });
-        largeSeconds = benchsupport::SecondsPerCall([&] { return large.Run(); });
-        if (sqliteSmall.db && sqliteLarge.db)
-            sqliteGrowth = benchsupport::SecondsPerCall([&] { return sqliteLarge.Run(); }) /
-                           benchsupport::SecondsPerCall([&] { return sqliteSmall.Run(); });
+        smallCost = benchsupport::CostPerCall([&] { return small.Run(); });
+        largeCost = benchsupport::CostPerCall([&] { return large.Run(); });
+        if (sqliteSmall.db && sqliteLarge.db) {
+            const auto sqliteLargeCost = benchsupport::CostPerCall([&] { return sqliteLarge.Run(); });
+            const auto sqliteSmallCost = benchsupport::CostPerCall([&] { return sqliteSmall.Run(); });
+            sqliteGrowth = sqliteLargeCost.wallSeconds / sqliteSmallCost.wallSeconds;
+            sqliteCpuGrowth = sqliteLargeCost.cpuSeconds / sqliteSmallCost.cpuSeconds;
+        }
     }
-    benchsupport::SetGrowthCounters(state, "ms_10k", smallSeconds, "ms_100k", largeSeconds);
+    benchsupport::SetGrowthCounters(state, "ms_10k", smallCost.wallSeconds, "ms_100k",
+                                    largeCost.wallSeconds);
+    benchsupport::SetCostGrowthCounters(state, "10k", smallCost, "100k", largeCost);
     state.counters["sqlite_growth"] = sqliteGrowth;
+    state.counters["sqlite_cpu_growth"] = sqliteCpuGrowth;
 }
 BENCHMARK(BM_LeftJoinGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 

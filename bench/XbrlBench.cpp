@@ -7,6 +7,7 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "bench/Application.h"
+#include "bench/Callcost.h"
 #include "bench/Datachain.h"
 #include "bench/Timing.h"
 #include "components/controls/Zorvansheet.h"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <string>
 
 using quilbase::clsString;
@@ -60,11 +60,12 @@ clsString Instance(int facts) {
     return clsString(std::string_view(text));
 }
 
-// Seconds of the best of three imports of an instance of facts facts.
-double ImportSeconds(int facts) {
-    using Clock = std::chrono::steady_clock;
+// The best of three imports of an instance of facts facts: the least wall
+// time, processor time and page faults of any round; wall time -1 when an
+// import fails.
+benchsupport::CallCost ImportCost(int facts) {
     const clsString text = Instance(facts);
-    double best = 0;
+    benchsupport::CallCost best;
     for (int round = 0; round < 3; ++round) {
         benchsupport::DataChain chain(SheetFile(), "ZSYST_CELLS");
         chain.dataSet.SetSql("select * from ZSYST_CELLS where idSheet=1");
@@ -72,25 +73,33 @@ double ImportSeconds(int facts) {
         sheet.SetSheetID(1);
         sheet.SetZorvanDataSource(&chain.source);
         chain.dataSet.SetConnected(true);
-        const auto start = Clock::now();
-        const bool done = sheet.ImportXBRL(text);
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(done);
-        if (!done) return -1;
-        best = round == 0 ? seconds : std::min(best, seconds);
+        bool done = false;
+        const benchsupport::CallCost cost =
+            benchsupport::CostPerCall([&] { return done = sheet.ImportXBRL(text); }, 0, 1);
+        if (!done) return {-1, 0, 0};
+        if (round == 0) {
+            best = cost;
+        } else {
+            best.wallSeconds = std::min(best.wallSeconds, cost.wallSeconds);
+            best.cpuSeconds = std::min(best.cpuSeconds, cost.cpuSeconds);
+            best.pageFaults = std::min(best.pageFaults, cost.pageFaults);
+        }
         sheet.SetZorvanDataSource(nullptr);
     }
     return best;
 }
 
+// Beside the wall times, the processor time and the page faults of one
+// import at each size ("cpu_ms_n", "faults_n", ... and "cpu_growth").
 void BM_XbrlImportGrowth(benchmark::State& state) {
     benchsupport::NeedApplication();
-    double small = 0, large = 0;
+    benchsupport::CallCost small, large;
     for (auto _ : state) {
-        small = ImportSeconds(kSmall);
-        large = ImportSeconds(kSmall * 4);
+        small = ImportCost(kSmall);
+        large = ImportCost(kSmall * 4);
     }
-    benchsupport::SetGrowthCounters(state, "ms_n", small, "ms_4n", large);
+    benchsupport::SetGrowthCounters(state, "ms_n", small.wallSeconds, "ms_4n", large.wallSeconds);
+    benchsupport::SetCostGrowthCounters(state, "n", small, "4n", large);
 }
 BENCHMARK(BM_XbrlImportGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 

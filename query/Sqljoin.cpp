@@ -22,11 +22,13 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
+#include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "table/Fieldtypes.h"
 
 #include <algorithm>
 #include <exception>
+#include <typeinfo>
 #include <vector>
 
 namespace zorvan {
@@ -70,6 +72,17 @@ void ReadPairs(const clsString& condition, clsString& lefts, clsString& rights) 
     }
 }
 
+// The values of cells that are all integer cells; false, values unset, when
+// one is missing or of another kind.
+bool IntegerValues(const std::vector<const clsField*>& cells, std::vector<int>& values) {
+    values.resize(cells.size());
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (!cells[c] || typeid(*cells[c]) != typeid(clsTField<int>)) return false;
+        values[c] = *static_cast<const clsTField<int>*>(cells[c])->GetValueAddress();
+    }
+    return true;
+}
+
 // The sort-merge of one join step: both sides sorted by their key columns;
 // joined rows are appended to target, right cells from firstRightCol on.
 void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRow>& leftRows,
@@ -103,7 +116,28 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
         for (std::size_t k = 0; row && k < keys; ++k)
             rightKeys[static_cast<std::size_t>(r) * keys + k] = row->GetField(rightCols[k]);
     }
+    // Keys all held in integer cells (the usual ids) on rows of a row set
+    // compare as the cells would, by value, without a call per comparison.
+    std::vector<int> leftInts;
+    std::vector<int> rightInts;
+    const bool integers = keys > 0 &&
+                          std::all_of(leftOwned.begin(), leftOwned.end(),
+                                      [](char owned) { return owned != 0; }) &&
+                          IntegerValues(leftKeys, leftInts) && IntegerValues(rightKeys, rightInts);
+    // The values stand in for the cells: their room goes before the joined
+    // rows take theirs.
+    if (integers) {
+        std::vector<const clsField*>().swap(leftKeys);
+        std::vector<const clsField*>().swap(rightKeys);
+    }
     const auto compare = [&](int l, int r) {
+        if (integers) {
+            const int* a = leftInts.data() + static_cast<std::size_t>(l) * keys;
+            const int* b = rightInts.data() + static_cast<std::size_t>(r) * keys;
+            for (std::size_t k = 0; k < keys; ++k)
+                if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
+            return 0;
+        }
         int c = 0;
         for (std::size_t k = 0; k < keys && c == 0; ++k) {
             const clsField* a = leftKeys[static_cast<std::size_t>(l) * keys + k];

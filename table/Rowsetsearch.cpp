@@ -76,19 +76,13 @@ void clsRowSet::SortOwnRows(std::vector<clsRow*>& order) const {
         const int key = orderList_.ValueAt(k);
         columns[static_cast<std::size_t>(k)] = key > 0 ? key - 1 : -key - 1;
     }
-    struct Keyed {
-        clsRow* row;
-        const clsField* const* cells;
-    };
     std::vector<const clsField*> cells(static_cast<std::size_t>(count) * keys);
-    std::vector<Keyed> items(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         const clsField** at = cells.data() + static_cast<std::size_t>(i) * keys;
         for (int k = 0; k < keys; ++k)
             at[k] = orderList_.ValueAt(k) == 0 ? nullptr
                                                : order[static_cast<std::size_t>(i)]->GetField(
                                                      columns[static_cast<std::size_t>(k)]);
-        items[static_cast<std::size_t>(i)] = {order[static_cast<std::size_t>(i)], at};
     }
     // Keys all held in integer cells (the usual ids) compare as the cells
     // would, without a call per cell.
@@ -106,21 +100,26 @@ void clsRowSet::SortOwnRows(std::vector<clsRow*>& order) const {
             const int key = orderList_.ValueAt(k);
             signs[static_cast<std::size_t>(k)] = key > 0 ? 1 : (key < 0 ? -1 : 0);
         }
+        // The first key's value travels with its row, so the usual sort on
+        // one key reads no other memory.
         struct IntKeyed {
             clsRow* row;
             const int* values;
+            int first;
         };
         std::vector<IntKeyed> byValue(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            byValue[static_cast<std::size_t>(i)] = {
-                order[static_cast<std::size_t>(i)],
-                values.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(keys)};
+        for (int i = 0; i < count; ++i) {
+            const int* at =
+                values.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(keys);
+            byValue[static_cast<std::size_t>(i)] = {order[static_cast<std::size_t>(i)], at,
+                                                    keys > 0 ? at[0] : 0};
+        }
         quilbase::TolerantSort(byValue.data(), count, [&](const IntKeyed& a, const IntKeyed& b) {
             if (a.row == b.row) return 0;
             for (int k = 0; k < keys; ++k) {
                 const int sign = signs[static_cast<std::size_t>(k)];
-                const int x = a.values[k];
-                const int y = b.values[k];
+                const int x = k == 0 ? a.first : a.values[k];
+                const int y = k == 0 ? b.first : b.values[k];
                 if (sign == 0 || x == y) continue;
                 return x < y ? -sign : sign;
             }
@@ -130,6 +129,14 @@ void clsRowSet::SortOwnRows(std::vector<clsRow*>& order) const {
             order[static_cast<std::size_t>(i)] = byValue[static_cast<std::size_t>(i)].row;
         return;
     }
+    struct Keyed {
+        clsRow* row;
+        const clsField* const* cells;
+    };
+    std::vector<Keyed> items(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        items[static_cast<std::size_t>(i)] = {order[static_cast<std::size_t>(i)],
+                                              cells.data() + static_cast<std::size_t>(i) * keys};
     quilbase::TolerantSort(items.data(), count, [&](const Keyed& a, const Keyed& b) {
         if (a.row == b.row) return 0;
         for (int k = 0; k < keys; ++k) {

@@ -505,16 +505,24 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
         MergeSheetFromCSV(2, 1, instance.lines, '\t', '\t');
 
         // The merge takes a text beginning with "=" for a formula: a fact is
-        // outside data and stays a value.
-        const TZorvanQueryHandle imported(
-            *archive, "select * from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
-        const int handle = imported.Get();
-        for (archive->SqlFirst(handle); handle >= 0 && !archive->SqlEof(handle);
-             archive->SqlNext(handle)) {
-            const clsString formula = archive->SqlGetTextFieldByName(handle, "Formula", -1);
-            if (formula.IsEmpty()) continue;
-            archive->SqlSetTextFieldByName(handle, "Value", formula, -1);
-            archive->SqlSetTextFieldByName(handle, "Formula", clsString(), -1);
+        // outside data and stays a value. Only a line holding "=" can have
+        // made one, so the cells are read again only then.
+        bool formulas = false;
+        for (int i = 0; !formulas && i < instance.lines.Count(); ++i)
+            if (const clsString* line = instance.lines.Get(i)) formulas = line->Find('=') >= 0;
+        if (formulas) {
+            const TZorvanQueryHandle imported(
+                *archive, "select * from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
+            const int handle = imported.Get();
+            const int formulaCol = archive->SqlGetFieldColumn(handle, "Formula");
+            const int valueCol = archive->SqlGetFieldColumn(handle, "Value");
+            for (archive->SqlFirst(handle); handle >= 0 && !archive->SqlEof(handle);
+                 archive->SqlNext(handle)) {
+                const clsString formula = archive->SqlGetTextFieldByColumn(handle, formulaCol, -1);
+                if (formula.IsEmpty()) continue;
+                archive->SqlSetTextFieldByColumn(handle, valueCol, formula, -1);
+                archive->SqlSetTextFieldByColumn(handle, formulaCol, clsString(), -1);
+            }
         }
         Invalidate();
         return true;
