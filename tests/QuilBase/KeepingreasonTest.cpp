@@ -42,7 +42,8 @@ TEST(KeepingReason, AnswersTheResultOrTheFallbackAndKeepsWhy) {
 TEST(KeepingReason, TheReasonOfTheLastFailureStaysOverLaterSuccess) {
     quilbase::clsString reason;
     EXPECT_FALSE(KeepingReason(false, reason, []() -> bool { throw std::runtime_error("primo"); }));
-    EXPECT_FALSE(KeepingReason(false, reason, []() -> bool { throw std::runtime_error("secondo"); }));
+    EXPECT_FALSE(
+        KeepingReason(false, reason, []() -> bool { throw std::runtime_error("secondo"); }));
     EXPECT_TRUE(KeepingReason(false, reason, [] { return true; }));
     EXPECT_EQ(reason, quilbase::clsString("secondo"));
 }

@@ -41,18 +41,24 @@ TEST(RequestCommand, ReadsTheIntAfterTheHeaderWithoutRaisingOrMoving) {
          },
          81},
         {"a header only", [](clsTcpPacket& p) { p.Reset(); }, -1},
-        {"no header", [](clsTcpPacket& p) {
+        {"no header",
+         [](clsTcpPacket& p) {
              p.Release();
              p.Pack_int(16);
-         }, -1},
-        {"a text in place of the command", [](clsTcpPacket& p) {
+         },
+         -1},
+        {"a text in place of the command",
+         [](clsTcpPacket& p) {
              p.Reset();
              p.Pack_string("16");
-         }, -1},
-        {"a header cut short", [](clsTcpPacket& p) {
+         },
+         -1},
+        {"a header cut short",
+         [](clsTcpPacket& p) {
              p.Reset();
              p.Truncate(6);
-         }, -1},
+         },
+         -1},
         {"nothing", [](clsTcpPacket& p) { p.Release(); }, -1},
     };
     for (const CommandCase& c : cases) {
@@ -74,16 +80,20 @@ protected:
 // "failed" and the log stayed empty.
 TEST_F(ServerLogTest, ARequestThatRaisesIsAnsweredFailedAndItsReasonLogged) {
     const CommandCase cases[] = {
-        {"wrong kinds", [](clsTcpPacket& p) {
+        {"wrong kinds",
+         [](clsTcpPacket& p) {
              BeginRequest(p, 30);
              p.Pack_int(7);
              p.Pack_bool(true);
-         }, 0},
-        {"a count the bytes cannot hold", [](clsTcpPacket& p) {
+         },
+         0},
+        {"a count the bytes cannot hold",
+         [](clsTcpPacket& p) {
              BeginRequest(p, 12);
              p.PackTag(clsTcpPacket::kTagStrings);
              p.Pack_int(0x7FFFFFFF);
-         }, 0},
+         },
+         0},
     };
     Server().SetLogFile(clsString(dir.File("server.log").c_str()));
     RawClient client(Port());
