@@ -7,7 +7,12 @@
 //   Quietly       runs a callable and swallows whatever it raises, answering
 //                 nothing or a fallback: for work whose failure the caller
 //                 can do nothing about (a repaint, a notification, a
-//                 best-effort clean-up in a destructor).
+//                 best-effort clean-up in a destructor);
+//   KeepingReason runs a callable and answers its result, or a fallback when
+//                 it raises, keeping the message of what it raised in a
+//                 text the caller holds: for a boundary that turns a raised
+//                 error into an answer and still owes its reason to whoever
+//                 tells the user (or writes a log).
 //
 // Invariants:
 //   1. A flag scope restores the value the flag had when it was built, not a
@@ -16,9 +21,15 @@
 //   3. Quietly swallows exceptions of every type, and only those that the
 //      callable raises: building the fallback is the caller's, before the
 //      call.
+//   4. KeepingReason catches exceptions of every type, and only those that
+//      the callable raises. On a raise the reason gets the message of a
+//      std::exception (what()), or "errore sconosciuto" for anything else;
+//      when the callable answers, the reason stays as it was, so one text
+//      can gather the reason of the last failure of several attempts.
 // The lock guard of a clsMutex is clsCriticalSection (Clscriticalsection.h).
 #pragma once
 
+#include <exception>
 #include <type_traits>
 #include <utility>
 
@@ -55,6 +66,21 @@ std::invoke_result_t<F> Quietly(std::type_identity_t<std::invoke_result_t<F>> fa
     } catch (...) {
         return fallback;
     }
+}
+
+// The answer of f, or fallback when f raises; then reason (any text that
+// takes a const char*) holds why.
+template <class Reason, class F>
+std::invoke_result_t<F> KeepingReason(std::type_identity_t<std::invoke_result_t<F>> fallback,
+                                      Reason& reason, F&& f) {
+    try {
+        return std::forward<F>(f)();
+    } catch (const std::exception& e) {
+        reason = e.what();
+    } catch (...) {
+        reason = "errore sconosciuto";
+    }
+    return fallback;
 }
 
 } // namespace quilbase

@@ -558,11 +558,19 @@ bool clsSocket::AppendToTrafficLog(clsTcpPacket& packet) {
 
 bool clsSocket::ReceiveAndDispatch(clsTcpPacket* packet) {
     if (!packet || !owner_) return false;
-    return quilbase::Quietly(false, [&] {
+    // A packet whose handling raised has no answer the peer could wait for:
+    // the connection ends, as when a frame cannot be read, and why is logged.
+    quilbase::clsString reason;
+    const bool handled = quilbase::KeepingReason(false, reason, [&] {
         if (!IsValid() || !WaitRead(true) || !ReceiveFrame(packet)) return false;
         owner_->AppendToTrafficLog(*packet);
         return owner_->OnPacket(packet);
     });
+    if (!reason.IsEmpty()) {
+        Log("clsSocket::ReceiveAndDispatch: " + PeerText() + ": " + reason);
+        Close();
+    }
+    return handled;
 }
 
 } // namespace qsockets

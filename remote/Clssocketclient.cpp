@@ -64,7 +64,12 @@ int clsSocketClient::ExtractMessage() {
     clsString count;
     count.SetInt(text.Length());
     Log("[" + count + " bytes]");
-    return quilbase::Quietly(0, [&] { return CallBack(text); });
+    // The callback's failure stays with this text; the next one is read, and
+    // why is logged.
+    clsString reason;
+    const int answer = quilbase::KeepingReason(0, reason, [&] { return CallBack(text); });
+    if (!reason.IsEmpty()) Log("clsSocketClient: callback failed: " + reason);
+    return answer;
 }
 
 void clsSocketClient::Execute() {

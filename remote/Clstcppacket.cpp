@@ -75,6 +75,26 @@ void clsTcpPacket::ReadHeader() {
     Skip(8);
 }
 
+int clsTcpPacket::RequestCommand() const {
+    int pos = 0;
+    const auto tag = [&](char expected) {
+        return pos < Length() && c_str()[pos++] == expected;
+    };
+    // As ReadHeader and UnPack_int read them: the low 32 bits of the varint,
+    // of the groups there are.
+    const auto integer = [&](int& value) {
+        if (!tag(kTagInt)) return false;
+        value = static_cast<int>(static_cast<std::uint32_t>(ReadVarUInt64(pos)));
+        return true;
+    };
+    int value = 0;
+    if (!integer(value) || value != kHeaderCode || !tag(kTagDateTime) || !tag(kTagString) ||
+        !integer(value) || value != 8 || Length() - pos < 8)
+        return -1;
+    pos += 8;
+    return integer(value) ? value : -1;
+}
+
 bool clsTcpPacket::WriteToLog(quilbase::clsFile& file) {
     clsString logged(*this);
     const int saved = position_;

@@ -135,6 +135,10 @@ public:
     // Reads the header at the read position (int 97, then a date-time of 8
     // bytes); the CheckCode failure when it is not there.
     void ReadHeader();
+    // The command of a request: the int after the header, read from the
+    // start; -1 when the bytes hold no header and int there. The read
+    // position stays where it is, and nothing is raised.
+    int RequestCommand() const;
     // One traffic-log record: WriteNumber(1), WriteNextNumber, the bytes with
     // their length, WriteNumber(2); false at the first write that fails. A
     // login request is recorded as its header and command number only, so

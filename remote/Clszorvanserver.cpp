@@ -21,10 +21,10 @@ bool clsZorvanServer::OnPacket(clsTcpPacket* packet) {
     if (!owner_ || !packet) return false;
     // A login that owes a wait waits here, before the lock.
     if (!owner_->AwaitLoginTurn(*packet)) return false;
-    owner_->Lock();
-    const bool answer = quilbase::Quietly(false, [&] { return owner_->EvaluatePacket(packet); });
-    owner_->UnLock();
-    return answer;
+    // The evaluation answers a request that raises itself; the lock goes
+    // however it ends.
+    const TZorvanServer::ArchiveHold held(*owner_);
+    return owner_->EvaluatePacket(packet);
 }
 
 namespace {

@@ -237,13 +237,7 @@ bool TZorvanServer::AwaitLoginTurn(clsTcpPacket& packet) {
     const auto* request = dynamic_cast<const clsConnectionPacket*>(&packet);
     if (!request || !request->Connection()) return true;
     // A request that does not read is no login: its evaluation answers it.
-    const int command = quilbase::Quietly(-1, [&] {
-        packet.Rewind();
-        packet.ReadHeader();
-        return packet.UnPack_int();
-    });
-    packet.Rewind();
-    if (command != kCommandLogin) return true;
+    if (packet.RequestCommand() != kCommandLogin) return true;
     const std::string_view address = PeerAddressOf(request->Peer().View());
     const clsLoginThrottle::Turn turn = loginThrottle_.Attempt(
         address, clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings()),
@@ -261,11 +255,19 @@ int TZorvanServer::VirtualFunction(quilbase::clsIntegers&, quilbase::clsStrings&
 bool TZorvanServer::EvaluatePacket(clsTcpPacket* packet) {
     if (!packet || !serving_) return false;
     CountRead(packet->Length());
-    const int code = quilbase::Quietly(kRemoteFailed, [&] {
+    // A request that raises (bytes of the wrong kind, no memory) is answered
+    // as failed; why goes to the log, so the connection and its thread go on.
+    clsString reason;
+    const int code = quilbase::KeepingReason(kRemoteFailed, reason, [&] {
         packet->Rewind();
         packet->ReadHeader();
         return Dispatch(*packet, packet->UnPack_int());
     });
+    if (!reason.IsEmpty()) {
+        const auto* request = dynamic_cast<const clsConnectionPacket*>(packet);
+        Log("request from " + (request ? request->Peer() : clsString("?")) +
+            " not evaluated: " + reason);
+    }
     if (code == kRemoteFailed || code == kRemoteNoArchive) CountError();
     if (code != kRemoteOk) WriteError(*packet, code);
     CountWrite(packet->Length());

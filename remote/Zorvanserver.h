@@ -22,7 +22,9 @@
 //      code 0 and the values of the command, or a non-zero code alone
 //      (Zorvancommands); PacketsWrite and BytesWrite count every reply.
 //      ErrorCount counts requests that could not be evaluated (code 4) and
-//      requests that find no archive component (code 5).
+//      requests that find no archive component (code 5). A request whose
+//      evaluation raises gets code 4, and the log a line with its peer and
+//      the message of what was raised.
 //   4. Requests naming a path on the server (ExportArchive, SqlMergeFromTxt,
 //      SqlSaveToTxt), LinkODBC and EnableDebugLog (whose log would hold every
 //      session's statements) are refused (code 3).

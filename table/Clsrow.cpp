@@ -2,7 +2,6 @@
 
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
-#include "QuilBase/Scopes.h"
 #include "expr/Clsparser.h"
 #include "table/Clsformulafield.h"
 #include "table/Clsrowset.h"
@@ -350,16 +349,15 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
         if (!writeDeleted) return true;
         return file.PutChar(kTagDeleted) && file.WriteVarInt(id_) > 0;
     }
-    return quilbase::Quietly(false, [&] {
-        if (!file.PutChar(kTagLive) || file.WriteVarInt(id_) == 0) return false;
-        for (int i = 0; i < cells_.Count(); ++i) {
-            const clsField* cell = cells_.Get(i);
-            if (cell && !cell->WriteToFile(keyA, keyB, file)) return false;
-        }
-        if (height_ > 0 && (!file.PutChar(kHeightMark) || file.WriteVarInt(height_) == 0))
-            return false;
-        return file.PutChar(kEndMark);
-    });
+    // The file and the cells answer failures, they raise none.
+    if (!file.PutChar(kTagLive) || file.WriteVarInt(id_) == 0) return false;
+    for (int i = 0; i < cells_.Count(); ++i) {
+        const clsField* cell = cells_.Get(i);
+        if (cell && !cell->WriteToFile(keyA, keyB, file)) return false;
+    }
+    if (height_ > 0 && (!file.PutChar(kHeightMark) || file.WriteVarInt(height_) == 0))
+        return false;
+    return file.PutChar(kEndMark);
 }
 
 bool clsRowData::WriteToBuffer(clsString& out, int keyA, int keyB) const {
@@ -403,32 +401,31 @@ bool clsRowData::ReadPacked(const clsString& buffer) {
     if (count == 0) return true;
     // Not a change of the modified flag, but the cells change.
     if (owner_) owner_->NoteCellWrite();
-    return quilbase::Quietly(false, [&] {
-        for (int i = 0; i < count; ++i) {
-            const int start = GetPackedOffset(buffer, i, count);
-            const int end = GetPackedOffset(buffer, i + 1, count);
-            if (start < 2 * count || end < start || end > buffer.Length()) return false;
-            clsField* cell = cells_.Get(i);
-            if (!cell || end == start) continue;
-            if (cell->ReadFromBuffer(0, 0, buffer.c_str() + start, end - start) < 0) return false;
-        }
-        return true;
-    });
+    // A cell answers a stored form that is cut short with -1; it raises nothing.
+    for (int i = 0; i < count; ++i) {
+        const int start = GetPackedOffset(buffer, i, count);
+        const int end = GetPackedOffset(buffer, i + 1, count);
+        if (start < 2 * count || end < start || end > buffer.Length()) return false;
+        clsField* cell = cells_.Get(i);
+        if (!cell || end == start) continue;
+        if (cell->ReadFromBuffer(0, 0, buffer.c_str() + start, end - start) < 0) return false;
+    }
+    return true;
 }
 
 bool clsRowData::GetLine(clsString& out, bool trim, int mode, const clsString& lineBreak) const {
     out = "";
-    return quilbase::Quietly(false, [&] {
-        for (int i = 0; i < cells_.Count(); ++i) {
-            const clsField* cell = cells_.Get(i);
-            clsString text = cell ? cell->GetText(lineBreak) : clsString();
-            if (trim) text.Trim(' ');
-            if (mode != 0 && mode != 1) continue;
-            if (i > 0) out += mode == 0 ? '\t' : ';';
-            out += text;
-        }
-        return true;
-    });
+    // Getters raise nothing (a formula that fails reads as empty text); only
+    // memory running out can stop the line.
+    for (int i = 0; i < cells_.Count(); ++i) {
+        const clsField* cell = cells_.Get(i);
+        clsString text = cell ? cell->GetText(lineBreak) : clsString();
+        if (trim) text.Trim(' ');
+        if (mode != 0 && mode != 1) continue;
+        if (i > 0) out += mode == 0 ? '\t' : ';';
+        out += text;
+    }
+    return true;
 }
 
 bool clsRowData::SetFromLine(const clsString& line, bool trim, const clsString& lineBreak,
@@ -437,19 +434,18 @@ bool clsRowData::SetFromLine(const clsString& line, bool trim, const clsString& 
     height_ = 0;
     const bool mapped = useMap && colMap;
     const int pieces = mapped ? colMap->Count() : cells_.Count();
-    return quilbase::Quietly(false, [&] {
-        int pos = 0;
-        for (int i = 0; i < pieces; ++i) {
-            clsString piece = quilbase::GetToken(line, '\t', pos);
-            const int col = mapped ? colMap->ValueAt(i) : i;
-            clsField* cell = cells_.Get(col);
-            if (!cell) continue;
-            if (trim) piece.Trim(' ');
-            if (col == autoIncCol && piece.ToInt() < 1) continue;
-            cell->SetText(piece, lineBreak);
-        }
-        return true;
-    });
+    // Text that does not parse gives the type's default: setters raise nothing.
+    int pos = 0;
+    for (int i = 0; i < pieces; ++i) {
+        clsString piece = quilbase::GetToken(line, '\t', pos);
+        const int col = mapped ? colMap->ValueAt(i) : i;
+        clsField* cell = cells_.Get(col);
+        if (!cell) continue;
+        if (trim) piece.Trim(' ');
+        if (col == autoIncCol && piece.ToInt() < 1) continue;
+        cell->SetText(piece, lineBreak);
+    }
+    return true;
 }
 
 clsField* clsRowData::CellToSet(int col) {

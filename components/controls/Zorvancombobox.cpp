@@ -20,11 +20,11 @@ void TZorvanComboBox::SetViewDataSource(TZorvanDataSource* value) {
 }
 
 AnsiString TZorvanComboBox::GetCurrentKey() {
-    return quilbase::Quietly(AnsiString(), [&]() -> AnsiString {
-        if (TZorvanDataSet* dataSet = FBinding.DataSet())
-            return ToAnsi(dataSet->GetTextFieldByName(ToCls(FieldName), kCurrentRow, kPlainField));
-        return AnsiString();
-    });
+    // What the archive raises goes on to the caller: ShowData's repaint drops
+    // it, the drop-down lets the layer show it.
+    if (TZorvanDataSet* dataSet = FBinding.DataSet())
+        return ToAnsi(dataSet->GetTextFieldByName(ToCls(FieldName), kCurrentRow, kPlainField));
+    return AnsiString();
 }
 
 bool TZorvanComboBox::SetCurrentKey(const AnsiString& key) {
@@ -76,25 +76,24 @@ void TZorvanComboBox::Clear() {
 }
 
 void TZorvanComboBox::DropDown() {
-    quilbase::Quietly([&] {
-        if (OnEnter) OnEnter(this);
-        Items()->Clear();
-        FKeys.Clear(true, false);
-        const AnsiString key = GetCurrentKey();
-        TZorvanDataSet* view = FView.ConnectedDataSet();
-        if (!view) return;
-        view->Reload(true);
-        // Reloading disconnects on the way: the view may not have come back.
-        view = FView.ConnectedDataSet();
-        if (!view) return;
-        for (view->First(); !view->Eof(); view->Next()) {
-            const AnsiString rowKey =
-                ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), kCurrentRow, kPlainField));
-            FKeys.AddValue(ToCls(rowKey), 1);
-            Items()->Add(ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), kCurrentRow, kPlainField)));
-            if (SameText(rowKey, key)) SetItemIndex(Items()->Count() - 1);
-        }
-    });
+    // A handler: what it raises reaches the layer, which shows it.
+    if (OnEnter) OnEnter(this);
+    Items()->Clear();
+    FKeys.Clear(true, false);
+    const AnsiString key = GetCurrentKey();
+    TZorvanDataSet* view = FView.ConnectedDataSet();
+    if (!view) return;
+    view->Reload(true);
+    // Reloading disconnects on the way: the view may not have come back.
+    view = FView.ConnectedDataSet();
+    if (!view) return;
+    for (view->First(); !view->Eof(); view->Next()) {
+        const AnsiString rowKey =
+            ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), kCurrentRow, kPlainField));
+        FKeys.AddValue(ToCls(rowKey), 1);
+        Items()->Add(ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), kCurrentRow, kPlainField)));
+        if (SameText(rowKey, key)) SetItemIndex(Items()->Count() - 1);
+    }
 }
 
 void TZorvanComboBox::Select() {

@@ -83,7 +83,8 @@ bool TZorvanDataSet::Reload(const bool connect) {
         answer = RunQuery(connect);
     } else {
         // A detail follows its master without disconnecting.
-        answer = quilbase::Quietly(false, [&] { return ReloadFromMasterSources() >= 0; });
+        answer = quilbase::KeepingReason(false, FReadError,
+                                        [&] { return ReloadFromMasterSources() >= 0; });
     }
     if (GetConnected()) Refresh(nmReloaded);
     return answer;
@@ -121,7 +122,8 @@ int TZorvanDataSet::SqlClose() {
 
 int TZorvanDataSet::AddVariables(const clsString& prefix) {
     if (!FZorvanArchive || Handle() < 0) return 0;
-    return quilbase::Quietly(0, [&] { return FZorvanArchive->SqlAddVariables(Handle(), prefix); });
+    return quilbase::KeepingReason(
+        0, FReadError, [&] { return FZorvanArchive->SqlAddVariables(Handle(), prefix); });
 }
 
 clsString TZorvanDataSet::GetQuery() {
@@ -199,13 +201,14 @@ void TZorvanDataSet::SetCurrentRow(const int row) {
 bool TZorvanDataSet::SetTemporaryRow(const int row) {
     if (!FZorvanArchive) return false;
     if (row < 0) return true;
-    return quilbase::Quietly(false,
-                             [&] { return FZorvanArchive->SqlSetCurrentRow(Handle(), row) != -1; });
+    return quilbase::KeepingReason(
+        false, FReadError, [&] { return FZorvanArchive->SqlSetCurrentRow(Handle(), row) != -1; });
 }
 
 int TZorvanDataSet::GetRowCount() {
     if (!FZorvanArchive) return -1;
-    return quilbase::Quietly(-1, [&] { return FZorvanArchive->SqlGetRowCount(Handle()); });
+    return quilbase::KeepingReason(-1, FReadError,
+                                   [&] { return FZorvanArchive->SqlGetRowCount(Handle()); });
 }
 
 int TZorvanDataSet::Step(int (TZorvanArchive::*move)(const int), const int refused) {
@@ -246,13 +249,15 @@ void TZorvanDataSet::PostChanges() {
 
 int TZorvanDataSet::GetRowIdObj() {
     if (!FZorvanArchive) return -1;
-    return quilbase::Quietly(
-        -1, [&] { return static_cast<int>(FZorvanArchive->SqlGetRowIdObj(Handle(), -3)); });
+    return quilbase::KeepingReason(-1, FReadError, [&] {
+        return static_cast<int>(FZorvanArchive->SqlGetRowIdObj(Handle(), -3));
+    });
 }
 
 int TZorvanDataSet::FindRowByIdObj(const unsigned int id) const {
     if (!FZorvanArchive) return -1;
-    return quilbase::Quietly(-1, [&] { return FZorvanArchive->SqlFindRowByIdObj(Handle(), id); });
+    return quilbase::KeepingReason(
+        -1, FReadError, [&] { return FZorvanArchive->SqlFindRowByIdObj(Handle(), id); });
 }
 
 int TZorvanDataSet::SelectRowByIdObj(const unsigned int id) {
@@ -270,7 +275,7 @@ void TZorvanDataSet::Refresh(enmNotifyMessage kind) {
 template <class T, class Read>
 T TZorvanDataSet::ReadAt(const int row, const T& fallback, Read&& read) {
     const RowRestore restore(*this, GetCurrentRow());
-    return quilbase::Quietly(fallback, [&]() -> T {
+    return quilbase::KeepingReason(fallback, FReadError, [&]() -> T {
         if (SetTemporaryRow(row)) return read(*FZorvanArchive, Handle());
         return fallback;
     });

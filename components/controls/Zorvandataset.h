@@ -42,6 +42,10 @@
 //   4. ZorvanArchive and MasterSource are cleared when the component they
 //      name is destroyed, after its kind 8 has disconnected the data set;
 //      without its archive the data set answers as one that never had one.
+//   5. A read or cursor move that the archive answers by raising (a remote
+//      archive that lost its connection) answers its fallback instead (a
+//      detail's reload false, a count -1, a field empty), and GetReadError
+//      keeps what was raised until the next such failure.
 //
 // A detail (a data set with a MasterSource) holds the rows of its query
 // whose detail fields equal the master's fields at the master's current row;
@@ -153,6 +157,8 @@ public:
     void PostChanges();
     int GetRowIdObj();
     int FindRowByIdObj(const unsigned int id) const;
+    // Invariant 5: why the last read that answered its fallback failed.
+    const quilbase::clsString& GetReadError() const { return FReadError; }
     int SelectRowByIdObj(const unsigned int id);
     // Sends the kind to the clients with this data set as Sender.
     void Refresh(enmNotifyMessage kind);
@@ -395,6 +401,8 @@ private:
     int FSqlId = -1;
     // The archive's load count when FSqlId was opened.
     std::uint64_t FSqlLoad = 0;
+    // Invariant 5; the const readers keep it too.
+    mutable quilbase::clsString FReadError;
     std::unique_ptr<zorvan::clsTableInfo> FTableInfo;
     // SetInputRange's ranges, by field name.
     struct InputRange {

@@ -281,13 +281,21 @@ clsString TZorvanSheet::Compute(const clsString& formula, clsString& error) {
 
 clsString TZorvanSheet::Evaluate(const clsString& formula, clsString& error, bool& failed) {
     failed = false;
-    return quilbase::Quietly(clsString(), [&] {
+    // What the archive raises (a remote one that lost its connection) is the
+    // cell's error, as one that it reports.
+    clsString raised;
+    const clsString result = quilbase::KeepingReason(clsString(), raised, [&] {
         TZorvanArchive* archive = Archive();
         if (!archive) return clsString();
-        const clsString result = archive->Compute(formula);
+        const clsString computed = archive->Compute(formula);
         failed = archive->GetError(error) != 0;
-        return result;
+        return computed;
     });
+    if (!raised.IsEmpty()) {
+        error = raised;
+        failed = true;
+    }
+    return result;
 }
 
 // --- Drawing and the cursor ----------------------------------------------------------------------

@@ -88,8 +88,9 @@ public:
     // data set's cursor goes to it.
     int SelectDataSetRow(int row, int col, bool move);
     AnsiString GetCellText(int col, int row);
-    // The archive's evaluation of formula and its error text; the empty
-    // text, error untouched, without a data set or an archive.
+    // The archive's evaluation of formula and its error text (what the
+    // archive raised is the error too); the empty text, error untouched,
+    // without a data set or an archive.
     quilbase::clsString Compute(const quilbase::clsString& formula, quilbase::clsString& error);
 
     bool GetShowHidden() const { return FShowHidden; }

@@ -16,13 +16,12 @@ TZorvEditTcpLinked::~TZorvEditTcpLinked() {
 }
 
 AnsiString TZorvEditTcpLinked::GetTextFieldQuery() {
-    return quilbase::Quietly(AnsiString(), [&] {
-        TZorvanDataSet* dataSet = LiveDataSet();
-        if (!dataSet) return AnsiString();
-        FTextId = dataSet->GetIntFieldByColumn(FColumn, kCurrentRow, kPlainField);
-        return ToAnsi(clsString("select ") + ToCls(TextFieldName) + " from " +
-                      ToCls(TextFieldTable) + " where " + ToCls(TextFieldIdName) + "=" + FTextId);
-    });
+    // The data set's read answers 0 for what the archive raises.
+    TZorvanDataSet* dataSet = LiveDataSet();
+    if (!dataSet) return AnsiString();
+    FTextId = dataSet->GetIntFieldByColumn(FColumn, kCurrentRow, kPlainField);
+    return ToAnsi(clsString("select ") + ToCls(TextFieldName) + " from " + ToCls(TextFieldTable) +
+                  " where " + ToCls(TextFieldIdName) + "=" + FTextId);
 }
 
 AnsiString TZorvEditTcpLinked::GetSourceText() {

@@ -98,7 +98,8 @@ bool TZorvanArchive::Reload(const bool connect) {
 
 int TZorvanArchive::DiscardChanges() {
     if (!GuardC()) return -1;
-    if (quilbase::Quietly(false, [&] { return LoadArchive(); })) return 1;
+    // The engine answers a failed load with its code; it raises nothing here.
+    if (LoadArchive()) return 1;
     SetConnected(false);
     return 0;
 }

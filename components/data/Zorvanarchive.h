@@ -129,9 +129,10 @@ public:
         return LoadCount;
     }
     // Why the last save that failed (Save, SaveAs, ExportArchive, the due
-    // save before a load) did not write its file, in the program's words: the
-    // message of what the engine raised, or what the system answered to the
-    // call that failed. Empty after a save that succeeded.
+    // save before a load; CopyToQvx when something raised) did not write
+    // its file, in the program's words: the message of what was raised, or
+    // what the system answered to the call that failed. Empty after a save
+    // that succeeded.
     const quilbase::clsString& GetSaveError() const {
         return SaveError;
     }

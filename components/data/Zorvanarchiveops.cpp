@@ -3,11 +3,10 @@
 //
 // Every operation follows one pattern: test the guard, answer the fixed value
 // when it fails, send the log line (when the operation has one), call the
-// engine. The helpers below carry that pattern and the exception policies:
-// the typed setters of query fields swallow engine exceptions, the text
-// getters of query fields and the row and column counts turn them into a
-// fixed answer, the saves turn them (and the engine's false) into false with
-// the reason kept for GetSaveError, every other operation lets them reach the
+// engine. The helpers below carry that pattern. The engine answers its
+// failures (it raises only when memory runs out), so the saves and the copy
+// alone turn what is raised on their way (the log line) into false with the
+// reason kept for GetSaveError; every other operation lets it reach the
 // caller.
 //
 // The operations that take a session (variables, formulas, sheets) work in the
@@ -59,29 +58,6 @@ template <class F> void When(bool guard, F&& f) {
     if (guard) f();
 }
 
-// A typed setter of a query field: what the engine raises is swallowed.
-template <class F> void Swallow(bool guard, F&& f) {
-    if (guard) quilbase::Quietly(std::forward<F>(f));
-}
-
-// As When; what the engine raises answers caught.
-template <class R, class F> R Caught(bool guard, R fail, R caught, F&& f) {
-    return guard ? quilbase::Quietly(caught, [&]() -> R { return static_cast<R>(f()); }) : fail;
-}
-
-// Runs a save; what it raises is kept in reason, in place of the reason of an
-// earlier attempt, and answers false.
-template <class F> bool KeepingReason(clsString& reason, F&& save) {
-    try {
-        return save();
-    } catch (const std::exception& e) {
-        reason = e.what();
-    } catch (...) {
-        reason = "errore sconosciuto";
-    }
-    return false;
-}
-
 // Why a save that the engine refused failed, from what the system answered
 // to the call that failed (errno; 0 when no call failed).
 clsString SaveFailure(int error) {
@@ -127,7 +103,7 @@ clsCStrings ValuesOf(const clsStrings& list) {
 
 bool TZorvanArchive::Save(bool changesOnly) {
     if (!GuardC()) return false;
-    return KeepingReason(SaveError, [&] {
+    return quilbase::KeepingReason(false, SaveError, [&] {
         Log2Tcp("save");
         return SaveAs(FArchive, false, changesOnly);
     });
@@ -135,7 +111,7 @@ bool TZorvanArchive::Save(bool changesOnly) {
 
 bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesOnly,
                               const clsString& tables) {
-    return KeepingReason(SaveError, [&] {
+    return quilbase::KeepingReason(false, SaveError, [&] {
         errno = 0;
         if (Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, partial,
                            changesOnly, tables)) {
@@ -154,7 +130,7 @@ bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesO
 bool TZorvanArchive::SaveAs(const clsString& path, bool partial, bool changesOnly) {
     if (!GuardC()) return false;
     const clsString fileName = Engine->GetFileName();
-    const bool saved = KeepingReason(SaveError, [&] {
+    const bool saved = quilbase::KeepingReason(false, SaveError, [&] {
         Log2Tcp("save as " + path);
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (SaveOnce(path, partial, changesOnly, clsString())) {
@@ -177,14 +153,16 @@ bool TZorvanArchive::SaveAs(const clsString& path, bool partial, bool changesOnl
 }
 
 int TZorvanArchive::CopyToQvx(const clsString& path, bool changesOnly) {
-    return Caught(GuardC(), -1, -1, [&] {
+    if (!GuardC()) return -1;
+    return quilbase::KeepingReason(-1, SaveError, [&] {
         Log2Tcp("copy to " + path);
         return Engine->CopyToQvx(path, changesOnly) ? 1 : 0;
     });
 }
 
 bool TZorvanArchive::New(const clsString& path, const clsString& blobFolder) {
-    return Caught(GuardE(), false, false, [&] {
+    // Nothing here raises: the engine answers, SetConnected keeps its own.
+    return When(GuardE(), false, [&] {
         // An engine of its own writes the new file: when it cannot, this
         // component keeps its archive, its path and its connection.
         clsArchivio written;
@@ -200,7 +178,7 @@ bool TZorvanArchive::New(const clsString& path, const clsString& blobFolder) {
 bool TZorvanArchive::ExportArchive(const clsString& path, const clsString& tables) {
     if (!GuardC()) return false;
     const clsString fileName = Engine->GetFileName();
-    const bool saved = KeepingReason(SaveError, [&] {
+    const bool saved = quilbase::KeepingReason(false, SaveError, [&] {
         Log2Tcp("export");
         return SaveOnce(path, false, false, tables);
     });
@@ -575,67 +553,67 @@ int TZorvanArchive::SqlGetCurrentRow(const int handle) {
 
 void TZorvanArchive::SqlSetTextFieldByColumn(const int handle, const int column,
                                              const clsString& value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetTextFieldByColumn(handle, column, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetTextFieldByColumn(handle, column, value, index); });
 }
 
 void TZorvanArchive::SqlSetTextFieldByName(const int handle, const clsString& field,
                                            const clsString& value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetTextFieldByName(handle, field, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetTextFieldByName(handle, field, value, index); });
 }
 
 void TZorvanArchive::SqlSetIntFieldByColumn(const int handle, const int column, const int value,
                                             const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetIntFieldByColumn(handle, column, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetIntFieldByColumn(handle, column, value, index); });
 }
 
 void TZorvanArchive::SqlSetIntFieldByName(const int handle, const clsString& field, const int value,
                                           const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetIntFieldByName(handle, field, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetIntFieldByName(handle, field, value, index); });
 }
 
 void TZorvanArchive::SqlSetU64FieldByColumn(const int handle, const int column,
                                             const std::uint64_t value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetU64FieldByColumn(handle, column, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetU64FieldByColumn(handle, column, value, index); });
 }
 
 void TZorvanArchive::SqlSetU64FieldByName(const int handle, const clsString& field,
                                           const std::uint64_t value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetU64FieldByName(handle, field, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetU64FieldByName(handle, field, value, index); });
 }
 
 void TZorvanArchive::SqlSetDoubleFieldByColumn(const int handle, const int column,
                                                const double value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetDoubleFieldByColumn(handle, column, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetDoubleFieldByColumn(handle, column, value, index); });
 }
 
 void TZorvanArchive::SqlSetDoubleFieldByName(const int handle, const clsString& field,
                                              const double value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetDoubleFieldByName(handle, field, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetDoubleFieldByName(handle, field, value, index); });
 }
 
 void TZorvanArchive::SqlSetCurrFieldByColumn(const int handle, const int column,
                                              const clsCurrency& value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetCurrFieldByColumn(handle, column, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetCurrFieldByColumn(handle, column, value, index); });
 }
 
 void TZorvanArchive::SqlSetCurrFieldByName(const int handle, const clsString& field,
                                            const clsCurrency& value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetCurrFieldByName(handle, field, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetCurrFieldByName(handle, field, value, index); });
 }
 
 void TZorvanArchive::SqlSetDateFieldByColumn(const int handle, const int column,
                                              const clsDateTime& value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetDateFieldByColumn(handle, column, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetDateFieldByColumn(handle, column, value, index); });
 }
 
 void TZorvanArchive::SqlSetDateFieldByName(const int handle, const clsString& field,
                                            const clsDateTime& value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetDateFieldByName(handle, field, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetDateFieldByName(handle, field, value, index); });
 }
 
 void TZorvanArchive::SqlSetIntFieldByNameRow(const int handle, int row, const clsString& field,
                                              const int value, const int index) {
-    Swallow(GuardC(), [&] { Engine->SqlSetIntFieldByNameRow(handle, row, field, value, index); });
+    When(GuardC(), [&] { Engine->SqlSetIntFieldByNameRow(handle, row, field, value, index); });
 }
 
 void TZorvanArchive::SetIntFields(const clsString& table, const clsString& field,
@@ -828,25 +806,25 @@ bool TZorvanArchive::SqlMoveRow(const int handle, int from, int to, const clsStr
 
 clsString TZorvanArchive::SqlGetTextFieldByColumnRow(const int handle, const int row,
                                                      const int column, const int index) {
-    return Caught(GuardC(), clsString(), clsString(),
+    return When(GuardC(), clsString(),
                   [&] { return Engine->SqlGetTextFieldByColumnRow(handle, row, column, index); });
 }
 
 clsString TZorvanArchive::SqlGetTextFieldByColumn(const int handle, const int column,
                                                   const int index) {
-    return Caught(GuardC(), clsString(), clsString(),
+    return When(GuardC(), clsString(),
                   [&] { return Engine->SqlGetTextFieldByColumn(handle, column, index); });
 }
 
 clsString TZorvanArchive::SqlGetTextFieldByNameRow(const int handle, const int row,
                                                    const clsString& field, const int index) {
-    return Caught(GuardC(), clsString(), clsString(),
+    return When(GuardC(), clsString(),
                   [&] { return Engine->SqlGetTextFieldByNameRow(handle, row, field, index); });
 }
 
 clsString TZorvanArchive::SqlGetTextFieldByName(const int handle, const clsString& field,
                                                 const int index) {
-    return Caught(GuardC(), clsString(), clsString(),
+    return When(GuardC(), clsString(),
                   [&] { return Engine->SqlGetTextFieldByName(handle, field, index); });
 }
 
@@ -932,11 +910,11 @@ int TZorvanArchive::SqlGetFieldColumn(const int handle, const clsString& field) 
 }
 
 int TZorvanArchive::SqlGetRowCount(const int handle) {
-    return Caught(GuardC(), -1, 0, [&] { return Engine->SqlGetRowCount(handle); });
+    return When(GuardC(), -1, [&] { return Engine->SqlGetRowCount(handle); });
 }
 
 int TZorvanArchive::SqlGetColCount(const int handle) {
-    return Caught(GuardC(), -1, 0, [&] { return Engine->SqlGetColCount(handle); });
+    return When(GuardC(), -1, [&] { return Engine->SqlGetColCount(handle); });
 }
 
 int TZorvanArchive::SqlGetColWidth(const int handle, const int column) {

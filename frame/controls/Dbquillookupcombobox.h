@@ -7,7 +7,7 @@
 //      (unless it is editing or inserting already), the key field behind the
 //      lookup is set to null and the list closes without a pick.
 //   2. The key itself is left as the inherited handling left it; errors of
-//      the data set are swallowed.
+//      the data set go on to the layer, which shows them.
 #pragma once
 
 #include "platform/vcl/gui/Dbctrls.h"

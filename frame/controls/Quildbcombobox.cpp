@@ -102,17 +102,15 @@ void TQuilDbComboBox::Click() {
 void TQuilDbComboBox::Change() {
     if (!matching_) {
         const quilbase::clsFlagScope matching(matching_);
-        // A failed match leaves the text as typed.
-        quilbase::Quietly([&] {
-            const AnsiString text = Text();
-            for (int i = 0; i < Items()->Count(); ++i)
-                if (Items()->Strings(i) == text) {
-                    const int caret = SelStart();
-                    SetItemIndex(i);
-                    SetSelStart(caret);
-                    break;
-                }
-        });
+        // The change handler: what fails reaches the layer, which shows it.
+        const AnsiString text = Text();
+        for (int i = 0; i < Items()->Count(); ++i)
+            if (Items()->Strings(i) == text) {
+                const int caret = SelStart();
+                SetItemIndex(i);
+                SetSelStart(caret);
+                break;
+            }
     }
     TComboBox::Change();
 }

@@ -18,7 +18,8 @@
 //      also when the data set raised; RefreshList and Click then let the
 //      error go on to their caller.
 //   6. Typed text that is exactly an item's text selects that item, the
-//      caret kept; one flag for the whole process stops re-entrant matching.
+//      caret kept; one flag for the whole process stops re-entrant matching;
+//      what fails there goes on to the layer.
 //   7. A data source or linked combo box that goes is forgotten.
 #pragma once
 

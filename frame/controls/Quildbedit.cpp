@@ -281,85 +281,81 @@ AnsiString QuilDbEdit::DeleteFormat(AnsiString text, int& decimalPosition, int& 
 
 void QuilDbEdit::FormatNumeric(AnsiString text, AnsiString& display, AnsiString& plain,
                                int& caret) {
-    // The outputs keep what was set.
-    quilbase::Quietly([&] {
-        if (text.IsEmpty()) {
-            display = plain = AnsiString();
-            return;
-        }
-        if (text[1] == '=') {
-            display = plain = text;
-            return;
-        }
-        int decimalPosition = 0;
-        plain = DeleteFormat(text, decimalPosition, caret);
-        if (decimalPosition == 0) decimalPosition = plain.Length();
-        std::string grouped = plain.Str();
-        for (int p = decimalPosition - 3; p > 0; p -= 3) {
-            if (grouped[p - 1] == '-') break;
-            grouped.insert(grouped.begin() + p, FormatSettings.ThousandSeparator);
-            if (p <= caret) ++caret;
-        }
-        display = AnsiString(grouped);
-    });
+    // Text arithmetic within the text's bounds: nothing raises (DeleteFormat answers).
+    if (text.IsEmpty()) {
+        display = plain = AnsiString();
+        return;
+    }
+    if (text[1] == '=') {
+        display = plain = text;
+        return;
+    }
+    int decimalPosition = 0;
+    plain = DeleteFormat(text, decimalPosition, caret);
+    if (decimalPosition == 0) decimalPosition = plain.Length();
+    std::string grouped = plain.Str();
+    for (int p = decimalPosition - 3; p > 0; p -= 3) {
+        if (grouped[p - 1] == '-') break;
+        grouped.insert(grouped.begin() + p, FormatSettings.ThousandSeparator);
+        if (p <= caret) ++caret;
+    }
+    display = AnsiString(grouped);
 }
 
 void QuilDbEdit::FormatDate(AnsiString text, AnsiString& display, AnsiString&, int& caret) {
-    // The outputs keep what was set.
-    quilbase::Quietly([&] {
-        const char separator = FormatSettings.DateSeparator;
-        const char time = FormatSettings.TimeSeparator;
-        std::string s = text.Str();
-        for (int i = static_cast<int>(s.size()) - 1; i >= 0; --i) {
-            const char c = s[i];
-            if (IsDigit(c) || c == separator || c == ' ' || c == time) continue;
-            s.erase(i, 1);
-            if (i < caret) --caret;
+    // Every insert and erase stays within the text: nothing raises.
+    const char separator = FormatSettings.DateSeparator;
+    const char time = FormatSettings.TimeSeparator;
+    std::string s = text.Str();
+    for (int i = static_cast<int>(s.size()) - 1; i >= 0; --i) {
+        const char c = s[i];
+        if (IsDigit(c) || c == separator || c == ' ' || c == time) continue;
+        s.erase(i, 1);
+        if (i < caret) --caret;
+    }
+    // The end of the part that starts at from: the next separator, or the
+    // end of the text.
+    auto partEnd = [&](size_t from) {
+        const size_t at = s.find(separator, from);
+        return at == std::string::npos ? s.size() : at;
+    };
+    size_t monthStart = std::string::npos;
+    const size_t dayEnd = partEnd(0);
+    if (dayEnd > 2) {
+        s.insert(s.begin() + 2, separator);
+        monthStart = 3;
+        if (caret > 2) ++caret;
+    } else if (dayEnd < s.size()) {
+        monthStart = dayEnd + 1;
+    }
+    size_t yearStart = std::string::npos;
+    if (monthStart != std::string::npos && monthStart <= s.size()) {
+        const size_t b = monthStart;
+        const size_t monthEnd = partEnd(b);
+        if (monthEnd - b > 2) {
+            s.insert(s.begin() + static_cast<long>(b) + 2, separator);
+            yearStart = b + 3;
+            if (caret >= static_cast<int>(b) + 2) ++caret;
+        } else if (monthEnd < s.size()) {
+            yearStart = monthEnd + 1;
         }
-        // The end of the part that starts at from: the next separator, or the
-        // end of the text.
-        auto partEnd = [&](size_t from) {
-            const size_t at = s.find(separator, from);
-            return at == std::string::npos ? s.size() : at;
-        };
-        size_t monthStart = std::string::npos;
-        const size_t dayEnd = partEnd(0);
-        if (dayEnd > 2) {
-            s.insert(s.begin() + 2, separator);
-            monthStart = 3;
-            if (caret > 2) ++caret;
-        } else if (dayEnd < s.size()) {
-            monthStart = dayEnd + 1;
+    }
+    if (yearStart != std::string::npos && yearStart <= s.size()) {
+        const size_t d = yearStart;
+        if (partEnd(d) - d > 4) {
+            s.erase(d + 4);
+            caret = std::min(caret, static_cast<int>(s.size()));
         }
-        size_t yearStart = std::string::npos;
-        if (monthStart != std::string::npos && monthStart <= s.size()) {
-            const size_t b = monthStart;
-            const size_t monthEnd = partEnd(b);
-            if (monthEnd - b > 2) {
-                s.insert(s.begin() + static_cast<long>(b) + 2, separator);
-                yearStart = b + 3;
-                if (caret >= static_cast<int>(b) + 2) ++caret;
-            } else if (monthEnd < s.size()) {
-                yearStart = monthEnd + 1;
-            }
-        }
-        if (yearStart != std::string::npos && yearStart <= s.size()) {
-            const size_t d = yearStart;
-            if (partEnd(d) - d > 4) {
-                s.erase(d + 4);
-                caret = std::min(caret, static_cast<int>(s.size()));
-            }
-        }
-        int seen = 0;
-        for (int i = 0; i < static_cast<int>(s.size()); ++i) {
-            if (s[i] != separator || ++seen <= 2) continue;
-            s.erase(i, 1);
-            if (i < caret) --caret;
-            --i;
-        }
-        if (caret >= 0 && caret < static_cast<int>(s.size()) && s[caret] == separator) ++caret;
-        display = AnsiString(s);
-    });
+    }
+    int seen = 0;
+    for (int i = 0; i < static_cast<int>(s.size()); ++i) {
+        if (s[i] != separator || ++seen <= 2) continue;
+        s.erase(i, 1);
+        if (i < caret) --caret;
+        --i;
+    }
+    if (caret >= 0 && caret < static_cast<int>(s.size()) && s[caret] == separator) ++caret;
+    display = AnsiString(s);
 }
 
 // The plain text of a formatted number as the door reads it. A lone "-" is
@@ -408,31 +404,29 @@ void QuilDbEdit::DoEnter() {
 void QuilDbEdit::KeyDown(WORD& key, TShiftState shift) {
     TCustomMemo::KeyDown(key, shift);
     if (key != VK_ESCAPE || !edited_) return;
-    quilbase::Quietly([&] {
-        if (TField* field = BoundField()) {
-            quilbase::clsFlagScope changing(changeGuard_);
-            Store(field, loaded_);
-        }
-        DataChange(this);
-    });
+    // A key handler: a write that fails reaches the layer, which shows it.
+    if (TField* field = BoundField()) {
+        quilbase::clsFlagScope changing(changeGuard_);
+        Store(field, loaded_);
+    }
+    DataChange(this);
 }
 
 void QuilDbEdit::DoExit() {
     TCustomMemo::DoExit();
     if (!edited_ || !BoundField()) return;
-    quilbase::Quietly([&] {
-        const AnsiString text = Text();
-        int decimalPosition = 0;
-        int caret = 0;
-        AnsiString plain = DeleteFormat(text, decimalPosition, caret);
-        // A formula that cannot be worked out is refused as it was typed.
-        if (plain.IsEmpty()) plain = text;
-        bool taken = false;
-        {
-            quilbase::clsFlagScope changing(changeGuard_);
-            taken = SaveField(NumberText(plain), true);
-        }
-        // Leaving shows what the field now holds; a refused text stays.
-        if (taken || Kind() == TKind::AutoInc) DataChange(this);
-    });
+    // Leaving: what fails reaches the layer, which shows it.
+    const AnsiString text = Text();
+    int decimalPosition = 0;
+    int caret = 0;
+    AnsiString plain = DeleteFormat(text, decimalPosition, caret);
+    // A formula that cannot be worked out is refused as it was typed.
+    if (plain.IsEmpty()) plain = text;
+    bool taken = false;
+    {
+        quilbase::clsFlagScope changing(changeGuard_);
+        taken = SaveField(NumberText(plain), true);
+    }
+    // Leaving shows what the field now holds; a refused text stays.
+    if (taken || Kind() == TKind::AutoInc) DataChange(this);
 }

@@ -33,8 +33,10 @@
 //      writes nothing. An auto-increment field is never written.
 //   7. Exactly one warning per refusal, given on leaving, never while
 //      typing; the refused text stays on screen for correction.
-//   8. Nothing raises out of the control. OnChange is never raised. A data
-//      source that goes is forgotten.
+//   8. A text that the field refuses is told (invariant 7), not raised;
+//      what else fails on leaving or on Escape (the data set's own errors)
+//      goes on to the layer, which shows it. OnChange is never raised. A
+//      data source that goes is forgotten.
 #pragma once
 
 #include "platform/vcl/gui/Dbctrls.h"

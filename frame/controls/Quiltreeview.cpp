@@ -1,7 +1,7 @@
 #include "frame/controls/Quiltreeview.h"
 
-#include "QuilBase/Scopes.h"
 #include "frame/controls/Utilitiesdb.h"
+#include "platform/vcl/gui/Forms.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <cstdint>
@@ -51,15 +51,14 @@ bool TQuilTreeView::FieldsNamed() const {
 }
 
 TMenuItem* TQuilTreeView::AddMenuItem(const AnsiString& caption, int tag) {
-    return quilbase::Quietly(nullptr, [&] {
-        TPopupMenu* menu = PopupMenu();
-        auto* item = new TMenuItem(menu);
-        item->SetCaption(caption);
-        item->SetTag(tag);
-        item->OnClick = [this](TObject* sender) { PopupMenuItemsClick(sender); };
-        menu->Items()->Add(item);
-        return item;
-    });
+    // Building an item raises nothing (memory aside).
+    TPopupMenu* menu = PopupMenu();
+    auto* item = new TMenuItem(menu);
+    item->SetCaption(caption);
+    item->SetTag(tag);
+    item->OnClick = [this](TObject* sender) { PopupMenuItemsClick(sender); };
+    menu->Items()->Add(item);
+    return item;
 }
 
 void TQuilTreeView::BuildMenu() {
@@ -80,60 +79,57 @@ void TQuilTreeView::BuildMenu() {
 }
 
 void TQuilTreeView::PopupMenuItemsClick(TObject* sender) {
-    quilbase::Quietly([&] {
-        auto* item = dynamic_cast<TMenuItem*>(sender);
-        if (!item) return;
-        switch (item->Tag()) {
-        case cmNewItem:
-            NewItems(true);
-            break;
-        case cmNewSubItem:
-            NewItems(false);
-            break;
-        case cmChange:
-            ItemChange();
-            break;
-        case cmPromote:
-            ItemPromote();
-            break;
-        case cmMoveUp:
-            ItemMove(-1);
-            break;
-        case cmMoveDown:
-            ItemMove(1);
-            break;
-        case cmDelete:
-            ItemDelete();
-            break;
-        default:
-            break;
-        }
-    });
+    // A menu command: what fails reaches the layer, which shows it.
+    auto* item = dynamic_cast<TMenuItem*>(sender);
+    if (!item) return;
+    switch (item->Tag()) {
+    case cmNewItem:
+        NewItems(true);
+        break;
+    case cmNewSubItem:
+        NewItems(false);
+        break;
+    case cmChange:
+        ItemChange();
+        break;
+    case cmPromote:
+        ItemPromote();
+        break;
+    case cmMoveUp:
+        ItemMove(-1);
+        break;
+    case cmMoveDown:
+        ItemMove(1);
+        break;
+    case cmDelete:
+        ItemDelete();
+        break;
+    default:
+        break;
+    }
 }
 
 void TQuilTreeView::Reload() {
-    quilbase::Quietly([&] {
-        TDataSet* master = GetMasterDataSet();
-        if (master && FieldsNamed() && Visible()) {
-            if (!PopupMenu()) BuildMenu();
-            if (master->Active()) {
-                TControlsDisabled disabled(master);
-                Hide();
-                const int key = GetSelectedKey();
-                Items()->Clear();
-                try {
-                    if (TTreeNode* node = LoadChildren(nullptr, master, keyField_, key)) {
-                        SetSelected(node);
-                        node->Expand(false);
-                    }
-                } catch (...) {
-                    Show();
-                    throw;
+    TDataSet* master = GetMasterDataSet();
+    if (master && FieldsNamed() && Visible()) {
+        if (!PopupMenu()) BuildMenu();
+        if (master->Active()) {
+            TControlsDisabled disabled(master);
+            Hide();
+            const int key = GetSelectedKey();
+            Items()->Clear();
+            try {
+                if (TTreeNode* node = LoadChildren(nullptr, master, keyField_, key)) {
+                    SetSelected(node);
+                    node->Expand(false);
                 }
+            } catch (...) {
                 Show();
+                throw;
             }
+            Show();
         }
-    });
+    }
     FullExpand();
 }
 
@@ -178,26 +174,25 @@ bool TQuilTreeView::ItemSelect(int key) {
 
 void TQuilTreeView::Change(TTreeNode* node) {
     const int key = GetSelectedKey();
-    quilbase::Quietly([&] {
-        if (key != 0) {
-            ItemSelect(key);
-            if (GetSlaveDataSet() && node && !node->HasChildren())
-                LoadChildren(node, GetSlaveDataSet(), keyFieldSlave_, key);
-        } else if (Selected() && Selected()->Parent()) {
-            ItemSelect(KeyOf(Selected()->Parent()));
-        }
-    });
+    if (key != 0) {
+        ItemSelect(key);
+        if (GetSlaveDataSet() && node && !node->HasChildren())
+            LoadChildren(node, GetSlaveDataSet(), keyFieldSlave_, key);
+    } else if (Selected() && Selected()->Parent()) {
+        ItemSelect(KeyOf(Selected()->Parent()));
+    }
     TTreeView::Change(node);
 }
 
 bool TQuilTreeView::ChiediDati(AnsiString& text, int& icon) {
     icon = 0;
-    return quilbase::Quietly(false,
-                             [&] { return InputQuery(captionForCreateItem_, askItemName_, text); });
+    return InputQuery(captionForCreateItem_, askItemName_, text);
 }
 
 void TQuilTreeView::NewItems(bool topLevel) {
-    quilbase::Quietly([&] {
+    // An item that cannot be written ends the questions; the application
+    // tells why, and the record stays unposted for the caller to see.
+    try {
         TTreeNode* parent = topLevel ? nullptr : Selected();
         if (parent) parent->Expand(false);
         AnsiString text;
@@ -208,53 +203,49 @@ void TQuilTreeView::NewItems(bool topLevel) {
             text = AnsiString();
         }
         if (Selected()) Selected()->Expand(false);
-    });
+    } catch (...) {
+        if (Application) Application->HandleException(this);
+    }
 }
 
 void TQuilTreeView::NewItem(const AnsiString& text, int icon, bool topLevel) {
-    quilbase::Quietly([&] {
-        TDataSet* master = GetMasterDataSet();
-        if (!master_ || (!topLevel && !Selected()) || !master || !master->Active()) return;
-        TControlsDisabled disabled(master);
-        master->Append();
-        SetFieldString(master, listField_, text);
-        int link = topLevel ? 0 : GetSelectedKey();
-        SetFieldInteger(master, linkField_, link);
-        int image = icon;
-        SetFieldInteger(master, iconField_, image);
-        master->Post();
-        TTreeNode* node = Items()->AddChild(topLevel ? nullptr : Selected(), text);
-        node->SetData(KeyData(FieldInteger(master, keyField_)));
-    });
+    TDataSet* master = GetMasterDataSet();
+    if (!master_ || (!topLevel && !Selected()) || !master || !master->Active()) return;
+    TControlsDisabled disabled(master);
+    master->Append();
+    SetFieldString(master, listField_, text);
+    int link = topLevel ? 0 : GetSelectedKey();
+    SetFieldInteger(master, linkField_, link);
+    int image = icon;
+    SetFieldInteger(master, iconField_, image);
+    master->Post();
+    TTreeNode* node = Items()->AddChild(topLevel ? nullptr : Selected(), text);
+    node->SetData(KeyData(FieldInteger(master, keyField_)));
 }
 
 void TQuilTreeView::ItemChange() {
-    quilbase::Quietly([&] {
-        TDataSet* master = GetMasterDataSet();
-        TTreeNode* node = Selected();
-        if (!node || !ItemSelect(GetSelectedKey()) || !master->Active()) return;
-        AnsiString text = node->Text();
-        int icon = 0;
-        if (!ChiediDati(text, icon)) return;
-        node->SetText(text);
-        node->SetImageIndex(icon);
-        node->SetSelectedIndex(icon);
-        master->Edit();
-        SetFieldString(master, listField_, text);
-        SetFieldInteger(master, iconField_, icon);
-        master->Post();
-    });
+    TDataSet* master = GetMasterDataSet();
+    TTreeNode* node = Selected();
+    if (!node || !ItemSelect(GetSelectedKey()) || !master->Active()) return;
+    AnsiString text = node->Text();
+    int icon = 0;
+    if (!ChiediDati(text, icon)) return;
+    node->SetText(text);
+    node->SetImageIndex(icon);
+    node->SetSelectedIndex(icon);
+    master->Edit();
+    SetFieldString(master, listField_, text);
+    SetFieldInteger(master, iconField_, icon);
+    master->Post();
 }
 
 void TQuilTreeView::ItemPromote() {
-    quilbase::Quietly([&] {
-        TDataSet* master = GetMasterDataSet();
-        if (!ItemSelect(GetSelectedKey()) || linkField_.IsEmpty() || !master->Active()) return;
-        master->Edit();
-        ClearField(master, linkField_);
-        master->Post();
-        Reload();
-    });
+    TDataSet* master = GetMasterDataSet();
+    if (!ItemSelect(GetSelectedKey()) || linkField_.IsEmpty() || !master->Active()) return;
+    master->Edit();
+    ClearField(master, linkField_);
+    master->Post();
+    Reload();
 }
 
 void TQuilTreeView::ItemMove(int delta) {
@@ -262,7 +253,9 @@ void TQuilTreeView::ItemMove(int delta) {
     if (!master || !master->Active()) return;
     const TCursor cursor = Cursor();
     SetCursor(crHourGlass);
-    quilbase::Quietly([&] {
+    // A write that fails reaches the layer, which shows it; the cursor
+    // comes back first.
+    try {
         TControlsDisabled disabled(master);
         TTreeNode* node = Selected();
         TTreeNode* parent = node ? node->Parent() : nullptr;
@@ -285,42 +278,41 @@ void TQuilTreeView::ItemMove(int delta) {
                 master->Post();
             }
         }
-    });
+    } catch (...) {
+        SetCursor(cursor);
+        throw;
+    }
     SetCursor(cursor);
 }
 
 void TQuilTreeView::ItemDelete() {
-    quilbase::Quietly([&] {
-        TDataSet* master = GetMasterDataSet();
-        TTreeNode* node = Selected();
-        if (!node || !ItemSelect(GetSelectedKey()) || !master->Active()) return;
-        if (AppMessageBox(askDeleteItem_, true, MB_OKCANCEL | MB_ICONQUESTION, node->Text()) !=
-            IDOK)
-            return;
-        master->Delete();
-        node->Delete();
-    });
+    TDataSet* master = GetMasterDataSet();
+    TTreeNode* node = Selected();
+    if (!node || !ItemSelect(GetSelectedKey()) || !master->Active()) return;
+    if (AppMessageBox(askDeleteItem_, true, MB_OKCANCEL | MB_ICONQUESTION, node->Text()) !=
+        IDOK)
+        return;
+    master->Delete();
+    node->Delete();
 }
 
 void TQuilTreeView::DragDrop(TObject* source, int x, int y) {
     TTreeView::DragDrop(source, x, y);
-    quilbase::Quietly([&] {
-        TTreeNode* target = DropTarget();
-        TTreeNode* dragged = Selected();
-        TDataSet* master = GetMasterDataSet();
-        if (source != this || !master_ || !target || !dragged || target == dragged) return;
-        // Under its own descendant the link field would make a cycle.
-        if (target->HasAsParent(dragged)) return;
-        if (!master || !master->Active()) return;
-        if (!askForMoveItem_.IsEmpty() &&
-            AppMessageBox(askForMoveItem_, true, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
-            return;
-        master->Edit();
-        int link = KeyOf(target);
-        SetFieldInteger(master, linkField_, link);
-        master->Post();
-        dragged->MoveTo(target, naAddChild);
-    });
+    TTreeNode* target = DropTarget();
+    TTreeNode* dragged = Selected();
+    TDataSet* master = GetMasterDataSet();
+    if (source != this || !master_ || !target || !dragged || target == dragged) return;
+    // Under its own descendant the link field would make a cycle.
+    if (target->HasAsParent(dragged)) return;
+    if (!master || !master->Active()) return;
+    if (!askForMoveItem_.IsEmpty() &&
+        AppMessageBox(askForMoveItem_, true, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+        return;
+    master->Edit();
+    int link = KeyOf(target);
+    SetFieldInteger(master, linkField_, link);
+    master->Post();
+    dragged->MoveTo(target, naAddChild);
 }
 
 void TQuilTreeView::DragOver(TObject* source, int, int, TDragState, bool& accept) {
@@ -328,15 +320,11 @@ void TQuilTreeView::DragOver(TObject* source, int, int, TDragState, bool& accept
 }
 
 void TQuilTreeView::RecurseExpand() {
-    quilbase::Quietly([&] {
-        if (TTreeNode* first = Items()->GetFirstNode()) RecurseExpand(first);
-    });
+    if (TTreeNode* first = Items()->GetFirstNode()) RecurseExpand(first);
 }
 
 void TQuilTreeView::RecurseExpand(TTreeNode* node) {
-    quilbase::Quietly([&] {
-        node->Expand(false);
-        for (int i = 0; i < node->Count(); ++i)
-            RecurseExpand(node->Item(i));
-    });
+    node->Expand(false);
+    for (int i = 0; i < node->Count(); ++i)
+        RecurseExpand(node->Item(i));
 }

@@ -4,12 +4,14 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
+#include "components/data/Tcplogtarget.h"
 #include "components/data/Zorvanarchive.h"
 #include "tests/support/Archives.h"
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 
@@ -82,6 +84,25 @@ TEST_F(SaveReason, EachSaveThatFailsTellsWhyAndASaveThatSucceedsClearsIt) {
     EXPECT_FALSE(archive.Save(false));
     EXPECT_EQ(archive.GetSaveError().ToStd(), "il file o la sua cartella sono in sola lettura");
     fs::permissions(dir.File("a.qvx"), fs::perms::owner_all);
+}
+
+// A log target whose line cannot be sent.
+class BrokenLog : public clsTcpLogTarget {
+public:
+    bool GetConnected() const override { return true; }
+    bool SendMessage(const clsString&) override { throw std::runtime_error("rete caduta"); }
+};
+
+// The copy to another file keeps, as the saves do, what was raised on its
+// way. Before, it answered -1 with GetSaveError empty.
+TEST_F(SaveReason, ACopyKeepsWhatWasRaisedOnItsWay) {
+    BrokenLog log;
+    archive.SetTcpLog(&log);
+    EXPECT_EQ(archive.CopyToQvx(Path("b.qvx"), false), -1);
+    EXPECT_EQ(archive.GetSaveError().ToStd(), "rete caduta");
+    archive.SetTcpLog(nullptr);
+    ASSERT_TRUE(archive.Save(false));
+    EXPECT_EQ(archive.GetSaveError().ToStd(), "");
 }
 
 } // namespace
