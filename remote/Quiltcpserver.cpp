@@ -7,6 +7,7 @@
 #include "remote/Clssocket.h"
 #include "remote/Serverthread.h"
 
+#include <string>
 #include <utility>
 
 using quilbase::clsString;
@@ -56,9 +57,26 @@ bool TQuilTcpServer::Disconnect(const clsString& peer) {
     return true;
 }
 
+namespace {
+
+// An entry as one line of at most kMaxLogEntry bytes: a reason raised while
+// handling a request may carry anything, and must not start lines of its own.
+constexpr int kMaxLogEntry = 400;
+
+clsString OneLogLine(const clsString& text) {
+    std::string line(text.View());
+    if (line.size() > kMaxLogEntry) line.resize(kMaxLogEntry);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return clsString(line.c_str());
+}
+
+} // namespace
+
 void TQuilTcpServer::Log(const clsString& text) {
     if (logFile_.IsEmpty()) return;
-    const clsString line = clsString(DateTimeToStr(Now()).c_str()) + "\t" + text + "\r\n";
+    const clsString line =
+        clsString(DateTimeToStr(Now()).c_str()) + "\t" + OneLogLine(text) + "\r\n";
     Lock();
     quilbase::clsFile file;
     if (file.Open(logFile_, "ab+")) {

@@ -10,8 +10,10 @@
 //      deletes it outside every lock (it waits for connection threads).
 //   2. Lock order: the component's lock, then the socket server's; the
 //      accept thread's list lock is taken last.
-//   3. Log appends whole lines under the component's lock; it is given no
-//      received text and no credentials.
+//   3. Log appends whole lines under the component's lock, one line per
+//      entry (control characters become spaces, an entry stops at 400
+//      bytes); it is given no credentials and no received text beyond the
+//      reason a failed request raised.
 //   4. A derived component whose overrides the connection threads reach
 //      (Disconnect, EvaluatePacket) calls CloseSocketServer in its own
 //      destructor.

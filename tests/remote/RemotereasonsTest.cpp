@@ -10,6 +10,7 @@
 #include "tests/support/Tcplistener.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -116,6 +117,20 @@ TEST_F(ServerLogTest, ARequestThatRaisesIsAnsweredFailedAndItsReasonLogged) {
     packet.Pack_int(-1);
     packet.Pack_bool(false);
     EXPECT_EQ(client.Call(packet), 0);
+}
+
+// A reason may carry anything a request brought: each entry stays one line
+// of the log, however it is made, and a long one is cut.
+TEST_F(ServerLogTest, AnEntryIsOneLineWhateverItCarries) {
+    Server().SetLogFile(clsString(dir.File("server.log").c_str()));
+    Server().Log("first\r\nforged\tline\x01");
+    Server().Log(clsString(std::string(5000, 'x').c_str()));
+    const std::string text = LogText();
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    const std::string first = text.substr(0, text.find('\n'));
+    EXPECT_NE(first.find("first  forged line "), std::string::npos) << first;
+    const std::string second = text.substr(first.size() + 1);
+    EXPECT_EQ(std::count(second.begin(), second.end(), 'x'), 400) << second;
 }
 
 // A server socket whose handling of every packet raises.
