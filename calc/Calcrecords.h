@@ -172,8 +172,8 @@ public:
     clsImporto() = default;
     clsImporto(clsVoce* voce, bool dueColonne, double quantita, double importo, double iva,
                bool isTotale)
-        : Voce(voce), DueColonne(dueColonne), Quantita(quantita), Importo(importo), IVA(iva),
-          IsTotale(isTotale) {}
+        : Voce{voce}, DueColonne{dueColonne}, Quantita{quantita}, Importo{importo}, IVA{iva},
+          IsTotale{isTotale} {}
     clsImporto(const clsImporto&) = default;
     clsImporto& operator=(const clsImporto&) = default;
     virtual ~clsImporto() = default;

@@ -1,11 +1,8 @@
-// The archive file read and written in blocks: the bytes on disk are the
-// bytes the engine wrote before, files written before read back the same,
-// and a file damaged anywhere in a block, or past the first one, still fails
-// with its code and leaves the file as it was.
-//
-// tests/archive/data/Everytype.qvx (default key) and Everytype0.qvx (key 0)
-// were written from testsupport::FillEveryType by the engine as it was
-// before the file was read and written in blocks.
+// The archive file read and written in blocks: an archive larger than a block
+// round-trips, and a file damaged anywhere in a block, or past the first one,
+// still fails with its code and leaves the file as it was. The files written
+// before the blocks, which a save compares, are tested in tests/query (a save
+// runs the archive's statements).
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
@@ -28,14 +25,8 @@ using zorvan::clsRowSet;
 
 namespace {
 
-// The user release the fixture files were saved with.
-constexpr int kFixtureRelease = 3;
 // The long text of LargeArchive: longer than any block.
 constexpr std::uint32_t kLongText = 1536 * 1024 + 17;
-
-std::string Fixture(const char* name) {
-    return ReadWholeFile(std::string(NIMBRA_ARCHIVE_TEST_DIR) + "/data/" + name);
-}
 
 int DefaultKey() {
     return quilbase::GetArchiveSettings().defaultKey;
@@ -45,16 +36,6 @@ int DefaultKey() {
 std::string Dump(clsArchivio& archive) {
     return testsupport::DumpTables(archive, false);
 }
-
-struct FixtureCase {
-    const char* file;
-    int key;
-};
-
-const FixtureCase kFixtures[] = {
-    {"Everytype.qvx", DefaultKey()},
-    {"Everytype0.qvx", 0}, // the bytes of every record stay plain
-};
 
 class ArchiveBlocks : public ::testing::Test {
 protected:
@@ -68,39 +49,6 @@ protected:
 
     TempDir dir;
 };
-
-TEST_F(ArchiveBlocks, EveryFieldTypeSavesTheBytesWrittenBefore) {
-    for (const FixtureCase& c : kFixtures) {
-        SCOPED_TRACE(c.file);
-        const std::string before = Fixture(c.file);
-        ASSERT_FALSE(before.empty());
-        clsArchivio archive;
-        testsupport::FillEveryType(archive);
-        ASSERT_TRUE(archive.SaveAs(Path(c.file), kFixtureRelease, c.key, false, false, false, ""));
-        EXPECT_EQ(ReadWholeFile(dir.File(c.file)), before);
-    }
-}
-
-TEST_F(ArchiveBlocks, FilesWrittenBeforeReadBackEqualAndSaveAgainAsTheyWere) {
-    clsArchivio built;
-    testsupport::FillEveryType(built);
-    const std::string expected = Dump(built);
-    for (const FixtureCase& c : kFixtures) {
-        SCOPED_TRACE(c.file);
-        const std::string before = Fixture(c.file);
-        WriteWholeFile(dir.File("in.qvx"), before);
-        clsArchivio loaded;
-        ASSERT_EQ(loaded.LoadArchive(Path("in.qvx"), WithKey(c.key)), clsArchivio::kLoadOk);
-        EXPECT_FALSE(loaded.IsCorrupted());
-        EXPECT_EQ(Dump(loaded), expected);
-        // A save writes the loaded release + 1: from the release the fixture
-        // was saved over, it writes the fixture's bytes again.
-        loaded.SetIncrementalRelease(0);
-        ASSERT_TRUE(loaded.SaveAs(Path("again.qvx"), kFixtureRelease, c.key, false, false, false,
-                                  ""));
-        EXPECT_EQ(ReadWholeFile(dir.File("again.qvx")), before);
-    }
-}
 
 // Bigger than a load block and a save block: rows cross block ends, one text
 // is longer than any block, another record ends right at a block's end.

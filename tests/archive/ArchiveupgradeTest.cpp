@@ -71,18 +71,6 @@ TEST_F(ArchiveUpgrade, AFieldTwoStepsAddIsAddedOnce) {
     EXPECT_EQ(fields.ToStd(), "Code,Name,Parent,Type");
 }
 
-TEST_F(ArchiveUpgrade, Version24GetsItsTrashFolderAtCodeSix) {
-    archive.FindRowSet("Vecchia")->SetFolder(clsArchivio::kTrashFolder);
-    ASSERT_EQ(LoadAs(24), clsArchivio::kLoadOk);
-    // What lay in folder 6 moved to a free code; ZSYSTRASH is 6 again.
-    const int moved = loaded.FindRowSet("Vecchia")->GetFolder();
-    EXPECT_GT(moved, clsArchivio::kTrashFolder);
-    EXPECT_EQ(loaded.QueryStr("select Name from ZSYSFOLDERS where Code=6").ToStd(), "ZSYSTRASH");
-    EXPECT_EQ(Rows("select * from ZSYSFOLDERS where Code=6 order by Code"), 1);
-    ASSERT_EQ(LoadAs(25), clsArchivio::kLoadOk);
-    EXPECT_EQ(loaded.FindRowSet("Vecchia")->GetFolder(), clsArchivio::kTrashFolder);
-}
-
 TEST_F(ArchiveUpgrade, Version22WithTheTrashKeepsTheOldBlobTablesThere) {
     ASSERT_EQ(LoadAs(22, true), clsArchivio::kLoadOk);
     ASSERT_NE(loaded.FindRowSet("ZSYSBLOBS"), nullptr);

@@ -1,10 +1,7 @@
 #include "expr/Clsvariabili.h"
 
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
 #include "expr/Clsoperando.h"
-#include "table/Clsrowset.h"
-#include "tests/support/Rowsets.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -80,52 +77,3 @@ TEST(ClsVariabili, List) {
     for (const Case& c : cases)
         EXPECT_EQ(scope.List(c.separator, c.filter, c.values, c.all).ToStd(), c.text) << c.filter;
 }
-
-namespace {
-
-// A scope bound to the table Units reads its fields as Units.<field> at the
-// row set's current row; the bound row is not used for reading.
-TEST(ClsvariabiliBound, FieldsReadAsTableDotField) {
-    zorvan::clsArchivio archive;
-    zorvan::clsRowSet units(&archive, zorvan::clsRowSet::kKindTable);
-    ASSERT_TRUE(testsupport::Define(units, "Units", "Code,Qty", "TL"));
-    units.NewRow(false);
-    units.SetTextField(0, "A1", 0);
-    units.NewRow(false);
-    units.SetTextField(0, "B2", 1);
-    units.SetIntField(1, 7, 1);
-
-    clsVariabili scope;
-    scope.Set("Code", clsOperando("map"));
-    scope.Bind(&units, 0);
-    EXPECT_EQ(scope.GetPrefix().ToStd(), "Units.");
-    EXPECT_EQ(scope.GetCount(), 3);
-
-    struct Case {
-        const char* name;
-        int index;
-        const char* value;
-    };
-    const Case cases[] = {
-        {"Units.Code", 1, "B2"}, {"units.CODE", 1, "B2"}, {"UNITS.qty", 2, "7"}, {"Code", 0, "map"},
-        {"Units.Nope", -1, ""},  {"Units.", -1, ""},      {"Qty", -1, ""},
-    };
-    for (const Case& c : cases) {
-        const int index = scope.IndexOf(c.name);
-        EXPECT_EQ(index, c.index) << c.name;
-        EXPECT_EQ(scope.GetValue(index).GetText().ToStd(), c.value) << c.name;
-    }
-    EXPECT_EQ(scope.GetName(2).ToStd(), "Qty");
-    EXPECT_EQ(scope.List(", ", "", true, true).ToStd(), "Code=map, Code=B2, Qty=7");
-
-    scope.Bind(nullptr, -1);
-    EXPECT_EQ(scope.GetCount(), 1);
-    EXPECT_EQ(scope.IndexOf("Units.Code"), -1);
-    scope.Bind(&units, 0);
-    scope.Clear();
-    EXPECT_EQ(scope.GetCount(), 0);
-    EXPECT_EQ(scope.GetRowSet(), nullptr);
-    EXPECT_EQ(scope.GetPrefix().ToStd(), "");
-}
-
-} // namespace

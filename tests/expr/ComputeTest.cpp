@@ -1,6 +1,4 @@
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
-#include "archive/Clsuser.h"
 #include "expr/Builtins.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
@@ -11,7 +9,6 @@
 #include <string>
 
 using quilbase::clsString;
-using zorvan::clsArchivio;
 using zorvan::clsOperando;
 using zorvan::clsParser;
 
@@ -19,7 +16,7 @@ namespace {
 
 using Case = testsupport::FormulaCase;
 
-// Formulas are evaluated by the current session of an archive, with a few
+// Formulas are evaluated by a parser of the formula language, with a few
 // variables: x holds the text 10, y the text 2, FE_A the number 7, Price the
 // text 5.
 class ComputeTest : public testsupport::FormulaTest {
@@ -261,13 +258,6 @@ TEST_F(ComputeTest, WithoutAnArchiveNothingIsApplied) {
     EXPECT_EQ(result.ToStd(), "5");
 }
 
-TEST_F(ComputeTest, TheArchiveComputesInItsCurrentSession) {
-    EXPECT_EQ(archive.Compute("Price*3").ToStd(), "15");
-    EXPECT_EQ(archive.Compute("Price*").ToStd(), "");
-    archive.ClearUsers();
-    EXPECT_EQ(archive.Compute("1+1").ToStd(), "");
-}
-
 TEST_F(ComputeTest, SmartExpressions) {
     parser.smartExpression = true;
     EXPECT_EQ(Compute("Price"), "Price");
@@ -335,8 +325,8 @@ TEST_F(ComputeTest, StacksAreNeverOverrun) {
 }
 
 TEST(BuiltinTable, EveryNameHasItsIdAndIdsAreUnique) {
-    clsArchivio archive;
-    clsParser& parser = *archive.GetCurrentUser();
+    testsupport::FormulaSession session;
+    clsParser& parser = session.parser;
     std::set<int> ids;
     for (const zorvan::BuiltinName& builtin : zorvan::kBuiltinNames) {
         EXPECT_EQ(parser.FindFunction(builtin.name), builtin.id) << builtin.name;

@@ -80,7 +80,7 @@ TEST_F(FnvariableTest, SetVariablesAfterClearing) {
     EXPECT_EQ(Compute("FSETVARS('a=1',';',0)"), "1");
     EXPECT_EQ(Compute("FVAROK('old')"), "0");
     EXPECT_EQ(Compute("a"), "1");
-    // The archive's own variables come back with the clearing.
+    // The host's own variables come back with the clearing.
     EXPECT_EQ(Compute("FVAROK('TAB')"), "1");
     EXPECT_EQ(parser.GetScopeCount(), 2);
 }
@@ -118,7 +118,7 @@ TEST_F(FnvariableTest, Notes) {
 }
 
 TEST_F(FnvariableTest, ListingVariableNames) {
-    parser.GetScope(0)->Clear(); // no archive variables in the listings
+    parser.GetScope(0)->Clear(); // no host variables in the listings
     parser.AddVariable2("Alpha", clsOperando(1.0));
     parser.AddVariable2("beta", clsOperando(2.0));
     const FormulaCase cases[] = {

@@ -6,7 +6,7 @@
 #include "expr/Clsoperando.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
-#include "tests/support/Formulas.h"
+#include "tests/support/Archiveformulas.h"
 
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -22,7 +22,7 @@ using zorvan::clsScriptQuery;
 
 namespace {
 
-class ClsscriptqueryTest : public testsupport::FormulaTest {
+class ClsscriptqueryTest : public testsupport::ArchiveFormulaTest {
 protected:
     clsRowSet* units = nullptr;
 

@@ -3,7 +3,7 @@
 #include "expr/Clsoperando.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
-#include "tests/support/Formulas.h"
+#include "tests/support/Archiveformulas.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ using zorvan::clsRowSet;
 
 namespace {
 
-class FnexecuteTest : public testsupport::FormulaTest {
+class FnexecuteTest : public testsupport::ArchiveFormulaTest {
 protected:
     void SetUp() override {
         clsRowSet* p = AddTable(archive, "Patch", "Tipo,Testo,Set", "LTL");

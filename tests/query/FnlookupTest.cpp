@@ -3,7 +3,7 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
-#include "tests/support/Formulas.h"
+#include "tests/support/Archiveformulas.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ using zorvan::clsRowSet;
 
 namespace {
 
-class FnlookupTest : public testsupport::FormulaTest {
+class FnlookupTest : public testsupport::ArchiveFormulaTest {
 protected:
     void SetUp() override {
         // Text keys; the lookup field "@0" reads Valore.

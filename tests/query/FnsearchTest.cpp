@@ -4,7 +4,7 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Archives.h"
-#include "tests/support/Formulas.h"
+#include "tests/support/Archiveformulas.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using zorvan::clsRowSet;
 
 namespace {
 
-class FnsearchTest : public testsupport::FormulaTest {
+class FnsearchTest : public testsupport::ArchiveFormulaTest {
 protected:
     void SetUp() override {
         // The lists below are of this fixture's tables only: the system

@@ -1,7 +1,7 @@
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
-#include "tests/support/Formulas.h"
+#include "tests/support/Archiveformulas.h"
 #include "tests/support/Sheets.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ using zorvan::clsRowSet;
 
 namespace {
 
-class FnsheetTest : public testsupport::FormulaTest {
+class FnsheetTest : public testsupport::ArchiveFormulaTest {
 protected:
     // Sheets S1, S2 and one with an empty code; cells with their values.
     void AddSheets() {

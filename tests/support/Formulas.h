@@ -1,12 +1,13 @@
 // Formulas: a fixture for table-driven tests of the formula language. Each
-// case is a formula with the text it gives, or the error code it fails with;
-// formulas run in the current session of an archive, as the system runs them.
+// case is a formula with the text it gives, or the error code it fails with.
+// FormulaTest runs them in a parser of the formula language's own floor
+// (tests/support/Formulahost.h); tests/support/Archiveformulas.h runs them in
+// the current session of an archive, for the database functions.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
-#include "archive/Clsuser.h"
 #include "expr/Clsparser.h"
+#include "tests/support/Formulahost.h"
 
 #include <gtest/gtest.h>
 #include <iterator>
@@ -21,10 +22,11 @@ struct FormulaCase {
     int code;
 };
 
-class FormulaTest : public ::testing::Test {
+// The checks over the parser of a Session (a type with Parser()).
+template <class Session> class FormulaTestOn : public ::testing::Test {
 protected:
-    zorvan::clsArchivio archive;
-    zorvan::clsParser& parser = *archive.GetCurrentUser();
+    Session session;
+    zorvan::clsParser& parser = session.Parser();
 
     void Check(const FormulaCase* cases, int count) {
         for (int i = 0; i < count; ++i) {
@@ -53,6 +55,8 @@ protected:
         return code == 0 ? result.ToStd() : "error " + std::to_string(code);
     }
 };
+
+using FormulaTest = FormulaTestOn<FormulaSession>;
 
 } // namespace testsupport
 

@@ -1,8 +1,7 @@
-// Rowsets: a table of an archive for the row-set tests.
+// Rowsets: a row set's definition and texts for the row-set tests.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 

@@ -2,11 +2,11 @@
 
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
-#include "archive/Clsuser.h"
 #include "expr/Clsoperando.h"
+#include "expr/Clsparser.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "tests/support/Tablehost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 
 using quilbase::clsFile;
 using quilbase::clsString;
-using zorvan::clsArchivio;
 using zorvan::clsField;
 using zorvan::clsRowSet;
 using zorvan::clsTFormulaField;
@@ -26,7 +25,6 @@ namespace {
 class FormulaFieldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(archive.Reset(), 1);
         zorvan::clsTableInfo def;
         def.Set(nullptr, "T", "Nome,Doppio,Valore,Rinvio", "T=L=", "", "", clsString(), false,
                 nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "",
@@ -37,12 +35,12 @@ protected:
             t.SetIntField(2, v, at);
             t.SetTextField(0, "n", at);
         }
-        archive.GetCurrentUser()->RegisterRowSet("T", &t);
+        host.Register("T", &t);
     }
     clsField* Cell(int row, int col) { return t.GetRow(row)->GetField(col); }
 
-    clsArchivio archive;
-    clsRowSet t{&archive, clsRowSet::kKindTable};
+    testsupport::TableHost host;
+    clsRowSet t{&host, clsRowSet::kKindTable};
 };
 
 TEST_F(FormulaFieldTest, EveryReadEvaluatesTheFormulaForItsOwnRow) {
@@ -74,7 +72,7 @@ TEST_F(FormulaFieldTest, SettersLeaveTheResultAlone) {
 }
 
 TEST_F(FormulaFieldTest, TheCallersVariablesStayAsTheyWere) {
-    zorvan::clsUser* user = archive.GetCurrentUser();
+    zorvan::clsParser* user = host.GetCurrentUser();
     user->AddVariable2("T.Valore", zorvan::clsOperando(clsString("outer")));
     EXPECT_EQ(t.GetTextField(1, 0).ToStd(), "42");
     EXPECT_EQ(user->ComputeText("T.Valore", false, false).ToStd(), "outer");

@@ -1,11 +1,11 @@
 #include "table/Clsrow.h"
 
 #include "QuilBase/Clsfile.h"
-#include "archive/Clsarchivio.h"
 #include "table/Clsformulafield.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Hex.h"
 #include "tests/support/Tablecells.h"
+#include "tests/support/Tablehost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -332,16 +332,16 @@ TEST(Clsrow, CellEditsCopiesAndComparisons) {
 }
 
 TEST(Clsrow, EvaluateFieldSolvesOrTakesTheTextAsItIs) {
-    zorvan::clsArchivio archive;
+    testsupport::TableHost host;
     auto row = MakeRow("n,s", "FT");
-    EXPECT_EQ(row->EvaluateField(&archive, nullptr, "n", 'F', "2*3+1", false, false, 0), 0);
+    EXPECT_EQ(row->EvaluateField(&host, nullptr, "n", 'F', "2*3+1", false, false, 0), 0);
     EXPECT_EQ(row->GetDouble(0, 0), 7);
-    EXPECT_EQ(row->EvaluateField(&archive, nullptr, "s", 'T', "2*3+1", false, true, 1), 1);
+    EXPECT_EQ(row->EvaluateField(&host, nullptr, "s", 'T', "2*3+1", false, true, 1), 1);
     EXPECT_EQ(Str(row->GetString(1, 0)), "2*3+1");
-    EXPECT_EQ(row->EvaluateField(&archive, nullptr, "x", 'L', "4", true, false, 1), 1);
+    EXPECT_EQ(row->EvaluateField(&host, nullptr, "x", 'L', "4", true, false, 1), 1);
     EXPECT_EQ(row->GetFieldCount(), 3);
     EXPECT_EQ(row->GetInt(2, 0), 4);
-    EXPECT_EQ(row->EvaluateField(&archive, nullptr, "y", 'L', "4", false, false, 8), -1);
+    EXPECT_EQ(row->EvaluateField(&host, nullptr, "y", 'L', "4", false, false, 8), -1);
 }
 
 TEST(Clsrow, AWriteThroughAReferenceChangesTheTableRow) {

@@ -1,12 +1,12 @@
 #include "table/Clsrowset.h"
 
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
 #include "table/Clsformulafield.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Rowsets.h"
+#include "tests/support/Tablehost.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -17,7 +17,7 @@
 using quilbase::clsCurrency;
 using quilbase::clsString;
 using testsupport::Define;
-using zorvan::clsArchivio;
+using testsupport::TableHost;
 using zorvan::clsOperando;
 using zorvan::clsParser;
 using zorvan::clsRowSet;
@@ -40,8 +40,8 @@ protected:
         }
     }
 
-    clsArchivio archive;
-    clsRowSet table{&archive, clsRowSet::kKindTable};
+    TableHost host;
+    clsRowSet table{&host, clsRowSet::kKindTable};
 };
 
 TEST_F(RowSetTest, EmptyRowSetIsAtBothEnds) {
@@ -148,7 +148,7 @@ TEST_F(RowSetTest, AutoIncrementOnlyOnIntColumn) {
     };
     const std::vector<Case> cases = {{"LT", 41, 42, 42}, {"TT", 41, 0, 41}, {"FT", 7, 0, 7}};
     for (const Case& c : cases) {
-        clsRowSet rs(&archive, clsRowSet::kKindTable);
+        clsRowSet rs(&host, clsRowSet::kKindTable);
         ASSERT_TRUE(Define(rs, "A", "n,t", c.letters, 0, c.counter));
         const int at = rs.NewRow(false);
         ASSERT_EQ(at, 0);
@@ -180,7 +180,7 @@ TEST_F(RowSetTest, AutoIncrementSettersAndCopy) {
 }
 
 TEST_F(RowSetTest, RowIdsComeFromTheArchive) {
-    const int before = archive.GetObjectIdCounter();
+    const int before = host.GetObjectIdCounter();
     Fill(2);
     EXPECT_EQ(table.GetRowId(0), before + 1);
     EXPECT_EQ(table.GetRowId(1), before + 2);
@@ -203,7 +203,7 @@ TEST_F(RowSetTest, DeleteMarksOrRemoves) {
     EXPECT_EQ(table.GetRow(2), nullptr);
     EXPECT_EQ(table.GetRowCount(), 3);
 
-    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    clsRowSet rs(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "R", "a", "T", -1, 0, true));
     rs.NewRow(false);
     rs.NewRow(false);
@@ -216,7 +216,7 @@ TEST_F(RowSetTest, DeleteMarksOrRemoves) {
 TEST_F(RowSetTest, QueryResultWritesThroughToTheTable) {
     Fill(2);
     {
-        clsSqlRowSet query(&archive);
+        clsSqlRowSet query(&host);
         EXPECT_EQ(clsSqlRowSet::GetLiveCount(), 1);
         query.SetSource(&table);
         ASSERT_TRUE(Define(query, "", "Qty,Code", "LT"));
@@ -262,7 +262,7 @@ TEST(SqlRowSetCount, QueryRowSetsMadeOnManyThreadsAreCountedExactly) {
 
 TEST_F(RowSetTest, ClearAllOnQueryEmptiesTheTable) {
     Fill(2);
-    clsSqlRowSet query(&archive);
+    clsSqlRowSet query(&host);
     query.SetSource(&table);
     ASSERT_TRUE(Define(query, "", "Code", "T"));
     query.GetColumnMap().AddValue(1, 1);
@@ -274,7 +274,7 @@ TEST_F(RowSetTest, ClearAllOnQueryEmptiesTheTable) {
 
 TEST_F(RowSetTest, MergeRowsMatchesIds) {
     Fill(2);
-    clsRowSet other(&archive, clsRowSet::kKindTable);
+    clsRowSet other(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(other, "Units", "idUnit,Code,Qty,Price,Calc", "LTLF="));
     other.NewRow(false);
     other.GetRow(0)->SetId(table.GetRowId(1));
@@ -288,19 +288,19 @@ TEST_F(RowSetTest, MergeRowsMatchesIds) {
     EXPECT_EQ(table.GetRowId(2), other.GetRowId(1));
 }
 
-// Rows merged from a table of another archive bring their ids; no row made
+// Rows merged from a table of another host bring their ids; no row made
 // here afterwards may take one of them.
 TEST_F(RowSetTest, MergedIdsRaiseTheArchivesCounter) {
-    clsArchivio elsewhere;
+    TableHost elsewhere;
     clsRowSet other(&elsewhere, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(other, "Units", "idUnit,Code,Qty,Price,Calc", "LTLF="));
-    const int far = archive.GetObjectIdCounter() + 40;
+    const int far = host.GetObjectIdCounter() + 40;
     for (int id : {far, far - 20}) {
         const int at = other.NewRow(false);
         other.GetRow(at)->SetId(id);
     }
     ASSERT_TRUE(table.MergeRows(other, true));
-    EXPECT_GE(archive.GetObjectIdCounter(), far);
+    EXPECT_GE(host.GetObjectIdCounter(), far);
     for (int i = 0; i < 30; ++i)
         table.NewRow(false);
     std::set<int> ids;
@@ -312,14 +312,14 @@ TEST_F(RowSetTest, MergedIdsRaiseTheArchivesCounter) {
 
 // A copied, duplicated or merged row computes its formula for itself.
 TEST(RowSetCopies, CopiedRowsKeepTheirFormulaCells) {
-    clsArchivio archive;
+    TableHost host;
     const auto define = [](clsRowSet& rs, const char* formula) {
         zorvan::clsTableInfo def;
         def.Set(nullptr, "T", "Nome,Valore,Doppio", "TL=", "", "", clsString(), false, nullptr, 0,
                 -1, 0, false, 0, clsString(), false, "", "", "", formula);
         return rs.SetTableInfo(def);
     };
-    clsRowSet t(&archive, clsRowSet::kKindTable);
+    clsRowSet t(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(define(t, "Doppio=T.Valore*2"));
     for (int v : {21, 5})
         t.SetIntField(1, v, t.NewRow(false));
@@ -340,12 +340,12 @@ TEST(RowSetCopies, CopiedRowsKeepTheirFormulaCells) {
     EXPECT_EQ(t.GetTextField(2, 0).ToStd(), "42");
 
     // A merged row brings the formula of its own cell.
-    clsArchivio elsewhere;
+    TableHost elsewhere;
     clsRowSet other(&elsewhere, clsRowSet::kKindTable);
     ASSERT_TRUE(define(other, "Doppio=T.Valore*3"));
     const int theirs = other.NewRow(false);
     other.SetIntField(1, 7, theirs);
-    other.GetRow(theirs)->SetId(archive.GetObjectIdCounter() + 10); // no id of t
+    other.GetRow(theirs)->SetId(host.GetObjectIdCounter() + 10); // no id of t
     ASSERT_TRUE(t.MergeRows(other, true));
     ASSERT_EQ(t.GetRowCount(), 4);
     EXPECT_TRUE(isFormula(3));
@@ -355,7 +355,7 @@ TEST(RowSetCopies, CopiedRowsKeepTheirFormulaCells) {
 TEST_F(RowSetTest, AddVariablesPublishesTheRow) {
     Fill(3);
     table.SetDoubleField(3, 1.5, 2);
-    clsParser* parser = archive.GetCurrentUser();
+    clsParser* parser = host.GetCurrentUser();
     ASSERT_NE(parser, nullptr);
     for (const char* prefix : {"T", "T."}) {
         EXPECT_EQ(table.AddVariables(prefix, 2), 5);

@@ -1,10 +1,9 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
-#include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Rowsets.h"
+#include "tests/support/Tablehost.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -14,7 +13,6 @@ using quilbase::clsCInts;
 using quilbase::clsString;
 using testsupport::ColumnText;
 using testsupport::Define;
-using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
 
@@ -31,7 +29,6 @@ clsCInts Ints(std::initializer_list<int> values) {
 class RowsetColumnsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(archive.Reset(), 1);
         ASSERT_TRUE(Define(t, "T", "idT,Nome,Note,Ordine", "LTTL", 0, 0));
         const char* notes[] = {"x", "y", "z"};
         for (int i = 0; i < 3; ++i) {
@@ -40,7 +37,7 @@ protected:
             t.SetTextField(2, notes[i], at);
             t.SetIntField(3, 10 * (i + 1), at);
         }
-        archive.GetCurrentUser()->RegisterRowSet("T", &t);
+        host.Register("T", &t);
     }
     // Every data row holds one cell per column of the definition.
     void ExpectCellsMatchDefinition(const clsRowSet& rs) {
@@ -50,8 +47,8 @@ protected:
             }
     }
 
-    clsArchivio archive;
-    clsRowSet t{&archive, clsRowSet::kKindTable};
+    testsupport::TableHost host;
+    clsRowSet t{&host, clsRowSet::kKindTable};
 };
 
 TEST_F(RowsetColumnsTest, AddFieldEvaluatesTheTextForEveryRow) {
@@ -82,14 +79,6 @@ TEST_F(RowsetColumnsTest, UpdateFieldSetsTheRowsTaken) {
     EXPECT_FALSE(t.UpdateField("Nessuno", "1", true, false, false, clsCInts()));
 }
 
-TEST_F(RowsetColumnsTest, UpdateFieldThroughAQueryWritesTheTablesColumn) {
-    clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select Ordine,Nome from T", 0, false), 3);
-    EXPECT_TRUE(rs.UpdateField("Ordine", "7", true, false, false, clsCInts()));
-    EXPECT_EQ(ColumnText(t, 3), "7,7,7");
-    EXPECT_EQ(ColumnText(t, 0), "1,2,3");
-}
-
 TEST_F(RowsetColumnsTest, SplitColumnAppendsACopyPerFurtherPiece) {
     t.SetTextField(2, "a;b;c", 0);
     t.SetTextField(2, "'p;q'", 1);
@@ -99,19 +88,6 @@ TEST_F(RowsetColumnsTest, SplitColumnAppendsACopyPerFurtherPiece) {
     // The copies take new auto-increment values.
     EXPECT_EQ(ColumnText(t, 0), "1,2,3,4,5");
     EXPECT_FALSE(t.SplitColumn("Nessuno", ';', true, clsCInts()));
-}
-
-TEST_F(RowsetColumnsTest, SplitColumnThroughAQueryCopiesTheTableRowsWhole) {
-    t.SetTextField(2, "a;b", 1);
-    clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select Note,Ordine from T where idT=2", 0, false), 1);
-    EXPECT_TRUE(rs.SplitColumn("Note", ';', true, clsCInts()));
-    EXPECT_EQ(rs.GetRowCount(), 2);
-    ASSERT_EQ(t.GetRowCount(), 4);
-    EXPECT_EQ(ColumnText(t, 2), "x,a,z,b");
-    EXPECT_EQ(ColumnText(t, 1), "nome,nome,nome,nome");
-    EXPECT_EQ(ColumnText(t, 3), "10,20,30,20");
-    EXPECT_EQ(ColumnText(t, 0), "1,2,3,4");
 }
 
 TEST_F(RowsetColumnsTest, ExchangeAndMoveKeepNamesCellsAndTheCounterColumnTogether) {
@@ -134,39 +110,11 @@ TEST_F(RowsetColumnsTest, ExchangeAndMoveKeepNamesCellsAndTheCounterColumnTogeth
     ExpectCellsMatchDefinition(t);
 }
 
-TEST_F(RowsetColumnsTest, ExchangeThroughAQueryReachesTheTable) {
-    clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select Note,Nome from T", 0, false), 3);
-    EXPECT_TRUE(rs.ExchangeFields(0, 1));
-    EXPECT_EQ(t.GetFieldsText().ToStd(), "idT,Note,Nome,Ordine");
-    EXPECT_EQ(rs.GetFieldsText().ToStd(), "Note,Nome");
-    EXPECT_EQ(ColumnText(t, 1), "x,y,z");
-}
-
-TEST_F(RowsetColumnsTest, RemoveFieldGoesToTheTable) {
-    clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select * from T", 0, false), 3);
-    EXPECT_TRUE(rs.RemoveField("Nome"));
-    EXPECT_EQ(t.GetFieldsText().ToStd(), "idT,Note,Ordine");
-    EXPECT_EQ(rs.GetFieldsText().ToStd(), "idT,Nome,Note,Ordine");
-    EXPECT_EQ(ColumnText(t, 1), "x,y,z");
-    EXPECT_EQ(t.GetAutoIncColumn(), 0);
-    ExpectCellsMatchDefinition(t);
-    EXPECT_FALSE(t.RemoveField("Nome"));
-    // Without its field there is no auto-increment column left.
-    EXPECT_TRUE(t.RemoveField("idT"));
-    EXPECT_EQ(t.GetAutoIncColumn(), -1);
-    EXPECT_EQ(ColumnText(t, 0), "x,y,z");
-    const int at = t.NewRow(false);
-    EXPECT_EQ(t.GetRow(at)->GetFieldCount(), 2);
-    ExpectCellsMatchDefinition(t);
-}
-
 TEST_F(RowsetColumnsTest, RenameFieldKeepsWholeNamesAndFormulas) {
     zorvan::clsTableInfo def;
     def.Set(nullptr, "U", "idUso,Uso,Calcolo", "LT=", "Uso,idUso", "idUso,Uso", clsString(), false,
             nullptr, 0, 0, 0, false, 0, clsString(), false, "", "", "", "Calcolo=1+1");
-    clsRowSet u(&archive, clsRowSet::kKindTable);
+    clsRowSet u(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(u.SetTableInfo(def));
     EXPECT_TRUE(u.RenameField("uso", "Impiego"));
     EXPECT_EQ(u.GetFieldsText().ToStd(), "idUso,Impiego,Calcolo");

@@ -1,9 +1,9 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Rowsets.h"
+#include "tests/support/Tablehost.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -14,7 +14,6 @@ using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
 using testsupport::Define;
-using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 
 namespace {
@@ -48,8 +47,8 @@ protected:
         return out;
     }
 
-    clsArchivio archive;
-    clsRowSet rs{&archive, clsRowSet::kKindTable};
+    testsupport::TableHost host;
+    clsRowSet rs{&host, clsRowSet::kKindTable};
 };
 
 TEST_F(RowSetSearchTest, SortByOrderTexts) {

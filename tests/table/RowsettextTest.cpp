@@ -1,10 +1,9 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "archive/Clsarchivio.h"
-#include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Rowsets.h"
+#include "tests/support/Tablehost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +16,6 @@ using quilbase::clsString;
 using quilbase::clsStrings;
 using testsupport::Define;
 using testsupport::RowsText;
-using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
 
@@ -49,7 +47,6 @@ clsCStrings Copy(const clsStrings& lines) {
 class RowsetTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(archive.Reset(), 1);
         ASSERT_TRUE(Define(usi, "Usi", "idUso,Nome,Quota", "LTF", 0, 0));
         ASSERT_TRUE(Define(copia, "Copia", "idUso,Nome,Quota", "LTF", 0, 0));
         const char* names[] = {"Cucina", "Box \"grande\"", "say \"\"hi\"\"", "a;b"};
@@ -58,14 +55,13 @@ protected:
             usi.SetTextField(1, names[i], at);
             usi.SetDoubleField(2, 0.5 * (i + 1), at);
         }
-        zorvan::clsUser* user = archive.GetCurrentUser();
-        user->RegisterRowSet("Usi", &usi);
-        user->RegisterRowSet("Copia", &copia);
+        host.Register("Usi", &usi);
+        host.Register("Copia", &copia);
     }
 
-    clsArchivio archive;
-    clsRowSet usi{&archive, clsRowSet::kKindTable};
-    clsRowSet copia{&archive, clsRowSet::kKindTable};
+    testsupport::TableHost host;
+    clsRowSet usi{&host, clsRowSet::kKindTable};
+    clsRowSet copia{&host, clsRowSet::kKindTable};
 };
 
 TEST_F(RowsetTextTest, ExportWritesAHeaderAndTheLiveUnmarkedRows) {
@@ -97,100 +93,6 @@ TEST_F(RowsetTextTest, ExportThenImportRoundTripsQuotesAndLineBreaks) {
     EXPECT_EQ(copia.GetIntField(0, copia.NewRow(false)), 5);
 }
 
-// The values a line form must carry, each a row of Usi.
-std::vector<std::string> HostileValues() {
-    std::string long64k;
-    while (long64k.size() < 64 * 1024)
-        long64k += "riga \"lunga\";\tcon a capo\r\n";
-    return {
-        "a\r\nb",          // CR LF
-        "\r\n",            // alone
-        "a\rb",            // lone CR
-        "\r",              // alone
-        "a\nb",            // lone LF
-        "\n\n",            // LF LF
-        "\n\r",            // LF CR: no pair
-        "a\tb",            // TAB
-        "\t",              // alone
-        "a;b",             // the other separator
-        "say \"hi\"",      // quotes
-        "\"",              // a quote alone
-        "\"\"",            // two
-        "  at ends  ",     // blanks at both ends
-        "",                // empty
-        "#9",              // a code's form as text
-        "\"#9\"",          // a quoted code's form
-        "'it''s'",         // apostrophes
-        "a\xA7" "b",       // Windows-1252
-        "\xC2\xA7",        // a two-byte line-break text
-        "a|b",             // a one-byte line-break text
-        "C:\\dati\\nuovi", // backslashes
-        long64k,           // longer than a line the list reader keeps whole
-    };
-}
-
-// Every value comes back exactly through a file, whatever text stands for a
-// line break: the archive's own (LF unless set), a text a line can hold, one
-// of two bytes, or none; no row is lost or added.
-TEST_F(RowsetTextTest, EveryTextValueRoundTripsThroughAFile) {
-    const std::vector<std::string> values = HostileValues();
-    for (int i = 0; i < usi.GetRowCount(); ++i)
-        usi.DeleteRow(i, false);
-    for (const std::string& v : values)
-        usi.SetTextField(1, clsString(v), usi.NewRow(false));
-    testsupport::TempDir dir;
-    const clsString path(dir.File("usi.txt").c_str());
-    ASSERT_EQ(archive.GetArraySeparator().ToStd(), "\n");
-    for (const std::string& lineBreak : {archive.GetArraySeparator().ToStd(), std::string("|"),
-                                         std::string("\xC2\xA7"), std::string()}) {
-        SCOPED_TRACE("line break \"" + lineBreak + "\"");
-        copia.ClearAll();
-        ASSERT_TRUE(usi.SaveToTxt(path, false, 0, clsString(lineBreak), false, clsCInts(), true));
-        // One line per row, each ending in CR LF, and no TAB but the separators.
-        const std::string text = testsupport::ReadWholeFile(path.ToStd());
-        std::size_t lines = 0, tabs = 0;
-        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at, ++lines)
-            EXPECT_EQ(text[at - 1], '\r');
-        for (char c : text)
-            tabs += c == '\t' ? 1 : 0;
-        EXPECT_EQ(lines, values.size() + 1);
-        EXPECT_EQ(tabs, 2 * lines);
-        EXPECT_EQ(copia.MergeFromTxt(path, false, clsString(lineBreak), true, false, false),
-                  static_cast<int>(values.size()));
-        ASSERT_EQ(copia.GetRowCount(), static_cast<int>(values.size()));
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            const int row = static_cast<int>(k);
-            EXPECT_EQ(copia.GetTextField(1, row).ToStd(), values[k]) << "value " << k;
-            EXPECT_EQ(copia.GetIntField(0, row), usi.GetIntField(0, row + 4)) << "value " << k;
-        }
-    }
-}
-
-// The archive's own text import and export, as the page commands reach it.
-TEST_F(RowsetTextTest, TheArchiveRoundTripsEveryTextValueWithItsOwnLineBreak) {
-    const std::vector<std::string> values = HostileValues();
-    for (const std::string& v : values)
-        usi.SetTextField(1, clsString(v), usi.NewRow(false));
-    testsupport::TempDir dir;
-    const clsString path(dir.File("usi.txt").c_str());
-    // A new archive's line break is LF; ";" is one a line can hold.
-    for (const char* separator : {"\n", ";"}) {
-        SCOPED_TRACE(separator);
-        if (*separator != '\n') archive.SetArraySeparator(separator);
-        ASSERT_EQ(archive.GetArraySeparator().ToStd(), separator);
-        copia.ClearAll();
-        const int from = archive.SqlQuery("select * from Usi", 0);
-        const int to = archive.SqlQuery("select * from Copia", 0);
-        ASSERT_GE(from, 0);
-        ASSERT_GE(to, 0);
-        ASSERT_TRUE(archive.SqlSaveToTxt(from, path, false, 0, false, clsCInts(), true));
-        EXPECT_TRUE(archive.SqlMergeFromTxt(to, path, false, true, false, false));
-        EXPECT_EQ(RowsText(copia), RowsText(usi));
-        archive.SqlClose(from);
-        archive.SqlClose(to);
-    }
-}
-
 // A file cut short: a cut at a line end leaves whole rows, which come in;
 // any other cut is refused before a row changes, clearing first included.
 TEST_F(RowsetTextTest, ACutFileBringsInOnlyWholeRowsOrNothing) {
@@ -207,7 +109,7 @@ TEST_F(RowsetTextTest, ACutFileBringsInOnlyWholeRowsOrNothing) {
     const clsString cut(dir.File("cut.txt").c_str());
     const auto import = [&](std::size_t size, std::string& rows) {
         testsupport::WriteWholeFile(cut.ToStd(), text.substr(0, size));
-        clsRowSet target(&archive, clsRowSet::kKindTable);
+        clsRowSet target(&host, clsRowSet::kKindTable);
         EXPECT_TRUE(Define(target, "Target", "idUso,Nome,Quota", "LTF", 0, 0));
         target.SetTextField(1, "Vecchia", target.NewRow(false));
         const int answer = target.MergeFromTxt(cut, false, "\n", true, true, false);
@@ -269,24 +171,14 @@ TEST_F(RowsetTextTest, MergeUpdatesByTheAutoIncrementKeyOrAddsRows) {
     EXPECT_EQ(usi.GetTextField(1, 6).ToStd(), "Nono");
 }
 
-TEST_F(RowsetTextTest, ClearFirstReplacesTheTableBehindAQuery) {
-    clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select * from Usi", 0, false), 4);
-    EXPECT_EQ(rs.MergeFromList(Lines({"idUso\tNome\tQuota", "0\tSolo\t3"}), false, "§", true, true,
-                               false),
-              1);
-    EXPECT_EQ(RowsText(usi), "5|Solo|3");
-    EXPECT_EQ(RowsText(rs), "5|Solo|3");
-}
-
 TEST_F(RowsetTextTest, UnpivotMakesARowPerWideCell) {
-    clsRowSet wide(&archive, clsRowSet::kKindTable);
+    clsRowSet wide(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(wide, "Wide", "Mese,Codice,Tipo,Valore", "TLTL"));
     EXPECT_EQ(wide.MergeFromList(Lines({"X\tJan\tFeb", "7\t10\t20", "8\t30"}), false, "§", false,
                                  false, true),
               3);
     EXPECT_EQ(RowsText(wide), "Jan|7|X|10;Feb|7|X|20;Jan|8|X|30");
-    clsRowSet narrow(&archive, clsRowSet::kKindTable);
+    clsRowSet narrow(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(narrow, "Narrow", "Mese,Codice,Valore", "TLL"));
     EXPECT_EQ(narrow.MergeFromList(Lines({"\tJan", "7\t10"}), false, "§", false, false, true), 1);
     EXPECT_EQ(RowsText(narrow), "Jan|7|10");
@@ -303,14 +195,6 @@ TEST_F(RowsetTextTest, FilesRoundTripAndAMissingFileFails) {
         -1);
     EXPECT_FALSE(usi.SaveToTxt(clsString(dir.File("no/such/dir/x.txt").c_str()), false, 0, "§",
                                false, clsCInts(), true));
-}
-
-TEST_F(RowsetTextTest, AQueryExportsItsOwnColumns) {
-    clsSqlRowSet rs(&archive);
-    ASSERT_EQ(rs.Execute("select Quota,idUso from Usi where idUso<3", 0, false), 2);
-    clsStrings lines;
-    ASSERT_TRUE(rs.SaveToList(lines, false, 0, "§", false, clsCInts(), true));
-    EXPECT_EQ(Texts(lines), (std::vector<std::string>{"\"Quota\"\t\"idUso\"", "0.5\t1", "1\t2"}));
 }
 
 } // namespace

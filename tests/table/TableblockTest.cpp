@@ -1,10 +1,10 @@
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Bounded.h"
 #include "tests/support/Hex.h"
 #include "tests/support/Rowsets.h"
+#include "tests/support/Tablehost.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@ using quilbase::clsString;
 using testsupport::BytesOfHex;
 using testsupport::Define;
 using testsupport::HexOf;
-using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 
 namespace {
@@ -72,11 +71,11 @@ protected:
     }
 
     testsupport::TempDir dir;
-    clsArchivio archive;
+    testsupport::TableHost host;
 };
 
 TEST_F(TableBlockTest, DefinitionOnlyGoldenBytes) {
-    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    clsRowSet rs(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "T", "a,b", "LT"));
     rs.SetOrderBy("a");
     rs.NewRow(false);
@@ -85,7 +84,7 @@ TEST_F(TableBlockTest, DefinitionOnlyGoldenBytes) {
 }
 
 TEST_F(TableBlockTest, ModifiedOnlyWithoutChangesWritesThePlaceholder) {
-    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    clsRowSet rs(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "T", "a", "T"));
     rs.NewRow(false);
     rs.GetRow(0)->ClearModified();
@@ -93,14 +92,14 @@ TEST_F(TableBlockTest, ModifiedOnlyWithoutChangesWritesThePlaceholder) {
     EXPECT_EQ(HexOf(Write(rs, 0, false, true, &ok)), "CB B4 A1 C3 07");
     EXPECT_TRUE(ok);
 
-    clsRowSet nameless(&archive, clsRowSet::kKindTable);
+    clsRowSet nameless(&host, clsRowSet::kKindTable);
     EXPECT_EQ(Write(nameless, 0, false, false, &ok), "");
     EXPECT_FALSE(ok);
 }
 
 TEST_F(TableBlockTest, RoundTripKeepsRowsAndDefinition) {
     for (int key : {0, 0x5A17, -77}) {
-        clsRowSet rs(&archive, clsRowSet::kKindTable);
+        clsRowSet rs(&host, clsRowSet::kKindTable);
         zorvan::clsTableInfo def;
         const int widths[] = {0, 701, 700};
         def.Set(nullptr, "Units", "id,Code,Price", "LTF", "Code", "Code desc", "Price > 1", true,
@@ -115,7 +114,7 @@ TEST_F(TableBlockTest, RoundTripKeepsRowsAndDefinition) {
         rs.GetRow(3)->SetMarked();
 
         const std::string bytes = Write(rs, key, false, false);
-        clsRowSet back(&archive, clsRowSet::kKindTable);
+        clsRowSet back(&host, clsRowSet::kKindTable);
         EXPECT_EQ(Read(back, bytes, key, kVersion), 0) << key; // at the file's end
         EXPECT_FALSE(back.IsDamaged());
         ASSERT_EQ(back.GetRowCount(), 3) << key;
@@ -148,9 +147,9 @@ TEST_F(TableBlockTest, RoundTripKeepsRowsAndDefinition) {
 }
 
 TEST_F(TableBlockTest, EmptyTableReadsBackWhole) {
-    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    clsRowSet rs(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "E", "x,y", "TL"));
-    clsRowSet back(&archive, clsRowSet::kKindTable);
+    clsRowSet back(&host, clsRowSet::kKindTable);
     EXPECT_EQ(Read(back, Write(rs, 0, false, false) + "Z", 0, kVersion), clsRowSet::kBeginMarker);
     EXPECT_EQ(back.GetRowCount(), 0);
     EXPECT_EQ(back.GetFieldsText().ToStd(), "x,y");
@@ -187,7 +186,7 @@ TEST_F(TableBlockTest, OlderFormats) {
          kVersion, "LT", ""},
     };
     for (const Case& c : cases) {
-        clsRowSet rs(&archive, clsRowSet::kKindTable);
+        clsRowSet rs(&host, clsRowSet::kKindTable);
         EXPECT_EQ(ReadBlock(rs, c.bytes, c.version), clsRowSet::kBeginMarker) << c.what;
         EXPECT_EQ(rs.GetFieldTypes().ToStd(), c.letters) << c.what;
         EXPECT_EQ(rs.GetDefinition().GetFilter().ToStd(), c.filter) << c.what;
@@ -196,19 +195,19 @@ TEST_F(TableBlockTest, OlderFormats) {
 }
 
 TEST_F(TableBlockTest, AutoIncrementCounterCoversTheRows) {
-    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    clsRowSet rs(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "T", "a,b", "LT", 0, 0));
     rs.NewRow(false);
     rs.SetIntField(0, 9, 0);
     rs.SetAutoIncValue(5);
-    clsRowSet back(&archive, clsRowSet::kKindTable);
+    clsRowSet back(&host, clsRowSet::kKindTable);
     Read(back, Write(rs, 0, false, false), 0, kVersion);
     EXPECT_EQ(back.GetDefinition().GetAutoIncCounter(), 9);
     EXPECT_EQ(back.GetDefinition().GetAutoIncColumn(), 0);
 }
 
 TEST_F(TableBlockTest, DamagedBlocksFailCleanly) {
-    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    clsRowSet rs(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "T", "a,b", "LT"));
     for (int i = 0; i < 3; ++i) {
         rs.NewRow(false);
@@ -218,7 +217,7 @@ TEST_F(TableBlockTest, DamagedBlocksFailCleanly) {
     const std::string end = Varint(clsRowSet::kEndMarker);
 
     // No end marker: rows kept, table damaged.
-    clsRowSet cut(&archive, clsRowSet::kKindTable);
+    clsRowSet cut(&host, clsRowSet::kKindTable);
     std::string noEnd = whole.substr(0, whole.size() - end.size()) + "\x01";
     EXPECT_EQ(ReadBlock(cut, noEnd, kVersion, 0x1234), 0);
     EXPECT_EQ(cut.GetRowCount(), 3);
@@ -226,7 +225,7 @@ TEST_F(TableBlockTest, DamagedBlocksFailCleanly) {
 
     // Every truncation reads without going out of bounds and never as whole.
     for (std::size_t n = 0; n < whole.size(); ++n) {
-        clsRowSet part(&archive, clsRowSet::kKindTable);
+        clsRowSet part(&host, clsRowSet::kKindTable);
         const int code = Read(part, whole.substr(0, n), 0x1234, kVersion);
         EXPECT_NE(code, clsRowSet::kBeginMarker) << n;
         if (n > 0) {
@@ -253,17 +252,17 @@ TEST_F(TableBlockTest, DamagedBlocksFailCleanly) {
         {"huge legacy count", Block(0x10, "LT", Varint(1) + Varint(0x7FFFFFFF)), kVersion},
     };
     for (const Case& c : cases) {
-        clsRowSet bad(&archive, clsRowSet::kKindTable);
+        clsRowSet bad(&host, clsRowSet::kKindTable);
         EXPECT_EQ(Read(bad, c.bytes + "tail", 0, c.version), 0) << c.what;
         EXPECT_TRUE(bad.IsDamaged()) << c.what;
     }
 
     // A code that is no begin marker is handed back; the scan finds the end.
-    clsRowSet scanned(&archive, clsRowSet::kKindTable);
+    clsRowSet scanned(&host, clsRowSet::kKindTable);
     const std::string junk = Varint(99) + "xyz" + end + "next";
     EXPECT_EQ(Read(scanned, junk, 0, kVersion, true), 99);
     EXPECT_TRUE(scanned.IsDamaged());
-    clsRowSet placeholder(&archive, clsRowSet::kKindTable);
+    clsRowSet placeholder(&host, clsRowSet::kKindTable);
     EXPECT_EQ(Read(placeholder, Varint(clsRowSet::kPlaceholder) + "x", 0, kVersion),
               clsRowSet::kPlaceholder);
     EXPECT_FALSE(placeholder.IsDamaged());
@@ -287,7 +286,7 @@ TEST_F(TableBlockTest, TheScanPastADamagedBlockStopsAtTheEndOfTheFile) {
         const std::string path = dir.File("scan" + std::to_string(n++) + ".bin");
         testsupport::WriteWholeFile(path, c.bytes);
         const int code = testsupport::WithinBound([&path] {
-            clsArchivio owner;
+            testsupport::TableHost owner;
             clsRowSet rs(&owner, clsRowSet::kKindTable);
             clsFile file(clsString(path.c_str()), "rb");
             const int read = rs.ReadTable(file, 0, 0, kVersion, true);
@@ -301,7 +300,7 @@ TEST_F(TableBlockTest, ABlockWhoseNamesWouldNotReadBackIsNotWritten) {
     // Names no entry takes any more, as a damaged definition may hold them.
     for (const char* names : {"a,Importo (EUR)", "a,Note(1)", "a,b(T)"}) {
         SCOPED_TRACE(names);
-        clsRowSet rs(&archive, clsRowSet::kKindTable);
+        clsRowSet rs(&host, clsRowSet::kKindTable);
         ASSERT_TRUE(Define(rs, "T", "a,b", "LT"));
         rs.NewRow(false);
         rs.GetDefinition().SetFieldsText(names);
@@ -310,10 +309,10 @@ TEST_F(TableBlockTest, ABlockWhoseNamesWouldNotReadBackIsNotWritten) {
         Write(rs, 0, false, false, &ok);
         EXPECT_FALSE(ok);
     }
-    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    clsRowSet rs(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "T", "l'a,b", "LT"));
     bool ok = false;
-    clsRowSet back(&archive, clsRowSet::kKindTable);
+    clsRowSet back(&host, clsRowSet::kKindTable);
     // Bytes after the block, as in an archive: a read to the end answers 0.
     EXPECT_EQ(Read(back, Write(rs, 0, false, false, &ok) + "tail", 0, kVersion),
               clsRowSet::kBeginMarker);
@@ -322,14 +321,14 @@ TEST_F(TableBlockTest, ABlockWhoseNamesWouldNotReadBackIsNotWritten) {
 }
 
 TEST_F(TableBlockTest, DeltaRecordsUpdateAndAppendRows) {
-    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    clsRowSet rs(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "T", "a", "T"));
     rs.NewRow(false);
     rs.SetTextField(0, "old", 0);
     const int id = rs.GetRowId(0);
 
     // Records of a second table with the new values.
-    clsRowSet other(&archive, clsRowSet::kKindTable);
+    clsRowSet other(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(other, "T", "a", "T"));
     other.NewRow(false);
     other.GetRow(0)->SetId(id);
@@ -366,7 +365,7 @@ TEST_F(TableBlockTest, DeltaRecordsUpdateAndAppendRows) {
 // Records that reach a row appended earlier in the same trailer, or a row
 // whose id an earlier record changed, find the row FindRowById finds.
 TEST_F(TableBlockTest, DeltaRecordsFollowRowsTheTrailerAddsOrRenumbers) {
-    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    clsRowSet rs(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "T", "a", "T"));
     rs.NewRow(false);
     rs.SetTextField(0, "x", 0);
@@ -401,7 +400,7 @@ TEST_F(TableBlockTest, DeltaRecordsFollowRowsTheTrailerAddsOrRenumbers) {
 // A record for a row that already holds an array replaces its elements, as
 // the row's other cells are replaced.
 TEST_F(TableBlockTest, DeltaRecordsReplaceTheElementsOfArrayCells) {
-    clsRowSet rs(&archive, clsRowSet::kKindTable);
+    clsRowSet rs(&host, clsRowSet::kKindTable);
     ASSERT_TRUE(Define(rs, "T", "a", "t"));
     rs.NewRow(false);
     rs.SetTextField(0, "x", 0, 0);

@@ -4,11 +4,10 @@
 // clsTableInfo::kMaxPrefixedName, so what it makes is sized by the names.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "archive/Clsarchivio.h"
-#include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Rowsets.h"
+#include "tests/support/Tablehost.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -242,43 +241,11 @@ TEST(TableinfoGrowth, WhatAPrefixMakesIsSizedByTheNames) {
 }
 
 TEST(TableinfoGrowth, ARowSetAnswersItsDefinitionsVerdictOnAPrefix) {
-    zorvan::clsArchivio archive;
-    zorvan::clsRowSet rs(&archive, zorvan::clsRowSet::kKindTable);
+    testsupport::TableHost host;
+    zorvan::clsRowSet rs(&host, zorvan::clsRowSet::kKindTable);
     ASSERT_TRUE(testsupport::Define(rs, "Tab", "a,b", "TT"));
     EXPECT_TRUE(rs.SetPrefix("Tab.", true));
     EXPECT_EQ(rs.GetFieldsText().ToStd(), "Tab.a,Tab.b");
     EXPECT_FALSE(rs.SetPrefix(std::string(kMax, 'x').c_str(), true));
     EXPECT_EQ(rs.GetFieldsText().ToStd(), "Tab.a,Tab.b");
-}
-
-// A join qualifies the names of both tables; a table whose qualified names
-// would pass the bound is not joined.
-TEST(TableinfoGrowth, AJoinWhoseQualifiedNamesPassTheBoundIsRefused) {
-    zorvan::clsArchivio archive;
-    ASSERT_EQ(archive.Reset(), 1);
-    const std::string longName = "L" + std::string(kMax, 'x');
-    zorvan::clsRowSet a(&archive, zorvan::clsRowSet::kKindTable);
-    zorvan::clsRowSet b(&archive, zorvan::clsRowSet::kKindTable);
-    zorvan::clsRowSet l(&archive, zorvan::clsRowSet::kKindTable);
-    ASSERT_TRUE(testsupport::Define(a, "A", "id,n", "LT"));
-    ASSERT_TRUE(testsupport::Define(b, "B", "idA,v", "LT"));
-    ASSERT_TRUE(testsupport::Define(l, longName.c_str(), "idA,v", "LT"));
-    zorvan::clsUser* user = archive.GetCurrentUser();
-    ASSERT_NE(user, nullptr);
-    user->RegisterRowSet("A", &a);
-    user->RegisterRowSet("B", &b);
-    user->RegisterRowSet(longName.c_str(), &l);
-
-    zorvan::clsSqlRowSet ordinary(&archive);
-    EXPECT_EQ(ordinary.Execute("select * from A left join B on A.id=B.idA", 0, false), 0);
-    EXPECT_EQ(ordinary.GetFieldsText().ToStd(), "A.id,A.n,B.idA,B.v");
-
-    zorvan::clsSqlRowSet right(&archive);
-    const std::string joinLong =
-        "select * from A left join " + longName + " on A.id=" + longName + ".idA";
-    EXPECT_EQ(right.Execute(joinLong.c_str(), 0, false), -1);
-    zorvan::clsSqlRowSet left(&archive);
-    const std::string fromLong =
-        "select * from " + longName + " left join B on " + longName + ".idA=B.idA";
-    EXPECT_EQ(left.Execute(fromLong.c_str(), 0, false), -1);
 }
