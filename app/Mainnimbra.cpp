@@ -1,6 +1,5 @@
 #include "app/Mainnimbra.h"
 
-#include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Immagini.h"
 #include "app/Modello.h"
@@ -1102,11 +1101,9 @@ void TfrmMainNimbra::FormShow(TObject*) {
         }
     }
     if (frmSplash) {
-        quilbase::Quietly([&] {
-            frmSplash->Show();
-            frmSplash->Repaint();
-            Application->ProcessMessages();
-        });
+        frmSplash->Show();
+        frmSplash->Repaint();
+        Application->ProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(SplashMilliseconds));
     }
     ApriArchivio();
@@ -1119,7 +1116,7 @@ void TfrmMainNimbra::FormActivate(TObject*) {
     TfrmSplash* splash = frmSplash;
     frmSplash = nullptr;
     if (!splash) return;
-    quilbase::Quietly([&] { splash->Close(); });
+    splash->Close();
 }
 
 void TfrmMainNimbra::FormClose(TObject*, TCloseAction&) {
@@ -1165,12 +1162,10 @@ void TfrmMainNimbra::barStatoEnter(std::int64_t done, std::int64_t total) {
 }
 
 void TfrmMainNimbra::AvanzaBarra() {
-    quilbase::Quietly([&] {
-        const int next = barStato->Position() + 1;
-        barStato->SetPosition(next > barStato->Max() ? 1 : next);
-        barStato->Repaint();
-        if (Application) Application->ProcessMessages();
-    });
+    const int next = barStato->Position() + 1;
+    barStato->SetPosition(next > barStato->Max() ? 1 : next);
+    barStato->Repaint();
+    if (Application) Application->ProcessMessages();
 }
 
 void TfrmMainNimbra::AggiornaTitolo() {
@@ -1274,27 +1269,24 @@ constexpr const char* kKeptDialogs[] = {"dlgOpen", "dlgSave", "dlgLoadTxt", "dlg
 
 } // namespace
 
+// A setting that is missing or cannot be read gives its default
+// (RegReadString), one that cannot be written stays as it was
+// (RegWriteString): nothing here raises.
 void TfrmMainNimbra::LeggiImpostazioni() {
     for (const char* name : kKeptDialogs) {
-        quilbase::Quietly([&] {
-            std::string value = std::string(name) + ":FileName";
-            Find<TOpenDialog>(name)->SetFileName(
-                ToAnsi(RegReadString(kSettingsKey, value.c_str(), "")));
-        });
+        std::string value = std::string(name) + ":FileName";
+        Find<TOpenDialog>(name)->SetFileName(
+            ToAnsi(RegReadString(kSettingsKey, value.c_str(), "")));
     }
-    quilbase::Quietly([&] {
-        // Paths read "/" between their parts, whatever an earlier version stored.
-        archivio->SetArchive(RegReadString(kSettingsKey, "Archive", dlgOpen->FileName().c_str())
-                                 .ReplaceChar('\\', '/'));
-    });
+    // Paths read "/" between their parts, whatever an earlier version stored.
+    archivio->SetArchive(
+        RegReadString(kSettingsKey, "Archive", dlgOpen->FileName().c_str()).ReplaceChar('\\', '/'));
 }
 
 void TfrmMainNimbra::SalvaImpostazioni() {
     for (const char* name : kKeptDialogs) {
-        quilbase::Quietly([&] {
-            std::string value = std::string(name) + ":FileName";
-            RegWriteString(kSettingsKey, value.c_str(), ToCls(Find<TOpenDialog>(name)->FileName()));
-        });
+        std::string value = std::string(name) + ":FileName";
+        RegWriteString(kSettingsKey, value.c_str(), ToCls(Find<TOpenDialog>(name)->FileName()));
     }
-    quilbase::Quietly([&] { RegWriteString(kSettingsKey, "Archive", archivio->GetArchive()); });
+    RegWriteString(kSettingsKey, "Archive", archivio->GetArchive());
 }

@@ -8,7 +8,6 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
@@ -614,8 +613,10 @@ TWinControl* TfrmMainNimbra::ControlloAttivo() {
 TWinControl* TfrmMainNimbra::ScriviControlloAttivo() {
     TWinControl* focused = ControlloAttivo();
     if (!focused) return nullptr;
-    quilbase::Quietly([&] { tlbRecord->SetFocus(); });
-    quilbase::Quietly([&] { focused->SetFocus(); });
+    // Only a control that can take the focus is given it (SetFocus raises
+    // for a hidden or disabled one).
+    if (tlbRecord->CanFocus()) tlbRecord->SetFocus();
+    if (focused->CanFocus()) focused->SetFocus();
     return focused;
 }
 

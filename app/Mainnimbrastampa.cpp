@@ -314,22 +314,37 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
     if (pag->ActivePage() != tbsStampe || !StampaPronta()) return;
     clsMouseWait wait;
     if (!dlgSavePDF->Execute()) return;
-    const bool scritto = quilbase::Quietly(false, [&] {
-        pdf->SetFileName(dlgSavePDF->FileName());
-        // Nothing written yet under the name the print will take.
-        const AnsiString atteso = [&] {
-            const std::string name = dlgSavePDF->FileName().Str();
-            const std::size_t dot = name.rfind('.');
-            return AnsiString((dot == std::string::npos ? name : name.substr(0, dot)) + ".pdf");
-        }();
-        std::error_code error;
-        std::filesystem::remove(OsPath(atteso.Str()), error);
-        if (grdPrint->TotalPages() == 0) return false;
-        grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
-        return FileExists(pdf->FileName());
-    });
+    pdf->SetFileName(dlgSavePDF->FileName());
+    // Nothing written yet under the name the print will take.
+    const AnsiString atteso = [&] {
+        const std::string name = dlgSavePDF->FileName().Str();
+        const std::size_t dot = name.rfind('.');
+        return AnsiString((dot == std::string::npos ? name : name.substr(0, dot)) + ".pdf");
+    }();
+    std::error_code error;
+    std::filesystem::remove(OsPath(atteso.Str()), error);
+    // Why no file came out, for the warning. A file the PDF writer cannot
+    // create (EPrinter) is what the warning says already.
+    AnsiString motivo;
+    bool scritto = false;
+    try {
+        if (grdPrint->TotalPages() > 0) {
+            grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
+            scritto = FileExists(pdf->FileName());
+        }
+    } catch (const EPrinter&) {
+    } catch (const std::exception& e) {
+        motivo = e.what();
+    } catch (...) {
+        motivo = "errore sconosciuto";
+    }
     if (!scritto) {
-        AppWarning("Non riesco a creare il file PDF.", Application->Title());
+        while (motivo.Length() > 0 && motivo[motivo.Length()] == '.')
+            motivo.Delete(motivo.Length(), 1);
+        AppWarning(motivo.IsEmpty()
+                       ? AnsiString("Non riesco a creare il file PDF.")
+                       : "Non riesco a creare il file PDF " + atteso + ": " + motivo + ".",
+                   Application->Title());
         return;
     }
     ShellOpen(pdf->FileName());
@@ -379,12 +394,17 @@ void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
     if (!cell || !StampaCorrente) return;
     TQuilStyle* style = cell->GetStyleP();
     if (!style) return;
-    quilbase::Quietly([&] {
-        if (!frmStyle) frmStyle = new TfrmStyle(Application);
-        frmStyle->Carica(grdPrint, style);
-        frmStyle->SetVisible(false);
+    if (!frmStyle) frmStyle = new TfrmStyle(Application);
+    frmStyle->Carica(grdPrint, style);
+    frmStyle->SetVisible(false);
+    // What the dialog raises goes on to the event loop, which shows it; the
+    // kept dialog lets go of the style first, as below.
+    try {
         frmStyle->ShowModal();
-    });
+    } catch (...) {
+        frmStyle->Carica(nullptr, nullptr);
+        throw;
+    }
     // Built again over the configuration stored with the module: the page
     // fields decide how the print falls into pages. The kept dialog lets go
     // of the style, which goes with the old print.

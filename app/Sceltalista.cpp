@@ -33,6 +33,18 @@ void FreeForm() {
     frmSceltaLista = nullptr;
 }
 
+// Shows the form; what the dialog raises goes on to the caller once the data
+// set has let go of the archive and the form is gone (invariants 1 and 4).
+void ShowOrFree() {
+    try {
+        frmSceltaLista->ShowModal();
+    } catch (...) {
+        frmSceltaLista->tbl->SetZorvanArchive(nullptr);
+        FreeForm();
+        throw;
+    }
+}
+
 } // namespace
 
 TfrmSceltaLista::TfrmSceltaLista(TComponent* owner) : TForm(owner) {
@@ -136,7 +148,7 @@ int TfrmSceltaLista::Scegli(TZorvanArchive* archive, const clsString& caption,
     int result = -1;
     if (frmSceltaLista->ImpostaQuery(archive, caption, prompt, sql, keyField, hidden)) {
         frmSceltaLista->SetVisible(false);
-        quilbase::Quietly([&] { frmSceltaLista->ShowModal(); });
+        ShowOrFree();
         result = frmSceltaLista->chosen_;
     }
     frmSceltaLista->tbl->SetZorvanArchive(nullptr);
@@ -156,7 +168,7 @@ int TfrmSceltaLista::ScegliDaLista(const clsString& caption, const clsString& pr
     if (!frmSceltaLista) return -1;
     frmSceltaLista->ImpostaLista(caption, prompt, items, multiSelect, selected);
     frmSceltaLista->SetVisible(false);
-    quilbase::Quietly([&] { frmSceltaLista->ShowModal(); });
+    ShowOrFree();
     int result = multiSelect && selected ? selected->Count() : frmSceltaLista->chosen_;
     FreeForm();
     return result;

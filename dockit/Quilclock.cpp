@@ -1,6 +1,5 @@
 #include "dockit/Quilclock.h"
 
-#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Modal.h"
 
 #include <algorithm>
@@ -55,18 +54,16 @@ void TQuilClock::Tick() {
 }
 
 void TQuilClock::Set(int value, bool setLinked, int upper, int lower, int step) {
-    quilbase::Quietly([&] {
-        max_ = std::max(value, upper);
-        min_ = std::min(upper, lower);
-        SetValue(value);
-        step_ = step;
-        if (setLinked && linked_) {
-            linked_->max_ = max_;
-            linked_->min_ = min_;
-            linked_->SetValue(value_);
-            linked_->step_ = step_;
-        }
-    });
+    max_ = std::max(value, upper);
+    min_ = std::min(upper, lower);
+    SetValue(value);
+    step_ = step;
+    if (setLinked && linked_) {
+        linked_->max_ = max_;
+        linked_->min_ = min_;
+        linked_->SetValue(value_);
+        linked_->step_ = step_;
+    }
 }
 
 void TQuilClock::SetStarted(bool value) {

@@ -58,61 +58,57 @@ void QuilDesigner::DrawBand() {
     Canvas()->DrawFocusRect(Normalised(first_, second_));
 }
 
+// The gestures: what a handler raises goes on to the event loop, which
+// shows it.
 void QuilDesigner::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    quilbase::Quietly([&] {
-        TCustomControl::MouseDown(button, shift, x, y);
-        if (button != mbLeft) {
-            band_ = 0;
-            return;
+    TCustomControl::MouseDown(button, shift, x, y);
+    if (button != mbLeft) {
+        band_ = 0;
+        return;
+    }
+    // The sizer must not find itself under the point.
+    if (sizer_) sizer_->Hide();
+    TControl* current = this;
+    TPoint at(x, y);
+    while (auto* windowed = dynamic_cast<TWinControl*>(current)) {
+        TControl* child = windowed->ControlAtPos(at, true, true);
+        if (!child) break;
+        at = MapBetween(windowed, child, at);
+        current = child;
+    }
+    if (current != this) {
+        if (sizer_) {
+            sizer_->Show();
+            sizer_->SetLinkedControl(current);
+            sizer_->BringToFront();
         }
-        // The sizer must not find itself under the point.
-        if (sizer_) sizer_->Hide();
-        TControl* current = this;
-        TPoint at(x, y);
-        while (auto* windowed = dynamic_cast<TWinControl*>(current)) {
-            TControl* child = windowed->ControlAtPos(at, true, true);
-            if (!child) break;
-            at = MapBetween(windowed, child, at);
-            current = child;
-        }
-        if (current != this) {
-            if (sizer_) {
-                sizer_->Show();
-                sizer_->SetLinkedControl(current);
-                sizer_->BringToFront();
-            }
-        } else {
-            first_ = second_ = TPoint(x, y);
-            band_ = 1;
-        }
-    });
+    } else {
+        first_ = second_ = TPoint(x, y);
+        band_ = 1;
+    }
 }
 
 void QuilDesigner::MouseMove(TShiftState shift, int x, int y) {
-    quilbase::Quietly([&] {
-        TCustomControl::MouseMove(shift, x, y);
-        if (band_ != 1 && band_ != 2) return;
-        if (band_ == 2) DrawBand();
-        band_ = 2;
-        second_ = TPoint(quilbase::Snap(x, gridSize_), quilbase::Snap(y, gridSize_));
-        DrawBand();
-    });
+    TCustomControl::MouseMove(shift, x, y);
+    if (band_ != 1 && band_ != 2) return;
+    if (band_ == 2) DrawBand();
+    band_ = 2;
+    second_ = TPoint(quilbase::Snap(x, gridSize_), quilbase::Snap(y, gridSize_));
+    DrawBand();
 }
 
 void QuilDesigner::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    quilbase::Quietly([&] {
-        TCustomControl::MouseUp(button, shift, x, y);
-        if (band_ == 1) {
-            band_ = 0;
-        } else if (band_ == 2) {
-            DrawBand();
-            auto* shape = new TShape(Owner());
-            shape->SetParent(this);
-            shape->SetBounds(first_.x, first_.y, x - first_.x, y - first_.y);
-            shape->SetEnabled(false);
-            band_ = 0;
-        }
-    });
+    TCustomControl::MouseUp(button, shift, x, y);
+    if (band_ == 1) {
+        band_ = 0;
+    } else if (band_ == 2) {
+        DrawBand();
+        auto* shape = new TShape(Owner());
+        shape->SetParent(this);
+        shape->SetBounds(first_.x, first_.y, x - first_.x, y - first_.y);
+        shape->SetEnabled(false);
+        band_ = 0;
+    }
 }
 
 void QuilDesigner::Click() {}
@@ -123,26 +119,24 @@ void QuilDesigner::EnableChildren(bool enabled) {
 }
 
 void QuilDesigner::DragOver(TObject* source, int x, int y, TDragState state, bool& accept) {
-    quilbase::Quietly([&] {
-        TCustomControl::DragOver(source, x, y, state, accept);
-        auto* control = dynamic_cast<TControl*>(source);
-        if (!control) return;
-        if (state == dsDragLeave) {
-            if (dragShown_) Canvas()->DrawFocusRect(dragRect_);
-            dragShown_ = false;
-            EnableChildren(true);
-            return;
-        }
-        if (state == dsDragMove) {
-            if (dragShown_) Canvas()->DrawFocusRect(dragRect_);
-            dragShown_ = false;
-            EnableChildren(false);
-        }
-        dragRect_ = TRect(x, y, x + control->Width(), y + control->Height());
-        accept = true;
-        Canvas()->DrawFocusRect(dragRect_);
-        dragShown_ = true;
-    });
+    TCustomControl::DragOver(source, x, y, state, accept);
+    auto* control = dynamic_cast<TControl*>(source);
+    if (!control) return;
+    if (state == dsDragLeave) {
+        if (dragShown_) Canvas()->DrawFocusRect(dragRect_);
+        dragShown_ = false;
+        EnableChildren(true);
+        return;
+    }
+    if (state == dsDragMove) {
+        if (dragShown_) Canvas()->DrawFocusRect(dragRect_);
+        dragShown_ = false;
+        EnableChildren(false);
+    }
+    dragRect_ = TRect(x, y, x + control->Width(), y + control->Height());
+    accept = true;
+    Canvas()->DrawFocusRect(dragRect_);
+    dragShown_ = true;
 }
 
 TControl* QuilDesigner::MakeLike(TControl* source, TWinControl* target) {
@@ -203,31 +197,29 @@ TControl* QuilDesigner::MakeLike(TControl* source, TWinControl* target) {
 }
 
 void QuilDesigner::DragDrop(TObject* source, int x, int y) {
-    quilbase::Quietly([&] {
-        TCustomControl::DragDrop(source, x, y);
-        if (sizer_) sizer_->Hide();
-        auto* control = dynamic_cast<TControl*>(source);
-        if (!control) return;
-        if (dragShown_) Canvas()->DrawFocusRect(dragRect_);
-        dragShown_ = false;
-        TControl* placed = nullptr;
-        TPoint at(x, y);
-        if (control->Parent() == this) {
-            placed = control;
-        } else {
-            TWinControl* target = this;
-            while (auto* child = dynamic_cast<TWinControl*>(target->ControlAtPos(at, true, true))) {
-                at = MapBetween(target, child, at);
-                target = child;
-            }
-            placed = MakeLike(control, target);
+    TCustomControl::DragDrop(source, x, y);
+    if (sizer_) sizer_->Hide();
+    auto* control = dynamic_cast<TControl*>(source);
+    if (!control) return;
+    if (dragShown_) Canvas()->DrawFocusRect(dragRect_);
+    dragShown_ = false;
+    TControl* placed = nullptr;
+    TPoint at(x, y);
+    if (control->Parent() == this) {
+        placed = control;
+    } else {
+        TWinControl* target = this;
+        while (auto* child = dynamic_cast<TWinControl*>(target->ControlAtPos(at, true, true))) {
+            at = MapBetween(target, child, at);
+            target = child;
         }
-        if (placed) {
-            placed->SetBounds(at.x, at.y, placed->Width(), placed->Height());
-            placed->SetEnabled(false);
-        }
-        EnableChildren(false);
-        if (sizer_) sizer_->SetEnabled(true);
-        band_ = 0;
-    });
+        placed = MakeLike(control, target);
+    }
+    if (placed) {
+        placed->SetBounds(at.x, at.y, placed->Width(), placed->Height());
+        placed->SetEnabled(false);
+    }
+    EnableChildren(false);
+    if (sizer_) sizer_->SetEnabled(true);
+    band_ = 0;
 }

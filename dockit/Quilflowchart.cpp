@@ -242,24 +242,23 @@ void TQuilFlowChart::Selezione() {
     pen->SetMode(mode);
 }
 
+// The mouse gestures: what a box handler raises goes on to the event loop,
+// which shows it; the chart keeps the state the gesture had reached.
 void TQuilFlowChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!busy_) {
-        // The gesture keeps the state it reached.
-        quilbase::Quietly([&] {
-            band_ = TRect(graf_->AlignX(x), graf_->AlignY(y), graf_->AlignX(x), graf_->AlignY(y));
-            if (inputState_ == lfcNothing) {
-                if (button == mbLeft) {
-                    SetSelectedBox(shift.Contains(ssAlt) ? nullptr : graf_->FindBoxAt(x, y));
-                    inputState_ = graf_->Selected ? CheckBoxMargin(x, y) : lfcCreateBox;
-                    Selezione();
-                    Repaint();
-                } else if (button == mbRight) {
-                    if (graf_->Selected) inputState_ = connectBoxes_ ? lfcConnect : lfcNothing;
-                } else {
-                    inputState_ = lfcNothing;
-                }
+        band_ = TRect(graf_->AlignX(x), graf_->AlignY(y), graf_->AlignX(x), graf_->AlignY(y));
+        if (inputState_ == lfcNothing) {
+            if (button == mbLeft) {
+                SetSelectedBox(shift.Contains(ssAlt) ? nullptr : graf_->FindBoxAt(x, y));
+                inputState_ = graf_->Selected ? CheckBoxMargin(x, y) : lfcCreateBox;
+                Selezione();
+                Repaint();
+            } else if (button == mbRight) {
+                if (graf_->Selected) inputState_ = connectBoxes_ ? lfcConnect : lfcNothing;
+            } else {
+                inputState_ = lfcNothing;
             }
-        });
+        }
     }
     TPaintBox::MouseDown(button, shift, x, y);
 }
@@ -312,85 +311,74 @@ void TQuilFlowChart::MoveOrResize(int x, int y) {
 
 void TQuilFlowChart::MouseMove(TShiftState shift, int x, int y) {
     if (!busy_) {
-        // The gesture keeps the state it reached.
-        quilbase::Quietly([&] {
-            SetCursor(crArrow);
-            switch (inputState_) {
-            case lfcNothing:
-                if (selectOnMouseMove_)
-                    if (clsBox* box = graf_->FindBoxAt(x, y)) SetSelectedBox(box);
-                SetCursor(CursorOf(CheckBoxMargin(x, y)));
-                break;
-            case lfcCreateBox:
-            case lfcConnect: {
-                // A box being drawn holds the chart busy; a connection leaves it as it is.
-                if (inputState_ == lfcCreateBox) SetCursor(crCross);
-                const quilbase::clsFlagScope busy(busy_, busy_ || inputState_ == lfcCreateBox);
-                Selezione();
-                band_.Right = graf_->AlignX(x);
-                band_.Bottom = graf_->AlignY(y);
-                Selezione();
-                break;
-            }
-            default:
-                if (graf_->Selected) MoveOrResize(x, y);
-                break;
-            }
-        });
+        SetCursor(crArrow);
+        switch (inputState_) {
+        case lfcNothing:
+            if (selectOnMouseMove_)
+                if (clsBox* box = graf_->FindBoxAt(x, y)) SetSelectedBox(box);
+            SetCursor(CursorOf(CheckBoxMargin(x, y)));
+            break;
+        case lfcCreateBox:
+        case lfcConnect: {
+            // A box being drawn holds the chart busy; a connection leaves it as it is.
+            if (inputState_ == lfcCreateBox) SetCursor(crCross);
+            const quilbase::clsFlagScope busy(busy_, busy_ || inputState_ == lfcCreateBox);
+            Selezione();
+            band_.Right = graf_->AlignX(x);
+            band_.Bottom = graf_->AlignY(y);
+            Selezione();
+            break;
+        }
+        default:
+            if (graf_->Selected) MoveOrResize(x, y);
+            break;
+        }
     }
     TPaintBox::MouseMove(shift, x, y);
 }
 
 void TQuilFlowChart::MouseUp(TMouseButton, TShiftState, int x, int y) {
     if (busy_) return;
-    // The gesture keeps the state it reached.
-    quilbase::Quietly([&] {
-        if (readOnly_) {
-            Selezione();
+    if (readOnly_) {
+        Selezione();
+        inputState_ = lfcNothing;
+    } else {
+        band_ = TRect(graf_->AlignX(band_.Left), graf_->AlignY(band_.Top),
+                      graf_->AlignX(band_.Right), graf_->AlignY(band_.Bottom));
+        if (inputState_ == lfcConnect && graf_->Selected) {
+            clsBox* target = graf_->FindBoxAt(x, y);
+            if (target && target != graf_->Selected) {
+                graf_->Selected->Connect(target);
+                Repaint();
+            }
             inputState_ = lfcNothing;
         } else {
-            band_ = TRect(graf_->AlignX(band_.Left), graf_->AlignY(band_.Top),
-                          graf_->AlignX(band_.Right), graf_->AlignY(band_.Bottom));
-            if (inputState_ == lfcConnect && graf_->Selected) {
-                clsBox* target = graf_->FindBoxAt(x, y);
-                if (target && target != graf_->Selected) {
-                    graf_->Selected->Connect(target);
-                    Repaint();
-                }
-                inputState_ = lfcNothing;
-            } else {
-                const InputStates gesture = inputState_;
-                inputState_ = lfcNothing;
-                Selezione();
-                if (band_.Left < band_.Right && band_.Top < band_.Bottom) {
-                    if (gesture == lfcCreateBox) CreateBox(clsString(), band_, false);
-                    if (graf_->Selected && OnBoxFrameChanged)
-                        OnBoxFrameChanged(this, graf_->Selected);
-                }
+            const InputStates gesture = inputState_;
+            inputState_ = lfcNothing;
+            Selezione();
+            if (band_.Left < band_.Right && band_.Top < band_.Bottom) {
+                if (gesture == lfcCreateBox) CreateBox(clsString(), band_, false);
+                if (graf_->Selected && OnBoxFrameChanged) OnBoxFrameChanged(this, graf_->Selected);
             }
         }
-        Repaint();
-    });
+    }
+    Repaint();
 }
 
 void TQuilFlowChart::Click() {
-    quilbase::Quietly([&] {
-        if (graf_->Selected && OnBoxClick) OnBoxClick(this, graf_->Selected);
-    });
+    if (graf_->Selected && OnBoxClick) OnBoxClick(this, graf_->Selected);
 }
 
 void TQuilFlowChart::DblClick() {
-    quilbase::Quietly([&] {
-        if (clsBox* box = graf_->Selected) {
-            if (auto* group = dynamic_cast<clsBoxGroup*>(box); group && group->Graf)
-                graf_ = group->Graf;
-            if (OnBoxDblClick) OnBoxDblClick(this, box);
-        } else {
-            PreviousGraf();
-        }
-        SetLabelCaption();
-        Repaint();
-    });
+    if (clsBox* box = graf_->Selected) {
+        if (auto* group = dynamic_cast<clsBoxGroup*>(box); group && group->Graf)
+            graf_ = group->Graf;
+        if (OnBoxDblClick) OnBoxDblClick(this, box);
+    } else {
+        PreviousGraf();
+    }
+    SetLabelCaption();
+    Repaint();
 }
 
 // --- Painting ------------------------------------------------------------------------

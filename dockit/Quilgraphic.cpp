@@ -46,32 +46,26 @@ TQuilGraphic::~TQuilGraphic() {
 }
 
 int TQuilGraphic::AddSerie(const clsString& name) {
-    return quilbase::Quietly(0, [&] {
-        series_.push_back(std::make_unique<TQuilGraphicSerie>(this, name));
-        selected_ = NumSeries() - 1;
-        return selected_;
-    });
+    series_.push_back(std::make_unique<TQuilGraphicSerie>(this, name));
+    selected_ = NumSeries() - 1;
+    return selected_;
 }
 
 int TQuilGraphic::AddValue(double x, double y, double z, const AnsiString& label) {
-    return quilbase::Quietly(0, [&] {
-        auto point = std::make_unique<TQuilGraphicPoint>();
-        point->x = x;
-        point->y = y;
-        point->z = z;
-        point->label = label;
-        return AddValue(point.release());
-    });
+    auto point = std::make_unique<TQuilGraphicPoint>();
+    point->x = x;
+    point->y = y;
+    point->z = z;
+    point->label = label;
+    return AddValue(point.release());
 }
 
 int TQuilGraphic::AddValue(TQuilGraphicPoint* point) {
     std::unique_ptr<TQuilGraphicPoint> owned(point);
-    return quilbase::Quietly(0, [&] {
-        if (!owned || selected_ < 0 || selected_ >= NumSeries()) return 0;
-        TQuilGraphicSerie& serie = *series_[selected_];
-        serie.Add(std::move(owned));
-        return serie.Count();
-    });
+    if (!owned || selected_ < 0 || selected_ >= NumSeries()) return 0;
+    TQuilGraphicSerie& serie = *series_[selected_];
+    serie.Add(std::move(owned));
+    return serie.Count();
 }
 
 void TQuilGraphic::SetSelectedSerie(int index) {

@@ -65,7 +65,7 @@ public:
     explicit TQuilGraphic(TComponent* owner);
     ~TQuilGraphic() override;
 
-    // Appends a series and selects it; its index, 0 on failure.
+    // Appends a series and selects it; its index.
     virtual int AddSerie(const quilbase::clsString& name);
     // A point added through the virtual AddValue with a point.
     virtual int AddValue(double x, double y, double z, const AnsiString& label);

@@ -36,10 +36,8 @@ TMetafile* TQuilImage::Metafile() {
 }
 
 void TQuilImage::SetOriginalPicture(TPicture* picture) {
-    quilbase::Quietly([&] {
-        picture_->Assign(picture);
-        Repaint();
-    });
+    picture_->Assign(picture);
+    Repaint();
 }
 
 void TQuilImage::Repaint() {
@@ -57,13 +55,11 @@ void TQuilImage::Repaint() {
 }
 
 void TQuilImage::Zoom(int left, int top, int right, int bottom) {
-    quilbase::Quietly([&] {
-        zoomLeft_ = left;
-        zoomTop_ = top;
-        zoomRight_ = right;
-        zoomBottom_ = bottom;
-        Paint();
-    });
+    zoomLeft_ = left;
+    zoomTop_ = top;
+    zoomRight_ = right;
+    zoomBottom_ = bottom;
+    Paint();
 }
 
 void TQuilImage::Paint() {
@@ -164,20 +160,18 @@ void TQuilImage::MouseUp(TMouseButton button, TShiftState, int, int) {
     if (busy_ || !selecting_) return;
     selecting_ = false;
     if (button != mbLeft) return;
-    quilbase::Quietly([&] {
-        Selezione();
-        const int w = Width(), h = Height();
-        if (w == 0) return;
-        if (h != 0) {
-            const int zw = zoomRight_ - zoomLeft_, zh = zoomBottom_ - zoomTop_;
-            zoomLeft_ = zoomLeft_ + MulDiv(startX_, zw, w);
-            zoomRight_ = zoomLeft_ + MulDiv(endX_ - startX_, zw, w);
-            zoomTop_ = zoomTop_ + MulDiv(startY_, zh, h);
-            zoomBottom_ = zoomTop_ + MulDiv(endY_ - startY_, zh, h);
-        }
-        if (zoomLeft_ == zoomRight_ || zoomTop_ == zoomBottom_)
-            Repaint();
-        else
-            Paint();
-    });
+    Selezione();
+    const int w = Width(), h = Height();
+    if (w == 0) return;
+    if (h != 0) {
+        const int zw = zoomRight_ - zoomLeft_, zh = zoomBottom_ - zoomTop_;
+        zoomLeft_ = zoomLeft_ + MulDiv(startX_, zw, w);
+        zoomRight_ = zoomLeft_ + MulDiv(endX_ - startX_, zw, w);
+        zoomTop_ = zoomTop_ + MulDiv(startY_, zh, h);
+        zoomBottom_ = zoomTop_ + MulDiv(endY_ - startY_, zh, h);
+    }
+    if (zoomLeft_ == zoomRight_ || zoomTop_ == zoomBottom_)
+        Repaint();
+    else
+        Paint();
 }

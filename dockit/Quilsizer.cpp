@@ -60,21 +60,17 @@ int TQuilSizer::Direction(int x, int y) const {
 
 void TQuilSizer::ResizeLinkedControl() {
     if (!linked_) return;
-    quilbase::Quietly([&] {
-        const TPoint at = MapBetween(Parent(), linked_->Parent(), TPoint(Left(), Top()));
-        linked_->SetBounds(at.x, at.y, Width(), Height());
-    });
+    const TPoint at = MapBetween(Parent(), linked_->Parent(), TPoint(Left(), Top()));
+    linked_->SetBounds(at.x, at.y, Width(), Height());
 }
 
 void TQuilSizer::DeleteLinkedControl() {
     if (!linked_) return;
-    quilbase::Quietly([&] {
-        TControl* control = linked_;
-        control->SetParent(nullptr);
-        delete control; // the free notification unlinks it
-        linked_ = nullptr;
-        Hide();
-    });
+    TControl* control = linked_;
+    control->SetParent(nullptr);
+    delete control; // the free notification unlinks it
+    linked_ = nullptr;
+    Hide();
 }
 
 void TQuilSizer::Paint() {
@@ -95,81 +91,84 @@ void TQuilSizer::Paint() {
 }
 
 void TQuilSizer::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-    quilbase::Quietly([&] {
-        TCustomControl::MouseDown(button, shift, x, y);
-        press_ = TPoint(x, y);
-        if (button != mbLeft) {
-            dragging_ = false;
-        } else if (!dragging_) {
-            zone_ = Direction(x, y);
-            dragging_ = true;
-        }
-    });
+    TCustomControl::MouseDown(button, shift, x, y);
+    press_ = TPoint(x, y);
+    if (button != mbLeft) {
+        dragging_ = false;
+    } else if (!dragging_) {
+        zone_ = Direction(x, y);
+        dragging_ = true;
+    }
 }
 
 void TQuilSizer::MouseMove(TShiftState shift, int x, int y) {
-    quilbase::Quietly([&] {
-        TCustomControl::MouseMove(shift, x, y);
-        if (!dragging_) {
-            static constexpr TCursor kCursors[9] = {crSizeAll,  crSizeNWSE, crSizeNS,
-                                                    crSizeNESW, crSizeWE,   crSizeNWSE,
-                                                    crSizeNS,   crSizeNESW, crSizeWE};
-            SetCursor(kCursors[Direction(x, y)]);
-            return;
-        }
-        const int gx = x + Left(), gy = y + Top();
-        int left = Left(), top = Top(), width = Width(), height = Height();
-        switch (zone_) {
-        case 0:
-            left = Grid(gx - press_.x);
-            top = Grid(gy - press_.y);
-            break;
-        case 1:
-            left = Grid(gx);
-            top = Grid(gy);
-            width = Width() + Left() - left;
-            height = Height() + Top() - top;
-            break;
-        case 2:
-            top = Grid(gy);
-            height = Height() + Top() - top;
-            break;
-        case 3:
-            top = Grid(gy);
-            width = Grid(x);
-            height = Height() + Top() - top;
-            break;
-        case 4:
-            width = Grid(x);
-            break;
-        case 5:
-            width = Grid(x);
-            height = Grid(y);
-            break;
-        case 6:
-            height = Grid(y);
-            break;
-        case 7:
-            left = Grid(gx);
-            width = Width() + Left() - left;
-            height = Grid(y);
-            break;
-        case 8:
-            left = Grid(gx);
-            width = Width() + Left() - left;
-            break;
-        }
-        width = std::max(width, 1);
-        height = std::max(height, 1);
-        const bool resized = width != Width() || height != Height();
-        SetBounds(left, top, width, height);
-        // A resize reaches the control through Resize; a move does not.
-        if (!resized) ResizeLinkedControl();
-    });
+    TCustomControl::MouseMove(shift, x, y);
+    if (!dragging_) {
+        static constexpr TCursor kCursors[9] = {crSizeAll,  crSizeNWSE, crSizeNS,
+                                                crSizeNESW, crSizeWE,   crSizeNWSE,
+                                                crSizeNS,   crSizeNESW, crSizeWE};
+        SetCursor(kCursors[Direction(x, y)]);
+        return;
+    }
+    const int gx = x + Left(), gy = y + Top();
+    int left = Left(), top = Top(), width = Width(), height = Height();
+    switch (zone_) {
+    case 0:
+        left = Grid(gx - press_.x);
+        top = Grid(gy - press_.y);
+        break;
+    case 1:
+        left = Grid(gx);
+        top = Grid(gy);
+        width = Width() + Left() - left;
+        height = Height() + Top() - top;
+        break;
+    case 2:
+        top = Grid(gy);
+        height = Height() + Top() - top;
+        break;
+    case 3:
+        top = Grid(gy);
+        width = Grid(x);
+        height = Height() + Top() - top;
+        break;
+    case 4:
+        width = Grid(x);
+        break;
+    case 5:
+        width = Grid(x);
+        height = Grid(y);
+        break;
+    case 6:
+        height = Grid(y);
+        break;
+    case 7:
+        left = Grid(gx);
+        width = Width() + Left() - left;
+        height = Grid(y);
+        break;
+    case 8:
+        left = Grid(gx);
+        width = Width() + Left() - left;
+        break;
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    const bool resized = width != Width() || height != Height();
+    SetBounds(left, top, width, height);
+    // A resize reaches the control through Resize; a move does not.
+    if (!resized) ResizeLinkedControl();
 }
 
 void TQuilSizer::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    quilbase::Quietly([&] { TCustomControl::MouseUp(button, shift, x, y); });
+    // The drag ends however the handler ends; what it raises goes on to the
+    // event loop, which shows it.
+    try {
+        TCustomControl::MouseUp(button, shift, x, y);
+    } catch (...) {
+        dragging_ = false;
+        throw;
+    }
     dragging_ = false;
 }
 

@@ -324,13 +324,11 @@ int GTableCell::ComputeHeight(TCanvas* canvas) {
 
 int GTableCell::GetNaturalWidth(TCanvas* canvas) {
     if (!canvas) return 0;
-    return quilbase::Quietly(0, [&] {
-        const Metrics m = MetricsFor(GetStyleP());
-        clsPushCanvas saved(canvas);
-        ApplyStyle(canvas);
-        const clsString text = Text.Length() == 0 ? clsString("M") : Text;
-        return canvas->TextWidth(ToAnsi(text)) + 2 * (m.padX + m.bX);
-    });
+    const Metrics m = MetricsFor(GetStyleP());
+    clsPushCanvas saved(canvas);
+    ApplyStyle(canvas);
+    const clsString text = Text.Length() == 0 ? clsString("M") : Text;
+    return canvas->TextWidth(ToAnsi(text)) + 2 * (m.padX + m.bX);
 }
 
 void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page) {
@@ -408,26 +406,26 @@ bool GTableRow::IsHeader() const {
     return Printer && Index == GTableUnset && Printer->Header() == this;
 }
 
+// The cells up to index are made as they are asked for; no cell answers a
+// negative index.
 GTableCell* GTableRow::Cell(int index) {
-    return quilbase::Quietly(nullptr, [&]() -> GTableCell* {
-        if (index < 0) throw Exception("Assert failed");
-        while (Cells.Count() <= index) {
-            auto* cell = new GTableCell(Printer);
-            if (IsHeader()) {
-                cell->RowIndex = HeaderRowIndex;
-                cell->StyleIndex = StyleIndex;
-            } else {
-                cell->RowIndex = Index;
-                cell->ColumnIndex = Cells.Count();
-            }
-            if (Cells.Add(cell) < 0) {
-                delete cell;
-                return nullptr;
-            }
-            MarkDirty();
+    if (index < 0) return nullptr;
+    while (Cells.Count() <= index) {
+        auto* cell = new GTableCell(Printer);
+        if (IsHeader()) {
+            cell->RowIndex = HeaderRowIndex;
+            cell->StyleIndex = StyleIndex;
+        } else {
+            cell->RowIndex = Index;
+            cell->ColumnIndex = Cells.Count();
         }
-        return Cells.Get(index);
-    });
+        if (Cells.Add(cell) < 0) {
+            delete cell;
+            return nullptr;
+        }
+        MarkDirty();
+    }
+    return Cells.Get(index);
 }
 
 int GTableRow::SetWidthPixels(int value) {

@@ -914,58 +914,54 @@ template <class F> clsString CellsText(TQuilGrid& grid, F cellText) {
 
 } // namespace
 
+// The exports below let what they raise go on to the command that asked:
+// a text cut short is no copy of the print.
 clsString TQuilGrid::Export(bool withConfiguration, const clsString& moduleName) {
     clsString out;
-    quilbase::Quietly([&] {
+    if (withConfiguration) {
+        clsXML document;
+        ExportConfiguration(&document, moduleName);
+        out += document.ToXmlText("\t");
+        out += '\f';
+    }
+    out += CellsText(*this, [withConfiguration](GTableCell& cell) {
+        clsString text;
         if (withConfiguration) {
-            clsXML document;
-            ExportConfiguration(&document, moduleName);
-            out += document.ToXmlText("\t");
-            out += '\f';
+            text += cell.GetStyleName();
+            text += '\f';
         }
-        out += CellsText(*this, [withConfiguration](GTableCell& cell) {
-            clsString text;
-            if (withConfiguration) {
-                text += cell.GetStyleName();
-                text += '\f';
-            }
-            return text + cell.Text.ReplaceChar('\n', '|');
-        });
+        return text + cell.Text.ReplaceChar('\n', '|');
     });
     return out;
 }
 
 void TQuilGrid::CopyToClipBoard() {
-    quilbase::Quietly([&] {
-        // A spreadsheet takes the copy: a cell's line breaks, its own and
-        // the drawn texts' mark (the headings'), become blanks.
-        clsString text = CellsText(*this, [](GTableCell& cell) {
-            return cell.Text.ReplaceChar('\n', ' ').ReplaceChar(kLineBreakMark, ' ');
-        });
-        text.Replace("\n", "\r\n");
-        if (text.Length() > 0) Clipboard()->SetAsText(ToAnsi(text));
+    // A spreadsheet takes the copy: a cell's line breaks, its own and the
+    // drawn texts' mark (the headings'), become blanks.
+    clsString text = CellsText(*this, [](GTableCell& cell) {
+        return cell.Text.ReplaceChar('\n', ' ').ReplaceChar(kLineBreakMark, ' ');
     });
+    text.Replace("\n", "\r\n");
+    if (text.Length() > 0) Clipboard()->SetAsText(ToAnsi(text));
 }
 
 void TQuilGrid::ShowGrid(TStringGrid* grid) {
     if (!grid) return;
-    quilbase::Quietly([&] {
-        grid->SetRowCount(GetRows());
-        grid->SetColCount(GetColumns());
-        for (int r = 0; r < GetRows(); ++r)
-            for (int c = 0; c < GetColumns(); ++c) {
-                if (r == 0) {
-                    const int w = GetColumnWidthDmm(c);
-                    grid->SetColWidths(c, MulDiv(w > 0 ? w : 180, 96, 180));
-                }
-                GTableCell* cell = Row(r)->Cell(c);
-                if (!cell) continue;
-                const clsString text =
-                    cell->Text.ReplaceChar('\n', ' ').ReplaceChar('\r', ' ').ReplaceChar('\t', ' ');
-                grid->SetCells(c, r, ToAnsi(text));
+    grid->SetRowCount(GetRows());
+    grid->SetColCount(GetColumns());
+    for (int r = 0; r < GetRows(); ++r)
+        for (int c = 0; c < GetColumns(); ++c) {
+            if (r == 0) {
+                const int w = GetColumnWidthDmm(c);
+                grid->SetColWidths(c, MulDiv(w > 0 ? w : 180, 96, 180));
             }
-        grid->Refresh();
-    });
+            GTableCell* cell = Row(r)->Cell(c);
+            if (!cell) continue;
+            const clsString text =
+                cell->Text.ReplaceChar('\n', ' ').ReplaceChar('\r', ' ').ReplaceChar('\t', ' ');
+            grid->SetCells(c, r, ToAnsi(text));
+        }
+    grid->Refresh();
 }
 
 int TQuilGrid::GetNotZeroCount(clsCInts& counts) {
@@ -1041,48 +1037,44 @@ void TQuilGrid::ApplyAutoModes(GTableCell* cell) {
     }
 }
 
+// The gestures below run on the cells' places, worked out when the page was
+// drawn; what a cell handler raises goes on to the event loop, which shows it.
 void TQuilGrid::Click() {
-    quilbase::Quietly([&] {
-        if (GTableCell* cell = GetCellAt(FMouseX, FMouseY)) {
-            FSelectedCell = cell;
-            if (autoAlignMode_ != gaNone || autoDimMode_ != adNone) {
-                ApplyAutoModes(cell);
-                if (OnCellMoved) OnCellMoved(this, cell);
-                Preview();
-            } else if (grayMode_) {
-                cell->Grayed = !cell->Grayed;
-                ShowCurrentPage();
-            }
-            if (OnClickCell) OnClickCell(this, cell);
+    if (GTableCell* cell = GetCellAt(FMouseX, FMouseY)) {
+        FSelectedCell = cell;
+        if (autoAlignMode_ != gaNone || autoDimMode_ != adNone) {
+            ApplyAutoModes(cell);
+            if (OnCellMoved) OnCellMoved(this, cell);
+            Preview();
+        } else if (grayMode_) {
+            cell->Grayed = !cell->Grayed;
+            ShowCurrentPage();
         }
-        TQuilPrinter::Click();
-    });
+        if (OnClickCell) OnClickCell(this, cell);
+    }
+    TQuilPrinter::Click();
 }
 
 void TQuilGrid::DblClick() {
-    quilbase::Quietly([&] {
-        if (GTableCell* cell = GetCellAt(FMouseX, FMouseY)) {
-            FSelectedCell = cell;
-            SetStyleEditor(cell->GetStyleP(), ToAnsi(cell->Text));
-            if (OnDblClickCell) OnDblClickCell(this, cell);
-        }
-    });
+    if (GTableCell* cell = GetCellAt(FMouseX, FMouseY)) {
+        FSelectedCell = cell;
+        SetStyleEditor(cell->GetStyleP(), ToAnsi(cell->Text));
+        if (OnDblClickCell) OnDblClickCell(this, cell);
+    }
     TQuilPrinter::DblClick();
 }
 
 void TQuilGrid::MouseMove(TShiftState shift, int x, int y) {
-    quilbase::Quietly([&] {
-        if (CellCursor() || OnMouseMoveOnCell)
-            if (GTableCell* cell = GetCellAt(x, y)) {
-                FSelectedCell = cell;
-                if (TControl* cursor = CellCursor()) {
-                    cursor->SetBounds(Left() + cell->Rect.Left, Top() + cell->Rect.Top,
-                                      cell->Rect.Width(), cell->Rect.Height());
-                    cursor->SetVisible(true);
-                }
-                if (OnMouseMoveOnCell) OnMouseMoveOnCell(this, cell);
+    if (CellCursor() || OnMouseMoveOnCell)
+        if (GTableCell* cell = GetCellAt(x, y)) {
+            FSelectedCell = cell;
+            if (TControl* cursor = CellCursor()) {
+                cursor->SetBounds(Left() + cell->Rect.Left, Top() + cell->Rect.Top,
+                                  cell->Rect.Width(), cell->Rect.Height());
+                cursor->SetVisible(true);
             }
-    });
+            if (OnMouseMoveOnCell) OnMouseMoveOnCell(this, cell);
+        }
     TQuilPrinter::MouseMove(shift, x, y);
 }
 

@@ -1,6 +1,5 @@
 #include "print/Quilgridcontainer.h"
 
-#include "QuilBase/Scopes.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Stdctrls.h"
 
@@ -106,7 +105,7 @@ void TQuilGridContainer::Paint() {
 void TQuilGridContainer::Resize() {
     TCustomPanel::Resize();
     if (columnCount_ < 1 || ComponentState().Contains(csDestroying)) return;
-    quilbase::Quietly([&] { Layout(); });
+    Layout();
 }
 
 void TQuilGridContainer::Layout() {

@@ -187,14 +187,14 @@ void TQuilPrinter::Notification(TComponent* component, TOperation operation) {
 
 // --- Navigation ------------------------------------------------------------------------
 
+// A page move: the drawing keeps its own failure (DrawFailure); what the
+// page handler raises goes on to whoever moved the page.
 int TQuilPrinter::SetPage(int page) {
-    quilbase::Quietly([&] {
-        if (page >= 0 && page < TotalPages()) {
-            FPage = page;
-            if (OnSelectPage) OnSelectPage(this, page);
-        }
-        DrawPage(Canvas(), FPage, 0, 0);
-    });
+    if (page >= 0 && page < TotalPages()) {
+        FPage = page;
+        if (OnSelectPage) OnSelectPage(this, page);
+    }
+    DrawPage(Canvas(), FPage, 0, 0);
     return FPage;
 }
 
@@ -496,10 +496,8 @@ void TQuilPrinter::MouseMove(TShiftState shift, int x, int y) {
 
 void TQuilPrinter::DblClick() {
     if (!styleEditor_ || !cellCursor_) return;
-    quilbase::Quietly([&] {
-        styleEditor_->SetBounds(cellCursor_->Left(), cellCursor_->Top(), cellCursor_->Width(),
-                                cellCursor_->Height());
-        styleEditor_->SetVisible(true);
-        styleEditor_->Repaint();
-    });
+    styleEditor_->SetBounds(cellCursor_->Left(), cellCursor_->Top(), cellCursor_->Width(),
+                            cellCursor_->Height());
+    styleEditor_->SetVisible(true);
+    styleEditor_->Repaint();
 }

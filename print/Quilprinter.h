@@ -313,8 +313,12 @@ public:
     // text.
     int PrintPages(clsPageSink& sink, const AnsiString title, int fromPage, int toPage,
                    bool keepOpen, TQuilPrintCallback callback, void* data);
-    // Page (1-based) as path + page + ".emf" on an A4 metafile; false on any error.
+    // Page (1-based) as path + page + ".emf" on an A4 metafile; false when
+    // the page was not drawn or on any error, whose reason SaveFailure keeps.
     bool SaveEmf(int page, const quilbase::clsString& path, const quilbase::clsString& description);
+    // What made the last SaveEmf fail (the file that could not be written, a
+    // print that raised); empty after one that raised nothing.
+    const quilbase::clsString& SaveFailure() const { return saveFailure_; }
     // The sheet from the current printer; with none the page stays as it is.
     void SetPageFromDefaultPrinter();
     // Page (0-based) is printed a quarter turn.
@@ -325,7 +329,8 @@ public:
     bool ExportConfiguration(quilbase::clsXML* root, const quilbase::clsString& name);
     // False for a missing module (styles and variables are cleared, the page
     // kept) and for a refused one: a length or style beyond kMaxPageDmm
-    // leaves the engine as it was and puts the reason into refusal.
+    // leaves the engine as it was and puts the reason into refusal, as does
+    // whatever the reading raises.
     bool LoadConfiguration(quilbase::clsXML* root, const quilbase::clsString& name,
                            quilbase::clsString* refusal = nullptr);
 
@@ -456,6 +461,7 @@ private:
     bool backImageShow_ = true;
     bool backImageOnly_ = false;
     quilbase::clsString drawFailure_;
+    quilbase::clsString saveFailure_;
     TScrollBar* viewHorizontal_ = nullptr;
     TScrollBar* viewVertical_ = nullptr;
     bool updatingView_ = false;

@@ -22,7 +22,7 @@
 // whole module: the engine keeps what it had.
 #include "QuilBase/Clsxml.h"
 #include "QuilBase/Moduletext.h"
-#include "QuilBase/Scopes.h"
+#include "print/Keptreason.h"
 #include "print/Quilprinter.h"
 
 #include <cstdint>
@@ -135,44 +135,47 @@ bool IsElement(const clsXML* node) {
 
 } // namespace
 
+// What the writing raises goes on to the caller: a configuration cut short
+// would be stored in place of the whole one.
 bool TQuilPrinter::ExportConfiguration(clsXML* root, const clsString& name) {
     if (!root) return false;
-    return quilbase::Quietly(false, [&] {
-        clsXML* module = root->Child("Module", true);
-        if (!module) return false;
-        module->SetAttribute("Name", name);
-        if (clsXML* page = module->Child("Page", true)) {
-            const auto put = [page](const char* element, int value) {
-                page->SetChildText(element, clsString() + value);
-            };
-            put("Orientation", pageOrientation_);
-            put("Width", pageWidthDmm_);
-            put("Height", pageHeightDmm_);
-            put("LeftMargin", pageLeftMargin_);
-            put("RightMargin", pageRightMargin_);
-            put("TopMargin", pageTopMargin_);
-            put("BottomMargin", pageBottomMargin_);
-            page->SetChildText("AutoZoom", autoZoom_ ? kYes : kNo);
-            page->SetChildText("ZoomWidth", ZoomText(pageZoomWidth_));
-            page->SetChildText("ZoomHeight", ZoomText(pageZoomHeight_));
-            put("VerticalBands", pageVerticalBands_);
-            put("VerticalBandDmm", pageVerticalBandDmm_);
-            put("PageFrame", pageFrame_);
-            put("CenterStyle", centerStyle_);
-        }
-        if (clsXML* styles = module->Child("Styles", true))
-            for (int i = 0; i < FStyles.Count(); ++i)
-                if (const TQuilStyle* style = FStyles.GetValue(i))
-                    style->ExportConfiguration(styles);
-        if (clsXML* parameters = module->Child("Parameters", true))
-            for (int i = 0; i < FParameters.Count(); ++i)
-                parameters->SetChildText(FParameters.KeyAt(i), FParameters.ValueAt(i));
-        return true;
-    });
+    clsXML* module = root->Child("Module", true);
+    if (!module) return false;
+    module->SetAttribute("Name", name);
+    if (clsXML* page = module->Child("Page", true)) {
+        const auto put = [page](const char* element, int value) {
+            page->SetChildText(element, clsString() + value);
+        };
+        put("Orientation", pageOrientation_);
+        put("Width", pageWidthDmm_);
+        put("Height", pageHeightDmm_);
+        put("LeftMargin", pageLeftMargin_);
+        put("RightMargin", pageRightMargin_);
+        put("TopMargin", pageTopMargin_);
+        put("BottomMargin", pageBottomMargin_);
+        page->SetChildText("AutoZoom", autoZoom_ ? kYes : kNo);
+        page->SetChildText("ZoomWidth", ZoomText(pageZoomWidth_));
+        page->SetChildText("ZoomHeight", ZoomText(pageZoomHeight_));
+        put("VerticalBands", pageVerticalBands_);
+        put("VerticalBandDmm", pageVerticalBandDmm_);
+        put("PageFrame", pageFrame_);
+        put("CenterStyle", centerStyle_);
+    }
+    if (clsXML* styles = module->Child("Styles", true))
+        for (int i = 0; i < FStyles.Count(); ++i)
+            if (const TQuilStyle* style = FStyles.GetValue(i)) style->ExportConfiguration(styles);
+    if (clsXML* parameters = module->Child("Parameters", true))
+        for (int i = 0; i < FParameters.Count(); ++i)
+            parameters->SetChildText(FParameters.KeyAt(i), FParameters.ValueAt(i));
+    return true;
 }
 
 bool TQuilPrinter::LoadConfiguration(clsXML* root, const clsString& name, clsString* refusal) {
-    return quilbase::Quietly(false, [&] {
+    // What the reading raises is a refusal with its reason, as a damaged
+    // value is: never a module that looks missing, whose stored text the
+    // defaults would then replace.
+    clsString raised;
+    const bool loaded = KeepingReason(raised, false, [&] {
         clsXML* module = root ? root->FindPath("Module", "Name", name) : nullptr;
         if (!module) {
             ClearParameters();
@@ -222,6 +225,8 @@ bool TQuilPrinter::LoadConfiguration(clsXML* root, const clsString& name, clsStr
                     FParameters.Put(element->Name(), element->Text(), true);
         return true;
     });
+    if (!raised.IsEmpty() && refusal) *refusal = raised;
+    return loaded;
 }
 
 bool ReadConfigurationText(const clsString& text, const clsString& origin, clsXML& document,

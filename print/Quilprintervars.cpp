@@ -1,7 +1,6 @@
 // The print variables of TQuilPrinter: named texts. A stored value keeps a
 // line break as "\xA7" and a tab as "|"; only GetVarStr decodes them.
 
-#include "QuilBase/Scopes.h"
 #include "print/Quilprinter.h"
 
 #include <cstring>
@@ -107,7 +106,7 @@ TRect TQuilPrinter::GetVarRect(const clsString& name, const TRect& origin) const
 }
 
 bool TQuilPrinter::SetVarStr(const clsString& name, const clsString& value) {
-    return quilbase::Quietly(false, [&] { return FParameters.Put(name, value, true) >= 0; });
+    return FParameters.Put(name, value, true) >= 0;
 }
 
 bool TQuilPrinter::SetVarInt(const clsString& name, int value) {

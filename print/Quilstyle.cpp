@@ -1,7 +1,6 @@
 #include "print/Quilstyle.h"
 
 #include "QuilBase/Clsxml.h"
-#include "QuilBase/Scopes.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
@@ -154,18 +153,16 @@ void TQuilStyle::Assign(const TQuilStyle& other) {
     FixedWidthDmm = other.FixedWidthDmm;
     xMarginDmm = other.xMarginDmm;
     yMarginDmm = other.yMarginDmm;
-    quilbase::Quietly([&] {
-        if (other.font_) {
-            TFont* font = NeedFont();
-            font->Assign(other.font_.get());
-            // The style set travels as its byte as well.
-            unsigned char bits = StyleByte(font->Style());
-            MoveChar(bits, StyleByte(other.font_->Style()));
-            font->SetStyle(StylesOfByte(bits));
-        }
-        if (other.pen_) NeedPen()->Assign(other.pen_.get());
-        if (other.brush_) NeedBrush()->Assign(other.brush_.get());
-    });
+    if (other.font_) {
+        TFont* font = NeedFont();
+        font->Assign(other.font_.get());
+        // The style set travels as its byte as well.
+        unsigned char bits = StyleByte(font->Style());
+        MoveChar(bits, StyleByte(other.font_->Style()));
+        font->SetStyle(StylesOfByte(bits));
+    }
+    if (other.pen_) NeedPen()->Assign(other.pen_.get());
+    if (other.brush_) NeedBrush()->Assign(other.brush_.get());
 }
 
 TFont* TQuilStyle::SetFont(const clsString& name, int size, TFontStyles styles, TColor colour) {

@@ -47,16 +47,16 @@ void TQuilStyleEditor::Paint() {
     });
 }
 
+// The font chosen goes on the style; what the dialog or a click handler
+// raises goes on to the event loop, which shows it.
 void TQuilStyleEditor::Click() {
-    quilbase::Quietly([&] {
-        if (style_) {
-            TFontDialog dialog(nullptr);
-            if (style_->Font()) dialog.SetFont(style_->Font());
-            if (dialog.Execute()) {
-                style_->SetFont(dialog.Font());
-                Invalidate();
-            }
+    if (style_) {
+        TFontDialog dialog(nullptr);
+        if (style_->Font()) dialog.SetFont(style_->Font());
+        if (dialog.Execute()) {
+            style_->SetFont(dialog.Font());
+            Invalidate();
         }
-        TGraphicControl::Click();
-    });
+    }
+    TGraphicControl::Click();
 }

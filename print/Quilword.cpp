@@ -141,21 +141,19 @@ bool TQuilWord::DrawCustomPage(TCanvas*, int page) {
 
 void TQuilWord::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TQuilPrinter::MouseDown(button, shift, x, y);
-    // The kit's mouse handlers keep what they reached.
-    quilbase::Quietly([&] {
-        const int px = static_cast<int>(std::trunc(x / PageZoomWidth()));
-        const int py = static_cast<int>(std::trunc(y / PageZoomHeight()));
-        for (int i = 0; i < FCells.Count(); ++i) {
-            clsCell* cell = FCells.Get(i);
-            if (!cell || cell->EffectivePage != Page() || !cell->Clickable) continue;
-            const TRect& r = cell->Rect;
-            if (px < r.Left || px > r.Right || py < r.Top || py > r.Bottom) continue;
-            if (grayMode_) {
-                cell->Grayed = !cell->Grayed;
-                DrawPage(Canvas(), Page(), 0, 0);
-            }
-            if (OnClickCell) OnClickCell(this, cell);
-            break;
+    // What the cell handler raises goes on to the event loop, which shows it.
+    const int px = static_cast<int>(std::trunc(x / PageZoomWidth()));
+    const int py = static_cast<int>(std::trunc(y / PageZoomHeight()));
+    for (int i = 0; i < FCells.Count(); ++i) {
+        clsCell* cell = FCells.Get(i);
+        if (!cell || cell->EffectivePage != Page() || !cell->Clickable) continue;
+        const TRect& r = cell->Rect;
+        if (px < r.Left || px > r.Right || py < r.Top || py > r.Bottom) continue;
+        if (grayMode_) {
+            cell->Grayed = !cell->Grayed;
+            DrawPage(Canvas(), Page(), 0, 0);
         }
-    });
+        if (OnClickCell) OnClickCell(this, cell);
+        break;
+    }
 }
