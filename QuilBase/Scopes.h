@@ -23,7 +23,8 @@
 //      call.
 //   4. KeepingReason catches exceptions of every type, and only those that
 //      the callable raises. On a raise the reason gets the message of a
-//      std::exception (what()), or "errore sconosciuto" for anything else;
+//      std::exception (what()), or "errore sconosciuto" for anything else
+//      and for an empty what(), so a failure never leaves the reason empty;
 //      when the callable answers, the reason stays as it was, so one text
 //      can gather the reason of the last failure of several attempts.
 // The lock guard of a clsMutex is clsCriticalSection (Clscriticalsection.h).
@@ -76,7 +77,7 @@ std::invoke_result_t<F> KeepingReason(std::type_identity_t<std::invoke_result_t<
     try {
         return std::forward<F>(f)();
     } catch (const std::exception& e) {
-        reason = e.what();
+        reason = *e.what() ? e.what() : "errore sconosciuto";
     } catch (...) {
         reason = "errore sconosciuto";
     }

@@ -22,7 +22,7 @@
 // whole module: the engine keeps what it had.
 #include "QuilBase/Clsxml.h"
 #include "QuilBase/Moduletext.h"
-#include "print/Keptreason.h"
+#include "QuilBase/Scopes.h"
 #include "print/Quilprinter.h"
 
 #include <cstdint>
@@ -175,7 +175,7 @@ bool TQuilPrinter::LoadConfiguration(clsXML* root, const clsString& name, clsStr
     // value is: never a module that looks missing, whose stored text the
     // defaults would then replace.
     clsString raised;
-    const bool loaded = KeepingReason(raised, false, [&] {
+    const bool loaded = quilbase::KeepingReason(false, raised, [&] {
         clsXML* module = root ? root->FindPath("Module", "Name", name) : nullptr;
         if (!module) {
             ClearParameters();

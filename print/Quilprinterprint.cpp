@@ -5,7 +5,6 @@
 #include "platform/vcl/gui/Metafile.h"
 #include "platform/vcl/gui/Printers.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "print/Keptreason.h"
 #include "print/Quilprinter.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
@@ -168,7 +167,7 @@ int TQuilPrinter::PrintPages(clsPageSink& sink, const AnsiString title, int from
 
 bool TQuilPrinter::SaveEmf(int page, const clsString& path, const clsString& description) {
     saveFailure_ = clsString();
-    return KeepingReason(saveFailure_, false, [&] {
+    return quilbase::KeepingReason(false, saveFailure_, [&] {
         // An A4 sheet whatever the page size: 21000 x 29700 hundredths of a
         // millimetre, 794 x 1123 pixels at 96 dpi.
         TMetafile metafile;

@@ -26,6 +26,8 @@ TEST(KeepingReason, AnswersTheResultOrTheFallbackAndKeepsWhy) {
          "disco pieno"},
         {"derived std exception", []() -> int { throw std::out_of_range("fuori"); }, -1, "fuori"},
         {"no std exception", []() -> int { throw NotAnException(); }, -1, "errore sconosciuto"},
+        {"empty message", []() -> int { throw std::runtime_error(""); }, -1,
+         "errore sconosciuto"},
     };
     for (const ReasonCase& c : cases) {
         SCOPED_TRACE(c.name);
