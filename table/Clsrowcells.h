@@ -48,7 +48,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 namespace zorvan {
@@ -110,11 +109,13 @@ public:
 private:
     void End(clsField* cell);
     void FreeStorage();
-    // Column i's cell where the layout puts it (no slots).
+    // Column i's cell where the layout puts it (no slots): the offset is
+    // where Build's cell has its clsField, so the address is the one the
+    // cell's builder answered. (No std::launder here: clang's needs the
+    // complete clsField, which this header cannot include.)
     clsField* LaidOut(int i) const {
         const std::uint32_t at = layout_->offsets[static_cast<std::size_t>(i)];
-        return at == RowCellLayout::kNoCell ? nullptr
-                                            : std::launder(reinterpret_cast<clsField*>(block_ + at));
+        return at == RowCellLayout::kNoCell ? nullptr : reinterpret_cast<clsField*>(block_ + at);
     }
     // Gives the row slots of its own, filled from the layout, with room for
     // capacity columns; false when the array is refused.
