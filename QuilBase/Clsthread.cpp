@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <string>
 
 namespace quilbase {
 
@@ -26,6 +27,8 @@ struct clsThread::Control {
     // Set when the object's destruction begins; read by a worker after its
     // body, which may have destroyed the object itself.
     std::atomic<bool> dying{false};
+    // What the last body that raised said; under lock.
+    std::string failure;
 
     void Begin() {
         std::lock_guard<std::mutex> guard(lock);
@@ -123,14 +126,25 @@ void* clsThread::ThreadEntry(void* arg) {
 
 void clsThread::RunWorker(clsThread* self, Control& control, std::uint64_t generation) {
     if (control.dying || !self->IsAlive()) return;
-    // A failing body ends its thread quietly; running keeps its value.
-    quilbase::Quietly([&] {
+    // A failing body ends its thread, never the process; running keeps its
+    // value and the reason stays for Failure().
+    std::string reason;
+    const bool finished = quilbase::KeepingReason(false, reason, [&] {
         self->Execute();
-        if (control.dying || !self->IsAlive()) return;
+        if (control.dying || !self->IsAlive()) return true;
         // A worker of an earlier Start must not stop the current one.
         if (self->generation_.load() == generation) self->Stop(true);
         self->OnFinished();
+        return true;
     });
+    if (finished) return;
+    std::lock_guard<std::mutex> guard(control.lock);
+    control.failure = reason;
+}
+
+clsString clsThread::Failure() const {
+    std::lock_guard<std::mutex> guard(control_->lock);
+    return clsString(control_->failure.c_str());
 }
 
 bool clsThread::Stop(bool /*detach*/) {

@@ -80,6 +80,10 @@ public:
     bool IsAlive() const;
 
     const clsString& Name() const { return name_; }
+    // The message of what the last body that raised (Execute, or the steps
+    // after it) raised; empty while no body has raised. The raise ends that
+    // worker only, as though its body had returned, but without its own Stop.
+    clsString Failure() const;
 
 protected:
     // Marks the thread stopped and waits for its workers to finish (not for

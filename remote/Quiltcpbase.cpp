@@ -1,6 +1,5 @@
 #include "remote/Quiltcpbase.h"
 
-#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Syncobjs.h"
 #include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
@@ -28,19 +27,17 @@ std::unique_ptr<qsockets::clsSocket> TQuilTcpBase::TakeSocket() {
 }
 
 void TQuilTcpBase::SetConnected(bool value) {
-    quilbase::Quietly([&] {
-        if (socket_) {
-            connected_ = false;
-            socket_->Close();
-        }
-        const TComponentState state = ComponentState();
-        if (!value || !socket_ || state.Contains(csDestroying) || state.Contains(csDesigning))
-            return;
-        clsString port;
-        port.SetInt(port_);
-        socket_->SetAddress(host_ + ":" + port, port_);
-        connected_ = socket_->Open(true, binaryLogFile_, nullptr);
-    });
+    // The socket layer answers a failure (Open false): nothing here raises.
+    if (socket_) {
+        connected_ = false;
+        socket_->Close();
+    }
+    const TComponentState state = ComponentState();
+    if (!value || !socket_ || state.Contains(csDestroying) || state.Contains(csDesigning)) return;
+    clsString port;
+    port.SetInt(port_);
+    socket_->SetAddress(host_ + ":" + port, port_);
+    connected_ = socket_->Open(true, binaryLogFile_, nullptr);
 }
 
 bool TQuilTcpBase::ReadFromSocket(qsockets::clsSocket* socket, qsockets::clsTcpPacket* packet) {

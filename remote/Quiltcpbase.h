@@ -43,7 +43,8 @@ public:
     ~TQuilTcpBase() override;
     // Closes the socket; with true (a socket, the component neither being
     // destroyed nor designed) connects to Host:Port (an empty Host is
-    // 127.0.0.1) and keeps whether that worked. Exceptions end it quietly.
+    // 127.0.0.1) and keeps whether that worked. The socket answers a failure,
+    // so nothing here raises.
     virtual void SetConnected(bool value);
     // Serves one request on the socket under the lock: receives it, lets
     // EvaluatePacket answer and sends the reply. True also when nothing

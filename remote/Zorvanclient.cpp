@@ -132,22 +132,18 @@ void TZorvanClient::SetQuilTcpClient(TQuilTcpClient* value) {
 }
 
 void TZorvanClient::SetTcpConnected(bool value) {
-    quilbase::Quietly([&] {
-        if (FQuilTcpClient) {
-            FTcpConnected = false;
-            FQuilTcpClient->SetConnected(false);
-        }
-        if (value == FTcpConnected || ComponentState().Contains(csDesigning) || !FQuilTcpClient ||
-            !value)
-            return;
-        try {
-            FQuilTcpClient->SetConnected(true);
-        } catch (...) {
-            return;
-        }
-        FTcpConnected = true;
-        NotifyClients(nmReloaded);
-    });
+    // The TCP component answers in its Connected, and a receiver's failure
+    // stays with the receiver: nothing here raises.
+    if (FQuilTcpClient) {
+        FTcpConnected = false;
+        FQuilTcpClient->SetConnected(false);
+    }
+    if (value == FTcpConnected || ComponentState().Contains(csDesigning) || !FQuilTcpClient ||
+        !value)
+        return;
+    FQuilTcpClient->SetConnected(true);
+    FTcpConnected = true;
+    NotifyClients(nmReloaded);
 }
 
 void TZorvanClient::GetNotify(clsTcpPacket*) const {}

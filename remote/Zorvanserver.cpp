@@ -196,7 +196,10 @@ bool TZorvanServer::CreateSocketServer() {
 
 void TZorvanServer::SetConnected(bool value) {
     if (gSwitching.exchange(true)) return;
-    quilbase::Quietly([&] {
+    // A switch that raises (a serving thread the system refuses) leaves the
+    // server as far as it got; why goes to the log.
+    clsString reason;
+    quilbase::KeepingReason(false, reason, [&] {
         if (value) {
             CreateSocketServer();
         } else {
@@ -209,7 +212,10 @@ void TZorvanServer::SetConnected(bool value) {
         if (value && GetConnected() && GetServerThread()) GetServerThread()->Resume();
         // Serving only when the socket listens.
         serving_ = value && GetConnected();
+        return true;
     });
+    if (!reason.IsEmpty())
+        Log(clsString(value ? "server not started: " : "server not stopped: ") + reason);
     gSwitching = false;
 }
 

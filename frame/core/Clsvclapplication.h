@@ -144,8 +144,10 @@ public:
     // The string value under "\Software\Quil\<name>", or defaultValue.
     quilbase::clsString RegRead(const quilbase::clsString& valueName,
                                 const quilbase::clsString& defaultValue);
-    // False when the value could not be written.
+    // False when the value could not be written; RegWriteError then says why
+    // (it keeps the last failure's reason).
     bool RegWrite(const quilbase::clsString& valueName, const quilbase::clsString& value);
+    const quilbase::clsString& RegWriteError() const { return regWriteError_; }
     // True when the package library took the request (see Speak's steps in
     // Clsvclapplication.cpp).
     bool Speak(const quilbase::clsString& text, bool stop = false, bool test = false);
@@ -233,6 +235,7 @@ private:
     quilbase::clsString programPath_;
     quilbase::clsStrings options_;
     bool privacyAccepted_ = true;
+    quilbase::clsString regWriteError_;
     int siteCode_ = 1;
 };
 

@@ -264,14 +264,14 @@ AnsiString ProgramVersion(bool full) {
 
 clsString RegReadString(const char* key, const char* valueName, const char* defaultValue,
                         HKEY root) {
+    // Reading raises nothing: a missing key or value, or a file that does not
+    // read, answers the default.
     clsString fallback(defaultValue ? defaultValue : "");
-    return quilbase::Quietly(fallback, [&] {
-        TRegistry registry(KEY_READ);
-        registry.SetRootKey(root);
-        if (!registry.OpenKeyReadOnly(key)) return fallback;
-        if (!registry.ValueExists(valueName)) return fallback;
-        return ToCls(registry.ReadString(valueName));
-    });
+    TRegistry registry(KEY_READ);
+    registry.SetRootKey(root);
+    if (!registry.OpenKeyReadOnly(key)) return fallback;
+    if (!registry.ValueExists(valueName)) return fallback;
+    return ToCls(registry.ReadString(valueName));
 }
 
 clsString RegReadStringDefault(const char* key, const char* fallbackKey, const char* valueName,
@@ -282,7 +282,9 @@ clsString RegReadStringDefault(const char* key, const char* fallbackKey, const c
 }
 
 void RegWriteString(const char* key, const char* valueName, const clsString& value, HKEY root) {
-    // A registry that cannot be written leaves the setting as it was.
+    // A registry that cannot be written leaves the setting as it was, and a
+    // settings file that does not read is left as it is (TRegistry refuses
+    // the write), so the user's settings are never replaced by the defaults.
     quilbase::Quietly([&] {
         TRegistry registry;
         registry.SetRootKey(root);

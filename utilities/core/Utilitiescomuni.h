@@ -120,7 +120,7 @@ AnsiString ReadVersionString(const AnsiString& name);
 // by "." (1.2.3.4 gives 1.4).
 AnsiString ProgramVersion(bool full);
 // The string value of key (opened read-only, never created) under root; the
-// default when the key or the value is missing or anything fails.
+// default when the key or the value is missing.
 quilbase::clsString RegReadString(const char* key, const char* valueName,
                                   const char* defaultValue = "", HKEY root = HKEY_CURRENT_USER);
 // RegReadString on key; when that gives empty text, on fallbackKey.
@@ -128,7 +128,7 @@ quilbase::clsString RegReadStringDefault(const char* key, const char* fallbackKe
                                          const char* valueName, const char* defaultValue = "",
                                          HKEY root = HKEY_CURRENT_USER);
 // Writes the string value, creating the key when missing; nothing when the
-// key cannot be opened.
+// key cannot be opened or written, or its file does not read.
 void RegWriteString(const char* key, const char* valueName, const quilbase::clsString& value,
                     HKEY root = HKEY_CURRENT_USER);
 // The variable's value; empty when it is missing.

@@ -103,6 +103,32 @@ AnsiString DecodeName(const QString& key) {
     return AnsiString(Unescape(FromQString(key).View()));
 }
 
+// Whether every line of the INI file reads as QSettings reads it: blank, a
+// comment (";" or "#"), a section "[...]" or a "name=value" (a line ending
+// in a backslash goes on in the next). QSettings keeps a file it has read once,
+// with no word of what did not read, so the file itself is looked at. A
+// file that is missing or cannot be opened reads as empty.
+bool IniFileReads(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line, logical;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        logical += line;
+        if (!logical.empty() && logical.back() == '\\') {
+            logical.pop_back();
+            continue;
+        }
+        const auto first = logical.find_first_not_of(" \t");
+        const bool reads = first == std::string::npos || logical[first] == ';' ||
+                           logical[first] == '#' ||
+                           (logical[first] == '[' ? logical.find(']', first) != std::string::npos
+                                                  : logical.find('=') != std::string::npos);
+        if (!reads) return false;
+        logical.clear();
+    }
+    return true;
+}
+
 QString FindValue(QSettings* settings, const AnsiString& name) {
     if (!settings) return QString();
     QString exact = EncodeName(name);
@@ -152,6 +178,7 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
     currentPath_ = clean;
     readOnly_ = (access_ & KEY_WRITE) != KEY_WRITE;
     settings_ = std::make_unique<QSettings>(QString::fromUtf8(base + ".ini"), QSettings::IniFormat);
+    unreadable_ = !IniFileReads(base + ".ini"); // invariant 5
     return true;
 }
 
@@ -169,6 +196,7 @@ void TRegistry::CloseKey() {
     settings_.reset();
     currentPath_ = AnsiString();
     readOnly_ = false;
+    unreadable_ = false;
 }
 
 bool TRegistry::KeyExists(const AnsiString& key) const {
@@ -224,7 +252,7 @@ bool TRegistry::ValueExists(const AnsiString& name) const {
 
 bool TRegistry::DeleteValue(const AnsiString& name) {
     QString key = FindValue(settings_.get(), name);
-    if (key.isEmpty() || readOnly_) return false;
+    if (key.isEmpty() || readOnly_ || unreadable_) return false;
     settings_->remove(key);
     settings_->sync();
     return settings_->status() == QSettings::NoError;
@@ -250,6 +278,8 @@ AnsiString TRegistry::ReadString(const AnsiString& name) const {
 
 void TRegistry::Write(const AnsiString& name, const AnsiString& text) {
     if (!settings_ || readOnly_) throw ERegistryException("Failed to set data for '" + name + "'");
+    if (unreadable_)
+        throw ERegistryException("Failed to set data for '" + name + "': the key's file does not read");
     QString key = FindValue(settings_.get(), name);
     settings_->setValue(key.isEmpty() ? EncodeName(name) : key, ToQString(text));
     settings_->sync();

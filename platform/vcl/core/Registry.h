@@ -18,6 +18,10 @@
 //      reading one that is missing or not a number throws ERegistryException,
 //      as does any write without an open key or on a key opened read-only.
 //      A missing string reads as empty text.
+//   5. A key whose file exists but does not read (a line that is no setting,
+//      a section cut short) is never written: its values read as far as they
+//      can, and every write or delete throws (or answers false) rather than
+//      rewrite the file from the part that read, losing the rest.
 #pragma once
 
 #include "platform/vcl/core/Ansistring.h"
@@ -84,6 +88,8 @@ private:
     HKEY root_ = HKEY_CURRENT_USER;
     unsigned access_ = KEY_ALL_ACCESS;
     bool readOnly_ = false;
+    // The open key's file exists but did not read (invariant 5).
+    bool unreadable_ = false;
     AnsiString currentPath_;
     std::unique_ptr<QSettings> settings_;
 };

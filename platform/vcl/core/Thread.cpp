@@ -39,9 +39,17 @@ void TThread::Resume() {
 }
 
 void TThread::Run() {
-    // An exception ends the worker only.
-    quilbase::Quietly([&] { Execute(); });
-    quilbase::Quietly([&] { DoTerminate(); });
+    // An exception ends the worker only; its message stays for the joiner.
+    AnsiString fromTerminate;
+    quilbase::KeepingReason(false, fatalException_, [&] {
+        Execute();
+        return true;
+    });
+    quilbase::KeepingReason(false, fromTerminate, [&] {
+        DoTerminate();
+        return true;
+    });
+    if (fatalException_.IsEmpty()) fatalException_ = fromTerminate;
     finished_ = true;
 }
 

@@ -20,7 +20,12 @@
 //      throws std::system_error and the object stays unstarted. Tests make
 //      starts fail on demand (FailingStarts), as they cannot exhaust the
 //      system's threads on purpose.
+//   7. What Execute or DoTerminate raises ends the worker, never the process:
+//      its message is kept in FatalException (Execute's when both raise), and
+//      DoTerminate still runs after an Execute that raised.
 #pragma once
+
+#include "platform/vcl/core/Ansistring.h"
 
 #include <atomic>
 #include <mutex>
@@ -56,6 +61,9 @@ public:
     // Joins the worker (when started and not the caller); ReturnValue.
     int WaitFor();
     int ReturnValue() const { return returnValue_; }
+    // Why Execute (or DoTerminate) raised; empty when the worker ended
+    // normally. Read it once Finished is true or WaitFor has answered.
+    const AnsiString& FatalException() const { return fatalException_; }
     void SetReturnValue(int value) { returnValue_ = value; }
     TThreadPriority Priority() const { return priority_; }
     // Kept for the shape of the VCL; the system's scheduler decides.
@@ -78,4 +86,6 @@ private:
     TThreadPriority priority_ = tpNormal;
     std::mutex joinLock_;
     std::thread worker_;
+    // Written by the worker before finished_ turns true.
+    AnsiString fatalException_;
 };

@@ -1,0 +1,60 @@
+// A settings file that cannot be read gives the defaults and is left as it
+// is: the writes of the program's close must not replace what the user had.
+#include "utilities/core/Utilitiescomuni.h"
+#include "tests/support/EnvScope.h"
+#include "tests/support/TempDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+using quilbase::clsString;
+using testsupport::TempDir;
+
+namespace {
+
+constexpr const char* kKey = "Software\\Quil\\Nimbra";
+
+std::string Std(const clsString& text) {
+    return std::string(text.View());
+}
+
+// Before, the first write rewrote the file from what could be read of it: the
+// lines that did not read were gone for good.
+TEST(RegistryDamage, AFileThatDoesNotReadIsNeverRewritten) {
+    struct Case {
+        const char* what;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"a section cut short", "[General\nArchivio=/dati/a.dat\n"},
+        {"a line without a value", "[General]\nArchivio=/dati/a.dat\nUtente Rossi\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        testsupport::EnvScope config("XDG_CONFIG_HOME", dir.Path().c_str());
+        const std::string file = dir.File("nimbra/registry/HKCU/Software/Quil/Nimbra.ini");
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        testsupport::WriteWholeFile(file, c.bytes);
+
+        EXPECT_EQ(Std(RegReadString(kKey, "Altro", "predefinito")), "predefinito");
+        RegWriteString(kKey, "Archivio", "/dati/b.dat");
+        RegWriteString(kKey, "dlgOpen:FileName", "/dati/c.txt");
+        EXPECT_EQ(testsupport::ReadWholeFile(file), c.bytes);
+    }
+}
+
+// A sound file still takes the writes.
+TEST(RegistryDamage, ASoundFileIsWritten) {
+    TempDir dir;
+    testsupport::EnvScope config("XDG_CONFIG_HOME", dir.Path().c_str());
+    const std::string file = dir.File("nimbra/registry/HKCU/Software/Quil/Nimbra.ini");
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    testsupport::WriteWholeFile(file, "[General]\nArchivio=/dati/a.dat\n");
+    EXPECT_EQ(Std(RegReadString(kKey, "Archivio", "")), "/dati/a.dat");
+    RegWriteString(kKey, "Archivio", "/dati/b.dat");
+    EXPECT_EQ(Std(RegReadString(kKey, "Archivio", "")), "/dati/b.dat");
+}
+
+} // namespace
