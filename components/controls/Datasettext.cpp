@@ -14,7 +14,6 @@
 //   "a\r\n\r\nb\r\n"  none                "a", "", "b" (a break at the end
 //                                         adds no line)
 //   ""                any                 nothing: false
-#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -50,19 +49,17 @@ bool TZorvanDataSet::MergeFromList(const clsCStrings& lines, bool trim, bool wit
 }
 
 bool TZorvanDataSet::MergeFromClipboard(bool trim, bool unpivot, const clsString& header) {
-    return quilbase::Quietly(false, [&] {
-        TClipboard* clipboard = Clipboard();
-        if (!clipboard->HasFormat(CF_TEXT)) return false;
-        clsString text = ToCls(clipboard->AsText());
-        if (text.IsEmpty()) return false;
-        // Joined with the clipboard's own line break, the header is a line of
-        // its own; with a bare LF it would swallow the first data line.
-        if (!header.IsEmpty()) text = header + kCrLf + text;
-        text.Replace(kCrLf, kLineMarkText);
-        const clsCStrings lines(text, kLineMark);
-        if (lines.Count() < 1) return false;
-        return MergeFromList(lines, trim, false, false, unpivot || !header.IsEmpty());
-    });
+    TClipboard* clipboard = Clipboard();
+    if (!clipboard->HasFormat(CF_TEXT)) return false;
+    clsString text = ToCls(clipboard->AsText());
+    if (text.IsEmpty()) return false;
+    // Joined with the clipboard's own line break, the header is a line of
+    // its own; with a bare LF it would swallow the first data line.
+    if (!header.IsEmpty()) text = header + kCrLf + text;
+    text.Replace(kCrLf, kLineMarkText);
+    const clsCStrings lines(text, kLineMark);
+    if (lines.Count() < 1) return false;
+    return MergeFromList(lines, trim, false, false, unpivot || !header.IsEmpty());
 }
 
 bool TZorvanDataSet::SaveToTxt(const clsString& path, bool trim, int mode, bool listedOnly,

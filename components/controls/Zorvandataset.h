@@ -325,8 +325,8 @@ public:
     // The clipboard's text, cut at its line breaks (empty lines kept), to
     // MergeFromList without a header and without clearing. A header, when
     // given, is a line of its own before the text and sets the merge's
-    // last flag as unpivot does. False without text on the clipboard or on
-    // an exception.
+    // last flag as unpivot does. False without text on the clipboard; what
+    // the merge raises goes on to the caller, as MergeFromList's does.
     bool MergeFromClipboard(bool trim, bool unpivot, const quilbase::clsString& header);
     // The rows as the table engine writes them (mode 0 TAB, 1 ";"), while
     // connected.

@@ -89,7 +89,7 @@ bool TZorvanExcel::OleOpen(const clsString& fileName) {
     const ExcelCommands& c = Commands();
     FWorkbooks.Clear();
     FWorkbook.Clear();
-    FOleConnected = quilbase::Quietly(false, [&] {
+    FOleConnected = quilbase::KeepingReason(false, FOleError, [&] {
         FApplication = CreateOleObject("Excel.Application");
         PutVisible(FOleVisible);
         FWorkbooks = FApplication.Exec(c.WorkbooksP);

@@ -18,7 +18,8 @@
 //
 // Invariants:
 //   1. Every automation call passes the system default locale (0x800).
-//   2. Automation failures never leave the component: OleOpen answers false;
+//   2. Automation failures never leave the component: OleOpen answers false
+//      and keeps why in GetOleError;
 //      OleSendData ends at the failing step, tells the user why in a warning
 //      box (a workbook that cannot be written by its path and the reason)
 //      and answers false.
@@ -55,6 +56,8 @@ public:
 
     // Starts the program and opens the file as a workbook; answers whether
     // every step succeeded (GetOleConnected).
+    // Why the last OleOpen that failed did; kept until the next failure.
+    const quilbase::clsString& GetOleError() const { return FOleError; }
     bool OleOpen(const quilbase::clsString& fileName);
     // Sends the data set into the workbook's active sheet; false, after the
     // warning, when a step fails. Without a data set there is nothing to
@@ -75,6 +78,7 @@ private:
 
     bool FOleVisible = false;
     bool FOleConnected = false;
+    quilbase::clsString FOleError;
     TZorvanDataSet* FZorvanDataSet = nullptr;
     Variant FApplication;
     Variant FWorkbooks;

@@ -88,10 +88,8 @@ protected:
 
 private:
     static bool ClipboardHoldsTable() {
-        return quilbase::Quietly(false, [] {
-            const AnsiString text = Clipboard()->AsText();
-            return text.Pos("\t") > 0 || text.Pos("\n") > 0 || text.Pos("\r") > 0;
-        });
+        const AnsiString text = Clipboard()->AsText();
+        return text.Pos("\t") > 0 || text.Pos("\n") > 0 || text.Pos("\r") > 0;
     }
 
     TZorvanGrid* FGrid;
@@ -305,24 +303,24 @@ void TZorvanGrid::Notification(TComponent* component, TOperation operation) {
 
 // --- Cell texts and drawing -----------------------------------------------------------------
 
+// Read for the paint (DrawCell leaves a cell it cannot draw) and for the
+// editor a person opens, whose failure goes on to the layer.
 AnsiString TZorvanGrid::GetEditText(int col, int row) {
-    return quilbase::Quietly(AnsiString(), [&]() -> AnsiString {
-        TZorvanDataSet* dataSet = DataSet();
-        if (!dataSet || FColumnMap.Count() == 0) return AnsiString();
-        const int c = col - FixedCols(), r = row - FixedRows();
-        if (r >= 0 && c >= 0) {
-            clsString text = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
-            if (IsLinked(c)) {
-                const clsString name = ShownName(c);
-                dataSet->ReloadLinkedField(name, r);
-                text = dataSet->GetLinkedFieldValue(name, text);
-            }
-            return ToAnsi(text);
+    TZorvanDataSet* dataSet = DataSet();
+    if (!dataSet || FColumnMap.Count() == 0) return AnsiString();
+    const int c = col - FixedCols(), r = row - FixedRows();
+    if (r >= 0 && c >= 0) {
+        clsString text = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+        if (IsLinked(c)) {
+            const clsString name = ShownName(c);
+            dataSet->ReloadLinkedField(name, r);
+            text = dataSet->GetLinkedFieldValue(name, text);
         }
-        if (r == -1) return c >= 0 ? ToAnsi(FTitles.ValueAt(c)) : AnsiString();
-        if (c == -1 && r >= 0 && ShowRowNumber) return AnsiString(std::to_string(r + 1).c_str());
-        return AnsiString();
-    });
+        return ToAnsi(text);
+    }
+    if (r == -1) return c >= 0 ? ToAnsi(FTitles.ValueAt(c)) : AnsiString();
+    if (c == -1 && r >= 0 && ShowRowNumber) return AnsiString(std::to_string(r + 1).c_str());
+    return AnsiString();
 }
 
 void TZorvanGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState) {
@@ -406,20 +404,19 @@ TInplaceEdit* TZorvanGrid::CreateEditor() {
 
 void TZorvanGrid::MyOnEditButtonClick(TObject*) {}
 
+// The drop-down's handler: what the archive raises goes on to the layer.
 void TZorvanGrid::MyOnGetPickListItems(int col, int row, TStrings* items) {
-    quilbase::Quietly([&] {
-        items->Clear();
-        TZorvanDataSet* dataSet = DataSet();
-        const int c = col - FixedCols(), r = row - FixedRows();
-        if (!dataSet || r < 0 || c < 0 || !IsLinked(c)) return;
-        const clsString name = ShownName(c);
-        dataSet->ReloadLinkedField(name, r);
-        clsStrings values;
-        dataSet->GetLinkedFieldValues(name, values);
-        for (int i = 0; i < values.Count(); ++i)
-            items->Add(ToAnsi(values.ValueAt(i)));
-        dataSet->ReloadLinkedField(name, -2);
-    });
+    items->Clear();
+    TZorvanDataSet* dataSet = DataSet();
+    const int c = col - FixedCols(), r = row - FixedRows();
+    if (!dataSet || r < 0 || c < 0 || !IsLinked(c)) return;
+    const clsString name = ShownName(c);
+    dataSet->ReloadLinkedField(name, r);
+    clsStrings values;
+    dataSet->GetLinkedFieldValues(name, values);
+    for (int i = 0; i < values.Count(); ++i)
+        items->Add(ToAnsi(values.ValueAt(i)));
+    dataSet->ReloadLinkedField(name, -2);
 }
 
 void TZorvanGrid::EditorOpened(int col, int row) {
@@ -428,13 +425,12 @@ void TZorvanGrid::EditorOpened(int col, int row) {
     FOpenText = InplaceEditor() ? InplaceEditor()->Text() : AnsiString();
     FOpenHadRow = false;
     FOpenValue.Clear();
-    quilbase::Quietly([&] {
-        TZorvanDataSet* dataSet = DataSet();
-        const int c = col - FixedCols(), r = row - FixedRows();
-        if (!dataSet || c < 0 || r < 0 || r >= dataSet->GetRowCount()) return;
-        FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
-        FOpenHadRow = true;
-    });
+    // The editor opening is a person's key or click: a failed read goes on.
+    TZorvanDataSet* dataSet = DataSet();
+    const int c = col - FixedCols(), r = row - FixedRows();
+    if (!dataSet || c < 0 || r < 0 || r >= dataSet->GetRowCount()) return;
+    FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+    FOpenHadRow = true;
 }
 
 void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
@@ -507,7 +503,8 @@ bool TZorvanGrid::PostEditor() {
 
 bool TZorvanGrid::SetLinkedFieldValue(TZorvanDataSet* set, int column, int row,
                                       const clsString& text) {
-    return quilbase::Quietly(false, [&] { return set && WriteCell(set, column, row, text); });
+    // A pick in the list: what the archive raises goes on to the layer.
+    return set && WriteCell(set, column, row, text);
 }
 
 std::optional<clsString> TZorvanGrid::CellValue(TZorvanDataSet* set, int c, int r,

@@ -61,11 +61,14 @@
 //      RowMovingField naming it moves nothing.
 //   5. With the hub's UpdatesEnabled false (EnableUpdates) every
 //      notification is ignored, 2 and 4 included.
-//   6. Failures inside the handlers stay inside; the user sees nothing but
-//      the warnings of invariant 3, and one warning naming the field when a
-//      finished text (closed, left, or handed over by code) or a pick is
-//      not taken by the data set. A keystroke's write is provisional and
-//      silent: its text is judged when the editor closes.
+//   6. A refused text is told by the warnings of invariant 3, and by one
+//      warning naming the field when a finished text (closed, left, or
+//      handed over by code) is not taken by the data set. A keystroke's
+//      write is provisional and silent: its text is judged when the editor
+//      closes. What the archive raises in a handler (a size dragged, a pick,
+//      the editor opening, its pick list) goes on to the layer, which shows
+//      it; the merges answer 0 and keep why in GetMergeError, the paste of
+//      PasteClipboard and PasteText names it in its refusal.
 //   7. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
 //      every kind).
 //
@@ -140,6 +143,9 @@ public:
     // (the last one when the last was deleted); false on a fixed row or
     // without a connected data set.
     bool DeleteCurrentRow();
+    // Why the last merge that raised wrote nothing (MergeFromClipboard,
+    // MergeFromText, MergeFromList); kept until the next such failure.
+    const quilbase::clsString& GetMergeError() const { return FMergeError; }
     // The clipboard's text to MergeFromText; 0 without text. A piece with
     // characters Windows-1252 cannot hold refuses the paste as a whole.
     int MergeFromClipboard();
@@ -294,6 +300,7 @@ private:
     quilbase::clsString FFieldTypes;
     quilbase::clsStrings FLinkedFields;
     bool FRebuilding = false;
+    quilbase::clsString FMergeError;
     int FLastCol = -1, FLastRow = -1;
     int FMouseX = -1, FMouseY = -1;
     // The cell the editor opened on and its value then; a text written by

@@ -192,29 +192,26 @@ void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
 // --- Sizes
 // ----------------------------------------------------------------------------------------
 
+// A width or height a person drags (or a double click fits) is stored at
+// once; what the archive raises goes on to the layer, which shows it.
 void TZorvanGrid::ColWidthsChanged() {
-    quilbase::Quietly([&] {
-        TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet();
-        for (int c = 0; dataSet && c < FColumnMap.Count(); ++c) {
-            const int field = FieldOf(c);
-            if (field < 0 || c + FixedCols() >= ColCount()) continue;
-            const int width = ColWidths(c + FixedCols());
-            if (width > kSmallestKeptWidth && width != dataSet->GetColWidth(field))
-                dataSet->SetColWidth(field, width);
-        }
-    });
+    TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet();
+    for (int c = 0; dataSet && c < FColumnMap.Count(); ++c) {
+        const int field = FieldOf(c);
+        if (field < 0 || c + FixedCols() >= ColCount()) continue;
+        const int width = ColWidths(c + FixedCols());
+        if (width > kSmallestKeptWidth && width != dataSet->GetColWidth(field))
+            dataSet->SetColWidth(field, width);
+    }
     TCustomGrid::ColWidthsChanged();
 }
 
 void TZorvanGrid::RowHeightsChanged() {
-    quilbase::Quietly([&] {
-        TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet();
-        if (dataSet) {
-            const int rows = std::min(dataSet->GetRowCount(), RowCount() - FixedRows());
-            for (int r = 0; r < rows; ++r)
-                dataSet->SetRowHeight(r, PixelsToDmm(Canvas(), RowHeights(r + FixedRows()), 0));
-        }
-    });
+    if (TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet()) {
+        const int rows = std::min(dataSet->GetRowCount(), RowCount() - FixedRows());
+        for (int r = 0; r < rows; ++r)
+            dataSet->SetRowHeight(r, PixelsToDmm(Canvas(), RowHeights(r + FixedRows()), 0));
+    }
     TCustomGrid::RowHeightsChanged();
 }
 
@@ -254,7 +251,7 @@ void TZorvanGrid::FitColumn() {
 // ------------------------------------------------------------------------------------------
 
 int TZorvanGrid::MergeFromClipboard() {
-    return quilbase::Quietly(0, [&] {
+    return quilbase::KeepingReason(0, FMergeError, [&] {
         TClipboard* clipboard = Clipboard();
         if (!clipboard->HasFormat(CF_TEXT)) return 0;
         clsPCollection<clsCStrings> lines(1);
@@ -265,11 +262,7 @@ int TZorvanGrid::MergeFromClipboard() {
 
 int TZorvanGrid::MergeFromText(const clsString& text, bool firstLineNames) {
     clsPCollection<clsCStrings> lines(1);
-    if (!quilbase::Quietly(false, [&] {
-            CutLines(lines, text);
-            return true;
-        }))
-        lines.Clear(true, false);
+    CutLines(lines, text);
     return MergeFromList(lines, firstLineNames);
 }
 
@@ -330,8 +323,9 @@ int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool first
             if (PasteHeld(*dataSet, lines, first, targets, unheld)) {
                 hub->BeginNotify();
                 sourceHub->BeginNotify();
-                merged = quilbase::Quietly(
-                    0, [&] { return PasteLines(*dataSet, lines, first, targets); });
+                merged = quilbase::KeepingReason(0, FMergeError, [&] {
+                    return PasteLines(*dataSet, lines, first, targets);
+                });
                 sourceHub->EndNotify();
                 hub->EndNotify();
             }
@@ -452,7 +446,8 @@ AnsiString Quoted(const clsString& text) {
 TGridPaste TZorvanGrid::PasteClipboard() {
     clsString text;
     AnsiString unheld;
-    if (!quilbase::Quietly(false, [&] {
+    clsString why;
+    if (!quilbase::KeepingReason(false, why, [&] {
             TClipboard* clipboard = Clipboard();
             if (!clipboard->HasFormat(CF_TEXT)) return false;
             text = ToCls(clipboard->AsText());
@@ -460,7 +455,10 @@ TGridPaste TZorvanGrid::PasteClipboard() {
             return true;
         })) {
         TGridPaste result;
-        result.refusal = "Non ho incollato nulla: negli appunti non c'\xE8 testo.";
+        result.refusal = why.IsEmpty()
+                             ? AnsiString("Non ho incollato nulla: negli appunti non c'\xE8 testo.")
+                             : "Non ho incollato nulla: non riesco a leggere gli appunti (" +
+                                   ToAnsi(why) + ").";
         return result;
     }
     return PasteText(text, unheld);
@@ -485,13 +483,19 @@ TGridPaste TZorvanGrid::PasteText(const clsString& text, const AnsiString& unhel
     }
     clsPCollection<clsCStrings> lines(1);
     PastePlan plan;
-    const bool planned = quilbase::Quietly(false, [&] {
+    clsString why;
+    const bool planned = quilbase::KeepingReason(false, why, [&] {
         CutLines(lines, text);
         return PlanPaste(*dataSet, lines, plan, result.refusal) &&
                CheckPaste(*dataSet, lines, plan, unheld, result.refusal);
     });
     if (!planned) {
-        if (result.refusal.IsEmpty()) result.refusal = "Non ho incollato nulla: il testo non si legge.";
+        // What the checks raised (an archive that lost its connection) is
+        // the reason; a refusal they wrote stands.
+        if (!why.IsEmpty())
+            result.refusal = "Non ho incollato nulla: " + ToAnsi(why) + ".";
+        else if (result.refusal.IsEmpty())
+            result.refusal = "Non ho incollato nulla: il testo non si legge.";
         return result;
     }
     hub->BeginNotify();

@@ -211,17 +211,15 @@ void TZorvanSheet::ReadSizes(TZorvanArchive& archive) {
 // --- Cell texts --------------------------------------------------------------------------------
 
 int TZorvanSheet::SelectDataSetRow(int row, int col, bool move) {
-    return quilbase::Quietly(-1, [&] {
-        TZorvanDataSet* dataSet = DataSet();
-        if (!dataSet) return -1;
-        clsCInts columns, address;
-        columns.AddValue(FRowCol, 1);
-        columns.AddValue(FColumnCol, 1);
-        address.AddValue(row - FixedRows() + 1, 1);
-        address.AddValue(col - FixedCols() + 1, 1);
-        return dataSet->FindRowByColumns(
-            columns, address, move ? TZorvanDataSet::dsFindFirst : TZorvanDataSet::dsLocateFirst);
-    });
+    TZorvanDataSet* dataSet = DataSet();
+    if (!dataSet) return -1;
+    clsCInts columns, address;
+    columns.AddValue(FRowCol, 1);
+    columns.AddValue(FColumnCol, 1);
+    address.AddValue(row - FixedRows() + 1, 1);
+    address.AddValue(col - FixedCols() + 1, 1);
+    return dataSet->FindRowByColumns(
+        columns, address, move ? TZorvanDataSet::dsFindFirst : TZorvanDataSet::dsLocateFirst);
 }
 
 AnsiString TZorvanSheet::GetEditText(int col, int row) {
@@ -231,47 +229,43 @@ AnsiString TZorvanSheet::GetEditText(int col, int row) {
 
 AnsiString TZorvanSheet::CellText(int col, int row, bool& failed) {
     failed = false;
-    return quilbase::Quietly(AnsiString(), [&]() -> AnsiString {
-        TZorvanDataSet* dataSet = DataSet();
-        if (!dataSet) return AnsiString();
-        if (row >= FixedRows() && col >= FixedCols()) {
-            const int at = SelectDataSetRow(row, col, false);
-            if (at < 0) return AnsiString();
-            const clsString formula = dataSet->GetTextFieldByColumn(FFormulaCol, at, -1);
-            if (formula.IsEmpty()) return ToAnsi(dataSet->GetTextFieldByColumn(FValueCol, at, -1));
-            clsString error;
-            const clsString value = Evaluate(formula, error, failed);
-            dataSet->SetTextFieldByColumn(FValueCol, value, at, -1);
-            dataSet->SetTextFieldByColumn(FErrorCol, error, at, -1);
-            return ToAnsi(value);
-        }
-        if (row == 0 && col >= FixedCols())
-            return ToAnsi(quilbase::ColumnName(col - FixedCols() + 1));
-        if (col == 0 && row >= FixedRows()) return ToAnsi(clsString() + (row - FixedRows() + 1));
-        return AnsiString();
-    });
+    TZorvanDataSet* dataSet = DataSet();
+    if (!dataSet) return AnsiString();
+    if (row >= FixedRows() && col >= FixedCols()) {
+        const int at = SelectDataSetRow(row, col, false);
+        if (at < 0) return AnsiString();
+        const clsString formula = dataSet->GetTextFieldByColumn(FFormulaCol, at, -1);
+        if (formula.IsEmpty()) return ToAnsi(dataSet->GetTextFieldByColumn(FValueCol, at, -1));
+        clsString error;
+        const clsString value = Evaluate(formula, error, failed);
+        dataSet->SetTextFieldByColumn(FValueCol, value, at, -1);
+        dataSet->SetTextFieldByColumn(FErrorCol, error, at, -1);
+        return ToAnsi(value);
+    }
+    if (row == 0 && col >= FixedCols()) return ToAnsi(quilbase::ColumnName(col - FixedCols() + 1));
+    if (col == 0 && row >= FixedRows()) return ToAnsi(clsString() + (row - FixedRows() + 1));
+    return AnsiString();
 }
 
 AnsiString TZorvanSheet::GetCellText(int col, int row) {
     return GetEditText(col, row);
 }
 
+// A person's typing: what the archive raises goes on to the layer.
 void TZorvanSheet::SetEditText(int col, int row, const AnsiString& value) {
-    quilbase::Quietly([&] {
-        TZorvanDataSet* dataSet = DataSet();
-        const int sheetRow = row - FixedRows() + 1, sheetCol = col - FixedCols() + 1;
-        if (!dataSet || sheetRow < 1 || sheetCol < 1) return;
-        if (SelectDataSetRow(row, col, true) < 0) {
-            // Closing the editor on an empty cell hands over an empty text.
-            if (value.IsEmpty()) return;
-            if (dataSet->NewDataRow(true, false) < 0) return;
-            dataSet->SetIntFieldByColumn(FRowCol, sheetRow, kCurrentRow, kPlainField);
-            dataSet->SetIntFieldByColumn(FColumnCol, sheetCol, kCurrentRow, kPlainField);
-            // Else the record would belong to no sheet.
-            if (FSheetID >= 0) dataSet->SetIntFieldByName("idSheet", FSheetID, kCurrentRow, kPlainField);
-        }
-        dataSet->SetTextFieldByColumn(FValueCol, ToCls(value), kCurrentRow, kPlainField);
-    });
+    TZorvanDataSet* dataSet = DataSet();
+    const int sheetRow = row - FixedRows() + 1, sheetCol = col - FixedCols() + 1;
+    if (!dataSet || sheetRow < 1 || sheetCol < 1) return;
+    if (SelectDataSetRow(row, col, true) < 0) {
+        // Closing the editor on an empty cell hands over an empty text.
+        if (value.IsEmpty()) return;
+        if (dataSet->NewDataRow(true, false) < 0) return;
+        dataSet->SetIntFieldByColumn(FRowCol, sheetRow, kCurrentRow, kPlainField);
+        dataSet->SetIntFieldByColumn(FColumnCol, sheetCol, kCurrentRow, kPlainField);
+        // Else the record would belong to no sheet.
+        if (FSheetID >= 0) dataSet->SetIntFieldByName("idSheet", FSheetID, kCurrentRow, kPlainField);
+    }
+    dataSet->SetTextFieldByColumn(FValueCol, ToCls(value), kCurrentRow, kPlainField);
 }
 
 clsString TZorvanSheet::Compute(const clsString& formula, clsString& error) {
@@ -303,7 +297,7 @@ clsString TZorvanSheet::Evaluate(const clsString& formula, clsString& error, boo
 bool TZorvanSheet::SelectCell(int col, int row) {
     if (FSelecting) return true;
     const quilbase::clsFlagScope selecting(FSelecting);
-    // A cursor move: SelectDataSetRow answers its own failure.
+    // A cursor move: what it raises goes on to the layer.
     if (DataSet() && row >= FixedRows() && col >= FixedCols()) SelectDataSetRow(row, col, true);
     FCurrentRow = row;
     FCurrentCol = col;
@@ -401,21 +395,21 @@ void TZorvanSheet::RowHeightsChanged() {
     TCustomGrid::RowHeightsChanged();
 }
 
+// A size a person drags: what the archive raises goes on to the layer (a
+// hidden column's width set while drawing stays inside the paint).
 void TZorvanSheet::StoreSizes(bool columns) {
     if (FLoading) return;
-    quilbase::Quietly([&] {
-        TZorvanArchive* archive = Archive();
-        if (!archive) return;
-        clsCInts sizes;
-        sizes.AddValue(0, 1);
-        if (columns)
-            for (int c = FixedCols(); c < ColCount(); ++c)
-                sizes.AddValue(Dmm(ColWidths(c)), 1);
-        else
-            for (int r = FixedRows(); r < RowCount(); ++r)
-                sizes.AddValue(Dmm(RowHeights(r)), 1);
-        archive->SetSheetColRowDims(FSheetID, sizes, columns);
-    });
+    TZorvanArchive* archive = Archive();
+    if (!archive) return;
+    clsCInts sizes;
+    sizes.AddValue(0, 1);
+    if (columns)
+        for (int c = FixedCols(); c < ColCount(); ++c)
+            sizes.AddValue(Dmm(ColWidths(c)), 1);
+    else
+        for (int r = FixedRows(); r < RowCount(); ++r)
+            sizes.AddValue(Dmm(RowHeights(r)), 1);
+    archive->SetSheetColRowDims(FSheetID, sizes, columns);
 }
 
 // --- Sheet operations
@@ -423,7 +417,7 @@ void TZorvanSheet::StoreSizes(bool columns) {
 
 template <class Result, class Operation>
 Result TZorvanSheet::OnSheet(Result refused, Operation&& operation) {
-    const Result result = quilbase::Quietly(refused, [&]() -> Result {
+    const Result result = quilbase::KeepingReason(refused, FSheetError, [&]() -> Result {
         TZorvanArchive* archive = Archive();
         return archive ? operation(*archive) : refused;
     });
@@ -490,7 +484,7 @@ bool TZorvanSheet::HideSheetElements(int row, int rowCount, int col, int colCoun
 // -------------------------------------------------------------------------------------------
 
 bool TZorvanSheet::ImportXBRL(const clsString& xml) {
-    return quilbase::Quietly(false, [&] {
+    return quilbase::KeepingReason(false, FSheetError, [&] {
         TZorvanArchive* archive = Archive();
         if (!archive || FSheetID < 0) return false;
         // The whole instance is read and its lines made before anything

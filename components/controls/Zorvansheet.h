@@ -45,7 +45,10 @@
 //      Elements are known by their local name, whatever their prefix.
 //      Imported texts are values, never formulas, keep their quotes and keep
 //      to their five columns.
-//   6. Failures stay inside: the bool operations answer false after one.
+//   6. The sheet operations and ImportXBRL answer false after a failure and
+//      keep what the archive raised in GetSheetError; what a person's typing,
+//      cursor move or dragged size raises goes on to the layer, which shows
+//      it; the paint leaves a cell it cannot draw.
 //   7. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
 //      every kind).
 //
@@ -101,6 +104,9 @@ public:
     void SetSheetID(int value);
 
     // --- Sheet operations (each repaints) -------------------------------------------
+    // Why the last operation (or ImportXBRL) that raised answered false;
+    // kept until the next such failure.
+    const quilbase::clsString& GetSheetError() const { return FSheetError; }
     // Recalculates every sheet of the archive.
     bool Compute();
     // True when records were added.
@@ -164,6 +170,7 @@ private:
     int FSheetID = -1;
     bool FLoading = false;
     bool FSelecting = false;
+    quilbase::clsString FSheetError;
     // The query's columns of Row, Column, Formula, Value, Error, idStyle.
     int FRowCol = -1, FColumnCol = -1, FFormulaCol = -1, FValueCol = -1, FErrorCol = -1,
         FStyleCol = -1;

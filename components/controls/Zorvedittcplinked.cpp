@@ -1,6 +1,5 @@
 #include "components/controls/Zorvedittcplinked.h"
 
-#include "QuilBase/Scopes.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvaninput.h"
 #include "components/controls/Zorvmemo.h"
@@ -25,12 +24,12 @@ AnsiString TZorvEditTcpLinked::GetTextFieldQuery() {
 }
 
 AnsiString TZorvEditTcpLinked::GetSourceText() {
-    return quilbase::Quietly(AnsiString(), [&] {
-        TZorvanDataSet* dataSet = LiveDataSet();
-        TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
-        if (!archive) return AnsiString();
-        return ToAnsi(archive->QueryStr(ToCls(GetTextFieldQuery()), clsString(), false));
-    });
+    // Read as the plain edit reads its field: what the lookup raises goes
+    // on to the caller.
+    TZorvanDataSet* dataSet = LiveDataSet();
+    TZorvanArchive* archive = dataSet ? dataSet->GetZorvanArchive() : nullptr;
+    if (!archive) return AnsiString();
+    return ToAnsi(archive->QueryStr(ToCls(GetTextFieldQuery()), clsString(), false));
 }
 
 bool TZorvEditTcpLinked::SetSourceText(AnsiString /*text*/) {
