@@ -32,6 +32,7 @@
 #include "table/Fieldtypes.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace quilbase {
 class clsFile;
@@ -50,6 +51,10 @@ using quilbase::clsVariant;
 // src: count and the bytes it took. False when it is cut off, longer than ten
 // bytes or beyond the int range.
 bool ReadBufferCount(const char* src, int length, int& count, int& used);
+
+// The order of two texts: -1, 0 or 1, letter case ignored (ASCII), a text
+// before every longer text it begins. Text values compare this way.
+int CompareCellTexts(std::string_view a, std::string_view b);
 
 // The kind of each of the ten value types; clsString is the text.
 template <class T> inline constexpr FieldKind kKindOf = FieldKind::Text;
