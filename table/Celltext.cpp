@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace zorvan {
 
@@ -22,25 +23,45 @@ void CellText::ReleaseHeap() {
     if (bytes_[kTagAt] == kHeapTag) std::free(HeapBlock());
 }
 
+namespace {
+
+bool Overlap(std::string_view a, std::string_view b) {
+    const auto start = reinterpret_cast<std::uintptr_t>(a.data());
+    const auto other = reinterpret_cast<std::uintptr_t>(b.data());
+    return start < other + b.size() && other < start + a.size();
+}
+
+} // namespace
+
 void CellText::Assign(std::string_view text) {
-    // The new bytes are in place before the old block and the old clsString
-    // go, since text may lie in either.
-    char fresh[sizeof bytes_] = {};
-    if (text.size() <= static_cast<std::size_t>(kInlineBytes)) {
-        if (!text.empty()) std::memcpy(fresh, text.data(), text.size());
-        fresh[kTagAt] = static_cast<char>(text.size());
-    } else {
-        char* block = static_cast<char*>(std::malloc(text.size()));
-        if (!block) throw std::bad_alloc();
-        std::memcpy(block, text.data(), text.size());
-        const auto length = static_cast<std::uint32_t>(text.size());
-        std::memcpy(fresh, &block, sizeof block);
-        std::memcpy(fresh + sizeof block, &length, sizeof length);
-        fresh[kTagAt] = kHeapTag;
+    // A text from this object's own bytes or clsString is copied first, as
+    // Resize frees both.
+    const quilbase::clsString* shown = string_.load(std::memory_order_acquire);
+    if (Overlap(text, View()) || (shown && Overlap(text, shown->View()))) {
+        const std::string copy(text);
+        Assign(copy);
+        return;
     }
+    char* at = Resize(text.size());
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+}
+
+char* CellText::Resize(std::size_t length) {
     ReleaseHeap();
-    std::memcpy(bytes_, fresh, sizeof bytes_);
-    delete string_.exchange(nullptr, std::memory_order_acq_rel);
+    bytes_[kTagAt] = 0;
+    if (string_.load(std::memory_order_relaxed))
+        delete string_.exchange(nullptr, std::memory_order_acq_rel);
+    if (length <= static_cast<std::size_t>(kInlineBytes)) {
+        bytes_[kTagAt] = static_cast<char>(length);
+        return bytes_;
+    }
+    char* block = static_cast<char*>(std::malloc(length));
+    if (!block) throw std::bad_alloc();
+    const auto stored = static_cast<std::uint32_t>(length);
+    std::memcpy(bytes_, &block, sizeof block);
+    std::memcpy(bytes_ + sizeof block, &stored, sizeof stored);
+    bytes_[kTagAt] = kHeapTag;
+    return block;
 }
 
 const quilbase::clsString& CellText::String() const {

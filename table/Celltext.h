@@ -18,8 +18,9 @@
 //      a heap block (malloc) of exactly its length, owned by this object
 //      alone. The bytes may hold NUL; a view is never NUL-terminated.
 //   2. String() answers the same clsString until the text changes or the
-//      object is destroyed; Assign and copy assignment free it (after the
-//      new text is copied, so a text taken from it may be assigned).
+//      object is destroyed; Assign, Resize and copy assignment free it
+//      (Assign after the new text is copied, so a text taken from it may be
+//      assigned).
 //   3. Copies copy the text, never the clsString of String().
 //   4. String() may be called from several threads at once on an unchanging
 //      text: the first clsString published wins, the others are freed.
@@ -57,6 +58,9 @@ public:
 
     // Takes a copy of text, which may lie in this object or in its String().
     void Assign(std::string_view text);
+    // Makes the text length bytes long, of bytes not yet set, and answers
+    // where the caller writes them.
+    char* Resize(std::size_t length);
 
     // The text as a clsString, made on the first call (invariant 2).
     const quilbase::clsString& String() const;

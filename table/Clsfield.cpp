@@ -331,10 +331,7 @@ template <class T> int clsTField<T>::ReadFromFile(int keyA, int keyB, clsFile& f
 template <class T>
 int clsTField<T>::ReadFromBuffer(int keyA, int keyB, const char* src, int length) {
     if constexpr (std::is_same_v<T, clsString>) {
-        clsString text;
-        const int used = FieldValue<T>::ReadBuffer(keyA, keyB, src, length, text);
-        if (used >= 0) value_.Assign(text.View());
-        return used;
+        return ReadTextBuffer(keyA, keyB, src, length, value_);
     } else {
         return FieldValue<T>::ReadBuffer(keyA, keyB, src, length, value_);
     }

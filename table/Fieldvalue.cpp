@@ -315,6 +315,15 @@ int FieldValue<T>::ReadBuffer(int keyA, int keyB, const char* src, int length, T
     }
 }
 
+int ReadTextBuffer(int keyA, int keyB, const char* src, int length, CellText& text) {
+    int n = 0, used = 0;
+    if (!ReadBufferCount(src, length, n, used) || n > length - used) return -1;
+    char* at = text.Resize(static_cast<std::size_t>(n));
+    if (n > 0) std::memcpy(at, src + used, static_cast<std::size_t>(n));
+    UnscrambleBytes(KeyOf(keyA, keyB), at, n);
+    return used + n;
+}
+
 // --- Variants ----------------------------------------------------------------------
 
 template <class T> clsVariant* FieldValue<T>::NewVariant(const clsField& field, int idx) {

@@ -29,6 +29,7 @@
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
+#include "table/Celltext.h"
 #include "table/Fieldtypes.h"
 
 #include <cstdint>
@@ -105,6 +106,10 @@ template <class T> struct FieldValue {
     // null for char, short and float. The caller owns it.
     static clsVariant* NewVariant(const clsField& field, int idx);
 };
+
+// FieldValue<clsString>::ReadBuffer into a text cell's own bytes, without a
+// clsString between: the bytes used, or -1 (text unchanged).
+int ReadTextBuffer(int keyA, int keyB, const char* src, int length, CellText& text);
 
 extern template struct FieldValue<clsString>;
 extern template struct FieldValue<bool>;
