@@ -17,13 +17,22 @@ int clsField::GetCount() const {
 template <class T> clsTField<T>::~clsTField() = default;
 
 template <class T> clsField* clsTField<T>::Clone() const {
-    return new clsTField<T>(value_);
+    if constexpr (std::is_same_v<T, clsString>) {
+        auto* copy = new clsTField<T>;
+        copy->value_ = value_;
+        return copy;
+    } else {
+        return new clsTField<T>(value_);
+    }
 }
 
 // --- Setters -----------------------------------------------------------------------
 
 template <class T> void clsTField<T>::SetString(const clsString& text, int) {
-    FieldValue<T>::Parse(text, value_);
+    if constexpr (std::is_same_v<T, clsString>)
+        value_.Assign(text.View());
+    else
+        FieldValue<T>::Parse(text, value_);
 }
 
 template <class T> void clsTField<T>::SetInt(int value, int) {
@@ -57,7 +66,10 @@ template <class T> void clsTField<T>::SetDateTime(const clsDateTime& value, int 
 }
 
 template <class T> void clsTField<T>::SetValue(const T& value) {
-    value_ = value; // a date-time validates itself when copied
+    if constexpr (std::is_same_v<T, clsString>)
+        value_.Assign(value.View());
+    else
+        value_ = value; // a date-time validates itself when copied
 }
 
 // --- Import and export forms ---------------------------------------------------------
@@ -225,11 +237,25 @@ template <class T> clsVariant* clsTField<T>::GetVariant(int idx) const {
 // --- Getters: the text form, parsed --------------------------------------------------
 
 template <class T> const T* clsTField<T>::GetValueAddress() const {
-    return &value_;
+    if constexpr (std::is_same_v<T, clsString>)
+        return &value_.String();
+    else
+        return &value_;
+}
+
+template <class T>
+std::string_view clsTField<T>::ShownText() const
+    requires std::is_same_v<T, clsString>
+{
+    if (typeid(*this) == typeid(clsTField<clsString>)) return value_.View();
+    return GetValueAddress()->View();
 }
 
 template <class T> clsString clsTField<T>::GetString(int) const {
-    return FieldValue<T>::Text(*GetValueAddress());
+    if constexpr (std::is_same_v<T, clsString>)
+        return clsString(ShownText());
+    else
+        return FieldValue<T>::Text(*GetValueAddress());
 }
 
 template <class T> int clsTField<T>::GetInt(int idx) const {
@@ -278,27 +304,51 @@ template <class T> int clsTField<T>::CompareSameType(const clsField* other) cons
                            ? static_cast<const clsTField<T>*>(other)
                            : dynamic_cast<const clsTField<T>*>(other);
     if (!same) return 1;
-    // Single values: a NaN on either side is equal to anything.
-    return FieldValue<T>::Compare(*GetValueAddress(), *same->GetValueAddress(), 0);
+    if constexpr (std::is_same_v<T, clsString>) {
+        return CompareCellTexts(ShownText(), same->ShownText());
+    } else {
+        // Single values: a NaN on either side is equal to anything.
+        return FieldValue<T>::Compare(*GetValueAddress(), *same->GetValueAddress(), 0);
+    }
 }
 
 // --- Stored forms --------------------------------------------------------------------
 
+// A text cell reads and writes its stored forms through a clsString of its
+// own, so the forms are those of every other clsString value.
+
 template <class T> int clsTField<T>::ReadFromFile(int keyA, int keyB, clsFile& file) {
-    return FieldValue<T>::ReadFile(keyA, keyB, file, value_) ? 1 : -1;
+    if constexpr (std::is_same_v<T, clsString>) {
+        clsString text;
+        if (!FieldValue<T>::ReadFile(keyA, keyB, file, text)) return -1;
+        value_.Assign(text.View());
+        return 1;
+    } else {
+        return FieldValue<T>::ReadFile(keyA, keyB, file, value_) ? 1 : -1;
+    }
 }
 
 template <class T>
 int clsTField<T>::ReadFromBuffer(int keyA, int keyB, const char* src, int length) {
-    return FieldValue<T>::ReadBuffer(keyA, keyB, src, length, value_);
+    if constexpr (std::is_same_v<T, clsString>) {
+        return ReadTextBuffer(keyA, keyB, src, length, value_);
+    } else {
+        return FieldValue<T>::ReadBuffer(keyA, keyB, src, length, value_);
+    }
 }
 
 template <class T> bool clsTField<T>::WriteToFile(int keyA, int keyB, clsFile& file) const {
-    return FieldValue<T>::WriteFile(keyA, keyB, file, value_);
+    if constexpr (std::is_same_v<T, clsString>)
+        return FieldValue<T>::WriteFile(keyA, keyB, file, clsString(value_.View()));
+    else
+        return FieldValue<T>::WriteFile(keyA, keyB, file, value_);
 }
 
 template <class T> int clsTField<T>::WriteToBuffer(int keyA, int keyB, clsString& dst) const {
-    FieldValue<T>::WriteBuffer(keyA, keyB, dst, value_);
+    if constexpr (std::is_same_v<T, clsString>)
+        FieldValue<T>::WriteBuffer(keyA, keyB, dst, clsString(value_.View()));
+    else
+        FieldValue<T>::WriteBuffer(keyA, keyB, dst, value_);
     return 1;
 }
 

@@ -15,7 +15,9 @@
 //   2. Getters, comparisons and variants read the value through
 //      GetValueAddress(); SetInt, SetInt64 and SetDouble store through
 //      SetValue(), which a subclass may override. Clone and the stored forms
-//      use the held value itself.
+//      use the held value itself. A cell of exactly clsTField<clsString>
+//      reads its held text directly (ShownText), which is what its
+//      GetValueAddress() shows, so that reading it makes no clsString.
 //   3. Nothing throws on bad input: text that does not parse gives the
 //      parser's default, an invalid date-time becomes no date, and a stored
 //      form that is cut short or lies about a length is reported (-1) with
@@ -42,9 +44,12 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 #include "table/Cellheap.h"
+#include "table/Celltext.h"
 #include "table/Fieldvalue.h"
 
 #include <cstdint>
+#include <string_view>
+#include <type_traits>
 
 namespace zorvan {
 
@@ -109,6 +114,15 @@ public:
     virtual int GetCount() const;
 };
 
+// How a cell holds its value: as it is, except a text, which a CellText
+// keeps in fewer bytes than a clsString.
+template <class T> struct FieldStorage {
+    using type = T;
+};
+template <> struct FieldStorage<clsString> {
+    using type = CellText;
+};
+
 template <class T> class clsTField : public clsField {
 public:
     clsTField() = default;
@@ -149,7 +163,8 @@ public:
     bool WriteToFile(int keyA, int keyB, clsFile& file) const override;
     int WriteToBuffer(int keyA, int keyB, clsString& dst) const override;
 
-    // The value every getter reads.
+    // The value every getter reads. A plain text cell makes the clsString
+    // on the first call and keeps it until its text changes.
     virtual const T* GetValueAddress() const;
     // Stores the value as it is (money keeps its decimals); a date-time is
     // validated.
@@ -159,8 +174,15 @@ public:
     // Takes other's value as it is held, as Clone copies it.
     void AssignFrom(const clsTField& other) { value_ = other.value_; }
 
+    // The text every getter of a text cell reads: a plain text cell's own
+    // bytes, without making the clsString of GetValueAddress(); for a
+    // subclass, what its GetValueAddress() shows. Valid while the cell and
+    // its value are unchanged.
+    std::string_view ShownText() const
+        requires std::is_same_v<T, clsString>;
+
 protected:
-    T value_{};
+    typename FieldStorage<T>::type value_{};
 };
 
 using clsTStringField = clsTField<clsString>;

@@ -32,11 +32,10 @@ enum ConditionFlags : int {
     kNoTest = 0x400,
 };
 
-// The text a cell reads as: a plain text cell's own value, any other cell's
-// rendering in held.
+// The text a cell reads as, in held: a plain text cell's own value (copied,
+// so that a search makes no clsString for the cell to keep), any other
+// cell's rendering.
 const clsString* TextOf(const clsField* cell, clsString& held) {
-    if (typeid(*cell) == typeid(clsTField<clsString>))
-        return static_cast<const clsTField<clsString>*>(cell)->GetValueAddress();
     held = cell->GetString(0);
     return &held;
 }

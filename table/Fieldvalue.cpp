@@ -1,5 +1,6 @@
 #include "table/Fieldvalue.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsvariant.h"
 #include "QuilBase/Scrambler.h"
@@ -201,10 +202,19 @@ template <class T> T FieldValue<T>::FromChar(char c) {
 
 // --- Order -------------------------------------------------------------------------
 
+// As clsString::Compare without letter case.
+int CompareCellTexts(std::string_view a, std::string_view b) {
+    if (a.empty()) return b.empty() ? 0 : -1;
+    if (b.empty()) return 1;
+    const std::size_t m = a.size() < b.size() ? a.size() : b.size();
+    const int r = quilbase::CompareText(a.data(), b.data(), static_cast<int>(m), false);
+    if (r != 0) return r < 0 ? -1 : 1;
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 template <class T> int FieldValue<T>::Compare(const T& a, const T& b, int nanOrder) {
     if constexpr (std::is_same_v<T, clsString>) {
-        const int r = a.Compare(b, false);
-        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+        return CompareCellTexts(a.View(), b.View());
     } else if constexpr (std::is_same_v<T, clsCurrency>) {
         return a.Compare(b);
     } else if constexpr (std::is_same_v<T, clsDateTime>) {
@@ -303,6 +313,15 @@ int FieldValue<T>::ReadBuffer(int keyA, int keyB, const char* src, int length, T
         UnscrambleBytes(KeyOf(keyA, keyB), bytes, n);
         return TakeIn(bytes, v) ? n : -1;
     }
+}
+
+int ReadTextBuffer(int keyA, int keyB, const char* src, int length, CellText& text) {
+    int n = 0, used = 0;
+    if (!ReadBufferCount(src, length, n, used) || n > length - used) return -1;
+    char* at = text.Resize(static_cast<std::size_t>(n));
+    if (n > 0) std::memcpy(at, src + used, static_cast<std::size_t>(n));
+    UnscrambleBytes(KeyOf(keyA, keyB), at, n);
+    return used + n;
 }
 
 // --- Variants ----------------------------------------------------------------------

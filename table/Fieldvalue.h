@@ -29,9 +29,11 @@
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
+#include "table/Celltext.h"
 #include "table/Fieldtypes.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace quilbase {
 class clsFile;
@@ -50,6 +52,10 @@ using quilbase::clsVariant;
 // src: count and the bytes it took. False when it is cut off, longer than ten
 // bytes or beyond the int range.
 bool ReadBufferCount(const char* src, int length, int& count, int& used);
+
+// The order of two texts: -1, 0 or 1, letter case ignored (ASCII), a text
+// before every longer text it begins. Text values compare this way.
+int CompareCellTexts(std::string_view a, std::string_view b);
 
 // The kind of each of the ten value types; clsString is the text.
 template <class T> inline constexpr FieldKind kKindOf = FieldKind::Text;
@@ -100,6 +106,10 @@ template <class T> struct FieldValue {
     // null for char, short and float. The caller owns it.
     static clsVariant* NewVariant(const clsField& field, int idx);
 };
+
+// FieldValue<clsString>::ReadBuffer into a text cell's own bytes, without a
+// clsString between: the bytes used, or -1 (text unchanged).
+int ReadTextBuffer(int keyA, int keyB, const char* src, int length, CellText& text);
 
 extern template struct FieldValue<clsString>;
 extern template struct FieldValue<bool>;

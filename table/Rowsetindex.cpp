@@ -36,12 +36,12 @@ template <class T> CellKey KindOf(const clsField* cell) {
 
 } // namespace
 
-std::string TextKey(const clsString& text) {
-    const int length = text.Length();
+std::string TextKey(std::string_view text) {
+    const int length = static_cast<int>(text.size());
     std::string key;
     key.reserve(static_cast<std::size_t>(length) + sizeof(length));
     key.append(reinterpret_cast<const char*>(&length), sizeof(length));
-    const char* bytes = text.c_str();
+    const char* bytes = text.data();
     for (int i = 0; i < length && bytes[i] != 0; ++i)
         key.push_back(static_cast<char>(quilbase::FoldUpper(static_cast<unsigned char>(bytes[i]))));
     return key;
@@ -56,7 +56,7 @@ CellKey IntKeyOf(const clsField* cell, int& key) {
 CellKey TextKeyOf(const clsField* cell, std::string& key) {
     const CellKey kind = KindOf<clsString>(cell);
     if (kind == CellKey::Keyed)
-        key = TextKey(*static_cast<const clsTField<clsString>*>(cell)->GetValueAddress());
+        key = TextKey(static_cast<const clsTField<clsString>*>(cell)->ShownText());
     return kind;
 }
 
@@ -133,7 +133,7 @@ const std::vector<int>* clsRowSet::FindEqualSlots(int col, const clsField& value
     if (!column.usable) return nullptr;
     if (text) {
         const auto found = column.texts.find(
-            TextKey(*static_cast<const clsTField<clsString>&>(value).GetValueAddress()));
+            TextKey(static_cast<const clsTField<clsString>&>(value).ShownText()));
         return found == column.texts.end() ? &maps.none : &found->second;
     }
     const auto found =

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -40,7 +41,7 @@ enum class CellKey {
 
 // The key of a text value: its length, then its bytes up to the first NUL,
 // letters folded to upper case.
-std::string TextKey(const quilbase::clsString& text);
+std::string TextKey(std::string_view text);
 CellKey IntKeyOf(const clsField* cell, int& key);
 CellKey TextKeyOf(const clsField* cell, std::string& key);
 
