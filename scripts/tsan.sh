@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the remote archive's tests, the cell heap's tests and the base
-# library's thread, lock, random-number and output tests with
+# Builds the remote archive's tests, the cell heap's and the row layouts'
+# tests and the base library's thread, lock, random-number and output tests with
 # ThreadSanitizer in build/tsan, and runs
 # them through ctest. ThreadSanitizer does not combine with the
 # AddressSanitizer build of ./test.sh, so it has a build folder of its own.
@@ -26,4 +26,4 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 ctest --test-dir "$build" --output-on-failure --parallel "${JOBS:-$(nproc)}" --timeout 1800 \
   -L remote_tests "$@"
 ctest --test-dir "$build" --output-on-failure --parallel "${JOBS:-$(nproc)}" --timeout 1800 \
-  -R '^(Clsthread|Clsmutex|Clsrandom|Clstsafeoutput|Cellheap)' "$@"
+  -R '^(Clsthread|Clsmutex|Clsrandom|Clstsafeoutput|Cellheap|RowLayout|RowSharedLayout)' "$@"
