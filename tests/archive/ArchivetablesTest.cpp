@@ -5,6 +5,7 @@
 #include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "tests/archive/Archivetablesfixture.h"
 #include "tests/support/Archives.h"
 #include "tests/support/TempDir.h"
 
@@ -22,6 +23,8 @@ using testsupport::AddValues;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsTableInfo;
+
+using archivetables::ArchiveTablesTest;
 
 namespace {
 
@@ -45,27 +48,6 @@ std::vector<int> Widths(const clsRowSet& table) {
         out.push_back(table.GetColWidth(col));
     return out;
 }
-
-// An archive with the shared table Persone (auto-increment Id, 3 rows) and
-// Valori (2 rows).
-class ArchiveTablesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        persone = AddTable(archive, "Persone", "Id,Nome", "LT", 0, 3);
-        ASSERT_NE(persone, nullptr);
-        AddValues(*persone, {"1", "Anna"});
-        AddValues(*persone, {"2", "Bruno"});
-        AddValues(*persone, {"3", "anna"});
-        valori = AddTable(archive, "Valori", "Nome,Valore", "TT");
-        ASSERT_NE(valori, nullptr);
-        AddValues(*valori, {"pi", "Anna"});
-        AddValues(*valori, {"e", "2.7"});
-    }
-
-    clsArchivio archive;
-    clsRowSet* persone = nullptr;
-    clsRowSet* valori = nullptr;
-};
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "tests/archive/Archivetablesfixture.h"
 #include "tests/support/Archives.h"
 #include "tests/support/TempDir.h"
 
@@ -26,26 +27,7 @@ using zorvan::clsTableInfo;
 
 namespace {
 
-// An archive with the shared table Persone (auto-increment Id, 3 rows) and
-// Valori (2 rows).
-class ArchiveTablesSqlTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        persone = AddTable(archive, "Persone", "Id,Nome", "LT", 0, 3);
-        ASSERT_NE(persone, nullptr);
-        AddValues(*persone, {"1", "Anna"});
-        AddValues(*persone, {"2", "Bruno"});
-        AddValues(*persone, {"3", "anna"});
-        valori = AddTable(archive, "Valori", "Nome,Valore", "TT");
-        ASSERT_NE(valori, nullptr);
-        AddValues(*valori, {"pi", "Anna"});
-        AddValues(*valori, {"e", "2.7"});
-    }
-
-    clsArchivio archive;
-    clsRowSet* persone = nullptr;
-    clsRowSet* valori = nullptr;
-};
+class ArchiveTablesSqlTest : public archivetables::ArchiveTablesTest {};
 
 } // namespace
 

@@ -18,26 +18,14 @@ using quilbase::clsCStrings;
 using quilbase::clsString;
 using quilbase::clsStrings;
 using testsupport::Define;
+using testsupport::Lines;
 using testsupport::RowsText;
+using testsupport::Texts;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
 
 namespace {
-
-clsCStrings Lines(const std::vector<std::string>& texts) {
-    clsCStrings out;
-    for (const std::string& t : texts)
-        out.AddValue(clsString(t.c_str()), 1);
-    return out;
-}
-
-std::vector<std::string> Texts(const clsStrings& lines) {
-    std::vector<std::string> out;
-    for (int i = 0; i < lines.Count(); ++i)
-        out.push_back(lines.ValueAt(i).ToStd());
-    return out;
-}
 
 // The values a line form must carry, each a row of Usi.
 std::vector<std::string> HostileValues() {
@@ -45,25 +33,26 @@ std::vector<std::string> HostileValues() {
     while (long64k.size() < 64 * 1024)
         long64k += "riga \"lunga\";\tcon a capo\r\n";
     return {
-        "a\r\nb",          // CR LF
-        "\r\n",            // alone
-        "a\rb",            // lone CR
-        "\r",              // alone
-        "a\nb",            // lone LF
-        "\n\n",            // LF LF
-        "\n\r",            // LF CR: no pair
-        "a\tb",            // TAB
-        "\t",              // alone
-        "a;b",             // the other separator
-        "say \"hi\"",      // quotes
-        "\"",              // a quote alone
-        "\"\"",            // two
-        "  at ends  ",     // blanks at both ends
-        "",                // empty
-        "#9",              // a code's form as text
-        "\"#9\"",          // a quoted code's form
-        "'it''s'",         // apostrophes
-        "a\xA7" "b",       // Windows-1252
+        "a\r\nb",      // CR LF
+        "\r\n",        // alone
+        "a\rb",        // lone CR
+        "\r",          // alone
+        "a\nb",        // lone LF
+        "\n\n",        // LF LF
+        "\n\r",        // LF CR: no pair
+        "a\tb",        // TAB
+        "\t",          // alone
+        "a;b",         // the other separator
+        "say \"hi\"",  // quotes
+        "\"",          // a quote alone
+        "\"\"",        // two
+        "  at ends  ", // blanks at both ends
+        "",            // empty
+        "#9",          // a code's form as text
+        "\"#9\"",      // a quoted code's form
+        "'it''s'",     // apostrophes
+        "a\xA7"
+        "b",               // Windows-1252
         "\xC2\xA7",        // a two-byte line-break text
         "a|b",             // a one-byte line-break text
         "C:\\dati\\nuovi", // backslashes

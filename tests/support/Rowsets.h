@@ -1,11 +1,14 @@
 // Rowsets: a row set's definition and texts for the row-set tests.
 #pragma once
 
+#include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -38,6 +41,22 @@ inline std::string ColumnText(const zorvan::clsRowSet& rs, int col) {
         if (i) out += ",";
         out += rs.GetTextField(col, i).ToStd();
     }
+    return out;
+}
+
+// The texts as the lines of a row set's text form.
+inline quilbase::clsCStrings Lines(const std::vector<std::string>& texts) {
+    quilbase::clsCStrings out;
+    for (const std::string& t : texts)
+        out.AddValue(quilbase::clsString(t.c_str()), 1);
+    return out;
+}
+
+// The lines of a text form as plain texts.
+inline std::vector<std::string> Texts(const quilbase::clsStrings& lines) {
+    std::vector<std::string> out;
+    for (int i = 0; i < lines.Count(); ++i)
+        out.push_back(lines.ValueAt(i).ToStd());
     return out;
 }
 

@@ -15,25 +15,13 @@ using quilbase::clsCStrings;
 using quilbase::clsString;
 using quilbase::clsStrings;
 using testsupport::Define;
+using testsupport::Lines;
 using testsupport::RowsText;
+using testsupport::Texts;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
 
 namespace {
-
-clsCStrings Lines(const std::vector<std::string>& texts) {
-    clsCStrings out;
-    for (const std::string& t : texts)
-        out.AddValue(clsString(t.c_str()), 1);
-    return out;
-}
-
-std::vector<std::string> Texts(const clsStrings& lines) {
-    std::vector<std::string> out;
-    for (int i = 0; i < lines.Count(); ++i)
-        out.push_back(lines.ValueAt(i).ToStd());
-    return out;
-}
 
 clsCStrings Copy(const clsStrings& lines) {
     clsCStrings out;
