@@ -6,6 +6,7 @@
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
+#include "tests/query/Statementcases.h"
 #include "tests/support/Rowsets.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 
 using testsupport::Define;
 using testsupport::RowsText;
+using testsupport::RunStatementCases;
+using testsupport::StatementCase;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
@@ -52,21 +55,6 @@ protected:
     clsRowSet d{&archive, clsRowSet::kKindTable};
 };
 
-struct KeysCase {
-    const char* statement;
-    int count;
-    const char* rows;
-};
-
-// Each statement's count and rows.
-void Check(clsArchivio& archive, const std::vector<KeysCase>& cases) {
-    for (const KeysCase& kc : cases) {
-        clsSqlRowSet rs(&archive);
-        EXPECT_EQ(rs.Execute(kc.statement, 0, false), kc.count) << kc.statement;
-        EXPECT_EQ(RowsText(rs), kc.rows) << kc.statement;
-    }
-}
-
 TEST_F(SqlJoinKeysTest, RowsComeInKeyOrderWhateverTheKindOfTheKeys) {
     // First keys tie and the second decides; keys at both ends of the
     // integer range; a key on one side only, on either side; repeats on
@@ -87,7 +75,7 @@ TEST_F(SqlJoinKeysTest, RowsComeInKeyOrderWhateverTheKindOfTheKeys) {
              {"-2147483648", "4", "rmin"}});
     Fill(t, {{"2", "t2"}, {"1", "t1"}, {"10", "t10"}});
     Fill(d, {{"2", "t2"}, {"0.5", "x"}, {"1", "t10"}});
-    const std::vector<KeysCase> cases = {
+    const std::vector<StatementCase> cases = {
         {"select * from L left join R on L.x=R.x L.y=R.y", 9,
          "-2147483648|5|lmin|0|0|;-3|1|l-3|-3|1|r-3;1|1|l11|1|1|r11;1|1|l11|1|1|r11bis;"
          "1|1|l11bis|1|1|r11;1|1|l11bis|1|1|r11bis;1|2|l12|0|0|;2|1|l21|2|1|r21;"
@@ -117,19 +105,19 @@ TEST_F(SqlJoinKeysTest, RowsComeInKeyOrderWhateverTheKindOfTheKeys) {
          "2147483647|0|lmax|0|"},
         {"select * from T left join L on T.t=L.x", 3, "1|t1|0|0|;10|t10|0|0|;2|t2|0|0|"},
     };
-    Check(archive, cases);
+    RunStatementCases(archive, cases);
 }
 
 TEST_F(SqlJoinKeysTest, AnEmptySideKeepsOrDropsEveryRowOfTheOther) {
     Fill(l, {{"2", "0", "l2"}, {"1", "0", "l1"}});
-    const std::vector<KeysCase> cases = {
+    const std::vector<StatementCase> cases = {
         {"select * from L left join R on L.x=R.x", 2, "1|0|l1|0|0|;2|0|l2|0|0|"},
         {"select * from L right join R on L.x=R.x", 0, ""},
         {"select * from L inner join R on L.x=R.x", 0, ""},
         {"select * from R left join L on R.x=L.x", 0, ""},
         {"select * from R right join L on R.x=L.x", 2, "0|0||1|0|l1;0|0||2|0|l2"},
     };
-    Check(archive, cases);
+    RunStatementCases(archive, cases);
 }
 
 } // namespace

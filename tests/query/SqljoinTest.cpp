@@ -2,6 +2,7 @@
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "table/Clsrowset.h"
+#include "tests/query/Statementcases.h"
 #include "tests/support/Rowsets.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 using quilbase::clsString;
 using testsupport::Define;
 using testsupport::RowsText;
+using testsupport::RunStatementCases;
+using testsupport::StatementCase;
 using zorvan::clsArchivio;
 using zorvan::clsRowSet;
 using zorvan::clsSqlRowSet;
@@ -47,26 +50,11 @@ protected:
     clsRowSet c{&archive, clsRowSet::kKindTable};
 };
 
-struct JoinCase {
-    const char* statement;
-    int count;
-    const char* rows;
-};
-
-void RunCases(clsArchivio& archive, const std::vector<JoinCase>& cases) {
-    for (const JoinCase& jc : cases) {
-        clsSqlRowSet rs(&archive);
-        EXPECT_EQ(rs.Execute(jc.statement, 0, false), jc.count) << jc.statement;
-        if (jc.count >= 0) {
-            EXPECT_EQ(RowsText(rs), jc.rows) << jc.statement;
-        }
-    }
-}
-
 TEST_F(SqlJoinTest, KeysOnOneSideOnlyKeepTheirSideAlone) {
     Fill(a, {{3, "a3"}, {1, "a1"}});
     Fill(b, {{3, "b3"}, {2, "b2"}});
-    RunCases(archive, {
+    RunStatementCases(archive,
+                      {
                           {"select * from A left join B on A.id=B.idA", 2, "1|a1|0|;3|a3|3|b3"},
                           {"select * from A right join B on A.id=B.idA", 2, "0||2|b2;3|a3|3|b3"},
                           {"select * from A inner join B on A.id=B.idA", 1, "3|a3|3|b3"},
@@ -90,7 +78,8 @@ TEST_F(SqlJoinTest, EqualKeysOnBothSidesMeetEveryOtherRow) {
 TEST_F(SqlJoinTest, NoMatchAtAll) {
     Fill(a, {{1, "a1"}, {5, "a5"}});
     Fill(b, {{2, "b2"}, {7, "b7"}});
-    RunCases(archive, {
+    RunStatementCases(archive,
+                      {
                           {"select * from A left join B on A.id=B.idA", 2, "1|a1|0|;5|a5|0|"},
                           {"select * from A right join B on A.id=B.idA", 2, "0||2|b2;0||7|b7"},
                           {"select * from A inner join B on A.id=B.idA", 0, ""},
@@ -109,26 +98,26 @@ TEST_F(SqlJoinTest, ColumnsAreQualifiedWithTheirTable) {
 TEST_F(SqlJoinTest, AClauseWithoutOnAnswersMinusThree) {
     Fill(a, {{1, "a1"}});
     Fill(b, {{1, "b1"}});
-    RunCases(archive, {
-                          {"select * from A left join B", -3, ""},
-                          {"select * from A left join B where A.id=1", -3, ""},
-                          {"select * from A inner B A.id=B.idA", -3, ""},
-                          {"select * from A left join", -3, ""},
-                      });
+    RunStatementCases(archive, {
+                                   {"select * from A left join B", -3, ""},
+                                   {"select * from A left join B where A.id=1", -3, ""},
+                                   {"select * from A inner B A.id=B.idA", -3, ""},
+                                   {"select * from A left join", -3, ""},
+                               });
 }
 
 TEST_F(SqlJoinTest, BadFieldsAndTablesFail) {
     Fill(a, {{1, "a1"}, {2, "a2"}});
     Fill(b, {{1, "b1"}});
-    RunCases(archive, {
-                          {"select * from A left join B on A.nothing=B.idA", -1, ""},
-                          {"select * from A left join B on A.id=B.nothing", -1, ""},
-                          {"select * from A left join Nessuna on A.id=Nessuna.x", -1, ""},
-                          {"select * from Nessuna left join B on Nessuna.x=B.idA", -1, ""},
-                          // The where names qualified fields only.
-                          {"select * from A left join B on A.id=B.idA where id=1", -1, ""},
-                          {"select * from A left join B on A.id=B.idA order by v", -1, ""},
-                      });
+    RunStatementCases(archive, {
+                                   {"select * from A left join B on A.nothing=B.idA", -1, ""},
+                                   {"select * from A left join B on A.id=B.nothing", -1, ""},
+                                   {"select * from A left join Nessuna on A.id=Nessuna.x", -1, ""},
+                                   {"select * from Nessuna left join B on Nessuna.x=B.idA", -1, ""},
+                                   // The where names qualified fields only.
+                                   {"select * from A left join B on A.id=B.idA where id=1", -1, ""},
+                                   {"select * from A left join B on A.id=B.idA order by v", -1, ""},
+                               });
     clsSqlRowSet rs(&archive);
     ASSERT_EQ(rs.Execute("select * from A", 0, false), 2);
     EXPECT_EQ(rs.Join(1, "*", "A.id,A.n", "B.idA", "B"), -1);
@@ -137,27 +126,27 @@ TEST_F(SqlJoinTest, BadFieldsAndTablesFail) {
 TEST_F(SqlJoinTest, WhereHavingAndOrderApplyToTheJoinedRows) {
     Fill(a, {{1, "a1"}, {2, "a2"}, {3, "a3"}});
     Fill(b, {{1, "b1"}, {2, "b2"}, {2, "b2bis"}});
-    RunCases(archive,
-             {
-                 {"select * from A left join B on A.id=B.idA where B.idA=2 order by B.v desc", 2,
-                  "2|a2|2|b2bis;2|a2|2|b2"},
-                 {"select * from A left join B on A.id=B.idA where B.v='' ", 1, "3|a3|0|"},
-                 // The having text selects the first table's rows.
-                 {"select * from A left join B on A.id=B.idA having id>2", 1, "3|a3|0|"},
-             });
+    RunStatementCases(
+        archive, {
+                     {"select * from A left join B on A.id=B.idA where B.idA=2 order by B.v desc",
+                      2, "2|a2|2|b2bis;2|a2|2|b2"},
+                     {"select * from A left join B on A.id=B.idA where B.v='' ", 1, "3|a3|0|"},
+                     // The having text selects the first table's rows.
+                     {"select * from A left join B on A.id=B.idA having id>2", 1, "3|a3|0|"},
+                 });
 }
 
 TEST_F(SqlJoinTest, SeveralJoinsAndSeveralKeys) {
     Fill(a, {{1, "x"}, {2, "y"}});
     Fill(b, {{1, "x"}, {1, "other"}, {2, "y"}});
     Fill(c, {{2, "c2"}});
-    RunCases(archive,
-             {
-                 {"select * from A inner join B on A.id=B.idA A.n=B.v", 2, "1|x|1|x;2|y|2|y"},
-                 {"select * from A left join B on A.id=B.idA A.n=B.v left join C on "
-                  "B.idA=C.k",
-                  2, "1|x|1|x|0|;2|y|2|y|2|c2"},
-             });
+    RunStatementCases(
+        archive, {
+                     {"select * from A inner join B on A.id=B.idA A.n=B.v", 2, "1|x|1|x;2|y|2|y"},
+                     {"select * from A left join B on A.id=B.idA A.n=B.v left join C on "
+                      "B.idA=C.k",
+                      2, "1|x|1|x|0|;2|y|2|y|2|c2"},
+                 });
 }
 
 TEST_F(SqlJoinTest, NoKeyPairMeansEveryRowMeetsEveryRow) {
@@ -171,11 +160,11 @@ TEST_F(SqlJoinTest, NoKeyPairMeansEveryRowMeetsEveryRow) {
 TEST_F(SqlJoinTest, RightJoinOfAnEmptySelectionListsTheRightRows) {
     Fill(a, {{1, "a1"}});
     Fill(b, {{1, "b1"}, {2, "b2"}});
-    RunCases(archive,
-             {
-                 {"select * from A right join B on A.id=B.idA having id>5", 2, "0||1|b1;0||2|b2"},
-                 {"select * from A left join B on A.id=B.idA having id>5", 0, ""},
-             });
+    RunStatementCases(archive, {
+                                   {"select * from A right join B on A.id=B.idA having id>5", 2,
+                                    "0||1|b1;0||2|b2"},
+                                   {"select * from A left join B on A.id=B.idA having id>5", 0, ""},
+                               });
 }
 
 TEST_F(SqlJoinTest, JoinedRowsAreCopiesAndTakeNoCounterValue) {
@@ -211,7 +200,7 @@ TEST_F(SqlJoinTest, DeletedRowsTakeNoPart) {
     Fill(b, {{1, "b1"}, {2, "b2"}});
     a.DeleteRow(0, false);
     b.DeleteRow(1, false);
-    RunCases(archive, {{"select * from A left join B on A.id=B.idA", 1, "2|a2|0|"}});
+    RunStatementCases(archive, {{"select * from A left join B on A.id=B.idA", 1, "2|a2|0|"}});
 }
 
 // Cells of every kind are copied into the joined rows as they are; the
