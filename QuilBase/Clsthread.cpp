@@ -6,6 +6,8 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace quilbase {
 
@@ -139,12 +141,12 @@ void clsThread::RunWorker(clsThread* self, Control& control, std::uint64_t gener
     });
     if (finished) return;
     std::lock_guard<std::mutex> guard(control.lock);
-    control.failure = reason;
+    control.failure = std::move(reason);
 }
 
 clsString clsThread::Failure() const {
     std::lock_guard<std::mutex> guard(control_->lock);
-    return clsString(control_->failure.c_str());
+    return clsString(std::string_view(control_->failure));
 }
 
 bool clsThread::Stop(bool /*detach*/) {

@@ -214,9 +214,9 @@ void TZorvanServer::SetConnected(bool value) {
         serving_ = value && GetConnected();
         return true;
     });
+    gSwitching = false;
     if (!reason.IsEmpty())
         Log(clsString(value ? "server not started: " : "server not stopped: ") + reason);
-    gSwitching = false;
 }
 
 bool TZorvanServer::Disconnect(const clsString& peer) {

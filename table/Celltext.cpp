@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 namespace zorvan {
@@ -47,16 +49,21 @@ void CellText::Assign(std::string_view text) {
 }
 
 char* CellText::Resize(std::size_t length) {
+    // The new block first: a refused one leaves the text as it was.
+    char* block = nullptr;
+    if (length > static_cast<std::size_t>(kInlineBytes)) {
+        if (length > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            throw std::length_error("CellText: a text longer than a cell holds");
+        block = static_cast<char*>(std::malloc(length));
+        if (!block) throw std::bad_alloc();
+    }
     ReleaseHeap();
-    bytes_[kTagAt] = 0;
     if (string_.load(std::memory_order_relaxed))
         delete string_.exchange(nullptr, std::memory_order_acq_rel);
-    if (length <= static_cast<std::size_t>(kInlineBytes)) {
+    if (!block) {
         bytes_[kTagAt] = static_cast<char>(length);
         return bytes_;
     }
-    char* block = static_cast<char*>(std::malloc(length));
-    if (!block) throw std::bad_alloc();
     const auto stored = static_cast<std::uint32_t>(length);
     std::memcpy(bytes_, &block, sizeof block);
     std::memcpy(bytes_ + sizeof block, &stored, sizeof stored);

@@ -16,7 +16,9 @@
 // Invariants:
 //   1. A text of up to kInlineBytes bytes lies in the object; a longer one in
 //      a heap block (malloc) of exactly its length, owned by this object
-//      alone. The bytes may hold NUL; a view is never NUL-terminated.
+//      alone, at most INT_MAX bytes (Resize raises std::length_error beyond,
+//      std::bad_alloc for a refused block, the text then as it was). The
+//      bytes may hold NUL; a view is never NUL-terminated.
 //   2. String() answers the same clsString until the text changes or the
 //      object is destroyed; Assign, Resize and copy assignment free it
 //      (Assign after the new text is copied, so a text taken from it may be
@@ -50,8 +52,7 @@ public:
     }
 
     std::string_view View() const {
-        if (bytes_[kTagAt] != kHeapTag)
-            return {bytes_, static_cast<unsigned char>(bytes_[kTagAt])};
+        if (bytes_[kTagAt] != kHeapTag) return {bytes_, static_cast<unsigned char>(bytes_[kTagAt])};
         return {HeapBlock(), HeapLength()};
     }
     int Length() const { return static_cast<int>(View().size()); }
