@@ -32,14 +32,6 @@ enum ConditionFlags : int {
     kNoTest = 0x400,
 };
 
-// The text a cell reads as, in held: a plain text cell's own value (copied,
-// so that a search makes no clsString for the cell to keep), any other
-// cell's rendering.
-const clsString* TextOf(const clsField* cell, clsString& held) {
-    held = cell->GetString(0);
-    return &held;
-}
-
 clsString TrimmedBlanks(clsString text) {
     text.Trim(' ');
     return text;
@@ -96,10 +88,11 @@ bool clsRow::TestCondition(int colA, int colB, int flags, const FieldList* const
         holds = ((flags & kLess) && c < 0) || ((flags & kEqual) && c == 0) ||
                 ((flags & kGreater) && c > 0);
     } else {
-        // A text cell is read where it stands; any other is rendered.
-        clsString firstText, secondText;
-        const clsString* first = TextOf(a, firstText);
-        const clsString* second = TextOf(b, secondText);
+        // Each cell as its text, copied: a text cell then keeps no clsString
+        // of its own for a search (CellText's String()).
+        const clsString firstText = a->GetString(0), secondText = b->GetString(0);
+        const clsString* first = &firstText;
+        const clsString* second = &secondText;
         if (flags & kExchange) std::swap(first, second);
         // Text tests ignore letter case (ASCII), as the where clauses expect:
         // Nome#'ab' finds "AB" too.
@@ -287,8 +280,8 @@ void clsRowData::CopyCell(int col, const clsField& theirs) {
     if (!mine || CopyFieldValue(*mine, theirs)) return;
     using FormulaCell = clsTFormulaField<clsString>;
     const auto* formula = dynamic_cast<const FormulaCell*>(&theirs);
-    clsField* copy = formula && dynamic_cast<const FormulaCell*>(mine) ? formula->CopyFor(this)
-                                                                       : theirs.Clone();
+    clsField* copy =
+        formula && dynamic_cast<const FormulaCell*>(mine) ? formula->CopyFor(this) : theirs.Clone();
     cells_.Replace(col, copy);
 }
 
@@ -354,8 +347,7 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
         const clsField* cell = cells_.Get(i);
         if (cell && !cell->WriteToFile(keyA, keyB, file)) return false;
     }
-    if (height_ > 0 && (!file.PutChar(kHeightMark) || file.WriteVarInt(height_) == 0))
-        return false;
+    if (height_ > 0 && (!file.PutChar(kHeightMark) || file.WriteVarInt(height_) == 0)) return false;
     return file.PutChar(kEndMark);
 }
 

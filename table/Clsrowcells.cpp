@@ -74,14 +74,13 @@ std::unique_ptr<LaidOutLetters> MakeLayout(std::string_view letters) {
             const std::unique_ptr<std::max_align_t[]> scratch(
                 new std::max_align_t[bytes / sizeof(std::max_align_t) + 1]);
             clsField* cell = build(scratch.get());
-            const auto base = reinterpret_cast<const char*>(cell) -
-                              reinterpret_cast<const char*>(scratch.get());
+            const auto base =
+                reinterpret_cast<const char*>(cell) - reinterpret_cast<const char*>(scratch.get());
             cell->~clsField();
             layout->offsets[i] = static_cast<std::uint32_t>(at + static_cast<std::size_t>(base));
         }
         at += bytes;
     }
-    layout->count = static_cast<int>(n);
     // A row of formula letters alone still has a block of its own.
     layout->bytes = std::max(at, kFieldAlign);
     return layout;
@@ -144,6 +143,9 @@ void clsRowCells::Build(const quilbase::clsString& letters) {
 }
 
 bool clsRowCells::OwnSlots(int capacity) {
+    // Room for every cell there is (a Build cut short by a raising cell
+    // leaves count_ cells and no capacity).
+    capacity = std::max(capacity, count_);
     auto* fresh = quilbase::AllocateSlots<clsField*>(capacity);
     if (!fresh) return false;
     for (int i = 0; i < count_; ++i)
@@ -222,11 +224,8 @@ void clsRowCells::Clear() {
         // once the count is 0.
         const int n = count_;
         count_ = 0;
-        for (int i = 0; i < n; ++i) {
-            const std::uint32_t at = layout_->offsets[static_cast<std::size_t>(i)];
-            if (at != RowCellLayout::kNoCell)
-                std::launder(reinterpret_cast<clsField*>(block_ + at))->~clsField();
-        }
+        for (int i = 0; i < n; ++i)
+            if (clsField* cell = LaidOut(i)) cell->~clsField();
     }
     count_ = 0;
     FreeStorage();
@@ -234,8 +233,7 @@ void clsRowCells::Clear() {
 
 bool clsRowCells::InBlock(const clsField* cell) const {
     const std::less_equal<const void*> atOrBefore;
-    return block_ && cell && atOrBefore(block_, cell) &&
-           !atOrBefore(block_ + layout_->bytes, cell);
+    return block_ && cell && atOrBefore(block_, cell) && !atOrBefore(block_ + layout_->bytes, cell);
 }
 
 void clsRowCells::End(clsField* cell) {

@@ -59,7 +59,6 @@ class clsField;
 struct RowCellLayout {
     // The offset of a column without a cell in the block ('=').
     static constexpr std::uint32_t kNoCell = 0xFFFFFFFFu;
-    int count = 0;
     std::size_t bytes = 0;
     // Per column: where its clsField starts, from the block's start.
     std::vector<std::uint32_t> offsets;
@@ -80,8 +79,8 @@ public:
 
     // Ends every cell and builds one empty cell per letter in a new block
     // laid out for the letters; a formula letter ('=') leaves its column
-    // null for the caller to fill with Replace. Raises std::bad_alloc when the block cannot be had (the
-    // container is then empty).
+    // null for the caller to fill with Replace. Raises std::bad_alloc when the block cannot be had
+    // (the container is then empty).
     void Build(const quilbase::clsString& letters);
     // Takes cell (null too) at the end; -1, the cell staying the caller's,
     // when no room for its slot can be had.

@@ -82,11 +82,6 @@ std::size_t FieldBytesForLetter(char letter) {
                           []<class Cell>() -> std::size_t { return RoundedBytes(sizeof(Cell)); });
 }
 
-clsField* BuildFieldForLetter(char letter, void* where) {
-    if (letter == kFormulaLetter) return nullptr;
-    return VisitCellClass(letter, [where]<class Cell>() -> clsField* { return ::new (where) Cell; });
-}
-
 FieldBuilder FieldBuilderForLetter(char letter) {
     if (letter == kFormulaLetter) return nullptr;
     return VisitCellClass(letter, []<class Cell>() -> FieldBuilder {

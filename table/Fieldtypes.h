@@ -108,13 +108,11 @@ clsField* NewFieldForLetter(char letter);
 inline constexpr std::size_t kFieldAlign = 8;
 // The bytes the cell of NewFieldForLetter takes in place; 0 for '='.
 std::size_t FieldBytesForLetter(char letter);
-// The cell NewFieldForLetter would make, built at where (FieldBytesForLetter
-// bytes, aligned to kFieldAlign); null for '='. The caller runs its
+// What builds the cell NewFieldForLetter would make, in place at where
+// (FieldBytesForLetter bytes, aligned to kFieldAlign), looked up once: a
+// table's rows keep it per column (Clsrowcells.cpp) instead of finding the
+// letter's class for every cell. Null for '='. The caller runs the cell's
 // destructor and never deletes it.
-clsField* BuildFieldForLetter(char letter, void* where);
-// What BuildFieldForLetter does for one letter, looked up once: a table's
-// rows keep it per column (Clsrowcells.cpp) instead of finding the letter's
-// class for every cell. Null for '='.
 using FieldBuilder = clsField* (*)(void* where);
 FieldBuilder FieldBuilderForLetter(char letter);
 // Copies from's value into to when both are of the same class, one of those
