@@ -149,4 +149,11 @@ std::int64_t Pow10(int n) {
 
 } // namespace Baseutils
 
+std::string OneLogLine(std::string_view text, std::size_t maxBytes) {
+    std::string line(text.substr(0, maxBytes));
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    return line;
+}
+
 } // namespace quilbase

@@ -8,9 +8,14 @@
 //   1. Case folding maps a-z to A-Z only; bytes 128..255 compare exactly.
 //   2. ThrowError raises std::runtime_error carrying its text and never returns.
 //   3. gIsLittleEndian is set once, before main, from IsLittleEndian().
+//   4. OneLogLine answers at most maxBytes bytes and no control character:
+//      whatever a text carries, it stays one line of a log.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace quilbase {
 
@@ -22,6 +27,10 @@ void* ReverseBytes(void* buffer, int n);
 bool IsLittleEndian();
 void SleepMilliseconds(int ms);
 [[noreturn]] void ThrowError(const char* text);
+// text as one line of a log: its first maxBytes bytes, each control
+// character (a line break among them) a space.
+inline constexpr std::size_t kLogLineBytes = 400;
+std::string OneLogLine(std::string_view text, std::size_t maxBytes = kLogLineBytes);
 // value cut to a multiple of step, toward zero, as a pointer snaps to a grid;
 // a step below 1 leaves it as it is.
 inline int Snap(int value, int step) {

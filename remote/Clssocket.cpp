@@ -1,6 +1,7 @@
 #include "remote/Clssocket.h"
 
 #include "QuilBase/Basesettings.h"
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscompresslz.h"
 #include "QuilBase/Clstsafeoutput.h"
 #include "QuilBase/Scopes.h"
@@ -125,7 +126,8 @@ bool clsSocket::IsValid() const {
 }
 
 void clsSocket::Log(const clsString& text) const {
-    if (logging_) quilbase::gTSafeOutput.Write(text, true);
+    // One line each, however the text (a raised reason among them) reads.
+    if (logging_) quilbase::gTSafeOutput.Write(clsString(quilbase::OneLogLine(text.View())), true);
 }
 
 bool clsSocket::SetFilter(std::unique_ptr<clsSocketFilter> filter) {

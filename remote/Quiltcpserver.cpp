@@ -1,5 +1,6 @@
 #include "remote/Quiltcpserver.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Scopes.h"
@@ -57,26 +58,12 @@ bool TQuilTcpServer::Disconnect(const clsString& peer) {
     return true;
 }
 
-namespace {
-
-// An entry as one line of at most kMaxLogEntry bytes: a reason raised while
-// handling a request may carry anything, and must not start lines of its own.
-constexpr int kMaxLogEntry = 400;
-
-clsString OneLogLine(const clsString& text) {
-    std::string line(text.View());
-    if (line.size() > kMaxLogEntry) line.resize(kMaxLogEntry);
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    return clsString(line.c_str());
-}
-
-} // namespace
-
 void TQuilTcpServer::Log(const clsString& text) {
     if (logFile_.IsEmpty()) return;
-    const clsString line =
-        clsString(DateTimeToStr(Now()).c_str()) + "\t" + OneLogLine(text) + "\r\n";
+    // One line per entry: a reason raised while handling a request may carry
+    // anything, and must not start lines of its own.
+    const clsString line = clsString(DateTimeToStr(Now()).c_str()) + "\t" +
+                           clsString(quilbase::OneLogLine(text.View())) + "\r\n";
     Lock();
     quilbase::clsFile file;
     if (file.Open(logFile_, "ab+")) {

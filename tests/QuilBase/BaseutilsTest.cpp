@@ -90,3 +90,22 @@ TEST(Baseutils, SnapCutsTowardZeroToAMultipleOfTheStep) {
     for (const auto& c : cases)
         EXPECT_EQ(Snap(c.value, c.step), c.snapped) << c.value << " by " << c.step;
 }
+
+TEST(Baseutils, OneLogLineKeepsAnyTextToOneLineOfItsBound) {
+    const struct {
+        std::string text;
+        std::size_t max;
+        std::string line;
+    } cases[] = {
+        {"request from 1.2.3.4:5 failed", 400, "request from 1.2.3.4:5 failed"},
+        {"first\r\nforged\tline\x01", 400, "first  forged line "},
+        {std::string("nul\0inside", 10), 400, "nul inside"},
+        {"abcdef", 3, "abc"},
+        {"", 400, ""},
+        {"\x7f", 400, " "},
+        {"caff\xC3\xA8", 400, "caff\xC3\xA8"}, // bytes of a UTF-8 letter stay
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OneLogLine(c.text, c.max), c.line) << c.text;
+    EXPECT_EQ(OneLogLine(std::string(5000, 'x')).size(), kLogLineBytes);
+}
