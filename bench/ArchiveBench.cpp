@@ -48,7 +48,6 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -100,13 +99,6 @@ void FillArchive(clsArchivio& archive, int megabytes) {
         }
         archive.AddNamedRowSet(name, table);
     }
-}
-
-// The processor seconds this thread has taken so far, user and system.
-double ThreadCpuSeconds() {
-    timespec now {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
 // One built archive per size, saved once; its file goes with it.
@@ -271,12 +263,12 @@ void BM_ArchiveLoadVsRead(benchmark::State& state) {
     }
     double loadSeconds = 0, readSeconds = 0, loadCpu = 0, readCpu = 0;
     for (auto _ : state) {
-        double cpu = ThreadCpuSeconds();
+        double cpu = benchsupport::ThreadCpuSeconds();
         readSeconds += benchsupport::TimedSeconds(read);
-        const double between = ThreadCpuSeconds();
+        const double between = benchsupport::ThreadCpuSeconds();
         readCpu += between - cpu;
         loadSeconds += benchsupport::TimedSeconds(load);
-        loadCpu += ThreadCpuSeconds() - between;
+        loadCpu += benchsupport::ThreadCpuSeconds() - between;
     }
     state.SetBytesProcessed(source.bytes * state.iterations());
     benchsupport::SetSpeedCounters(state, "load_ms", loadSeconds, "read_ms", readSeconds,
@@ -303,9 +295,7 @@ struct ThreadTimes {
 
 ThreadTimes ThreadTimesNow() {
     ThreadTimes times;
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    times.running = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    times.running = benchsupport::ThreadCpuSeconds();
     if (std::FILE* stat = std::fopen("/proc/thread-self/schedstat", "r")) {
         unsigned long long run = 0, wait = 0;
         if (std::fscanf(stat, "%llu %llu", &run, &wait) == 2)
@@ -333,9 +323,8 @@ void BM_ArchiveSaveVsWrite(benchmark::State& state) {
         writeSeconds += benchsupport::TimedSeconds(
             [&] { return benchsupport::WriteAndSync(plain, source.bytes); });
         const ThreadTimes between = ThreadTimesNow();
-        saveSeconds += benchsupport::TimedSeconds([&] {
-            return source.archive->SaveAs(target, 1, Key(), false, false, false, "");
-        });
+        saveSeconds += benchsupport::TimedSeconds(
+            [&] { return source.archive->SaveAs(target, 1, Key(), false, false, false, ""); });
         const ThreadTimes end = ThreadTimesNow();
         write.running += between.running - start.running;
         write.queued += between.queued - start.queued;

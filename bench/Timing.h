@@ -6,22 +6,59 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <system_error>
+#include <time.h>
 #include <unistd.h>
+#include <utility>
 
 namespace benchsupport {
 
-// Seconds per call of f, timed over doubling numbers of calls until they last
-// at least minSeconds or maxCalls were made.
-template <class F> double SecondsPerCall(F&& f, double minSeconds = 0.2, int maxCalls = 1 << 20) {
+// The processor seconds the calling thread has taken so far, user and system.
+inline double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The minor page faults the calling thread has taken so far (each first
+// write to a fresh page of memory is one).
+inline long ThreadMinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+// The cost of one call: its wall time, the processor time of the calling
+// thread and the minor page faults it took. On a loaded machine the
+// processor time moves less than the wall time, and the faults tell how much
+// of a growth is the first touch of memory in proportion to the rows.
+struct CallCost {
+    double wallSeconds = 0;
+    double cpuSeconds = 0;
+    double pageFaults = 0;
+};
+
+// The cost per call of f, over doubling numbers of calls until they last at
+// least minSeconds of wall time or maxCalls were made.
+template <class F> CallCost CostPerCall(F&& f, double minSeconds = 0.2, int maxCalls = 1 << 20) {
     using Clock = std::chrono::steady_clock;
     for (int calls = 1;; calls *= 2) {
+        const long faults = ThreadMinorFaults();
+        const double cpu = ThreadCpuSeconds();
         const auto start = Clock::now();
         for (int i = 0; i < calls; ++i)
             benchmark::DoNotOptimize(f());
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        if (seconds >= minSeconds || calls >= maxCalls) return seconds / calls;
+        if (seconds >= minSeconds || calls >= maxCalls)
+            return {seconds / calls, (ThreadCpuSeconds() - cpu) / calls,
+                    static_cast<double>(ThreadMinorFaults() - faults) / calls};
     }
+}
+
+// Seconds per call of f, timed as CostPerCall does.
+template <class F> double SecondsPerCall(F&& f, double minSeconds = 0.2, int maxCalls = 1 << 20) {
+    return CostPerCall(std::forward<F>(f), minSeconds, maxCalls).wallSeconds;
 }
 
 // Nanoseconds per iteration of the benchmark's own loop running body, for a
