@@ -193,8 +193,11 @@ void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
 // ----------------------------------------------------------------------------------------
 
 // A width or height a person drags (or a double click fits) is stored at
-// once; what the archive raises goes on to the layer, which shows it.
+// once; what the archive raises goes on to the layer, which shows it. The
+// grid's own refresh (scroll bars, editor, repaint) comes first, so a store
+// that raises still leaves the grid showing its new sizes.
 void TZorvanGrid::ColWidthsChanged() {
+    TCustomGrid::ColWidthsChanged();
     TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet();
     for (int c = 0; dataSet && c < FColumnMap.Count(); ++c) {
         const int field = FieldOf(c);
@@ -203,16 +206,15 @@ void TZorvanGrid::ColWidthsChanged() {
         if (width > kSmallestKeptWidth && width != dataSet->GetColWidth(field))
             dataSet->SetColWidth(field, width);
     }
-    TCustomGrid::ColWidthsChanged();
 }
 
 void TZorvanGrid::RowHeightsChanged() {
+    TCustomGrid::RowHeightsChanged();
     if (TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet()) {
         const int rows = std::min(dataSet->GetRowCount(), RowCount() - FixedRows());
         for (int r = 0; r < rows; ++r)
             dataSet->SetRowHeight(r, PixelsToDmm(Canvas(), RowHeights(r + FixedRows()), 0));
     }
-    TCustomGrid::RowHeightsChanged();
 }
 
 void TZorvanGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -14,6 +14,8 @@
 #include "tests/support/Condomini.h"
 #include "tests/support/TempDir.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,6 +33,10 @@ public:
     int SqlSetColWidth(const int handle, const int column, const int width) override {
         Check();
         return TZorvanArchive::SqlSetColWidth(handle, column, width);
+    }
+    void SqlSetRowHeight(const int handle, const int height, const int row) override {
+        Check();
+        TZorvanArchive::SqlSetRowHeight(handle, height, row);
     }
     int SqlFindRowByIntColumn(const int handle, const int column, const int value, bool fromNext,
                               bool makeCurrent) override {
@@ -131,6 +137,45 @@ TEST_F(ControlsRaise, WhatAPersonsActionRaisesGoesOnToTheLayer) {
             EXPECT_STREQ(e.what(), "no connection");
         }
         raising.failing = false;
+    }
+}
+
+struct SizeCase {
+    const char* what;
+    TCustomGrid* grid;
+    bool columns;
+};
+
+// A size whose store raises still reaches the grid's own refresh: before, the
+// scroll bars kept the old extent, so a column dragged wider than the view
+// could not be scrolled to.
+TEST_F(ControlsRaise, ASizeWhoseStoreRaisesStillResizesTheScrollBars) {
+    const SizeCase cases[] = {
+        {"a grid column", &grid, true},
+        {"a grid row", &grid, false},
+        {"a sheet column", &sheet, true},
+        {"a sheet row", &sheet, false},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCustomGrid& g = *c.grid;
+        ASSERT_GT(c.columns ? g.ColCount() - g.FixedCols() : g.RowCount() - g.FixedRows(), 1);
+        g.SetBounds(0, 0, 4000, 4000);
+        QScrollBar* bar = c.columns ? g.ScrollArea()->horizontalScrollBar()
+                                    : g.ScrollArea()->verticalScrollBar();
+        ASSERT_EQ(bar->maximum(), 0);
+        raising.failing = true;
+        try {
+            if (c.columns)
+                g.SetColWidths(g.ColCount() - 1, 9000);
+            else
+                g.SetRowHeights(g.RowCount() - 1, 9000);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "no connection");
+        }
+        raising.failing = false;
+        EXPECT_GT(bar->maximum(), 0);
     }
 }
 
