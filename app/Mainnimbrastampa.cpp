@@ -339,8 +339,7 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
         motivo = "errore sconosciuto";
     }
     if (!scritto) {
-        while (motivo.Length() > 0 && motivo[motivo.Length()] == '.')
-            motivo.Delete(motivo.Length(), 1);
+        motivo = WithoutFinalStops(motivo);
         AppWarning(motivo.IsEmpty()
                        ? AnsiString("Non riesco a creare il file PDF.")
                        : "Non riesco a creare il file PDF " + atteso + ": " + motivo + ".",

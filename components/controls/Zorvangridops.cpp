@@ -460,7 +460,7 @@ TGridPaste TZorvanGrid::PasteClipboard() {
         result.refusal = why.IsEmpty()
                              ? AnsiString("Non ho incollato nulla: negli appunti non c'\xE8 testo.")
                              : "Non ho incollato nulla: non riesco a leggere gli appunti (" +
-                                   ToAnsi(why) + ").";
+                                   WithoutFinalStops(ToAnsi(why)) + ").";
         return result;
     }
     return PasteText(text, unheld);
@@ -495,7 +495,7 @@ TGridPaste TZorvanGrid::PasteText(const clsString& text, const AnsiString& unhel
         // What the checks raised (an archive that lost its connection) is
         // the reason; a refusal they wrote stands.
         if (!why.IsEmpty())
-            result.refusal = "Non ho incollato nulla: " + ToAnsi(why) + ".";
+            result.refusal = "Non ho incollato nulla: " + WithoutFinalStops(ToAnsi(why)) + ".";
         else if (result.refusal.IsEmpty())
             result.refusal = "Non ho incollato nulla: il testo non si legge.";
         return result;

@@ -120,6 +120,11 @@ AnsiString LastToken(const AnsiString& text, char separator) {
     return AnsiString(text.Str().substr(at + 1));
 }
 
+AnsiString WithoutFinalStops(const AnsiString& text) {
+    const std::size_t kept = text.Str().find_last_not_of('.');
+    return AnsiString(text.Str().substr(0, kept == std::string::npos ? 0 : kept + 1));
+}
+
 // --- Dates --------------------------------------------------------------------
 
 AnsiString DateToText(double date, bool checkMinimum) {

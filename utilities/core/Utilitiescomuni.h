@@ -68,6 +68,9 @@ AnsiString NextToken(const AnsiString& text, const AnsiString& separator, int& p
 AnsiString FirstToken(const AnsiString& text, char separator);
 // The text after the last separator; all of it when there is none.
 AnsiString LastToken(const AnsiString& text, char separator);
+// The text without the full stops it ends with: a reason that ends its own
+// sentence ("disco pieno.") then stands inside a message that ends with one.
+AnsiString WithoutFinalStops(const AnsiString& text);
 
 // --- Dates --------------------------------------------------------------------
 

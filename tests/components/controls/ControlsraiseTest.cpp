@@ -62,10 +62,11 @@ public:
         return TZorvanArchive::QueryStr(sql, value, flag);
     }
     bool failing = false;
+    const char* message = "no connection";
 
 private:
     void Check() const {
-        if (failing) throw Exception("no connection");
+        if (failing) throw Exception(message);
     }
 };
 
@@ -196,6 +197,15 @@ TEST_F(ControlsRaise, APasteWhoseChecksRaiseNamesWhyInItsRefusal) {
     raising.failing = false;
     EXPECT_EQ(result.refusal, AnsiString("Non ho incollato nulla: no connection."));
     EXPECT_EQ(units.GetTextFieldByName("Nome", 0, -1), clsString("Rossi"));
+}
+
+// Before, a reason that ended its own sentence gave "..".
+TEST_F(ControlsRaise, APasteRefusalEndsWithOneFullStop) {
+    raising.failing = true;
+    raising.message = "connessione persa.";
+    const TGridPaste result = grid.PasteText("idInterno\tNome\r\n1\tRossa");
+    raising.failing = false;
+    EXPECT_EQ(result.refusal, AnsiString("Non ho incollato nulla: connessione persa."));
 }
 
 // Before, the operation answered false and the reason was lost.
