@@ -305,36 +305,32 @@ int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool first
     // A refused editor's text stays open for correction: no paste, and no
     // rebuild that would drop it.
     if (!PostEditor()) return 0;
-    int merged = 0;
     clsComponentNotify* hub = FBinding.Hub();
     TZorvanDataSource* source = GetZorvanDataSource();
     clsComponentNotify* sourceHub = source ? source->GetNotify() : nullptr;
     TZorvanDataSet* dataSet = DataSet();
-    try {
-        if (hub && sourceHub && dataSet && lines.Count() > 0) {
-            quilbase::clsCInts targets;
-            if (firstLineNames) {
-                const clsCStrings* names = lines.Get(0);
-                for (int i = 0; names && i < names->Count(); ++i)
-                    targets.AddValue(FShownNames.Find(names->ValueAt(i)), 1);
-            } else {
-                for (int c = 0; c < FShownNames.Count(); ++c)
-                    targets.AddValue(c, 1);
-            }
-            const int first = firstLineNames ? 1 : 0;
-            if (PasteHeld(*dataSet, lines, first, targets, unheld)) {
-                hub->BeginNotify();
-                sourceHub->BeginNotify();
-                merged = quilbase::KeepingReason(0, FMergeError, [&] {
-                    return PasteLines(*dataSet, lines, first, targets);
-                });
-                sourceHub->EndNotify();
-                hub->EndNotify();
-            }
+    const int merged = quilbase::KeepingReason(0, FMergeError, [&] {
+        if (!hub || !sourceHub || !dataSet || lines.Count() == 0) return 0;
+        quilbase::clsCInts targets;
+        if (firstLineNames) {
+            const clsCStrings* names = lines.Get(0);
+            for (int i = 0; names && i < names->Count(); ++i)
+                targets.AddValue(FShownNames.Find(names->ValueAt(i)), 1);
+        } else {
+            for (int c = 0; c < FShownNames.Count(); ++c)
+                targets.AddValue(c, 1);
         }
-    } catch (...) {
-        merged = 0;
-    }
+        const int first = firstLineNames ? 1 : 0;
+        if (!PasteHeld(*dataSet, lines, first, targets, unheld)) return 0;
+        hub->BeginNotify();
+        sourceHub->BeginNotify();
+        // Whatever the paste raises, the notifications end as they began.
+        const int pasted = quilbase::KeepingReason(
+            0, FMergeError, [&] { return PasteLines(*dataSet, lines, first, targets); });
+        sourceHub->EndNotify();
+        hub->EndNotify();
+        return pasted;
+    });
     ShowData();
     return merged;
 }

@@ -9,6 +9,7 @@
 #include "components/controls/Zorvangrid.h"
 #include "components/controls/Zorvansheet.h"
 #include "components/controls/Zorvedittcplinked.h"
+#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "tests/support/Condomini.h"
@@ -178,6 +179,15 @@ TEST_F(ControlsRaise, ASizeWhoseStoreRaisesStillResizesTheScrollBars) {
         raising.failing = false;
         EXPECT_GT(bar->maximum(), 0);
     }
+}
+
+// Before, what the checks before the merge raised (here the warning of a
+// refused value, whose box cannot be shown) answered 0 without a reason.
+TEST_F(ControlsRaise, AGridMergeWhoseChecksRaiseKeepsWhy) {
+    TModalHookScope noBox([](TModalRequest&) -> int { throw Exception("nessuna finestra"); });
+    EXPECT_EQ(grid.MergeFromText("1\t1\tRossa\t1\tabc", false), 0);
+    EXPECT_EQ(grid.GetMergeError(), clsString("nessuna finestra"));
+    EXPECT_EQ(units.GetTextFieldByName("Nome", 0, -1), clsString("Rossi"));
 }
 
 // Before, the merge answered 0 and the reason was lost.
