@@ -134,6 +134,11 @@ quilbase::clsString RegReadStringDefault(const char* key, const char* fallbackKe
 // key cannot be opened or written, or its file does not read.
 void RegWriteString(const char* key, const char* valueName, const quilbase::clsString& value,
                     HKEY root = HKEY_CURRENT_USER);
+// RegWriteString for a caller that tells why: false when the key cannot be
+// opened (nothing written); what the registry raises (its file does not
+// read) goes on to the caller.
+bool RegWriteStringChecked(const char* key, const char* valueName, const quilbase::clsString& value,
+                           HKEY root = HKEY_CURRENT_USER);
 // The variable's value; empty when it is missing.
 quilbase::clsString GetEnvVar(const char* name);
 
