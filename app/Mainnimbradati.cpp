@@ -226,10 +226,7 @@ AnsiString EsitoIncolla(const TGridPaste& esito) {
         text += ".";
     }
     if (!esito.stopped.IsEmpty()) {
-        AnsiString why = esito.stopped;
-        while (!why.IsEmpty() && why[why.Length()] == '.')
-            why = why.SubString(1, why.Length() - 1);
-        text += " Mi sono fermato prima della fine: " + why + ".";
+        text += " Mi sono fermato prima della fine: " + WithoutFinalStops(esito.stopped) + ".";
     }
     return text;
 }

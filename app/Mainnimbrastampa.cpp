@@ -326,21 +326,17 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
     // Why no file came out, for the warning. A file the PDF writer cannot
     // create (EPrinter) is what the warning says already.
     AnsiString motivo;
-    bool scritto = false;
-    try {
-        if (grdPrint->TotalPages() > 0) {
+    const bool scritto = quilbase::KeepingReason(false, motivo, [&] {
+        if (grdPrint->TotalPages() <= 0) return false;
+        try {
             grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
-            scritto = FileExists(pdf->FileName());
+        } catch (const EPrinter&) {
+            return false;
         }
-    } catch (const EPrinter&) {
-    } catch (const std::exception& e) {
-        motivo = e.what();
-    } catch (...) {
-        motivo = "errore sconosciuto";
-    }
+        return FileExists(pdf->FileName());
+    });
     if (!scritto) {
-        while (motivo.Length() > 0 && motivo[motivo.Length()] == '.')
-            motivo.Delete(motivo.Length(), 1);
+        motivo = WithoutFinalStops(motivo);
         AppWarning(motivo.IsEmpty()
                        ? AnsiString("Non riesco a creare il file PDF.")
                        : "Non riesco a creare il file PDF " + atteso + ": " + motivo + ".",

@@ -27,23 +27,29 @@ namespace {
 bool gQueryRunning = false;
 bool gListRunning = false;
 
-// The form of the running entry goes on every way out.
-void FreeForm() {
-    delete frmSceltaLista;
-    frmSceltaLista = nullptr;
-}
-
-// Shows the form; what the dialog raises goes on to the caller once the data
-// set has let go of the archive and the form is gone (invariants 1 and 4).
-void ShowOrFree() {
-    try {
-        frmSceltaLista->ShowModal();
-    } catch (...) {
-        frmSceltaLista->tbl->SetZorvanArchive(nullptr);
-        FreeForm();
-        throw;
+// The form of the running entry: made by the entry, then gone however the
+// entry ends, once its data set has let go of the archive (invariants 1 and
+// 4). What the setup or the dialog raises goes on to the caller.
+class EntryForm {
+public:
+    EntryForm() {
+        try {
+            Application->CreateForm(frmSceltaLista);
+        } catch (...) {
+            frmSceltaLista = nullptr;
+        }
     }
-}
+    EntryForm(const EntryForm&) = delete;
+    EntryForm& operator=(const EntryForm&) = delete;
+    ~EntryForm() {
+        if (!frmSceltaLista) return;
+        // Letting go runs on the way out, also while an error unwinds: the
+        // form goes either way.
+        quilbase::Quietly([] { frmSceltaLista->tbl->SetZorvanArchive(nullptr); });
+        delete frmSceltaLista;
+        frmSceltaLista = nullptr;
+    }
+};
 
 } // namespace
 
@@ -139,39 +145,24 @@ int TfrmSceltaLista::Scegli(TZorvanArchive* archive, const clsString& caption,
                             const clsString& keyField, const clsString& hidden) {
     if (gQueryRunning) return -1;
     quilbase::clsFlagScope running(gQueryRunning);
-    try {
-        Application->CreateForm(frmSceltaLista);
-    } catch (...) {
-        frmSceltaLista = nullptr;
-    }
+    const EntryForm form;
     if (!frmSceltaLista) return -1;
-    int result = -1;
-    if (frmSceltaLista->ImpostaQuery(archive, caption, prompt, sql, keyField, hidden)) {
-        frmSceltaLista->SetVisible(false);
-        ShowOrFree();
-        result = frmSceltaLista->chosen_;
-    }
-    frmSceltaLista->tbl->SetZorvanArchive(nullptr);
-    FreeForm();
-    return result;
+    if (!frmSceltaLista->ImpostaQuery(archive, caption, prompt, sql, keyField, hidden)) return -1;
+    frmSceltaLista->SetVisible(false);
+    frmSceltaLista->ShowModal();
+    return frmSceltaLista->chosen_;
 }
 
 int TfrmSceltaLista::ScegliDaLista(const clsString& caption, const clsString& prompt,
                                    const clsCStrings& items, bool multiSelect, clsCInts* selected) {
     if (gListRunning) return -1;
     quilbase::clsFlagScope running(gListRunning);
-    try {
-        Application->CreateForm(frmSceltaLista);
-    } catch (...) {
-        frmSceltaLista = nullptr;
-    }
+    const EntryForm form;
     if (!frmSceltaLista) return -1;
     frmSceltaLista->ImpostaLista(caption, prompt, items, multiSelect, selected);
     frmSceltaLista->SetVisible(false);
-    ShowOrFree();
-    int result = multiSelect && selected ? selected->Count() : frmSceltaLista->chosen_;
-    FreeForm();
-    return result;
+    frmSceltaLista->ShowModal();
+    return multiSelect && selected ? selected->Count() : frmSceltaLista->chosen_;
 }
 
 // --- Setups ---------------------------------------------------------------------

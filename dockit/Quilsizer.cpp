@@ -161,15 +161,10 @@ void TQuilSizer::MouseMove(TShiftState shift, int x, int y) {
 }
 
 void TQuilSizer::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    // The drag ends however the handler ends; what it raises goes on to the
-    // event loop, which shows it.
-    try {
-        TCustomControl::MouseUp(button, shift, x, y);
-    } catch (...) {
-        dragging_ = false;
-        throw;
-    }
+    // The drag ends before the handler runs, so it ends however the handler
+    // ends; what it raises goes on to the event loop, which shows it.
     dragging_ = false;
+    TCustomControl::MouseUp(button, shift, x, y);
 }
 
 void TQuilSizer::Resize() {

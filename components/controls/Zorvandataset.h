@@ -42,10 +42,12 @@
 //   4. ZorvanArchive and MasterSource are cleared when the component they
 //      name is destroyed, after its kind 8 has disconnected the data set;
 //      without its archive the data set answers as one that never had one.
-//   5. A read or cursor move that the archive answers by raising (a remote
-//      archive that lost its connection) answers its fallback instead (a
-//      detail's reload false, a count -1, a field empty), and GetReadError
-//      keeps what was raised until the next such failure.
+//   5. A typed read or cursor move that the archive answers by raising (a
+//      remote archive that lost its connection) answers its fallback instead
+//      (a detail's reload false, a count -1, a typed field 0), and GetReadError
+//      keeps what was raised until the next such failure. A text read
+//      (GetTextFieldByColumn, GetTextFieldByName) lets the raise go on to its
+//      caller: an empty text would pass for a value.
 //
 // A detail (a data set with a MasterSource) holds the rows of its query
 // whose detail fields equal the master's fields at the master's current row;

@@ -193,8 +193,11 @@ void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
 // ----------------------------------------------------------------------------------------
 
 // A width or height a person drags (or a double click fits) is stored at
-// once; what the archive raises goes on to the layer, which shows it.
+// once; what the archive raises goes on to the layer, which shows it. The
+// grid's own refresh (scroll bars, editor, repaint) comes first, so a store
+// that raises still leaves the grid showing its new sizes.
 void TZorvanGrid::ColWidthsChanged() {
+    TCustomGrid::ColWidthsChanged();
     TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet();
     for (int c = 0; dataSet && c < FColumnMap.Count(); ++c) {
         const int field = FieldOf(c);
@@ -203,16 +206,15 @@ void TZorvanGrid::ColWidthsChanged() {
         if (width > kSmallestKeptWidth && width != dataSet->GetColWidth(field))
             dataSet->SetColWidth(field, width);
     }
-    TCustomGrid::ColWidthsChanged();
 }
 
 void TZorvanGrid::RowHeightsChanged() {
+    TCustomGrid::RowHeightsChanged();
     if (TZorvanDataSet* dataSet = FRebuilding ? nullptr : DataSet()) {
         const int rows = std::min(dataSet->GetRowCount(), RowCount() - FixedRows());
         for (int r = 0; r < rows; ++r)
             dataSet->SetRowHeight(r, PixelsToDmm(Canvas(), RowHeights(r + FixedRows()), 0));
     }
-    TCustomGrid::RowHeightsChanged();
 }
 
 void TZorvanGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
@@ -303,36 +305,32 @@ int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool first
     // A refused editor's text stays open for correction: no paste, and no
     // rebuild that would drop it.
     if (!PostEditor()) return 0;
-    int merged = 0;
     clsComponentNotify* hub = FBinding.Hub();
     TZorvanDataSource* source = GetZorvanDataSource();
     clsComponentNotify* sourceHub = source ? source->GetNotify() : nullptr;
     TZorvanDataSet* dataSet = DataSet();
-    try {
-        if (hub && sourceHub && dataSet && lines.Count() > 0) {
-            quilbase::clsCInts targets;
-            if (firstLineNames) {
-                const clsCStrings* names = lines.Get(0);
-                for (int i = 0; names && i < names->Count(); ++i)
-                    targets.AddValue(FShownNames.Find(names->ValueAt(i)), 1);
-            } else {
-                for (int c = 0; c < FShownNames.Count(); ++c)
-                    targets.AddValue(c, 1);
-            }
-            const int first = firstLineNames ? 1 : 0;
-            if (PasteHeld(*dataSet, lines, first, targets, unheld)) {
-                hub->BeginNotify();
-                sourceHub->BeginNotify();
-                merged = quilbase::KeepingReason(0, FMergeError, [&] {
-                    return PasteLines(*dataSet, lines, first, targets);
-                });
-                sourceHub->EndNotify();
-                hub->EndNotify();
-            }
+    const int merged = quilbase::KeepingReason(0, FMergeError, [&] {
+        if (!hub || !sourceHub || !dataSet || lines.Count() == 0) return 0;
+        quilbase::clsCInts targets;
+        if (firstLineNames) {
+            const clsCStrings* names = lines.Get(0);
+            for (int i = 0; names && i < names->Count(); ++i)
+                targets.AddValue(FShownNames.Find(names->ValueAt(i)), 1);
+        } else {
+            for (int c = 0; c < FShownNames.Count(); ++c)
+                targets.AddValue(c, 1);
         }
-    } catch (...) {
-        merged = 0;
-    }
+        const int first = firstLineNames ? 1 : 0;
+        if (!PasteHeld(*dataSet, lines, first, targets, unheld)) return 0;
+        hub->BeginNotify();
+        sourceHub->BeginNotify();
+        // Whatever the paste raises, the notifications end as they began.
+        const int pasted = quilbase::KeepingReason(
+            0, FMergeError, [&] { return PasteLines(*dataSet, lines, first, targets); });
+        sourceHub->EndNotify();
+        hub->EndNotify();
+        return pasted;
+    });
     ShowData();
     return merged;
 }
@@ -458,7 +456,7 @@ TGridPaste TZorvanGrid::PasteClipboard() {
         result.refusal = why.IsEmpty()
                              ? AnsiString("Non ho incollato nulla: negli appunti non c'\xE8 testo.")
                              : "Non ho incollato nulla: non riesco a leggere gli appunti (" +
-                                   ToAnsi(why) + ").";
+                                   WithoutFinalStops(ToAnsi(why)) + ").";
         return result;
     }
     return PasteText(text, unheld);
@@ -493,7 +491,7 @@ TGridPaste TZorvanGrid::PasteText(const clsString& text, const AnsiString& unhel
         // What the checks raised (an archive that lost its connection) is
         // the reason; a refusal they wrote stands.
         if (!why.IsEmpty())
-            result.refusal = "Non ho incollato nulla: " + ToAnsi(why) + ".";
+            result.refusal = "Non ho incollato nulla: " + WithoutFinalStops(ToAnsi(why)) + ".";
         else if (result.refusal.IsEmpty())
             result.refusal = "Non ho incollato nulla: il testo non si legge.";
         return result;

@@ -27,10 +27,9 @@ AnsiString UnheldRefusal(const AnsiString& field, const AnsiString& unheld) {
 }
 
 AnsiString UnwrittenRefusal(const AnsiString& field, const AnsiString& why) {
-    AnsiString reason = why.IsEmpty() ? AnsiString("l'archivio non l'ha preso") : why;
     // A handler's message may end its own sentence.
-    while (!reason.IsEmpty() && reason[reason.Length()] == '.')
-        reason = reason.SubString(1, reason.Length() - 1);
+    const AnsiString reason =
+        why.IsEmpty() ? AnsiString("l'archivio non l'ha preso") : WithoutFinalStops(why);
     return "Il campo \"" + field + "\" non \xE8 stato scritto: " + reason + ".";
 }
 

@@ -385,14 +385,16 @@ void TZorvanSheet::DrawCell(int col, int row, const TRect& rect, TGridDrawState 
 // --- Sizes
 // ------------------------------------------------------------------------------------------
 
+// The grid's own refresh first: a store that raises still leaves the sheet
+// showing its new sizes.
 void TZorvanSheet::ColWidthsChanged() {
-    StoreSizes(true);
     TCustomGrid::ColWidthsChanged();
+    StoreSizes(true);
 }
 
 void TZorvanSheet::RowHeightsChanged() {
-    StoreSizes(false);
     TCustomGrid::RowHeightsChanged();
+    StoreSizes(false);
 }
 
 // A size a person drags: what the archive raises goes on to the layer (a

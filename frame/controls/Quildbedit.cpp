@@ -383,12 +383,10 @@ bool QuilDbEdit::SaveField(AnsiString text, bool warn) {
     TField* field = BoundField();
     if (!dataSet || !dataSet->Active() || loadingGuard_ || !field || Kind() == TKind::AutoInc)
         return false;
-    // The field keeps what the failed write left.
-    return quilbase::Quietly(false, [&] {
-        const std::optional<TFieldValue> value = TypedValue(*field, text, UnheldCharacters(), warn);
-        Store(field, value ? *value : loaded_);
-        return value.has_value();
-    });
+    // A write the data set refuses goes on to the handler's caller, the layer.
+    const std::optional<TFieldValue> value = TypedValue(*field, text, UnheldCharacters(), warn);
+    Store(field, value ? *value : loaded_);
+    return value.has_value();
 }
 
 void QuilDbEdit::KeyPress(char& key) {

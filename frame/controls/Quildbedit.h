@@ -34,8 +34,8 @@
 //   7. Exactly one warning per refusal, given on leaving, never while
 //      typing; the refused text stays on screen for correction.
 //   8. A text that the field refuses is told (invariant 7), not raised;
-//      what else fails on leaving or on Escape (the data set's own errors)
-//      goes on to the layer, which shows it. OnChange is never raised. A
+//      what else fails while typing, on leaving or on Escape (the data set's
+//      own errors) goes on to the layer, which shows it. OnChange is never raised. A
 //      data source that goes is forgotten.
 #pragma once
 

@@ -116,9 +116,9 @@ void TQuilTreeView::Reload() {
         if (master->Active()) {
             TControlsDisabled disabled(master);
             Hide();
-            const int key = GetSelectedKey();
-            Items()->Clear();
             try {
+                const int key = GetSelectedKey();
+                Items()->Clear();
                 if (TTreeNode* node = LoadChildren(nullptr, master, keyField_, key)) {
                     SetSelected(node);
                     node->Expand(false);
@@ -190,8 +190,9 @@ bool TQuilTreeView::ChiediDati(AnsiString& text, int& icon) {
 }
 
 void TQuilTreeView::NewItems(bool topLevel) {
-    // An item that cannot be written ends the questions; the application
-    // tells why, and the record stays unposted for the caller to see.
+    // An item that cannot be written ends the questions and the application
+    // tells why here: the caller asked for a run of items, not for one
+    // error to handle.
     try {
         TTreeNode* parent = topLevel ? nullptr : Selected();
         if (parent) parent->Expand(false);
@@ -218,7 +219,13 @@ void TQuilTreeView::NewItem(const AnsiString& text, int icon, bool topLevel) {
     SetFieldInteger(master, linkField_, link);
     int image = icon;
     SetFieldInteger(master, iconField_, image);
-    master->Post();
+    try {
+        master->Post();
+    } catch (...) {
+        // A record that cannot be written does not stay appended.
+        master->Cancel();
+        throw;
+    }
     TTreeNode* node = Items()->AddChild(topLevel ? nullptr : Selected(), text);
     node->SetData(KeyData(FieldInteger(master, keyField_)));
 }
@@ -230,13 +237,14 @@ void TQuilTreeView::ItemChange() {
     AnsiString text = node->Text();
     int icon = 0;
     if (!ChiediDati(text, icon)) return;
-    node->SetText(text);
-    node->SetImageIndex(icon);
-    node->SetSelectedIndex(icon);
     master->Edit();
     SetFieldString(master, listField_, text);
     SetFieldInteger(master, iconField_, icon);
     master->Post();
+    // The node shows the name only once the record holds it.
+    node->SetText(text);
+    node->SetImageIndex(icon);
+    node->SetSelectedIndex(icon);
 }
 
 void TQuilTreeView::ItemPromote() {

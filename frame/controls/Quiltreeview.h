@@ -15,10 +15,12 @@
 //      loaded once, when it is selected and has none.
 //   2. The context menu is built once, by the first Reload that gets past
 //      its checks; later caption changes do not change it.
-//   3. A command whose data set fails (a name that names no field) ends
-//      where it stood and lets the error go on to the layer, which shows
-//      it; NewItems shows it itself (Application->HandleException) and asks
-//      no more.
+//   3. A command whose data set fails (a name that names no field, a write
+//      refused) ends where it stood and lets the error go on to the layer,
+//      which shows it; NewItems shows it itself (Application->HandleException)
+//      and asks no more. A record whose write is refused is not left
+//      appended, and a node shows a new name only once the record holds it.
+//      Reload shows the tree again however it ends.
 //   4. A node is never re-parented under itself or one of its descendants:
 //      such a drop does nothing, as a drop onto itself does.
 //   5. Moving a node renumbers OrderField of every sibling, 1 .. n in tree

@@ -94,14 +94,10 @@ clsString clsVCLApplication::RegRead(const clsString& valueName, const clsString
 
 bool clsVCLApplication::RegWrite(const clsString& valueName, const clsString& value) {
     return quilbase::KeepingReason(false, regWriteError_, [&] {
-        TRegistry registry;
-        registry.SetRootKey(HKEY_CURRENT_USER);
-        if (!registry.OpenKey(ToAnsi(kRegistryKey + name_), true)) {
-            regWriteError_ = "la chiave non si apre";
-            return false;
-        }
-        registry.WriteString(ToAnsi(valueName), ToAnsi(value));
-        return true;
+        const clsString key = kRegistryKey + name_;
+        if (RegWriteStringChecked(key.c_str(), valueName.c_str(), value)) return true;
+        regWriteError_ = "la chiave non si apre";
+        return false;
     });
 }
 

@@ -120,6 +120,11 @@ AnsiString LastToken(const AnsiString& text, char separator) {
     return AnsiString(text.Str().substr(at + 1));
 }
 
+AnsiString WithoutFinalStops(const AnsiString& text) {
+    const std::size_t kept = text.Str().find_last_not_of('.');
+    return AnsiString(text.Str().substr(0, kept == std::string::npos ? 0 : kept + 1));
+}
+
 // --- Dates --------------------------------------------------------------------
 
 AnsiString DateToText(double date, bool checkMinimum) {
@@ -285,13 +290,17 @@ void RegWriteString(const char* key, const char* valueName, const clsString& val
     // A registry that cannot be written leaves the setting as it was, and a
     // settings file that does not read is left as it is (TRegistry refuses
     // the write), so the user's settings are never replaced by the defaults.
-    quilbase::Quietly([&] {
-        TRegistry registry;
-        registry.SetRootKey(root);
-        if (!registry.OpenKey(key, true)) return;
-        registry.WriteString(valueName, ToAnsi(value));
-        registry.CloseKey();
-    });
+    quilbase::Quietly([&] { RegWriteStringChecked(key, valueName, value, root); });
+}
+
+bool RegWriteStringChecked(const char* key, const char* valueName, const clsString& value,
+                           HKEY root) {
+    TRegistry registry;
+    registry.SetRootKey(root);
+    if (!registry.OpenKey(key, true)) return false;
+    registry.WriteString(valueName, ToAnsi(value));
+    registry.CloseKey();
+    return true;
 }
 
 clsString GetEnvVar(const char* name) {

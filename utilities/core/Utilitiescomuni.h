@@ -68,6 +68,9 @@ AnsiString NextToken(const AnsiString& text, const AnsiString& separator, int& p
 AnsiString FirstToken(const AnsiString& text, char separator);
 // The text after the last separator; all of it when there is none.
 AnsiString LastToken(const AnsiString& text, char separator);
+// The text without the full stops it ends with: a reason that ends its own
+// sentence ("disco pieno.") then stands inside a message that ends with one.
+AnsiString WithoutFinalStops(const AnsiString& text);
 
 // --- Dates --------------------------------------------------------------------
 
@@ -131,6 +134,11 @@ quilbase::clsString RegReadStringDefault(const char* key, const char* fallbackKe
 // key cannot be opened or written, or its file does not read.
 void RegWriteString(const char* key, const char* valueName, const quilbase::clsString& value,
                     HKEY root = HKEY_CURRENT_USER);
+// RegWriteString for a caller that tells why: false when the key cannot be
+// opened (nothing written); what the registry raises (its file does not
+// read) goes on to the caller.
+bool RegWriteStringChecked(const char* key, const char* valueName, const quilbase::clsString& value,
+                           HKEY root = HKEY_CURRENT_USER);
 // The variable's value; empty when it is missing.
 quilbase::clsString GetEnvVar(const char* name);
 

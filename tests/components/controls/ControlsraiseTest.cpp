@@ -9,11 +9,14 @@
 #include "components/controls/Zorvangrid.h"
 #include "components/controls/Zorvansheet.h"
 #include "components/controls/Zorvedittcplinked.h"
+#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "tests/support/Condomini.h"
 #include "tests/support/TempDir.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -31,6 +34,10 @@ public:
     int SqlSetColWidth(const int handle, const int column, const int width) override {
         Check();
         return TZorvanArchive::SqlSetColWidth(handle, column, width);
+    }
+    void SqlSetRowHeight(const int handle, const int height, const int row) override {
+        Check();
+        TZorvanArchive::SqlSetRowHeight(handle, height, row);
     }
     int SqlFindRowByIntColumn(const int handle, const int column, const int value, bool fromNext,
                               bool makeCurrent) override {
@@ -56,10 +63,11 @@ public:
         return TZorvanArchive::QueryStr(sql, value, flag);
     }
     bool failing = false;
+    const char* message = "no connection";
 
 private:
     void Check() const {
-        if (failing) throw Exception("no connection");
+        if (failing) throw Exception(message);
     }
 };
 
@@ -134,6 +142,54 @@ TEST_F(ControlsRaise, WhatAPersonsActionRaisesGoesOnToTheLayer) {
     }
 }
 
+struct SizeCase {
+    const char* what;
+    TCustomGrid* grid;
+    bool columns;
+};
+
+// A size whose store raises still reaches the grid's own refresh: before, the
+// scroll bars kept the old extent, so a column dragged wider than the view
+// could not be scrolled to.
+TEST_F(ControlsRaise, ASizeWhoseStoreRaisesStillResizesTheScrollBars) {
+    const SizeCase cases[] = {
+        {"a grid column", &grid, true},
+        {"a grid row", &grid, false},
+        {"a sheet column", &sheet, true},
+        {"a sheet row", &sheet, false},
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCustomGrid& g = *c.grid;
+        ASSERT_GT(c.columns ? g.ColCount() - g.FixedCols() : g.RowCount() - g.FixedRows(), 1);
+        g.SetBounds(0, 0, 4000, 4000);
+        QScrollBar* bar = c.columns ? g.ScrollArea()->horizontalScrollBar()
+                                    : g.ScrollArea()->verticalScrollBar();
+        ASSERT_EQ(bar->maximum(), 0);
+        raising.failing = true;
+        try {
+            if (c.columns)
+                g.SetColWidths(g.ColCount() - 1, 9000);
+            else
+                g.SetRowHeights(g.RowCount() - 1, 9000);
+            ADD_FAILURE() << "nothing raised";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "no connection");
+        }
+        raising.failing = false;
+        EXPECT_GT(bar->maximum(), 0);
+    }
+}
+
+// Before, what the checks before the merge raised (here the warning of a
+// refused value, whose box cannot be shown) answered 0 without a reason.
+TEST_F(ControlsRaise, AGridMergeWhoseChecksRaiseKeepsWhy) {
+    TModalHookScope noBox([](TModalRequest&) -> int { throw Exception("nessuna finestra"); });
+    EXPECT_EQ(grid.MergeFromText("1\t1\tRossa\t1\tabc", false), 0);
+    EXPECT_EQ(grid.GetMergeError(), clsString("nessuna finestra"));
+    EXPECT_EQ(units.GetTextFieldByName("Nome", 0, -1), clsString("Rossi"));
+}
+
 // Before, the merge answered 0 and the reason was lost.
 TEST_F(ControlsRaise, AGridMergeThatRaisesAnswersNothingMergedAndKeepsWhy) {
     EXPECT_EQ(grid.GetMergeError(), clsString());
@@ -151,6 +207,15 @@ TEST_F(ControlsRaise, APasteWhoseChecksRaiseNamesWhyInItsRefusal) {
     raising.failing = false;
     EXPECT_EQ(result.refusal, AnsiString("Non ho incollato nulla: no connection."));
     EXPECT_EQ(units.GetTextFieldByName("Nome", 0, -1), clsString("Rossi"));
+}
+
+// Before, a reason that ended its own sentence gave "..".
+TEST_F(ControlsRaise, APasteRefusalEndsWithOneFullStop) {
+    raising.failing = true;
+    raising.message = "connessione persa.";
+    const TGridPaste result = grid.PasteText("idInterno\tNome\r\n1\tRossa");
+    raising.failing = false;
+    EXPECT_EQ(result.refusal, AnsiString("Non ho incollato nulla: connessione persa."));
 }
 
 // Before, the operation answered false and the reason was lost.

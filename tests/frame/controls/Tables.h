@@ -17,11 +17,12 @@ struct TColumnDef {
 
 // A data set over a new table with the columns, holding the rows in order
 // (a null auto-increment value takes the next number); open, on the first
-// record.
-inline std::unique_ptr<TClientDataSet>
-MakeTable(std::initializer_list<TColumnDef> columns,
-          std::initializer_list<std::vector<TFieldValue>> rows, TComponent* owner = nullptr) {
-    auto data = std::make_unique<TClientDataSet>(owner);
+// record. Table is TClientDataSet or a test's own kind of it.
+template <class Table = TClientDataSet>
+std::unique_ptr<Table> MakeTable(std::initializer_list<TColumnDef> columns,
+                                 std::initializer_list<std::vector<TFieldValue>> rows,
+                                 TComponent* owner = nullptr) {
+    auto data = std::make_unique<Table>(owner);
     for (const TColumnDef& c : columns)
         data->FieldDefs()->Add(c.name, c.type, c.size);
     data->CreateDataSet();
