@@ -6,7 +6,9 @@
 // text element, named element + ":" + its contextRef; then every cell that
 // carries a Reference formula receives that formula's result as its value.
 // ReadXbrlInstance reads an instance's contexts and facts for the sheet
-// control's import.
+// control's import, and from the same reading the variables SheetImportXML
+// would define, which SheetImportValues then hands to the session: the
+// control reads the text once.
 //
 // Invariants:
 //   1. A merge only adds and updates cell records, never removes one; an
@@ -35,8 +37,10 @@
 #include "table/Clsrow.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -46,7 +50,6 @@ namespace zorvan {
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
-using quilbase::clsStrings;
 using quilbase::clsXML;
 
 namespace {
@@ -59,35 +62,49 @@ std::uint64_t AddressKey(std::int64_t row, std::int64_t column) {
 // The variable lines ("name=value") sorted by name as the session keeps its
 // variables, lines of one name in their order, so that each is added after
 // those before it instead of moving the session's sorted list once per line.
-clsCStrings InVariableOrder(const clsCStrings& lines) {
+clsCStrings InVariableOrder(clsCStrings& lines) {
     struct Line {
         clsString name;
-        const clsString* text;
+        clsString* text;
     };
     std::vector<Line> sorted;
     sorted.reserve(static_cast<std::size_t>(lines.Count()));
     for (int i = 0; i < lines.Count(); ++i)
-        if (const clsString* line = lines.Get(i)) {
+        if (clsString* line = lines.Get(i)) {
             const int equal = line->Find('=');
             sorted.push_back({equal < 0 ? *line : quilbase::SubString(*line, 0, equal), line});
         }
     std::stable_sort(sorted.begin(), sorted.end(), [](const Line& a, const Line& b) {
         return quilbase::CompareKeys<clsString>(a.name, b.name) < 0;
     });
+    // The texts are taken from lines, which is left with empty ones.
     clsCStrings out;
+    out.SetCapacity(static_cast<int>(sorted.size()));
     for (const Line& line : sorted)
-        out.AddValue(*line.text, 1);
+        out.Add(new clsString(std::move(*line.text)));
     return out;
 }
 
+// What an XML document gives the session: one line "name:contextRef=text"
+// per text element, in the order the session keeps its variables.
+clsCStrings DocumentValues(const clsXML& document) {
+    clsCStrings attributes;
+    attributes.AddValue(clsString("contextRef"), 1);
+    clsCStrings lines;
+    document.ExportLines(clsString(), attributes, lines);
+    return InVariableOrder(lines);
+}
+
 // The name without its namespace prefix: "xbrli:context" gives "context".
-clsString LocalName(const clsString& name) {
-    const int colon = name.Find(':');
-    return colon < 0 ? name : quilbase::SubString(name, colon + 1);
+// The prefix ends at the first colon before any NUL byte.
+std::string_view LocalName(std::string_view name) {
+    const std::size_t colon = name.substr(0, name.find('\0')).find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 bool HasLocalName(const clsXML& node, const char* local) {
-    return LocalName(node.Name()).Compare(local, false) == 0;
+    const clsString name = node.Name();
+    return clsString(LocalName(name.View())).Compare(local, false) == 0;
 }
 
 // The text of the child named second of the child named first (local
@@ -112,23 +129,28 @@ template <class Visit> void Walk(const clsXML& node, Visit&& visit) {
         if (const clsXML* child = node.ChildAt(i)) Walk(*child, visit);
 }
 
-// The label of a fact: its local name, a blank before every capital but the
-// first.
-clsString FactLabel(const clsString& name) {
-    const clsString local = LocalName(name);
-    clsString label;
-    for (int i = 0; i < local.Length(); ++i) {
-        const char c = local[i];
-        if (c >= 'A' && c <= 'Z' && i > 0) label += ' ';
-        label += c;
-    }
-    return label;
+// Appends text to line as one piece of a fact line, then the TAB that ends
+// it: a TAB inside would move the later pieces to other columns, so it
+// becomes a blank.
+void AppendPiece(clsString& line, std::string_view text) {
+    const int start = line.Length();
+    line.Append(text.data(), static_cast<int>(text.size()));
+    char* const at = line.Buffer();
+    for (int i = start; at && i < line.Length(); ++i)
+        if (at[i] == '\t') at[i] = ' ';
+    line += '\t';
 }
 
-// One piece of a fact line: a TAB inside would move the later pieces to
-// other columns.
-clsString Piece(const clsString& text) {
-    return text.ReplaceChar('\t', ' ');
+// Appends the label of a fact as AppendPiece does: its local name, a blank
+// before every capital but the first.
+void AppendLabel(clsString& line, std::string_view name) {
+    const std::string_view local = LocalName(name);
+    for (std::size_t i = 0; i < local.size(); ++i) {
+        const char c = local[i];
+        if (c >= 'A' && c <= 'Z' && i > 0) line += ' ';
+        line += c == '\t' ? ' ' : c;
+    }
+    line += '\t';
 }
 
 } // namespace
@@ -165,22 +187,25 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
         if (row > kSheetMaxRow) break;
         const clsString* line = lines.Get(i);
         if (!line) continue;
-        clsStrings pieces;
-        pieces.Split(*line, separator);
-        for (int j = 0; j < pieces.Count(); ++j) {
+        // The pieces between separators, read in place: a separator at the
+        // end opens no empty piece after it, the empty line has none.
+        const std::string_view text = line->View();
+        std::size_t start = 0;
+        for (int j = 0; start < text.size(); ++j) {
             const std::int64_t column = std::int64_t(firstColumn) + j;
             if (column > kSheetMaxColumn) break;
-            // The piece is the list's own, taken rather than copied.
-            clsString* const held = pieces.GetValue(j);
-            clsString piece = held ? std::move(*held) : clsString();
+            std::size_t end = text.find(separator, start);
+            if (end == std::string_view::npos) end = text.size();
+            clsString piece(text.substr(start, end - start));
+            start = end + 1;
             piece.Unquote(true, quote);
             const auto found = records.find(AddressKey(row, column));
             if (found != records.end()) {
                 SqlSetCurrentRow(handle, found->second);
             } else {
-                const int made = SheetNewRow(handle);
-                if (made < 0) continue;
-                records.emplace(AddressKey(row, column), made);
+                // Each address comes once in a merge, so a record made here
+                // is never looked for again.
+                if (SheetNewRow(handle) < 0) continue;
                 SqlSetIntFieldByColumn(handle, sheetCol, idSheet);
                 SqlSetIntFieldByColumn(handle, rowCol, static_cast<int>(row));
                 SqlSetIntFieldByColumn(handle, columnCol, static_cast<int>(column));
@@ -257,32 +282,49 @@ bool clsArchivio::ReadXbrlInstance(const clsString& xml, XbrlInstance& instance,
         instance.variables.emplace_back(name, context.id);
         names[context.id.ToStd()] = name;
     }
+    // Each line is made in one buffer of its final size and handed over,
+    // not copied.
+    instance.lines.SetCapacity(static_cast<int>(facts.size()));
     for (const clsXML* fact : facts) {
         const clsString context = fact->Attribute("contextRef");
+        const clsString name = fact->Name();
+        const clsString text = fact->Text();
+        const clsString unit = fact->Attribute("unitRef");
         const auto named = names.find(context.ToStd());
-        instance.lines.AddValue(
-            Piece(context) + "\t" + Piece(FactLabel(fact->Name())) + "\t" + Piece(fact->Text()) +
-                "\t" + Piece(fact->Attribute("unitRef")) + "\t" +
-                (named == names.end() ? clsString() : Piece(named->second)) + "\t",
-            1);
+        const clsString& variable = named == names.end() ? quilbase::EmptyString() : named->second;
+        clsString line;
+        // The label holds at most one blank per byte of the name. A line
+        // too long for a text is left to the appends, which refuse it.
+        const std::int64_t size = std::int64_t(context.Length()) + 2 * std::int64_t(name.Length()) +
+                                  text.Length() + unit.Length() + variable.Length() + 5;
+        if (size < INT_MAX - 16) line.Reserve(static_cast<int>(size));
+        AppendPiece(line, context.View());
+        AppendLabel(line, name.View());
+        AppendPiece(line, text.View());
+        AppendPiece(line, unit.View());
+        AppendPiece(line, variable.View());
+        instance.lines.Add(new clsString(std::move(line)));
     }
+    // What SheetImportXML would hand the session, from this same reading.
+    instance.values = DocumentValues(document);
     return true;
 }
 
 bool clsArchivio::SheetImportXML(const clsString& xml, clsString* refusal) {
-    clsUser* user = current_;
-    if (!user) return false;
+    if (!current_) return false;
     clsXML document;
     clsString why;
     if (!ReadSheetXML(xml, document, why)) {
         if (refusal) *refusal = why;
         return false;
     }
-    clsCStrings attributes;
-    attributes.AddValue(clsString("contextRef"), 1);
-    clsCStrings lines;
-    document.ExportLines(clsString(), attributes, lines);
-    user->AddVariables(InVariableOrder(lines));
+    return SheetImportValues(DocumentValues(document));
+}
+
+bool clsArchivio::SheetImportValues(const clsCStrings& values) {
+    clsUser* user = current_;
+    if (!user) return false;
+    user->AddVariables(values);
 
     const clsQueryHandle query(
         *this, "select * from ZSYST_CELLS where Reference>' ' order by Row,Column", 0);

@@ -723,6 +723,12 @@ public:
     // False, with the refusal when one is asked for, without a session or
     // for a document ReadSheetXML refuses; then nothing changed.
     bool SheetImportXML(const quilbase::clsString& xml, quilbase::clsString* refusal = nullptr);
+    // The second half of SheetImportXML for a document already read: the
+    // values (XbrlInstance::values, "name:contextRef=text" in the order the
+    // session keeps them) go to the session's variables, then every cell
+    // carrying a Reference formula receives its result. False without a
+    // session; then nothing changed.
+    bool SheetImportValues(const quilbase::clsCStrings& values);
     // Reads xml whole into document; its first element (the root). Null
     // for a text that is no whole document (cut short, damaged, or without
     // an element), with the refusal: an Italian sentence naming the line
@@ -734,10 +740,12 @@ public:
     // order of their dates (instants "i_1", "i_2"..., periods "d_1"...,
     // each holding the context's id), and one line per fact in document
     // order: context, label, value, unit and the context's variable, each
-    // ended by a TAB.
+    // ended by a TAB. Beside them the values SheetImportXML would read from
+    // the same text, ready for SheetImportValues, so the text is read once.
     struct XbrlInstance {
         std::vector<std::pair<quilbase::clsString, quilbase::clsString>> variables;
         quilbase::clsCStrings lines;
+        quilbase::clsCStrings values;
     };
     // Reads xml whole into instance; false, with the refusal (an Italian
     // sentence), for a text ReadSheetXML refuses or whose root is no xbrl.

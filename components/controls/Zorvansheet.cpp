@@ -502,7 +502,10 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
         archive->ClearVariables();
         for (const auto& [name, id] : instance.variables)
             archive->AddVariable2(name, id);
-        archive->SheetImportXML(xml);
+        // The instance's values, read with it, reach the variables and the
+        // Reference cells without reading the text again.
+        if (zorvan::clsArchivio* engine = archive->GetConnected() ? archive->GetEngine() : nullptr)
+            engine->SheetImportValues(instance.values);
         const clsString sheet = clsString() + FSheetID;
         archive->SqlExecute("delete from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
         // Quote TAB: no piece holds one, so a fact's quotes stay as they came.

@@ -1,0 +1,121 @@
+// The XBRL instance read once: the values ReadXbrlInstance keeps beside the
+// fact lines must give the session and the Reference cells exactly what
+// SheetImportXML gives them from the same text, and the fact lines keep
+// their five pieces whatever the texts hold.
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clspcollection.h"
+#include "QuilBase/Clsstring.h"
+#include "archive/Clsarchivio.h"
+#include "expr/Clsvariabili.h"
+#include "table/Clsrowset.h"
+#include "tests/support/Sheets.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using quilbase::clsString;
+using zorvan::clsArchivio;
+
+namespace {
+
+// An archive with one sheet whose cells read an instance's values.
+struct ReadingSheet : testsupport::SheetRecords {
+    ReadingSheet() {
+        Open(archive);
+        const int sheet = AddSheet("S1");
+        const char* const references[] = {"FV('Ricavi:c1')", "FV('x:Costi:c2') & '|'",
+                                          "FV('Nota:c=1')", "FV('Vuoto:')"};
+        for (int i = 0; i < 4; ++i)
+            cells->SetTextFieldByName("Reference", references[i],
+                                      AddCell(sheet, i + 1, 1, "", "old"));
+    }
+
+    // The session's variables and the cells' values, as text.
+    std::string State() {
+        quilbase::clsPCollection<zorvan::clsVariabili> scopes(0);
+        archive.ListVariables(scopes);
+        std::string state;
+        for (int i = 0; i < scopes.Count(); ++i)
+            if (const zorvan::clsVariabili* scope = scopes.Get(i))
+                state += scope->List("\n", "", true, true).ToStd() + "\n--\n";
+        for (int r = 0; r < cells->GetRowCount(); ++r)
+            state += cells->GetTextFieldByName("Value", r).ToStd() + "\n";
+        return state;
+    }
+
+    clsArchivio archive;
+};
+
+} // namespace
+
+// Texts with repeated names, blanks, TABs, "=" in a contextRef, elements
+// without one, nesting and comments: reading once and handing the values over
+// leaves the same variables and cells as the import that reads the text.
+TEST(XbrlInstanceRead, TheValuesReadOnceGiveWhatTheImportOfTheTextGives) {
+    const char* const kDocuments[] = {
+        "<xbrl><Costi contextRef=\"c2\">39</Costi><Ricavi contextRef=\"c1\">100</Ricavi>"
+        "<Costi contextRef=\"c2\">40</Costi></xbrl>",
+        "<?xml version=\"1.0\"?>\n<!-- bilancio -->\n<xbrli:xbrl>\n"
+        "<xbrli:context id=\"c2\"><xbrli:period><xbrli:instant>2024-12-31</xbrli:instant>"
+        "</xbrli:period></xbrli:context>\n"
+        "  <x:Costi contextRef=\"c2\" unitRef=\"eur\">a\tb = c</x:Costi>\n"
+        "  <Nota contextRef=\"c=1\">x=y</Nota>\n  <Vuoto>senza contesto</Vuoto>\n"
+        "  <gruppo><Ricavi contextRef=\"c1\">  7 </Ricavi></gruppo>\n</xbrli:xbrl>\n",
+        "<xbrl><a contextRef=\"\"></a><Vuoto contextRef=\"\">v</Vuoto></xbrl>",
+    };
+    for (const char* document : kDocuments) {
+        SCOPED_TRACE(document);
+        ReadingSheet imported, readOnce;
+        ASSERT_TRUE(imported.archive.SheetImportXML(document));
+
+        clsArchivio::XbrlInstance instance;
+        clsString refusal;
+        ASSERT_TRUE(clsArchivio::ReadXbrlInstance(document, instance, refusal)) << refusal.ToStd();
+        ASSERT_TRUE(readOnce.archive.SheetImportValues(instance.values));
+        EXPECT_EQ(readOnce.State(), imported.State());
+    }
+}
+
+TEST(XbrlInstanceRead, ValuesNeedASession) {
+    ReadingSheet sheet;
+    const std::string before = sheet.State();
+    clsArchivio::XbrlInstance instance;
+    clsString refusal;
+    ASSERT_TRUE(clsArchivio::ReadXbrlInstance("<xbrl><Ricavi contextRef=\"c1\">5</Ricavi></xbrl>",
+                                              instance, refusal));
+    sheet.archive.SetUserId(99);
+    EXPECT_FALSE(sheet.archive.SheetImportValues(instance.values));
+    ASSERT_TRUE(sheet.archive.SetUserId(1));
+    EXPECT_EQ(sheet.State(), before);
+}
+
+// One line per fact: context, label, value, unit and the context's variable,
+// each ended by a TAB; a TAB inside a piece becomes a blank, so the line
+// keeps five pieces.
+TEST(XbrlInstanceRead, EachFactLineKeepsFivePieces) {
+    const struct {
+        const char* fact;
+        const char* line;
+    } kCases[] = {
+        {"<it:VoceDiBilancio contextRef=\"c1\" unitRef=\"eur\">12</it:VoceDiBilancio>",
+         "c1\tVoce Di Bilancio\t12\teur\ti_1\t"},
+        {"<Ricavi contextRef=\"altro\">a\tb</Ricavi>", "altro\tRicavi\ta b\t\t\t"},
+        {"<a:b:CDe contextRef=\"c1\" unitRef=\"u\tv\"></a:b:CDe>", "c1\tb: C De\t\tu v\ti_1\t"},
+        {"<x: contextRef=\"c1\">=1+1</x:>", "c1\t\t=1+1\t\ti_1\t"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fact);
+        const std::string document =
+            std::string("<xbrl><context id=\"c1\"><period><instant>2024-12-31</instant></period>"
+                        "</context>") +
+            c.fact + "</xbrl>";
+        clsArchivio::XbrlInstance instance;
+        clsString refusal;
+        ASSERT_TRUE(
+            clsArchivio::ReadXbrlInstance(clsString(std::string_view(document)), instance, refusal))
+            << refusal.ToStd();
+        ASSERT_EQ(instance.lines.Count(), 1);
+        EXPECT_EQ(instance.lines.ValueAt(0).ToStd(), c.line);
+    }
+}
