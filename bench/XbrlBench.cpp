@@ -2,7 +2,8 @@
 // gives a growth of 4): an instance of three contexts and n facts, each on
 // its line, read, turned into variables and written as five cells per fact
 // below the first row of a sheet that a data set shows. Each import runs on
-// an archive freshly read from its file; the best of three is kept.
+// an archive freshly read from its file; each figure is the median of three
+// imports (Callcost.h: MedianCost), as the other cases report medians.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
@@ -13,9 +14,10 @@
 #include "components/controls/Zorvansheet.h"
 #include "tests/support/Sheets.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 using quilbase::clsString;
 
@@ -60,12 +62,12 @@ clsString Instance(int facts) {
     return clsString(std::string_view(text));
 }
 
-// The best of three imports of an instance of facts facts: the least wall
-// time, processor time and page faults of any round; wall time -1 when an
-// import fails.
+// The median cost of three imports of an instance of facts facts (each of
+// wall time, processor time and page faults on its own); wall time -1 when
+// an import fails.
 benchsupport::CallCost ImportCost(int facts) {
     const clsString text = Instance(facts);
-    benchsupport::CallCost best;
+    std::vector<benchsupport::CallCost> rounds;
     for (int round = 0; round < 3; ++round) {
         benchsupport::DataChain chain(SheetFile(), "ZSYST_CELLS");
         chain.dataSet.SetSql("select * from ZSYST_CELLS where idSheet=1");
@@ -74,19 +76,12 @@ benchsupport::CallCost ImportCost(int facts) {
         sheet.SetZorvanDataSource(&chain.source);
         chain.dataSet.SetConnected(true);
         bool done = false;
-        const benchsupport::CallCost cost =
-            benchsupport::CostPerCall([&] { return done = sheet.ImportXBRL(text); }, 0, 1);
+        rounds.push_back(
+            benchsupport::CostPerCall([&] { return done = sheet.ImportXBRL(text); }, 0, 1));
         if (!done) return {-1, 0, 0};
-        if (round == 0) {
-            best = cost;
-        } else {
-            best.wallSeconds = std::min(best.wallSeconds, cost.wallSeconds);
-            best.cpuSeconds = std::min(best.cpuSeconds, cost.cpuSeconds);
-            best.pageFaults = std::min(best.pageFaults, cost.pageFaults);
-        }
         sheet.SetZorvanDataSource(nullptr);
     }
-    return best;
+    return benchsupport::MedianCost(std::move(rounds));
 }
 
 // Beside the wall times, the processor time and the page faults of one
