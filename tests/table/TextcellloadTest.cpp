@@ -3,11 +3,13 @@
 // length around the places where the reading changes (the cell's own bytes,
 // the stack buffer of the reader, the clsString beyond it), plain and under
 // a key; a form cut short or lying about its length fails and leaves the
-// text as it was; the counted-text order of the cells is clsString's.
+// text as it was; the counted-text order of the cells is clsString's. And
+// the row keeps no more than two words for its cells.
 #include "table/Clsfield.h"
 
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
+#include "table/Clsrow.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -130,4 +132,11 @@ TEST(TextCellLoad, CellsOrderTextsAsStringsDo) {
             EXPECT_EQ(sign(quilbase::CompareTextViews(a, b, true)), sign(x.Compare(y, true)));
         }
     }
+}
+
+TEST(TextCellLoad, RowKeepsTwoWordsForItsCells) {
+    // The block and either the shared layout or the row's own slot table,
+    // which carries the count, the room and the layout in front of the slots.
+    EXPECT_LE(sizeof(clsRowCells), 2 * sizeof(void*));
+    EXPECT_LE(sizeof(clsRowData), 72u);
 }
