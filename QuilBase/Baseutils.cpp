@@ -38,6 +38,15 @@ int CompareTextNoCase(const char* a, const char* b, int length) {
     return CompareText(a, b, length, false);
 }
 
+int CompareTextViews(std::string_view a, std::string_view b, bool caseSensitive) {
+    if (a.empty()) return b.empty() ? 0 : -1;
+    if (b.empty()) return 1;
+    const std::size_t m = a.size() < b.size() ? a.size() : b.size();
+    const int r = CompareText(a.data(), b.data(), static_cast<int>(m), caseSensitive);
+    if (r != 0) return r;
+    return static_cast<int>(a.size()) - static_cast<int>(b.size());
+}
+
 int CompareBytes(const void* a, const void* b, int n, bool caseSensitive) {
     const auto* pa = static_cast<const unsigned char*>(a);
     const auto* pb = static_cast<const unsigned char*>(b);

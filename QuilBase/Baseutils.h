@@ -21,6 +21,10 @@ namespace quilbase {
 
 int CompareText(const char* a, const char* b, int length, bool caseSensitive);
 int CompareTextNoCase(const char* a, const char* b, int length);
+// The order of two counted texts, as clsString::Compare answers it: an empty
+// text before any other, then CompareText over the shorter length, then the
+// shorter first (negative, 0 or positive).
+int CompareTextViews(std::string_view a, std::string_view b, bool caseSensitive);
 int CompareBytes(const void* a, const void* b, int n, bool caseSensitive);
 int FindInSortedInts(int key, const int* values, int lo, int hi);
 void* ReverseBytes(void* buffer, int n);

@@ -555,16 +555,8 @@ int clsString::Compare(const char* text, bool caseSensitive) const {
 
 int clsString::CompareAt(int pos, const clsString& other, bool caseSensitive) const {
     if (pos < 0) return 1;
-    const int n = other.Length();
-    const int rest = Length() - pos;
-    if (buffer_ && rest > 0) {
-        if (n == 0) return 1;
-        const int m = n < rest ? n : rest;
-        int r = CompareText(buffer_ + pos, other.buffer_, m, caseSensitive);
-        if (r != 0) return r;
-        return rest - n;
-    }
-    return n > 0 ? -1 : 0;
+    const std::string_view rest = buffer_ && pos < Length() ? View().substr(pos) : std::string_view();
+    return CompareTextViews(rest, other.View(), caseSensitive);
 }
 
 int clsString::Compare(const clsString& other, bool caseSensitive) const {

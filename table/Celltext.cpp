@@ -1,6 +1,7 @@
 #include "table/Celltext.h"
 
-#include <cstdlib>
+#include "table/Cellheap.h"
+
 #include <cstring>
 #include <limits>
 #include <new>
@@ -22,7 +23,7 @@ std::size_t CellText::HeapLength() const {
 }
 
 void CellText::ReleaseHeap() {
-    if (bytes_[kTagAt] == kHeapTag) std::free(HeapBlock());
+    if (bytes_[kTagAt] == kHeapTag) cellheap::Release(HeapBlock(), HeapLength());
 }
 
 namespace {
@@ -54,8 +55,7 @@ char* CellText::Resize(std::size_t length) {
     if (length > static_cast<std::size_t>(kInlineBytes)) {
         if (length > static_cast<std::size_t>(std::numeric_limits<int>::max()))
             throw std::length_error("CellText: a text longer than a cell holds");
-        block = static_cast<char*>(std::malloc(length));
-        if (!block) throw std::bad_alloc();
+        block = static_cast<char*>(cellheap::Allocate(length)); // raises std::bad_alloc
     }
     ReleaseHeap();
     if (string_.load(std::memory_order_relaxed))

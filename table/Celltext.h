@@ -2,7 +2,9 @@
 //
 // A loaded archive keeps millions of text cells, most of them short, so the
 // cell keeps its bytes itself instead of in a clsString (64 bytes with its
-// inner buffer). The getters read the bytes as a view; a clsString is made
+// inner buffer). A longer text lies in a block of the cell heap, carved from
+// its slabs with no header of its own (the general heap would add 8 bytes to
+// each block and round it to 16). The getters read the bytes as a view; a clsString is made
 // only for a caller that asks for one by address (String()), and kept until
 // the text changes.
 //
@@ -15,10 +17,11 @@
 //
 // Invariants:
 //   1. A text of up to kInlineBytes bytes lies in the object; a longer one in
-//      a heap block (malloc) of exactly its length, owned by this object
-//      alone, at most INT_MAX bytes (Resize raises std::length_error beyond,
-//      std::bad_alloc for a refused block, the text then as it was). The
-//      bytes may hold NUL; a view is never NUL-terminated.
+//      a block of the cell heap of exactly its length (given back with that
+//      length), owned by this object alone, at most INT_MAX bytes (Resize
+//      raises std::length_error beyond, std::bad_alloc for a refused block,
+//      the text then as it was). The bytes may hold NUL; a view is never
+//      NUL-terminated.
 //   2. String() answers the same clsString until the text changes or the
 //      object is destroyed; Assign, Resize and copy assignment free it
 //      (Assign after the new text is copied, so a text taken from it may be

@@ -314,15 +314,13 @@ template <class T> int clsTField<T>::CompareSameType(const clsField* other) cons
 
 // --- Stored forms --------------------------------------------------------------------
 
-// A text cell reads and writes its stored forms through a clsString of its
-// own, so the forms are those of every other clsString value.
+// A text cell reads its stored forms into its own bytes (ReadTextFile,
+// ReadTextBuffer) and writes them through a clsString, so the forms are
+// those of every other clsString value.
 
 template <class T> int clsTField<T>::ReadFromFile(int keyA, int keyB, clsFile& file) {
     if constexpr (std::is_same_v<T, clsString>) {
-        clsString text;
-        if (!FieldValue<T>::ReadFile(keyA, keyB, file, text)) return -1;
-        value_.Assign(text.View());
-        return 1;
+        return ReadTextFile(keyA, keyB, file, value_) ? 1 : -1;
     } else {
         return FieldValue<T>::ReadFile(keyA, keyB, file, value_) ? 1 : -1;
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -130,110 +131,135 @@ void clsRowCells::Build(const quilbase::clsString& letters) {
     const int n = letters.Length();
     if (n == 0) return;
     const LaidOutLetters& layout = LayoutFor(letters.View());
-    block_ = static_cast<char*>(cellheap::Allocate(layout.bytes));
-    layout_ = &layout;
-    // Counted after each cell is built, so a cell that raises leaves every
-    // earlier one to Clear.
-    for (int i = 0; i < n; ++i) {
-        const auto col = static_cast<std::size_t>(i);
-        if (const FieldBuilder build = layout.builders[col]) build(block_ + layout.starts[col]);
-        count_ = i + 1;
+    char* block = static_cast<char*>(cellheap::Allocate(layout.bytes));
+    int built = 0;
+    try {
+        for (; built < n; ++built) {
+            const auto col = static_cast<std::size_t>(built);
+            if (const FieldBuilder build = layout.builders[col]) build(block + layout.starts[col]);
+        }
+    } catch (...) {
+        // The cells built so far go in column order; the container stays
+        // empty.
+        for (int i = 0; i < built; ++i) {
+            const std::uint32_t at = layout.offsets[static_cast<std::size_t>(i)];
+            if (at != RowCellLayout::kNoCell) reinterpret_cast<clsField*>(block + at)->~clsField();
+        }
+        cellheap::Release(block, layout.bytes);
+        throw;
     }
-    capacity_ = n;
+    block_ = block;
+    cells_ = reinterpret_cast<std::uintptr_t>(static_cast<const RowCellLayout*>(&layout));
 }
 
 bool clsRowCells::OwnSlots(int capacity) {
-    // Room for every cell there is (a Build cut short by a raising cell
-    // leaves count_ cells and no capacity).
-    capacity = std::max(capacity, count_);
-    auto* fresh = quilbase::AllocateSlots<clsField*>(capacity);
+    constexpr int kHeader = static_cast<int>(sizeof(SlotTable) / sizeof(clsField*));
+    static_assert(sizeof(SlotTable) % sizeof(clsField*) == 0 &&
+                  alignof(SlotTable) <= alignof(clsField*));
+    const int count = Count();
+    capacity = std::max(capacity, count);
+    if (capacity > std::numeric_limits<int>::max() - kHeader) return false;
+    clsField** fresh = quilbase::AllocateSlots<clsField*>(capacity + kHeader);
     if (!fresh) return false;
-    for (int i = 0; i < count_; ++i)
-        fresh[i] = Get(i);
-    if (slots_) quilbase::FreeSlots(slots_);
-    slots_ = fresh;
-    capacity_ = capacity;
+    auto* table = new (static_cast<void*>(fresh)) SlotTable{BlockLayout(), count, capacity};
+    for (int i = 0; i < count; ++i)
+        table->Slots()[i] = Get(i);
+    if (HasSlots()) quilbase::FreeSlots(reinterpret_cast<clsField**>(Table()));
+    cells_ = reinterpret_cast<std::uintptr_t>(table) | kSlotTag;
     return true;
 }
 
 void clsRowCells::NeedSlots() {
-    if (!slots_ && !OwnSlots(std::max(capacity_, 1))) throw std::bad_alloc();
+    if (!HasSlots() && !OwnSlots(std::max(Capacity(), 1))) throw std::bad_alloc();
 }
 
 int clsRowCells::Add(clsField* cell) {
-    if (count_ >= capacity_) {
-        if (!OwnSlots(GrowthFor(count_, capacity_))) return -1;
-    } else if (!slots_ && !OwnSlots(capacity_)) {
+    const int count = Count();
+    const int capacity = Capacity();
+    if (count >= capacity) {
+        if (!OwnSlots(GrowthFor(count, capacity))) return -1;
+    } else if (!HasSlots() && !OwnSlots(capacity)) {
         return -1;
     }
-    slots_[count_] = cell;
-    return count_++;
+    SlotTable* table = Table();
+    table->Slots()[table->count] = cell;
+    return table->count++;
 }
 
 bool clsRowCells::Replace(int i, clsField* cell) {
-    if (i < 0 || i >= count_) return false;
+    if (i < 0 || i >= Count()) return false;
     clsField* old = Get(i);
     if (old == cell) return true;
-    if (!slots_ && !OwnSlots(std::max(capacity_, 1))) {
+    if (!HasSlots() && !OwnSlots(std::max(Capacity(), 1))) {
         End(cell);
         throw std::bad_alloc();
     }
-    slots_[i] = cell;
+    Table()->Slots()[i] = cell;
     End(old);
     return true;
 }
 
 bool clsRowCells::Remove(int i) {
-    if (i < 0 || i >= count_) return false;
+    if (i < 0 || i >= Count()) return false;
     NeedSlots();
-    clsField* old = slots_[i];
-    std::memmove(static_cast<void*>(slots_ + i), slots_ + i + 1,
-                 sizeof(clsField*) * static_cast<std::size_t>(count_ - i - 1));
-    --count_;
-    slots_[count_] = nullptr;
-    while (count_ > 0 && slots_[count_ - 1] == nullptr)
-        --count_;
+    SlotTable* table = Table();
+    clsField** slots = table->Slots();
+    clsField* old = slots[i];
+    std::memmove(static_cast<void*>(slots + i), slots + i + 1,
+                 sizeof(clsField*) * static_cast<std::size_t>(table->count - i - 1));
+    --table->count;
+    slots[table->count] = nullptr;
+    while (table->count > 0 && slots[table->count - 1] == nullptr)
+        --table->count;
     End(old);
     return true;
 }
 
 bool clsRowCells::Swap(int i, int j) {
-    if (i < 0 || j < 0 || i >= count_ || j >= count_) return false;
+    const int count = Count();
+    if (i < 0 || j < 0 || i >= count || j >= count) return false;
     if (i == j) return true;
     NeedSlots();
-    std::swap(slots_[i], slots_[j]);
+    clsField** slots = Table()->Slots();
+    std::swap(slots[i], slots[j]);
     return true;
 }
 
 bool clsRowCells::Move(int from, int to) {
-    if (from < 0 || to < 0 || from >= count_ || to >= count_ || from == to) return false;
+    const int count = Count();
+    if (from < 0 || to < 0 || from >= count || to >= count || from == to) return false;
     NeedSlots();
-    quilbase::MoveSlot(slots_, from, to);
+    quilbase::MoveSlot(Table()->Slots(), from, to);
     return true;
 }
 
 void clsRowCells::Clear() {
-    if (slots_) {
-        for (int i = 0; i < count_; ++i) {
-            clsField* cell = slots_[i];
-            slots_[i] = nullptr;
+    if (HasSlots()) {
+        SlotTable* table = Table();
+        for (int i = 0; i < table->count; ++i) {
+            clsField* cell = table->Slots()[i];
+            table->Slots()[i] = nullptr;
             End(cell);
         }
-    } else {
+        table->count = 0;
+    } else if (const RowCellLayout* layout = Layout()) {
         // Without slots every cell is the block's own; none is reachable
-        // once the count is 0.
-        const int n = count_;
-        count_ = 0;
-        for (int i = 0; i < n; ++i)
-            if (clsField* cell = LaidOut(i)) cell->~clsField();
+        // once the count is 0 (no layout).
+        cells_ = 0;
+        for (const std::uint32_t at : layout->offsets)
+            if (at != RowCellLayout::kNoCell) reinterpret_cast<clsField*>(block_ + at)->~clsField();
+        if (block_) cellheap::Release(block_, layout->bytes);
+        block_ = nullptr;
+        return;
     }
-    count_ = 0;
     FreeStorage();
 }
 
 bool clsRowCells::InBlock(const clsField* cell) const {
     const std::less_equal<const void*> atOrBefore;
-    return block_ && cell && atOrBefore(block_, cell) && !atOrBefore(block_ + layout_->bytes, cell);
+    const RowCellLayout* layout = BlockLayout();
+    return block_ && layout && cell && atOrBefore(block_, cell) &&
+           !atOrBefore(block_ + layout->bytes, cell);
 }
 
 void clsRowCells::End(clsField* cell) {
@@ -245,12 +271,11 @@ void clsRowCells::End(clsField* cell) {
 }
 
 void clsRowCells::FreeStorage() {
-    if (slots_) quilbase::FreeSlots(slots_);
-    if (block_) cellheap::Release(block_, layout_->bytes);
+    const RowCellLayout* layout = BlockLayout();
+    if (HasSlots()) quilbase::FreeSlots(reinterpret_cast<clsField**>(Table()));
+    if (block_) cellheap::Release(block_, layout->bytes);
     block_ = nullptr;
-    layout_ = nullptr;
-    slots_ = nullptr;
-    capacity_ = 0;
+    cells_ = 0;
 }
 
 } // namespace zorvan

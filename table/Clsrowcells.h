@@ -39,9 +39,15 @@
 //      the container stay as they were.
 //   5. Build and Clear end the cells in column order, each slot emptied
 //      before its cell goes (without slots: the count is 0 first), so a
-//      destructor that looks back into the row never meets a dead cell.
+//      destructor that looks back into the row never meets a dead cell. A
+//      Build whose cell raises ends the cells it built and leaves the
+//      container empty.
 //   6. A layout, once made, lives as long as the process and never changes,
 //      so any thread may read one while another makes a new one.
+//   7. The container is two words: the block and either the layout (no
+//      slots) or the slot table, told apart by the word's lowest bit. The
+//      table carries the count, the room and the layout in front of the
+//      slots, so a row without slots of its own keeps none of them.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -71,10 +77,25 @@ public:
     clsRowCells(const clsRowCells&) = delete;
     clsRowCells& operator=(const clsRowCells&) = delete;
 
-    int Count() const { return count_; }
+    int Count() const {
+        if (HasSlots()) return Table()->count;
+        const RowCellLayout* layout = Layout();
+        return layout ? static_cast<int>(layout->offsets.size()) : 0;
+    }
     clsField* Get(int i) const {
-        if (i < 0 || i >= count_) return nullptr;
-        return slots_ ? slots_[i] : LaidOut(i);
+        if (HasSlots()) {
+            const SlotTable* table = Table();
+            return i >= 0 && i < table->count ? table->Slots()[i] : nullptr;
+        }
+        const RowCellLayout* layout = Layout();
+        if (!layout || i < 0 || static_cast<std::size_t>(i) >= layout->offsets.size())
+            return nullptr;
+        const std::uint32_t at = layout->offsets[static_cast<std::size_t>(i)];
+        // The offset is where Build's cell has its clsField, so the address
+        // is the one the cell's builder answered. (No std::launder here:
+        // clang's needs the complete clsField, which this header cannot
+        // include.)
+        return at == RowCellLayout::kNoCell ? nullptr : reinterpret_cast<clsField*>(block_ + at);
     }
 
     // Ends every cell and builds one empty cell per letter in a new block
@@ -103,19 +124,28 @@ public:
     bool InBlock(const clsField* cell) const;
     // Whether the cells are reached through slots of the row's own rather
     // than through the shared layout.
-    bool HasSlots() const { return slots_ != nullptr; }
+    bool HasSlots() const { return (cells_ & kSlotTag) != 0; }
 
 private:
+    // The row's own slots, with what the container keeps of them in front.
+    struct SlotTable {
+        const RowCellLayout* layout; // the block's, null without a block
+        int count;
+        int capacity;
+        clsField** Slots() { return reinterpret_cast<clsField**>(this + 1); }
+        clsField* const* Slots() const { return reinterpret_cast<clsField* const*>(this + 1); }
+    };
+    static constexpr std::uintptr_t kSlotTag = 1;
+
+    const RowCellLayout* Layout() const { return reinterpret_cast<const RowCellLayout*>(cells_); }
+    SlotTable* Table() const { return reinterpret_cast<SlotTable*>(cells_ & ~kSlotTag); }
+    // The block's layout, with slots or without.
+    const RowCellLayout* BlockLayout() const { return HasSlots() ? Table()->layout : Layout(); }
+    // The slots there is room for: the count without slots of its own.
+    int Capacity() const { return HasSlots() ? Table()->capacity : Count(); }
+
     void End(clsField* cell);
     void FreeStorage();
-    // Column i's cell where the layout puts it (no slots): the offset is
-    // where Build's cell has its clsField, so the address is the one the
-    // cell's builder answered. (No std::launder here: clang's needs the
-    // complete clsField, which this header cannot include.)
-    clsField* LaidOut(int i) const {
-        const std::uint32_t at = layout_->offsets[static_cast<std::size_t>(i)];
-        return at == RowCellLayout::kNoCell ? nullptr : reinterpret_cast<clsField*>(block_ + at);
-    }
     // Gives the row slots of its own, filled from the layout, with room for
     // capacity columns; false when the array is refused.
     bool OwnSlots(int capacity);
@@ -123,12 +153,9 @@ private:
     void NeedSlots();
 
     char* block_ = nullptr;
-    // Shared by every row of the letters (invariant 6); null without a block.
-    const RowCellLayout* layout_ = nullptr;
-    // Null while the cells are where the layout puts them (invariant 4).
-    clsField** slots_ = nullptr;
-    int count_ = 0;
-    int capacity_ = 0;
+    // The layout, shared by every row of the letters (invariant 6), or the
+    // slot table with kSlotTag set (invariant 7); 0 when empty.
+    std::uintptr_t cells_ = 0;
 };
 
 } // namespace zorvan

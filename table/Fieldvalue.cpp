@@ -202,14 +202,10 @@ template <class T> T FieldValue<T>::FromChar(char c) {
 
 // --- Order -------------------------------------------------------------------------
 
-// As clsString::Compare without letter case.
+// clsString::Compare's order without letter case, answered as -1, 0 or 1.
 int CompareCellTexts(std::string_view a, std::string_view b) {
-    if (a.empty()) return b.empty() ? 0 : -1;
-    if (b.empty()) return 1;
-    const std::size_t m = a.size() < b.size() ? a.size() : b.size();
-    const int r = quilbase::CompareText(a.data(), b.data(), static_cast<int>(m), false);
-    if (r != 0) return r < 0 ? -1 : 1;
-    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    const int r = quilbase::CompareTextViews(a, b, false);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 template <class T> int FieldValue<T>::Compare(const T& a, const T& b, int nanOrder) {
@@ -295,16 +291,33 @@ template <class T> void FieldValue<T>::WriteBuffer(int keyA, int keyB, clsString
     }
 }
 
+namespace {
+
+// The text entry at src (varint n, then n keyed bytes): room(bytes, n) copies
+// the n bytes where the value keeps them and answers that place, where they
+// are then turned back (null: the value could not take them and stays
+// empty). The bytes used, or -1 (room never called) when the
+// entry does not fit in the length bytes at src.
+template <class Room>
+int ReadTextEntry(int keyA, int keyB, const char* src, int length, Room&& room) {
+    int n = 0, used = 0;
+    if (!ReadBufferCount(src, length, n, used) || n > length - used) return -1;
+    if (char* at = room(src + used, n)) UnscrambleBytes(KeyOf(keyA, keyB), at, n);
+    return used + n;
+}
+
+} // namespace
+
 template <class T>
 int FieldValue<T>::ReadBuffer(int keyA, int keyB, const char* src, int length, T& v) {
     if constexpr (std::is_same_v<T, clsString>) {
-        int n = 0, used = 0;
-        if (!ReadBufferCount(src, length, n, used) || n > length - used) return -1;
         clsString text;
-        text.SetBytes(src + used, n);
-        text.Unscramble(KeyOf(keyA, keyB));
-        v = text;
-        return used + n;
+        const int used = ReadTextEntry(keyA, keyB, src, length, [&](const char* bytes, int n) {
+            text.SetBytes(bytes, n);
+            return text.Length() == n ? text.Buffer() : nullptr;
+        });
+        if (used >= 0) v = text;
+        return used;
     } else {
         constexpr int n = kFixedWidth<T>;
         if (!src || length < n) return -1;
@@ -316,12 +329,31 @@ int FieldValue<T>::ReadBuffer(int keyA, int keyB, const char* src, int length, T
 }
 
 int ReadTextBuffer(int keyA, int keyB, const char* src, int length, CellText& text) {
-    int n = 0, used = 0;
-    if (!ReadBufferCount(src, length, n, used) || n > length - used) return -1;
-    char* at = text.Resize(static_cast<std::size_t>(n));
-    if (n > 0) std::memcpy(at, src + used, static_cast<std::size_t>(n));
-    UnscrambleBytes(KeyOf(keyA, keyB), at, n);
-    return used + n;
+    return ReadTextEntry(keyA, keyB, src, length, [&](const char* bytes, int n) {
+        char* at = text.Resize(static_cast<std::size_t>(n));
+        if (n > 0) std::memcpy(at, bytes, static_cast<std::size_t>(n));
+        return at;
+    });
+}
+
+bool ReadTextFile(int keyA, int keyB, clsFile& file, CellText& text) {
+    // A short text comes through a buffer on the stack; a longer one through
+    // the clsString reader, which allocates only for bytes the file holds.
+    constexpr int kStackBytes = 256;
+    int n = 0;
+    if (!file.ReadVarInt(n) || n < 0) return false;
+    if (n > kStackBytes) {
+        clsString read;
+        if (!read.ReadFrom(file, n)) return false;
+        read.Unscramble(KeyOf(keyA, keyB));
+        text.Assign(read.View());
+        return true;
+    }
+    char bytes[kStackBytes];
+    if ((n > 0 && file.Read(bytes, n) != n) || !file.IsOk()) return false;
+    UnscrambleBytes(KeyOf(keyA, keyB), bytes, n);
+    text.Assign({bytes, static_cast<std::size_t>(n)});
+    return true;
 }
 
 // --- Variants ----------------------------------------------------------------------

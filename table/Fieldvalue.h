@@ -54,7 +54,8 @@ using quilbase::clsVariant;
 bool ReadBufferCount(const char* src, int length, int& count, int& used);
 
 // The order of two texts: -1, 0 or 1, letter case ignored (ASCII), a text
-// before every longer text it begins. Text values compare this way.
+// before every longer text it begins (quilbase::CompareTextViews, as
+// clsString::Compare orders). Text values compare this way.
 int CompareCellTexts(std::string_view a, std::string_view b);
 
 // The kind of each of the ten value types; clsString is the text.
@@ -110,6 +111,9 @@ template <class T> struct FieldValue {
 // FieldValue<clsString>::ReadBuffer into a text cell's own bytes, without a
 // clsString between: the bytes used, or -1 (text unchanged).
 int ReadTextBuffer(int keyA, int keyB, const char* src, int length, CellText& text);
+// FieldValue<clsString>::ReadFile into a text cell's own bytes: a short text
+// makes no clsString on the way. False (text unchanged) as ReadFile.
+bool ReadTextFile(int keyA, int keyB, clsFile& file, CellText& text);
 
 extern template struct FieldValue<clsString>;
 extern template struct FieldValue<bool>;
