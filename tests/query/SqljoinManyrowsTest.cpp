@@ -56,26 +56,20 @@ Rows Joined(const char* kind, const Rows& left, int leftKey, const Rows& right, 
         row.insert(row.end(), b.begin(), b.end());
         out.push_back(row);
     };
-    if (k == "right") {
-        for (const Row& b : right) {
-            bool met = false;
-            for (const Row& a : left)
-                if (a[static_cast<std::size_t>(leftKey)] == b[static_cast<std::size_t>(rightKey)]) {
-                    pair(a, b);
-                    met = true;
-                }
-            if (!met) pair(emptyLeft, b);
-        }
-        return out;
-    }
-    for (const Row& a : left) {
+    // The loop runs over the kept side (the right one for a right join).
+    const bool keepRight = k == "right";
+    const Rows& outer = keepRight ? right : left;
+    const Rows& inner = keepRight ? left : right;
+    const auto outerKey = static_cast<std::size_t>(keepRight ? rightKey : leftKey);
+    const auto innerKey = static_cast<std::size_t>(keepRight ? leftKey : rightKey);
+    for (const Row& a : outer) {
         bool met = false;
-        for (const Row& b : right)
-            if (a[static_cast<std::size_t>(leftKey)] == b[static_cast<std::size_t>(rightKey)]) {
-                pair(a, b);
+        for (const Row& b : inner)
+            if (a[outerKey] == b[innerKey]) {
+                keepRight ? pair(b, a) : pair(a, b);
                 met = true;
             }
-        if (!met && k == "left") pair(a, emptyRight);
+        if (!met && k != "inner") keepRight ? pair(emptyLeft, a) : pair(a, emptyRight);
     }
     return out;
 }
