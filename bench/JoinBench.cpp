@@ -55,6 +55,11 @@ void FillJoinTable(clsRowSet& rs, const char* name, const char* fields, unsigned
     }
 }
 
+// a over b, or 0 when b is no time at all (a clock too coarse for the call).
+double Ratio(double a, double b) {
+    return b > 0 ? a / b : 0;
+}
+
 // Both tables in one archive.
 struct EngineJoin {
     clsArchivio archive;
@@ -138,7 +143,7 @@ void BM_LeftJoin(benchmark::State& state) {
     if (sqlite.db) {
         const double engineTime = benchsupport::SecondsPerCall([&] { return engine.Run(); });
         const double sqliteTime = benchsupport::SecondsPerCall([&] { return sqlite.Run(); });
-        state.counters["x_sqlite"] = engineTime / sqliteTime;
+        state.counters["x_sqlite"] = Ratio(engineTime, sqliteTime);
     }
 }
 BENCHMARK(BM_LeftJoin)->Unit(benchmark::kMillisecond);
@@ -163,12 +168,22 @@ BENCHMARK(BM_LeftJoinSqlite)->Unit(benchmark::kMillisecond);
 // times, which work of n log n keeps near 12.5 (10 x log 10^5 / log 10^4);
 // "sqlite_growth" is SQLite's over the same rows. Beside the wall times, the
 // processor time and the page faults of one join at each size, and the
-// growth of the processor times ("cpu_growth", "sqlite_cpu_growth").
+// growth of the processor times ("cpu_growth", "sqlite_cpu_growth"). Each
+// join runs once untimed first: a timed call at the large size lasts long
+// enough to be timed alone, and would otherwise be the process's first touch
+// of the memory a join of that size takes, while the small size's first
+// touch is spread over its many calls.
 void BM_LeftJoinGrowth(benchmark::State& state) {
     EngineJoin small;
     EngineJoin large(kJoinRows * 10);
     const SqliteJoin sqliteSmall;
     const SqliteJoin sqliteLarge(kJoinRows * 10);
+    benchmark::DoNotOptimize(small.Run());
+    benchmark::DoNotOptimize(large.Run());
+    if (sqliteSmall.db && sqliteLarge.db) {
+        benchmark::DoNotOptimize(sqliteSmall.Run());
+        benchmark::DoNotOptimize(sqliteLarge.Run());
+    }
     benchsupport::CallCost smallCost;
     benchsupport::CallCost largeCost;
     double sqliteGrowth = 0;
@@ -179,8 +194,8 @@ void BM_LeftJoinGrowth(benchmark::State& state) {
         if (sqliteSmall.db && sqliteLarge.db) {
             const auto sqliteLargeCost = benchsupport::CostPerCall([&] { return sqliteLarge.Run(); });
             const auto sqliteSmallCost = benchsupport::CostPerCall([&] { return sqliteSmall.Run(); });
-            sqliteGrowth = sqliteLargeCost.wallSeconds / sqliteSmallCost.wallSeconds;
-            sqliteCpuGrowth = sqliteLargeCost.cpuSeconds / sqliteSmallCost.cpuSeconds;
+            sqliteGrowth = Ratio(sqliteLargeCost.wallSeconds, sqliteSmallCost.wallSeconds);
+            sqliteCpuGrowth = Ratio(sqliteLargeCost.cpuSeconds, sqliteSmallCost.cpuSeconds);
         }
     }
     benchsupport::SetGrowthCounters(state, "ms_10k", smallCost.wallSeconds, "ms_100k",

@@ -25,6 +25,7 @@
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "table/Fieldtypes.h"
+#include "table/Rowsetindex.h"
 
 #include <algorithm>
 #include <exception>
@@ -72,14 +73,92 @@ void ReadPairs(const clsString& condition, clsString& lefts, clsString& rights) 
     }
 }
 
-// The values of cells that are all integer cells; false, values unset, when
-// one is missing or of another kind.
+// Asks for the memory at p to be brought into the cache ahead of its use.
+// The rows of a join are read in key order, which is no order in memory:
+// without this every row read waits for memory.
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// How many rows ahead of the one being read a prefetch asks for its memory.
+constexpr int kAhead = 8;
+
+// One side of a join step, read in one pass in its sorted order: each row's
+// cells as its GetField answers them, up to the joined rows' columns (cols
+// per row, count of them the row has), whether the row is deleted, and
+// its key cells; or, keys all held in integer cells of rows of a row set,
+// the keys' values, which then stand in for the key cells.
+struct JoinSide {
+    int cols = 0;
+    std::vector<const clsField*> cells;
+    std::vector<int> counts;
+    std::vector<char> deleted;
+    std::vector<char> owned;
+    std::vector<const clsField*> keyCells;
+    std::vector<int> keyValues;
+
+    // The cells a joined row copies from row r, or null when it copies none.
+    const clsField* const* CopiedCells(int r) const {
+        return deleted[static_cast<std::size_t>(r)]
+                   ? nullptr
+                   : cells.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols);
+    }
+    int Count(int r) const { return counts[static_cast<std::size_t>(r)]; }
+    bool Deleted(int r) const { return deleted[static_cast<std::size_t>(r)] != 0; }
+    // Brings row r's cells into the cache.
+    void PrefetchCells(int r) const {
+        const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(cols);
+        for (int c = 0; c < cols && at < cells.size(); ++c)
+            if (const clsField* cell = cells[at + static_cast<std::size_t>(c)]) Prefetch(cell);
+    }
+};
+
+// Reads rows 0..count-1 (row(r) answers each, null for none) into side: the
+// first cols cells of each, and the cells of the key columns.
+template <class RowAt>
+void ReadJoinSide(JoinSide& side, int count, RowAt row, int cols, const std::vector<int>& keyCols,
+                  bool cellsToo) {
+    const std::size_t rows = static_cast<std::size_t>(count);
+    const std::size_t keys = keyCols.size();
+    side.cols = cellsToo ? cols : 0;
+    side.cells.assign(rows * static_cast<std::size_t>(side.cols), nullptr);
+    side.counts.assign(rows, 0);
+    side.deleted.assign(rows, 0);
+    side.owned.assign(rows, 0);
+    side.keyCells.assign(rows * keys, nullptr);
+    for (int r = 0; r < count; ++r) {
+        // The row object two steps ahead, and the data row behind the one
+        // one step ahead (which the first prefetch brought in).
+        if (r + 2 * kAhead < count) Prefetch(row(r + 2 * kAhead));
+        if (r + kAhead < count)
+            if (clsRow* next = row(r + kAhead)) Prefetch(next->GetRowData());
+        if (r + kAhead / 2 < count && keys > 0)
+            if (const clsRow* next = row(r + kAhead / 2)) Prefetch(next->GetField(keyCols[0]));
+        const clsRow* at = row(r);
+        if (!at) continue;
+        const std::size_t i = static_cast<std::size_t>(r);
+        side.owned[i] = at->GetOwner() != nullptr;
+        side.deleted[i] = at->IsDeleted();
+        const int n = std::min(at->GetFieldCount(), side.cols);
+        side.counts[i] = std::max(n, 0);
+        for (int c = 0; c < n; ++c)
+            side.cells[i * static_cast<std::size_t>(side.cols) + static_cast<std::size_t>(c)] =
+                at->GetField(c);
+        for (std::size_t k = 0; k < keys; ++k)
+            side.keyCells[i * keys + k] = at->GetField(keyCols[k]);
+    }
+}
+
+// The values of the key cells when they are all plain integer cells; false,
+// values unset, when one is missing or of another kind.
 bool IntegerValues(const std::vector<const clsField*>& cells, std::vector<int>& values) {
     values.resize(cells.size());
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        if (!cells[c] || typeid(*cells[c]) != typeid(clsTField<int>)) return false;
-        values[c] = *static_cast<const clsTField<int>*>(cells[c])->GetValueAddress();
-    }
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        if (IntKeyOf(cells[c], values[c]) != CellKey::Keyed) return false;
     return true;
 }
 
@@ -98,51 +177,45 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
     int markLeft = 0;
     int markRight = 0;
     bool matched = false;
-    // The key cells of every row, looked up once: the merge compares a row
-    // many times. A row of no row set compares below any other, as
-    // CompareField has it.
+    // Every row's cells and key cells, read once: the merge compares a row
+    // many times and a joined row copies it, and in key order each read of
+    // a row would otherwise wait for memory. A row of no row set compares
+    // below any other, as CompareField has it.
     const std::size_t keys = leftCols.size();
-    std::vector<const clsField*> leftKeys(static_cast<std::size_t>(leftCount) * keys);
-    std::vector<char> leftOwned(static_cast<std::size_t>(leftCount));
-    for (int r = 0; r < leftCount; ++r) {
-        const clsRow* row = leftRows.Get(r);
-        leftOwned[static_cast<std::size_t>(r)] = row && row->GetOwner();
-        for (std::size_t k = 0; row && k < keys; ++k)
-            leftKeys[static_cast<std::size_t>(r) * keys + k] = row->GetField(leftCols[k]);
-    }
-    std::vector<const clsField*> rightKeys(static_cast<std::size_t>(rightCount) * keys);
-    for (int r = 0; r < rightCount; ++r) {
-        const clsRow* row = other.GetRow(r);
-        for (std::size_t k = 0; row && k < keys; ++k)
-            rightKeys[static_cast<std::size_t>(r) * keys + k] = row->GetField(rightCols[k]);
-    }
+    const int columns = target.GetColCount();
+    JoinSide left;
+    JoinSide right;
+    ReadJoinSide(
+        left, leftCount, [&](int r) { return leftRows.Get(r); }, columns, leftCols, copiesOnly);
+    ReadJoinSide(
+        right, rightCount, [&](int r) { return other.GetRow(r); }, columns - firstRightCol,
+        rightCols, copiesOnly);
     // Keys all held in integer cells (the usual ids) on rows of a row set
-    // compare as the cells would, by value, without a call per comparison.
-    std::vector<int> leftInts;
-    std::vector<int> rightInts;
-    const bool integers = keys > 0 &&
-                          std::all_of(leftOwned.begin(), leftOwned.end(),
-                                      [](char owned) { return owned != 0; }) &&
-                          IntegerValues(leftKeys, leftInts) && IntegerValues(rightKeys, rightInts);
-    // The values stand in for the cells: their room goes before the joined
-    // rows take theirs.
+    // compare as the cells would, by value, without a call per comparison;
+    // the values then stand in for the cells, whose room goes before the
+    // joined rows take theirs.
+    const bool integers =
+        keys > 0 &&
+        std::all_of(left.owned.begin(), left.owned.end(), [](char owned) { return owned != 0; }) &&
+        IntegerValues(left.keyCells, left.keyValues) &&
+        IntegerValues(right.keyCells, right.keyValues);
     if (integers) {
-        std::vector<const clsField*>().swap(leftKeys);
-        std::vector<const clsField*>().swap(rightKeys);
+        std::vector<const clsField*>().swap(left.keyCells);
+        std::vector<const clsField*>().swap(right.keyCells);
     }
     const auto compare = [&](int l, int r) {
         if (integers) {
-            const int* a = leftInts.data() + static_cast<std::size_t>(l) * keys;
-            const int* b = rightInts.data() + static_cast<std::size_t>(r) * keys;
+            const int* a = left.keyValues.data() + static_cast<std::size_t>(l) * keys;
+            const int* b = right.keyValues.data() + static_cast<std::size_t>(r) * keys;
             for (std::size_t k = 0; k < keys; ++k)
                 if (a[k] != b[k]) return a[k] < b[k] ? -1 : 1;
             return 0;
         }
         int c = 0;
         for (std::size_t k = 0; k < keys && c == 0; ++k) {
-            const clsField* a = leftKeys[static_cast<std::size_t>(l) * keys + k];
-            const clsField* b = rightKeys[static_cast<std::size_t>(r) * keys + k];
-            if (!leftOwned[static_cast<std::size_t>(l)])
+            const clsField* a = left.keyCells[static_cast<std::size_t>(l) * keys + k];
+            const clsField* b = right.keyCells[static_cast<std::size_t>(r) * keys + k];
+            if (!left.owned[static_cast<std::size_t>(l)])
                 c = -1;
             else
                 c = !a ? (b ? -1 : 0) : a->CompareSameType(b);
@@ -150,19 +223,19 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
         return c;
     };
     while (i < leftCount || j < rightCount) {
-        const clsRow* left = leftRows.Get(i);
-        const clsRow* right = other.GetRow(j);
-        const int c = left && right ? compare(i, j) : 0;
-        const bool equal = left && right && c == 0;
+        const clsRow* leftRow = leftRows.Get(i);
+        const clsRow* rightRow = other.GetRow(j);
+        const int c = leftRow && rightRow ? compare(i, j) : 0;
+        const bool equal = leftRow && rightRow && c == 0;
         bool emitLeft = false;
         bool emitRight = false;
         if (kind == kJoinLeft) {
-            emitLeft = left && (equal || (!matched && (!right || c < 0)));
+            emitLeft = leftRow && (equal || (!matched && (!rightRow || c < 0)));
             emitRight = emitLeft && equal;
         } else if (kind == kJoinInner) {
             emitLeft = emitRight = equal;
         } else {
-            emitRight = right && (equal || (!matched && (!left || c > 0)));
+            emitRight = rightRow && (equal || (!matched && (!leftRow || c > 0)));
             emitLeft = emitRight && equal;
         }
         if (emitLeft || emitRight) {
@@ -171,17 +244,23 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
             if (target.AppendRow(row) < 0)
                 quilbase::ThrowError("clsPCollection: not enough memory");
             if (copiesOnly) {
-                row->BuildJoined(emitLeft ? left : nullptr, emitRight ? right : nullptr,
-                                 firstRightCol);
+                // The rows the next steps copy, on their way into the cache.
+                if (i + kAhead < leftCount) left.PrefetchCells(i + kAhead);
+                if (j + kAhead < rightCount) right.PrefetchCells(j + kAhead);
+                row->BuildJoined(emitLeft ? left.CopiedCells(i) : nullptr,
+                                 emitLeft ? left.Count(i) : 0,
+                                 emitRight ? right.CopiedCells(j) : nullptr,
+                                 emitRight ? right.Count(j) : 0, firstRightCol,
+                                 (emitLeft && left.Deleted(i)) || (emitRight && right.Deleted(j)));
             } else {
-                if (emitLeft) row->CopyFrom(left, 0, false);
-                if (emitRight) row->CopyFrom(right, firstRightCol, false);
+                if (emitLeft) row->CopyFrom(leftRow, 0, false);
+                if (emitRight) row->CopyFrom(rightRow, firstRightCol, false);
             }
         }
         // The mark takes the other side back to the start of a run of equal
         // keys, so that every row meets every equal row.
         if (!keepRight) {
-            if (right && c >= 0) {
+            if (rightRow && c >= 0) {
                 ++j;
                 matched = c == 0;
                 if (c > 0) markRight = j;
@@ -191,7 +270,7 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
                 j = markRight;
             }
         } else {
-            if (left && c <= 0) {
+            if (leftRow && c <= 0) {
                 ++i;
                 matched = c == 0;
                 if (c < 0) markLeft = i;

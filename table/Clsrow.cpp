@@ -236,29 +236,29 @@ bool clsRowData::CopyFrom(const clsRow* other, int firstCol, bool copyId) {
     return true;
 }
 
-void clsRowData::BuildJoined(const clsRow* left, const clsRow* right, int split) {
+void clsRowData::BuildJoined(const clsField* const* left, int leftCount,
+                             const clsField* const* right, int rightCount, int split,
+                             bool deleted) {
     SetModified();
-    const bool deleted = (left && left->IsDeleted()) || (right && right->IsDeleted());
-    if (left && left->IsDeleted()) left = nullptr;
-    if (right && right->IsDeleted()) right = nullptr;
-    const int leftCount = left ? left->GetFieldCount() : 0;
-    const int rightCount = right ? right->GetFieldCount() : 0;
+    if (!left) leftCount = 0;
+    if (!right) rightCount = 0;
     const clsString& letters = owner_->GetDefinition().GetTypeLetters();
     const int n = letters.Length();
     // Every cell in the row's one block; a copy lands in the cell there.
     cells_.Build(letters);
     for (int col = 0; col < n; ++col) {
         // The right side's copy comes last, so it wins where both reach.
-        const clsRow* from = nullptr;
-        int at = col;
-        if (right && col >= split && col - split < rightCount) {
-            from = right;
-            at = col - split;
-        } else if (left && col < leftCount) {
-            from = left;
+        const clsField* theirs = nullptr;
+        bool copied = false;
+        if (col >= split && col - split < rightCount) {
+            theirs = right[col - split];
+            copied = true;
+        } else if (col < leftCount) {
+            theirs = left[col];
+            copied = true;
         }
         clsField* cell = cells_.Get(col);
-        if (const clsField* theirs = from ? from->GetField(at) : nullptr) {
+        if (theirs) {
             if (!cell || !CopyFieldValue(*cell, *theirs)) cells_.Replace(col, theirs->Clone());
             continue;
         }
@@ -267,7 +267,7 @@ void clsRowData::BuildJoined(const clsRow* left, const clsRow* right, int split)
         // single value is built empty already, an array takes one empty
         // element.
         SetModified();
-        if (from && IsArrayLetter(letters[col])) cell->SetString(quilbase::EmptyString(), 0);
+        if (copied && IsArrayLetter(letters[col])) cell->SetString(quilbase::EmptyString(), 0);
     }
     if (deleted) MarkDeleted();
 }

@@ -264,7 +264,13 @@ public:
     // the owner's cells and then CopyFrom(left, 0) and CopyFrom(right, split)
     // would leave (a null side is not copied), without making the cells
     // those copies replace. The owner's columns hold no formula ('=').
-    void BuildJoined(const clsRow* left, const clsRow* right, int split);
+    // Each side comes as its row's cells read beforehand: entry c what the
+    // row's GetField(c) answers, for c below the row's GetFieldCount()
+    // (count), or null for a side that is not copied, a deleted row's side
+    // too; deleted, whether either row given was deleted. A join reads
+    // every row's cells in one pass and builds its rows from them.
+    void BuildJoined(const clsField* const* left, int leftCount, const clsField* const* right,
+                     int rightCount, int split, bool deleted);
     int EvaluateField(clsTableHost* archive, clsRowSet* rowSet, const quilbase::clsString& name,
                       char letter, const quilbase::clsString& expression, bool create, bool quote,
                       int col) override;

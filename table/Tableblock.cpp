@@ -42,6 +42,7 @@
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "table/Fieldtypes.h"
+#include "table/Rowsetindex.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -111,9 +112,8 @@ bool ReadsBack(const clsTableInfo& def, const clsString& names) {
 // integer cell's own value (the text GetInt would parse is made from it),
 // any other cell's through GetInt.
 int AutoIncValue(const clsRow& row, int col) {
-    const clsField* cell = row.GetField(col);
-    if (const auto* integer = dynamic_cast<const clsTField<int>*>(cell))
-        return *integer->GetValueAddress();
+    int value = 0;
+    if (IntKeyOf(row.GetField(col), value) == CellKey::Keyed) return value;
     return row.GetInt(col, 0);
 }
 
