@@ -733,8 +733,19 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
                         "Persone.idCondominio=" +
                         Decimal(condominio))
                            .c_str());
+        // The numbers go on from the units there are: a count that cannot be
+        // read would number the new ones from the start.
+        const int count = interni->GetRowCount();
+        if (count < 0) {
+            const AnsiString motivo = ToAnsi(interni->GetReadError());
+            AppWarning("Non riesco a creare gli interni: " +
+                       (motivo.IsEmpty() ? AnsiString("non so quanti interni ci sono")
+                                         : WithoutFinalStops(motivo)) +
+                       ".");
+            return;
+        }
         // A row that makes no unit still uses its number up.
-        int number = interni->GetRowCount() + 1;
+        int number = count + 1;
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()), ++number) {
             const int persona =
                 archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1);

@@ -93,7 +93,9 @@ bool TZorvanDataSet::Reload(const bool connect) {
 bool TZorvanDataSet::RunQuery(const bool connect) {
     SetConnected(false);
     if (!FZorvanArchive) return false;
-    try {
+    // A query that raises keeps its reason (invariant 5) and leaves the
+    // data set disconnected.
+    const bool ran = quilbase::KeepingReason(false, FReadError, [&] {
         SqlClose();
         OpenQuery(ToCls(FSql));
         if (FSqlId < 0) return false;
@@ -104,10 +106,9 @@ bool TZorvanDataSet::RunQuery(const bool connect) {
         // Connecting runs Reload(false): the query is opened a second time.
         if (connect) SetConnected(true);
         return true;
-    } catch (...) {
-        SetConnected(false);
-        return false;
-    }
+    });
+    if (!ran) SetConnected(false);
+    return ran;
 }
 
 int TZorvanDataSet::SqlClose() {
@@ -274,8 +275,10 @@ void TZorvanDataSet::Refresh(enmNotifyMessage kind) {
 
 template <class T, class Read>
 T TZorvanDataSet::ReadAt(const int row, const T& fallback, Read&& read) {
-    const RowRestore restore(*this, GetCurrentRow());
+    // The row to come back to is read inside: an archive that raises there
+    // already answers the fallback (invariant 5).
     return quilbase::KeepingReason(fallback, FReadError, [&]() -> T {
+        const RowRestore restore(*this, GetCurrentRow());
         if (SetTemporaryRow(row)) return read(*FZorvanArchive, Handle());
         return fallback;
     });

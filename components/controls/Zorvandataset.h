@@ -42,12 +42,18 @@
 //   4. ZorvanArchive and MasterSource are cleared when the component they
 //      name is destroyed, after its kind 8 has disconnected the data set;
 //      without its archive the data set answers as one that never had one.
-//   5. A typed read or cursor move that the archive answers by raising (a
-//      remote archive that lost its connection) answers its fallback instead
-//      (a detail's reload false, a count -1, a typed field 0), and GetReadError
-//      keeps what was raised until the next such failure. A text read
-//      (GetTextFieldByColumn, GetTextFieldByName) lets the raise go on to its
-//      caller: an empty text would pass for a value.
+//   5. When the archive raises (a remote archive that lost its connection),
+//      a read either
+//        answers its fallback, and GetReadError keeps what was raised until
+//        the next such failure: Reload (false), GetRowCount, GetRowIdObj,
+//        FindRowByIdObj and SelectRowByIdObj (-1), AddVariables (0), the
+//        silent move SetTemporaryRow (false) and every typed read other than
+//        text (0, 0.0, a currency 0, the empty date); or
+//        lets the raise go on to its caller: the text reads
+//        (GetTextFieldByColumn, GetTextFieldByName), as an empty text would
+//        pass for a value; the moves that notify (SetCurrentRow, First, Last,
+//        Next, Previous, PostChanges), so no client hears 64 for a move that
+//        was not made; GetCurrentRow, Eof and Bof.
 //
 // A detail (a data set with a MasterSource) holds the rows of its query
 // whose detail fields equal the master's fields at the master's current row;

@@ -148,7 +148,12 @@ bool clsVCLApplication::AcceptPrivacy() {
     privacyAccepted_ = true;
     const clsString text = AcceptanceText(kAssistanceConsent);
     if (!text.IsEmpty()) privacyAccepted_ = Message(text, false, true);
-    RegWrite("privacy", privacyAccepted_ ? "6" : "0");
+    // An answer that cannot be stored is still the answer for this time;
+    // the person learns why it was not kept.
+    if (!RegWrite("privacy", privacyAccepted_ ? "6" : "0"))
+        Message(clsString("Non riesco a registrare la tua risposta: ") +
+                    ToCls(WithoutFinalStops(ToAnsi(regWriteError_))) + ".",
+                true, false);
     if (!privacyAccepted_) Message(kRefusedPrivacyText, true, false);
     return privacyAccepted_;
 }
