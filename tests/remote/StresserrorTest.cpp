@@ -3,6 +3,8 @@
 // text, any other error as its message.
 #include "remote/Zorvanclient.h"
 
+#include "QuilBase/Basesettings.h"
+#include "archive/Clsarchivio.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/TempDir.h"
@@ -41,9 +43,12 @@ TEST(StressError, ATestThatRaisesAnswersFalseAndKeepsWhy) {
     for (const RaiseCase& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::TempDir dir;
+        const clsString path(dir.File("a.qvx").c_str());
+        ASSERT_TRUE(zorvan::clsArchivio().SaveAs(path, 0, quilbase::GetArchiveSettings().defaultKey,
+                                                 false, false, false, ""));
         RaisingClient client(nullptr);
         client.BlobFolder = clsString(dir.Path().c_str());
-        client.SetArchive(clsString(dir.File("a.qvx").c_str()));
+        client.SetArchive(path);
         client.SetConnected(true);
         ASSERT_TRUE(client.GetConnected());
         EXPECT_EQ(client.GetStressError(), clsString());

@@ -195,8 +195,11 @@ bool WriteFileData(const AnsiString& path, const void* data, int count, bool cre
         std::unique_ptr<TFileStream> stream;
         try {
             stream = std::make_unique<TFileStream>(path, fmCreate);
-        } catch (const EFCreateError&) {
-            if (!createFolder || !ForceDirectories(ExtractFilePath(path))) return false;
+        } catch (const EFCreateError& e) {
+            if (!createFolder || !ForceDirectories(ExtractFilePath(path))) {
+                raised = e.what();
+                return false;
+            }
             stream = std::make_unique<TFileStream>(path, fmCreate);
         }
         if (data && count > 0 && stream->Write(data, count) != count) return false;
