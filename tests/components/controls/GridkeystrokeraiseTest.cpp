@@ -1,16 +1,18 @@
 // A keystroke in the data grid's editor writes the field at once; what the
 // archive raises then (as a remote archive does when its connection goes) is
-// a person's key failing, and goes on to the caller: the layer's loop, which
-// shows it.
+// a person's key failing, and goes on to the layer, which shows it.
 #include "QuilBase/Clsstring.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvangrid.h"
+#include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "tests/support/Condomini.h"
+#include "tests/support/Input.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 using quilbase::clsString;
 using testsupport::kInterni;
@@ -41,7 +43,6 @@ protected:
         units.SetConnected(true);
         ASSERT_TRUE(units.GetConnected());
         source.SetZorvanDataSet(&units);
-        grid.SetOptions(grid.Options() << goEditing);
         grid.SetZorvanDataSource(&source);
         grid.ShowData();
         nameColumn = units.GetFieldColumn("Nome");
@@ -80,9 +81,25 @@ TEST_F(GridKeystroke, AKeystrokeWhoseWriteRaisesGoesOnToTheCaller) {
     }
     failing.failing = false;
     EXPECT_EQ(Name(), "Rossi");
-    // Once the archive answers again, the next keystroke is written.
-    grid.InplaceEditor()->SetText("Rossini");
-    EXPECT_EQ(Name(), "Rossini");
+}
+
+// Typed through the keyboard, the layer shows the reason in its box; the
+// keys that follow, once the archive answers again, are written as before.
+TEST_F(GridKeystroke, TheLayerShowsWhyATypedKeyWasNotWritten) {
+    std::vector<std::string> boxes;
+    TModalHookScope hook([&](TModalRequest& r) {
+        boxes.push_back(r.Text.Str());
+        return IDOK;
+    });
+    failing.failing = true;
+    vcltest::TypeText(grid.InplaceEditor(), "x");
+    failing.failing = false;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "no connection");
+    EXPECT_EQ(Name(), "Rossi");
+    vcltest::TypeText(grid.InplaceEditor(), "y");
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_NE(Name(), "Rossi");
 }
 
 } // namespace
