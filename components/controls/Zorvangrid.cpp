@@ -459,9 +459,10 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
         // otherwise the field holds the value the editor opened on, so
         // a save in the middle of typing keeps no text the field cannot
         // hold. The closing text is judged, and a refusal told, by
-        // PostEditor. A keystroke is a person's key: what its write raises
-        // goes on to the layer, which shows it.
-        if (!unheld.IsEmpty() || !WriteCell(dataSet, c, r, ToCls(value))) handBack();
+        // PostEditor: what a keystroke's write raises stays here.
+        if (!unheld.IsEmpty() ||
+            !quilbase::Quietly(false, [&] { return WriteCell(dataSet, c, r, ToCls(value)); }))
+            quilbase::Quietly(handBack);
         return;
     }
     if (const std::optional<clsString> stored = AcceptTyped(*dataSet, FieldOf(c), value, unheld))

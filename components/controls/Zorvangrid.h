@@ -66,8 +66,8 @@
 //      handed over by code) is not taken by the data set. A keystroke's
 //      write is provisional and silent: its text is judged when the editor
 //      closes. What the archive raises in a handler (a size dragged, a pick,
-//      a keystroke's write, the editor opening, its pick list) goes on to
-//      the layer, which shows it; the merges answer 0 and keep why in GetMergeError, the paste of
+//      the editor opening, its pick list) goes on to the layer, which shows
+//      it; the merges answer 0 and keep why in GetMergeError, the paste of
 //      PasteClipboard and PasteText names it in its refusal.
 //   7. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
 //      every kind).
