@@ -238,8 +238,9 @@ int TfrmMainNimbra::CreaStampa() {
 }
 
 void TfrmMainNimbra::SvuotaAnteprima(const AnsiString& motivo) {
-    // Its destructor stores the module's configuration, as every rebuild does.
-    quilbase::Quietly([&] { delete StampaCorrente; });
+    // Its destructor stores the module's configuration, as every rebuild
+    // does, and raises nothing.
+    delete StampaCorrente;
     StampaCorrente = nullptr;
     nessunaStampa_ = motivo;
     grdPrint->SetVisible(false);

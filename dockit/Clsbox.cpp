@@ -354,10 +354,13 @@ void RegisterBoxFunction(const clsString& kind, BoxFactory factory) {
     BoxFunctions().Add(kind, new clsBoxFunction(factory));
 }
 
-clsBox* CreateBoxOfKind(clsGraf* owner, const clsString& kind) {
+clsBox* CreateBoxOfKind(clsGraf* owner, const clsString& kind, clsString* why) {
     clsBoxFunction* function = FindKind(kind);
     if (!function || !function->Function) return nullptr;
-    return quilbase::Quietly(nullptr, [&] { return function->Function(owner); });
+    clsString raised;
+    clsBox* box = quilbase::KeepingReason(nullptr, raised, [&] { return function->Function(owner); });
+    if (why && !raised.IsEmpty()) *why = raised;
+    return box;
 }
 
 void RegisterBoxKinds() {

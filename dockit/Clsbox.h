@@ -190,8 +190,9 @@ public:
 
 // The first registration of a kind stays.
 void RegisterBoxFunction(const clsString& kind, BoxFactory factory);
-// Null when the kind is unknown or its factory throws.
-clsBox* CreateBoxOfKind(clsGraf* owner, const clsString& kind);
+// Null when the kind is unknown or its factory throws; why (when given) then
+// holds what the factory raised.
+clsBox* CreateBoxOfKind(clsGraf* owner, const clsString& kind, clsString* why = nullptr);
 // The four kinds, in this order: rectangle, group, line, picture.
 void RegisterBoxKinds();
 // The kinds registered so far.

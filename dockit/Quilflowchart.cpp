@@ -4,6 +4,7 @@
 
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Images.h"
 #include "platform/vcl/gui/Metafile.h"
@@ -73,7 +74,9 @@ bool TQuilFlowChart::Compute(const clsString& name, bool backwards, bool reset) 
 // --- Boxes ---------------------------------------------------------------------------
 
 clsBox* TQuilFlowChart::CreateBox(const clsString& name, const TRect& frame, bool inChars) {
-    std::unique_ptr<clsBox> box(quilgrafica::CreateBoxOfKind(graf_, ToCls(boxStyle_)));
+    clsString why;
+    std::unique_ptr<clsBox> box(quilgrafica::CreateBoxOfKind(graf_, ToCls(boxStyle_), &why));
+    if (!box && !why.IsEmpty()) throw Exception(ToAnsi(why));
     if (!box) return nullptr;
     box->Name = name;
     box->Frame = frame;

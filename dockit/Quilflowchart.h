@@ -59,7 +59,8 @@ public:
     virtual bool Compute(const quilbase::clsString& name, bool backwards, bool reset);
 
     // --- Boxes of the current graph ---------------------------------------
-    // Null when the kind BoxStyle is unknown or the box is cancelled.
+    // Null when the kind BoxStyle is unknown or the box is cancelled. What
+    // the kind's factory raises goes on (a person's drag: the layer shows it).
     quilgrafica::clsBox* CreateBox(const quilbase::clsString& name, const TRect& frame,
                                    bool inChars);
     void RemoveBox();

@@ -481,17 +481,24 @@ TGraphic* TQuilPrinter::GetBackground(const clsString& fileName) {
 
 // --- Mouse -----------------------------------------------------------------------------
 
-// The kit's mouse handlers keep what they reached when a handler raises.
+// The kit's mouse handlers keep what they reached when a handler raises, and
+// why it raised (MouseError).
 void TQuilPrinter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     mousePreviousX_ = FMouseX = x;
     mousePreviousY_ = FMouseY = y;
-    quilbase::Quietly([&] { TImage::MouseDown(button, shift, x, y); });
+    quilbase::KeepingReason(false, mouseError_, [&] {
+        TImage::MouseDown(button, shift, x, y);
+        return true;
+    });
 }
 
 void TQuilPrinter::MouseMove(TShiftState shift, int x, int y) {
     FMouseX = x;
     FMouseY = y;
-    quilbase::Quietly([&] { TImage::MouseMove(shift, x, y); });
+    quilbase::KeepingReason(false, mouseError_, [&] {
+        TImage::MouseMove(shift, x, y);
+        return true;
+    });
 }
 
 void TQuilPrinter::DblClick() {

@@ -202,6 +202,10 @@ public:
     void SetDrawRuler(bool value) { drawRuler_ = value; }
     int MousePreviousX() const { return mousePreviousX_; }
     int MousePreviousY() const { return mousePreviousY_; }
+    // What the last mouse handler that raised raised (OnMouseDown,
+    // OnMouseMove): the press or move itself is kept; kept until the next
+    // such failure.
+    const quilbase::clsString& MouseError() const { return mouseError_; }
     bool FirstPageOnlyHeader() const { return firstPageOnlyHeader_; }
     void SetFirstPageOnlyHeader(bool value) { firstPageOnlyHeader_ = value; }
     TLabel* CaptionLabel() const { return captionLabel_; }
@@ -455,6 +459,7 @@ private:
     bool drawRuler_ = false;
     int mousePreviousX_ = 0;
     int mousePreviousY_ = 0;
+    quilbase::clsString mouseError_;
     bool firstPageOnlyHeader_ = false;
     TLabel* captionLabel_ = nullptr;
     TImage* backImage_ = nullptr;

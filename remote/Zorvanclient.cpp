@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 
 using qsockets::clsTcpPacket;
@@ -200,65 +201,76 @@ clsString Number(double value) {
 } // namespace
 
 bool TZorvanClient::Stress(int passes, int /*second*/, int rows) {
-    return quilbase::Quietly(false, [&] {
-        bool result = true;
-        const int seed = std::rand() % 1000000000;
-        quilbase::clsStrings names;
-        for (int i = 0; i < passes; ++i) {
-            const int n = (rows != 0 ? std::rand() % rows : 0) + 1;
-            const char letter = static_cast<char>('A' + std::rand() % 26);
-            const int r = std::rand() % n;
-            const clsString name = clsString(std::string(1, letter).c_str()) + Decimal(r) + "_" +
-                                   Decimal(i) + "_DUMMY_STRESS_" + Decimal(seed);
-            const zorvan::clsTableInfo info(nullptr, name.c_str(), "idTest,Testo,Numero", "LTD",
-                                            "idTest", "Testo", clsString(), false, nullptr, 6, 0, 0,
-                                            false, 0, clsString(), false, "", "", "", "");
-            if (CreateTable(info)) {
-                int j = 0;
-                names.Add(name);
-                for (int k = 0; k < n; ++k) {
-                    if (std::rand() % 10 >= 8) {
-                        const int q = SqlQuery("select * from " + name, clsString());
-                        if (q >= 0) SqlDeleteRow(q, j != 0 ? std::rand() % j : 0);
-                        SqlClose(q);
-                    } else {
-                        const int a = std::rand() % n;
-                        const int b = std::rand() % n;
-                        const double x = a / (b + 0.1);
-                        const int t = k + std::rand() % n;
-                        SqlExecute("insert into " + name + "(Testo,Numero) values('" + Decimal(t) +
-                                   "'," + Number(x) + ")");
-                        ++j;
-                    }
-                    if (OnStress) OnStress(this, i, passes, k, n);
-                }
-            }
-            if (std::rand() % 10 < 3) {
-                const int p = names.Count() > 0 ? std::rand() % names.Count() : 0;
-                RemoveTable(names.Count() > 0 ? names.ValueAt(p) : clsString(), false);
-                if (names.Count() > 0) names.DeleteAt(p, true);
-            }
+    return quilbase::KeepingReason(false, FStressError, [&] {
+        // A server's error arrives as a pointer the catcher owns: its text
+        // goes on as an Exception.
+        try {
+            return StressPasses(passes, rows);
+        } catch (clsThrowString* error) {
+            const std::unique_ptr<clsThrowString> owned(error);
+            throw Exception(owned->Text());
         }
-        for (int i = 0; i < names.Count(); ++i)
-            RemoveTable(names.ValueAt(i), false);
-        for (int pass = 0; pass < rows && result; ++pass) {
-            quilbase::clsStrings list;
-            ListTables(list, -1, true, false);
-            const int m = list.Count();
-            for (int t = 0; t < m; ++t) {
-                const int q = SqlQuery("select * from " + list.ValueAt(t), clsString());
-                if (q < 0) {
-                    result = false;
-                    break;
-                }
-                const int count = SqlGetRowCount(q);
-                for (int row = 0; row < count; ++row) {
-                    if (OnStress) OnStress(this, pass, rows, t, m);
-                    SqlNext(q);
-                }
-                SqlClose(q);
-            }
-        }
-        return result;
     });
+}
+
+bool TZorvanClient::StressPasses(int passes, int rows) {
+    bool result = true;
+    const int seed = std::rand() % 1000000000;
+    quilbase::clsStrings names;
+    for (int i = 0; i < passes; ++i) {
+        const int n = (rows != 0 ? std::rand() % rows : 0) + 1;
+        const char letter = static_cast<char>('A' + std::rand() % 26);
+        const int r = std::rand() % n;
+        const clsString name = clsString(std::string(1, letter).c_str()) + Decimal(r) + "_" +
+                               Decimal(i) + "_DUMMY_STRESS_" + Decimal(seed);
+        const zorvan::clsTableInfo info(nullptr, name.c_str(), "idTest,Testo,Numero", "LTD",
+                                        "idTest", "Testo", clsString(), false, nullptr, 6, 0, 0,
+                                        false, 0, clsString(), false, "", "", "", "");
+        if (CreateTable(info)) {
+            int j = 0;
+            names.Add(name);
+            for (int k = 0; k < n; ++k) {
+                if (std::rand() % 10 >= 8) {
+                    const int q = SqlQuery("select * from " + name, clsString());
+                    if (q >= 0) SqlDeleteRow(q, j != 0 ? std::rand() % j : 0);
+                    SqlClose(q);
+                } else {
+                    const int a = std::rand() % n;
+                    const int b = std::rand() % n;
+                    const double x = a / (b + 0.1);
+                    const int t = k + std::rand() % n;
+                    SqlExecute("insert into " + name + "(Testo,Numero) values('" + Decimal(t) +
+                               "'," + Number(x) + ")");
+                    ++j;
+                }
+                if (OnStress) OnStress(this, i, passes, k, n);
+            }
+        }
+        if (std::rand() % 10 < 3) {
+            const int p = names.Count() > 0 ? std::rand() % names.Count() : 0;
+            RemoveTable(names.Count() > 0 ? names.ValueAt(p) : clsString(), false);
+            if (names.Count() > 0) names.DeleteAt(p, true);
+        }
+    }
+    for (int i = 0; i < names.Count(); ++i)
+        RemoveTable(names.ValueAt(i), false);
+    for (int pass = 0; pass < rows && result; ++pass) {
+        quilbase::clsStrings list;
+        ListTables(list, -1, true, false);
+        const int m = list.Count();
+        for (int t = 0; t < m; ++t) {
+            const int q = SqlQuery("select * from " + list.ValueAt(t), clsString());
+            if (q < 0) {
+                result = false;
+                break;
+            }
+            const int count = SqlGetRowCount(q);
+            for (int row = 0; row < count; ++row) {
+                if (OnStress) OnStress(this, pass, rows, t, m);
+                SqlNext(q);
+            }
+            SqlClose(q);
+        }
+    }
+    return result;
 }

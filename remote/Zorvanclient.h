@@ -84,8 +84,12 @@ public:
     bool ImpostaClient(TQuilTcpClient* client, const quilbase::clsString& address,
                        const quilbase::clsString& text2, const quilbase::clsString& text3);
     // A load test through the component's own operations; false on any
-    // exception.
+    // exception, whose message GetStressError then holds (a server's error
+    // code as its decimal text).
     bool Stress(int passes, int second, int rows);
+    // Why the last load test that raised stopped; kept until the next such
+    // failure.
+    const quilbase::clsString& GetStressError() const { return FStressError; }
 
     TStressEvent OnStress;
 
@@ -96,7 +100,10 @@ private:
     qsockets::clsTcpPacket& BeginRequest(int command) const;
     // Sends the request and takes the reply up to its error code.
     qsockets::clsTcpPacket& Exchange() const;
+    // The passes of Stress; what they raise goes on.
+    bool StressPasses(int passes, int rows);
 
     TQuilTcpClient* FQuilTcpClient = nullptr;
     bool FTcpConnected = false;
+    quilbase::clsString FStressError;
 };

@@ -241,42 +241,41 @@ void QuilDbEdit::Change() {
 
 AnsiString QuilDbEdit::DeleteFormat(AnsiString text, int& decimalPosition, int& caret) {
     if (!formatted_ || !BoundField() || text.IsEmpty() || Kind() != TKind::Numeric) return text;
-    const AnsiString given = text;
-    return quilbase::Quietly(given, [&] {
-        const char decimal = FormatSettings.DecimalSeparator;
-        const char thousand = FormatSettings.ThousandSeparator;
-        std::string s = text.Str();
-        if (s[0] == '=') {
-            std::string formula = s.substr(1);
-            for (char& c : formula) {
-                if (c == decimal)
-                    c = '.';
-                else if (c == ';')
-                    c = ',';
-            }
-            zorvan::clsArchivio archive;
-            std::string result = ToAnsi(archive.Compute(ToCls(AnsiString(formula)))).Str();
-            for (char& c : result)
-                if (c == '.') c = decimal;
-            s = result;
+    // Text arithmetic, and a formula the archive engine works out (it
+    // answers empty text when it cannot): nothing here raises.
+    const char decimal = FormatSettings.DecimalSeparator;
+    const char thousand = FormatSettings.ThousandSeparator;
+    std::string s = text.Str();
+    if (s[0] == '=') {
+        std::string formula = s.substr(1);
+        for (char& c : formula) {
+            if (c == decimal)
+                c = '.';
+            else if (c == ';')
+                c = ',';
         }
-        if (auto lf = s.find('\n'); lf != std::string::npos) s.erase(lf);
-        int shift = 0;
-        for (int i = 0; i < caret && i < static_cast<int>(s.size()); ++i)
-            if (s[i] == thousand) ++shift;
-        caret -= shift;
-        shift = 0;
-        for (int i = 0; i < caret && i < static_cast<int>(s.size()); ++i)
-            if (s[i] == ' ') ++shift;
-        caret -= shift;
-        std::string plain;
-        for (char c : s)
-            if (c != thousand && c != ' ') plain += c;
-        const auto point = plain.find(decimal);
-        decimalPosition =
-            point == std::string::npos ? static_cast<int>(plain.size()) : static_cast<int>(point);
-        return AnsiString(plain);
-    });
+        zorvan::clsArchivio archive;
+        std::string result = ToAnsi(archive.Compute(ToCls(AnsiString(formula)))).Str();
+        for (char& c : result)
+            if (c == '.') c = decimal;
+        s = result;
+    }
+    if (auto lf = s.find('\n'); lf != std::string::npos) s.erase(lf);
+    int shift = 0;
+    for (int i = 0; i < caret && i < static_cast<int>(s.size()); ++i)
+        if (s[i] == thousand) ++shift;
+    caret -= shift;
+    shift = 0;
+    for (int i = 0; i < caret && i < static_cast<int>(s.size()); ++i)
+        if (s[i] == ' ') ++shift;
+    caret -= shift;
+    std::string plain;
+    for (char c : s)
+        if (c != thousand && c != ' ') plain += c;
+    const auto point = plain.find(decimal);
+    decimalPosition =
+        point == std::string::npos ? static_cast<int>(plain.size()) : static_cast<int>(point);
+    return AnsiString(plain);
 }
 
 void QuilDbEdit::FormatNumeric(AnsiString text, AnsiString& display, AnsiString& plain,

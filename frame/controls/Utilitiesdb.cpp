@@ -61,22 +61,26 @@ int GetAutoIncKey(TDataSet* dataSet, AnsiString& fieldName) {
     return 0;
 }
 
-bool LocateKey(TDataSet* dataSet, const AnsiString& fieldName, int key) {
+bool LocateKey(TDataSet* dataSet, const AnsiString& fieldName, int key, AnsiString* why) {
     if (!dataSet || key == 0) return false;
-    return quilbase::Quietly(false, [&] {
+    AnsiString raised;
+    const bool found = quilbase::KeepingReason(false, raised, [&] {
         if (dataSet->Active() && !dataSet->IsEmpty() && FieldInteger(dataSet, fieldName) == key)
             return true;
         if (!dataSet->Locate(fieldName, static_cast<std::int64_t>(key), TLocateOptions()))
             return false;
         return FieldInteger(dataSet, fieldName) == key;
     });
+    if (why && !raised.IsEmpty()) *why = raised;
+    return found;
 }
 
-void RefreshDataSet(TDataSet* dataSet) {
-    if (!dataSet) return;
+bool RefreshDataSet(TDataSet* dataSet, AnsiString* why) {
+    if (!dataSet) return true;
     TControlsDisabled disabled(dataSet);
     // A data set that cannot be reloaded stays as the failure left it.
-    quilbase::Quietly([&] {
+    AnsiString raised;
+    const bool reloaded = quilbase::KeepingReason(false, raised, [&] {
         if (dataSet->Active()) {
             AnsiString name;
             const int key = GetAutoIncKey(dataSet, name);
@@ -85,5 +89,8 @@ void RefreshDataSet(TDataSet* dataSet) {
         } else {
             dataSet->Open();
         }
+        return true;
     });
+    if (why && !reloaded) *why = raised;
+    return reloaded;
 }

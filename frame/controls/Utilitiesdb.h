@@ -10,7 +10,8 @@
 //   3. Names are looked up by the data set, which raises EDatabaseError for
 //      a name that names no field; SetFieldInteger and SetFieldString let it
 //      through also for an empty name, ClearField and FieldIsNull answer an
-//      empty name without asking. LocateKey and RefreshDataSet never raise.
+//      empty name without asking. LocateKey and RefreshDataSet never raise:
+//      what the data set raised in them goes to their why, when given.
 //   4. RefreshDataSet finds the record again through the data set's first
 //      auto-increment field only; control updates are enabled again
 //      whatever happens.
@@ -37,11 +38,14 @@ void ReopenDataSet(TDataSet* dataSet);
 // at the beginning, or without such a field.
 int GetAutoIncKey(TDataSet* dataSet, AnsiString& fieldName);
 // Moves to the record whose field equals key; true when the cursor stands on
-// one afterwards.
-bool LocateKey(TDataSet* dataSet, const AnsiString& fieldName, int key);
+// one afterwards. why (when given) gets what the data set raised, when it
+// raised.
+bool LocateKey(TDataSet* dataSet, const AnsiString& fieldName, int key,
+               AnsiString* why = nullptr);
 // Reloads the data set (opens a closed one) and goes back to the record the
-// cursor stood on (invariant 4).
-void RefreshDataSet(TDataSet* dataSet);
+// cursor stood on (invariant 4). False when the data set raised: it stays as
+// the failure left it, and why (when given) gets what it raised.
+bool RefreshDataSet(TDataSet* dataSet, AnsiString* why = nullptr);
 
 // Disables the data set's control updates for a walk over its records and
 // enables them again when the walk ends, also by an exception. A null data

@@ -3,7 +3,6 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clscompresslz.h"
 #include "QuilBase/Paths.h"
-#include "QuilBase/Scopes.h"
 #include "win/Winfile.h"
 #include "win/Winkernel.h"
 #include "win/Winpath.h"
@@ -370,52 +369,52 @@ int clsPackage::Extract(const clsString& packagePath, const clsString& folder,
         ~Closer() { ClosePackageFile(file); }
     } closer{package};
 
-    return quilbase::Quietly(-99, [&] {
-        char magic[8];
-        if (ReadAt(package, 0, magic, 8) != 8 || std::memcmp(magic, kMagic, 8) != 0) return -1;
-        const std::int64_t fileSize = FileSize(package);
+    // The walk answers every fault of the package with where it stopped; it
+    // raises only when no memory is left, and that goes on to the caller.
+    char magic[8];
+    if (ReadAt(package, 0, magic, 8) != 8 || std::memcmp(magic, kMagic, 8) != 0) return -1;
+    const std::int64_t fileSize = FileSize(package);
 
-        PackageKey key;
-        SetKey(key, keyText);
-        std::int64_t p = 8;
-        for (;;) {
-            unsigned char word[4];
-            if (ReadAt(package, p, word, 4) != 4) break;
-            const std::int32_t n = static_cast<std::int32_t>(ReadLe32(word));
-            p += 4;
-            if (n < 1) break;
-            if (n > kMaxNameLength) {
-                // Skipped unread; one that ends beyond the file ends the walk
-                // where it begins (invariant 3).
-                if (fileSize >= 0 && p + n <= fileSize) p += n;
-                break;
-            }
-            char name[kMaxNameLength];
-            if (ReadAt(package, p, name, n) != n) {
-                p -= 4; // the walk ends where the cut entry began
-                break;
-            }
-            p += n;
-            const clsString entryName(std::string_view(name, static_cast<std::size_t>(n)));
-
-            PackageEntry entry;
-            entry.offset = p;
-            entry.key = key;
-            if (UnsafeName(entryName)) {
-                // Not written; its header still tells where the next entry is.
-                unsigned char raw[kHeaderBytes];
-                if (ReadAt(package, p, raw, kHeaderBytes) != kHeaderBytes) break;
-                entry.header[3] = static_cast<std::int32_t>(ReadLe32(raw + 12));
-            } else {
-                const clsString output = quilbase::JoinPath(folder, entryName);
-                if (extracted) extracted->AddValue(output, 1);
-                ExtractEntry(package, output, entry, kLockTries);
-                if (!entry.headerRead) break;
-            }
-            const std::int64_t length = entry.Length();
-            if (length < 0 || (fileSize >= 0 && p + length > fileSize)) break;
-            p += length;
+    PackageKey key;
+    SetKey(key, keyText);
+    std::int64_t p = 8;
+    for (;;) {
+        unsigned char word[4];
+        if (ReadAt(package, p, word, 4) != 4) break;
+        const std::int32_t n = static_cast<std::int32_t>(ReadLe32(word));
+        p += 4;
+        if (n < 1) break;
+        if (n > kMaxNameLength) {
+            // Skipped unread; one that ends beyond the file ends the walk
+            // where it begins (invariant 3).
+            if (fileSize >= 0 && p + n <= fileSize) p += n;
+            break;
         }
-        return p > INT_MAX ? INT_MAX : static_cast<int>(p);
-    });
+        char name[kMaxNameLength];
+        if (ReadAt(package, p, name, n) != n) {
+            p -= 4; // the walk ends where the cut entry began
+            break;
+        }
+        p += n;
+        const clsString entryName(std::string_view(name, static_cast<std::size_t>(n)));
+
+        PackageEntry entry;
+        entry.offset = p;
+        entry.key = key;
+        if (UnsafeName(entryName)) {
+            // Not written; its header still tells where the next entry is.
+            unsigned char raw[kHeaderBytes];
+            if (ReadAt(package, p, raw, kHeaderBytes) != kHeaderBytes) break;
+            entry.header[3] = static_cast<std::int32_t>(ReadLe32(raw + 12));
+        } else {
+            const clsString output = quilbase::JoinPath(folder, entryName);
+            if (extracted) extracted->AddValue(output, 1);
+            ExtractEntry(package, output, entry, kLockTries);
+            if (!entry.headerRead) break;
+        }
+        const std::int64_t length = entry.Length();
+        if (length < 0 || (fileSize >= 0 && p + length > fileSize)) break;
+        p += length;
+    }
+    return p > INT_MAX ? INT_MAX : static_cast<int>(p);
 }

@@ -88,7 +88,7 @@ public:
 
     // Extracts every entry into folder; extracted (when given) gets each
     // output path. Answers the offset the walk reached; -1 wrong magic; -2
-    // the package cannot be opened; -99 an error was raised.
+    // the package cannot be opened. Raises only when no memory is left.
     static int Extract(const quilbase::clsString& packagePath, const quilbase::clsString& folder,
                        const quilbase::clsString& keyText, quilbase::clsCStrings* extracted);
     // The key numbers of a key text; all 0 for the empty text.

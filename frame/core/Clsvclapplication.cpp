@@ -5,7 +5,6 @@
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clstimer.h"
 #include "QuilBase/Clsxml.h"
-#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -93,12 +92,9 @@ clsString clsVCLApplication::RegRead(const clsString& valueName, const clsString
 }
 
 bool clsVCLApplication::RegWrite(const clsString& valueName, const clsString& value) {
-    return quilbase::KeepingReason(false, regWriteError_, [&] {
-        const clsString key = kRegistryKey + name_;
-        if (RegWriteStringChecked(key.c_str(), valueName.c_str(), value)) return true;
-        regWriteError_ = "la chiave non si apre";
-        return false;
-    });
+    const clsString key = kRegistryKey + name_;
+    return RegWriteString(key.c_str(), valueName.c_str(), value, HKEY_CURRENT_USER,
+                          &regWriteError_);
 }
 
 // --- Messages and speech ---------------------------------------------------------

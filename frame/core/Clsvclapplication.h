@@ -156,8 +156,14 @@ public:
     // the component's path exists afterwards (false without a component).
     void NewArchive(const quilbase::clsString& path);
     bool PrepareArchive();
-    // 0 when the package library executed the request.
+    // 0 when the package library executed the request. 1 when it did not,
+    // also when the request raised (a library that reports absurd buffer
+    // sizes, no memory left, a box that cannot be shown): PackageError then
+    // says why.
     int CallPackage(const quilbase::clsXML& request, quilbase::clsString& answer);
+    // Why the last request raised; empty when it raised nothing (every
+    // request starts it empty).
+    const quilbase::clsString& PackageError() const { return packageError_; }
 
     // --- Web traffic (Frameweb.cpp) ---
     // A get of the address without pairs, else a post of its query pairs (a
@@ -236,6 +242,7 @@ private:
     quilbase::clsStrings options_;
     bool privacyAccepted_ = true;
     quilbase::clsString regWriteError_;
+    quilbase::clsString packageError_;
     int siteCode_ = 1;
 };
 

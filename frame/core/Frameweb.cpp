@@ -51,6 +51,13 @@ clsString SetupName(const clsString& address) {
     return name;
 }
 
+// The sentence, then why (without its own full stops) when there is a why,
+// then one full stop.
+clsString Because(const char* sentence, const clsString& why) {
+    if (why.IsEmpty()) return clsString(sentence) + ".";
+    return clsString(sentence) + ": " + ToCls(WithoutFinalStops(ToAnsi(why))) + ".";
+}
+
 // The folder, without separators at its end, a separator and the name.
 clsString JoinOnce(clsString folder, const clsString& name) {
     while (folder.Length() > 0 && quilbase::IsPathSeparator(folder[folder.Length() - 1]))
@@ -199,9 +206,13 @@ bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& fol
     const clsString host = quilbase::GetWebSettings().host;
     bool result = false;
     bool declined = false;
+    // Why a download raised, for the closing warning.
+    clsString why;
     const clsString list = TempFileName("quil", "txt");
     ShowStatus("download di release.txt...");
-    if (Download(host + kReleaseListPath, list, progress)) {
+    const bool listed = Download(host + kReleaseListPath, list, progress);
+    if (!listed) why = PackageError();
+    if (listed) {
         UpdateRelease release;
         if (ReadReleaseList(list, "[" + name_ + "]", release)) {
             const clsString& setup = release.setup;
@@ -209,7 +220,9 @@ bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& fol
             const clsString target = JoinOnce(targetFolder, setup);
             ShowStatus("download di " + setup);
             quilbase::RemoveFile(target);
-            if (Download(release.address, target, progress)) {
+            const bool downloaded = Download(release.address, target, progress);
+            if (!downloaded) why = PackageError();
+            if (downloaded) {
                 ShowStatus("verifica file...");
                 if (DigestMatches(target, release.digest)) {
                     ShowStatus("avvio setup...");
@@ -230,7 +243,7 @@ bool clsVCLApplication::Update(TQuilProgressEvent progress, const clsString& fol
         }
     }
     if (!result && !declined)
-        Message("Errore: non riesco ad aggiornare il programma.", true, false);
+        Message(Because("Errore: non riesco ad aggiornare il programma", why), true, false);
     return result;
 }
 
@@ -242,14 +255,20 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
     const clsString host = quilbase::GetWebSettings().host;
     const clsString list = TempFileName("qvxrel", "txt");
     say("download di release.txt...");
-    if (Download(host + kReleaseListPath, list, progress)) {
+    // Why a download raised, for the closing warning.
+    clsString why;
+    const bool listed = Download(host + kReleaseListPath, list, progress);
+    if (!listed) why = PackageError();
+    if (listed) {
         UpdateRelease release;
         if (ReadReleaseList(list, section, release)) {
             const clsString& setup = release.setup;
             const clsString target = folder + "/" + setup;
             say("download di " + setup);
             quilbase::RemoveFile(target);
-            if (Download(release.address, target, progress)) {
+            const bool downloaded = Download(release.address, target, progress);
+            if (!downloaded) why = PackageError();
+            if (downloaded) {
                 say("verifica file...");
                 if (DigestMatches(target, release.digest)) {
                     say("avvio setup...");
@@ -268,7 +287,7 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
             }
         }
     }
-    Message("Non riesco a scaricare il file dal server.", true, false);
+    Message(Because("Non riesco a scaricare il file dal server", why), true, false);
     return false;
 }
 
@@ -278,14 +297,16 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
 // <APPDATA>/QUIL/Help) runs when it is there; otherwise its package is
 // downloaded, and only a package whose SHA-256 is the trusted one is
 // extracted and its program made executable. A failed download ends quietly;
-// every other way the tool does not start opens the assistance page.
+// every other way the tool does not start opens the assistance page, and the
+// status names what was raised on the way, when something was.
 bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
     clsMouseWait hourglass;
     if (!AcceptPrivacy()) return false;
     const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
     const clsString host = quilbase::GetWebSettings().host;
     // Falls through to the page.
-    const auto opened = quilbase::Quietly(std::nullopt, [&]() -> std::optional<bool> {
+    clsString why;
+    const auto opened = quilbase::KeepingReason(std::nullopt, why, [&]() -> std::optional<bool> {
         ShowStatus("Attendi...");
         const clsString tool = package.assistanceTool;
         const clsString toolFolder = clsString(GetAppDataFolder()) + "QUIL/Help";
@@ -315,7 +336,7 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
         return std::nullopt;
     });
     if (opened) return *opened;
-    ShowStatus("Software di Assistenza non disponibile.");
+    ShowStatus(Because("Software di Assistenza non disponibile", why));
     ShellOpen(ToAnsi(host + "/index-assistenza-quil.php"));
     return false;
 }

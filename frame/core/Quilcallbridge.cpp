@@ -122,8 +122,8 @@ clsString DumpPath(const clsString& name) {
 } // namespace
 
 int clsVCLApplication::CallPackage(const clsXML& request, clsString& answer) {
-    // A library that reports absurd buffer sizes, or no memory left.
-    return quilbase::Quietly(1, [&] {
+    packageError_.Clear();
+    return quilbase::KeepingReason(1, packageError_, [&] {
         const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
         const clsString fileName =
             DiagnosticMode() ? package.diagnosticLibraryFileName : package.libraryFileName;

@@ -188,19 +188,25 @@ std::unique_ptr<char[]> ReadFileData(const AnsiString& path, int& size) {
     }
 }
 
-bool WriteFileData(const AnsiString& path, const void* data, int count, bool createFolder) {
-    if (count < 0) return false;
-    return quilbase::Quietly(false, [&] {
+bool WriteFileData(const AnsiString& path, const void* data, int count, bool createFolder,
+                   clsString* why) {
+    clsString raised;
+    const bool written = count >= 0 && quilbase::KeepingReason(false, raised, [&] {
         std::unique_ptr<TFileStream> stream;
         try {
             stream = std::make_unique<TFileStream>(path, fmCreate);
-        } catch (const EFCreateError&) {
-            if (!createFolder || !ForceDirectories(ExtractFilePath(path))) return false;
+        } catch (const EFCreateError& e) {
+            if (!createFolder || !ForceDirectories(ExtractFilePath(path))) {
+                raised = e.what();
+                return false;
+            }
             stream = std::make_unique<TFileStream>(path, fmCreate);
         }
         if (data && count > 0 && stream->Write(data, count) != count) return false;
         return true;
     });
+    if (why) *why = raised;
+    return written;
 }
 
 bool FileMatchesData(const void* data, int size, const AnsiString& path) {
@@ -212,12 +218,12 @@ bool FileMatchesData(const void* data, int size, const AnsiString& path) {
 }
 
 bool CopyFileVerify(const AnsiString& src, const AnsiString& dst, bool verify, bool createFolder,
-                    bool skipIfSame) {
+                    bool skipIfSame, clsString* why) {
     int size = 0;
     std::unique_ptr<char[]> data = ReadFileData(src, size);
     if (!data) return false;
     if (skipIfSame && FileMatchesData(data.get(), size, dst)) return true;
-    if (!WriteFileData(dst, data.get(), size, createFolder)) return false;
+    if (!WriteFileData(dst, data.get(), size, createFolder, why)) return false;
     return !verify || FileMatchesData(data.get(), size, dst);
 }
 
@@ -286,11 +292,19 @@ clsString RegReadStringDefault(const char* key, const char* fallbackKey, const c
     return value;
 }
 
-void RegWriteString(const char* key, const char* valueName, const clsString& value, HKEY root) {
+bool RegWriteString(const char* key, const char* valueName, const clsString& value, HKEY root,
+                    clsString* why) {
     // A registry that cannot be written leaves the setting as it was, and a
     // settings file that does not read is left as it is (TRegistry refuses
     // the write), so the user's settings are never replaced by the defaults.
-    quilbase::Quietly([&] { RegWriteStringChecked(key, valueName, value, root); });
+    clsString reason;
+    const bool written = quilbase::KeepingReason(false, reason, [&] {
+        if (RegWriteStringChecked(key, valueName, value, root)) return true;
+        reason = "la chiave non si apre";
+        return false;
+    });
+    if (why && !written) *why = reason;
+    return written;
 }
 
 bool RegWriteStringChecked(const char* key, const char* valueName, const clsString& value,

@@ -93,12 +93,16 @@ std::unique_ptr<char[]> ReadFileData(const AnsiString& path, int& size);
 // Creates (truncates) the file and writes count bytes of data (none when data
 // is null). When the file cannot be created and createFolder is set, creates
 // its folder and tries once more. False when the file cannot be created, a
-// write fails or count is negative.
-bool WriteFileData(const AnsiString& path, const void* data, int count, bool createFolder = false);
+// write fails or count is negative; why (when given) then holds what the
+// file system raised, and is empty when nothing was raised.
+bool WriteFileData(const AnsiString& path, const void* data, int count, bool createFolder = false,
+                   quilbase::clsString* why = nullptr);
 // Copies src to dst through memory. With skipIfSame an identical dst counts as
-// copied; with verify the written file is read back and compared.
+// copied; with verify the written file is read back and compared. why (when
+// given) gets what the write raised, as WriteFileData's.
 bool CopyFileVerify(const AnsiString& src, const AnsiString& dst, bool verify = true,
-                    bool createFolder = false, bool skipIfSame = false);
+                    bool createFolder = false, bool skipIfSame = false,
+                    quilbase::clsString* why = nullptr);
 // True when the file can be read and holds exactly the size bytes of data.
 bool FileMatchesData(const void* data, int size, const AnsiString& path);
 // The running program's folder, with its trailing separator.
@@ -131,9 +135,11 @@ quilbase::clsString RegReadStringDefault(const char* key, const char* fallbackKe
                                          const char* valueName, const char* defaultValue = "",
                                          HKEY root = HKEY_CURRENT_USER);
 // Writes the string value, creating the key when missing; nothing when the
-// key cannot be opened or written, or its file does not read.
-void RegWriteString(const char* key, const char* valueName, const quilbase::clsString& value,
-                    HKEY root = HKEY_CURRENT_USER);
+// key cannot be opened or written, or its file does not read. Raises
+// nothing: false when the value was not written, and why (when given) then
+// says why (what the registry raised, or that the key does not open).
+bool RegWriteString(const char* key, const char* valueName, const quilbase::clsString& value,
+                    HKEY root = HKEY_CURRENT_USER, quilbase::clsString* why = nullptr);
 // RegWriteString for a caller that tells why: false when the key cannot be
 // opened (nothing written); what the registry raises (its file does not
 // read) goes on to the caller.

@@ -380,7 +380,7 @@ void SnapShot(TWinControl* control) {
     ShellOpen(ToAnsi(file));
 }
 
-std::unique_ptr<TGraphic> LoadImage(const clsString& data) {
+std::unique_ptr<TGraphic> LoadImage(const clsString& data, clsString* why) {
     std::unique_ptr<TGraphic> graphic;
     const int n = data.Length();
     if (n >= 2 && quilbase::FoldLower(static_cast<unsigned char>(data[0])) == 'b' &&
@@ -391,12 +391,15 @@ std::unique_ptr<TGraphic> LoadImage(const clsString& data) {
         graphic = std::make_unique<TJPEGImage>();
     else
         return nullptr;
-    quilbase::Quietly([&] {
+    clsString raised;
+    quilbase::KeepingReason(false, raised, [&] {
         TMemoryStream stream;
         stream.Write(data.c_str(), n);
         stream.SetPosition(0);
         graphic->LoadFromStream(&stream);
+        return true;
     });
+    if (why && !raised.IsEmpty()) *why = raised;
     return graphic;
 }
 

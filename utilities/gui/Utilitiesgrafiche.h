@@ -207,8 +207,10 @@ void ControlToBmp(TWinControl* control, const quilbase::clsString& fileName,
 void SnapShot(TWinControl* control);
 // A new TBitmap for bytes starting "BM" (any case), a new TJPEGImage for
 // bytes starting FF D8; null otherwise. A load error leaves the graphic
-// empty; the caller frees it.
-std::unique_ptr<TGraphic> LoadImage(const quilbase::clsString& data);
+// empty, and why (when given) then holds what the load raised; the caller
+// frees the graphic.
+std::unique_ptr<TGraphic> LoadImage(const quilbase::clsString& data,
+                                    quilbase::clsString* why = nullptr);
 // One tab stop of width dialog units; 0 for a null control.
 int SetTabStops(TWinControl* control, int width);
 
