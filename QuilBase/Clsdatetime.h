@@ -97,6 +97,8 @@ public:
     void SetMsInMinute(int ms);
 
     bool HasNoTime() const { return bytes_[4] == 0 && bytes_[5] == 0 && MsInMinute() == 0; }
+    // Zero year, month or day: no date to write (PackedText is empty).
+    bool HasNoDate() const { return Year() == 0 || Month() == 0 || Day() == 0; }
     bool IsValid() const;
     bool Validate();
 
@@ -132,9 +134,6 @@ public:
     friend std::strong_ordering operator<=>(const clsDateTime& a, const clsDateTime& b);
 
 private:
-    // Zero year, month or day: no date to write.
-    bool HasNoDate() const { return Year() == 0 || Month() == 0 || Day() == 0; }
-
     unsigned char bytes_[8] = {};
 };
 

@@ -512,8 +512,8 @@ bool clsFile::ReadKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffe
     return true;
 }
 
-bool clsFile::WriteKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer,
-                         int width) {
+bool clsFile::WriteKeyedSlow(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer,
+                             int width) {
     if (!buffer || width <= 0) return false;
     // In block mode the value is transformed where it will be written from.
     if (unsigned char* room = block_ ? WriteRoom(width) : nullptr) {
@@ -543,14 +543,15 @@ bool clsFile::ReadString(std::uint32_t keyLow, std::uint32_t keyHigh, clsString&
     return ok;
 }
 
-bool clsFile::WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const clsString& text) {
+bool clsFile::WriteStringSlow(std::uint32_t keyLow, std::uint32_t keyHigh, std::string_view text) {
     // The length and the transformed bytes go out as one write; the text
     // itself is never touched.
-    const int n = text.Length();
+    if (text.size() > static_cast<std::size_t>(INT_MAX - kMaxVarIntBytes)) return false;
+    const int n = static_cast<int>(text.size());
     if (unsigned char* room = block_ ? WriteRoom(kMaxVarIntBytes + n) : nullptr) {
         const int head = EncodeVarUInt(static_cast<std::uint32_t>(n), room);
         if (n > 0) {
-            std::memcpy(room + head, text.c_str(), static_cast<std::size_t>(n));
+            std::memcpy(room + head, text.data(), static_cast<std::size_t>(n));
             ScrambleLater(room + head, n, ScrambleKey(keyLow, keyHigh));
         }
         writeNext_ = room + head + n;
@@ -560,7 +561,7 @@ bool clsFile::WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const cls
     if (!record.Data()) return false;
     const int head = EncodeVarUInt(static_cast<std::uint32_t>(n), record.Data());
     if (n > 0) {
-        std::memcpy(record.Data() + head, text.c_str(), static_cast<std::size_t>(n));
+        std::memcpy(record.Data() + head, text.data(), static_cast<std::size_t>(n));
         ScrambleBytes(ScrambleKey(keyLow, keyHigh), record.Data() + head, n);
     }
     return WriteBytes(record.Data(), head + n);
@@ -592,7 +593,9 @@ bool clsFile::ReadDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, clsDateT
 }
 
 bool clsFile::WriteDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, const clsDateTime& value) {
-    return WriteString(keyLow, keyHigh, value.PackedText());
+    // PackedText's bytes, without the text: none for the empty date.
+    const auto* packed = reinterpret_cast<const char*>(value.Bytes());
+    return WriteStringBytes(keyLow, keyHigh, std::string_view(packed, value.HasNoDate() ? 0 : 8));
 }
 
 // --- The file inquiry ---------------------------------------------------------------

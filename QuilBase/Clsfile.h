@@ -62,6 +62,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace quilbase {
 
@@ -165,14 +166,41 @@ public:
     // width bytes of a fixed-size value (little-endian), passed through the
     // keyed transform; a read is false when the file ends first.
     bool ReadKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffer, int width);
-    bool WriteKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer, int width);
+    // In block mode a value that fits in the buffer is put there without a
+    // call (invariant 8).
+    bool WriteKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer, int width) {
+        if (width > 0 && buffer && writeEnd_ - writeNext_ >= width && pendingCount_ < kPendingSpans) {
+            std::memcpy(writeNext_, buffer, static_cast<std::size_t>(width));
+            NoteKeyed(writeNext_, width, ScrambleKey(keyLow, keyHigh));
+            writeNext_ += width;
+            return true;
+        }
+        return WriteKeyedSlow(keyLow, keyHigh, buffer, width);
+    }
     // A keyed integer; out is unchanged when 4 bytes cannot be read.
     bool ReadInt(std::uint32_t keyLow, std::uint32_t keyHigh, int& out);
     // A keyed string; false (with whatever bytes there were) when the record
     // is damaged or cut off, and an empty text without a stream.
     bool ReadString(std::uint32_t keyLow, std::uint32_t keyHigh, clsString& out);
     // True when the whole record was written; the text itself is unchanged.
-    bool WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const clsString& text);
+    bool WriteString(std::uint32_t keyLow, std::uint32_t keyHigh, const clsString& text) {
+        return WriteStringBytes(keyLow, keyHigh, text.View());
+    }
+    // The same record from the text's bytes wherever they lie. A short text
+    // in block mode goes into the buffer without a call.
+    bool WriteStringBytes(std::uint32_t keyLow, std::uint32_t keyHigh, std::string_view text) {
+        const auto n = static_cast<std::ptrdiff_t>(text.size());
+        if (n < 0x80 && writeEnd_ - writeNext_ > n && pendingCount_ < kPendingSpans) {
+            *writeNext_ = static_cast<unsigned char>(n); // the one-byte varint
+            if (n > 0) {
+                std::memcpy(writeNext_ + 1, text.data(), static_cast<std::size_t>(n));
+                NoteKeyed(writeNext_ + 1, static_cast<int>(n), ScrambleKey(keyLow, keyHigh));
+            }
+            writeNext_ += n + 1;
+            return true;
+        }
+        return WriteStringSlow(keyLow, keyHigh, text);
+    }
     // A date record in the form OlderDateForm() selects.
     bool ReadDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, clsDateTime& out);
     // Set, ReadDateTime reads the older date form (a keyed day number). The
@@ -216,6 +244,15 @@ private:
     void ScrambleLater(unsigned char* at, int n, std::uint64_t key);
     // Block mode: every noted stretch scrambled.
     void ScramblePending();
+    // Block mode: the n bytes at at, in the buffer, noted to be scrambled
+    // under key (a key of 0 leaves them as they are); a free note is there.
+    void NoteKeyed(unsigned char* at, int n, std::uint64_t key) {
+        if (key != 0)
+            pending_[pendingCount_++] = {static_cast<std::uint32_t>(at - block_.get()),
+                                         static_cast<std::uint32_t>(n), key};
+    }
+    bool WriteKeyedSlow(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer, int width);
+    bool WriteStringSlow(std::uint32_t keyLow, std::uint32_t keyHigh, std::string_view text);
     std::int64_t MeasureEnd();
 
     std::FILE* handle_ = nullptr;

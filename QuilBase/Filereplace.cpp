@@ -215,9 +215,14 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
         if (stops(8) || !MakeBackup(path, options.backup)) return false;
         backup.Take(options.backup);
     }
-    if (stops(9) || !OsRenameReplace(temporary.Name().View(), path.View())) return false;
+    if (stops(9)) return false;
+    const OsReplaceResult moved = OsRenameReplace(temporary.Name().View(), path.View());
+    if (moved == OsReplaceResult::failed) return false;
+    // The new file took path's name: nothing of it is undone any more.
+    const int reason = moved == OsReplaceResult::done ? 0 : errno;
     temporary.Release();
     backup.Release();
+    errno = reason;
     return true;
 }
 

@@ -25,7 +25,9 @@
 //       the file system has no links, copy it there
 //       (O_EXCL, synced) instead
 //   9   move the temporary over path (rename(2)) and  backup and temporary
-//       fsync the folder                              removed
+//       fsync the folder                              removed; a failed
+//                                                     folder sync after the
+//                                                     move: see invariant 10
 //
 // Invariants:
 //   1. On a false answer (or an exception from write or check, which passes
@@ -54,6 +56,11 @@
 //   9. A step hook (tests) that answers false stops the replacement before
 //      that step as a kill would: the call answers false and undoes nothing.
 //      It is per thread and off unless a test sets it.
+//  10. A true answer leaves errno at 0 when every step was done. When the
+//      move was made but its folder could not be opened or synced, the new
+//      file is in place and the answer is true (invariant 2), with errno
+//      holding what the system answered to that call: the move may not
+//      survive a crash until the folder is synced.
 #pragma once
 
 #include "QuilBase/Clsfile.h"

@@ -3,6 +3,8 @@
 #include "QuilBase/Basesettings.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace quilbase {
@@ -71,11 +73,85 @@ struct Lane {
 
 constexpr int kLanes = 4;
 
+// The first steps of every span under one key's low half, looked up. Every
+// span's state starts at that low half, so after the first byte the state
+// hangs on that scrambled byte alone, after the second on the pair: the
+// table holds, for each first byte, the state's low byte that scrambles the
+// second, and for each pair the state the third byte meets. A row's values
+// are a few bytes each, so their first two steps are a large part of all.
+struct LeadingSteps {
+    std::uint32_t low = 0;
+    std::uint32_t addend = 0;
+    bool made = false;
+    unsigned char second[256] = {};
+    std::uint32_t third[256 * 256] = {}; // index: first | second << 8
+};
+
+// Enough spans that making the table (65536 steps) is a small part of them.
+constexpr int kSpansForTable = 64;
+
+// The calling thread's table for low and addend, made when it holds another
+// key; null when its memory cannot be had.
+const LeadingSteps* LeadingStepsFor(std::uint32_t low, std::uint32_t addend) {
+    thread_local std::unique_ptr<LeadingSteps> steps;
+    if (!steps) steps.reset(new (std::nothrow) LeadingSteps);
+    if (!steps) return nullptr;
+    LeadingSteps& t = *steps;
+    if (t.made && t.low == low && t.addend == addend) return &t;
+    for (std::uint32_t first = 0; first < 256; ++first) {
+        const std::uint32_t state = MixByteState(low, low, static_cast<unsigned char>(first), 1,
+                                                 addend);
+        t.second[first] = static_cast<unsigned char>(state);
+        for (std::uint32_t second = 0; second < 256; ++second)
+            t.third[first | second << 8] =
+                MixByteState(state, low, static_cast<unsigned char>(second), 2, addend);
+    }
+    t.low = low;
+    t.addend = addend;
+    t.made = true;
+    return &t;
+}
+
+// A lane's span begun with the table: a span of fewer than 4 bytes whole,
+// a longer one's first 4 bytes, so the rest starts again at step 1.
+void BeginWithTable(Lane& lane, const LeadingSteps& t, std::uint32_t addend) {
+    unsigned char* p = lane.p;
+    const auto first = static_cast<unsigned char>(p[0] ^ static_cast<unsigned char>(t.low));
+    p[0] = first;
+    if (lane.left == 1) {
+        lane.left = 0;
+        return;
+    }
+    const auto second = static_cast<unsigned char>(p[1] ^ t.second[first]);
+    p[1] = second;
+    if (lane.left == 2) {
+        lane.left = 0;
+        return;
+    }
+    std::uint32_t state = t.third[first | static_cast<std::uint32_t>(second) << 8];
+    const auto third = static_cast<unsigned char>(p[2] ^ static_cast<unsigned char>(state));
+    p[2] = third;
+    if (lane.left == 3) {
+        lane.left = 0;
+        return;
+    }
+    state = MixByteState(state, lane.low, third, 3, addend);
+    const auto fourth = static_cast<unsigned char>(p[3] ^ static_cast<unsigned char>(state));
+    p[3] = fourth;
+    lane.p = p + 4;
+    lane.left -= 4;
+    if (lane.left > 0) lane.state = MixByteState(state, lane.low, fourth, 4, addend);
+}
+
 } // namespace
 
 void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
     if (!base || !spans || count < 1) return;
     const std::uint32_t addend = GetScramblerSettings().byteAddend;
+    // The table for the first span's key, which the spans of a file share.
+    const LeadingSteps* table = nullptr;
+    if (count >= kSpansForTable && spans[0].key != 0)
+        table = LeadingStepsFor(static_cast<std::uint32_t>(spans[0].key), addend);
     int next = 0;
     // The next span with bytes to change (ScrambleBytes leaves a span of
     // key 0 or no bytes as it is), or false when none is left.
@@ -87,6 +163,7 @@ void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
             lane.left = static_cast<int>(span.length);
             lane.low = static_cast<std::uint32_t>(span.key);
             lane.state = lane.low;
+            if (table && lane.low == table->low) BeginWithTable(lane, *table, addend);
             return true;
         }
         return false;

@@ -1,8 +1,10 @@
 #include "table/Clsfield.h"
 
 #include "QuilBase/Baseutils.h"
+#include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
 
+#include <cstdint>
 #include <type_traits>
 #include <typeinfo>
 
@@ -315,8 +317,9 @@ template <class T> int clsTField<T>::CompareSameType(const clsField* other) cons
 // --- Stored forms --------------------------------------------------------------------
 
 // A text cell reads its stored forms into its own bytes (ReadTextFile,
-// ReadTextBuffer) and writes them through a clsString, so the forms are
-// those of every other clsString value.
+// ReadTextBuffer) and writes its file form from its own bytes as the same
+// record; its buffer form goes through a clsString, so the forms are those
+// of every other clsString value.
 
 template <class T> int clsTField<T>::ReadFromFile(int keyA, int keyB, clsFile& file) {
     if constexpr (std::is_same_v<T, clsString>) {
@@ -336,8 +339,11 @@ int clsTField<T>::ReadFromBuffer(int keyA, int keyB, const char* src, int length
 }
 
 template <class T> bool clsTField<T>::WriteToFile(int keyA, int keyB, clsFile& file) const {
+    // A text goes out from the cell's own bytes, the record FieldValue's
+    // WriteFile writes for a clsString.
     if constexpr (std::is_same_v<T, clsString>)
-        return FieldValue<T>::WriteFile(keyA, keyB, file, clsString(value_.View()));
+        return file.WriteStringBytes(static_cast<std::uint32_t>(keyA),
+                                     static_cast<std::uint32_t>(keyB), value_.View());
     else
         return FieldValue<T>::WriteFile(keyA, keyB, file, value_);
 }

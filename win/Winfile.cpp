@@ -78,18 +78,21 @@ bool OsListFolder(std::string_view systemFolder, std::string_view systemPrefix,
     return true;
 }
 
-bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo) {
+OsReplaceResult OsRenameReplace(std::string_view systemFrom, std::string_view systemTo) {
     const std::string from = OsPath(systemFrom);
     const std::string to = OsPath(systemTo);
-    if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+    if (std::rename(from.c_str(), to.c_str()) != 0) return OsReplaceResult::failed;
     // The new name lives in the folder's entries: sync them too.
     const std::size_t slash = to.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : to.substr(0, slash + 1);
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return true;
-    fsync(fd);
+    if (fd < 0) return OsReplaceResult::folderNotSynced;
+    const bool synced = fsync(fd) == 0;
+    const int reason = errno;
     close(fd);
-    return true;
+    if (synced) return OsReplaceResult::done;
+    errno = reason;
+    return OsReplaceResult::folderNotSynced;
 }
 
 bool OsSyncStream(std::FILE* stream) {

@@ -18,7 +18,9 @@
 //      meant for moving a fully written file into place (rename(2) is atomic,
 //      so the target is either the old file or the new one), and it syncs the
 //      target's folder so the move survives a crash. Writers reach it through
-//      ReplaceFileSafely (QuilBase/Filereplace.h), never directly.
+//      ReplaceFileSafely (QuilBase/Filereplace.h), never directly. A folder
+//      that cannot be opened or synced after the move does not undo it: the
+//      answer says the move was made without the sync, errno says why.
 //   5. Byte-range locks (OsLockRange) behave as Windows LockFile: they belong
 //      to one open file (OFD locks), so two opens of the same file exclude
 //      each other also within one process, closing another descriptor of the
@@ -62,8 +64,12 @@ OsLinkResult OsLinkFile(std::string_view systemFrom, std::string_view systemTo);
 // order; false when the folder cannot be read.
 bool OsListFolder(std::string_view systemFolder, std::string_view systemPrefix,
                   std::vector<std::string>& systemNames);
+// How OsRenameReplace ended: nothing moved (errno from the rename); moved
+// and the folder synced; moved, but the folder could not be opened or synced
+// (errno from that call), so a crash may still bring the old name back.
+enum class OsReplaceResult { failed, done, folderNotSynced };
 // Moves from onto to, replacing it; then syncs the folder of to.
-bool OsRenameReplace(std::string_view systemFrom, std::string_view systemTo);
+OsReplaceResult OsRenameReplace(std::string_view systemFrom, std::string_view systemTo);
 // Writes out the stream's buffer and asks the kernel to put the file's bytes
 // on disk, with what reading them back needs (its size and where its blocks
 // are), and waits for it. The file's times and permission bits may follow

@@ -5,6 +5,7 @@
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Scrambler.h"
 
+#include "tests/QuilBase/Laidspans.h"
 #include "tests/support/TempDir.h"
 
 #include <cstdint>
@@ -24,13 +25,10 @@ struct SpansCase {
     bool mixedKeys; // else one key for every span
 };
 
+using Laid = quilbasetest::LaidSpans;
+
 // A buffer of noise with count spans laid one after the other, some with
 // gaps between them.
-struct Laid {
-    std::vector<unsigned char> bytes;
-    std::vector<ScrambleSpan> spans;
-};
-
 Laid Lay(const SpansCase& c, unsigned seed) {
     std::mt19937 rng(seed);
     const std::uint64_t keys[] = {0x0123456789ABCDEFull, 0, std::uint64_t{0x77} << 32, 0x5EED1234,
@@ -64,10 +62,7 @@ TEST(ScrambleSpans, SameBytesAsOneScrambleBytesPerSpan) {
         for (unsigned seed = 1; seed <= 5; ++seed) {
             SCOPED_TRACE(std::string(c.name) + " seed " + std::to_string(seed));
             Laid laid = Lay(c, seed);
-            std::vector<unsigned char> expected = laid.bytes;
-            for (const ScrambleSpan& span : laid.spans)
-                quilbase::ScrambleBytes(span.key, expected.data() + span.offset,
-                                        static_cast<int>(span.length));
+            const std::vector<unsigned char> expected = quilbasetest::ScrambledSpanBySpan(laid);
             quilbase::ScrambleSpans(laid.bytes.data(), laid.spans.data(),
                                     static_cast<int>(laid.spans.size()));
             EXPECT_EQ(laid.bytes, expected);

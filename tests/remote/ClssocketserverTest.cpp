@@ -5,6 +5,7 @@
 #include "remote/Clstcppacket.h"
 #include "remote/Clszorvanserver.h"
 #include "tests/support/Hangbound.h"
+#include "tests/support/NoDescriptorsLeft.h"
 #include "tests/support/Tcplistener.h"
 
 #include <arpa/inet.h>
@@ -97,32 +98,7 @@ protected:
     void BackOff(int milliseconds) override { waits.push_back(milliseconds); }
 };
 
-// Descriptors of the process taken up to a limit just above them, given back
-// at the end.
-class NoDescriptorsLeft {
-public:
-    NoDescriptorsLeft() {
-        ::getrlimit(RLIMIT_NOFILE, &saved_);
-        const int top = ::dup(0);
-        taken_.push_back(top);
-        rlimit low = saved_;
-        low.rlim_cur = static_cast<rlim_t>(top) + 1;
-        ::setrlimit(RLIMIT_NOFILE, &low);
-        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
-            taken_.push_back(fd);
-    }
-    ~NoDescriptorsLeft() {
-        for (int fd : taken_)
-            ::close(fd);
-        ::setrlimit(RLIMIT_NOFILE, &saved_);
-    }
-    NoDescriptorsLeft(const NoDescriptorsLeft&) = delete;
-    NoDescriptorsLeft& operator=(const NoDescriptorsLeft&) = delete;
-
-private:
-    rlimit saved_{};
-    std::vector<int> taken_;
-};
+using testsupport::NoDescriptorsLeft;
 
 // A pending connection stays readable while the system refuses to accept
 // it: the accepting thread waits longer each time and logs it once.
