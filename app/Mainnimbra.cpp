@@ -1284,9 +1284,25 @@ void TfrmMainNimbra::LeggiImpostazioni() {
 }
 
 void TfrmMainNimbra::SalvaImpostazioni() {
+    // Settings that cannot be written (a settings file that does not read is
+    // left as it is) are told once, with the first write's reason: the next
+    // start would otherwise open on other folders and archive without a word.
+    quilbase::clsString motivo;
+    bool scritte = true;
+    const auto scrivi = [&](const char* name, const quilbase::clsString& value) {
+        quilbase::clsString why;
+        if (RegWriteString(kSettingsKey, name, value, HKEY_CURRENT_USER, &why)) return;
+        if (scritte) motivo = why;
+        scritte = false;
+    };
     for (const char* name : kKeptDialogs) {
         std::string value = std::string(name) + ":FileName";
-        RegWriteString(kSettingsKey, value.c_str(), ToCls(Find<TOpenDialog>(name)->FileName()));
+        scrivi(value.c_str(), ToCls(Find<TOpenDialog>(name)->FileName()));
     }
-    RegWriteString(kSettingsKey, "Archive", archivio->GetArchive());
+    scrivi("Archive", archivio->GetArchive());
+    if (scritte) return;
+    AppWarning("Non riesco a salvare le impostazioni: " +
+               (motivo.IsEmpty() ? AnsiString("errore sconosciuto")
+                                 : WithoutFinalStops(ToAnsi(motivo))) +
+               ". Al prossimo avvio non ritroverai l'archivio e le cartelle di questa volta.");
 }
