@@ -22,7 +22,7 @@ TEST_F(Finestra, SettingsThatCannotBeWrittenOnCloseSayWhy) {
     const Case cases[] = {
         {"the registry cannot be made", nullptr, "la chiave non si apre"},
         {"a settings file that does not read", "[General\nUtente Rossi\n",
-         "Failed to set data for 'dlgOpen:FileName': the key's file does not read"},
+         "il file delle impostazioni non si legge e resta com'era"},
     };
     const std::string registry = dir.File("config/nimbra");
     const std::string file = registry + "/registry/HKCU/Software/Quil/Nimbra.ini";

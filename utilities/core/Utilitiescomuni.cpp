@@ -312,6 +312,10 @@ bool RegWriteStringChecked(const char* key, const char* valueName, const clsStri
     TRegistry registry;
     registry.SetRootKey(root);
     if (!registry.OpenKey(key, true)) return false;
+    // Said here in the person's words: the registry's own refusal names its
+    // value, which tells nobody what to do.
+    if (!registry.FileReads())
+        throw Exception("il file delle impostazioni non si legge e resta com'era");
     registry.WriteString(valueName, ToAnsi(value));
     registry.CloseKey();
     return true;

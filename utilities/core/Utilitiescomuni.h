@@ -141,8 +141,8 @@ quilbase::clsString RegReadStringDefault(const char* key, const char* fallbackKe
 bool RegWriteString(const char* key, const char* valueName, const quilbase::clsString& value,
                     HKEY root = HKEY_CURRENT_USER, quilbase::clsString* why = nullptr);
 // RegWriteString for a caller that tells why: false when the key cannot be
-// opened (nothing written); what the registry raises (its file does not
-// read) goes on to the caller.
+// opened (nothing written); a settings file that does not read raises (in
+// the person's words), and so does what the registry raises.
 bool RegWriteStringChecked(const char* key, const char* valueName, const quilbase::clsString& value,
                            HKEY root = HKEY_CURRENT_USER);
 // The variable's value; empty when it is missing.

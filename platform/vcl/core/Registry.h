@@ -69,6 +69,9 @@ public:
     // Removes the key with its values and subkeys.
     bool DeleteKey(const AnsiString& key);
     bool HasSubKeys() const;
+    // False when the open key's file exists but did not read: a write then
+    // raises and leaves the file as it is (invariant 5).
+    bool FileReads() const { return !unreadable_; }
     void GetKeyNames(TStrings* names) const;
 
     bool ValueExists(const AnsiString& name) const;

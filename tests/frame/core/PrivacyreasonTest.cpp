@@ -30,8 +30,8 @@ TEST(FramePrivacy, AnAnswerThatCannotBeStoredSaysWhy) {
         {"the registry cannot be made, No", nullptr, IDNO,
          "Non riesco a registrare la tua risposta: la chiave non si apre."},
         {"a settings file that does not read", "[General\nArchivio=a.dat\n", IDYES,
-         "Non riesco a registrare la tua risposta: Failed to set data for 'privacy': the key's "
-         "file does not read."},
+         "Non riesco a registrare la tua risposta: il file delle impostazioni non si legge e "
+         "resta com'era."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

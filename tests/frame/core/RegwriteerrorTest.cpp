@@ -25,7 +25,8 @@ TEST(FrameRegWrite, AFailedWriteKeepsItsReason) {
     };
     const Case cases[] = {
         {"the registry cannot be made", nullptr, "la chiave non si apre"},
-        {"a settings file that does not read", "[General\nArchivio=a.dat\n", "does not read"},
+        {"a settings file that does not read", "[General\nArchivio=a.dat\n",
+         "il file delle impostazioni non si legge"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

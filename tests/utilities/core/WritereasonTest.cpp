@@ -45,7 +45,7 @@ TEST(WriteReason, ARegistryWriteWhoseFileDoesNotReadSaysWhy) {
     clsString why;
     EXPECT_FALSE(
         RegWriteString("Software\\Quil\\Nimbra", "Archivio", "b.dat", HKEY_CURRENT_USER, &why));
-    EXPECT_NE(Std(why).find("does not read"), std::string::npos) << Std(why);
+    EXPECT_NE(Std(why).find("il file delle impostazioni non si legge"), std::string::npos) << Std(why);
     EXPECT_EQ(testsupport::ReadWholeFile(file), "[General\nArchivio=/dati/a.dat\n");
 }
 
