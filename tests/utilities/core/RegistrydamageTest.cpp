@@ -1,10 +1,10 @@
 // A settings file that cannot be read gives the defaults and is left as it
 // is: the writes of the program's close must not replace what the user had.
 #include "utilities/core/Utilitiescomuni.h"
+#include "tests/support/Brokensettings.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -34,9 +34,8 @@ TEST(RegistryDamage, AFileThatDoesNotReadIsNeverRewritten) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         testsupport::EnvScope config("XDG_CONFIG_HOME", dir.Path().c_str());
-        const std::string file = dir.File("nimbra/registry/HKCU/Software/Quil/Nimbra.ini");
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        testsupport::WriteWholeFile(file, c.bytes);
+        const std::string file = testsupport::SettingsFileUnder(dir.Path());
+        testsupport::WriteSettingsFile(dir.Path(), c.bytes);
 
         EXPECT_EQ(Std(RegReadString(kKey, "Altro", "predefinito")), "predefinito");
         RegWriteString(kKey, "Archivio", "/dati/b.dat");
@@ -49,9 +48,8 @@ TEST(RegistryDamage, AFileThatDoesNotReadIsNeverRewritten) {
 TEST(RegistryDamage, ASoundFileIsWritten) {
     TempDir dir;
     testsupport::EnvScope config("XDG_CONFIG_HOME", dir.Path().c_str());
-    const std::string file = dir.File("nimbra/registry/HKCU/Software/Quil/Nimbra.ini");
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    testsupport::WriteWholeFile(file, "[General]\nArchivio=/dati/a.dat\n");
+    const std::string file = testsupport::SettingsFileUnder(dir.Path());
+    testsupport::WriteSettingsFile(dir.Path(), "[General]\nArchivio=/dati/a.dat\n");
     EXPECT_EQ(Std(RegReadString(kKey, "Archivio", "")), "/dati/a.dat");
     RegWriteString(kKey, "Archivio", "/dati/b.dat");
     EXPECT_EQ(Std(RegReadString(kKey, "Archivio", "")), "/dati/b.dat");

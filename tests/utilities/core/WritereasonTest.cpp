@@ -2,10 +2,10 @@
 // nothing, for whoever tells the user.
 #include "utilities/core/Utilitiescomuni.h"
 
+#include "tests/support/Brokensettings.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/TempDir.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -39,9 +39,8 @@ TEST(WriteReason, AFileThatCannotBeCreatedSaysWhy) {
 TEST(WriteReason, ARegistryWriteWhoseFileDoesNotReadSaysWhy) {
     TempDir dir;
     testsupport::EnvScope config("XDG_CONFIG_HOME", dir.Path().c_str());
-    const std::string file = dir.File("nimbra/registry/HKCU/Software/Quil/Nimbra.ini");
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-    testsupport::WriteWholeFile(file, "[General\nArchivio=/dati/a.dat\n");
+    const std::string file = testsupport::SettingsFileUnder(dir.Path());
+    testsupport::WriteSettingsFile(dir.Path(), "[General\nArchivio=/dati/a.dat\n");
     clsString why;
     EXPECT_FALSE(
         RegWriteString("Software\\Quil\\Nimbra", "Archivio", "b.dat", HKEY_CURRENT_USER, &why));
