@@ -4,6 +4,7 @@
 #include "QuilBase/Scopes.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Clssocketserver.h"
+#include "remote/Endsteps.h"
 #include "remote/Serverthread.h"
 #include "remote/Zorvancommands.h"
 
@@ -27,16 +28,20 @@ TClientThread::~TClientThread() {
 }
 
 void TClientThread::Kill() {
-    quilbase::Quietly([&] {
-        if (!client_ || !client_->IsValid()) return;
+    if (!client_ || !client_->IsValid()) return;
+    // The close runs even when the zeros could not go; why either failed
+    // goes on to the caller, who writes the log.
+    qsockets::clsEndSteps steps;
+    steps.Run("writing the zeros", [&] {
         // A peer that reads nothing must not hold the caller (who holds the
         // component's lock): the zeros go only when there is room for them.
         if (client_->WaitWrite(false)) {
             const std::vector<char> zeros(kKillBytes, 0);
             client_->WriteAll(zeros.data(), kKillBytes, false);
         }
-        client_->Close();
     });
+    steps.Run("closing", [&] { client_->Close(); });
+    steps.Raise();
 }
 
 void TClientThread::CloseConnection() {
@@ -77,7 +82,8 @@ private:
 void TClientThread::Execute() {
     executeCompleted_ = false;
     qsockets::clsConnectionPacket packet(peer_, client_.get());
-    try {
+    clsString failure;
+    quilbase::KeepingReason(false, failure, [&] {
         if (listening_ && listening_->IsValid() && client_) {
             LoginGuard login(*client_, quilbase::GetRemoteSettings());
             while (!Terminated()) {
@@ -105,19 +111,33 @@ void TClientThread::Execute() {
                 login.Follow(packet.UserId() > 0);
             }
         }
-    } catch (...) {
+        return true;
+    });
+    if (!failure.IsEmpty()) {
         Terminate();
         SetStatus(TH_EXCEPTION);
         CountException();
     }
-    quilbase::Quietly([&] {
+    // Each step runs whatever the one before raised: a close that failed
+    // still ends the session.
+    qsockets::clsEndSteps steps;
+    steps.Run("closing it", [&] {
         if (client_) client_->Close();
-        // Ends the connection's own session and drops it from the server's
-        // list. The session goes by its id: the loopback hands a closed
-        // connection's port to a new one at once, so by then the peer text
-        // may name another connection's session.
+    });
+    // Ends the connection's own session and drops it from the server's
+    // list. The session goes by its id: the loopback hands a closed
+    // connection's port to a new one at once, so by then the peer text may
+    // name another connection's session.
+    steps.Run("ending it", [&] {
         if (listening_) listening_->OnConnectionEnded(peer_, packet.UserId());
     });
+    if (listening_ && (!failure.IsEmpty() || steps.Failed())) {
+        clsString connection = "connection " + peer_;
+        if (packet.UserId() > 0) connection += clsString(" (session ") + packet.UserId() + ")";
+        if (!failure.IsEmpty()) listening_->LogEvent(connection + " ended by an error: " + failure);
+        if (steps.Failed())
+            listening_->LogEvent(connection + " not ended cleanly: " + steps.Reason());
+    }
     if (Status() != TH_EXCEPTION) SetStatus(TH_UNDEFINED);
     executeCompleted_ = true;
     if (home_)

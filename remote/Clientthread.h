@@ -11,7 +11,10 @@
 //      whichever lets go last frees it.
 //   2. When the loop ends, for whatever reason, the connection is closed and
 //      the socket server's OnConnectionEnded runs with the connection's own
-//      session, which ends at once; only then does Ended turn true.
+//      session, which ends at once, even when the close raised; only then
+//      does Ended turn true. What ended the loop by raising, and what either
+//      step raised, goes to the server's log (LogEvent) with the peer and
+//      the session.
 //   3. A reply after which the connection's user id is negative (a refused
 //      login) is the last: the connection closes after sending it. A reply
 //      too long for a frame goes as error 4 alone.
@@ -55,7 +58,9 @@ public:
                   qsockets::clsSocketServer* listening, TServerThread* home = nullptr);
     ~TClientThread() override;
 
-    // Writes 512 zero bytes on the connection, unframed, then shuts it down.
+    // Writes 512 zero bytes on the connection, unframed, then shuts it down;
+    // the shutdown runs even when the write raised. What either raised goes
+    // on afterwards, as one Exception naming the steps.
     void Kill();
     // Shuts the connection down, which ends the loop.
     void CloseConnection();

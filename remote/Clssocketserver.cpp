@@ -198,6 +198,10 @@ void clsSocketServer::OnConnectionEnded(const clsString& peer, int) {
     OnDisconnect(peer);
 }
 
+void clsSocketServer::LogEvent(const clsString& text) {
+    Log(text);
+}
+
 void clsSocketServer::Refuse(clsSocketClient& client, const clsString& why) {
     const clsString peer = client.PeerText();
     Log("# " + why + " (" + peer + ")");

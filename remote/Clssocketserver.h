@@ -73,6 +73,11 @@ public:
     virtual void OnConnectionEnded(const quilbase::clsString& peer, int session);
     // How many clients may be listed at once; 0 or less: no cap.
     virtual int ConnectionCap() const { return 0; }
+    // One line to the server's log, for what went wrong as a connection or
+    // a session ended: the socket log (Log) here; a server of a component
+    // writes to the component's log. Called under no lock of this server or
+    // of the accept thread's list.
+    virtual void LogEvent(const quilbase::clsString& text);
 
     bool Start(bool blocking, const quilbase::clsString& logName);
     void DisconnectAll();

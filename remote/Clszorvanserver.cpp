@@ -1,8 +1,8 @@
 #include "remote/Clszorvanserver.h"
 
 #include "QuilBase/Basesettings.h"
-#include "QuilBase/Scopes.h"
 #include "remote/Clssocketclient.h"
+#include "remote/Endsteps.h"
 #include "remote/Zorvanserver.h"
 
 namespace qsockets {
@@ -31,18 +31,20 @@ namespace {
 
 // Ends what the component keeps of a peer (end), then drops the peer's
 // client, both under the component's lock; without a component, the drop.
+// The drop runs even when the end raised; why either raised goes to the
+// component's log once the lock is let go.
 template <class End>
 void EndPeer(TZorvanServer* owner, clsZorvanServer& server, const clsString& peer, End end) {
     if (!owner) {
         server.clsSocketServer::OnDisconnect(peer);
         return;
     }
+    clsEndSteps steps;
     owner->Lock();
-    quilbase::Quietly([&] {
-        end();
-        server.clsSocketServer::OnDisconnect(peer);
-    });
+    steps.Run("ending what is kept of it", end);
+    steps.Run("dropping it", [&] { server.clsSocketServer::OnDisconnect(peer); });
     owner->UnLock();
+    if (steps.Failed()) owner->Log("peer " + peer + " not dropped cleanly: " + steps.Reason());
 }
 
 } // namespace
@@ -52,7 +54,14 @@ void clsZorvanServer::OnDisconnect(const clsString& peer) {
 }
 
 void clsZorvanServer::OnConnectionEnded(const clsString& peer, int session) {
-    EndPeer(owner_, *this, peer, [&] { owner_->EndSession(session); });
+    EndPeer(owner_, *this, peer, [&] { owner_->EndSession(session, peer); });
+}
+
+void clsZorvanServer::LogEvent(const clsString& text) {
+    if (owner_)
+        owner_->Log(text);
+    else
+        clsSocketServer::LogEvent(text);
 }
 
 int clsZorvanServer::ConnectionCap() const {

@@ -14,6 +14,9 @@
 //      (OnDisconnect, OnConnectionEnded; CloseDeadClients calls OnClosed
 //      outside the server's lock).
 //   3. Its own thread part is never started.
+//   4. Ending a peer runs both its steps (what the component keeps of it,
+//      then the drop from the list) whatever the first raised, and logs why
+//      a step failed in the component's log after the component's lock.
 #pragma once
 
 #include "remote/Clssocketserver.h"
@@ -36,6 +39,9 @@ public:
     void OnConnectionEnded(const quilbase::clsString& peer, int session) override;
     // The connection cap of the remote settings.
     int ConnectionCap() const override;
+    // To the component's log (TQuilTcpServer::Log); without a component, to
+    // the socket log.
+    void LogEvent(const quilbase::clsString& text) override;
 
     TZorvanServer* Component() const { return owner_; }
 

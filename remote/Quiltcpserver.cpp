@@ -50,11 +50,16 @@ bool TQuilTcpServer::NotifyClients(int code, const clsString& text) {
 }
 
 bool TQuilTcpServer::Disconnect(const clsString& peer) {
+    // A connection that did not stop cleanly is still told to stop, and
+    // the others with it; why goes to the log.
+    clsString reason;
     Lock();
-    quilbase::Quietly([&] {
+    quilbase::KeepingReason(false, reason, [&] {
         if (serverThread_) serverThread_->Disconnect(peer);
+        return true;
     });
     UnLock();
+    if (!reason.IsEmpty()) Log("disconnecting " + peer + ": " + reason);
     return true;
 }
 

@@ -37,7 +37,8 @@ public:
     virtual bool CreateSocketServer();
     virtual bool NotifyClients(int code, const quilbase::clsString& text);
     // Under the lock: "*" disconnects every connection, any other text the
-    // connection of that peer. Answers true.
+    // connection of that peer. Answers true; what a connection's stop
+    // raised goes to the log, with its peer.
     virtual bool Disconnect(const quilbase::clsString& peer);
 
     // "<date-time>\t<text>\r\n" appended to LogFile, when one is set.

@@ -1,10 +1,12 @@
 #include "remote/Serverthread.h"
 
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Scopes.h"
 #include "remote/Clientthread.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Clssocketserver.h"
 #include "remote/Clstcppacket.h"
+#include "remote/Endsteps.h"
 
 using quilbase::clsString;
 
@@ -42,7 +44,8 @@ void TServerThread::Execute() {
     if (ExceptionCount() != 0 || Terminated()) return;
     qsockets::clsSocketServer* server = Server();
     if (!server) return;
-    try {
+    clsString reason;
+    quilbase::KeepingReason(false, reason, [&] {
         while (!Terminated() && server->IsValid()) {
             SetStatus(TH_READ_WAIT);
             if (server->WaitForConnection(kAcceptWaitMilliseconds)) {
@@ -54,10 +57,12 @@ void TServerThread::Execute() {
             Reap();
             SetStatus(TH_IDLE);
         }
-    } catch (...) {
-        SetStatus(TH_EXCEPTION);
-        CountException();
-    }
+        return true;
+    });
+    if (reason.IsEmpty()) return;
+    SetStatus(TH_EXCEPTION);
+    CountException();
+    server->LogEvent("accept loop ended by an error: " + reason);
 }
 
 void TServerThread::Serve(qsockets::clsSocketServer& server,
@@ -147,14 +152,20 @@ int TServerThread::GetClientsList(quilbase::clsStrings& list) {
 }
 
 bool TServerThread::Disconnect(const clsString& peer) {
-    std::lock_guard<std::mutex> guard(listLock_);
     bool found = false;
-    for (Entry& entry : threads_) {
-        if (peer != clsString("*") && entry.first != peer) continue;
-        found = true;
-        entry.second->Kill();
-        entry.second->Terminate();
+    // Every connection named is stopped, whatever stopping one before it
+    // raised; why goes on after the list's lock is let go.
+    qsockets::clsEndSteps steps;
+    {
+        std::lock_guard<std::mutex> guard(listLock_);
+        for (Entry& entry : threads_) {
+            if (peer != clsString("*") && entry.first != peer) continue;
+            found = true;
+            steps.Run(entry.first, [&] { entry.second->Kill(); });
+            entry.second->Terminate();
+        }
     }
+    steps.Raise();
     return found;
 }
 

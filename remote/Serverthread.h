@@ -13,7 +13,8 @@
 //      server component's lock or the socket server's while waiting.
 //   4. Disconnect and NotifyClients never wait for a connection thread.
 //   5. A connection whose thread cannot start (memory, the system's thread
-//      limit) is closed and logged; the accept loop goes on.
+//      limit) is closed and logged; the accept loop goes on. What ends the
+//      accept loop by raising goes to the socket server's LogEvent.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -45,7 +46,9 @@ public:
     // The socket server's "<peer>+<address>" entries; the count.
     int GetClientsList(quilbase::clsStrings& list);
     // Kills and terminates the connection thread of the peer ("*": every
-    // one); false when there is none.
+    // one); false when there is none. Every one named is killed and
+    // terminated; when killing any raised, an Exception naming each such
+    // peer and why goes on afterwards.
     bool Disconnect(const quilbase::clsString& peer);
     // The StatusMessage of the peer's connection thread, or "".
     quilbase::clsString StatusMessage(const quilbase::clsString& peer);

@@ -222,21 +222,26 @@ void TZorvanServer::SetConnected(bool value) {
 bool TZorvanServer::Disconnect(const clsString& peer) {
     // Under the lock: a request in evaluation keeps its session, and the
     // owner's "*" never meets a connection ending its own.
+    // A session that does not end leaves the disconnect to go on; why goes
+    // to the log.
+    clsString reason;
     Lock();
-    quilbase::Quietly([&] {
-        if (archive_) archive_->RemovePeerUser(peer);
-    });
+    quilbase::KeepingReason(false, reason,
+                            [&] { return archive_ && archive_->RemovePeerUser(peer); });
     UnLock();
+    if (!reason.IsEmpty()) Log("session of " + peer + " not ended: " + reason);
     return TQuilTcpServer::Disconnect(peer);
 }
 
-void TZorvanServer::EndSession(int session) {
+void TZorvanServer::EndSession(int session, const clsString& peer) {
     if (session <= 0) return;
+    clsString reason;
     Lock();
-    quilbase::Quietly([&] {
-        if (archive_) archive_->RemoveUser(session);
-    });
+    quilbase::KeepingReason(false, reason,
+                            [&] { return archive_ && archive_->RemoveUser(session); });
     UnLock();
+    if (!reason.IsEmpty())
+        Log(clsString("session ") + session + " of " + peer + " not ended: " + reason);
 }
 
 bool TZorvanServer::AwaitLoginTurn(clsTcpPacket& packet) {

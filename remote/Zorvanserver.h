@@ -32,7 +32,8 @@
 //      another runs returns at once. Port 0 asks the system for a port; the
 //      component's Port then reads back the one it got.
 //   6. Passwords are never logged or kept beyond the request that carried
-//      them.
+//      them. What a session's or a connection's end raised is logged with
+//      the session and the peer, never with what the peer sent.
 //   7. A connection may end its own session only: RemoveUser of another id
 //      and RemovePeerUser of a peer whose session is not its own (or "*")
 //      are refused (code 3) and end nothing.
@@ -90,10 +91,12 @@ public:
     bool AwaitLoginTurn(qsockets::clsTcpPacket& packet);
     bool CreateSocketServer() override;
     // Ends the peer's session (when an archive component is set), then the
-    // TCP server's disconnect of that peer ("*": every peer).
+    // TCP server's disconnect of that peer ("*": every peer), which runs
+    // even when ending the session raised; why goes to the log.
     bool Disconnect(const quilbase::clsString& peer) override;
-    // Ends the session of that id (0 or less: nothing), under the lock.
-    void EndSession(int session);
+    // Ends the session of that id (0 or less: nothing), under the lock; what
+    // that raised goes to the log with the session and the peer it was of.
+    void EndSession(int session, const quilbase::clsString& peer = quilbase::clsString());
     // The hook of command 2; answers 0 and changes nothing.
     virtual int VirtualFunction(quilbase::clsIntegers& map, quilbase::clsStrings& list);
 
