@@ -1,6 +1,7 @@
 #include "remote/Clssocketserver.h"
 
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Scopes.h"
 #include "remote/Clssocketclient.h"
 
 #include <algorithm>
@@ -116,62 +117,73 @@ std::shared_ptr<clsSocketClient> clsSocketServer::Accept() {
 
 std::shared_ptr<clsSocketClient> clsSocketServer::AcceptListed(int& backOff) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    try {
-        if (!WaitRead(false)) return nullptr;
-        sockaddr_in peer{};
-        socklen_t size = sizeof peer;
-        int handle = -1;
-        int error = 0;
-        {
-            DescriptorUse use(*this);
-            if (use.Fd() < 0) return nullptr;
-            handle = ::accept4(use.Fd(), reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
-            error = errno;
-        }
-        if (handle < 0) {
-            if (OutOfResources(error)) {
-                if (backOffMs_ == 0) Log("# accept refused by the system: waiting before the next");
-                backOffMs_ =
-                    std::clamp(backOffMs_ * 2, kFirstBackOffMilliseconds, kLastBackOffMilliseconds);
-                backOff = backOffMs_;
+    clsString reason;
+    // An accepted handle that no client owns yet: closed when a step raises.
+    int unowned = -1;
+    const std::shared_ptr<clsSocketClient> accepted =
+        quilbase::KeepingReason(nullptr, reason, [&]() -> std::shared_ptr<clsSocketClient> {
+            if (!WaitRead(false)) return nullptr;
+            sockaddr_in peer{};
+            socklen_t size = sizeof peer;
+            int handle = -1;
+            int error = 0;
+            {
+                DescriptorUse use(*this);
+                if (use.Fd() < 0) return nullptr;
+                handle =
+                    ::accept4(use.Fd(), reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+                error = errno;
             }
-            return nullptr;
-        }
-        backOffMs_ = 0;
-        SetNoDelay(handle);
-        const int cap = ConnectionCap();
-        if (cap > 0 && static_cast<int>(clients_.size()) >= cap) {
-            ::close(handle);
-            return nullptr;
-        }
-        clsSocketClient* made = NewClient(handle);
-        if (!made) {
-            ::close(handle);
-            return nullptr;
-        }
-        std::shared_ptr<clsSocketClient> client(made);
-        listChanged_ = true;
-        client->SetPeerAddress(peer);
-        Log("client " + client->PeerText());
-        if (!filterContext_ || !filterContext_->CreateFilter(client.get(), true)) {
-            Log("can't set filter on socket " + client->PeerText());
-            return nullptr;
-        }
-        clients_.emplace_back(client->PeerText(), client);
-        if (StartsClients()) client->Start();
-        return client;
-    } catch (...) {
-        Log("!");
-        return nullptr;
+            if (handle < 0) {
+                if (OutOfResources(error)) {
+                    if (backOffMs_ == 0)
+                        Log("# accept refused by the system: waiting before the next");
+                    backOffMs_ = std::clamp(backOffMs_ * 2, kFirstBackOffMilliseconds,
+                                            kLastBackOffMilliseconds);
+                    backOff = backOffMs_;
+                }
+                return nullptr;
+            }
+            backOffMs_ = 0;
+            unowned = handle;
+            SetNoDelay(handle);
+            const int cap = ConnectionCap();
+            if (cap > 0 && static_cast<int>(clients_.size()) >= cap) {
+                ::close(handle);
+                return nullptr;
+            }
+            clsSocketClient* made = NewClient(handle);
+            unowned = -1;
+            if (!made) {
+                ::close(handle);
+                return nullptr;
+            }
+            std::shared_ptr<clsSocketClient> client(made);
+            listChanged_ = true;
+            client->SetPeerAddress(peer);
+            Log("client " + client->PeerText());
+            if (!filterContext_ || !filterContext_->CreateFilter(client.get(), true)) {
+                Log("can't set filter on socket " + client->PeerText());
+                return nullptr;
+            }
+            clients_.emplace_back(client->PeerText(), client);
+            if (StartsClients()) client->Start();
+            return client;
+        });
+    if (!reason.IsEmpty()) {
+        if (unowned >= 0) ::close(unowned);
+        Log("# accept failed: " + reason);
     }
+    return accepted;
 }
 
 void clsSocketServer::Execute() {
-    try {
-        if (!Start(true, clsString())) return;
+    clsString reason;
+    quilbase::KeepingReason(false, reason, [&] {
+        if (!Start(true, clsString())) return false;
         Log("listening on " + GetAddressText());
         for (;;) {
-            if (ShouldStop()) return;
+            if (ShouldStop()) return true;
             const clsString text = PopInput();
             if (text.IsEmpty()) {
                 if (WaitForConnection(kAcceptWaitMilliseconds)) {
@@ -185,9 +197,9 @@ void clsSocketServer::Execute() {
             if (text.Compare("exit", false) == 0) break;
         }
         Log("closing server...");
-    } catch (...) {
-        Log("# ERROR! exception in clsSocketServer::Execute");
-    }
+        return true;
+    });
+    if (!reason.IsEmpty()) Log("# ERROR! exception in clsSocketServer::Execute: " + reason);
 }
 
 bool clsSocketServer::OnClosed(clsSocketClient*) {

@@ -18,7 +18,8 @@
 //      take the clients out under the lock and act on them after it.
 //   5. A client socket is valid only while this server is (clsSocket), so
 //      closing the listening socket ends every connection's reads.
-//   6. Received text is never logged.
+//   6. Received text is never logged. What an accept or the accept loop
+//      raised is logged with its message.
 //   7. A connection that would pass the connection cap is closed at once and
 //      never listed. When the system refuses an accept for want of
 //      descriptors or memory, the accepting thread waits before it tries

@@ -11,9 +11,11 @@
 #include "remote/Clszorvanserver.h"
 #include "remote/Serverthread.h"
 #include "remote/Zorvanserver.h"
+#include "tests/support/Hangbound.h"
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
@@ -312,6 +314,34 @@ TEST(ConnectionEnds, ADisconnectOfEveryPeerStopsTheOthersAfterOneRaises) {
     EXPECT_FALSE(served.SessionLives(second.UserId()));
     RawClient next(served.server.GetPort());
     EXPECT_EQ(next.Login(), 0);
+}
+
+// A socket server whose cap cannot be read: the accept raises after the
+// system handed over the connection.
+class RaisingCapServer : public clsSocketServer {
+public:
+    RaisingCapServer() : clsSocketServer("127.0.0.1:0") {}
+    ~RaisingCapServer() override { StopAndWait(); }
+    int ConnectionCap() const override { throw Exception("the cap cannot be read"); }
+};
+
+// Before, the log said "!" and the accepted handle stayed open, unowned.
+TEST(SocketServerAccept, AnAcceptThatRaisesIsLoggedWithItsMessageAndItsHandleClosed) {
+    RaisingCapServer server;
+    ASSERT_TRUE(server.Start(true, clsString()));
+    clsSocketClient client(nullptr, -1, false);
+    client.SetAddress(
+        clsString(("127.0.0.1:" + std::to_string(ntohs(server.PeerAddress().sin_port))).c_str()),
+        0);
+    ASSERT_TRUE(client.Open(true, clsString(), nullptr));
+    ASSERT_TRUE(server.WaitForConnection(testsupport::kHangBoundMs));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(server.Accept(), nullptr);
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_NE(output.find("# accept failed: the cap cannot be read"), std::string::npos) << output;
+    EXPECT_EQ(server.ClientCount(), 0);
+    char byte = 0;
+    EXPECT_FALSE(client.ReadExact(&byte, 1, true)); // the end of the stream
 }
 
 } // namespace
