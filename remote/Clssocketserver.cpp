@@ -118,7 +118,9 @@ std::shared_ptr<clsSocketClient> clsSocketServer::Accept() {
 std::shared_ptr<clsSocketClient> clsSocketServer::AcceptListed(int& backOff) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     clsString reason;
-    // An accepted handle that no client owns yet: closed when a step raises.
+    // An accepted handle not yet given to NewClient: closed when a step
+    // before raises. Once given, the client being made owns it, even when
+    // the making raises.
     int unowned = -1;
     const std::shared_ptr<clsSocketClient> accepted =
         quilbase::KeepingReason(nullptr, reason, [&]() -> std::shared_ptr<clsSocketClient> {
@@ -152,8 +154,8 @@ std::shared_ptr<clsSocketClient> clsSocketServer::AcceptListed(int& backOff) {
                 ::close(handle);
                 return nullptr;
             }
-            clsSocketClient* made = NewClient(handle);
             unowned = -1;
+            clsSocketClient* made = NewClient(handle);
             if (!made) {
                 ::close(handle);
                 return nullptr;

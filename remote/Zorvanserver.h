@@ -96,7 +96,7 @@ public:
     bool Disconnect(const quilbase::clsString& peer) override;
     // Ends the session of that id (0 or less: nothing), under the lock; what
     // that raised goes to the log with the session and the peer it was of.
-    void EndSession(int session, const quilbase::clsString& peer = quilbase::clsString());
+    void EndSession(int session, const quilbase::clsString& peer);
     // The hook of command 2; answers 0 and changes nothing.
     virtual int VirtualFunction(quilbase::clsIntegers& map, quilbase::clsStrings& list);
 
