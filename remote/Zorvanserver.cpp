@@ -179,7 +179,9 @@ TZorvanServer::~TZorvanServer() {
     // The connection threads reach this component's overrides: they end
     // before its own part goes.
     if (serving_) {
-        Disconnect("*");
+        // Disconnect writes why a connection did not end to the log; a log
+        // line that cannot be made here must not end the program.
+        quilbase::Quietly([&] { Disconnect("*"); });
         serving_ = false;
     }
     TQuilTcpBase::SetConnected(false);
