@@ -282,20 +282,20 @@ int ScriptRun::Run(const clsStrings& lines) {
 
 } // namespace
 
-int clsParser::ExecuteScript(const clsStrings& lines, clsStrings& output) {
-    ScriptRun run(*this, output);
+int ExecuteScript(clsParser& parser, const clsStrings& lines, clsStrings& output) {
+    ScriptRun run(parser, output);
     return run.Run(lines);
 }
 
-int clsParser::SetConstantsFromTable(const clsString& table) {
-    clsArchivio* archive = ArchiveOf(archive_);
+int SetConstantsFromTable(clsParser& parser, const clsString& table) {
+    clsArchivio* archive = ArchiveOf(parser.GetArchive());
     if (!archive) return 1;
     const clsQueryHandle query(*archive, "select * from " + table, 0);
     const int handle = query.Get();
     if (handle < 0) return 1;
     for (archive->SqlFirst(handle); !archive->SqlEof(handle); archive->SqlNext(handle))
-        AddVariable(archive->SqlGetTextFieldByName(handle, "Nome") + "=" +
-                    archive->SqlGetTextFieldByName(handle, "Valore"));
+        parser.AddVariable(archive->SqlGetTextFieldByName(handle, "Nome") + "=" +
+                           archive->SqlGetTextFieldByName(handle, "Valore"));
     return 1;
 }
 

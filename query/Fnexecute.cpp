@@ -21,6 +21,7 @@
 #include "expr/Clsparser.h"
 #include "expr/Parserlevel.h"
 #include "query/Archiveof.h"
+#include "query/Clsscriptquery.h"
 #include "query/Databasefunctions.h"
 #include "table/Clsrowset.h"
 
@@ -120,7 +121,7 @@ int Fscript(BuiltinCall& call) {
     int code = 0;
     {
         const clsParserLevel level(&call.parser);
-        code = call.parser.ExecuteScript(lines, output);
+        code = ExecuteScript(call.parser, lines, output);
     }
     call.Result().SetInt(code);
     return kErrOk;
