@@ -15,6 +15,7 @@
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
 #include "query/Archiveof.h"
+#include "query/Sqlstatements.h"
 #include "table/Clsrowset.h"
 
 #include <memory>
@@ -30,7 +31,7 @@ clsScriptQuery::clsScriptQuery(clsArchivio* archive, const clsString& select, bo
     : archive_(archive) {
     // A script reads through its queries and writes through their rows:
     // a statement that changes data is never run here.
-    if (!archive_ || !clsRowSet::IsSelect(select)) return;
+    if (!archive_ || !IsSelect(select)) return;
     // The reader is closed again when the writer cannot be opened.
     clsQueryHandle reader(*archive_, select, 0);
     if (withWriter) writer_ = archive_->SqlQuery(select, 0);

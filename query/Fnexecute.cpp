@@ -23,7 +23,7 @@
 #include "query/Archiveof.h"
 #include "query/Clsscriptquery.h"
 #include "query/Databasefunctions.h"
-#include "table/Clsrowset.h"
+#include "query/Sqlstatements.h"
 
 #include <iterator>
 
@@ -91,7 +91,7 @@ int Fexecute(BuiltinCall& call) {
     if (call.n == 3 && call.ArgText(1).Compare("PATCH", false) == 0) {
         const clsString statement = call.ArgText(2);
         // A patch reads rows: a statement that would change data fails.
-        if (!clsRowSet::IsSelect(statement)) return call.Fail(kErrMacro);
+        if (!IsSelect(statement)) return call.Fail(kErrMacro);
         if (Patch(*ArchiveOf(call.parser.GetArchive()), statement, output)) lastCode = 0;
     }
     if (lastCode != 0) return call.Fail(kErrMacro);
