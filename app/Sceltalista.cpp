@@ -11,7 +11,7 @@
 #include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Imglist.h"
 #include "platform/vcl/gui/Stdctrls.h"
-#include "table/Clsrowset.h"
+#include "query/Sqlstatements.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <type_traits>
@@ -248,14 +248,14 @@ void TfrmSceltaLista::lstDblClick(TObject* sender) {
 clsString TfrmSceltaLista::FilteredQuery(const clsString& base, const clsString& column,
                                          const clsString& text) {
     quilbase::clsStrings clauses;
-    zorvan::clsRowSet::SplitStatement(base, clauses);
+    zorvan::SplitStatement(base, clauses);
     // The text is one pattern whatever it holds: its quotes are doubled.
     const clsString condition = column + "#'" + quilbase::Replace(text, "'", "''") + "'";
     clsString where = clauses.ValueOf("where ");
     if (!where.IsEmpty()) where += " and ";
     where += condition;
     clauses.Put("where ", where, true);
-    return zorvan::clsRowSet::JoinStatement(clauses);
+    return zorvan::JoinStatement(clauses);
 }
 
 void TfrmSceltaLista::txtFiltroChange(TObject*) {

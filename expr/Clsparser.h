@@ -185,15 +185,6 @@ public:
     // error code it recorded.
     int ApplyOperator(clsStack& stack, const OperatorEntry& entry, bool applySubstitutions);
 
-    // --- Scripts (query/Clsscriptquery.cpp) ---------------------------------
-    // Scripts run statements over the archive, so the SQL floor above defines
-    // this member and SetConstantsFromTable; no floor below calls them.
-    //
-    // Runs the script lines (one statement each) over the archive, appending
-    // what set, print and printl give to output; the code of the last
-    // evaluation made (0 when none was made).
-    int ExecuteScript(const quilbase::clsStrings& lines, quilbase::clsStrings& output);
-
     // --- Built-in function names --------------------------------------------
     // Appends name -> id; false when the table cannot grow.
     bool RegisterFunction(const quilbase::clsString& name, int id);
@@ -216,9 +207,6 @@ public:
     int SetVariables(const quilbase::clsStrings& lines);
     // The operand under the name in the current scope; false for an empty name.
     bool AddVariable2(const quilbase::clsString& name, const clsOperando& value);
-    // A variable "Nome=Valore" for each row of the table, through the
-    // archive's queries (query/Clsscriptquery.cpp); answers 1.
-    int SetConstantsFromTable(const quilbase::clsString& table);
     // A text variable of scope 0; its index there (-1 without scopes).
     int SetGlobalVariable(const quilbase::clsString& name, const quilbase::clsString& text);
     // Deletes every scope, makes scope 0 with the archive's global variables,

@@ -15,6 +15,7 @@
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
 #include "query/Archiveof.h"
+#include "query/Sqlstatements.h"
 #include "table/Clsrowset.h"
 
 #include <memory>
@@ -30,7 +31,7 @@ clsScriptQuery::clsScriptQuery(clsArchivio* archive, const clsString& select, bo
     : archive_(archive) {
     // A script reads through its queries and writes through their rows:
     // a statement that changes data is never run here.
-    if (!archive_ || !clsRowSet::IsSelect(select)) return;
+    if (!archive_ || !IsSelect(select)) return;
     // The reader is closed again when the writer cannot be opened.
     clsQueryHandle reader(*archive_, select, 0);
     if (withWriter) writer_ = archive_->SqlQuery(select, 0);
@@ -282,20 +283,20 @@ int ScriptRun::Run(const clsStrings& lines) {
 
 } // namespace
 
-int clsParser::ExecuteScript(const clsStrings& lines, clsStrings& output) {
-    ScriptRun run(*this, output);
+int ExecuteScript(clsParser& parser, const clsStrings& lines, clsStrings& output) {
+    ScriptRun run(parser, output);
     return run.Run(lines);
 }
 
-int clsParser::SetConstantsFromTable(const clsString& table) {
-    clsArchivio* archive = ArchiveOf(archive_);
+int SetConstantsFromTable(clsParser& parser, const clsString& table) {
+    clsArchivio* archive = ArchiveOf(parser.GetArchive());
     if (!archive) return 1;
     const clsQueryHandle query(*archive, "select * from " + table, 0);
     const int handle = query.Get();
     if (handle < 0) return 1;
     for (archive->SqlFirst(handle); !archive->SqlEof(handle); archive->SqlNext(handle))
-        AddVariable(archive->SqlGetTextFieldByName(handle, "Nome") + "=" +
-                    archive->SqlGetTextFieldByName(handle, "Valore"));
+        parser.AddVariable(archive->SqlGetTextFieldByName(handle, "Nome") + "=" +
+                           archive->SqlGetTextFieldByName(handle, "Valore"));
     return 1;
 }
 

@@ -1,5 +1,7 @@
-// Clsscriptquery: clsScriptQuery, one named query of a script run, and the
-// script runner clsParser::ExecuteScript (implemented in Clsscriptquery.cpp).
+// Clsscriptquery: clsScriptQuery, one named query of a script run, the
+// script runner ExecuteScript and SetConstantsFromTable. Both run over the
+// archive behind a parser, so they stand here on the SQL floor and take the
+// parser (expr/Clsparser.h) as their first argument.
 //
 // A script is a list of lines; each line is one statement (query, close,
 // loop, next, seek, copy, update, new, set, print, printl) or a comment. A
@@ -17,12 +19,14 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
 
 #include <cstdint>
 
 namespace zorvan {
 
 class clsArchivio;
+class clsParser;
 
 class clsScriptQuery {
 public:
@@ -42,5 +46,15 @@ private:
     std::int32_t reader_ = -1;
     std::int32_t writer_ = -1;
 };
+
+// Runs the script lines (one statement each) over the parser's archive,
+// appending what set, print and printl give to output; the code of the last
+// evaluation made (0 when none was made).
+int ExecuteScript(clsParser& parser, const quilbase::clsStrings& lines,
+                  quilbase::clsStrings& output);
+
+// A variable "Nome=Valore" in the parser's current scope for each row of the
+// table, through the archive's queries; answers 1.
+int SetConstantsFromTable(clsParser& parser, const quilbase::clsString& table);
 
 } // namespace zorvan

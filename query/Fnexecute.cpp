@@ -21,8 +21,9 @@
 #include "expr/Clsparser.h"
 #include "expr/Parserlevel.h"
 #include "query/Archiveof.h"
+#include "query/Clsscriptquery.h"
 #include "query/Databasefunctions.h"
-#include "table/Clsrowset.h"
+#include "query/Sqlstatements.h"
 
 #include <iterator>
 
@@ -90,7 +91,7 @@ int Fexecute(BuiltinCall& call) {
     if (call.n == 3 && call.ArgText(1).Compare("PATCH", false) == 0) {
         const clsString statement = call.ArgText(2);
         // A patch reads rows: a statement that would change data fails.
-        if (!clsRowSet::IsSelect(statement)) return call.Fail(kErrMacro);
+        if (!IsSelect(statement)) return call.Fail(kErrMacro);
         if (Patch(*ArchiveOf(call.parser.GetArchive()), statement, output)) lastCode = 0;
     }
     if (lastCode != 0) return call.Fail(kErrMacro);
@@ -120,7 +121,7 @@ int Fscript(BuiltinCall& call) {
     int code = 0;
     {
         const clsParserLevel level(&call.parser);
-        code = call.parser.ExecuteScript(lines, output);
+        code = ExecuteScript(call.parser, lines, output);
     }
     call.Result().SetInt(code);
     return kErrOk;

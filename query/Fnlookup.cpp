@@ -24,6 +24,7 @@
 #include "expr/Clsparser.h"
 #include "query/Archiveof.h"
 #include "query/Databasefunctions.h"
+#include "query/Sqlstatements.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
@@ -161,7 +162,7 @@ void BuildList(const BuiltinCall& call, const clsString& table, Lookup& out) {
 void BuildGet(const BuiltinCall& call, const clsString& table, Lookup& out) {
     if (call.n == 1) {
         // A whole statement of the caller's; column 0 is read.
-        if (!clsRowSet::IsSelect(table)) out.refused = true;
+        if (!IsSelect(table)) out.refused = true;
         out.statement = table;
     } else if (call.n == 2) {
         // No statement: the empty one finds no row.

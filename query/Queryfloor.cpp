@@ -1,5 +1,6 @@
 // Queryfloor: the SQL floor joins the floors below when the program starts.
-// It installs the row set's statements (table/Rowsetstatements.h) and adds
+// It installs the row set's statements (query/Sqlstatements.h, through the
+// face table/Rowsetstatements.h) and adds
 // the database functions to the formula language's dispatch table
 // (expr/Builtins.h), so that every archive runs statements and every formula
 // finds its lookups.
@@ -9,36 +10,14 @@
 // program that links it to take the symbol defined here (query/CMakeLists.txt,
 // -Wl,--undefined), and this unit with it. No program can hold the SQL floor
 // without its start.
-#include "QuilBase/Clsstring.h"
 #include "expr/Builtins.h"
 #include "query/Databasefunctions.h"
-#include "table/Clsrowset.h"
+#include "query/Sqlstatements.h"
 #include "table/Rowsetstatements.h"
 
 #include <initializer_list>
 
-using quilbase::clsString;
-
 namespace zorvan {
-
-// The statements as the SQL floor runs them: the bodies of query/Sql*.cpp.
-class clsSqlStatements final : public clsRowSetStatements {
-public:
-    int Execute(clsRowSet& rowSet, const clsString& statement, int reserved,
-                bool firstOnly) override {
-        return rowSet.SqlExecute(statement, reserved, firstOnly);
-    }
-    int Reload(clsRowSet& rowSet) override { return rowSet.SqlReload(); }
-    int ReloadFromMasterSources(clsRowSet& rowSet, const clsString& statement,
-                                const clsString& where) override {
-        return rowSet.SqlReloadFromMasterSources(statement, where);
-    }
-    int Join(clsRowSet& rowSet, int kind, const clsString& selectList,
-             const clsString& leftFields, const clsString& rightFields,
-             const clsString& table) override {
-        return rowSet.SqlJoin(kind, selectList, leftFields, rightFields, table);
-    }
-};
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
 #include "query/Archiveof.h"
+#include "query/Sqlstatements.h"
 #include "table/Clsrowset.h"
 
 #include <exception>
@@ -166,37 +167,41 @@ bool RunOnLinkedDatabase(clsArchivio* archive, const clsString& database,
 
 } // namespace
 
-int clsRowSet::ExecuteOnOdbc(const clsString& statement, int wordIndex) {
+int ExecuteOnOdbc(clsRowSet& rowSet, const clsString& statement, int wordIndex) {
     clsStrings words;
     words.Split(statement, ' ');
     if (wordIndex < 0 || wordIndex >= words.Count()) return 0;
     clsString name = words.ValueAt(wordIndex);
     const int bracket = name.Find('(');
     if (bracket >= 0) name.Truncate(bracket);
-    if (name.Length() == 0 || !archive_) return 0;
-    const clsRowSet* table = archive_->FindRowSet(name);
+    clsTableHost* archive = rowSet.GetArchive();
+    if (name.Length() == 0 || !archive) return 0;
+    const clsRowSet* table = archive->FindRowSet(name);
     if (!table || table->GetDefinition().GetOdbcDatabase().Length() == 0) return 0;
-    ClearRows();
-    return RunOnLinkedDatabase(ArchiveOf(archive_), table->GetDefinition().GetOdbcDatabase(), statement) ? 1
-                                                                                              : -1;
+    rowSet.ClearRows();
+    return RunOnLinkedDatabase(ArchiveOf(archive), table->GetDefinition().GetOdbcDatabase(),
+                               statement)
+               ? 1
+               : -1;
 }
 
-int clsRowSet::ExecuteInsert(const clsString& statement) {
-    if (const int odbc = ExecuteOnOdbc(statement, 2); odbc != 0) return odbc;
+int ExecuteInsert(clsRowSet& rowSet, const clsString& statement) {
+    if (const int odbc = ExecuteOnOdbc(rowSet, statement, 2); odbc != 0) return odbc;
     clsStrings clauses;
     quilbase::SplitByKeywords(quilbase::Compact(statement), InsertKeywords(), clauses);
     if (clauses.Count() < 2) return -1;
-    return InsertFromClauses(clauses);
+    return InsertFromClauses(rowSet, clauses);
 }
 
-int clsRowSet::InsertFromClauses(const clsStrings& clauses) {
-    return InsertRow(Trimmed(clauses.ValueOf("insert into ")), Trimmed(clauses.ValueOf("(")),
-                     Trimmed(clauses.ValueOf("values(")));
+int InsertFromClauses(clsRowSet& rowSet, const clsStrings& clauses) {
+    return InsertRow(rowSet, Trimmed(clauses.ValueOf("insert into ")),
+                     Trimmed(clauses.ValueOf("(")), Trimmed(clauses.ValueOf("values(")));
 }
 
-int clsRowSet::InsertRow(const clsString& tableName, const clsString& fieldText,
-                         const clsString& valueText) {
-    clsRowSet* target = archive_ ? archive_->FindRowSet(tableName) : nullptr;
+int InsertRow(clsRowSet& rowSet, const clsString& tableName, const clsString& fieldText,
+              const clsString& valueText) {
+    clsTableHost* archive = rowSet.GetArchive();
+    clsRowSet* target = archive ? archive->FindRowSet(tableName) : nullptr;
     if (!target) return -1;
     clsString fields = Normalised(fieldText);
     const clsString values = Normalised(valueText);
@@ -205,7 +210,7 @@ int clsRowSet::InsertRow(const clsString& tableName, const clsString& fieldText,
     if (database.Length() != 0) {
         const clsString sql =
             "insert into " + tableName + "(" + fields + ") values(" + values + ")";
-        return RunOnLinkedDatabase(ArchiveOf(archive_), database, sql) ? 1 : -1;
+        return RunOnLinkedDatabase(ArchiveOf(archive), database, sql) ? 1 : -1;
     }
     // An unclosed quote would swallow the separators after it.
     if (!QuotesClosed(values)) return -1;
@@ -228,50 +233,56 @@ int clsRowSet::InsertRow(const clsString& tableName, const clsString& fieldText,
             }
             const int col = target->FindField(name);
             if (col < 0) continue;
-            row.SetString(col, value, GetArrayIndex(col, -1));
+            row.SetString(col, value, rowSet.GetArrayIndex(col, -1));
         }
     });
 }
 
-int clsRowSet::ExecuteUpdate(const clsString& statement) {
-    if (const int odbc = ExecuteOnOdbc(statement, 1); odbc != 0) return odbc;
+int InsertRecord(clsRowSet& rowSet, const clsString& table, const clsString& fields,
+                 const clsString& values) {
+    return InsertRow(rowSet, table, fields, values);
+}
+
+int ExecuteUpdate(clsRowSet& rowSet, const clsString& statement) {
+    if (const int odbc = ExecuteOnOdbc(rowSet, statement, 1); odbc != 0) return odbc;
     clsStrings clauses;
     quilbase::SplitByKeywords(quilbase::Compact(statement), UpdateKeywords(), clauses);
     if (clauses.Count() < 2) return -1;
-    return UpdateFromClauses(clauses);
+    return UpdateFromClauses(rowSet, clauses);
 }
 
-int clsRowSet::UpdateFromClauses(const clsStrings& clauses) {
+int UpdateFromClauses(clsRowSet& rowSet, const clsStrings& clauses) {
     const clsString tableName = Trimmed(clauses.ValueOf("update "));
     const clsString assignments = Trimmed(clauses.ValueOf("set "));
     const clsString condition = Trimmed(clauses.ValueOf("where "));
-    const clsRowSet* table = archive_ ? archive_->FindRowSet(tableName) : nullptr;
+    clsTableHost* archive = rowSet.GetArchive();
+    const clsRowSet* table = archive ? archive->FindRowSet(tableName) : nullptr;
     if (!table) return -1;
     const clsString& database = table->GetDefinition().GetOdbcDatabase();
     if (database.Length() != 0) {
         clsString sql = "update " + tableName + " set " + assignments;
         if (condition.Length() != 0) sql += " where " + condition;
-        return RunOnLinkedDatabase(ArchiveOf(archive_), database, sql) ? 1 : -1;
+        return RunOnLinkedDatabase(ArchiveOf(archive), database, sql) ? 1 : -1;
     }
     std::vector<Assignment> list;
     if (!SplitAssignments(assignments, list) || list.empty()) return -1;
     // Every name is checked before any row changes.
     for (const Assignment& a : list)
         if (table->FindField(a.field) < 0) return -1;
-    clsParser* parser = archive_->GetCurrentUser();
+    clsParser* parser = archive->GetCurrentUser();
     if (!parser) return -1;
 
     clsString select = "select * from " + tableName;
     if (condition.Length() != 0) select += " where " + condition;
-    if (ExecuteSelect(select, false, false) < 0) return -1;
+    if (ExecuteSelect(rowSet, select, false, false) < 0) return -1;
 
     CellUndo undo;
     bool ok = true;
     try {
         const clsVariableScope scope(parser);
-        for (First(); ok && !Eof(); Next()) {
-            AddVariables(clsString(), kCurrent);
-            clsRow* row = GetRow(kCurrent);
+        for (rowSet.First(); ok && !rowSet.Eof(); rowSet.Next()) {
+            rowSet.AddVariables(clsString(), clsRowSet::kCurrent);
+            clsRow* row = rowSet.GetRow(clsRowSet::kCurrent);
             for (const Assignment& a : list) {
                 clsString result;
                 if (parser->Solve(a.expression, result, false, false) != 0) {
@@ -279,9 +290,9 @@ int clsRowSet::UpdateFromClauses(const clsStrings& clauses) {
                     break;
                 }
                 parser->AddVariable2(a.field, clsOperando(result));
-                const int col = FindField(a.field);
+                const int col = rowSet.FindField(a.field);
                 undo.Save(row, col);
-                SetTextField(col, result, kCurrent, -1);
+                rowSet.SetTextField(col, result, clsRowSet::kCurrent, -1);
             }
         }
     } catch (const std::exception&) {
@@ -291,32 +302,36 @@ int clsRowSet::UpdateFromClauses(const clsStrings& clauses) {
         undo.Restore();
         return -1;
     }
-    return GetRowCount();
+    return rowSet.GetRowCount();
 }
 
-int clsRowSet::SqlReloadFromMasterSources(const clsString& statement, const clsString& where) {
+int clsSqlStatements::ReloadFromMasterSources(clsRowSet& rowSet, const clsString& statement,
+                                              const clsString& where) {
     clsStrings clauses;
     quilbase::SplitByKeywords(quilbase::Compact(statement), ReloadKeywords(), clauses);
     if (clauses.Count() == 0) return -1;
-    where_ = Trimmed(where);
-    for (int i = 0; i < masters_.Count(); ++i) {
-        const clsMaster* link = masters_.Get(i);
+    clsTableHost* archive = rowSet.GetArchive();
+    clsString conditions = Trimmed(where);
+    for (int i = 0; i < rowSet.GetMasterCount(); ++i) {
+        const clsMaster* link = rowSet.GetMaster(i);
         if (!link || link->GetDetailField().Length() == 0) continue;
-        const int value = archive_ ? archive_->SqlGetIntFieldByName(link->GetMasterHandle(),
-                                                                    link->GetMasterField(), -1)
-                                   : 0;
-        if (where_.Length() != 0) where_ += " and ";
-        where_ += link->GetDetailField() + "=" + clsString().SetInt(value);
+        const int value = archive ? archive->SqlGetIntFieldByName(link->GetMasterHandle(),
+                                                                  link->GetMasterField(), -1)
+                                  : 0;
+        if (conditions.Length() != 0) conditions += " and ";
+        conditions += link->GetDetailField() + "=" + clsString().SetInt(value);
     }
+    rowSet.SetWhere(conditions);
     const clsString select = Trimmed(clauses.ValueOf("select "));
     const clsString order = Trimmed(clauses.ValueOf("order by "));
-    statement_.Clear();
+    clsString stored;
     if (select.Length() != 0) {
-        statement_ = "select " + select;
-        if (where_.Length() != 0) statement_ += " where " + where_;
-        if (order.Length() != 0) statement_ += " order by " + order;
+        stored = "select " + select;
+        if (conditions.Length() != 0) stored += " where " + conditions;
+        if (order.Length() != 0) stored += " order by " + order;
     }
-    return Reload();
+    rowSet.SetStatement(stored);
+    return rowSet.Reload();
 }
 
 } // namespace zorvan

@@ -22,10 +22,12 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
+#include "query/Sqlstatements.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "table/Fieldtypes.h"
 #include "table/Rowsetindex.h"
+#include "table/Rowsetslots.h"
 
 #include <algorithm>
 #include <exception>
@@ -285,13 +287,14 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
 
 } // namespace
 
-int clsRowSet::SelectWithJoins(const clsStrings& clauses, const clsString& joinPart,
-                               bool deleteMode, bool firstOnly) {
+int SelectWithJoins(clsRowSet& rowSet, const clsStrings& clauses, const clsString& joinPart,
+                    bool deleteMode, bool firstOnly) {
+    clsTableHost* archive = rowSet.GetArchive();
     const clsString table = quilbase::GetFirstToken(TrimmedText(clauses.ValueOf("from ")), ' ');
-    const clsRowSet* first = archive_ ? archive_->FindRowSet(table) : nullptr;
+    const clsRowSet* first = archive ? archive->FindRowSet(table) : nullptr;
     // A linked database answers the select itself; the join part is dropped.
     if (first && !first->GetDefinition().GetOdbcDatabase().IsEmpty())
-        return SelectInto(clauses, deleteMode, firstOnly);
+        return SelectInto(rowSet, clauses, deleteMode, firstOnly);
     // Joined rows are copies: a delete through them would reach every row of
     // the first table, so it is refused.
     if (deleteMode) return -1;
@@ -302,11 +305,11 @@ int clsRowSet::SelectWithJoins(const clsStrings& clauses, const clsString& joinP
     firstClauses.Put("from ", table);
     const clsString having = TrimmedText(clauses.ValueOf("having "));
     if (!having.IsEmpty()) firstClauses.Put("where ", having);
-    if (SelectInto(firstClauses, false, false) < 0) return -1;
+    if (SelectInto(rowSet, firstClauses, false, false) < 0) return -1;
     // A table whose qualified names would pass clsTableInfo::kMaxPrefixedName
     // is not joined.
-    if (!SetPrefix(table + ".", true)) {
-        Clear();
+    if (!rowSet.SetPrefix(table + ".", true)) {
+        rowSet.Clear();
         return -1;
     }
 
@@ -319,7 +322,7 @@ int clsRowSet::SelectWithJoins(const clsStrings& clauses, const clsString& joinP
         if (w < words.Count() && words.ValueAt(w).Compare("join", false) == 0) ++w;
         const clsString joined = w < words.Count() ? words.ValueAt(w++) : clsString();
         if (w >= words.Count() || words.ValueAt(w).Compare("on", false) != 0) {
-            Clear();
+            rowSet.Clear();
             return -3;
         }
         ++w;
@@ -329,20 +332,22 @@ int clsRowSet::SelectWithJoins(const clsStrings& clauses, const clsString& joinP
         clsString lefts;
         clsString rights;
         ReadPairs(condition, lefts, rights);
-        if (Join(kind, list, lefts, rights, joined) < 0) {
-            Clear();
+        if (rowSet.Join(kind, list, lefts, rights, joined) < 0) {
+            rowSet.Clear();
             return -1;
         }
     }
-    if (!SelectRows(TrimmedText(clauses.ValueOf("where ")), false, firstOnly, true)) return -1;
+    if (!SelectRows(rowSet, TrimmedText(clauses.ValueOf("where ")), false, firstOnly, true))
+        return -1;
     const clsString order = TrimmedText(clauses.ValueOf("order by "));
-    if (!order.IsEmpty() && !Sort(order)) return -1;
-    First();
-    return GetRowCount();
+    if (!order.IsEmpty() && !rowSet.Sort(order)) return -1;
+    rowSet.First();
+    return rowSet.GetRowCount();
 }
 
-int clsRowSet::SqlJoin(int kind, const clsString& selectList, const clsString& leftFields,
-                       const clsString& rightFields, const clsString& table) {
+int clsSqlStatements::Join(clsRowSet& rowSet, int kind, const clsString& selectList,
+                           const clsString& leftFields, const clsString& rightFields,
+                           const clsString& table) {
     if (kind != kJoinLeft && kind != kJoinRight && kind != kJoinInner) return -1;
     clsStrings lefts;
     clsStrings rights;
@@ -351,16 +356,16 @@ int clsRowSet::SqlJoin(int kind, const clsString& selectList, const clsString& l
     if (lefts.Count() != rights.Count()) return -1;
     std::vector<int> leftCols;
     for (int k = 0; k < lefts.Count(); ++k) {
-        leftCols.push_back(FindField(lefts.ValueAt(k)));
+        leftCols.push_back(rowSet.FindField(lefts.ValueAt(k)));
         if (leftCols.back() < 0) {
-            Clear();
+            rowSet.Clear();
             return -1;
         }
     }
     try {
-        orderList_.Clear(true, false);
-        if (!Sort(leftFields)) {
-            Clear();
+        rowSet.GetOrderList().Clear(true, false);
+        if (!rowSet.Sort(leftFields)) {
+            rowSet.Clear();
             return -1;
         }
         const clsString qualifier = table + ".";
@@ -370,11 +375,11 @@ int clsRowSet::SqlJoin(int kind, const clsString& selectList, const clsString& l
         rightList.Replace(qualifier, clsString(), false, false);
 
         // The joined table's rows, sorted by the right fields.
-        clsSqlRowSet other(archive_);
+        clsSqlRowSet other(rowSet.GetArchive());
         clsString statement = "select " + list + " from " + table;
         if (!rightList.IsEmpty()) statement += " order by " + rightList;
         if (other.Execute(statement, 0, false) < 0) {
-            Clear();
+            rowSet.Clear();
             return -1;
         }
         std::vector<int> rightCols;
@@ -382,41 +387,34 @@ int clsRowSet::SqlJoin(int kind, const clsString& selectList, const clsString& l
         for (int k = 0; k < rights.Count(); ++k) {
             rightCols.push_back(other.FindField(rights.ValueAt(k)));
             if (rightCols.back() < 0) {
-                Clear();
+                rowSet.Clear();
                 return -1;
             }
         }
         if (!other.SetPrefix(qualifier, true)) {
-            Clear();
+            rowSet.Clear();
             return -1;
         }
 
         // The left rows leave this row set; the private list owns them.
         quilbase::clsPCollection<clsRow> leftRows{1};
-        if (!leftRows.SetCapacity(rows_.Count()))
-            quilbase::ThrowError("clsPCollection: not enough memory");
-        for (int i = 0; i < rows_.Count(); ++i)
-            if (clsRow* row = rows_.Get(i)) leftRows.Add(row);
-        rows_.Clear(false, false);
-        NoteRowsChanged();
-        cursor_ = kBeforeFirst;
-        const int n = GetColCount();
+        clsRowSetSlots::TakeRows(rowSet, leftRows);
+        const int n = rowSet.GetColCount();
         for (int c = 0; c < other.GetColCount(); ++c)
-            AddField(other.GetFieldName(c), other.GetFieldType(c), clsString(), false);
+            rowSet.AddField(other.GetFieldName(c), other.GetFieldType(c), clsString(), false);
 
         // Room for the rows a left or right join keeps at least, at once.
-        if (!rows_.SetCapacity(std::max(leftRows.Count(), other.GetRowCount())))
-            quilbase::ThrowError("clsPCollection: not enough memory");
-        MergeJoin(*this, kind, leftRows, leftCols, other, rightCols, n);
+        clsRowSetSlots::Reserve(rowSet, std::max(leftRows.Count(), other.GetRowCount()));
+        MergeJoin(rowSet, kind, leftRows, leftCols, other, rightCols, n);
     } catch (const std::exception&) {
-        Clear();
+        rowSet.Clear();
         return -1;
     }
     // The rows are copies now: the result no longer reads through a source.
-    source_ = nullptr;
-    columnMap_.Clear(true, false);
-    First();
-    return GetRowCount();
+    rowSet.SetSource(nullptr);
+    rowSet.GetColumnMap().Clear(true, false);
+    rowSet.First();
+    return rowSet.GetRowCount();
 }
 
 } // namespace zorvan

@@ -12,8 +12,10 @@
 #include "archive/Clsuser.h"
 #include "archive/Kvodbc.h"
 #include "query/Archiveof.h"
+#include "query/Sqlstatements.h"
 #include "query/Sqlwhere.h"
 #include "table/Clsrowset.h"
+#include "table/Rowsetslots.h"
 
 #include <exception>
 #include <memory>
@@ -79,14 +81,14 @@ clsString Trimmed(const clsString& text) {
 
 } // namespace
 
-clsString clsRowSet::SplitStatement(const clsString& statement, clsStrings& out) {
+clsString SplitStatement(const clsString& statement, clsStrings& out) {
     const clsString compact = quilbase::Compact(statement);
     out.Clear(true);
     quilbase::SplitByKeywords(compact, SelectKeywords(), out);
     return compact;
 }
 
-clsString clsRowSet::JoinStatement(const clsStrings& clauses) {
+clsString JoinStatement(const clsStrings& clauses) {
     clsString out;
     const clsCStrings& keys = SelectKeywords();
     for (int k = 0; k < keys.Count(); ++k) {
@@ -100,58 +102,60 @@ clsString clsRowSet::JoinStatement(const clsStrings& clauses) {
     return out;
 }
 
-int clsRowSet::SqlExecute(const clsString& statement, int /*reserved*/, bool firstOnly) {
+int clsSqlStatements::Execute(clsRowSet& rowSet, const clsString& statement, int /*reserved*/,
+                              bool firstOnly) {
     if (statement.Length() == 0) return -1;
     try {
         const clsString text = Normalised(statement);
         switch (text.Length() > 0 ? text.First() | 0x20 : 0) {
         case 's':
-            return ExecuteSelect(text, false, firstOnly);
+            return ExecuteSelect(rowSet, text, false, firstOnly);
         case 'd':
-            return ExecuteDelete(text);
+            return ExecuteDelete(rowSet, text);
         case 'i':
-            return ExecuteInsert(text);
+            return ExecuteInsert(rowSet, text);
         case 'u':
-            return ExecuteUpdate(text);
+            return ExecuteUpdate(rowSet, text);
         default:
             return -1;
         }
     } catch (const std::exception&) {
-        Clear();
+        rowSet.Clear();
         return -1;
     }
 }
 
-int clsRowSet::ExecuteSelect(const clsString& statement, bool deleteMode, bool firstOnly) {
+int ExecuteSelect(clsRowSet& rowSet, const clsString& statement, bool deleteMode, bool firstOnly) {
     clsStrings clauses;
-    statement_ = SplitStatement(statement, clauses);
+    rowSet.SetStatement(SplitStatement(statement, clauses));
     if (clauses.Count() < 2) return -1;
     clsString joinPart;
     FirstWord(Trimmed(clauses.ValueOf("from ")), &joinPart);
     if (Trimmed(joinPart).Length() != 0)
-        return SelectWithJoins(clauses, Trimmed(joinPart), deleteMode, firstOnly);
-    return SelectInto(clauses, deleteMode, firstOnly);
+        return SelectWithJoins(rowSet, clauses, Trimmed(joinPart), deleteMode, firstOnly);
+    return SelectInto(rowSet, clauses, deleteMode, firstOnly);
 }
 
-int clsRowSet::ExecuteDelete(const clsString& statement) {
+int ExecuteDelete(clsRowSet& rowSet, const clsString& statement) {
     static const clsString kDeleteFrom("delete from ");
-    if (const int odbc = ExecuteOnOdbc(statement, 2); odbc != 0) return odbc;
+    if (const int odbc = ExecuteOnOdbc(rowSet, statement, 2); odbc != 0) return odbc;
     if (!statement.StartsWith(kDeleteFrom, false)) return -1;
-    return ExecuteSelect("select * from " + quilbase::Rest(statement, kDeleteFrom.Length()), true,
-                         false);
+    return ExecuteSelect(rowSet, "select * from " + quilbase::Rest(statement, kDeleteFrom.Length()),
+                         true, false);
 }
 
-int clsRowSet::SelectInto(const clsStrings& clauses, bool deleteMode, bool firstOnly) {
-    Clear();
+int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, bool deleteMode, bool firstOnly) {
+    rowSet.Clear();
     clsString list = Trimmed(clauses.ValueOf("select "));
     const clsString table = FirstWord(Trimmed(clauses.ValueOf("from ")), nullptr);
     const clsString where = Trimmed(clauses.ValueOf("where "));
     const clsString order = Trimmed(clauses.ValueOf("order by "));
     if (order.Length() != 0) firstOnly = false;
 
-    clsRowSet* source = archive_ ? archive_->FindRowSet(table) : nullptr;
+    clsTableHost* archive = rowSet.GetArchive();
+    clsRowSet* source = archive ? archive->FindRowSet(table) : nullptr;
     if (!source) return -1;
-    arrayIndexes_.Clear(true, false);
+    rowSet.GetArrayIndexes().Clear(true, false);
     if (list == "*") list = source->GetFieldsText();
     list.Replace(table + ".", clsString(), false, false);
 
@@ -178,37 +182,37 @@ int clsRowSet::SelectInto(const clsStrings& clauses, bool deleteMode, bool first
         if (fields.Length() != 0) fields += ",";
         fields += source->GetFieldName(col);
         letters += source->GetFieldType(col);
-        columnMap_.AddValue(col, 1);
-        arrayIndexes_.AddValue(index, 1);
+        rowSet.GetColumnMap().AddValue(col, 1);
+        rowSet.GetArrayIndexes().AddValue(index, 1);
     }
-    definition_.Set(this, GetName().c_str(), fields.c_str(), letters.c_str(), "", order.c_str(),
-                    clsString(), false, nullptr, 0, -1, 0, false, 0, clsString(), false, "", "", "",
-                    "");
-    source_ = source;
+    rowSet.GetDefinition().Set(&rowSet, rowSet.GetName().c_str(), fields.c_str(), letters.c_str(),
+                               "", order.c_str(), clsString(), false, nullptr, 0, -1, 0, false, 0,
+                               clsString(), false, "", "", "", "");
+    rowSet.SetSource(source);
 
-    if (!SelectRows(where, deleteMode, firstOnly, false)) return -1;
-    if (rows_.Count() > 0) {
+    if (!SelectRows(rowSet, where, deleteMode, firstOnly, false)) return -1;
+    if (rowSet.GetRowCount() > 0) {
         if (deleteMode) {
-            for (int i = rows_.Count() - 1; i >= 0; --i)
-                DeleteRow(i, false);
-        } else if (order.Length() != 0 && !Sort(order)) {
+            for (int i = rowSet.GetRowCount() - 1; i >= 0; --i)
+                rowSet.DeleteRow(i, false);
+        } else if (order.Length() != 0 && !rowSet.Sort(order)) {
             return -1;
         }
     }
-    SetupLinkedFields();
+    rowSet.SetupLinkedFields();
     // Readers walk a result from its current row: it starts on the first.
-    if (!deleteMode) First();
-    return rows_.Count();
+    if (!deleteMode) rowSet.First();
+    return rowSet.GetRowCount();
 }
 
-bool clsRowSet::SelectFromOdbc(const clsRowSet& target, const clsString& where) {
-    ClearRows();
+bool SelectFromOdbc(clsRowSet& rowSet, const clsRowSet& target, const clsString& where) {
+    rowSet.ClearRows();
     const clsTableInfo& def = target.GetDefinition();
-    const clsArchivio* archive = ArchiveOf(archive_);
+    const clsArchivio* archive = ArchiveOf(rowSet.GetArchive());
     kvodbc::clsOdbcDatabase* database =
         archive ? archive->FindOdbcDatabase(def.GetOdbcDatabase()) : nullptr;
     if (!database) return false;
-    clsString statement = statement_;
+    clsString statement = rowSet.GetStatement();
     if (!def.GetOdbcStatement()) {
         statement = "select " + target.GetFieldsText() + " from " + target.GetName();
         if (where.Length() != 0) statement += " where " + where;
@@ -217,28 +221,29 @@ bool clsRowSet::SelectFromOdbc(const clsRowSet& target, const clsString& where) 
     if (!sql) return false;
     // Each column takes the record's column at its field's place in the
     // linked table's definition.
-    const int columns = GetColCount();
+    const int columns = rowSet.GetColCount();
     std::vector<int> at(static_cast<std::size_t>(columns > 0 ? columns : 0));
     for (int i = 0; i < columns; ++i)
-        at[static_cast<std::size_t>(i)] = target.FindField(GetFieldName(i));
+        at[static_cast<std::size_t>(i)] = target.FindField(rowSet.GetFieldName(i));
     while (sql->Fetch()) {
-        if (!CreateRow()) return false;
-        const int row = GetRowCount() - 1;
+        if (!rowSet.CreateRow()) return false;
+        const int row = rowSet.GetRowCount() - 1;
         for (int i = 0; i < columns; ++i) {
             const kvodbc::clsOdbcColumn* column = sql->Column(at[static_cast<std::size_t>(i)]);
-            if (column) GetRow(row)->SetString(i, column->GetText(), 0);
+            if (column) rowSet.GetRow(row)->SetString(i, column->GetText(), 0);
         }
     }
     return true;
 }
 
-bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool firstOnly,
-                           bool inPlace) {
-    clsRowSet* target = inPlace ? this : source_;
+bool SelectRows(clsRowSet& rowSet, const clsString& whereText, bool deleteMode, bool firstOnly,
+                bool inPlace) {
+    clsRowSet* target = inPlace ? &rowSet : rowSet.GetSource();
     if (!target) return false;
     clsString where = whereText;
     const clsTableInfo& def = target->GetDefinition();
-    clsParser* parser = archive_ ? archive_->GetCurrentUser() : nullptr;
+    clsTableHost* archive = rowSet.GetArchive();
+    clsParser* parser = archive ? archive->GetCurrentUser() : nullptr;
     if (def.GetFilterOn() && def.GetFilter().Length() != 0 && parser) {
         clsString condition;
         if (parser->Solve(def.GetFilter(), condition, false, false) == 0 &&
@@ -250,7 +255,7 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
                 where = condition;
         }
     }
-    if (def.GetOdbcDatabase().Length() != 0) return SelectFromOdbc(*target, where);
+    if (def.GetOdbcDatabase().Length() != 0) return SelectFromOdbc(rowSet, *target, where);
     if (where.Length() == 0) {
         if (inPlace) return true;
         for (int i = 0; i < target->GetRowCount(); ++i) {
@@ -258,7 +263,7 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
             if (deleteMode) {
                 target->DeleteRow(i, false);
             } else if (row && !row->IsDeleted() && !row->IsMarked()) {
-                AddRowReference(row->GetRowData());
+                rowSet.AddRowReference(row->GetRowData());
             }
         }
         return true;
@@ -273,7 +278,7 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
     bool narrowed = false;
     int keyCol = -1;
     const clsField* keyValue = nullptr;
-    if (!inPlace && target != this && program.GetLeadingEquality(keyCol, keyValue)) {
+    if (!inPlace && target != &rowSet && program.GetLeadingEquality(keyCol, keyValue)) {
         if (const std::vector<int>* slots = target->FindEqualSlots(keyCol, *keyValue)) {
             candidates = *slots;
             narrowed = true;
@@ -287,36 +292,34 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
         if (formulas) program.SolveFormulas(*target, i);
         const bool pass = program.Test(*row);
         if (inPlace) {
-            if (!pass) RemoveRow(i);
+            if (!pass) rowSet.RemoveRow(i);
             continue;
         }
         if (!pass) continue;
         if (deleteMode)
             target->DeleteRow(i, false);
         else
-            AddRowReference(row->GetRowData());
+            rowSet.AddRowReference(row->GetRowData());
         if (firstOnly) break;
     }
-    if (inPlace) {
-        rows_.Pack();
-        NoteRowsChanged();
-    }
+    if (inPlace) clsRowSetSlots::Pack(rowSet);
     return true;
 }
 
-int clsRowSet::SqlReload() {
-    cursor_ = kBeforeFirst;
+int clsSqlStatements::Reload(clsRowSet& rowSet) {
+    rowSet.SetCurrentRow(clsRowSet::kBeforeFirst);
     // Any letter case: a stored "SELECT" is a select too.
-    if (statement_.Length() == 0 || (statement_.First() | 0x20) != 's') return -1;
+    const clsString& stored = rowSet.GetStatement();
+    if (stored.Length() == 0 || (stored.First() | 0x20) != 's') return -1;
     try {
-        const clsString statement = statement_;
-        return ExecuteSelect(statement, false, false);
+        const clsString statement = stored;
+        return ExecuteSelect(rowSet, statement, false, false);
     } catch (const std::exception&) {
         return -1;
     }
 }
 
-bool clsRowSet::IsSelect(const clsString& statement) {
+bool IsSelect(const clsString& statement) {
     return Normalised(statement).StartsWith("select ", false);
 }
 

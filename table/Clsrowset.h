@@ -226,6 +226,8 @@ public:
     void ClearMasterSources() { masters_.Clear(true, false); }
     int GetMasterDestFields(quilbase::clsCInts& out) const;
     int GetMasterCount() const { return masters_.Count(); }
+    // The link at index; null outside the list.
+    const clsMaster* GetMaster(int index) const { return masters_.Get(index); }
     // Writes each master query's current key into the row's detail field.
     void ApplyMasters(int row);
 
@@ -262,73 +264,30 @@ public:
     // Removes the rows for which the formula is 0; the row slots left.
     int FilterRows(const quilbase::clsString& expression);
 
-    // --- SQL statements (query/Sqlselect.cpp) -------------------------------
-    // The SQL floor above the archive (query/) defines the members of the
-    // three statement groups. The table store and the archive run statements
-    // only through Execute, Reload, ReloadFromMasterSources and Join, which
-    // pass them to the statements installed there (table/Rowsetstatements.h)
+    // --- SQL statements (Rowsetstatements.cpp) -----------------------------
+    // The statements stand on the archive, one floor above: the SQL floor
+    // (query/Sqlstatements.h) defines them and the steps they are made of.
+    // The table store and the archive run them only through these members,
+    // which pass them to the statements installed (table/Rowsetstatements.h)
     // and answer -1 while none are.
     //
     // The row count of a select or update, 1 for an insert, 0 for a delete;
     // -1 on failure (the row set is emptied when an error is raised).
     int Execute(const quilbase::clsString& statement, int reserved, bool firstOnly);
-    // Whether Execute would run the statement as a select (one that only
-    // reads); callers that must not change data check it first.
-    static bool IsSelect(const quilbase::clsString& statement);
-    int ExecuteSelect(const quilbase::clsString& statement, bool deleteMode, bool firstOnly);
-    // Deletes the rows a select would find; 0 rows stay in the result.
-    int ExecuteDelete(const quilbase::clsString& statement);
-    int SelectInto(const quilbase::clsStrings& clauses, bool deleteMode, bool firstOnly);
-    // Fills this row set with the rows of its source that pass the where
-    // (or, inPlace, drops its own rows that fail it); false for a bad where.
-    bool SelectRows(const quilbase::clsString& where, bool deleteMode, bool firstOnly,
-                    bool inPlace);
-    // The compacted statement; its clauses in out, keyed by keyword.
-    static quilbase::clsString SplitStatement(const quilbase::clsString& statement,
-                                              quilbase::clsStrings& out);
-    static quilbase::clsString JoinStatement(const quilbase::clsStrings& clauses);
-    // Fills this row set from the linked database of target's definition;
-    // false when the database is not linked or the statement fails.
-    bool SelectFromOdbc(const clsRowSet& target, const quilbase::clsString& where);
+    // Runs the stored select again; -1 when there is none.
     int Reload();
     const quilbase::clsString& GetQuery() const { return statement_; }
     const quilbase::clsString& GetQueryWhere() const { return where_; }
-
-    // --- Insert and update (query/Sqlinsert.cpp) ----------------------------
-    // One row into a table: 1, or -1 (nothing inserted).
-    int ExecuteInsert(const quilbase::clsString& statement);
-    int InsertFromClauses(const quilbase::clsStrings& clauses);
-    // Values split at "," outside apostrophes; NULL is empty text; the field
-    // DummyROWID sets the row id. A name that is no field is passed over.
-    int InsertRow(const quilbase::clsString& table, const quilbase::clsString& fields,
-                  const quilbase::clsString& values);
     // One data row into this table's root, its cells written by fill: 1, or
     // -1 when fill raised, with no row left behind and the auto-increment
-    // counter where it was (table/Rowsetstatements.cpp: no statement).
+    // counter where it was (no statement).
     int AddFilledRow(const std::function<void(clsRowData&)>& fill);
-    int InsertRecord(const quilbase::clsString& table, const quilbase::clsString& fields,
-                     const quilbase::clsString& values) {
-        return InsertRow(table, fields, values);
-    }
-    // The number of rows updated, or -1 with every cell as it was.
-    int ExecuteUpdate(const quilbase::clsString& statement);
-    int UpdateFromClauses(const quilbase::clsStrings& clauses);
-    // For a statement on a table linked to an ODBC database (its name the
-    // word at wordIndex): 1 when the database ran it, -1 when it did not; 0
-    // when the table is not linked and the statement runs in memory.
-    int ExecuteOnOdbc(const quilbase::clsString& statement, int wordIndex);
     // Runs the statement's select and order by again with the where text
     // joined to one condition per master link (detail field = the master
     // query's current value); the statement's own where is not used. The
     // result of Reload, or -1.
     int ReloadFromMasterSources(const quilbase::clsString& statement,
                                 const quilbase::clsString& where);
-
-    // --- Joins (query/Sqljoin.cpp) ------------------------------------------
-    // A select whose from clause holds joins after the first table: -3 for
-    // a join clause without "on", -1 on failure, else the row count.
-    int SelectWithJoins(const quilbase::clsStrings& clauses, const quilbase::clsString& joinPart,
-                        bool deleteMode, bool firstOnly);
     // One join step (kind 1 left, 2 right, 3 inner) merging table's rows by
     // the comma lists of fields; the row count, or -1 (row set emptied).
     int Join(int kind, const quilbase::clsString& selectList, const quilbase::clsString& leftFields,
@@ -428,16 +387,7 @@ public:
     void SetAllFieldValues(const quilbase::clsCStrings& values);
 
 private:
-    friend class clsSqlStatements;
-    // The bodies of Execute, Reload, ReloadFromMasterSources and Join, which
-    // the SQL floor's statements (query/Queryfloor.cpp) run.
-    int SqlExecute(const quilbase::clsString& statement, int reserved, bool firstOnly);
-    int SqlReload();
-    int SqlReloadFromMasterSources(const quilbase::clsString& statement,
-                                   const quilbase::clsString& where);
-    int SqlJoin(int kind, const quilbase::clsString& selectList,
-                const quilbase::clsString& leftFields, const quilbase::clsString& rightFields,
-                const quilbase::clsString& table);
+    friend struct clsRowSetSlots; // the row slots as the SQL statements rebuild them
 
     // The row set as the columns of a variable scope (expr/Clsvariabili.h).
     quilbase::clsString ScopeName() const override { return GetName(); }

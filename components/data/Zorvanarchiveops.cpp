@@ -24,6 +24,7 @@
 #include "components/data/Zorvanarchive.h"
 #include "expr/Clsoperando.h"
 #include "expr/Clsvariabili.h"
+#include "query/Clsscriptquery.h"
 #include "table/Clsmaster.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
@@ -247,7 +248,7 @@ int TZorvanArchive::AddVariable2(const clsString& name, const clsString& value) 
 
 int TZorvanArchive::SetConstantsFromTable(const clsString& table) {
     return When(GuardS(), 0, [&] {
-        Engine->GetCurrentUser()->SetConstantsFromTable(table);
+        zorvan::SetConstantsFromTable(*Engine->GetCurrentUser(), table);
         return 0;
     });
 }
@@ -501,7 +502,7 @@ int TZorvanArchive::SqlExecuteCount(const clsString& sql) {
 int TZorvanArchive::ExecuteScript(const clsStrings& script, clsStrings& output) {
     return When(GuardS(), -1, [&] {
         Log2Tcp("script: " + FirstLine(script));
-        return Engine->GetCurrentUser()->ExecuteScript(script, output);
+        return zorvan::ExecuteScript(*Engine->GetCurrentUser(), script, output);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "expr/Clsparser.h"
+#include "query/Clsscriptquery.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Archives.h"
 #include "tests/support/Raisingcell.h"
@@ -213,8 +214,9 @@ TEST(ArchiveScopeThrough, ExceptionsLeaveNoHandleScopeOrLevelBehind) {
         {"UpdateField: the rows' scope", "Persone", "Nome", Raises([](clsArchivio& a) {
              a.FindRowSet("Persone")->UpdateField("Eta", "1", true, false, false, {});
          })},
-        {"constants from a table: the query", "Valori", "Valore",
-         Raises([](clsArchivio& a) { a.GetCurrentUser()->SetConstantsFromTable("Valori"); })},
+        {"constants from a table: the query", "Valori", "Valore", Raises([](clsArchivio& a) {
+             zorvan::SetConstantsFromTable(*a.GetCurrentUser(), "Valori");
+         })},
         {"a single value: the query", "Persone", "Nome",
          Raises([](clsArchivio& a) { a.QueryStr("select Nome from Persone where Id=2", ""); })},
         {"records of a key: the query", "Persone", "Id", Raises([](clsArchivio& a) {

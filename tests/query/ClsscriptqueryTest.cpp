@@ -40,7 +40,7 @@ protected:
         for (const char* line : lines)
             script.Add(clsString(line));
         clsStrings output;
-        const int result = parser.ExecuteScript(script, output);
+        const int result = zorvan::ExecuteScript(parser, script, output);
         if (code) *code = result;
         std::vector<std::string> out;
         for (int i = 0; i < output.Count(); ++i) {

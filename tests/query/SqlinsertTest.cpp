@@ -2,6 +2,7 @@
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "archive/Kvodbc.h"
+#include "query/Sqlstatements.h"
 #include "table/Clsmaster.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
@@ -177,9 +178,9 @@ TEST(SqlInsertTest, RowIdFromDummyRowIdKeepsNewIdsAbove) {
 
 TEST(SqlInsertTest, InsertRecordAddsToTheNamedTable) {
     World w;
-    EXPECT_EQ(w.voci.InsertRecord("Voci", "Code,a", "3,'4'"), 1);
+    EXPECT_EQ(zorvan::InsertRecord(w.voci, "Voci", "Code,a", "3,'4'"), 1);
     EXPECT_EQ(Dump(w.voci), std::string(kVoci) + ";3|0|4|0");
-    EXPECT_EQ(w.voci.InsertRecord("Altro", "Code", "3"), -1);
+    EXPECT_EQ(zorvan::InsertRecord(w.voci, "Altro", "Code", "3"), -1);
 }
 
 TEST(SqlInsertTest, UpdateKeepsTheSelectedRowsAndItsVariablesToItself) {
@@ -228,7 +229,7 @@ TEST(SqlInsertTest, LinkedTableWithoutItsDatabaseFails) {
         EXPECT_EQ(rs.Execute(statement, 0, false), -1) << statement;
         EXPECT_EQ(Dump(w.voci), kVoci) << statement;
     }
-    EXPECT_EQ(w.voci.InsertRecord("Voci", "Code", "3"), -1);
+    EXPECT_EQ(zorvan::InsertRecord(w.voci, "Voci", "Code", "3"), -1);
     EXPECT_EQ(Dump(w.voci), kVoci);
 }
 
@@ -300,8 +301,8 @@ TEST(SqlInsertTest, LinkedTableStatementsRunOnTheDatabase) {
 
     clsSqlRowSet rs(&archive);
     EXPECT_EQ(rs.Execute("insert into Misure(Id,Nome) values(1,'uno')", 0, false), 1);
-    EXPECT_EQ(linked->InsertRecord("Misure", "Id,Nome", "2,'due'"), 1);
-    EXPECT_EQ(linked->InsertRecord("Misure", "", "3,'tre'"), 1);
+    EXPECT_EQ(zorvan::InsertRecord(*linked, "Misure", "Id,Nome", "2,'due'"), 1);
+    EXPECT_EQ(zorvan::InsertRecord(*linked, "Misure", "", "3,'tre'"), 1);
     EXPECT_EQ(rs.Execute("update Misure set Nome='UNO' where Id=1", 0, false), 1);
     EXPECT_EQ(rs.Execute("delete from Misure where Id=2", 0, false), 1);
     EXPECT_EQ(linked->GetRowCount(), 0);
@@ -310,7 +311,7 @@ TEST(SqlInsertTest, LinkedTableStatementsRunOnTheDatabase) {
 
     // What the database refuses fails the statement.
     EXPECT_EQ(rs.Execute("insert into Misure(Nessuno) values(1)", 0, false), -1);
-    EXPECT_EQ(linked->InsertRecord("Misure", "Nessuno", "1"), -1);
+    EXPECT_EQ(zorvan::InsertRecord(*linked, "Misure", "Nessuno", "1"), -1);
     EXPECT_EQ(rs.Execute("update Misure set Nessuno=1", 0, false), -1);
     EXPECT_EQ(rs.Execute("delete from Misure where Nessuno=2", 0, false), -1);
     EXPECT_EQ(rs.Execute("select * from Misure", 0, false), 2);

@@ -1,6 +1,7 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "query/Sqlstatements.h"
 #include "table/Clsrowset.h"
 #include "tests/query/Statementcases.h"
 #include "tests/support/Rowsets.h"
@@ -154,7 +155,8 @@ TEST_F(SqlJoinTest, NoKeyPairMeansEveryRowMeetsEveryRow) {
     Fill(b, {{7, "b7"}, {8, "b8"}});
     clsSqlRowSet rs(&archive);
     // Blanks around "=" leave the right side empty: no pair is read.
-    EXPECT_EQ(rs.ExecuteSelect("select * from A left join B on A.id = B.idA", false, false), 4);
+    EXPECT_EQ(
+        zorvan::ExecuteSelect(rs, "select * from A left join B on A.id = B.idA", false, false), 4);
 }
 
 TEST_F(SqlJoinTest, RightJoinOfAnEmptySelectionListsTheRightRows) {

@@ -1,6 +1,7 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
+#include "query/Sqlstatements.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "tests/support/Rowsets.h"
@@ -236,9 +237,9 @@ TEST_F(SqlSelectTest, ArrayIndexOfASelectedField) {
 }
 
 TEST_F(SqlSelectTest, OnlySelectsRead) {
-    EXPECT_TRUE(clsRowSet::IsSelect("select @0 from Usi"));
-    EXPECT_TRUE(clsRowSet::IsSelect("  SELECT*from Usi"));
-    EXPECT_FALSE(clsRowSet::IsSelect("delete from Usi"));
-    EXPECT_FALSE(clsRowSet::IsSelect("selection from Usi"));
-    EXPECT_FALSE(clsRowSet::IsSelect(""));
+    EXPECT_TRUE(zorvan::IsSelect("select @0 from Usi"));
+    EXPECT_TRUE(zorvan::IsSelect("  SELECT*from Usi"));
+    EXPECT_FALSE(zorvan::IsSelect("delete from Usi"));
+    EXPECT_FALSE(zorvan::IsSelect("selection from Usi"));
+    EXPECT_FALSE(zorvan::IsSelect(""));
 }

@@ -1,0 +1,30 @@
+// Rowsetslots: clsRowSetSlots, the row slots of a row set for the SQL
+// statements (query/Sqlstatements.h), which rebuild a result's rows in two
+// ways the row set's own members do not offer: a where applied in place packs
+// the slots it emptied, and a join takes every row out and puts the merged
+// rows back. Nothing else uses it.
+//
+// Invariants:
+//   1. Pack and TakeRows move the row set's slot stamp (Clsrowset.h,
+//      invariant 6), so no lookup map outlives them.
+#pragma once
+
+#include "QuilBase/Clspcollection.h"
+#include "table/Clsrow.h"
+
+namespace zorvan {
+
+class clsRowSet;
+
+struct clsRowSetSlots {
+    // Drops the empty slots; the rows keep their order.
+    static void Pack(clsRowSet& rowSet);
+    // Moves every row into out, which owns them afterwards; the row set is
+    // left without slots and its cursor before the first row. Raises when
+    // out cannot hold them (nothing moved then).
+    static void TakeRows(clsRowSet& rowSet, quilbase::clsPCollection<clsRow>& out);
+    // Room for count slots at once; raises when memory is short.
+    static void Reserve(clsRowSet& rowSet, int count);
+};
+
+} // namespace zorvan
