@@ -1,0 +1,166 @@
+// What a loaded row holds, byte for byte, and that holding less reads the
+// same: a text cell keeps no pointer of its own for the clsString of
+// GetValueAddress() (the process keeps it, for the cells asked, in a store
+// of its own).
+#include "QuilBase/Clsstring.h"
+#include "table/Celltext.h"
+#include "table/Clsfield.h"
+#include "table/Fieldtypes.h"
+#include "tests/support/Tablecells.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace zorvan;
+using testsupport::Str;
+
+namespace {
+
+clsString Text(const std::string& bytes) {
+    return clsString(std::string_view(bytes));
+}
+
+// The buffer form of a text cell holding bytes.
+clsString BufferOf(const std::string& bytes) {
+    clsTStringField source;
+    source.SetString(Text(bytes), 0);
+    clsString buffer;
+    source.WriteToBuffer(0, 0, buffer);
+    return buffer;
+}
+
+// The texts around the places where a text cell's storage changes.
+const std::vector<std::string> kTexts = {
+    "",
+    "a",
+    std::string(CellText::kInlineBytes, 'c'),
+    std::string(CellText::kInlineBytes + 1, 'd'),
+    "un nome di media lunghezza",
+    std::string(300, 'e'),
+    std::string("long text with a nul\0past the inline limit", 43),
+};
+
+} // namespace
+
+TEST(RowMemory, ATextCellIsItsVtablePointerAndItsSixteenBytes) {
+    EXPECT_EQ(sizeof(CellText), 16u);
+    for (const char letter : {'T', 'X', '#'}) {
+        SCOPED_TRACE(letter);
+        EXPECT_LE(FieldBytesForLetter(letter), 24u);
+    }
+}
+
+// The clsString of GetValueAddress() is kept from the first call until the
+// text changes or the cell goes, and only for the cells asked: reading,
+// comparing, copying and storing a cell make none.
+TEST(RowMemory, ATextCellsClsStringIsKeptOnlyWhileItIsAsked) {
+    const std::size_t before = CellText::StringsKept();
+    for (const std::string& bytes : kTexts) {
+        SCOPED_TRACE(bytes.size());
+        const clsString buffer = BufferOf(bytes);
+        auto cell = std::make_unique<clsTStringField>();
+        ASSERT_EQ(cell->ReadFromBuffer(0, 0, buffer.c_str(), buffer.Length()), buffer.Length());
+        EXPECT_EQ(Str(cell->GetString(0)), bytes);
+        clsString stored;
+        cell->WriteToBuffer(0, 0, stored);
+        std::unique_ptr<clsField> clone(cell->Clone());
+        EXPECT_EQ(cell->CompareSameType(clone.get()), 0);
+        EXPECT_EQ(CellText::StringsKept(), before) << "nothing asked for a clsString";
+
+        const clsString* shown = cell->GetValueAddress();
+        EXPECT_EQ(Str(*shown), bytes);
+        EXPECT_EQ(cell->GetValueAddress(), shown);
+        EXPECT_EQ(CellText::StringsKept(), before + 1);
+
+        // A damaged buffer form changes nothing: the same clsString stays.
+        if (!bytes.empty()) {
+            EXPECT_EQ(cell->ReadFromBuffer(0, 0, buffer.c_str(), buffer.Length() - 1), -1);
+            EXPECT_EQ(cell->GetValueAddress(), shown);
+            EXPECT_EQ(CellText::StringsKept(), before + 1);
+        }
+
+        cell->SetString(Text(bytes + "+"), 0);
+        EXPECT_EQ(CellText::StringsKept(), before) << "a change frees the clsString";
+        EXPECT_EQ(Str(*cell->GetValueAddress()), bytes + "+");
+        EXPECT_EQ(CellText::StringsKept(), before + 1);
+        cell.reset();
+        EXPECT_EQ(CellText::StringsKept(), before) << "the cell's end frees the clsString";
+    }
+}
+
+// Many cells asked at once, some changed and asked again, the store growing
+// under them: each answers its own text, one clsString each, all freed with
+// the cells.
+TEST(RowMemory, ManyTextCellsEachKeepTheirOwnClsString) {
+    const std::size_t before = CellText::StringsKept();
+    constexpr int kCells = 5000;
+    std::vector<std::unique_ptr<clsTStringField>> cells;
+    std::vector<const clsString*> shown;
+    for (int i = 0; i < kCells; ++i) {
+        cells.push_back(std::make_unique<clsTStringField>());
+        cells.back()->SetString(clsString().SetInt(i) + (i % 2 ? "" : " past the inline limit"), 0);
+        shown.push_back(cells.back()->GetValueAddress());
+    }
+    EXPECT_EQ(CellText::StringsKept(), before + kCells);
+    for (int i = 0; i < kCells; i += 3) {
+        cells[i]->SetString(clsString("changed ") + clsString().SetInt(i), 0);
+        shown[i] = nullptr;
+    }
+    for (int i = 0; i < kCells; ++i) {
+        SCOPED_TRACE(i);
+        const std::string expected =
+            i % 3 == 0 ? "changed " + std::to_string(i)
+                       : std::to_string(i) + (i % 2 ? "" : " past the inline limit");
+        if (shown[i]) EXPECT_EQ(cells[i]->GetValueAddress(), shown[i]);
+        EXPECT_EQ(Str(*cells[i]->GetValueAddress()), expected);
+    }
+    EXPECT_EQ(CellText::StringsKept(), before + kCells);
+    cells.clear();
+    EXPECT_EQ(CellText::StringsKept(), before);
+}
+
+// Readers find their cells' clsStrings without the store's lock while
+// another thread makes and frees clsStrings of its own cells, so that the
+// store grows under the readers.
+TEST(RowMemory, ReadersFindTheirClsStringsWhileTheStoreChanges) {
+    constexpr int kReaders = 3;
+    constexpr int kCells = 200;
+    std::vector<std::vector<std::unique_ptr<clsTStringField>>> owned(kReaders);
+    std::vector<std::vector<const clsString*>> first(kReaders);
+    for (int t = 0; t < kReaders; ++t)
+        for (int i = 0; i < kCells; ++i) {
+            owned[t].push_back(std::make_unique<clsTStringField>());
+            owned[t].back()->SetString(clsString().SetInt(t * kCells + i), 0);
+            first[t].push_back(owned[t].back()->GetValueAddress());
+        }
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kReaders; ++t)
+        threads.emplace_back([&, t] {
+            while (!stop.load()) {
+                for (int i = 0; i < kCells; ++i) {
+                    const clsString* at = owned[t][i]->GetValueAddress();
+                    if (at != first[t][i] || Str(*at) != std::to_string(t * kCells + i))
+                        wrong.fetch_add(1);
+                }
+            }
+        });
+    // The writer's own cells: asked for in growing numbers, then all freed.
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::unique_ptr<clsTStringField>> mine;
+        for (int i = 0; i < 64 << (round % 6); ++i) {
+            mine.push_back(std::make_unique<clsTStringField>());
+            mine.back()->SetString(clsString("w") + clsString().SetInt(i), 0);
+            ASSERT_EQ(Str(*mine.back()->GetValueAddress()), "w" + std::to_string(i));
+        }
+    }
+    stop = true;
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
