@@ -1,10 +1,12 @@
 // What a loaded row holds, byte for byte, and that holding less reads the
 // same: a text cell keeps no pointer of its own for the clsString of
 // GetValueAddress() (the process keeps it, for the cells asked, in a store
-// of its own).
+// of its own), and a row's blob id is the id alone.
 #include "QuilBase/Clsstring.h"
 #include "table/Celltext.h"
+#include "table/Clsblobid.h"
 #include "table/Clsfield.h"
+#include "table/Clsrow.h"
 #include "table/Fieldtypes.h"
 #include "tests/support/Tablecells.h"
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 using namespace zorvan;
@@ -163,4 +166,12 @@ TEST(RowMemory, ReadersFindTheirClsStringsWhileTheStoreChanges) {
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(RowMemory, ARowsBlobIdIsTheIdAlone) {
+    EXPECT_EQ(sizeof(clsBlobID), 8u);
+    EXPECT_FALSE(std::is_polymorphic_v<clsBlobID>);
+    // The row: its vtable pointer, id, store key, owner, flags, height, blob
+    // id and the cells' two words.
+    EXPECT_LE(sizeof(clsRowData), 64u);
 }
