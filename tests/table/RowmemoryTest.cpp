@@ -1,13 +1,17 @@
 // What a loaded row holds, byte for byte, and that holding less reads the
 // same: a text cell keeps no pointer of its own for the clsString of
 // GetValueAddress() (the process keeps it, for the cells asked, in a store
-// of its own), and a row's blob id is the id alone.
+// of its own), a row's blob id is the id alone, and a small array keeps its
+// elements inside the cell.
 #include "QuilBase/Clsstring.h"
 #include "table/Celltext.h"
 #include "table/Clsblobid.h"
 #include "table/Clsfield.h"
+#include "table/Clsfieldcollection.h"
 #include "table/Clsrow.h"
+#include "table/Clsrowcells.h"
 #include "table/Fieldtypes.h"
+#include "tests/support/HeapWatch.h"
 #include "tests/support/Tablecells.h"
 
 #include <atomic>
@@ -19,6 +23,8 @@
 #include <vector>
 
 using namespace zorvan;
+using testsupport::Cell;
+using testsupport::HeapWatch;
 using testsupport::Str;
 
 namespace {
@@ -174,4 +180,92 @@ TEST(RowMemory, ARowsBlobIdIsTheIdAlone) {
     // The row: its vtable pointer, id, store key, owner, flags, height, blob
     // id and the cells' two words.
     EXPECT_LE(sizeof(clsRowData), 64u);
+}
+
+// A small array's elements lie in the cell; a larger one's in a block of the
+// cell heap, and the elements keep their values as they move between the
+// two. (The heap's bytes are counted where the sanitizer's allocator counts
+// them; every cell goes to the general heap there.)
+TEST(RowMemory, ASmallArrayKeepsItsElementsInTheCell) {
+    if (!HeapWatch::Available()) GTEST_SKIP() << "no allocation hooks in this build";
+    struct Case {
+        char letter;
+        const char* stored; // ";" separated
+        const char* shown;  // "|" separated
+        bool setInCell;     // through the setters, which grow the room 2, 4, 6, 8, 11...
+        bool readInCell;    // through the buffer form, read into a room of its size
+    } cases[] = {
+        {'l', "7", "7", true, true},
+        {'l', "65535;12", "65535|12", true, true},
+        {'l', "1;2;3", "1|2|3", false, false},
+        {'b', "1;0;1;1;0;0;1;1", "1|0|1|1|0|0|1|1", true, true},
+        {'b', "1;0;1;1;0;0;1;1;1", "1|0|1|1|0|0|1|1|1", false, false},
+        {'u', "1234567890123", "1234567890123", false, true}, // the setter's room is two
+        {'u', "1;2", "1|2", false, false},
+        {'t', "a", "a", false, false}, // a clsString never fits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.letter) + " " + c.stored);
+        auto cell = Cell(c.letter);
+        std::int64_t before = HeapWatch::Now();
+        cell->SetText(c.stored, ";");
+        EXPECT_EQ(HeapWatch::Now() == before, c.setInCell);
+        EXPECT_EQ(Str(cell->GetText("|")), c.shown);
+
+        clsString buffer;
+        cell->WriteToBuffer(0, 0, buffer);
+        auto read = Cell(c.letter);
+        before = HeapWatch::Now();
+        EXPECT_EQ(read->ReadFromBuffer(0, 0, buffer.c_str(), buffer.Length()), buffer.Length());
+        EXPECT_EQ(HeapWatch::Now() == before, c.readInCell);
+        EXPECT_EQ(Str(read->GetText("|")), c.shown);
+
+        // Into a cell holding more, out of its block; a clone; a damaged form
+        // leaves the elements as they were; growing out of the cell keeps
+        // them.
+        auto larger = Cell(c.letter);
+        larger->SetText("1;2;3;4;5;6;7;8;9;10", ";");
+        EXPECT_EQ(larger->ReadFromBuffer(0, 0, buffer.c_str(), buffer.Length()), buffer.Length());
+        EXPECT_EQ(Str(larger->GetText("|")), c.shown);
+        std::unique_ptr<clsField> clone(larger->Clone());
+        EXPECT_EQ(Str(clone->GetText("|")), c.shown);
+        EXPECT_EQ(clone->CompareSameType(cell.get()), 0);
+        EXPECT_EQ(larger->ReadFromBuffer(0, 0, buffer.c_str(), buffer.Length() - 1), -1);
+        EXPECT_EQ(Str(larger->GetText("|")), c.shown);
+        larger->SetString(larger->GetString(0), 11);
+        EXPECT_EQ(Str(larger->GetString(11)), Str(larger->GetString(0)));
+        EXPECT_EQ(Str(larger->GetText("|")).rfind(c.shown, 0), 0u);
+    }
+}
+
+// A built row of the columns of many loaded archives (a key, a code, a name,
+// an amount, money, a day, a flag, a big number, two small numbers): its
+// block and its one text too long to lie in its cell, nothing else.
+TEST(RowMemory, ARowHoldsItsBlockAndItsLongTextsAlone) {
+    if (!HeapWatch::Available()) GTEST_SKIP() << "no allocation hooks in this build";
+    const char* letters = "LTTFCDBUl";
+    const std::string name = "un nome di media lunghezza";
+    std::size_t block = 0;
+    for (const char* letter = letters; *letter; ++letter)
+        block += FieldBytesForLetter(*letter);
+    clsRowCells().Build(letters); // the layout of the letters, made once and kept
+    const std::int64_t before = HeapWatch::Now();
+    {
+        clsRowCells cells;
+        cells.Build(letters);
+        cells.Get(0)->SetInt(1, 0);
+        cells.Get(1)->SetString("C123456", 0);
+        cells.Get(2)->SetString(Text(name), 0);
+        cells.Get(3)->SetDouble(12.5, 0);
+        cells.Get(4)->SetString("12,50", 0);
+        cells.Get(5)->SetDateTime(testsupport::TheDate(), 0);
+        cells.Get(6)->SetBool(true, 0);
+        cells.Get(7)->SetInt64(1234567890123ull, 0);
+        cells.Get(8)->SetInt(65535, 0);
+        cells.Get(8)->SetInt(12, 1);
+        EXPECT_EQ(HeapWatch::Now() - before, static_cast<std::int64_t>(block + name.size()));
+        EXPECT_EQ(Str(cells.Get(2)->GetString(0)), name);
+        EXPECT_EQ(Str(cells.Get(8)->GetText("|")), "65535|12");
+    }
+    EXPECT_EQ(HeapWatch::Now(), before);
 }
