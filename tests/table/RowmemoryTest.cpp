@@ -177,9 +177,34 @@ TEST(RowMemory, ReadersFindTheirClsStringsWhileTheStoreChanges) {
 TEST(RowMemory, ARowsBlobIdIsTheIdAlone) {
     EXPECT_EQ(sizeof(clsBlobID), 8u);
     EXPECT_FALSE(std::is_polymorphic_v<clsBlobID>);
-    // The row: its vtable pointer, id, store key, owner, flags, height, blob
-    // id and the cells' two words.
-    EXPECT_LE(sizeof(clsRowData), 64u);
+}
+
+// The row: its vtable pointer, id and flags, owner, height and whether it
+// has a store key, blob id and the cells' two words; its store key, which
+// few rows have, is kept outside it.
+TEST(RowMemory, ARowIsSevenWordsAndKeepsItsStoreKeyOutside) {
+    EXPECT_LE(sizeof(clsRowData), 56u);
+    constexpr int kRows = 50;
+    std::vector<std::unique_ptr<clsRowData>> rows;
+    for (int i = 0; i < kRows; ++i) {
+        rows.push_back(std::make_unique<clsRowData>(nullptr, false));
+        EXPECT_EQ(rows.back()->GetStoreKey(), 0u);
+        if (i % 2) rows.back()->SetStoreKey(0x1000000000ull + static_cast<std::uint64_t>(i));
+    }
+    rows[1]->SetStoreKey(0); // taken back
+    rows[3]->SetStoreKey(~std::uint64_t{0});
+    for (int i = 0; i < kRows; ++i) {
+        SCOPED_TRACE(i);
+        const std::uint64_t expected = i == 1 ? 0
+                                       : i == 3 ? ~std::uint64_t{0}
+                                       : i % 2  ? 0x1000000000ull + static_cast<std::uint64_t>(i)
+                                                : 0;
+        EXPECT_EQ(rows[static_cast<std::size_t>(i)]->GetStoreKey(), expected);
+    }
+    // Rows made where ended rows with keys were have none.
+    rows.clear();
+    for (int i = 0; i < kRows; ++i)
+        EXPECT_EQ(std::make_unique<clsRowData>(nullptr, false)->GetStoreKey(), 0u);
 }
 
 // A small array's elements lie in the cell; a larger one's in a block of the
