@@ -4,6 +4,7 @@
 // of its own), a row's blob id is the id alone, and a small array keeps its
 // elements inside the cell.
 #include "QuilBase/Clsstring.h"
+#include "table/Cellheap.h"
 #include "table/Celltext.h"
 #include "table/Clsblobid.h"
 #include "table/Clsfield.h"
@@ -209,10 +210,11 @@ TEST(RowMemory, ARowIsSevenWordsAndKeepsItsStoreKeyOutside) {
 
 // A small array's elements lie in the cell; a larger one's in a block of the
 // cell heap, and the elements keep their values as they move between the
-// two. (The heap's bytes are counted where the sanitizer's allocator counts
-// them; every cell goes to the general heap there.)
+// two. (The heap's bytes are counted where AddressSanitizer's allocator
+// counts them and every cell goes to the general heap.)
 TEST(RowMemory, ASmallArrayKeepsItsElementsInTheCell) {
-    if (!HeapWatch::Available()) GTEST_SKIP() << "no allocation hooks in this build";
+    if (!HeapWatch::Available() || cellheap::UsesSlabs())
+        GTEST_SKIP() << "the cells are not on the counted general heap in this build";
     struct Case {
         char letter;
         const char* stored; // ";" separated
@@ -267,7 +269,8 @@ TEST(RowMemory, ASmallArrayKeepsItsElementsInTheCell) {
 // an amount, money, a day, a flag, a big number, two small numbers): its
 // block and its one text too long to lie in its cell, nothing else.
 TEST(RowMemory, ARowHoldsItsBlockAndItsLongTextsAlone) {
-    if (!HeapWatch::Available()) GTEST_SKIP() << "no allocation hooks in this build";
+    if (!HeapWatch::Available() || cellheap::UsesSlabs())
+        GTEST_SKIP() << "the cells are not on the counted general heap in this build";
     const char* letters = "LTTFCDBUl";
     const std::string name = "un nome di media lunghezza";
     std::size_t block = 0;
