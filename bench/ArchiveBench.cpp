@@ -26,6 +26,9 @@
 //                                first_less_touch_vs_warm_cpu  what is left of the
 //                                                 first load beside the warm one
 //                                peak_vs_file     the file's size
+//                                peak_vs_base     another build's peak, when
+//                                                 NIMBRA_ARCHIVELOAD_BASELINE
+//                                                 names its loading program
 //
 // Run them alone, as medians of three, pinned to one core:
 //   taskset -c 3 build/bench/bench/nimbra_archive_bench
@@ -43,6 +46,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -155,6 +159,36 @@ void BM_ArchiveLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ArchiveLoad)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
+// The variable naming another build of the loading program (its path), for
+// the fresh-process case's before and after: base_peak_MB, base_peak_vs_file,
+// peak_vs_base, warm_cpu_vs_base, first_cpu_vs_base.
+constexpr const char* kBaselineVariable = "NIMBRA_ARCHIVELOAD_BASELINE";
+
+// What the loading program answered over the runs: times summed, the
+// highest peak and start.
+struct LoadRun {
+    double first = 0, warm = 0, firstCpu = 0, warmCpu = 0;
+    long peak = 0, start = 0;
+
+    // One run of command; false when it failed or answered something else.
+    bool Run(const std::string& command) {
+        std::FILE* child = popen(command.c_str(), "r");
+        double f = 0, w = 0, fc = 0, wc = 0;
+        long kilobytes = 0, before = 0;
+        const bool read = child && std::fscanf(child, "%lf %lf %ld %ld %lf %lf", &f, &w, &kilobytes,
+                                               &before, &fc, &wc) == 6;
+        const int status = child ? pclose(child) : -1;
+        if (!read || status != 0) return false;
+        first += f;
+        warm += w;
+        firstCpu += fc;
+        warmCpu += wc;
+        peak = std::max(peak, kilobytes);
+        start = std::max(start, before);
+        return true;
+    }
+};
+
 // The first load of a fresh process pays for every new page of its heap; the
 // second, in the same process, finds them. Each iteration is one process.
 void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
@@ -168,26 +202,23 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
         state.SkipWithError("the archive could not be read");
         return;
     }
-    double first = 0, warm = 0, firstCpu = 0, warmCpu = 0;
-    long peak = 0, start = 0;
+    // Another build of the loading program, named by kBaselineVariable, loads
+    // the same file in turn with this one, for a before and after in one run.
+    const char* baseline = std::getenv(kBaselineVariable);
+    const std::string baseCommand =
+        baseline && *baseline ? std::string(baseline) + " '" + source.path + "' " +
+                                    std::to_string(Key())
+                              : std::string();
+    LoadRun self, base;
     for (auto _ : state) {
-        std::FILE* child = popen(command.c_str(), "r");
-        double f = 0, w = 0, fc = 0, wc = 0;
-        long kilobytes = 0, before = 0;
-        const bool read = child && std::fscanf(child, "%lf %lf %ld %ld %lf %lf", &f, &w, &kilobytes,
-                                               &before, &fc, &wc) == 6;
-        const int status = child ? pclose(child) : -1;
-        if (!read || status != 0) {
+        if (!self.Run(command) || (!baseCommand.empty() && !base.Run(baseCommand))) {
             state.SkipWithError("the loading process failed");
             return;
         }
-        first += f;
-        warm += w;
-        firstCpu += fc;
-        warmCpu += wc;
-        peak = std::max(peak, kilobytes);
-        start = std::max(start, before);
     }
+    const double first = self.first, warm = self.warm, firstCpu = self.firstCpu,
+                 warmCpu = self.warmCpu;
+    const long peak = self.peak, start = self.start;
     const double runs = static_cast<double>(state.iterations());
     const double fileMb = static_cast<double>(source.bytes) / (1024.0 * 1024.0);
     // The floor under the first load: the first touch of as much new memory
@@ -213,6 +244,15 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
     state.counters["start_MB"] = static_cast<double>(start) / 1024.0;
     state.counters["peak_vs_file"] = fileMb > 0 ? static_cast<double>(peak) / 1024.0 / fileMb : 0;
+    if (!baseCommand.empty() && base.peak > 0 && base.warmCpu > 0) {
+        state.counters["base_peak_MB"] = static_cast<double>(base.peak) / 1024.0;
+        state.counters["base_peak_vs_file"] =
+            fileMb > 0 ? static_cast<double>(base.peak) / 1024.0 / fileMb : 0;
+        state.counters["peak_vs_base"] = static_cast<double>(peak) / static_cast<double>(base.peak);
+        state.counters["base_warm_cpu_ms"] = base.warmCpu / runs * 1e3;
+        state.counters["warm_cpu_vs_base"] = warmCpu / base.warmCpu;
+        state.counters["first_cpu_vs_base"] = base.firstCpu > 0 ? firstCpu / base.firstCpu : 0;
+    }
 }
 BENCHMARK(BM_ArchiveLoadFreshProcess)
     ->Arg(1)

@@ -26,4 +26,4 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 ctest --test-dir "$build" --output-on-failure --parallel "${JOBS:-$(nproc)}" --timeout 1800 \
   -L remote_tests "$@"
 ctest --test-dir "$build" --output-on-failure --parallel "${JOBS:-$(nproc)}" --timeout 1800 \
-  -R '^(Clsthread|Clsmutex|Clsrandom|Clstsafeoutput|Cellheap|RowLayout|RowSharedLayout)' "$@"
+  -R '^(Clsthread|Clsmutex|Clsrandom|Clstsafeoutput|Cellheap|RowLayout|RowSharedLayout|RowMemory|TextCell)' "$@"

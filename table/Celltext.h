@@ -1,19 +1,22 @@
-// Celltext: CellText, the text a text cell holds, in 24 bytes.
+// Celltext: CellText, the text a text cell holds, in 16 bytes.
 //
 // A loaded archive keeps millions of text cells, most of them short, so the
 // cell keeps its bytes itself instead of in a clsString (64 bytes with its
 // inner buffer). A longer text lies in a block of the cell heap, carved from
 // its slabs with no header of its own (the general heap would add 8 bytes to
-// each block and round it to 16). The getters read the bytes as a view; a clsString is made
-// only for a caller that asks for one by address (String()), and kept until
-// the text changes.
+// each block and round it to 16). The getters read the bytes as a view; a
+// clsString is made only for a caller that asks for one by address
+// (String()), and kept until the text changes. It is kept outside the cell,
+// in a store of the process keyed by the cell's address, so that the
+// millions of cells nobody asks that of pay nothing for it: the cell keeps
+// one bit saying whether the store holds its clsString.
 //
 //   bytes    short text (up to kInlineBytes)    longer text
 //   0..7     the text                           the heap block's address
 //   8..11    the text                           the length
 //   12..14   the text                           unused
-//   15       the length (0..kInlineBytes)       kHeapTag
-//   16..23   the clsString of String(), or null
+//   15       tag: the length (0..kInlineBytes) or kHeapTag, ored with
+//            kShownBit while the store holds the clsString of String()
 //
 // Invariants:
 //   1. A text of up to kInlineBytes bytes lies in the object; a longer one in
@@ -28,12 +31,19 @@
 //      assigned).
 //   3. Copies copy the text, never the clsString of String().
 //   4. String() may be called from several threads at once on an unchanging
-//      text: the first clsString published wins, the others are freed.
+//      text, and beside the getters: the first clsString stored wins. Once
+//      the cell's bit is set, String() finds its clsString without a lock;
+//      only the call that makes it takes the store's lock.
+//   5. The store holds an entry for exactly the cells whose bit is set; the
+//      destructor and every change of the text take the entry out, under the
+//      store's lock, before the cell's bytes change. A cell whose bit is not
+//      set never reaches the store.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -51,11 +61,12 @@ public:
     }
     ~CellText() {
         ReleaseHeap();
-        delete string_.load(std::memory_order_acquire);
+        if (tag_.load(std::memory_order_relaxed) & kShownBit) ForgetString();
     }
 
     std::string_view View() const {
-        if (bytes_[kTagAt] != kHeapTag) return {bytes_, static_cast<unsigned char>(bytes_[kTagAt])};
+        const unsigned char tag = tag_.load(std::memory_order_relaxed) & kFormBits;
+        if (tag != kHeapTag) return {bytes_, tag};
         return {HeapBlock(), HeapLength()};
     }
     int Length() const { return static_cast<int>(View().size()); }
@@ -66,22 +77,32 @@ public:
     // where the caller writes them.
     char* Resize(std::size_t length);
 
-    // The text as a clsString, made on the first call (invariant 2).
+    // The text as a clsString, made on the first call (invariants 2, 4).
     const quilbase::clsString& String() const;
 
+    // The clsStrings of String() the process keeps now, for every cell
+    // together; for tests and measurements.
+    static std::size_t StringsKept() noexcept;
+
 private:
-    static constexpr int kTagAt = 15;
-    static constexpr char kHeapTag = static_cast<char>(0xFF);
-    static_assert(kInlineBytes < 0xFF && kInlineBytes <= kTagAt);
+    static constexpr unsigned char kHeapTag = 0x7F;
+    static constexpr unsigned char kShownBit = 0x80;
+    static constexpr unsigned char kFormBits = 0x7F;
+    static_assert(kInlineBytes < kHeapTag);
 
     char* HeapBlock() const;
     std::size_t HeapLength() const;
     void ReleaseHeap();
+    // Takes the cell's clsString out of the store and clears its bit.
+    void ForgetString() noexcept;
 
-    char bytes_[16] = {};
-    mutable std::atomic<quilbase::clsString*> string_{nullptr};
+    // The text, or the heap block's address and length.
+    char bytes_[kInlineBytes] = {};
+    // Written only by the cell's own changes, but for the bit String() sets
+    // on a const cell, which other threads may be reading.
+    mutable std::atomic<unsigned char> tag_{0};
 };
 
-static_assert(sizeof(CellText) == 24);
+static_assert(sizeof(CellText) == 16);
 
 } // namespace zorvan

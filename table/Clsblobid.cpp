@@ -4,8 +4,6 @@
 
 namespace zorvan {
 
-clsBlobWritable::~clsBlobWritable() = default;
-
 bool clsBlobID::ReadFromFile(quilbase::clsFile& file) {
     if (!file.Handle()) return false;
     unsigned char bytes[kSize];

@@ -1,8 +1,10 @@
-// Clsblobid: clsBlobWritable, a value kept in blob files, and clsBlobID, the
-// 64-bit identifier of a blob that every row carries.
+// Clsblobid: clsBlobID, the 64-bit identifier of a blob that every row
+// carries.
 //
 // The id is stored raw, with no tag and no length, so readers rely on its
-// fixed width. A failed read never leaves a half-read id behind.
+// fixed width. A failed read never leaves a half-read id behind. The class
+// is the id alone, with no virtual operation: a loaded archive holds one in
+// each of its rows, and a vtable pointer would double what each one costs.
 //
 // File form of a blob id:
 //
@@ -18,28 +20,19 @@ class clsFile;
 
 namespace zorvan {
 
-class clsBlobWritable {
-public:
-    virtual ~clsBlobWritable();
-    virtual void Clear() = 0;
-    virtual int GetSize() const = 0;
-    virtual bool ReadFromFile(quilbase::clsFile& file) = 0;
-    virtual bool WriteToFile(quilbase::clsFile& file) const = 0;
-};
-
-class clsBlobID : public clsBlobWritable {
+class clsBlobID {
 public:
     static constexpr int kSize = 8;
 
     clsBlobID() = default;
     explicit clsBlobID(std::uint64_t id) : id_(id) {}
 
-    void Clear() override { id_ = 0; }
-    int GetSize() const override { return kSize; }
+    void Clear() { id_ = 0; }
+    int GetSize() const { return kSize; }
     // False without an open file; a short read also leaves the id 0.
-    bool ReadFromFile(quilbase::clsFile& file) override;
+    bool ReadFromFile(quilbase::clsFile& file);
     // False without an open file or when the file reports a write error.
-    bool WriteToFile(quilbase::clsFile& file) const override;
+    bool WriteToFile(quilbase::clsFile& file) const;
 
     std::uint64_t GetId() const { return id_; }
     void SetId(std::uint64_t id) { id_ = id; }
@@ -47,5 +40,7 @@ public:
 private:
     std::uint64_t id_ = 0;
 };
+
+static_assert(sizeof(clsBlobID) == clsBlobID::kSize);
 
 } // namespace zorvan

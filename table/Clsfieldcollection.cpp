@@ -35,9 +35,9 @@ template <class T> clsFieldCollection<T>::~clsFieldCollection() {
 }
 
 template <class T> void clsFieldCollection<T>::Free() {
-    if (!data_) return;
-    std::destroy_n(data_, count_);
-    cellheap::Release(data_, static_cast<std::size_t>(capacity_) * sizeof(T));
+    if (capacity_ == 0) return;
+    std::destroy_n(Data(), count_);
+    if (!InCell()) cellheap::Release(data_, static_cast<std::size_t>(capacity_) * sizeof(T));
     data_ = nullptr;
     count_ = 0;
     capacity_ = 0;
@@ -46,16 +46,33 @@ template <class T> void clsFieldCollection<T>::Free() {
 template <class T> bool clsFieldCollection<T>::Resize(int capacity) {
     static_assert(alignof(T) <= kFieldAlign, "the cell heap aligns blocks to kFieldAlign");
     if (capacity < count_ || capacity < 1 || quilbase::SlotFailureDue()) return false;
+    if (FitsInCell(capacity)) {
+        // Elements already in the cell (or none) stay where they are; those
+        // of a block move into the cell, the block's address kept aside as
+        // they take its place.
+        if (capacity_ > 0 && !InCell()) {
+            T* const block = data_;
+            const int blockCapacity = capacity_;
+            T* const into = reinterpret_cast<T*>(cellBytes_);
+            std::uninitialized_move_n(block, count_, into);
+            std::destroy_n(block, count_);
+            cellheap::Release(block, static_cast<std::size_t>(blockCapacity) * sizeof(T));
+        }
+        capacity_ = capacity;
+        return true;
+    }
     T* block = nullptr;
     try {
         block = static_cast<T*>(cellheap::Allocate(static_cast<std::size_t>(capacity) * sizeof(T)));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (data_) {
-        std::uninitialized_move_n(data_, count_, block);
-        std::destroy_n(data_, count_);
-        cellheap::Release(data_, static_cast<std::size_t>(capacity_) * sizeof(T));
+    if (capacity_ > 0) {
+        T* const from = Data();
+        const bool fromCell = InCell();
+        std::uninitialized_move_n(from, count_, block);
+        std::destroy_n(from, count_);
+        if (!fromCell) cellheap::Release(from, static_cast<std::size_t>(capacity_) * sizeof(T));
     }
     data_ = block;
     capacity_ = capacity;
@@ -70,13 +87,13 @@ template <class T> clsField* clsFieldCollection<T>::Clone() const {
 
 template <class T> void clsFieldCollection<T>::AssignFrom(const clsFieldCollection& other) {
     if (&other == this) return;
-    std::destroy_n(data_, count_);
+    std::destroy_n(Data(), count_);
     count_ = 0;
     if (capacity_ < other.count_) {
         Free();
         if (!Resize(other.count_)) NoRoomForCopy();
     }
-    std::uninitialized_copy_n(other.data_, other.count_, data_);
+    std::uninitialized_copy_n(other.Data(), other.count_, Data());
     count_ = other.count_;
 }
 
@@ -84,10 +101,10 @@ template <class T> T* clsFieldCollection<T>::Slot(int idx) {
     if (idx < 0 || idx >= kMaxElements) return nullptr;
     while (count_ <= idx) {
         if (count_ == capacity_ && !Resize(GrowthFor(count_, capacity_))) return nullptr;
-        ::new (static_cast<void*>(data_ + count_)) T();
+        ::new (static_cast<void*>(Data() + count_)) T();
         ++count_;
     }
-    return data_ + idx;
+    return Data() + idx;
 }
 
 // --- Setters -----------------------------------------------------------------------
@@ -144,7 +161,7 @@ template <class T> clsString clsFieldCollection<T>::GetText(const clsString& sep
     clsString text;
     for (int i = 0; i < count_; ++i) {
         if (i > 0) text += separator;
-        text += FieldValue<T>::Text(data_[i]);
+        text += FieldValue<T>::Text(Data()[i]);
     }
     return text;
 }
@@ -211,7 +228,7 @@ template <class T> int clsFieldCollection<T>::CompareSameType(const clsField* ot
         const T* theirs = same->ElementAt(i);
         if (!theirs) return 1;
         // In arrays a NaN element is the smaller one.
-        if (int r = FieldValue<T>::Compare(data_[i], *theirs, -1)) return r;
+        if (int r = FieldValue<T>::Compare(Data()[i], *theirs, -1)) return r;
     }
     return count_ < same->GetCount() ? -1 : 0;
 }
@@ -231,7 +248,7 @@ template <class T> int clsFieldCollection<T>::ReadFromFile(int keyA, int keyB, c
     for (int i = 0; i < count; ++i) {
         T value{};
         if (!FieldValue<T>::ReadFile(keyA, keyB, file, value)) return -1;
-        ::new (static_cast<void*>(data_ + count_)) T(std::move(value));
+        ::new (static_cast<void*>(Data() + count_)) T(std::move(value));
         ++count_;
     }
     return count;
@@ -252,7 +269,7 @@ int clsFieldCollection<T>::ReadFromBuffer(int keyA, int keyB, const char* src, i
     }
     Free();
     if (count > 0 && !Resize(count)) return -1;
-    std::uninitialized_move_n(values.get(), count, data_);
+    std::uninitialized_move_n(values.get(), count, Data());
     count_ = count;
     return pos;
 }
@@ -261,7 +278,7 @@ template <class T>
 bool clsFieldCollection<T>::WriteToFile(int keyA, int keyB, clsFile& file) const {
     bool ok = file.WriteVarInt(count_) > 0;
     for (int i = 0; i < count_; ++i)
-        ok = FieldValue<T>::WriteFile(keyA, keyB, file, data_[i]) && ok;
+        ok = FieldValue<T>::WriteFile(keyA, keyB, file, Data()[i]) && ok;
     return ok;
 }
 
@@ -274,7 +291,7 @@ int clsFieldCollection<T>::WriteToBuffer(int keyA, int keyB, clsString& dst) con
     if (room < INT32_MAX / 2) dst.Reserve(static_cast<int>(room));
     dst.AppendVarUInt32(static_cast<std::uint32_t>(count));
     for (int i = 0; i < count; ++i)
-        FieldValue<T>::WriteBuffer(keyA, keyB, dst, data_[i]);
+        FieldValue<T>::WriteBuffer(keyA, keyB, dst, Data()[i]);
     return count;
 }
 

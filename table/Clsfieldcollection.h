@@ -19,8 +19,12 @@
 //      exactly to the count by the readers and Clone, grown by the setters as
 //      the pointer collections grow their slots (2, 4, 6, 8, 11, ...), a
 //      refused block reaching them as a refused slot array does
-//      (quilbase::AllocateSlots). A pointer from ElementAt is good until the
-//      cell next grows or reads.
+//      (quilbase::AllocateSlots). A room of no more bytes than the block's
+//      address takes (two ints, eight bools, one double or date) is not a
+//      block: the elements lie in the cell itself, in place of the address,
+//      so that the many small arrays of a loaded archive cost nothing beside
+//      their cells; a refused room is answered all the same. A pointer from
+//      ElementAt is good until the cell next grows or reads.
 //   3. The order compares element by element; a NaN element is the smaller
 //      (unlike single values, where a NaN equals anything).
 //   4. A stored form whose count is larger than the bytes could hold, or than
@@ -102,7 +106,7 @@ public:
     void AssignFrom(const clsFieldCollection& other);
 
     // Element idx, or null out of range.
-    const T* ElementAt(int idx) const { return idx >= 0 && idx < count_ ? data_ + idx : nullptr; }
+    const T* ElementAt(int idx) const { return idx >= 0 && idx < count_ ? Data() + idx : nullptr; }
 
 private:
     // Grows to idx and answers element idx; null when idx is negative, beyond
@@ -114,8 +118,20 @@ private:
     // Ends every element and frees the block.
     void Free();
 
-    // The block (invariant 5): count_ elements, room for capacity_.
-    T* data_ = nullptr;
+    // Whether a room of capacity elements lies in the cell (invariant 5).
+    static constexpr bool FitsInCell(int capacity) {
+        return static_cast<std::size_t>(capacity) * sizeof(T) <= sizeof(T*);
+    }
+    bool InCell() const { return capacity_ > 0 && FitsInCell(capacity_); }
+    T* Data() { return InCell() ? reinterpret_cast<T*>(cellBytes_) : data_; }
+    const T* Data() const { return InCell() ? reinterpret_cast<const T*>(cellBytes_) : data_; }
+
+    // The room (invariant 5): count_ elements, room for capacity_; a block's
+    // address, null without room, or the elements themselves.
+    union {
+        T* data_ = nullptr;
+        alignas(T) unsigned char cellBytes_[sizeof(T*)];
+    };
     int count_ = 0;
     int capacity_ = 0;
 };

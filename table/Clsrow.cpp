@@ -9,7 +9,9 @@
 #include "table/Tablehost.h"
 
 #include <atomic>
+#include <mutex>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace zorvan {
 
@@ -46,12 +48,50 @@ clsRow::clsRow(clsRowSet* owner) : owner_(owner) {
     if (owner) id_ = owner->NewRowId();
 }
 
-clsRow::~clsRow() = default;
-
 namespace {
+
 // Row sets keep maps of ids; a changed id anywhere makes them stale.
 std::atomic<std::uint64_t> idEpoch{0};
+
+// The record-store keys of the rows that have one, by row.
+struct StoreKeys {
+    std::mutex lock;
+    std::unordered_map<const clsRow*, std::uint64_t> byRow;
+};
+
+StoreKeys& RowStoreKeys() {
+    // Made once and kept to the end, so a row ended while the process exits
+    // still finds it.
+    static StoreKeys* const keys = new StoreKeys;
+    return *keys;
+}
+
 } // namespace
+
+clsRow::~clsRow() {
+    if (hasStoreKey_) SetStoreKey(0);
+}
+
+std::uint64_t clsRow::GetStoreKey() const {
+    if (!hasStoreKey_) return 0;
+    StoreKeys& keys = RowStoreKeys();
+    const std::lock_guard<std::mutex> hold(keys.lock);
+    const auto found = keys.byRow.find(this);
+    return found != keys.byRow.end() ? found->second : 0;
+}
+
+void clsRow::SetStoreKey(std::uint64_t key) {
+    if (key == 0 && !hasStoreKey_) return;
+    StoreKeys& keys = RowStoreKeys();
+    const std::lock_guard<std::mutex> hold(keys.lock);
+    if (key == 0) {
+        keys.byRow.erase(this);
+        hasStoreKey_ = false;
+        return;
+    }
+    keys.byRow[this] = key; // raises std::bad_alloc, the row as it was
+    hasStoreKey_ = true;
+}
 
 void clsRow::SetId(std::int32_t id) {
     if (owner_) owner_->NoteRowId(id);

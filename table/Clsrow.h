@@ -91,7 +91,8 @@ class clsRowData;
 class clsRowSet;
 class clsTableInfo;
 
-// Base of rows and row sets: the object id and the record-store key.
+// Base of row sets: the object id and the record-store key. (A row keeps
+// the same two of its own, in fewer bytes.)
 class clsZorvanId {
 public:
     std::int32_t GetId() const { return id_; }
@@ -105,7 +106,7 @@ protected:
 
 using FieldList = quilbase::clsPCollection<clsField>;
 
-class clsRow : public clsZorvanId {
+class clsRow {
 public:
     enum Flags : std::uint32_t {
         kDeleted = 0x1,
@@ -228,7 +229,13 @@ public:
     virtual bool MoveField(int from, int to) = 0;
     virtual std::uint32_t GetWordMask(int col) const = 0;
 
+    std::int32_t GetId() const { return id_; }
     void SetId(std::int32_t id);
+    // The key of the row's record in the archive's record store; 0 without
+    // one. Few rows ever have one, so the key is kept outside the row, in a
+    // map of the process, and the row holds only whether it has one.
+    std::uint64_t GetStoreKey() const;
+    void SetStoreKey(std::uint64_t key);
     // Moves on whenever any row's id changes after it was made.
     static std::uint64_t IdEpoch();
     // The cell's value count; -1 when it is missing.
@@ -238,11 +245,13 @@ public:
     clsBlobID& GetBlobId() { return blobId_; }
 
 protected:
-    // The two 4-byte members side by side: a loaded archive holds a row
-    // object for each of its rows, and each gap is paid that many times.
-    clsRowSet* owner_;
+    // The 4-byte members two by two: a loaded archive holds a row object for
+    // each of its rows, and each gap is paid that many times.
+    std::int32_t id_ = -1;
     std::uint32_t flags_ = 0;
+    clsRowSet* owner_;
     std::int32_t height_ = 0;
+    bool hasStoreKey_ = false;
     clsBlobID blobId_;
 };
 

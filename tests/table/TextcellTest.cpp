@@ -68,8 +68,8 @@ const std::vector<std::string> kTexts = {
 } // namespace
 
 TEST(TextCell, IsSmallerThanAClsString) {
-    // The vtable pointer, the text's 16 bytes and the pointer to the
-    // clsString made on demand.
+    // The vtable pointer and the text's 16 bytes (the clsString made on
+    // demand is kept outside the cell).
     EXPECT_LE(sizeof(clsTStringField), 32u);
     EXPECT_LT(sizeof(clsTStringField), sizeof(clsString));
     for (const char letter : {'T', 'X', '#'}) {
