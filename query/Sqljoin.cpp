@@ -214,70 +214,48 @@ void ReadJoinSide(JoinSide& side, int count, RowAt row, int width, int cols,
     }
 }
 
-// Moves the items of row from to row to (width items a row; none when the
-// list is empty).
-template <class T>
-void MoveRow(std::vector<T>& items, std::size_t width, std::size_t to, std::size_t from) {
-    if (items.empty()) return;
-    std::copy_n(items.begin() + static_cast<std::ptrdiff_t>(from * width), width,
-                items.begin() + static_cast<std::ptrdiff_t>(to * width));
-}
+// One list of a side being put in order: width items a row (none at all
+// for an empty list), and the row a cycle of the permutation starts from.
+template <class T> struct RowItems {
+    std::vector<T>& items;
+    std::size_t width;
+    std::vector<T> held;
 
-// Puts the side's rows in the order given (position p takes the row of slot
-// order[p]), in place, one cycle of the permutation after the other, so
-// that no second copy of the side is made; order is spent.
-void ArrangeJoinSide(JoinSide& side, std::vector<int>& order, std::size_t keys) {
-    const std::size_t width = static_cast<std::size_t>(side.cols);
-    // Row n (one past the last) holds the row a cycle starts from.
-    const std::size_t n = order.size();
-    const auto grow = [n](auto& items, std::size_t w) {
-        if (!items.empty()) items.resize((n + 1) * w);
-    };
-    grow(side.rows, 1);
-    grow(side.cells, width);
-    grow(side.counts, 1);
-    grow(side.deleted, 1);
-    grow(side.owned, 1);
-    grow(side.keyCells, keys);
-    grow(side.keyValues, keys);
-    const auto move = [&](std::size_t to, std::size_t from) {
-        MoveRow(side.rows, 1, to, from);
-        MoveRow(side.cells, width, to, from);
-        MoveRow(side.counts, 1, to, from);
-        MoveRow(side.deleted, 1, to, from);
-        MoveRow(side.owned, 1, to, from);
-        MoveRow(side.keyCells, keys, to, from);
-        MoveRow(side.keyValues, keys, to, from);
-    };
-    for (std::size_t start = 0; start < n; ++start) {
-        if (order[start] < 0) continue;
-        if (static_cast<std::size_t>(order[start]) == start) {
-            order[start] = -1;
-            continue;
-        }
-        move(n, start);
-        std::size_t p = start;
-        for (;;) {
-            const std::size_t from = static_cast<std::size_t>(order[p]);
-            order[p] = -1;
-            if (from == start) {
-                move(p, n);
-                break;
-            }
-            move(p, from);
-            p = from;
-        }
+    RowItems(std::vector<T>& list, std::size_t w) : items(list), width(list.empty() ? 0 : w) {}
+    void Hold(std::size_t r) {
+        held.assign(items.begin() + static_cast<std::ptrdiff_t>(r * width),
+                    items.begin() + static_cast<std::ptrdiff_t>((r + 1) * width));
     }
-    const auto shrink = [n](auto& items, std::size_t w) {
-        if (!items.empty()) items.resize(n * w);
-    };
-    shrink(side.rows, 1);
-    shrink(side.cells, width);
-    shrink(side.counts, 1);
-    shrink(side.deleted, 1);
-    shrink(side.owned, 1);
-    shrink(side.keyCells, keys);
-    shrink(side.keyValues, keys);
+    void Move(std::size_t to, std::size_t from) {
+        for (std::size_t k = 0; k < width; ++k)
+            items[to * width + k] = items[from * width + k];
+    }
+    void Put(std::size_t to) {
+        for (std::size_t k = 0; k < width; ++k)
+            items[to * width + k] = held[k];
+    }
+};
+
+// Puts the rows of every list in the order given (position p takes the row
+// of slot order[p]), in place, one cycle of the permutation after the
+// other, so that no second copy of a side is made; order is spent.
+template <class... Lists> void Permute(std::vector<int>& order, Lists... lists) {
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] < 0) continue;
+        if (static_cast<std::size_t>(order[start]) != start) {
+            (lists.Hold(start), ...);
+            std::size_t p = start;
+            for (std::size_t from = static_cast<std::size_t>(order[p]); from != start;
+                 from = static_cast<std::size_t>(order[p])) {
+                (lists.Move(p, from), ...);
+                order[p] = -1;
+                p = from;
+            }
+            (lists.Put(p), ...);
+            order[p] = -1;
+        }
+        order[start] = -1;
+    }
 }
 
 // Puts the side's rows in key order: by the order list as Sort would put
@@ -296,7 +274,11 @@ void OrderJoinSide(JoinSide& side, int count, const std::vector<int>& keyCols,
     else
         SortByKeyCells(*orderList, side.sortCells.empty() ? side.keyCells : side.sortCells, order);
     std::vector<const clsField*>().swap(side.sortCells);
-    ArrangeJoinSide(side, order, keyCols.size());
+    const std::size_t keys = keyCols.size();
+    Permute(order, RowItems(side.rows, 1),
+            RowItems(side.cells, static_cast<std::size_t>(side.cols)), RowItems(side.counts, 1),
+            RowItems(side.deleted, 1), RowItems(side.owned, 1), RowItems(side.keyCells, keys),
+            RowItems(side.keyValues, keys));
 }
 
 // Whether a list of field names reads the same to Sort as it does to a
