@@ -253,6 +253,10 @@ bool clsRowSet::SelectRows(const clsString& whereText, bool deleteMode, bool fir
     if (def.GetOdbcDatabase().Length() != 0) return SelectFromOdbc(*target, where);
     if (where.Length() == 0) {
         if (inPlace) return true;
+        // Every row but the deleted and the marked ones passes: room for all
+        // of them at once rather than step by step (a refusal leaves the
+        // steps).
+        if (!deleteMode) rows_.SetCapacity(rows_.Count() + target->GetRowCount());
         for (int i = 0; i < target->GetRowCount(); ++i) {
             clsRow* row = target->GetRow(i);
             if (deleteMode) {
