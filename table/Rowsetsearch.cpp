@@ -78,7 +78,7 @@ void SortByIntValues(const clsCInts& orderList, const std::vector<int>& values,
             slot};
     }
     const int firstSign = keys > 0 ? signs[0] : 0;
-    quilbase::TolerantSort(byValue.data(), count, [&](const IntKeyed& a, const IntKeyed& b) {
+    const auto compare = [&](const IntKeyed& a, const IntKeyed& b) {
         if (a.slot == b.slot) return 0;
         if (firstSign != 0 && a.first != b.first) return a.first < b.first ? -firstSign : firstSign;
         for (int k = 1; k < keys; ++k) {
@@ -89,7 +89,16 @@ void SortByIntValues(const clsCInts& orderList, const std::vector<int>& values,
             return x < y ? -sign : sign;
         }
         return 0;
-    });
+    };
+    // One key answers as compare does in fewer steps: a slot equals itself
+    // by its value anyway.
+    const auto compareOne = [firstSign](const IntKeyed& a, const IntKeyed& b) {
+        return a.first < b.first ? -firstSign : (b.first < a.first ? firstSign : 0);
+    };
+    if (keys == 1)
+        quilbase::TolerantSort(byValue.data(), count, compareOne);
+    else
+        quilbase::TolerantSort(byValue.data(), count, compare);
     for (int i = 0; i < count; ++i)
         order[static_cast<std::size_t>(i)] = byValue[static_cast<std::size_t>(i)].slot;
 }
