@@ -28,9 +28,11 @@
 #include "table/Fieldtypes.h"
 #include "table/Rowsetindex.h"
 #include "table/Rowsetslots.h"
+#include "table/Rowsort.h"
 
 #include <algorithm>
 #include <exception>
+#include <numeric>
 #include <typeinfo>
 #include <vector>
 
@@ -89,49 +91,94 @@ inline void Prefetch(const void* p) {
 // How many rows ahead of the one being read a prefetch asks for its memory.
 constexpr int kAhead = 8;
 
-// One side of a join step, read in one pass in its sorted order: each row's
-// cells as its GetField answers them, up to the joined rows' columns (cols
-// per row, count of them the row has), whether the row is deleted, and
-// its key cells; or, keys all held in integer cells of rows of a row set,
-// the keys' values, which then stand in for the key cells.
+// One side of a join step, read in one pass in slot order, in which the
+// rows of a table were mostly made one after the other, then put in key
+// order in place: each row's cells as its GetField answers them, up to the
+// joined rows' columns (cols per row, count of them the row has, -1 for no
+// row), whether it is deleted or of no row set, and its key cells, or, as
+// long as every key cell is a plain integer cell (integers), their values
+// alone. The rows themselves only when a joined row copies them cell by
+// cell (formula columns).
 struct JoinSide {
     int cols = 0;
+    std::vector<const clsRow*> rows;
     std::vector<const clsField*> cells;
     std::vector<int> counts;
     std::vector<char> deleted;
     std::vector<char> owned;
+    bool integers = true;
     std::vector<const clsField*> keyCells;
     std::vector<int> keyValues;
+    std::vector<const clsField*> sortCells;
+    std::vector<int> order;
 
-    // The cells a joined row copies from row r, or null when it copies none.
-    const clsField* const* CopiedCells(int r) const {
-        return deleted[static_cast<std::size_t>(r)]
+    bool Present(int p) const { return counts[static_cast<std::size_t>(p)] >= 0; }
+    // The cells a joined row copies from row p, or null when it copies none.
+    const clsField* const* CopiedCells(int p) const {
+        return deleted[static_cast<std::size_t>(p)]
                    ? nullptr
-                   : cells.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(cols);
+                   : cells.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(cols);
     }
-    int Count(int r) const { return counts[static_cast<std::size_t>(r)]; }
-    bool Deleted(int r) const { return deleted[static_cast<std::size_t>(r)] != 0; }
-    // Brings row r's cells into the cache.
-    void PrefetchCells(int r) const {
-        const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(cols);
+    int Count(int p) const { return std::max(counts[static_cast<std::size_t>(p)], 0); }
+    bool Deleted(int p) const { return deleted[static_cast<std::size_t>(p)] != 0; }
+    // Brings row p's cells into the cache.
+    void PrefetchCells(int p) const {
+        const std::size_t at = static_cast<std::size_t>(p) * static_cast<std::size_t>(cols);
         for (int c = 0; c < cols && at < cells.size(); ++c)
             if (const clsField* cell = cells[at + static_cast<std::size_t>(c)]) Prefetch(cell);
     }
 };
 
-// Reads rows 0..count-1 (row(r) answers each, null for none) into side: the
-// first cols cells of each, and the cells of the key columns.
+// The column of each key of an order list, or -1 for a key 0.
+std::vector<int> SortColumns(const quilbase::clsCInts& orderList) {
+    std::vector<int> columns;
+    for (int k = 0; k < orderList.Count(); ++k) {
+        const int key = orderList.ValueAt(k);
+        columns.push_back(key > 0 ? key - 1 : (key < 0 ? -key - 1 : -1));
+    }
+    return columns;
+}
+
+// The key cells of slots 0..upTo-1 (row(r) answers each, null for none).
 template <class RowAt>
-void ReadJoinSide(JoinSide& side, int count, RowAt row, int cols, const std::vector<int>& keyCols,
-                  bool cellsToo) {
+void ReadKeyCells(JoinSide& side, int count, RowAt row, const std::vector<int>& keyCols, int upTo) {
+    const std::size_t keys = keyCols.size();
+    side.keyCells.assign(static_cast<std::size_t>(count) * keys, nullptr);
+    for (int r = 0; r < upTo; ++r)
+        if (const clsRow* at = row(r))
+            for (std::size_t k = 0; k < keys; ++k)
+                side.keyCells[static_cast<std::size_t>(r) * keys + k] = at->GetField(keyCols[k]);
+}
+
+// Reads slots 0..count-1 (row(r) answers each, null for none) into side: the
+// first cols cells of each, the key cells (keyCols), and the cells of the
+// sort columns (-1: none) when they are not the key columns. Room is taken
+// for width cells a row, the columns of the side's row set, and the read
+// starts over with cols when a row has more.
+template <class RowAt>
+void ReadJoinSide(JoinSide& side, int count, RowAt row, int width, int cols,
+                  const std::vector<int>& keyCols, const std::vector<int>& sortCols, bool cellsToo,
+                  bool rowsToo) {
     const std::size_t rows = static_cast<std::size_t>(count);
     const std::size_t keys = keyCols.size();
-    side.cols = cellsToo ? cols : 0;
+    const std::size_t sorts = sortCols == keyCols ? 0 : sortCols.size();
+    side.cols = cellsToo ? std::min(width, cols) : 0;
+    side.rows.assign(rowsToo ? rows : 0, nullptr);
     side.cells.assign(rows * static_cast<std::size_t>(side.cols), nullptr);
-    side.counts.assign(rows, 0);
+    side.counts.assign(rows, -1);
     side.deleted.assign(rows, 0);
     side.owned.assign(rows, 0);
-    side.keyCells.assign(rows * keys, nullptr);
+    side.integers = true;
+    side.keyValues.assign(rows * keys, 0);
+    side.keyCells.clear();
+    side.sortCells.assign(rows * sorts, nullptr);
+    // The key cells of the rows up to the one read, once a key is not an
+    // integer; the values go.
+    const auto keepCells = [&](int upTo) {
+        side.integers = false;
+        std::vector<int>().swap(side.keyValues);
+        ReadKeyCells(side, count, row, keyCols, upTo);
+    };
     for (int r = 0; r < count; ++r) {
         // The row object two steps ahead, and the data row behind the one
         // one step ahead (which the first prefetch brought in).
@@ -141,70 +188,209 @@ void ReadJoinSide(JoinSide& side, int count, RowAt row, int cols, const std::vec
         if (r + kAhead / 2 < count && keys > 0)
             if (const clsRow* next = row(r + kAhead / 2)) Prefetch(next->GetField(keyCols[0]));
         const clsRow* at = row(r);
-        if (!at) continue;
         const std::size_t i = static_cast<std::size_t>(r);
+        if (!at) {
+            if (side.integers && keys > 0) keepCells(r);
+            continue;
+        }
+        if (rowsToo) side.rows[i] = at;
         side.owned[i] = at->GetOwner() != nullptr;
         side.deleted[i] = at->IsDeleted();
-        const int n = std::min(at->GetFieldCount(), side.cols);
+        const int fields = at->GetFieldCount();
+        if (fields > side.cols && side.cols < (cellsToo ? cols : 0)) {
+            ReadJoinSide(side, count, row, cols, cols, keyCols, sortCols, cellsToo, rowsToo);
+            return;
+        }
+        const int n = std::min(fields, side.cols);
         side.counts[i] = std::max(n, 0);
         for (int c = 0; c < n; ++c)
             side.cells[i * static_cast<std::size_t>(side.cols) + static_cast<std::size_t>(c)] =
                 at->GetField(c);
-        for (std::size_t k = 0; k < keys; ++k)
-            side.keyCells[i * keys + k] = at->GetField(keyCols[k]);
+        for (std::size_t k = 0; k < keys && side.integers; ++k)
+            if (IntKeyOf(at->GetField(keyCols[k]), side.keyValues[i * keys + k]) != CellKey::Keyed)
+                keepCells(r);
+        if (!side.integers)
+            for (std::size_t k = 0; k < keys; ++k)
+                side.keyCells[i * keys + k] = at->GetField(keyCols[k]);
+        for (std::size_t k = 0; k < sorts; ++k)
+            if (sortCols[k] >= 0) side.sortCells[i * sorts + k] = at->GetField(sortCols[k]);
     }
 }
 
-// The values of the key cells when they are all plain integer cells; false,
-// values unset, when one is missing or of another kind.
-bool IntegerValues(const std::vector<const clsField*>& cells, std::vector<int>& values) {
-    values.resize(cells.size());
-    for (std::size_t c = 0; c < cells.size(); ++c)
-        if (IntKeyOf(cells[c], values[c]) != CellKey::Keyed) return false;
+// One list of a side being put in order: width items a row (none at all
+// for an empty list), and the row a cycle of the permutation starts from.
+template <class T> struct RowItems {
+    std::vector<T>& items;
+    std::size_t width;
+    std::vector<T> held;
+
+    RowItems(std::vector<T>& list, std::size_t w) : items(list), width(list.empty() ? 0 : w) {}
+    void Hold(std::size_t r) {
+        held.assign(items.begin() + static_cast<std::ptrdiff_t>(r * width),
+                    items.begin() + static_cast<std::ptrdiff_t>((r + 1) * width));
+    }
+    void Move(std::size_t to, std::size_t from) {
+        for (std::size_t k = 0; k < width; ++k)
+            items[to * width + k] = items[from * width + k];
+    }
+    void Put(std::size_t to) {
+        for (std::size_t k = 0; k < width; ++k)
+            items[to * width + k] = held[k];
+    }
+};
+
+// Puts the rows of every list in the order given (position p takes the row
+// of slot order[p]), in place, one cycle of the permutation after the
+// other, so that no second copy of a side is made; order is spent.
+template <class... Lists> void Permute(std::vector<int>& order, Lists... lists) {
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] < 0) continue;
+        if (static_cast<std::size_t>(order[start]) != start) {
+            (lists.Hold(start), ...);
+            std::size_t p = start;
+            for (std::size_t from = static_cast<std::size_t>(order[p]); from != start;
+                 from = static_cast<std::size_t>(order[p])) {
+                (lists.Move(p, from), ...);
+                order[p] = -1;
+                p = from;
+            }
+            (lists.Put(p), ...);
+            order[p] = -1;
+        }
+        order[start] = -1;
+    }
+}
+
+// Puts the side's rows in key order: by the order list as Sort would put
+// them (Rowsort.h), or as they stand when they stand sorted already (no
+// list).
+void OrderJoinSide(JoinSide& side, int count, const std::vector<int>& keyCols,
+                   const quilbase::clsCInts* orderList) {
+    if (!orderList || orderList->Count() == 0 || count < 2) {
+        std::vector<const clsField*>().swap(side.sortCells);
+        return;
+    }
+    std::vector<int>& order = side.order;
+    order.resize(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    if (side.sortCells.empty() && side.integers && SortColumns(*orderList) == keyCols)
+        SortByIntValues(*orderList, side.keyValues, order);
+    else
+        SortByKeyCells(*orderList, side.sortCells.empty() ? side.keyCells : side.sortCells, order);
+    std::vector<const clsField*>().swap(side.sortCells);
+    const std::size_t keys = keyCols.size();
+    Permute(order, RowItems(side.rows, 1),
+            RowItems(side.cells, static_cast<std::size_t>(side.cols)), RowItems(side.counts, 1),
+            RowItems(side.deleted, 1), RowItems(side.owned, 1), RowItems(side.keyCells, keys),
+            RowItems(side.keyValues, keys));
+}
+
+// Whether a list of field names reads the same to Sort as it does to a
+// select's order by clause, which reshapes blanks and some signs: letters,
+// digits and "_", ".", "," only.
+bool PlainNames(const clsString& names) {
+    for (int i = 0; i < names.Length(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(names[i]);
+        if (!(c >= 0x80 || quilbase::IsAsciiAlnum(c) || c == '_' || c == '.' || c == ','))
+            return false;
+    }
     return true;
 }
 
-// The sort-merge of one join step: both sides sorted by their key columns;
-// joined rows are appended to target, right cells from firstRightCol on.
+// The two sides of a join, kept by each thread from one join to the next
+// with the room their lists took. The lists of a large join are too large
+// for the general heap to keep once freed, and fresh memory for them at
+// each join costs more than the join's own work on them (the first touch of
+// each page). A join that starts while another runs on the same thread (in
+// a formula of a joined row) takes sides of its own; lists that took more
+// than kKeptBytes together are given back when the join ends.
+class KeptSides {
+public:
+    KeptSides() : kept_(Kept()), borrowed_(!kept_.inUse) { kept_.inUse = true; }
+    ~KeptSides() {
+        if (!borrowed_) return;
+        if (Bytes(kept_.left) + Bytes(kept_.right) > kKeptBytes) {
+            kept_.left = JoinSide();
+            kept_.right = JoinSide();
+        }
+        kept_.inUse = false;
+    }
+    KeptSides(const KeptSides&) = delete;
+    KeptSides& operator=(const KeptSides&) = delete;
+
+    JoinSide& Left() { return borrowed_ ? kept_.left : own_.left; }
+    JoinSide& Right() { return borrowed_ ? kept_.right : own_.right; }
+
+private:
+    static constexpr std::size_t kKeptBytes = std::size_t{32} << 20;
+    struct Sides {
+        JoinSide left;
+        JoinSide right;
+        bool inUse = false;
+    };
+    static Sides& Kept() {
+        thread_local Sides kept;
+        return kept;
+    }
+    template <class T> static std::size_t Bytes(const std::vector<T>& list) {
+        return list.capacity() * sizeof(T);
+    }
+    static std::size_t Bytes(const JoinSide& side) {
+        return Bytes(side.rows) + Bytes(side.cells) + Bytes(side.counts) + Bytes(side.deleted) +
+               Bytes(side.owned) + Bytes(side.keyCells) + Bytes(side.keyValues) +
+               Bytes(side.sortCells) + Bytes(side.order);
+    }
+
+    Sides& kept_;
+    bool borrowed_;
+    Sides own_;
+};
+
+// The sort-merge of one join step: both sides put in order by their sort
+// keys (leftOrder, rightOrder: the order lists Sort would sort them by, or
+// null for a side whose rows stand in order already) and merged by their key
+// columns; joined rows are appended to target, right cells from
+// firstRightCol on, after reserve(n) has made room for n rows (at least the
+// rows the merge makes, when integer keys let them be counted first).
+template <class Reserve>
 void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRow>& leftRows,
-               const std::vector<int>& leftCols, const clsRowSet& other,
-               const std::vector<int>& rightCols, int firstRightCol) {
+               const std::vector<int>& leftCols, const quilbase::clsCInts* leftOrder,
+               const clsRowSet& other, const std::vector<int>& rightCols,
+               const quilbase::clsCInts* rightOrder, int firstRightCol, Reserve reserve) {
     const int leftCount = leftRows.Count();
     const int rightCount = other.GetRowCount();
     const bool keepRight = kind == kJoinRight;
     // Without formula columns a joined cell is a plain copy of its side's.
     const bool copiesOnly = target.GetDefinition().GetTypeLetters().Find(kFormulaLetter) < 0;
-    int i = 0;
-    int j = 0;
-    int markLeft = 0;
-    int markRight = 0;
-    bool matched = false;
     // Every row's cells and key cells, read once: the merge compares a row
     // many times and a joined row copies it, and in key order each read of
-    // a row would otherwise wait for memory. A row of no row set compares
-    // below any other, as CompareField has it.
+    // a row would wait for memory. A row of no row set compares below any
+    // other, as CompareField has it.
     const std::size_t keys = leftCols.size();
     const int columns = target.GetColCount();
-    JoinSide left;
-    JoinSide right;
-    ReadJoinSide(
-        left, leftCount, [&](int r) { return leftRows.Get(r); }, columns, leftCols, copiesOnly);
-    ReadJoinSide(
-        right, rightCount, [&](int r) { return other.GetRow(r); }, columns - firstRightCol,
-        rightCols, copiesOnly);
+    KeptSides sides;
+    JoinSide& left = sides.Left();
+    JoinSide& right = sides.Right();
+    const auto rowOfLeft = [&](int r) { return leftRows.Get(r); };
+    const auto rowOfRight = [&](int r) { return other.GetRow(r); };
+    ReadJoinSide(left, leftCount, rowOfLeft, firstRightCol, columns, leftCols,
+                 leftOrder ? SortColumns(*leftOrder) : leftCols, copiesOnly, !copiesOnly);
+    ReadJoinSide(right, rightCount, rowOfRight, columns - firstRightCol, columns - firstRightCol,
+                 rightCols, rightOrder ? SortColumns(*rightOrder) : rightCols, copiesOnly,
+                 !copiesOnly);
     // Keys all held in integer cells (the usual ids) on rows of a row set
     // compare as the cells would, by value, without a call per comparison;
-    // the values then stand in for the cells, whose room goes before the
-    // joined rows take theirs.
+    // else the cells compare, those of a side read as values too.
     const bool integers =
         keys > 0 &&
         std::all_of(left.owned.begin(), left.owned.end(), [](char owned) { return owned != 0; }) &&
-        IntegerValues(left.keyCells, left.keyValues) &&
-        IntegerValues(right.keyCells, right.keyValues);
-    if (integers) {
-        std::vector<const clsField*>().swap(left.keyCells);
-        std::vector<const clsField*>().swap(right.keyCells);
-    }
+        left.integers && right.integers;
+    if (!integers && left.keyCells.empty())
+        ReadKeyCells(left, leftCount, rowOfLeft, leftCols, leftCount);
+    if (!integers && right.keyCells.empty())
+        ReadKeyCells(right, rightCount, rowOfRight, rightCols, rightCount);
+    OrderJoinSide(left, leftCount, leftCols, leftOrder);
+    OrderJoinSide(right, rightCount, rightCols, rightOrder);
     const auto compare = [&](int l, int r) {
         if (integers) {
             const int* a = left.keyValues.data() + static_cast<std::size_t>(l) * keys;
@@ -224,65 +410,78 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
         }
         return c;
     };
-    while (i < leftCount || j < rightCount) {
-        const clsRow* leftRow = leftRows.Get(i);
-        const clsRow* rightRow = other.GetRow(j);
-        const int c = leftRow && rightRow ? compare(i, j) : 0;
-        const bool equal = leftRow && rightRow && c == 0;
-        bool emitLeft = false;
-        bool emitRight = false;
-        if (kind == kJoinLeft) {
-            emitLeft = leftRow && (equal || (!matched && (!rightRow || c < 0)));
-            emitRight = emitLeft && equal;
-        } else if (kind == kJoinInner) {
-            emitLeft = emitRight = equal;
+    // The merge, handing each joined row to emit(i, j, emitLeft, emitRight).
+    const auto merge = [&](auto emit) {
+        int i = 0;
+        int j = 0;
+        int markLeft = 0;
+        int markRight = 0;
+        bool matched = false;
+        while (i < leftCount || j < rightCount) {
+            const bool leftRow = i < leftCount && left.Present(i);
+            const bool rightRow = j < rightCount && right.Present(j);
+            const int c = leftRow && rightRow ? compare(i, j) : 0;
+            const bool equal = leftRow && rightRow && c == 0;
+            bool emitLeft = false;
+            bool emitRight = false;
+            if (kind == kJoinLeft) {
+                emitLeft = leftRow && (equal || (!matched && (!rightRow || c < 0)));
+                emitRight = emitLeft && equal;
+            } else if (kind == kJoinInner) {
+                emitLeft = emitRight = equal;
+            } else {
+                emitRight = rightRow && (equal || (!matched && (!leftRow || c > 0)));
+                emitLeft = emitRight && equal;
+            }
+            if (emitLeft || emitRight) emit(i, j, emitLeft, emitRight);
+            // The mark takes the other side back to the start of a run of
+            // equal keys, so that every row meets every equal row.
+            if (!keepRight) {
+                if (rightRow && c >= 0) {
+                    ++j;
+                    matched = c == 0;
+                    if (c > 0) markRight = j;
+                } else {
+                    ++i;
+                    matched = false;
+                    j = markRight;
+                }
+            } else {
+                if (leftRow && c <= 0) {
+                    ++i;
+                    matched = c == 0;
+                    if (c < 0) markLeft = i;
+                } else {
+                    ++j;
+                    matched = false;
+                    i = markLeft;
+                }
+            }
+        }
+    };
+    // Integer keys are compared from the values alone, so counting the
+    // joined rows first costs little and spares the growing of the list.
+    int joined = 0;
+    if (integers) merge([&](int, int, bool, bool) { ++joined; });
+    reserve(joined);
+    merge([&](int i, int j, bool emitLeft, bool emitRight) {
+        // A plain data row: a joined row takes nothing from any counter.
+        auto* row = new clsRowData(&target, !copiesOnly);
+        if (target.AppendRow(row) < 0) quilbase::ThrowError("clsPCollection: not enough memory");
+        if (copiesOnly) {
+            // The rows the next steps copy, on their way into the cache.
+            if (i + kAhead < leftCount) left.PrefetchCells(i + kAhead);
+            if (j + kAhead < rightCount) right.PrefetchCells(j + kAhead);
+            row->BuildJoined(emitLeft ? left.CopiedCells(i) : nullptr, emitLeft ? left.Count(i) : 0,
+                             emitRight ? right.CopiedCells(j) : nullptr,
+                             emitRight ? right.Count(j) : 0, firstRightCol,
+                             (emitLeft && left.Deleted(i)) || (emitRight && right.Deleted(j)));
         } else {
-            emitRight = rightRow && (equal || (!matched && (!leftRow || c > 0)));
-            emitLeft = emitRight && equal;
+            if (emitLeft) row->CopyFrom(left.rows[static_cast<std::size_t>(i)], 0, false);
+            if (emitRight)
+                row->CopyFrom(right.rows[static_cast<std::size_t>(j)], firstRightCol, false);
         }
-        if (emitLeft || emitRight) {
-            // A plain data row: a joined row takes nothing from any counter.
-            auto* row = new clsRowData(&target, !copiesOnly);
-            if (target.AppendRow(row) < 0)
-                quilbase::ThrowError("clsPCollection: not enough memory");
-            if (copiesOnly) {
-                // The rows the next steps copy, on their way into the cache.
-                if (i + kAhead < leftCount) left.PrefetchCells(i + kAhead);
-                if (j + kAhead < rightCount) right.PrefetchCells(j + kAhead);
-                row->BuildJoined(emitLeft ? left.CopiedCells(i) : nullptr,
-                                 emitLeft ? left.Count(i) : 0,
-                                 emitRight ? right.CopiedCells(j) : nullptr,
-                                 emitRight ? right.Count(j) : 0, firstRightCol,
-                                 (emitLeft && left.Deleted(i)) || (emitRight && right.Deleted(j)));
-            } else {
-                if (emitLeft) row->CopyFrom(leftRow, 0, false);
-                if (emitRight) row->CopyFrom(rightRow, firstRightCol, false);
-            }
-        }
-        // The mark takes the other side back to the start of a run of equal
-        // keys, so that every row meets every equal row.
-        if (!keepRight) {
-            if (rightRow && c >= 0) {
-                ++j;
-                matched = c == 0;
-                if (c > 0) markRight = j;
-            } else {
-                ++i;
-                matched = false;
-                j = markRight;
-            }
-        } else {
-            if (leftRow && c <= 0) {
-                ++i;
-                matched = c == 0;
-                if (c < 0) markLeft = i;
-            } else {
-                ++j;
-                matched = false;
-                i = markLeft;
-            }
-        }
-    }
+    });
 }
 
 } // namespace
@@ -364,23 +563,56 @@ int clsSqlStatements::Join(clsRowSet& rowSet, int kind, const clsString& selectL
     }
     try {
         rowSet.GetOrderList().Clear(true, false);
-        if (!rowSet.Sort(leftFields)) {
-            rowSet.Clear();
-            return -1;
-        }
         const clsString qualifier = table + ".";
         clsString list = selectList;
         list.Replace(qualifier, clsString(), false, false);
         clsString rightList = rightFields;
         rightList.Replace(qualifier, clsString(), false, false);
 
-        // The joined table's rows, sorted by the right fields.
-        clsSqlRowSet other(rowSet.GetArchive());
+        // Rows that all belong to the row set they are sorted in are put in
+        // order by the merge, from the cells it reads of them in slot order
+        // anyway, exactly as Sort would order them (Rowsort.h); other rows
+        // are sorted here.
+        bool leftOwn = rowSet.GetRowCount() > 1;
+        for (int i = 0; leftOwn && i < rowSet.GetRowCount(); ++i)
+            leftOwn = rowSet.GetRow(i) == nullptr || rowSet.GetRow(i)->GetOwner() == &rowSet;
+        if (leftOwn) {
+            if (!ReadOrderList(rowSet, leftFields, rowSet.GetOrderList())) {
+                rowSet.Clear();
+                return -1;
+            }
+            rowSet.NoteRowsChanged();
+            rowSet.SetCurrentRow(0);
+        } else if (!rowSet.Sort(leftFields)) {
+            rowSet.Clear();
+            return -1;
+        }
+
+        // The joined table's rows, sorted by the right fields alike. A list
+        // Sort would read otherwise than the order by clause of a select, or
+        // a linked database, which answers that clause itself, go through
+        // the select's order by as it stands.
+        clsTableHost* archive = rowSet.GetArchive();
+        const clsRowSet* joinedTable = archive ? archive->FindRowSet(table) : nullptr;
+        const bool rightPlain = PlainNames(rightList) && joinedTable &&
+                                joinedTable->GetDefinition().GetOdbcDatabase().IsEmpty();
+        clsSqlRowSet other(archive);
         clsString statement = "select " + list + " from " + table;
-        if (!rightList.IsEmpty()) statement += " order by " + rightList;
+        if (!rightList.IsEmpty() && !rightPlain) statement += " order by " + rightList;
         if (other.Execute(statement, 0, false) < 0) {
             rowSet.Clear();
             return -1;
+        }
+        bool rightOwn = false;
+        quilbase::clsCInts rightOrder;
+        if (rightPlain && !rightList.IsEmpty() && other.GetRowCount() > 1) {
+            rightOwn = true;
+            for (int i = 0; rightOwn && i < other.GetRowCount(); ++i)
+                rightOwn = other.GetRow(i) && other.GetRow(i)->GetOwner() == &other;
+            if (rightOwn ? !ReadOrderList(other, rightList, rightOrder) : !other.Sort(rightList)) {
+                rowSet.Clear();
+                return -1;
+            }
         }
         std::vector<int> rightCols;
         rights.Split(rightList, ',', clsStrings::kSplitValue, true);
@@ -403,9 +635,14 @@ int clsSqlStatements::Join(clsRowSet& rowSet, int kind, const clsString& selectL
         for (int c = 0; c < other.GetColCount(); ++c)
             rowSet.AddField(other.GetFieldName(c), other.GetFieldType(c), clsString(), false);
 
-        // Room for the rows a left or right join keeps at least, at once.
-        clsRowSetSlots::Reserve(rowSet, std::max(leftRows.Count(), other.GetRowCount()));
-        MergeJoin(rowSet, kind, leftRows, leftCols, other, rightCols, n);
+        // Room for the rows a left or right join keeps at least, or for the
+        // rows the merge counted, at once.
+        MergeJoin(
+            rowSet, kind, leftRows, leftCols, leftOwn ? &rowSet.GetOrderList() : nullptr, other,
+            rightCols, rightOwn ? &rightOrder : nullptr, n, [&](int joined) {
+                clsRowSetSlots::Reserve(
+                    rowSet, std::max({leftRows.Count(), other.GetRowCount(), joined}));
+            });
     } catch (const std::exception&) {
         rowSet.Clear();
         return -1;

@@ -258,6 +258,11 @@ bool SelectRows(clsRowSet& rowSet, const clsString& whereText, bool deleteMode, 
     if (def.GetOdbcDatabase().Length() != 0) return SelectFromOdbc(rowSet, *target, where);
     if (where.Length() == 0) {
         if (inPlace) return true;
+        // Every row but the deleted and the marked ones passes: room for all
+        // of them at once rather than step by step (a refusal leaves the
+        // steps).
+        if (!deleteMode)
+            clsRowSetSlots::TryReserve(rowSet, rowSet.GetRowCount() + target->GetRowCount());
         for (int i = 0; i < target->GetRowCount(); ++i) {
             clsRow* row = target->GetRow(i);
             if (deleteMode) {

@@ -8,10 +8,12 @@
 #include "expr/Clsparser.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
+#include "table/Rowsort.h"
 #include "table/Tablehost.h"
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <typeinfo>
 #include <vector>
 
@@ -21,25 +23,122 @@ using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
 
-bool clsRowSet::Sort(const clsString& orderText) {
-    if (!orderText.IsEmpty() && rows_.Count() > 1) {
-        clsCInts keys;
-        std::vector<clsString> tokens;
-        quilbase::Tokenize(orderText, ",", tokens);
-        for (clsString token : tokens) {
-            token.Trim(' ');
-            if (token.IsEmpty() || token == ",") continue;
-            const int blank = token.Find(' ');
-            const clsString name = blank < 0 ? token : quilbase::Left(token, blank);
-            if (name.IsEmpty()) continue;
-            clsString direction = blank < 0 ? clsString() : quilbase::Rest(token, blank + 1);
-            direction.Trim(' ');
-            const int col = FindField(name);
-            if (col < 0) return false;
-            keys.AddValue(direction.Compare("desc", false) == 0 ? -(col + 1) : col + 1, 1);
-        }
-        orderList_ = keys;
+bool ReadOrderList(const clsRowSet& rowSet, const clsString& orderText, clsCInts& keys) {
+    clsCInts read;
+    std::vector<clsString> tokens;
+    quilbase::Tokenize(orderText, ",", tokens);
+    for (clsString token : tokens) {
+        token.Trim(' ');
+        if (token.IsEmpty() || token == ",") continue;
+        const int blank = token.Find(' ');
+        const clsString name = blank < 0 ? token : quilbase::Left(token, blank);
+        if (name.IsEmpty()) continue;
+        clsString direction = blank < 0 ? clsString() : quilbase::Rest(token, blank + 1);
+        direction.Trim(' ');
+        const int col = rowSet.FindField(name);
+        if (col < 0) return false;
+        read.AddValue(direction.Compare("desc", false) == 0 ? -(col + 1) : col + 1, 1);
     }
+    keys = read;
+    return true;
+}
+
+namespace {
+
+// The sign each key of an order list sorts by: 1 ascending, -1 descending,
+// 0 for a key that orders nothing.
+std::vector<int> KeySigns(const clsCInts& orderList) {
+    std::vector<int> signs(static_cast<std::size_t>(orderList.Count()));
+    for (int k = 0; k < orderList.Count(); ++k) {
+        const int key = orderList.ValueAt(k);
+        signs[static_cast<std::size_t>(k)] = key > 0 ? 1 : (key < 0 ? -1 : 0);
+    }
+    return signs;
+}
+
+} // namespace
+
+void SortByIntValues(const clsCInts& orderList, const std::vector<int>& values,
+                     std::vector<int>& order) {
+    const int count = static_cast<int>(order.size());
+    const int keys = orderList.Count();
+    const std::vector<int> signs = KeySigns(orderList);
+    // The first key's value travels with its slot in eight bytes, so the
+    // usual sort on one key reads no other memory, and its items stay in the
+    // cache three times longer than with a row pointer beside them.
+    struct IntKeyed {
+        int first;
+        int slot;
+    };
+    std::vector<IntKeyed> byValue(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int slot = order[static_cast<std::size_t>(i)];
+        byValue[static_cast<std::size_t>(i)] = {
+            keys > 0 ? values[static_cast<std::size_t>(slot) * static_cast<std::size_t>(keys)] : 0,
+            slot};
+    }
+    const int firstSign = keys > 0 ? signs[0] : 0;
+    const auto compare = [&](const IntKeyed& a, const IntKeyed& b) {
+        if (a.slot == b.slot) return 0;
+        if (firstSign != 0 && a.first != b.first) return a.first < b.first ? -firstSign : firstSign;
+        for (int k = 1; k < keys; ++k) {
+            const int sign = signs[static_cast<std::size_t>(k)];
+            const int x = values[static_cast<std::size_t>(a.slot) * keys + k];
+            const int y = values[static_cast<std::size_t>(b.slot) * keys + k];
+            if (sign == 0 || x == y) continue;
+            return x < y ? -sign : sign;
+        }
+        return 0;
+    };
+    // One key answers as compare does in fewer steps: a slot equals itself
+    // by its value anyway.
+    const auto compareOne = [firstSign](const IntKeyed& a, const IntKeyed& b) {
+        return a.first < b.first ? -firstSign : (b.first < a.first ? firstSign : 0);
+    };
+    if (keys == 1)
+        quilbase::TolerantSort(byValue.data(), count, compareOne);
+    else
+        quilbase::TolerantSort(byValue.data(), count, compare);
+    for (int i = 0; i < count; ++i)
+        order[static_cast<std::size_t>(i)] = byValue[static_cast<std::size_t>(i)].slot;
+}
+
+void SortByKeyCells(const clsCInts& orderList, const std::vector<const clsField*>& cells,
+                    std::vector<int>& order) {
+    const int count = static_cast<int>(order.size());
+    const int keys = orderList.Count();
+    const std::vector<int> signs = KeySigns(orderList);
+    // Keys all held in integer cells (the usual ids) compare as the cells
+    // would, without a call per cell.
+    bool integers = true;
+    for (std::size_t c = 0; integers && c < cells.size(); ++c)
+        integers = signs[c % static_cast<std::size_t>(keys)] == 0 ||
+                   (cells[c] && typeid(*cells[c]) == typeid(clsTField<int>));
+    if (integers) {
+        std::vector<int> values(cells.size());
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            if (cells[c])
+                values[c] = *static_cast<const clsTField<int>*>(cells[c])->GetValueAddress();
+        SortByIntValues(orderList, values, order);
+        return;
+    }
+    quilbase::TolerantSort(order.data(), count, [&](int a, int b) {
+        if (a == b) return 0;
+        const clsField* const* x = cells.data() + static_cast<std::size_t>(a) * keys;
+        const clsField* const* y = cells.data() + static_cast<std::size_t>(b) * keys;
+        for (int k = 0; k < keys; ++k) {
+            const int sign = signs[static_cast<std::size_t>(k)];
+            if (sign == 0) continue;
+            const int result = !x[k] ? (y[k] ? -1 : 0) : x[k]->CompareSameType(y[k]);
+            if (result != 0) return sign * result;
+        }
+        return 0;
+    });
+}
+
+bool clsRowSet::Sort(const clsString& orderText) {
+    if (!orderText.IsEmpty() && rows_.Count() > 1 && !ReadOrderList(*this, orderText, orderList_))
+        return false;
     if (orderList_.Count() > 0 && rows_.Count() > 1) {
         NoteRowsChanged();
         rows_.Pack();
@@ -68,7 +167,7 @@ bool clsRowSet::Sort(const clsString& orderText) {
 void clsRowSet::SortOwnRows(std::vector<clsRow*>& order) const {
     // The rows are all this row set's, so CompareRows would compare by this
     // order list; each row's key cells are looked up once here instead of
-    // on every comparison, and compared as CompareField compares them.
+    // on every comparison (Rowsort.h).
     const int count = static_cast<int>(order.size());
     const int keys = orderList_.Count();
     std::vector<int> columns(static_cast<std::size_t>(keys));
@@ -84,73 +183,14 @@ void clsRowSet::SortOwnRows(std::vector<clsRow*>& order) const {
                                                : order[static_cast<std::size_t>(i)]->GetField(
                                                      columns[static_cast<std::size_t>(k)]);
     }
-    // Keys all held in integer cells (the usual ids) compare as the cells
-    // would, without a call per cell.
-    bool integers = true;
-    for (std::size_t c = 0; integers && c < cells.size(); ++c)
-        integers = orderList_.ValueAt(static_cast<int>(c % static_cast<std::size_t>(keys))) == 0 ||
-                   (cells[c] && typeid(*cells[c]) == typeid(clsTField<int>));
-    if (integers) {
-        std::vector<int> values(cells.size());
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            if (cells[c])
-                values[c] = *static_cast<const clsTField<int>*>(cells[c])->GetValueAddress();
-        std::vector<int> signs(static_cast<std::size_t>(keys));
-        for (int k = 0; k < keys; ++k) {
-            const int key = orderList_.ValueAt(k);
-            signs[static_cast<std::size_t>(k)] = key > 0 ? 1 : (key < 0 ? -1 : 0);
-        }
-        // The first key's value travels with its row, so the usual sort on
-        // one key reads no other memory.
-        struct IntKeyed {
-            clsRow* row;
-            const int* values;
-            int first;
-        };
-        std::vector<IntKeyed> byValue(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            const int* at =
-                values.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(keys);
-            byValue[static_cast<std::size_t>(i)] = {order[static_cast<std::size_t>(i)], at,
-                                                    keys > 0 ? at[0] : 0};
-        }
-        quilbase::TolerantSort(byValue.data(), count, [&](const IntKeyed& a, const IntKeyed& b) {
-            if (a.row == b.row) return 0;
-            for (int k = 0; k < keys; ++k) {
-                const int sign = signs[static_cast<std::size_t>(k)];
-                const int x = k == 0 ? a.first : a.values[k];
-                const int y = k == 0 ? b.first : b.values[k];
-                if (sign == 0 || x == y) continue;
-                return x < y ? -sign : sign;
-            }
-            return 0;
-        });
-        for (int i = 0; i < count; ++i)
-            order[static_cast<std::size_t>(i)] = byValue[static_cast<std::size_t>(i)].row;
-        return;
-    }
-    struct Keyed {
-        clsRow* row;
-        const clsField* const* cells;
-    };
-    std::vector<Keyed> items(static_cast<std::size_t>(count));
+    std::vector<int> slots(static_cast<std::size_t>(count));
+    std::iota(slots.begin(), slots.end(), 0);
+    SortByKeyCells(orderList_, cells, slots);
+    std::vector<clsRow*> sorted(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        items[static_cast<std::size_t>(i)] = {order[static_cast<std::size_t>(i)],
-                                              cells.data() + static_cast<std::size_t>(i) * keys};
-    quilbase::TolerantSort(items.data(), count, [&](const Keyed& a, const Keyed& b) {
-        if (a.row == b.row) return 0;
-        for (int k = 0; k < keys; ++k) {
-            const int key = orderList_.ValueAt(k);
-            if (key == 0) continue;
-            const clsField* x = a.cells[k];
-            const clsField* y = b.cells[k];
-            const int result = !x ? (y ? -1 : 0) : x->CompareSameType(y);
-            if (result != 0) return key > 0 ? result : -result;
-        }
-        return 0;
-    });
-    for (int i = 0; i < count; ++i)
-        order[static_cast<std::size_t>(i)] = items[static_cast<std::size_t>(i)].row;
+        sorted[static_cast<std::size_t>(i)] =
+            order[static_cast<std::size_t>(slots[static_cast<std::size_t>(i)])];
+    order.swap(sorted);
 }
 
 int clsRowSet::CompareRows(const clsRow* a, const clsRow* b) {

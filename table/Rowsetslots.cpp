@@ -22,7 +22,11 @@ void clsRowSetSlots::TakeRows(clsRowSet& rowSet, quilbase::clsPCollection<clsRow
 }
 
 void clsRowSetSlots::Reserve(clsRowSet& rowSet, int count) {
-    if (!rowSet.rows_.SetCapacity(count)) quilbase::ThrowError("clsPCollection: not enough memory");
+    if (!TryReserve(rowSet, count)) quilbase::ThrowError("clsPCollection: not enough memory");
+}
+
+bool clsRowSetSlots::TryReserve(clsRowSet& rowSet, int count) {
+    return rowSet.rows_.SetCapacity(count);
 }
 
 } // namespace zorvan

@@ -25,6 +25,8 @@ struct clsRowSetSlots {
     static void TakeRows(clsRowSet& rowSet, quilbase::clsPCollection<clsRow>& out);
     // Room for count slots at once; raises when memory is short.
     static void Reserve(clsRowSet& rowSet, int count);
+    // The same, answering false when memory is short (nothing changed).
+    static bool TryReserve(clsRowSet& rowSet, int count);
 };
 
 } // namespace zorvan

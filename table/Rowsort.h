@@ -1,0 +1,40 @@
+// Rowsort: the two halves of clsRowSet::Sort for rows that all belong to the
+// row set sorting them: the order list read from an order text, and the order
+// of the rows from their key cells alone. A join reads every row's cells in
+// one pass in slot order; with these it puts the rows in exactly the order
+// Sort would, without reading them again in that order.
+//
+// Invariants:
+//   1. ReadOrderList answers the list Sort keeps: for each "name [desc]"
+//      item, col + 1, or -(col + 1) with "desc" in any case; empty items are
+//      skipped. False, keys untouched, for a name that is no column.
+//   2. SortByKeyCells puts order in the order Sort gives the same rows in the
+//      same slots: the same comparisons in the same sequence (the tolerant
+//      quicksort is not stable, so runs of equal keys depend on it).
+#pragma once
+
+#include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsstring.h"
+#include "table/Clsfield.h"
+
+#include <vector>
+
+namespace zorvan {
+
+class clsRowSet;
+
+bool ReadOrderList(const clsRowSet& rowSet, const quilbase::clsString& orderText,
+                   quilbase::clsCInts& keys);
+
+// order holds the slots of the rows, 0..count-1 as they stand; cells holds
+// row i's key cells from i * orderList.Count() on, as its GetField answers
+// them (null for a key 0). order comes back sorted by orderList.
+void SortByKeyCells(const quilbase::clsCInts& orderList, const std::vector<const clsField*>& cells,
+                    std::vector<int>& order);
+// The same when every key cell is a plain integer cell (clsTField<int>):
+// values holds their values where cells would hold them (any value for a
+// key 0).
+void SortByIntValues(const quilbase::clsCInts& orderList, const std::vector<int>& values,
+                     std::vector<int>& order);
+
+} // namespace zorvan
