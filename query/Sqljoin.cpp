@@ -110,7 +110,6 @@ struct JoinSide {
     std::vector<const clsField*> keyCells;
     std::vector<int> keyValues;
     std::vector<const clsField*> sortCells;
-    std::vector<int> order;
 
     bool Present(int p) const { return counts[static_cast<std::size_t>(p)] >= 0; }
     // The cells a joined row copies from row p, or null when it copies none.
@@ -270,8 +269,7 @@ void OrderJoinSide(JoinSide& side, int count, const std::vector<int>& keyCols,
         std::vector<const clsField*>().swap(side.sortCells);
         return;
     }
-    std::vector<int>& order = side.order;
-    order.resize(static_cast<std::size_t>(count));
+    std::vector<int> order(static_cast<std::size_t>(count));
     std::iota(order.begin(), order.end(), 0);
     if (side.sortCells.empty() && side.integers && SortColumns(*orderList) == keyCols)
         SortByIntValues(*orderList, side.keyValues, order);
@@ -297,55 +295,6 @@ bool PlainNames(const clsString& names) {
     return true;
 }
 
-// The two sides of a join, kept by each thread from one join to the next
-// with the room their lists took. The lists of a large join are too large
-// for the general heap to keep once freed, and fresh memory for them at
-// each join costs more than the join's own work on them (the first touch of
-// each page). A join that starts while another runs on the same thread (in
-// a formula of a joined row) takes sides of its own; lists that took more
-// than kKeptBytes together are given back when the join ends.
-class KeptSides {
-public:
-    KeptSides() : kept_(Kept()), borrowed_(!kept_.inUse) { kept_.inUse = true; }
-    ~KeptSides() {
-        if (!borrowed_) return;
-        if (Bytes(kept_.left) + Bytes(kept_.right) > kKeptBytes) {
-            kept_.left = JoinSide();
-            kept_.right = JoinSide();
-        }
-        kept_.inUse = false;
-    }
-    KeptSides(const KeptSides&) = delete;
-    KeptSides& operator=(const KeptSides&) = delete;
-
-    JoinSide& Left() { return borrowed_ ? kept_.left : own_.left; }
-    JoinSide& Right() { return borrowed_ ? kept_.right : own_.right; }
-
-private:
-    static constexpr std::size_t kKeptBytes = std::size_t{32} << 20;
-    struct Sides {
-        JoinSide left;
-        JoinSide right;
-        bool inUse = false;
-    };
-    static Sides& Kept() {
-        thread_local Sides kept;
-        return kept;
-    }
-    template <class T> static std::size_t Bytes(const std::vector<T>& list) {
-        return list.capacity() * sizeof(T);
-    }
-    static std::size_t Bytes(const JoinSide& side) {
-        return Bytes(side.rows) + Bytes(side.cells) + Bytes(side.counts) + Bytes(side.deleted) +
-               Bytes(side.owned) + Bytes(side.keyCells) + Bytes(side.keyValues) +
-               Bytes(side.sortCells) + Bytes(side.order);
-    }
-
-    Sides& kept_;
-    bool borrowed_;
-    Sides own_;
-};
-
 // The sort-merge of one join step: both sides put in order by their sort
 // keys (leftOrder, rightOrder: the order lists Sort would sort them by, or
 // null for a side whose rows stand in order already) and merged by their key
@@ -368,9 +317,8 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
     // other, as CompareField has it.
     const std::size_t keys = leftCols.size();
     const int columns = target.GetColCount();
-    KeptSides sides;
-    JoinSide& left = sides.Left();
-    JoinSide& right = sides.Right();
+    JoinSide left;
+    JoinSide right;
     const auto rowOfLeft = [&](int r) { return leftRows.Get(r); };
     const auto rowOfRight = [&](int r) { return other.GetRow(r); };
     ReadJoinSide(left, leftCount, rowOfLeft, firstRightCol, columns, leftCols,
