@@ -464,7 +464,7 @@ bool clsFile::WriteText(const clsString& text) {
     return WriteBytes(text.c_str(), text.Length());
 }
 
-int clsFile::WriteVarInt(int value) {
+int clsFile::WriteVarIntSlow(int value) {
     unsigned char bytes[kMaxVarIntBytes];
     int n = EncodeVarUInt(static_cast<std::uint32_t>(value), bytes);
     return WriteBytes(bytes, n) ? n : 0;
