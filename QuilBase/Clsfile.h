@@ -298,8 +298,10 @@ private:
     bool writeThrough_ = false;
     // Block mode: a read wanted bytes beyond the end of the file.
     bool blockEof_ = false;
-    // Block mode: the stretches of the buffer still to scramble.
-    static constexpr int kPendingSpans = 256;
+    // Block mode: the stretches of the buffer still to scramble. ScrambleSpans
+    // runs sixteen of them side by side and leaves lanes idle as it runs out,
+    // so it is handed many at once (the notes take 16 KiB).
+    static constexpr int kPendingSpans = 1024;
     // The longest varint of an int: 32 bits in groups of 7.
     static constexpr int kMaxIntVarIntBytes = 5;
     std::unique_ptr<ScrambleSpan[]> pending_;

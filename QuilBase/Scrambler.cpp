@@ -156,6 +156,16 @@ void StoreRound(unsigned char* p, std::uint64_t word, int n) {
 
 void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
     if (!base || !spans || count < 1) return;
+    std::size_t reach = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t spanEnd = std::size_t{spans[i].offset} + spans[i].length;
+        reach = std::max(reach, spans[i].length > 0 ? spanEnd : 0);
+    }
+    ScrambleSpans(base, reach, spans, count);
+}
+
+void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {
+    if (!base || !spans || count < 1) return;
     if (count < kSpansSideBySide) {
         for (int i = 0; i < count; ++i)
             ScrambleBytes(spans[i].key, base + spans[i].offset, static_cast<int>(spans[i].length));
@@ -163,13 +173,8 @@ void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
     }
     const std::uint32_t addend = GetScramblerSettings().byteAddend;
     // A round reads its eight bytes at once where they all lie within the
-    // spans' reach, and byte by byte at its end; it writes only the span's.
-    std::size_t reach = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::size_t spanEnd = std::size_t{spans[i].offset} + spans[i].length;
-        reach = std::max(reach, spans[i].length > 0 ? spanEnd : 0);
-    }
-    const unsigned char* end = base + reach;
+    // size bytes, and byte by byte at their end; it writes only the span's.
+    const unsigned char* end = base + size;
     LaneWords words;
     Lane lanes[kLanes];
     const auto load = [&](int k) {

@@ -30,6 +30,7 @@
 
 #include "QuilBase/Clsstring.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quilbase {
@@ -59,6 +60,9 @@ struct ScrambleSpan {
 // the furthest span, and writes back only the span's own bytes; the spans
 // must not overlap.
 void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count);
+// The same where the caller knows that the size bytes from base may all be
+// read and hold every span, so their furthest end need not be sought.
+void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count);
 
 std::uint32_t PasswordKey(int dataLength, const clsString& password);
 

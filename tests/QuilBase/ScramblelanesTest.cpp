@@ -4,7 +4,8 @@
 // (a lane ending mid-round while others go on, rests of 1 to 7 bytes written
 // without touching the next span), whatever the number of spans beside the
 // lanes' count and beside the count from which the lanes are used, and for
-// keys that start the state anywhere. And the bytes scramble back.
+// keys that start the state anywhere, told the buffer's size or not. And
+// the bytes scramble back.
 #include "QuilBase/Scrambler.h"
 #include "tests/QuilBase/Laidspans.h"
 
@@ -60,26 +61,25 @@ const std::uint64_t kKeys[] = {
 // the next span share an eight-byte word), under one key or a key each.
 quilbasetest::LaidSpans Lay(const LanesCase& c, std::uint64_t key, bool keyEach, unsigned seed) {
     std::mt19937 rng(seed);
-    quilbasetest::LaidSpans laid;
-    std::uint32_t at = 0;
-    for (int i = 0; i < c.count; ++i) {
-        const std::uint32_t n = c.lengths[static_cast<std::size_t>(i) % c.lengths.size()];
-        const std::uint64_t k = keyEach ? kKeys[rng() % std::size(kKeys)] : key;
-        laid.spans.push_back({at, n, k});
-        at += n;
-    }
-    laid.bytes.resize(at);
-    for (unsigned char& b : laid.bytes)
-        b = static_cast<unsigned char>(rng());
-    return laid;
+    std::vector<std::uint32_t> lengths;
+    for (int i = 0; i < c.count; ++i)
+        lengths.push_back(c.lengths[static_cast<std::size_t>(i) % c.lengths.size()]);
+    const auto keyOf = [&](std::size_t) { return keyEach ? kKeys[rng() % std::size(kKeys)] : key; };
+    return quilbasetest::LayEndToEnd(lengths, keyOf, rng);
 }
 
+// Both forms: the one that seeks the spans' furthest end and the one told
+// the buffer's size (here exactly that end, the spans being laid to it).
 void CheckSideBySide(quilbasetest::LaidSpans laid) {
     const std::vector<unsigned char> plain = laid.bytes;
     const std::vector<unsigned char> expected = quilbasetest::ScrambledSpanBySpan(laid);
+    std::vector<unsigned char> sized = laid.bytes;
     quilbase::ScrambleSpans(laid.bytes.data(), laid.spans.data(),
                             static_cast<int>(laid.spans.size()));
     ASSERT_EQ(laid.bytes, expected);
+    quilbase::ScrambleSpans(sized.data(), sized.size(), laid.spans.data(),
+                            static_cast<int>(laid.spans.size()));
+    ASSERT_EQ(sized, expected);
     for (const ScrambleSpan& span : laid.spans)
         quilbase::UnscrambleBytes(span.key, laid.bytes.data() + span.offset,
                                   static_cast<int>(span.length));
