@@ -349,7 +349,9 @@ void clsFile::ScrambleLater(unsigned char* at, int n, std::uint64_t key) {
 
 void clsFile::ScramblePending() {
     if (pendingCount_ == 0) return;
-    ScrambleSpans(block_.get(), pending_.get(), pendingCount_);
+    // Every noted stretch lies in the bytes written to the block so far.
+    ScrambleSpans(block_.get(), static_cast<std::size_t>(writeNext_ - block_.get()), pending_.get(),
+                  pendingCount_);
     pendingCount_ = 0;
 }
 
@@ -464,7 +466,7 @@ bool clsFile::WriteText(const clsString& text) {
     return WriteBytes(text.c_str(), text.Length());
 }
 
-int clsFile::WriteVarInt(int value) {
+int clsFile::WriteVarIntSlow(int value) {
     unsigned char bytes[kMaxVarIntBytes];
     int n = EncodeVarUInt(static_cast<std::uint32_t>(value), bytes);
     return WriteBytes(bytes, n) ? n : 0;

@@ -149,8 +149,19 @@ public:
     bool WriteText(const clsString& text);
 
     // --- Varints and numbers -------------------------------------------------
-    // Bytes written, 0 on failure or without a stream.
-    int WriteVarInt(int value);
+    // Bytes written, 0 on failure or without a stream. In block mode a varint
+    // goes into the buffer without a call when the room for the longest is
+    // there: the save writes one for every row.
+    int WriteVarInt(int value) {
+        if (writeEnd_ - writeNext_ < kMaxIntVarIntBytes) return WriteVarIntSlow(value);
+        auto v = static_cast<std::uint32_t>(value);
+        int n = 0;
+        for (; v >= 0x80; v >>= 7)
+            writeNext_[n++] = static_cast<unsigned char>(v | 0x80);
+        writeNext_[n++] = static_cast<unsigned char>(v);
+        writeNext_ += n;
+        return n;
+    }
     // 0 at the end of the file, also when it cuts a varint off.
     int ReadVarInt();
     // The same, checked: false when there is no stream or the file ends before
@@ -225,6 +236,7 @@ public:
 
 private:
     bool PutCharSlow(int c);
+    int WriteVarIntSlow(int value);
     int GetCharSlow();
     int ReadSlow(void* buffer, int n);
     // Block mode: the buffer turned to the direction asked; false when
@@ -286,8 +298,12 @@ private:
     bool writeThrough_ = false;
     // Block mode: a read wanted bytes beyond the end of the file.
     bool blockEof_ = false;
-    // Block mode: the stretches of the buffer still to scramble.
-    static constexpr int kPendingSpans = 256;
+    // Block mode: the stretches of the buffer still to scramble. ScrambleSpans
+    // runs sixteen of them side by side and leaves lanes idle as it runs out,
+    // so it is handed many at once (the notes take 16 KiB).
+    static constexpr int kPendingSpans = 1024;
+    // The longest varint of an int: 32 bits in groups of 7.
+    static constexpr int kMaxIntVarIntBytes = 5;
     std::unique_ptr<ScrambleSpan[]> pending_;
     int pendingCount_ = 0;
 };

@@ -3,8 +3,8 @@
 #include "QuilBase/Basesettings.h"
 
 #include <algorithm>
-#include <memory>
-#include <new>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace quilbase {
@@ -50,176 +50,176 @@ template <bool kScrambling> void RunByteTransform(std::uint64_t key, void* buffe
         one(i, static_cast<std::uint32_t>(i & 3) + 1);
 }
 
-// One span's bytes from p on under the state reached so far, its index
-// within the span a multiple of 4 (so the steps start again at 1).
-std::uint32_t ScrambleRest(unsigned char* p, int length, std::uint32_t state, std::uint32_t low,
-                           std::uint32_t addend) {
-    for (int i = 0; i < length; ++i) {
-        const auto out = static_cast<unsigned char>(p[i] ^ static_cast<unsigned char>(state));
-        p[i] = out;
-        state = MixByteState(state, low, out, static_cast<std::uint32_t>(i & 3) + 1, addend);
-    }
-    return state;
-}
-
-// A span being scrambled beside others: where it goes on, the bytes left,
-// its key's low half and its running state.
+// A span being scrambled beside others, eight bytes a round: where its next
+// bytes are and how many of its bytes are left (0: the lane is idle).
+// Sixteen lanes keep the processor busy: eight, one vector's worth, leave it
+// waiting on their chain of steps about half the time.
 struct Lane {
     unsigned char* p = nullptr;
     int left = 0;
-    std::uint32_t low = 0;
-    std::uint32_t state = 0;
 };
 
-constexpr int kLanes = 4;
+constexpr int kLanes = 16;
+constexpr int kRoundBytes = 8;
 
-// The first steps of every span under one key's low half, looked up. Every
-// span's state starts at that low half, so after the first byte the state
-// hangs on that scrambled byte alone, after the second on the pair: the
-// table holds, for each first byte, the state's low byte that scrambles the
-// second, and for each pair the state the third byte meets. A row's values
-// are a few bytes each, so their first two steps are a large part of all.
-struct LeadingSteps {
-    std::uint32_t low = 0;
-    std::uint32_t addend = 0;
-    bool made = false;
-    unsigned char second[256] = {};
-    std::uint32_t third[256 * 256] = {}; // index: first | second << 8
+// Fewer spans than this go one ScrambleBytes each: the lanes' set-up would
+// cost more than the chains they overlap save.
+constexpr int kSpansSideBySide = 8;
+
+// Eight lanes' 32-bit values in one vector: the compiler splits its
+// operations over the vector registers the processor has.
+using Octet = std::uint32_t __attribute__((vector_size(32)));
+
+// The bytes of a round in and out of the lanes, and the lanes' running
+// states and keys' low halves, lane by lane.
+struct alignas(32) LaneWords {
+    std::uint32_t first[kLanes];  // bytes 0-3 of the round, little-endian
+    std::uint32_t second[kLanes]; // bytes 4-7
+    std::uint32_t state[kLanes];
+    std::uint32_t low[kLanes];
 };
 
-// Enough spans that making the table (65536 steps) is a small part of them.
-constexpr int kSpansForTable = 64;
-
-// The calling thread's table for low and addend, made when it holds another
-// key; null when its memory cannot be had.
-const LeadingSteps* LeadingStepsFor(std::uint32_t low, std::uint32_t addend) {
-    thread_local std::unique_ptr<LeadingSteps> steps;
-    if (!steps) steps.reset(new (std::nothrow) LeadingSteps);
-    if (!steps) return nullptr;
-    LeadingSteps& t = *steps;
-    if (t.made && t.low == low && t.addend == addend) return &t;
-    for (std::uint32_t first = 0; first < 256; ++first) {
-        const std::uint32_t state = MixByteState(low, low, static_cast<unsigned char>(first), 1,
-                                                 addend);
-        t.second[first] = static_cast<unsigned char>(state);
-        for (std::uint32_t second = 0; second < 256; ++second)
-            t.third[first | second << 8] =
-                MixByteState(state, low, static_cast<unsigned char>(second), 2, addend);
+// Eight steps of every lane: its round's eight bytes scrambled in place in
+// first and second, its state moved on. Every lane stands at an index of
+// its span that is a multiple of 8, so the steps are 1 2 3 4 1 2 3 4 for
+// all. Each step is MixByteState on eight lanes at once, the scrambled byte
+// put back at its place in the word; the groups of eight go side by side,
+// as one group's chain of steps alone leaves the processor waiting.
+void ScrambleRound(LaneWords& w, std::uint32_t addend) {
+    constexpr int kGroups = kLanes / 8;
+    Octet state[kGroups], low[kGroups];
+    for (int g = 0; g < kGroups; ++g) {
+        std::memcpy(&state[g], w.state + 8 * g, sizeof(Octet));
+        std::memcpy(&low[g], w.low + 8 * g, sizeof(Octet));
     }
-    t.low = low;
-    t.addend = addend;
-    t.made = true;
-    return &t;
+    for (std::uint32_t* words : {w.first, w.second}) {
+        Octet in[kGroups], out[kGroups];
+        for (int g = 0; g < kGroups; ++g)
+            std::memcpy(&in[g], words + 8 * g, sizeof(Octet));
+        for (int g = 0; g < kGroups; ++g)
+            out[g] = in[g];
+        for (int i = 0; i < 4; ++i)
+            for (int g = 0; g < kGroups; ++g) {
+                const Octet scrambled = ((in[g] >> (8 * i)) ^ state[g]) & 0xFF;
+                out[g] ^= (state[g] & 0xFF) << (8 * i);
+                state[g] = ((state[g] ^ low[g]) ^ (scrambled << 8)) + (scrambled + addend);
+                state[g] ^= state[g] >> 13;
+                state[g] += static_cast<std::uint32_t>(i) + 1;
+            }
+        for (int g = 0; g < kGroups; ++g)
+            std::memcpy(words + 8 * g, &out[g], sizeof(Octet));
+    }
+    for (int g = 0; g < kGroups; ++g)
+        std::memcpy(w.state + 8 * g, &state[g], sizeof(Octet));
 }
 
-// A lane's span begun with the table: a span of fewer than 4 bytes whole,
-// a longer one's first 4 bytes, so the rest starts again at step 1.
-void BeginWithTable(Lane& lane, const LeadingSteps& t, std::uint32_t addend) {
-    unsigned char* p = lane.p;
-    const auto first = static_cast<unsigned char>(p[0] ^ static_cast<unsigned char>(t.low));
-    p[0] = first;
-    if (lane.left == 1) {
-        lane.left = 0;
-        return;
+// The eight bytes at p as one little-endian word, as many as lie before end
+// when fewer do (the rest 0).
+std::uint64_t LoadRound(const unsigned char* p, const unsigned char* end) {
+    std::uint64_t word = 0;
+    if (end - p >= 8) {
+        std::memcpy(&word, p, 8);
+        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+        return word;
     }
-    const auto second = static_cast<unsigned char>(p[1] ^ t.second[first]);
-    p[1] = second;
-    if (lane.left == 2) {
-        lane.left = 0;
-        return;
+    for (int i = 0; p + i < end; ++i)
+        word |= std::uint64_t{p[i]} << (8 * i);
+    return word;
+}
+
+template <class T> void StoreLe(unsigned char* p, T value) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::size_t i = 0; i < sizeof value; ++i)
+            p[i] = static_cast<unsigned char>(value >> (8 * i));
+    } else {
+        std::memcpy(p, &value, sizeof value);
     }
-    std::uint32_t state = t.third[first | static_cast<std::uint32_t>(second) << 8];
-    const auto third = static_cast<unsigned char>(p[2] ^ static_cast<unsigned char>(state));
-    p[2] = third;
-    if (lane.left == 3) {
-        lane.left = 0;
-        return;
+}
+
+// The first n (1..8) bytes of word to p and no byte after them: a shorter
+// rest as two stores that overlap, so no byte beyond the span is touched.
+void StoreRound(unsigned char* p, std::uint64_t word, int n) {
+    if (n >= 8) {
+        StoreLe(p, word);
+    } else if (n >= 4) {
+        StoreLe(p, static_cast<std::uint32_t>(word));
+        StoreLe(p + n - 4, static_cast<std::uint32_t>(word >> (8 * (n - 4))));
+    } else if (n >= 2) {
+        StoreLe(p, static_cast<std::uint16_t>(word));
+        StoreLe(p + n - 2, static_cast<std::uint16_t>(word >> (8 * (n - 2))));
+    } else {
+        *p = static_cast<unsigned char>(word);
     }
-    state = MixByteState(state, lane.low, third, 3, addend);
-    const auto fourth = static_cast<unsigned char>(p[3] ^ static_cast<unsigned char>(state));
-    p[3] = fourth;
-    lane.p = p + 4;
-    lane.left -= 4;
-    if (lane.left > 0) lane.state = MixByteState(state, lane.low, fourth, 4, addend);
 }
 
 } // namespace
 
 void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
     if (!base || !spans || count < 1) return;
+    std::size_t reach = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t spanEnd = std::size_t{spans[i].offset} + spans[i].length;
+        reach = std::max(reach, spans[i].length > 0 ? spanEnd : 0);
+    }
+    ScrambleSpans(base, reach, spans, count);
+}
+
+void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {
+    if (!base || !spans || count < 1) return;
+    if (count < kSpansSideBySide) {
+        for (int i = 0; i < count; ++i)
+            ScrambleBytes(spans[i].key, base + spans[i].offset, static_cast<int>(spans[i].length));
+        return;
+    }
     const std::uint32_t addend = GetScramblerSettings().byteAddend;
-    // The table for the first span's key, which the spans of a file share.
-    const LeadingSteps* table = nullptr;
-    if (count >= kSpansForTable && spans[0].key != 0)
-        table = LeadingStepsFor(static_cast<std::uint32_t>(spans[0].key), addend);
+    // A round reads its eight bytes at once where they all lie within the
+    // size bytes, and byte by byte at their end; it writes only the span's.
+    const unsigned char* end = base + size;
+    LaneWords words;
+    Lane lanes[kLanes];
+    const auto load = [&](int k) {
+        const std::uint64_t word = LoadRound(lanes[k].p, end);
+        words.first[k] = static_cast<std::uint32_t>(word);
+        words.second[k] = static_cast<std::uint32_t>(word >> 32);
+    };
     int next = 0;
-    // The next span with bytes to change (ScrambleBytes leaves a span of
-    // key 0 or no bytes as it is), or false when none is left.
-    const auto take = [&](Lane& lane) {
+    // The next span with bytes to change into lane k (ScrambleBytes leaves a
+    // span of key 0 or no bytes as it is), or false and the lane idle.
+    const auto take = [&](int k) {
         while (next < count) {
             const ScrambleSpan& span = spans[next++];
             if (span.length < 1 || span.key == 0) continue;
-            lane.p = base + span.offset;
-            lane.left = static_cast<int>(span.length);
-            lane.low = static_cast<std::uint32_t>(span.key);
-            lane.state = lane.low;
-            if (table && lane.low == table->low) BeginWithTable(lane, *table, addend);
+            lanes[k] = {base + span.offset, static_cast<int>(span.length)};
+            words.low[k] = words.state[k] = static_cast<std::uint32_t>(span.key);
+            load(k);
             return true;
         }
+        lanes[k].left = 0;
         return false;
     };
-    // A span of 4 bytes or more into the lane, spans shorter than that
-    // finished alone on the way; false when no span is left.
-    const auto fill = [&](Lane& lane) {
-        while (take(lane)) {
-            if (lane.left >= 4) return true;
-            ScrambleRest(lane.p, lane.left, lane.state, lane.low, addend);
-            lane.left = 0;
-        }
-        return false;
-    };
-    Lane lanes[kLanes];
-    for (;;) {
-        // Every lane with 4 bytes or more to go, a shorter rest finished
-        // first; once the spans run out the lanes left finish alone.
-        bool full = true;
-        for (Lane& lane : lanes) {
-            if (lane.left > 0 && lane.left < 4) {
-                ScrambleRest(lane.p, lane.left, lane.state, lane.low, addend);
-                lane.left = 0;
-            }
-            if (lane.left == 0 && !fill(lane)) full = false;
-        }
-        if (!full) break;
-        int rounds = lanes[0].left;
-        for (const Lane& lane : lanes)
-            rounds = std::min(rounds, lane.left);
-        rounds /= 4;
-        std::uint32_t s0 = lanes[0].state, s1 = lanes[1].state, s2 = lanes[2].state,
-                      s3 = lanes[3].state;
-        unsigned char *p0 = lanes[0].p, *p1 = lanes[1].p, *p2 = lanes[2].p, *p3 = lanes[3].p;
-        const std::uint32_t k0 = lanes[0].low, k1 = lanes[1].low, k2 = lanes[2].low,
-                            k3 = lanes[3].low;
-        const auto one = [addend](unsigned char* p, std::uint32_t& state, std::uint32_t low,
-                                  std::uint32_t step) {
-            const auto out = static_cast<unsigned char>(*p ^ static_cast<unsigned char>(state));
-            *p = out;
-            state = MixByteState(state, low, out, step, addend);
-        };
-        for (int r = 0; r < rounds; ++r, p0 += 4, p1 += 4, p2 += 4, p3 += 4)
-            for (std::uint32_t step = 1; step <= 4; ++step) {
-                one(p0 + step - 1, s0, k0, step);
-                one(p1 + step - 1, s1, k1, step);
-                one(p2 + step - 1, s2, k2, step);
-                one(p3 + step - 1, s3, k3, step);
-            }
-        lanes[0] = {p0, lanes[0].left - 4 * rounds, k0, s0};
-        lanes[1] = {p1, lanes[1].left - 4 * rounds, k1, s1};
-        lanes[2] = {p2, lanes[2].left - 4 * rounds, k2, s2};
-        lanes[3] = {p3, lanes[3].left - 4 * rounds, k3, s3};
+    int busy = 0;
+    for (int k = 0; k < kLanes; ++k) {
+        words.first[k] = words.second[k] = words.state[k] = words.low[k] = 0;
+        if (take(k)) ++busy;
     }
-    for (Lane& lane : lanes)
-        if (lane.left > 0) ScrambleRest(lane.p, lane.left, lane.state, lane.low, addend);
+    // An idle lane goes through the rounds too, its bytes thrown away.
+    while (busy > 0) {
+        ScrambleRound(words, addend);
+        for (int k = 0; k < kLanes; ++k) {
+            Lane& lane = lanes[k];
+            if (lane.left == 0) continue;
+            const std::uint64_t out = words.first[k] | std::uint64_t{words.second[k]} << 32;
+            if (lane.left > kRoundBytes) {
+                StoreRound(lane.p, out, kRoundBytes);
+                lane.p += kRoundBytes;
+                lane.left -= kRoundBytes;
+                load(k);
+            } else {
+                StoreRound(lane.p, out, lane.left);
+                if (!take(k)) --busy;
+            }
+        }
+    }
 }
 
 namespace {

@@ -30,6 +30,7 @@
 
 #include "QuilBase/Clsstring.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quilbase {
@@ -51,14 +52,17 @@ struct ScrambleSpan {
 
 // ScrambleBytes(span.key, base + span.offset, span.length) for every span,
 // with the same bytes as those calls one after the other. Each span's state
-// starts afresh, so the chains of several spans are independent: they are
-// stepped side by side, which lets the processor overlap them (one span's
-// bytes alone form a chain of dependent steps). From 64 spans on, the first
-// two steps of each span whose key shares the first span's low half come
-// from a table the calling thread keeps for that half (a span's state starts
-// at its key's low half, so its first steps hang on that and its first bytes
-// alone). The spans must not overlap.
+// starts afresh, so the chains of several spans are independent: from 8
+// spans on they are stepped side by side, sixteen at a time, eight bytes of
+// each in a round of vector steps (one span's bytes alone form a chain of
+// dependent steps, which leaves the processor waiting). A round reads eight
+// bytes at once, some of them past its span's end but never past the end of
+// the furthest span, and writes back only the span's own bytes; the spans
+// must not overlap.
 void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count);
+// The same where the caller knows that the size bytes from base may all be
+// read and hold every span, so their furthest end need not be sought.
+void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count);
 
 std::uint32_t PasswordKey(int dataLength, const clsString& password);
 

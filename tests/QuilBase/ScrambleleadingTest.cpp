@@ -1,9 +1,8 @@
-// ScrambleSpans with many spans under one key looks the first steps of each
-// span up in a table made for that key: the bytes must be those of one
+// ScrambleSpans with many spans under one key: the bytes must be those of one
 // ScrambleBytes per span for every span length from 0 to 300 and for keys
 // whose low half starts the state at every low byte, including a key of a
 // high half alone (the state starts at 0) and keys that follow one another
-// on a thread (the table made again).
+// on a thread.
 #include "QuilBase/Scrambler.h"
 
 #include "tests/QuilBase/Laidspans.h"
@@ -41,16 +40,8 @@ Laid Lay(std::uint64_t key, std::mt19937& rng) {
     for (std::uint32_t n = 0; n <= kLongest; ++n)
         lengths.push_back(n);
     std::shuffle(lengths.begin(), lengths.end(), rng);
-    Laid laid;
-    std::uint32_t at = 0;
-    for (const std::uint32_t n : lengths) {
-        laid.spans.push_back({at, n, key});
-        at += n;
-    }
-    laid.bytes.resize(at);
-    for (unsigned char& b : laid.bytes)
-        b = static_cast<unsigned char>(rng());
-    return laid;
+    return quilbasetest::LayEndToEnd(
+        lengths, [key](std::size_t) { return key; }, rng);
 }
 
 TEST(ScrambleLeadingSteps, SameBytesAsScrambleBytesForEveryLengthAndStartingByte) {
