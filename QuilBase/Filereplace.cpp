@@ -24,6 +24,7 @@ constexpr std::string_view kTempTag = ".~new";
 constexpr std::size_t kTempDigits = 8;
 
 thread_local ReplaceStepHook tStepHook;
+thread_local ReplaceMovedHook tMovedHook;
 
 // False when a test stops the replacement before this step.
 bool StepGoesOn(int step) {
@@ -160,14 +161,32 @@ void SetReplaceStepHook(ReplaceStepHook hook) {
     tStepHook = std::move(hook);
 }
 
+void SetReplaceMovedHook(ReplaceMovedHook hook) {
+    tMovedHook = std::move(hook);
+}
+
 bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
                        const ReplaceOptions& options) {
     clsFile file;
-    return ReplaceFileSafely(path, file, write, options);
+    int folderSyncError = 0;
+    return ReplaceFileSafely(path, file, write, options, folderSyncError);
 }
 
 bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& write,
                        const ReplaceOptions& options) {
+    int folderSyncError = 0;
+    return ReplaceFileSafely(path, file, write, options, folderSyncError);
+}
+
+bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
+                       const ReplaceOptions& options, int& folderSyncError) {
+    clsFile file;
+    return ReplaceFileSafely(path, file, write, options, folderSyncError);
+}
+
+bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& write,
+                       const ReplaceOptions& options, int& folderSyncError) {
+    folderSyncError = 0;
     // Declared first, so the stream is closed before the temporary goes.
     MadeFile temporary;
     ClosedOnExit closed(file);
@@ -219,9 +238,11 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
     const OsReplaceResult moved = OsRenameReplace(temporary.Name().View(), path.View());
     if (moved == OsReplaceResult::failed) return false;
     // The new file took path's name: nothing of it is undone any more.
-    const int reason = moved == OsReplaceResult::done ? 0 : errno;
+    const int reason = moved == OsReplaceResult::done ? 0 : errno != 0 ? errno : EIO;
     temporary.Release();
     backup.Release();
+    folderSyncError = reason;
+    if (tMovedHook) tMovedHook();
     errno = reason;
     return true;
 }

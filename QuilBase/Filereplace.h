@@ -60,7 +60,9 @@
 //      move was made but its folder could not be opened or synced, the new
 //      file is in place and the answer is true (invariant 2), with errno
 //      holding what the system answered to that call: the move may not
-//      survive a crash until the folder is synced.
+//      survive a crash until the folder is synced. The forms that take
+//      folderSyncError put the same answer there (0 when the folder was
+//      synced, and on every false answer), where no later call changes it.
 #pragma once
 
 #include "QuilBase/Clsfile.h"
@@ -88,11 +90,22 @@ bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
 // The same through the caller's file object (for writers that keep one).
 bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& write,
                        const ReplaceOptions& options = {});
+// The same, telling in folderSyncError why the new file's folder was not
+// synced (invariant 10).
+bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
+                       const ReplaceOptions& options, int& folderSyncError);
+bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& write,
+                       const ReplaceOptions& options, int& folderSyncError);
 
 // Tests: called with the step's number before each of the steps 2 to 9 (at
 // step 2 once per file removed); false stops the replacement there. An empty
 // hook turns it off.
 using ReplaceStepHook = std::function<bool(int step)>;
 void SetReplaceStepHook(ReplaceStepHook hook);
+// Tests: called once step 9 is over (the new file took path's name, its
+// folder synced or not), before the answer; per thread like the step hook.
+// An empty hook turns it off.
+using ReplaceMovedHook = std::function<void()>;
+void SetReplaceMovedHook(ReplaceMovedHook hook);
 
 } // namespace quilbase

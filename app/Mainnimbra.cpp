@@ -1177,9 +1177,13 @@ void TfrmMainNimbra::AggiornaTitolo() {
 bool TfrmMainNimbra::SalvaArchivio() {
     // What is being typed is part of the work to save.
     ScriviControlloAttivo();
-    if (!archivio->GetConnected() || !archivio->GetModified() || archivio->Save(false)) return true;
-    AvvisaSalvataggioFallito(ToAnsi(archivio->GetArchive()));
-    return false;
+    if (!archivio->GetConnected() || !archivio->GetModified()) return true;
+    if (!archivio->Save(false)) {
+        AvvisaSalvataggioFallito(ToAnsi(archivio->GetArchive()));
+        return false;
+    }
+    AvvisaSalvataggioNonConfermato(ToAnsi(archivio->GetArchive()));
+    return true;
 }
 
 void TfrmMainNimbra::AvvisaSalvataggioFallito(const AnsiString& path) {
@@ -1187,6 +1191,15 @@ void TfrmMainNimbra::AvvisaSalvataggioFallito(const AnsiString& path) {
     AppWarning("Non riesco a salvare l'archivio " + path + ": " +
                (motivo.IsEmpty() ? AnsiString("il salvataggio non \xE8 riuscito") : motivo) +
                ". Il file resta com'era.");
+}
+
+void TfrmMainNimbra::AvvisaSalvataggioNonConfermato(const AnsiString& path) {
+    const AnsiString motivo = ToAnsi(archivio->GetUnconfirmedSave());
+    if (motivo.IsEmpty()) return;
+    AppWarning("L'archivio " + path +
+               " \xE8 salvato, ma il sistema non ha potuto confermare che sia scritto sul "
+               "disco: " +
+               motivo + ". Se ora va via la corrente, questo salvataggio potrebbe andare perso.");
 }
 
 void TfrmMainNimbra::ChiudiArchivio() {

@@ -202,10 +202,14 @@ public:
     void AggiornaTitolo();
     // Saves the open archive's changes; a save that fails (a file made
     // read-only, a full disk) leaves the file as it was, says so with the
-    // reason the archive gives and answers false.
+    // reason the archive gives and answers false; one written but not
+    // confirmed on the disk says that too.
     bool SalvaArchivio();
     // Says that saving the archive to path failed, and why.
     void AvvisaSalvataggioFallito(const AnsiString& path);
+    // A save that wrote its file but could not have it confirmed on the disk
+    // (the archive's GetUnconfirmedSave): said once, with why.
+    void AvvisaSalvataggioNonConfermato(const AnsiString& path);
     void ChiudiArchivio();
     void ApriArchivio();
     void MostraScheda(TTabSheet* sheet);

@@ -438,6 +438,8 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
     }
     if (!archivio->SaveAs(ToCls(dlgSave->FileName()), false, false))
         AvvisaSalvataggioFallito(dlgSave->FileName());
+    else
+        AvvisaSalvataggioNonConfermato(dlgSave->FileName());
     SalvaImpostazioni();
     AggiornaTitolo();
 }

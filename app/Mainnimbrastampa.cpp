@@ -464,6 +464,11 @@ void TfrmMainNimbra::imgPrintMouseMove(TObject*, TShiftState shift, int x, int y
 }
 
 void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x, int y) {
+    // The preview keeps the press and the moves of a gesture whose handler
+    // raised, and why: told once, as the gesture ends.
+    const AnsiString motivo = ToAnsi(grdPrint->TakeMouseError());
+    if (!motivo.IsEmpty())
+        AppWarning("Il clic o il trascinamento sull'anteprima non \xE8 riuscito: " + motivo + ".");
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
     if (ckDisegnaCelle->State() == cbChecked && MouseX >= 0) {
         const int step = StrToIntDef(txtRound->Text(), 0);

@@ -104,9 +104,12 @@ bool clsArchivio::WriteBlobContent(clsRowSet& blobs, const clsZorvBlob& blob) {
     clsString bytes = blob.Data();
     const int code = blobs.GetIntFieldByName("CryptCode");
     if (code != 0) bytes.EncryptToHex(CipherKey(code));
-    return quilbase::ReplaceFileSafely(path, [&bytes](clsFile& file) {
-        return bytes.IsEmpty() || file.WriteBytes(bytes.c_str(), bytes.Length());
-    });
+    return quilbase::ReplaceFileSafely(
+        path,
+        [&bytes](clsFile& file) {
+            return bytes.IsEmpty() || file.WriteBytes(bytes.c_str(), bytes.Length());
+        },
+        {}, folderSyncError_);
 }
 
 bool clsArchivio::ReadBlobContent(clsRowSet& blobs, const clsZorvBlob& /*blob*/, clsString& out) {

@@ -334,7 +334,7 @@ bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool b
             return false;
         }
     };
-    if (!quilbase::ReplaceFileSafely(target, file_, write, replace)) return false;
+    if (!quilbase::ReplaceFileSafely(target, file_, write, replace, folderSyncError_)) return false;
     // A changes-only save takes the changes with it.
     if (changesOnly) modified_ = false;
     return true;

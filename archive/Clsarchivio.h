@@ -167,6 +167,12 @@ public:
     void SetBlobFolder(const quilbase::clsString& folder) { blobFolder_ = folder; }
     const quilbase::clsString& GetFileName() const { return fileName_; }
     void SetFileName(const quilbase::clsString& name) { fileName_ = name; }
+    // After a write that answered true (SaveAs, New, CopyToQvx, a blob's
+    // side file): 0 when the folder of the file put in place was synced,
+    // else what the system answered to opening or syncing it. The file is in
+    // place either way, but without the sync a power cut may still lose it
+    // (Filereplace.h, invariant 10).
+    int GetFolderSyncError() const { return folderSyncError_; }
     int GetEncrypted() const { return encrypted_; }
     void SetEncrypted(int encrypted) { encrypted_ = encrypted; }
     int GetArchiveKey() const { return archiveKey_; }
@@ -795,6 +801,7 @@ private:
     clsUser* current_ = nullptr;
     std::unique_ptr<quildase::clsDase> recordStore_;
     quilbase::clsString fileName_;
+    int folderSyncError_ = 0;
     int encrypted_ = 0;
     int archiveKey_ = 0;
     int debugFlags_ = 0;

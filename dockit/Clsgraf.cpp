@@ -215,7 +215,14 @@ void clsGraf::ReadBoxes(const clsConfig& lines, int first, int end) {
         if (key.Length() != 11 || key.Compare("clsBox.Type", false) != 0) continue;
         const int blockEnd = lines.BlockEnd(i + 1, end);
         clsString kind = at < 0 ? clsString() : quilbase::SubString(*line, at + 1);
-        std::unique_ptr<clsBox> box(CreateBoxOfKind(this, kind));
+        // A box that cannot be made refuses the whole text: skipped, it would
+        // be gone from the next save.
+        clsString why;
+        std::unique_ptr<clsBox> box(CreateBoxOfKind(this, kind, &why));
+        if (!box && !why.IsEmpty())
+            throw Exception(("Diagramma non caricato: una casella di tipo " + kind +
+                             " non si pu\xF2 creare: " + why + ".")
+                                .ToStd());
         // A group here would nest one level deeper than this graph.
         if (box && dynamic_cast<clsBoxGroup*>(box.get()) && Nesting() >= clsBoxGroup::kMaxNesting)
             throw Exception(kNestingError);

@@ -11,7 +11,8 @@
 //      is null or one of them.
 //   2. Load either replaces every box with what the text holds or, when it
 //      refuses the text (groups nested deeper than clsBoxGroup::kMaxNesting
-//      counted from the top graph), raises and keeps the boxes it held.
+//      counted from the top graph, a box whose kind's factory raises),
+//      raises saying why and keeps the boxes it held.
 //      Loading recurses once per group level, so never without bound, and
 //      reads every block in place, its end found through one index of the
 //      whole text (clsConfig::Index), so nesting never multiplies the lines.

@@ -80,6 +80,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace quilbase {
 class clsXML;
@@ -206,6 +207,8 @@ public:
     // OnMouseMove): the press or move itself is kept; kept until the next
     // such failure.
     const quilbase::clsString& MouseError() const { return mouseError_; }
+    // MouseError, left empty: for a reader that tells each failure once.
+    quilbase::clsString TakeMouseError() { return std::exchange(mouseError_, {}); }
     bool FirstPageOnlyHeader() const { return firstPageOnlyHeader_; }
     void SetFirstPageOnlyHeader(bool value) { firstPageOnlyHeader_ = value; }
     TLabel* CaptionLabel() const { return captionLabel_; }

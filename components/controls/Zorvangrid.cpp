@@ -425,6 +425,7 @@ void TZorvanGrid::EditorOpened(int col, int row) {
     FOpenText = InplaceEditor() ? InplaceEditor()->Text() : AnsiString();
     FOpenHadRow = false;
     FOpenValue.Clear();
+    FKeystrokeError.Clear();
     // The editor opening is a person's key or click: a failed read goes on.
     TZorvanDataSet* dataSet = DataSet();
     const int c = col - FixedCols(), r = row - FixedRows();
@@ -458,11 +459,19 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
         // holds it, silently ("1e" is on its way to a value, or not);
         // otherwise the field holds the value the editor opened on, so
         // a save in the middle of typing keeps no text the field cannot
-        // hold. The closing text is judged, and a refusal told, by
-        // PostEditor: what a keystroke's write raises stays here.
-        if (!unheld.IsEmpty() ||
-            !quilbase::Quietly(false, [&] { return WriteCell(dataSet, c, r, ToCls(value)); }))
-            quilbase::Quietly(handBack);
+        // hold. A write (or hand-back) the archive refuses by raising is a
+        // provisional write's answer: false, and why in FKeystrokeError. The
+        // closing text is judged again, and a refusal told once, by
+        // PostEditor.
+        FKeystrokeError.Clear();
+        if (unheld.IsEmpty() && quilbase::KeepingReason(false, FKeystrokeError, [&] {
+                return WriteCell(dataSet, c, r, ToCls(value));
+            }))
+            return;
+        quilbase::KeepingReason(false, FKeystrokeError, [&] {
+            handBack();
+            return true;
+        });
         return;
     }
     if (const std::optional<clsString> stored = AcceptTyped(*dataSet, FieldOf(c), value, unheld))
@@ -472,6 +481,9 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
 bool TZorvanGrid::PostEditor() {
     TInplaceEdit* editor = InplaceEditor();
     if (FRebuilding || !EditorMode() || !editor) return true;
+    // The closing text is judged on its own: what a keystroke's write
+    // answered is superseded.
+    FKeystrokeError.Clear();
     TZorvanDataSet* dataSet = DataSet();
     const int col = editor->EditCol(), row = editor->EditRow();
     const int c = col - FixedCols(), r = row - FixedRows();

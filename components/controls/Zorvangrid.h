@@ -64,8 +64,9 @@
 //   6. A refused text is told by the warnings of invariant 3, and by one
 //      warning naming the field when a finished text (closed, left, or
 //      handed over by code) is not taken by the data set. A keystroke's
-//      write is provisional and silent: its text is judged when the editor
-//      closes. What the archive raises in a handler (a size dragged, a pick,
+//      write is provisional and silent: what the archive raises at it is
+//      its answer, kept in GetKeystrokeError, and its text is judged when
+//      the editor closes. What the archive raises in a handler (a size dragged, a pick,
 //      the editor opening, its pick list) goes on to the layer, which shows
 //      it; the merges answer 0 and keep why in GetMergeError, the paste of
 //      PasteClipboard and PasteText names it in its refusal.
@@ -146,6 +147,12 @@ public:
     // Why the last merge that raised wrote nothing (MergeFromClipboard,
     // MergeFromText, MergeFromList); kept until the next such failure.
     const quilbase::clsString& GetMergeError() const { return FMergeError; }
+    // Why the last keystroke in the open editor was not written as typed:
+    // what the archive raised at its write, or at putting back the value the
+    // editor opened on. Empty after a keystroke written or held back
+    // silently, when the editor opens, and once PostEditor judges the
+    // closing text (it tells a refusal of its own).
+    const quilbase::clsString& GetKeystrokeError() const { return FKeystrokeError; }
     // The clipboard's text to MergeFromText; 0 without text. A piece with
     // characters Windows-1252 cannot hold refuses the paste as a whole.
     int MergeFromClipboard();
@@ -301,6 +308,7 @@ private:
     quilbase::clsStrings FLinkedFields;
     bool FRebuilding = false;
     quilbase::clsString FMergeError;
+    quilbase::clsString FKeystrokeError;
     int FLastCol = -1, FLastRow = -1;
     int FMouseX = -1, FMouseY = -1;
     // The cell the editor opened on and its value then; a text written by

@@ -136,6 +136,14 @@ public:
     const quilbase::clsString& GetSaveError() const {
         return SaveError;
     }
+    // Why the last save that wrote its file (Save, SaveAs, ExportArchive)
+    // could not have it confirmed on the disk, in the program's words: the
+    // file is in place, but its folder was not synced, so a power cut before
+    // the system writes it out may still lose it. Empty when it was
+    // confirmed, and after a save that failed.
+    const quilbase::clsString& GetUnconfirmedSave() const {
+        return UnconfirmedSave;
+    }
 
     bool GetModified() const;
     void SetModified(bool value);
@@ -221,12 +229,14 @@ private:
     // the connected engine holds unsaved changes.
     bool SaveIsDue() const;
     // One save of the engine's archive to path; a failure leaves its reason
-    // in SaveError.
+    // in SaveError, a file written without its folder synced in
+    // UnconfirmedSave.
     bool SaveOnce(const quilbase::clsString& path, bool partial, bool changesOnly,
                   const quilbase::clsString& tables);
 
     quilbase::clsString FArchive;
     quilbase::clsString SaveError;
+    quilbase::clsString UnconfirmedSave;
     quilbase::clsIntegers Peers;
     int UserId = 0;
     bool Recover = false;

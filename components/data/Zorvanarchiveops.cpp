@@ -82,6 +82,30 @@ clsString SaveFailure(int error) {
     }
 }
 
+// Why the folder of a file that was written could not be synced, from what
+// the system answered to opening or syncing it.
+clsString FolderSyncFailure(int error) {
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+        return "ci sono troppi file aperti";
+    case EACCES:
+    case EPERM:
+        return "la cartella non si pu\xF2 leggere";
+    case ENOSPC:
+    case EDQUOT:
+        return "il disco \xE8 pieno";
+    case EIO:
+        return "il disco ha dato un errore di scrittura";
+    case EINVAL:
+    case EROFS:
+    case ENOTSUP:
+        return "il disco della cartella non lo consente";
+    default:
+        return std::strerror(error);
+    }
+}
+
 // A character's code as a signed decimal number, as the log lines give it.
 clsString CharCode(char c) {
     return clsString() + static_cast<int>(static_cast<signed char>(c));
@@ -112,11 +136,14 @@ bool TZorvanArchive::Save(bool changesOnly) {
 
 bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesOnly,
                               const clsString& tables) {
+    UnconfirmedSave.Clear();
     return quilbase::KeepingReason(false, SaveError, [&] {
         errno = 0;
         if (Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, partial,
                            changesOnly, tables)) {
             SaveError.Clear();
+            if (const int error = Engine->GetFolderSyncError(); error != 0)
+                UnconfirmedSave = FolderSyncFailure(error);
             return true;
         }
         SaveError = SaveFailure(errno);

@@ -60,10 +60,14 @@ int TQuilDbComboBox::KeyOf(int index) const {
 void TQuilDbComboBox::RefreshList() {
     TDataSet* dataSet = DataSet();
     const int remembered = KeyOf(ItemIndex());
-    Items()->Clear();
     try {
+        // A data set that cannot be read again leaves the list as it was,
+        // and the caller is told why.
+        AnsiString why;
+        if (dataSet && !RefreshDataSet(dataSet, &why))
+            throw EDatabaseError("Non riesco a rileggere l'elenco: " + why);
+        Items()->Clear();
         if (dataSet) {
-            RefreshDataSet(dataSet);
             TControlsDisabled disabled(dataSet);
             int chosen = -1;
             for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {

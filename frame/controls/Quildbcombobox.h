@@ -16,7 +16,8 @@
 //      refused, the old link kept: a chain is never a cycle.
 //   5. Control updates of the data set are enabled again after every walk,
 //      also when the data set raised; RefreshList and Click then let the
-//      error go on to their caller.
+//      error go on to their caller. A reload that fails leaves the list as
+//      it was and raises EDatabaseError saying why.
 //   6. Typed text that is exactly an item's text selects that item, the
 //      caret kept; one flag for the whole process stops re-entrant matching;
 //      what fails there goes on to the layer.

@@ -140,7 +140,9 @@ TTreeNode* TQuilTreeView::LoadChildren(TTreeNode* parent, TDataSet* dataSet,
     Items()->BeginUpdate();
     try {
         TControlsDisabled disabled(dataSet);
-        RefreshDataSet(dataSet);
+        AnsiString why;
+        if (!RefreshDataSet(dataSet, &why))
+            throw EDatabaseError("Non riesco a rileggere i rami dell'albero: " + why);
         if (FieldsNamed()) {
             for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
                 if (!parent && hideLinked_ && FieldInteger(dataSet, linkField_) != 0) continue;

@@ -20,7 +20,8 @@
 //      which shows it; NewItems shows it itself (Application->HandleException)
 //      and asks no more. A record whose write is refused is not left
 //      appended, and a node shows a new name only once the record holds it.
-//      Reload shows the tree again however it ends.
+//      Reload shows the tree again however it ends. A data set that cannot
+//      be read again loads no nodes and raises EDatabaseError saying why.
 //   4. A node is never re-parented under itself or one of its descendants:
 //      such a drop does nothing, as a drop onto itself does.
 //   5. Moving a node renumbers OrderField of every sibling, 1 .. n in tree

@@ -153,7 +153,9 @@ public:
     bool Speak(const quilbase::clsString& text, bool stop = false, bool test = false);
     // The archive handling (Framearchive.cpp). NewArchive leaves the component
     // disconnected on the new file; PrepareArchive answers whether the file at
-    // the component's path exists afterwards (false without a component).
+    // the component's path exists afterwards (false without a component), and
+    // tells the person why a model file that is there could not be copied
+    // when no download took its place.
     void NewArchive(const quilbase::clsString& path);
     bool PrepareArchive();
     // 0 when the package library executed the request. 1 when it did not,

@@ -3,6 +3,8 @@
 //
 // The frame never reports archive failures itself: the component tells its
 // listeners when a load fails, and PrepareArchive answers through its result.
+// The one exception is the model file of a first start that could not be
+// copied: only PrepareArchive knows why, so it tells the person.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsfile.h"
 #include "components/data/Zorvanarchive.h"
@@ -72,14 +74,23 @@ bool clsVCLApplication::PrepareArchive() {
         const clsString folder = GetEnvVar("APPDATA") + "/QUIL/" + name_;
         ForceDirectories(ToAnsi(folder));
         const clsString defaultFile = folder + "/" + name_ + ".dat";
+        // Why a model that is there could not be copied; told when no
+        // download makes up for it.
+        clsString copyFailure;
         if (!FileExists(ToAnsi(defaultFile))) {
             const clsString model = ToCls(ProgramFolder()) + "Modelli/" + name_ + ".dat";
-            CopyFileVerify(ToAnsi(model), ToAnsi(defaultFile), false);
+            clsString why;
+            if (!CopyFileVerify(ToAnsi(model), ToAnsi(defaultFile), false, false, false, &why) &&
+                FileExists(ToAnsi(model)))
+                copyFailure = "Non riesco a copiare l'archivio modello " + model + " in " +
+                              defaultFile + ": " +
+                              (why.IsEmpty() ? clsString("la copia non \xE8 riuscita") : why) + ".";
         }
-        if (!FileExists(ToAnsi(defaultFile)))
-            Download(quilbase::GetWebSettings().host +
-                         "/download-dat.php?type=archive&dat=" + name_,
-                     defaultFile, {}, clsString(), clsString());
+        const bool downloaded = !FileExists(ToAnsi(defaultFile)) &&
+                                Download(quilbase::GetWebSettings().host +
+                                             "/download-dat.php?type=archive&dat=" + name_,
+                                         defaultFile, {}, clsString(), clsString());
+        if (!copyFailure.IsEmpty() && !downloaded) AppWarning(ToAnsi(copyFailure));
         archive_->SetArchive(defaultFile);
     }
     return FileExists(ToAnsi(archive_->GetArchive()));

@@ -501,12 +501,15 @@ TEST_F(Flowchart, RegisteringTheKindsAgainAddsNothing) {
     EXPECT_EQ(CreateBoxOfKind(&graf, "clsboxrectangle"), nullptr) << "kind names are exact";
 }
 
+// A text naming a box its factory cannot make is not loaded: skipped, the
+// box would be gone from the next save.
 TEST_F(Flowchart, AThrowingFactoryCreatesNothing) {
     RegisterBoxFunction("clsBoxThrowing", [](clsGraf*) -> clsBox* { throw Exception("no"); });
     EXPECT_EQ(CreateBoxOfKind(&graf, "clsBoxThrowing"), nullptr);
-    graf.Load(
-        ToConfig({"clsBox.Type=clsBoxThrowing", "{", "}", "clsBox.Type=clsBoxLine", "{", "}"}));
-    EXPECT_EQ(graf.GetBoxCount(), 1);
+    EXPECT_THROW(graf.Load(ToConfig(
+                     {"clsBox.Type=clsBoxThrowing", "{", "}", "clsBox.Type=clsBoxLine", "{", "}"})),
+                 Exception);
+    EXPECT_EQ(graf.GetBoxCount(), 0);
 }
 
 TEST_F(Flowchart, NamesAndScriptsByKind) {

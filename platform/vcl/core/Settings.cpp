@@ -40,10 +40,19 @@ std::string SettingsFileText(const NimbraSettings& settings) {
 }
 
 bool WriteSettingsFile(const std::string& osPath, const NimbraSettings& settings) {
+    int folderSyncError = 0;
+    return WriteSettingsFile(osPath, settings, folderSyncError);
+}
+
+bool WriteSettingsFile(const std::string& osPath, const NimbraSettings& settings,
+                       int& folderSyncError) {
     const std::string text = SettingsFileText(settings);
-    return quilbase::ReplaceFileSafely(clsString(FromOsPath(osPath)), [&](quilbase::clsFile& file) {
-        return file.WriteBytes(text.data(), static_cast<int>(text.size()));
-    });
+    return quilbase::ReplaceFileSafely(
+        clsString(FromOsPath(osPath)),
+        [&](quilbase::clsFile& file) {
+            return file.WriteBytes(text.data(), static_cast<int>(text.size()));
+        },
+        {}, folderSyncError);
 }
 
 void ApplySettings(const NimbraSettings& settings) {

@@ -100,6 +100,11 @@ std::string SettingsFileText(const NimbraSettings& settings);
 // Replaces the file with SettingsFileText (Filereplace.h: on false the old
 // file stays as it was).
 bool WriteSettingsFile(const std::string& osPath, const NimbraSettings& settings);
+// The same; after a true answer folderSyncError is 0, or what the system
+// answered when the file's folder could not be synced (the file is written
+// but a power cut may still lose it).
+bool WriteSettingsFile(const std::string& osPath, const NimbraSettings& settings,
+                       int& folderSyncError);
 // Hands the values to the base library's setters.
 void ApplySettings(const NimbraSettings& settings);
 // Reads the settings file, applies it and keeps it for Settings().
