@@ -98,9 +98,9 @@ bool clsSocketServer::WaitForConnection(int milliseconds) {
 }
 
 clsSocketClient* clsSocketServer::NewClient(int handle) {
-    auto* client = new clsSocketClient(this, handle, false);
+    auto client = std::make_unique<clsSocketClient>(this, handle, false);
     client->SetCallback(CallbackData(), Callback());
-    return client;
+    return client.release();
 }
 
 void clsSocketServer::BackOff(int milliseconds) {
@@ -118,9 +118,11 @@ std::shared_ptr<clsSocketClient> clsSocketServer::Accept() {
 std::shared_ptr<clsSocketClient> clsSocketServer::AcceptListed(int& backOff) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     clsString reason;
-    // An accepted handle not yet given to NewClient: closed when a step
-    // before raises. Once given, the client being made owns it, even when
-    // the making raises.
+    // The accepted handle while this function alone holds it, from the
+    // accept to the call of NewClient: a step in between that raises leaves
+    // it to be closed below. From NewClient on, the client's socket part
+    // holds it and closes it as it goes, also when the rest of the making
+    // raises.
     int unowned = -1;
     const std::shared_ptr<clsSocketClient> accepted =
         quilbase::KeepingReason(nullptr, reason, [&]() -> std::shared_ptr<clsSocketClient> {
