@@ -14,6 +14,7 @@ started=$SECONDS
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Debug \
   -DNIMBRA_SANITIZE=ON \
+  -DNIMBRA_WERROR=ON \
   -DNIMBRA_BENCH=OFF
 cmake --build "$build" --parallel "$(nproc)"
 built=$SECONDS

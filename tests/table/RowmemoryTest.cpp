@@ -125,7 +125,9 @@ TEST(RowMemory, ManyTextCellsEachKeepTheirOwnClsString) {
         const std::string expected =
             i % 3 == 0 ? "changed " + std::to_string(i)
                        : std::to_string(i) + (i % 2 ? "" : " past the inline limit");
-        if (shown[i]) EXPECT_EQ(cells[i]->GetValueAddress(), shown[i]);
+        if (shown[i]) {
+            EXPECT_EQ(cells[i]->GetValueAddress(), shown[i]);
+        }
         EXPECT_EQ(Str(*cells[i]->GetValueAddress()), expected);
     }
     EXPECT_EQ(CellText::StringsKept(), before + kCells);

@@ -37,8 +37,9 @@ TEST(FramePrivacy, AnAnswerThatCannotBeStoredSaysWhy) {
                                                broken.reason + ".");
             EXPECT_EQ(boxes[1].Flags, MB_ICONEXCLAMATION | MB_OK);
             // A No is still told what it does, after the warning.
-            if (answer == IDNO)
+            if (answer == IDNO) {
                 EXPECT_EQ(boxes[2].Text.Str().rfind("Non hai accettato la nomina", 0), 0u);
+            }
             if (broken.settingsFile) {
                 EXPECT_EQ(testsupport::ReadWholeFile(testsupport::SettingsFileUnder(dir.Path())),
                           broken.settingsFile);

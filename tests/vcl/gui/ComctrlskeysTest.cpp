@@ -49,8 +49,12 @@ TEST(TypedDate, ReadsTheFormsAPersonTypes) {
         TDateTime day = -1;
         const bool read = ReadTypedDate(c.typed, day);
         EXPECT_EQ(read, c.day != 0) << c.typed;
-        if (c.day != 0) EXPECT_DOUBLE_EQ(day, c.day) << c.typed;
-        if (c.day == 0) EXPECT_DOUBLE_EQ(day, -1) << c.typed << ": left as it was";
+        if (c.day != 0) {
+            EXPECT_DOUBLE_EQ(day, c.day) << c.typed;
+        }
+        if (c.day == 0) {
+            EXPECT_DOUBLE_EQ(day, -1) << c.typed << ": left as it was";
+        }
     }
 }
 
@@ -118,7 +122,9 @@ TEST(DatePicker, TakesADateTypedOverAnEmptyOrAFilledFieldWhenLeft) {
                 EXPECT_TRUE(f.picker->refused.empty()) << label;
             } else {
                 EXPECT_EQ(f.picker->Empty(), empty) << label;
-                if (!empty) EXPECT_DOUBLE_EQ(f.picker->Date(), held) << label;
+                if (!empty) {
+                    EXPECT_DOUBLE_EQ(f.picker->Date(), held) << label;
+                }
                 EXPECT_EQ(f.picker->refused, std::vector<std::string>{c.typed}) << label;
             }
             EXPECT_EQ(f.picker->Text(), f.picker->Empty()

@@ -68,8 +68,9 @@ TEST(FormsItaliano, TheSaveDialogAsksAboutAFileThatExistsOnlyWithTheOption) {
         const bool saved = dialog.Execute();
         EXPECT_EQ(saved, !ask);
         EXPECT_EQ(question.empty(), !ask) << question;
-        if (ask && QFileInfo::exists(Traduzione()))
+        if (ask && QFileInfo::exists(Traduzione())) {
             EXPECT_NE(question.find("esiste gi"), std::string::npos) << question;
+        }
     }
 }
 
