@@ -118,6 +118,43 @@ bool ArchivioAperto(const AnsiString& path, TZorvanArchive& archive) {
                                        OsPath(archive.GetArchive().View()), error);
 }
 
+// What the archive's file dialog makes of the open archive's own file:
+// saving onto it is its ordinary save; a new archive there would empty it.
+enum class FileAperto { Salva, Rifiuta };
+
+// The file the archive's save dialog ends on, empty when it is cancelled.
+// Another file that exists is replaced only after Yes, No the default; No,
+// like a refused file, offers the dialog again.
+AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, FileAperto aperto) {
+    for (;;) {
+        if (!dialog.Execute()) return AnsiString();
+        const AnsiString path = dialog.FileName();
+        if (path.IsEmpty()) return path;
+        if (ArchivioAperto(path, archive)) {
+            if (aperto == FileAperto::Salva) return path;
+            AppWarning("Il file " + path +
+                       " \xE8 l'archivio aperto: il nuovo archivio lo svuoterebbe. Scegli un "
+                       "altro nome.");
+            continue;
+        }
+        if (!FileExists(path) ||
+            AppMessageBox("Il file " + path + " esiste gi\xE0.\r\rVuoi sostituirlo?", true,
+                          MB_ICONQUESTION | MB_YESNO) == IDYES)
+            return path;
+    }
+}
+
+// "Nuovo archivio.dat", else "Nuovo archivio 2.dat" and on: the first name
+// that no file has in the folder of the archive.
+AnsiString NomeNuovoArchivio(const clsString& archive) {
+    const AnsiString folder = ExtractFilePath(ToAnsi(archive));
+    for (int n = 1;; ++n) {
+        const AnsiString path =
+            folder + "Nuovo archivio" + (n == 1 ? AnsiString() : " " + IntToStr(n)) + ".dat";
+        if (!FileExists(path) && !DirectoryExists(path)) return path;
+    }
+}
+
 // The rows of a table.
 int ContaRighe(TZorvanArchive& archive, const char* table) {
     const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
@@ -364,9 +401,12 @@ void TfrmMainNimbra::AssegnaComandi() {
 
 // --- Archive commands -------------------------------------------------------------
 
+// The dialog offers a file beside the open archive, never that one.
 void TfrmMainNimbra::actNuovoExecute(TObject*) {
-    if (!dlgSave->Execute()) return;
-    const clsString path = ToCls(dlgSave->FileName());
+    dlgSave->SetFileName(NomeNuovoArchivio(archivio->GetArchive()));
+    const AnsiString chosen = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Rifiuta);
+    if (chosen.IsEmpty()) return;
+    const clsString path = ToCls(chosen);
     // The open archive keeps what was typed since its last save: the
     // component itself saves on a change of file only with AutoSave. When
     // it cannot be saved it stays open, changes and all.
@@ -375,11 +415,9 @@ void TfrmMainNimbra::actNuovoExecute(TObject*) {
     Applicazione.CloseArchive();
     archivio->SetArchive(path);
     Applicazione.NewArchive(path);
-    ApriArchivio();
     // A new archive starts with what a first start gets: without the uses
     // and the print templates nothing could be billed or printed.
-    if (archivio->GetConnected() && archivio->GetArchive() == path && CreaModello(*archivio))
-        Applicazione.SaveArchive();
+    ApriArchivio(true);
 }
 
 void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
@@ -426,20 +464,12 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
     // What is being typed is part of the work to save.
     ScriviControlloAttivo();
     dlgSave->SetFileName(ToAnsi(archivio->GetArchive()));
-    // Saving onto the open archive is its ordinary save: no question. Another
-    // file that exists is replaced only after Yes; No offers the dialog again.
-    for (;;) {
-        if (!dlgSave->Execute()) return;
-        const AnsiString path = dlgSave->FileName();
-        if (!FileExists(path) || ArchivioAperto(path, *archivio) ||
-            AppMessageBox("Il file " + path + " esiste gi\xE0.\r\rVuoi sostituirlo?", true,
-                          MB_ICONQUESTION | MB_YESNO) == IDYES)
-            break;
-    }
-    if (!archivio->SaveAs(ToCls(dlgSave->FileName()), false, false))
-        AvvisaSalvataggioFallito(dlgSave->FileName());
+    const AnsiString path = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Salva);
+    if (path.IsEmpty()) return;
+    if (!archivio->SaveAs(ToCls(path), false, false))
+        AvvisaSalvataggioFallito(path);
     else
-        AvvisaSalvataggioNonConfermato(dlgSave->FileName());
+        AvvisaSalvataggioNonConfermato(path);
     SalvaImpostazioni();
     AggiornaTitolo();
 }
