@@ -124,8 +124,10 @@ enum class FileAperto { Salva, Rifiuta };
 
 // The file the archive's save dialog ends on, empty when it is cancelled.
 // Another file that exists is replaced only after Yes, No the default; No,
-// like a refused file, offers the dialog again.
+// like a refused file, offers the dialog again (a refused file, on the name
+// it offered first).
 AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, FileAperto aperto) {
+    const AnsiString offerto = dialog.FileName();
     for (;;) {
         if (!dialog.Execute()) return AnsiString();
         const AnsiString path = dialog.FileName();
@@ -135,6 +137,7 @@ AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, File
             AppWarning("Il file " + path +
                        " \xE8 l'archivio aperto: il nuovo archivio lo svuoterebbe. Scegli un "
                        "altro nome.");
+            dialog.SetFileName(offerto);
             continue;
         }
         if (!FileExists(path) ||

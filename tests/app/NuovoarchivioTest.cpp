@@ -76,7 +76,9 @@ TEST_F(NuovoArchivio, TheOpenArchivesOwnFileIsRefused) {
               "Il file " + altroNome +
                   " \xE8 l'archivio aperto: il nuovo archivio lo svuoterebbe. Scegli un altro "
                   "nome.");
-    EXPECT_EQ(script.offered.size(), 2u) << "after the message the dialog again, then cancelled";
+    EXPECT_EQ(script.offered,
+              (Rows{dir.File("Nuovo archivio.dat"), dir.File("Nuovo archivio.dat")}))
+        << "after the message the dialog again on the free name, then cancelled";
     EXPECT_EQ(w->archivio->GetArchive().ToStd(), mio);
     EXPECT_TRUE(w->archivio->GetConnected());
     EXPECT_EQ(Count("select * from Condomini"), 1);
