@@ -14,6 +14,7 @@
 #include "app/Modello.h"
 #include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
+#include "app/Tariffecaricate.h"
 #include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
@@ -32,8 +33,11 @@
 #include "win/Winpath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -209,17 +213,64 @@ bool RigheGiaPresenti(TZorvanArchive& target, TZorvanArchive& source) {
     return rows > 0;
 }
 
-// "Aggiunti: 1 condominio, 2 persone", the kinds with rows added only.
-AnsiString Aggiunti(const int (&prima)[std::size(kGeneriUniti)],
-                    const int (&dopo)[std::size(kGeneriUniti)]) {
+// A count as an Italian reads it: "1.000".
+AnsiString Quanti(int n) {
+    return ToAnsi(clsString().SetDouble(n, 0, true, true));
+}
+
+// "1 condominio, 5 persone", the kinds counted above 0 only; the last one
+// joined by ultimo (", " or " e ").
+AnsiString Elenco(std::span<const Genere> generi, std::span<const int> n, const char* ultimo) {
+    std::vector<AnsiString> parti;
+    for (std::size_t i = 0; i < generi.size(); ++i)
+        if (n[i] > 0)
+            parti.push_back(Quanti(n[i]) + " " + (n[i] == 1 ? generi[i].uno : generi[i].molti));
     AnsiString text;
-    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i) {
-        const int n = dopo[i] - prima[i];
-        if (n <= 0) continue;
-        text += AnsiString(text.IsEmpty() ? "Aggiunti: " : ", ") + IntToStr(n) + " " +
-                (n == 1 ? kGeneriUniti[i].uno : kGeneriUniti[i].molti);
+    for (std::size_t i = 0; i < parti.size(); ++i)
+        text += AnsiString(i == 0 ? "" : i + 1 == parti.size() ? ultimo : ", ") + parti[i];
+    return text;
+}
+
+// The rows of each kind a merge tells.
+using Conti = std::array<int, std::size(kGeneriUniti)>;
+Conti ContaGeneri(TZorvanArchive& archive) {
+    Conti n{};
+    for (std::size_t i = 0; i < n.size(); ++i)
+        n[i] = ContaRighe(archive, kGeneriUniti[i].tabella);
+    return n;
+}
+
+// The kinds a person picks by name: merged, each name would be there twice.
+constexpr Genere kGeneriNominati[] = {
+    {"Usi", "uso", "usi"},
+    {"Tariffe", "tariffa", "tariffe"},
+    {"ZSYSMODULI", "modulo di stampa", "moduli di stampa"},
+};
+
+// The names of a table's rows, the empty ones left out.
+std::vector<clsString> Nomi(TZorvanArchive& archive, const char* table) {
+    std::vector<clsString> nomi;
+    const TZorvanQueryHandle query(archive, clsString("select Nome from ") + table);
+    for (; query.Valid() && !archive.SqlEof(query.Get()); archive.SqlNext(query.Get())) {
+        const clsString nome = archive.SqlGetTextFieldByName(query.Get(), "Nome", -1);
+        if (!nome.IsEmpty()) nomi.push_back(nome);
     }
-    return text.IsEmpty() ? text : text + ".";
+    return nomi;
+}
+
+// The rows of source whose name a row of target has, kind by kind, named
+// as uses and tariffs are told apart (StessoNome).
+std::array<int, std::size(kGeneriNominati)> Omonimi(TZorvanArchive& target,
+                                                    TZorvanArchive& source) {
+    std::array<int, std::size(kGeneriNominati)> n{};
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const std::vector<clsString> presenti = Nomi(target, kGeneriNominati[i].tabella);
+        for (const clsString& nome : Nomi(source, kGeneriNominati[i].tabella))
+            if (std::any_of(presenti.begin(), presenti.end(),
+                            [&](const clsString& p) { return StessoNome(p, nome); }))
+                ++n[i];
+    }
+    return n;
 }
 
 // The descendant of root with the focus, the deepest one.
@@ -494,37 +545,63 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
         AppWarning("Non ho unito nulla: non riesco ad aprire l'archivio " + path + ".");
         return;
     }
-    // Merged into itself, every row would be there twice.
+    // Merged into itself or a copy, every row would be there twice; merged
+    // with rows of the same names (an older copy), those names would.
     const bool stesso = ArchivioAperto(path, *archivio);
+    const auto omonimi = Omonimi(*archivio, *merge);
+    const int nomi = std::accumulate(omonimi.begin(), omonimi.end(), 0);
+    AnsiString perche;
     if (stesso || RigheGiaPresenti(*archivio, *merge)) {
+        perche = (stesso ? "Il file " + path + " \xE8 l'archivio aperto"
+                         : "Tutte le righe dell'archivio " + path +
+                               " ci sono gi\xE0 in quello aperto: \xE8 una sua copia") +
+                 ". Unendolo, ogni sua riga comparirebbe due volte.";
+    } else if (nomi > 0) {
+        perche = "L'archivio " + path + " ha " + Elenco(kGeneriNominati, omonimi, " e ") +
+                 (nomi == 1 ? " con un nome che c'\xE8 gi\xE0 nell'archivio aperto: unendolo, "
+                              "quel nome comparirebbe due volte."
+                            : " con nomi che ci sono gi\xE0 nell'archivio aperto: unendolo, quei "
+                              "nomi comparirebbero due volte.");
+    }
+    if (!perche.IsEmpty()) {
+        const AnsiString aggiungerei = Elenco(kGeneriUniti, ContaGeneri(*merge), ", ");
         const AnsiString domanda =
-            (stesso ? "Il file " + path + " \xE8 l'archivio aperto"
-                    : "Tutte le righe dell'archivio " + path +
-                          " ci sono gi\xE0 in quello aperto: \xE8 una sua copia") +
-            ". Unendolo, condomini, persone, interni, tariffe, usi e moduli comparirebbero due "
-            "volte.\r\rLo unisco lo stesso?";
+            perche +
+            (aggiungerei.IsEmpty() ? AnsiString() : "\r\rAggiungerei: " + aggiungerei + ".") +
+            "\r\rLo unisco lo stesso?";
         if (AppMessageBox(domanda, true, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
     }
-    int prima[std::size(kGeneriUniti)];
-    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i)
-        prima[i] = ContaRighe(*archivio, kGeneriUniti[i].tabella);
+    const Conti prima = ContaGeneri(*archivio);
+    // What was there before: the merged rows are the others.
+    const std::vector<int> usi = Chiavi(*archivio, "Usi", "idUso");
+    const std::vector<int> tariffe = Chiavi(*archivio, "Tariffe", "idTariffa");
     clsCStrings items;
     for (const char* item : kMergeItems)
         items.AddValue(clsString(item), 1);
     clsIntegers map;
     const bool unito = archivio->ImportArchiveWithMap(merge, items, map);
-    if (unito) RemapApportionmentReadings(*archivio, map);
+    if (unito) {
+        RemapApportionmentReadings(*archivio, map);
+        // Tariffs and uses come in as a tariff file's do, and are sorted
+        // out the same way.
+        DistinguiTariffeCaricate(*archivio, tariffe);
+        OffriAccorpaUsi(*archivio, UsiGiaPresenti(*archivio, usi), "L'archivio unito ha",
+                        "S\xEC: le voci e gli interni uniti passano agli usi gi\xE0 presenti.\nNo: "
+                        "restano usi a parte con lo stesso nome, ciascuno con le sue voci e i suoi "
+                        "interni.");
+    }
     ApriArchivio();
-    int dopo[std::size(kGeneriUniti)];
-    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i)
-        dopo[i] = ContaRighe(*archivio, kGeneriUniti[i].tabella);
-    const AnsiString aggiunti = Aggiunti(prima, dopo);
+    const Conti dopo = ContaGeneri(*archivio);
+    Conti aggiunti{};
+    for (std::size_t i = 0; i < aggiunti.size(); ++i)
+        aggiunti[i] = dopo[i] - prima[i];
+    const AnsiString elenco = Elenco(kGeneriUniti, aggiunti, ", ");
     if (!unito)
         AppWarning("Non ho unito nulla: non riesco a leggere l'archivio " + path + ".");
-    else if (aggiunti.IsEmpty())
+    else if (elenco.IsEmpty())
         AppInformation("Non ho aggiunto nulla: l'archivio " + path + " non ha righe da unire.");
     else
-        AppInformation(aggiunti);
+        AppInformation("Aggiunti: " + elenco + ".");
 }
 
 void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
