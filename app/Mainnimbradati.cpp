@@ -832,12 +832,28 @@ void TfrmMainNimbra::cmdAiutoClick(TObject*) {
 
 // --- Units, people and uses ------------------------------------------------------------
 
+// Asks first, with the count: a condominium of many people gets as many
+// units at once. Then says what it made.
 void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
     if (condominio == 0) return;
     TZorvanDataSet* persone = DataSet(*this, "tblPersone");
     TZorvanDataSet* interni = DataSet(*this, "tblInterni");
     persone->Reload(true);
+    // The numbers go on from the units there are: a count that cannot be
+    // read would number the new ones from the start.
+    const int count = interni->GetRowCount();
+    if (count < 0) {
+        const AnsiString motivo = ToAnsi(interni->GetReadError());
+        AppWarning("Non riesco a creare gli interni: " +
+                   (motivo.IsEmpty() ? AnsiString("non so quanti interni ci sono")
+                                     : WithoutFinalStops(motivo)) +
+                   ".");
+        return;
+    }
+    // Each person without a unit with the number of the unit made for it:
+    // a row that makes no unit still uses its number up.
+    std::vector<std::pair<int, int>> nuovi;
     {
         const TZorvanQueryHandle query(
             *archivio, ("select * from Persone left join Interni on "
@@ -845,28 +861,48 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
                         "Persone.idCondominio=" +
                         Decimal(condominio))
                            .c_str());
-        // The numbers go on from the units there are: a count that cannot be
-        // read would number the new ones from the start.
-        const int count = interni->GetRowCount();
-        if (count < 0) {
-            const AnsiString motivo = ToAnsi(interni->GetReadError());
-            AppWarning("Non riesco a creare gli interni: " +
-                       (motivo.IsEmpty() ? AnsiString("non so quanti interni ci sono")
-                                         : WithoutFinalStops(motivo)) +
-                       ".");
-            return;
-        }
-        // A row that makes no unit still uses its number up.
-        int number = count + 1;
-        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()), ++number) {
-            const int persona =
-                archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1);
-            if (persona == 0 || interni->NewDataRow(true, false) < 0) continue;
-            interni->SetIntFieldByName("idPersona", persona, kCurrentRow, kPlainField);
-            interni->SetTextFieldByName("Interno", Decimal(number).c_str(), kCurrentRow, kPlainField);
-        }
+        for (int number = count + 1; query.Valid() && !archivio->SqlEof(query.Get());
+             archivio->SqlNext(query.Get()), ++number)
+            if (const int persona =
+                    archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1))
+                nuovi.emplace_back(persona, number);
     }
+    const int n = static_cast<int>(nuovi.size());
+    if (n == 0) {
+        const AnsiString nome =
+            ToAnsi(tblCondomini->GetTextFieldByName("Nome", kCurrentRow, kPlainField).Trim());
+        AppInformation("Il condominio" + (nome.IsEmpty() ? AnsiString() : " " + nome) +
+                       " non ha persone senza interno: non ho creato nessun interno.");
+        return;
+    }
+    const AnsiString domanda =
+        n == 1 ? AnsiString("Creo 1 interno per l'unica persona senza interno?")
+               : "Creo " + Quanti(n) + " interni, uno per ogni persona senza interno?";
+    if (AppMessageBox(domanda, false, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+    int fatti = 0;
+    int primo = 0;
+    int ultimo = 0;
+    for (const auto& [persona, number] : nuovi) {
+        if (interni->NewDataRow(true, false) < 0) continue;
+        interni->SetIntFieldByName("idPersona", persona, kCurrentRow, kPlainField);
+        interni->SetTextFieldByName("Interno", Decimal(number).c_str(), kCurrentRow, kPlainField);
+        if (fatti++ == 0) primo = number;
+        ultimo = number;
+    }
+    // The fields were written after the row was shown: the pane shows them.
+    if (fatti > 0) interni->Refresh(nmDataChanged);
     persone->Reload(true);
+    AnsiString numerati = ", numerati da " + IntToStr(primo) + " a " + IntToStr(ultimo);
+    if (fatti == 1) numerati = ", il numero " + IntToStr(primo);
+    if (fatti == 2) numerati = ", i numeri " + IntToStr(primo) + " e " + IntToStr(ultimo);
+    if (fatti == n)
+        AppInformation("Ho creato " + Quanti(fatti) + (fatti == 1 ? " interno" : " interni") +
+                       numerati + ".");
+    else if (fatti == 0)
+        AppWarning("Non ho creato nessun interno: l'archivio non li ha accettati.");
+    else
+        AppWarning("Ho creato " + Quanti(fatti) + " su " + Quanti(n) + " interni" + numerati +
+                   ": l'archivio non ha accettato gli altri " + Quanti(n - fatti) + ".");
 }
 
 namespace {
