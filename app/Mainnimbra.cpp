@@ -1208,20 +1208,28 @@ void TfrmMainNimbra::ChiudiArchivio() {
     archivio->SetConnected(false);
 }
 
-void TfrmMainNimbra::ApriArchivio() {
+void TfrmMainNimbra::ApriArchivio(bool nuovo) {
     Applicazione.SetArchive(archivio);
     const bool found = Applicazione.PrepareArchive();
     // The path the frame prepared: a new archive and the opening both start from it.
     const quilbase::clsString path = archivio->GetArchive();
-    const bool nuovo = !found && !path.IsEmpty();
-    if (nuovo)
+    if (!found && !path.IsEmpty()) {
         // No model file and no download: a first start still ends on an
         // archive of its own rather than a window over nothing.
         Applicazione.NewArchive(path);
+        nuovo = true;
+    }
     Applicazione.OpenArchive(path);
     Applicazione.UpgradeArchive();
-    // The content the model file would have brought.
-    if (nuovo && CreaModello(*archivio)) Applicazione.SaveArchive();
+    // The content the model file would have brought. The data sets read
+    // the archive as it connected, without it: they read it again, and the
+    // print page builds on its templates.
+    if (nuovo && CreaModello(*archivio)) {
+        Applicazione.SaveArchive();
+        for (int i = 0; i < ComponentCount(); ++i)
+            if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i))) dataSet->Reload(true);
+        if (pag->ActivePage() == tbsStampe) CreaStampa();
+    }
     // Slip templates as an earlier release wrote them print amounts as today's do.
     if (!nuovo && AggiornaModelli(*archivio)) Applicazione.SaveArchive();
     AggiornaTitolo();

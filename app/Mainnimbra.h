@@ -211,7 +211,9 @@ public:
     // (the archive's GetUnconfirmedSave): said once, with why.
     void AvvisaSalvataggioNonConfermato(const AnsiString& path);
     void ChiudiArchivio();
-    void ApriArchivio();
+    // Opens the archive at its path; nuovo when the file was just made
+    // empty, which then gets the content of a first start.
+    void ApriArchivio(bool nuovo = false);
     void MostraScheda(TTabSheet* sheet);
     void ScriviStato(const AnsiString& text, int panel);
     void LeggiImpostazioni();

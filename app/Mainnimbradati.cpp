@@ -14,6 +14,7 @@
 #include "app/Modello.h"
 #include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
+#include "app/Tariffecaricate.h"
 #include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvandatasource.h"
@@ -32,8 +33,11 @@
 #include "win/Winpath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -118,6 +122,46 @@ bool ArchivioAperto(const AnsiString& path, TZorvanArchive& archive) {
                                        OsPath(archive.GetArchive().View()), error);
 }
 
+// What the archive's file dialog makes of the open archive's own file:
+// saving onto it is its ordinary save; a new archive there would empty it.
+enum class FileAperto { Salva, Rifiuta };
+
+// The file the archive's save dialog ends on, empty when it is cancelled.
+// Another file that exists is replaced only after Yes, No the default; No,
+// like a refused file, offers the dialog again (a refused file, on the name
+// it offered first).
+AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, FileAperto aperto) {
+    const AnsiString offerto = dialog.FileName();
+    for (;;) {
+        if (!dialog.Execute()) return AnsiString();
+        const AnsiString path = dialog.FileName();
+        if (path.IsEmpty()) return path;
+        if (ArchivioAperto(path, archive)) {
+            if (aperto == FileAperto::Salva) return path;
+            AppWarning("Il file " + path +
+                       " \xE8 l'archivio aperto: il nuovo archivio lo svuoterebbe. Scegli un "
+                       "altro nome.");
+            dialog.SetFileName(offerto);
+            continue;
+        }
+        if (!FileExists(path) ||
+            AppMessageBox("Il file " + path + " esiste gi\xE0.\r\rVuoi sostituirlo?", true,
+                          MB_ICONQUESTION | MB_YESNO) == IDYES)
+            return path;
+    }
+}
+
+// "Nuovo archivio.dat", else "Nuovo archivio 2.dat" and on: the first name
+// that no file has in the folder of the archive.
+AnsiString NomeNuovoArchivio(const clsString& archive) {
+    const AnsiString folder = ExtractFilePath(ToAnsi(archive));
+    for (int n = 1;; ++n) {
+        const AnsiString path =
+            folder + "Nuovo archivio" + (n == 1 ? AnsiString() : " " + IntToStr(n)) + ".dat";
+        if (!FileExists(path) && !DirectoryExists(path)) return path;
+    }
+}
+
 // The rows of a table.
 int ContaRighe(TZorvanArchive& archive, const char* table) {
     const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
@@ -169,17 +213,64 @@ bool RigheGiaPresenti(TZorvanArchive& target, TZorvanArchive& source) {
     return rows > 0;
 }
 
-// "Aggiunti: 1 condominio, 2 persone", the kinds with rows added only.
-AnsiString Aggiunti(const int (&prima)[std::size(kGeneriUniti)],
-                    const int (&dopo)[std::size(kGeneriUniti)]) {
+// A count as an Italian reads it: "1.000".
+AnsiString Quanti(int n) {
+    return ToAnsi(clsString().SetDouble(n, 0, true, true));
+}
+
+// "1 condominio, 5 persone", the kinds counted above 0 only; the last one
+// joined by ultimo (", " or " e ").
+AnsiString Elenco(std::span<const Genere> generi, std::span<const int> n, const char* ultimo) {
+    std::vector<AnsiString> parti;
+    for (std::size_t i = 0; i < generi.size(); ++i)
+        if (n[i] > 0)
+            parti.push_back(Quanti(n[i]) + " " + (n[i] == 1 ? generi[i].uno : generi[i].molti));
     AnsiString text;
-    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i) {
-        const int n = dopo[i] - prima[i];
-        if (n <= 0) continue;
-        text += AnsiString(text.IsEmpty() ? "Aggiunti: " : ", ") + IntToStr(n) + " " +
-                (n == 1 ? kGeneriUniti[i].uno : kGeneriUniti[i].molti);
+    for (std::size_t i = 0; i < parti.size(); ++i)
+        text += AnsiString(i == 0 ? "" : i + 1 == parti.size() ? ultimo : ", ") + parti[i];
+    return text;
+}
+
+// The rows of each kind a merge tells.
+using Conti = std::array<int, std::size(kGeneriUniti)>;
+Conti ContaGeneri(TZorvanArchive& archive) {
+    Conti n{};
+    for (std::size_t i = 0; i < n.size(); ++i)
+        n[i] = ContaRighe(archive, kGeneriUniti[i].tabella);
+    return n;
+}
+
+// The kinds a person picks by name: merged, each name would be there twice.
+constexpr Genere kGeneriNominati[] = {
+    {"Usi", "uso", "usi"},
+    {"Tariffe", "tariffa", "tariffe"},
+    {"ZSYSMODULI", "modulo di stampa", "moduli di stampa"},
+};
+
+// The names of a table's rows, the empty ones left out.
+std::vector<clsString> Nomi(TZorvanArchive& archive, const char* table) {
+    std::vector<clsString> nomi;
+    const TZorvanQueryHandle query(archive, clsString("select Nome from ") + table);
+    for (; query.Valid() && !archive.SqlEof(query.Get()); archive.SqlNext(query.Get())) {
+        const clsString nome = archive.SqlGetTextFieldByName(query.Get(), "Nome", -1);
+        if (!nome.IsEmpty()) nomi.push_back(nome);
     }
-    return text.IsEmpty() ? text : text + ".";
+    return nomi;
+}
+
+// The rows of source whose name a row of target has, kind by kind, named
+// as uses and tariffs are told apart (StessoNome).
+std::array<int, std::size(kGeneriNominati)> Omonimi(TZorvanArchive& target,
+                                                    TZorvanArchive& source) {
+    std::array<int, std::size(kGeneriNominati)> n{};
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const std::vector<clsString> presenti = Nomi(target, kGeneriNominati[i].tabella);
+        for (const clsString& nome : Nomi(source, kGeneriNominati[i].tabella))
+            if (std::any_of(presenti.begin(), presenti.end(),
+                            [&](const clsString& p) { return StessoNome(p, nome); }))
+                ++n[i];
+    }
+    return n;
 }
 
 // The descendant of root with the focus, the deepest one.
@@ -364,9 +455,12 @@ void TfrmMainNimbra::AssegnaComandi() {
 
 // --- Archive commands -------------------------------------------------------------
 
+// The dialog offers a file beside the open archive, never that one.
 void TfrmMainNimbra::actNuovoExecute(TObject*) {
-    if (!dlgSave->Execute()) return;
-    const clsString path = ToCls(dlgSave->FileName());
+    dlgSave->SetFileName(NomeNuovoArchivio(archivio->GetArchive()));
+    const AnsiString chosen = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Rifiuta);
+    if (chosen.IsEmpty()) return;
+    const clsString path = ToCls(chosen);
     // The open archive keeps what was typed since its last save: the
     // component itself saves on a change of file only with AutoSave. When
     // it cannot be saved it stays open, changes and all.
@@ -375,11 +469,9 @@ void TfrmMainNimbra::actNuovoExecute(TObject*) {
     Applicazione.CloseArchive();
     archivio->SetArchive(path);
     Applicazione.NewArchive(path);
-    ApriArchivio();
     // A new archive starts with what a first start gets: without the uses
     // and the print templates nothing could be billed or printed.
-    if (archivio->GetConnected() && archivio->GetArchive() == path && CreaModello(*archivio))
-        Applicazione.SaveArchive();
+    ApriArchivio(true);
 }
 
 void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
@@ -426,20 +518,12 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
     // What is being typed is part of the work to save.
     ScriviControlloAttivo();
     dlgSave->SetFileName(ToAnsi(archivio->GetArchive()));
-    // Saving onto the open archive is its ordinary save: no question. Another
-    // file that exists is replaced only after Yes; No offers the dialog again.
-    for (;;) {
-        if (!dlgSave->Execute()) return;
-        const AnsiString path = dlgSave->FileName();
-        if (!FileExists(path) || ArchivioAperto(path, *archivio) ||
-            AppMessageBox("Il file " + path + " esiste gi\xE0.\r\rVuoi sostituirlo?", true,
-                          MB_ICONQUESTION | MB_YESNO) == IDYES)
-            break;
-    }
-    if (!archivio->SaveAs(ToCls(dlgSave->FileName()), false, false))
-        AvvisaSalvataggioFallito(dlgSave->FileName());
+    const AnsiString path = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Salva);
+    if (path.IsEmpty()) return;
+    if (!archivio->SaveAs(ToCls(path), false, false))
+        AvvisaSalvataggioFallito(path);
     else
-        AvvisaSalvataggioNonConfermato(dlgSave->FileName());
+        AvvisaSalvataggioNonConfermato(path);
     SalvaImpostazioni();
     AggiornaTitolo();
 }
@@ -461,37 +545,63 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
         AppWarning("Non ho unito nulla: non riesco ad aprire l'archivio " + path + ".");
         return;
     }
-    // Merged into itself, every row would be there twice.
+    // Merged into itself or a copy, every row would be there twice; merged
+    // with rows of the same names (an older copy), those names would.
     const bool stesso = ArchivioAperto(path, *archivio);
+    const auto omonimi = Omonimi(*archivio, *merge);
+    const int nomi = std::accumulate(omonimi.begin(), omonimi.end(), 0);
+    AnsiString perche;
     if (stesso || RigheGiaPresenti(*archivio, *merge)) {
+        perche = (stesso ? "Il file " + path + " \xE8 l'archivio aperto"
+                         : "Tutte le righe dell'archivio " + path +
+                               " ci sono gi\xE0 in quello aperto: \xE8 una sua copia") +
+                 ". Unendolo, ogni sua riga comparirebbe due volte.";
+    } else if (nomi > 0) {
+        perche = "L'archivio " + path + " ha " + Elenco(kGeneriNominati, omonimi, " e ") +
+                 (nomi == 1 ? " con un nome che c'\xE8 gi\xE0 nell'archivio aperto: unendolo, "
+                              "quel nome comparirebbe due volte."
+                            : " con nomi che ci sono gi\xE0 nell'archivio aperto: unendolo, quei "
+                              "nomi comparirebbero due volte.");
+    }
+    if (!perche.IsEmpty()) {
+        const AnsiString aggiungerei = Elenco(kGeneriUniti, ContaGeneri(*merge), ", ");
         const AnsiString domanda =
-            (stesso ? "Il file " + path + " \xE8 l'archivio aperto"
-                    : "Tutte le righe dell'archivio " + path +
-                          " ci sono gi\xE0 in quello aperto: \xE8 una sua copia") +
-            ". Unendolo, condomini, persone, interni, tariffe, usi e moduli comparirebbero due "
-            "volte.\r\rLo unisco lo stesso?";
+            perche +
+            (aggiungerei.IsEmpty() ? AnsiString() : "\r\rAggiungerei: " + aggiungerei + ".") +
+            "\r\rLo unisco lo stesso?";
         if (AppMessageBox(domanda, true, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
     }
-    int prima[std::size(kGeneriUniti)];
-    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i)
-        prima[i] = ContaRighe(*archivio, kGeneriUniti[i].tabella);
+    const Conti prima = ContaGeneri(*archivio);
+    // What was there before: the merged rows are the others.
+    const std::vector<int> usi = Chiavi(*archivio, "Usi", "idUso");
+    const std::vector<int> tariffe = Chiavi(*archivio, "Tariffe", "idTariffa");
     clsCStrings items;
     for (const char* item : kMergeItems)
         items.AddValue(clsString(item), 1);
     clsIntegers map;
     const bool unito = archivio->ImportArchiveWithMap(merge, items, map);
-    if (unito) RemapApportionmentReadings(*archivio, map);
+    if (unito) {
+        RemapApportionmentReadings(*archivio, map);
+        // Tariffs and uses come in as a tariff file's do, and are sorted
+        // out the same way.
+        DistinguiTariffeCaricate(*archivio, tariffe);
+        OffriAccorpaUsi(*archivio, UsiGiaPresenti(*archivio, usi), "L'archivio unito ha",
+                        "S\xEC: le voci e gli interni uniti passano agli usi gi\xE0 presenti.\nNo: "
+                        "restano usi a parte con lo stesso nome, ciascuno con le sue voci e i suoi "
+                        "interni.");
+    }
     ApriArchivio();
-    int dopo[std::size(kGeneriUniti)];
-    for (std::size_t i = 0; i < std::size(kGeneriUniti); ++i)
-        dopo[i] = ContaRighe(*archivio, kGeneriUniti[i].tabella);
-    const AnsiString aggiunti = Aggiunti(prima, dopo);
+    const Conti dopo = ContaGeneri(*archivio);
+    Conti aggiunti{};
+    for (std::size_t i = 0; i < aggiunti.size(); ++i)
+        aggiunti[i] = dopo[i] - prima[i];
+    const AnsiString elenco = Elenco(kGeneriUniti, aggiunti, ", ");
     if (!unito)
         AppWarning("Non ho unito nulla: non riesco a leggere l'archivio " + path + ".");
-    else if (aggiunti.IsEmpty())
+    else if (elenco.IsEmpty())
         AppInformation("Non ho aggiunto nulla: l'archivio " + path + " non ha righe da unire.");
     else
-        AppInformation(aggiunti);
+        AppInformation("Aggiunti: " + elenco + ".");
 }
 
 void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
@@ -722,12 +832,28 @@ void TfrmMainNimbra::cmdAiutoClick(TObject*) {
 
 // --- Units, people and uses ------------------------------------------------------------
 
+// Asks first, with the count: a condominium of many people gets as many
+// units at once. Then says what it made.
 void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
     if (condominio == 0) return;
     TZorvanDataSet* persone = DataSet(*this, "tblPersone");
     TZorvanDataSet* interni = DataSet(*this, "tblInterni");
     persone->Reload(true);
+    // The numbers go on from the units there are: a count that cannot be
+    // read would number the new ones from the start.
+    const int count = interni->GetRowCount();
+    if (count < 0) {
+        const AnsiString motivo = ToAnsi(interni->GetReadError());
+        AppWarning("Non riesco a creare gli interni: " +
+                   (motivo.IsEmpty() ? AnsiString("non so quanti interni ci sono")
+                                     : WithoutFinalStops(motivo)) +
+                   ".");
+        return;
+    }
+    // Each person without a unit with the number of the unit made for it:
+    // a row that makes no unit still uses its number up.
+    std::vector<std::pair<int, int>> nuovi;
     {
         const TZorvanQueryHandle query(
             *archivio, ("select * from Persone left join Interni on "
@@ -735,28 +861,48 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
                         "Persone.idCondominio=" +
                         Decimal(condominio))
                            .c_str());
-        // The numbers go on from the units there are: a count that cannot be
-        // read would number the new ones from the start.
-        const int count = interni->GetRowCount();
-        if (count < 0) {
-            const AnsiString motivo = ToAnsi(interni->GetReadError());
-            AppWarning("Non riesco a creare gli interni: " +
-                       (motivo.IsEmpty() ? AnsiString("non so quanti interni ci sono")
-                                         : WithoutFinalStops(motivo)) +
-                       ".");
-            return;
-        }
-        // A row that makes no unit still uses its number up.
-        int number = count + 1;
-        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()), ++number) {
-            const int persona =
-                archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1);
-            if (persona == 0 || interni->NewDataRow(true, false) < 0) continue;
-            interni->SetIntFieldByName("idPersona", persona, kCurrentRow, kPlainField);
-            interni->SetTextFieldByName("Interno", Decimal(number).c_str(), kCurrentRow, kPlainField);
-        }
+        for (int number = count + 1; query.Valid() && !archivio->SqlEof(query.Get());
+             archivio->SqlNext(query.Get()), ++number)
+            if (const int persona =
+                    archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1))
+                nuovi.emplace_back(persona, number);
     }
+    const int n = static_cast<int>(nuovi.size());
+    if (n == 0) {
+        const AnsiString nome =
+            ToAnsi(tblCondomini->GetTextFieldByName("Nome", kCurrentRow, kPlainField).Trim());
+        AppInformation("Il condominio" + (nome.IsEmpty() ? AnsiString() : " " + nome) +
+                       " non ha persone senza interno: non ho creato nessun interno.");
+        return;
+    }
+    const AnsiString domanda =
+        n == 1 ? AnsiString("Creo 1 interno per l'unica persona senza interno?")
+               : "Creo " + Quanti(n) + " interni, uno per ogni persona senza interno?";
+    if (AppMessageBox(domanda, false, MB_ICONQUESTION | MB_YESNO) != IDYES) return;
+    int fatti = 0;
+    int primo = 0;
+    int ultimo = 0;
+    for (const auto& [persona, number] : nuovi) {
+        if (interni->NewDataRow(true, false) < 0) continue;
+        interni->SetIntFieldByName("idPersona", persona, kCurrentRow, kPlainField);
+        interni->SetTextFieldByName("Interno", Decimal(number).c_str(), kCurrentRow, kPlainField);
+        if (fatti++ == 0) primo = number;
+        ultimo = number;
+    }
+    // The fields were written after the row was shown: the pane shows them.
+    if (fatti > 0) interni->Refresh(nmDataChanged);
     persone->Reload(true);
+    AnsiString numerati = ", numerati da " + IntToStr(primo) + " a " + IntToStr(ultimo);
+    if (fatti == 1) numerati = ", il numero " + IntToStr(primo);
+    if (fatti == 2) numerati = ", i numeri " + IntToStr(primo) + " e " + IntToStr(ultimo);
+    if (fatti == n)
+        AppInformation("Ho creato " + Quanti(fatti) + (fatti == 1 ? " interno" : " interni") +
+                       numerati + ".");
+    else if (fatti == 0)
+        AppWarning("Non ho creato nessun interno: l'archivio non li ha accettati.");
+    else
+        AppWarning("Ho creato " + Quanti(fatti) + " su " + Quanti(n) + " interni" + numerati +
+                   ": l'archivio non ha accettato gli altri " + Quanti(n - fatti) + ".");
 }
 
 namespace {

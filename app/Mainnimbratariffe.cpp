@@ -63,28 +63,6 @@ clsString TariffService() {
     return address;
 }
 
-// After a load: the loaded items point at copies of the uses, which no unit
-// has, so a unit would pay none of them. Offers to merge the copies into the
-// uses of the same name already there.
-void OffriAccorpaUsi(TZorvanArchive& archivio, const std::vector<UsoDoppio>& doppi) {
-    if (doppi.empty()) return;
-    std::vector<clsString> nomi;
-    for (const UsoDoppio& d : doppi)
-        if (std::none_of(nomi.begin(), nomi.end(),
-                         [&](const clsString& n) { return StessoNome(n, d.nome); }))
-            nomi.push_back(d.nome);
-    clsString elenco;
-    for (std::size_t i = 0; i < nomi.size(); ++i)
-        elenco += (i == 0 ? "" : i + 1 == nomi.size() ? " e " : ", ") + nomi[i];
-    const clsString domanda =
-        clsString("Le tariffe caricate hanno usi che ci sono gi\xE0: ") + elenco +
-        ".\n\nAccorpa usi duplicati?\n\nS\xEC: le voci caricate passano agli usi gi\xE0 "
-        "presenti, quelli degli interni.\nNo: restano usi a parte, senza interni; un riparto "
-        "con queste tariffe non si calcola.";
-    if (AppMessageBox(ToAnsi(domanda), false, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    if (!AccorpaUsiCaricati(archivio, doppi)) AppWarning("Non riesco ad accorpare gli usi.");
-}
-
 // A file dialog whose file has no folder yet starts in the user's documents
 // (else in the archive's folder), never in the program's folder.
 void NellaCartellaUtente(TOpenDialog& dialogo, const clsString& archivio) {
@@ -349,7 +327,10 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
     archivio->ImportArchive(merge, items);
     // A tariff of a name already there is told apart in every list at once.
     DistinguiTariffeCaricate(*archivio, tariffe);
-    OffriAccorpaUsi(*archivio, UsiGiaPresenti(*archivio, usi));
+    OffriAccorpaUsi(*archivio, UsiGiaPresenti(*archivio, usi), "Le tariffe caricate hanno",
+                    "S\xEC: le voci caricate passano agli usi gi\xE0 presenti, quelli degli "
+                    "interni.\nNo: restano usi a parte, senza interni; un riparto con queste "
+                    "tariffe non si calcola.");
     archivio->SaveAs(archivio->GetArchive(), false, false);
     ApriArchivio();
 }

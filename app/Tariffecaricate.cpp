@@ -2,6 +2,8 @@
 
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
+#include "platform/vcl/core/Modal.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 #include <algorithm>
 #include <string>
@@ -109,4 +111,23 @@ bool AccorpaUsiCaricati(TZorvanArchive& archive, const std::vector<UsoDoppio>& d
             ok = false;
     }
     return ok;
+}
+
+// The loaded items point at copies of the uses, which the units of before
+// do not have.
+void OffriAccorpaUsi(TZorvanArchive& archive, const std::vector<UsoDoppio>& doppi, const char* chi,
+                     const char* esito) {
+    if (doppi.empty()) return;
+    std::vector<clsString> nomi;
+    for (const UsoDoppio& d : doppi)
+        if (std::none_of(nomi.begin(), nomi.end(),
+                         [&](const clsString& n) { return StessoNome(n, d.nome); }))
+            nomi.push_back(d.nome);
+    clsString elenco;
+    for (std::size_t i = 0; i < nomi.size(); ++i)
+        elenco += (i == 0 ? "" : i + 1 == nomi.size() ? " e " : ", ") + nomi[i];
+    const clsString domanda = clsString(chi) + " usi che ci sono gi\xE0: " + elenco +
+                              ".\n\nAccorpa usi duplicati?\n\n" + esito;
+    if (AppMessageBox(ToAnsi(domanda), false, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    if (!AccorpaUsiCaricati(archive, doppi)) AppWarning("Non riesco ad accorpare gli usi.");
 }

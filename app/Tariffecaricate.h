@@ -6,7 +6,8 @@
 // A tariff file loads as new rows (nothing is matched): its tariffs come in
 // beside those of the same name, and its items point at copies of their
 // uses, which no unit has. The main window renames the copies at once and
-// offers to merge the uses.
+// offers to merge the uses. A merged archive brings its tariffs and uses in
+// the same way, and is sorted out the same way.
 //
 // Invariants:
 //   1. Names are the same when they have the same length and compare equal
@@ -57,3 +58,10 @@ std::vector<UsoDoppio> UsiGiaPresenti(TZorvanArchive& archive, const std::vector
 // Merges each loaded use into its use of before (invariant 3); false when a
 // statement was refused.
 bool AccorpaUsiCaricati(TZorvanArchive& archive, const std::vector<UsoDoppio>& doppi);
+
+// After a load, when doppi is not empty: asks "Accorpa usi duplicati?"
+// (Yes and No), naming the uses; on Yes merges them, and says so when a
+// statement was refused. chi opens the question ("Le tariffe caricate
+// hanno"), esito says what Yes and No leave.
+void OffriAccorpaUsi(TZorvanArchive& archive, const std::vector<UsoDoppio>& doppi, const char* chi,
+                     const char* esito);

@@ -47,6 +47,9 @@
 
 namespace apptest {
 
+// A file dialog's entry that takes the name the dialog offers, as Enter does.
+inline constexpr const char* kInvio = "\n";
+
 // Answers the boxes as the test says and keeps the texts shown. Questions
 // (Yes, No and Cancel, or Yes and No) take the next answer, Yes when none is left; file
 // dialogs and input boxes take the next entry and cancel when none is left
@@ -61,6 +64,8 @@ public:
     std::vector<int> flags;
     std::deque<int> answers;
     std::deque<std::string> files;
+    // The name each file dialog offered, in order.
+    std::vector<std::string> offered;
     std::deque<std::optional<std::string>> inputs;
     std::function<void(TfrmSceltaLista&)> choose;
     int choosers = 0;
@@ -90,10 +95,12 @@ private:
         }
         case mkOpenDialog:
         case mkSaveDialog: {
+            offered.push_back(r.Value.Str());
             if (files.empty()) return IDCANCEL;
             const std::string f = files.front();
             files.pop_front();
             if (f.empty()) return IDCANCEL;
+            if (f == kInvio) return IDOK;
             r.Value = f.c_str();
             return IDOK;
         }

@@ -34,10 +34,13 @@ TEST_F(Finestra, UnitsFromPeopleThatCannotCountTheUnitsSayWhy) {
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0], "Non riesco a creare gli interni: connessione persa.");
     EXPECT_EQ(Count("select * from Interni"), 3) << "no unit made";
-    // With the count read again, the same action makes the two units.
+    // With the count read again, the same action makes the two units, after
+    // its question, and says so.
     script.messages.clear();
     Azione("actCreaInterniDaPersone");
-    EXPECT_TRUE(script.messages.empty());
+    EXPECT_EQ(script.messages,
+              (std::vector<std::string>{"Creo 2 interni, uno per ogni persona senza interno?",
+                                        "Ho creato 2 interni, i numeri 4 e 5."}));
     EXPECT_EQ(Column("select Interno,idInterno from Interni where idInterno>3 order by idInterno"),
               (std::vector<std::string>{"4", "5"}));
 }

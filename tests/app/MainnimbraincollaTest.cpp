@@ -331,8 +331,9 @@ TEST_F(Unisci, TheArchiveItselfOrACopyIsMergedOnlyAfterYes) {
     std::filesystem::copy_file(mio, copia);
     const std::vector<int> prima = Conta();
     const std::string raddoppia =
-        ". Unendolo, condomini, persone, interni, tariffe, usi e moduli comparirebbero due "
-        "volte.\r\rLo unisco lo stesso?";
+        ". Unendolo, ogni sua riga comparirebbe due volte.\r\rAggiungerei: 1 condominio, 5 "
+        "persone, 3 interni, 1 lettura, 3 tariffe, 10 voci, 8 usi, 3 moduli.\r\rLo unisco lo "
+        "stesso?";
     struct Caso {
         const char* what;
         std::string file;
@@ -358,11 +359,12 @@ TEST_F(Unisci, TheArchiveItselfOrACopyIsMergedOnlyAfterYes) {
         EXPECT_EQ(Conta(), prima);
     }
     script.messages.clear();
+    // Yes merges; the uses of one name, offered to be merged, are kept apart.
     script.files = {copia};
-    script.answers = {IDYES};
+    script.answers = {IDYES, IDNO};
     Azione("actUnisci");
-    ASSERT_EQ(script.messages.size(), 2u);
-    EXPECT_EQ(script.messages[1], "Aggiunti: 1 condominio, 5 persone, 3 interni, 1 lettura, "
+    ASSERT_EQ(script.messages.size(), 3u);
+    EXPECT_EQ(script.messages[2], "Aggiunti: 1 condominio, 5 persone, 3 interni, 1 lettura, "
                                   "3 tariffe, 10 voci, 8 usi, 3 moduli.");
     std::vector<int> doppio;
     for (int n : prima)
@@ -371,13 +373,16 @@ TEST_F(Unisci, TheArchiveItselfOrACopyIsMergedOnlyAfterYes) {
     EXPECT_EQ(Column("select Nome from Condomini"), (Rows{"Aurora", "Aurora"}));
 }
 
-// Another archive merges without a question and is told kind by kind; a
-// file that is no archive merges nothing, and says so.
+// Another archive, without names the open one has, merges without a
+// question and is told kind by kind; a file that is no archive merges
+// nothing, and says so.
 TEST_F(Unisci, AnotherArchiveIsToldKindByKind) {
     const std::string altro = dir.File("altro.dat");
     script.files = {altro};
     Azione("actNuovo");
     ASSERT_EQ(w->archivio->GetArchive().ToStd(), altro);
+    for (const char* table : {"Usi", "ZSYSCELLEMODULO", "ZSYSMODULI"})
+        Sql(std::string("delete from ") + table);
     Sql("insert into Condomini(idCondominio,Nome) values(1,'Betulla')");
     Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(1,1,'Blu')");
     Sql("insert into Tariffe(idTariffa,Ordine,Nome,Data) values(1,1,'Lago','01/01/2025')");
@@ -401,8 +406,8 @@ TEST_F(Unisci, AnotherArchiveIsToldKindByKind) {
         {"missing", dir.File("manca.dat"),
          "Non ho unito nulla: il file " + dir.File("manca.dat") + " non esiste.",
          {0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"another archive", altro, "Aggiunti: 1 condominio, 1 persona, 1 tariffa, 8 usi, 3 moduli.",
-         {1, 1, 0, 0, 1, 0, 8, 3, prima[8]}},
+        {"another archive", altro, "Aggiunti: 1 condominio, 1 persona, 1 tariffa.",
+         {1, 1, 0, 0, 1, 0, 0, 0, 0}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.what);
