@@ -160,4 +160,49 @@ const Bolletta kBollette[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casi, Riepiloghi, ::testing::ValuesIn(kBollette));
 
+// The consumption is brought to the billed period: without its start or its
+// end the calculation has no period to bring it to, and says which field is
+// missing; nothing is written and the print page says the same.
+struct Periodo {
+    const char* perche;
+    const char* inizio; // "" leaves the field empty
+    const char* fine;
+    const char* motivo;
+};
+
+class Periodi : public DueInterni, public ::testing::WithParamInterface<Periodo> {};
+
+TEST_P(Periodi, WithoutBothEndsOrBackwardsAreRefusedNamingTheField) {
+    const Periodo& c = GetParam();
+    ASSERT_EQ(Calcola(), Rows{kRiepilogo});
+    Sql("delete from Riparti where idRiparto=1");
+    Sql(std::string("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
+                    "idLetturaFinale,Numero,Data") +
+        (*c.inizio ? ",DataInizio" : "") + (*c.fine ? ",DataFine" : "") +
+        ",Totale,TipoResiduo) values(1,1,1,10,11,'F-1','15/07/2025'" +
+        (*c.inizio ? std::string(",'") + c.inizio + "'" : "") +
+        (*c.fine ? std::string(",'") + c.fine + "'" : "") + ",300,0)");
+    Rileggi();
+    ASSERT_EQ(Text("select DataInizio from Riparti where idRiparto=1").empty(), !*c.inizio);
+    ASSERT_EQ(Text("select DataFine from Riparti where idRiparto=1").empty(), !*c.fine);
+    const std::string rifiuto = std::string("Non riesco a calcolare il riparto.\n\n") + c.motivo;
+    script.shots = std::string("calcolo-periodo-") + (*c.inizio ? "i" : "") + (*c.fine ? "f" : "");
+    EXPECT_EQ(Calcola(), Rows{rifiuto});
+    script.shots.clear();
+    EXPECT_EQ(script.captions, Rows{kTitolo});
+    EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"})) << "the instalments of before stay";
+    EXPECT_EQ(Tabella(), "") << "no print";
+    EXPECT_EQ(w->NessunaStampa().Str(), rifiuto);
+}
+
+const Periodo kPeriodi[] = {
+    {"no period at all", "", "", "manca l'inizio del periodo fatturato"},
+    {"no start", "", "30/06/2025", "manca l'inizio del periodo fatturato"},
+    {"no end", "01/01/2025", "", "manca la fine del periodo fatturato"},
+    {"an end before the start", "01/01/2025", "31/12/2024",
+     "la fine del periodo fatturato (31/12/2024) precede il suo inizio (01/01/2025)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, Periodi, ::testing::ValuesIn(kPeriodi));
+
 } // namespace
