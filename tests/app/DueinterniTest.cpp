@@ -205,4 +205,72 @@ const Periodo kPeriodi[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casi, Periodi, ::testing::ValuesIn(kPeriodi));
 
+// "Duplica voci uso..." on the band of Domestico: the use is never offered
+// as its own target, nor taken when its key comes back from the chooser
+// another way, nor is use 0 (every use, Domestico among them); whatever
+// happens the units still pay each item once.
+struct Duplica {
+    const char* perche;
+    const char* statement; // run first, when set
+    std::function<void(TfrmSceltaLista&)> scegli;
+    int choosers;
+    const char* messaggio; // none: nothing said
+};
+
+// The uses the chooser lists, by name.
+Rows Elencati(TfrmSceltaLista& f) {
+    Rows nomi;
+    for (int r = 0; r < f.tbl->GetRowCount(); ++r)
+        nomi.push_back(f.tbl->GetTextFieldByName("Nome", r, kPlainField).ToStd());
+    return nomi;
+}
+
+// Picks use 2 out of every use, listed or not.
+void ScegliDomestico(TfrmSceltaLista& f) {
+    f.tbl->SetSql("select idUso,Nome from Usi order by Nome");
+    f.tbl->Reload(true);
+    apptest::Scegli("idUso", 2)(f);
+}
+
+class Duplicazioni : public DueInterni, public ::testing::WithParamInterface<Duplica> {};
+
+TEST_P(Duplicazioni, NeverCopyAUsesItemsOntoItself) {
+    const Duplica& c = GetParam();
+    if (c.statement) Sql(c.statement);
+    Rileggi();
+    w->MostraScheda(w->tbsVoci);
+    Vai("tblTariffe", "idTariffa", 1);
+    Vai("tblVoci", "idVoce", 1);
+    script.choose = c.scegli;
+    script.shots =
+        std::string("duplica-voci-") + std::to_string(c.choosers) + (c.statement ? "-solo" : "");
+    Azione("actDuplicaVociUso");
+    script.shots.clear();
+    EXPECT_EQ(script.choosers, c.choosers);
+    EXPECT_EQ(script.messages, c.messaggio ? Rows{c.messaggio} : Rows{});
+    EXPECT_EQ(Column("select Nome,idVoce from Voci order by idVoce"),
+              (Rows{"Fascia unica", "Quota fissa"}));
+    EXPECT_EQ(Calcola(), Rows{kRiepilogo}) << "each item billed once";
+}
+
+const Duplica kDuplica[] = {
+    {"the chooser lists the other uses only", nullptr,
+     [](TfrmSceltaLista& f) {
+         const Rows nomi = Elencati(f);
+         EXPECT_EQ(std::count(nomi.begin(), nomi.end(), "Domestico"), 0);
+         EXPECT_EQ(std::count(nomi.begin(), nomi.end(), "Commerciale"), 1);
+         EXPECT_EQ(nomi.size(), 7u) << "the eight uses but Domestico";
+         f.actCancel->Execute();
+     },
+     1, nullptr},
+    {"the use itself, chosen another way", nullptr, ScegliDomestico, 1,
+     "Non ho duplicato nulla: le voci dell'uso Domestico vanno duplicate su un altro uso."},
+    // OK over an empty list answers use 0, every use.
+    {"no other use", "delete from Usi where idUso<>2",
+     [](TfrmSceltaLista& f) { f.actOk->Execute(); }, 0,
+     "Non c'\xE8 un altro uso su cui duplicare le voci dell'uso Domestico."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, Duplicazioni, ::testing::ValuesIn(kDuplica));
+
 } // namespace
