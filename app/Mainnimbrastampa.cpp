@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -55,6 +56,39 @@ AnsiString CalcoloRifiutato(const clsRiparto& riparto) {
     AnsiString text = "Non riesco a calcolare il riparto.";
     if (!riparto.Motivo().IsEmpty()) text = text + "\n\n" + ToAnsi(riparto.Motivo());
     return text;
+}
+
+// The title of what "Calcola riparto" answers.
+constexpr const char* kTitoloCalcolo = "Calcolo del riparto";
+
+// What a calculation billed, in words: the units billed, the items with
+// their VAT, the residual shared over them and the bill; items above the
+// bill, a residual below zero, are a warning.
+struct Riepilogo {
+    clsString testo;
+    bool avviso = false;
+};
+
+Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
+    int interni = 0;
+    for (int i = 0; i < riparto.Calcoli.Count(); ++i)
+        if (!riparto.Calcoli.Get(i)->IsTotale) ++interni;
+    const std::int64_t totale = Centesimi(riparto.Totale);
+    const std::int64_t voci = Centesimi(riparto.TotaleImporti);
+    const std::int64_t residuo = totale - voci;
+    const auto euro = [](std::int64_t centesimi) {
+        return stampariparto::Euro(DaCentesimi(centesimi)) + " \x80";
+    };
+    Riepilogo r;
+    r.testo = "Riparto calcolato per " + quilbase::Decimal(interni) +
+              (interni == 1 ? " interno" : " interni") + ": voci " + euro(voci) + ", residuo " +
+              euro(residuo) + ", totale " + euro(totale) + ".";
+    if (residuo < 0) {
+        r.testo +=
+            "\n\nLe voci superano la fattura di " + euro(-residuo) + ": il residuo \xE8 negativo.";
+        r.avviso = true;
+    }
+    return r;
 }
 
 // The zoom factor of one direction; a factor of 0 counts as none.
@@ -274,10 +308,14 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
     const int id = Find<TZorvanDataSet>("tblRiparti")->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField);
     clsRiparto riparto(archivio, id);
     if (!riparto.Calcola()) {
-        AppWarning(CalcoloRifiutato(riparto), Application->Title());
+        AppWarning(CalcoloRifiutato(riparto), kTitoloCalcolo);
         return;
     }
-    AppInformation("Ok", Application->Title());
+    const Riepilogo riepilogo = RiepilogoCalcolo(riparto);
+    if (riepilogo.avviso)
+        AppWarning(ToAnsi(riepilogo.testo), kTitoloCalcolo);
+    else
+        AppInformation(ToAnsi(riepilogo.testo), kTitoloCalcolo);
 }
 
 void TfrmMainNimbra::actImpostaStampanteExecute(TObject*) {

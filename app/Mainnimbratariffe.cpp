@@ -171,13 +171,26 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     }
     const clsString nome =
         archivio->QueryStr(("select Nome from Usi where idUso=" + Decimal(uso)).c_str(), "", false);
+    // The use is never its own target: its units would pay each item twice.
+    // Nor is use 0, every use, the source among them.
+    const clsString altri = " from Usi where idUso>0 and idUso<>" + Decimal(uso);
+    if (archivio->QueryInt(("select idUso" + altri).c_str(), 0, false) <= 0) {
+        AppInformation(
+            ToAnsi("Non c'\xE8 un altro uso su cui duplicare le voci dell'uso " + nome + "."));
+        return;
+    }
     const int scelto = TfrmSceltaLista::Scegli(
         archivio, "Duplicazione destinazioni d'uso",
         "Verranno duplicate tutte le voci della destinazione d'uso \"" + nome +
             "\". Seleziona la nuova destinazione d'uso a cui assegnare le stesse voci.",
-        "select idUso,Nome from Usi where idUso>0 order by Nome", "idUso", "idUso");
+        "select idUso,Nome" + altri + " order by Nome", "idUso", "idUso");
+    if (scelto == 0 || scelto == uso) {
+        AppWarning(ToAnsi("Non ho duplicato nulla: le voci dell'uso " + nome +
+                          " vanno duplicate su un altro uso."));
+        return;
+    }
     int copiate = 0;
-    if (scelto >= 0) {
+    if (scelto > 0) {
         voci->Last();
         int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
                                          Decimal(tariffa) + " order by Ordine desc,idVoce")

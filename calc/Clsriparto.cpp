@@ -523,8 +523,13 @@ bool clsRiparto::Calcola() {
 }
 
 bool clsRiparto::VerificaDati() {
+    // The consumption is brought to the billed period's days: without both
+    // ends it would be billed for one day, or for centuries.
+    if (DataInizio.HasNoDate()) return Rifiuta("manca l'inizio del periodo fatturato");
+    if (DataFine.HasNoDate()) return Rifiuta("manca la fine del periodo fatturato");
     if (DataFine.DaysSince(DataInizio) < 0)
-        return Rifiuta("la data finale precede quella iniziale");
+        return Rifiuta("la fine del periodo fatturato (" + DataFine.DateText() +
+                       ") precede il suo inizio (" + DataInizio.DateText() + ")");
     // Compared so that NaN is refused too.
     if (!(Totale > 0)) return Rifiuta("il totale della bolletta deve essere maggiore di zero");
     if (!(Totale <= kMassimoImporto))

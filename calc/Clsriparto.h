@@ -35,8 +35,9 @@
 //      bill and amounts under half a cent apart make none. Residuo keeps the
 //      difference before rounding either way.
 //   6. A unit's persons are used as an integer only through PersoneIntere.
-//   7. A refused calculation (Motivo) writes nothing and keeps no rows: an
-//      end date before the start, a bill of 0 or less or beyond
+//   7. A refused calculation (Motivo) writes nothing and keeps no rows: a
+//      billed period without its start or its end, or ending before it
+//      starts, a bill of 0 or less or beyond
 //      kMassimoImporto, a detail of the initial or final reading whose unit
 //      is gone, a tariff that is gone or an item of it whose use is gone (use
 //      0 is every use), a unit whose use has no item of its own in a tariff

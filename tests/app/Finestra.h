@@ -60,8 +60,9 @@ public:
     Copione() : scope_([this](TModalRequest& r) { return Answer(r); }) {}
 
     std::vector<std::string> messages;
-    // The flags of each message box, in the order of messages.
+    // The flags and the title of each message box, in the order of messages.
     std::vector<int> flags;
+    std::vector<std::string> captions;
     std::deque<int> answers;
     std::deque<std::string> files;
     // The name each file dialog offered, in order.
@@ -86,6 +87,7 @@ private:
         case mkMessageBox: {
             messages.push_back(r.Text.Str());
             flags.push_back(r.Flags);
+            captions.push_back(r.Caption.Str());
             if (!shots.empty()) Disegna(r);
             if (!Domanda(r.Flags)) return MessageBoxDefault(r.Flags);
             if (answers.empty()) return IDYES;
@@ -129,8 +131,11 @@ private:
 
     void Disegna(const TModalRequest& r) {
         const bool question = Domanda(r.Flags);
-        QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning, "Nimbra",
-                        QString::fromLatin1(r.Text.Str().c_str()));
+        const bool information = (r.Flags & MB_ICONMASK) == MB_ICONINFORMATION;
+        QMessageBox box(question      ? QMessageBox::Question
+                        : information ? QMessageBox::Information
+                                      : QMessageBox::Warning,
+                        ToQString(r.Caption), ToQString(r.Text));
         if (question) {
             box.addButton(QString::fromLatin1("S\xEC"), QMessageBox::AcceptRole);
             QPushButton* no = box.addButton("No", QMessageBox::NoRole);

@@ -54,7 +54,8 @@ protected:
                     std::to_string(id++) + ",1," + std::to_string(lettura) + "," +
                     std::to_string(interno) + "," + std::to_string(lettura * interno) + ")");
         Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
-            "idLetturaFinale,Totale) values(1,1,1,10,11,300)");
+            "idLetturaFinale,DataInizio,DataFine,Totale) "
+            "values(1,1,1,10,11,'01/01/2025','30/06/2025',300)");
         Sql("insert into Rate(idRata,idRiparto,Percentuale) values(1,1,100)");
         for (int interno = 1; interno <= 3; ++interno)
             Sql("insert into TotaliRate(idTotaleRata,idRiparto,idInterno,idPersona,Importo) "

@@ -525,7 +525,9 @@ TEST_F(PaginaStampe, ADragOutsideDrawingModePansThePreviewAndAMoveWithoutButtons
 
 TEST_F(PaginaStampe, TheCalculationReportsAMissingApportionment) {
     w->Find<TAction>("actRicalcola")->Execute();
-    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Ok"}));
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Riparto calcolato per 3 interni: voci "
+                                                     "211,75 \x80, residuo 0,00 \x80, totale "
+                                                     "211,75 \x80."}));
     asked.boxes.clear();
     w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
     w->Find<TAction>("actRicalcola")->Execute();

@@ -22,8 +22,9 @@ class Tariffe : public Finestra {
 protected:
     // The fixture's condominium with a second reading and an apportionment
     // over tariff 1 ("Acqua": a band to 30 of Domestico at 0.80 and a fixed
-    // fee of 4.00 added here, both + 10% VAT): consumptions 20, 30 and 10 bill
-    // 66.00 of the 70.00, the 4.00 left shared by consumption.
+    // fee of 4.00 added here, both + 10% VAT): consumptions 20, 30 and 10,
+    // read over 89 days and brought to the period's 90, bill 66.30 of the
+    // 70.00, the 3.70 left shared by consumption.
     void Bolletta() {
         Condominio();
         Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'31/03/2025','mc')");
@@ -71,6 +72,9 @@ protected:
     }
 };
 
+constexpr const char* kCalcolato =
+    "Riparto calcolato per 3 interni: voci 66,30 \x80, residuo 3,70 \x80, totale 70,00 \x80.";
+
 constexpr const char* kDomanda =
     "Le tariffe caricate hanno usi che ci sono gi\xE0: Ogni uso, Domestico, Commerciale, "
     "Artigianale, Zootecnico, Utenze pubbliche, Altri usi e Domestico non residente.\n\n"
@@ -100,7 +104,7 @@ TEST_P(TariffaCaricata, IsRefusedNamingTheUseOrAfterMergingBillsTheSameToTheCent
     const Carico& c = GetParam();
     Bolletta();
     const Rows prima = Ricalcola();
-    ASSERT_EQ(script.messages, Rows{"Ok"});
+    ASSERT_EQ(script.messages, Rows{kCalcolato});
     ASSERT_EQ(prima, (Rows{"23.43", "32.65", "13.92"}));
     const int usi = Count("select * from Usi");
     script.shots = std::string("tariffe-caricate-") + (c.rifiuto ? "no" : "si");
@@ -130,7 +134,7 @@ TEST_P(TariffaCaricata, IsRefusedNamingTheUseOrAfterMergingBillsTheSameToTheCent
         EXPECT_EQ(w->NessunaStampa(), c.rifiuto);
         Foto("tariffe-caricate-rifiutate");
     } else {
-        EXPECT_EQ(script.messages, Rows{"Ok"});
+        EXPECT_EQ(script.messages, Rows{kCalcolato});
         EXPECT_EQ(dopo, prima);
     }
 }

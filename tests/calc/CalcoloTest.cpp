@@ -391,8 +391,10 @@ TEST_F(CalcArchive, NoUnitsOrNoApportionmentComputesNothing) {
 
 TEST_F(CalcArchive, NoFinalReadingLeavesOnlyTheResidualItem) {
     Esempio();
-    Riga("Riparti", "idRiparto,idCondominio,idTariffa,idLetturaIniziale,Totale,TipoResiduo",
-         "8,1,3,10,100,0");
+    Riga("Riparti",
+         "idRiparto,idCondominio,idTariffa,idLetturaIniziale,DataInizio,DataFine,Totale,"
+         "TipoResiduo",
+         "8,1,3,10,'01/01/2023','31/03/2023',100,0");
     Riga("Rate", "idRata,idRiparto,Data,Percentuale", "9,8,'31/05/2023',100");
     clsRiparto riparto(archivio.get(), 8);
     ASSERT_TRUE(riparto.Calcola());
@@ -842,9 +844,14 @@ const Caso kBollette[] = {
      .bolletta = {.tipo = 0},
      .modifica = "update Dettagli set Lettura=900 where idDettaglio=4",
      .motivo = "la lettura dell'interno Scala A \xE8 minore della precedente"},
+    // The consumption is brought to the period: none to bring it to.
+    {.perche = "no start",
+     .bolletta = {.inizio = ""},
+     .motivo = "manca l'inizio del periodo fatturato"},
+    {.perche = "no end", .bolletta = {.fine = ""}, .motivo = "manca la fine del periodo fatturato"},
     {.perche = "end before start",
      .bolletta = {.inizio = "31/03/2023", .fine = "01/01/2023"},
-     .motivo = "la data finale precede quella iniziale"},
+     .motivo = "la fine del periodo fatturato (01/01/2023) precede il suo inizio (31/03/2023)"},
     {.perche = "a bill of nothing",
      .bolletta = {.totale = "0"},
      .motivo = "il totale della bolletta deve essere maggiore di zero"},

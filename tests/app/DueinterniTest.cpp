@@ -1,0 +1,276 @@
+// The worked case of two units as a person types it into the window, and the
+// paths beside it: "Calcola riparto" says in words what it billed, a bill
+// without its period is refused naming the field, and a use's items are
+// never duplicated onto the use itself, which would bill them twice.
+#include "app/Sceltalista.h"
+#include "components/controls/Zorvandataset.h"
+#include "platform/vcl/gui/Comctrls.h"
+#include "tests/app/Finestra.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <algorithm>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using apptest::Finestra;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+constexpr const char* kTitolo = "Calcolo del riparto";
+constexpr const char* kRiepilogo =
+    "Riparto calcolato per 2 interni: voci 271,16 \x80, residuo 28,84 \x80, totale 300,00 \x80.";
+
+// Condominium 1 "Ginepro", units "A" (Rossi) and "B" (Bianchi), both of use
+// 2 (Domestico), read on 01/01/2025 and 01/07/2025 (20 and 40 mc) over the
+// period 01/01/2025 to 30/06/2025 (181 days: billed as read); tariff
+// "Acqua 2025": a band of Domestico at 2,8245 per mc with VAT 10 % and a
+// fixed fee of every use of 34,73 with VAT 22 %; a bill of 300,00, the
+// residual by consumption, one instalment:
+//   A: 56,49 + 34,73 + VAT 5,65 + VAT 7,64 = 104,51
+//   B: 112,98 + 34,73 + VAT 11,30 + VAT 7,64 = 166,65
+//   items 271,16, residual 28,84 shared 20 : 40 as 9,61 and 19,23:
+//   A pays 114,12, B 185,88, together 300,00.
+class DueInterni : public Finestra {
+protected:
+    void SetUp() override {
+        Finestra::SetUp();
+        if (HasFatalFailure()) return;
+        Sql("insert into Condomini(idCondominio,Nome,Comune) values(1,'Ginepro','Pavia')");
+        Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(1,1,'Rossi')");
+        Sql("insert into Persone(idPersona,idCondominio,Nominativo) values(2,1,'Bianchi')");
+        const char* interno = "insert into Interni(idInterno,idCondominio,Interno,idPersona,"
+                              "Ordine,NumPersone,idUso) values";
+        Sql(std::string(interno) + "(1,1,'A',1,1,2,2)");
+        Sql(std::string(interno) + "(2,1,'B',2,2,3,2)");
+        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(10,1,'01/01/2025','mc')");
+        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'01/07/2025','mc')");
+        const char* dettaglio = "insert into Dettagli(idDettaglio,idCondominio,idLettura,"
+                                "idInterno,Lettura,NumPersone) values";
+        Sql(std::string(dettaglio) + "(1,1,10,1,100,2)");
+        Sql(std::string(dettaglio) + "(2,1,10,2,200,3)");
+        Sql(std::string(dettaglio) + "(3,1,11,1,120,2)");
+        Sql(std::string(dettaglio) + "(4,1,11,2,240,3)");
+        Sql("insert into Tariffe(idTariffa,Ordine,Nome,Data) "
+            "values(1,1,'Acqua 2025','01/01/2025')");
+        const std::string voce = "insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,"
+                                 "Minimo,Massimo,Infinito,IVA) values";
+        Sql(voce + "(1,1,1,2,0,'Fascia unica',2.8245,0,0,1,10)");
+        Sql(voce + "(2,1,2,0,2,'Quota fissa',34.73,0,0,0,22)");
+        Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
+            "idLetturaFinale,Numero,Data,DataInizio,DataFine,Totale,TipoResiduo) "
+            "values(1,1,1,10,11,'F-1','15/07/2025','01/01/2025','30/06/2025',300,0)");
+        Sql("insert into Rate(idRata,idRiparto,Data,Percentuale) values(1,1,'31/08/2025',100)");
+        Rileggi();
+        w->tblCondomini->First();
+        Vai("tblRiparti", "idRiparto", 1);
+    }
+
+    // "Calcola riparto" on the apportionment; the boxes it showed.
+    Rows Calcola() {
+        script.messages.clear();
+        script.flags.clear();
+        script.captions.clear();
+        Vai("tblRiparti", "idRiparto", 1);
+        Azione("actRicalcola");
+        return script.messages;
+    }
+    // The instalments written, by unit.
+    Rows Rate() {
+        return Column("select Importo,idInterno from TotaliRate where idRiparto=1 order by "
+                      "idInterno");
+    }
+    // The apportionment table of the print page, as "Copia" puts it on the
+    // clipboard.
+    std::string Tabella() {
+        w->CreaStampa(); // the first build of a run waits
+        w->MostraScheda(w->tbsStampe);
+        TZorvanDataSet* moduli = Data("tblModuli");
+        EXPECT_GE(
+            moduli->FindRowByStrName("Nome", "Tabella di riparto", TZorvanDataSet::dsFindFirst), 0);
+        w->CreaStampa();
+        if (!w->StampaCorrente) return "";
+        QGuiApplication::clipboard()->setText("");
+        Azione("actCopia");
+        return QGuiApplication::clipboard()->text().toStdString();
+    }
+};
+
+// A case of a table prints as its reason.
+template <class Caso>
+auto operator<<(std::ostream& out, const Caso& c) -> decltype(out << c.perche) {
+    return out << c.perche;
+}
+
+TEST_F(DueInterni, TheCalculationSaysWhatItBilledAndThePrintShowsTheSameFigures) {
+    script.shots = "calcolo-riepilogo";
+    EXPECT_EQ(Calcola(), Rows{kRiepilogo});
+    script.shots.clear();
+    ASSERT_EQ(script.flags.size(), 1u);
+    EXPECT_EQ(script.flags[0] & MB_ICONMASK, MB_ICONINFORMATION);
+    EXPECT_EQ(script.captions, Rows{kTitolo});
+    EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"}));
+
+    const std::string tabella = Tabella();
+    for (const char* cifra : {"114,12", "185,88", "300,00", "28,84", "9,61", "19,23"})
+        EXPECT_NE(tabella.find(cifra), std::string::npos) << cifra << "\n" << tabella;
+    Foto("calcolo-tabella");
+}
+
+// Items billing more than the bill leave a residual below zero, which the
+// units would get back: the summary says so as a warning.
+struct Bolletta {
+    const char* perche;
+    const char* totale;
+    const char* messaggio;
+    int icona;
+};
+
+class Riepiloghi : public DueInterni, public ::testing::WithParamInterface<Bolletta> {};
+
+TEST_P(Riepiloghi, NameTheUnitsTheItemsTheResidualAndTheBill) {
+    const Bolletta& c = GetParam();
+    Sql(std::string("update Riparti set Totale=") + c.totale + " where idRiparto=1");
+    script.shots = std::string("calcolo-riepilogo-") + c.totale;
+    EXPECT_EQ(Calcola(), Rows{c.messaggio});
+    script.shots.clear();
+    ASSERT_EQ(script.flags.size(), 1u);
+    EXPECT_EQ(script.flags[0] & MB_ICONMASK, c.icona);
+    EXPECT_EQ(script.captions, Rows{kTitolo});
+}
+
+const Bolletta kBollette[] = {
+    {"a residual the units share", "300", kRiepilogo, MB_ICONINFORMATION},
+    {"no residual", "271.16",
+     "Riparto calcolato per 2 interni: voci 271,16 \x80, residuo 0,00 \x80, totale 271,16 \x80.",
+     MB_ICONINFORMATION},
+    {"items above the bill", "241.16",
+     "Riparto calcolato per 2 interni: voci 271,16 \x80, residuo -30,00 \x80, totale 241,16 "
+     "\x80.\n\nLe voci superano la fattura di 30,00 \x80: il residuo \xE8 negativo.",
+     MB_ICONEXCLAMATION},
+    {"thousands", "12000.5",
+     "Riparto calcolato per 2 interni: voci 271,16 \x80, residuo 11.729,34 \x80, totale "
+     "12.000,50 \x80.",
+     MB_ICONINFORMATION},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, Riepiloghi, ::testing::ValuesIn(kBollette));
+
+// The consumption is brought to the billed period: without its start or its
+// end the calculation has no period to bring it to, and says which field is
+// missing; nothing is written and the print page says the same.
+struct Periodo {
+    const char* perche;
+    const char* inizio; // "" leaves the field empty
+    const char* fine;
+    const char* motivo;
+};
+
+class Periodi : public DueInterni, public ::testing::WithParamInterface<Periodo> {};
+
+TEST_P(Periodi, WithoutBothEndsOrBackwardsAreRefusedNamingTheField) {
+    const Periodo& c = GetParam();
+    ASSERT_EQ(Calcola(), Rows{kRiepilogo});
+    Sql("delete from Riparti where idRiparto=1");
+    Sql(std::string("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
+                    "idLetturaFinale,Numero,Data") +
+        (*c.inizio ? ",DataInizio" : "") + (*c.fine ? ",DataFine" : "") +
+        ",Totale,TipoResiduo) values(1,1,1,10,11,'F-1','15/07/2025'" +
+        (*c.inizio ? std::string(",'") + c.inizio + "'" : "") +
+        (*c.fine ? std::string(",'") + c.fine + "'" : "") + ",300,0)");
+    Rileggi();
+    ASSERT_EQ(Text("select DataInizio from Riparti where idRiparto=1").empty(), !*c.inizio);
+    ASSERT_EQ(Text("select DataFine from Riparti where idRiparto=1").empty(), !*c.fine);
+    const std::string rifiuto = std::string("Non riesco a calcolare il riparto.\n\n") + c.motivo;
+    script.shots = std::string("calcolo-periodo-") + (*c.inizio ? "i" : "") + (*c.fine ? "f" : "");
+    EXPECT_EQ(Calcola(), Rows{rifiuto});
+    script.shots.clear();
+    EXPECT_EQ(script.captions, Rows{kTitolo});
+    EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"})) << "the instalments of before stay";
+    EXPECT_EQ(Tabella(), "") << "no print";
+    EXPECT_EQ(w->NessunaStampa().Str(), rifiuto);
+}
+
+const Periodo kPeriodi[] = {
+    {"no period at all", "", "", "manca l'inizio del periodo fatturato"},
+    {"no start", "", "30/06/2025", "manca l'inizio del periodo fatturato"},
+    {"no end", "01/01/2025", "", "manca la fine del periodo fatturato"},
+    {"an end before the start", "01/01/2025", "31/12/2024",
+     "la fine del periodo fatturato (31/12/2024) precede il suo inizio (01/01/2025)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, Periodi, ::testing::ValuesIn(kPeriodi));
+
+// "Duplica voci uso..." on the band of Domestico: the use is never offered
+// as its own target, nor taken when its key comes back from the chooser
+// another way, nor is use 0 (every use, Domestico among them); whatever
+// happens the units still pay each item once.
+struct Duplica {
+    const char* perche;
+    const char* statement; // run first, when set
+    std::function<void(TfrmSceltaLista&)> scegli;
+    int choosers;
+    const char* messaggio; // none: nothing said
+};
+
+// The uses the chooser lists, by name.
+Rows Elencati(TfrmSceltaLista& f) {
+    Rows nomi;
+    for (int r = 0; r < f.tbl->GetRowCount(); ++r)
+        nomi.push_back(f.tbl->GetTextFieldByName("Nome", r, kPlainField).ToStd());
+    return nomi;
+}
+
+// Picks use 2 out of every use, listed or not.
+void ScegliDomestico(TfrmSceltaLista& f) {
+    f.tbl->SetSql("select idUso,Nome from Usi order by Nome");
+    f.tbl->Reload(true);
+    apptest::Scegli("idUso", 2)(f);
+}
+
+class Duplicazioni : public DueInterni, public ::testing::WithParamInterface<Duplica> {};
+
+TEST_P(Duplicazioni, NeverCopyAUsesItemsOntoItself) {
+    const Duplica& c = GetParam();
+    if (c.statement) Sql(c.statement);
+    Rileggi();
+    w->MostraScheda(w->tbsVoci);
+    Vai("tblTariffe", "idTariffa", 1);
+    Vai("tblVoci", "idVoce", 1);
+    script.choose = c.scegli;
+    script.shots =
+        std::string("duplica-voci-") + std::to_string(c.choosers) + (c.statement ? "-solo" : "");
+    Azione("actDuplicaVociUso");
+    script.shots.clear();
+    EXPECT_EQ(script.choosers, c.choosers);
+    EXPECT_EQ(script.messages, c.messaggio ? Rows{c.messaggio} : Rows{});
+    EXPECT_EQ(Column("select Nome,idVoce from Voci order by idVoce"),
+              (Rows{"Fascia unica", "Quota fissa"}));
+    EXPECT_EQ(Calcola(), Rows{kRiepilogo}) << "each item billed once";
+}
+
+const Duplica kDuplica[] = {
+    {"the chooser lists the other uses only", nullptr,
+     [](TfrmSceltaLista& f) {
+         const Rows nomi = Elencati(f);
+         EXPECT_EQ(std::count(nomi.begin(), nomi.end(), "Domestico"), 0);
+         EXPECT_EQ(std::count(nomi.begin(), nomi.end(), "Commerciale"), 1);
+         EXPECT_EQ(nomi.size(), 7u) << "the eight uses but Domestico";
+         f.actCancel->Execute();
+     },
+     1, nullptr},
+    {"the use itself, chosen another way", nullptr, ScegliDomestico, 1,
+     "Non ho duplicato nulla: le voci dell'uso Domestico vanno duplicate su un altro uso."},
+    // OK over an empty list answers use 0, every use.
+    {"no other use", "delete from Usi where idUso<>2",
+     [](TfrmSceltaLista& f) { f.actOk->Execute(); }, 0,
+     "Non c'\xE8 un altro uso su cui duplicare le voci dell'uso Domestico."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, Duplicazioni, ::testing::ValuesIn(kDuplica));
+
+} // namespace
