@@ -2,7 +2,9 @@
 // rows in it (by value, range, text and formula). Part of clsRowSet.
 //
 // Rows are sorted with the tolerant quicksort: CompareRows is no strict weak
-// order (a NaN equals everything), which std::sort may not be given.
+// order (a NaN equals everything), which std::sort may not be given. A row
+// set's own rows go by their key cells (Rowsort.h), integer keys in linear
+// time.
 #include "QuilBase/Tolerantsort.h"
 #include "expr/Clsparser.h"
 #include "table/Clsfield.h"

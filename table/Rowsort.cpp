@@ -7,7 +7,11 @@
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 
+#include <array>
+#include <cstdint>
+#include <memory>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace zorvan {
@@ -48,51 +52,86 @@ std::vector<int> KeySigns(const clsCInts& orderList) {
     return signs;
 }
 
+// A slot and one key's value as an unsigned number whose order is the key's
+// order: the sign bit turned for an ascending key, every bit for a
+// descending one. Eight bytes, so a pass over the items reads no other
+// memory.
+struct RadixItem {
+    std::uint32_t key;
+    int slot;
+};
+
+std::uint32_t RadixKey(int value, int sign) {
+    const std::uint32_t biased = static_cast<std::uint32_t>(value) ^ 0x80000000u;
+    return sign > 0 ? biased : ~biased;
+}
+
+// Below this count an insertion sort costs less than the counting passes.
+constexpr std::size_t kFewItems = 32;
+
+// Sorts items by key, stably: equal keys keep the order they come in. One
+// counting pass per byte of the key from the lowest (least significant digit
+// first), passing over a byte that every item shares; the passes take the
+// time of a few reads of the items, whatever their count. scratch holds
+// as many items.
+void SortByRadixKey(RadixItem*& items, RadixItem*& scratch, std::size_t count) {
+    if (count < kFewItems) {
+        for (std::size_t i = 1; i < count; ++i) {
+            const RadixItem item = items[i];
+            std::size_t j = i;
+            for (; j > 0 && items[j - 1].key > item.key; --j)
+                items[j] = items[j - 1];
+            items[j] = item;
+        }
+        return;
+    }
+    std::array<std::array<std::uint32_t, 256>, 4> counts{};
+    for (std::size_t i = 0; i < count; ++i)
+        for (unsigned byte = 0; byte < 4; ++byte)
+            ++counts[byte][(items[i].key >> (8 * byte)) & 0xFFu];
+    for (unsigned byte = 0; byte < 4; ++byte) {
+        const unsigned shift = 8 * byte;
+        std::array<std::uint32_t, 256>& at = counts[byte];
+        if (at[(items[0].key >> shift) & 0xFFu] == count) continue;
+        std::uint32_t start = 0;
+        for (std::uint32_t& bucket : at) {
+            const std::uint32_t size = bucket;
+            bucket = start;
+            start += size;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            scratch[at[(items[i].key >> shift) & 0xFFu]++] = items[i];
+        std::swap(items, scratch);
+    }
+}
+
 } // namespace
 
 void SortByIntValues(const clsCInts& orderList, const std::vector<int>& values,
                      std::vector<int>& order) {
-    const int count = static_cast<int>(order.size());
-    const int keys = orderList.Count();
+    const std::size_t count = order.size();
+    const std::size_t keys = static_cast<std::size_t>(orderList.Count());
+    if (count < 2 || keys == 0) return;
     const std::vector<int> signs = KeySigns(orderList);
-    // The first key's value travels with its slot in eight bytes, so the
-    // usual sort on one key reads no other memory, and its items stay in the
-    // cache three times longer than with a row pointer beside them.
-    struct IntKeyed {
-        int first;
-        int slot;
-    };
-    std::vector<IntKeyed> byValue(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const int slot = order[static_cast<std::size_t>(i)];
-        byValue[static_cast<std::size_t>(i)] = {
-            keys > 0 ? values[static_cast<std::size_t>(slot) * static_cast<std::size_t>(keys)] : 0,
-            slot};
+    std::unique_ptr<RadixItem[]> first = std::make_unique_for_overwrite<RadixItem[]>(count);
+    std::unique_ptr<RadixItem[]> second =
+        count < kFewItems ? nullptr : std::make_unique_for_overwrite<RadixItem[]>(count);
+    RadixItem* items = first.get();
+    RadixItem* scratch = second.get();
+    for (std::size_t i = 0; i < count; ++i)
+        items[i].slot = order[i];
+    // The last key first: each sort is stable, so a key keeps the order of
+    // the keys after it among the rows it finds equal.
+    for (std::size_t k = keys; k-- > 0;) {
+        const int sign = signs[k];
+        if (sign == 0) continue;
+        for (std::size_t i = 0; i < count; ++i)
+            items[i].key =
+                RadixKey(values[static_cast<std::size_t>(items[i].slot) * keys + k], sign);
+        SortByRadixKey(items, scratch, count);
     }
-    const int firstSign = keys > 0 ? signs[0] : 0;
-    const auto compare = [&](const IntKeyed& a, const IntKeyed& b) {
-        if (a.slot == b.slot) return 0;
-        if (firstSign != 0 && a.first != b.first) return a.first < b.first ? -firstSign : firstSign;
-        for (int k = 1; k < keys; ++k) {
-            const int sign = signs[static_cast<std::size_t>(k)];
-            const int x = values[static_cast<std::size_t>(a.slot) * keys + k];
-            const int y = values[static_cast<std::size_t>(b.slot) * keys + k];
-            if (sign == 0 || x == y) continue;
-            return x < y ? -sign : sign;
-        }
-        return 0;
-    };
-    // One key answers as compare does in fewer steps: a slot equals itself
-    // by its value anyway.
-    const auto compareOne = [firstSign](const IntKeyed& a, const IntKeyed& b) {
-        return a.first < b.first ? -firstSign : (b.first < a.first ? firstSign : 0);
-    };
-    if (keys == 1)
-        quilbase::TolerantSort(byValue.data(), count, compareOne);
-    else
-        quilbase::TolerantSort(byValue.data(), count, compare);
-    for (int i = 0; i < count; ++i)
-        order[static_cast<std::size_t>(i)] = byValue[static_cast<std::size_t>(i)].slot;
+    for (std::size_t i = 0; i < count; ++i)
+        order[i] = items[i].slot;
 }
 
 void SortByKeyCells(const clsCInts& orderList, const std::vector<const clsField*>& cells,
