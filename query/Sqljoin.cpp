@@ -93,7 +93,7 @@ constexpr int kAhead = 8;
 
 // One side of a join step, read in one pass in slot order, in which the
 // rows of a table were mostly made one after the other, then put in key
-// order in place: each row's cells as its GetField answers them, up to the
+// order: each row's cells as its GetField answers them, up to the
 // joined rows' columns (cols per row, count of them the row has, -1 for no
 // row), whether it is deleted or of no row set, and its key cells, or, as
 // long as every key cell is a plain integer cell (integers), their values
@@ -216,48 +216,28 @@ void ReadJoinSide(JoinSide& side, int count, RowAt row, int width, int cols,
     }
 }
 
-// One list of a side being put in order: width items a row (none at all
-// for an empty list), and the row a cycle of the permutation starts from.
-template <class T> struct RowItems {
-    std::vector<T>& items;
-    std::size_t width;
-    std::vector<T> held;
-
-    RowItems(std::vector<T>& list, std::size_t w) : items(list), width(list.empty() ? 0 : w) {}
-    void Hold(std::size_t r) {
-        held.assign(items.begin() + static_cast<std::ptrdiff_t>(r * width),
-                    items.begin() + static_cast<std::ptrdiff_t>((r + 1) * width));
-    }
-    void Move(std::size_t to, std::size_t from) {
+// Puts the rows of one list (width items a row; none at all when it is
+// empty) in the order given: position p takes the row of slot order[p]. The
+// list is read anew in that order, the reads some rows ahead on their way
+// while one row is copied: read in key order a list of many rows would
+// otherwise wait for memory at each row. The lists go one at a time, so at
+// most one of them is held twice.
+template <class T>
+void PutInOrder(const std::vector<int>& order, std::vector<T>& items, std::size_t width) {
+    if (items.empty()) return;
+    constexpr std::size_t kReadAhead = 16;
+    const std::size_t n = order.size();
+    std::vector<T> sorted(n * width);
+    const T* from = items.data();
+    T* to = sorted.data();
+    for (std::size_t p = 0; p < n; ++p) {
+        if (p + kReadAhead < n)
+            Prefetch(from + static_cast<std::size_t>(order[p + kReadAhead]) * width);
+        const T* row = from + static_cast<std::size_t>(order[p]) * width;
         for (std::size_t k = 0; k < width; ++k)
-            items[to * width + k] = items[from * width + k];
+            to[p * width + k] = row[k];
     }
-    void Put(std::size_t to) {
-        for (std::size_t k = 0; k < width; ++k)
-            items[to * width + k] = held[k];
-    }
-};
-
-// Puts the rows of every list in the order given (position p takes the row
-// of slot order[p]), in place, one cycle of the permutation after the
-// other, so that no second copy of a side is made; order is spent.
-template <class... Lists> void Permute(std::vector<int>& order, Lists... lists) {
-    for (std::size_t start = 0; start < order.size(); ++start) {
-        if (order[start] < 0) continue;
-        if (static_cast<std::size_t>(order[start]) != start) {
-            (lists.Hold(start), ...);
-            std::size_t p = start;
-            for (std::size_t from = static_cast<std::size_t>(order[p]); from != start;
-                 from = static_cast<std::size_t>(order[p])) {
-                (lists.Move(p, from), ...);
-                order[p] = -1;
-                p = from;
-            }
-            (lists.Put(p), ...);
-            order[p] = -1;
-        }
-        order[start] = -1;
-    }
+    items.swap(sorted);
 }
 
 // Puts the side's rows in key order: by the order list as Sort would put
@@ -277,10 +257,13 @@ void OrderJoinSide(JoinSide& side, int count, const std::vector<int>& keyCols,
         SortByKeyCells(*orderList, side.sortCells.empty() ? side.keyCells : side.sortCells, order);
     std::vector<const clsField*>().swap(side.sortCells);
     const std::size_t keys = keyCols.size();
-    Permute(order, RowItems(side.rows, 1),
-            RowItems(side.cells, static_cast<std::size_t>(side.cols)), RowItems(side.counts, 1),
-            RowItems(side.deleted, 1), RowItems(side.owned, 1), RowItems(side.keyCells, keys),
-            RowItems(side.keyValues, keys));
+    PutInOrder(order, side.rows, 1);
+    PutInOrder(order, side.cells, static_cast<std::size_t>(side.cols));
+    PutInOrder(order, side.counts, 1);
+    PutInOrder(order, side.deleted, 1);
+    PutInOrder(order, side.owned, 1);
+    PutInOrder(order, side.keyCells, keys);
+    PutInOrder(order, side.keyValues, keys);
 }
 
 // Whether a list of field names reads the same to Sort as it does to a

@@ -3,9 +3,11 @@
 // statement (the archive writes rows with it).
 #include "table/Rowsetstatements.h"
 
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
 #include "table/Clsrowset.h"
 
+#include <cstdio>
 #include <exception>
 #include <functional>
 
@@ -19,6 +21,22 @@ namespace {
 // null whatever the order in which the units start.
 clsRowSetStatements* installed = nullptr;
 
+constexpr const char* kNoFloor =
+    "clsRowSet: no SQL statements installed: the program was linked without the start of the "
+    "SQL floor (nimbra_query_floor)";
+
+// The statements installed. None means a program that holds the SQL floor's
+// library without its start, which only the link option of the floor's
+// library takes: such a program can run no statement at all, so each raises,
+// and the first also says so on standard error, since a caller that turns a
+// raise into an answer would keep it silent.
+clsRowSetStatements& Statements() {
+    if (installed) return *installed;
+    static const bool said = std::fprintf(stderr, "%s\n", kNoFloor) >= 0;
+    static_cast<void>(said);
+    quilbase::ThrowError(kNoFloor);
+}
+
 } // namespace
 
 void clsRowSetStatements::Install(clsRowSetStatements& statements) {
@@ -30,21 +48,20 @@ clsRowSetStatements* clsRowSetStatements::Installed() {
 }
 
 int clsRowSet::Execute(const clsString& statement, int reserved, bool firstOnly) {
-    return installed ? installed->Execute(*this, statement, reserved, firstOnly) : -1;
+    return Statements().Execute(*this, statement, reserved, firstOnly);
 }
 
 int clsRowSet::Reload() {
-    return installed ? installed->Reload(*this) : -1;
+    return Statements().Reload(*this);
 }
 
 int clsRowSet::ReloadFromMasterSources(const clsString& statement, const clsString& where) {
-    return installed ? installed->ReloadFromMasterSources(*this, statement, where) : -1;
+    return Statements().ReloadFromMasterSources(*this, statement, where);
 }
 
 int clsRowSet::Join(int kind, const clsString& selectList, const clsString& leftFields,
                     const clsString& rightFields, const clsString& table) {
-    return installed ? installed->Join(*this, kind, selectList, leftFields, rightFields, table)
-                     : -1;
+    return Statements().Join(*this, kind, selectList, leftFields, rightFields, table);
 }
 
 int clsRowSet::AddFilledRow(const std::function<void(clsRowData&)>& fill) {

@@ -8,8 +8,10 @@
 // Invariants:
 //   1. At most one implementation is installed; installing another replaces
 //      it, and the one installed outlives every row set.
-//   2. While none is installed every statement fails: -1, the row set as it
-//      was.
+//   2. While none is installed every statement raises, naming the floor's
+//      start that is missing, the row set as it was; the first also writes
+//      that on standard error. A program that links the floor's library
+//      takes its start by the library's link option (query/CMakeLists.txt).
 #pragma once
 
 #include "QuilBase/Clsstring.h"

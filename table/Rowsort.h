@@ -9,8 +9,13 @@
 //      item, col + 1, or -(col + 1) with "desc" in any case; empty items are
 //      skipped. False, keys untouched, for a name that is no column.
 //   2. SortByKeyCells puts order in the order Sort gives the same rows in the
-//      same slots: the same comparisons in the same sequence (the tolerant
-//      quicksort is not stable, so runs of equal keys depend on it).
+//      same slots: Sort orders its own rows with it, and runs of equal keys
+//      depend on the way taken. Keys all in integer cells go to
+//      SortByIntValues; other keys to the tolerant quicksort, which is not
+//      stable.
+//   3. SortByIntValues is stable (rows with equal keys keep the order they
+//      come in) and takes time linear in the rows: counting passes over
+//      eight-byte items, one per byte of a key that the rows do not share.
 #pragma once
 
 #include "QuilBase/Clscstrings.h"

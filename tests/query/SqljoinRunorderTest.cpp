@@ -1,7 +1,7 @@
 // The rows of a run of equal keys on the kept side of a join come in the
-// order Sort gives them: the sort is not stable, so that order is Sort's own
-// and not the tables'. Integer keys and text keys (letter case ignored), a
-// left and a right join, on runs longer than the sort's small ranges.
+// order Sort gives them: Sort need not be stable, so that order is Sort's
+// own and not the tables'. Integer keys and text keys (letter case ignored),
+// a left and a right join, on runs longer than the sort's small ranges.
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "table/Clsrowset.h"

@@ -116,20 +116,23 @@ TEST_F(RowSetSearchTest, SortLargeOrderedAndNaNInput) {
 }
 
 // Integer keys are compared apart from the other kinds: rows whose Code and
-// Amount hold the same numbers come out in the same order by either, ties
-// (which the sort leaves in no set order) included.
+// Amount hold the same numbers come out with the same keys in the same order
+// by either. Rows equal on every key may come in another order (in slot
+// order on integer keys, as the quicksort leaves them on others), so the
+// keys are compared, not the rows.
 TEST_F(RowSetSearchTest, IntegerKeysOrderRowsAsTheSameNumbersInAnotherKind) {
     struct Case {
         const char* byInteger;
         const char* byDouble;
+        bool byTo; // To is a key as well
     };
     const std::vector<Case> cases = {
-        {"Code", "Amount"},
-        {"Code desc", "Amount desc"},
-        {"Code,To desc", "Amount,To desc"},
-        {"To,Code", "To,Amount"},
+        {"Code", "Amount", false},
+        {"Code desc", "Amount desc", false},
+        {"Code,To desc", "Amount,To desc", true},
+        {"To,Code", "To,Amount", true},
     };
-    const auto sorted = [&](const char* order) {
+    const auto sorted = [&](const char* order, bool byTo) {
         rs.ClearRows();
         for (int i = 0; i < 300; ++i) {
             const int at = rs.NewRow(false);
@@ -139,13 +142,16 @@ TEST_F(RowSetSearchTest, IntegerKeysOrderRowsAsTheSameNumbersInAnotherKind) {
             rs.SetIntField(4, i % 3, at);
         }
         EXPECT_TRUE(rs.Sort(order)) << order;
-        std::string rows;
-        for (int i = 0; i < rs.GetRowCount(); ++i)
-            rows += std::to_string(rs.GetIntField(3, i)) + ",";
-        return rows;
+        std::string keys;
+        for (int i = 0; i < rs.GetRowCount(); ++i) {
+            keys += std::to_string(rs.GetIntField(0, i));
+            if (byTo) keys += "/" + std::to_string(rs.GetIntField(4, i));
+            keys += ",";
+        }
+        return keys;
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sorted(c.byInteger), sorted(c.byDouble)) << c.byInteger;
+        EXPECT_EQ(sorted(c.byInteger, c.byTo), sorted(c.byDouble, c.byTo)) << c.byInteger;
 }
 
 TEST_F(RowSetSearchTest, FindsByValue) {
