@@ -57,6 +57,14 @@ AnsiString CalcoloRifiutato(const clsRiparto& riparto) {
     return text;
 }
 
+// A print that did not come out: what failed, then where and why when the
+// reason was kept.
+void AvvisaStampaFallita(const AnsiString& cosa, const AnsiString& dove, const AnsiString& motivo) {
+    const AnsiString perche = WithoutFinalStops(motivo);
+    AppWarning(perche.IsEmpty() ? cosa + "." : cosa + dove + ": " + perche + ".",
+               Application->Title());
+}
+
 // The zoom factor of one direction; a factor of 0 counts as none.
 double Fattore(double zoom) {
     return zoom > 0 ? zoom : 1.0;
@@ -287,28 +295,33 @@ void TfrmMainNimbra::actImpostaStampanteExecute(TObject*) {
 void TfrmMainNimbra::actStampaExecute(TObject*) {
     if (pag->ActivePage() != tbsStampe || !StampaPronta()) return;
     clsMouseWait wait;
-    try {
-        prnt->SetOptions(TPrintDialogOptions{poPageNums, poWarning});
-        prnt->SetFromPage(1);
-        prnt->SetMinPage(1);
-        prnt->SetToPage(grdPrint->TotalPages());
-        prnt->SetMaxPage(grdPrint->TotalPages());
-        if (!prnt->Execute()) return;
-        switch (prnt->PrintRange()) {
-        case prAllPages:
-            grdPrint->PrintAll(grdPrint->PrintTitle(), prnt->Copies(), false, 1, -1, nullptr,
-                               nullptr);
-            break;
-        case prPageNums:
-            grdPrint->PrintAll(grdPrint->PrintTitle(), prnt->Copies(), false, prnt->FromPage(),
-                               prnt->ToPage(), nullptr, nullptr);
-            break;
-        case prSelection:
-            break;
-        }
-    } catch (...) {
-        Beep();
+    prnt->SetOptions(TPrintDialogOptions{poPageNums, poWarning});
+    prnt->SetFromPage(1);
+    prnt->SetMinPage(1);
+    prnt->SetToPage(grdPrint->TotalPages());
+    prnt->SetMaxPage(grdPrint->TotalPages());
+    if (!prnt->Execute()) return;
+    int from = 1, to = -1;
+    switch (prnt->PrintRange()) {
+    case prAllPages:
+        break;
+    case prPageNums:
+        from = prnt->FromPage();
+        to = prnt->ToPage();
+        break;
+    case prSelection: // not offered
+        return;
     }
+    // Why nothing or only part came out (no printer, a file that cannot be
+    // written, a page that cannot be drawn), for the warning. The engine
+    // raises for every page it could not print, so a print that answers
+    // pages printed them all.
+    AnsiString motivo;
+    const bool stampato = quilbase::KeepingReason(false, motivo, [&] {
+        return grdPrint->PrintAll(grdPrint->PrintTitle(), prnt->Copies(), false, from, to, nullptr,
+                                  nullptr) > 0;
+    });
+    if (!stampato) AvvisaStampaFallita("Non riesco a stampare", AnsiString(), motivo);
 }
 
 void TfrmMainNimbra::actPDFExecute(TObject*) {
@@ -337,11 +350,7 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
         return FileExists(pdf->FileName());
     });
     if (!scritto) {
-        motivo = WithoutFinalStops(motivo);
-        AppWarning(motivo.IsEmpty()
-                       ? AnsiString("Non riesco a creare il file PDF.")
-                       : "Non riesco a creare il file PDF " + atteso + ": " + motivo + ".",
-                   Application->Title());
+        AvvisaStampaFallita("Non riesco a creare il file PDF", " " + atteso, motivo);
         return;
     }
     ShellOpen(pdf->FileName());

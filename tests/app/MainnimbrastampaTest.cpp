@@ -386,14 +386,12 @@ TEST_F(PaginaStampe, APdfThatCannotBeWrittenIsReportedAndNothingIsOpened) {
     EXPECT_EQ(opener.Next(), File("riparto.pdf"));
 }
 
-TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterBeeps) {
+TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTold) {
     Stampe();
     Scegli("Bollettini generici");
     w->grdPrint->SetPageVerticalBands(1);
     w->CreaStampa();
     ASSERT_EQ(w->grdPrint->TotalPages(), 3);
-    int beeps = 0;
-    TBeepHook previous = SetBeepHook([&] { ++beeps; });
     TModalPrint offered;
     asked.other = [&](TModalRequest& r) {
         if (r.Kind != mkPrintDialog) return IDCANCEL;
@@ -405,14 +403,16 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterBeep
         return IDOK;
     };
     {
-        // No printer: a beep, and nothing else.
+        // No printer: said, and nothing else.
         auto none = testsupport::NoPrinter();
         TPrinter* before = SetPrinter(none.get());
         w->Find<TAction>("actStampa")->Execute();
         SetPrinter(before);
-        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(asked.boxes,
+                  (std::vector<std::string>{"Non riesco a stampare: Nessuna stampante disponibile."}));
     }
     {
+        asked.boxes.clear();
         testsupport::FilePrinter printer(File("carta.pdf"), 150);
         w->Find<TAction>("actStampa")->Execute();
         EXPECT_EQ(printer.Printer()->Copies(), 2) << "the device makes the copies";
@@ -422,8 +422,7 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterBeep
         EXPECT_EQ(offered.MaxPage, 3);
         EXPECT_EQ(offered.Options & 2, 2) << "page numbers offered";
     }
-    SetBeepHook(previous);
-    EXPECT_EQ(beeps, 1) << "the print after the failure works";
+    EXPECT_TRUE(asked.boxes.empty()) << "the print after the failure works";
     ASSERT_EQ(testsupport::PdfPageCount(File("carta.pdf")), 2) << "pages 2 and 3";
     const std::string text = testsupport::PdfText(File("carta.pdf"));
     // Slips 2 and 3 are those of A2 and B1; the first slip is not printed.
