@@ -191,6 +191,7 @@ int TfrmMainNimbra::CreaStampa() {
             return 1;
         }
         clsRiparto* riparto = nullptr;
+        const clsStampaBollettiniPostali* postali = nullptr;
         switch (idSubKey) {
         case 0: {
             auto* s = new clsStampaRiparto(archivio, idModulo, idRiparto);
@@ -208,6 +209,7 @@ int TfrmMainNimbra::CreaStampa() {
             auto* s = new clsStampaBollettiniPostali(archivio, idModulo, idRiparto);
             StampaCorrente = s;
             riparto = &s->Riparto();
+            postali = s;
             break;
         }
         default:
@@ -226,6 +228,14 @@ int TfrmMainNimbra::CreaStampa() {
         }
         StampaCorrente->AttachPrinter(grdPrint, false, clsString(), 0);
         StampaCorrente->Print(idRiparto);
+        // Postal slips without one slip would be a blank page. A calculation
+        // that went through bills its positive total over the instalments,
+        // the last taking what is left, so only an apportionment without
+        // instalments has none.
+        if (postali && postali->Sets().Count() == 0) {
+            SvuotaAnteprima("Il riparto non ha rate: aggiungi almeno una rata.");
+            return 1;
+        }
         MostraAnteprima();
         // Another print is read from its start; the same one built again (a
         // cell edited, the zoom, the refresh) stays where it was scrolled to.

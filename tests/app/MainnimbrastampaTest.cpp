@@ -587,6 +587,66 @@ TEST_F(PaginaStampe, WithoutAPrintPaperPdfAndCopiesRefuseWithTheReason) {
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
 }
 
+// An apportionment without instalments has no postal slip to print: the
+// preview says why in place of an empty page, and paper, PDF and both copies
+// refuse with that line. The generic slips and the table need no
+// instalments and print as ever.
+TEST_F(PaginaStampe, PostalSlipsWithoutInstalmentsSayWhyAndPrintNothing) {
+    testsupport::OpenerRecorder opener(File("opener"));
+    w->archivio->SqlExecute("delete from Rate where idRiparto=1");
+    ASSERT_EQ(Righe("select * from Rate where idRiparto=1"), 0);
+    Stampe();
+    for (const char* modulo : {"Bollettini generici", "Tabella di riparto"}) {
+        Scegli(modulo);
+        EXPECT_GT(w->grdPrint->TotalPages(), 0) << modulo;
+        EXPECT_TRUE(w->NessunaStampa().IsEmpty()) << modulo;
+    }
+    ASSERT_GE(moduli->FindRowByStrName("Nome", "Bollettini postali", TZorvanDataSet::dsFindFirst),
+              0);
+    w->CreaStampa();
+    const std::string perche = "Il riparto non ha rate: aggiungi almeno una rata.";
+    EXPECT_EQ(w->StampaCorrente, nullptr);
+    EXPECT_EQ(w->NessunaStampa().Str(), perche);
+    EXPECT_EQ(w->Find<TLabel>("lblNessunaStampa")->Caption().Str(), perche);
+    EXPECT_TRUE(w->Find<TLabel>("lblNessunaStampa")->Visible());
+    EXPECT_FALSE(w->grdPrint->Visible());
+    EXPECT_TRUE(asked.boxes.empty()) << "the line says it, no box";
+    Application->ProcessMessages();
+    w->Widget()->grab().toImage().save(
+        QString::fromStdString(testsupport::ShotPath("postal-no-instalments.png")));
+
+    int printDialogs = 0;
+    asked.other = [&](TModalRequest& r) {
+        if (r.Kind == mkPrintDialog) ++printDialogs;
+        return IDOK;
+    };
+    asked.saveAs = File("bollettini.pdf");
+    QGuiApplication::clipboard()->setText("prima");
+    {
+        testsupport::FilePrinter printer(File("carta.pdf"), 150);
+        for (const char* action : {"actStampa", "actPDF", "actCopia", "actCopiaStampa"}) {
+            asked.boxes.clear();
+            w->Find<TAction>(action)->Execute();
+            EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche})) << action;
+        }
+    }
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_FALSE(std::filesystem::exists(File("carta.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(File("bollettini.pdf")));
+    EXPECT_TRUE(opener.Drain().empty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
+
+    // An instalment added, the slips show again.
+    ASSERT_EQ(w->archivio->SqlExecute("insert into Rate(idRata,idRiparto,Data,Percentuale,Ordine) "
+                                      "values(5,1,'31/07/2023',100,1)"),
+              1);
+    w->CreaStampa();
+    ASSERT_NE(w->StampaCorrente, nullptr);
+    EXPECT_TRUE(w->NessunaStampa().IsEmpty());
+    EXPECT_TRUE(w->grdPrint->Visible());
+    EXPECT_GT(w->grdPrint->TotalPages(), 0);
+}
+
 TEST_F(PaginaStampe, TheDesignerSnapsItsPositionsToTheStep) {
     Stampe();
     Scegli("Bollettini generici");
