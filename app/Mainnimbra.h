@@ -20,9 +20,11 @@
 //      written on its own, a failure skips that value only.
 //   6. The window owns StampaCorrente: FormDestroy deletes it.
 //   7. The print page shows the print of the current module, condominium and
-//      apportionment or none: whenever a build makes no print, the preview
-//      is hidden behind one line saying why (NessunaStampa), and printing,
-//      PDF and copying the print refuse with that line.
+//      apportionment or none: whenever a build makes no print, or one with
+//      nothing to show (postal slips without instalments), the preview is
+//      hidden behind one line saying why (NessunaStampa), and printing, PDF
+//      and copying the print refuse with that line. A print on paper or to
+//      PDF that does not come out whole says why.
 //
 // The data panes' bound controls and the print page's components are built
 // here too (tables in Mainnimbra.def); the handlers of the pages' buttons,

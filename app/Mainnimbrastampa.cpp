@@ -91,6 +91,14 @@ Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
     return r;
 }
 
+// A print that did not come out: what failed, then where and why when the
+// reason was kept.
+void AvvisaStampaFallita(const AnsiString& cosa, const AnsiString& dove, const AnsiString& motivo) {
+    const AnsiString perche = WithoutFinalStops(motivo);
+    AppWarning(perche.IsEmpty() ? cosa + "." : cosa + dove + ": " + perche + ".",
+               Application->Title());
+}
+
 // The zoom factor of one direction; a factor of 0 counts as none.
 double Fattore(double zoom) {
     return zoom > 0 ? zoom : 1.0;
@@ -217,6 +225,7 @@ int TfrmMainNimbra::CreaStampa() {
             return 1;
         }
         clsRiparto* riparto = nullptr;
+        const clsStampaBollettiniPostali* postali = nullptr;
         switch (idSubKey) {
         case 0: {
             auto* s = new clsStampaRiparto(archivio, idModulo, idRiparto);
@@ -234,6 +243,7 @@ int TfrmMainNimbra::CreaStampa() {
             auto* s = new clsStampaBollettiniPostali(archivio, idModulo, idRiparto);
             StampaCorrente = s;
             riparto = &s->Riparto();
+            postali = s;
             break;
         }
         default:
@@ -252,6 +262,14 @@ int TfrmMainNimbra::CreaStampa() {
         }
         StampaCorrente->AttachPrinter(grdPrint, false, clsString(), 0);
         StampaCorrente->Print(idRiparto);
+        // Postal slips without one slip would be a blank page. A calculation
+        // that went through bills its positive total over the instalments,
+        // the last taking what is left, so only an apportionment without
+        // instalments has none.
+        if (postali && postali->Sets().Count() == 0) {
+            SvuotaAnteprima("Il riparto non ha rate: aggiungi almeno una rata.");
+            return 1;
+        }
         MostraAnteprima();
         // Another print is read from its start; the same one built again (a
         // cell edited, the zoom, the refresh) stays where it was scrolled to.
@@ -325,28 +343,33 @@ void TfrmMainNimbra::actImpostaStampanteExecute(TObject*) {
 void TfrmMainNimbra::actStampaExecute(TObject*) {
     if (pag->ActivePage() != tbsStampe || !StampaPronta()) return;
     clsMouseWait wait;
-    try {
-        prnt->SetOptions(TPrintDialogOptions{poPageNums, poWarning});
-        prnt->SetFromPage(1);
-        prnt->SetMinPage(1);
-        prnt->SetToPage(grdPrint->TotalPages());
-        prnt->SetMaxPage(grdPrint->TotalPages());
-        if (!prnt->Execute()) return;
-        switch (prnt->PrintRange()) {
-        case prAllPages:
-            grdPrint->PrintAll(grdPrint->PrintTitle(), prnt->Copies(), false, 1, -1, nullptr,
-                               nullptr);
-            break;
-        case prPageNums:
-            grdPrint->PrintAll(grdPrint->PrintTitle(), prnt->Copies(), false, prnt->FromPage(),
-                               prnt->ToPage(), nullptr, nullptr);
-            break;
-        case prSelection:
-            break;
-        }
-    } catch (...) {
-        Beep();
+    prnt->SetOptions(TPrintDialogOptions{poPageNums, poWarning});
+    prnt->SetFromPage(1);
+    prnt->SetMinPage(1);
+    prnt->SetToPage(grdPrint->TotalPages());
+    prnt->SetMaxPage(grdPrint->TotalPages());
+    if (!prnt->Execute()) return;
+    int from = 1, to = -1;
+    switch (prnt->PrintRange()) {
+    case prAllPages:
+        break;
+    case prPageNums:
+        from = prnt->FromPage();
+        to = prnt->ToPage();
+        break;
+    case prSelection: // not offered
+        return;
     }
+    // Why nothing or only part came out (no printer, a file that cannot be
+    // written, a page that cannot be drawn), for the warning. The engine
+    // raises for every page it could not print, so a print that answers
+    // pages printed them all.
+    AnsiString motivo;
+    const bool stampato = quilbase::KeepingReason(false, motivo, [&] {
+        return grdPrint->PrintAll(grdPrint->PrintTitle(), prnt->Copies(), false, from, to, nullptr,
+                                  nullptr) > 0;
+    });
+    if (!stampato) AvvisaStampaFallita("Non riesco a stampare", AnsiString(), motivo);
 }
 
 void TfrmMainNimbra::actPDFExecute(TObject*) {
@@ -375,11 +398,7 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
         return FileExists(pdf->FileName());
     });
     if (!scritto) {
-        motivo = WithoutFinalStops(motivo);
-        AppWarning(motivo.IsEmpty()
-                       ? AnsiString("Non riesco a creare il file PDF.")
-                       : "Non riesco a creare il file PDF " + atteso + ": " + motivo + ".",
-                   Application->Title());
+        AvvisaStampaFallita("Non riesco a creare il file PDF", " " + atteso, motivo);
         return;
     }
     ShellOpen(pdf->FileName());

@@ -683,12 +683,22 @@ bool TQuilGrid::DrawCustomPage(TCanvas* canvas, int page) {
     const quilbase::clsFlagScope guard(drawingGuard);
     const clsString headerText = FHeader.GetText();
     const clsString footerText = FFooter.Text;
-    const bool drawn = quilbase::Quietly(false, [&] { return DrawPageContent(canvas, page); });
     // The texts with page numbers never stay in the header and the footer.
-    quilbase::Quietly([&] {
-        if (FHeader.CellCount() > 0) FHeader.SetText(headerText);
-        FFooter.Text = footerText;
-    });
+    const auto restore = [&] {
+        quilbase::Quietly([&] {
+            if (FHeader.CellCount() > 0) FHeader.SetText(headerText);
+            FFooter.Text = footerText;
+        });
+    };
+    // What the content raises goes on to DrawPage, which keeps why.
+    bool drawn = false;
+    try {
+        drawn = DrawPageContent(canvas, page);
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
     return drawn;
 }
 

@@ -42,6 +42,13 @@ clsString NoPictureText(int widthDmm, int heightDmm) {
            Millimetres(widthDmm) + " x " + Millimetres(heightDmm) + " mm.";
 }
 
+// Why a page was not drawn: what its drawing raised, or nothing.
+clsString NotDrawnText(int page, const clsString& raised) {
+    clsString text = clsString("Pagina ") + (page + 1) + " non disegnata";
+    if (!raised.IsEmpty()) text = text + ": " + raised;
+    return text + ".";
+}
+
 } // namespace
 
 double SaneZoom(double zoom) {
@@ -308,8 +315,12 @@ bool TQuilPrinter::DrawPage(TCanvas* canvas, int page, int widthPixels, int heig
     drawFailure_ = OversizeText();
     if (!drawFailure_.IsEmpty()) return false;
     clsPushCanvas saved(canvas);
-    bool drawn = false;
-    try {
+    // What the drawing raised: a repaint goes on without it, a print stops
+    // with it (DrawFailure).
+    clsString raised;
+    bool laidOut = false; // the page is one of the layout
+    const bool drawn = quilbase::KeepingReason(false, raised, [&] {
+        bool content = false;
         SetCanvas(canvas, widthPixels, heightPixels);
         if (!FPrinting) {
             TBitmap* own = Picture()->Bitmap();
@@ -341,23 +352,29 @@ bool TQuilPrinter::DrawPage(TCanvas* canvas, int page, int widthPixels, int heig
             FNeedsCompute = false;
         }
         if (page >= 0 && page < TotalPages()) {
+            laidOut = true;
             ClearCanvas(canvas, FCanvasWidth, FCanvasHeight);
             if (backImage_ && backImageShow_) StretchPaintPicture(backImage_->Picture(), canvas);
-            if (!backImageOnly_) {
-                if (OnExternalDraw)
-                    OnExternalDraw(this, canvas, page);
-                else
-                    DrawCustomPage(canvas, page);
+            if (backImageOnly_) {
+                content = true;
+            } else if (OnExternalDraw) {
+                OnExternalDraw(this, canvas, page);
+                content = true;
+            } else {
+                // A page whose content was not drawn is no page (invariant 16).
+                content = DrawCustomPage(canvas, page);
             }
-            drawn = true;
         }
         if (pageFrame_ != 0)
             DrawFrame(canvas, FContentRect, clBlack, DmmToPixels(canvas, pageFrame_));
         ResetCanvas(canvas);
-    } catch (...) {
-        // The canvas never stays zoomed for whoever draws on it next.
-        quilbase::Quietly([&] { ResetCanvas(canvas); });
-    }
+        return content;
+    });
+    // The canvas never stays zoomed for whoever draws on it next.
+    if (!raised.IsEmpty()) quilbase::Quietly([&] { ResetCanvas(canvas); });
+    // A sheet without room said so already.
+    if (!drawn && (laidOut || !raised.IsEmpty()) && drawFailure_.IsEmpty())
+        drawFailure_ = NotDrawnText(page, raised);
     Invalidate();
     // The picture may have changed size (a zoom, another sheet).
     if (!FPrinting) quilbase::Quietly([&] { UpdateView(); });

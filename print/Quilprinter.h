@@ -67,6 +67,11 @@
 //      horizontal bar; with Ctrl it zooms as ZoomToFit does, towards the user
 //      onto the sheet, away from the user to the natural size, and scrolls
 //      nothing.
+//  16. A page is drawn only when its content is: a DrawCustomPage that
+//      answers false or raises leaves DrawPage answering false, and
+//      DrawFailure keeps what it raised. A repaint goes on past such a page;
+//      a print stops at it and raises with that reason, so no page goes out
+//      blank in its place.
 #pragma once
 
 #include "QuilBase/Clscollection.h"
@@ -134,9 +139,10 @@ public:
     virtual void SetStyleEditor(TQuilStyle* style, AnsiString text);
     // Width of the laid-out content in dmm, read by AutoZoom. Base: 0.
     virtual int GetContentWidthDmm();
-    // Draws page (0-based) inside FContentRect of a prepared, cleared canvas.
-    // Base: the component's Name at (0, 0) when there are pages and no
-    // layout is running; true.
+    // Draws page (0-based) inside FContentRect of a prepared, cleared canvas;
+    // false when it drew nothing. What its drawing raises goes on to
+    // DrawPage (invariant 16). Base: the component's Name at (0, 0) when
+    // there are pages and no layout is running; true.
     virtual bool DrawCustomPage(TCanvas* canvas, int page);
     // Lays the content out and sets FHorizontalPages and FVerticalPages.
     // Base: one page, Page 0, margins in zoomed pixels.
@@ -248,9 +254,10 @@ public:
     // picture, then tells it through OnSelectPage (the page count may have
     // changed); false when the sheet could not be drawn (DrawFailure says why).
     bool Preview();
-    // Why the last DrawPage drew nothing for want of room: the sheet is
-    // larger than kMaxPageDmm or its picture could not be had. Empty when
-    // the last draw had its room.
+    // Why the last DrawPage drew nothing: the sheet is larger than
+    // kMaxPageDmm, its picture could not be had, or the page's content
+    // raised (invariant 16). Empty when the last draw had its room and
+    // raised nothing.
     const quilbase::clsString& DrawFailure() const { return drawFailure_; }
 
     // --- The view (Quilprinterview.cpp) ---------------------------------------------
@@ -276,7 +283,8 @@ public:
     // Prepares canvas and the page geometry; a size of 0 comes from the page
     // (preview, images) or from the canvas clip box (printing).
     void SetCanvas(TCanvas* canvas, int widthPixels, int heightPixels);
-    // True when the page was drawn.
+    // True when the page was drawn. False when it was not; for a page of the
+    // layout DrawFailure then says why (invariant 16). Raises nothing.
     bool DrawPage(TCanvas* canvas, int page, int widthPixels, int heightPixels);
     // The remark line and the ruler; subclasses call it from DrawCustomPage.
     void DecoratePage(TCanvas* canvas);

@@ -144,8 +144,9 @@ int TQuilPrinter::PrintPages(clsPageSink& sink, const AnsiString title, int from
                     }
                     const bool ok = DrawPage(draw, r, sink.PageWidth(), sink.PageHeight());
                     sink.EndPage();
-                    if (!ok && !drawFailure_.IsEmpty()) throw Exception(ToAnsi(drawFailure_));
-                    if (!ok) break;
+                    // The page is begun on the device: going on, or ending the
+                    // document, would give it out blank (invariant 16).
+                    if (!ok) throw Exception(ToAnsi(drawFailure_));
                     ++r;
                 }
                 ResetCanvas(draw);

@@ -110,33 +110,32 @@ void TQuilWord::Compute(TCanvas*) {
 bool TQuilWord::DrawCustomPage(TCanvas*, int page) {
     if (gDrawing || FComputing) return false;
     const quilbase::clsFlagScope guard(gDrawing);
-    return quilbase::Quietly(false, [&] {
-        quilbase::clsCInts listed;
-        if (const quilbase::clsCInts* common = FPageCells.Get(0)) listed = *common;
-        if (page != 0)
-            if (const quilbase::clsCInts* own = FPageCells.Get(page))
-                for (int k = 0; k < own->Count(); ++k)
-                    if (listed.IndexOf(own->ValueAt(k)) < 0) listed.AddValue(own->ValueAt(k), 1);
-        if (listed.Count() == 0 || !FCanvasPrinter) return true;
-        TCanvas* canvas = FCanvasPrinter->GetCanvas();
-        if (!canvas) return true;
-        canvas->Brush()->SetStyle(bsSolid);
-        canvas->Brush()->SetColor(clWhite);
-        canvas->FillRect(FCanvasPrinter->ContentRect);
-        const int copies = GetVarInt("copie", 0);
-        const int dx = GetVarInt("copia_x", 0);
-        const int dy = GetVarInt("copia_y", 0);
-        for (int i = 0; i <= copies; ++i) {
-            const int offset[2] = {dx * i, dy * i};
-            for (int k = 0; k < listed.Count(); ++k) {
-                clsCell* cell = FCells.Get(listed.ValueAt(k));
-                if (!cell || (cell->Copy != 0 && cell->Copy != i + 1)) continue;
-                bool printed = false;
-                cell->Draw(FCanvasPrinter.get(), page, false, NoFrames(), &printed, offset);
-            }
+    // What a cell raises goes on to DrawPage, which keeps why.
+    quilbase::clsCInts listed;
+    if (const quilbase::clsCInts* common = FPageCells.Get(0)) listed = *common;
+    if (page != 0)
+        if (const quilbase::clsCInts* own = FPageCells.Get(page))
+            for (int k = 0; k < own->Count(); ++k)
+                if (listed.IndexOf(own->ValueAt(k)) < 0) listed.AddValue(own->ValueAt(k), 1);
+    if (listed.Count() == 0 || !FCanvasPrinter) return true;
+    TCanvas* canvas = FCanvasPrinter->GetCanvas();
+    if (!canvas) return true;
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(FCanvasPrinter->ContentRect);
+    const int copies = GetVarInt("copie", 0);
+    const int dx = GetVarInt("copia_x", 0);
+    const int dy = GetVarInt("copia_y", 0);
+    for (int i = 0; i <= copies; ++i) {
+        const int offset[2] = {dx * i, dy * i};
+        for (int k = 0; k < listed.Count(); ++k) {
+            clsCell* cell = FCells.Get(listed.ValueAt(k));
+            if (!cell || (cell->Copy != 0 && cell->Copy != i + 1)) continue;
+            bool printed = false;
+            cell->Draw(FCanvasPrinter.get(), page, false, NoFrames(), &printed, offset);
         }
-        return true;
-    });
+    }
+    return true;
 }
 
 void TQuilWord::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

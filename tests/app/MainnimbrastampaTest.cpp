@@ -386,14 +386,12 @@ TEST_F(PaginaStampe, APdfThatCannotBeWrittenIsReportedAndNothingIsOpened) {
     EXPECT_EQ(opener.Next(), File("riparto.pdf"));
 }
 
-TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterBeeps) {
+TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterIsTold) {
     Stampe();
     Scegli("Bollettini generici");
     w->grdPrint->SetPageVerticalBands(1);
     w->CreaStampa();
     ASSERT_EQ(w->grdPrint->TotalPages(), 3);
-    int beeps = 0;
-    TBeepHook previous = SetBeepHook([&] { ++beeps; });
     TModalPrint offered;
     asked.other = [&](TModalRequest& r) {
         if (r.Kind != mkPrintDialog) return IDCANCEL;
@@ -405,14 +403,16 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterBeep
         return IDOK;
     };
     {
-        // No printer: a beep, and nothing else.
+        // No printer: said, and nothing else.
         auto none = testsupport::NoPrinter();
         TPrinter* before = SetPrinter(none.get());
         w->Find<TAction>("actStampa")->Execute();
         SetPrinter(before);
-        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(asked.boxes,
+                  (std::vector<std::string>{"Non riesco a stampare: Nessuna stampante disponibile."}));
     }
     {
+        asked.boxes.clear();
         testsupport::FilePrinter printer(File("carta.pdf"), 150);
         w->Find<TAction>("actStampa")->Execute();
         EXPECT_EQ(printer.Printer()->Copies(), 2) << "the device makes the copies";
@@ -422,8 +422,7 @@ TEST_F(PaginaStampe, APageRangeWithCopiesReachesThePrinterAndAMissingPrinterBeep
         EXPECT_EQ(offered.MaxPage, 3);
         EXPECT_EQ(offered.Options & 2, 2) << "page numbers offered";
     }
-    SetBeepHook(previous);
-    EXPECT_EQ(beeps, 1) << "the print after the failure works";
+    EXPECT_TRUE(asked.boxes.empty()) << "the print after the failure works";
     ASSERT_EQ(testsupport::PdfPageCount(File("carta.pdf")), 2) << "pages 2 and 3";
     const std::string text = testsupport::PdfText(File("carta.pdf"));
     // Slips 2 and 3 are those of A2 and B1; the first slip is not printed.
@@ -588,6 +587,66 @@ TEST_F(PaginaStampe, WithoutAPrintPaperPdfAndCopiesRefuseWithTheReason) {
     EXPECT_FALSE(std::filesystem::exists(File("vecchia.pdf")));
     EXPECT_TRUE(opener.Drain().empty());
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
+}
+
+// An apportionment without instalments has no postal slip to print: the
+// preview says why in place of an empty page, and paper, PDF and both copies
+// refuse with that line. The generic slips and the table need no
+// instalments and print as ever.
+TEST_F(PaginaStampe, PostalSlipsWithoutInstalmentsSayWhyAndPrintNothing) {
+    testsupport::OpenerRecorder opener(File("opener"));
+    w->archivio->SqlExecute("delete from Rate where idRiparto=1");
+    ASSERT_EQ(Righe("select * from Rate where idRiparto=1"), 0);
+    Stampe();
+    for (const char* modulo : {"Bollettini generici", "Tabella di riparto"}) {
+        Scegli(modulo);
+        EXPECT_GT(w->grdPrint->TotalPages(), 0) << modulo;
+        EXPECT_TRUE(w->NessunaStampa().IsEmpty()) << modulo;
+    }
+    ASSERT_GE(moduli->FindRowByStrName("Nome", "Bollettini postali", TZorvanDataSet::dsFindFirst),
+              0);
+    w->CreaStampa();
+    const std::string perche = "Il riparto non ha rate: aggiungi almeno una rata.";
+    EXPECT_EQ(w->StampaCorrente, nullptr);
+    EXPECT_EQ(w->NessunaStampa().Str(), perche);
+    EXPECT_EQ(w->Find<TLabel>("lblNessunaStampa")->Caption().Str(), perche);
+    EXPECT_TRUE(w->Find<TLabel>("lblNessunaStampa")->Visible());
+    EXPECT_FALSE(w->grdPrint->Visible());
+    EXPECT_TRUE(asked.boxes.empty()) << "the line says it, no box";
+    Application->ProcessMessages();
+    w->Widget()->grab().toImage().save(
+        QString::fromStdString(testsupport::ShotPath("postal-no-instalments.png")));
+
+    int printDialogs = 0;
+    asked.other = [&](TModalRequest& r) {
+        if (r.Kind == mkPrintDialog) ++printDialogs;
+        return IDOK;
+    };
+    asked.saveAs = File("bollettini.pdf");
+    QGuiApplication::clipboard()->setText("prima");
+    {
+        testsupport::FilePrinter printer(File("carta.pdf"), 150);
+        for (const char* action : {"actStampa", "actPDF", "actCopia", "actCopiaStampa"}) {
+            asked.boxes.clear();
+            w->Find<TAction>(action)->Execute();
+            EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche})) << action;
+        }
+    }
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_FALSE(std::filesystem::exists(File("carta.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(File("bollettini.pdf")));
+    EXPECT_TRUE(opener.Drain().empty());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
+
+    // An instalment added, the slips show again.
+    ASSERT_EQ(w->archivio->SqlExecute("insert into Rate(idRata,idRiparto,Data,Percentuale,Ordine) "
+                                      "values(5,1,'31/07/2023',100,1)"),
+              1);
+    w->CreaStampa();
+    ASSERT_NE(w->StampaCorrente, nullptr);
+    EXPECT_TRUE(w->NessunaStampa().IsEmpty());
+    EXPECT_TRUE(w->grdPrint->Visible());
+    EXPECT_GT(w->grdPrint->TotalPages(), 0);
 }
 
 TEST_F(PaginaStampe, TheDesignerSnapsItsPositionsToTheStep) {

@@ -7,15 +7,21 @@
 #include "print/Quilstyleeditor.h"
 #include "print/Quilword.h"
 
+#include "platform/pdf/Wppdf.h"
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Graphics.h"
 #include "tests/print/Cellpages.h"
 #include "tests/print/Pagedprinter.h"
 #include "tests/print/Testgrid.h"
+#include "tests/support/Fileprinter.h"
+#include "tests/support/Pdfpages.h"
 #include "tests/support/Raised.h"
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 using printtest::TCellPages;
@@ -130,4 +136,97 @@ TEST(Erroririportati, APagePictureThatCannotBeSavedKeepsTheReason) {
     EXPECT_TRUE(p.SaveFailure().IsEmpty()) << "a page not drawn raises nothing";
     EXPECT_TRUE(p.SaveEmf(1, dir.File("pagina").c_str(), ""));
     EXPECT_TRUE(p.SaveFailure().IsEmpty());
+}
+
+namespace {
+
+// A picture that cannot be drawn, as one too large for the memory left.
+class TBrokenPicture : public TBitmap {
+protected:
+    void Draw(TCanvas*, const TRect&) override { throw Exception("memoria esaurita"); }
+};
+
+// Two pages whose second holds the broken picture: a grid whose second row
+// starts a page, or a cell document with a cell on each page. The grid's
+// header numbers its pages.
+struct TwoPages {
+    std::unique_ptr<TQuilPrinter> engine;
+    TTestGrid* grid = nullptr;
+};
+
+TwoPages GridPages(TBrokenPicture& broken) {
+    auto grid = std::make_unique<TTestGrid>();
+    const int style = grid->PlainStyle("Cella");
+    grid->SetHeader("Pagina #PAGE#", style, "", -1, "", ppStretch, 0, 0);
+    grid->SetColumnWidthDmm(0, 500);
+    grid->SetCell(0, 0, "primo", style);
+    grid->SetCell(1, 0, "secondo", style);
+    grid->Row(1)->PageBreak = true;
+    grid->Row(1)->Cell(0)->SetPicture(&broken, 0, ppStretch, 0, 0);
+    TwoPages pages;
+    pages.grid = grid.get();
+    pages.engine = std::move(grid);
+    return pages;
+}
+
+TwoPages CellPages(TBrokenPicture& broken) {
+    auto cells = std::make_unique<TCellPages>();
+    cells->Add("primo", TRect(100, 100, 500, 300), 0, cellflags::kOwnPage);
+    cells->Add("secondo", TRect(100, 100, 500, 300), 1, cellflags::kOwnPage)
+        ->SetPicture(&broken, ppStretch, 0, 0);
+    TwoPages pages;
+    pages.engine = std::move(cells);
+    return pages;
+}
+
+} // namespace
+
+// A page whose content raises is no page: a print to a PDF file, to the
+// printer (a file form) and to a picture stops at it, says which page and
+// why and leaves no file, never a blank page in its place. The preview's
+// page moves go on without a word and keep why; the grid's header keeps its
+// page-number mark.
+TEST(Erroririportati, APageWhoseContentRaisesStopsEveryPrintWithTheReason) {
+    const std::string why = "Pagina 2 non disegnata: memoria esaurita.";
+    const struct {
+        const char* kind;
+        TwoPages (*make)(TBrokenPicture&);
+    } kinds[] = {{"grid", GridPages}, {"cell document", CellPages}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        TBrokenPicture broken;
+        broken.SetSize(10, 10);
+        TwoPages pages = k.make(broken);
+        TQuilPrinter& p = *pages.engine;
+        p.Preview();
+        ASSERT_EQ(p.TotalPages(), 2);
+        EXPECT_TRUE(p.DrawFailure().IsEmpty()) << "the first page draws";
+
+        // The preview: a page move raises nothing and keeps why.
+        EXPECT_EQ(Raised([&] { p.ShowNextPage(); }), "");
+        EXPECT_EQ(p.Page(), 1);
+        EXPECT_EQ(p.DrawFailure().ToStd(), why);
+        if (pages.grid) {
+            EXPECT_EQ(pages.grid->Row(HeaderRowIndex)->GetText().ToStd(), "Pagina #PAGE#");
+        }
+        p.ShowFirstPage();
+
+        TempDir dir;
+        TWPPDFPrinter pdf(nullptr);
+        pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
+        EXPECT_EQ(Raised([&] { p.PrintAll(&pdf, 0, false, false, nullptr, nullptr); }), why);
+        {
+            testsupport::FilePrinter paper(dir.File("carta.pdf"), 100);
+            EXPECT_EQ(Raised([&] { p.PrintAll("", 1, false, 1, -1, nullptr, nullptr); }), why);
+        }
+        EXPECT_FALSE(p.SaveEmf(2, dir.File("pagina").c_str(), ""));
+        EXPECT_EQ(p.SaveFailure().ToStd(), why);
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "no file is left";
+        EXPECT_FALSE(p.IsPrinting());
+
+        // The first page alone prints.
+        testsupport::FilePrinter paper(dir.File("prima.pdf"), 100);
+        EXPECT_EQ(p.PrintAll("", 1, false, 1, 1, nullptr, nullptr), 1);
+        EXPECT_EQ(testsupport::PdfPageCount(dir.File("prima.pdf")), 1);
+    }
 }

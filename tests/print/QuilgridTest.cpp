@@ -813,7 +813,8 @@ protected:
 } // namespace
 
 // One guard for every grid: a page drawn from inside another grid's page
-// answers false; a drawing that raises answers false and lets the guard go.
+// answers false; a drawing that raises lets the guard go, and its error
+// goes on to whoever drew the page.
 TEST(Quilgrid, DrawingGuardIsShared) {
     Screen s;
     TTestGrid inner;
@@ -828,7 +829,7 @@ TEST(Quilgrid, DrawingGuardIsShared) {
     EXPECT_EQ(picture.nested, std::vector<bool>{false});
     EXPECT_TRUE(inner.DrawCustomPage(s.canvas(), 0));
     picture.raise = true;
-    EXPECT_FALSE(outer.DrawCustomPage(s.canvas(), 0));
+    EXPECT_THROW(outer.DrawCustomPage(s.canvas(), 0), Exception);
     EXPECT_TRUE(inner.DrawCustomPage(s.canvas(), 0)) << "released after the failure";
 }
 

@@ -97,7 +97,9 @@ struct TModalFont {
 
 // A print dialog's pages and copies, offered and answered. Range: 0 all
 // pages, 1 the selection, 2 the pages FromPage .. ToPage; Options the
-// dialog's option bits (TPrintDialogOption).
+// dialog's option bits (TPrintDialogOption). FileName: the PDF file the
+// pages go to when a file is chosen in place of a printer; empty for a
+// printer.
 struct TModalPrint {
     int FromPage = 0;
     int ToPage = 0;
@@ -106,6 +108,7 @@ struct TModalPrint {
     int Copies = 1;
     int Range = 0;
     int Options = 0;
+    AnsiString FileName;
 };
 
 struct TModalRequest {

@@ -74,18 +74,24 @@ TPrintDialog::~TPrintDialog() {
 bool TPrintDialog::Execute() {
     TModalRequest request;
     request.Kind = kind_;
-    QPrinter* current = Printer()->QtPrinter();
+    TPrinter* printer = Printer();
+    QPrinter* current = printer->QtPrinter();
     if (current) request.Value = FromQString(current->printerName());
     request.Print = print_;
     request.Print.Options = static_cast<int>(options_.Bits());
+    request.Print.FileName = printer->FileName();
     if (ModalAnswer(request) != IDOK) return false;
-    if (current && !request.Value.IsEmpty()) current->setPrinterName(ToQString(request.Value));
+    // A file chosen in place of a printer is where the next print goes.
+    if (!request.Print.FileName.IsEmpty())
+        printer->SetFileName(request.Print.FileName);
+    else if (current && !request.Value.IsEmpty())
+        printer->SetPrinterName(request.Value);
     const int options = print_.Options;
     print_ = request.Print;
     print_.Options = options;
+    print_.FileName = AnsiString();
     // As on Windows, the copies are the printer's: the device makes them.
-    if (TPrinter* printer = Printer(); printer && print_.Copies > 0)
-        printer->SetCopies(print_.Copies);
+    if (print_.Copies > 0) printer->SetCopies(print_.Copies);
     return true;
 }
 

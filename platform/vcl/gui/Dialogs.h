@@ -9,9 +9,10 @@
 //      cancelled) and writes its caption to standard error.
 //   3. A file dialog offers FileName, Filter ("Name|*.ext|..."), DefaultExt
 //      and Options; FileName changes only when the user confirms.
-//   4. The print dialogs answer the chosen printer's name through the hook;
-//      Execute makes it the printer that Printer() prints on, and gives that
-//      printer the copies chosen.
+//   4. The print dialogs answer the chosen printer's name through the hook,
+//      or the file chosen in its place (TModalPrint::FileName, offered as
+//      the current printer's file); Execute makes that what Printer() prints
+//      on, a file form for a file, and gives it the copies chosen.
 #pragma once
 
 #include "platform/vcl/core/Classes.h"

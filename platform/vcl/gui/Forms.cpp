@@ -189,10 +189,16 @@ int ShowFileDialog(TModalRequest& request) {
     return IDOK;
 }
 
-// The chosen printer's name comes back in Value.
+// The chosen printer's name comes back in Value, or the file chosen in its
+// place (Qt's "Print to File") in Print.FileName.
 int ShowPrintDialog(TModalRequest& request) {
     QPrinter printer;
     if (!request.Value.IsEmpty()) printer.setPrinterName(ToQString(request.Value));
+    // The file printed to last is offered again, its entry chosen.
+    if (!request.Print.FileName.IsEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(ToQString(request.Print.FileName));
+    }
     QPrintDialog dialog(&printer);
     dialog.setWindowTitle(ToQString(request.Caption));
     TModalPrint& print = request.Print;
@@ -206,6 +212,9 @@ int ShowPrintDialog(TModalRequest& request) {
     printer.setCopyCount(std::max(1, print.Copies));
     if (dialog.exec() != QDialog::Accepted) return IDCANCEL;
     request.Value = FromQString(printer.printerName());
+    print.FileName = printer.outputFormat() == QPrinter::PdfFormat
+                         ? FromQString(printer.outputFileName())
+                         : AnsiString();
     print.Copies = printer.copyCount();
     switch (dialog.printRange()) {
     case QAbstractPrintDialog::PageRange:

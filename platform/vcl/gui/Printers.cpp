@@ -68,6 +68,25 @@ void TPrinter::SetCopies(int value) {
     printer_->setCopyCount(value);
 }
 
+AnsiString TPrinter::FileName() const {
+    if (printer_->outputFormat() != QPrinter::PdfFormat) return AnsiString();
+    return FromQString(printer_->outputFileName());
+}
+
+void TPrinter::SetFileName(const AnsiString& name) {
+    if (printing_) throw EPrinter("Printing in progress");
+    // The format first: a name without ".pdf" keeps the one set.
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(ToQString(name));
+}
+
+void TPrinter::SetPrinterName(const AnsiString& name) {
+    if (printing_) throw EPrinter("Printing in progress");
+    // An empty file name gives the printer back its own device.
+    printer_->setOutputFileName(QString());
+    printer_->setPrinterName(ToQString(name));
+}
+
 void TPrinter::BeginDoc() {
     if (printing_) throw EPrinter("Printing in progress");
     if (!HasPrinter()) throw EPrinter(kNoPrinter);
@@ -76,8 +95,12 @@ void TPrinter::BeginDoc() {
     Bind();
     try {
         canvas_->BeginDoc();
-    } catch (const Exception& e) {
-        throw EPrinter(e.Message());
+    } catch (const Exception&) {
+        // Qt does not tell why its device did not open: say which it was.
+        const AnsiString file = FileName();
+        throw EPrinter(file.IsEmpty() ? "La stampante " + FromQString(printer_->printerName()) +
+                                            " non si pu\xF2 usare."
+                                      : "Il file " + file + " non si pu\xF2 scrivere.");
     }
     printing_ = true;
 }

@@ -13,10 +13,13 @@
 //      Abort; a BeginDoc that raises leaves it false.
 //   2. Without a printer (no system printer, or a file form without a file
 //      name) BeginDoc raises EPrinter "Nessuna stampante disponibile." and
-//      nothing is opened.
+//      nothing is opened; a device that does not open (a file that cannot
+//      be written) raises EPrinter naming the printer or the file.
 //   3. Orientation, Title and Copies are handed to Qt; they act on the next
 //      document.
 //   4. Abort ends the document; a file form deletes the file it was writing.
+//   5. What a print dialog chose (a printer, or a file in its place) is set
+//      between documents only: during one it raises EPrinter.
 #pragma once
 
 #include "platform/vcl/core/Classes.h"
@@ -51,6 +54,14 @@ public:
     void SetTitle(const AnsiString& value) { title_ = value; }
     int Copies() const;
     void SetCopies(int value);
+    // The file a file form writes; empty for a printer.
+    AnsiString FileName() const;
+    // Makes the printer a file form writing a PDF to name, whatever its
+    // extension (invariant 5).
+    void SetFileName(const AnsiString& name);
+    // Makes the printer the system's printer of that name, no longer a file
+    // form (invariant 5).
+    void SetPrinterName(const AnsiString& name);
 
     void BeginDoc();
     void NewPage();

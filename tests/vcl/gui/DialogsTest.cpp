@@ -1,13 +1,18 @@
 #include "platform/vcl/gui/Dialogs.h"
 
 #include "platform/vcl/gui/Forms.h"
+#include "platform/vcl/gui/Printers.h"
 #include "tests/support/Printers.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/gui/Environment.h"
 
 #include <QApplication>
 #include <QFontDialog>
 #include <QTimer>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 TEST(FontDialog, TheResponderChoosesAndACancelKeepsTheFont) {
     TFontDialog dialog(nullptr);
@@ -153,6 +158,47 @@ TEST(PrintDialog, OffersItsPagesAndTakesBackTheRangeAndCopiesOnlyWhenConfirmed) 
     EXPECT_EQ(dialog.ToPage(), 3);
     EXPECT_EQ(dialog.Copies(), 2);
     EXPECT_TRUE(dialog.Options().Contains(poPageNums)) << "the options stay the caller's";
+}
+
+// A file chosen in place of a printer is where the current printer writes
+// next, and the next dialog offers it again; a cancel keeps it, a printer
+// chosen after it takes its place.
+TEST(PrintDialog, AFileChosenInPlaceOfAPrinterIsWhereThePrintGoes) {
+    testsupport::TempDir dir;
+    auto system = std::make_unique<TPrinter>(); // the machine has none
+    TPrinter* before = SetPrinter(system.get());
+    TPrintDialog dialog(nullptr);
+    std::string offered;
+    AnsiString file, printer;
+    bool confirm = true;
+    TModalHookScope responder([&](TModalRequest& r) {
+        offered = r.Print.FileName.Str();
+        r.Print.FileName = file;
+        r.Value = printer;
+        return confirm ? IDOK : IDCANCEL;
+    });
+    file = dir.File("carta").c_str(); // a PDF whatever the name
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(offered, "");
+    EXPECT_EQ(system->FileName(), file);
+    ASSERT_TRUE(system->HasPrinter());
+    system->BeginDoc();
+    system->Canvas()->TextOut(10, 10, "carta");
+    system->EndDoc();
+    EXPECT_TRUE(std::filesystem::exists(file.Str()));
+
+    confirm = false;
+    file = dir.File("altra.pdf").c_str();
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(offered, dir.File("carta"));
+    EXPECT_EQ(system->FileName(), dir.File("carta").c_str());
+
+    confirm = true;
+    file = AnsiString();
+    printer = "Ufficio";
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(system->FileName(), "") << "a printer, no longer a file";
+    SetPrinter(before);
 }
 
 TEST(ColorDialog, TheResponderChoosesAndACancelKeepsTheColour) {

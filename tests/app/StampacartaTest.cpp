@@ -1,0 +1,195 @@
+// "Stampa su carta" as a person uses it: Qt's own print dialog, a file
+// chosen there, and the pages read back from what was written. A print that
+// cannot be made says why; a page that cannot be drawn stops the print on
+// paper and to PDF alike, never a blank page in its place.
+#include "app/Mainnimbra.h"
+#include "components/controls/Zorvandataset.h"
+#include "platform/vcl/core/Modal.h"
+#include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Actnlist.h"
+#include "platform/vcl/gui/Forms.h"
+#include "platform/vcl/gui/Graphics.h"
+#include "platform/vcl/gui/Printers.h"
+#include "print/Picturepos.h"
+#include "print/Quilgrid.h"
+#include "tests/app/Finestrastampe.h"
+#include "tests/app/Qtmodale.h"
+#include "tests/support/Fileprinter.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/Pdfpages.h"
+#include "tests/support/Shots.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A picture that cannot be drawn, as one too large for the memory left.
+class TPictureGuasta : public TBitmap {
+protected:
+    void Draw(TCanvas*, const TRect&) override { throw Exception("memoria esaurita"); }
+};
+
+class StampaSuCarta : public apptest::FinestraStampe {
+protected:
+    void SetUp() override {
+        FinestraStampe::SetUp();
+        if (HasFatalFailure()) return;
+        w->CreaStampa();
+        w->MostraScheda(w->tbsStampe);
+    }
+
+    // Makes current the template of that name, as a click on its row does.
+    void Scegli(const char* nome) {
+        auto* moduli = w->Find<TZorvanDataSet>("tblModuli");
+        ASSERT_GE(moduli->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst), 0) << nome;
+        w->tblModuliCursorChanged(moduli);
+        ASSERT_NE(w->StampaCorrente, nullptr) << nome;
+    }
+
+    void Esegui(const char* action) { w->Find<TAction>(action)->Execute(); }
+
+    // The boxes shown, in order.
+    std::vector<std::string> boxes;
+    // How the print dialog is answered; cancelled when unset.
+    std::function<int(TModalRequest&)> dialog;
+    // The file the PDF's save dialog answers.
+    std::string saveAs;
+
+private:
+    TModalHookScope hook_{[this](TModalRequest& r) {
+        switch (r.Kind) {
+        case mkMessageBox:
+            boxes.push_back(r.Text.Str());
+            return MessageBoxDefault(r.Flags);
+        case mkPrintDialog:
+            return dialog ? dialog(r) : int(IDCANCEL);
+        case mkSaveDialog:
+            if (saveAs.empty()) return int(IDCANCEL);
+            r.Value = saveAs.c_str();
+            return int(IDOK);
+        default:
+            return int(IDCANCEL);
+        }
+    }};
+};
+
+// Qt's print dialog, as a person answers it: "Print to File (PDF)" chosen
+// among the printers, the file's name typed, then Print. The machine has no
+// printer of its own, as a fresh desktop has none. The next print offers
+// the same file again.
+TEST_F(StampaSuCarta, TheFileTypedInThePrintDialogGetsThePages) {
+    Scegli("Bollettini generici");
+    const int pages = w->grdPrint->TotalPages();
+    ASSERT_GT(pages, 0);
+    auto system = std::make_unique<TPrinter>();
+    TPrinter* before = SetPrinter(system.get());
+    const std::string typed = File("bollettini su file.pdf");
+    // What the dialog showed: the file entry chosen, and the file's name.
+    bool fileChosen = false;
+    std::string shown;
+    // Types the name and prints, or only looks and cancels.
+    auto answer = [&](bool print) {
+        return [&, print](TModalRequest& r) {
+            QTimer::singleShot(0, [&, print] {
+                auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                auto* printers = d->findChild<QComboBox*>("printers");
+                auto* name = d->findChild<QLineEdit*>("filename");
+                if (!printers || !name) {
+                    d->reject();
+                    FAIL() << "no printer list or file name in the dialog";
+                }
+                fileChosen = printers->currentIndex() == printers->count() - 1;
+                shown = name->text().toStdString();
+                if (!print) {
+                    d->reject();
+                    return;
+                }
+                printers->setCurrentIndex(printers->count() - 1);
+                name->setText(QString::fromStdString(typed));
+                d->grab().toImage().save(
+                    QString::fromStdString(testsupport::ShotPath("carta-dialogo-file.png")));
+                d->accept();
+            });
+            return apptest::QtModalHook()(r);
+        };
+    };
+    dialog = answer(true);
+    Esegui("actStampa");
+    EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
+    ASSERT_TRUE(std::filesystem::exists(typed));
+    EXPECT_EQ(testsupport::PdfPageCount(typed), pages);
+    const std::string text = testsupport::PdfText(typed);
+    for (const char* person : {"Rossi Mario", "Bianchi Anna", "Verdi Luca"})
+        EXPECT_NE(text.find(person), std::string::npos) << person;
+    EXPECT_FALSE(testsupport::PdfPagesToPng(typed, "carta-su-file", 60).empty());
+
+    dialog = answer(false);
+    Esegui("actStampa");
+    EXPECT_TRUE(fileChosen);
+    EXPECT_EQ(shown, typed);
+    SetPrinter(before);
+}
+
+// A print that cannot come out says why, and leaves no file: a printer file
+// in a folder that is not there, a page whose content cannot be drawn (to
+// paper and to PDF). Showing that page again on the preview says nothing;
+// without the fault the print comes out whole.
+TEST_F(StampaSuCarta, APrintThatFailsSaysWhyAndLeavesNoFile) {
+    testsupport::OpenerRecorder opener(File("opener"));
+    Scegli("Tabella di riparto");
+    dialog = [](TModalRequest&) { return int(IDOK); };
+    const std::string missing = File("manca/carta.pdf");
+    {
+        testsupport::FilePrinter printer(missing, 150);
+        Esegui("actStampa");
+    }
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: Il file " + missing +
+                                               " non si pu\xF2 scrivere."}));
+
+    TPictureGuasta guasta;
+    guasta.SetSize(10, 10);
+    GTableCell* cell = w->grdPrint->Row(1)->Cell(0);
+    ASSERT_NE(cell, nullptr);
+    cell->SetPicture(&guasta, 0, ppStretch, 0, 0);
+    const std::string paper = File("carta.pdf");
+    const std::string pdf = File("riparto.pdf");
+    saveAs = pdf;
+    boxes.clear();
+    {
+        testsupport::FilePrinter printer(paper, 150);
+        Esegui("actStampa");
+    }
+    Esegui("actPDF");
+    w->grdPrint->ShowFirstPage();
+    const std::string why = "Pagina 1 non disegnata: memoria esaurita.";
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Non riesco a stampare: " + why,
+                                               "Non riesco a creare il file PDF " + pdf + ": " +
+                                                   why}));
+    EXPECT_FALSE(std::filesystem::exists(paper));
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(opener.Drain().empty());
+
+    cell->SetPicture(nullptr, 0, ppStretch, 0, 0);
+    boxes.clear();
+    {
+        testsupport::FilePrinter printer(paper, 150);
+        Esegui("actStampa");
+    }
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(testsupport::PdfPageCount(paper), w->grdPrint->TotalPages());
+    EXPECT_FALSE(testsupport::PdfPagesToPng(paper, "carta-riparto", 60).empty());
+}
+
+} // namespace
