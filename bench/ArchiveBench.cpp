@@ -139,7 +139,10 @@ void BM_ArchiveSave(benchmark::State& state) {
     Synthetic& source = Archive(mb);
     const clsString target(PathFor(mb, "save").c_str());
     for (auto _ : state)
-        benchmark::DoNotOptimize(source.archive->SaveAs(target, 1, Key(), false, false, false, ""));
+        if (!benchsupport::Succeeded(
+                state, source.archive->SaveAs(target, 1, Key(), false, false, false, ""),
+                "the archive was not saved"))
+            break;
     state.SetBytesProcessed(source.bytes * state.iterations());
     state.counters["file_MB"] = static_cast<double>(source.bytes) / (1024.0 * 1024.0);
     std::remove(target.c_str());
@@ -153,7 +156,11 @@ void BM_ArchiveLoad(benchmark::State& state) {
     options.archiveKey = Key();
     for (auto _ : state) {
         clsArchivio archive;
-        benchmark::DoNotOptimize(archive.LoadArchive(clsString(source.path.c_str()), options));
+        if (!benchsupport::Succeeded(state,
+                                     archive.LoadArchive(clsString(source.path.c_str()), options) ==
+                                         clsArchivio::kLoadOk,
+                                     "the archive did not load"))
+            break;
     }
     state.SetBytesProcessed(source.bytes * state.iterations());
 }
@@ -267,7 +274,9 @@ void BM_PlainWrite(benchmark::State& state) {
     const Synthetic& source = Archive(mb);
     const std::string target = PathFor(mb, "plain");
     for (auto _ : state)
-        benchmark::DoNotOptimize(benchsupport::WriteAndSync(target, source.bytes));
+        if (!benchsupport::Succeeded(state, benchsupport::WriteAndSync(target, source.bytes),
+                                     "the bytes were not written"))
+            break;
     state.SetBytesProcessed(source.bytes * state.iterations());
     std::remove(target.c_str());
 }
@@ -277,7 +286,10 @@ void BM_PlainRead(benchmark::State& state) {
     const int mb = static_cast<int>(state.range(0));
     const Synthetic& source = Archive(mb);
     for (auto _ : state)
-        benchmark::DoNotOptimize(benchsupport::ReadWholeFile(source.path));
+        if (!benchsupport::Succeeded(state,
+                                     benchsupport::ReadWholeFile(source.path) == source.bytes,
+                                     "the file was not read whole"))
+            break;
     state.SetBytesProcessed(source.bytes * state.iterations());
 }
 BENCHMARK(BM_PlainRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -358,19 +370,25 @@ void BM_ArchiveSaveVsWrite(benchmark::State& state) {
     const std::string plain = PathFor(mb, "plain");
     double saveSeconds = 0, writeSeconds = 0;
     ThreadTimes save, write;
+    bool saved = true, written = true;
     for (auto _ : state) {
         const ThreadTimes start = ThreadTimesNow();
         writeSeconds += benchsupport::TimedSeconds(
-            [&] { return benchsupport::WriteAndSync(plain, source.bytes); });
+            [&] { return written = benchsupport::WriteAndSync(plain, source.bytes) && written; });
         const ThreadTimes between = ThreadTimesNow();
-        saveSeconds += benchsupport::TimedSeconds(
-            [&] { return source.archive->SaveAs(target, 1, Key(), false, false, false, ""); });
+        saveSeconds += benchsupport::TimedSeconds([&] {
+            return saved =
+                       source.archive->SaveAs(target, 1, Key(), false, false, false, "") && saved;
+        });
         const ThreadTimes end = ThreadTimesNow();
         write.running += between.running - start.running;
         write.queued += between.queued - start.queued;
         save.running += end.running - between.running;
         save.queued += end.queued - between.queued;
     }
+    if (!benchsupport::Succeeded(state, saved && written,
+                                 "the archive or the bytes were not written"))
+        return;
     state.SetBytesProcessed(source.bytes * state.iterations());
     benchsupport::SetSpeedCounters(state, "save_ms", saveSeconds, "write_ms", writeSeconds,
                                    "speed_vs_write");
@@ -391,7 +409,11 @@ void BM_ArchiveChangesOnlySave(benchmark::State& state) {
     clsArchivio archive;
     clsArchivio::clsLoadArchive options;
     options.archiveKey = Key();
-    archive.LoadArchive(clsString(source.path.c_str()), options);
+    if (!benchsupport::Succeeded(state,
+                                 archive.LoadArchive(clsString(source.path.c_str()), options) ==
+                                     clsArchivio::kLoadOk,
+                                 "the archive did not load"))
+        return;
     for (int t = 0; t < kTables; ++t) {
         clsRowSet* table = archive.FindRowSet(clsString("Tabella") + clsString().SetInt(t));
         for (int r = 0; table && r < table->GetRowCount(); r += 100)
@@ -399,7 +421,10 @@ void BM_ArchiveChangesOnlySave(benchmark::State& state) {
     }
     const clsString target(PathFor(mb, "delta").c_str());
     for (auto _ : state)
-        benchmark::DoNotOptimize(archive.SaveAs(target, 1, Key(), false, false, true, ""));
+        if (!benchsupport::Succeeded(state,
+                                     archive.SaveAs(target, 1, Key(), false, false, true, ""),
+                                     "the changes were not saved"))
+            break;
     struct stat st {};
     stat(target.c_str(), &st);
     state.counters["file_KB"] = static_cast<double>(st.st_size) / 1024.0;

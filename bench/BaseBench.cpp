@@ -108,29 +108,36 @@ struct VarintCase {
 void BM_VarintWrite(benchmark::State& state) {
     const VarintCase c;
     double ours = 0;
+    clsString out;
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
-            clsString out;
+            out.Clear(true);
             for (const std::uint32_t v : c.values)
                 out.AppendVarUInt32(v);
             return out.Length();
         });
     }
+    if (!benchsupport::Succeeded(state, out == c.encoded, "the varints were not written")) return;
     c.Report(state, ours, c.plainWriteSeconds);
 }
 
 void BM_VarintRead(benchmark::State& state) {
     const VarintCase c;
     double ours = 0;
+    std::uint64_t read = 0;
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
             std::uint64_t sum = 0;
             int pos = 0;
             while (pos < c.encoded.Length())
                 sum += c.encoded.ReadVarUInt64(pos);
-            return sum;
+            return read = sum;
         });
     }
+    std::uint64_t written = 0;
+    for (const std::uint32_t v : c.values)
+        written += v;
+    if (!benchsupport::Succeeded(state, read == written, "the varints read back differ")) return;
     c.Report(state, ours, c.plainReadSeconds);
 }
 
@@ -175,14 +182,16 @@ void BM_KeyedListLookup(benchmark::State& state) {
         return found;
     });
     double ours = 0;
+    int found = 0;
     for (auto _ : state) {
         ours = benchsupport::SecondsPerCall([&] {
-            int found = 0;
+            found = 0;
             for (const clsString& p : probes)
                 found += list.Get(p) != nullptr;
             return found;
         });
     }
+    if (!benchsupport::Succeeded(state, found == n, "a name was not found")) return;
     state.counters["ns_ours"] = ours / n * 1e9;
     state.counters["ns_map"] = plain / n * 1e9;
     state.counters["ratio"] = plain > 0 ? ours / plain : 0;
@@ -203,17 +212,27 @@ void BM_BlockUnpack(benchmark::State& state) {
     const std::vector<unsigned char> block(packer.Result(),
                                            packer.Result() + packer.ResultLength());
     std::vector<unsigned char> out(text.size());
+    int inflated = Z_OK;
     const double plain = benchsupport::SecondsPerCall([&] {
         uLongf length = static_cast<uLongf>(out.size());
-        return uncompress(out.data(), &length, block.data() + 16,
-                          static_cast<uLong>(block.size() - 16));
+        return inflated = uncompress(out.data(), &length, block.data() + 16,
+                                     static_cast<uLong>(block.size() - 16));
     });
     quilbase::clsCompressLZ unpacker(6);
     double ours = 0;
+    bool unpacked = true;
     for (auto _ : state) {
-        ours = benchsupport::SecondsPerCall(
-            [&] { return unpacker.Unpack(block.data(), static_cast<std::int32_t>(block.size())); });
+        ours = benchsupport::SecondsPerCall([&] {
+            return unpacked =
+                       unpacker.Unpack(block.data(), static_cast<std::int32_t>(block.size())) &&
+                       unpacked;
+        });
     }
+    const bool same = unpacked &&
+                      unpacker.ResultLength() == static_cast<std::int32_t>(text.size()) &&
+                      std::memcmp(unpacker.Result(), text.data(), text.size()) == 0;
+    if (!benchsupport::Succeeded(state, same && inflated == Z_OK, "the block did not unpack"))
+        return;
     state.counters["ms_ours"] = ours * 1e3;
     state.counters["ms_zlib"] = plain * 1e3;
     state.counters["ratio"] = plain > 0 ? ours / plain : 0;

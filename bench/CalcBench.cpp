@@ -1,19 +1,26 @@
 // A whole apportionment of 500 units and 20 tariff items (three of them
-// formulas reading two parameters per unit), beside the same select
-// statements walked alone through the archive component: the ratio shows
-// what the calculation adds to the queries it cannot avoid.
+// formulas reading two parameters per unit; items for every use and for
+// each of the units' two uses, so every unit is billed), beside the same
+// select statements walked alone through the archive component: the ratio
+// shows what the calculation adds to the queries it cannot avoid. Every
+// case stops with an error, naming the reason, when the calculation refuses
+// the bill: a refusal is fast and must never pass for a calculation.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "bench/Calcolo.h"
+#include "bench/Callcost.h"
 #include "bench/Timing.h"
 #include "calc/Clsriparto.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "tests/support/Calctables.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 using quilbase::clsString;
 
@@ -22,6 +29,18 @@ namespace {
 constexpr int kUnits = 500;
 constexpr int kItems = 20;
 constexpr int kFormulaItems = 3;
+
+// Items for every use (0) and for each use of the units (1 and 2).
+const char* UsoVoce(int item) {
+    switch (item % 4) {
+    case 1:
+        return "1";
+    case 3:
+        return "2";
+    default:
+        return "0";
+    }
+}
 
 struct CalcArchive {
     std::filesystem::path folder;
@@ -51,8 +70,8 @@ struct CalcArchive {
             const std::string n = std::to_string(i + 1);
             Run("insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,"
                 "Infinito,Formula,IVA) values(" +
-                n + ",1," + n + "," + (i % 4 == 3 ? "2" : "0") + "," + std::to_string(tipo) +
-                ",'Voce " + n + "',1.5,0,100,0,'A*K1+TOTALE*K2',10)");
+                n + ",1," + n + "," + UsoVoce(i) + "," + std::to_string(tipo) + ",'Voce " + n +
+                "',1.5,0,100,0,'A*K1+TOTALE*K2',10)");
         }
         for (int u = 1; u <= units; ++u) {
             const std::string n = std::to_string(u);
@@ -75,8 +94,21 @@ struct CalcArchive {
                 std::to_string(2 * u + 1) + "," + n + ",'K2',0.01)");
         }
     }
-    void Run(const std::string& sql) { archive->SqlExecute(sql.c_str()); }
+    void Run(const std::string& sql) {
+        if (archive->SqlExecute(sql.c_str()) != 1) failed = sql;
+    }
+    // The last statement of the fixture that failed; empty when all ran.
+    std::string failed;
 };
+
+// Whether the fixture was built and one calculation on it goes through;
+// when not, the benchmark stops saying why.
+bool Computes(benchmark::State& state, CalcArchive& archive) {
+    const std::string why = "the fixture did not build: " + archive.failed;
+    if (!benchsupport::Succeeded(state, archive.failed.empty(), why.c_str())) return false;
+    clsRiparto riparto(archive.archive.get(), 1);
+    return benchsupport::Calcolato(state, riparto);
+}
 
 CalcArchive& Shared() {
     static CalcArchive archive;
@@ -88,78 +120,154 @@ double& QueriesTime() {
     return nanoseconds;
 }
 
-// Every row of a select read field by field, as the calculation reads it.
-void Walk(TZorvanArchive& a, const std::string& sql, const char* const* fields) {
+// Every row of a select read field by field, as the calculation reads it;
+// answers the rows read.
+int Walk(TZorvanArchive& a, const std::string& sql, const char* const* fields) {
     const TZorvanQueryHandle query(a, sql.c_str());
     const int h = query.Get();
+    int rows = 0;
     while (!a.SqlEof(h)) {
         for (const char* const* f = fields; *f; ++f)
             benchmark::DoNotOptimize(a.SqlGetTextFieldByName(h, *f, -1));
         a.SqlNext(h);
+        ++rows;
     }
+    return rows;
 }
 
 void BM_CalcQueriesAlone(benchmark::State& state) {
-    TZorvanArchive& a = *Shared().archive;
+    CalcArchive& shared = Shared();
+    const std::string why = "the fixture did not build: " + shared.failed;
+    if (!benchsupport::Succeeded(state, shared.failed.empty(), why.c_str())) return;
+    TZorvanArchive& a = *shared.archive;
     static const char* const riparto[] = {"idCondominio", "Totale", "DataFine", nullptr};
     static const char* const interno[] = {"idInterno", "idUso", "Ordine", nullptr};
     static const char* const dettaglio[] = {"idInterno", "Lettura", "NumPersone", nullptr};
     static const char* const voce[] = {"idVoce", "Tipo", "Prezzo", "Formula", nullptr};
     static const char* const parametro[] = {"Nome", "Valore", nullptr};
+    // The rows the selects find on the fixture, every payer among them.
+    constexpr int kRows = 2 + kUnits + 2 * kUnits + kItems + kUnits * (1 + 2 * kFormulaItems);
+    int rows = 0;
     QueriesTime() = benchsupport::NanosecondsPerIteration(state, [&] {
-        Walk(a, "select * from Riparti where idRiparto=1", riparto);
-        Walk(a, "select * from Condomini where idCondominio=1", riparto);
-        Walk(a, "select * from Interni where idCondominio=1 order by idInterno", interno);
+        rows = Walk(a, "select * from Riparti where idRiparto=1", riparto);
+        rows += Walk(a, "select * from Condomini where idCondominio=1", riparto);
+        rows += Walk(a, "select * from Interni where idCondominio=1 order by idInterno", interno);
         for (int l = 1; l <= 2; ++l)
-            Walk(a,
-                 "select * from Dettagli where idLettura=" + std::to_string(l) +
-                     " order by idInterno",
-                 dettaglio);
-        Walk(a, "select * from Voci where idTariffa=1 order by Ordine,idUso,idVoce", voce);
+            rows += Walk(a,
+                         "select * from Dettagli where idLettura=" + std::to_string(l) +
+                             " order by idInterno",
+                         dettaglio);
+        rows += Walk(a, "select * from Voci where idTariffa=1 order by Ordine,idUso,idVoce", voce);
         for (int u = 1; u <= kUnits; ++u) {
             const std::string n = std::to_string(u);
-            Walk(a, "select * from Interni where idInterno=" + n, interno);
+            rows += Walk(a, "select * from Interni where idInterno=" + n, interno);
             for (int f = 0; f < kFormulaItems; ++f)
-                Walk(a, "select * from Parametri where idInterno=" + n, parametro);
-            benchmark::DoNotOptimize(a.QueryInt(
-                ("select idPersona from Interni where idInterno=" + n).c_str(), 0, false));
+                rows += Walk(a, "select * from Parametri where idInterno=" + n, parametro);
+            if (a.QueryInt(("select idPersona from Interni where idInterno=" + n).c_str(), 0,
+                           false) != u)
+                rows = -1;
         }
     });
+    if (!benchsupport::Succeeded(state, rows == kRows, "the selects did not read every row"))
+        QueriesTime() = 0;
 }
 
 void BM_Calcola(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
+    if (!Computes(state, Shared())) return;
+    bool refused = false;
     const double ours = benchsupport::NanosecondsPerIteration(state, [&] {
         clsRiparto riparto(&a, 1);
-        benchmark::DoNotOptimize(riparto.Calcola());
+        if (!riparto.Calcola()) refused = true;
     });
+    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill")) return;
     if (QueriesTime() > 0) state.counters["vs_queries"] = ours / QueriesTime();
 }
 
 // The same apportionment over ten times the units: the ratio of the times
-// shows how the calculation grows (linear work gives 10).
+// shows how the calculation grows (linear work gives 10). The two sizes are
+// measured in turn, round after round, and each reports its median round,
+// wall and processor time, so a burst of the machine's other work moves
+// neither much.
 void BM_CalcolaGrowth(benchmark::State& state) {
-    const auto time = [](CalcArchive& archive) {
-        return benchsupport::SecondsPerCall(
+    bool refused = false;
+    const auto cost = [&refused](CalcArchive& archive) {
+        return benchsupport::CostPerCall(
             [&] {
                 clsRiparto riparto(archive.archive.get(), 1);
-                return riparto.Calcola();
+                const bool done = riparto.Calcola();
+                if (!done) refused = true;
+                return done;
             },
-            0.5, 64);
+            0.2, 64);
     };
     static CalcArchive small(kUnits);
     static CalcArchive large(kUnits * 10);
-    double smallSeconds = 0;
-    double largeSeconds = 0;
+    if (!Computes(state, small) || !Computes(state, large)) return;
+    constexpr int kRounds = 5;
+    std::vector<benchsupport::CallCost> smallRounds;
+    std::vector<benchsupport::CallCost> largeRounds;
     for (auto _ : state) {
-        smallSeconds = time(small);
-        largeSeconds = time(large);
+        for (int round = 0; round < kRounds; ++round) {
+            smallRounds.push_back(cost(small));
+            largeRounds.push_back(cost(large));
+        }
     }
-    benchsupport::SetGrowthCounters(state, "ms_500", smallSeconds, "ms_5000", largeSeconds);
+    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill")) return;
+    const benchsupport::CallCost smallCost = benchsupport::MedianCost(smallRounds);
+    const benchsupport::CallCost largeCost = benchsupport::MedianCost(largeRounds);
+    benchsupport::SetGrowthCounters(state, "ms_500", smallCost.wallSeconds, "ms_5000",
+                                    largeCost.wallSeconds);
+    benchsupport::SetCostGrowthCounters(state, "500", smallCost, "5000", largeCost);
+}
+
+// The first calculation on an archive just opened from its file, beside
+// the calculations after it on the same archive: what the first call pays
+// to build what the later ones find ready. Medians of several archives.
+void BM_CalcolaFirst(benchmark::State& state) {
+    CalcArchive& shared = Shared();
+    if (!Computes(state, shared)) return;
+    const clsString file((shared.folder / "first.qvx").c_str());
+    if (!benchsupport::Succeeded(state, shared.archive->SaveAs(file, false, false),
+                                 "the archive cannot be saved"))
+        return;
+    constexpr int kRounds = 7;
+    std::vector<double> firsts;
+    std::vector<double> warms;
+    bool refused = false;
+    const auto calcola = [&refused](TZorvanArchive& archive) {
+        clsRiparto riparto(&archive, 1);
+        const bool done = riparto.Calcola();
+        if (!done) refused = true;
+        return done;
+    };
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds && !refused; ++round) {
+            TZorvanArchive archive(nullptr);
+            archive.SetArchive(file);
+            archive.SetConnected(true);
+            if (!benchsupport::Succeeded(state, archive.GetConnected(),
+                                         "the saved archive does not load"))
+                return;
+            firsts.push_back(benchsupport::SecondsPerCall([&] { return calcola(archive); }, 0, 1));
+            warms.push_back(benchsupport::SecondsPerCall([&] { return calcola(archive); }, 0.1));
+        }
+    }
+    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill")) return;
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double first = median(firsts);
+    const double warm = median(warms);
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["warm_ms"] = warm * 1e3;
+    state.counters["first_vs_warm"] = warm > 0 ? first / warm : 0;
 }
 
 BENCHMARK(BM_CalcQueriesAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Calcola)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalcolaGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalcolaFirst)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

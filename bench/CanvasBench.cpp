@@ -4,8 +4,10 @@
 // that each open and close one painter on the image (a canvas opens its own
 // on the first call; the QPainter side gets the font and pen at the start),
 // and reports the time of one call for each (canvas_ns, qt_ns) and their
-// ratio (canvas / QPainter; the layer aims at 1.2 at most).
+// ratio (canvas / QPainter; the layer aims at 1.2 at most). One call of the
+// canvas on a white image must leave its mark first (ink, or a width).
 #include "bench/Application.h"
+#include "bench/Ink.h"
 #include "bench/Timing.h"
 #include "platform/vcl/gui/Canvas.h"
 
@@ -38,8 +40,12 @@ struct Bench {
     QFont font;
 };
 
-template <class CanvasWork, class QtWork>
-void TimePair(benchmark::State& state, Bench& b, CanvasWork&& canvasWork, QtWork&& qtWork) {
+template <class CanvasWork, class QtWork, class Done>
+void TimePair(benchmark::State& state, Bench& b, CanvasWork&& canvasWork, QtWork&& qtWork,
+              Done&& done) {
+    canvasWork(0);
+    b.canvas.Release();
+    if (!benchsupport::Succeeded(state, done(), "the canvas did nothing")) return;
     double canvasNs = 0;
     double qtNs = 0;
     for (auto _ : state) {
@@ -70,7 +76,8 @@ void TextOutClear(benchmark::State& state) {
     const int ascent = QFontMetrics(b.font).ascent();
     TimePair(
         state, b, [&](int r) { b.canvas.TextOut(10, (r % 40) * 15, kText); },
-        [&](QPainter& p, int r) { p.drawText(QPointF(10, (r % 40) * 15 + ascent), text); });
+        [&](QPainter& p, int r) { p.drawText(QPointF(10, (r % 40) * 15 + ascent), text); },
+        [&] { return benchsupport::Inked(b.image); });
 }
 BENCHMARK(TextOutClear);
 
@@ -85,7 +92,8 @@ void TextOutSolid(benchmark::State& state) {
             const int y = (r % 40) * 15;
             p.fillRect(QRect(10, y, metrics.horizontalAdvance(text), metrics.height()), Qt::yellow);
             p.drawText(QPointF(10, y + metrics.ascent()), text);
-        });
+        },
+        [&] { return benchsupport::Inked(b.image); });
 }
 BENCHMARK(TextOutSolid);
 
@@ -95,7 +103,8 @@ void TextWidth(benchmark::State& state) {
     const QFontMetrics metrics(b.font);
     TimePair(
         state, b, [&](int) { benchmark::DoNotOptimize(b.canvas.TextWidth(kText)); },
-        [&](QPainter&, int) { benchmark::DoNotOptimize(metrics.horizontalAdvance(text)); });
+        [&](QPainter&, int) { benchmark::DoNotOptimize(metrics.horizontalAdvance(text)); },
+        [&] { return b.canvas.TextWidth(kText) > 0; });
 }
 BENCHMARK(TextWidth);
 
@@ -105,7 +114,8 @@ void FillRect(benchmark::State& state) {
     const QColor silver = ToQColor(clSilver);
     TimePair(
         state, b, [&](int r) { b.canvas.FillRect(Bounds(r % 700, (r % 50) * 10, 60, 18)); },
-        [&](QPainter& p, int r) { p.fillRect(QRect(r % 700, (r % 50) * 10, 60, 18), silver); });
+        [&](QPainter& p, int r) { p.fillRect(QRect(r % 700, (r % 50) * 10, 60, 18), silver); },
+        [&] { return benchsupport::Inked(b.image); });
 }
 BENCHMARK(FillRect);
 

@@ -9,6 +9,7 @@
 #include "bench/Timing.h"
 #include "platform/pdf/Wppdf.h"
 #include "print/Quilword.h"
+#include "tests/support/Pdfpages.h"
 
 #include <QFont>
 #include <QPageLayout>
@@ -55,6 +56,9 @@ void CellPagesToPdf(benchmark::State& state) {
     // lays them out.
     pdf.SetFileName(ours.c_str());
     document.PrintAll(&pdf, 0, false, false, nullptr, nullptr);
+    if (!benchsupport::Succeeded(state, testsupport::PdfPageCount(ours) == kPages,
+                                 "the document did not print its pages"))
+        return;
     struct Place {
         QRect rect;
         QString text;
@@ -98,6 +102,11 @@ void CellPagesToPdf(benchmark::State& state) {
         engineNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         qtNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
+    if (!benchsupport::Succeeded(state,
+                                 testsupport::PdfPageCount(ours) == kPages &&
+                                     testsupport::PdfPageCount(theirs) == kPages,
+                                 "a side did not write every page"))
+        return;
     benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()), "engine_ns",
                                   engineNs, "qt_ns", qtNs);
 }

@@ -80,7 +80,7 @@ void BM_PopCount8AgainstStdPopcount(benchmark::State& state) {
             b += std::popcount(m);
         benchmark::DoNotOptimize(b);
         const auto t2 = Clock::now();
-        if (a != b) state.SkipWithError("the two counts differ");
+        if (!benchsupport::Succeeded(state, a == b, "the two counts differ")) break;
         tableNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         stdNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
@@ -115,6 +115,13 @@ void BM_MakeMoveAgainstBoardCopy(benchmark::State& state) {
         Move(KindPawn, "a2", "a4", KindNone, MoveDoublePush),
         Move(KindQueen, "d1", "g4"),
     };
+    for (const clsMove& m : moves) {
+        const clsBoard saved = engine.Board;
+        engine.MakeMove(m);
+        const bool moved = engine.Board.Key != saved.Key;
+        engine.Board = saved;
+        if (!benchsupport::Succeeded(state, moved, "a move left the board as it was")) return;
+    }
     constexpr int kRounds = 256;
     double makeNs = 0, copyNs = 0;
     for (auto _ : state) {
@@ -284,6 +291,7 @@ void BM_PerftAgainstStockfish(benchmark::State& state) {
         else
             compared = false;
     }
+    if (!benchsupport::Succeeded(state, ours > 0, "the engine counted no leaves")) return;
     const double leaves = static_cast<double>(state.iterations()) * static_cast<double>(ours);
     state.counters["ours_nps"] = oursNs > 0 ? leaves * 1e9 / oursNs : 0;
     state.counters["depth"] = c.depth;
@@ -291,6 +299,9 @@ void BM_PerftAgainstStockfish(benchmark::State& state) {
         state.SetLabel("stockfish not found at /usr/games/stockfish: comparison skipped");
         return;
     }
+    if (!benchsupport::Succeeded(state, ours == theirs,
+                                 "the engine's leaves differ from stockfish's"))
+        return;
     state.counters["stockfish_nps"] = theirsNs > 0 ? leaves * 1e9 / theirsNs : 0;
     benchsupport::SetPairCounters(state, leaves, "ours_ns", oursNs, "stockfish_ns", theirsNs);
     state.SetLabel(ours == theirs ? "counts agree (" + std::to_string(ours) + ")"
@@ -325,13 +336,18 @@ void BM_SearchAgainstPerft(benchmark::State& state) {
         const auto t1 = Clock::now();
         searchNodes += static_cast<double>(engine.NodeCount);
         tableHits = static_cast<double>(engine.TableHits);
-        engine.SetFen(c.fen);
+        if (!benchsupport::Succeeded(state, engine.SetFen(c.fen),
+                                     "the engine refused the position"))
+            return;
         const auto t2 = Clock::now();
         perftNodes += static_cast<double>(engine.Perft(kPerftDepthForSearch, false));
         const auto t3 = Clock::now();
         searchNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         perftNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
     }
+    if (!benchsupport::Succeeded(state, searchNodes > 0 && perftNodes > 0,
+                                 "the search or the count visited nothing"))
+        return;
     // The table after the last search: the entries holding a stored score
     // and their highest draft.
     double stored = 0;
@@ -361,8 +377,12 @@ void BM_EvaluateAgainstMakeMove(benchmark::State& state) {
     std::vector<std::unique_ptr<clsEngineZeltra>> engines;
     for (const PerftCase& c : kPerftCases) {
         engines.push_back(std::make_unique<clsEngineZeltra>());
-        engines.back()->SetFen(c.fen);
+        const bool set = engines.back()->SetFen(c.fen);
         engines.back()->GenerateAll();
+        clsEngineZeltra& e = *engines.back();
+        if (!benchsupport::Succeeded(state, set && e.RootNode->MoveList != e.ListEnd(*e.RootNode),
+                                     "a position has no moves to make"))
+            return;
     }
     constexpr int kRounds = 256;
     double evalNs = 0, makeNs = 0;

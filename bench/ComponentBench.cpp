@@ -69,9 +69,11 @@ template <class Reader> double Reads(Reader& reader, int handle) {
 }
 
 template <class Reader> double Measure(benchmark::State& state, Reader& reader, int handle) {
+    double sum = 0;
     const double nanoseconds = benchsupport::NanosecondsPerIteration(
-        state, [&] { benchmark::DoNotOptimize(Reads(reader, handle)); });
+        state, [&] { benchmark::DoNotOptimize(sum = Reads(reader, handle)); });
     state.SetItemsProcessed(state.iterations() * kReads);
+    benchsupport::Succeeded(state, sum > 0, "the reads found nothing");
     return nanoseconds;
 }
 

@@ -77,13 +77,17 @@ void BM_Walk_ArchiveHandle(benchmark::State& state) {
     benchmark::DoNotOptimize(archive);
     const int handle = archive->SqlQuery("select * from Letture", "");
     const clsString codice("Codice");
+    int rows = 0;
     HandleTime() = benchsupport::NanosecondsPerIteration(state, [&] {
         long long sum = 0;
-        for (archive->SqlFirst(handle); !archive->SqlEof(handle); archive->SqlNext(handle))
+        rows = 0;
+        for (archive->SqlFirst(handle); !archive->SqlEof(handle); archive->SqlNext(handle), ++rows)
             sum += archive->SqlGetIntFieldByName(handle, codice, -1);
         benchmark::DoNotOptimize(sum);
     });
     state.SetItemsProcessed(state.iterations() * kRows);
+    if (!benchsupport::Succeeded(state, rows == kRows, "the walk did not meet every row"))
+        HandleTime() = 0;
 }
 BENCHMARK(BM_Walk_ArchiveHandle)->Unit(benchmark::kMillisecond);
 
@@ -106,15 +110,20 @@ void BM_Walk_DataSet(benchmark::State& state) {
         return;
     }
     const clsString codice("Codice");
+    int rows = 0;
     const double time = benchsupport::NanosecondsPerIteration(state, [&] {
         first.records.clear();
         second.records.clear();
         long long sum = 0;
-        for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
+        rows = 0;
+        for (dataSet.First(); !dataSet.Eof(); dataSet.Next(), ++rows)
             sum += dataSet.GetIntFieldByName(codice, kCurrentRow, kPlainField);
         benchmark::DoNotOptimize(sum);
     });
     state.SetItemsProcessed(state.iterations() * kRows);
+    if (!benchsupport::Succeeded(state, rows == kRows && !first.records.empty(),
+                                 "the walk did not meet every row or send its records"))
+        return;
     state.counters["records"] = static_cast<double>(first.records.size());
     if (HandleTime() > 0) state.counters["vs_handle"] = time / HandleTime();
 }

@@ -10,8 +10,10 @@
 #include <chrono>
 #include <cstdio>
 #include <curl/curl.h>
+#include <filesystem>
 #include <random>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -62,13 +64,23 @@ void BM_Download64MiB(benchmark::State& state) {
 
     using Clock = std::chrono::steady_clock;
     double bridgeNs = 0, curlNs = 0;
+    // Each side's file is checked whole, outside its timing.
+    const auto whole = [&] {
+        std::error_code error;
+        return std::filesystem::file_size(target, error) == kDownloadBytes;
+    };
     for (auto _ : state) {
         auto start = Clock::now();
-        if (!frame.Download(url.c_str(), target.c_str())) state.SkipWithError("bridge failed");
+        const bool bridged = frame.Download(url.c_str(), target.c_str());
         bridgeNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        if (!benchsupport::Succeeded(state, bridged && whole(), "the bridge did not download"))
+            break;
+        std::filesystem::remove(target);
         start = Clock::now();
-        if (!CurlDownload(url, target)) state.SkipWithError("libcurl failed");
+        const bool fetched = CurlDownload(url, target);
         curlNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        if (!benchsupport::Succeeded(state, fetched && whole(), "libcurl did not download")) break;
+        std::filesystem::remove(target);
     }
     benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()), "bridge_ns",
                                   bridgeNs, "curl_ns", curlNs);

@@ -120,6 +120,11 @@ void BM_Grid_ShowDataAndPaint_vs_QTableView(benchmark::State& state) {
                             0.05, 4);
         calls += 1;
     }
+    if (!benchsupport::Succeeded(state,
+                                 grid.RowCount() == grid.FixedRows() + kRows &&
+                                     grid.ColCount() == grid.FixedCols() + kCols,
+                                 "the grid does not show the data set's rows and columns"))
+        return;
     state.counters["grid_ms"] = calls > 0 ? gridNs / calls / 1e6 : 0;
     state.counters["qtableview_ms"] = calls > 0 ? viewNs / calls / 1e6 : 0;
     state.counters["showdata_ms"] = calls > 0 ? showNs / calls / 1e6 : 0;

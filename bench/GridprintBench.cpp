@@ -127,10 +127,17 @@ void GridToPdfBesideTextDocument(benchmark::State& state) {
         qtNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
         calls += 1;
     }
+    const int qtPages = testsupport::PdfPageCount(theirs);
+    if (!benchsupport::Succeeded(state,
+                                 grid.TotalPages() > 0 &&
+                                     testsupport::PdfPageCount(ours) == grid.TotalPages() &&
+                                     qtPages > 0,
+                                 "a side did not print its pages"))
+        return;
     benchsupport::SetPairCounters(state, calls, "ours_ns", oursNs, "qt_ns", qtNs);
     state.counters["rows"] = rows;
     state.counters["our_pages"] = ourPages;
-    state.counters["qt_pages"] = testsupport::PdfPageCount(theirs);
+    state.counters["qt_pages"] = qtPages;
 }
 BENCHMARK(GridToPdfBesideTextDocument)->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -182,6 +189,9 @@ void ComputeBesideFontMetrics(benchmark::State& state) {
         qtNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
         calls += 1;
     }
+    if (!benchsupport::Succeeded(state, grid.VerticalPages() > 0 && qtHeight > 0,
+                                 "a side laid out nothing"))
+        return;
     benchsupport::SetPairCounters(state, calls, "ours_ns", oursNs, "qt_ns", qtNs);
     state.counters["pages"] = grid.VerticalPages();
     benchmark::DoNotOptimize(qtHeight);

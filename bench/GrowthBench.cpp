@@ -39,29 +39,36 @@ std::unique_ptr<clsRowSet> MakeTable(clsArchivio& archive, const char* name, int
 }
 
 // Seconds of one import of rows lines that update every row of a table of
-// as many rows, in reverse key order.
+// as many rows, in reverse key order; -1 when an import leaves other rows.
 double ImportSeconds(int rows) {
     clsCStrings lines;
     for (int i = rows; i >= 1; --i)
         lines.AddValue(clsString().SetInt(i) + "\tnew\t1,5", 1);
-    return benchsupport::SecondsPerCall(
+    bool imported = true;
+    const double seconds = benchsupport::SecondsPerCall(
         [&] {
             clsArchivio archive;
             archive.Reset();
             auto table = MakeTable(archive, "T", rows);
-            return table->MergeFromList(lines, false, "", false, false, false);
+            const int answer = table->MergeFromList(lines, false, "", false, false, false);
+            imported = imported && answer == rows && table->GetRowCount() == rows;
+            return answer;
         },
         0.3, 16);
+    return imported ? seconds : -1;
 }
 
-// Seconds of one merge of a copy of every row (same ids) back into the table.
+// Seconds of one merge of a copy of every row (same ids) back into the
+// table; -1 when a merge fails.
 double MergeSeconds(int rows) {
     clsArchivio archive;
     archive.Reset();
     auto table = MakeTable(archive, "T", rows);
     auto copy = MakeTable(archive, "U", 0);
-    copy->MergeRows(*table, true);
-    return benchsupport::SecondsPerCall([&] { return table->MergeRows(*copy, true); }, 0.3, 16);
+    bool merged = copy->MergeRows(*table, true) && copy->GetRowCount() == rows;
+    const double seconds = benchsupport::SecondsPerCall(
+        [&] { return merged = table->MergeRows(*copy, true) && merged; }, 0.3, 16);
+    return merged && table->GetRowCount() == rows ? seconds : -1;
 }
 
 void BM_KeyedImportGrowth(benchmark::State& state) {
@@ -70,6 +77,8 @@ void BM_KeyedImportGrowth(benchmark::State& state) {
         small = ImportSeconds(kSmall);
         large = ImportSeconds(kSmall * 4);
     }
+    if (!benchsupport::Succeeded(state, small >= 0 && large >= 0, "an import left other rows"))
+        return;
     benchsupport::SetGrowthCounters(state, "ms_n", small, "ms_4n", large);
 }
 
@@ -79,6 +88,7 @@ void BM_MergeByIdGrowth(benchmark::State& state) {
         small = MergeSeconds(kSmall);
         large = MergeSeconds(kSmall * 4);
     }
+    if (!benchsupport::Succeeded(state, small >= 0 && large >= 0, "a merge failed")) return;
     benchsupport::SetGrowthCounters(state, "ms_n", small, "ms_4n", large);
 }
 
@@ -90,10 +100,14 @@ void BM_EqualitySelect(benchmark::State& state) {
     auto table = MakeTable(archive, "T", 100000);
     archive.GetCurrentUser()->RegisterRowSet("T", table.get());
     int key = 0;
+    int found = 0; // rows of the keys that are there; -1 once a select fails
     const auto select = [&] {
         zorvan::clsSqlRowSet rs(&archive);
         key = key % 100000 + 7919;
-        return rs.Execute(("select * from T where Key = " + std::to_string(key)).c_str(), 0, false);
+        const int rows =
+            rs.Execute(("select * from T where Key = " + std::to_string(key)).c_str(), 0, false);
+        found = found < 0 || rows < 0 || (key <= 100000 && rows != 1) ? -1 : found + rows;
+        return rows;
     };
     table->SetLookupMaps(false);
     const double scan = benchsupport::SecondsPerCall(select, 0.2, 256);
@@ -101,6 +115,7 @@ void BM_EqualitySelect(benchmark::State& state) {
     const double mapped = benchsupport::SecondsPerCall(select, 0.2, 1 << 16);
     for (auto _ : state)
         benchmark::DoNotOptimize(select());
+    if (!benchsupport::Succeeded(state, found > 0, "a select did not find its key")) return;
     state.counters["us_map"] = mapped * 1e6;
     state.counters["us_scan"] = scan * 1e6;
     state.counters["ratio"] = scan > 0 ? mapped / scan : 0;

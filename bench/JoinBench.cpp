@@ -140,6 +140,9 @@ void BM_LeftJoin(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * kJoinRows);
     // After the timed loop: both sides in turn on the same rows.
     const SqliteJoin sqlite;
+    if (!benchsupport::Succeeded(state, rows > 0 && (!sqlite.db || rows == sqlite.Run()),
+                                 "the join did not make SQLite's rows"))
+        return;
     if (sqlite.db) {
         const double engineTime = benchsupport::SecondsPerCall([&] { return engine.Run(); });
         const double sqliteTime = benchsupport::SecondsPerCall([&] { return sqlite.Run(); });
@@ -159,6 +162,7 @@ void BM_LeftJoinSqlite(benchmark::State& state) {
         rows = sqlite.Run();
         benchmark::DoNotOptimize(rows);
     }
+    if (!benchsupport::Succeeded(state, rows > 0, "the join made no rows")) return;
     state.counters["rows"] = rows;
     state.SetItemsProcessed(state.iterations() * 2 * kJoinRows);
 }
@@ -178,8 +182,9 @@ void BM_LeftJoinGrowth(benchmark::State& state) {
     EngineJoin large(kJoinRows * 10);
     const SqliteJoin sqliteSmall;
     const SqliteJoin sqliteLarge(kJoinRows * 10);
-    benchmark::DoNotOptimize(small.Run());
-    benchmark::DoNotOptimize(large.Run());
+    if (!benchsupport::Succeeded(state, small.Run() > 0 && large.Run() > 0,
+                                 "the join made no rows"))
+        return;
     if (sqliteSmall.db && sqliteLarge.db) {
         benchmark::DoNotOptimize(sqliteSmall.Run());
         benchmark::DoNotOptimize(sqliteLarge.Run());

@@ -3,11 +3,13 @@
 // Each case is a pair, Case/baseline and Case/ours, run in that order. The
 // baseline stores its time per iteration; ours reports "vs_baseline", its own
 // time divided by the baseline's (below 1: faster). Run with a filter that
-// keeps both halves of a pair, or the ratio is left out.
+// keeps both halves of a pair, or the ratio is left out. Ours first checks
+// that it gives what the baseline gives.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Stringtokens.h"
 #include "bench/Timing.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <charconv>
 #include <cstdint>
@@ -35,6 +37,11 @@ void Measure(benchmark::State& state, const std::string& pair, bool baseline, Bo
     } else if (auto found = BaselineTimes().find(pair); found != BaselineTimes().end()) {
         state.counters["vs_baseline"] = perIteration / found->second;
     }
+}
+
+// Whether ours gives the baseline's result; the case stops when not.
+bool Agrees(benchmark::State& state, bool same) {
+    return benchsupport::Succeeded(state, same, "ours does not give the baseline's result");
 }
 
 const char kSqlDelimiters[] = " =#%<>!/:;^{}|";
@@ -111,6 +118,13 @@ BENCHMARK(TokenizeSqlBaseline)->Name("TokenizeSql/baseline");
 void TokenizeSqlOurs(benchmark::State& state) {
     const clsString text(SqlText());
     std::vector<clsString> tokens;
+    std::vector<std::string> expected;
+    SplitSql(SqlText(), expected);
+    Tokenize(text, kSqlDelimiters, tokens);
+    bool same = tokens.size() == expected.size();
+    for (std::size_t i = 0; same && i < tokens.size(); ++i)
+        same = tokens[i].ToStd() == expected[i];
+    if (!Agrees(state, same)) return;
     Measure(state, "TokenizeSql", false, [&] {
         Tokenize(text, kSqlDelimiters, tokens);
         benchmark::DoNotOptimize(tokens.data());
@@ -139,13 +153,17 @@ BENCHMARK(SplitCsvBaseline)->Name("SplitCsv/baseline");
 
 void SplitCsvOurs(benchmark::State& state) {
     const clsString line(CsvLine());
+    std::size_t total = 0;
     Measure(state, "SplitCsv", false, [&] {
         int pos = 0;
-        std::size_t total = 0;
+        total = 0;
         while (pos >= 0)
             total += static_cast<std::size_t>(GetToken(line, ',', pos).Length());
         benchmark::DoNotOptimize(total);
     });
+    const std::string text = CsvLine();
+    Agrees(state, total == text.size() -
+                               static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')));
 }
 BENCHMARK(SplitCsvOurs)->Name("SplitCsv/ours");
 
@@ -172,6 +190,11 @@ BENCHMARK(FormatDoubleBaseline)->Name("FormatDouble/baseline");
 
 void FormatDoubleOurs(benchmark::State& state) {
     clsString text;
+    std::string expected;
+    for (double v : kValues) {
+        FixedText(v, 2, expected);
+        if (!Agrees(state, text.SetDouble(v, 2).ToStd() == expected)) return;
+    }
     Measure(state, "FormatDouble", false, [&] {
         for (double v : kValues) {
             text.SetDouble(v, 2);
@@ -198,6 +221,15 @@ BENCHMARK(FormatDoubleTrimmedBaseline)->Name("FormatDoubleTrimmed/baseline");
 
 void FormatDoubleTrimmedOurs(benchmark::State& state) {
     clsString text;
+    std::string expected;
+    for (double v : kValues) {
+        FixedText(v, 10, expected);
+        while (expected.back() == '0')
+            expected.pop_back();
+        if (expected.back() == '.') expected.pop_back();
+        text = v;
+        if (!Agrees(state, text.ToStd() == expected)) return;
+    }
     Measure(state, "FormatDoubleTrimmed", false, [&] {
         for (double v : kValues) {
             text = v;
@@ -220,6 +252,8 @@ void ParseDoubleBaseline(benchmark::State& state) {
 BENCHMARK(ParseDoubleBaseline)->Name("ParseDouble/baseline");
 
 void ParseDoubleOurs(benchmark::State& state) {
+    for (const char* text : kNumberTexts)
+        if (!Agrees(state, StrToDouble(text, false) == std::strtod(text, nullptr))) return;
     Measure(state, "ParseDouble", false, [&] {
         double sum = 0;
         for (const char* text : kNumberTexts)
@@ -245,6 +279,9 @@ BENCHMARK(FormatIntBaseline)->Name("FormatInt/baseline");
 
 void FormatIntOurs(benchmark::State& state) {
     clsString text;
+    for (std::int64_t v = -500; v < 500; v += 7)
+        if (!Agrees(state, text.SetInt64(v * 1000003).ToStd() == std::to_string(v * 1000003)))
+            return;
     Measure(state, "FormatInt", false, [&] {
         for (std::int64_t v = -500; v < 500; v += 7) {
             text.SetInt64(v * 1000003);
@@ -270,6 +307,8 @@ BENCHMARK(ParseIntBaseline)->Name("ParseInt/baseline");
 
 void ParseIntOurs(benchmark::State& state) {
     const char* const texts[] = {"0", "42", "123456", "9876543210", "18446744073709551615"};
+    for (const char* text : texts)
+        if (!Agrees(state, ParseUInt64(text) == std::stoull(text))) return;
     Measure(state, "ParseInt", false, [&] {
         std::uint64_t sum = 0;
         for (const char* text : texts)

@@ -7,9 +7,13 @@
 #include "tests/support/Packagepacker.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 #include <zlib.h>
 
@@ -41,6 +45,12 @@ void WriteFile(const std::string& path, const std::string& bytes) {
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void SetThroughput(benchmark::State& state) {
     state.counters["MB/s"] = benchmark::Counter(static_cast<double>(state.iterations()) *
                                                     static_cast<double>(kEntryBytes) / 1e6,
@@ -60,8 +70,15 @@ void BM_PackageExtract(benchmark::State& state) {
     WriteFile(package, testsupport::PackPackage(
                            {entry}, testsupport::PackerKeys{0u - s.chunkKeyConstant,
                                                             s.positionCheckXor, s.unscrambleMask}));
+    std::remove((folder + "/entry.bin").c_str());
     for (auto _ : state)
-        benchmark::DoNotOptimize(clsPackage::Extract(package.c_str(), folder.c_str(), "", nullptr));
+        if (!benchsupport::Succeeded(
+                state, clsPackage::Extract(package.c_str(), folder.c_str(), "", nullptr) > 0,
+                "the package did not extract"))
+            break;
+    if (!benchsupport::Succeeded(state, ReadFile(folder + "/entry.bin") == EntryBytes(),
+                                 "the entry did not come out whole"))
+        return;
     SetThroughput(state);
 }
 BENCHMARK(BM_PackageExtract)
@@ -87,6 +104,11 @@ void BM_PlainReadWrite(benchmark::State& state) {
                in.gcount() > 0)
             out.write(buffer.data(), in.gcount());
     }
+    std::error_code error;
+    if (!benchsupport::Succeeded(
+            state, std::filesystem::file_size(folder + "/plain.out", error) == kEntryBytes,
+            "the bytes were not copied"))
+        return;
     SetThroughput(state);
 }
 BENCHMARK(BM_PlainReadWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -101,7 +123,12 @@ void BM_ZlibInflate(benchmark::State& state) {
     std::vector<Bytef> out(bytes.size());
     for (auto _ : state) {
         uLongf outSize = static_cast<uLongf>(out.size());
-        benchmark::DoNotOptimize(uncompress(out.data(), &outSize, packed.data(), packedSize));
+        if (!benchsupport::Succeeded(state,
+                                     uncompress(out.data(), &outSize, packed.data(), packedSize) ==
+                                             Z_OK &&
+                                         outSize == bytes.size(),
+                                     "zlib did not inflate the bytes"))
+            break;
     }
     SetThroughput(state);
 }

@@ -5,6 +5,7 @@
 // in the same iteration; the counters give one page on each side (engine_ns,
 // qt_ns), pages per second of the engine and the ratio (engine / QPainter).
 #include "bench/Application.h"
+#include "bench/Ink.h"
 #include "bench/Sheet.h"
 #include "bench/Timing.h"
 #include "platform/vcl/gui/Jpeg.h"
@@ -51,10 +52,17 @@ protected:
 };
 
 // Times one page of the engine, then the same page through QPainter, in
-// every iteration, and reports both.
+// every iteration, and reports both. The engine's page must first leave ink
+// on a white image.
 template <class QtPage>
 void TimePages(benchmark::State& state, TBenchPrinter& printer, TCanvas& canvas, QImage& image,
                QtPage&& qtPage) {
+    image.fill(Qt::white);
+    const bool drawn = printer.DrawPage(&canvas, 0, 0, 0);
+    canvas.Release();
+    if (!benchsupport::Succeeded(state, drawn && benchsupport::Inked(image),
+                                 "the engine drew nothing on the page"))
+        return;
     double engineNs = 0, qtNs = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();

@@ -61,10 +61,14 @@ void BM_FrameRoundTrip(benchmark::State& state) {
         clsTcpPacket packet;
         packet.SetData(quilbase::clsString(bytes));
         clsTcpPacket reply;
+        bool echoed = true;
         frameNs = benchsupport::NanosecondsPerIteration(state, [&] {
-            loopback.Client().SendFrame(&packet);
-            loopback.Client().ReceiveFrame(&reply);
+            echoed = loopback.Client().SendFrame(&packet) &&
+                     loopback.Client().ReceiveFrame(&reply) && echoed;
         });
+        if (!benchsupport::Succeeded(state, echoed && reply.Length() == packet.Length(),
+                                     "a frame did not come back"))
+            return;
     }
     const double rawNs = RawEchoSeconds(bytes) * 1e9;
     const double zlibNs = ZlibSeconds(bytes) * 1e9;

@@ -9,6 +9,7 @@
 // columns, one search of the cell query per address.
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
+#include "bench/Timing.h"
 #include "table/Clsrowset.h"
 
 #include <benchmark/benchmark.h>
@@ -40,6 +41,17 @@ void AddCell(clsArchivio& archive, int sheet, int row, int column, const clsStri
     cells->SetTextFieldByName("Value", value, at);
 }
 
+// The stored value of a cell of the sheet; empty when there is none.
+clsString ValueAt(clsArchivio& archive, int sheet, int row, int column) {
+    clsRowSet* cells = archive.FindRowSet("ZSYST_CELLS");
+    for (int at = 0; at < cells->GetRowCount(); ++at)
+        if (cells->GetIntFieldByName("idSheet", at) == sheet &&
+            cells->GetIntFieldByName("Row", at) == row &&
+            cells->GetIntFieldByName("Column", at) == column)
+            return cells->GetTextFieldByName("Value", at);
+    return clsString();
+}
+
 void BM_ComputeSheetsSettled(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     clsArchivio archive;
@@ -50,7 +62,11 @@ void BM_ComputeSheetsSettled(benchmark::State& state) {
     }
     archive.ComputeSheets();
     for (auto _ : state)
-        benchmark::DoNotOptimize(archive.ComputeSheets());
+        if (!benchsupport::Succeeded(state, archive.ComputeSheets(), "the sheets did not settle"))
+            break;
+    if (!benchsupport::Succeeded(state, ValueAt(archive, sheet, n, 2).ToInt() == 2 * n,
+                                 "the last formula cell does not hold its value"))
+        return;
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_ComputeSheetsSettled)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
@@ -68,8 +84,12 @@ void BM_ComputeSheetsChain(benchmark::State& state) {
         for (int r = 0; r < cells->GetRowCount(); ++r)
             cells->SetTextFieldByName("Value", clsString(), r);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(archive.ComputeSheets());
+        if (!benchsupport::Succeeded(state, archive.ComputeSheets(), "the sheets did not settle"))
+            break;
     }
+    if (!benchsupport::Succeeded(state, ValueAt(archive, sheet, 1, 1).ToInt() == n,
+                                 "the chain did not reach its first cell"))
+        return;
     state.SetItemsProcessed(state.iterations() * n * n);
 }
 BENCHMARK(BM_ComputeSheetsChain)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
@@ -81,8 +101,9 @@ void BM_FillSheet(benchmark::State& state) {
         auto archive = std::make_unique<clsArchivio>();
         const int sheet = AddSheet(*archive);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(archive->FillSheet(sheet, n, n));
+        const int added = archive->FillSheet(sheet, n, n);
         state.PauseTiming();
+        if (!benchsupport::Succeeded(state, added == n * n, "the sheet was not filled")) break;
         archive.reset();
         state.ResumeTiming();
     }

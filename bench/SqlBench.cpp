@@ -168,6 +168,10 @@ void BM_Engine(benchmark::State& state) {
     // After the timed loop: both sides in turn on the same rows, so that one
     // line carries the ratio.
     SqliteData sqlite(rows);
+    if (!benchsupport::Succeeded(state,
+                                 matches > 0 && (!sqlite.db || matches == sqlite.Run(q.sqlite)),
+                                 "the select did not find SQLite's rows"))
+        return;
     if (sqlite.db) {
         const double engineTime =
             benchsupport::SecondsPerCall([&] { return engine.Run(q.engine); });
@@ -191,6 +195,7 @@ void BM_Sqlite(benchmark::State& state) {
         matches = sqlite.Run(q.sqlite);
         benchmark::DoNotOptimize(matches);
     }
+    if (!benchsupport::Succeeded(state, matches > 0, "the select found no rows")) return;
     state.SetLabel(q.name);
     state.counters["matches"] = matches;
     state.SetItemsProcessed(state.iterations() * rows);

@@ -101,8 +101,11 @@ void TemplatePrintBesideCompute(benchmark::State& state) {
         TBenchPrint print(&archive, 1);
         print.AttachPrinter(&grid, false, "", 0);
         auto start = Clock::now();
-        print.Print(0);
+        const bool printed = print.Print(0);
         oursNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        if (!benchsupport::Succeeded(state, printed && grid.TotalPages() > 0,
+                                     "the template printed nothing"))
+            break;
 
         start = Clock::now();
         for (int b = 0; b < kBands; ++b) {

@@ -8,11 +8,13 @@
 // pages drawn with QPdfWriter and QPainter directly: every cell the print
 // drew, its frame lines and its text in its style's font at the place the
 // grid gave it. The ratio (print / direct) is what the engine costs on top
-// of Qt's own PDF writing.
+// of Qt's own PDF writing. A case whose calculation is refused, or whose
+// print makes nothing, stops with an error saying so.
 #include "app/Clsstampabollettini.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
 #include "bench/Application.h"
+#include "bench/Calcolo.h"
 #include "bench/Timing.h"
 #include "calc/Clsriparto.h"
 #include "components/data/Zorvanarchive.h"
@@ -95,8 +97,18 @@ struct PrintArchive {
                 ",2)");
         }
     }
-    void Run(const std::string& sql) { archive->SqlExecute(sql.c_str()); }
+    void Run(const std::string& sql) {
+        if (archive->SqlExecute(sql.c_str()) != 1) failed = sql;
+    }
+    // The last statement of the fixture that failed; empty when all ran.
+    std::string failed;
 };
+
+// Whether the fixture was built; when not, the benchmark stops saying why.
+bool Built(benchmark::State& state, const PrintArchive& archive) {
+    const std::string why = "the fixture did not build: " + archive.failed;
+    return benchsupport::Succeeded(state, archive.failed.empty(), why.c_str());
+}
 
 PrintArchive& Shared() {
     static PrintArchive archive;
@@ -114,10 +126,16 @@ void Ratio(benchmark::State& state, double ours) {
 
 void BM_StampeCalcolaAlone(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
+    if (!Built(state, Shared())) return;
+    clsRiparto first(&a, 1);
+    if (!benchsupport::Calcolato(state, first)) return;
+    bool refused = false;
     CalcolaTime() = benchsupport::NanosecondsPerIteration(state, [&] {
         clsRiparto riparto(&a, 1);
-        benchmark::DoNotOptimize(riparto.Calcola());
+        refused = !riparto.Calcola() || refused;
     });
+    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill"))
+        CalcolaTime() = 0;
 }
 
 // The table as the print build makes it: computed, attached, printed, laid out.
@@ -128,34 +146,42 @@ void BM_StampaRiparto(benchmark::State& state) {
     grid.SetPageWidthDmm(2100);
     grid.SetPageHeightDmm(2970);
     grid.SetPageOrientation(1);
+    if (!Built(state, Shared())) return;
+    bool printed = true;
     const double ours = benchsupport::NanosecondsPerIteration(state, [&] {
         clsStampaRiparto stampa(&a, 0, 1);
-        stampa.Riparto().Calcola();
+        printed = stampa.Riparto().Calcola() && printed;
         stampa.AttachPrinter(&grid, false, clsString(), 0);
-        benchmark::DoNotOptimize(stampa.Print(0));
+        printed = stampa.Print(0) && printed;
         stampa.AttachPrinter(nullptr, false, clsString(), 0);
     });
+    if (!benchsupport::Succeeded(state, printed && grid.TotalPages() > 0,
+                                 "the calculation or the print failed"))
+        return;
     state.counters["pages"] = grid.TotalPages();
     Ratio(state, ours);
 }
 
 void BM_PrepareBollettini(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
+    if (!Built(state, Shared())) return;
     clsStampaBollettini stampa(&a, 0, 1);
-    stampa.Riparto().Calcola();
+    if (!benchsupport::Calcolato(state, stampa.Riparto())) return;
     int sets = 0;
     const double ours =
         benchsupport::NanosecondsPerIteration(state, [&] { sets = stampa.Prepare(1); });
+    if (!benchsupport::Succeeded(state, sets > 0, "the slips were not prepared")) return;
     state.counters["sets"] = sets;
     Ratio(state, ours);
 }
 
 void BM_PrepareBollettiniPostali(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
+    if (!Built(state, Shared())) return;
     {
         // The instalments the postal slips read.
         clsRiparto riparto(&a, 1);
-        riparto.Calcola();
+        if (!benchsupport::Calcolato(state, riparto)) return;
     }
     int sets = 0;
     const double ours = benchsupport::NanosecondsPerIteration(state, [&] {
@@ -163,6 +189,7 @@ void BM_PrepareBollettiniPostali(benchmark::State& state) {
         stampa.Prepare(1);
         sets = stampa.Sets().Count();
     });
+    if (!benchsupport::Succeeded(state, sets > 0, "the slips were not prepared")) return;
     state.counters["sets"] = sets;
     Ratio(state, ours);
 }
@@ -261,15 +288,16 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
     static std::map<int, std::unique_ptr<PrintArchive>> archives;
     auto& held = archives[units];
     if (!held) held = std::make_unique<PrintArchive>(units);
+    if (!Built(state, *held)) return;
     TZorvanArchive& a = *held->archive;
     TQuilGrid grid(nullptr);
     grid.SetPageWidthDmm(2100);
     grid.SetPageHeightDmm(2970);
     grid.SetPageOrientation(1);
     clsStampaRiparto stampa(&a, 0, 1);
-    stampa.Riparto().Calcola();
+    if (!benchsupport::Calcolato(state, stampa.Riparto())) return;
     stampa.AttachPrinter(&grid, false, clsString(), 0);
-    stampa.Print(0);
+    if (!benchsupport::Succeeded(state, stampa.Print(0), "the table did not print")) return;
 
     const std::string ours = benchsupport::ScratchFolder() + "/riparto.pdf";
     const std::string theirs = benchsupport::ScratchFolder() + "/riparto_qt.pdf";
@@ -304,10 +332,15 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
         oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         qtNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
+    const int pages = testsupport::PdfPageCount(ours);
+    const int qtPages = testsupport::PdfPageCount(theirs);
+    if (!benchsupport::Succeeded(state, pages > 0 && qtPages == pages,
+                                 "the two sides did not write the same pages"))
+        return;
     benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()), "print_ns",
                                   oursNs, "qt_ns", qtNs);
-    state.counters["pages"] = testsupport::PdfPageCount(ours);
-    state.counters["qt_pages"] = testsupport::PdfPageCount(theirs);
+    state.counters["pages"] = pages;
+    state.counters["qt_pages"] = qtPages;
 }
 
 BENCHMARK(BM_StampeCalcolaAlone)->Unit(benchmark::kMillisecond);

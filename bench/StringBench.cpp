@@ -2,7 +2,8 @@
 // in the same iteration and reports the average time of one piece of work for
 // each (cls_ns, std_ns) and their ratio (clsString / std::string; below 1 means
 // clsString is faster). Small pieces of work are repeated between two clock
-// reads so that the clock itself does not weigh on the figures.
+// reads so that the clock itself does not weigh on the figures. Each case
+// first checks that clsString gives what std::string gives.
 #include "QuilBase/Clsstring.h"
 #include "bench/Timing.h"
 
@@ -40,6 +41,12 @@ void TimePair(benchmark::State& state, int rounds, ClsWork&& clsWork, StdWork&& 
                                   "cls_ns", clsNs, "std_ns", stdNs);
 }
 
+// Whether clsString gave std::string's text; the case stops when not.
+bool Same(benchmark::State& state, const clsString& ours, const std::string& theirs) {
+    return benchsupport::Succeeded(state, ours.ToStd() == theirs,
+                                   "clsString does not give std::string's text");
+}
+
 // Words of a text to search and edit; "cat" occurs once in every 8 words.
 std::string SampleText(int words) {
     static const char* const kWords[] = {"the",  "quick", "cat",  "jumps",
@@ -54,6 +61,13 @@ std::string SampleText(int words) {
 
 void AppendByte(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    clsString ours;
+    std::string theirs;
+    for (int i = 0; i < n; ++i) {
+        ours += static_cast<char>('a' + (i & 15));
+        theirs += static_cast<char>('a' + (i & 15));
+    }
+    if (!Same(state, ours, theirs)) return;
     TimePair(
         state, RoundsFor(n),
         [n] {
@@ -75,6 +89,13 @@ void AppendBlock(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     static const char kBlock[] = "0123456789abcdef0123456789ABCDEF";
     const int size = static_cast<int>(state.range(1));
+    clsString ours;
+    for (int i = 0; i < n; ++i)
+        ours.Append(kBlock, size);
+    std::string theirs;
+    for (int i = 0; i < n; ++i)
+        theirs.append(kBlock, size);
+    if (!Same(state, ours, theirs)) return;
     TimePair(
         state, RoundsFor(n * size),
         [n, size] {
@@ -99,6 +120,7 @@ void Assign(benchmark::State& state) {
     const int rounds = 1000;
     clsString clsTarget;
     std::string stdTarget;
+    if (!Same(state, clsTarget.Assign(text.data(), 71), text.substr(0, 71))) return;
     TimePair(
         state, 1,
         [&] {
@@ -120,6 +142,7 @@ void CopyConstruct(benchmark::State& state) {
     const int length = static_cast<int>(state.range(0));
     const std::string text = SampleText(length / 4 + 1).substr(0, length);
     const clsString clsSource(text);
+    if (!Same(state, clsString(clsSource), text)) return;
     const int rounds = 1000;
     TimePair(
         state, 1,
@@ -144,6 +167,10 @@ void Find(benchmark::State& state) {
     text += "needle";
     const clsString clsText(text);
     const clsString clsNeedle("needle");
+    if (!benchsupport::Succeeded(state,
+                                 clsText.Find(clsNeedle) == static_cast<int>(text.find("needle")),
+                                 "clsString does not find the needle where std::string does"))
+        return;
     TimePair(
         state, RoundsFor(static_cast<int>(text.size())),
         [&] { benchmark::DoNotOptimize(clsText.Find(clsNeedle)); },
@@ -173,6 +200,9 @@ void Replace(benchmark::State& state) {
     const clsString clsText(text);
     const clsString clsFind("cat");
     const clsString clsWith(with);
+    clsString replaced(clsText);
+    replaced.Replace(clsFind, clsWith);
+    if (!Same(state, replaced, StdReplaceAll(text, "cat", with))) return;
     TimePair(
         state, RoundsFor(static_cast<int>(text.size())),
         [&] {

@@ -57,8 +57,11 @@ void BM_TableWrite(benchmark::State& state) {
     std::int64_t bytes = 0;
     for (auto _ : state) {
         clsFile file(clsString(path.c_str()), "wb");
-        benchmark::DoNotOptimize(rs->WriteTable(file, key, false, false));
+        const bool written = rs->WriteTable(file, key, false, false);
         bytes += file.Tell();
+        if (!benchsupport::Succeeded(state, written && file.Tell() > 0,
+                                     "the table was not written"))
+            break;
     }
     state.SetBytesProcessed(bytes);
     std::remove(path.c_str());
@@ -73,13 +76,18 @@ void BM_TableRead(benchmark::State& state) {
     std::int64_t size = 0;
     {
         clsFile file(clsString(path.c_str()), "wb");
-        rs->WriteTable(file, key, false, false);
+        if (!benchsupport::Succeeded(state, rs->WriteTable(file, key, false, false),
+                                     "the table was not written"))
+            return;
         size = file.Tell();
     }
     for (auto _ : state) {
         clsRowSet back(&archive, clsRowSet::kKindTable);
         clsFile file(clsString(path.c_str()), "rb");
         benchmark::DoNotOptimize(back.ReadTable(file, key, 0, 27, false));
+        if (!benchsupport::Succeeded(state, back.GetRowCount() == kRows,
+                                     "the table did not read back"))
+            break;
     }
     state.SetBytesProcessed(size * state.iterations());
     std::remove(path.c_str());
@@ -93,10 +101,11 @@ void BM_TableSort(benchmark::State& state) {
         state.PauseTiming();
         auto rs = MakeTable(archive, state.range(0) != 0);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(rs->Sort("id"));
+        const bool sorted = rs->Sort("id");
         state.PauseTiming();
         rs.reset();
         state.ResumeTiming();
+        if (!benchsupport::Succeeded(state, sorted, "the rows were not sorted")) break;
     }
 }
 BENCHMARK(BM_TableSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -6,7 +6,8 @@
 // prefix request whose prefix is long: at P and 4P bytes on a query of a
 // fixed number of fields, with the bytes of the names it leaves per byte of
 // the request, and the time another client waits for a cheap read while the
-// 4n-field definition is being set.
+// 4n-field definition is being set. A request that fails stops its case
+// with an error: a refused request is quick.
 //
 //   cmake --build build/bench --target nimbra_remote_bench
 //   build/bench/bench/nimbra_remote_bench --benchmark_filter=Tableinfo
@@ -37,8 +38,11 @@ using zorvan::clsTableInfo;
 
 constexpr int kFields = 2000;
 // The long-prefix case: its query's fields and its prefix at P (4P next).
+// A name the prefix makes stays within clsTableInfo::kMaxPrefixedName, or
+// the request is refused whole: 4P and a field's 12 bytes fit.
 constexpr int kPrefixFields = 500;
-constexpr int kLongPrefix = 64 * 1024;
+constexpr int kLongPrefix = 60;
+static_assert(4 * kLongPrefix + 12 <= clsTableInfo::kMaxPrefixedName);
 
 // Names as a generated table has them: of one length, alike up to their
 // last digits ("Campo_000001", ...).
@@ -66,36 +70,42 @@ void Define(clsTableInfo& def, const char* table, const clsString& fields,
 // --- The engine alone ------------------------------------------------------------------
 
 // Seconds of one SqlSetTableInfo of n fields as the server serves it: the
-// definition built from its texts, then set on the table.
+// definition built from its texts, then set on the table; -1 when a request
+// fails.
 double EngineSetTableInfoSeconds(int n) {
     clsArchivio archive;
     testsupport::AddTable(archive, "T", "a", "T");
     const clsString fields = FieldList(n);
     const clsString letters = Letters(n);
-    return benchsupport::SecondsPerCall(
+    bool set = true;
+    const double seconds = benchsupport::SecondsPerCall(
         [&] {
             clsTableInfo def;
             Define(def, "T", fields, letters);
-            return archive.SqlSetTableInfo(-1, def);
+            return set = archive.SqlSetTableInfo(-1, def) && set;
         },
         0.3, 64);
+    return set ? seconds : -1;
 }
 
 // Seconds of one SqlSetPrefix on a query of the n fields of a table; the
-// prefix replaces the qualifier, so every call leaves the same names.
+// prefix replaces the qualifier, so every call leaves the same names; -1
+// when a request fails.
 double EngineSetPrefixSeconds(int n, const clsString& prefix, double* madePerByte = nullptr) {
     clsArchivio archive;
     testsupport::AddTable(archive, "T", FieldList(n).c_str(), Letters(n).c_str());
     const int handle = archive.SqlQuery("select * from T", 0);
+    bool set = handle >= 0;
     const double seconds = benchsupport::SecondsPerCall(
-        [&] { return archive.SqlSetPrefix(handle, prefix, false); }, 0.3, 1 << 12);
+        [&] { return set = archive.SqlSetPrefix(handle, prefix, false) == 1 && set; }, 0.3,
+        1 << 12);
     if (madePerByte) {
         clsTableInfo def;
         archive.SqlGetTableInfo(handle, def);
         *madePerByte = static_cast<double>(def.GetFieldsText().Length()) / prefix.Length();
     }
     archive.SqlClose(handle);
-    return seconds;
+    return set ? seconds : -1;
 }
 
 // A prefix of n bytes ending in a point: the qualifier it puts in front of
@@ -110,6 +120,8 @@ void BM_TableinfoEngineSetTableInfoGrowth(benchmark::State& state) {
         small = EngineSetTableInfoSeconds(kFields);
         large = EngineSetTableInfoSeconds(kFields * 4);
     }
+    if (!benchsupport::Succeeded(state, small >= 0 && large >= 0, "a definition was not set"))
+        return;
     benchsupport::SetGrowthCounters(state, "ms_n", small, "ms_4n", large);
     state.counters["n"] = kFields;
 }
@@ -120,6 +132,7 @@ void BM_TableinfoEngineSetPrefixGrowth(benchmark::State& state) {
         small = EngineSetPrefixSeconds(kFields, "Clienti.");
         large = EngineSetPrefixSeconds(kFields * 4, "Clienti.");
     }
+    if (!benchsupport::Succeeded(state, small >= 0 && large >= 0, "a prefix was not set")) return;
     benchsupport::SetGrowthCounters(state, "ms_n", small, "ms_4n", large);
     state.counters["n"] = kFields;
 }
@@ -132,6 +145,7 @@ void BM_TableinfoEngineLongPrefix(benchmark::State& state) {
         small = EngineSetPrefixSeconds(kPrefixFields, LongPrefix(kLongPrefix));
         large = EngineSetPrefixSeconds(kPrefixFields, LongPrefix(kLongPrefix * 4), &made);
     }
+    if (!benchsupport::Succeeded(state, small >= 0 && large >= 0, "a prefix was not set")) return;
     benchsupport::SetGrowthCounters(state, "ms_P", small, "ms_4P", large);
     state.counters["P"] = kLongPrefix;
     state.counters["made_per_byte"] = made;
@@ -190,55 +204,67 @@ Served& TheServed() {
     return served;
 }
 
+// Seconds of one request through the server; -1 when a request fails.
 double RemoteSetTableInfoSeconds(int n) {
     Served& s = TheServed();
     clsTableInfo def;
     Define(def, "T", FieldList(n), Letters(n));
-    return benchsupport::SecondsPerCall([&] { return s.client.SqlSetTableInfo(-1, def); }, 0.3, 64);
+    bool set = true;
+    const double seconds = benchsupport::SecondsPerCall(
+        [&] { return set = s.client.SqlSetTableInfo(-1, def) && set; }, 0.3, 64);
+    return set ? seconds : -1;
 }
 
 double RemoteSetPrefixSeconds(int n) {
     Served& s = TheServed();
     clsTableInfo def;
     Define(def, "T", FieldList(n), Letters(n));
-    s.client.SqlSetTableInfo(-1, def);
+    bool set = s.client.SqlSetTableInfo(-1, def);
     const int handle = s.client.SqlQuery("select * from T", clsString());
+    set = set && handle >= 0;
     const double seconds = benchsupport::SecondsPerCall(
-        [&] { return s.client.SqlSetPrefix(handle, "Clienti.", false); }, 0.3, 1 << 12);
+        [&] { return set = s.client.SqlSetPrefix(handle, "Clienti.", false) && set; }, 0.3,
+        1 << 12);
     s.client.SqlClose(handle);
-    return seconds;
+    return set ? seconds : -1;
 }
 
 // Milliseconds the other client's cheap read (a table's id) waits while the
 // first client sets a definition of n fields, and the milliseconds of that
-// request. The read goes once the server has counted the request, which it
-// does under the archive lock.
-void OtherClientWait(int n, double& waitMs, double& requestMs) {
+// request; false when either fails. The read goes once the server has
+// counted the request, which it does under the archive lock.
+bool OtherClientWait(int n, double& waitMs, double& requestMs) {
     using Clock = std::chrono::steady_clock;
     Served& s = TheServed();
     clsTableInfo def;
     Define(def, "T", FieldList(n), Letters(n));
     const std::int64_t before = s.server.PacketsRead();
+    bool set = false;
     std::thread first([&] {
         const auto t0 = Clock::now();
-        s.client.SqlSetTableInfo(-1, def);
+        set = s.client.SqlSetTableInfo(-1, def);
         requestMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     });
     while (s.server.PacketsRead() == before)
         std::this_thread::yield();
     const auto t0 = Clock::now();
-    benchmark::DoNotOptimize(s.other.GetTableId("T"));
+    const bool read = s.other.GetTableId("T") > 0;
     waitMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     first.join();
+    return set && read;
 }
 
 void BM_TableinfoRemoteSetTableInfoGrowth(benchmark::State& state) {
     double small = 0, large = 0, waitMs = 0, requestMs = 0;
+    bool waited = false;
     for (auto _ : state) {
         small = RemoteSetTableInfoSeconds(kFields);
         large = RemoteSetTableInfoSeconds(kFields * 4);
-        OtherClientWait(kFields * 4, waitMs, requestMs);
+        waited = OtherClientWait(kFields * 4, waitMs, requestMs);
     }
+    if (!benchsupport::Succeeded(state, small >= 0 && large >= 0 && waited,
+                                 "a request through the server failed"))
+        return;
     benchsupport::SetGrowthCounters(state, "ms_n", small, "ms_4n", large);
     state.counters["n"] = kFields;
     state.counters["other_wait_ms"] = waitMs;
@@ -251,6 +277,9 @@ void BM_TableinfoRemoteSetPrefixGrowth(benchmark::State& state) {
         small = RemoteSetPrefixSeconds(kFields);
         large = RemoteSetPrefixSeconds(kFields * 4);
     }
+    if (!benchsupport::Succeeded(state, small >= 0 && large >= 0,
+                                 "a request through the server failed"))
+        return;
     benchsupport::SetGrowthCounters(state, "ms_n", small, "ms_4n", large);
     state.counters["n"] = kFields;
 }

@@ -1,5 +1,6 @@
 // Timing outside a benchmark's own loop, for the counters that compare two
-// sides measured in turn on the same data.
+// sides measured in turn on the same data, and the check that the timed
+// work succeeded.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,6 +14,16 @@
 #include <utility>
 
 namespace benchsupport {
+
+// Whether the work a benchmark times succeeded (rows made, a calculation
+// answering true, pages written, a reply received): when it did not, the
+// benchmark stops with an error naming why, so a refused or empty run never
+// passes for a fast one. Only the first reason is kept; inside the loop of
+// the benchmark the caller breaks out on false.
+inline bool Succeeded(benchmark::State& state, bool done, const char* why) {
+    if (!done && !state.error_occurred()) state.SkipWithError(why);
+    return done;
+}
 
 // The processor seconds the calling thread has taken so far, user and system.
 inline double ThreadCpuSeconds() {

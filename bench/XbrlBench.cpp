@@ -93,6 +93,9 @@ void BM_XbrlImportGrowth(benchmark::State& state) {
         small = ImportCost(kSmall);
         large = ImportCost(kSmall * 4);
     }
+    if (!benchsupport::Succeeded(state, small.wallSeconds >= 0 && large.wallSeconds >= 0,
+                                 "an import failed"))
+        return;
     benchsupport::SetGrowthCounters(state, "ms_n", small.wallSeconds, "ms_4n", large.wallSeconds);
     benchsupport::SetCostGrowthCounters(state, "n", small, "4n", large);
 }

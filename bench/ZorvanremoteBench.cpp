@@ -9,7 +9,8 @@
 // median (p50) and 99th percentile (p99) of one call in microseconds, and the
 // ratios remote over local of the median and of the throughput. One case
 // reads a cheap remote call against the floor under it: a raw echo of 100
-// bytes over the loopback, measured in the same run.
+// bytes over the loopback, measured in the same run. A call that fails on
+// either side stops its case with an error: a refused call is quick.
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
@@ -138,23 +139,28 @@ void Report(benchmark::State& state, const Figures& remote, const Figures& local
         remote.opsPerSecond > 0 ? local.opsPerSecond / remote.opsPerSecond : 0;
 }
 
-// One benchmark: the call on each side, `calls` times.
+// One benchmark: the call on each side, `calls` times; the call answers
+// whether it got what it asked for.
 void RunBoth(benchmark::State& state, int calls,
-             const std::function<void(TZorvanArchive&, int)>& call) {
+             const std::function<bool(TZorvanArchive&, int)>& call) {
     Sides& sides = TheSides();
     Figures remote{}, local{};
+    bool remoteDone = true, localDone = true;
     for (auto _ : state) {
         int i = 0;
-        remote = Measure(calls, [&] { call(sides.remote, i++); });
+        remote = Measure(calls, [&] { remoteDone = call(sides.remote, i++) && remoteDone; });
         i = 0;
-        local = Measure(calls, [&] { call(sides.local, i++); });
+        local = Measure(calls, [&] { localDone = call(sides.local, i++) && localDone; });
     }
+    if (!benchsupport::Succeeded(state, remoteDone, "a remote call failed") ||
+        !benchsupport::Succeeded(state, localDone, "a local call failed"))
+        return;
     Report(state, remote, local);
 }
 
 void BM_RemoteQueryInt(benchmark::State& state) {
     RunBoth(state, 2000, [](TZorvanArchive& a, int) {
-        benchmark::DoNotOptimize(a.QueryInt("select N0 from Righe where N0=5", -1, false));
+        return a.QueryInt("select N0 from Righe where N0=5", -1, false) == 5;
     });
     state.counters["answer"] =
         TheSides().remote.QueryInt("select N0 from Righe where N0=5", -1, false);
@@ -171,19 +177,21 @@ void BM_RemoteCallBesideEcho(benchmark::State& state) {
     benchsupport::RawEcho echo;
     const std::string bytes(100, 'e');
     std::vector<double> call, raw;
+    bool answered = true, echoed = true;
     for (auto _ : state) {
         for (int turn = 0; turn < 10; ++turn) {
             const Figures c = Measure(1000, [&] {
-                benchmark::DoNotOptimize(
-                    sides.remote.QueryInt("select Numero from Poche where Numero=5", -1, false));
+                answered = sides.remote.QueryInt("select Numero from Poche where Numero=5", -1,
+                                                 false) == 5 &&
+                           answered;
             });
-            const Figures r = Measure(1000, [&] {
-                benchmark::DoNotOptimize(echo.RoundTrip(bytes));
-            });
+            const Figures r =
+                Measure(1000, [&] { echoed = echo.RoundTrip(bytes) == bytes.size() && echoed; });
             call.push_back(c.p50Us);
             raw.push_back(r.p50Us);
         }
     }
+    if (!benchsupport::Succeeded(state, answered && echoed, "a call or an echo failed")) return;
     std::sort(call.begin(), call.end());
     std::sort(raw.begin(), raw.end());
     const double callUs = call[call.size() / 2];
@@ -225,8 +233,7 @@ BENCHMARK(BM_RemoteCallBesideEcho)->Iterations(1)->Unit(benchmark::kMillisecond)
 // The cheapest read there is: a table's id by its name, one lookup on the
 // server. Its remote figures are those of a round trip.
 void BM_RemoteCheapRead(benchmark::State& state) {
-    RunBoth(state, 5000,
-            [](TZorvanArchive& a, int) { benchmark::DoNotOptimize(a.GetTableId("Righe")); });
+    RunBoth(state, 5000, [](TZorvanArchive& a, int) { return a.GetTableId("Righe") > 0; });
     state.counters["answer"] = TheSides().remote.GetTableId("Righe");
 }
 BENCHMARK(BM_RemoteCheapRead)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -235,8 +242,10 @@ void BM_RemoteSqlGetRecords(benchmark::State& state) {
     RunBoth(state, 20, [](TZorvanArchive& a, int) {
         const int handle = a.SqlQuery("select * from Righe", clsString());
         qsockets::clsRecordList records(true);
-        benchmark::DoNotOptimize(a.SqlGetRecords(handle, kAllFields, records));
+        a.SqlGetRecords(handle, kAllFields, records);
+        const bool got = records.Count() >= kRows;
         a.SqlClose(handle);
+        return got;
     });
     // What one call brings, so the figures can be read against it.
     TZorvanArchive& remote = TheSides().remote;
@@ -254,7 +263,7 @@ void BM_RemoteInsert(benchmark::State& state) {
     RunBoth(state, 2000, [](TZorvanArchive& a, int i) {
         const std::string sql = "insert into Righe (T0,N0) values('new " + std::to_string(i) +
                                 "'," + std::to_string(i) + ")";
-        benchmark::DoNotOptimize(a.SqlExecute(clsString(sql.c_str())));
+        return a.SqlExecute(clsString(sql.c_str())) == 1;
     });
 }
 BENCHMARK(BM_RemoteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);

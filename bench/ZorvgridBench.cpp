@@ -99,6 +99,10 @@ void BM_ZorvGrid_RePaint_vs_QTableView(benchmark::State& state) {
                             0.05, 64);
         calls += 1;
     }
+    // The repaint reached the last rows in view.
+    if (!benchsupport::Succeeded(state, grid.GetLastVisibleRow() >= kShownRows,
+                                 "the grid painted no rows"))
+        return;
     state.counters["zorvgrid_ms"] = calls > 0 ? gridNs / calls / 1e6 : 0;
     state.counters["qtableview_ms"] = calls > 0 ? viewNs / calls / 1e6 : 0;
     state.counters["ratio"] = viewNs > 0 ? gridNs / viewNs : 0;

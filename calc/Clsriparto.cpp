@@ -62,7 +62,7 @@ clsCalcolo::clsCalcolo(clsRiparto* riparto, int id, double letturaIniziale, doub
       DataFinale(dataFinale), IsTotale(isTotale) {
     const int giorni = DataFinale.DaysSince(DataIniziale);
     Giorni = giorni > 0 ? giorni : 1;
-    if (const clsRiparto::DatiInterno* dati = Riparto->DatiDi(idInterno)) {
+    if (const clsInterno* dati = Riparto->DatiDi(idInterno)) {
         idUso = dati->idUso;
         Ordine = dati->Ordine;
     } else if (TZorvanArchive* a = Riparto->Archivio) {
@@ -177,20 +177,15 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     for (; celleScritte_ < Importi.Count(); ++celleScritte_) {
         const clsImporto* cella = Importi.Get(celleScritte_);
         if (!cella) continue;
-        if (cella->DueColonne)
-            variabiliCelle_.emplace_back(
-                quilbase::ColumnName(static_cast<int>(variabiliCelle_.size()) + 1),
-                TestoNumero(cella->Quantita));
-        variabiliCelle_.emplace_back(
-            quilbase::ColumnName(static_cast<int>(variabiliCelle_.size()) + 1),
-            TestoNumero(cella->Importo));
+        if (cella->DueColonne) valoriCelle_.push_back(TestoNumero(cella->Quantita));
+        valoriCelle_.push_back(TestoNumero(cella->Importo));
         totaleCelle_ += cella->Importo;
     }
     if (variabiliRiga_.empty())
         variabiliRiga_ = {TestoNumero(LetturaFinale - LetturaIniziale), TestoNumero(NumPersone),
                           TestoNumero(Giorni)};
-    for (const auto& [nome, valore] : variabiliCelle_)
-        a->AddVariable2(nome, valore);
+    for (size_t k = 0; k < valoriCelle_.size(); ++k)
+        a->AddVariable2(Riparto->NomeColonna(static_cast<int>(k) + 1), valoriCelle_[k]);
     a->AddVariable2("PREZZO", TestoNumero(voce.Prezzo));
     a->AddVariable2("TOTALE", TestoNumero(totaleCelle_));
     a->AddVariable2("LETTURA", variabiliRiga_[0]);
@@ -204,7 +199,7 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
 
 double clsCalcolo::CalcolaImporti() {
     Importi.Clear(true, false);
-    variabiliCelle_.clear();
+    valoriCelle_.clear();
     variabiliRiga_.clear();
     celleScritte_ = 0;
     totaleCelle_ = 0;
@@ -319,6 +314,10 @@ bool clsRiparto::CaricaInterni() {
         if (Usi.Find(uso) < 0) Usi.Add(uso, new int(uso));
         Archivio->SqlNext(h);
     }
+    // The units came in ascending idInterno, so the default sort keeps their
+    // order and marks it: every unit looked up by id (each row's checks, its
+    // name, the prints) is then found by halving, not by a scan of them all.
+    Interni.Sort(nullptr);
     return Interni.Count() > 0;
 }
 
@@ -356,24 +355,9 @@ clsVoce* clsRiparto::NuovaVoce(const char* nome, int tipo, double iva) {
     return voce;
 }
 
-const clsRiparto::DatiInterno* clsRiparto::DatiDi(int idInterno) {
-    if (!Archivio) return nullptr;
-    if (!datiInterniLetti_) {
-        datiInterniLetti_ = true;
-        const TZorvanQueryHandle query(*Archivio, "select * from Interni");
-        const int h = query.Get();
-        while (!Archivio->SqlEof(h)) {
-            DatiInterno dati;
-            dati.idUso = Archivio->SqlGetIntFieldByName(h, "idUso", -1);
-            dati.Ordine = Archivio->SqlGetIntFieldByName(h, "Ordine", -1);
-            dati.idPersona = Archivio->SqlGetIntFieldByName(h, "idPersona", -1);
-            // The first row of an id is the one its own select answers.
-            datiInterni_.try_emplace(Archivio->SqlGetIntFieldByName(h, "idInterno", -1), dati);
-            Archivio->SqlNext(h);
-        }
-    }
-    const auto found = datiInterni_.find(idInterno);
-    return found != datiInterni_.end() ? &found->second : nullptr;
+const clsInterno* clsRiparto::DatiDi(int idInterno) const {
+    // Every row's unit is among the loaded ones (VerificaDati): no select.
+    return Archivio ? Interni.Get(idInterno) : nullptr;
 }
 
 const clsRiparto::Parametri& clsRiparto::ParametriDi(int idInterno) {
@@ -393,9 +377,13 @@ const clsRiparto::Parametri& clsRiparto::ParametriDi(int idInterno) {
     return found != parametri_.end() ? found->second : nessuno;
 }
 
+const clsString& clsRiparto::NomeColonna(int colonna) {
+    while (static_cast<int>(nomiColonne_.size()) < colonna)
+        nomiColonne_.push_back(quilbase::ColumnName(static_cast<int>(nomiColonne_.size()) + 1));
+    return nomiColonne_[static_cast<size_t>(colonna) - 1];
+}
+
 void clsRiparto::DimenticaLetti() {
-    datiInterni_.clear();
-    datiInterniLetti_ = false;
     parametri_.clear();
     parametriLetti_ = false;
 }
@@ -403,7 +391,7 @@ void clsRiparto::DimenticaLetti() {
 bool clsRiparto::Calcola() {
     clsMouseWait clessidra;
     motivo_.Clear();
-    // Units and parameters are read again for each calculation.
+    // Parameters are read again for each calculation.
     DimenticaLetti();
     if (!Carica() || !VerificaDati()) return false;
     Archivio->ClearVariables();
@@ -778,7 +766,7 @@ std::vector<int> clsRiparto::OrdineInterni() const {
 
 void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate,
                             quilbase::clsCStrings& righe) {
-    const DatiInterno* dati = DatiDi(riga.idInterno);
+    const clsInterno* dati = DatiDi(riga.idInterno);
     const int persona = dati ? dati->idPersona
                              : Archivio->QueryInt("select idPersona from Interni where idInterno=" +
                                                       Decimal(riga.idInterno),

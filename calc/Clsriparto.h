@@ -113,10 +113,11 @@ private:
     clsImporto Calcola(clsVoce& voce);
     // The formula item's value for this row.
     double ValutaFormula(const clsVoce& voce);
-    // What the formulas of the row read, as text: the variables of the first
-    // celleScritte_ cells (name, value) and the sum of their amounts, then
-    // the row's reading, persons and days. CalcolaImporti starts them again.
-    std::vector<std::pair<quilbase::clsString, quilbase::clsString>> variabiliCelle_;
+    // What the formulas of the row read, as text: the values of the columns
+    // of the first celleScritte_ cells (named by NomeColonna) and the sum of
+    // their amounts, then the row's reading, persons and days. CalcolaImporti
+    // starts them again.
+    std::vector<quilbase::clsString> valoriCelle_;
     int celleScritte_ = 0;
     double totaleCelle_ = 0;
     std::vector<quilbase::clsString> variabiliRiga_;
@@ -178,27 +179,26 @@ public:
     double TotaleConsumoInPeriodo = 0;
     double TotaleConsumoInFattura = 0;
     InsiemeUsi Usi{true};
+    // By idInterno, ascending and marked sorted once loaded: Get halves.
     quilbase::clsCollection<clsInterno, int> Interni{true};
     quilbase::clsCollection<clsLettura, int> Letture{true};
     quilbase::clsPCollection<clsCalcolo> Calcoli{1};
     quilbase::clsPCollection<clsVoce> VociAggiunte{1};
 
-    // What "select * from Interni where idInterno=<id>" answers first, for
-    // the fields the rows read; null when no row has the id (the caller then
-    // asks the archive itself). All units are read in one select, at the first
-    // call of a calculation.
-    struct DatiInterno {
-        std::int32_t idUso = 0;
-        std::int32_t Ordine = 0;
-        std::int32_t idPersona = 0;
-    };
-    const DatiInterno* DatiDi(int idInterno);
+    // The loaded unit, for the fields the rows read (idUso, Ordine,
+    // idPersona): what "select * from Interni where idInterno=<id>" answers
+    // for it; null when the apportionment has no such unit (the caller then
+    // asks the archive itself).
+    const clsInterno* DatiDi(int idInterno) const;
     // The (Nome, Valore) pairs of "select * from Parametri where
     // idInterno=<id>", in its order, Valore as the calculation writes numbers
     // (TestoNumero); read for all units in one select, at the first call of a
     // calculation.
     using Parametri = std::vector<std::pair<quilbase::clsString, quilbase::clsString>>;
     const Parametri& ParametriDi(int idInterno);
+    // The spreadsheet name of a column counted from 1 ("A", … "Z", "AA"),
+    // the name a formula reads a cell by; made once per apportionment.
+    const quilbase::clsString& NomeColonna(int colonna);
 
 private:
     // The synthetic item, kept in VociAggiunte.
@@ -238,12 +238,11 @@ private:
     // False, with the reason kept, when a computed amount, or the sum of the
     // units' totals, is beyond kMassimoImporto.
     bool VerificaImporti();
-    // Forgets the units and parameters read for the last calculation.
+    // Forgets the parameters read for the last calculation.
     void DimenticaLetti();
-    std::unordered_map<int, DatiInterno> datiInterni_;
-    bool datiInterniLetti_ = false;
     std::unordered_map<int, Parametri> parametri_;
     bool parametriLetti_ = false;
+    std::vector<quilbase::clsString> nomiColonne_;
     // Keeps the reason, drops what was computed; false.
     bool Rifiuta(const quilbase::clsString& motivo);
     // The unit's label, or its number when it has none.

@@ -377,6 +377,71 @@ TEST_F(CalcArchive, TwoThousandUnitsPayTheBillToTheCent) {
     AddUpToTheCent(riparto);
 }
 
+// Twelve units stored in the reverse order of their ids, more than a scan
+// of five would look through: each row still finds its own unit by id (its
+// order, its payer, its name in a refusal), and the units stay in ascending
+// idInterno, marked sorted so a lookup by id halves.
+TEST_F(CalcArchive, UnitsStoredInAnyOrderAreFoundByTheirId) {
+    const struct {
+        const char* perche;
+        const char* modifica;
+        const char* motivo; // none when it computes
+    } cases[] = {
+        {"as they are", nullptr, nullptr},
+        {"a reading below the one before",
+         "update Dettagli set Lettura=900 where idDettaglio=20007",
+         "la lettura dell'interno 7 \xE8 minore della precedente"},
+        {"a payer that is gone", "delete from Persone where idPersona=1009",
+         "l'interno 9 si riferisce a una persona che non esiste pi\xF9 (n. 1009)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.perche);
+        archivio->SqlExecute("delete from Interni");
+        for (const char* table : {"Condomini", "Persone", "Letture", "Tariffe", "Voci", "Dettagli",
+                                  "Riparti", "Rate", "TotaliRate"})
+            archivio->SqlExecute(("delete from " + std::string(table)).c_str());
+        std::vector<std::string> interni;
+        const testsupport::RowInserter riga = Inserisci();
+        testsupport::ManyUnits(
+            [&](const char* table, const char* fields, const std::string& values) {
+                if (std::string(table) == "Interni")
+                    interni.push_back(values);
+                else
+                    riga(table, fields, values);
+            },
+            12);
+        for (auto it = interni.rbegin(); it != interni.rend(); ++it)
+            riga("Interni", "idInterno,idCondominio,Ordine,Interno,idPersona,idUso", *it);
+        if (c.modifica) {
+            ASSERT_EQ(archivio->SqlExecute(c.modifica), 1);
+        }
+        clsRiparto riparto(archivio.get(), 30);
+        const bool calcolato = riparto.Calcola();
+        ASSERT_EQ(riparto.Interni.Count(), 12);
+        EXPECT_TRUE(riparto.Interni.IsSorted());
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(*riparto.Interni.GetKey(i), 1001 + i);
+        if (c.motivo) {
+            EXPECT_FALSE(calcolato);
+            EXPECT_EQ(riparto.Motivo().ToStd(), c.motivo);
+            continue;
+        }
+        ASSERT_TRUE(calcolato) << riparto.Motivo().ToStd();
+        ASSERT_EQ(riparto.Calcoli.Count(), 13);
+        // Unit 1000 + u has Ordine 12 - u: by Ordine, the last unit comes first.
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(riparto.Calcoli.Get(i)->idInterno, 1012 - i);
+            EXPECT_EQ(riparto.Calcoli.Get(i)->Ordine, i);
+            EXPECT_EQ(riparto.Calcoli.Get(i)->idUso, 2);
+        }
+        const auto rate = RateScritte(30);
+        EXPECT_EQ(rate.size(), 36u);
+        for (const Rata& r : rate)
+            EXPECT_EQ(r.idPersona, r.idInterno);
+        AddUpToTheCent(riparto);
+    }
+}
+
 TEST_F(CalcArchive, NoUnitsOrNoApportionmentComputesNothing) {
     Esempio();
     Riga("Riparti", "idRiparto,idCondominio,idTariffa,idLetturaIniziale,Totale", "8,5,3,10,100");
