@@ -295,6 +295,18 @@ clsString TZorvanDataSet::GetTextFieldByName(const clsString& name, const int ro
     return FZorvanArchive->SqlGetTextFieldByNameRow(Handle(), row, name, index);
 }
 
+clsString TZorvanDataSet::GetShownTextFieldByColumn(const int column, const int row,
+                                                    const int index) {
+    return zorvan::ShownFieldText(GetFieldTypeByColumn(column),
+                                  GetTextFieldByColumn(column, row, index));
+}
+
+clsString TZorvanDataSet::GetShownTextFieldByName(const clsString& name, const int row,
+                                                  const int index) {
+    return zorvan::ShownFieldText(GetFieldTypeByColumn(GetFieldColumn(name)),
+                                  GetTextFieldByName(name, row, index));
+}
+
 int TZorvanDataSet::GetIntFieldByColumn(const int column, const int row, const int index) {
     return ReadAt(row, 0, [&](TZorvanArchive& a, int h) {
         return a.SqlGetIntFieldByColumn(h, column, index);

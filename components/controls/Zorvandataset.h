@@ -178,6 +178,13 @@ public:
     quilbase::clsString GetTextFieldByColumn(const int column, const int row, const int index);
     quilbase::clsString GetTextFieldByName(const quilbase::clsString& name, const int row,
                                            const int index);
+    // The text a person reads of the field (zorvan::ShownFieldText): a
+    // number with the decimal comma, which CheckInput reads back as the
+    // same value; any other field as GetTextFieldBy* gives it.
+    quilbase::clsString GetShownTextFieldByColumn(const int column, const int row,
+                                                  const int index);
+    quilbase::clsString GetShownTextFieldByName(const quilbase::clsString& name, const int row,
+                                                const int index);
     int GetIntFieldByColumn(const int column, const int row, const int index);
     int GetIntFieldByName(const quilbase::clsString& name, const int row, const int index);
     std::uint64_t GetU64FieldByColumn(const int column, const int row, const int index);

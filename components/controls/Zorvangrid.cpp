@@ -318,13 +318,11 @@ AnsiString TZorvanGrid::GetEditText(int col, int row) {
     if (!dataSet || FColumnMap.Count() == 0) return AnsiString();
     const int c = col - FixedCols(), r = row - FixedRows();
     if (r >= 0 && c >= 0) {
-        clsString text = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
-        if (IsLinked(c)) {
-            const clsString name = ShownName(c);
-            dataSet->ReloadLinkedField(name, r);
-            text = dataSet->GetLinkedFieldValue(name, text);
-        }
-        return ToAnsi(text);
+        if (!IsLinked(c)) return ToAnsi(dataSet->GetShownTextFieldByColumn(FieldOf(c), r, -1));
+        const clsString name = ShownName(c);
+        dataSet->ReloadLinkedField(name, r);
+        return ToAnsi(
+            dataSet->GetLinkedFieldValue(name, dataSet->GetTextFieldByColumn(FieldOf(c), r, -1)));
     }
     if (r == -1) return c >= 0 ? ToAnsi(FTitles.ValueAt(c)) : AnsiString();
     if (c == -1 && r >= 0 && ShowRowNumber) return AnsiString(std::to_string(r + 1).c_str());

@@ -855,7 +855,7 @@ TEST_F(OwnArchiveGrid, TypedTextIsStoredAsTypedOrRefusedAndTheFileKeepsWhatWasSt
         EXPECT_EQ(FieldText(c.field, i), before[i]);
         SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
         EXPECT_FALSE(grid->EditorMode());
-        EXPECT_EQ(Text(col, i + 1), before[i]);
+        EXPECT_EQ(Text(col, i + 1), testsupport::ShownValue(*dataSet, c.field, before[i]));
         EXPECT_EQ(warnings.size(), 1u);
     }
 
