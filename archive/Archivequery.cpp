@@ -362,7 +362,7 @@ clsDateTime clsArchivio::SqlGetDateFieldByName(int handle, const clsString& name
 int clsArchivio::SqlSetTextFieldByColumnRow(int handle, int row, int col, const clsString& text,
                                             int index) {
     clsRowSet* rs = HandleForWrite(handle);
-    return rs ? rs->SetTextField(col, text, row, index) : 0;
+    return rs ? rs->SetTextField(col, text, row, index) : -1;
 }
 
 int clsArchivio::SqlSetTextFieldByColumn(int handle, int col, const clsString& text, int index) {

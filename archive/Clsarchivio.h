@@ -282,6 +282,8 @@ public:
     quilbase::clsDateTime SqlGetDateFieldByColumn(int handle, int col, int index = -1);
     quilbase::clsDateTime SqlGetDateFieldByName(int handle, const quilbase::clsString& name,
                                                 int index = -1);
+    // 0 when written; -1 for a handle or a row that names nothing, so a
+    // caller never counts a write that was not made.
     int SqlSetTextFieldByColumnRow(int handle, int row, int col, const quilbase::clsString& text,
                                    int index = -1);
     int SqlSetTextFieldByColumn(int handle, int col, const quilbase::clsString& text,

@@ -303,7 +303,25 @@ bool ReadsTwoWays(std::string_view text, TwoReadings& out) {
     return true;
 }
 
+// "-" or nothing, digits, and at most one "." followed by digits: the
+// number texts the cells write.
+bool PlainDecimal(std::string_view text) {
+    if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+    const std::size_t dot = text.find('.');
+    if (dot == std::string_view::npos) return AllDigits(text);
+    return AllDigits(text.substr(0, dot)) && AllDigits(text.substr(dot + 1));
+}
+
 } // namespace
+
+clsString ShownFieldText(char letter, const clsString& stored) {
+    const FieldType* type = FindFieldType(letter);
+    const FieldKind kind = type ? type->kind : FieldKind::Text;
+    const bool decimal =
+        kind == FieldKind::Currency || kind == FieldKind::Double || kind == FieldKind::Float;
+    if (!decimal || !PlainDecimal(stored.View())) return stored;
+    return stored.ReplaceChar('.', ',');
+}
 
 FieldInput CheckFieldInput(char letter, const clsString& typed, const FieldRange& range) {
     const FieldType* type = FindFieldType(letter);

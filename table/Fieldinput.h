@@ -20,6 +20,12 @@
 //   H       at most one character                      the text
 //   I L U   a whole number inside the type's range     the plain digits
 //
+// A stored value is shown to a person the way this unit reads it back
+// (ShownFieldText): a number of the C, F and S columns with the decimal
+// comma ("1.5" shows "1,5", "1234.5" "1234,5", "1.125" "1,125", never
+// grouped), whatever the system's locale; every other column, and a text
+// that is no plain number, as stored.
+//
 // Numbers are read as a person writes them: "." and "," both serve; of the
 // two together the first separates thousands ("1.234,5" and "1,234.5" are
 // 1234.5), one of them more than once does too ("1.234.567"), in groups of
@@ -49,6 +55,8 @@
 //   3. Nothing here throws or allocates beyond the answer's texts.
 //   4. A refusal always says what the column takes; advice is set only for
 //      the two-way text, and every reading it offers is itself accepted.
+//   5. What ShownFieldText shows is accepted and stored as the value it was
+//      shown from: showing and reading back never changes a value.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -80,5 +88,8 @@ struct FieldInput {
 };
 
 FieldInput CheckFieldInput(char letter, const clsString& typed, const FieldRange& range = {});
+
+// The text a person reads for what a cell of the column stores (invariant 5).
+clsString ShownFieldText(char letter, const clsString& stored);
 
 } // namespace zorvan

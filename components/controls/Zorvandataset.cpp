@@ -5,6 +5,8 @@
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <type_traits>
+
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsCurrency;
@@ -295,6 +297,18 @@ clsString TZorvanDataSet::GetTextFieldByName(const clsString& name, const int ro
     return FZorvanArchive->SqlGetTextFieldByNameRow(Handle(), row, name, index);
 }
 
+clsString TZorvanDataSet::GetShownTextFieldByColumn(const int column, const int row,
+                                                    const int index) {
+    return zorvan::ShownFieldText(GetFieldTypeByColumn(column),
+                                  GetTextFieldByColumn(column, row, index));
+}
+
+clsString TZorvanDataSet::GetShownTextFieldByName(const clsString& name, const int row,
+                                                  const int index) {
+    return zorvan::ShownFieldText(GetFieldTypeByColumn(GetFieldColumn(name)),
+                                  GetTextFieldByName(name, row, index));
+}
+
 int TZorvanDataSet::GetIntFieldByColumn(const int column, const int row, const int index) {
     return ReadAt(row, 0, [&](TZorvanArchive& a, int h) {
         return a.SqlGetIntFieldByColumn(h, column, index);
@@ -364,10 +378,19 @@ bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, Write&& writ
     RowRestore restore(*this, remembered);
     bool written = false;
     if (RefusalAt(row).IsEmpty()) {
+        const bool wasModified = FModified;
         FModified = true;
-        write(*FZorvanArchive, Handle());
-        written = true;
-        if (OnAfterSaveField) OnAfterSaveField(this, name());
+        // A write that answers says whether the archive took the value.
+        if constexpr (std::is_void_v<std::invoke_result_t<Write&, TZorvanArchive&, int>>) {
+            write(*FZorvanArchive, Handle());
+            written = true;
+        } else {
+            written = write(*FZorvanArchive, Handle());
+        }
+        if (!written)
+            FModified = wasModified;
+        else if (OnAfterSaveField)
+            OnAfterSaveField(this, name());
     }
     if (notifyAtRow && row == remembered) {
         restore.Cancel();
@@ -406,7 +429,9 @@ bool TZorvanDataSet::SetTextFieldByColumn(const int column, const clsString& val
                                           const int index) {
     return WriteAt(
         row, false,
-        [&](TZorvanArchive& a, int h) { a.SqlSetTextFieldByColumn(h, column, value, index); },
+        [&](TZorvanArchive& a, int h) {
+            return a.SqlSetTextFieldByColumn(h, column, value, index) == 0;
+        },
         [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
 }
 

@@ -178,6 +178,12 @@ public:
     quilbase::clsString GetTextFieldByColumn(const int column, const int row, const int index);
     quilbase::clsString GetTextFieldByName(const quilbase::clsString& name, const int row,
                                            const int index);
+    // The text a person reads of the field (zorvan::ShownFieldText): a
+    // number with the decimal comma, which CheckInput reads back as the
+    // same value; any other field as GetTextFieldBy* gives it.
+    quilbase::clsString GetShownTextFieldByColumn(const int column, const int row, const int index);
+    quilbase::clsString GetShownTextFieldByName(const quilbase::clsString& name, const int row,
+                                                const int index);
     int GetIntFieldByColumn(const int column, const int row, const int index);
     int GetIntFieldByName(const quilbase::clsString& name, const int row, const int index);
     std::uint64_t GetU64FieldByColumn(const int column, const int row, const int index);
@@ -193,9 +199,11 @@ public:
                                              const int index);
 
     // Each writes at the row (invariant 2), marks Modified and fires
-    // OnAfterSaveField; true when the value reached the archive. A by-name
-    // write whose row is the number of the row that was current sends kind
-    // 16 (refused or not); row -3 never does.
+    // OnAfterSaveField; true when the value reached the archive. A text
+    // written by column that the archive refuses (a row it no longer
+    // holds) is refused like the others: false, Modified as it was, no
+    // event. A by-name write whose row is the number of the row that was
+    // current sends kind 16 (refused or not); row -3 never does.
     bool SetTextFieldByName(const quilbase::clsString& name, const quilbase::clsString& value,
                             const int row, const int index);
     bool SetTextFieldByColumn(const int column, const quilbase::clsString& value, const int row,

@@ -11,7 +11,8 @@ void TZorvanEdit::ShowData() {
     FBinding.Show(
         [this](TZorvanDataSet& dataSet) {
             SetRightAlignStyle(Handle(), FAlignment);
-            SetText(ToAnsi(dataSet.GetTextFieldByName(ToCls(FBinding.FieldName), kCurrentRow, kPlainField)));
+            SetText(ToAnsi(dataSet.GetShownTextFieldByName(ToCls(FBinding.FieldName), kCurrentRow,
+                                                           kPlainField)));
         },
         [this] { Clear(); });
     SetModified(false);
@@ -38,7 +39,7 @@ void TZorvanEdit::DoExit() {
             TCustomEdit::DoExit();
             return;
         }
-        // What the field holds now, in its own form ("1,5" shows 1.5); a
+        // What the field holds now, as a person reads it ("1,50" shows 1,5); a
         // write not taken leaves the text, still edited, for another try or
         // Escape.
         if (FBinding.WriteBack(

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 using quilbase::clsString;
 using quilbase::clsStrings;
@@ -266,6 +267,9 @@ bool TZorvanGrid::NotifyMe(const clsNotifyMessage* message) {
         case TGridReaction::FollowCursor:
             FollowCursor();
             break;
+        case TGridReaction::Repaint:
+            InvalidateEditor();
+            break;
         default:
             break;
         }
@@ -292,7 +296,11 @@ void TZorvanGrid::FollowCursor() {
     // The open editor's text was refused: the grid stays with it.
     if (Row() != g) return;
     InvalidateRow(g);
-    if (editing) ShowEditor();
+    if (editing) {
+        ShowEditor();
+        // Still on its cell, unedited: it shows what the cell holds now.
+        InvalidateEditor();
+    }
     if (moved) SetSelection(TGridRect{1, g, 1, g});
 }
 
@@ -310,13 +318,11 @@ AnsiString TZorvanGrid::GetEditText(int col, int row) {
     if (!dataSet || FColumnMap.Count() == 0) return AnsiString();
     const int c = col - FixedCols(), r = row - FixedRows();
     if (r >= 0 && c >= 0) {
-        clsString text = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
-        if (IsLinked(c)) {
-            const clsString name = ShownName(c);
-            dataSet->ReloadLinkedField(name, r);
-            text = dataSet->GetLinkedFieldValue(name, text);
-        }
-        return ToAnsi(text);
+        if (!IsLinked(c)) return ToAnsi(dataSet->GetShownTextFieldByColumn(FieldOf(c), r, -1));
+        const clsString name = ShownName(c);
+        dataSet->ReloadLinkedField(name, r);
+        return ToAnsi(
+            dataSet->GetLinkedFieldValue(name, dataSet->GetTextFieldByColumn(FieldOf(c), r, -1)));
     }
     if (r == -1) return c >= 0 ? ToAnsi(FTitles.ValueAt(c)) : AnsiString();
     if (c == -1 && r >= 0 && ShowRowNumber) return AnsiString(std::to_string(r + 1).c_str());
@@ -425,6 +431,7 @@ void TZorvanGrid::EditorOpened(int col, int row) {
     FOpenText = InplaceEditor() ? InplaceEditor()->Text() : AnsiString();
     FOpenHadRow = false;
     FOpenValue.Clear();
+    FEditorWrote.reset();
     FKeystrokeError.Clear();
     // The editor opening is a person's key or click: a failed read goes on.
     TZorvanDataSet* dataSet = DataSet();
@@ -440,15 +447,25 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
     const int c = col - FixedCols(), r = row - FixedRows();
     if (!dataSet || FColumnMap.Count() == 0 || r < 0 || c < 0 || IsKey(c)) return;
     const bool opening = col == FOpenCol && row == FOpenRow && value == FOpenText;
-    // The opening text (Escape's hand-back): the cell's value then.
+    // The opening text (Escape's hand-back): the cell's value then, over
+    // what the editor wrote since; a value another control wrote into the
+    // cell meanwhile (a date picked beside the grid) stays.
     const auto handBack = [&] {
-        if (FOpenHadRow &&
-            dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(FOpenValue) != 0)
+        const std::optional<clsString> own = std::exchange(FEditorWrote, std::nullopt);
+        if (FOpenHadRow && own && own->Compare(FOpenValue) != 0 &&
+            dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(*own) == 0)
             dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, -1);
+    };
+    // A write of the open editor: what the cell holds after it is the
+    // editor's own.
+    const auto wrote = [&](bool written) {
+        if (written && col == FOpenCol && row == FOpenRow)
+            FEditorWrote = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+        return written;
     };
     if (opening) return handBack();
     if (IsLinked(c)) {
-        SetLinkedFieldValue(dataSet, c, r, ToCls(value));
+        wrote(SetLinkedFieldValue(dataSet, c, r, ToCls(value)));
         return;
     }
     TInplaceEdit* editor = InplaceEditor();
@@ -465,7 +482,7 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
         // PostEditor.
         FKeystrokeError.Clear();
         if (unheld.IsEmpty() && quilbase::KeepingReason(false, FKeystrokeError, [&] {
-                return WriteCell(dataSet, c, r, ToCls(value));
+                return wrote(WriteCell(dataSet, c, r, ToCls(value)));
             }))
             return;
         quilbase::KeepingReason(false, FKeystrokeError, [&] {
@@ -510,6 +527,7 @@ bool TZorvanGrid::PostEditor() {
     FOpenText = text;
     FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
     FOpenHadRow = true;
+    FEditorWrote.reset();
     return true;
 }
 

@@ -22,10 +22,12 @@
 //   1, 8, 2048                hide the editor, repaint (8: the source is
 //                             forgotten)
 //   2, 4                      ShowData
-//   16, 128, 512, 1024        repaint
+//   16, 128, 512, 1024        repaint; an open editor not edited reads its
+//                             cell again
 //   32                        the current grid row becomes the last row
 //   64                        follow the data set's cursor; a row just
-//                             appended grows the grid by one
+//                             appended grows the grid by one; an open
+//                             editor not edited reads its cell again
 //   256, any other            nothing
 //
 //   a plain field's editor    writes
@@ -48,7 +50,9 @@
 //   2. A linked field's text is written only when it names one of the
 //      field's values (then its key); a text naming none writes nothing and
 //      makes no row. A hand-over equal to the text the editor opened with
-//      puts back the value the cell had, so Escape undoes a pick.
+//      puts back the value the cell had, so Escape undoes a pick; it puts
+//      it back only over what the editor itself wrote, so a value another
+//      control wrote into the cell while the editor stood open stays.
 //   3. Nothing the grid writes is coerced by a setter: a typed text goes
 //      through AcceptTyped (with the editor's UnheldCharacters), a pasted
 //      piece and SetLinkedFieldValue through the field's type check and the
@@ -317,4 +321,8 @@ private:
     bool FOpenHadRow = false;
     AnsiString FOpenText;
     quilbase::clsString FOpenValue;
+    // What the open editor's keystrokes and picks last wrote into its cell
+    // (none yet): the hand-back undoes only that, never a value another
+    // control wrote into the cell meanwhile.
+    std::optional<quilbase::clsString> FEditorWrote;
 };

@@ -95,7 +95,7 @@ bool TZorvEditTcp::Reload(const bool connect) {
 AnsiString TZorvEditTcp::GetSourceText() {
     TZorvanDataSet* dataSet = LiveDataSet();
     if (!dataSet || FColumn < 0) return AnsiString();
-    return ToAnsi(dataSet->GetTextFieldByColumn(FColumn, kCurrentRow, kPlainField));
+    return ToAnsi(dataSet->GetShownTextFieldByColumn(FColumn, kCurrentRow, kPlainField));
 }
 
 bool TZorvEditTcp::SetSourceText(AnsiString text) {
@@ -107,7 +107,7 @@ bool TZorvEditTcp::SetSourceText(AnsiString text) {
             return dataSet->SetTextFieldByColumn(FColumn, *stored, kCurrentRow, kPlainField);
         }))
         return false;
-    // What the field holds now, in its own form ("1,5" shows 1.5).
+    // What the field holds now, as a person reads it ("1,50" shows 1,5).
     SetEditText(GetSourceText());
     return true;
 }

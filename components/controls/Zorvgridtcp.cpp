@@ -110,7 +110,7 @@ bool TZorvGridTcp::Reload(const bool connect) {
 
 clsString TZorvGridTcp::GetCellText(int ACol, int ARow) {
     TZorvanDataSet* dataSet = LiveDataSet();
-    return dataSet ? dataSet->GetTextFieldByColumn(GetSourceCol(ACol), ARow, -1) : clsString();
+    return dataSet ? dataSet->GetShownTextFieldByColumn(GetSourceCol(ACol), ARow, -1) : clsString();
 }
 
 int TZorvGridTcp::WrittenColumn(TZorvanDataSet& dataSet, int ACol) {

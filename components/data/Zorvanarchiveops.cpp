@@ -579,9 +579,11 @@ int TZorvanArchive::SqlGetCurrentRow(const int handle) {
     return When(GuardC(), -2, [&] { return Engine->SqlGetCurrentRow(handle); });
 }
 
-void TZorvanArchive::SqlSetTextFieldByColumn(const int handle, const int column,
-                                             const clsString& value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetTextFieldByColumn(handle, column, value, index); });
+// The engine's answer: 0 written, -1 refused (also without a connection).
+int TZorvanArchive::SqlSetTextFieldByColumn(const int handle, const int column,
+                                            const clsString& value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetTextFieldByColumn(handle, column, value, index); });
 }
 
 void TZorvanArchive::SqlSetTextFieldByName(const int handle, const clsString& field,

@@ -353,7 +353,7 @@ TEST_F(Finestra, AnEmptyApportionmentShowsNoDaysAndRefusesAWrongAmount) {
     EXPECT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(Count("select * from Riparti"), 1);
     EXPECT_EQ(Text("select Totale from Riparti"), "1234.5");
-    EXPECT_EQ(totale->Text(), "1234.5") << "what the field holds now";
+    EXPECT_EQ(totale->Text(), "1234,5") << "what the field holds now";
     for (const char* date : {"datdataFattura", "txtDataInizio", "txtDataFine"})
         EXPECT_TRUE(w->Find<TZorvanDateTimePicker>(date)->Empty()) << date;
     Foto("dati-riparto-nuovo");

@@ -142,6 +142,9 @@ TEST_F(ArchiveQueryTest, AnEmptyHandleAnswersFixedValuesAndChangesNothing) {
     EXPECT_EQ(archive.SqlGetRowIdObj(h, 0), 0);
     EXPECT_EQ(archive.SqlFindRowByIdObj(h, 5), -1);
     EXPECT_EQ(archive.SqlSetIntFieldByColumn(h, 0, 1), 0);
+    // A text write answers its refusal: no caller counts it as made.
+    EXPECT_EQ(archive.SqlSetTextFieldByColumnRow(h, 0, 0, "x"), -1);
+    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h, 0, "x"), -1);
     EXPECT_EQ(archive.SqlSetDoubleFieldByName(h, "Eta", 1.0), 0);
     archive.SqlSetTextFieldByName(h, "Nome", "x");
     clsStrings names;

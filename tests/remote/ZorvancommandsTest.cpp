@@ -93,7 +93,7 @@ const RemoteCommandRow kProtocol[] = {
     {85, "SqlFindRowByIdObj", "int, uint", "int"},
     {86, "SqlSetCurrentRow", "int, int", "int"},
     {87, "SqlGetCurrentRow", "int", "int"},
-    {88, "SqlSetTextFieldByColumn", "int, int, string, int", "-"},
+    {88, "SqlSetTextFieldByColumn", "int, int, string, int", "int"},
     {89, "SqlSetTextFieldByName", "int, string, string, int", "-"},
     {90, "SqlSetIntFieldByColumn", "int, int, int, int", "-"},
     {91, "SqlSetIntFieldByName", "int, string, int, int", "-"},

@@ -204,6 +204,14 @@ TEST_F(TwoClientsTest, AnotherSessionsResultOrTableSlotIsAnUnknownHandle) {
              p.Pack_string("Zeno");
              p.Pack_int(-1);
          }},
+        {"SqlSetTextFieldByColumn", false,
+         [](clsTcpPacket& p, int h) {
+             BeginRequest(p, 88);
+             p.Pack_int(h);
+             p.Pack_int(0);
+             p.Pack_string("Zeno");
+             p.Pack_int(-1);
+         }},
         {"SqlNewDataRow", false,
          [](clsTcpPacket& p, int h) {
              BeginRequest(p, 104);
@@ -281,6 +289,28 @@ TEST_F(TwoClientsTest, AnotherSessionsResultOrTableSlotIsAnUnknownHandle) {
     // A reaches its result as before, and closes it.
     EXPECT_EQ(OnHandle(a, kRowCount, result), 3);
     EXPECT_EQ(OnHandle(a, kClose, result), 1);
+}
+
+// A text written by column answers the server engine's answer: 0 for a write
+// made through the session's own result, -1 (nothing written) for a handle
+// of another session, which names nothing for it.
+TEST_F(TwoClientsTest, ATextWrittenByColumnAnswersWhetherItWasMade) {
+    const int result = Query(*first, "select * from Clienti", "");
+    ASSERT_GE(result, 0);
+    const auto write = [&](RawClient& client, const char* text) {
+        clsTcpPacket packet;
+        BeginRequest(packet, 88); // SqlSetTextFieldByColumn
+        packet.Pack_int(result);
+        packet.Pack_int(0);
+        packet.Pack_string(text);
+        packet.Pack_int(-1);
+        EXPECT_EQ(client.Call(packet), 0);
+        return packet.UnPack_int();
+    };
+    EXPECT_EQ(write(*second, "Zeno"), -1) << "another session's result";
+    EXPECT_EQ(write(*first, "Zeno"), 0);
+    const TZorvanServer::ArchiveHold served = Served();
+    EXPECT_EQ(served->GetEngine()->GetQueryRowSet(result)->GetTextField(0, 0).ToStd(), "Zeno");
 }
 
 // The names of the tables the client's session lists.

@@ -24,6 +24,7 @@
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Modal.h"
 #include "table/Clsrowset.h"
+#include "table/Fieldinput.h"
 #include "tests/support/Archives.h"
 #include "tests/support/TempDir.h"
 
@@ -107,6 +108,14 @@ inline constexpr int kCampiRows = static_cast<int>(std::size(kTypedCases)) + 1;
 // it cannot hold.
 inline AnsiString Shown(const char* typed) {
     return FromQString(QString::fromUtf8(typed));
+}
+
+// What a bound control shows for a field's stored text: numbers with the
+// decimal comma (zorvan::ShownFieldText), everything else as stored.
+inline std::string ShownValue(TZorvanDataSet& dataSet, const char* field,
+                              const std::string& stored) {
+    const char letter = dataSet.GetFieldTypeByColumn(dataSet.GetFieldColumn(field));
+    return zorvan::ShownFieldText(letter, stored.c_str()).ToStd();
 }
 
 // Writes the archive of the header at path.

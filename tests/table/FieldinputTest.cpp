@@ -250,4 +250,47 @@ TEST(FieldInput, ARangeBoundsTheNumbersOfAColumnAndSaysSoWhenRefusing) {
     }
 }
 
+// A number a cell holds shows with the decimal comma, never grouped, and
+// reads back as exactly what the cell held (invariant 5); other columns and
+// texts that are no plain number show as stored.
+TEST(FieldInput, AStoredNumberShowsWithTheDecimalCommaAndReadsBackAsStored) {
+    const struct {
+        char letter;
+        const char* value; // put into a cell of the letter
+        const char* shown;
+    } cases[] = {
+        {'F', "1.5", "1,5"},
+        {'F', "1.125", "1,125"}, // an eighth more than one, never 1125
+        {'F', "1234.5", "1234,5"},
+        {'F', "-0.25", "-0,25"},
+        {'F', "1500", "1500"},
+        {'S', "2.5", "2,5"},
+        {'C', "1234.5", "1234,5"},
+        {'C', "-0.05", "-0,05"},
+        {'f', "0.75", "0,75"}, // an array's element as its single value
+        {'L', "1500", "1500"},
+        {'T', "1.5", "1.5"},
+        {'D', "31/12/2024", "31/12/2024"},
+        {'F', "", ""},
+    };
+    for (const auto& c : cases) {
+        const char single = static_cast<char>(c.letter & ~0x20);
+        std::unique_ptr<clsField> cell(NewFieldForLetter(single));
+        cell->SetString(c.value, 0);
+        const clsString stored = c.value[0] ? cell->GetString(0) : clsString();
+        const clsString shown = ShownFieldText(c.letter, stored);
+        EXPECT_STREQ(shown.c_str(), c.shown) << c.letter << " " << c.value;
+        const FieldInput back = CheckFieldInput(c.letter, shown);
+        ASSERT_TRUE(back.accepted) << c.letter << " " << c.value << ": " << back.takes.c_str();
+        std::unique_ptr<clsField> again(NewFieldForLetter(single));
+        again->SetString(back.stored, 0);
+        EXPECT_EQ(cell->Compare(again.get()), 0)
+            << c.letter << " " << c.value << " came back as " << back.stored.c_str();
+    }
+    // Texts a number column may hold that are no plain number (a file's):
+    // shown as they are.
+    for (const char* odd : {"1e+20", "abc", "1.2.3", "--1"})
+        EXPECT_STREQ(ShownFieldText('F', odd).c_str(), odd);
+}
+
 } // namespace

@@ -847,6 +847,12 @@ void TCustomGrid::HideEditor() {
     HideEditorWith(true);
 }
 
+void TCustomGrid::InvalidateEditor() {
+    if (!editorMode_ || !editor_ || editor_->Text() != editor_->opening_) return;
+    editor_->UpdateContents();
+    editor_->opening_ = editor_->Text();
+}
+
 void TCustomGrid::HideEditorWith(bool handOver) {
     if (!editorMode_ || !editor_) return;
     // Cleared first: a SetEditText that hides the editor again finds it closed.

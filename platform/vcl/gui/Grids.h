@@ -231,6 +231,10 @@ public:
     // cell); closes it with the final hand-over.
     void ShowEditor();
     void HideEditor();
+    // An open editor whose text is still the one it opened with reads its
+    // cell again (that text becomes the one Escape gives back); an edited
+    // one keeps the person's text.
+    void InvalidateEditor();
 
     // Layer use: a key typed on a cell that is not being edited opens its
     // editor emptied, to take what was typed; false when no editor opened.

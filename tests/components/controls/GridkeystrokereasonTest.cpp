@@ -21,16 +21,20 @@ using testsupport::kInterni;
 
 namespace {
 
-// An archive component whose field writes raise while failing is set.
+// An archive component whose field writes raise while failing is set, and
+// are refused (answered -1, nothing written) while refusing is set, as a
+// server refuses a handle its session no longer holds.
 class FailingWrites : public TZorvanArchive {
 public:
     using TZorvanArchive::TZorvanArchive;
-    void SqlSetTextFieldByColumn(const int handle, const int column, const clsString& value,
-                                 const int index) override {
+    int SqlSetTextFieldByColumn(const int handle, const int column, const clsString& value,
+                                const int index) override {
         if (failing) throw Exception("connessione caduta");
-        TZorvanArchive::SqlSetTextFieldByColumn(handle, column, value, index);
+        if (refusing) return -1;
+        return TZorvanArchive::SqlSetTextFieldByColumn(handle, column, value, index);
     }
     bool failing = false;
+    bool refusing = false;
 };
 
 class GridKeystroke : public testsupport::CondominiTest {
@@ -59,6 +63,7 @@ protected:
     }
     void TearDown() override {
         archive.failing = false;
+        archive.refusing = false;
         grid.SetZorvanDataSource(nullptr);
         source.SetZorvanDataSet(nullptr);
         units.SetConnected(false);
@@ -109,6 +114,26 @@ TEST_F(GridKeystroke, AWriteThatStillRaisesAtTheCloseIsToldOnce) {
     grid.InplaceEditor()->SetText("Rossetti");
     EXPECT_EQ(grid.GetKeystrokeError().ToStd(), "");
     EXPECT_EQ(Name(), "Rossetti");
+}
+
+// A write the archive answers as refused is neither counted as made nor
+// kept quiet: the data set stays unmodified, the closing text is told once
+// as not written, and the editor keeps it for another try.
+TEST_F(GridKeystroke, AWriteTheArchiveRefusesIsToldOnceAndNotCountedAsMade) {
+    units.SetModified(false);
+    archive.refusing = true;
+    grid.InplaceEditor()->SetText("Rossa");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    Enter();
+    EXPECT_EQ(boxes, (std::vector<std::string>{
+                         "Il campo \"Nome\" non \xE8 stato scritto: l'archivio non l'ha preso."}));
+    EXPECT_EQ(Name(), "Rossi");
+    EXPECT_FALSE(units.GetModified());
+    EXPECT_TRUE(grid.EditorMode()) << "the text stays for another try";
+    archive.refusing = false;
+    Enter();
+    EXPECT_EQ(Name(), "Rossa");
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 } // namespace

@@ -438,7 +438,9 @@ TEST_F(Binding, AFormOfTheSevenBoundControls) {
     ConnectAt(1);
 
     EXPECT_EQ(edit->Text(), "Bianchi");
-    EXPECT_EQ(amount->Text(), FieldText("Importo", 1));
+    // A number shows with the decimal comma.
+    ASSERT_EQ(FieldText("Importo", 1), "20.5");
+    EXPECT_EQ(amount->Text(), "20,5");
     EXPECT_EQ(radio->ItemIndex(), 2);
     EXPECT_EQ(list->ItemIndex(), 2);
     EXPECT_EQ(check->State(), cbGrayed);

@@ -187,7 +187,8 @@ TEST_F(BoundEditTyping, EachTypedTextIsStoredAsTypedOrRefusedWhereItEnters) {
         if (c.stored) {
             EXPECT_TRUE(TakeWarnings().empty());
             EXPECT_EQ(Field(c.field, row), c.stored);
-            EXPECT_EQ(edit.Text().Str(), c.stored) << "shown as the field holds it";
+            EXPECT_EQ(edit.Text().Str(), testsupport::ShownValue(*dataSet, c.field, c.stored))
+                << "shown as the field holds it";
             continue;
         }
         ExpectOneWarning(c.field, c.warned);
@@ -199,7 +200,7 @@ TEST_F(BoundEditTyping, EachTypedTextIsStoredAsTypedOrRefusedWhereItEnters) {
         // Escape brings the stored value back; leaving then writes nothing.
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(edit.Widget(), &escape);
-        EXPECT_EQ(edit.Text().Str(), stored);
+        EXPECT_EQ(edit.Text().Str(), testsupport::ShownValue(*dataSet, c.field, stored));
         shown.other.SetFocus();
         EXPECT_TRUE(TakeWarnings().empty());
         EXPECT_EQ(Field(c.field, row), stored);

@@ -474,6 +474,45 @@ TEST_F(DataGrid, APlainFieldIsWrittenAsTypedAndCheckedWhenItsEditorClosesOrTheFo
     EXPECT_TRUE(warnings.empty());
 }
 
+// A value another control writes into the cell while its editor stands
+// open (a date picked in a pane beside the grid) is no edit of the editor's:
+// closing it, Escape or a move leaves that value, and the editor not edited
+// shows it at the next notification. Escape undoes only what the editor
+// typed itself, never over the other control's value.
+TEST_F(DataGrid, AValueWrittenElsewhereWhileTheEditorStandsOpenStays) {
+    const struct {
+        const char* what;
+        bool typed; // the editor typed "Bia" before the other write
+        std::function<void(TTestGrid&)> close;
+        const char* stays;
+    } cases[] = {
+        {"closed", false, [](TTestGrid& g) { g.HideEditor(); }, "Gialli"},
+        {"Escape", false, [](TTestGrid& g) { SendKey(g.InplaceEditor(), Qt::Key_Escape, "\x1B"); },
+         "Gialli"},
+        {"a move", false, [](TTestGrid& g) { g.SetRow(g.Row() + 1); }, "Gialli"},
+        {"Escape after typing", true,
+         [](TTestGrid& g) { SendKey(g.InplaceEditor(), Qt::Key_Escape, "\x1B"); }, "Gialli"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show();
+        ASSERT_TRUE(dataSet->SetTextFieldByName("Nome", "Bianchi", 1, -1));
+        grid->SetSelection({3, 2, 3, 2});
+        grid->ShowEditor();
+        if (c.typed) TypeText(grid->InplaceEditor(), "Bia");
+        dataSet->SetCurrentRow(1);
+        ASSERT_TRUE(dataSet->SetTextFieldByName("Nome", "Gialli", kCurrentRow, -1));
+        dataSet->Refresh(nmDataChanged);
+        if (!c.typed) {
+            EXPECT_EQ(grid->InplaceEditor()->Text().Str(), "Gialli") << "shown";
+        }
+        c.close(*grid);
+        EXPECT_EQ(FieldText("Nome", 1), c.stays);
+        grid->HideEditor();
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
 // --- Notifications -----------------------------------------------------------------------------
 
 TEST_F(DataGrid, ARowAppendedByTheDataSetGrowsTheGridByOneAndFurtherRowsAreIgnored) {
@@ -816,7 +855,7 @@ TEST_F(OwnArchiveGrid, TypedTextIsStoredAsTypedOrRefusedAndTheFileKeepsWhatWasSt
         EXPECT_EQ(FieldText(c.field, i), before[i]);
         SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
         EXPECT_FALSE(grid->EditorMode());
-        EXPECT_EQ(Text(col, i + 1), before[i]);
+        EXPECT_EQ(Text(col, i + 1), testsupport::ShownValue(*dataSet, c.field, before[i]));
         EXPECT_EQ(warnings.size(), 1u);
     }
 

@@ -291,7 +291,9 @@ TEST_F(EditTyping, EachTypedTextIsStoredAsTypedOrRefusedWhereItEnters) {
         if (c.stored) {
             EXPECT_TRUE(TakeWarnings().empty());
             EXPECT_EQ(Field(c.field, row), c.stored);
-            EXPECT_EQ(edit->Editor()->Text().Str(), c.stored) << "shown as the field holds it";
+            EXPECT_EQ(edit->Editor()->Text().Str(),
+                      testsupport::ShownValue(*dataSet, c.field, c.stored))
+                << "shown as the field holds it";
             continue;
         }
         ExpectOneWarning(c.field, c.warned);
@@ -301,7 +303,7 @@ TEST_F(EditTyping, EachTypedTextIsStoredAsTypedOrRefusedWhereItEnters) {
         EXPECT_EQ(edit->Editor()->Text().Str(), testsupport::Shown(c.typed).Str());
         // Escape brings the stored value back; leaving then writes nothing.
         Escape();
-        EXPECT_EQ(edit->Editor()->Text().Str(), stored);
+        EXPECT_EQ(edit->Editor()->Text().Str(), testsupport::ShownValue(*dataSet, c.field, stored));
         shown.other.SetFocus();
         EXPECT_TRUE(TakeWarnings().empty());
         EXPECT_EQ(Field(c.field, row), stored);

@@ -463,7 +463,7 @@ TEST_F(GridTyping, EachTypedTextIsStoredAsTypedOrRefusedWhereItEnters) {
         EXPECT_EQ(Field(c.field, row), stored);
         // Escape brings the stored value back; leaving then writes nothing.
         Key(Qt::Key_Escape);
-        EXPECT_EQ(grid->Editor()->Text().Str(), stored);
+        EXPECT_EQ(grid->Editor()->Text().Str(), testsupport::ShownValue(*dataSet, c.field, stored));
         EXPECT_FALSE(grid->GetMaximizeEditor());
         Key(Qt::Key_Down);
         EXPECT_TRUE(TakeWarnings().empty());

@@ -314,8 +314,8 @@ const std::vector<Row>& Operations() {
            SqlSetCurrentRow(1, 1)),
         OP(98, SqlGetCurrentRow, 'C', Slot(&TZorvanArchive::SqlGetCurrentRow), -2,
            SqlGetCurrentRow(1)),
-        VOP(99, SqlSetTextFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetTextFieldByColumn),
-            SqlSetTextFieldByColumn(1, 1, "Clienti", 1)),
+        OP(99, SqlSetTextFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetTextFieldByColumn), -1,
+           SqlSetTextFieldByColumn(1, 1, "Clienti", 1)),
         VOP(100, SqlSetTextFieldByName, 'C', Slot(&TZorvanArchive::SqlSetTextFieldByName),
             SqlSetTextFieldByName(1, "Clienti", "Clienti", 1)),
         VOP(101, SqlSetIntFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetIntFieldByColumn),
@@ -741,6 +741,20 @@ TEST_F(ArchiveInterface, ComputeAnswersTheResultOrNothingForABadExpression) {
     EXPECT_EQ(archive.Compute("1+2").ToStd(), "3");
     EXPECT_EQ(archive.Compute("(1+").ToStd(), "");
     EXPECT_EQ(archive.Compute("NOFUNCTION(1)").ToStd(), "");
+}
+
+// A text written by column answers what the engine answered: 0 for a write
+// made, -1 for a handle or a row that names nothing.
+TEST_F(ArchiveInterface, ATextWrittenByColumnAnswersTheEnginesAnswer) {
+    Connect();
+    const int h = Query("select * from Clienti");
+    ASSERT_GE(h, 0);
+    ASSERT_GE(archive.SqlFirst(h), 0);
+    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h, 0, "Verdi", -1), 0);
+    EXPECT_EQ(archive.SqlGetTextFieldByColumn(h, 0, -1).ToStd(), "Verdi");
+    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h + 100, 0, "Neri", -1), -1) << "no such handle";
+    archive.SqlSetCurrentRow(h, -1);
+    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h, 0, "Neri", -1), -1) << "no current row";
 }
 
 TEST_F(ArchiveInterface, ListVariablesAppendsToTheCallersList) {

@@ -272,6 +272,27 @@ TEST(Grids, EditorHandsOverEveryChangeAndEscapeGivesBackTheOpeningText) {
     }
 }
 
+// A cell written elsewhere while its editor stands open: the editor not
+// edited shows the new text, and Escape then gives that back; an edited one
+// keeps the person's text.
+TEST(Grids, InvalidateEditorRereadsAnEditorNotEdited) {
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "not edited");
+        TRecordingGrid grid;
+        grid.SetOptions(grid.Options() << goEditing);
+        grid.texts[{1, 1}] = "old";
+        grid.SetEditorMode(true);
+        if (edited) SendKey(EditorWidget(grid), Qt::Key_X, "x");
+        const std::string typed = grid.InplaceEditor()->Text().Str();
+        grid.texts[{1, 1}] = "new";
+        grid.InvalidateEditor();
+        EXPECT_EQ(grid.InplaceEditor()->Text().Str(), edited ? typed : "new");
+        grid.edits.clear();
+        SendKey(EditorWidget(grid), Qt::Key_Escape, {});
+        EXPECT_EQ(grid.edits, std::vector<std::string>{edited ? "old" : "new"}) << "Escape's text";
+    }
+}
+
 TEST(Grids, TheEditorOpensOnlyWithEditingOnAScrollingCell) {
     TRecordingGrid grid;
     SendKey(grid.Widget(), Qt::Key_A, "a");
