@@ -240,7 +240,10 @@ bool clsSocket::Open(bool blocking, const clsString& logName, clsSocketFilterCon
 }
 
 void clsSocket::Close() {
-    Log(clsString("[~/~] ") + " socket disconnected as " + PeerText());
+    // Destructors close: a line that cannot be made (no memory) never stops
+    // the close, and none is made without logging.
+    if (logging_)
+        quilbase::Quietly([&] { Log(clsString("[~/~] ") + " socket disconnected as " + PeerText()); });
     {
         std::lock_guard<std::mutex> guard(descriptorLock_);
         if (handle_ >= 0) {

@@ -34,7 +34,9 @@
 //   5. IsValid is false from the moment Close begins; a socket accepted by a
 //      server is valid only while that server is.
 //   6. Log lines go to quilbase::gTSafeOutput, one whole line per write, and
-//      only when logging is on; received text is never logged.
+//      only when logging is on; received text is never logged. Close takes
+//      nothing from the heap without logging, and goes on when its line
+//      cannot be made: it runs in destructors.
 //   7. Records of the traffic log are written whole, one at a time.
 //   8. A socket may have caps of its own, below the settings' (a server's
 //      connection that has not logged in), and a deadline: a read or a write

@@ -220,9 +220,11 @@ void clsSocketServer::LogEvent(const clsString& text) {
 
 void clsSocketServer::Refuse(clsSocketClient& client, const clsString& why) {
     const clsString peer = client.PeerText();
-    Log("# " + why + " (" + peer + ")");
+    // Closed and ended first: a log line that cannot be made (no memory)
+    // leaves nothing open.
     client.Close();
     OnConnectionEnded(peer, 0);
+    Log("# " + why + " (" + peer + ")");
 }
 
 void clsSocketServer::OnDisconnect(const clsString& peer) {

@@ -227,10 +227,11 @@ bool TZorvanServer::Disconnect(const clsString& peer) {
     // A session that does not end leaves the disconnect to go on; why goes
     // to the log.
     clsString reason;
-    Lock();
-    quilbase::KeepingReason(false, reason,
-                            [&] { return archive_ && archive_->RemovePeerUser(peer); });
-    UnLock();
+    {
+        const Hold held(*this);
+        quilbase::KeepingReason(false, reason,
+                                [&] { return archive_ && archive_->RemovePeerUser(peer); });
+    }
     if (!reason.IsEmpty()) Log("session of " + peer + " not ended: " + reason);
     return TQuilTcpServer::Disconnect(peer);
 }
@@ -238,10 +239,11 @@ bool TZorvanServer::Disconnect(const clsString& peer) {
 void TZorvanServer::EndSession(int session, const clsString& peer) {
     if (session <= 0) return;
     clsString reason;
-    Lock();
-    quilbase::KeepingReason(false, reason,
-                            [&] { return archive_ && archive_->RemoveUser(session); });
-    UnLock();
+    {
+        const Hold held(*this);
+        quilbase::KeepingReason(false, reason,
+                                [&] { return archive_ && archive_->RemoveUser(session); });
+    }
     if (!reason.IsEmpty())
         Log(clsString("session ") + session + " of " + peer + " not ended: " + reason);
 }

@@ -68,8 +68,7 @@ public:
     // goes (invariant 8).
     class ArchiveHold {
     public:
-        explicit ArchiveHold(TZorvanServer& server) : server_(server) { server_.Lock(); }
-        ~ArchiveHold() { server_.UnLock(); }
+        explicit ArchiveHold(TZorvanServer& server) : server_(server), held_(server) {}
         ArchiveHold(const ArchiveHold&) = delete;
         ArchiveHold& operator=(const ArchiveHold&) = delete;
         TZorvanArchive* operator->() const { return server_.archive_; }
@@ -77,6 +76,7 @@ public:
 
     private:
         TZorvanServer& server_;
+        Hold held_;
     };
 
     explicit TZorvanServer(TComponent* owner);
