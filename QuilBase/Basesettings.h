@@ -169,9 +169,9 @@ void SetPrintSettings(const PrintSettings& settings);
 // The server guards itself against peers that have not logged in or stall:
 // until a connection has logged in, its frames and their unpacked length are
 // capped by loginFrameCap and it is closed loginTimeoutMs after it came; a
-// frame that has begun to arrive is closed when frameTimeoutMs pass without
-// a byte of it; past connectionCap connections a new one is closed at once.
-// A logged-in connection waiting for its next request has no time-out.
+// frame that has begun to arrive must be whole within frameTimeoutMs, before
+// login and after it; past connectionCap connections a new one is closed at
+// once. A logged-in connection waiting for its next request has no time-out.
 //
 // Login guesses are braked per peer address: once an address has made
 // loginFreeAttempts login attempts since its last accepted login, each

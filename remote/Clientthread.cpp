@@ -51,7 +51,9 @@ void TClientThread::CloseConnection() {
 namespace {
 
 // Until the connection has logged in, its frames are small and it has a
-// while to log in; after, the caps and waits of the settings alone hold.
+// while to log in; after, the caps and waits of the settings alone hold. A
+// frame begun must be whole within the frame time-out, before login and
+// after it.
 class LoginGuard {
 public:
     LoginGuard(qsockets::clsSocketClient& socket, const quilbase::RemoteSettings& settings)
@@ -59,6 +61,7 @@ public:
           timeout_(std::chrono::milliseconds(settings.loginTimeoutMs)) {
         socket_.SetReceiveTimeout(settings.frameTimeoutMs);
         socket_.SetSendTimeout(settings.frameTimeoutMs);
+        socket_.SetFrameTimeout(settings.frameTimeoutMs);
         Follow(false);
     }
     void Follow(bool loggedIn) {

@@ -292,13 +292,13 @@ std::uint32_t Tighter(std::uint64_t cap, std::uint32_t own) {
 constexpr std::uint32_t kKeptBuffer = 4u * 1024u * 1024u;
 } // namespace
 
-bool clsSocket::WithinDeadline(int& microseconds) {
+bool clsSocket::WithinDeadline(int& microseconds, bool reading) {
     using Clock = std::chrono::steady_clock;
-    const Clock::rep deadline = deadline_;
-    if (deadline == Clock::time_point::max().time_since_epoch().count()) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                          Clock::time_point(Clock::duration(deadline)) - Clock::now())
-                          .count();
+    Clock::time_point until = Clock::time_point(Clock::duration(deadline_.load()));
+    if (reading && frameDeadline_ < until) until = frameDeadline_;
+    if (until == Clock::time_point::max()) return true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
     if (left <= 0) {
         Close();
         return false;
@@ -308,7 +308,7 @@ bool clsSocket::WithinDeadline(int& microseconds) {
 }
 
 bool clsSocket::WithinTimeout(int& microseconds, std::chrono::steady_clock::time_point lastByte,
-                              int timeoutMs) {
+                              int timeoutMs, bool reading) {
     using Clock = std::chrono::steady_clock;
     if (timeoutMs > 0) {
         const auto left = std::chrono::milliseconds(timeoutMs) - (Clock::now() - lastByte);
@@ -320,13 +320,13 @@ bool clsSocket::WithinTimeout(int& microseconds, std::chrono::steady_clock::time
         microseconds = static_cast<int>(std::min<std::int64_t>(
             microseconds, std::chrono::duration_cast<std::chrono::microseconds>(left).count() + 1));
     }
-    return WithinDeadline(microseconds);
+    return WithinDeadline(microseconds, reading);
 }
 
 bool clsSocket::WaitRead(bool longWait) {
     if (aheadAt_ < aheadEnd_) return IsValid();
     int wait = WaitMicroseconds(longWait);
-    readable_ = IsValid() && WithinDeadline(wait) && Wait(POLLIN, wait);
+    readable_ = IsValid() && WithinDeadline(wait, true) && Wait(POLLIN, wait);
     return readable_;
 }
 
@@ -364,7 +364,7 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
         if (!IsValid()) return false;
         if (!ready) {
             int wait = WaitMicroseconds(longWait);
-            if (!WithinTimeout(wait, lastByte, receiveTimeoutMs_)) return false;
+            if (!WithinTimeout(wait, lastByte, receiveTimeoutMs_, true)) return false;
             if (!Wait(POLLIN, wait)) continue;
         }
         // A short rest is read with what follows it, in one call.
@@ -456,7 +456,7 @@ bool clsSocket::WriteAll(const void* data, int n, bool longWait) {
         if (!IsValid()) return false;
         if (!ready) {
             int wait = WaitMicroseconds(longWait);
-            if (!WithinTimeout(wait, lastByte, sendTimeoutMs_)) return false;
+            if (!WithinTimeout(wait, lastByte, sendTimeoutMs_, false)) return false;
             if (!Wait(POLLOUT, wait)) continue;
         }
         const int asked = std::min(kWriteChunk, n - sent);
@@ -509,14 +509,23 @@ bool clsSocket::SendFrame(clsTcpPacket* packet) {
 
 bool clsSocket::ReceiveFrame(clsTcpPacket* packet) {
     if (!packet || !IsValid()) return false;
+    bool received = false;
     try {
-        return ReceiveFrameBytes(*packet);
+        received = ReceiveFrameBytes(*packet);
     } catch (...) {
         // Memory ran out (or the like) half-way through a frame: the peer
         // cannot tell what was read, so the connection ends.
         Close();
-        return false;
     }
+    // The next frame's time starts with its own first byte.
+    frameDeadline_ = std::chrono::steady_clock::time_point::max();
+    return received;
+}
+
+void clsSocket::StartFrameClock() {
+    const int timeoutMs = frameTimeoutMs_;
+    if (timeoutMs > 0)
+        frameDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
 bool clsSocket::ReceiveFrameBytes(clsTcpPacket& packet) {
@@ -526,6 +535,7 @@ bool clsSocket::ReceiveFrameBytes(clsTcpPacket& packet) {
         unsigned char byte = 0;
         if (!ReadExact(&byte, 1, true)) byte = 0;
         if (!IsValid()) return false;
+        if (count == 0) StartFrameClock();
         length |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * count);
         ++count;
         if ((byte & 0x80) == 0) break;

@@ -43,7 +43,10 @@
 //      that would wait past it closes the socket. A read that waits longer
 //      than the receive time-out for its next byte, and a write that waits
 //      longer than the send time-out for room for its next byte, close the
-//      socket too: a peer that stops reading cannot hold a writer.
+//      socket too: a peer that stops reading cannot hold a writer. With a
+//      frame time-out set, a received frame must be whole within it from its
+//      first byte, or the socket closes: a peer that sends a byte now and
+//      then cannot hold a reader either.
 //   9. A socket packs and unpacks its frames with compressors of its own,
 //      kept from frame to frame; packing holds the write lock, unpacking is
 //      the reader's.
@@ -227,6 +230,9 @@ public:
     void SetReceiveTimeout(int milliseconds) { receiveTimeoutMs_ = milliseconds; }
     // Milliseconds a write may wait for room for its next byte; 0: no limit.
     void SetSendTimeout(int milliseconds) { sendTimeoutMs_ = milliseconds; }
+    // Milliseconds a received frame may take from its first byte to its
+    // last; 0: no limit.
+    void SetFrameTimeout(int milliseconds) { frameTimeoutMs_ = milliseconds; }
     // Caps of this socket's received frames below the settings': the block
     // and its unpacked length (0: the settings' alone).
     void SetFrameLimits(std::uint32_t frame, std::uint32_t unpacked) {
@@ -257,14 +263,18 @@ private:
     // -1 when the socket is closed; otherwise the descriptor, counted as in
     // use until ReleaseDescriptor.
     int AcquireDescriptor();
-    // The wait cut to what is left before the deadline; false, with the
-    // socket closed, once the deadline has passed.
-    bool WithinDeadline(int& microseconds);
+    // The wait cut to what is left before the deadline (for the reader, also
+    // before the end of the frame being received); false, with the socket
+    // closed, once it has passed.
+    bool WithinDeadline(int& microseconds, bool reading);
     // The wait cut to what is left of the time-out since the last byte moved
     // and to the deadline; false, with the socket closed, once either passed.
     bool WithinTimeout(int& microseconds, std::chrono::steady_clock::time_point lastByte,
-                       int timeoutMs);
+                       int timeoutMs, bool reading);
     bool ReceiveFrameBytes(clsTcpPacket& packet);
+    // The frame being received has begun: it must be whole within the frame
+    // time-out.
+    void StartFrameClock();
     void ReleaseDescriptor();
     void CloseTrafficLog();
 
@@ -284,6 +294,10 @@ private:
     bool logging_ = false;
     std::atomic<int> receiveTimeoutMs_{0};
     std::atomic<int> sendTimeoutMs_{0};
+    std::atomic<int> frameTimeoutMs_{0};
+    // The reader's: when the frame being received must be whole.
+    std::chrono::steady_clock::time_point frameDeadline_ =
+        std::chrono::steady_clock::time_point::max();
     std::atomic<std::uint32_t> frameLimit_{0};
     std::atomic<std::uint32_t> unpackedLimit_{0};
     std::atomic<std::chrono::steady_clock::rep> deadline_{

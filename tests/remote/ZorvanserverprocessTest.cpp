@@ -1,8 +1,9 @@
 // The remote archive's server in a process of its own, met as an attacker
 // meets it: peers speak to it over the loopback only, it reads its settings
 // from its settings file, and it is stopped as a service is, with SIGTERM.
-// After each attack (connections that end while the heap refuses memory)
-// honest clients are served and SIGTERM still stops the server.
+// After each attack (connections that end while the heap refuses memory,
+// frames that crawl) honest clients are served and SIGTERM still stops the
+// server.
 #include "QuilBase/Basesettings.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Settings.h"
@@ -15,6 +16,7 @@
 #include "tests/support/EnvScope.h"
 #include "tests/support/FailingHeap.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/Frames.h"
 #include "tests/support/Hangbound.h"
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
@@ -32,6 +34,7 @@
 #include <memory>
 #include <poll.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,6 +284,22 @@ private:
     int port_ = 0;
 };
 
+// Sends the bytes one at a time, each after a short pause, until the server
+// closes the connection (true); false when every byte went or the hang bound
+// passed first.
+bool CrawlUntilClosed(int fd, const std::string& bytes) {
+    const auto until = std::chrono::steady_clock::now() + kHangBound;
+    for (const char byte : bytes) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        // The pause is the crawl's pace; the server's close ends it at once
+        // (the server sends nothing else in the middle of a frame).
+        pollfd entry{fd, POLLIN | POLLRDHUP, 0};
+        if (::poll(&entry, 1, 20) > 0) return true;
+        if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) return true;
+    }
+    return false;
+}
+
 int CountTables(RawClient& client) {
     clsTcpPacket packet;
     BeginRequest(packet, kCountTables);
@@ -312,6 +331,38 @@ TEST(ServerProcess, MemoryPressureLeavesNoLockHeldAndTheServerServesAgainAfterIt
     EXPECT_EQ(honest->Login(), 0);
     EXPECT_EQ(CountTables(*honest), 0);
     honest.reset();
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// --- Frames that crawl ----------------------------------------------------------------------
+
+// Before, a frame begun after login had no deadline: one byte now and then,
+// each within the wait for the next, kept it open for good.
+TEST(ServerProcess, AFrameThatCrawlsIsClosedAfterTheFrameTimeOutBeforeAndAfterLogin) {
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.frameTimeoutMs = 1000;
+        s.loginTimeoutMs = kHangBoundMs;
+    });
+    auto idle = server.Client();
+    ASSERT_EQ(idle->Login(), 0);
+    // Far more bytes than a crawl of the hang bound sends, within the frame
+    // cap before login.
+    const std::uint32_t length = 60000;
+    const std::string frame = testsupport::Varint(length) + std::string(length, 'x');
+    struct Row {
+        const char* what;
+        bool loggedIn;
+    };
+    for (const Row& row : {Row{"not logged in", false}, Row{"logged in", true}}) {
+        SCOPED_TRACE(row.what);
+        auto crawler = server.Client();
+        if (row.loggedIn) {
+            ASSERT_EQ(crawler->Login(), 0);
+        }
+        EXPECT_TRUE(CrawlUntilClosed(crawler->Socket().Descriptor(), frame));
+    }
+    // Idle all the while, longer than a crawl's frame time-out: still served.
+    EXPECT_EQ(CountTables(*idle), 0);
     EXPECT_EQ(server.Terminate(), 0);
 }
 
