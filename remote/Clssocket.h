@@ -233,6 +233,12 @@ public:
     // Milliseconds a received frame may take from its first byte to its
     // last; 0: no limit.
     void SetFrameTimeout(int milliseconds) { frameTimeoutMs_ = milliseconds; }
+    // Whether the peer has logged in (a server's connection): a socket
+    // server counts the connections of an address that have not.
+    void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
+    bool LoggedIn() const { return loggedIn_; }
+    // Whether a byte ever came from the peer: read, or waiting to be.
+    bool HeardFrom();
     // Caps of this socket's received frames below the settings': the block
     // and its unpacked length (0: the settings' alone).
     void SetFrameLimits(std::uint32_t frame, std::uint32_t unpacked) {
@@ -295,6 +301,8 @@ private:
     std::atomic<int> receiveTimeoutMs_{0};
     std::atomic<int> sendTimeoutMs_{0};
     std::atomic<int> frameTimeoutMs_{0};
+    std::atomic<bool> loggedIn_{false};
+    std::atomic<bool> heard_{false};
     // The reader's: when the frame being received must be whole.
     std::chrono::steady_clock::time_point frameDeadline_ =
         std::chrono::steady_clock::time_point::max();

@@ -69,6 +69,10 @@ int clsZorvanServer::ConnectionCap() const {
     return quilbase::GetRemoteSettings().connectionCap;
 }
 
+int clsZorvanServer::LoginShare() const {
+    return quilbase::GetRemoteSettings().loginShare;
+}
+
 clsSocketClient* clsZorvanServer::NewClient(int handle) {
     return new clsSocketClient(this, handle, true);
 }

@@ -1,9 +1,9 @@
 // The remote archive's server in a process of its own, met as an attacker
 // meets it: peers speak to it over the loopback only, it reads its settings
 // from its settings file, and it is stopped as a service is, with SIGTERM.
-// After each attack (connections that end while the heap refuses memory,
-// frames that crawl) honest clients are served and SIGTERM still stops the
-// server.
+// After each attack (connections that end while the heap refuses memory, one
+// address that opens every place, frames that crawl) honest clients are
+// served and SIGTERM still stops the server.
 #include "QuilBase/Basesettings.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Settings.h"
@@ -21,6 +21,7 @@
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
 
+#include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -225,8 +227,9 @@ public:
 
     // A client whose reads give up only after the hang bound, so that a
     // server that never answers fails the test instead of holding it.
-    std::unique_ptr<RawClient> Client() {
-        auto client = std::make_unique<RawClient>(port_);
+    std::unique_ptr<RawClient> Client(const char* from = nullptr) {
+        auto client = from ? std::make_unique<RawClient>(port_, from)
+                           : std::make_unique<RawClient>(port_);
         client->Socket().SetReceiveTimeout(kHangBoundMs);
         return client;
     }
@@ -284,6 +287,42 @@ private:
     int port_ = 0;
 };
 
+// A connection from 127.0.0.1 that sends nothing.
+class Peer {
+public:
+    explicit Peer(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP)) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    }
+    ~Peer() { ::close(fd_); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    // Reads until the server closes the connection: true, or false when the
+    // hang bound passes first.
+    bool ClosedByTheServer() {
+        for (;;) {
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, kHangBoundMs) <= 0) return false;
+            char bytes[256];
+            if (::recv(fd_, bytes, sizeof bytes, 0) <= 0) return true;
+        }
+    }
+    int Descriptor() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Nothing came from the server on the connection, not even its close.
+bool Untouched(int fd) {
+    pollfd entry{fd, POLLIN | POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) == 0;
+}
+
 // Sends the bytes one at a time, each after a short pause, until the server
 // closes the connection (true); false when every byte went or the hang bound
 // passed first.
@@ -331,6 +370,75 @@ TEST(ServerProcess, MemoryPressureLeavesNoLockHeldAndTheServerServesAgainAfterIt
     EXPECT_EQ(honest->Login(), 0);
     EXPECT_EQ(CountTables(*honest), 0);
     honest.reset();
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// --- One address against the places ---------------------------------------------------------
+
+// Before, the connections not yet logged in were one count for every
+// address: one peer holding all of them kept every other address out.
+TEST(ServerProcess, OneAddressHoldingEveryPlaceKeepsNoOtherAddressOut) {
+    // Nobody is closed for not logging in while the test runs: the flood
+    // holds what it takes.
+    ServerProcess server([](quilbase::RemoteSettings& s) { s.loginTimeoutMs = kHangBoundMs; });
+    const int cap = quilbase::DefaultRemoteSettings().connectionCap;
+    std::vector<std::unique_ptr<Peer>> flood;
+    for (int i = 0; i < cap; ++i)
+        flood.push_back(std::make_unique<Peer>(server.Port()));
+    int served = 0;
+    for (int i = 0; i < 20; ++i)
+        if (server.Client("127.0.0.2")->Login() == 0) ++served;
+    EXPECT_GE(served, 19);
+    // Beyond its share the flood was closed at once.
+    EXPECT_TRUE(flood.back()->ClosedByTheServer());
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// When every place is taken, a new connection takes that of the oldest one
+// that has sent nothing; one that has spoken, or logged in, keeps its place.
+TEST(ServerProcess, AFullServerGivesTheOldestSilentPlaceToANewConnection) {
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = kHangBoundMs;
+        s.connectionCap = 4;
+        s.loginShare = 4;
+    });
+    // Asked before logging in, and answered: it has spoken.
+    auto spoken = server.Client();
+    ASSERT_EQ(CountTables(*spoken), 2);
+    auto loggedIn = server.Client();
+    ASSERT_EQ(loggedIn->Login(), 0);
+    Peer oldest(server.Port());
+    auto younger = server.Client();
+    auto honest = server.Client("127.0.0.2");
+    EXPECT_EQ(honest->Login(), 0);
+    EXPECT_TRUE(oldest.ClosedByTheServer());
+    EXPECT_TRUE(Untouched(younger->Socket().Descriptor()));
+    EXPECT_EQ(CountTables(*spoken), 2);
+    EXPECT_EQ(CountTables(*loggedIn), 0);
+    // Every place now holds a peer that spoke or logged in: a newcomer is
+    // refused.
+    ASSERT_EQ(CountTables(*younger), 2);
+    EXPECT_EQ(server.Client("127.0.0.2")->Login(), RawClient::kClosed);
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// The share counts the connections of an address that have not logged in.
+TEST(ServerProcess, AnAddressHoldsItsShareOfPlacesBeforeLoginOnly) {
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = kHangBoundMs;
+        s.loginShare = 1;
+    });
+    auto first = server.Client();
+    ASSERT_EQ(first->Login(), 0);
+    auto second = server.Client();
+    ASSERT_EQ(second->Login(), 0);
+    Peer waiting(server.Port());
+    Peer beyond(server.Port());
+    EXPECT_TRUE(beyond.ClosedByTheServer());
+    EXPECT_TRUE(Untouched(waiting.Descriptor()));
+    auto other = server.Client("127.0.0.2");
+    EXPECT_EQ(other->Login(), 0);
+    EXPECT_EQ(CountTables(*first), 0);
     EXPECT_EQ(server.Terminate(), 0);
 }
 
