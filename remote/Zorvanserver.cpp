@@ -2,6 +2,7 @@
 
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Filereplace.h"
 #include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -203,6 +204,9 @@ void TZorvanServer::SetConnected(bool value) {
     clsString reason;
     quilbase::KeepingReason(false, reason, [&] {
         if (value) {
+            // A save a peer asks for past the file-size limit is refused;
+            // it never ends the process and every connection with it.
+            quilbase::IgnoreFileSizeSignal();
             CreateSocketServer();
         } else {
             Disconnect("*");

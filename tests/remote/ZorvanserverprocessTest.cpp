@@ -2,8 +2,8 @@
 // meets it: peers speak to it over the loopback only, it reads its settings
 // from its settings file, and it is stopped as a service is, with SIGTERM.
 // After each attack (connections that end while the heap refuses memory, one
-// address that opens every place, frames that crawl) honest clients are
-// served and SIGTERM still stops the server.
+// address that opens every place, frames that crawl, a save past the file-size
+// limit) honest clients are served and SIGTERM still stops the server.
 #include "QuilBase/Basesettings.h"
 #include "components/data/Zorvanarchive.h"
 #include "platform/vcl/core/Settings.h"
@@ -11,6 +11,7 @@
 #include "remote/Clszorvanserver.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Serverthread.h"
+#include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
 #include "tests/support/Childrun.h"
 #include "tests/support/EnvScope.h"
@@ -36,6 +37,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -57,7 +59,11 @@ constexpr const char* kEventsVariable = "NIMBRA_SERVER_PROCESS_EVENTS";
 // How many logged-in connections end while the heap refuses memory (the
 // first accept meets it too).
 constexpr const char* kPressureVariable = "NIMBRA_SERVER_PROCESS_PRESSURE";
+// Set: files the server writes may not grow past the archive's size.
+constexpr const char* kFileLimitVariable = "NIMBRA_SERVER_PROCESS_FILE_LIMIT";
 
+constexpr int kSave = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Save));
+constexpr int kSqlExecute = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlExecute));
 constexpr int kCountTables = 16;
 
 // --- The server's process -----------------------------------------------------------------
@@ -170,6 +176,12 @@ TEST(ServerProcessChild, ServesUntilTerminated) {
     archive.SetArchive(clsString(file.c_str()));
     archive.SetConnected(true);
     ASSERT_TRUE(archive.GetConnected());
+    if (std::getenv(kFileLimitVariable)) {
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        limit.rlim_cur = std::filesystem::file_size(file);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
     const char* pressured = std::getenv(kPressureVariable);
     {
         ChildServer server(pressured ? std::atoi(pressured) : 0, events);
@@ -178,6 +190,7 @@ TEST(ServerProcessChild, ServesUntilTerminated) {
         server.SetPort(0);
         server.SetConnected(true);
         ASSERT_TRUE(server.GetServing());
+        Tell(events, "archive " + file + "\n");
         Tell(events, "port " + std::to_string(server.GetPort()) + "\n");
         char byte = 0;
         while (::read(gTerminated[0], &byte, 1) < 0 && errno == EINTR) {
@@ -195,7 +208,7 @@ TEST(ServerProcessChild, ServesUntilTerminated) {
 class ServerProcess {
 public:
     explicit ServerProcess(const std::function<void(quilbase::RemoteSettings&)>& change = {},
-                           int pressured = 0)
+                           int pressured = 0, bool fileLimit = false)
         : events_(dir_.File("events")) {
         NimbraSettings settings = DefaultSettings();
         settings.remote.acceptedUser = testsupport::kRemoteUser;
@@ -208,10 +221,12 @@ public:
         testsupport::EnvScope eventsPipe(kEventsVariable, events_.Path().c_str());
         const std::string count = std::to_string(pressured);
         testsupport::EnvScope pressure(kPressureVariable, pressured > 0 ? count.c_str() : nullptr);
+        testsupport::EnvScope limit(kFileLimitVariable, fileLimit ? "1" : nullptr);
         pid_ = testsupport::StartSelf(kChild);
         EXPECT_GT(pid_, 0);
         const std::string portLine = Line("port ");
         port_ = portLine.empty() ? 0 : std::atoi(portLine.c_str());
+        archive_ = Line("archive ");
         EXPECT_NE(port_, 0) << "the server did not start";
     }
     ~ServerProcess() {
@@ -224,6 +239,7 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     int Port() const { return port_; }
+    const std::string& Archive() const { return archive_; }
 
     // A client whose reads give up only after the hang bound, so that a
     // server that never answers fails the test instead of holding it.
@@ -285,6 +301,7 @@ private:
     std::string heard_;
     int pid_ = -1;
     int port_ = 0;
+    std::string archive_;
 };
 
 // A connection from 127.0.0.1 that sends nothing.
@@ -471,6 +488,33 @@ TEST(ServerProcess, AFrameThatCrawlsIsClosedAfterTheFrameTimeOutBeforeAndAfterLo
     }
     // Idle all the while, longer than a crawl's frame time-out: still served.
     EXPECT_EQ(CountTables(*idle), 0);
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// --- A save past the file-size limit -------------------------------------------------------
+
+// Before, the limit's signal ended the server's process in the middle of the
+// save: every connection was cut.
+TEST(ServerProcess, ASavePastTheFileSizeLimitIsRefusedAndTheServerGoesOn) {
+    ServerProcess server({}, 0, true);
+    const std::string before = testsupport::ReadWholeFile(server.Archive());
+    ASSERT_FALSE(before.empty());
+    auto client = server.Client();
+    ASSERT_EQ(client->Login(), 0);
+    clsTcpPacket packet;
+    BeginRequest(packet, kSqlExecute);
+    packet.Pack_string("insert into Clienti(Nome,Eta) values('Dario',44)");
+    ASSERT_EQ(client->Call(packet), 0);
+    EXPECT_EQ(packet.UnPack_int(), 1);
+    BeginRequest(packet, kSave);
+    packet.Pack_bool(false);
+    ASSERT_EQ(client->Call(packet), 0);
+    bool saved = true;
+    packet.UnPack_bool(saved);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(CountTables(*client), 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(server.Archive()), before);
+    client.reset();
     EXPECT_EQ(server.Terminate(), 0);
 }
 
