@@ -169,9 +169,13 @@ void SetPrintSettings(const PrintSettings& settings);
 // The server guards itself against peers that have not logged in or stall:
 // until a connection has logged in, its frames and their unpacked length are
 // capped by loginFrameCap and it is closed loginTimeoutMs after it came; a
-// frame that has begun to arrive is closed when frameTimeoutMs pass without
-// a byte of it; past connectionCap connections a new one is closed at once.
-// A logged-in connection waiting for its next request has no time-out.
+// frame that has begun to arrive must be whole within frameTimeoutMs, before
+// login and after it. The server keeps connectionCap connections; of those
+// not logged in, one peer address holds at most loginShare, and a connection
+// beyond them is closed at once. When every place is taken, a new connection
+// takes that of the oldest one that has not sent a byte; without such a one
+// it is closed at once. A logged-in connection waiting for its next request
+// has no time-out.
 //
 // Login guesses are braked per peer address: once an address has made
 // loginFreeAttempts login attempts since its last accepted login, each
@@ -185,6 +189,7 @@ struct RemoteSettings {
     int loginTimeoutMs = 30000;
     int frameTimeoutMs = 30000;
     int connectionCap = 256;
+    int loginShare = 16;
     int loginFreeAttempts = 5;
     int loginWaitStepMs = 1000;
     int loginWaitCapMs = 30000;

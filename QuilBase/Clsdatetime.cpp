@@ -1,6 +1,7 @@
 #include "QuilBase/Clsdatetime.h"
 
 #include "QuilBase/Baseutils.h"
+#include "QuilBase/Clscriticalsection.h"
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsmutex.h"
 
@@ -227,10 +228,10 @@ clsMutex& LocalTimeLock() {
 clsDateTime& clsDateTime::SetNow() {
     clsMutex& lock = LocalTimeLock();
     const std::time_t now = std::time(nullptr);
-    if (!lock.Lock()) return *this;
+    const clsCriticalSection guard(lock);
+    if (!guard.Locked()) return *this;
     std::tm local{};
     SetFromTm(localtime_r(&now, &local));
-    lock.Unlock();
     return *this;
 }
 

@@ -16,6 +16,7 @@
 //      whoever pops an item becomes its owner.
 #pragma once
 
+#include "QuilBase/Clscriticalsection.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsmutex.h"
 #include "QuilBase/Clspcollection.h"
@@ -26,10 +27,9 @@ template <class T> class clsProtected {
 public:
     clsProtected() = default;
     virtual ~clsProtected() {
-        bool locked = mutex_.Lock();
+        const clsCriticalSection guard(mutex_);
         delete object_;
         object_ = nullptr;
-        if (locked) mutex_.Unlock();
     }
     clsProtected(const clsProtected&) = delete;
     clsProtected& operator=(const clsProtected&) = delete;
@@ -54,26 +54,23 @@ public:
     clsProtectedPCollection() : clsPCollection<T>(0) {}
 
     int Push(T* item) {
-        if (!mutex_.Lock()) return -1;
-        int index = this->Add(item);
-        mutex_.Unlock();
-        return index;
+        const clsCriticalSection guard(mutex_);
+        return guard.Locked() ? this->Add(item) : -1;
     }
 
     // The first item, taken out without being destroyed; null when empty.
     T* Pop() {
-        if (!mutex_.Lock()) return nullptr;
+        const clsCriticalSection guard(mutex_);
+        if (!guard.Locked()) return nullptr;
         T* item = this->Get(0);
         // A borrowing collection only closes the gap: the item lives on.
         if (this->Count() > 0) this->Delete(0, true);
-        mutex_.Unlock();
         return item;
     }
 
     void Clear() {
-        if (!mutex_.Lock()) return;
-        clsPCollection<T>::Clear(true, false);
-        mutex_.Unlock();
+        const clsCriticalSection guard(mutex_);
+        if (guard.Locked()) clsPCollection<T>::Clear(true, false);
     }
 
 private:

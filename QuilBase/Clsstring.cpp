@@ -1,6 +1,7 @@
 #include "QuilBase/Clsstring.h"
 
 #include "QuilBase/Baseutils.h"
+#include "QuilBase/Slotarray.h"
 #include "win/Winpath.h"
 
 #include <charconv>
@@ -41,6 +42,7 @@ bool SameFirstByte(char a, char b, bool caseSensitive) {
 // grown from block (its bytes kept, possibly moved); refusal throws, as new
 // does, leaving block as it was.
 char* HeapBlock(char* block, int capacity) {
+    if (TextFailureDue()) throw std::bad_alloc();
     void* p = std::realloc(block, static_cast<std::size_t>(capacity) + 3);
     if (!p) throw std::bad_alloc();
     return static_cast<char*>(p);

@@ -1,5 +1,6 @@
 #include "QuilBase/Clsthread.h"
 
+#include "QuilBase/Clscriticalsection.h"
 #include "QuilBase/Scopes.h"
 
 #include <condition_variable>
@@ -79,29 +80,27 @@ bool clsThread::IsAlive() const {
 }
 
 bool clsThread::Start() {
-    if (startLock_.Lock()) {
-        if (GetRunning() == 0) {
-            stopRequested_ = false;
-            running_ = 1;
-            std::uint64_t generation = ++generation_;
-            auto* launch = new (std::nothrow) Launch{this, control_, generation};
-            bool created = false;
-            pthread_attr_t attr;
-            if (launch && pthread_attr_init(&attr) == 0) {
-                // Workers release their resources when they end; Join and the
-                // destructor wait through the control block instead.
-                pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-                control_->Begin();
-                created = pthread_create(&thread_, &attr, &clsThread::WorkerMain, launch) == 0;
-                if (!created) control_->End();
-                pthread_attr_destroy(&attr);
-            }
-            if (!created) {
-                delete launch;
-                running_ = 0;
-            }
+    const clsCriticalSection guard(startLock_);
+    if (guard.Locked() && GetRunning() == 0) {
+        stopRequested_ = false;
+        running_ = 1;
+        std::uint64_t generation = ++generation_;
+        auto* launch = new (std::nothrow) Launch{this, control_, generation};
+        bool created = false;
+        pthread_attr_t attr;
+        if (launch && pthread_attr_init(&attr) == 0) {
+            // Workers release their resources when they end; Join and the
+            // destructor wait through the control block instead.
+            pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+            control_->Begin();
+            created = pthread_create(&thread_, &attr, &clsThread::WorkerMain, launch) == 0;
+            if (!created) control_->End();
+            pthread_attr_destroy(&attr);
         }
-        startLock_.Unlock();
+        if (!created) {
+            delete launch;
+            running_ = 0;
+        }
     }
     return IsRunning();
 }

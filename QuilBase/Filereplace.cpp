@@ -5,6 +5,7 @@
 #include "win/Winfile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <random>
@@ -245,6 +246,10 @@ bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& w
     if (tMovedHook) tMovedHook();
     errno = reason;
     return true;
+}
+
+void IgnoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace quilbase

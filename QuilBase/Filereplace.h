@@ -97,6 +97,13 @@ bool ReplaceFileSafely(const clsString& path, const FileWriter& write,
 bool ReplaceFileSafely(const clsString& path, clsFile& file, const FileWriter& write,
                        const ReplaceOptions& options, int& folderSyncError);
 
+// A write that would take a file past the process's file-size limit
+// (RLIMIT_FSIZE) then fails with EFBIG, as a write to a full disk fails with
+// ENOSPC, instead of ending the process with SIGXFSZ: the replacement answers
+// false and the old file stays. The program and the remote archive's server
+// call it as they start.
+void IgnoreFileSizeSignal();
+
 // Tests: called with the step's number before each of the steps 2 to 9 (at
 // step 2 once per file removed); false stops the replacement there. An empty
 // hook turns it off.

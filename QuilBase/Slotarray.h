@@ -7,13 +7,16 @@
 // exception. Shifting one slot to another place is done here too.
 //
 // Tests cannot exhaust the heap on purpose, so allocations can be made to fail
-// on demand (SimulateSlotFailures); the paths that handle a full heap are then
-// exercised like any other.
+// on demand (SimulateSlotFailures; the heap blocks of texts likewise,
+// SimulateTextFailures); the paths that handle a full heap are then exercised
+// like any other.
 //
 // Invariants:
 //   1. AllocateSlots answers either null or n slots that are all zero.
 //   2. A simulated failure behaves exactly like a refused allocation.
 //   3. The simulation is per thread and is off unless a test turns it on.
+//   4. The two simulations count apart: texts never use up a step of the
+//      slots' simulation, nor slots one of the texts'.
 #pragma once
 
 #include <cstring>
@@ -28,6 +31,12 @@ bool SlotFailureDue();
 // Tests: the next `skip` slot allocations of this thread succeed, then `count`
 // of them fail; count 0 turns the simulation off.
 void SimulateSlotFailures(int skip, int count);
+
+// The same for the heap blocks of texts (clsString): a refused one raises
+// std::bad_alloc, as a refused heap block always does there. A text whose
+// bytes fit inside the string object takes no heap block and never fails.
+bool TextFailureDue();
+void SimulateTextFailures(int skip, int count);
 
 // n zeroed slots (n >= 1), or null when the heap refuses them. (No name here
 // may be "slots": Qt defines it as a macro, and GUI units include this too.)

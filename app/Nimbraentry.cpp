@@ -1,5 +1,6 @@
 #include "app/Nimbraentry.h"
 
+#include "QuilBase/Filereplace.h"
 #include "platform/vcl/gui/Forms.h"
 
 #include <QGuiApplication>
@@ -10,6 +11,9 @@
 #include <clocale>
 
 int RunNimbra(const std::function<void()>& start) {
+    // Before anything writes a file: a save past the file-size limit is
+    // refused like one on a full disk, and the work not yet saved stays.
+    quilbase::IgnoreFileSizeSignal();
     try {
         try {
             Application = Application ? Application : new TApplication();

@@ -50,8 +50,10 @@ void TClientThread::CloseConnection() {
 
 namespace {
 
-// Until the connection has logged in, its frames are small and it has a
-// while to log in; after, the caps and waits of the settings alone hold.
+// Until the connection has logged in, its frames are small, it has a while
+// to log in and it counts toward its address's share of the places; after,
+// the caps and waits of the settings alone hold. A frame begun must be whole
+// within the frame time-out, before login and after it.
 class LoginGuard {
 public:
     LoginGuard(qsockets::clsSocketClient& socket, const quilbase::RemoteSettings& settings)
@@ -59,11 +61,13 @@ public:
           timeout_(std::chrono::milliseconds(settings.loginTimeoutMs)) {
         socket_.SetReceiveTimeout(settings.frameTimeoutMs);
         socket_.SetSendTimeout(settings.frameTimeoutMs);
+        socket_.SetFrameTimeout(settings.frameTimeoutMs);
         Follow(false);
     }
     void Follow(bool loggedIn) {
         if (guarding_ == !loggedIn) return;
         guarding_ = !loggedIn;
+        socket_.SetLoggedIn(loggedIn);
         using Clock = std::chrono::steady_clock;
         socket_.SetFrameLimits(guarding_ ? frameCap_ : 0, guarding_ ? frameCap_ : 0);
         socket_.SetDeadline(guarding_ && timeout_.count() > 0 ? Clock::now() + timeout_
@@ -90,6 +94,9 @@ void TClientThread::Execute() {
                 if (!client_->IsValid()) break;
                 SetStatus(TH_READ_WAIT);
                 if (!client_->ReceiveAndDispatch(&packet)) continue;
+                // Before the reply goes: a peer that reads it is counted as
+                // it stands, logged in or not.
+                login.Follow(packet.UserId() > 0);
                 if (client_->IsValid()) {
                     SetStatus(TH_WRITE_WAIT);
                     if (!client_->SendFrame(&packet) && client_->IsValid()) {
@@ -108,7 +115,6 @@ void TClientThread::Execute() {
                 }
                 // A refused login: its answer is the last.
                 if (packet.UserId() < 0) break;
-                login.Follow(packet.UserId() > 0);
             }
         }
         return true;

@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -240,7 +241,10 @@ bool clsSocket::Open(bool blocking, const clsString& logName, clsSocketFilterCon
 }
 
 void clsSocket::Close() {
-    Log(clsString("[~/~] ") + " socket disconnected as " + PeerText());
+    // Destructors close: a line that cannot be made (no memory) never stops
+    // the close, and none is made without logging.
+    if (logging_)
+        quilbase::Quietly([&] { Log(clsString("[~/~] ") + " socket disconnected as " + PeerText()); });
     {
         std::lock_guard<std::mutex> guard(descriptorLock_);
         if (handle_ >= 0) {
@@ -289,13 +293,13 @@ std::uint32_t Tighter(std::uint64_t cap, std::uint32_t own) {
 constexpr std::uint32_t kKeptBuffer = 4u * 1024u * 1024u;
 } // namespace
 
-bool clsSocket::WithinDeadline(int& microseconds) {
+bool clsSocket::WithinDeadline(int& microseconds, bool reading) {
     using Clock = std::chrono::steady_clock;
-    const Clock::rep deadline = deadline_;
-    if (deadline == Clock::time_point::max().time_since_epoch().count()) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                          Clock::time_point(Clock::duration(deadline)) - Clock::now())
-                          .count();
+    Clock::time_point until = Clock::time_point(Clock::duration(deadline_.load()));
+    if (reading && frameDeadline_ < until) until = frameDeadline_;
+    if (until == Clock::time_point::max()) return true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(until - Clock::now()).count();
     if (left <= 0) {
         Close();
         return false;
@@ -305,7 +309,7 @@ bool clsSocket::WithinDeadline(int& microseconds) {
 }
 
 bool clsSocket::WithinTimeout(int& microseconds, std::chrono::steady_clock::time_point lastByte,
-                              int timeoutMs) {
+                              int timeoutMs, bool reading) {
     using Clock = std::chrono::steady_clock;
     if (timeoutMs > 0) {
         const auto left = std::chrono::milliseconds(timeoutMs) - (Clock::now() - lastByte);
@@ -317,13 +321,13 @@ bool clsSocket::WithinTimeout(int& microseconds, std::chrono::steady_clock::time
         microseconds = static_cast<int>(std::min<std::int64_t>(
             microseconds, std::chrono::duration_cast<std::chrono::microseconds>(left).count() + 1));
     }
-    return WithinDeadline(microseconds);
+    return WithinDeadline(microseconds, reading);
 }
 
 bool clsSocket::WaitRead(bool longWait) {
     if (aheadAt_ < aheadEnd_) return IsValid();
     int wait = WaitMicroseconds(longWait);
-    readable_ = IsValid() && WithinDeadline(wait) && Wait(POLLIN, wait);
+    readable_ = IsValid() && WithinDeadline(wait, true) && Wait(POLLIN, wait);
     return readable_;
 }
 
@@ -361,7 +365,7 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
         if (!IsValid()) return false;
         if (!ready) {
             int wait = WaitMicroseconds(longWait);
-            if (!WithinTimeout(wait, lastByte, receiveTimeoutMs_)) return false;
+            if (!WithinTimeout(wait, lastByte, receiveTimeoutMs_, true)) return false;
             if (!Wait(POLLIN, wait)) continue;
         }
         // A short rest is read with what follows it, in one call.
@@ -381,6 +385,7 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
             Close();
             return false;
         }
+        if (!heard_.load(std::memory_order_relaxed)) heard_ = true;
         if (readAhead) {
             const int used = std::min(r, n - got);
             std::memcpy(at + got, ahead_.data(), static_cast<std::size_t>(used));
@@ -427,6 +432,7 @@ int clsSocket::ReadAvailable(bool longWait) {
         Close();
         return 0;
     }
+    if (!heard_.load(std::memory_order_relaxed)) heard_ = true;
     return r;
 }
 
@@ -435,6 +441,13 @@ clsString clsSocket::ReadAvailableText(bool longWait) {
     clsString text;
     if (n > 0) text.Assign(ReceiveBuffer(), n);
     return text;
+}
+
+bool clsSocket::HeardFrom() {
+    if (heard_) return true;
+    DescriptorUse use(*this);
+    int waiting = 0;
+    return use.Fd() >= 0 && ::ioctl(use.Fd(), FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 // --- Writing -----------------------------------------------------------------------------
@@ -453,7 +466,7 @@ bool clsSocket::WriteAll(const void* data, int n, bool longWait) {
         if (!IsValid()) return false;
         if (!ready) {
             int wait = WaitMicroseconds(longWait);
-            if (!WithinTimeout(wait, lastByte, sendTimeoutMs_)) return false;
+            if (!WithinTimeout(wait, lastByte, sendTimeoutMs_, false)) return false;
             if (!Wait(POLLOUT, wait)) continue;
         }
         const int asked = std::min(kWriteChunk, n - sent);
@@ -506,14 +519,23 @@ bool clsSocket::SendFrame(clsTcpPacket* packet) {
 
 bool clsSocket::ReceiveFrame(clsTcpPacket* packet) {
     if (!packet || !IsValid()) return false;
+    bool received = false;
     try {
-        return ReceiveFrameBytes(*packet);
+        received = ReceiveFrameBytes(*packet);
     } catch (...) {
         // Memory ran out (or the like) half-way through a frame: the peer
         // cannot tell what was read, so the connection ends.
         Close();
-        return false;
     }
+    // The next frame's time starts with its own first byte.
+    frameDeadline_ = std::chrono::steady_clock::time_point::max();
+    return received;
+}
+
+void clsSocket::StartFrameClock() {
+    const int timeoutMs = frameTimeoutMs_;
+    if (timeoutMs > 0)
+        frameDeadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
 bool clsSocket::ReceiveFrameBytes(clsTcpPacket& packet) {
@@ -523,6 +545,7 @@ bool clsSocket::ReceiveFrameBytes(clsTcpPacket& packet) {
         unsigned char byte = 0;
         if (!ReadExact(&byte, 1, true)) byte = 0;
         if (!IsValid()) return false;
+        if (count == 0) StartFrameClock();
         length |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * count);
         ++count;
         if ((byte & 0x80) == 0) break;

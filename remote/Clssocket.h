@@ -34,14 +34,19 @@
 //   5. IsValid is false from the moment Close begins; a socket accepted by a
 //      server is valid only while that server is.
 //   6. Log lines go to quilbase::gTSafeOutput, one whole line per write, and
-//      only when logging is on; received text is never logged.
+//      only when logging is on; received text is never logged. Close takes
+//      nothing from the heap without logging, and goes on when its line
+//      cannot be made: it runs in destructors.
 //   7. Records of the traffic log are written whole, one at a time.
 //   8. A socket may have caps of its own, below the settings' (a server's
 //      connection that has not logged in), and a deadline: a read or a write
 //      that would wait past it closes the socket. A read that waits longer
 //      than the receive time-out for its next byte, and a write that waits
 //      longer than the send time-out for room for its next byte, close the
-//      socket too: a peer that stops reading cannot hold a writer.
+//      socket too: a peer that stops reading cannot hold a writer. With a
+//      frame time-out set, a received frame must be whole within it from its
+//      first byte, or the socket closes: a peer that sends a byte now and
+//      then cannot hold a reader either.
 //   9. A socket packs and unpacks its frames with compressors of its own,
 //      kept from frame to frame; packing holds the write lock, unpacking is
 //      the reader's.
@@ -225,6 +230,15 @@ public:
     void SetReceiveTimeout(int milliseconds) { receiveTimeoutMs_ = milliseconds; }
     // Milliseconds a write may wait for room for its next byte; 0: no limit.
     void SetSendTimeout(int milliseconds) { sendTimeoutMs_ = milliseconds; }
+    // Milliseconds a received frame may take from its first byte to its
+    // last; 0: no limit.
+    void SetFrameTimeout(int milliseconds) { frameTimeoutMs_ = milliseconds; }
+    // Whether the peer has logged in (a server's connection): a socket
+    // server counts the connections of an address that have not.
+    void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
+    bool LoggedIn() const { return loggedIn_; }
+    // Whether a byte ever came from the peer: read, or waiting to be.
+    bool HeardFrom();
     // Caps of this socket's received frames below the settings': the block
     // and its unpacked length (0: the settings' alone).
     void SetFrameLimits(std::uint32_t frame, std::uint32_t unpacked) {
@@ -255,14 +269,18 @@ private:
     // -1 when the socket is closed; otherwise the descriptor, counted as in
     // use until ReleaseDescriptor.
     int AcquireDescriptor();
-    // The wait cut to what is left before the deadline; false, with the
-    // socket closed, once the deadline has passed.
-    bool WithinDeadline(int& microseconds);
+    // The wait cut to what is left before the deadline (for the reader, also
+    // before the end of the frame being received); false, with the socket
+    // closed, once it has passed.
+    bool WithinDeadline(int& microseconds, bool reading);
     // The wait cut to what is left of the time-out since the last byte moved
     // and to the deadline; false, with the socket closed, once either passed.
     bool WithinTimeout(int& microseconds, std::chrono::steady_clock::time_point lastByte,
-                       int timeoutMs);
+                       int timeoutMs, bool reading);
     bool ReceiveFrameBytes(clsTcpPacket& packet);
+    // The frame being received has begun: it must be whole within the frame
+    // time-out.
+    void StartFrameClock();
     void ReleaseDescriptor();
     void CloseTrafficLog();
 
@@ -282,6 +300,12 @@ private:
     bool logging_ = false;
     std::atomic<int> receiveTimeoutMs_{0};
     std::atomic<int> sendTimeoutMs_{0};
+    std::atomic<int> frameTimeoutMs_{0};
+    std::atomic<bool> loggedIn_{false};
+    std::atomic<bool> heard_{false};
+    // The reader's: when the frame being received must be whole.
+    std::chrono::steady_clock::time_point frameDeadline_ =
+        std::chrono::steady_clock::time_point::max();
     std::atomic<std::uint32_t> frameLimit_{0};
     std::atomic<std::uint32_t> unpackedLimit_{0};
     std::atomic<std::chrono::steady_clock::rep> deadline_{

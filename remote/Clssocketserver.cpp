@@ -151,8 +151,7 @@ std::shared_ptr<clsSocketClient> clsSocketServer::AcceptListed(int& backOff) {
             backOffMs_ = 0;
             unowned = handle;
             SetNoDelay(handle);
-            const int cap = ConnectionCap();
-            if (cap > 0 && static_cast<int>(clients_.size()) >= cap) {
+            if (!Admits(peer)) {
                 ::close(handle);
                 return nullptr;
             }
@@ -179,6 +178,32 @@ std::shared_ptr<clsSocketClient> clsSocketServer::AcceptListed(int& backOff) {
         Log("# accept failed: " + reason);
     }
     return accepted;
+}
+
+bool clsSocketServer::Admits(const sockaddr_in& peer) {
+    const int share = LoginShare();
+    const int cap = ConnectionCap();
+    if (share <= 0 && cap <= 0) return true;
+    int open = 0;
+    int waiting = 0;
+    for (const Entry& entry : clients_) {
+        const clsSocketClient& client = *entry.second;
+        if (!client.IsValid()) continue;
+        ++open;
+        if (!client.LoggedIn() && client.PeerAddress().sin_addr.s_addr == peer.sin_addr.s_addr)
+            ++waiting;
+    }
+    if (share > 0 && waiting >= share) return false;
+    if (cap <= 0 || open < cap) return true;
+    for (const Entry& entry : clients_) {
+        clsSocketClient& client = *entry.second;
+        if (!client.IsValid() || client.LoggedIn() || client.HeardFrom()) continue;
+        // Its connection thread wakes, ends and drops it from the list.
+        Log("# " + entry.first + " sent nothing: its place goes to a new connection");
+        client.Close();
+        return true;
+    }
+    return false;
 }
 
 void clsSocketServer::Execute() {
@@ -220,9 +245,11 @@ void clsSocketServer::LogEvent(const clsString& text) {
 
 void clsSocketServer::Refuse(clsSocketClient& client, const clsString& why) {
     const clsString peer = client.PeerText();
-    Log("# " + why + " (" + peer + ")");
+    // Closed and ended first: a log line that cannot be made (no memory)
+    // leaves nothing open.
     client.Close();
     OnConnectionEnded(peer, 0);
+    Log("# " + why + " (" + peer + ")");
 }
 
 void clsSocketServer::OnDisconnect(const clsString& peer) {

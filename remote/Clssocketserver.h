@@ -20,7 +20,12 @@
 //      closing the listening socket ends every connection's reads.
 //   6. Received text is never logged. What an accept or the accept loop
 //      raised is logged with its message.
-//   7. A connection that would pass the connection cap is closed at once and
+//   7. Places: of the open clients that have not logged in, one peer address
+//      holds at most LoginShare(); a connection beyond that share is closed
+//      at once and never listed. When ConnectionCap() clients are open, a new
+//      connection takes the place of the oldest open one that has neither
+//      logged in nor sent a byte, which is closed (and dropped from the list
+//      as its connection ends); without such a one it is closed at once and
 //      never listed. When the system refuses an accept for want of
 //      descriptors or memory, the accepting thread waits before it tries
 //      again (10 ms, doubling up to a second) and logs it once, until an
@@ -72,8 +77,11 @@ public:
     // requests logged in (0 or less: none). The base drops the client
     // (OnDisconnect).
     virtual void OnConnectionEnded(const quilbase::clsString& peer, int session);
-    // How many clients may be listed at once; 0 or less: no cap.
+    // How many clients may be open at once; 0 or less: no cap.
     virtual int ConnectionCap() const { return 0; }
+    // How many open clients of one peer address may be waiting to log in;
+    // 0 or less: no share.
+    virtual int LoginShare() const { return 0; }
     // One line to the server's log, for what went wrong as a connection or
     // a session ended: the socket log (Log) here; a server of a component
     // writes to the component's log. Called under no lock of this server or
@@ -113,6 +121,9 @@ private:
 
     // Accept under the lock; backOff: the wait the caller owes after it.
     std::shared_ptr<clsSocketClient> AcceptListed(int& backOff);
+    // Under the lock: whether a connection from the peer gets a place
+    // (invariant 7), closing the client whose place it takes.
+    bool Admits(const sockaddr_in& peer);
 
     mutable std::recursive_mutex lock_;
     std::vector<Entry> clients_;

@@ -31,8 +31,8 @@ namespace {
 
 // Ends what the component keeps of a peer (end), then drops the peer's
 // client, both under the component's lock; without a component, the drop.
-// The drop runs even when the end raised; why either raised goes to the
-// component's log once the lock is let go.
+// The drop runs even when the end raised, also for want of memory; why
+// either raised goes to the component's log once the lock is let go.
 template <class End>
 void EndPeer(TZorvanServer* owner, clsZorvanServer& server, const clsString& peer, End end) {
     if (!owner) {
@@ -40,10 +40,11 @@ void EndPeer(TZorvanServer* owner, clsZorvanServer& server, const clsString& pee
         return;
     }
     clsEndSteps steps;
-    owner->Lock();
-    steps.Run("ending what is kept of it", end);
-    steps.Run("dropping it", [&] { server.clsSocketServer::OnDisconnect(peer); });
-    owner->UnLock();
+    {
+        const TQuilTcpBase::Hold held(*owner);
+        steps.Run("ending what is kept of it", end);
+        steps.Run("dropping it", [&] { server.clsSocketServer::OnDisconnect(peer); });
+    }
     if (steps.Failed()) owner->Log("peer " + peer + " not dropped cleanly: " + steps.Reason());
 }
 
@@ -66,6 +67,10 @@ void clsZorvanServer::LogEvent(const clsString& text) {
 
 int clsZorvanServer::ConnectionCap() const {
     return quilbase::GetRemoteSettings().connectionCap;
+}
+
+int clsZorvanServer::LoginShare() const {
+    return quilbase::GetRemoteSettings().loginShare;
 }
 
 clsSocketClient* clsZorvanServer::NewClient(int handle) {

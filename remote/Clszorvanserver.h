@@ -37,8 +37,10 @@ public:
     // Ends that session alone, never one listed under the same peer text,
     // and leaves the other connections running.
     void OnConnectionEnded(const quilbase::clsString& peer, int session) override;
-    // The connection cap of the remote settings.
+    // The connection cap and the share of one address before login, of the
+    // remote settings.
     int ConnectionCap() const override;
+    int LoginShare() const override;
     // To the component's log (TQuilTcpServer::Log); without a component, to
     // the socket log.
     void LogEvent(const quilbase::clsString& text) override;

@@ -42,7 +42,7 @@ void TQuilTcpBase::SetConnected(bool value) {
 
 bool TQuilTcpBase::ReadFromSocket(qsockets::clsSocket* socket, qsockets::clsTcpPacket* packet) {
     if (!socket || !packet || !socket->NoError()) return false;
-    Lock();
+    const Hold held(*this);
     try {
         if (socket->IsValid() && socket->ReceiveFrame(packet)) {
             CountRead(packet->Length());
@@ -54,10 +54,8 @@ bool TQuilTcpBase::ReadFromSocket(qsockets::clsSocket* socket, qsockets::clsTcpP
         }
     } catch (...) {
         CountError();
-        UnLock();
         return false;
     }
-    UnLock();
     return true;
 }
 

@@ -19,6 +19,9 @@
 //   4. Locked is true from Lock until UnLock, cleared before the section is
 //      left so that the next holder's Locked is never overwritten.
 //   5. Nothing here logs a message's text.
+//   6. The lock is held by a scope guard (Hold) wherever it is taken, so no
+//      way out of a locked block leaves it held: a thread that ended while
+//      holding it would keep every other thread waiting for good.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -38,6 +41,19 @@ class clsTcpPacket;
 
 class TQuilTcpBase : public TComponent, public clsTcpLogTarget {
 public:
+    // The component's lock (Lock), given back (UnLock) when the guard goes,
+    // however its block ends.
+    class Hold {
+    public:
+        explicit Hold(TQuilTcpBase& component) : component_(component) { component_.Lock(); }
+        ~Hold() { component_.UnLock(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        TQuilTcpBase& component_;
+    };
+
     // Virtual operations after those of TComponent, in slot order.
     explicit TQuilTcpBase(TComponent* owner);
     ~TQuilTcpBase() override;

@@ -22,10 +22,13 @@ TQuilTcpServer::~TQuilTcpServer() {
 }
 
 bool TQuilTcpServer::CloseSocketServer() {
-    Lock();
-    std::unique_ptr<TServerThread> thread = std::move(serverThread_);
-    std::unique_ptr<qsockets::clsSocket> server = TakeSocket();
-    UnLock();
+    std::unique_ptr<TServerThread> thread;
+    std::unique_ptr<qsockets::clsSocket> server;
+    {
+        const Hold held(*this);
+        thread = std::move(serverThread_);
+        server = TakeSocket();
+    }
     // The thread goes first: its connections use the socket server.
     thread.reset();
     server.reset();
@@ -39,10 +42,9 @@ bool TQuilTcpServer::CreateSocketServer() {
 
 void TQuilTcpServer::SetSocketServer(std::unique_ptr<qsockets::clsSocket> server,
                                      std::unique_ptr<TServerThread> thread) {
-    Lock();
+    const Hold held(*this);
     SetSocket(std::move(server));
     serverThread_ = std::move(thread);
-    UnLock();
 }
 
 bool TQuilTcpServer::NotifyClients(int code, const clsString& text) {
@@ -53,12 +55,13 @@ bool TQuilTcpServer::Disconnect(const clsString& peer) {
     // A connection that did not stop cleanly is still told to stop, and
     // the others with it; why goes to the log.
     clsString reason;
-    Lock();
-    quilbase::KeepingReason(false, reason, [&] {
-        if (serverThread_) serverThread_->Disconnect(peer);
-        return true;
-    });
-    UnLock();
+    {
+        const Hold held(*this);
+        quilbase::KeepingReason(false, reason, [&] {
+            if (serverThread_) serverThread_->Disconnect(peer);
+            return true;
+        });
+    }
     if (!reason.IsEmpty()) Log("disconnecting " + peer + ": " + reason);
     return true;
 }
@@ -69,13 +72,12 @@ void TQuilTcpServer::Log(const clsString& text) {
     // anything, and must not start lines of its own.
     const clsString line = clsString(DateTimeToStr(Now()).c_str()) + "\t" +
                            clsString(quilbase::OneLogLine(text.View())) + "\r\n";
-    Lock();
+    const Hold held(*this);
     quilbase::clsFile file;
     if (file.Open(logFile_, "ab+")) {
         file.WriteText(line);
         file.Close();
     }
-    UnLock();
 }
 
 bool TQuilTcpServer::PopNewClients() {

@@ -9,7 +9,8 @@
 //      component's lock, so nobody reaches a thread being deleted, and then
 //      deletes it outside every lock (it waits for connection threads).
 //   2. Lock order: the component's lock, then the socket server's; the
-//      accept thread's list lock is taken last.
+//      accept thread's list lock is taken last. The component's lock is held
+//      by its scope guard (TQuilTcpBase::Hold).
 //   3. Log appends whole lines under the component's lock, one line per
 //      entry (control characters become spaces, an entry stops at 400
 //      bytes); it is given no credentials and no received text beyond the

@@ -8,12 +8,19 @@
 #include "remote/Clstcppacket.h"
 #include "remote/Endsteps.h"
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 using quilbase::clsString;
 
 namespace {
 // How long one pass of the accept loop waits for a connection; closing the
 // listening socket ends the wait at once.
 constexpr int kAcceptWaitMilliseconds = 20;
+// The wait after a pass that raised, doubling while passes keep raising.
+constexpr int kFirstBackOffMilliseconds = 10;
+constexpr int kLastBackOffMilliseconds = 1000;
 } // namespace
 
 TServerThread::TServerThread(bool createSuspended, qsockets::clsSocketServer* server)
@@ -44,25 +51,43 @@ void TServerThread::Execute() {
     if (ExceptionCount() != 0 || Terminated()) return;
     qsockets::clsSocketServer* server = Server();
     if (!server) return;
-    clsString reason;
-    quilbase::KeepingReason(false, reason, [&] {
-        while (!Terminated() && server->IsValid()) {
-            SetStatus(TH_READ_WAIT);
-            if (server->WaitForConnection(kAcceptWaitMilliseconds)) {
-                SetStatus(TH_ACCEPT);
-                std::shared_ptr<qsockets::clsSocketClient> client = server->Accept();
-                if (client) Serve(*server, client);
-                CountAction();
-            }
-            Reap();
-            SetStatus(TH_IDLE);
+    int backOff = 0;
+    while (!Terminated() && server->IsValid()) {
+        bool passed = false;
+        clsString reason;
+        // What keeping the reason raises (no memory) is the pass's failure
+        // too.
+        quilbase::Quietly([&] {
+            quilbase::KeepingReason(false, reason, [&] {
+                Pass(*server);
+                passed = true;
+                return true;
+            });
+        });
+        if (passed) {
+            backOff = 0;
+            continue;
         }
-        return true;
-    });
-    if (reason.IsEmpty()) return;
-    SetStatus(TH_EXCEPTION);
-    CountException();
-    server->LogEvent("accept loop ended by an error: " + reason);
+        // Memory, or the like, ran out during the pass: the loop goes on
+        // once it is back, so the server serves again.
+        SetStatus(TH_EXCEPTION);
+        CountException();
+        quilbase::Quietly([&] { server->LogEvent("accept loop: " + reason + "; it goes on"); });
+        backOff = std::clamp(backOff * 2, kFirstBackOffMilliseconds, kLastBackOffMilliseconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(backOff));
+    }
+}
+
+void TServerThread::Pass(qsockets::clsSocketServer& server) {
+    SetStatus(TH_READ_WAIT);
+    if (server.WaitForConnection(kAcceptWaitMilliseconds)) {
+        SetStatus(TH_ACCEPT);
+        std::shared_ptr<qsockets::clsSocketClient> client = server.Accept();
+        if (client) Serve(server, client);
+        CountAction();
+    }
+    Reap();
+    SetStatus(TH_IDLE);
 }
 
 void TServerThread::Serve(qsockets::clsSocketServer& server,
@@ -90,7 +115,10 @@ void TServerThread::Serve(qsockets::clsSocketServer& server,
             }
         }
         unstarted.reset();
-        server.Refuse(*client, clsString("no thread for the connection: ") + error.what());
+        // The connection goes also when there is no memory to say why.
+        clsString why;
+        quilbase::Quietly([&] { why = clsString("no thread for the connection: ") + error.what(); });
+        server.Refuse(*client, why);
     }
 }
 

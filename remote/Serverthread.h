@@ -13,8 +13,12 @@
 //      server component's lock or the socket server's while waiting.
 //   4. Disconnect and NotifyClients never wait for a connection thread.
 //   5. A connection whose thread cannot start (memory, the system's thread
-//      limit) is closed and logged; the accept loop goes on. What ends the
-//      accept loop by raising goes to the socket server's LogEvent.
+//      limit) is closed and logged; the accept loop goes on. A pass of the
+//      accept loop that raises (memory running out) does not end it either:
+//      the status reads "exception", why goes to the socket server's
+//      LogEvent when there is memory to say it, and after a wait (10 ms,
+//      doubling up to a second while passes keep raising) the loop accepts
+//      again, until the thread is terminated or the socket server closes.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -70,6 +74,9 @@ private:
     using Entry = std::pair<quilbase::clsString, std::unique_ptr<TClientThread>>;
     // Deletes the connection threads that have ended.
     void Reap();
+    // One pass of the accept loop: waits a while for a connection, serves
+    // it, deletes ended connection threads.
+    void Pass(qsockets::clsSocketServer& server);
     // Starts the connection's thread, or closes it (invariant 5).
     void Serve(qsockets::clsSocketServer& server,
                const std::shared_ptr<qsockets::clsSocketClient>& client);

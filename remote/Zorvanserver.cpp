@@ -2,6 +2,7 @@
 
 #include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Filereplace.h"
 #include "QuilBase/Scopes.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -203,6 +204,9 @@ void TZorvanServer::SetConnected(bool value) {
     clsString reason;
     quilbase::KeepingReason(false, reason, [&] {
         if (value) {
+            // A save a peer asks for past the file-size limit is refused;
+            // it never ends the process and every connection with it.
+            quilbase::IgnoreFileSizeSignal();
             CreateSocketServer();
         } else {
             Disconnect("*");
@@ -227,10 +231,11 @@ bool TZorvanServer::Disconnect(const clsString& peer) {
     // A session that does not end leaves the disconnect to go on; why goes
     // to the log.
     clsString reason;
-    Lock();
-    quilbase::KeepingReason(false, reason,
-                            [&] { return archive_ && archive_->RemovePeerUser(peer); });
-    UnLock();
+    {
+        const Hold held(*this);
+        quilbase::KeepingReason(false, reason,
+                                [&] { return archive_ && archive_->RemovePeerUser(peer); });
+    }
     if (!reason.IsEmpty()) Log("session of " + peer + " not ended: " + reason);
     return TQuilTcpServer::Disconnect(peer);
 }
@@ -238,10 +243,11 @@ bool TZorvanServer::Disconnect(const clsString& peer) {
 void TZorvanServer::EndSession(int session, const clsString& peer) {
     if (session <= 0) return;
     clsString reason;
-    Lock();
-    quilbase::KeepingReason(false, reason,
-                            [&] { return archive_ && archive_->RemoveUser(session); });
-    UnLock();
+    {
+        const Hold held(*this);
+        quilbase::KeepingReason(false, reason,
+                                [&] { return archive_ && archive_->RemoveUser(session); });
+    }
     if (!reason.IsEmpty())
         Log(clsString("session ") + session + " of " + peer + " not ended: " + reason);
 }

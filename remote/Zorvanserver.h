@@ -30,7 +30,9 @@
 //      session's statements) are refused (code 3).
 //   5. Switching on or off is guarded process-wide: a call made while
 //      another runs returns at once. Port 0 asks the system for a port; the
-//      component's Port then reads back the one it got.
+//      component's Port then reads back the one it got. Switching on makes
+//      the process ignore SIGXFSZ (Filereplace.h): a save past the file-size
+//      limit is refused, never the end of the process.
 //   6. Passwords are never logged or kept beyond the request that carried
 //      them. What a session's or a connection's end raised is logged with
 //      the session and the peer, never with what the peer sent.
@@ -68,8 +70,7 @@ public:
     // goes (invariant 8).
     class ArchiveHold {
     public:
-        explicit ArchiveHold(TZorvanServer& server) : server_(server) { server_.Lock(); }
-        ~ArchiveHold() { server_.UnLock(); }
+        explicit ArchiveHold(TZorvanServer& server) : server_(server), held_(server) {}
         ArchiveHold(const ArchiveHold&) = delete;
         ArchiveHold& operator=(const ArchiveHold&) = delete;
         TZorvanArchive* operator->() const { return server_.archive_; }
@@ -77,6 +78,7 @@ public:
 
     private:
         TZorvanServer& server_;
+        Hold held_;
     };
 
     explicit TZorvanServer(TComponent* owner);

@@ -70,6 +70,8 @@ clsString SaveFailure(int error) {
     case ENOSPC:
     case EDQUOT:
         return "il disco \xE8 pieno";
+    case EFBIG:
+        return "il file supererebbe la dimensione che il sistema consente";
     case ENOENT:
     case ENOTDIR:
         return "la cartella non esiste";

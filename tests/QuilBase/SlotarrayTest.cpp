@@ -1,13 +1,17 @@
 #include "QuilBase/Slotarray.h"
 
+#include "QuilBase/Clsstring.h"
 #include "tests/support/FailingHeap.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <new>
+#include <string>
 #include <vector>
 
 using namespace quilbase;
 using testsupport::FailingHeap;
+using testsupport::FailingTexts;
 
 TEST(Slotarray, SimulatedFailuresComeAfterTheSkippedAllocations) {
     FailingHeap heap(2, 2);
@@ -22,6 +26,26 @@ TEST(Slotarray, SimulatedFailuresComeAfterTheSkippedAllocations) {
     }
     EXPECT_EQ(refused, (std::vector<bool>{false, false, true, true, false, false}));
     EXPECT_EQ(AllocateSlots<std::int64_t>(0), nullptr);
+}
+
+// A text that needs a heap block raises as a refused one does, and leaves the
+// text it was to grow as it was; one held inside the object never fails, and
+// neither simulation spends the other's steps.
+TEST(Slotarray, SimulatedTextFailuresRefuseHeapBlocksOnly) {
+    const std::string longText(100, 'x');
+    clsString grown("short");
+    {
+        FailingTexts texts(1, 1);
+        FailingHeap heap(0, 1);
+        EXPECT_NO_THROW(clsString("fits inside"));
+        EXPECT_NO_THROW(clsString(longText.c_str())); // the skipped one
+        EXPECT_THROW(grown += longText.c_str(), std::bad_alloc);
+        EXPECT_EQ(grown.ToStd(), "short");
+        EXPECT_EQ(AllocateSlots<std::int64_t>(1), nullptr); // the slots' own step
+        EXPECT_NO_THROW(clsString(longText.c_str()));      // the texts' steps are spent
+    }
+    EXPECT_NO_THROW(grown += longText.c_str());
+    EXPECT_EQ(grown.Length(), 105);
 }
 
 TEST(Slotarray, MoveSlotShiftsTheSlotsBetween) {

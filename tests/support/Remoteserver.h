@@ -16,13 +16,16 @@
 #include "tests/support/Hangbound.h"
 #include "tests/support/TempDir.h"
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -135,6 +138,12 @@ public:
         socket_.SetAddress(quilbase::clsString(("127.0.0.1:" + std::to_string(port)).c_str()), 0);
         EXPECT_TRUE(socket_.Open(true, quilbase::clsString(), nullptr));
     }
+    // The same from another address of the loopback (such as 127.0.0.2), so
+    // that the server meets a peer address of its own.
+    RawClient(int port, const char* from) : socket_(nullptr, ConnectFrom(from, port), false) {
+        EXPECT_TRUE(socket_.IsValid()) << "no connection from " << from;
+        qsockets::DefaultFilterContext().CreateFilter(&socket_, false);
+    }
 
     qsockets::clsSocketClient& Socket() { return socket_; }
 
@@ -170,6 +179,26 @@ public:
     void EndWriting() { ::shutdown(socket_.Descriptor(), SHUT_WR); }
 
 private:
+    // A descriptor connected from the address to 127.0.0.1:port; -1 on failure.
+    static int ConnectFrom(const char* from, int port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+        if (fd < 0) return -1;
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(static_cast<std::uint16_t>(port));
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::inet_pton(AF_INET, from, &local.sin_addr) != 1 ||
+            ::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        qsockets::SetNoDelay(fd);
+        return fd;
+    }
+
     qsockets::clsSocketClient socket_;
     int userId_ = 0;
 };

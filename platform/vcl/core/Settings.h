@@ -29,6 +29,8 @@
 //   |           | frameTimeoutMs      | > 0, the server's wait for the rest  |
 //   |           |                     | of a frame that has begun            |
 //   |           | connectionCap       | > 0, connections a server keeps      |
+//   |           | loginShare          | > 0, of those not logged in, how     |
+//   |           |                     | many one peer address may hold       |
 //   |           | loginFreeAttempts   | > 0, login attempts of an address    |
 //   |           |                     | before each further one waits        |
 //   |           | loginWaitStepMs     | > 0, how much longer each waits      |

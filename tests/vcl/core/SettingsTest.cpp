@@ -149,16 +149,19 @@ TEST_F(SettingsTest, RemoteServerGuardsAndTheirDefaults) {
     EXPECT_EQ(d.remote.loginTimeoutMs, 30000);
     EXPECT_EQ(d.remote.frameTimeoutMs, 30000);
     EXPECT_EQ(d.remote.connectionCap, 256);
+    EXPECT_EQ(d.remote.loginShare, 16);
     WriteSettings("[remote]\n"
                   "loginFrameCap=4096\n"
                   "loginTimeoutMs=200\n"
                   "frameTimeoutMs=0\n"
-                  "connectionCap=8\n");
+                  "connectionCap=8\n"
+                  "loginShare=2\n");
     const NimbraSettings& s = LoadSettings();
     EXPECT_EQ(s.remote.loginFrameCap, 4096u);
     EXPECT_EQ(s.remote.loginTimeoutMs, 200);
     EXPECT_EQ(s.remote.frameTimeoutMs, d.remote.frameTimeoutMs);
     EXPECT_EQ(quilbase::GetRemoteSettings().connectionCap, 8);
+    EXPECT_EQ(quilbase::GetRemoteSettings().loginShare, 2);
     EXPECT_EQ(ReadSettingsText(SettingsFileText(s)).remote.loginTimeoutMs, 200);
 }
 

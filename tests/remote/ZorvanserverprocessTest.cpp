@@ -1,0 +1,521 @@
+// The remote archive's server in a process of its own, met as an attacker
+// meets it: peers speak to it over the loopback only, it reads its settings
+// from its settings file, and it is stopped as a service is, with SIGTERM.
+// After each attack (connections that end while the heap refuses memory, one
+// address that opens every place, frames that crawl, a save past the file-size
+// limit) honest clients are served and SIGTERM still stops the server.
+#include "QuilBase/Basesettings.h"
+#include "components/data/Zorvanarchive.h"
+#include "platform/vcl/core/Settings.h"
+#include "platform/vcl/core/Thread.h"
+#include "remote/Clszorvanserver.h"
+#include "remote/Clstcppacket.h"
+#include "remote/Serverthread.h"
+#include "remote/Zorvancommands.h"
+#include "remote/Zorvanserver.h"
+#include "tests/support/Childrun.h"
+#include "tests/support/EnvScope.h"
+#include "tests/support/FailingHeap.h"
+#include "tests/support/Fifo.h"
+#include "tests/support/Frames.h"
+#include "tests/support/Hangbound.h"
+#include "tests/support/Remoteserver.h"
+#include "tests/support/TempDir.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using qsockets::clsTcpPacket;
+using quilbase::clsString;
+using testsupport::BeginRequest;
+using testsupport::kHangBound;
+using testsupport::kHangBoundMs;
+using testsupport::RawClient;
+
+namespace {
+
+constexpr const char* kChild = "ServerProcessChild.ServesUntilTerminated";
+// The pipe the server tells its port and its events on.
+constexpr const char* kEventsVariable = "NIMBRA_SERVER_PROCESS_EVENTS";
+// How many logged-in connections end while the heap refuses memory (the
+// first accept meets it too).
+constexpr const char* kPressureVariable = "NIMBRA_SERVER_PROCESS_PRESSURE";
+// Set: files the server writes may not grow past the archive's size.
+constexpr const char* kFileLimitVariable = "NIMBRA_SERVER_PROCESS_FILE_LIMIT";
+
+constexpr int kSave = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Save));
+constexpr int kSqlExecute = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlExecute));
+constexpr int kCountTables = 16;
+
+// --- The server's process -----------------------------------------------------------------
+
+void Tell(int fd, const std::string& line) {
+    if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        ADD_FAILURE() << "the parent was not told " << line;
+}
+
+// The heap refuses every block this thread asks for, texts and the
+// containers' slots alike.
+struct Pressure {
+    testsupport::FailingHeap slots{0, INT_MAX};
+    testsupport::FailingTexts texts{0, INT_MAX};
+};
+
+// A socket server that meets memory pressure: its first accept runs under it
+// (and its connection's thread cannot start), and so do the ends of its
+// first `pressured` logged-in connections; once such an end is over, with
+// the pressure gone, it tells "ended <n>".
+class PressedSocketServer : public qsockets::clsZorvanServer {
+public:
+    PressedSocketServer(TZorvanServer* owner, int pressured, int events)
+        : clsZorvanServer(owner), pressured_(pressured), events_(events) {}
+    qsockets::clsSocketClient* NewClient(int handle) override {
+        // The accept thread's pressure lasts until its next accept.
+        acceptPressure_.reset();
+        thread_.reset();
+        if (pressured_ > 0 && ++accepts_ == 1) {
+            acceptPressure_ = std::make_unique<Pressure>();
+            thread_ = std::make_unique<TThread::FailingStarts>(1);
+        }
+        return clsZorvanServer::NewClient(handle);
+    }
+    void OnConnectionEnded(const clsString& peer, int session) override {
+        const int end = session > 0 ? ++ends_ : 0;
+        if (end == 0 || end > pressured_) {
+            clsZorvanServer::OnConnectionEnded(peer, session);
+            return;
+        }
+        struct Told {
+            int events;
+            int end;
+            ~Told() { Tell(events, "ended " + std::to_string(end) + "\n"); }
+        } told{events_, end};
+        Pressure pressure;
+        clsZorvanServer::OnConnectionEnded(peer, session);
+    }
+
+private:
+    int pressured_;
+    int events_;
+    int accepts_ = 0;
+    std::unique_ptr<Pressure> acceptPressure_;
+    std::unique_ptr<TThread::FailingStarts> thread_;
+    std::atomic<int> ends_{0};
+};
+
+class ChildServer : public TZorvanServer {
+public:
+    ChildServer(int pressured, int events)
+        : TZorvanServer(nullptr), pressured_(pressured), events_(events) {}
+    ~ChildServer() override {
+        SetConnected(false);
+        CloseSocketServer();
+    }
+    bool CreateSocketServer() override {
+        CloseSocketServer();
+        auto server = std::make_unique<PressedSocketServer>(this, pressured_, events_);
+        auto thread = std::make_unique<TServerThread>(true, server.get());
+        SetSocketServer(std::move(server), std::move(thread));
+        return true;
+    }
+
+private:
+    int pressured_;
+    int events_;
+};
+
+int gTerminated[2] = {-1, -1};
+
+extern "C" void OnTerminate(int) {
+    const char byte = 't';
+    const ssize_t r = ::write(gTerminated[1], &byte, 1);
+    (void)r;
+}
+
+// The server as a service runs it: its settings from the settings file, a
+// fixture archive, and SIGTERM to stop it.
+TEST(ServerProcessChild, ServesUntilTerminated) {
+    const char* path = std::getenv(kEventsVariable);
+    if (!path) GTEST_SKIP() << "runs as the child of the ServerProcess tests";
+    // A process of its own starts with the signals' own actions, whatever
+    // the parent ignores.
+    std::signal(SIGXFSZ, SIG_DFL);
+    const int events = ::open(path, O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_EQ(::pipe2(gTerminated, O_CLOEXEC), 0);
+    struct sigaction terminate{};
+    terminate.sa_handler = OnTerminate;
+    ASSERT_EQ(::sigaction(SIGTERM, &terminate, nullptr), 0);
+    LoadSettings();
+
+    testsupport::TempDir dir;
+    const std::string file = dir.File("a.qvx");
+    testsupport::WriteFixtureArchive(file);
+    TZorvanArchive archive(nullptr);
+    archive.SetName("ServedArchive");
+    archive.BlobFolder = clsString(dir.Path().c_str());
+    archive.SetArchive(clsString(file.c_str()));
+    archive.SetConnected(true);
+    ASSERT_TRUE(archive.GetConnected());
+    if (std::getenv(kFileLimitVariable)) {
+        rlimit limit{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+        limit.rlim_cur = std::filesystem::file_size(file);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    const char* pressured = std::getenv(kPressureVariable);
+    {
+        ChildServer server(pressured ? std::atoi(pressured) : 0, events);
+        server.SetZorvanArchive(&archive);
+        server.SetHost("127.0.0.1");
+        server.SetPort(0);
+        server.SetConnected(true);
+        ASSERT_TRUE(server.GetServing());
+        Tell(events, "archive " + file + "\n");
+        Tell(events, "port " + std::to_string(server.GetPort()) + "\n");
+        char byte = 0;
+        while (::read(gTerminated[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        server.SetConnected(false);
+    }
+    archive.SetConnected(false);
+    ::close(events);
+}
+
+// --- The attackers' side ------------------------------------------------------------------
+
+// The server in a process of its own, over the default settings with one
+// accepted login, changed as the test says.
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::function<void(quilbase::RemoteSettings&)>& change = {},
+                           int pressured = 0, bool fileLimit = false)
+        : events_(dir_.File("events")) {
+        NimbraSettings settings = DefaultSettings();
+        settings.remote.acceptedUser = testsupport::kRemoteUser;
+        settings.remote.passwordDigest = RemotePasswordDigest(testsupport::kRemotePassword);
+        if (change) change(settings.remote);
+        const std::string config = dir_.File("config");
+        testsupport::EnvScope configFolder("XDG_CONFIG_HOME", config.c_str());
+        std::filesystem::create_directories(config + "/nimbra");
+        EXPECT_TRUE(WriteSettingsFile(SettingsFilePath(), settings));
+        testsupport::EnvScope eventsPipe(kEventsVariable, events_.Path().c_str());
+        const std::string count = std::to_string(pressured);
+        testsupport::EnvScope pressure(kPressureVariable, pressured > 0 ? count.c_str() : nullptr);
+        testsupport::EnvScope limit(kFileLimitVariable, fileLimit ? "1" : nullptr);
+        pid_ = testsupport::StartSelf(kChild);
+        EXPECT_GT(pid_, 0);
+        const std::string portLine = Line("port ");
+        port_ = portLine.empty() ? 0 : std::atoi(portLine.c_str());
+        archive_ = Line("archive ");
+        EXPECT_NE(port_, 0) << "the server did not start";
+    }
+    ~ServerProcess() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    int Port() const { return port_; }
+    const std::string& Archive() const { return archive_; }
+
+    // A client whose reads give up only after the hang bound, so that a
+    // server that never answers fails the test instead of holding it.
+    std::unique_ptr<RawClient> Client(const char* from = nullptr) {
+        auto client = from ? std::make_unique<RawClient>(port_, from)
+                           : std::make_unique<RawClient>(port_);
+        client->Socket().SetReceiveTimeout(kHangBoundMs);
+        return client;
+    }
+
+    // Whether the server told the line (waits for it).
+    bool Told(const std::string& line) {
+        while (heard_.find(line) == std::string::npos) {
+            const std::string more = events_.ReadUntil(line);
+            if (more.empty()) return false;
+            heard_ += more;
+        }
+        return true;
+    }
+
+    // SIGTERM, then the server's exit code once it has ended; -1 when it
+    // ended by a signal, or did not end within the hang bound (it is then
+    // killed).
+    int Terminate() {
+        ::kill(pid_, SIGTERM);
+        const int pid = pid_;
+        pid_ = -1;
+        const int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        bool ended = false;
+        if (handle >= 0) {
+            pollfd entry{handle, POLLIN, 0};
+            int ready = 0;
+            while ((ready = ::poll(&entry, 1, kHangBoundMs)) < 0 && errno == EINTR) {
+            }
+            ended = ready > 0;
+            ::close(handle);
+        }
+        if (!ended) ::kill(pid, SIGKILL);
+        int status = 0;
+        if (::waitpid(pid, &status, 0) != pid || !ended) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    // The rest of the line the server told after the prefix.
+    std::string Line(const std::string& prefix) {
+        if (!Told(prefix)) return std::string();
+        const std::size_t at = heard_.find(prefix) + prefix.size();
+        while (heard_.find('\n', at) == std::string::npos) {
+            const std::string more = events_.ReadUntil("\n");
+            if (more.empty()) return std::string();
+            heard_ += more;
+        }
+        return heard_.substr(at, heard_.find('\n', at) - at);
+    }
+
+    testsupport::TempDir dir_;
+    testsupport::Fifo events_;
+    std::string heard_;
+    int pid_ = -1;
+    int port_ = 0;
+    std::string archive_;
+};
+
+// A connection from 127.0.0.1 that sends nothing.
+class Peer {
+public:
+    explicit Peer(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP)) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    }
+    ~Peer() { ::close(fd_); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    // Reads until the server closes the connection: true, or false when the
+    // hang bound passes first.
+    bool ClosedByTheServer() {
+        for (;;) {
+            pollfd entry{fd_, POLLIN, 0};
+            if (::poll(&entry, 1, kHangBoundMs) <= 0) return false;
+            char bytes[256];
+            if (::recv(fd_, bytes, sizeof bytes, 0) <= 0) return true;
+        }
+    }
+    int Descriptor() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Nothing came from the server on the connection, not even its close.
+bool Untouched(int fd) {
+    pollfd entry{fd, POLLIN | POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) == 0;
+}
+
+// Sends the bytes one at a time, each after a short pause, until the server
+// closes the connection (true); false when every byte went or the hang bound
+// passed first.
+bool CrawlUntilClosed(int fd, const std::string& bytes) {
+    const auto until = std::chrono::steady_clock::now() + kHangBound;
+    for (const char byte : bytes) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        // The pause is the crawl's pace; the server's close ends it at once
+        // (the server sends nothing else in the middle of a frame).
+        pollfd entry{fd, POLLIN | POLLRDHUP, 0};
+        if (::poll(&entry, 1, 20) > 0) return true;
+        if (::send(fd, &byte, 1, MSG_NOSIGNAL) != 1) return true;
+    }
+    return false;
+}
+
+int CountTables(RawClient& client) {
+    clsTcpPacket packet;
+    BeginRequest(packet, kCountTables);
+    return client.Call(packet);
+}
+
+// --- Memory pressure ------------------------------------------------------------------------
+
+// Before, a connection's end that raised for want of memory left the server
+// component's lock held by a thread that had ended: every later request and
+// end waited for it for good, and SIGTERM could no longer stop the server. An
+// accept that raised the same way ended the accept loop for good.
+TEST(ServerProcess, MemoryPressureLeavesNoLockHeldAndTheServerServesAgainAfterIt) {
+    constexpr int kPressured = 3;
+    ServerProcess server({}, kPressured);
+    // Accepted under pressure: its thread cannot start, and it is closed.
+    EXPECT_EQ(server.Client()->Login(), RawClient::kClosed);
+    {
+        std::vector<std::unique_ptr<RawClient>> clients;
+        for (int i = 0; i < kPressured; ++i) {
+            clients.push_back(server.Client());
+            ASSERT_EQ(clients.back()->Login(), 0);
+        }
+    }
+    for (int end = 1; end <= kPressured; ++end)
+        ASSERT_TRUE(server.Told("ended " + std::to_string(end) + "\n")) << end;
+    // The pressure is over.
+    auto honest = server.Client();
+    EXPECT_EQ(honest->Login(), 0);
+    EXPECT_EQ(CountTables(*honest), 0);
+    honest.reset();
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// --- One address against the places ---------------------------------------------------------
+
+// Before, the connections not yet logged in were one count for every
+// address: one peer holding all of them kept every other address out.
+TEST(ServerProcess, OneAddressHoldingEveryPlaceKeepsNoOtherAddressOut) {
+    // Nobody is closed for not logging in while the test runs: the flood
+    // holds what it takes.
+    ServerProcess server([](quilbase::RemoteSettings& s) { s.loginTimeoutMs = kHangBoundMs; });
+    const int cap = quilbase::DefaultRemoteSettings().connectionCap;
+    std::vector<std::unique_ptr<Peer>> flood;
+    for (int i = 0; i < cap; ++i)
+        flood.push_back(std::make_unique<Peer>(server.Port()));
+    int served = 0;
+    for (int i = 0; i < 20; ++i)
+        if (server.Client("127.0.0.2")->Login() == 0) ++served;
+    EXPECT_GE(served, 19);
+    // Beyond its share the flood was closed at once.
+    EXPECT_TRUE(flood.back()->ClosedByTheServer());
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// When every place is taken, a new connection takes that of the oldest one
+// that has sent nothing; one that has spoken, or logged in, keeps its place.
+TEST(ServerProcess, AFullServerGivesTheOldestSilentPlaceToANewConnection) {
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = kHangBoundMs;
+        s.connectionCap = 4;
+        s.loginShare = 4;
+    });
+    // Asked before logging in, and answered: it has spoken.
+    auto spoken = server.Client();
+    ASSERT_EQ(CountTables(*spoken), 2);
+    auto loggedIn = server.Client();
+    ASSERT_EQ(loggedIn->Login(), 0);
+    Peer oldest(server.Port());
+    auto younger = server.Client();
+    auto honest = server.Client("127.0.0.2");
+    EXPECT_EQ(honest->Login(), 0);
+    EXPECT_TRUE(oldest.ClosedByTheServer());
+    EXPECT_TRUE(Untouched(younger->Socket().Descriptor()));
+    EXPECT_EQ(CountTables(*spoken), 2);
+    EXPECT_EQ(CountTables(*loggedIn), 0);
+    // Every place now holds a peer that spoke or logged in: a newcomer is
+    // refused.
+    ASSERT_EQ(CountTables(*younger), 2);
+    EXPECT_EQ(server.Client("127.0.0.2")->Login(), RawClient::kClosed);
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// The share counts the connections of an address that have not logged in.
+TEST(ServerProcess, AnAddressHoldsItsShareOfPlacesBeforeLoginOnly) {
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = kHangBoundMs;
+        s.loginShare = 1;
+    });
+    auto first = server.Client();
+    ASSERT_EQ(first->Login(), 0);
+    auto second = server.Client();
+    ASSERT_EQ(second->Login(), 0);
+    Peer waiting(server.Port());
+    Peer beyond(server.Port());
+    EXPECT_TRUE(beyond.ClosedByTheServer());
+    EXPECT_TRUE(Untouched(waiting.Descriptor()));
+    auto other = server.Client("127.0.0.2");
+    EXPECT_EQ(other->Login(), 0);
+    EXPECT_EQ(CountTables(*first), 0);
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// --- Frames that crawl ----------------------------------------------------------------------
+
+// Before, a frame begun after login had no deadline: one byte now and then,
+// each within the wait for the next, kept it open for good.
+TEST(ServerProcess, AFrameThatCrawlsIsClosedAfterTheFrameTimeOutBeforeAndAfterLogin) {
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.frameTimeoutMs = 1000;
+        s.loginTimeoutMs = kHangBoundMs;
+    });
+    auto idle = server.Client();
+    ASSERT_EQ(idle->Login(), 0);
+    // Far more bytes than a crawl of the hang bound sends, within the frame
+    // cap before login.
+    const std::uint32_t length = 60000;
+    const std::string frame = testsupport::Varint(length) + std::string(length, 'x');
+    struct Row {
+        const char* what;
+        bool loggedIn;
+    };
+    for (const Row& row : {Row{"not logged in", false}, Row{"logged in", true}}) {
+        SCOPED_TRACE(row.what);
+        auto crawler = server.Client();
+        if (row.loggedIn) {
+            ASSERT_EQ(crawler->Login(), 0);
+        }
+        EXPECT_TRUE(CrawlUntilClosed(crawler->Socket().Descriptor(), frame));
+    }
+    // Idle all the while, longer than a crawl's frame time-out: still served.
+    EXPECT_EQ(CountTables(*idle), 0);
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// --- A save past the file-size limit -------------------------------------------------------
+
+// Before, the limit's signal ended the server's process in the middle of the
+// save: every connection was cut.
+TEST(ServerProcess, ASavePastTheFileSizeLimitIsRefusedAndTheServerGoesOn) {
+    ServerProcess server({}, 0, true);
+    const std::string before = testsupport::ReadWholeFile(server.Archive());
+    ASSERT_FALSE(before.empty());
+    auto client = server.Client();
+    ASSERT_EQ(client->Login(), 0);
+    clsTcpPacket packet;
+    BeginRequest(packet, kSqlExecute);
+    packet.Pack_string("insert into Clienti(Nome,Eta) values('Dario',44)");
+    ASSERT_EQ(client->Call(packet), 0);
+    EXPECT_EQ(packet.UnPack_int(), 1);
+    BeginRequest(packet, kSave);
+    packet.Pack_bool(false);
+    ASSERT_EQ(client->Call(packet), 0);
+    bool saved = true;
+    packet.UnPack_bool(saved);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(CountTables(*client), 0);
+    EXPECT_EQ(testsupport::ReadWholeFile(server.Archive()), before);
+    client.reset();
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+} // namespace
