@@ -202,10 +202,12 @@ TEST_F(Finestra, TheItemsOfAUseAreCopiedOntoAnotherAfterTheHighestOrder) {
         << "the last item is current";
     Foto("dati-voci-uso-duplicate");
 
-    // Cancelled: nothing copied.
+    // Cancelled: nothing copied, and the item stays current.
     script.choose = nullptr;
+    Vai("tblVoci", "idVoce", 32);
     Azione("actDuplicaVociUso");
     EXPECT_EQ(Count("select * from Voci where idTariffa=3"), 7);
+    EXPECT_EQ(Data("tblVoci")->GetIntFieldByName("idVoce", kCurrentRow, kPlainField), 32);
 }
 
 TEST_F(Finestra, DeletingATariffAsksAndTakesItsItemsOnlyOnYes) {
