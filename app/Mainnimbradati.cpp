@@ -994,8 +994,10 @@ void TfrmMainNimbra::tblDettagliNewRecord(TObject*) {
     DataSet(*this, "tblDettagli")->SetDoubleFieldByName("NumPersone", persone, kCurrentRow, kPlainField);
 }
 
-// The current detail's unit and person in the status bar; nothing is written.
+// The current detail's unit and person in the status bar, only while the
+// readings page shows it; nothing is written.
 void TfrmMainNimbra::tblDettagliCursorChanged(TObject*) {
+    if (pag->ActivePage() != tbsLetture) return;
     const int interno = DataSet(*this, "tblDettagli")->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     AnsiString text;
     if (interno != 0) {
