@@ -1246,6 +1246,9 @@ void TfrmMainNimbra::pagChange(TObject*) {
     DataSetCorrente = tag >= 0 && tag < static_cast<int>(DataSetPagine.size())
                           ? DataSetPagine[static_cast<std::size_t>(tag)]
                           : nullptr;
+    // The middle panel tells about the page it was written on.
+    lblStato->SetPanelText(1, AnsiString());
+    if (page == tbsLetture) tblDettagliCursorChanged(page);
     if (page == tbsStampe) {
         CreaStampa();
         return;

@@ -4,28 +4,24 @@
 
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
+#include "platform/vcl/core/Modal.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <string>
 
 namespace mainnimbra {
 
-// The question box of the window: Yes, No and Cancel with the question
-// icon, the application's title; true only for Yes. The second button (No)
-// is the default when asked.
+// The question box of the window: Yes and No with the question icon, the
+// application's title; true only for Yes. No is the default when asked.
+// There is no Cancel: it would only do what No does.
 inline bool Chiedi(const AnsiString& text, bool secondDefault = false) {
-    constexpr int kQuestion = 35;
-    constexpr int kYes = 6;
-    return AppMessageBox(text, secondDefault, kQuestion) == kYes;
+    return AppMessageBox(text, secondDefault, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-// The question before a delete that takes other rows with it: Yes and No
-// only, No the default, so that a hurried Enter deletes nothing; true only
-// for Yes.
+// The question before a delete: No the default, so that a hurried Return
+// deletes nothing; true only for Yes.
 inline bool ChiediCancellazione(const AnsiString& text) {
-    constexpr int kYesNoQuestion = 36;
-    constexpr int kYes = 6;
-    return AppMessageBox(text, true, kYesNoQuestion) == kYes;
+    return Chiedi(text, true);
 }
 
 inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {

@@ -674,7 +674,7 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
     const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, -1);
     const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*w.archivio, tabella, id);
     const AnsiString domanda = nimbra::DomandaCancellazione(tabella, dipendenti);
-    if (!(dipendenti.Vuoti() ? Chiedi(domanda) : ChiediCancellazione(domanda))) return;
+    if (!ChiediCancellazione(domanda)) return;
     if (!cancella() || dipendenti.Vuoti()) return;
     if (!nimbra::CancellaDipendenti(*w.archivio, dipendenti))
         AppWarning("Non riesco a cancellare tutte le schede collegate.");
@@ -994,8 +994,10 @@ void TfrmMainNimbra::tblDettagliNewRecord(TObject*) {
     DataSet(*this, "tblDettagli")->SetDoubleFieldByName("NumPersone", persone, kCurrentRow, kPlainField);
 }
 
-// The current detail's unit and person in the status bar; nothing is written.
+// The current detail's unit and person in the status bar, only while the
+// readings page shows it; nothing is written.
 void TfrmMainNimbra::tblDettagliCursorChanged(TObject*) {
+    if (pag->ActivePage() != tbsLetture) return;
     const int interno = DataSet(*this, "tblDettagli")->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
     AnsiString text;
     if (interno != 0) {

@@ -47,6 +47,7 @@
 #include <string>
 
 using mainnimbra::Chiedi;
+using mainnimbra::ChiediCancellazione;
 using quilbase::clsString;
 
 namespace {
@@ -656,7 +657,7 @@ void TfrmMainNimbra::cmnDuplicaCellaSottoClick(TObject* sender) {
 void TfrmMainNimbra::cmnEliminaCellaClick(TObject*) {
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
     if (celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField) == 0) return;
-    if (!Chiedi("Cancello la cella selezionata?")) return;
+    if (!ChiediCancellazione("Cancello la cella selezionata?")) return;
     celle->DeleteRow(kCurrentRow);
     CreaStampa();
 }

@@ -189,13 +189,15 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
                           " vanno duplicate su un altro uso."));
         return;
     }
+    // Cancelled: the items and their cursor stay as they were.
+    if (scelto < 0) return;
     int copiate = 0;
-    if (scelto > 0) {
-        voci->Last();
-        int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
-                                         Decimal(tariffa) + " order by Ordine desc,idVoce")
-                                            .c_str(),
-                                        0, false);
+    voci->Last();
+    int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
+                                     Decimal(tariffa) + " order by Ordine desc,idVoce")
+                                        .c_str(),
+                                    0, false);
+    {
         const TZorvanQueryHandle query(*archivio,
                                        ("select * from Voci where idTariffa=" + Decimal(tariffa) +
                                         " and idUso=" + Decimal(uso) + " order by Ordine")
@@ -214,7 +216,6 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     }
     voci->Reload(true);
     voci->Last();
-    if (scelto < 0) return;
     const clsString verso = archivio->QueryStr(
         ("select Nome from Usi where idUso=" + Decimal(scelto)).c_str(), "", false);
     AppInformation(ToAnsi("Nella tariffa " + nomeTariffa + " ho duplicato " + Decimal(copiate) +
@@ -305,15 +306,8 @@ void TfrmMainNimbra::actSalvaTariffeExecute(TObject*) {
         return;
     }
     // The file holds the three tables whole.
-    const auto conta = [this](const char* table, const char* key, const char* una,
-                              const char* piu) {
-        const std::size_t n = Chiavi(*archivio, table, key).size();
-        return Decimal(static_cast<int>(n)) + " " + (n == 1 ? una : piu);
-    };
-    AppInformation(ToAnsi("Tariffe salvate nel file\n" + path + "\n\n" +
-                          conta("Tariffe", "idTariffa", "tariffa", "tariffe") + " con " +
-                          conta("Voci", "idVoce", "voce", "voci") + " e " +
-                          conta("Usi", "idUso", "uso", "usi") + "."));
+    AppInformation(
+        ToAnsi("Tariffe salvate nel file\n" + path + "\n\n" + ContenutoTariffe(*archivio) + "."));
 }
 
 void TfrmMainNimbra::actCaricaTariffeExecute(TObject*) {
@@ -334,18 +328,33 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
     // What was there before: the loaded rows are the others.
     const std::vector<int> usi = Chiavi(*archivio, "Usi", "idUso");
     const std::vector<int> tariffe = Chiavi(*archivio, "Tariffe", "idTariffa");
+    const clsString contenuto = ContenutoTariffe(*merge);
     clsCStrings items;
     for (const char* item : {"Usi,idUso", "Tariffe,idTariffa", "Voci,idVoce"})
         items.AddValue(clsString(item), 1);
-    archivio->ImportArchive(merge, items);
+    const bool caricate = archivio->ImportArchive(merge, items);
     // A tariff of a name already there is told apart in every list at once.
-    DistinguiTariffeCaricate(*archivio, tariffe);
-    OffriAccorpaUsi(*archivio, UsiGiaPresenti(*archivio, usi), "Le tariffe caricate hanno",
-                    "S\xEC: le voci caricate passano agli usi gi\xE0 presenti, quelli degli "
-                    "interni.\nNo: restano usi a parte, senza interni; un riparto con queste "
-                    "tariffe non si calcola.");
+    std::vector<clsString> rinominate;
+    DistinguiTariffeCaricate(*archivio, tariffe, &rinominate);
+    const bool accorpati = OffriAccorpaUsi(
+        *archivio, UsiGiaPresenti(*archivio, usi), "Le tariffe caricate hanno",
+        "S\xEC: le voci caricate passano agli usi gi\xE0 presenti, quelli degli "
+        "interni.\nNo: restano usi a parte, senza interni; un riparto con queste "
+        "tariffe non si calcola.");
     archivio->SaveAs(archivio->GetArchive(), false, false);
     ApriArchivio();
+    if (!caricate) {
+        AppWarning("Non riesco a caricare le tariffe del file " + path + ".");
+        return;
+    }
+    // As the save says what it wrote, the load says what it brought.
+    clsString detto = "Tariffe caricate dal file\n" + ToCls(path) + "\n\n" + contenuto + ".";
+    if (!rinominate.empty())
+        detto += clsString("\n\nCon un nome che c'era gi\xE0, ") +
+                 (rinominate.size() == 1 ? "ora si chiama " : "ora si chiamano ") +
+                 ElencoNomi(rinominate) + ".";
+    if (accorpati) detto += "\n\nI loro usi sono accorpati a quelli gi\xE0 presenti.";
+    AppInformation(ToAnsi(detto));
 }
 
 void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 
 using quilbase::clsString;
@@ -34,10 +35,26 @@ bool Tra(const std::vector<int>& chiavi, int chiave) {
     return std::find(chiavi.begin(), chiavi.end(), chiave) != chiavi.end();
 }
 
-// The first name from " (2)" on that no row but escludi has.
+// The name without the number a copy took (invariant 2).
+clsString NomeBase(const clsString& nome) {
+    const std::string testo = nome.ToStd();
+    const std::size_t aperta = testo.rfind(" (");
+    if (testo.empty() || testo.back() != ')' || aperta == std::string::npos || aperta == 0)
+        return nome;
+    const std::string numero = testo.substr(aperta + 2, testo.size() - aperta - 3);
+    const bool cifre = std::all_of(numero.begin(), numero.end(),
+                                   [](char c) { return c >= '0' && c <= '9'; });
+    if (!cifre || numero.empty() || numero.size() > 3 || numero[0] == '0' || numero == "1")
+        return nome;
+    return clsString(std::string_view(testo).substr(0, aperta));
+}
+
+// The first name from " (2)" on of the base name that no row but escludi
+// has.
 clsString NomeLibero(const std::vector<Riga>& righe, const clsString& nome, int escludi) {
+    const clsString base = NomeBase(nome);
     for (int n = 2;; ++n) {
-        const clsString candidato = nome + " (" + Decimal(n) + ")";
+        const clsString candidato = base + " (" + Decimal(n) + ")";
         const bool preso = std::any_of(righe.begin(), righe.end(), [&](const Riga& r) {
             return r.chiave != escludi && StessoNome(r.nome, candidato);
         });
@@ -62,12 +79,13 @@ clsString NomeCopiaTariffa(TZorvanArchive& archive, const clsString& nome, int i
     return NomeLibero(Righe(archive, "Tariffe", "idTariffa"), nome, idTariffa);
 }
 
-int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima) {
+int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima,
+                             std::vector<clsString>* rinominate) {
     std::vector<Riga> righe = Righe(archive, "Tariffe", "idTariffa");
     // The tariffs a loaded one must not share its name with: those of
     // before, then each loaded one as it is named.
     std::vector<int> nominate = prima;
-    int rinominate = 0;
+    int quante = 0;
     for (Riga& caricata : righe) {
         if (Tra(prima, caricata.chiave)) continue;
         const bool doppia = std::any_of(righe.begin(), righe.end(), [&](const Riga& r) {
@@ -79,9 +97,27 @@ int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& pr
         const clsString sql = "update Tariffe set Nome=" + quilbase::Quote(caricata.nome) +
                               " where idTariffa=" + Decimal(caricata.chiave);
         if (archive.SqlExecute(sql) != 1) return -1;
-        ++rinominate;
+        if (rinominate) rinominate->push_back(caricata.nome);
+        ++quante;
     }
-    return rinominate;
+    return quante;
+}
+
+clsString ContenutoTariffe(TZorvanArchive& archive) {
+    const auto conta = [&archive](const char* table, const char* key, const char* una,
+                                  const char* piu) {
+        const std::size_t n = Chiavi(archive, table, key).size();
+        return Decimal(static_cast<int>(n)) + " " + (n == 1 ? una : piu);
+    };
+    return conta("Tariffe", "idTariffa", "tariffa", "tariffe") + " con " +
+           conta("Voci", "idVoce", "voce", "voci") + " e " + conta("Usi", "idUso", "uso", "usi");
+}
+
+clsString ElencoNomi(const std::vector<clsString>& nomi) {
+    clsString elenco;
+    for (std::size_t i = 0; i < nomi.size(); ++i)
+        elenco += (i == 0 ? "" : i + 1 == nomi.size() ? " e " : ", ") + nomi[i];
+    return elenco;
 }
 
 std::vector<UsoDoppio> UsiGiaPresenti(TZorvanArchive& archive, const std::vector<int>& prima) {
@@ -115,19 +151,18 @@ bool AccorpaUsiCaricati(TZorvanArchive& archive, const std::vector<UsoDoppio>& d
 
 // The loaded items point at copies of the uses, which the units of before
 // do not have.
-void OffriAccorpaUsi(TZorvanArchive& archive, const std::vector<UsoDoppio>& doppi, const char* chi,
+bool OffriAccorpaUsi(TZorvanArchive& archive, const std::vector<UsoDoppio>& doppi, const char* chi,
                      const char* esito) {
-    if (doppi.empty()) return;
+    if (doppi.empty()) return false;
     std::vector<clsString> nomi;
     for (const UsoDoppio& d : doppi)
         if (std::none_of(nomi.begin(), nomi.end(),
                          [&](const clsString& n) { return StessoNome(n, d.nome); }))
             nomi.push_back(d.nome);
-    clsString elenco;
-    for (std::size_t i = 0; i < nomi.size(); ++i)
-        elenco += (i == 0 ? "" : i + 1 == nomi.size() ? " e " : ", ") + nomi[i];
-    const clsString domanda = clsString(chi) + " usi che ci sono gi\xE0: " + elenco +
+    const clsString domanda = clsString(chi) + " usi che ci sono gi\xE0: " + ElencoNomi(nomi) +
                               ".\n\nAccorpa usi duplicati?\n\n" + esito;
-    if (AppMessageBox(ToAnsi(domanda), false, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
-    if (!AccorpaUsiCaricati(archive, doppi)) AppWarning("Non riesco ad accorpare gli usi.");
+    if (AppMessageBox(ToAnsi(domanda), false, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
+    if (AccorpaUsiCaricati(archive, doppi)) return true;
+    AppWarning("Non riesco ad accorpare gli usi.");
+    return false;
 }

@@ -12,10 +12,13 @@
 // Invariants:
 //   1. Names are the same when they have the same length and compare equal
 //      ignoring case, as the uses merged on request compare them.
-//   2. A copy's name is the name followed by " (n)", n the smallest from 2
-//      that no other tariff has; the tariffs renamed are only the loaded
-//      ones, in key order, and the first of a name keeps it when no tariff
-//      of before has it.
+//   2. A copy's name is its base name followed by " (n)", n the smallest
+//      from 2 that no other tariff has. The base name is the name without
+//      the number a copy took, " (2)" to " (999)", so a copy of a copy
+//      counts on from the name it copies ("Acqua (3)", never "Acqua (2)
+//      (2)"); a bracketed year stays part of the name. The tariffs renamed
+//      are only the loaded ones, in key order, and the first of a name
+//      keeps it when no tariff of before has it.
 //   3. A loaded use is merged only into a use of before of the same name,
 //      not empty (the first of them by key when there are several): its
 //      items and units point to that use, then it is deleted. Nothing else
@@ -41,8 +44,16 @@ quilbase::clsString NomeCopiaTariffa(TZorvanArchive& archive, const quilbase::cl
 
 // Renames each tariff whose key is not among prima and whose name a tariff
 // of prima, or a loaded one before it, has; answers how many were renamed,
-// or -1 when a statement was refused.
-int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima);
+// or -1 when a statement was refused. The new names go to rinominate when
+// given, in key order.
+int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima,
+                             std::vector<quilbase::clsString>* rinominate = nullptr);
+
+// What a tariff file holds, or would: "3 tariffe con 10 voci e 8 usi".
+quilbase::clsString ContenutoTariffe(TZorvanArchive& archive);
+
+// The names as a list to read: "A, B e C".
+quilbase::clsString ElencoNomi(const std::vector<quilbase::clsString>& nomi);
 
 // A loaded use and the use of before of the same name it can be merged into.
 struct UsoDoppio {
@@ -62,6 +73,6 @@ bool AccorpaUsiCaricati(TZorvanArchive& archive, const std::vector<UsoDoppio>& d
 // After a load, when doppi is not empty: asks "Accorpa usi duplicati?"
 // (Yes and No), naming the uses; on Yes merges them, and says so when a
 // statement was refused. chi opens the question ("Le tariffe caricate
-// hanno"), esito says what Yes and No leave.
-void OffriAccorpaUsi(TZorvanArchive& archive, const std::vector<UsoDoppio>& doppi, const char* chi,
+// hanno"), esito says what Yes and No leave. True when the uses were merged.
+bool OffriAccorpaUsi(TZorvanArchive& archive, const std::vector<UsoDoppio>& doppi, const char* chi,
                      const char* esito);

@@ -94,6 +94,8 @@ void TZorvanComboBox::DropDown() {
         Items()->Add(ToAnsi(view->GetTextFieldByName(ToCls(ViewFieldName), kCurrentRow, kPlainField)));
         if (SameText(rowKey, key)) SetItemIndex(Items()->Count() - 1);
     }
+    // Every row of the view shows, not the first ten behind a scroll bar.
+    SetDropDownCount(Items()->Count());
 }
 
 void TZorvanComboBox::Select() {

@@ -4,8 +4,9 @@
 // for it (ViewFieldName).
 //
 // It shows the text of the view row whose key equals the bound field's,
-// fills its list from the view when it drops down, and writes the picked
-// row's key into the bound field at once; Backspace writes an empty key.
+// fills its list from the view when it drops down (as many rows showing as
+// the screen holds), and writes the picked row's key into the bound field
+// at once; Backspace writes an empty key.
 // Typing only changes what is shown, and leaving writes nothing. A pick with
 // no current row makes the row first, as the bound edits do on exit, so a
 // choice made on an empty page is kept; a pick the data set does not take

@@ -22,8 +22,8 @@ using quilbase::clsStrings;
 
 namespace {
 
-// Yes, No and Cancel with the question icon.
-constexpr int kQuestion = MB_YESNOCANCEL | MB_ICONQUESTION;
+// Yes and No with the question icon: a Cancel would only do what No does.
+constexpr int kQuestion = MB_YESNO | MB_ICONQUESTION;
 
 const char* const kAskCopy = "Do you want to copy all the rows to clipboard?";
 const char* const kAskPaste =

@@ -316,7 +316,7 @@ void TQuilTreeView::DragDrop(TObject* source, int x, int y) {
     if (target->HasAsParent(dragged)) return;
     if (!master || !master->Active()) return;
     if (!askForMoveItem_.IsEmpty() &&
-        AppMessageBox(askForMoveItem_, true, MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
+        AppMessageBox(askForMoveItem_, true, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     master->Edit();
     int link = KeyOf(target);

@@ -49,6 +49,8 @@ namespace apptest {
 
 // A file dialog's entry that takes the name the dialog offers, as Enter does.
 inline constexpr const char* kInvio = "\n";
+// A question's answer that takes its default button, as Return does.
+inline constexpr int kPredefinita = -1;
 
 // Answers the boxes as the test says and keeps the texts shown. Questions
 // (Yes, No and Cancel, or Yes and No) take the next answer, Yes when none is left; file
@@ -93,7 +95,7 @@ private:
             if (answers.empty()) return IDYES;
             const int a = answers.front();
             answers.pop_front();
-            return a;
+            return a == kPredefinita ? MessageBoxDefault(r.Flags) : a;
         }
         case mkOpenDialog:
         case mkSaveDialog: {

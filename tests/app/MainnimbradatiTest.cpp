@@ -1,6 +1,7 @@
 // The main window's handlers of units, people, uses, readings, tariffs,
 // items and parameters, driven through its actions, buttons and data sets
 // over one small condominium.
+#include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandatetimepicker.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
@@ -9,6 +10,8 @@
 #include "tests/app/Finestra.h"
 #include "tests/support/Typing.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,52 @@ TEST_F(Finestra, DetailsAreMadeOnceInTheUnitsOrderWithWholePersons) {
     EXPECT_EQ(w->lblStato->Panels(1)->Text, "3:Verdi");
 }
 
+// The current reading's unit and person show in the status bar on the
+// readings page only; away from it the panel is empty, also when the
+// readings move meanwhile.
+TEST_F(Finestra, TheReadingsUnitShowsInTheStatusBarOnlyOnItsPage) {
+    Condominio();
+    Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
+        "values(100,1,10,1,5)");
+    Rileggi();
+    w->MostraScheda(w->tbsLetture);
+    Vai("tblDettagli", "idDettaglio", 100);
+    EXPECT_EQ(w->lblStato->Panels(1)->Text.Str(), "1:Rossi");
+    for (const char* pagina : {"tbsUsi", "tbsTariffe", "tbsVoci", "tbsCondomini", "tbsPersone",
+                               "tbsInterni", "tbsRiparti", "tbsStampe"}) {
+        w->MostraScheda(w->Find<TTabSheet>(pagina));
+        EXPECT_EQ(w->lblStato->Panels(1)->Text.Str(), "") << pagina;
+        Data("tblDettagli")->Reload(true);
+        Data("tblDettagli")->First();
+        EXPECT_EQ(w->lblStato->Panels(1)->Text.Str(), "") << pagina;
+    }
+    w->MostraScheda(w->tbsLetture);
+    EXPECT_EQ(w->lblStato->Panels(1)->Text.Str(), "1:Rossi");
+}
+
+// The apportionment's tariff drops down with every tariff in sight, not
+// the first ten before a scroll bar.
+TEST_F(Finestra, TheApportionmentsTariffListShowsEveryTariff) {
+    Condominio();
+    for (int i = 4; i <= 14; ++i)
+        Sql("insert into Tariffe(idTariffa,Ordine,Nome) values(" + std::to_string(i) + "," +
+            std::to_string(i) + ",'Tariffa " + std::to_string(i) + "')");
+    Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,Numero) values(1,1,1,'F-1')");
+    Rileggi();
+    w->MostraScheda(w->tbsRiparti);
+    auto* combo = qobject_cast<QComboBox*>(w->Find<TZorvanComboBox>("lkcmbTariffaFattura")->Widget());
+    ASSERT_NE(combo, nullptr);
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    ASSERT_EQ(view->model()->rowCount(), 14);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(view->model()->index(i, 0))))
+            << i;
+    view->window()->grab().toImage().save(
+        QString::fromStdString(testsupport::ShotPath("riparto-tariffe.png")));
+    combo->hidePopup();
+}
+
 TEST_F(Finestra, ANewItemContinuesTheLastBandOfItsTariff) {
     Condominio();
     w->MostraScheda(w->tbsVoci);
@@ -202,10 +251,12 @@ TEST_F(Finestra, TheItemsOfAUseAreCopiedOntoAnotherAfterTheHighestOrder) {
         << "the last item is current";
     Foto("dati-voci-uso-duplicate");
 
-    // Cancelled: nothing copied.
+    // Cancelled: nothing copied, and the item stays current.
     script.choose = nullptr;
+    Vai("tblVoci", "idVoce", 32);
     Azione("actDuplicaVociUso");
     EXPECT_EQ(Count("select * from Voci where idTariffa=3"), 7);
+    EXPECT_EQ(Data("tblVoci")->GetIntFieldByName("idVoce", kCurrentRow, kPlainField), 32);
 }
 
 TEST_F(Finestra, DeletingATariffAsksAndTakesItsItemsOnlyOnYes) {

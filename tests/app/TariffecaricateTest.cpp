@@ -110,9 +110,16 @@ TEST_P(TariffaCaricata, IsRefusedNamingTheUseOrAfterMergingBillsTheSameToTheCent
     script.shots = std::string("tariffe-caricate-") + (c.rifiuto ? "no" : "si");
     SalvaECarica(c.risposta);
     script.shots.clear();
-    ASSERT_EQ(script.messages.size(), 1u);
+    ASSERT_EQ(script.messages.size(), 2u);
     EXPECT_TRUE(Inizia(script.messages[0], kDomanda)) << script.messages[0];
     EXPECT_EQ(script.flags[0] & 0xFF, MB_YESNO | MB_ICONQUESTION);
+    // Then the load says what it brought, and what became of it.
+    EXPECT_EQ(script.messages[1],
+              "Tariffe caricate dal file\n" + dir.File("tariffe.dat") +
+                  "\n\n3 tariffe con 11 voci e 8 usi.\n\nCon un nome che c'era gi\xE0, ora si "
+                  "chiamano Acqua (2), Cinque voci (2) e Usi (2)." +
+                  (c.rifiuto ? "" : "\n\nI loro usi sono accorpati a quelli gi\xE0 presenti."));
+    EXPECT_EQ(script.flags[1] & MB_ICONMASK, MB_ICONINFORMATION);
     // Every item is there twice, each of a use that is there.
     EXPECT_EQ(Count("select * from Voci"), 22);
     for (const std::string& uso : Column("select idUso from Voci where idUso>0"))
@@ -161,16 +168,56 @@ TEST_F(Tariffe, LoadedTariffsAndCopiesAreToldApartByName) {
               (Rows{"Acqua", "Cinque voci", "Usi", "Usi",
                     // the first load
                     "Acqua (2)", "Cinque voci (2)", "Usi (2)", "Usi (3)",
-                    // the second, of the archive after the first
-                    "Acqua (3)", "Cinque voci (3)", "Usi (4)", "Usi (5)", "Acqua (2) (2)",
-                    "Cinque voci (2) (2)", "Usi (2) (2)", "Usi (3) (2)",
+                    // the second, of the archive after the first: a copy's
+                    // copy takes the next number of the name it copies
+                    "Acqua (3)", "Cinque voci (3)", "Usi (4)", "Usi (5)", "Acqua (4)",
+                    "Cinque voci (4)", "Usi (6)", "Usi (7)",
                     // the copy
-                    "Acqua (4)"}));
+                    "Acqua (5)"}));
     w->MostraScheda(w->tbsTariffe);
     Foto("tariffe-nomi");
 }
 
-TEST_F(Tariffe, LoadingTariffsOfUsesNotThereAsksNothing) {
+// "Duplica Tariffa" on a copy numbers the copy after the name it copies,
+// never after the copy's own number; a bracketed year is part of the name.
+TEST_F(Tariffe, ACopyTakesTheNextFreeNumberOfTheNameItCopies) {
+    Condominio();
+    const struct {
+        const char* perche;
+        Rows prima;        // the tariffs 4 on, the first duplicated
+        const char* copia; // the copy's name
+    } casi[] = {
+        {"the first copy", {"Tariffa 2024"}, "Tariffa 2024 (2)"},
+        {"a copy of a copy", {"Tariffa 2024 (2)", "Tariffa 2024"}, "Tariffa 2024 (3)"},
+        {"a number left free", {"Tariffa 2024 (3)", "Tariffa 2024"}, "Tariffa 2024 (2)"},
+        {"a year in brackets", {"Tariffa (2024)"}, "Tariffa (2024) (2)"},
+        {"a name made of a number", {"(2)"}, "(2) (2)"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.perche);
+        Sql("delete from Tariffe where idTariffa>3");
+        for (std::size_t i = 0; i < c.prima.size(); ++i)
+            Sql("insert into Tariffe(idTariffa,Ordine,Nome) values(" + std::to_string(4 + i) +
+                "," + std::to_string(4 + i) + ",'" + c.prima[i] + "')");
+        Rileggi();
+        Vai("tblTariffe", "idTariffa", 4);
+        Azione("actDuplicaTariffa");
+        const int copia = Data("tblTariffe")->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
+        EXPECT_GT(copia, 3 + static_cast<int>(c.prima.size()));
+        EXPECT_EQ(Text("select Nome from Tariffe where idTariffa=" + std::to_string(copia)), c.copia);
+    }
+    // The copy is current: copying it again and again counts on.
+    Sql("delete from Tariffe where idTariffa>3");
+    Sql("insert into Tariffe(idTariffa,Ordine,Nome) values(4,4,'Tariffa 2024')");
+    Rileggi();
+    Vai("tblTariffe", "idTariffa", 4);
+    for (int volte = 0; volte < 3; ++volte)
+        Azione("actDuplicaTariffa");
+    EXPECT_EQ(Column("select Nome,idTariffa from Tariffe where idTariffa>3 order by idTariffa"),
+              (Rows{"Tariffa 2024", "Tariffa 2024 (2)", "Tariffa 2024 (3)", "Tariffa 2024 (4)"}));
+}
+
+TEST_F(Tariffe, LoadingTariffsOfUsesNotThereAsksNothingAndSaysWhatItLoaded) {
     Condominio();
     const std::string file = dir.File("tariffe.dat");
     script.files = {file};
@@ -182,7 +229,8 @@ TEST_F(Tariffe, LoadingTariffsOfUsesNotThereAsksNothing) {
     script.messages.clear();
     script.files = {file};
     Azione("actCaricaTariffe");
-    EXPECT_EQ(script.messages, Rows{});
+    EXPECT_EQ(script.messages,
+              Rows{"Tariffe caricate dal file\n" + file + "\n\n3 tariffe con 10 voci e 8 usi."});
     EXPECT_EQ(Column("select Nome,idTariffa from Tariffe order by idTariffa"),
               (Rows{"Acqua", "Cinque voci", "Usi"}));
     EXPECT_EQ(Count("select * from Usi"), 8);

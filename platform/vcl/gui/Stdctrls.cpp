@@ -808,6 +808,14 @@ void TCustomComboBox::SetText(const AnsiString& text) {
     ShowNoItem(Combo(), ToQString(text));
 }
 
+int TCustomComboBox::DropDownCount() const {
+    return Combo()->maxVisibleItems();
+}
+
+void TCustomComboBox::SetDropDownCount(int value) {
+    Combo()->setMaxVisibleItems(std::max(1, value));
+}
+
 void TCustomComboBox::SetColor(TColor color) {
     SetBaseColor(Combo(), color);
     SetBaseColor(Combo()->lineEdit(), color);

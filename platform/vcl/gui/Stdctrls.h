@@ -222,6 +222,10 @@ public:
     AnsiString Text() const;
     void SetText(const AnsiString& text);
     void SetColor(TColor color) override;
+    // The items the list shows before it scrolls; a screen too short for
+    // them shows fewer.
+    int DropDownCount() const;
+    void SetDropDownCount(int value);
 
     TNotifyEvent OnChange;
     TNotifyEvent OnDropDown;

@@ -229,7 +229,7 @@ TEST_F(ZorvGridCommands, AltDeleteAsksWithTheRowNumberAndDeletesOnlyOnYes) {
         ASSERT_TRUE(grid->SetCellFocus(1, 4));
         Key(Qt::Key_Delete, Qt::AltModifier);
         EXPECT_EQ(asked, (std::vector<std::string>{c.question}));
-        EXPECT_EQ(flags, (std::vector<int>{MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2}));
+        EXPECT_EQ(flags, (std::vector<int>{MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2}));
         EXPECT_EQ(grid->GetRowCount(), c.rowsAfter);
         EXPECT_EQ(grid->keyAfter, c.reply == IDYES ? VK_HOME : VK_DELETE);
         EXPECT_EQ(grid->GetRow(), 4);
@@ -375,7 +375,7 @@ TEST_F(ZorvGridCommands, CopyPutsEveryRowOnTheClipboardJoinedByCrLf) {
     const auto answer = Answer({IDYES});
     grid->GetPopupMenu()->Items()->Items(0)->Click();
     EXPECT_EQ(asked, (std::vector<std::string>{"Do you want to copy all the rows to clipboard?"}));
-    EXPECT_EQ(flags, (std::vector<int>{MB_YESNOCANCEL | MB_ICONQUESTION}));
+    EXPECT_EQ(flags, (std::vector<int>{MB_YESNO | MB_ICONQUESTION}));
     EXPECT_EQ(Clipboard()->AsText(), "0:0\t1:0\r\n0:1\t1:1\r\n0:2\t1:2");
     EXPECT_TRUE(Selected().empty());
 }

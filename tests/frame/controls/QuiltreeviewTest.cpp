@@ -308,7 +308,7 @@ TEST_F(Tree, ADropReParentsTheDraggedNode) {
     EXPECT_EQ(Find("Cucina")->Parent(), Find("Ufficio"));
     EXPECT_EQ(Value("Cucina", "PARENT"), 5);
     ASSERT_EQ(responder.asked.size(), 1u);
-    EXPECT_EQ(responder.asked[0].Flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_EQ(responder.asked[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
     EXPECT_EQ(responder.asked[0].Caption, ApplicationTitle());
 }
 

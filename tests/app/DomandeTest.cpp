@@ -1,0 +1,190 @@
+// The window's questions as a person meets them: each reached through its
+// command, with its buttons and its default. A question that deletes has
+// Si and No, No the default, so a hurried Return keeps the row; no question
+// offers a button that does what another does.
+#include "components/controls/Zorvangrid.h"
+#include "platform/vcl/gui/Menus.h"
+#include "tests/app/Finestra.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using apptest::Finestra;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+constexpr int kSiNo = MB_YESNO | MB_ICONQUESTION;
+constexpr int kSiNoNo = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
+
+class Domande : public Finestra {
+public:
+    // What the cases of the table reach.
+    using Finestra::Azione;
+    using Finestra::Data;
+    using Finestra::Fuoco;
+    using Finestra::Premi;
+    using Finestra::script;
+    using Finestra::Vai;
+    using Finestra::w;
+
+    // The fixture's condominium with a second reading of the three units
+    // and an apportionment over both, which the print page can show.
+    void Riparto() {
+        Condominio();
+        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'31/03/2025','mc')");
+        const int letture[][3] = {{100, 200, 300}, {120, 230, 310}};
+        for (int l = 0; l < 2; ++l)
+            for (int interno = 1; interno <= 3; ++interno)
+                Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
+                    "values(" +
+                    std::to_string(100 + l * 10 + interno) + ",1," + std::to_string(10 + l) + "," +
+                    std::to_string(interno) + "," + std::to_string(letture[l][interno - 1]) + ")");
+        Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
+            "idLetturaFinale,Numero,DataInizio,DataFine,Totale) "
+            "values(1,1,1,10,11,'F-1','01/01/2025','31/03/2025',70)");
+        Sql("insert into Rate(idRata,idRiparto,Data,Percentuale) values(1,1,'30/04/2025',100)");
+        // A reading date with no readings: its delete takes nothing with it.
+        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(12,1,'30/06/2025','mc')");
+        Rileggi();
+        w->tblCondomini->First();
+    }
+    // The print page on the template of that name.
+    void Modulo(const char* nome) {
+        w->MostraScheda(w->tbsStampe);
+        ASSERT_GE(Data("tblModuli")->FindRowByStrName("Nome", nome, TZorvanDataSet::dsFindFirst),
+                  0)
+            << nome;
+        w->CreaStampa();
+    }
+};
+
+// A question and its flags (buttons, icon, default).
+using Chiesta = std::pair<std::string, int>;
+
+struct Caso {
+    const char* comando;
+    std::function<void(Domande&)> chiedi; // reaches the questions, answering No
+    std::vector<Chiesta> domande;
+};
+
+std::ostream& operator<<(std::ostream& out, const Caso& c) {
+    return out << c.comando;
+}
+
+const Caso kCasi[] = {
+    {"Cancella scheda, a reading date with no readings",
+     [](Domande& d) {
+         d.w->MostraScheda(d.w->tbsLetture);
+         d.Vai("tblLetture", "idLettura", 12);
+         d.Azione("actDelete");
+     },
+     {{"Cancello la scheda selezionata?", kSiNoNo}}},
+    {"Cancella scheda, a person with a unit",
+     [](Domande& d) {
+         d.w->MostraScheda(d.w->tbsPersone);
+         d.Vai("tblPersone", "idPersona", 1);
+         d.Azione("actDelete");
+     },
+     {{"La persona ha 1 interno e 2 letture: cancello anche quelli?", kSiNoNo}}},
+    {"Ctrl+Canc in the people's grid, a person without a unit",
+     [](Domande& d) {
+         auto* grid = d.Fuoco<TZorvanGrid>(d.w->tbsPersone, "grdPersone2");
+         ASSERT_NE(grid, nullptr);
+         d.Vai("tblPersone", "idPersona", 4);
+         d.Premi(Qt::Key_Delete, Qt::ControlModifier);
+     },
+     {{"Cancello la scheda selezionata?", kSiNoNo}}},
+    {"Cancella scheda, a tariff",
+     [](Domande& d) {
+         d.w->MostraScheda(d.w->tbsTariffe);
+         d.Vai("tblTariffe", "idTariffa", 2);
+         d.script.answers = {IDYES, IDNO};
+         d.Azione("actDelete");
+     },
+     {{"La tariffa ha 5 voci: cancello anche quelle?", kSiNoNo},
+      {"Cancello la Tariffa e tutte le sue Voci?", kSiNoNo}}},
+    {"elimina la cella",
+     [](Domande& d) {
+         d.Modulo("Bollettini generici");
+         d.Data("tblCelleModulo")->First();
+         d.w->Find<TMenuItem>("cmnEliminaCella")->Click();
+     },
+     {{"Cancello la cella selezionata?", kSiNoNo}}},
+    {"Nuovo on the print page",
+     [](Domande& d) {
+         d.Modulo("Tabella di riparto");
+         d.Azione("actNew");
+     },
+     {{"Vuoi creare un nuovo modulo?", kSiNoNo}}},
+    {"Duplica modulo di stampa",
+     [](Domande& d) {
+         d.Modulo("Tabella di riparto");
+         d.Azione("actDuplicaModulo");
+     },
+     {{"Duplico il Modulo Tabella di riparto?", kSiNo}}},
+    {"Copia stampa negli appunti",
+     [](Domande& d) {
+         d.Modulo("Tabella di riparto");
+         d.Azione("actCopiaStampa");
+     },
+     {{"Copio la stampa negli appunti?", kSiNo}}},
+    {"Duplica Tariffa",
+     [](Domande& d) {
+         d.Vai("tblTariffe", "idTariffa", 1);
+         d.Azione("actDuplicaTariffa");
+     },
+     {{"Duplico la tariffa Acqua?", kSiNo}}},
+    {"aggiungi parametro",
+     [](Domande& d) {
+         d.script.inputs = {std::string("QUOTA"), std::string("2")};
+         d.w->cmdParametro->Click();
+     },
+     {{"Creo il Parametro 'QUOTA'='2'?", kSiNo}}},
+    {"Accorpa usi duplicati", [](Domande& d) { d.w->cmdAccorpaUsi->Click(); },
+     {{"Accorpo gli usi che hanno lo stesso nome?", kSiNo}}},
+    {"Scarica tariffe", [](Domande& d) { d.Azione("actScaricaTariffe"); },
+     {{"Scarico le tariffe aggiornate da Internet?", kSiNo}}},
+    {"Aggiorna Nimbra", [](Domande& d) { d.Azione("actAggiornaNimbra"); },
+     {{"Vuoi aggiornare Nimbra?", kSiNo}}},
+    {"Crea interni da persone", [](Domande& d) { d.Azione("actCreaInterniDaPersone"); },
+     {{"Creo 2 interni, uno per ogni persona senza interno?", kSiNo}}},
+};
+
+class Questioni : public Domande, public ::testing::WithParamInterface<Caso> {};
+
+TEST_P(Questioni, OfferSiAndNoOnlyAndADeleteDefaultsToNo) {
+    const Caso& c = GetParam();
+    Riparto();
+    script.messages.clear();
+    script.flags.clear();
+    script.answers = {IDNO};
+    c.chiedi(*this);
+    std::vector<Chiesta> domande;
+    for (std::size_t i = 0; i < script.messages.size(); ++i)
+        if ((script.flags[i] & MB_TYPEMASK) != MB_OK)
+            domande.emplace_back(script.messages[i], script.flags[i]);
+    EXPECT_EQ(domande, c.domande);
+}
+
+INSTANTIATE_TEST_SUITE_P(Comandi, Questioni, ::testing::ValuesIn(kCasi));
+
+// Return on the delete question of a reading date, as it was found: the
+// date stays.
+TEST_F(Domande, ReturnOnADeleteQuestionKeepsTheRow) {
+    Riparto();
+    w->MostraScheda(w->tbsLetture);
+    Vai("tblLetture", "idLettura", 12);
+    script.messages.clear();
+    script.answers = {apptest::kPredefinita};
+    script.shots = "domanda-cancella";
+    Azione("actDelete");
+    EXPECT_EQ(script.messages, Rows{"Cancello la scheda selezionata?"});
+    EXPECT_EQ(Count("select * from Letture where idLettura=12"), 1);
+}
+
+} // namespace
