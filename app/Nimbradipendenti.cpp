@@ -152,8 +152,10 @@ bool CancellaDipendenti(TZorvanArchive& archivio, const Dipendenti& dipendenti) 
         if (chiave.empty()) continue;
         // One statement a table: "K=4;9" reads as K=4 or K=9.
         std::string sql = "delete from " + tabella + " where " + chiave + "=";
-        for (std::size_t i = 0; i < chiavi.size(); ++i)
-            sql += (i > 0 ? ";" : "") + std::to_string(chiavi[i]);
+        for (std::size_t i = 0; i < chiavi.size(); ++i) {
+            if (i > 0) sql += ';';
+            sql += std::to_string(chiavi[i]);
+        }
         ok = archivio.SqlExecute(quilbase::clsString(sql.c_str())) == 1 && ok;
     }
     return ok;

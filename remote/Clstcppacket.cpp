@@ -78,7 +78,7 @@ void clsTcpPacket::ReadHeader() {
 int clsTcpPacket::RequestCommand() const {
     int pos = 0;
     const auto tag = [&](char expected) {
-        return pos < Length() && c_str()[pos++] == expected;
+        return pos >= 0 && pos < Length() && c_str()[pos++] == expected;
     };
     // As ReadHeader and UnPack_int read them: the low 32 bits of the varint,
     // of the groups there are.

@@ -82,8 +82,10 @@ std::string Unescape(std::string_view text) {
 // The key's file without ".ini" (its subkeys are in the folder of that name).
 std::string KeyBase(HKEY root, const AnsiString& path) {
     std::string base = OsPath(GetConfigFolder()) + "nimbra/registry/" + RootName(root);
-    for (std::string_view part : Parts(path))
-        base += "/" + EncodePart(part);
+    for (std::string_view part : Parts(path)) {
+        base += '/';
+        base += EncodePart(part);
+    }
     return base;
 }
 
