@@ -359,79 +359,84 @@ clsDateTime clsArchivio::SqlGetDateFieldByName(int handle, const clsString& name
 
 // --- Per-handle writes -----------------------------------------------------------
 
+namespace {
+
+// The typed setters through a handle answer 0 when the value is written,
+// -1 for a handle that names nothing, for no current row, or for a column
+// that is no field; a name that is no field answers the negative column
+// index. Nothing is written whenever the answer is negative.
+template <class Set> int SetByColumn(clsRowSet* rs, int col, Set set) {
+    if (!rs || col < 0 || col >= rs->GetColCount()) return -1;
+    return set(*rs, col);
+}
+
+template <class Set> int SetByName(clsRowSet* rs, const clsString& name, Set set) {
+    if (!rs) return -1;
+    const int col = rs->FindField(name);
+    return col < 0 ? col : set(*rs, col);
+}
+
+} // namespace
+
 int clsArchivio::SqlSetTextFieldByColumnRow(int handle, int row, int col, const clsString& text,
                                             int index) {
-    clsRowSet* rs = HandleForWrite(handle);
-    return rs ? rs->SetTextField(col, text, row, index) : -1;
+    return SetByColumn(HandleForWrite(handle), col,
+                       [&](clsRowSet& rs, int c) { return rs.SetTextField(c, text, row, index); });
 }
 
 int clsArchivio::SqlSetTextFieldByColumn(int handle, int col, const clsString& text, int index) {
     return SqlSetTextFieldByColumnRow(handle, clsRowSet::kCurrent, col, text, index);
 }
 
-void clsArchivio::SqlSetTextFieldByName(int handle, const clsString& name, const clsString& text,
-                                        int index) {
-    clsRowSet* rs = HandleForWrite(handle);
-    if (!rs) return;
-    const int col = rs->FindField(name);
-    if (col >= 0) rs->SetTextField(col, text, clsRowSet::kCurrent, index);
+int clsArchivio::SqlSetTextFieldByName(int handle, const clsString& name, const clsString& text,
+                                       int index) {
+    return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
+        return rs.SetTextField(col, text, clsRowSet::kCurrent, index);
+    });
 }
 
 int clsArchivio::SqlSetIntFieldByColumn(int handle, int col, int value, int index) {
-    clsRowSet* rs = HandleForWrite(handle);
-    return rs ? rs->SetIntField(col, value, clsRowSet::kCurrent, index) : 0;
+    return SetByColumn(HandleForWrite(handle), col, [&](clsRowSet& rs, int c) {
+        return rs.SetIntField(c, value, clsRowSet::kCurrent, index);
+    });
 }
 
-void clsArchivio::SqlSetIntFieldByName(int handle, const clsString& name, int value, int index) {
-    clsRowSet* rs = HandleForWrite(handle);
-    if (!rs) return;
-    const int col = rs->FindField(name);
-    if (col >= 0) rs->SetIntField(col, value, clsRowSet::kCurrent, index);
+int clsArchivio::SqlSetIntFieldByName(int handle, const clsString& name, int value, int index) {
+    return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
+        return rs.SetIntField(col, value, clsRowSet::kCurrent, index);
+    });
 }
 
 int clsArchivio::SqlSetIntFieldByNameRow(int handle, int row, const clsString& name, int value,
                                          int index) {
-    clsRowSet* rs = HandleForWrite(handle);
-    if (!rs) return 0;
-    const int cursor = rs->GetCurrentRow();
-    if (rs->SetCurrentRow(row) >= 0) {
-        const int col = rs->FindField(name);
-        if (col >= 0) rs->SetIntField(col, value, clsRowSet::kCurrent, index);
-    }
-    return rs->SetCurrentRow(cursor);
+    return SetByName(HandleForWrite(handle), name, [&](clsRowSet& rs, int col) {
+        return rs.SetIntField(col, value, row, index);
+    });
 }
 
 int clsArchivio::SqlSetU64FieldByColumn(int handle, int col, std::uint64_t value, int index) {
-    clsRowSet* rs = HandleForWrite(handle);
-    return rs ? rs->SetU64Field(col, value, clsRowSet::kCurrent, index) : 0;
+    return SetByColumn(HandleForWrite(handle), col, [&](clsRowSet& rs, int c) {
+        return rs.SetU64Field(c, value, clsRowSet::kCurrent, index);
+    });
 }
 
 int clsArchivio::SqlSetDoubleFieldByColumn(int handle, int col, double value, int index) {
-    clsRowSet* rs = HandleForWrite(handle);
-    return rs ? rs->SetDoubleField(col, value, clsRowSet::kCurrent, index) : 0;
+    return SetByColumn(HandleForWrite(handle), col, [&](clsRowSet& rs, int c) {
+        return rs.SetDoubleField(c, value, clsRowSet::kCurrent, index);
+    });
 }
 
 int clsArchivio::SqlSetCurrFieldByColumn(int handle, int col, const clsCurrency& value, int index) {
-    clsRowSet* rs = HandleForWrite(handle);
-    return rs ? rs->SetCurrField(col, value, clsRowSet::kCurrent, index) : 0;
+    return SetByColumn(HandleForWrite(handle), col, [&](clsRowSet& rs, int c) {
+        return rs.SetCurrField(c, value, clsRowSet::kCurrent, index);
+    });
 }
 
 int clsArchivio::SqlSetDateFieldByColumn(int handle, int col, const clsDateTime& value, int index) {
-    clsRowSet* rs = HandleForWrite(handle);
-    return rs ? rs->SetDateField(col, value, clsRowSet::kCurrent, index) : 0;
+    return SetByColumn(HandleForWrite(handle), col, [&](clsRowSet& rs, int c) {
+        return rs.SetDateField(c, value, clsRowSet::kCurrent, index);
+    });
 }
-
-namespace {
-
-// By-name setters of the typed values: a name that is no field answers the
-// negative column index and writes nothing.
-template <class Set> int SetByName(clsRowSet* rs, const clsString& name, Set set) {
-    if (!rs) return 0;
-    const int col = rs->FindField(name);
-    return col < 0 ? col : set(*rs, col);
-}
-
-} // namespace
 
 int clsArchivio::SqlSetU64FieldByName(int handle, const clsString& name, std::uint64_t value,
                                       int index) {

@@ -173,8 +173,11 @@ int clsArchivio::SqlGetMasterDestFields(int handle, clsCInts& out) {
     return rowSet ? rowSet->GetMasterDestFields(out) : 0;
 }
 
-void clsArchivio::SqlSetAllFieldValues(int handle, const clsCStrings& values) {
-    if (clsRowSet* rowSet = HandleForWrite(handle)) rowSet->SetAllFieldValues(values);
+int clsArchivio::SqlSetAllFieldValues(int handle, const clsCStrings& values) {
+    clsRowSet* rowSet = HandleForWrite(handle);
+    if (!rowSet || !rowSet->GetRow(clsRowSet::kCurrent)) return -1;
+    rowSet->SetAllFieldValues(values);
+    return 0;
 }
 
 void clsArchivio::SqlGetAllFieldValues(int handle, clsCStrings& out) {

@@ -282,17 +282,19 @@ public:
     quilbase::clsDateTime SqlGetDateFieldByColumn(int handle, int col, int index = -1);
     quilbase::clsDateTime SqlGetDateFieldByName(int handle, const quilbase::clsString& name,
                                                 int index = -1);
-    // 0 when written; -1 for a handle or a row that names nothing, so a
-    // caller never counts a write that was not made.
+    // The setters through a handle answer 0 when written; -1 for a handle
+    // or a row that names nothing or a column that is no field, and the
+    // negative column index for a name that is no field, so a caller never
+    // counts a write that was not made. By row: the cursor stays where it is.
     int SqlSetTextFieldByColumnRow(int handle, int row, int col, const quilbase::clsString& text,
                                    int index = -1);
     int SqlSetTextFieldByColumn(int handle, int col, const quilbase::clsString& text,
                                 int index = -1);
-    void SqlSetTextFieldByName(int handle, const quilbase::clsString& name,
-                               const quilbase::clsString& text, int index = -1);
+    int SqlSetTextFieldByName(int handle, const quilbase::clsString& name,
+                              const quilbase::clsString& text, int index = -1);
     int SqlSetIntFieldByColumn(int handle, int col, int value, int index = -1);
-    void SqlSetIntFieldByName(int handle, const quilbase::clsString& name, int value,
-                              int index = -1);
+    int SqlSetIntFieldByName(int handle, const quilbase::clsString& name, int value,
+                             int index = -1);
     int SqlSetIntFieldByNameRow(int handle, int row, const quilbase::clsString& name, int value,
                                 int index = -1);
     int SqlSetU64FieldByColumn(int handle, int col, std::uint64_t value, int index = -1);
@@ -536,7 +538,8 @@ public:
     int SqlGetFieldValues(int handle, const quilbase::clsString& fields,
                           quilbase::clsStrings& out);           // 0
     int SqlGetMasterDestFields(int handle, quilbase::clsCInts& out); // 0
-    void SqlSetAllFieldValues(int handle, const quilbase::clsCStrings& values);
+    // 0 when the current row took the values; -1 without one.
+    int SqlSetAllFieldValues(int handle, const quilbase::clsCStrings& values);
     void SqlGetAllFieldValues(int handle, quilbase::clsCStrings& out);
     int SqlDistinctRows(int handle, const quilbase::clsString& fields,
                         const quilbase::clsString& mergeField,

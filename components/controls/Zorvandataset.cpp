@@ -5,8 +5,6 @@
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
-#include <type_traits>
-
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsCurrency;
@@ -380,13 +378,8 @@ bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, Write&& writ
     if (RefusalAt(row).IsEmpty()) {
         const bool wasModified = FModified;
         FModified = true;
-        // A write that answers says whether the archive took the value.
-        if constexpr (std::is_void_v<std::invoke_result_t<Write&, TZorvanArchive&, int>>) {
-            write(*FZorvanArchive, Handle());
-            written = true;
-        } else {
-            written = write(*FZorvanArchive, Handle());
-        }
+        // The archive's answer says whether it took the value: 0 when written.
+        written = write(*FZorvanArchive, Handle()) == 0;
         if (!written)
             FModified = wasModified;
         else if (OnAfterSaveField)
@@ -421,7 +414,7 @@ bool TZorvanDataSet::SetTextFieldByName(const clsString& name, const clsString& 
                                         const int row, const int index) {
     return WriteAt(
         row, true,
-        [&](TZorvanArchive& a, int h) { a.SqlSetTextFieldByName(h, name, value, index); },
+        [&](TZorvanArchive& a, int h) { return a.SqlSetTextFieldByName(h, name, value, index); },
         [&] { return name; });
 }
 
@@ -430,7 +423,7 @@ bool TZorvanDataSet::SetTextFieldByColumn(const int column, const clsString& val
     return WriteAt(
         row, false,
         [&](TZorvanArchive& a, int h) {
-            return a.SqlSetTextFieldByColumn(h, column, value, index) == 0;
+            return a.SqlSetTextFieldByColumn(h, column, value, index);
         },
         [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
 }
@@ -438,7 +431,8 @@ bool TZorvanDataSet::SetTextFieldByColumn(const int column, const clsString& val
 bool TZorvanDataSet::SetIntFieldByName(const clsString& name, const int value, const int row,
                                        const int index) {
     return WriteAt(
-        row, true, [&](TZorvanArchive& a, int h) { a.SqlSetIntFieldByName(h, name, value, index); },
+        row, true,
+        [&](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByName(h, name, value, index); },
         [&] { return name; });
 }
 
@@ -446,14 +440,15 @@ bool TZorvanDataSet::SetIntFieldByColumn(const int column, const int value, cons
                                          const int index) {
     return WriteAt(
         row, false,
-        [&](TZorvanArchive& a, int h) { a.SqlSetIntFieldByColumn(h, column, value, index); },
+        [&](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByColumn(h, column, value, index); },
         [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
 }
 
 bool TZorvanDataSet::SetU64FieldByName(const clsString& name, const std::uint64_t value,
                                        const int row, const int index) {
     return WriteAt(
-        row, true, [&](TZorvanArchive& a, int h) { a.SqlSetU64FieldByName(h, name, value, index); },
+        row, true,
+        [&](TZorvanArchive& a, int h) { return a.SqlSetU64FieldByName(h, name, value, index); },
         [&] { return name; });
 }
 
@@ -461,7 +456,7 @@ bool TZorvanDataSet::SetU64FieldByColumn(const int column, const std::uint64_t v
                                          const int index) {
     return WriteAt(
         row, false,
-        [&](TZorvanArchive& a, int h) { a.SqlSetU64FieldByColumn(h, column, value, index); },
+        [&](TZorvanArchive& a, int h) { return a.SqlSetU64FieldByColumn(h, column, value, index); },
         [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
 }
 
@@ -469,7 +464,7 @@ bool TZorvanDataSet::SetDoubleFieldByName(const clsString& name, const double va
                                           const int index) {
     return WriteAt(
         row, true,
-        [&](TZorvanArchive& a, int h) { a.SqlSetDoubleFieldByName(h, name, value, index); },
+        [&](TZorvanArchive& a, int h) { return a.SqlSetDoubleFieldByName(h, name, value, index); },
         [&] { return name; });
 }
 
@@ -477,7 +472,9 @@ bool TZorvanDataSet::SetDoubleFieldByColumn(const int column, const double value
                                             const int index) {
     return WriteAt(
         row, false,
-        [&](TZorvanArchive& a, int h) { a.SqlSetDoubleFieldByColumn(h, column, value, index); },
+        [&](TZorvanArchive& a, int h) {
+            return a.SqlSetDoubleFieldByColumn(h, column, value, index);
+        },
         [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
 }
 
@@ -485,7 +482,7 @@ bool TZorvanDataSet::SetCurrFieldByName(const clsString& name, const clsCurrency
                                         const int row, const int index) {
     return WriteAt(
         row, true,
-        [&](TZorvanArchive& a, int h) { a.SqlSetCurrFieldByName(h, name, value, index); },
+        [&](TZorvanArchive& a, int h) { return a.SqlSetCurrFieldByName(h, name, value, index); },
         [&] { return name; });
 }
 
@@ -493,7 +490,9 @@ bool TZorvanDataSet::SetCurrFieldByColumn(const int column, const clsCurrency& v
                                           const int index) {
     return WriteAt(
         row, false,
-        [&](TZorvanArchive& a, int h) { a.SqlSetCurrFieldByColumn(h, column, value, index); },
+        [&](TZorvanArchive& a, int h) {
+            return a.SqlSetCurrFieldByColumn(h, column, value, index);
+        },
         [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
 }
 
@@ -501,7 +500,7 @@ bool TZorvanDataSet::SetDateFieldByName(const clsString& name, const clsDateTime
                                         const int row, const int index) {
     return WriteAt(
         row, true,
-        [&](TZorvanArchive& a, int h) { a.SqlSetDateFieldByName(h, name, value, index); },
+        [&](TZorvanArchive& a, int h) { return a.SqlSetDateFieldByName(h, name, value, index); },
         [&] { return name; });
 }
 
@@ -509,7 +508,9 @@ bool TZorvanDataSet::SetDateFieldByColumn(const int column, const clsDateTime& v
                                           const int index) {
     return WriteAt(
         row, false,
-        [&](TZorvanArchive& a, int h) { a.SqlSetDateFieldByColumn(h, column, value, index); },
+        [&](TZorvanArchive& a, int h) {
+            return a.SqlSetDateFieldByColumn(h, column, value, index);
+        },
         [&] { return FZorvanArchive->SqlGetFieldName(Handle(), column); });
 }
 
@@ -522,7 +523,8 @@ bool TZorvanDataSet::GetAllFieldValues(clsCStrings& out) const {
 bool TZorvanDataSet::SetAllFieldValues(const clsCStrings& values) {
     if (!FZorvanArchive || !GetConnected() || !FZorvanArchive->GetConnected() || Handle() < 0)
         return false;
-    FZorvanArchive->SqlSetAllFieldValues(Handle(), values);
+    // Without a current row the archive takes nothing.
+    if (FZorvanArchive->SqlSetAllFieldValues(Handle(), values) != 0) return false;
     if (OnAfterSaveField) OnAfterSaveField(this, "*");
     return true;
 }

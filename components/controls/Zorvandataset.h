@@ -199,9 +199,9 @@ public:
                                              const int index);
 
     // Each writes at the row (invariant 2), marks Modified and fires
-    // OnAfterSaveField; true when the value reached the archive. A text
-    // written by column that the archive refuses (a row it no longer
-    // holds) is refused like the others: false, Modified as it was, no
+    // OnAfterSaveField; true when the value reached the archive. A write
+    // the archive refuses (a row it no longer holds, a field the query
+    // lacks) is refused like the others: false, Modified as it was, no
     // event. A by-name write whose row is the number of the row that was
     // current sends kind 16 (refused or not); row -3 never does.
     bool SetTextFieldByName(const quilbase::clsString& name, const quilbase::clsString& value,
@@ -235,7 +235,7 @@ public:
     bool GetAllFieldValues(quilbase::clsCStrings& out) const;
     // Writes the current row's values while connected (the archive too),
     // then OnAfterSaveField with "*"; no Modified, no read-only test, no
-    // notification.
+    // notification. False, with no event, when the archive refuses them.
     bool SetAllFieldValues(const quilbase::clsCStrings& values);
 
     // --- Rows ----------------------------------------------------------------------

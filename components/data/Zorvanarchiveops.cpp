@@ -581,71 +581,84 @@ int TZorvanArchive::SqlGetCurrentRow(const int handle) {
     return When(GuardC(), -2, [&] { return Engine->SqlGetCurrentRow(handle); });
 }
 
-// The engine's answer: 0 written, -1 refused (also without a connection).
+// The writes through a handle answer the engine's answer: 0 written, negative
+// refused (-1 also without a connection).
 int TZorvanArchive::SqlSetTextFieldByColumn(const int handle, const int column,
                                             const clsString& value, const int index) {
     return When(GuardC(), -1,
                 [&] { return Engine->SqlSetTextFieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetTextFieldByName(const int handle, const clsString& field,
-                                           const clsString& value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetTextFieldByName(handle, field, value, index); });
+int TZorvanArchive::SqlSetTextFieldByName(const int handle, const clsString& field,
+                                          const clsString& value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetTextFieldByName(handle, field, value, index); });
 }
 
-void TZorvanArchive::SqlSetIntFieldByColumn(const int handle, const int column, const int value,
-                                            const int index) {
-    When(GuardC(), [&] { Engine->SqlSetIntFieldByColumn(handle, column, value, index); });
+int TZorvanArchive::SqlSetIntFieldByColumn(const int handle, const int column, const int value,
+                                           const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetIntFieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetIntFieldByName(const int handle, const clsString& field, const int value,
-                                          const int index) {
-    When(GuardC(), [&] { Engine->SqlSetIntFieldByName(handle, field, value, index); });
+int TZorvanArchive::SqlSetIntFieldByName(const int handle, const clsString& field, const int value,
+                                         const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetIntFieldByName(handle, field, value, index); });
 }
 
-void TZorvanArchive::SqlSetU64FieldByColumn(const int handle, const int column,
-                                            const std::uint64_t value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetU64FieldByColumn(handle, column, value, index); });
+int TZorvanArchive::SqlSetU64FieldByColumn(const int handle, const int column,
+                                           const std::uint64_t value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetU64FieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetU64FieldByName(const int handle, const clsString& field,
-                                          const std::uint64_t value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetU64FieldByName(handle, field, value, index); });
+int TZorvanArchive::SqlSetU64FieldByName(const int handle, const clsString& field,
+                                         const std::uint64_t value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetU64FieldByName(handle, field, value, index); });
 }
 
-void TZorvanArchive::SqlSetDoubleFieldByColumn(const int handle, const int column,
-                                               const double value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetDoubleFieldByColumn(handle, column, value, index); });
+int TZorvanArchive::SqlSetDoubleFieldByColumn(const int handle, const int column,
+                                              const double value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetDoubleFieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetDoubleFieldByName(const int handle, const clsString& field,
-                                             const double value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetDoubleFieldByName(handle, field, value, index); });
+int TZorvanArchive::SqlSetDoubleFieldByName(const int handle, const clsString& field,
+                                            const double value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetDoubleFieldByName(handle, field, value, index); });
 }
 
-void TZorvanArchive::SqlSetCurrFieldByColumn(const int handle, const int column,
-                                             const clsCurrency& value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetCurrFieldByColumn(handle, column, value, index); });
+int TZorvanArchive::SqlSetCurrFieldByColumn(const int handle, const int column,
+                                            const clsCurrency& value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetCurrFieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetCurrFieldByName(const int handle, const clsString& field,
-                                           const clsCurrency& value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetCurrFieldByName(handle, field, value, index); });
+int TZorvanArchive::SqlSetCurrFieldByName(const int handle, const clsString& field,
+                                          const clsCurrency& value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetCurrFieldByName(handle, field, value, index); });
 }
 
-void TZorvanArchive::SqlSetDateFieldByColumn(const int handle, const int column,
-                                             const clsDateTime& value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetDateFieldByColumn(handle, column, value, index); });
+int TZorvanArchive::SqlSetDateFieldByColumn(const int handle, const int column,
+                                            const clsDateTime& value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetDateFieldByColumn(handle, column, value, index); });
 }
 
-void TZorvanArchive::SqlSetDateFieldByName(const int handle, const clsString& field,
-                                           const clsDateTime& value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetDateFieldByName(handle, field, value, index); });
+int TZorvanArchive::SqlSetDateFieldByName(const int handle, const clsString& field,
+                                          const clsDateTime& value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetDateFieldByName(handle, field, value, index); });
 }
 
-void TZorvanArchive::SqlSetIntFieldByNameRow(const int handle, int row, const clsString& field,
-                                             const int value, const int index) {
-    When(GuardC(), [&] { Engine->SqlSetIntFieldByNameRow(handle, row, field, value, index); });
+int TZorvanArchive::SqlSetIntFieldByNameRow(const int handle, int row, const clsString& field,
+                                            const int value, const int index) {
+    return When(GuardC(), -1,
+                [&] { return Engine->SqlSetIntFieldByNameRow(handle, row, field, value, index); });
 }
 
 void TZorvanArchive::SetIntFields(const clsString& table, const clsString& field,
@@ -1144,8 +1157,8 @@ int TZorvanArchive::SqlGetMasterDestFields(const int handle, clsCInts& columns) 
     return When(GuardC(), 0, [&] { return Engine->SqlGetMasterDestFields(handle, columns); });
 }
 
-void TZorvanArchive::SqlSetAllFieldValues(const int handle, const clsCStrings& values) {
-    When(GuardC(), [&] { Engine->SqlSetAllFieldValues(handle, values); });
+int TZorvanArchive::SqlSetAllFieldValues(const int handle, const clsCStrings& values) {
+    return When(GuardC(), -1, [&] { return Engine->SqlSetAllFieldValues(handle, values); });
 }
 
 void TZorvanArchive::SqlGetAllFieldValues(const int handle, clsCStrings& values) const {

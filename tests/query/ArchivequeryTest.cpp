@@ -1,4 +1,5 @@
 #include "QuilBase/Clscstrings.h"
+#include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
@@ -141,12 +142,14 @@ TEST_F(ArchiveQueryTest, AnEmptyHandleAnswersFixedValuesAndChangesNothing) {
     EXPECT_EQ(archive.SqlGetFieldColumn(h, "Eta"), -1);
     EXPECT_EQ(archive.SqlGetRowIdObj(h, 0), 0);
     EXPECT_EQ(archive.SqlFindRowByIdObj(h, 5), -1);
-    EXPECT_EQ(archive.SqlSetIntFieldByColumn(h, 0, 1), 0);
-    // A text write answers its refusal: no caller counts it as made.
+    // A write answers its refusal: no caller counts it as made.
+    EXPECT_EQ(archive.SqlSetIntFieldByColumn(h, 0, 1), -1);
     EXPECT_EQ(archive.SqlSetTextFieldByColumnRow(h, 0, 0, "x"), -1);
     EXPECT_EQ(archive.SqlSetTextFieldByColumn(h, 0, "x"), -1);
-    EXPECT_EQ(archive.SqlSetDoubleFieldByName(h, "Eta", 1.0), 0);
-    archive.SqlSetTextFieldByName(h, "Nome", "x");
+    EXPECT_EQ(archive.SqlSetDoubleFieldByName(h, "Eta", 1.0), -1);
+    EXPECT_EQ(archive.SqlSetTextFieldByName(h, "Nome", "x"), -1);
+    EXPECT_EQ(archive.SqlSetIntFieldByNameRow(h, 0, "Eta", 1), -1);
+    EXPECT_EQ(archive.SqlSetAllFieldValues(h, quilbase::clsCStrings()), -1);
     clsStrings names;
     clsString letters;
     EXPECT_EQ(archive.SqlGetFields(h, names, letters), -1);
@@ -177,6 +180,31 @@ TEST_F(ArchiveQueryTest, TypedAccessThroughAHandle) {
     EXPECT_EQ(archive.SqlGetFields(h, names, letters), 0);
     EXPECT_EQ(names.Count(), 2);
     EXPECT_EQ(letters.ToStd(), "TL");
+}
+
+// A write through a handle answers 0 only when the value is written: no
+// current row, a column or a name that is no field write nothing and say so.
+TEST_F(ArchiveQueryTest, AWriteThroughAHandleAnswersWhetherItWasMade) {
+    const int h = archive.SqlQuery("select Nome,Eta from Persone", 0);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(archive.SqlFirst(h), 0);
+    EXPECT_EQ(archive.SqlSetIntFieldByColumn(h, 1, 31), 0);
+    EXPECT_EQ(archive.SqlSetIntFieldByColumn(h, 2, 32), -1) << "no such column";
+    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h, -1, "x"), -1) << "no such column";
+    EXPECT_EQ(archive.SqlSetIntFieldByName(h, "Nessuno", 33), -1) << "no such field";
+    EXPECT_EQ(persone->GetIntField(2, 0), 31);
+    // By row: the row named, or nothing; the cursor stays.
+    EXPECT_EQ(archive.SqlSetIntFieldByNameRow(h, 2, "Eta", 52), 0);
+    EXPECT_EQ(archive.SqlSetIntFieldByNameRow(h, 3, "Eta", 53), -1) << "no such row";
+    EXPECT_EQ(archive.SqlGetCurrentRow(h), 0);
+    EXPECT_EQ(persone->GetIntField(2, 2), 52);
+    // Past the last row nothing is current.
+    EXPECT_EQ(archive.SqlLast(h), 2);
+    EXPECT_EQ(archive.SqlNext(h), -2);
+    EXPECT_EQ(archive.SqlSetTextFieldByName(h, "Nome", "x"), -1);
+    EXPECT_EQ(archive.SqlSetDateFieldByColumn(h, 0, quilbase::clsDateTime()), -1);
+    EXPECT_EQ(archive.SqlSetAllFieldValues(h, quilbase::clsCStrings()), -1);
+    EXPECT_EQ(persone->GetTextField(1, 2).ToStd(), "Carla");
 }
 
 TEST_F(ArchiveQueryTest, NamedResultsAreReachableByNameUntilClosed) {

@@ -13,6 +13,7 @@
 #include "tests/support/Childrun.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/Fifo.h"
+#include "tests/support/Handlewrites.h"
 #include "tests/support/Remoteserver.h"
 #include "tests/support/Tcplistener.h"
 #include "tests/support/TempDir.h"
@@ -179,6 +180,16 @@ TEST_F(ZorvanClientTest, EveryCommandAnswersAsTheLocalCallOnATwin) {
     EXPECT_EQ(compared, 189);
     for (const std::string& d : differences)
         ADD_FAILURE() << "differs: " << d;
+}
+
+// Every write of field values through a handle answers across the wire what
+// the server's engine answered: a refused write is never taken as made.
+TEST_F(ZorvanClientTest, EveryWriteThroughAHandleAnswersWhetherItWasMade) {
+    Connected remote(served->Address());
+    ASSERT_TRUE(remote.client.GetConnected());
+    const int h = remote.client.SqlQuery("select * from Clienti", "");
+    ASSERT_GE(h, 0);
+    testsupport::ExpectEveryHandleWriteAnswers(remote.client, h);
 }
 
 // --- Local mode and what never travels --------------------------------------------------------

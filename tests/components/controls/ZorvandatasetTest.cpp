@@ -374,6 +374,48 @@ TEST_F(DataSet, EveryTypedSetterWritesAndNamesItsField) {
     EXPECT_TRUE(client.seen.empty());
 }
 
+// A field the query does not hold takes nothing: each setter answers false,
+// leaves Modified as it was and fires no event, as for any other refusal.
+TEST_F(DataSet, EveryTypedSetterRefusesAFieldTheQueryLacks) {
+    Connect();
+    interni->SetCurrentRow(1);
+    interni->SetModified(false);
+    int events = 0;
+    interni->OnAfterSaveField = [&](TObject*, const clsString&) { ++events; };
+    TZorvanDataSet& d = *interni;
+    const clsString none = "Nessuno";
+    constexpr int kNoColumn = 99;
+    constexpr int row = kCurrentRow;
+    const clsDateTime date(clsString("09/03/2025"));
+    const std::pair<const char*, std::function<bool()>> cases[] = {
+        {"text by name", [&] { return d.SetTextFieldByName(none, "Blu", row, kPlainField); }},
+        {"text by column",
+         [&] { return d.SetTextFieldByColumn(kNoColumn, "Blu", row, kPlainField); }},
+        {"int by name", [&] { return d.SetIntFieldByName(none, 7, row, kPlainField); }},
+        {"int by column", [&] { return d.SetIntFieldByColumn(kNoColumn, 7, row, kPlainField); }},
+        {"u64 by name", [&] { return d.SetU64FieldByName(none, 5ULL, row, kPlainField); }},
+        {"u64 by column", [&] { return d.SetU64FieldByColumn(kNoColumn, 5ULL, row, kPlainField); }},
+        {"double by name", [&] { return d.SetDoubleFieldByName(none, 2.25, row, kPlainField); }},
+        {"double by column",
+         [&] { return d.SetDoubleFieldByColumn(kNoColumn, 2.25, row, kPlainField); }},
+        {"currency by name",
+         [&] { return d.SetCurrFieldByName(none, clsCurrency(1.5), row, kPlainField); }},
+        {"currency by column",
+         [&] { return d.SetCurrFieldByColumn(kNoColumn, clsCurrency(1.5), row, kPlainField); }},
+        {"date by name", [&] { return d.SetDateFieldByName(none, date, row, kPlainField); }},
+        {"date by column",
+         [&] { return d.SetDateFieldByColumn(kNoColumn, date, row, kPlainField); }},
+    };
+    for (const auto& [what, write] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_FALSE(write());
+        EXPECT_FALSE(d.GetModified());
+        EXPECT_EQ(events, 0);
+        EXPECT_EQ(d.GetCurrentRow(), 1);
+    }
+    EXPECT_EQ(InTable("Nome", 1), "Bianchi");
+}
+
 TEST_F(DataSet, WholeRowsOfValuesAreReadAndWrittenWhileConnected) {
     clsCStrings values;
     EXPECT_FALSE(interni->GetAllFieldValues(values));

@@ -91,6 +91,23 @@ TEST_F(BoundEdit, ReadOnlyStopsTypingButNotTheWriteBack) {
     EXPECT_EQ(edit.Text(), "Viola");
 }
 
+// An edit bound to a field its query does not hold: what is typed is not
+// taken, and the person is told so once instead of losing it unseen.
+TEST_F(BoundEdit, ATextTheArchiveDoesNotTakeIsToldAndNothingIsMarkedModified) {
+    edit.SetFieldName("Nessuno");
+    ConnectAt(1);
+    dataSet->SetModified(false);
+    std::vector<std::string> told;
+    TModalHookScope answer([&](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; });
+    testsupport::Type(edit, "Rosa");
+    Leave(&edit);
+    EXPECT_EQ(told, std::vector<std::string>{"Il campo \"Nessuno\" non \xE8 stato scritto: "
+                                             "l'archivio non l'ha preso."});
+    EXPECT_FALSE(dataSet->GetModified());
+    EXPECT_EQ(FieldText("Nome", 1), "Bianchi");
+    EXPECT_EQ(edit.Text(), "Rosa") << "the text stays for another try";
+}
+
 TEST_F(BoundEdit, ARangeTheDataSetKeepsForTheFieldRefusesWhatLiesOutside) {
     std::vector<std::string> told;
     TModalHookScope answer([&](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; });

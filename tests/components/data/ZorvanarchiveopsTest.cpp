@@ -12,6 +12,7 @@
 #include "tests/support/Archives.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/FullDisk.h"
+#include "tests/support/Handlewrites.h"
 #include "tests/support/Recorder.h"
 #include "tests/support/TempDir.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -316,30 +317,30 @@ const std::vector<Row>& Operations() {
            SqlGetCurrentRow(1)),
         OP(99, SqlSetTextFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetTextFieldByColumn), -1,
            SqlSetTextFieldByColumn(1, 1, "Clienti", 1)),
-        VOP(100, SqlSetTextFieldByName, 'C', Slot(&TZorvanArchive::SqlSetTextFieldByName),
-            SqlSetTextFieldByName(1, "Clienti", "Clienti", 1)),
-        VOP(101, SqlSetIntFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetIntFieldByColumn),
-            SqlSetIntFieldByColumn(1, 1, 1, 1)),
-        VOP(102, SqlSetIntFieldByName, 'C', Slot(&TZorvanArchive::SqlSetIntFieldByName),
-            SqlSetIntFieldByName(1, "Clienti", 1, 1)),
-        VOP(103, SqlSetU64FieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetU64FieldByColumn),
-            SqlSetU64FieldByColumn(1, 1, 7u, 1)),
-        VOP(104, SqlSetU64FieldByName, 'C', Slot(&TZorvanArchive::SqlSetU64FieldByName),
-            SqlSetU64FieldByName(1, "Clienti", 7u, 1)),
-        VOP(105, SqlSetDoubleFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetDoubleFieldByColumn),
-            SqlSetDoubleFieldByColumn(1, 1, 1.5, 1)),
-        VOP(106, SqlSetDoubleFieldByName, 'C', Slot(&TZorvanArchive::SqlSetDoubleFieldByName),
-            SqlSetDoubleFieldByName(1, "Clienti", 1.5, 1)),
-        VOP(107, SqlSetCurrFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetCurrFieldByColumn),
-            SqlSetCurrFieldByColumn(1, 1, clsCurrency(1.0), 1)),
-        VOP(108, SqlSetCurrFieldByName, 'C', Slot(&TZorvanArchive::SqlSetCurrFieldByName),
-            SqlSetCurrFieldByName(1, "Clienti", clsCurrency(1.0), 1)),
-        VOP(109, SqlSetDateFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetDateFieldByColumn),
-            SqlSetDateFieldByColumn(1, 1, clsDateTime(), 1)),
-        VOP(110, SqlSetDateFieldByName, 'C', Slot(&TZorvanArchive::SqlSetDateFieldByName),
-            SqlSetDateFieldByName(1, "Clienti", clsDateTime(), 1)),
-        VOP(111, SqlSetIntFieldByNameRow, 'C', Slot(&TZorvanArchive::SqlSetIntFieldByNameRow),
-            SqlSetIntFieldByNameRow(1, 1, "Clienti", 1, 1)),
+        OP(100, SqlSetTextFieldByName, 'C', Slot(&TZorvanArchive::SqlSetTextFieldByName), -1,
+           SqlSetTextFieldByName(1, "Clienti", "Clienti", 1)),
+        OP(101, SqlSetIntFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetIntFieldByColumn), -1,
+           SqlSetIntFieldByColumn(1, 1, 1, 1)),
+        OP(102, SqlSetIntFieldByName, 'C', Slot(&TZorvanArchive::SqlSetIntFieldByName), -1,
+           SqlSetIntFieldByName(1, "Clienti", 1, 1)),
+        OP(103, SqlSetU64FieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetU64FieldByColumn), -1,
+           SqlSetU64FieldByColumn(1, 1, 7u, 1)),
+        OP(104, SqlSetU64FieldByName, 'C', Slot(&TZorvanArchive::SqlSetU64FieldByName), -1,
+           SqlSetU64FieldByName(1, "Clienti", 7u, 1)),
+        OP(105, SqlSetDoubleFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetDoubleFieldByColumn),
+           -1, SqlSetDoubleFieldByColumn(1, 1, 1.5, 1)),
+        OP(106, SqlSetDoubleFieldByName, 'C', Slot(&TZorvanArchive::SqlSetDoubleFieldByName), -1,
+           SqlSetDoubleFieldByName(1, "Clienti", 1.5, 1)),
+        OP(107, SqlSetCurrFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetCurrFieldByColumn), -1,
+           SqlSetCurrFieldByColumn(1, 1, clsCurrency(1.0), 1)),
+        OP(108, SqlSetCurrFieldByName, 'C', Slot(&TZorvanArchive::SqlSetCurrFieldByName), -1,
+           SqlSetCurrFieldByName(1, "Clienti", clsCurrency(1.0), 1)),
+        OP(109, SqlSetDateFieldByColumn, 'C', Slot(&TZorvanArchive::SqlSetDateFieldByColumn), -1,
+           SqlSetDateFieldByColumn(1, 1, clsDateTime(), 1)),
+        OP(110, SqlSetDateFieldByName, 'C', Slot(&TZorvanArchive::SqlSetDateFieldByName), -1,
+           SqlSetDateFieldByName(1, "Clienti", clsDateTime(), 1)),
+        OP(111, SqlSetIntFieldByNameRow, 'C', Slot(&TZorvanArchive::SqlSetIntFieldByNameRow), -1,
+           SqlSetIntFieldByNameRow(1, 1, "Clienti", 1, 1)),
         VOP(112, SetIntFields, 'C', Slot(&TZorvanArchive::SetIntFields),
             SetIntFields("Clienti", "Clienti", "Clienti", 1)),
         VOP(113, SetTextFields, 'C', Slot(&TZorvanArchive::SetTextFields),
@@ -506,8 +507,8 @@ const std::vector<Row>& Operations() {
            SqlGetRecords(1, "Clienti", o.records)),
         OP(200, SqlGetMasterDestFields, 'C', Slot(&TZorvanArchive::SqlGetMasterDestFields), 0,
            SqlGetMasterDestFields(1, o.ints)),
-        VOP(201, SqlSetAllFieldValues, 'C', Slot(&TZorvanArchive::SqlSetAllFieldValues),
-            SqlSetAllFieldValues(1, o.inCStrings)),
+        OP(201, SqlSetAllFieldValues, 'C', Slot(&TZorvanArchive::SqlSetAllFieldValues), -1,
+           SqlSetAllFieldValues(1, o.inCStrings)),
         VOP(202, SqlGetAllFieldValues, 'C', Slot(&TZorvanArchive::SqlGetAllFieldValues),
             SqlGetAllFieldValues(1, o.cstrings)),
         OP(203, SqlBof, 'C', Slot(&TZorvanArchive::SqlBof), true, SqlBof(1)),
@@ -755,6 +756,15 @@ TEST_F(ArchiveInterface, ATextWrittenByColumnAnswersTheEnginesAnswer) {
     EXPECT_EQ(archive.SqlSetTextFieldByColumn(h + 100, 0, "Neri", -1), -1) << "no such handle";
     archive.SqlSetCurrentRow(h, -1);
     EXPECT_EQ(archive.SqlSetTextFieldByColumn(h, 0, "Neri", -1), -1) << "no current row";
+}
+
+// Every write of field values through a handle answers the engine's answer,
+// so no caller counts a write that was not made.
+TEST_F(ArchiveInterface, EveryWriteThroughAHandleAnswersWhetherItWasMade) {
+    Connect();
+    const int h = Query("select * from Clienti");
+    ASSERT_GE(h, 0);
+    testsupport::ExpectEveryHandleWriteAnswers(archive, h);
 }
 
 TEST_F(ArchiveInterface, ListVariablesAppendsToTheCallersList) {

@@ -39,10 +39,10 @@ public:
         if (table == refuseNewRow) return -1;
         return TZorvanArchive::SqlNewDataRow(handle, flag);
     }
-    void SqlSetIntFieldByName(const int handle, const clsString& field, const int value,
-                              const int index) override {
+    int SqlSetIntFieldByName(const int handle, const clsString& field, const int value,
+                             const int index) override {
         calls.push_back(field == "Type" ? "Type=" + std::to_string(value) : field.ToStd());
-        TZorvanArchive::SqlSetIntFieldByName(handle, field, value, index);
+        return TZorvanArchive::SqlSetIntFieldByName(handle, field, value, index);
     }
     int SetBlob(int id, const clsString& data, const clsString& fileName, int cryptCode) override {
         if (fileName.ToStd() == refuseBlobOf) return 0;
