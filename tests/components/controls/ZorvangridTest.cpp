@@ -474,6 +474,41 @@ TEST_F(DataGrid, APlainFieldIsWrittenAsTypedAndCheckedWhenItsEditorClosesOrTheFo
     EXPECT_TRUE(warnings.empty());
 }
 
+// What the grid writes reaches the other views of its source (a pane of
+// fields beside it) once it is finished, as kind 16: nothing at each
+// keystroke, one record when the text is taken, and one when Escape puts
+// back the value the keystrokes had replaced.
+TEST_F(DataGrid, TheOtherViewsHearAFinishedTextNotItsKeystrokes) {
+    const struct {
+        const char* what;
+        std::function<void(TTestGrid&)> finish;
+        const char* stored;
+    } cases[] = {
+        {"Return", [](TTestGrid& g) { SendKey(g.InplaceEditor(), Qt::Key_Return, "\r"); }, "Viola"},
+        {"the focus leaving", [this](TTestGrid& g) { Leave(g.InplaceEditor()); }, "Viola"},
+        {"Escape", [](TTestGrid& g) { SendKey(g.InplaceEditor(), Qt::Key_Escape, "\x1B"); },
+         "Bianchi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show();
+        ASSERT_TRUE(dataSet->SetTextFieldByName("Nome", "Bianchi", 1, -1));
+        grid->SetSelection({GridCol("Nome"), 2, GridCol("Nome"), 2});
+        testsupport::Recorder other("Altri");
+        other.LinkTo(source.get(), source->GetNotify());
+        grid->ShowEditor();
+        TypeText(grid->InplaceEditor(), "Viola");
+        EXPECT_EQ(FieldText("Nome", 1), "Viola") << "each keystroke is written";
+        EXPECT_EQ(other.seen, std::vector<std::string>{}) << "and told to nobody";
+        c.finish(*grid);
+        EXPECT_EQ(FieldText("Nome", 1), c.stored);
+        EXPECT_EQ(other.seen, std::vector<std::string>{"Interni:16:0:0"});
+        other.LinkTo(nullptr, nullptr);
+        grid->HideEditor();
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
 // A value another control writes into the cell while its editor stands
 // open (a date picked in a pane beside the grid) is no edit of the editor's:
 // closing it, Escape or a move leaves that value, and the editor not edited
@@ -755,7 +790,10 @@ TEST_F(DataGrid, PastedLinesBecomeRowsFillingTheFirstColumns) {
     EXPECT_EQ(dataSet->GetRowCount(), 10);
 }
 
-TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersNothing) {
+// The other views of the source hear nothing of the single rows; once the
+// rows are in, the cursor leaves and comes back to the first row, so a pane
+// beside the grid shows it.
+TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersOnceAtTheEnd) {
     dataSet->SetSql(testsupport::kNoInterni);
     Show("idInterno,idCondominio");
     testsupport::Recorder other("Altri");
@@ -764,7 +802,14 @@ TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersNothin
     EXPECT_EQ(grid->MergeFromClipboard(), 2);
     EXPECT_EQ(FieldText("Nome", 0), "Uno");
     EXPECT_EQ(FieldText("Ordine", 1), "2");
-    EXPECT_TRUE(other.seen.empty());
+    // Sender, kind, query handle, row: away from row 1 (the last pasted),
+    // back on row 0.
+    const std::string handle = std::to_string(dataSet->GetSqlId());
+    EXPECT_EQ(other.seen,
+              (std::vector<std::string>{"Interni:32:0:1", "Interni:64:" + handle + ":-2",
+                                        "Interni:32:0:-2", "Interni:64:" + handle + ":0"}));
+    EXPECT_EQ(dataSet->GetCurrentRow(), 0);
+    EXPECT_EQ(grid->Row(), grid->FixedRows());
     EXPECT_EQ(grid->RowCount(), 3);
     other.LinkTo(nullptr, nullptr);
 }
