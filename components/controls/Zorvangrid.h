@@ -143,6 +143,10 @@ public:
     bool NotifyMe(const clsNotifyMessage* message);
 
     // --- Row and column operations (Zorvangridops.cpp) ---------------------------------
+    // Keys: Return goes right along the row, then to the first editable
+    // column of the next row, and on the last cell only ends the value;
+    // Down on the last row appends a row; Ctrl+Delete deletes one.
+    //
     // Each of these first writes the open editor's text and does nothing
     // (false, 0) when it is refused.
     //

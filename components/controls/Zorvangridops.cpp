@@ -95,13 +95,13 @@ void TZorvanGrid::KeyPress(char& key) {
             key = 0;
         } else if (Col() < ColCount() - 1) {
             SetCol(Col() + 1);
-        } else if (Row() == RowCount() - 1) {
-            // The editor opened on the new row stays open.
-            if (AppendRow()) key = 0;
-        } else {
+        } else if (Row() < RowCount() - 1) {
             const int col = FirstEditableCol();
             SetSelection(TGridRect{col, Row() + 1, col, Row() + 1});
         }
+        // On the last cell it only ends the value: the key that ends one
+        // makes no row, which would be stored empty (an instalment of 0 %
+        // still counted); Down and the form's "new" make rows.
     }
     TCustomGrid::KeyPress(key);
 }

@@ -604,7 +604,7 @@ TEST_F(DataGrid, ADestroyedSourceIsForgotten) {
 
 // --- Row and column operations ----------------------------------------------------------
 
-TEST_F(DataGrid, EnterMovesRightThenToTheNextRowAndOnTheLastRowAppends) {
+TEST_F(DataGrid, EnterMovesRightThenToTheNextRowAndOnTheLastCellMakesNoRow) {
     Show();
     const int last = grid->ColCount() - 1;
     grid->SetSelection({last - 1, 2, last - 1, 2});
@@ -618,13 +618,20 @@ TEST_F(DataGrid, EnterMovesRightThenToTheNextRowAndOnTheLastRowAppends) {
     EXPECT_EQ(grid->Row(), 3);
     EXPECT_EQ(dataSet->GetRowCount(), 5);
 
+    // The last cell: Return ends the value typed there and stays; a row
+    // left empty would be stored and counted.
     grid->HideEditor();
     grid->SetSelection({last, 5, last, 5});
+    grid->ShowEditor();
+    TypeText(grid->InplaceEditor(), "7");
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(FieldText(dataSet->GetFieldName(dataSet->GetColCount() - 1).ToStd().c_str(), 4), "7");
     SendKey(grid, Qt::Key_Return, "\r");
-    EXPECT_EQ(dataSet->GetRowCount(), 6);
-    EXPECT_EQ(grid->RowCount(), 7);
-    EXPECT_EQ(grid->Row(), 6);
-    EXPECT_TRUE(grid->EditorMode()); // open on the new row
+    SendKey(grid, Qt::Key_Return, "\r");
+    EXPECT_EQ(dataSet->GetRowCount(), 5);
+    EXPECT_EQ(grid->RowCount(), 6);
+    EXPECT_EQ(grid->Row(), 5);
+    EXPECT_EQ(grid->Col(), last);
 }
 
 TEST_F(DataGrid, DownOnTheLastRowAppendsElsewhereItOnlyMoves) {
@@ -1051,7 +1058,8 @@ TEST_F(OwnArchiveGrid, NoGridOperationOverAThousandRowsLeavesAKeyTwiceOrAKeyOfZe
                         false);
     Clipboard()->SetAsText("2\tDue\t2\r\n7\tSette\t7\r\n4242\tAltro\t8\r\n");
     grid->MergeFromClipboard();
-    // Appends: by code, Down and Enter on the last row, each typed into.
+    // Appends: by code and Down on the last row, each typed into; Enter on
+    // the last cell appends nothing.
     grid->AppendDataRow();
     SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
     SendKey(grid, Qt::Key_Down, {});
@@ -1061,6 +1069,7 @@ TEST_F(OwnArchiveGrid, NoGridOperationOverAThousandRowsLeavesAKeyTwiceOrAKeyOfZe
         {grid->ColCount() - 1, grid->RowCount() - 1, grid->ColCount() - 1, grid->RowCount() - 1});
     SendKey(grid, Qt::Key_Return, "\r");
     SendKey(grid, Qt::Key_Return, "\r");
+    SendKey(grid, Qt::Key_Down, {});
     // Rows moved, with the key named as the order field and with Ordine.
     grid->RowMovingField = "idInterno";
     grid->MoveRow(4, 1);
