@@ -125,6 +125,9 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     clsCInts ids;
     archivio->DuplicateRecords("Voci", "idTariffa", vecchia, nuova, "idVoce", ids, clsString(), 0,
                                false);
+    // The name went in at the cursor and the items behind the data sets:
+    // the pane shows the copy's name, the items' page its items.
+    tariffe->Refresh(nmDataChanged);
 }
 
 // The items of one use of the current tariff are copied onto another use.

@@ -450,11 +450,12 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
     // The opening text (Escape's hand-back): the cell's value then, over
     // what the editor wrote since; a value another control wrote into the
     // cell meanwhile (a date picked beside the grid) stays.
+    // Whether it wrote.
     const auto handBack = [&] {
         const std::optional<clsString> own = std::exchange(FEditorWrote, std::nullopt);
-        if (FOpenHadRow && own && own->Compare(FOpenValue) != 0 &&
-            dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(*own) == 0)
-            dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, -1);
+        return FOpenHadRow && own && own->Compare(FOpenValue) != 0 &&
+               dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(*own) == 0 &&
+               dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, -1);
     };
     // A write of the open editor: what the cell holds after it is the
     // editor's own.
@@ -463,9 +464,13 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
             FEditorWrote = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
         return written;
     };
-    if (opening) return handBack();
+    if (opening) {
+        if (handBack()) TellWritten(*dataSet, r);
+        return;
+    }
     if (IsLinked(c)) {
-        wrote(SetLinkedFieldValue(dataSet, c, r, ToCls(value)));
+        // A pick is a finished value, not a keystroke on the way to one.
+        if (wrote(SetLinkedFieldValue(dataSet, c, r, ToCls(value)))) TellWritten(*dataSet, r);
         return;
     }
     TInplaceEdit* editor = InplaceEditor();
@@ -569,5 +574,14 @@ bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& 
 }
 
 bool TZorvanGrid::StoreCell(TZorvanDataSet& set, int c, int r, const clsString& value) {
-    return StoreTyped(set, ToAnsi(ShownName(c)), r, [&] { return PutCell(set, c, r, value); });
+    if (!StoreTyped(set, ToAnsi(ShownName(c)), r, [&] { return PutCell(set, c, r, value); }))
+        return false;
+    TellWritten(set, r);
+    return true;
+}
+
+void TZorvanGrid::TellWritten(TZorvanDataSet& set, int r) {
+    // A write by column tells nothing by itself; the bound controls' write
+    // at the cursor tells the grid the same way.
+    if (r >= 0 && r == set.GetCurrentRow()) set.Refresh(nmDataChanged);
 }

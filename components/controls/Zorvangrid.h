@@ -76,6 +76,12 @@
 //      PasteClipboard and PasteText names it in its refusal.
 //   7. The binding rules of Zorvanbinding.h hold (key "FZorvanDataSource",
 //      every kind).
+//   8. The data set's other views (the pane of fields beside the grid, the
+//      details) show what the grid wrote once it is finished: a text closed
+//      or left, a pick, a hand-back tell kind 16 at the current row; a paste,
+//      which holds both hubs while it writes, ends with the cursor records
+//      on the row it began on. A keystroke's provisional write tells
+//      nothing.
 //
 // The row and column operations (keys, moves, sizes, the fit and the
 // pastes) are in Zorvangridops.cpp.
@@ -137,6 +143,10 @@ public:
     bool NotifyMe(const clsNotifyMessage* message);
 
     // --- Row and column operations (Zorvangridops.cpp) ---------------------------------
+    // Keys: Return goes right along the row, then to the first editable
+    // column of the next row, and on the last cell only ends the value;
+    // Down on the last row appends a row; Ctrl+Delete deletes one.
+    //
     // Each of these first writes the open editor's text and does nothing
     // (false, 0) when it is refused.
     //
@@ -260,8 +270,15 @@ private:
     // CellValue, then PutCell; silent.
     bool WriteCell(TZorvanDataSet* set, int c, int r, const quilbase::clsString& text);
     // PutCell for a person's finished text: a write not taken is told
-    // (Zorvaninput's StoreTyped).
+    // (Zorvaninput's StoreTyped), one taken goes to TellWritten.
     bool StoreCell(TZorvanDataSet& set, int c, int r, const quilbase::clsString& value);
+    // A finished write at the data set's current row r goes out as kind 16
+    // (invariant 8).
+    void TellWritten(TZorvanDataSet& set, int r);
+    // The end of a paste that held both hubs: the rebuild, then the data
+    // set's cursor back on row (the first row when it names none), told to
+    // every view (invariant 8).
+    void ShowPasted(TZorvanDataSet* dataSet, int row);
     void Rebuild(TZorvanDataSet* dataSet);
     // The width of data column c before the user sizes it: its title's and
     // that of a usual content of its type (a date, an amount, a number, a

@@ -95,13 +95,13 @@ void TZorvanGrid::KeyPress(char& key) {
             key = 0;
         } else if (Col() < ColCount() - 1) {
             SetCol(Col() + 1);
-        } else if (Row() == RowCount() - 1) {
-            // The editor opened on the new row stays open.
-            if (AppendRow()) key = 0;
-        } else {
+        } else if (Row() < RowCount() - 1) {
             const int col = FirstEditableCol();
             SetSelection(TGridRect{col, Row() + 1, col, Row() + 1});
         }
+        // On the last cell it only ends the value: the key that ends one
+        // makes no row, which would be stored empty (an instalment of 0 %
+        // still counted); Down and the form's "new" make rows.
     }
     TCustomGrid::KeyPress(key);
 }
@@ -309,6 +309,7 @@ int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool first
     TZorvanDataSource* source = GetZorvanDataSource();
     clsComponentNotify* sourceHub = source ? source->GetNotify() : nullptr;
     TZorvanDataSet* dataSet = DataSet();
+    const int row = dataSet ? dataSet->GetCurrentRow() : -1;
     const int merged = quilbase::KeepingReason(0, FMergeError, [&] {
         if (!hub || !sourceHub || !dataSet || lines.Count() == 0) return 0;
         quilbase::clsCInts targets;
@@ -331,7 +332,7 @@ int TZorvanGrid::MergeLines(const clsPCollection<clsCStrings>& lines, bool first
         hub->EndNotify();
         return pasted;
     });
-    ShowData();
+    ShowPasted(dataSet, row);
     return merged;
 }
 
@@ -496,6 +497,7 @@ TGridPaste TZorvanGrid::PasteText(const clsString& text, const AnsiString& unhel
             result.refusal = "Non ho incollato nulla: il testo non si legge.";
         return result;
     }
+    const int row = dataSet->GetCurrentRow();
     hub->BeginNotify();
     sourceHub->BeginNotify();
     try {
@@ -507,8 +509,21 @@ TGridPaste TZorvanGrid::PasteText(const clsString& text, const AnsiString& unhel
     }
     sourceHub->EndNotify();
     hub->EndNotify();
-    ShowData();
+    ShowPasted(dataSet, row);
     return result;
+}
+
+void TZorvanGrid::ShowPasted(TZorvanDataSet* dataSet, int row) {
+    ShowData();
+    // The held hubs kept the rows written, and the cursor the new ones
+    // took, from every view but the data set's details: the cursor goes back
+    // to the row the paste began on and each view shows it. The detour
+    // makes the records go out also when the cursor already stands there.
+    if (!dataSet || dataSet != DataSet()) return;
+    const int rows = dataSet->GetRowCount();
+    if (rows <= 0) return;
+    dataSet->SetCurrentRow(kNoRow);
+    dataSet->SetCurrentRow(std::clamp(row, 0, rows - 1));
 }
 
 bool TZorvanGrid::PlanPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCStrings>& lines,

@@ -474,6 +474,41 @@ TEST_F(DataGrid, APlainFieldIsWrittenAsTypedAndCheckedWhenItsEditorClosesOrTheFo
     EXPECT_TRUE(warnings.empty());
 }
 
+// What the grid writes reaches the other views of its source (a pane of
+// fields beside it) once it is finished, as kind 16: nothing at each
+// keystroke, one record when the text is taken, and one when Escape puts
+// back the value the keystrokes had replaced.
+TEST_F(DataGrid, TheOtherViewsHearAFinishedTextNotItsKeystrokes) {
+    const struct {
+        const char* what;
+        std::function<void(TTestGrid&)> finish;
+        const char* stored;
+    } cases[] = {
+        {"Return", [](TTestGrid& g) { SendKey(g.InplaceEditor(), Qt::Key_Return, "\r"); }, "Viola"},
+        {"the focus leaving", [this](TTestGrid& g) { Leave(g.InplaceEditor()); }, "Viola"},
+        {"Escape", [](TTestGrid& g) { SendKey(g.InplaceEditor(), Qt::Key_Escape, "\x1B"); },
+         "Bianchi"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Show();
+        ASSERT_TRUE(dataSet->SetTextFieldByName("Nome", "Bianchi", 1, -1));
+        grid->SetSelection({GridCol("Nome"), 2, GridCol("Nome"), 2});
+        testsupport::Recorder other("Altri");
+        other.LinkTo(source.get(), source->GetNotify());
+        grid->ShowEditor();
+        TypeText(grid->InplaceEditor(), "Viola");
+        EXPECT_EQ(FieldText("Nome", 1), "Viola") << "each keystroke is written";
+        EXPECT_EQ(other.seen, std::vector<std::string>{}) << "and told to nobody";
+        c.finish(*grid);
+        EXPECT_EQ(FieldText("Nome", 1), c.stored);
+        EXPECT_EQ(other.seen, std::vector<std::string>{"Interni:16:0:0"});
+        other.LinkTo(nullptr, nullptr);
+        grid->HideEditor();
+    }
+    EXPECT_TRUE(warnings.empty());
+}
+
 // A value another control writes into the cell while its editor stands
 // open (a date picked in a pane beside the grid) is no edit of the editor's:
 // closing it, Escape or a move leaves that value, and the editor not edited
@@ -569,7 +604,7 @@ TEST_F(DataGrid, ADestroyedSourceIsForgotten) {
 
 // --- Row and column operations ----------------------------------------------------------
 
-TEST_F(DataGrid, EnterMovesRightThenToTheNextRowAndOnTheLastRowAppends) {
+TEST_F(DataGrid, EnterMovesRightThenToTheNextRowAndOnTheLastCellMakesNoRow) {
     Show();
     const int last = grid->ColCount() - 1;
     grid->SetSelection({last - 1, 2, last - 1, 2});
@@ -583,13 +618,20 @@ TEST_F(DataGrid, EnterMovesRightThenToTheNextRowAndOnTheLastRowAppends) {
     EXPECT_EQ(grid->Row(), 3);
     EXPECT_EQ(dataSet->GetRowCount(), 5);
 
+    // The last cell: Return ends the value typed there and stays; a row
+    // left empty would be stored and counted.
     grid->HideEditor();
     grid->SetSelection({last, 5, last, 5});
+    grid->ShowEditor();
+    TypeText(grid->InplaceEditor(), "7");
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
+    EXPECT_EQ(FieldText(dataSet->GetFieldName(dataSet->GetColCount() - 1).ToStd().c_str(), 4), "7");
     SendKey(grid, Qt::Key_Return, "\r");
-    EXPECT_EQ(dataSet->GetRowCount(), 6);
-    EXPECT_EQ(grid->RowCount(), 7);
-    EXPECT_EQ(grid->Row(), 6);
-    EXPECT_TRUE(grid->EditorMode()); // open on the new row
+    SendKey(grid, Qt::Key_Return, "\r");
+    EXPECT_EQ(dataSet->GetRowCount(), 5);
+    EXPECT_EQ(grid->RowCount(), 6);
+    EXPECT_EQ(grid->Row(), 5);
+    EXPECT_EQ(grid->Col(), last);
 }
 
 TEST_F(DataGrid, DownOnTheLastRowAppendsElsewhereItOnlyMoves) {
@@ -755,7 +797,10 @@ TEST_F(DataGrid, PastedLinesBecomeRowsFillingTheFirstColumns) {
     EXPECT_EQ(dataSet->GetRowCount(), 10);
 }
 
-TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersNothing) {
+// The other views of the source hear nothing of the single rows; once the
+// rows are in, the cursor leaves and comes back to the first row, so a pane
+// beside the grid shows it.
+TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersOnceAtTheEnd) {
     dataSet->SetSql(testsupport::kNoInterni);
     Show("idInterno,idCondominio");
     testsupport::Recorder other("Altri");
@@ -764,7 +809,14 @@ TEST_F(DataGrid, APasteIntoAnEmptyDataSetFillsTheFirstRowAndTellsTheOthersNothin
     EXPECT_EQ(grid->MergeFromClipboard(), 2);
     EXPECT_EQ(FieldText("Nome", 0), "Uno");
     EXPECT_EQ(FieldText("Ordine", 1), "2");
-    EXPECT_TRUE(other.seen.empty());
+    // Sender, kind, query handle, row: away from row 1 (the last pasted),
+    // back on row 0.
+    const std::string handle = std::to_string(dataSet->GetSqlId());
+    EXPECT_EQ(other.seen,
+              (std::vector<std::string>{"Interni:32:0:1", "Interni:64:" + handle + ":-2",
+                                        "Interni:32:0:-2", "Interni:64:" + handle + ":0"}));
+    EXPECT_EQ(dataSet->GetCurrentRow(), 0);
+    EXPECT_EQ(grid->Row(), grid->FixedRows());
     EXPECT_EQ(grid->RowCount(), 3);
     other.LinkTo(nullptr, nullptr);
 }
@@ -1006,7 +1058,8 @@ TEST_F(OwnArchiveGrid, NoGridOperationOverAThousandRowsLeavesAKeyTwiceOrAKeyOfZe
                         false);
     Clipboard()->SetAsText("2\tDue\t2\r\n7\tSette\t7\r\n4242\tAltro\t8\r\n");
     grid->MergeFromClipboard();
-    // Appends: by code, Down and Enter on the last row, each typed into.
+    // Appends: by code and Down on the last row, each typed into; Enter on
+    // the last cell appends nothing.
     grid->AppendDataRow();
     SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
     SendKey(grid, Qt::Key_Down, {});
@@ -1016,6 +1069,7 @@ TEST_F(OwnArchiveGrid, NoGridOperationOverAThousandRowsLeavesAKeyTwiceOrAKeyOfZe
         {grid->ColCount() - 1, grid->RowCount() - 1, grid->ColCount() - 1, grid->RowCount() - 1});
     SendKey(grid, Qt::Key_Return, "\r");
     SendKey(grid, Qt::Key_Return, "\r");
+    SendKey(grid, Qt::Key_Down, {});
     // Rows moved, with the key named as the order field and with Ordine.
     grid->RowMovingField = "idInterno";
     grid->MoveRow(4, 1);
