@@ -430,21 +430,16 @@ void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
     TQuilStyle* style = cell->GetStyleP();
     if (!style) return;
     if (!frmStyle) frmStyle = new TfrmStyle(Application);
-    frmStyle->Carica(grdPrint, style);
-    frmStyle->SetVisible(false);
-    // What the dialog raises goes on to the event loop, which shows it; the
-    // kept dialog lets go of the style first, as below.
-    try {
-        frmStyle->ShowModal();
-    } catch (...) {
-        frmStyle->Carica(nullptr, nullptr);
-        throw;
+    // Only "Salva" keeps what the dialog changed: closed any other way it
+    // has given the style and the page back, and the preview shows them as
+    // they were. What the dialog raises goes on to the event loop.
+    if (!frmStyle->Modifica(grdPrint, style)) {
+        grdPrint->Invalidate();
+        return;
     }
     // Built again over the configuration stored with the module: the page
-    // fields decide how the print falls into pages. The kept dialog lets go
-    // of the style, which goes with the old print.
+    // fields decide how the print falls into pages.
     StampaCorrente->SaveConfiguration();
-    if (frmStyle) frmStyle->Carica(nullptr, nullptr);
     CreaStampa();
 }
 

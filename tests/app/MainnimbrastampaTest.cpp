@@ -769,7 +769,9 @@ TEST_F(PaginaStampe, ADoubleClickedCellsStyleIsEditedAndStoredWithTheModule) {
         EXPECT_EQ(form->Style(), style);
         EXPECT_EQ(form->Printer(), w->grdPrint);
         form->Shape5->OnMouseDown(form->Shape5, mbLeft, TShiftState(), 1, 1);
-        return IDCANCEL;
+        // Only "Salva" keeps the edit.
+        form->cmdSalva->Click();
+        return form->ModalResult();
     };
     w->shp->SetVisible(true);
     const clsString name = style->Name;
