@@ -18,11 +18,16 @@
 #include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
+#include "archive/Clsarchivio.h"
+#include "archive/Clsuser.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "components/controls/Zorvanmemo.h"
+#include "expr/Clsoperando.h"
+#include "expr/Clsparser.h"
+#include "expr/Parserlevel.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
@@ -122,6 +127,95 @@ const quilbase::clsStrings* PrimoInsieme(clsStampa* stampa) {
     return sets->GetValue(0);
 }
 
+// A scope of variables of its own in the parser, left however the block ends.
+class AmbitoVariabili {
+public:
+    explicit AmbitoVariabili(zorvan::clsParser& parser) : parser_(parser) {
+        parser_.PushVariables();
+    }
+    ~AmbitoVariabili() { parser_.PopVariables(); }
+    AmbitoVariabili(const AmbitoVariabili&) = delete;
+    AmbitoVariabili& operator=(const AmbitoVariabili&) = delete;
+
+private:
+    zorvan::clsParser& parser_;
+};
+
+// Why the template print cannot read a cell's text, as the refusal of the
+// field says it: what the field takes, then where the text breaks and what
+// is there; empty when the print reads it. The print evaluates the text
+// over each slip's variables and prints an empty cell when that fails, so a
+// text that breaks in its form would print nothing on any slip. It is read
+// here as the print reads it, over the first slip's variables; without them
+// (no slip to print) a name is not held against it.
+clsString FormulaIllegibile(TZorvanArchive& archivio, const quilbase::clsStrings* variabili,
+                            const clsString& testo) {
+    clsString vuoto(testo);
+    if (vuoto.Trim().IsEmpty()) return clsString();
+    zorvan::clsArchivio* engine = archivio.GetConnected() ? archivio.GetEngine() : nullptr;
+    zorvan::clsParser* parser = engine ? engine->GetCurrentUser() : nullptr;
+    if (!parser) return clsString();
+    int codice = zorvan::kErrOk;
+    int at = 0;
+    {
+        const AmbitoVariabili ambito(*parser);
+        parser->AddVariable2("_page", zorvan::clsOperando("1"));
+        parser->AddVariable2("_band", zorvan::clsOperando("1"));
+        for (int i = 0; variabili && i < variabili->Count(); ++i)
+            if (const clsString* name = variabili->GetKey(i)) {
+                const clsString* value = variabili->GetValue(i);
+                parser->AddVariable2(*name, zorvan::clsOperando(value ? *value : clsString()));
+            }
+        const zorvan::clsParserLevel level(parser);
+        clsString risultato;
+        codice = parser->Compute(testo, risultato, false);
+        at = parser->GetState()->errorPosition;
+    }
+    // A text evaluated only after its "=" counts its characters from there.
+    if (parser->smartExpression && testo.Length() > 0 && testo[0] == '=') ++at;
+    const std::string t = testo.ToStd();
+    at = std::clamp(at, 0, static_cast<int>(t.size()) - 1);
+    // The name at the position: up to the first character that ends one.
+    const std::string nome = t.substr(at, t.find_first_of(" \t\r\n,=#<>&+-*/\\^~()'\"", at) - at);
+    AnsiString perche;
+    switch (codice) {
+    case zorvan::kErrUnknownFunction:
+        perche = "non conosco la funzione \"" + AnsiString(nome.c_str()) + "\"";
+        break;
+    case zorvan::kErrUnknownVariable:
+        if (!variabili) return clsString();
+        perche = "\"" + AnsiString(nome.c_str()) +
+                 "\" non \xE8 una variabile della stampa (un testo va scritto tra apici)";
+        break;
+    case zorvan::kErrParentheses:
+        perche = t[at] == ')' ? "la parentesi chiusa non ne chiude una aperta"
+                              : "la parentesi aperta non si chiude";
+        break;
+    case zorvan::kErrMissingOperator:
+        perche = "manca un operatore tra due valori (& unisce due testi)";
+        break;
+    case zorvan::kErrMissingQuote:
+        perche = "l'apice che apre il testo non si chiude";
+        break;
+    case zorvan::kErrParser:
+    case zorvan::kErrParameterCount:
+    case zorvan::kErrMissingParameter:
+        perche = "a un operatore o a una funzione mancano dei valori";
+        break;
+    default:
+        // Read to its end: whatever else fails depends on a slip's values.
+        return clsString();
+    }
+    return ToCls("una formula che la stampa sa leggere, e questa si interrompe al carattere " +
+                 IntToStr(at + 1) + ", dove " + perche);
+}
+
+// Drawing cells belongs to the designer: "disegna celle" counts only while
+// "configura modulo" shows it.
+bool InDisegno(const TfrmMainNimbra& f) {
+    return f.ckConfiguraModulo->State() == cbChecked && f.ckDisegnaCelle->State() == cbChecked;
+}
+
 } // namespace
 
 void TfrmMainNimbra::CollegaStampa() {
@@ -188,6 +282,12 @@ void TfrmMainNimbra::CollegaStampa() {
                 };
             }
     txtTestoCella->OnExit = [this](TObject*) { CellaConfermata(); };
+    // A cell's text typed anywhere (its field, its memo, the cells' grid) is
+    // refused when the print could not read it.
+    Find<TZorvanDataSet>("tblCelleModulo")->SetInputCheck("Testo", [this](const clsString& testo) {
+        return FormulaIllegibile(*archivio, StampaCorrente ? PrimoInsieme(StampaCorrente) : nullptr,
+                                 testo);
+    });
 }
 
 void TfrmMainNimbra::CellaConfermata() {
@@ -450,21 +550,16 @@ void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
     TQuilStyle* style = cell->GetStyleP();
     if (!style) return;
     if (!frmStyle) frmStyle = new TfrmStyle(Application);
-    frmStyle->Carica(grdPrint, style);
-    frmStyle->SetVisible(false);
-    // What the dialog raises goes on to the event loop, which shows it; the
-    // kept dialog lets go of the style first, as below.
-    try {
-        frmStyle->ShowModal();
-    } catch (...) {
-        frmStyle->Carica(nullptr, nullptr);
-        throw;
+    // Only "Salva" keeps what the dialog changed: closed any other way it
+    // has given the style and the page back, and the preview shows them as
+    // they were. What the dialog raises goes on to the event loop.
+    if (!frmStyle->Modifica(grdPrint, style)) {
+        grdPrint->Invalidate();
+        return;
     }
     // Built again over the configuration stored with the module: the page
-    // fields decide how the print falls into pages. The kept dialog lets go
-    // of the style, which goes with the old print.
+    // fields decide how the print falls into pages.
     StampaCorrente->SaveConfiguration();
-    if (frmStyle) frmStyle->Carica(nullptr, nullptr);
     CreaStampa();
 }
 
@@ -499,7 +594,7 @@ void TfrmMainNimbra::imgPrintMouseDown(TObject*, TMouseButton, TShiftState, int 
     if (CellaCorrente) grdPrintClickCell(grdPrint, CellaCorrente);
     MouseX = x;
     MouseY = y;
-    newShape->SetVisible(ckDisegnaCelle->State() == cbChecked);
+    newShape->SetVisible(InDisegno(*this));
     MuoviGuide(x, y);
 }
 
@@ -510,7 +605,7 @@ void TfrmMainNimbra::imgPrintMouseMove(TObject*, TShiftState shift, int x, int y
     const int yd = grdPrint->PixelToDmmY(Dividi(y, zh), step);
     const int xp = Moltiplica(grdPrint->DmmToPixelX(xd, 0), zw);
     const int yp = Moltiplica(grdPrint->DmmToPixelY(yd, 0), zh);
-    if (ckDisegnaCelle->State() == cbChecked) {
+    if (InDisegno(*this)) {
         MuoviGuide(xp, yp);
     } else if (shift.Contains(ssLeft) && MouseX >= 0) {
         // A preview that fills its page cannot move: it lets go of its place first.
@@ -528,7 +623,7 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
     if (!motivo.IsEmpty())
         AppWarning("Il clic o il trascinamento sull'anteprima non \xE8 riuscito: " + motivo + ".");
     auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
-    if (ckDisegnaCelle->State() == cbChecked && MouseX >= 0) {
+    if (InDisegno(*this) && MouseX >= 0) {
         const int step = StrToIntDef(txtRound->Text(), 0);
         const double zw = grdPrint->PageZoomWidth(), zh = grdPrint->PageZoomHeight();
         TCanvas* canvas = grdPrint->Canvas();
@@ -580,7 +675,7 @@ void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x,
 }
 
 void TfrmMainNimbra::ckDisegnaCelleClick(TObject*) {
-    const bool on = ckDisegnaCelle->State() == cbChecked;
+    const bool on = InDisegno(*this);
     hline->SetVisible(on);
     vline->SetVisible(on);
     MuoviGuide(0, 0);
@@ -603,6 +698,14 @@ void TfrmMainNimbra::ckConfiguraModuloClick(TObject*) {
         strip->SetHeight(strip->Height() - 1);
     }
     panConfiguraModulo->SetVisible(on);
+    // The designer's marks go with it: the cell cursor that follows the
+    // pointer, the drawing guides and the outline.
+    grdPrint->SetCellCursor(on ? shp : nullptr);
+    if (!on) {
+        shp->SetVisible(false);
+        newShape->SetVisible(false);
+    }
+    ckDisegnaCelleClick(ckDisegnaCelle);
     auto* personalizza = Find<TTabSheet>("tbsPersonalizza");
     auto* stampe = Find<TPageControl>("pagStampe");
     // The cells' tab is there only while the designer is.
@@ -633,8 +736,12 @@ void TfrmMainNimbra::cmdMacroClick(TObject*) {
         "Scelta macro", "Scegli la macro da aggiungere al testo della cella", voci, false, nullptr);
     if (scelta < 0 || scelta >= voci.Count()) return;
     const std::string testo = voci.Get(scelta)->ToStd();
-    Find<TZorvanDataSet>("tblCelleModulo")
-        ->SetTextFieldByName("Testo", testo.substr(0, testo.find('\t')).c_str(), kCurrentRow, kPlainField);
+    auto* celle = Find<TZorvanDataSet>("tblCelleModulo");
+    celle->SetTextFieldByName("Testo", testo.substr(0, testo.find('\t')).c_str(), kCurrentRow,
+                              kPlainField);
+    // The cell's fields show the macro at once, so none of them writes the
+    // old text back.
+    celle->Refresh(nmDataChanged);
     CreaStampa();
 }
 

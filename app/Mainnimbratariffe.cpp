@@ -284,7 +284,12 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
         grdPrint->ShowPage(-1);
         return;
     }
-    if (ScriviControlloAttivo()) DataSetCorrente->Refresh(nmCursorChanged);
+    if (TWinControl* attivo = ScriviControlloAttivo()) {
+        // A refused entry stays in its field for correction: the rows are not
+        // shown again over it.
+        const auto* campo = dynamic_cast<TCustomEdit*>(attivo);
+        if (!campo || !campo->Modified()) DataSetCorrente->Refresh(nmCursorChanged);
+    }
     for (const NomeObbligatorio& n : kNomiObbligatori) {
         if (DataSetCorrente != DataSet(*this, n.dataSet) || DataSetCorrente->GetCurrentRow() < 0)
             continue;

@@ -11,6 +11,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 TfrmStyle* frmStyle = nullptr;
 
@@ -95,6 +97,13 @@ protected:
 };
 
 } // namespace
+
+struct TfrmStyle::Prima {
+    TQuilStyle stile{quilbase::clsString()};
+    int pagina[std::size(kCampi)] = {};
+    int orientamento = 0;
+    std::vector<std::pair<quilbase::clsString, quilbase::clsString>> variabili;
+};
 
 TfrmStyle::TfrmStyle(TComponent* owner) : TForm(owner) {
     SetName("frmStyle");
@@ -190,6 +199,8 @@ TfrmStyle::TfrmStyle(TComponent* owner) : TForm(owner) {
 #define STYLE_DIALOG(name, kind) name = NewComponent<kind>(this, #name);
 #include "app/Style.def"
 
+    // Escape is "Annulla".
+    cmdAnnulla->SetCancel(true);
     lblNessunParametro = Named<TLabel>(this, "lblNessunParametro");
     lblNessunParametro->SetVisible(false);
     pag->SetActivePage(tbsStile);
@@ -202,6 +213,50 @@ TfrmStyle::~TfrmStyle() {
 }
 
 // --- Loading ------------------------------------------------------------------------
+
+bool TfrmStyle::Modifica(TQuilPrinter* printer, TQuilStyle* style) {
+    if (!printer || !style) return false;
+    // Taken before loading: loading writes the boxes' state back.
+    prima_ = std::make_unique<Prima>();
+    prima_->stile.AssignAll(*style);
+    int* pagina = prima_->pagina;
+    for (const CampoPagina& c : kCampi)
+        *pagina++ = (printer->*c.get)();
+    prima_->orientamento = printer->PageOrientation();
+    const quilbase::clsStrings& vars = printer->Variables();
+    for (int i = 0; i < vars.Count(); ++i)
+        if (const quilbase::clsString* name = vars.GetKey(i)) {
+            const quilbase::clsString* value = vars.GetValue(i);
+            prima_->variabili.emplace_back(*name, value ? *value : quilbase::clsString());
+        }
+    Carica(printer, style);
+    // It opens on the style, however it was left.
+    pag->SetActivePage(tbsStile);
+    SetVisible(false);
+    bool salvato = false;
+    try {
+        salvato = ShowModal() == mrOk;
+    } catch (...) {
+        Ripristina();
+        Carica(nullptr, nullptr);
+        prima_.reset();
+        throw;
+    }
+    if (!salvato) Ripristina();
+    Carica(nullptr, nullptr);
+    prima_.reset();
+    return salvato;
+}
+
+void TfrmStyle::Ripristina() {
+    if (!prima_ || !printer_ || !style_) return;
+    style_->AssignAll(prima_->stile);
+    for (std::size_t i = 0; i < std::size(kCampi); ++i)
+        (printer_->*kCampi[i].set)(prima_->pagina[i]);
+    printer_->SetPageOrientation(prima_->orientamento);
+    for (const auto& [name, value] : prima_->variabili)
+        printer_->SetVarStr(name, value);
+}
 
 void TfrmStyle::Carica(TQuilPrinter* printer, TQuilStyle* style) {
     printer_ = printer;
@@ -327,6 +382,11 @@ void TfrmStyle::cmdSalvaClick(TObject*) {
         printer_->SetPageOrientation(ckLandscape->State() == cbChecked ? 1 : 0);
     }
     pag->SetActivePageIndex(1);
+    SetModalResult(mrOk);
+    Close();
+}
+
+void TfrmStyle::cmdAnnullaClick(TObject*) {
     Close();
 }
 

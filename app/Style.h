@@ -3,6 +3,9 @@
 // printer. It writes straight into the printer and the style it was given:
 // the style's lines, font, colour, alignment and options and the print
 // variables change as they are edited; the page fields only with "Salva".
+// Only "Salva" keeps any of it: shown by Modifica, the dialog closed any
+// other way ("Annulla", Escape, the title bar's X) gives the style and the
+// printer back as they were when it opened.
 //
 // Invariants:
 //   1. The printer and the style are never owned; with either null (before
@@ -25,6 +28,8 @@
 #pragma once
 
 #include "platform/vcl/gui/Forms.h"
+
+#include <memory>
 
 class TButton;
 class TColorDialog;
@@ -58,6 +63,11 @@ public:
     // The headings of the variables' grid.
     static constexpr const char* kColonneVariabili[] = {"Parametro", "Valore"};
 
+    // Loads the dialog over the printer and the style and shows it; true when
+    // "Salva" closed it. Closed any other way, or by an error, it gives back
+    // the style, the page and the print variables as they were. The dialog
+    // lets go of both before it returns.
+    bool Modifica(TQuilPrinter* printer, TQuilStyle* style);
     void Carica(TQuilPrinter* printer, TQuilStyle* style);
     void CaricaPagina();
     void CaricaVariabili();
@@ -68,6 +78,7 @@ public:
 
     // --- Handlers ---
     void cmdSalvaClick(TObject* sender);
+    void cmdAnnullaClick(TObject* sender);
     void cmdCarattereClick(TObject* sender);
     void cmdColorClick(TObject* sender);
     void Shape4MouseDown(TObject* sender, TMouseButton button, TShiftState shift, int x, int y);
@@ -87,6 +98,7 @@ public:
 
     // --- Components ---
     TButton* cmdSalva = nullptr;
+    TButton* cmdAnnulla = nullptr;
     TPageControl* pag = nullptr;
     TTabSheet* tbsPagina = nullptr;
     TTabSheet* tbsStile = nullptr;
@@ -129,6 +141,10 @@ public:
     TColorDialog* dlgColor = nullptr;
 
 private:
+    // What the dialog may change, as it was when Modifica opened it.
+    struct Prima;
+    void Ripristina();
+
     void Orientamento(bool orizzontale);
     // The sample label aligned as the group's item says.
     void AllineaEsempio(int item);
@@ -137,6 +153,7 @@ private:
 
     TQuilPrinter* printer_ = nullptr;
     TQuilStyle* style_ = nullptr;
+    std::unique_ptr<Prima> prima_;
 };
 
 // Made on first use by the main window and kept until the program ends.

@@ -18,6 +18,9 @@
 //   4. Neither stack is ever overrun: a push beyond either capacity fails the
 //      evaluation with error 2 at the token.
 //   5. Nothing is applied without an archive (error 7).
+//   6. Every error of the text's form carries the position where the text
+//      breaks: the quote left open, the parenthesis that matches none, the
+//      value that follows another without an operator between them.
 //
 // Folded two-character operators:
 //   | text | code |  | text | code |  | text | code |
@@ -36,6 +39,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 using quilbase::clsString;
 
@@ -196,6 +200,32 @@ bool IsUnaryMinus(const char* source, int at) {
     }
 }
 
+// Where the parentheses of the text stop matching: the first ')' that closes
+// none, else the last '(' left open; quoted texts are skipped as the
+// evaluator skips them. Read only when an evaluation failed on them.
+int UnmatchedParenthesis(const char* text, int length) {
+    std::vector<int> open;
+    for (int i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            for (++i; i < length; ++i)
+                if (text[i] == c) {
+                    if (i + 1 < length && text[i + 1] == c)
+                        ++i;
+                    else
+                        break;
+                }
+            continue;
+        }
+        if (c == '(') open.push_back(i);
+        if (c == ')') {
+            if (open.empty()) return i;
+            open.pop_back();
+        }
+    }
+    return open.empty() ? 0 : open.back();
+}
+
 bool TextPredicate(int code, const clsString& left, const clsString& right) {
     // An empty text is contained in (and begins and ends) any text.
     const bool emptyRight = right.IsEmpty();
@@ -275,7 +305,7 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
     if (length == 0) {
         // Nothing but blanks: no operand.
         state.errorCode = kErrOk;
-        return SetErrorCode(kErrMissingOperator);
+        return SetError(kErrMissingOperator, 0);
     }
     state.workingText.Truncate(length);
     char* text = state.workingText.Buffer();
@@ -283,6 +313,10 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
 
     clsString name;
     clsOperando operand;
+    // A whole value stands before the token (an operand and a blank, or a
+    // closed group): a value there has no operator before it (invariant 6).
+    bool valueBefore = false;
+    int juxtaposedAt = -1;
     int i = 0;
     for (;;) {
         // 1. Blanks between tokens.
@@ -305,7 +339,7 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
                 int out = j + 1;
                 int k = j + 1;
                 for (;;) {
-                    if (k >= length) return SetErrorCode(kErrMissingQuote);
+                    if (k >= length) return SetError(kErrMissingQuote, j);
                     if (text[k] == c) {
                         if (k + 1 < length && text[k + 1] == c) {
                             text[out++] = c;
@@ -356,7 +390,9 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
 
         // 4. The token.
         const int tokenLength = static_cast<int>(std::strlen(token));
+        bool value = false;
         if (tokenLength > 0 || quoted) {
+            value = true;
             if (code == '(') {
                 name.Assign(token, tokenLength);
                 const int id = FindFunction(name);
@@ -377,6 +413,7 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
                 const Keyword* keyword =
                     FindKeyword(token + from, to - from, KeywordCaseSensitive());
                 if (keyword) {
+                    value = false;
                     code = keyword->id;
                     scanPriority = entryPriority = base + keyword->priority;
                     if (keyword->discardsPending) {
@@ -407,6 +444,9 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
             }
         }
 
+        if (value && valueBefore && juxtaposedAt < 0) juxtaposedAt = tokenStart;
+        valueBefore = code == ')' || (value && code == kBlank);
+
         // 6. The unary minus waits at its fixed priority.
         if (code == '-' && IsUnaryMinus(source, operatorAt)) {
             if (pendingCount >= clsExpressionState::kMaxOperators)
@@ -426,7 +466,7 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
         if (code == ')') {
             // Far more ')' than '(' can only end unbalanced; stop before the
             // base wraps.
-            if (base < kLowestBase) return SetErrorCode(kErrParentheses);
+            if (base < kLowestBase) return SetError(kErrParentheses, operatorAt);
             base -= kGroupStep;
         }
         if (code != kBlank && code != kEndOfText) {
@@ -440,8 +480,9 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
     }
 
     state.errorCode = kErrOk;
-    if (base != 0) return SetErrorCode(kErrParentheses);
-    if (stack.GetCount() != 1) return SetErrorCode(kErrMissingOperator);
+    if (base != 0) return SetError(kErrParentheses, UnmatchedParenthesis(source, length));
+    if (stack.GetCount() != 1)
+        return SetError(kErrMissingOperator, juxtaposedAt >= 0 ? juxtaposedAt : 0);
     const clsOperando* value = stack.Get(0);
     if (value->IsError()) return SetError(kErrFunction, value->ErrorPosition());
     result = value->GetText();

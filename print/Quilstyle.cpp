@@ -165,6 +165,14 @@ void TQuilStyle::Assign(const TQuilStyle& other) {
     if (other.brush_) NeedBrush()->Assign(other.brush_.get());
 }
 
+void TQuilStyle::AssignAll(const TQuilStyle& other) {
+    if (&other == this) return;
+    Assign(other);
+    if (!other.font_) font_.reset();
+    if (!other.pen_) pen_.reset();
+    if (!other.brush_) brush_.reset();
+}
+
 TFont* TQuilStyle::SetFont(const clsString& name, int size, TFontStyles styles, TColor colour) {
     TFont* font = NeedFont();
     font->SetName(ToAnsi(name));

@@ -54,6 +54,9 @@ public:
 
     // Name and every number; font, pen and brush when other has them.
     void Assign(const TQuilStyle& other);
+    // Assign, and no font, pen or brush where other has none: the style is
+    // other again, as a cancelled edit leaves it.
+    void AssignAll(const TQuilStyle& other);
     void SetFrame(int frame) { Frame = frame; }
     void SetExtraFrame(int extraFrame) { ExtraFrame = extraFrame; }
     TFont* SetFont(const quilbase::clsString& name, int size, TFontStyles styles, TColor colour);

@@ -549,8 +549,30 @@ zorvan::FieldRange TZorvanDataSet::GetInputRange(const int column) const {
     return {};
 }
 
+void TZorvanDataSet::SetInputCheck(const clsString& field, TInputCheck check) {
+    for (auto& [name, kept] : FInputChecks)
+        if (SameText(ToAnsi(name), ToAnsi(field))) {
+            kept = std::move(check);
+            return;
+        }
+    FInputChecks.emplace_back(field, std::move(check));
+}
+
 zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed) const {
-    return zorvan::CheckFieldInput(GetFieldTypeByColumn(column), typed, GetInputRange(column));
+    zorvan::FieldInput answer =
+        zorvan::CheckFieldInput(GetFieldTypeByColumn(column), typed, GetInputRange(column));
+    const AnsiString field = ToAnsi(GetFieldName(column));
+    if (!answer.accepted || field.IsEmpty()) return answer;
+    for (const auto& [name, check] : FInputChecks) {
+        if (!check || !SameText(ToAnsi(name), field)) continue;
+        const clsString why = check(answer.stored);
+        if (!why.IsEmpty()) {
+            answer.accepted = false;
+            answer.takes = why;
+        }
+        break;
+    }
+    return answer;
 }
 
 // --- Rows -----------------------------------------------------------------------------------

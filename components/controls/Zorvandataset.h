@@ -78,6 +78,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zorvan {
@@ -358,7 +359,15 @@ public:
     // the doors of typed text (Zorvaninput) ask CheckInput.
     void SetInputRange(const quilbase::clsString& field, const zorvan::FieldRange& range);
     zorvan::FieldRange GetInputRange(const int column) const;
-    // A person's text for the column: its type's check and its range.
+    // A check of the application's own on a person's text for a field (by
+    // name, letter case ignored), asked once the field's type took the text:
+    // empty when it takes it too, else what the field takes and why the text
+    // is not that, in the program's words ("una formula ..."), which the
+    // refusal says. The last check given for a name holds.
+    using TInputCheck = std::function<quilbase::clsString(const quilbase::clsString& typed)>;
+    void SetInputCheck(const quilbase::clsString& field, TInputCheck check);
+    // A person's text for the column: its type's check, its range and the
+    // application's check.
     zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed) const;
 
     bool GetModified() const { return FModified; }
@@ -427,4 +436,6 @@ private:
         double highest;
     };
     std::vector<InputRange> FInputRanges;
+    // SetInputCheck's checks, by field name.
+    std::vector<std::pair<quilbase::clsString, TInputCheck>> FInputChecks;
 };

@@ -1,23 +1,33 @@
 // The print page in "configura modulo" on the screen: a cell's field edited
 // in the designer's strip and confirmed as a person does (typed, then left),
 // and the page count the status bar gives for each print built.
+#include "app/Clsstampabollettini.h"
 #include "app/Mainnimbra.h"
+#include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvanedit.h"
+#include "components/controls/Zorvanmemo.h"
+#include "platform/vcl/gui/Actnlist.h"
 #include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "print/Quilgrid.h"
+#include "tests/app/Finestra.h"
 #include "tests/app/Finestrastampe.h"
 #include "tests/support/Hangbound.h"
 #include "tests/support/Shots.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -42,6 +52,39 @@ protected:
         return nullptr;
     }
     int Chiave() { return celle->GetIntFieldByName("idCellaModulo", kCurrentRow, kPlainField); }
+    // Clicks the drawn cell of the module cell id, as a person does.
+    void Scegli(int id) {
+        GTableCell* cell = Disegnata(id);
+        ASSERT_NE(cell, nullptr) << id;
+        QWidget* preview = w->grdPrint->Widget();
+        QTest::mouseClick(
+            WindowOf(preview), Qt::LeftButton, Qt::NoModifier,
+            preview->mapTo(preview->window(), QPoint(cell->Rect.Left + 2, cell->Rect.Top + 2)));
+        ASSERT_EQ(Chiave(), id);
+    }
+    std::string Testo(int id) {
+        const std::string sql =
+            "select Testo from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(id);
+        return w->archivio->QueryStr(sql.c_str(), "<fail>", false).ToStd();
+    }
+    // The value the first slip gives a variable of the print.
+    std::string Valore(const char* name) {
+        auto* slips = dynamic_cast<clsStampaBollettini*>(w->StampaCorrente);
+        if (!slips || slips->Sets().Count() == 0) return "<no slips>";
+        const quilbase::clsStrings* set = slips->Sets().GetValue(0);
+        for (int i = 0; i < set->Count(); ++i)
+            if (set->GetKey(i) && set->GetKey(i)->ToStd() == name)
+                return set->GetValue(i) ? set->GetValue(i)->ToStd() : std::string();
+        return "<no " + std::string(name) + ">";
+    }
+    // Types the text into the focused field, replacing what it holds.
+    void Scrivi(TZorvanEdit* edit, const std::string& text) {
+        Clicca(edit);
+        ASSERT_EQ(QApplication::focusWidget(), edit->Widget());
+        QTest::keyClick(WindowOf(edit->Widget()), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(WindowOf(edit->Widget()), Qt::Key_Delete);
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromLatin1(text.c_str()));
+    }
     std::string Stato() { return w->lblStato->Panels(2)->Text.Str(); }
 
     TZorvanDataSet* celle = nullptr;
@@ -82,12 +125,11 @@ TEST_F(ConfiguraModulo, AConfirmedCellEditRedrawsThePreviewAndStaysOnTheCell) {
             ASSERT_NE(Chiave(), id) << "the last cell is not the first";
             GTableCell* cell = Disegnata(id);
             ASSERT_NE(cell, nullptr) << label;
-            QWidget* preview = w->grdPrint->Widget();
-            QTest::mouseClick(
-                WindowOf(preview), Qt::LeftButton, Qt::NoModifier,
-                preview->mapTo(preview->window(), QPoint(cell->Rect.Left + 2, cell->Rect.Top + 2)));
-            ASSERT_EQ(Chiave(), id) << label << ": the click makes the cell current";
             const int before = c.drawn(*cell);
+            {
+                SCOPED_TRACE(label + ": the click makes the cell current");
+                ASSERT_NO_FATAL_FAILURE(Scegli(id));
+            }
             const std::string sql =
                 "select " + std::string(c.field) +
                 " from ZSYSCELLEMODULO where idCellaModulo=" + std::to_string(id);
@@ -160,6 +202,182 @@ TEST_F(ConfiguraModulo, PageSettingsSavedInTheStyleDialogLayThePreviewOutAgain) 
         EXPECT_EQ(Stato(), "pagina 1/" + std::to_string(w->grdPrint->TotalPages())) << slips;
         cell = w->grdPrint->FreeCells(1)->Get(0);
     }
+}
+
+// A macro chosen with "..." is the cell's text at once: the Testo field and
+// the cell's memo show it, the preview draws its value, and Ok after it
+// leaves it as it is.
+TEST_F(ConfiguraModulo, AChosenMacroShowsInTheTextFieldAtOnce) {
+    apptest::Copione script;
+    celle->Last();
+    const int id = Chiave();
+    celle->First();
+    Scegli(id);
+    auto* testo = w->Find<TZorvanEdit>("txtRigheTesto");
+    const std::string prima = Testo(id);
+    ASSERT_NE(prima, "persona");
+    // The field has the focus when the button is pressed, as after a look at it.
+    Clicca(testo);
+    script.choose = [](TfrmSceltaLista& f) {
+        for (int i = 0; i < f.lst->Items()->Count(); ++i)
+            if (f.lst->Items()->Strings(i) == "persona") f.lst->SetItemIndex(i);
+        ASSERT_GE(f.lst->ItemIndex(), 0);
+        f.actOk->Execute();
+    };
+    Clicca(w->cmdMacro);
+    ASSERT_EQ(script.choosers, 1);
+    EXPECT_EQ(Testo(id), "persona");
+    EXPECT_EQ(testo->Text().Str(), "persona") << "the field shows the chosen macro";
+    EXPECT_EQ(w->txtTestoCella->Text().Str(), "persona");
+    EXPECT_EQ(Chiave(), id);
+    GTableCell* drawn = Disegnata(id);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->Text.ToStd(), Valore("persona")) << "the preview draws the macro";
+    // Ok writes what the field shows: the macro stays.
+    Clicca(testo);
+    w->Find<TAction>("actOk")->Execute();
+    EXPECT_EQ(Testo(id), "persona");
+    EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+}
+
+// A cell's text the template print cannot read is refused where it is
+// confirmed, with a message that says where the formula breaks; the cell
+// keeps its text and the field the typed one, for correction. A formula the
+// print reads is written and drawn.
+TEST_F(ConfiguraModulo, ACellTextThatDoesNotParseIsRefusedSayingWhereItBreaks) {
+    apptest::Copione script;
+    script.shots = "formula-rifiutata";
+    celle->Last();
+    const int id = Chiave();
+    celle->First();
+    auto* testo = w->Find<TZorvanEdit>("txtRigheTesto");
+    const struct {
+        const char* typed;
+        // What the message says, or null when the text is taken.
+        std::vector<std::string> says;
+        bool enter; // confirmed by Enter, else by Ok
+    } cases[] = {
+        {"'Avviso' & pippo(", {"al carattere 12,", "\"pippo\""}, false},
+        {"'Avviso' X", {"al carattere 10,", "\"X\""}, true},
+        {"'Avviso' & (persona", {"al carattere 12,", "parentesi"}, false},
+        {"'Avviso & persona", {"al carattere 1,", "apice"}, true},
+        {"persona 'Avviso'", {"al carattere 9,", "operatore"}, false},
+        {"'Avviso ' & persona", {}, false},
+        {"", {}, true},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string("\"") + c.typed + "\"";
+        Scegli(id);
+        const std::string prima = Testo(id);
+        script.messages.clear();
+        Scrivi(testo, c.typed);
+        if (c.enter)
+            QTest::keyClick(WindowOf(testo->Widget()), Qt::Key_Return);
+        else
+            w->Find<TAction>("actOk")->Execute();
+        if (c.says.empty()) {
+            EXPECT_TRUE(script.messages.empty()) << label << ": " << script.messages.front();
+            EXPECT_EQ(Testo(id), c.typed) << label;
+            continue;
+        }
+        ASSERT_EQ(script.messages.size(), 1u) << label;
+        const std::string& m = script.messages.front();
+        EXPECT_NE(m.find("\"Testo\""), std::string::npos) << m;
+        for (const std::string& part : c.says)
+            EXPECT_NE(m.find(part), std::string::npos) << label << ": " << m;
+        EXPECT_EQ(Testo(id), prima) << label << ": the cell keeps its text";
+        EXPECT_EQ(testo->Text().Str(), c.typed) << label << ": the typed text stays to correct";
+        // Escape gives the field back the cell's text.
+        QTest::keyClick(WindowOf(testo->Widget()), Qt::Key_Escape);
+        Clicca(w->txtRound);
+    }
+    // The accepted formula is what the preview draws.
+    Scegli(id);
+    Scrivi(testo, "'Avviso ' & persona");
+    QTest::keyClick(WindowOf(testo->Widget()), Qt::Key_Return);
+    GTableCell* drawn = Disegnata(id);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_EQ(drawn->Text.ToStd(), "Avviso " + Valore("persona"));
+}
+
+// The cell chosen on the preview is framed, and its text stays readable
+// under the frame.
+TEST_F(ConfiguraModulo, TheChosenCellKeepsItsTextVisible) {
+    // A cell with a label of its own.
+    int id = 0;
+    for (celle->First(); !celle->Eof(); celle->Next())
+        if (celle->GetTextFieldByName("Testo", kCurrentRow, kPlainField).ToStd() ==
+            "'Avviso di pagamento'")
+            id = Chiave();
+    ASSERT_NE(id, 0);
+    GTableCell* cell = Disegnata(id);
+    ASSERT_NE(cell, nullptr);
+    const TRect r = cell->Rect;
+    QWidget* preview = w->grdPrint->Widget();
+    // What the screen shows: the window's pixels as painted, not drawn afresh.
+    const auto schermo = [&] {
+        Application->ProcessMessages();
+        QWidget* window = w->Widget()->window();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(window->winId(), 0, 0, window->width(), window->height())
+            .toImage();
+    };
+    const auto scuri = [&] {
+        const QImage image = schermo();
+        const QPoint at = preview->mapTo(w->Widget()->window(), QPoint(r.Left, r.Top));
+        int dark = 0;
+        // Inside the frame lines: the text alone.
+        for (int y = at.y() + 3; y < at.y() + r.Height() - 3; ++y)
+            for (int x = at.x() + 3; x < at.x() + r.Width() - 3; ++x)
+                if (qGray(image.pixel(x, y)) < 100) ++dark;
+        return dark;
+    };
+    const int prima = scuri();
+    ASSERT_GT(prima, 20) << "the cell's text is drawn";
+    // The pointer comes over the cell: the cursor frames it.
+    QTest::mouseMove(WindowOf(preview),
+                     preview->mapTo(preview->window(), QPoint(r.Left + 4, r.Top + 4)));
+    EXPECT_TRUE(w->shp->Visible()) << "the cell under the pointer is framed";
+    const int sotto = scuri();
+    EXPECT_GE(sotto, prima * 9 / 10) << "the text under the frame: " << sotto << " of " << prima;
+    schermo().save(
+        QString::fromStdString(testsupport::ShotPath("configura-modulo-cella-sotto.png")));
+    // Clicked, it is the current cell and its text still shows.
+    Scegli(id);
+    const int dopo = scuri();
+    EXPECT_GE(dopo, prima * 9 / 10) << "the chosen cell's text: " << dopo << " of " << prima;
+    schermo().save(
+        QString::fromStdString(testsupport::ShotPath("configura-modulo-cella-scelta.png")));
+}
+
+// The drawing guides belong to "configura modulo": leaving it takes them
+// away and draws no cell, and coming back shows them again.
+TEST_F(ConfiguraModulo, TheDrawingGuidesGoWithConfiguraModulo) {
+    const auto clicca = [&](TZorvanCheckBox* box) { Clicca(box); };
+    clicca(w->ckDisegnaCelle);
+    ASSERT_EQ(w->ckDisegnaCelle->State(), cbChecked);
+    EXPECT_TRUE(w->hline->Visible());
+    EXPECT_TRUE(w->vline->Visible());
+    clicca(w->ckConfiguraModulo);
+    ASSERT_EQ(w->ckConfiguraModulo->State(), cbUnchecked);
+    EXPECT_FALSE(w->hline->Visible());
+    EXPECT_FALSE(w->vline->Visible());
+    // A drag on the preview draws no cell while the designer is away.
+    const int before = w->archivio->QueryInt("select count(*) from ZSYSCELLEMODULO", -1, false);
+    QWidget* preview = w->grdPrint->Widget();
+    const QPoint from = preview->mapTo(preview->window(), QPoint(40, 40));
+    const QPoint to = preview->mapTo(preview->window(), QPoint(140, 100));
+    QTest::mousePress(WindowOf(preview), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(WindowOf(preview), to);
+    QTest::mouseRelease(WindowOf(preview), Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(w->archivio->QueryInt("select count(*) from ZSYSCELLEMODULO", -1, false), before);
+    EXPECT_FALSE(w->hline->Visible());
+    EXPECT_FALSE(w->newShape->Visible());
+    w->MostraScheda(w->tbsStampe);
+    w->ckConfiguraModulo->SetState(cbChecked);
+    w->ckConfiguraModuloClick(w->ckConfiguraModulo);
+    EXPECT_TRUE(w->hline->Visible()) << "drawing is still chosen";
+    EXPECT_TRUE(w->vline->Visible());
 }
 
 } // namespace

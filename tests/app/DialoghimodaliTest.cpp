@@ -4,6 +4,7 @@
 // Qt's window-system queue, as the screen's does, so a main window that Qt
 // still counts as blocked loses it. After each close the main window must
 // take a click on its menu bar, hold no grab and have its focus back.
+#include "QuilBase/Clsstring.h"
 #include "app/Mainnimbra.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
@@ -11,9 +12,12 @@
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvanedit.h"
 #include "platform/vcl/gui/Comctrls.h"
+#include "platform/vcl/gui/Extctrls.h"
 #include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Stdctrls.h"
+#include "print/Clsstampa.h"
 #include "print/Quilgrid.h"
+#include "print/Quilstyle.h"
 #include "tests/app/Finestrastampe.h"
 #include "tests/support/Hangbound.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -113,6 +117,33 @@ protected:
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << label;
     }
 
+    // Closes the dialog shown in the way of modo, with button for its buttons;
+    // a dialog that did not close is closed from code, so nothing waits.
+    static void Chiudi(TForm* form, Modo modo, TControl* button, const std::string& label) {
+        const QPointer<QWidget> alive = form->Widget();
+        switch (modo) {
+        case Modo::Bottone:
+        case Modo::Annulla:
+            if (button)
+                Clicca(button);
+            else
+                ADD_FAILURE() << label << ": no button";
+            break;
+        case Modo::Escape:
+            QTest::keyClick(WindowOf(form->Widget()), Qt::Key_Escape);
+            break;
+        case Modo::X:
+            // The title bar's X: the window system's close event, through the window.
+            WindowOf(form->Widget())->close();
+            break;
+        }
+        QTimer::singleShot(0, [form, alive, label] {
+            if (!alive || !form->Modal() || !form->Visible()) return;
+            ADD_FAILURE() << label << ": the dialog stayed open";
+            form->Close();
+        });
+    }
+
     // Opens the dialog, which closes in c's way once its loop runs.
     void ApriEChiudi(const Dialogo& d, const Chiusura& c, const std::string& label) {
         int shown = 0;
@@ -124,29 +155,7 @@ protected:
                 QTest::qWaitForWindowActive(WindowOf(form->Widget()), testsupport::kHangBoundMs))
                 << label;
             EXPECT_EQ(QGuiApplication::modalWindow(), WindowOf(form->Widget())) << label;
-            const QPointer<QWidget> alive = form->Widget();
-            switch (c.modo) {
-            case Modo::Bottone:
-            case Modo::Annulla:
-                if (TControl* button = d.button(c.modo))
-                    Clicca(button);
-                else
-                    ADD_FAILURE() << label << ": no button";
-                break;
-            case Modo::Escape:
-                QTest::keyClick(WindowOf(form->Widget()), Qt::Key_Escape);
-                break;
-            case Modo::X:
-                // The title bar's X: the window system's close event, through the window.
-                WindowOf(form->Widget())->close();
-                break;
-            }
-            // A dialog that did not close is closed from code, so nothing waits.
-            QTimer::singleShot(0, [form, alive, label] {
-                if (!alive || !form->Modal() || !form->Visible()) return;
-                ADD_FAILURE() << label << ": the dialog stayed open";
-                form->Close();
-            });
+            Chiudi(form, c.modo, d.button(c.modo), label);
         };
         d.open();
         closer_ = nullptr;
@@ -218,9 +227,10 @@ TEST_F(DialoghiModali, EveryDialogHowEverClosedGivesTheMainWindowItsInputBack) {
          },
          [] { return static_cast<TForm*>(frmStyle); },
          [](Modo m) -> TControl* {
-             return m == Modo::Bottone && frmStyle ? frmStyle->cmdSalva : nullptr;
+             if (!frmStyle) return nullptr;
+             return m == Modo::Bottone ? frmStyle->cmdSalva : frmStyle->cmdAnnulla;
          },
-         false},
+         true},
     };
     for (const Dialogo& d : dialoghi)
         for (const Chiusura& c : kChiusure) {
@@ -236,6 +246,96 @@ TEST_F(DialoghiModali, EveryDialogHowEverClosedGivesTheMainWindowItsInputBack) {
             if (c.modo == Modo::Bottone && d.resoconto) expected.emplace_back(d.resoconto);
             EXPECT_EQ(boxes, expected) << label;
         }
+}
+
+// What the style dialog changed stays only when "Salva" closes it: closed any
+// other way, the cell's style and the page are as they were, on the preview
+// and in the module the archive keeps.
+TEST_F(DialoghiModali, TheStyleDialogKeepsItsChangesOnlyWithSalva) {
+    Designer();
+    w->MostraScheda(w->tbsStampe);
+    const int modulo = w->Find<TZorvanDataSet>("tblModuli")
+                           ->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
+    const std::string configurazione =
+        "select Configurazione from ZSYSMODULI where idModulo=" + std::to_string(modulo);
+    const auto conservata = [&] {
+        return w->archivio->QueryStr(configurazione.c_str(), "<fail>", false).ToStd();
+    };
+    // A click on a check box's square, as a person ticks it.
+    const auto Spunta = [](TControl* box) {
+        QWidget* b = box->Widget();
+        QTest::mouseClick(WindowOf(b), Qt::LeftButton, Qt::NoModifier,
+                          b->mapTo(b->window(), QPoint(8, b->height() / 2)));
+    };
+    // What the dialog's changes below touch.
+    struct Stato {
+        int frame, extraFrame, width, height, orientation;
+        bool operator==(const Stato&) const = default;
+    };
+    const auto stato = [&](const std::string& nome) {
+        TQuilStyle* s = w->grdPrint->GetStyleP(quilbase::clsString(nome.c_str()));
+        EXPECT_NE(s, nullptr) << nome;
+        if (!s) return Stato{};
+        return Stato{s->Frame, s->ExtraFrame, w->grdPrint->PageWidthDmm(),
+                     w->grdPrint->PageHeightDmm(), w->grdPrint->PageOrientation()};
+    };
+    for (const Chiusura& c : kChiusure) {
+        const std::string label = std::string("closed by ") + c.how;
+        QApplication::setActiveWindow(w->Widget());
+        GTableCell* cell = nullptr;
+        auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
+        for (int i = 0; list && i < list->Count() && !cell; ++i)
+            if (list->Get(i)->SourceId > 0) cell = list->Get(i);
+        ASSERT_NE(cell, nullptr) << label;
+        ASSERT_NE(cell->GetStyleP(), nullptr) << label;
+        const std::string nome = cell->GetStyleP()->Name.ToStd();
+        const Stato prima = stato(nome);
+        const std::string primaConservata = conservata();
+        closer_ = [&](TForm* form) {
+            EXPECT_TRUE(
+                QTest::qWaitForWindowActive(WindowOf(form->Widget()), testsupport::kHangBoundMs))
+                << label;
+            // The inner top line, the bar code, an A3 page lying down.
+            Clicca(frmStyle->Shape5);
+            Spunta(frmStyle->ckBarCode);
+            frmStyle->pag->SetActivePage(frmStyle->tbsPagina);
+            Clicca(frmStyle->BitBtn1);
+            Spunta(frmStyle->ckLandscape);
+            Chiudi(form, c.modo,
+                   c.modo == Modo::Bottone ? frmStyle->cmdSalva : frmStyle->cmdAnnulla, label);
+        };
+        const TPoint at(cell->Rect.Left + 3, cell->Rect.Top + 3);
+        QWidget* preview = w->grdPrint->Widget();
+        QTest::mouseDClick(WindowOf(preview), Qt::LeftButton, Qt::NoModifier,
+                           preview->mapTo(preview->window(), QPoint(at.x, at.y)));
+        closer_ = nullptr;
+        // What the closing left waiting runs now, with the dialog closed.
+        QCoreApplication::processEvents();
+        const Stato dopo = stato(nome);
+        if (c.modo == Modo::Bottone) {
+            EXPECT_EQ(dopo.frame, prima.frame | 8 | TfrmStyle::kCodiceABarre) << label;
+            EXPECT_EQ(dopo.width, 2970) << label;
+            EXPECT_EQ(dopo.height, 4200) << label;
+            EXPECT_EQ(dopo.orientation, 1) << label;
+            EXPECT_TRUE(conservata() != primaConservata) << label << ": the module keeps them";
+            // Back as it was, for the ways out that follow.
+            TQuilStyle* s = w->grdPrint->GetStyleP(quilbase::clsString(nome.c_str()));
+            s->SetFrame(prima.frame);
+            w->grdPrint->SetPageWidthDmm(prima.width);
+            w->grdPrint->SetPageHeightDmm(prima.height);
+            w->grdPrint->SetPageOrientation(prima.orientation);
+            w->StampaCorrente->SaveConfiguration();
+            w->CreaStampa();
+        } else {
+            EXPECT_TRUE(dopo == prima)
+                << label << ": frame " << dopo.frame << " (was " << prima.frame << "), page "
+                << dopo.width << "x" << dopo.height;
+            EXPECT_TRUE(conservata() == primaConservata) << label << ": the module as it was";
+            // Built again, the preview still shows the module as it was.
+            w->CreaStampa();
+            EXPECT_TRUE(stato(nome) == prima) << label << ": after a rebuild";
+        }
+    }
 }
 
 } // namespace

@@ -135,6 +135,14 @@ protected:
         w->grdPrint->SetPageZoomHeight(1.0);
         w->CreaStampa();
     }
+    // Drawing mode, reached as a person reaches it: "configura modulo", then
+    // "disegna celle" on the designer's panel.
+    void Disegno() {
+        w->ckConfiguraModulo->SetState(cbChecked);
+        w->ckConfiguraModuloClick(w->ckConfiguraModulo);
+        w->ckDisegnaCelle->SetState(cbChecked);
+        w->ckDisegnaCelleClick(w->ckDisegnaCelle);
+    }
     // The first drawn cell of the module print on the shown page.
     GTableCell* PrimaCella() {
         auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
@@ -683,8 +691,7 @@ TEST_F(PaginaStampe,
     Stampe();
     Scegli("Bollettini generici");
     Naturale();
-    w->ckDisegnaCelle->SetState(cbChecked);
-    w->ckDisegnaCelleClick(w->ckDisegnaCelle);
+    Disegno();
     EXPECT_TRUE(w->hline->Visible());
     const TPoint at = Vuoto();
     ASSERT_GE(at.x, 0);
@@ -744,7 +751,7 @@ TEST_F(PaginaStampe, AMacroChosenForANewCellBecomesItsText) {
     Stampe();
     Scegli("Bollettini generici");
     Naturale();
-    w->ckDisegnaCelle->SetState(cbChecked);
+    Disegno();
     const TPoint at = Vuoto();
     ASSERT_GE(at.x, 0);
     const auto* slip = dynamic_cast<clsStampaBollettini*>(w->StampaCorrente);
@@ -770,7 +777,7 @@ TEST_F(PaginaStampe, MovingACellKeepsAZeroDragAndSnapsARealOne) {
     Stampe();
     Scegli("Bollettini generici");
     Naturale();
-    w->ckDisegnaCelle->SetState(cbChecked);
+    Disegno();
     GTableCell* cell = PrimaCella();
     ASSERT_NE(cell, nullptr);
     const int id = cell->SourceId;
@@ -828,7 +835,9 @@ TEST_F(PaginaStampe, ADoubleClickedCellsStyleIsEditedAndStoredWithTheModule) {
         EXPECT_EQ(form->Style(), style);
         EXPECT_EQ(form->Printer(), w->grdPrint);
         form->Shape5->OnMouseDown(form->Shape5, mbLeft, TShiftState(), 1, 1);
-        return IDCANCEL;
+        // Only "Salva" keeps the edit.
+        form->cmdSalva->Click();
+        return form->ModalResult();
     };
     w->shp->SetVisible(true);
     const clsString name = style->Name;

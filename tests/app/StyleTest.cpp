@@ -11,13 +11,24 @@
 #include "print/Quilgrid.h"
 #include "print/Quilstyle.h"
 #include "tests/app/Dialogostile.h"
+#include "tests/app/Qtmodale.h"
 #include "tests/support/Fileprinter.h"
+#include "tests/support/Hangbound.h"
 #include "tests/support/Shots.h"
 #include "tests/support/TempDir.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFontDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -524,6 +535,221 @@ TEST_F(StyleDialog, AClickOnAnOrientationBoxChoosesItsOrientation) {
     }
     dialog->cmdSalva->Click();
     EXPECT_EQ(grid->PageOrientation(), 0);
+}
+
+// What the dialog can change, read from the style and the printer.
+struct Stato {
+    int frame = 0, extraFrame = 0;
+    bool font = false, brush = false;
+    std::string fontName;
+    int fontSize = 0;
+    bool bold = false;
+    TColor brushColour = 0;
+    std::vector<int> page;
+    std::string titolo;
+    bool operator==(const Stato&) const = default;
+};
+
+Stato Leggi(TQuilStyle& style, TQuilGrid& grid) {
+    Stato s;
+    s.frame = style.Frame;
+    s.extraFrame = style.ExtraFrame;
+    s.font = style.Font() != nullptr;
+    if (style.Font()) {
+        s.fontName = style.Font()->Name().Str();
+        s.fontSize = style.Font()->Size();
+        s.bold = style.Font()->Style().Contains(fsBold);
+    }
+    s.brush = style.Brush() != nullptr;
+    if (style.Brush()) s.brushColour = style.Brush()->Color();
+    for (const FieldRow& f : kFields)
+        s.page.push_back((grid.*f.get)());
+    s.page.push_back(grid.PageOrientation());
+    s.titolo = grid.GetVarStr("titolo").ToStd();
+    return s;
+}
+
+// A left click in the middle of the control, through the window system.
+void Clicca(TControl* control, QPoint at = QPoint(-1, -1)) {
+    QWidget* w = control->Widget();
+    if (at.x() < 0) at = w->rect().center();
+    QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      w->mapTo(w->window(), at));
+}
+
+// Only "Salva" keeps what was changed in the dialog: closed by "Annulla",
+// Escape or the title bar's X, in the layer's own modal loop, it gives back
+// the style (its lines, options, font and colour, even where it had none)
+// and the printer (page, orientation, parameters, also what "chiedi alla
+// stampante" wrote at once) as they were when it opened.
+TEST_F(StyleDialog, EveryWayOutButSalvaGivesTheStyleAndThePrinterBack) {
+    testsupport::TempDir dir;
+    testsupport::FilePrinter printer(dir.File("a3.pdf"), 150, QPageSize::A3,
+                                     QPageLayout::Landscape);
+    enum class Modo { Salva, Annulla, Escape, X };
+    const struct {
+        const char* how;
+        Modo modo;
+    } ways[] = {
+        {"Annulla", Modo::Annulla},
+        {"Escape", Modo::Escape},
+        {"the title bar's X", Modo::X},
+        {"Salva", Modo::Salva},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        // Two alignment bits, which loading leaves one of; no font, no brush.
+        auto owned = std::make_unique<TQuilStyle>(way.how);
+        TQuilStyle* fresh = owned.get();
+        fresh->Frame = 340 | 0x400 | 0x8000;
+        grid->SetVarStr("titolo", "Avviso");
+        grid->SetPageWidthDmm(2100);
+        grid->SetPageHeightDmm(2970);
+        grid->SetPageOrientation(0);
+        const Stato before = Leggi(*fresh, *grid);
+        std::function<void()> act;
+        int shown = 0;
+        TModalHookScope hook([&](TModalRequest& r) {
+            switch (r.Kind) {
+            case mkForm: {
+                auto* form = static_cast<TForm*>(r.Form);
+                ++shown;
+                QTimer::singleShot(0, [&] { act(); });
+                return form->RunModalLoop();
+            }
+            case mkFontDialog:
+                r.Font.Name = "Courier New";
+                r.Font.Size = 14;
+                r.Font.Style = 1;
+                return int(IDOK);
+            case mkColorDialog:
+                r.Color = 0x00FFEE;
+                return int(IDOK);
+            default:
+                ADD_FAILURE() << "unexpected modal request: " << r.Text.Str();
+                return int(IDCANCEL);
+            }
+        });
+        act = [&] {
+            TfrmStyle& d = *dialog;
+            // Shown again with no other window, the test's screen does not
+            // make it active by itself as a window manager does.
+            QApplication::setActiveWindow(d.Widget());
+            EXPECT_TRUE(
+                QTest::qWaitForWindowActive(d.Widget()->windowHandle(), testsupport::kHangBoundMs));
+            // A parameter typed into its cell and confirmed.
+            d.pag->SetActivePage(d.tbsParametri);
+            d.grdVars->SetCol(1);
+            d.grdVars->SetRow(1);
+            d.grdVars->ShowEditor();
+            EXPECT_EQ(d.grdVars->Cells(0, 1), "titolo");
+            ASSERT_NE(d.grdVars->InplaceEditor(), nullptr);
+            d.grdVars->InplaceEditor()->SetText("Sollecito");
+            d.grdVars->HideEditor();
+            // The page from the printer, then A3 typed over it.
+            d.pag->SetActivePage(d.tbsPagina);
+            Clicca(d.cmdLeggiStampante);
+            Clicca(d.BitBtn1);
+            // The style: a line, the alignment, an option, font and colour.
+            d.pag->SetActivePage(d.tbsStile);
+            Clicca(d.Shape5);
+            d.ckAllineamento->SetItemIndex(2);
+            Clicca(d.cmdCarattere);
+            Clicca(d.cmdColor);
+            Clicca(d.ckBarCode, QPoint(8, d.ckBarCode->Height() / 2));
+            QWindow* window = d.Widget()->windowHandle();
+            switch (way.modo) {
+            case Modo::Salva:
+                Clicca(d.cmdSalva);
+                break;
+            case Modo::Annulla:
+                Clicca(d.cmdAnnulla);
+                break;
+            case Modo::Escape:
+                QTest::keyClick(window, Qt::Key_Escape);
+                break;
+            case Modo::X:
+                window->close();
+                break;
+            }
+            QTimer::singleShot(0, [form = &d] {
+                if (!form->Modal() || !form->Visible()) return;
+                ADD_FAILURE() << "the dialog stayed open";
+                form->Close();
+            });
+        };
+        const bool salvato = dialog->Modifica(grid.get(), fresh);
+        // What the closing left waiting runs now, with the dialog closed.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(salvato, way.modo == Modo::Salva);
+        EXPECT_EQ(dialog->Style(), nullptr) << "the dialog lets go of the style";
+        const Stato after = Leggi(*fresh, *grid);
+        if (way.modo != Modo::Salva) {
+            EXPECT_TRUE(after == before)
+                << "frame " << after.frame << " (was " << before.frame << "), font " << after.font
+                << ", brush " << after.brush << ", page " << after.page[0] << "x" << after.page[1]
+                << ", titolo " << after.titolo;
+            continue;
+        }
+        EXPECT_EQ(after.frame, 340 | 8 | 0x800 | TfrmStyle::kCodiceABarre);
+        EXPECT_TRUE(after.font);
+        EXPECT_EQ(after.fontName, "Courier New");
+        EXPECT_TRUE(after.bold);
+        EXPECT_TRUE(after.brush);
+        EXPECT_EQ(after.brushColour, static_cast<TColor>(0x00FFEE));
+        EXPECT_EQ(after.page[0], 2970);
+        EXPECT_EQ(after.page[1], 4200);
+        EXPECT_EQ(after.titolo, "Sollecito");
+    }
+}
+
+// The font dialog opens on the face the font is drawn with: a size changed
+// alone keeps bold and italic, and the family keeps its name, also when the
+// machine draws it with another family or names its faces otherwise.
+TEST_F(StyleDialog, ChangingOnlyTheSizeKeepsTheFontsNameBoldAndItalic) {
+    const TModalHookScope qt(apptest::QtModalHook());
+    const struct {
+        const char* name;
+        TFontStyles styles;
+    } cases[] = {
+        {"Verdana", TFontStyles{fsBold, fsItalic}},
+        {"Verdana", TFontStyles{}},
+        {"DejaVu Sans", TFontStyles{}},
+        {"DejaVu Sans", TFontStyles{fsBold, fsItalic}},
+        {"Liberation Sans", TFontStyles{fsItalic}},
+    };
+    for (const auto& c : cases) {
+        const std::string label = std::string(c.name) + (c.styles.Contains(fsBold) ? " bold" : "") +
+                                  (c.styles.Contains(fsItalic) ? " italic" : "");
+        style->SetFont(c.name, 10, c.styles, clBlack);
+        dialog->Carica(grid.get(), style);
+        bool typed = false;
+        // A person selects the size, types 14 and presses OK.
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!box) return;
+            for (QLineEdit* edit : box->findChildren<QLineEdit*>())
+                if (edit->text() == "10" && !typed) {
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClicks(edit, "14");
+                    typed = true;
+                }
+            auto* buttons = box->findChild<QDialogButtonBox*>();
+            QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (ok)
+                QTest::mouseClick(ok, Qt::LeftButton);
+            else
+                box->reject();
+        });
+        dialog->cmdCarattere->Click();
+        EXPECT_TRUE(typed) << label;
+        ASSERT_NE(style->Font(), nullptr) << label;
+        EXPECT_EQ(style->Font()->Size(), 14) << label;
+        EXPECT_EQ(style->Font()->Name().Str(), c.name) << label;
+        EXPECT_EQ(style->Font()->Style(), c.styles) << label;
+    }
 }
 
 } // namespace

@@ -245,6 +245,45 @@ TEST_F(ComputeTest, ErrorTextsQuoteTheFormulaFromThePosition) {
     }
 }
 
+// Every error of the text's form says where the text breaks: the quote left
+// open, the parenthesis that matches none, the value written after another
+// without an operator, the name nothing defines.
+TEST_F(ComputeTest, AFormulaThatDoesNotParseTellsWhereItBreaks) {
+    const struct {
+        const char* formula;
+        int code;
+        int position;
+    } cases[] = {
+        {"'Avviso' & pippo(", zorvan::kErrUnknownFunction, 11},
+        {"'Avviso' Z", zorvan::kErrUnknownVariable, 9},
+        {"'Avviso' x", zorvan::kErrMissingOperator, 9},
+        {"'Avviso' & (x", zorvan::kErrParentheses, 11},
+        {"(1+(2*3)", zorvan::kErrParentheses, 0},
+        {"((1)+2))+3", zorvan::kErrParentheses, 7},
+        {"'(' & (x", zorvan::kErrParentheses, 6},
+        {"x & 'abc", zorvan::kErrMissingQuote, 4},
+        {"'it''s", zorvan::kErrMissingQuote, 0},
+        {"1 2", zorvan::kErrMissingOperator, 2},
+        {"1+2 3", zorvan::kErrMissingOperator, 4},
+        {"(1+2) 3", zorvan::kErrMissingOperator, 6},
+        {"x 'a' & 'b'", zorvan::kErrMissingOperator, 2},
+        {"   ", zorvan::kErrMissingOperator, 0},
+        {"'a' &", zorvan::kErrParameterCount, 4},
+    };
+    for (const auto& c : cases) {
+        // A stale position of an earlier error must not show through.
+        parser.SetError(zorvan::kErrMacro, 99);
+        clsString result;
+        EXPECT_EQ(parser.Compute(c.formula, result, false), c.code) << c.formula;
+        EXPECT_EQ(parser.GetState()->errorPosition, c.position) << c.formula;
+    }
+    // Well formed, the same shapes evaluate.
+    for (const char* formula : {"'Avviso' & x", "'(' & (x)", "'it''s'", "(1+2)*3"}) {
+        clsString result;
+        EXPECT_EQ(parser.Compute(formula, result, false), 0) << formula;
+    }
+}
+
 TEST_F(ComputeTest, WithoutAnArchiveNothingIsApplied) {
     clsParser alone(nullptr);
     clsString result;

@@ -51,6 +51,27 @@ TEST(Quilstyle, AssignCopiesNumbersAndToolsButNotTabStops) {
     EXPECT_EQ(copy.TabStops.Count(), 0);
 }
 
+// AssignAll makes the style the other again: also without the tools the
+// other lacks, so an edit that gave it a font or a brush is undone whole.
+TEST(Quilstyle, AssignAllLeavesOutTheToolsTheOtherLacks) {
+    TQuilStyle before("Prima");
+    before.Frame = 340;
+    before.SetPen(1, clBlack, pmCopy, psSolid);
+    TQuilStyle edited("Prima");
+    edited.Assign(before);
+    edited.Frame = 340 | 8;
+    edited.SetFont("Verdana", 14, TFontStyles{fsBold}, clRed);
+    edited.SetBrush(clYellow, bsSolid);
+    edited.SetPen(2, clRed, pmCopy, psSolid);
+    edited.AssignAll(before);
+    EXPECT_EQ(edited.Frame, 340);
+    EXPECT_EQ(edited.Font(), nullptr);
+    EXPECT_EQ(edited.Brush(), nullptr);
+    ASSERT_NE(edited.Pen(), nullptr);
+    EXPECT_EQ(edited.Pen()->Width(), 1);
+    EXPECT_EQ(edited.Pen()->Color(), clBlack);
+}
+
 TEST(Quilstyle, ColourTextsOfTheElement) {
     struct Case {
         TColor colour;

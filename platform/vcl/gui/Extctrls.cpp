@@ -392,8 +392,14 @@ void TSplitter::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
 
 TShape::TShape(TComponent* owner)
     : TGraphicControl(owner), pen_(std::make_unique<TPen>()), brush_(std::make_unique<TBrush>()) {
-    pen_->OnChange = [this](TObject*) { Invalidate(); };
-    brush_->OnChange = [this](TObject*) { Invalidate(); };
+    pen_->OnChange = [this](TObject*) {
+        UpdateMask();
+        Invalidate();
+    };
+    brush_->OnChange = [this](TObject*) {
+        UpdateMask();
+        Invalidate();
+    };
     SetBounds(Left(), Top(), 65, 65);
 }
 
@@ -404,14 +410,12 @@ TShape::~TShape() {
 void TShape::SetShape(TShapeType value) {
     if (value == shape_) return;
     shape_ = value;
+    UpdateMask();
     Invalidate();
 }
 
-void TShape::Paint() {
-    TCanvas* c = Canvas();
-    c->Pen()->Assign(pen_.get());
-    c->Brush()->Assign(brush_.get());
-    int pw = pen_->Width();
+TRect TShape::Figure() const {
+    const int pw = pen_->Width();
     int x = pw / 2, y = pw / 2;
     int w = Width() - pw + 1, h = Height() - pw + 1;
     if (pw == 0) {
@@ -424,26 +428,49 @@ void TShape::Paint() {
         y += (h - side) / 2;
         w = h = side;
     }
+    return TRect(x, y, x + w, y + h);
+}
+
+void TShape::Paint() {
+    TCanvas* c = Canvas();
+    c->Pen()->Assign(pen_.get());
+    c->Brush()->Assign(brush_.get());
+    const TRect f = Figure();
+    const int w = f.Width(), h = f.Height();
     switch (shape_) {
     case stRectangle:
     case stSquare:
-        c->Rectangle(x, y, x + w, y + h);
+        c->Rectangle(f.Left, f.Top, f.Right, f.Bottom);
         break;
     case stRoundRect:
     case stRoundSquare:
-        c->RoundRect(x, y, x + w, y + h, std::min(w, h) / 4, std::min(w, h) / 4);
+        c->RoundRect(f.Left, f.Top, f.Right, f.Bottom, std::min(w, h) / 4, std::min(w, h) / 4);
         break;
     case stEllipse:
     case stCircle:
-        c->Ellipse(x, y, x + w, y + h);
+        c->Ellipse(f.Left, f.Top, f.Right, f.Bottom);
         break;
     }
-    // A rectangle with a clear brush lets what is behind it show inside its
-    // outline: the widget keeps only the outline's pixels.
+}
+
+void TShape::Resize() {
+    TGraphicControl::Resize();
+    UpdateMask();
+}
+
+void TShape::WidgetPlaced() {
+    TGraphicControl::WidgetPlaced();
+    UpdateMask();
+}
+
+void TShape::UpdateMask() {
+    // Set before the widget paints: a mask set while painting came after the
+    // widget had covered its inside with its ground on the screen.
     QRegion keep;
     if (brush_->Style() == bsClear && (shape_ == stRectangle || shape_ == stSquare)) {
-        const int line = std::max(1, pw);
-        const QRect outer(x, y, std::max(0, w), std::max(0, h));
+        const TRect f = Figure();
+        const int line = std::max(1, pen_->Width());
+        const QRect outer(f.Left, f.Top, std::max(0, f.Width()), std::max(0, f.Height()));
         keep = QRegion(outer).subtracted(QRegion(outer.adjusted(line, line, -line, -line)));
     }
     if (Widget()->mask() != keep) Widget()->setMask(keep);

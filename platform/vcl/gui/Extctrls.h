@@ -23,7 +23,9 @@
 //      on the same side just before it, never below MinSize; the parent then
 //      realigns.
 //   7. A shape draws its figure inside its bounds with its own Pen and
-//      Brush and repaints when either changes.
+//      Brush and repaints when either changes. A rectangle with a clear
+//      brush is only its outline on the screen: what lies behind it shows
+//      inside, wherever it is moved or resized.
 #pragma once
 
 #include "platform/vcl/core/Lists.h"
@@ -197,8 +199,15 @@ public:
 
 protected:
     void Paint() override;
+    void Resize() override;
+    void WidgetPlaced() override;
 
 private:
+    // The figure's box inside the bounds, after the pen and the shape.
+    TRect Figure() const;
+    // Invariant 7: the widget keeps the outline alone, set before it paints.
+    void UpdateMask();
+
     TShapeType shape_ = stRectangle;
     std::unique_ptr<TPen> pen_;
     std::unique_ptr<TBrush> brush_;

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -126,16 +127,25 @@ int ShowInputBox(TModalRequest& request) {
 // Qt's font dialog chooses family, size and the four styles; the colour
 // stays what was offered.
 int ShowFontDialog(TModalRequest& request) {
-    QFont initial(ToQString(request.Font.Name));
-    if (request.Font.Size > 0) initial.setPointSize(request.Font.Size);
-    initial.setBold(request.Font.Style & 1);
-    initial.setItalic(request.Font.Style & 2);
+    QFont asked(ToQString(request.Font.Name));
+    if (request.Font.Size > 0) asked.setPointSize(request.Font.Size);
+    asked.setBold(request.Font.Style & 1);
+    asked.setItalic(request.Font.Style & 2);
+    // The dialog opens on the family and the face the font is drawn with: a
+    // family the machine lacks, or a face named other than "Bold Italic"
+    // ("Bold Oblique"), would select its first face, and a change of the size
+    // alone would lose bold and italic.
+    const QFontInfo drawn(asked);
+    QFont initial(drawn.family());
+    initial.setStyleName(drawn.styleName());
+    initial.setPointSize(asked.pointSize());
     initial.setUnderline(request.Font.Style & 4);
     initial.setStrikeOut(request.Font.Style & 8);
     bool ok = false;
     QFont chosen = QFontDialog::getFont(&ok, initial, nullptr, ToQString(request.Caption));
     if (!ok) return IDCANCEL;
-    request.Font.Name = FromQString(chosen.family());
+    // The family kept as it was named unless another was chosen.
+    if (chosen.family() != drawn.family()) request.Font.Name = FromQString(chosen.family());
     request.Font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : request.Font.Size;
     request.Font.Style = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) |
                          (chosen.underline() ? 4 : 0) | (chosen.strikeOut() ? 8 : 0);

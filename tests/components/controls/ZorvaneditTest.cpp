@@ -129,6 +129,37 @@ TEST_F(BoundEdit, ARangeTheDataSetKeepsForTheFieldRefusesWhatLiesOutside) {
     EXPECT_EQ(FieldText("Quota", 1), "100");
 }
 
+// The application's own check of a field refuses what it does not take, in
+// its own words; the text stays for correction, and what it takes is written.
+TEST_F(BoundEdit, TheApplicationsCheckOfTheFieldRefusesInItsOwnWords) {
+    std::vector<std::string> told;
+    TModalHookScope answer([&](TModalRequest& r) { return told.push_back(r.Text.Str()), IDOK; });
+    std::vector<std::string> asked;
+    dataSet->SetInputCheck("NOME", [&](const quilbase::clsString& typed) {
+        asked.push_back(typed.ToStd());
+        return typed.ToStd().find('!') == std::string::npos
+                   ? quilbase::clsString()
+                   : quilbase::clsString("un nome senza punti esclamativi");
+    });
+    edit.SetFieldName("Nome");
+    ConnectAt(1);
+    const std::string before = FieldText("Nome", 1);
+    edit.SetFocus();
+    testsupport::Type(edit, "Rosa!");
+    other.SetFocus();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], "Il campo \"Nome\" non accetta \"Rosa!\": vi si scrive un nome senza "
+                       "punti esclamativi.");
+    EXPECT_EQ(FieldText("Nome", 1), before);
+    EXPECT_EQ(edit.Text(), "Rosa!");
+    EXPECT_TRUE(edit.Focused()) << "back to the text for correction";
+    testsupport::Type(edit, "Rosa");
+    other.SetFocus();
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(FieldText("Nome", 1), "Rosa");
+    EXPECT_EQ(asked, (std::vector<std::string>{"Rosa!", "Rosa"}));
+}
+
 // Whatever shows under the caret is selected whole, as entering selects it:
 // a key then replaces a new row's prefilled text.
 TEST_F(BoundEdit, AValueShownWhileTheEditHasTheFocusIsSelectedWhole) {

@@ -1,13 +1,17 @@
 #include "platform/vcl/gui/Extctrls.h"
 
 #include "platform/vcl/core/Sysutils.h"
+#include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Stdctrls.h"
 #include "tests/support/Input.h"
 #include "tests/support/Printers.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -347,4 +351,36 @@ TEST(Shape, AClearRectangleShowsWhatLiesBehindItInsideItsOutline) {
     all = host.Widget()->grab().toImage();
     EXPECT_EQ(all.pixelColor(30, 30), QColor(255, 0, 0));
     shape.SetParent(nullptr);
+}
+
+// On the screen as well: moved and resized over its parent, a clear
+// rectangle leaves the parent's pixels inside its outline each time, as it
+// did where it stood before.
+TEST(Shape, AClearRectangleMovedAndResizedLeavesWhatIsBehindItOnTheScreen) {
+    TForm window(nullptr);
+    window.SetBounds(0, 0, 160, 120);
+    TPanel host(nullptr);
+    host.SetParent(&window);
+    host.SetBounds(0, 0, 160, 120);
+    host.SetColor(clLime);
+    window.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.Widget()->windowHandle()));
+    TShape shape(nullptr);
+    shape.SetParent(&host);
+    shape.Brush()->SetStyle(bsClear);
+    shape.Pen()->SetColor(clBlue);
+    const TRect places[] = {
+        {10, 10, 50, 50}, {60, 20, 140, 70}, {10, 10, 50, 50}, {5, 80, 155, 115}};
+    for (const TRect& r : places) {
+        shape.SetBounds(r.Left, r.Top, r.Width(), r.Height());
+        QApplication::processEvents();
+        const QImage screen = QGuiApplication::primaryScreen()
+                                  ->grabWindow(window.Widget()->winId(), 0, 0, 160, 120)
+                                  .toImage();
+        const int midX = (r.Left + r.Right) / 2, midY = (r.Top + r.Bottom) / 2;
+        EXPECT_EQ(screen.pixelColor(midX, midY), QColor(0, 255, 0)) << r.Left << "," << r.Top;
+        EXPECT_EQ(screen.pixelColor(r.Left, midY), QColor(0, 0, 255)) << r.Left << "," << r.Top;
+    }
+    shape.SetParent(nullptr);
+    host.SetParent(nullptr);
 }
