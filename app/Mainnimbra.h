@@ -342,6 +342,9 @@ private:
     void MostraAnteprima();
     // True when there is a print to send on; else says why no print is shown.
     bool StampaPronta();
+    // The PDF's name offered for the print on the page: the template's and
+    // the condominium's names, in the folder of the last PDF.
+    AnsiString NomePdf();
     // Template and apportionment of the print shown (0, 0 for none): a print
     // of another one opens at the top-left corner of its page.
     std::pair<int, int> stampaMostrata_{0, 0};

@@ -605,7 +605,11 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
 }
 
 void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
-    ShellOpen(ExtractFilePath(ToAnsi(archivio->GetArchive())));
+    const AnsiString cartella = ExtractFilePath(ToAnsi(archivio->GetArchive()));
+    if (ShellOpen(cartella)) return;
+    AppWarning(
+        "Non riesco ad aprire la cartella " + ExcludeTrailingPathDelimiter(cartella) +
+        (DirectoryExists(cartella) ? ": nessun programma per le cartelle." : ": non c'\xE8."));
 }
 
 // --- The current page's rows ---------------------------------------------------------

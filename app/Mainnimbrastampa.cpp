@@ -474,8 +474,11 @@ void TfrmMainNimbra::actStampaExecute(TObject*) {
 }
 
 void TfrmMainNimbra::actPDFExecute(TObject*) {
-    if (pag->ActivePage() != tbsStampe || !StampaPronta()) return;
+    // The print is the one the page Stampe shows: from another page, there first.
+    if (pag->ActivePage() != tbsStampe) MostraScheda(tbsStampe);
+    if (!StampaPronta()) return;
     clsMouseWait wait;
+    dlgSavePDF->SetFileName(NomePdf());
     if (!dlgSavePDF->Execute()) return;
     pdf->SetFileName(dlgSavePDF->FileName());
     // Nothing written yet under the name the print will take.
@@ -502,7 +505,26 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
         AvvisaStampaFallita("Non riesco a creare il file PDF", " " + atteso, motivo);
         return;
     }
-    ShellOpen(pdf->FileName());
+    if (!ShellOpen(pdf->FileName()))
+        AppInformation("Ho scritto il file PDF " + pdf->FileName() +
+                           ", ma non riesco ad aprirlo: nessun programma per i PDF.",
+                       Application->Title());
+}
+
+AnsiString TfrmMainNimbra::NomePdf() {
+    auto* moduli = Find<TZorvanDataSet>("tblModuli");
+    std::string nome = moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd();
+    const std::string condominio =
+        tblCondomini->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd();
+    if (!condominio.empty()) nome += (nome.empty() ? "" : " ") + condominio;
+    // A separator or a control character in the names would make another path.
+    for (char& c : nome)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < ' ') c = '-';
+    // The folder of the last PDF while it is there; else the dialog's own start.
+    const AnsiString ultima = ExtractFilePath(dlgSavePDF->FileName());
+    const AnsiString cartella =
+        !ultima.IsEmpty() && DirectoryExists(ultima) ? ultima : AnsiString();
+    return cartella + AnsiString(nome.empty() ? std::string("Stampa") : nome) + ".pdf";
 }
 
 void TfrmMainNimbra::actCopiaExecute(TObject*) {

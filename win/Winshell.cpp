@@ -3,6 +3,10 @@
 #include "win/Winpath.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,8 +30,22 @@ bool IsAddress(std::string_view text) {
     return true;
 }
 
-// Starts argv[0] (searched in PATH when search is set); 0 when it could not start.
-pid_t Spawn(const std::vector<std::string>& args, const std::string& directory, bool search) {
+// How long the opener is given to fail. Openers that find a program hand
+// the file over and end at once, or wait for that program: one still running
+// then has found its program.
+constexpr std::chrono::seconds kOpenerVerdict{3};
+
+// A started process, as its reaper thread sees it end.
+struct Child {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    int status = 0;
+};
+
+// Starts argv[0] (searched in PATH when search is set); null when it could not start.
+std::shared_ptr<Child> Spawn(const std::vector<std::string>& args, const std::string& directory,
+                             bool search) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -39,13 +57,30 @@ pid_t Spawn(const std::vector<std::string>& args, const std::string& directory, 
     int rc = search ? posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ)
                     : posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return 0;
-    std::thread([pid] {
+    if (rc != 0) return nullptr;
+    auto child = std::make_shared<Child>();
+    std::thread([pid, child] {
         int status = 0;
         while (waitpid(pid, &status, 0) == -1 && errno == EINTR) {
         }
+        const std::lock_guard<std::mutex> lock(child->mutex);
+        child->done = true;
+        child->status = status;
+        child->ended.notify_all();
     }).detach();
-    return pid;
+    return child;
+}
+
+// Hands target to xdg-open: 42 when it opened it (or is still at it when
+// its time is up), SE_ERR_NOASSOC when there is no opener or it ended in
+// failure (no program for such a file).
+std::intptr_t Open(const std::string& target, const std::string& directory) {
+    const std::shared_ptr<Child> child = Spawn({"xdg-open", target}, directory, true);
+    if (!child) return SE_ERR_NOASSOC;
+    std::unique_lock<std::mutex> lock(child->mutex);
+    if (!child->ended.wait_for(lock, kOpenerVerdict, [&] { return child->done; })) return 42;
+    const bool opened = WIFEXITED(child->status) && WEXITSTATUS(child->status) == 0;
+    return opened ? 42 : SE_ERR_NOASSOC;
 }
 
 } // namespace
@@ -101,8 +136,7 @@ std::intptr_t ShellExecute(HWND, const char*, const char* file, const char* para
                            const char* directory, int) {
     if (!file || !*file) return SE_ERR_FNF;
     std::string dir = directory && *directory ? OsPath(directory) : std::string();
-    if (IsAddress(file))
-        return Spawn({"xdg-open", Cp1252ToUtf8(file)}, dir, true) ? 42 : SE_ERR_NOASSOC;
+    if (IsAddress(file)) return Open(Cp1252ToUtf8(file), dir);
 
     std::string path = OsPath(file);
     struct stat st {};
@@ -113,5 +147,5 @@ std::intptr_t ShellExecute(HWND, const char*, const char* file, const char* para
             args.push_back(Cp1252ToUtf8(a));
         return Spawn(args, dir, false) ? 42 : SE_ERR_ACCESSDENIED;
     }
-    return Spawn({"xdg-open", path}, dir, true) ? 42 : SE_ERR_NOASSOC;
+    return Open(path, dir);
 }

@@ -5,10 +5,12 @@
 //   1. Nothing goes through a shell: a program is started directly with its
 //      arguments split by the Windows command-line rules; anything else is
 //      handed to xdg-open as one argument.
-//   2. The call never waits for the started process; a reaper thread collects
-//      it when it ends, so no zombie is left.
+//   2. The call never waits for a program it starts; xdg-open is waited for
+//      a few seconds only, to hear whether it failed. A reaper thread collects
+//      every process when it ends, so no zombie is left.
 //   3. The answer follows Windows: above 32 on success; 2 when the file does
-//      not exist; 31 when no program could be started for it.
+//      not exist; 31 when no program could be started for it (no xdg-open,
+//      or one that ended in failure).
 #pragma once
 
 #include "win/Winkernel.h"

@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <system_error>
 
@@ -40,6 +39,10 @@ namespace {
 constexpr const char* kSentMark = "[OK]";
 constexpr const char* kReleaseListPath = "/release/release.txt";
 constexpr const char* kInstallQuestion = "\r\rAvvio l'installazione?";
+constexpr const char* kAssistanceStarted =
+    "Ho avviato l'assistenza remota: segui le istruzioni nella sua finestra.";
+constexpr const char* kAssistancePageOpened =
+    "\r\rHo aperto nel browser la pagina dell'assistenza.";
 
 // The setup's file name from its address; empty for a name that is no file
 // ("", "." or "..", or one holding a NUL byte, where the file system would
@@ -296,17 +299,18 @@ bool clsVCLApplication::UpdateProgram(const clsString& section, const clsString&
 // Steps: consent; the tool program (the file named after the tool in
 // <APPDATA>/QUIL/Help) runs when it is there; otherwise its package is
 // downloaded, and only a package whose SHA-256 is the trusted one is
-// extracted and its program made executable. A failed download ends quietly;
-// every other way the tool does not start opens the assistance page, and the
-// status names what was raised on the way, when something was.
+// extracted and its program made executable. Every way the tool does not
+// start (a failed download too) opens the assistance page, and the status
+// names what was raised on the way, when something was. A box tells the
+// outcome: the tool started, or why not and whether the page opened.
 bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
     clsMouseWait hourglass;
     if (!AcceptPrivacy()) return false;
     const quilbase::PackageSettings& package = quilbase::GetPackageSettings();
     const clsString host = quilbase::GetWebSettings().host;
-    // Falls through to the page.
+    // Why the tool did not start, for the status and the box.
     clsString why;
-    const auto opened = quilbase::KeepingReason(std::nullopt, why, [&]() -> std::optional<bool> {
+    const bool started = quilbase::KeepingReason(false, why, [&] {
         ShowStatus("Attendi...");
         const clsString tool = package.assistanceTool;
         const clsString toolFolder = clsString(GetAppDataFolder()) + "QUIL/Help";
@@ -316,7 +320,10 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
             ForceDirectories(ToAnsi(toolFolder));
             const clsString packageFile = JoinOnce(toolFolder, tool + ".dat");
             quilbase::RemoveFile(packageFile);
-            if (!Download(host + "/download/" + tool + ".zip", packageFile, progress)) return false;
+            if (!Download(host + "/download/" + tool + ".zip", packageFile, progress)) {
+                why = PackageError();
+                return false;
+            }
             if (TrustedPackage(packageFile, package.assistanceSha256)) {
                 clsPackage::Extract(packageFile, toolFolder, clsString(), nullptr);
                 std::error_code ignored;
@@ -329,14 +336,25 @@ bool clsVCLApplication::RemoteAssistance(TQuilProgressEvent progress) {
         }
         if (!tool.IsEmpty() && FileExists(ToAnsi(program))) {
             ShowStatus("Apro l'assistenza remota...");
-            ShellOpen(ToAnsi(program));
+            if (!ShellOpen(ToAnsi(program))) {
+                why = "non riesco ad avviare " + program;
+                return false;
+            }
             ShowStatus("Ok");
             return true;
         }
-        return std::nullopt;
+        return false;
     });
-    if (opened) return *opened;
-    ShowStatus(Because("Software di Assistenza non disponibile", why));
-    ShellOpen(ToAnsi(host + "/index-assistenza-quil.php"));
+    if (started) {
+        Message(kAssistanceStarted, false, false);
+        return true;
+    }
+    const clsString status = Because("Software di Assistenza non disponibile", why);
+    ShowStatus(status);
+    const clsString page = host + "/index-assistenza-quil.php";
+    Message(status + (ShellOpen(ToAnsi(page))
+                          ? clsString(kAssistancePageOpened)
+                          : "\r\rNon riesco ad aprire la pagina dell'assistenza " + page + "."),
+            true, false);
     return false;
 }

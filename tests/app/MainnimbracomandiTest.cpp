@@ -10,6 +10,7 @@
 #include "platform/vcl/gui/Extctrls.h"
 #include "table/Clsrowset.h"
 #include "tests/app/Finestra.h"
+#include "tests/support/EnvScope.h"
 #include "tests/support/Odbc.h"
 #include "tests/support/Openerrecorder.h"
 #include "tests/support/TempDir.h"
@@ -341,6 +342,24 @@ TEST_F(Finestra, TheArchivesFolderGoesToTheDesktop) {
     testsupport::OpenerRecorder opener(dir.File("opener"));
     Azione("actMostraArchivio");
     EXPECT_EQ(opener.Next(), dir.File("data") + "/QUIL/Nimbra/");
+}
+
+// Where no program opens folders (the desktop's opener fails, or there is
+// none) "Mostra archivio" says so instead of doing nothing.
+TEST_F(Finestra, AnArchivesFolderThatNothingOpensIsSaid) {
+    const std::string cartella = dir.File("data") + "/QUIL/Nimbra";
+    const Rows detto{"Non riesco ad aprire la cartella " + cartella +
+                     ": nessun programma per le cartelle."};
+    {
+        testsupport::OpenerRecorder opener(dir.File("opener"), 4);
+        Azione("actMostraArchivio");
+        EXPECT_EQ(opener.Next(), cartella + "/");
+        EXPECT_EQ(script.messages, detto);
+    }
+    script.messages.clear();
+    testsupport::EnvScope senza("PATH", dir.File("vuota").c_str());
+    Azione("actMostraArchivio");
+    EXPECT_EQ(script.messages, detto);
 }
 
 // "Manuale" opens the manual next to the program, or says it is not there.

@@ -470,6 +470,29 @@ protected:
     std::optional<testsupport::EnvScope> appdata;
 };
 
+// After consent "Assistenza remota" says what came of it: with no tool to
+// start, that the tool is missing and whether its page opened.
+TEST_F(Aggiorna, RemoteAssistanceAfterConsentSaysWhatCameOfIt) {
+    const std::string pagina = server.Url("/index-assistenza-quil.php");
+    struct Caso {
+        int opener; // how the desktop's opener ends
+        std::string detto;
+    } const casi[] = {
+        {0, "\r\rHo aperto nel browser la pagina dell'assistenza."},
+        {4, "\r\rNon riesco ad aprire la pagina dell'assistenza " + pagina + "."},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.opener);
+        testsupport::OpenerRecorder opener(dir.File("opener" + std::to_string(c.opener)), c.opener);
+        script.messages.clear();
+        script.answers = {IDYES};
+        Azione("actAssistenzaRemota");
+        ASSERT_EQ(script.messages.size(), 2u);
+        EXPECT_EQ(script.messages[1], "Software di Assistenza non disponibile." + c.detto);
+        EXPECT_EQ(opener.Next(), pagina);
+    }
+}
+
 TEST_F(Aggiorna, TheTitleNamesTheArchiveAgainHoweverItEnds) {
     const std::string setup = "MZ setup di prova";
     server.Serve("/files/setup-nimbra.exe", 200, setup);

@@ -55,6 +55,8 @@ struct Richieste {
         return MessageBoxDefault(r.Flags);
     };
     std::string saveAs;
+    // The name and the filter each save dialog offered.
+    std::vector<std::string> offered, filters;
     std::string open;
     std::function<int(TModalRequest&)> other;
 };
@@ -167,6 +169,8 @@ protected:
             asked.boxes.push_back(r.Text.Str());
             return asked.answer(r);
         case mkSaveDialog:
+            asked.offered.push_back(r.Value.Str());
+            asked.filters.push_back(r.Text.Str());
             if (asked.saveAs.empty()) return IDCANCEL;
             r.Value = asked.saveAs.c_str();
             return IDOK;
@@ -374,6 +378,51 @@ TEST_F(PaginaStampe, EachDefaultTemplateBecomesAPdfWithTheGridsNamesAndAmounts) 
             testsupport::PdfPagesToPng(pdf, std::string("apportionment-") + c.file, 60).empty());
     }
     EXPECT_TRUE(asked.boxes.empty());
+}
+
+// "Stampa su PDF" from another page leads to the page Stampe and writes the
+// print it shows there. Its dialog starts in the user's documents with a
+// name of the print and the condominium; the next one in the folder chosen
+// last.
+TEST_F(PaginaStampe, APdfFromAnotherPageGoesToThePrintsAndStartsInTheDocuments) {
+    testsupport::OpenerRecorder opener(File("opener"));
+    std::filesystem::create_directories(File("casa/Documents"));
+    testsupport::EnvScope casa("HOME", File("casa").c_str());
+    Stampe();
+    Scegli("Tabella di riparto");
+    w->MostraScheda(w->tbsCondomini);
+    asked.saveAs = File("scelto/riparto.pdf");
+    std::filesystem::create_directories(File("scelto"));
+    w->Find<TAction>("actPDF")->Execute();
+    EXPECT_EQ(w->pag->ActivePage(), w->tbsStampe);
+    EXPECT_TRUE(asked.boxes.empty()) << asked.boxes.front();
+    EXPECT_EQ(asked.offered,
+              (std::vector<std::string>{File("casa/Documents") +
+                                        "/Tabella di riparto Condominio Aurora.pdf"}));
+    EXPECT_EQ(asked.filters,
+              (std::vector<std::string>{"Documenti PDF (*.pdf)|*.pdf|Tutti i file (*.*)|*.*"}));
+    EXPECT_TRUE(std::filesystem::exists(File("scelto/riparto.pdf")));
+    EXPECT_EQ(opener.Next(), File("scelto/riparto.pdf"));
+
+    asked.saveAs.clear();
+    Scegli("Bollettini postali");
+    w->Find<TAction>("actPDF")->Execute();
+    ASSERT_EQ(asked.offered.size(), 2u);
+    EXPECT_EQ(asked.offered[1], File("scelto") + "/Bollettini postali Condominio Aurora.pdf");
+}
+
+// A PDF written that nothing can show is said to be there.
+TEST_F(PaginaStampe, APdfThatNothingOpensIsSaidToBeWritten) {
+    testsupport::OpenerRecorder opener(File("opener"), 3);
+    Stampe();
+    Scegli("Tabella di riparto");
+    asked.saveAs = File("riparto.pdf");
+    w->Find<TAction>("actPDF")->Execute();
+    EXPECT_EQ(opener.Next(), File("riparto.pdf"));
+    EXPECT_EQ(asked.boxes,
+              (std::vector<std::string>{"Ho scritto il file PDF " + File("riparto.pdf") +
+                                        ", ma non riesco ad aprirlo: nessun "
+                                        "programma per i PDF."}));
 }
 
 TEST_F(PaginaStampe, APdfThatCannotBeWrittenIsReportedAndNothingIsOpened) {

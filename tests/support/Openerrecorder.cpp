@@ -19,11 +19,13 @@ std::string Made(const std::string& folder) {
 
 } // namespace
 
-OpenerRecorder::OpenerRecorder(const std::string& folder) : fifo_(Made(folder) + "/opened") {
+OpenerRecorder::OpenerRecorder(const std::string& folder, int exitCode)
+    : fifo_(Made(folder) + "/opened") {
     const std::string bin = folder + "/bin";
     {
         std::ofstream script(bin + "/xdg-open", std::ios::binary | std::ios::trunc);
-        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << fifo_.Path() << "'\n";
+        script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << fifo_.Path() << "'\nexit " << exitCode
+               << "\n";
     }
     std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
     if (fifo_.IsOpen()) writer_ = open(fifo_.Path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

@@ -20,8 +20,10 @@ namespace testsupport {
 
 class OpenerRecorder {
 public:
-    // Makes folder/bin/xdg-open and the pipe folder/opened.
-    explicit OpenerRecorder(const std::string& folder);
+    // Makes folder/bin/xdg-open and the pipe folder/opened. The opener
+    // records what it gets and then ends with exitCode, as xdg-open ends with
+    // 3 or 4 when no program opens the file.
+    explicit OpenerRecorder(const std::string& folder, int exitCode = 0);
     ~OpenerRecorder();
     OpenerRecorder(const OpenerRecorder&) = delete;
     OpenerRecorder& operator=(const OpenerRecorder&) = delete;

@@ -35,8 +35,9 @@ class TObject;
 // --- Shell and classes --------------------------------------------------------
 
 // ShellExecute of file with parameters and verb (null: the default action).
-// True when the request was accepted. waitMs is accepted and not used: the
-// started program is never waited for.
+// True when the request was accepted: false for a missing file, and for a
+// file, folder or address that no program opens. waitMs is accepted and not
+// used: the started program is never waited for.
 bool ShellOpen(const AnsiString& file, const AnsiString& parameters = AnsiString(), int waitMs = 0,
                const char* verb = nullptr);
 // True when the object's class or one of its ancestors is named className

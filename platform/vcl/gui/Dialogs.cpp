@@ -1,14 +1,26 @@
 #include "platform/vcl/gui/Dialogs.h"
 
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Printers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QStandardPaths>
 
 namespace {
 
 constexpr TFontStyle kStyleBits[] = {fsBold, fsItalic, fsUnderline, fsStrikeOut};
+
+// The user's documents: the folder the desktop names for them (else
+// ~/Documents) when it is there, else the home folder.
+AnsiString DocumentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const bool there = !documents.isEmpty() && QFileInfo(documents).isDir();
+    return IncludeTrailingPathDelimiter(FromQString(there ? documents : QDir::homePath()));
+}
 
 } // namespace
 
@@ -51,7 +63,9 @@ bool TOpenDialog::Execute() {
     request.Kind = kind_;
     request.Caption = title_;
     request.Text = filter_;
-    request.Value = fileName_;
+    // A name without its folder would start in the program's working folder.
+    request.Value =
+        ExtractFilePath(fileName_).IsEmpty() ? DocumentsFolder() + fileName_ : fileName_;
     request.DefaultExt = defaultExt_;
     request.Flags = static_cast<int>(options_.Bits());
     if (ModalAnswer(request) != IDOK) return false;

@@ -8,7 +8,9 @@
 //   2. With no hook installed Execute answers false (the dialog counts as
 //      cancelled) and writes its caption to standard error.
 //   3. A file dialog offers FileName, Filter ("Name|*.ext|..."), DefaultExt
-//      and Options; FileName changes only when the user confirms.
+//      and Options; FileName changes only when the user confirms. A name
+//      without a folder is offered in the user's documents folder (the
+//      desktop's, else ~/Documents, else the home folder).
 //   4. The print dialogs answer the chosen printer's name through the hook,
 //      or the file chosen in its place (TModalPrint::FileName, offered as
 //      the current printer's file); Execute makes that what Printer() prints

@@ -12,15 +12,19 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFont>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -31,8 +35,8 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QThread>
-#include <QTreeView>
 #include <QTranslator>
+#include <QTreeView>
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -183,9 +187,59 @@ void FitFileDialog(QFileDialog& dialog) {
     }
 }
 
+// Qt's file model writes sizes and dates in the system's locale (the C
+// locale's "14 Dec 2026" under LANG=C): these columns in Qt's default
+// locale, which is Italian, dates as day/month/year.
+class ItalianFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            if (files->isDir(source)) break;
+            return QLocale().formattedDataSize(files->size(source), 1);
+        case 3:
+            return QLocale().toString(files->lastModified(source),
+                                      QStringLiteral("dd/MM/yyyy HH:mm"));
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The words of Qt's file type column that its Italian translation lacks
+// (they moved to a context of their own).
+class MissingQtWords : public QTranslator {
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        struct Word {
+            const char* english;
+            const char* italian; // UTF-8
+        };
+        static constexpr Word kWords[] = {
+            {"Folder", "Cartella"},    {"File Folder", "Cartella"}, {"Shortcut", "Collegamento"},
+            {"Alias", "Collegamento"}, {"Drive", "Unit\xC3\xA0"},   {"Unknown", "Sconosciuto"},
+        };
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return QString();
+        for (const Word& w : kWords)
+            if (qstrcmp(source, w.english) == 0) return QString::fromUtf8(w.italian);
+        return QString();
+    }
+};
+
 int ShowFileDialog(TModalRequest& request) {
     QFileDialog dialog(nullptr, ToQString(request.Caption), ToQString(request.Value),
                        QtFilter(request.Text));
+    // Qt's own dialog, which speaks the program's language; a desktop's
+    // native one speaks the desktop's.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new ItalianFileColumns(&dialog));
     bool saving = request.Kind == mkSaveDialog;
     dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -211,6 +265,11 @@ int ShowPrintDialog(TModalRequest& request) {
     }
     QPrintDialog dialog(&printer);
     dialog.setWindowTitle(ToQString(request.Caption));
+    // The printer setup only chooses the printer: it confirms, it does not print.
+    if (request.Kind == mkPrinterSetupDialog)
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                ok->setText(ToQString(ButtonCaption(IDOK)));
     TModalPrint& print = request.Print;
     // Bit 1 of the options: page numbers may be chosen.
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, (print.Options & 2) != 0);
@@ -331,6 +390,10 @@ TApplication::TApplication(TComponent* owner) : TComponent(owner) {
         QCoreApplication::installTranslator(translator_.get());
     else
         translator_.reset();
+    missingWords_ = std::make_unique<MissingQtWords>();
+    QCoreApplication::installTranslator(missingWords_.get());
+    // File types, sizes and dates in Qt's dialogs follow this locale.
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     previousModal_ = SetModalHook([](TModalRequest& request) {
         switch (request.Kind) {
         case mkInputBox:
@@ -364,6 +427,8 @@ TApplication::~TApplication() {
     Application = nullptr;
     if (translator_) QCoreApplication::removeTranslator(translator_.get());
     translator_.reset();
+    QCoreApplication::removeTranslator(missingWords_.get());
+    missingWords_.reset();
     ownApp_.reset();
 }
 

@@ -48,7 +48,9 @@
 //  13. While it lives, Qt's own texts (the standard dialogs, their buttons,
 //      the file dialog's overwrite question) are Italian when Qt's Italian
 //      translation is installed; without it they stay English and nothing
-//      else changes.
+//      else changes. Qt's default locale is Italian whatever LANG says (the
+//      C library's locale is left alone): the file dialog names file types,
+//      sizes and dates in Italian, dates as day/month/year.
 #pragma once
 
 #include "platform/vcl/core/Classes.h"
@@ -220,8 +222,10 @@ private:
     bool showMainForm_ = true;
 
     std::unique_ptr<QApplication> ownApp_;
-    // Qt's Italian texts, installed while the application lives (invariant 13).
+    // Qt's Italian texts, installed while the application lives (invariant 13),
+    // and the few of the file dialog that Qt's translation lacks.
     std::unique_ptr<QTranslator> translator_;
+    std::unique_ptr<QTranslator> missingWords_;
     TModalHook previousModal_;
     TCursorHook previousCursor_;
 };

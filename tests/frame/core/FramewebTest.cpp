@@ -511,10 +511,15 @@ protected:
         bytes.SetBytes(package_.data(), static_cast<int>(package_.size()));
         return Std(quilbase::Sha256Digest(bytes, true));
     }
-    // Runs RemoteAssistance answering consent with consent.
+    // Runs RemoteAssistance answering consent with consent; the other boxes
+    // are kept in boxes_.
     bool Run(RecordingFrame& frame, int consent = IDYES) {
-        TModalHookScope responder(
-            [consent](TModalRequest& r) { return (r.Flags & MB_YESNO) ? consent : IDOK; });
+        boxes_.clear();
+        TModalHookScope responder([this, consent](TModalRequest& r) {
+            if (r.Flags & MB_YESNO) return consent;
+            boxes_.push_back(r.Text.Str());
+            return IDOK;
+        });
         return frame.RemoteAssistance();
     }
     std::string Page() const { return server_.Url("/index-assistenza-quil.php"); }
@@ -522,7 +527,12 @@ protected:
     OpenerRecorder opener_{dir_.File("opener")};
     std::string script_;
     std::string package_;
+    std::vector<std::string> boxes_;
 };
+
+constexpr const char* kStarted =
+    "Ho avviato l'assistenza remota: segui le istruzioni nella sua finestra.";
+constexpr const char* kMissing = "Software di Assistenza non disponibile.";
 
 TEST_F(Assist, ARefusedConsentEndsBeforeAnything) {
     RecordingFrame frame(AppName());
@@ -543,6 +553,7 @@ TEST_F(Assist, AnInstalledToolStartsWithoutADownload) {
     EXPECT_EQ(opener_.Next(), "tool ran");
     EXPECT_EQ(frame.statuses,
               (std::vector<std::string>{"Attendi...", "Apro l'assistenza remota...", "Ok"}));
+    EXPECT_EQ(boxes_, (std::vector<std::string>{kStarted}));
     EXPECT_TRUE(server_.Requests().empty());
 }
 
@@ -575,20 +586,32 @@ TEST_F(Assist, AnUntrustedPackageIsDeletedAndThePageOpens) {
     EXPECT_TRUE(opener_.Drain().empty()); // the tool never ran
 }
 
-TEST_F(Assist, AFailedDownloadEndsQuietly) {
+// A download that fails is one more way the tool is not there: the status
+// and a box say so, and the assistance page opens.
+TEST_F(Assist, AFailedDownloadSaysTheToolIsMissingAndOpensThePage) {
     Trust(PackageDigest());
     server_.Serve("/download/QuilAiuto.zip", 404, "");
     RecordingFrame frame(AppName());
-    std::vector<TModalRequest> boxes;
-    TModalHookScope responder([&](TModalRequest& r) {
-        boxes.push_back(r);
-        return (r.Flags & MB_YESNO) ? IDYES : IDOK;
-    });
-    EXPECT_FALSE(frame.RemoteAssistance());
+    EXPECT_FALSE(Run(frame));
     EXPECT_EQ(frame.statuses,
-              (std::vector<std::string>{"Attendi...", "Scarico l'assistenza remota..."}));
-    EXPECT_LE(boxes.size(), 1u); // the consent question only
-    EXPECT_TRUE(opener_.Drain().empty());
+              (std::vector<std::string>{"Attendi...", "Scarico l'assistenza remota...", kMissing}));
+    EXPECT_EQ(opener_.Next(), Page());
+    EXPECT_EQ(boxes_,
+              (std::vector<std::string>{std::string(kMissing) +
+                                        "\r\rHo aperto nel browser la pagina dell'assistenza."}));
+    EXPECT_FALSE(std::filesystem::exists(Program()));
+}
+
+// Where nothing opens the page either, the box says that too.
+TEST_F(Assist, APageNothingOpensIsSaid) {
+    RecordingFrame frame(AppName());
+    OpenerRecorder failing(dir_.File("failing"), 3);
+    EXPECT_FALSE(Run(frame));
+    EXPECT_EQ(failing.Next(), Page());
+    EXPECT_EQ(boxes_, (std::vector<std::string>{std::string(kMissing) +
+                                                "\r\rNon riesco ad aprire la pagina "
+                                                "dell'assistenza " +
+                                                Page() + "."}));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Printers.h"
+#include "tests/support/EnvScope.h"
 #include "tests/support/Printers.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/gui/Environment.h"
@@ -10,6 +11,7 @@
 #include <QFontDialog>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -87,7 +89,7 @@ TEST(FileDialog, OffersItsSettingsAndTakesTheNameOnlyWhenConfirmed) {
     for (const Case& c : cases) {
         std::unique_ptr<TOpenDialog> dialog = c.save ? std::make_unique<TSaveDialog>(nullptr)
                                                      : std::make_unique<TOpenDialog>(nullptr);
-        dialog->SetFileName("Nimbra.dat");
+        dialog->SetFileName("/dati/Nimbra.dat");
         dialog->SetDefaultExt("dat");
         dialog->SetFilter("Archivio Nimbra (*.dat)|*.dat|Altri files (*.*)|*.*");
         dialog->SetOptions(TOpenOptions{ofOverwritePrompt, ofHideReadOnly});
@@ -100,15 +102,60 @@ TEST(FileDialog, OffersItsSettingsAndTakesTheNameOnlyWhenConfirmed) {
         });
         EXPECT_FALSE(dialog->Execute());
         EXPECT_EQ(seen.Kind, c.kind);
-        EXPECT_EQ(seen.Value, "Nimbra.dat");
+        EXPECT_EQ(seen.Value, "/dati/Nimbra.dat");
         EXPECT_EQ(seen.DefaultExt, "dat");
         EXPECT_EQ(seen.Text, "Archivio Nimbra (*.dat)|*.dat|Altri files (*.*)|*.*");
         EXPECT_EQ(seen.Flags,
                   static_cast<int>(TOpenOptions{ofOverwritePrompt, ofHideReadOnly}.Bits()));
-        EXPECT_EQ(dialog->FileName(), "Nimbra.dat");
+        EXPECT_EQ(dialog->FileName(), "/dati/Nimbra.dat");
         confirm = true;
         EXPECT_TRUE(dialog->Execute());
         EXPECT_EQ(dialog->FileName(), "/tmp/altro.dat");
+    }
+}
+
+// A name without a folder starts in the user's documents: the folder the
+// desktop names for them, else ~/Documents, else the home folder; never the
+// program's working folder. The dialog's own name stays as it was.
+TEST(FileDialog, ANameWithoutAFolderStartsInTheUsersDocuments) {
+    testsupport::TempDir dir;
+    const std::string casa = dir.File("casa");
+    std::filesystem::create_directories(casa);
+    std::filesystem::create_directories(dir.File("config"));
+    testsupport::EnvScope home("HOME", casa.c_str());
+    testsupport::EnvScope config("XDG_CONFIG_HOME", dir.File("config").c_str());
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        const char* name;
+        std::string offered;
+    } const cases[] = {
+        {"no documents folder", [] {}, "Nimbra.dat", casa + "/Nimbra.dat"},
+        {"~/Documents", [&] { std::filesystem::create_directories(casa + "/Documents"); },
+         "Nimbra.dat", casa + "/Documents/Nimbra.dat"},
+        {"the desktop's own",
+         [&] {
+             std::filesystem::create_directories(casa + "/Documenti");
+             testsupport::WriteWholeFile(dir.File("config/user-dirs.dirs"),
+                                         "XDG_DOCUMENTS_DIR=\"$HOME/Documenti\"\n");
+         },
+         "Nimbra.dat", casa + "/Documenti/Nimbra.dat"},
+        {"no name", [] {}, "", casa + "/Documenti/"},
+        {"a name with its folder", [] {}, "/altrove/Nimbra.dat", "/altrove/Nimbra.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        TOpenDialog dialog(nullptr);
+        dialog.SetFileName(c.name);
+        std::string offered;
+        TModalHookScope responder([&](TModalRequest& r) {
+            offered = r.Value.Str();
+            return IDCANCEL;
+        });
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_EQ(offered, c.offered);
+        EXPECT_EQ(dialog.FileName(), c.name);
     }
 }
 
