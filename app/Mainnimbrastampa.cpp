@@ -94,6 +94,13 @@ Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
             "\n\nLe voci superano la fattura di " + euro(-residuo) + ": il residuo \xE8 negativo.";
         r.avviso = true;
     }
+    // Without a final reading the calculation pairs no unit: the bill stays
+    // whole in the residual with nobody to pay it.
+    if (interni == 0) {
+        r.testo += "\n\nNessun interno ha sia la lettura iniziale sia quella finale: la fattura "
+                   "resta tutta nel residuo, senza interni a cui ripartirla.";
+        r.avviso = true;
+    }
     return r;
 }
 

@@ -290,8 +290,14 @@ bool clsRiparto::Carica() {
                               Archivio->SqlGetTextFieldByName(c, campo, -1), false, false);
         }
     }
-    return idCondominio > 0 && idTariffa > 0 && idLetturaIniziale > 0 && PulisciDettagli() &&
-           CaricaInterni() && CaricaLetture() && CaricaTariffa();
+    // A bill that is not there has no reason of its own to give; one that is
+    // names what it lacks, for the person to mend.
+    if (idCondominio <= 0) return false;
+    if (idTariffa <= 0) return Rifiuta("manca la tariffa del riparto");
+    if (idLetturaIniziale <= 0) return Rifiuta("manca la lettura iniziale del riparto");
+    if (!PulisciDettagli()) return false;
+    if (!CaricaInterni()) return Rifiuta("il condominio non ha interni");
+    return CaricaLetture() && CaricaTariffa();
 }
 
 bool clsRiparto::PulisciDettagli() {

@@ -205,6 +205,50 @@ const Periodo kPeriodi[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casi, Periodi, ::testing::ValuesIn(kPeriodi));
 
+// An apportionment missing one of the pieces it is computed from: the
+// calculation names the piece, or, with no final reading (which the
+// calculation takes, billing nobody), the summary warns that the bill stays
+// whole in the residual.
+struct Mancanza {
+    const char* perche;
+    const char* statement;
+    const char* messaggio;
+    int icona;
+};
+
+class Mancanze : public DueInterni, public ::testing::WithParamInterface<Mancanza> {};
+
+TEST_P(Mancanze, AreNamedOrWarnedOf) {
+    const Mancanza& c = GetParam();
+    Sql(c.statement);
+    Rileggi();
+    std::string shots = std::string("calcolo-mancanza-") + c.perche;
+    std::replace(shots.begin(), shots.end(), ' ', '-');
+    script.shots = shots;
+    EXPECT_EQ(Calcola(), Rows{c.messaggio});
+    script.shots.clear();
+    ASSERT_EQ(script.flags.size(), 1u);
+    EXPECT_EQ(script.flags[0] & MB_ICONMASK, c.icona);
+    EXPECT_EQ(script.captions, Rows{kTitolo});
+}
+
+const Mancanza kMancanze[] = {
+    {"no final reading", "update Riparti set idLetturaFinale=0 where idRiparto=1",
+     "Riparto calcolato per 0 interni: voci 0,00 \x80, residuo 300,00 \x80, totale 300,00 \x80."
+     "\n\nNessun interno ha sia la lettura iniziale sia quella finale: la fattura resta tutta "
+     "nel residuo, senza interni a cui ripartirla.",
+     MB_ICONEXCLAMATION},
+    {"no initial reading", "update Riparti set idLetturaIniziale=0 where idRiparto=1",
+     "Non riesco a calcolare il riparto.\n\nmanca la lettura iniziale del riparto",
+     MB_ICONEXCLAMATION},
+    {"no tariff", "update Riparti set idTariffa=0 where idRiparto=1",
+     "Non riesco a calcolare il riparto.\n\nmanca la tariffa del riparto", MB_ICONEXCLAMATION},
+    {"no units", "delete from Interni where idCondominio=1",
+     "Non riesco a calcolare il riparto.\n\nil condominio non ha interni", MB_ICONEXCLAMATION},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, Mancanze, ::testing::ValuesIn(kMancanze));
+
 // "Duplica voci uso..." on the band of Domestico: the use is never offered
 // as its own target, nor taken when its key comes back from the chooser
 // another way, nor is use 0 (every use, Domestico among them); whatever
