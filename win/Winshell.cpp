@@ -2,6 +2,7 @@
 
 #include "win/Winpath.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -33,7 +34,7 @@ bool IsAddress(std::string_view text) {
 // How long the opener is given to fail. Openers that find a program hand
 // the file over and end at once, or wait for that program: one still running
 // then has found its program.
-constexpr std::chrono::seconds kOpenerVerdict{3};
+std::atomic<std::int64_t> openerPatienceMs{3000};
 
 // A started process, as its reaper thread sees it end.
 struct Child {
@@ -78,12 +79,17 @@ std::intptr_t Open(const std::string& target, const std::string& directory) {
     const std::shared_ptr<Child> child = Spawn({"xdg-open", target}, directory, true);
     if (!child) return SE_ERR_NOASSOC;
     std::unique_lock<std::mutex> lock(child->mutex);
-    if (!child->ended.wait_for(lock, kOpenerVerdict, [&] { return child->done; })) return 42;
+    const std::chrono::milliseconds patience{openerPatienceMs.load()};
+    if (!child->ended.wait_for(lock, patience, [&] { return child->done; })) return 42;
     const bool opened = WIFEXITED(child->status) && WEXITSTATUS(child->status) == 0;
     return opened ? 42 : SE_ERR_NOASSOC;
 }
 
 } // namespace
+
+std::chrono::milliseconds SetOpenerPatience(std::chrono::milliseconds patience) {
+    return std::chrono::milliseconds{openerPatienceMs.exchange(patience.count())};
+}
 
 std::vector<std::string> SplitCommandLine(std::string_view text) {
     std::vector<std::string> args;

@@ -15,6 +15,7 @@
 
 #include "win/Winkernel.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ constexpr std::intptr_t SE_ERR_NOASSOC = 31;
 // window, the verb and the show mode are accepted and not needed here.
 std::intptr_t ShellExecute(HWND owner, const char* verb, const char* file, const char* parameters,
                            const char* directory, int showMode);
+
+// How long xdg-open is waited for (3 s unless set); answers the time it
+// replaces. An opener that ends by itself, as a test's does, may be given
+// longer, so that whether it failed never depends on how busy the machine is.
+std::chrono::milliseconds SetOpenerPatience(std::chrono::milliseconds patience);
 
 // A parameter text cut into arguments as a Windows program reads its command
 // line: blanks separate, double quotes group (a doubled quote inside quotes is

@@ -1,5 +1,7 @@
 #include "tests/support/Openerrecorder.h"
 
+#include "win/Winshell.h"
+
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -32,9 +34,11 @@ OpenerRecorder::OpenerRecorder(const std::string& folder, int exitCode)
     const char* old = std::getenv("PATH");
     const std::string path = bin + (old ? ":" + std::string(old) : std::string());
     path_ = std::make_unique<EnvScope>("PATH", path.c_str());
+    patience_ = SetOpenerPatience(std::chrono::minutes(10));
 }
 
 OpenerRecorder::~OpenerRecorder() {
+    SetOpenerPatience(patience_);
     if (writer_ >= 0) close(writer_);
 }
 

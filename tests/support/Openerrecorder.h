@@ -7,11 +7,15 @@
 //   1. The recorder holds a write end of its pipe, so reading never sees an
 //      end of stream between two writers.
 //   2. PATH is put back when the recorder goes.
+//   3. Its opener always ends by itself, so while the recorder stands the
+//      program waits for it as long as it takes: an opener that fails is
+//      heard however slowly the machine runs it.
 #pragma once
 
 #include "tests/support/EnvScope.h"
 #include "tests/support/Fifo.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +47,7 @@ private:
     int writer_ = -1;
     std::string pending_;
     std::unique_ptr<EnvScope> path_;
+    std::chrono::milliseconds patience_;
 };
 
 } // namespace testsupport
