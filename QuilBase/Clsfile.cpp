@@ -209,10 +209,6 @@ bool clsFile::Close() {
     return ok;
 }
 
-bool clsFile::IsOk() const {
-    return handle_ && !std::ferror(handle_);
-}
-
 bool clsFile::Eof() const {
     if (block_) return blockEof_;
     return !handle_ || std::feof(handle_);
@@ -478,9 +474,16 @@ int clsFile::ReadVarInt() {
     return value;
 }
 
-bool clsFile::ReadVarInt(int& value) {
+bool clsFile::ReadVarIntSlow(int& value) {
     value = 0;
     if (!handle_) return false;
+    // A varint the block holds whole, at once; else byte by byte, which
+    // fills the block again where it ends.
+    const unsigned char* after = readNext_;
+    if (after != readEnd_ && TakeVarInt(after, readEnd_, value)) {
+        readNext_ += after - readNext_;
+        return true;
+    }
     std::uint32_t sum = 0;
     int shift = 0;
     for (;;) {
@@ -508,7 +511,7 @@ bool clsFile::WriteNextNumber() {
 
 // --- Keyed records ---------------------------------------------------------------
 
-bool clsFile::ReadKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffer, int width) {
+bool clsFile::ReadKeyedSlow(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffer, int width) {
     if (width <= 0 || Read(buffer, width) != width) return false;
     UnscrambleBytes(ScrambleKey(keyLow, keyHigh), buffer, width);
     return true;

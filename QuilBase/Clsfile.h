@@ -52,6 +52,10 @@
 //      scrambled together (ScrambleSpans) before the buffer goes to the
 //      stream, or when kPendingSpans of them wait. The bytes that reach the
 //      file are those of one ScrambleBytes per value.
+//   9. HeldAhead shows the buffer's untaken bytes without moving anything:
+//      the position, the end mark and the bytes held stay as they were, so
+//      bytes changed there are those the next reads take, until a read
+//      needs more than the buffer holds and the buffer is filled again.
 #pragma once
 
 #include "QuilBase/Clsdatetime.h"
@@ -62,6 +66,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string_view>
 
 namespace quilbase {
@@ -83,8 +88,10 @@ public:
     // a file constructed with a mode has them cleared by Open.
     // False when closing an owned stream failed (buffered bytes were lost).
     bool Close();
-    // A stream is open and its error indicator is clear.
-    bool IsOk() const;
+    // A stream is open and its error indicator is clear. Asked without the
+    // stream's lock, as every other call here (invariant 6): a record
+    // reader asks after every text.
+    bool IsOk() const { return handle_ && !ferror_unlocked(handle_); }
     // The last read met the end of the file (true without a stream).
     bool Eof() const;
     // Writes out what the stream buffers; false when this or an earlier write
@@ -104,6 +111,13 @@ public:
     // file then goes on without it.
     bool UseBlocks(int bytes);
     bool InBlockMode() const { return block_ != nullptr; }
+    // Block mode, reading: the bytes read ahead that no read has taken yet,
+    // the next ones a read takes, as they stand (nothing is read for it).
+    // The caller may change them in place; later reads take them as changed
+    // (invariant 9). Empty otherwise.
+    std::span<unsigned char> HeldAhead() {
+        return {readNext_, static_cast<std::size_t>(readEnd_ - readNext_)};
+    }
     // For a new file that is synced when written whole: in block mode every
     // block written goes on to the disk at once, without waiting for it, so
     // the disk works while the next block is made and the final sync waits
@@ -166,7 +180,15 @@ public:
     int ReadVarInt();
     // The same, checked: false when there is no stream or the file ends before
     // the varint does (value 0). Bytes beyond the fifth are read and add nothing.
-    bool ReadVarInt(int& value);
+    // A one-byte varint the block holds (most counts and lengths) is taken
+    // without a call.
+    bool ReadVarInt(int& value) {
+        if (readNext_ != readEnd_ && *readNext_ < 0x80) {
+            value = *readNext_++;
+            return true;
+        }
+        return ReadVarIntSlow(value);
+    }
     // A number record; false when any byte of it could not be written.
     bool WriteNumber(int n);
     // Record counter + 1, then its number record.
@@ -175,8 +197,19 @@ public:
 
     // --- Keyed records ---------------------------------------------------------
     // width bytes of a fixed-size value (little-endian), passed through the
-    // keyed transform; a read is false when the file ends first.
-    bool ReadKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffer, int width);
+    // keyed transform; a read is false when the file ends first. Bytes the
+    // block holds are taken without a call, and under the key 0 (the rows of
+    // a batch already unscrambled, Rowbatch.h) without one to the transform.
+    bool ReadKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffer, int width) {
+        if (width > 0 && buffer && readEnd_ - readNext_ >= width) {
+            std::memcpy(buffer, readNext_, static_cast<std::size_t>(width));
+            readNext_ += width;
+            if ((keyLow | keyHigh) != 0)
+                UnscrambleBytes(ScrambleKey(keyLow, keyHigh), buffer, width);
+            return true;
+        }
+        return ReadKeyedSlow(keyLow, keyHigh, buffer, width);
+    }
     // In block mode a value that fits in the buffer is put there without a
     // call (invariant 8).
     bool WriteKeyed(std::uint32_t keyLow, std::uint32_t keyHigh, const void* buffer, int width) {
@@ -239,6 +272,8 @@ private:
     int WriteVarIntSlow(int value);
     int GetCharSlow();
     int ReadSlow(void* buffer, int n);
+    bool ReadVarIntSlow(int& value);
+    bool ReadKeyedSlow(std::uint32_t keyLow, std::uint32_t keyHigh, void* buffer, int width);
     // Block mode: the buffer turned to the direction asked; false when
     // written bytes could not be pushed or the stream not placed.
     bool ToReading();
@@ -307,6 +342,27 @@ private:
     std::unique_ptr<ScrambleSpan[]> pending_;
     int pendingCount_ = 0;
 };
+
+// The varint at p as clsFile::ReadVarInt takes it (any number of bytes, the
+// bits beyond the 32nd adding nothing), p moved past it; false, p as it
+// was, when end cuts it off.
+inline bool TakeVarInt(const unsigned char*& p, const unsigned char* end, int& value) {
+    std::uint32_t sum = 0;
+    int shift = 0;
+    for (const unsigned char* q = p; q != end;) {
+        const unsigned char c = *q++;
+        if (shift < 32) {
+            sum |= std::uint32_t{c & 0x7Fu} << shift;
+            shift += 7;
+        }
+        if (c < 0x80) {
+            p = q;
+            value = static_cast<int>(sum);
+            return true;
+        }
+    }
+    return false;
+}
 
 // --- Whole-file routines ----------------------------------------------------
 // The path opens as an input stream and is not a folder.

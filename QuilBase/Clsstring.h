@@ -167,18 +167,22 @@ public:
     clsString& SetBytes(const void* data, int n);
 
     // --- Concatenation ----------------------------------------------------
-    // Bytes from elsewhere that fit the buffer are copied inline; the rest
-    // (growth, aliasing, an empty string, n < 0) takes the general path.
+    // Bytes that fit the buffer with a byte to spare after both NULs are
+    // copied inline; the rest (growth, n < 1) takes the general path. One
+    // test covers n > 0, the room and the missing buffer (capacity 0), and
+    // the spare byte makes an empty string take the bytes as Assign would
+    // without growing. The copy is a move, so a source inside the buffer
+    // (which no growth frees here) needs no test of its own either.
     // (The members are read once into locals: a byte stored through the
     // buffer could alias them and force them to be read again.)
     clsString& Append(const char* data, int n = -1) {
         char* const at = buffer_;
         const int length = length_;
-        if (n > 0 && data && at && length != 0 && n < capacity_ - length &&
-            !(data >= at && data < at + capacity_ + 3)) {
-            std::memcpy(at + length, data, static_cast<std::size_t>(n));
-            at[length + n] = 0;
-            at[length + n + 1] = 0;
+        if (data && std::int64_t{static_cast<std::uint32_t>(n - 1)} + 3 <
+                        std::int64_t{capacity_} - length) {
+            MoveBytes(at + length, data, n);
+            const std::uint16_t nuls = 0;
+            std::memcpy(at + length + n, &nuls, sizeof nuls);
             length_ = length + n;
             return *this;
         }
@@ -491,6 +495,41 @@ private:
     char inline_[kInlineBytes];
 
     bool OnHeap() const { return buffer_ && buffer_ != inline_; }
+    // memmove of n (1 or more) bytes. Up to 32 go as two loads that may
+    // overlap, both made before either store, so the usual short block
+    // needs no call. Every load lies within the n bytes; the empty asm hides
+    // where from points, so that a compiler that sees a small array there
+    // and cannot bound n does not warn of the wider loads of the branches
+    // that array's n never takes.
+    static void MoveBytes(char* to, const char* from, int n) {
+        asm("" : "+r"(from));
+        struct Sixteen {
+            unsigned char bytes[16];
+        };
+        if (n > 32) {
+            std::memmove(to, from, static_cast<std::size_t>(n));
+        } else if (n >= 16) {
+            MoveEnds<Sixteen>(to, from, n);
+        } else if (n >= 8) {
+            MoveEnds<std::uint64_t>(to, from, n);
+        } else if (n >= 4) {
+            MoveEnds<std::uint32_t>(to, from, n);
+        } else {
+            const char first = from[0], middle = from[n / 2], last = from[n - 1];
+            to[0] = first;
+            to[n / 2] = middle;
+            to[n - 1] = last;
+        }
+    }
+    // The first and the last sizeof(Word) of n bytes (sizeof(Word) to twice
+    // that), both read before either is written.
+    template <class Word> static void MoveEnds(char* to, const char* from, int n) {
+        Word head, tail;
+        std::memcpy(&head, from, sizeof head);
+        std::memcpy(&tail, from + n - sizeof(Word), sizeof tail);
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + n - sizeof(Word), &tail, sizeof tail);
+    }
     // The largest Capacity() the current buffer can hold: that of the inner
     // buffer, of the heap block, or 0 without a buffer.
     int BufferRoom() const;

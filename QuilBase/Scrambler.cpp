@@ -79,13 +79,16 @@ struct alignas(32) LaneWords {
     std::uint32_t low[kLanes];
 };
 
-// Eight steps of every lane: its round's eight bytes scrambled in place in
+// Eight steps of every lane: its round's eight bytes transformed in place in
 // first and second, its state moved on. Every lane stands at an index of
 // its span that is a multiple of 8, so the steps are 1 2 3 4 1 2 3 4 for
-// all. Each step is MixByteState on eight lanes at once, the scrambled byte
-// put back at its place in the word; the groups of eight go side by side,
-// as one group's chain of steps alone leaves the processor waiting.
-void ScrambleRound(LaneWords& w, std::uint32_t addend) {
+// all. Each step is MixByteState on eight lanes at once, fed the scrambled
+// byte (the one written when scrambling, the one read when not), the
+// transformed byte put back at its place in the word; the groups of eight
+// go side by side, as one group's chain of steps alone leaves the processor
+// waiting.
+template <bool kScrambling>
+[[gnu::always_inline]] inline void TransformRound(LaneWords& w, std::uint32_t addend) {
     constexpr int kGroups = kLanes / 8;
     Octet state[kGroups], low[kGroups];
     for (int g = 0; g < kGroups; ++g) {
@@ -100,7 +103,8 @@ void ScrambleRound(LaneWords& w, std::uint32_t addend) {
             out[g] = in[g];
         for (int i = 0; i < 4; ++i)
             for (int g = 0; g < kGroups; ++g) {
-                const Octet scrambled = ((in[g] >> (8 * i)) ^ state[g]) & 0xFF;
+                const Octet scrambled = kScrambling ? ((in[g] >> (8 * i)) ^ state[g]) & 0xFF
+                                                    : (in[g] >> (8 * i)) & 0xFF;
                 out[g] ^= (state[g] & 0xFF) << (8 * i);
                 state[g] = ((state[g] ^ low[g]) ^ (scrambled << 8)) + (scrambled + addend);
                 state[g] ^= state[g] >> 13;
@@ -152,23 +156,15 @@ void StoreRound(unsigned char* p, std::uint64_t word, int n) {
     }
 }
 
-} // namespace
-
-void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
-    if (!base || !spans || count < 1) return;
-    std::size_t reach = 0;
-    for (int i = 0; i < count; ++i) {
-        const std::size_t spanEnd = std::size_t{spans[i].offset} + spans[i].length;
-        reach = std::max(reach, spans[i].length > 0 ? spanEnd : 0);
-    }
-    ScrambleSpans(base, reach, spans, count);
-}
-
-void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {
+// The spans transformed side by side (ScrambleSpans, UnscrambleSpans).
+template <bool kScrambling>
+[[gnu::always_inline]] inline void TransformSpans(unsigned char* base, std::size_t size,
+                                                  const ScrambleSpan* spans, int count) {
     if (!base || !spans || count < 1) return;
     if (count < kSpansSideBySide) {
         for (int i = 0; i < count; ++i)
-            ScrambleBytes(spans[i].key, base + spans[i].offset, static_cast<int>(spans[i].length));
+            RunByteTransform<kScrambling>(spans[i].key, base + spans[i].offset,
+                                          static_cast<int>(spans[i].length));
         return;
     }
     const std::uint32_t addend = GetScramblerSettings().byteAddend;
@@ -183,12 +179,18 @@ void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* sp
         words.second[k] = static_cast<std::uint32_t>(word >> 32);
     };
     int next = 0;
-    // The next span with bytes to change into lane k (ScrambleBytes leaves a
-    // span of key 0 or no bytes as it is), or false and the lane idle.
+    // The next span with bytes to change into lane k (the byte transform
+    // leaves a span of key 0 or no bytes as it is), or false and the lane
+    // idle.
     const auto take = [&](int k) {
         while (next < count) {
             const ScrambleSpan& span = spans[next++];
             if (span.length < 1 || span.key == 0) continue;
+            if (span.length == 1) {
+                // One byte meets the state the key starts it at, and no other.
+                base[span.offset] ^= static_cast<unsigned char>(span.key);
+                continue;
+            }
             lanes[k] = {base + span.offset, static_cast<int>(span.length)};
             words.low[k] = words.state[k] = static_cast<std::uint32_t>(span.key);
             load(k);
@@ -204,7 +206,7 @@ void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* sp
     }
     // An idle lane goes through the rounds too, its bytes thrown away.
     while (busy > 0) {
-        ScrambleRound(words, addend);
+        TransformRound<kScrambling>(words, addend);
         for (int k = 0; k < kLanes; ++k) {
             Lane& lane = lanes[k];
             if (lane.left == 0) continue;
@@ -220,6 +222,59 @@ void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* sp
             }
         }
     }
+}
+
+} // namespace
+
+void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
+    if (!base || !spans || count < 1) return;
+    std::size_t reach = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t spanEnd = std::size_t{spans[i].offset} + spans[i].length;
+        reach = std::max(reach, spans[i].length > 0 ? spanEnd : 0);
+    }
+    ScrambleSpans(base, reach, spans, count);
+}
+
+namespace {
+
+// On a processor with AVX2 the rounds' vectors of eight lanes are one
+// register each instead of two: each direction is built twice and the
+// first call picks the copy the processor runs. (Picked by the program
+// itself rather than by the loader, whose choice runs before the
+// sanitizers' runtimes are ready.)
+using SpansFunction = void (*)(unsigned char*, std::size_t, const ScrambleSpan*, int);
+
+template <bool kScrambling>
+void SpansPlain(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {
+    TransformSpans<kScrambling>(base, size, spans, count);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+template <bool kScrambling>
+[[gnu::target("avx2")]] void SpansAvx2(unsigned char* base, std::size_t size,
+                                       const ScrambleSpan* spans, int count) {
+    TransformSpans<kScrambling>(base, size, spans, count);
+}
+#endif
+
+template <bool kScrambling> SpansFunction PickSpans() {
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("avx2")) return &SpansAvx2<kScrambling>;
+#endif
+    return &SpansPlain<kScrambling>;
+}
+
+} // namespace
+
+void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {
+    static const SpansFunction run = PickSpans<true>();
+    run(base, size, spans, count);
+}
+
+void UnscrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {
+    static const SpansFunction run = PickSpans<false>();
+    run(base, size, spans, count);
 }
 
 namespace {

@@ -63,6 +63,11 @@ void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count);
 // The same where the caller knows that the size bytes from base may all be
 // read and hold every span, so their furthest end need not be sought.
 void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count);
+// The way back: UnscrambleBytes(span.key, base + span.offset, span.length)
+// for every span, side by side as ScrambleSpans steps them, told the size
+// in the same way. The lengths of the spans must be known beforehand: the
+// loader finds them from the counts that stand unscrambled beside them.
+void UnscrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count);
 
 std::uint32_t PasswordKey(int dataLength, const clsString& password);
 

@@ -117,6 +117,7 @@ struct alignas(64) Page {
     std::uint32_t used = 0; // objects handed out and off the free list
     std::uint8_t cls = 0;
     PageState state = PageState::kUnassigned;
+    bool present = false;   // made present by a class taking it (invariant 4)
     Page* before = nullptr; // neighbours in the heap's list of its class
     Page* after = nullptr;
     // Objects freed by threads other than the slab's heap's, pushed without
@@ -217,9 +218,10 @@ constinit thread_local Heap tHeap;
 
 // ---- Mapping --------------------------------------------------------------------------------
 
-// A new slab aligned to its size, its pages present, or null when the
-// system refuses one. Twice its size is reserved, the aligned half mapped
-// over it, and the rest given back.
+// A new slab aligned to its size, or null when the system refuses one.
+// Twice its size is reserved, the aligned half mapped over it, and the rest
+// given back. Only the header is touched: the pages are made present as
+// classes take them (MakePresent).
 Slab* MapSlab() {
     constexpr std::size_t kReserve = 2 * kSlabBytes;
     void* reserved =
@@ -228,7 +230,7 @@ Slab* MapSlab() {
     const auto base = reinterpret_cast<std::uintptr_t>(reserved);
     const std::uintptr_t at = (base + kSlabBytes - 1) & kSlabMask;
     void* slab = mmap(reinterpret_cast<void*>(at), kSlabBytes, PROT_READ | PROT_WRITE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_POPULATE, -1, 0);
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (slab == MAP_FAILED) {
         munmap(reserved, kReserve);
         return nullptr;
@@ -320,9 +322,21 @@ void Unlist(Heap& heap, Page* page) {
 
 // ---- Pages ----------------------------------------------------------------------------------
 
+// A page's bytes present, written to, in one call (invariant 4). A system
+// that cannot do that leaves them to fault in as they are first touched.
+void MakePresent(Slab* slab, Page* page) {
+    if (page->present) return;
+    page->present = true;
+#if defined(MADV_POPULATE_WRITE)
+    madvise(reinterpret_cast<char*>(slab) + IndexOf(slab, page) * kPageBytes, kPageBytes,
+            MADV_POPULATE_WRITE);
+#endif
+}
+
 void Assign(Slab* slab, Page* page, std::size_t cls) {
     const std::size_t index = IndexOf(slab, page);
     char* const start = reinterpret_cast<char*>(slab);
+    MakePresent(slab, page);
     page->free = nullptr;
     page->next = start + (index == 0 ? kHeaderBytes : index * kPageBytes);
     page->end = start + (index + 1) * kPageBytes;

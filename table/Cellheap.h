@@ -30,8 +30,10 @@
 //      threads and unmaps every other slab in it as soon as it is wholly
 //      free, whoever frees its last object (one whose last object was pushed
 //      as a remote free while its thread ended: at the next thread's end).
-//   4. A slab's pages are all made present when the slab is mapped, in one
-//      call, rather than one fault at a time as objects first touch them.
+//   4. A page of a slab is made present in one call the first time a class
+//      takes it, rather than one fault at a time as its objects first touch
+//      it; the pages no class has taken yet cost no memory, so a slab's
+//      resident size follows the pages in use, not its 2 MiB.
 //   5. Any thread may allocate and release any object. A thread allocates
 //      from and frees into the slabs of its own heap without a lock. An
 //      object of a slab another live thread owns is pushed, without a lock,

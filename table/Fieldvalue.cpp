@@ -337,11 +337,20 @@ int ReadTextBuffer(int keyA, int keyB, const char* src, int length, CellText& te
 }
 
 bool ReadTextFile(int keyA, int keyB, clsFile& file, CellText& text) {
-    // A short text comes through a buffer on the stack; a longer one through
-    // the clsString reader, which allocates only for bytes the file holds.
-    constexpr int kStackBytes = 256;
     int n = 0;
     if (!file.ReadVarInt(n) || n < 0) return false;
+    // Bytes the file's block holds go straight into the cell, turned back
+    // there: the read cannot fall short.
+    if (n > 0 && static_cast<std::size_t>(n) <= file.HeldAhead().size() && file.IsOk()) {
+        char* at = text.Resize(static_cast<std::size_t>(n));
+        file.Read(at, n);
+        UnscrambleBytes(KeyOf(keyA, keyB), at, n);
+        return true;
+    }
+    // Else a short text comes through a buffer on the stack; a longer one
+    // through the clsString reader, which allocates only for bytes the file
+    // holds.
+    constexpr int kStackBytes = 256;
     if (n > kStackBytes) {
         clsString read;
         if (!read.ReadFrom(file, n)) return false;

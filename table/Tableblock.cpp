@@ -36,12 +36,18 @@
 //      written (part 6 is parsed as a field list with inline types);
 //      otherwise WriteTable answers false and the save keeps the old file.
 //   2. The scan past a damaged block stops at the end of the file.
+//   3. The rows' records are read a batch at a time (Rowbatch.h): their
+//      values unscrambled together where the file holds them, then read with
+//      the key 0. A row that refuses its record gives the batch's bytes back
+//      to the file before anything else reads them, so the scan past the
+//      damage meets the bytes it always met.
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "table/Fieldtypes.h"
+#include "table/Rowbatch.h"
 #include "table/Rowsetindex.h"
 
 #include <algorithm>
@@ -105,6 +111,15 @@ bool ReadsBack(const clsTableInfo& def, const clsString& names) {
         if (!(back.GetFieldName(i) == def.GetFieldName(i)) ||
             !IsStoredLetter(def.GetTypeLetters()[i]))
             return false;
+    return true;
+}
+
+// Every column of the row has its cell: the row's read skips a missing one,
+// which a batch does not expect.
+bool HasEveryCell(const clsRow& row, int columns) {
+    if (row.GetFieldCount() != columns) return false;
+    for (int col = 0; col < columns; ++col)
+        if (!row.GetField(col)) return false;
     return true;
 }
 
@@ -233,14 +248,37 @@ int clsRowSet::ReadTableBlock(clsFile& file, int keyA, int keyB, int version) {
         if (rowCount > 0 && file.Remaining(std::int64_t{rowCount} * 2) >= std::int64_t{rowCount} * 2)
             rows_.SetCapacity(rowCount);
         definition_.SetRowCount(rowCount);
-        for (int i = 0; i < rowCount; ++i) {
-            clsRowData* row = NewRowData();
-            if (!row || !row->ReadFromFile(keyA, keyB, file, hasStatus)) {
-                definition_.SetDamaged(true);
-                definition_.SetRowCount(0);
-                return 0;
+        // The records come a batch at a time, their values unscrambled
+        // together (Rowbatch.h) and read with the key 0; a record no batch
+        // takes is read with the key. A row that refuses its record gives
+        // the batch's bytes back to the file first.
+        const clsString& cellLetters = definition_.GetTypeLetters();
+        clsRowBatch batch(cellLetters, keyA, keyB, hasStatus, file.OlderDateForm());
+        bool batching = true;
+        for (int i = 0; i < rowCount;) {
+            int prepared = batching ? batch.Prepare(file, rowCount - i) : 0;
+            const int records = prepared > 0 ? prepared : 1;
+            for (int r = 0; r < records; ++r, ++i) {
+                clsRowData* row = NewRowData();
+                // The rows are built alike: the first shows whether every
+                // column has the cell the batch lays out.
+                if (i == 0 && row && !HasEveryCell(*row, cellLetters.Length())) {
+                    batching = false;
+                    batch.Restore();
+                    prepared = 0;
+                }
+                const bool read =
+                    row && (prepared > 0 ? row->ReadFromFile(0, 0, file, hasStatus)
+                                         : row->ReadFromFile(keyA, keyB, file, hasStatus));
+                if (!read) {
+                    batch.Restore();
+                    definition_.SetDamaged(true);
+                    definition_.SetRowCount(0);
+                    return 0;
+                }
+                row->ClearModified();
             }
-            row->ClearModified();
+            batch.Taken();
         }
         definition_.SetRowCount(0);
         cursor_ = kBeforeFirst;

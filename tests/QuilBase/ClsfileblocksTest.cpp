@@ -13,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,50 @@ TEST(ClsfileBlocks, FailuresOnAFullDevice) {
     EXPECT_FALSE(big.WriteBytes(block.data(), static_cast<int>(block.size())));
     EXPECT_FALSE(big.IsOk());
     big.Close();
+}
+
+std::string Held(std::span<const unsigned char> held) {
+    return {reinterpret_cast<const char*>(held.data()), held.size()};
+}
+
+// HeldAhead shows the bytes the next reads take, as the block holds them,
+// without reading or moving anything; a byte changed there is the one read.
+TEST(ClsfileBlocks, HeldAheadShowsTheNextBytesAndReadsTakeThemAsChanged) {
+    TempDir dir;
+    std::mt19937 rng(11);
+    const std::string bytes = Noise(rng, 10000);
+    WriteWholeFile(dir.File("in.bin"), bytes);
+    clsFile file;
+    OpenWith(file, dir.File("in.bin"), "rb", 4096);
+    EXPECT_TRUE(file.HeldAhead().empty()); // nothing read yet
+    EXPECT_EQ(file.GetChar(), static_cast<unsigned char>(bytes[0]));
+    std::span<unsigned char> held = file.HeldAhead();
+    EXPECT_EQ(Held(held), bytes.substr(1, 4095));
+    EXPECT_EQ(file.Tell(), 1);
+    EXPECT_EQ(file.HeldAhead().data(), held.data());
+    held[0] = 'X';
+    held[4] = 'Y';
+    EXPECT_EQ(file.GetChar(), 'X');
+    std::string next(4, '\0');
+    ASSERT_EQ(file.Read(next.data(), 4), 4);
+    EXPECT_EQ(next, bytes.substr(2, 3) + "Y");
+    EXPECT_EQ(file.HeldAhead().size(), 4090u);
+    // Once the block is taken, the next one as the file holds it.
+    std::string rest(4090, '\0');
+    ASSERT_EQ(file.Read(rest.data(), 4090), 4090);
+    EXPECT_TRUE(file.HeldAhead().empty());
+    EXPECT_EQ(file.GetChar(), static_cast<unsigned char>(bytes[4096]));
+    EXPECT_EQ(Held(file.HeldAhead()), bytes.substr(4097, 4095));
+
+    // Nothing without blocks, nor while writing.
+    clsFile plain;
+    OpenWith(plain, dir.File("in.bin"), "rb", 0);
+    EXPECT_EQ(plain.GetChar(), static_cast<unsigned char>(bytes[0]));
+    EXPECT_TRUE(plain.HeldAhead().empty());
+    clsFile out;
+    OpenWith(out, dir.File("out.bin"), "wb", 4096);
+    EXPECT_TRUE(out.PutChar('a'));
+    EXPECT_TRUE(out.HeldAhead().empty());
 }
 
 TEST(ClsfileBlocks, NeedsAStreamAndEndsWithClose) {

@@ -580,6 +580,53 @@ TEST(ClsstringAppend, AppendToAnEmptyBufferIsAnAssignment) {
     EXPECT_EQ(s.View(), "ab");
 }
 
+// Blocks of every length up to past the short copies (1 to 3, 4 to 7, 8 to
+// 16, 17 to 32 bytes, then longer), onto texts that leave the buffer every
+// amount of room, an empty buffer and none at all: the bytes of a model
+// string, both NULs after them over old bytes, and the capacity the growth
+// rule gives (an empty text takes the block as an assignment).
+TEST(ClsstringAppend, BlocksOfEveryLengthOntoEveryRoomLeft) {
+    std::string source;
+    for (int i = 0; i < 48; ++i)
+        source += static_cast<char>('A' + i % 26 + (i / 26) * 6);
+    const auto grown = [](int size) { return size * 3 / 2 + 8; };
+    for (int start = -1; start <= 40; ++start) {
+        for (int n = 0; n <= 45; ++n) {
+            SCOPED_TRACE("text " + std::to_string(start) + ", block " + std::to_string(n));
+            // start -1: no buffer; 0: a buffer with an empty text.
+            clsString s;
+            if (start >= 0) {
+                s.Reserve(40);
+                s.Assign(source.data() + 5, start);
+            }
+            Scribble(s);
+            const int capacity = s.Capacity();
+            const int length = s.Length();
+            int expected = capacity;
+            if (n > 0 && length == 0 && n + 2 >= capacity) expected = grown(n + 2);
+            if (n > 0 && length > 0 && length + n >= capacity) expected = grown(length + n);
+            s.Append(source.data(), n);
+            EXPECT_EQ(s.View(), source.substr(5, start > 0 ? start : 0) + source.substr(0, n));
+            EXPECT_EQ(s.Capacity(), expected);
+            if (n > 0) ExpectTwoNuls(s);
+        }
+    }
+}
+
+// A block from the text's own bytes, with room to spare and without.
+TEST(ClsstringAppend, OwnBytesWithoutGrowth) {
+    for (const int n : {3, 12, 30, 40}) {
+        clsString s;
+        s.Reserve(200);
+        s.Assign("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ");
+        const std::string before(s.View());
+        s.Append(s.c_str() + 2, n);
+        EXPECT_EQ(s.View(), before + before.substr(2, static_cast<std::size_t>(n))) << n;
+        EXPECT_EQ(s.Capacity(), 308);
+        ExpectTwoNuls(s);
+    }
+}
+
 TEST(ClsstringAppend, OwnBytesSurviveGrowth) {
     clsString s("abc");
     s.Append("defghij", 7); // length 10, capacity 15

@@ -2,10 +2,12 @@
 // round, and refills a lane as its span ends: the bytes must be those of one
 // ScrambleBytes per span whatever the mix of lengths the lanes meet at once
 // (a lane ending mid-round while others go on, rests of 1 to 7 bytes written
-// without touching the next span), whatever the number of spans beside the
-// lanes' count and beside the count from which the lanes are used, and for
-// keys that start the state anywhere, told the buffer's size or not. And
-// the bytes scramble back.
+// without touching the next span, spans of one byte, which take no lane),
+// whatever the number of spans beside the lanes' count and beside the count
+// from which the lanes are used, and for keys that start the state
+// anywhere, told the buffer's size or not. And the bytes scramble back, one
+// span at a time and side by side (UnscrambleSpans, which on any bytes gives
+// those of one UnscrambleBytes per span).
 #include "QuilBase/Scrambler.h"
 #include "tests/QuilBase/Laidspans.h"
 
@@ -31,6 +33,8 @@ struct LanesCase {
 const LanesCase kCases[] = {
     {"one byte, fewer spans than the lanes are used from", {1}, 7},
     {"one byte, as many as the lanes are used from", {1}, 8},
+    // A span of one byte takes no lane: the lanes go on with the others.
+    {"one-byte spans among longer ones", {1, 9, 1, 1, 16, 1, 2}, 45},
     {"rests of every length 0..7", {0, 1, 2, 3, 4, 5, 6, 7}, 40},
     {"around a round: 7 8 9", {7, 8, 9}, 33},
     {"around two rounds and four: 15 16 17 31 32 33", {15, 16, 17, 31, 32, 33}, 48},
@@ -84,6 +88,18 @@ void CheckSideBySide(quilbasetest::LaidSpans laid) {
         quilbase::UnscrambleBytes(span.key, laid.bytes.data() + span.offset,
                                   static_cast<int>(span.length));
     EXPECT_EQ(laid.bytes, plain);
+    // The way back side by side: the scrambled bytes give the plain ones,
+    // and any bytes those of one UnscrambleBytes per span.
+    quilbase::UnscrambleSpans(sized.data(), sized.size(), laid.spans.data(),
+                              static_cast<int>(laid.spans.size()));
+    EXPECT_EQ(sized, plain);
+    std::vector<unsigned char> noise = plain;
+    for (const ScrambleSpan& span : laid.spans)
+        quilbase::UnscrambleBytes(span.key, noise.data() + span.offset,
+                                  static_cast<int>(span.length));
+    quilbase::UnscrambleSpans(laid.bytes.data(), laid.bytes.size(), laid.spans.data(),
+                              static_cast<int>(laid.spans.size()));
+    EXPECT_EQ(laid.bytes, noise);
 }
 
 TEST(ScrambleLanes, SameBytesAsOneScrambleBytesPerSpan) {

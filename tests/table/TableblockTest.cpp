@@ -1,5 +1,6 @@
 #include "QuilBase/Clsfile.h"
 #include "QuilBase/Clsstring.h"
+#include "table/Clsrow.h"
 #include "table/Clsrowset.h"
 #include "tests/support/Bounded.h"
 #include "tests/support/Hex.h"
@@ -7,6 +8,8 @@
 #include "tests/support/Tablehost.h"
 #include "tests/support/TempDir.h"
 
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -294,6 +297,49 @@ TEST_F(TableBlockTest, TheScanPastADamagedBlockStopsAtTheEndOfTheFile) {
         });
         EXPECT_EQ(code, 0);
     }
+}
+
+// The rows of a block read in blocks take their values unscrambled a batch
+// at a time. When a row refuses its value, the scan for the end marker must
+// meet the bytes of the file: here a later row's text is, in clear, the end
+// marker itself, and only its scrambled bytes let the scan go on to the
+// block's real end.
+TEST_F(TableBlockTest, TheScanAfterARefusedValueMeetsTheFilesBytes) {
+    constexpr int key = 0x31415926;
+    const std::string marker = Varint(clsRowSet::kEndMarker);
+    // Records of (C money, T text) under the key: money of 99 decimals is
+    // refused.
+    const auto records = [&] {
+        const std::string path = dir.File("rows.bin");
+        {
+            clsFile file(clsString(path.c_str()), "wb");
+            const auto money = [&](std::int32_t decimals) {
+                unsigned char bytes[16] = {5};
+                std::memcpy(bytes + 8, &decimals, 4);
+                file.WriteKeyed(key, 0, bytes, 16);
+            };
+            for (int row = 0; row < 3; ++row) {
+                file.PutChar(zorvan::clsRow::kTagLive);
+                file.WriteVarInt(row + 1);
+                money(row == 1 ? 99 : 2);
+                file.WriteStringBytes(key, 0, row == 2 ? marker : std::string("riga"));
+                file.PutChar(zorvan::clsRow::kEndMark);
+            }
+        }
+        return testsupport::ReadWholeFile(path);
+    }();
+    const std::string block = Block(
+        2, "CT", Varint(1) + Varint(80) + Varint(80) + Varint(clsRowSet::kEndMarker), 3, records);
+    const std::string path = dir.File("damaged.bin");
+    testsupport::WriteWholeFile(path, block + "tail");
+    clsFile file(clsString(path.c_str()), "rb");
+    ASSERT_TRUE(file.UseBlocks(4096));
+    clsRowSet rs(&host, clsRowSet::kKindTable);
+    // Below format 27 the block's own texts are plain; the rows are keyed.
+    rs.ReadTable(file, key, 0, 26, true);
+    EXPECT_TRUE(rs.IsDamaged());
+    EXPECT_EQ(rs.GetTextField(1, 0).ToStd(), "riga");
+    EXPECT_EQ(file.Tell(), static_cast<std::int64_t>(block.size()));
 }
 
 TEST_F(TableBlockTest, ABlockWhoseNamesWouldNotReadBackIsNotWritten) {
