@@ -32,7 +32,11 @@ OpenerRecorder::OpenerRecorder(const std::string& folder, int exitCode)
     std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
     if (fifo_.IsOpen()) writer_ = open(fifo_.Path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     const char* old = std::getenv("PATH");
-    const std::string path = bin + (old ? ":" + std::string(old) : std::string());
+    std::string path = bin;
+    if (old) {
+        path += ':';
+        path += old;
+    }
     path_ = std::make_unique<EnvScope>("PATH", path.c_str());
     patience_ = SetOpenerPatience(std::chrono::minutes(10));
 }

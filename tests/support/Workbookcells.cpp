@@ -119,7 +119,11 @@ WorkbookCells TextGrid(std::initializer_list<std::initializer_list<const char*>>
     for (const auto& texts : rows) {
         char column = 'A';
         for (const char* text : texts) {
-            if (*text) cells[std::string(1, column) + std::to_string(row)] = TextCell(text);
+            if (*text) {
+                std::string name(1, column);
+                name += std::to_string(row);
+                cells[name] = TextCell(text);
+            }
             ++column;
         }
         ++row;
