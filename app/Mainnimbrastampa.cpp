@@ -431,6 +431,8 @@ void TfrmMainNimbra::tblModuliCursorChanged(TObject*) {
 }
 
 void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
+    // An instalment left empty is no instalment.
+    TogliRigheVuote();
     const int id = Find<TZorvanDataSet>("tblRiparti")->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField);
     clsRiparto riparto(archivio, id);
     if (!riparto.Calcola()) {

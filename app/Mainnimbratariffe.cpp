@@ -293,12 +293,14 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
     for (const NomeObbligatorio& n : kNomiObbligatori) {
         if (DataSetCorrente != DataSet(*this, n.dataSet) || DataSetCorrente->GetCurrentRow() < 0)
             continue;
-        if (!DataSetCorrente->GetTextFieldByName(n.field, kCurrentRow, kPlainField).Trim().IsEmpty()) return;
+        if (!DataSetCorrente->GetTextFieldByName(n.field, kCurrentRow, kPlainField).Trim().IsEmpty()) break;
         AppWarning(n.text);
         auto* edit = Find<TWinControl>(n.edit);
         if (edit && edit->CanFocus()) edit->SetFocus();
         return;
     }
+    // A row made and left as it was made is not one to keep.
+    TogliRigheVuote();
 }
 
 // --- Tariff files ----------------------------------------------------------------------
