@@ -119,9 +119,9 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     const int nuova = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     if (nuova == 0) return;
     // The copy is told apart from its tariff in every list.
-    tariffe->SetTextFieldByName(
-        "Nome", NomeCopiaTariffa(*archivio, tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField), nuova), kCurrentRow,
-        kPlainField);
+    const clsString nome = tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField);
+    tariffe->SetTextFieldByName("Nome", NomeCopia(*archivio, "Tariffe", "idTariffa", nome, nuova),
+                                kCurrentRow, kPlainField);
     clsCInts ids;
     archivio->DuplicateRecords("Voci", "idTariffa", vecchia, nuova, "idVoce", ids, clsString(), 0,
                                false);
