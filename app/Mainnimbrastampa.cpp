@@ -825,6 +825,8 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     quilbase::clsCInts ids;
     archivio->DuplicateRecords("ZSYSCELLEMODULO", "idModulo", vecchio, nuovo, "idCellaModulo", ids,
                                clsString(), 0, false);
+    // The name went in at the cursor: the list shows the copy's own name.
+    moduli->Refresh(nmDataChanged);
 }
 
 void TfrmMainNimbra::actEsportaModuloExecute(TObject*) {

@@ -976,7 +976,10 @@ TEST_F(PaginaStampe, ACopyOfAModuleTakesTheNextFreeNumber) {
     };
     const auto copia = [&](const char* nome) {
         Scegli(nome);
+        const int cells = celle->GetRowCount();
         w->Find<TAction>("actDuplicaModulo")->Execute();
+        // The copy is current, its cells shown beside it.
+        EXPECT_EQ(celle->GetRowCount(), cells) << nome;
         return moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd();
     };
     EXPECT_EQ(copia("Tabella di riparto"), "Tabella di riparto (2)");
