@@ -1175,8 +1175,10 @@ void TfrmMainNimbra::AggiornaTitolo() {
 }
 
 bool TfrmMainNimbra::SalvaArchivio() {
-    // What is being typed is part of the work to save.
+    // What is being typed is part of the work to save; a row left empty is
+    // not.
     ScriviControlloAttivo();
+    TogliRigheVuote();
     if (!archivio->GetConnected() || !archivio->GetModified()) return true;
     if (!archivio->Save(false)) {
         AvvisaSalvataggioFallito(ToAnsi(archivio->GetArchive()));
@@ -1241,6 +1243,7 @@ void TfrmMainNimbra::MostraScheda(TTabSheet* sheet) {
 }
 
 void TfrmMainNimbra::pagChange(TObject*) {
+    TogliRigheVuote();
     TTabSheet* page = pag->ActivePage();
     const int tag = page ? page->Tag() : -1;
     DataSetCorrente = tag >= 0 && tag < static_cast<int>(DataSetPagine.size())

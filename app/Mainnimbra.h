@@ -274,6 +274,13 @@ public:
     // The focused bound control writes what is being typed, as leaving it
     // does: the focus goes to the tool bar and comes back. The control.
     TWinControl* ScriviControlloAttivo();
+    // The rows made for a person (Down on a grid's last row, "Nuovo") and
+    // left as they were made go, as the person has left them: on a page
+    // change, Ok, a calculation, a save, before a delete question counts.
+    // tranne and the data sets it stands under keep theirs (the row being
+    // deleted may be one); nothing goes while the focused field holds a
+    // refused entry.
+    void TogliRigheVuote(TZorvanDataSet* tranne = nullptr);
 
     // --- Units, people, uses and readings (Mainnimbradati.cpp) ---
     void actCreaInterniDaPersoneExecute(TObject* sender);

@@ -515,8 +515,10 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
 
 void TfrmMainNimbra::actSalvaExecute(TObject*) {
     if (!archivio->GetConnected()) return;
-    // What is being typed is part of the work to save.
+    // What is being typed is part of the work to save; a row left empty is
+    // not.
     ScriviControlloAttivo();
+    TogliRigheVuote();
     dlgSave->SetFileName(ToAnsi(archivio->GetArchive()));
     const AnsiString path = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Salva);
     if (path.IsEmpty()) return;
@@ -622,7 +624,8 @@ void TfrmMainNimbra::actNewExecute(TObject*) {
     // A data set refuses a new row by raising before it (the template list
     // asks first): its text is the answer, and the window goes on.
     try {
-        DataSetCorrente->NewDataRow(true, false);
+        // Left as it is made, the row goes again (TogliRigheVuote).
+        DataSetCorrente->NewBlankRow();
     } catch (const Exception& e) {
         AppWarning(e.Message());
         return;
@@ -673,6 +676,8 @@ std::string TabellaDi(TZorvanArchive& archivio, const TZorvanDataSet& dataSet) {
 template <class DeleteRow>
 void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
                            DeleteRow cancella) {
+    // The rows left empty under the row are none of its dependants.
+    w.TogliRigheVuote(&dataSet);
     const std::string tabella = TabellaDi(*w.archivio, dataSet);
     const std::string chiave = nimbra::ChiaveDi(tabella);
     const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, -1);
@@ -720,6 +725,19 @@ void TfrmMainNimbra::actImportaDaFileExecute(TObject*) {
 
 TWinControl* TfrmMainNimbra::ControlloAttivo() {
     return FocusedIn(this);
+}
+
+void TfrmMainNimbra::TogliRigheVuote(TZorvanDataSet* tranne) {
+    // A refused entry is the person's, for the row it was typed on.
+    const auto* campo = dynamic_cast<TCustomEdit*>(ControlloAttivo());
+    if (campo && campo->Modified()) return;
+    std::vector<TZorvanDataSet*> tenute;
+    for (TZorvanDataSet* d = tranne; d; d = d->GetMasterSource())
+        tenute.push_back(d);
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i)))
+            if (std::find(tenute.begin(), tenute.end(), dataSet) == tenute.end())
+                dataSet->TakeBackBlankRow();
 }
 
 // A bound control writes its text back when it loses the focus.

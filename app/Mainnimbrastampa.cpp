@@ -18,6 +18,7 @@
 #include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
+#include "app/Tariffecaricate.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "components/controls/Zorvancheckbox.h"
@@ -431,6 +432,8 @@ void TfrmMainNimbra::tblModuliCursorChanged(TObject*) {
 }
 
 void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
+    // An instalment left empty is no instalment.
+    TogliRigheVuote();
     const int id = Find<TZorvanDataSet>("tblRiparti")->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField);
     clsRiparto riparto(archivio, id);
     if (!riparto.Calcola()) {
@@ -811,8 +814,10 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     const int vecchio = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (vecchio == 0) return;
     if (!Chiedi("Duplico il Modulo " + nome + "?")) return;
+    // The next free number of the name, as a tariff's copy takes.
     const AnsiString nuovoNome =
-        InputBox("Duplicazione Modulo", "Nuovo nome del modulo?", nome + " 2");
+        InputBox("Duplicazione Modulo", "Nuovo nome del modulo?",
+                 ToAnsi(NomeCopia(*archivio, "ZSYSMODULI", "idModulo", ToCls(nome), 0)));
     if (moduli->DuplicateRow(kCurrentRow, true, false) < 0) return;
     const int nuovo = moduli->GetIntFieldByName("idModulo", kCurrentRow, kPlainField);
     if (nuovo == 0) return;
@@ -820,6 +825,8 @@ void TfrmMainNimbra::actDuplicaModuloExecute(TObject*) {
     quilbase::clsCInts ids;
     archivio->DuplicateRecords("ZSYSCELLEMODULO", "idModulo", vecchio, nuovo, "idCellaModulo", ids,
                                clsString(), 0, false);
+    // The name went in at the cursor: the list shows the copy's own name.
+    moduli->Refresh(nmDataChanged);
 }
 
 void TfrmMainNimbra::actEsportaModuloExecute(TObject*) {

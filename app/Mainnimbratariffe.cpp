@@ -119,9 +119,9 @@ void TfrmMainNimbra::actDuplicaTariffaExecute(TObject*) {
     const int nuova = tariffe->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     if (nuova == 0) return;
     // The copy is told apart from its tariff in every list.
-    tariffe->SetTextFieldByName(
-        "Nome", NomeCopiaTariffa(*archivio, tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField), nuova), kCurrentRow,
-        kPlainField);
+    const clsString nome = tariffe->GetTextFieldByName("Nome", kCurrentRow, kPlainField);
+    tariffe->SetTextFieldByName("Nome", NomeCopia(*archivio, "Tariffe", "idTariffa", nome, nuova),
+                                kCurrentRow, kPlainField);
     clsCInts ids;
     archivio->DuplicateRecords("Voci", "idTariffa", vecchia, nuova, "idVoce", ids, clsString(), 0,
                                false);
@@ -293,12 +293,14 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
     for (const NomeObbligatorio& n : kNomiObbligatori) {
         if (DataSetCorrente != DataSet(*this, n.dataSet) || DataSetCorrente->GetCurrentRow() < 0)
             continue;
-        if (!DataSetCorrente->GetTextFieldByName(n.field, kCurrentRow, kPlainField).Trim().IsEmpty()) return;
+        if (!DataSetCorrente->GetTextFieldByName(n.field, kCurrentRow, kPlainField).Trim().IsEmpty()) break;
         AppWarning(n.text);
         auto* edit = Find<TWinControl>(n.edit);
         if (edit && edit->CanFocus()) edit->SetFocus();
         return;
     }
+    // A row made and left as it was made is not one to keep.
+    TogliRigheVuote();
 }
 
 // --- Tariff files ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "app/Nimbradipendenti.h"
 
 #include "QuilBase/Clsstring.h"
+#include "calc/Calcrecords.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 
@@ -63,17 +64,33 @@ int Ordine(std::string_view tabella) {
     return static_cast<int>(std::size(kNomi));
 }
 
-// The keys of the rows of the table whose field holds the value.
-std::vector<int> Chiavi(TZorvanArchive& archivio, const Riferimento& r, int valore) {
-    std::vector<int> chiavi;
-    const std::string sql = "select " + std::string(r.chiave) + " from " + std::string(r.tabella) +
-                            " where " + std::string(r.campo) + "=" + std::to_string(valore);
+// A row that holds nothing: an instalment without date and share, which
+// the calculation does not bill either.
+bool Vuota(TZorvanArchive& archivio, std::string_view tabella, int h) {
+    return tabella == "Rate" &&
+           clsRata::Vuota(archivio.SqlGetDateFieldByName(h, "Data", -1),
+                          archivio.SqlGetDoubleFieldByName(h, "Percentuale", -1));
+}
+
+// The key of a row of the table whose field holds the value, and whether
+// the row holds nothing.
+struct Chiave {
+    int chiave;
+    bool vuota;
+};
+
+std::vector<Chiave> Chiavi(TZorvanArchive& archivio, const Riferimento& r, int valore) {
+    std::vector<Chiave> chiavi;
+    // Only instalments are told apart by their other fields.
+    const std::string campi = r.tabella == "Rate" ? "*" : std::string(r.chiave);
+    const std::string sql = "select " + campi + " from " + std::string(r.tabella) + " where " +
+                            std::string(r.campo) + "=" + std::to_string(valore);
     const TZorvanQueryHandle query(archivio, quilbase::clsString(sql.c_str()));
     if (!query.Valid()) return chiavi;
     const quilbase::clsString campo(std::string(r.chiave).c_str());
     while (!archivio.SqlEof(query.Get())) {
         const int chiave = archivio.SqlGetIntFieldByName(query.Get(), campo, -1);
-        if (chiave > 0) chiavi.push_back(chiave);
+        if (chiave > 0) chiavi.push_back({chiave, Vuota(archivio, r.tabella, query.Get())});
         if (archivio.SqlNext(query.Get()) < 0) break;
     }
     return chiavi;
@@ -97,6 +114,7 @@ Dipendenti TrovaDipendenti(TZorvanArchive& archivio, const std::string& tabella,
     struct Trovate {
         std::set<int> viste;
         std::vector<int> dipendenti;
+        std::vector<int> vuote;
     };
     std::map<std::string, Trovate, std::less<>> perTabella;
     perTabella[tabella].viste.insert(chiave);
@@ -107,25 +125,28 @@ Dipendenti TrovaDipendenti(TZorvanArchive& archivio, const std::string& tabella,
         for (const Riferimento& r : kRiferimenti) {
             if (r.riferita != riferita) continue;
             Trovate& trovate = perTabella[std::string(r.tabella)];
-            for (const int trovata : Chiavi(archivio, r, valore)) {
+            for (const auto& [trovata, vuota] : Chiavi(archivio, r, valore)) {
                 if (!trovate.viste.insert(trovata).second) continue;
-                trovate.dipendenti.push_back(trovata);
+                (vuota ? trovate.vuote : trovate.dipendenti).push_back(trovata);
                 daVedere.emplace_back(std::string(r.tabella), trovata);
             }
         }
     }
-    for (auto& [nome, trovate] : perTabella)
+    for (auto& [nome, trovate] : perTabella) {
         if (!trovate.dipendenti.empty())
             out.tabelle.emplace_back(nome, std::move(trovate.dipendenti));
-    std::stable_sort(out.tabelle.begin(), out.tabelle.end(), [](const auto& a, const auto& b) {
-        return Ordine(a.first) < Ordine(b.first);
-    });
+        if (!trovate.vuote.empty()) out.vuote.emplace_back(nome, std::move(trovate.vuote));
+    }
+    for (auto* elenco : {&out.tabelle, &out.vuote})
+        std::stable_sort(elenco->begin(), elenco->end(), [](const auto& a, const auto& b) {
+            return Ordine(a.first) < Ordine(b.first);
+        });
     return out;
 }
 
 AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& dipendenti) {
     const Nome* soggetto = NomeDi(tabella);
-    if (dipendenti.Vuoti() || !soggetto) return "Cancello la scheda selezionata?";
+    if (dipendenti.tabelle.empty() || !soggetto) return "Cancello la scheda selezionata?";
     std::string elenco;
     int totale = 0;
     bool femminili = true;
@@ -147,7 +168,9 @@ AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& di
 
 bool CancellaDipendenti(TZorvanArchive& archivio, const Dipendenti& dipendenti) {
     bool ok = true;
-    for (const auto& [tabella, chiavi] : dipendenti.tabelle) {
+    std::vector<std::pair<std::string, std::vector<int>>> tutte = dipendenti.tabelle;
+    tutte.insert(tutte.end(), dipendenti.vuote.begin(), dipendenti.vuote.end());
+    for (const auto& [tabella, chiavi] : tutte) {
         const std::string chiave = ChiaveDi(tabella);
         if (chiave.empty()) continue;
         // One statement a table: "K=4;9" reads as K=4 or K=9.

@@ -24,8 +24,11 @@ namespace nimbra {
 struct Dipendenti {
     // Table name and the keys of its rows.
     std::vector<std::pair<std::string, std::vector<int>>> tabelle;
+    // Likewise, the rows that hold nothing (an instalment without date and
+    // share): deleted with the others, named by no question.
+    std::vector<std::pair<std::string, std::vector<int>>> vuote;
 
-    bool Vuoti() const { return tabelle.empty(); }
+    bool Vuoti() const { return tabelle.empty() && vuote.empty(); }
 };
 
 // The rows that depend on the row of the table with that key; none for a
@@ -33,7 +36,7 @@ struct Dipendenti {
 Dipendenti TrovaDipendenti(TZorvanArchive& archivio, const std::string& tabella, int chiave);
 
 // "L'interno ha 12 letture: cancello anche quelle?"; the plain question of
-// the delete commands when there are none.
+// the delete commands when there are none but empty ones.
 AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& dipendenti);
 
 // Deletes the dependants; false when a statement was refused.

@@ -20,7 +20,8 @@ struct Riga {
     clsString nome;
 };
 
-// Key and name of every row of Tariffe or Usi, in key order.
+// Key and name of every row of a table with a Nome (Tariffe, Usi,
+// ZSYSMODULI), in key order.
 std::vector<Riga> Righe(TZorvanArchive& archive, const char* table, const char* key) {
     std::vector<Riga> righe;
     const TZorvanQueryHandle query(archive, clsString("select ") + key + ",Nome from " + table +
@@ -75,8 +76,9 @@ std::vector<int> Chiavi(TZorvanArchive& archive, const char* table, const char* 
     return chiavi;
 }
 
-clsString NomeCopiaTariffa(TZorvanArchive& archive, const clsString& nome, int idTariffa) {
-    return NomeLibero(Righe(archive, "Tariffe", "idTariffa"), nome, idTariffa);
+clsString NomeCopia(TZorvanArchive& archive, const char* table, const char* key,
+                    const clsString& nome, int chiave) {
+    return NomeLibero(Righe(archive, table, key), nome, chiave);
 }
 
 int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima,

@@ -1,7 +1,8 @@
 // Tariffecaricate: what a tariff file loaded, or a tariff duplicated, leaves
 // beside the archive's own rows, and how the program sorts it out: copies of
 // a tariff get names of their own, and uses brought in again can be merged
-// into the ones already there.
+// into the ones already there. A print module's copy is named by the same
+// rule.
 //
 // A tariff file loads as new rows (nothing is matched): its tariffs come in
 // beside those of the same name, and its items point at copies of their
@@ -13,7 +14,7 @@
 //   1. Names are the same when they have the same length and compare equal
 //      ignoring case, as the uses merged on request compare them.
 //   2. A copy's name is its base name followed by " (n)", n the smallest
-//      from 2 that no other tariff has. The base name is the name without
+//      from 2 that no other row of its table has. The base name is the name without
 //      the number a copy took, " (2)" to " (999)", so a copy of a copy
 //      counts on from the name it copies ("Acqua (3)", never "Acqua (2)
 //      (2)"); a bracketed year stays part of the name. The tariffs renamed
@@ -37,10 +38,11 @@ bool StessoNome(const quilbase::clsString& a, const quilbase::clsString& b);
 // The keys of a table's rows, ascending.
 std::vector<int> Chiavi(TZorvanArchive& archive, const char* table, const char* key);
 
-// The name a copy of the tariff named nome takes (invariant 2): no tariff
-// but idTariffa has it.
-quilbase::clsString NomeCopiaTariffa(TZorvanArchive& archive, const quilbase::clsString& nome,
-                                     int idTariffa);
+// The name a copy of the row named nome takes in table (a tariff, a print
+// module; invariant 2): no row of it but the one whose key field holds
+// chiave has it.
+quilbase::clsString NomeCopia(TZorvanArchive& archive, const char* table, const char* key,
+                              const quilbase::clsString& nome, int chiave);
 
 // Renames each tariff whose key is not among prima and whose name a tariff
 // of prima, or a loaded one before it, has; answers how many were renamed,

@@ -195,6 +195,12 @@ public:
 };
 
 struct clsRata {
+    // No date and no share of the total: a row left empty, which is no
+    // instalment (neither billed nor counted).
+    static bool Vuota(const quilbase::clsDateTime& data, double percentuale) {
+        return data.HasNoDate() && percentuale == 0;
+    }
+
     std::int32_t idRata = 0;
     quilbase::clsDateTime Data;
     double Percentuale = 0;

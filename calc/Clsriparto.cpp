@@ -406,14 +406,15 @@ bool clsRiparto::Calcola() {
     double somma = 0;
     TZorvanQueryHandle query(*Archivio, "select * from Rate where idRiparto=" + Decimal(idRiparto));
     const int h = query.Get();
-    while (!Archivio->SqlEof(h)) {
+    for (; !Archivio->SqlEof(h); Archivio->SqlNext(h)) {
         auto rata = std::make_unique<clsRata>();
         rata->idRata = Archivio->SqlGetIntFieldByName(h, "idRata", -1);
         rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
         rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
+        // A row an earlier release left empty would take the last share.
+        if (clsRata::Vuota(rata->Data, rata->Percentuale)) continue;
         somma += rata->Percentuale;
         rate.Add(rata.release());
-        Archivio->SqlNext(h);
     }
     query.Close();
     const bool riproporziona = RateDaRiproporzionare(rate.Count(), somma);

@@ -31,6 +31,8 @@ void TZorvanDataSet::SetMasterExtraWhere(const AnsiString& value) {
 
 int TZorvanDataSet::ReloadFromMasterSources() {
     if (!FZorvanArchive) return -1;
+    // The rows of another master leave the blank row (invariant 6).
+    RemoveBlankRow();
     if (!GetConnected() || Handle() < 0) {
         // The earlier query of this load is ours and reachable by nobody
         // else: left open, every reconnection (each reload of the master)

@@ -5,6 +5,8 @@
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 
+#include <algorithm>
+
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsCurrency;
@@ -75,6 +77,11 @@ int TZorvanDataSet::GetSqlId() const {
 }
 
 bool TZorvanDataSet::Reload(const bool connect) {
+    if (!IsDestroying()) {
+        // Read again, the rows leave the cursor where they begin
+        // (invariant 6).
+        RemoveBlankRow();
+    }
     FLastRow = -1;
     FTableInfo->Clear();
     if (IsDestroying()) return false;
@@ -182,7 +189,21 @@ int TZorvanDataSet::GetCurrentRow() {
     return FZorvanArchive ? FZorvanArchive->SqlGetCurrentRow(Handle()) : kNoRow;
 }
 
-void TZorvanDataSet::SetCurrentRow(const int row) {
+void TZorvanDataSet::SetCurrentRow(const int asked) {
+    int row = asked;
+    // Leaving a blank row still as made takes it back; the row asked for is
+    // found again among the rows read again (invariant 6).
+    if (row >= 0 && FBlank && !FMakingRow) {
+        const int blank = BlankRowAsMade();
+        if (blank >= 0 && blank != row) {
+            const unsigned int id = FZorvanArchive->SqlGetRowIdObj(Handle(), row);
+            if (RemoveBlankRow()) {
+                Reload(true);
+                const int found = id != 0 ? FindRowByIdObj(id) : -1;
+                row = found >= 0 ? found : std::min(row, std::max(0, GetRowCount() - 1));
+            }
+        }
+    }
     const int before = GetCurrentRow();
     if (before == FLastRow && row == before) return;
     FLastRow = row;
@@ -380,10 +401,12 @@ bool TZorvanDataSet::WriteAt(const int row, const bool notifyAtRow, Write&& writ
         FModified = true;
         // The archive's answer says whether it took the value: 0 when written.
         written = write(*FZorvanArchive, Handle()) == 0;
-        if (!written)
+        if (!written) {
             FModified = wasModified;
-        else if (OnAfterSaveField)
-            OnAfterSaveField(this, name());
+        } else {
+            KeepMastersBlankRows();
+            if (OnAfterSaveField) OnAfterSaveField(this, name());
+        }
     }
     if (notifyAtRow && row == remembered) {
         restore.Cancel();
@@ -525,6 +548,7 @@ bool TZorvanDataSet::SetAllFieldValues(const clsCStrings& values) {
         return false;
     // Without a current row the archive takes nothing.
     if (FZorvanArchive->SqlSetAllFieldValues(Handle(), values) != 0) return false;
+    KeepMastersBlankRows();
     if (OnAfterSaveField) OnAfterSaveField(this, "*");
     return true;
 }
@@ -593,6 +617,9 @@ int TZorvanDataSet::NewDataRow(bool move, bool flag) {
     if (!CanChangeRows()) return -1;
     // A handler's exception abandons the row and reaches the caller.
     if (OnBeforeNewRecord) OnBeforeNewRecord(this);
+    // Making the row and filling it in is not a person's writing, nor
+    // leaving a blank row: the rows a caller counts on keep their numbers.
+    const quilbase::clsFlagScope making(FMakingRow);
     Refresh(nmCursorWillChange);
     const int row = FZorvanArchive->SqlNewDataRow(Handle(), flag);
     // Without a row, OnNewRecord would fill in whatever row is current.
@@ -606,6 +633,77 @@ int TZorvanDataSet::NewDataRow(bool move, bool flag) {
     Refresh(nmRowAdded);
     if (OnNewRecord) OnNewRecord(this);
     return row;
+}
+
+int TZorvanDataSet::NewBlankRow() {
+    if (FBlank) {
+        const int current = GetCurrentRow();
+        if (current >= 0 && BlankRowAsMade() == current) return current;
+        TakeBackBlankRow();
+    }
+    const int row = NewDataRow(true, false);
+    if (row < 0) return row;
+    // The new-record event may have read the rows again: the cursor tells
+    // which is the new one.
+    BlankRow blank;
+    blank.id = static_cast<unsigned int>(GetRowIdObj());
+    if (blank.id != 0 && GetAllFieldValues(blank.values)) FBlank = std::move(blank);
+    return row;
+}
+
+bool TZorvanDataSet::TakeBackBlankRow() {
+    const int blank = BlankRowAsMade();
+    if (blank < 0) return false;
+    const int current = GetCurrentRow();
+    // Where the cursor comes back to: its row, or the one before the blank.
+    const int back = current >= 0 && current != blank ? current : blank - 1;
+    const unsigned int id = back >= 0 ? FZorvanArchive->SqlGetRowIdObj(Handle(), back) : 0;
+    if (!RemoveBlankRow()) return false;
+    Reload(true);
+    const int found = id != 0 ? FindRowByIdObj(id) : -1;
+    if (found >= 0)
+        SetCurrentRow(found);
+    else if (GetRowCount() > 0)
+        SetCurrentRow(0);
+    return true;
+}
+
+int TZorvanDataSet::BlankRowAsMade() {
+    if (!FBlank) return kNoRow;
+    const int row = FindRowByIdObj(FBlank->id);
+    clsCStrings now;
+    bool same = row >= 0 && FZorvanArchive && GetConnected();
+    if (same) {
+        const RowRestore restore(*this, GetCurrentRow());
+        same = SetTemporaryRow(row) && GetAllFieldValues(now) &&
+               now.Count() == FBlank->values.Count();
+        for (int i = 0; same && i < now.Count(); ++i)
+            same = now.ValueAt(i).Compare(FBlank->values.ValueAt(i)) == 0;
+    }
+    if (!same) {
+        FBlank.reset();
+        return kNoRow;
+    }
+    return row;
+}
+
+bool TZorvanDataSet::RemoveBlankRow() {
+    // The row being made keeps the numbers of the rows its caller counts on.
+    if (!FBlank || FMakingRow) return false;
+    // An archive that raises leaves the row, and keeps why (invariant 5).
+    return quilbase::KeepingReason(false, FReadError, [&] {
+        const int blank = BlankRowAsMade();
+        FBlank.reset();
+        return blank >= 0 && CanChangeRows() && FZorvanArchive->SqlDeleteRow(Handle(), blank);
+    });
+}
+
+void TZorvanDataSet::KeepMastersBlankRows() {
+    if (FMakingRow) return;
+    for (TZorvanDataSet* master = FMasterSource; master; master = master->FMasterSource)
+        if (master->FBlank &&
+            static_cast<unsigned int>(master->GetRowIdObj()) == master->FBlank->id)
+            master->FBlank.reset();
 }
 
 int TZorvanDataSet::DuplicateRow(const int row, bool reload, bool flag) {

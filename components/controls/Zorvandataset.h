@@ -54,6 +54,12 @@
 //        pass for a value; the moves that notify (SetCurrentRow, First, Last,
 //        Next, Previous, PostChanges), so no client hears 64 for a move that
 //        was not made; GetCurrentRow, Eof and Bof.
+//   6. An empty row is not kept: the blank row of NewBlankRow, while it
+//      holds what it was made with, is deleted when the cursor moves to
+//      another row (the row asked for is found again by its id), before a
+//      reload and before the rows are read again from the master. A write
+//      into a row of a detail (other than its new-record event's) forgets
+//      the blank row of each master it stands on, which then stays.
 //
 // A detail (a data set with a MasterSource) holds the rows of its query
 // whose detail fields equal the master's fields at the master's current row;
@@ -78,6 +84,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -151,6 +158,8 @@ public:
     int GetCurrentRow();
     // Sends 32 (the row before) and 64 (the handle, the row after), then
     // OnCursorChanged; nothing when asked again for the row it stands on.
+    // Leaving a blank row still as made takes it back first (invariant 6):
+    // the cursor then stands on the row asked for in the rows read again.
     void SetCurrentRow(const int row);
     // Moves the query's cursor without notifying; a negative row leaves it
     // where it is (true).
@@ -242,6 +251,20 @@ public:
     // --- Rows ----------------------------------------------------------------------
     // -1 when refused (invariant 2, or not connected).
     int NewDataRow(bool move, bool flag);
+    // A row made for a person to fill in (Down on a grid's last row, "Nuovo"):
+    // NewDataRow(true, false), remembered as blank with the values it was
+    // made with, OnNewRecord's included. While it holds them and nothing is
+    // written into a row of a detail under it, it is taken back as the
+    // cursor leaves it (invariant 6). While the cursor stands on a blank row
+    // still as made that row is answered and none is made; another blank
+    // row still as made is taken back first.
+    int NewBlankRow();
+    // Takes the blank row back when it still holds what it was made with:
+    // deleted without OnBeforeDelete (nothing of a person's goes), the rows
+    // read again, the cursor on the row it stood on, or on the row before
+    // the blank one when it stood there. Whether a row went; the blank row
+    // is forgotten either way.
+    bool TakeBackBlankRow();
     int DuplicateRow(const int row, bool reload, bool flag);
     // Copies the values of one row onto another and reloads; the cursor
     // stays on the row it stood on, wherever the new values sort it.
@@ -413,6 +436,16 @@ private:
     template <class Delete> bool DeleteWith(quilbase::clsCInts& list, Delete&& remove);
     // First, Last, Next, Previous.
     int Step(int (TZorvanArchive::*move)(const int), const int refused);
+    // The blank row's number while it still holds what it was made with,
+    // else kNoRow, the blank row forgotten.
+    int BlankRowAsMade();
+    // Deletes the blank row when it is still as made, without reading the
+    // rows again (the caller does); forgets it either way. Nothing while
+    // NewDataRow makes its row. Whether it went.
+    bool RemoveBlankRow();
+    // A row of this data set written: each master keeps the blank row its
+    // cursor stands on (invariant 6).
+    void KeepMastersBlankRows();
     // The five searches: the archive's search with the options' two flags.
     template <class Search> int Find(dsFindOptions options, Search&& search);
 
@@ -438,4 +471,13 @@ private:
     std::vector<InputRange> FInputRanges;
     // SetInputCheck's checks, by field name.
     std::vector<std::pair<quilbase::clsString, TInputCheck>> FInputChecks;
+    // The blank row of NewBlankRow: its id and its values as made.
+    struct BlankRow {
+        unsigned int id = 0;
+        quilbase::clsCStrings values;
+    };
+    std::optional<BlankRow> FBlank;
+    // Set while NewDataRow makes its row: its moves and its new-record
+    // event's writes neither take back nor keep a blank row.
+    bool FMakingRow = false;
 };

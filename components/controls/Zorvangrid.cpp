@@ -381,7 +381,17 @@ bool TZorvanGrid::SelectCell(int col, int row) {
     if (!PostEditor()) return false;
     const int r = row - FixedRows();
     const bool allowed = r >= 0;
-    if (allowed) dataSet->SetCurrentRow(r);
+    if (allowed) {
+        dataSet->SetCurrentRow(r);
+        // A blank row left as it was made went, and the rows were read
+        // again: the grid has followed the cursor to the row asked for,
+        // which may have another number now.
+        const int now = dataSet->GetCurrentRow();
+        if (now != r && now >= 0 && now + FixedRows() < RowCount()) {
+            SetSelection(TGridRect{col, now + FixedRows(), col, now + FixedRows()});
+            return false;
+        }
+    }
     FLastCol = col;
     FLastRow = row;
     if (FixedCols() >= 1) InvalidateCol(0);

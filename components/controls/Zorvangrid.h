@@ -150,9 +150,11 @@ public:
     // Each of these first writes the open editor's text and does nothing
     // (false, 0) when it is refused.
     //
-    // Appends a data row and opens the editor on it, in the first column
-    // that is not the key; true when the grid's row is then below the first
-    // data row, false also when no row was made.
+    // Appends a blank data row (TZorvanDataSet::NewBlankRow: left as it was
+    // made, it goes again when the grid leaves it; while the grid stands on
+    // it no other is made) and opens the editor on it, in the first column
+    // that is not the key; true when a row was made and the grid's row is
+    // then below the first data row.
     bool AppendDataRow();
     // Deletes the data row under the cursor, which stays on the same grid row
     // (the last one when the last was deleted); false on a fixed row or

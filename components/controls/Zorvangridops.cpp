@@ -136,14 +136,17 @@ void TZorvanGrid::KeyDown(WORD& key, TShiftState shift) {
 bool TZorvanGrid::AppendRow() {
     TZorvanDataSet* dataSet = DataSet();
     if (!dataSet || !PostEditor()) return false;
-    const int r = dataSet->NewDataRow(true, false);
+    // A blank row: taken back when it is left as it was made, and the one
+    // row made while the cursor stays on it.
+    const int rows = dataSet->GetRowCount();
+    const int r = dataSet->NewBlankRow();
     if (r < 0) return false;
     ShowData();
     // The new row's key is the archive's: the editor opens past it.
     const int col = FirstEditableCol();
     SetSelection(TGridRect{col, r + FixedRows(), col, r + FixedRows()});
     ShowEditor();
-    return true;
+    return dataSet->GetRowCount() > rows;
 }
 
 bool TZorvanGrid::AppendDataRow() {

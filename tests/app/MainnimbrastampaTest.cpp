@@ -959,6 +959,39 @@ TEST_F(PaginaStampe, DeletingAsksOnlyForAnExistingCell) {
     EXPECT_EQ(celle->GetRowCount(), count - 1);
 }
 
+// A copy of a module is offered the next free number of the name it
+// copies, a copy of a copy too; the name typed in the box is the copy's.
+TEST_F(PaginaStampe, ACopyOfAModuleTakesTheNextFreeNumber) {
+    Stampe();
+    std::vector<std::string> offered;
+    std::vector<std::string> typed;
+    asked.answer = [](const TModalRequest&) { return IDYES; };
+    asked.other = [&](TModalRequest& r) {
+        if (r.Kind != mkInputBox) return IDCANCEL;
+        offered.push_back(r.Value.Str());
+        if (typed.empty()) return IDCANCEL;
+        r.Value = typed.front().c_str();
+        typed.erase(typed.begin());
+        return IDOK;
+    };
+    const auto copia = [&](const char* nome) {
+        Scegli(nome);
+        const int cells = celle->GetRowCount();
+        w->Find<TAction>("actDuplicaModulo")->Execute();
+        // The copy is current, its cells shown beside it.
+        EXPECT_EQ(celle->GetRowCount(), cells) << nome;
+        return moduli->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd();
+    };
+    EXPECT_EQ(copia("Tabella di riparto"), "Tabella di riparto (2)");
+    EXPECT_EQ(copia("Tabella di riparto"), "Tabella di riparto (3)");
+    EXPECT_EQ(copia("Tabella di riparto (2)"), "Tabella di riparto (4)");
+    typed = {"Tabella mia"};
+    EXPECT_EQ(copia("Tabella di riparto (3)"), "Tabella mia");
+    EXPECT_EQ(offered, (std::vector<std::string>{"Tabella di riparto (2)", "Tabella di riparto (3)",
+                                                 "Tabella di riparto (4)",
+                                                 "Tabella di riparto (5)"}));
+}
+
 TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     Stampe();
     const int modules = Righe("select * from ZSYSMODULI");
@@ -986,7 +1019,7 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     asked.answer = [](const TModalRequest&) { return IDYES; };
     w->Find<TAction>("actDuplicaModulo")->Execute();
     EXPECT_EQ(asked.boxes.back(), "Duplico il Modulo Bollettini postali?");
-    const int copy = Conta("select idModulo from ZSYSMODULI where Nome='Bollettini postali 2'");
+    const int copy = Conta("select idModulo from ZSYSMODULI where Nome='Bollettini postali (2)'");
     ASSERT_GT(copy, 0);
     EXPECT_NE(copy, postali);
     EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO where idModulo=" + std::to_string(copy)),
@@ -1003,12 +1036,12 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     w->Find<TAction>("actImportaModulo")->Execute();
     EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
     EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), 3 * (cells + itsCells));
-    EXPECT_EQ(Righe("select * from ZSYSMODULI where Nome='Bollettini postali 2'"), 3);
+    EXPECT_EQ(Righe("select * from ZSYSMODULI where Nome='Bollettini postali (2)'"), 3);
     // The cells follow the new ids: each copy of the duplicate holds its cells.
     TZorvanDataSet copies(nullptr);
     copies.SetName("copie");
     copies.SetZorvanArchive(w->archivio);
-    copies.SetSql("select idModulo from ZSYSMODULI where Nome='Bollettini postali 2'");
+    copies.SetSql("select idModulo from ZSYSMODULI where Nome='Bollettini postali (2)'");
     copies.Reload(true);
     for (int r = 0; r < copies.GetRowCount(); ++r)
         EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO where idModulo=" +
@@ -1045,7 +1078,7 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
 
     // A whole file holding a template the print would refuse: named, nothing added.
     ASSERT_GT(w->archivio->SqlExecute("update ZSYSMODULI set Configurazione='<Printer><Module "
-                                      "Name=\"x\">' where Nome='Bollettini postali 2'"),
+                                      "Name=\"x\">' where Nome='Bollettini postali (2)'"),
               0);
     asked.boxes.clear();
     asked.saveAs = File("guasto.mom");
@@ -1056,7 +1089,7 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     ASSERT_EQ(asked.boxes.size(), 1u);
     EXPECT_NE(asked.boxes[0].find("Non riesco a importare il modulo. File \xAB"), std::string::npos)
         << asked.boxes[0];
-    EXPECT_NE(asked.boxes[0].find("Bollettini postali 2"), std::string::npos) << asked.boxes[0];
+    EXPECT_NE(asked.boxes[0].find("Bollettini postali (2)"), std::string::npos) << asked.boxes[0];
     EXPECT_EQ(Righe("select * from ZSYSMODULI"), 3 * (modules + 1));
     EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO"), 3 * (cells + itsCells));
 }

@@ -121,6 +121,9 @@ TEST_F(MenuRecord, NuovoRecordFromTheMenuAddsARowToTheCurrentPageAsTheBarsButton
         << "the new person is the current row";
     EXPECT_EQ(Count("select idCondominio from Condomini"), 1) << "no other page changed";
 
+    // Named, the new person stays beside the next one (left empty, it would
+    // be taken back for it).
+    ASSERT_TRUE(Data("tblPersone")->SetTextFieldByName("Nominativo", "Nuova", -3, -1));
     apptest::Clicca(w->Find<TControl>("cmdNew"));
     EXPECT_EQ(Persone().size(), before.size() + 2) << "the bar's button, the same way";
 }

@@ -7,6 +7,7 @@
 #include "tests/support/Condomini.h"
 #include "tests/support/Recorder.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -62,6 +63,13 @@ protected:
         return names;
     }
     void Note(const std::string& what) { client.seen.push_back(what); }
+    // The units the archive holds.
+    int Units() {
+        const int h = archive.SqlQuery(kInterni, "");
+        const int rows = archive.SqlGetRowCount(h);
+        archive.SqlClose(h);
+        return rows;
+    }
 
     std::unique_ptr<TZorvanDataSet> master;
     std::unique_ptr<TZorvanDataSet> detail;
@@ -69,6 +77,68 @@ protected:
 };
 
 } // namespace
+
+// A blank row (a row made for a person to fill in) left as it was made goes
+// however the cursor leaves it; the row asked for is found again by its id,
+// though the rows read again put the new one first (Ordine 0).
+TEST_F(MasterDetail, ABlankRowLeftAsItWasMadeGoesWhenTheCursorLeavesIt) {
+    Connect();
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+        // The unit then current (empty: not looked at).
+        const char* current;
+    } ways[] = {
+        {"to another row", [&] { detail->SetCurrentRow(2); }, "Gialli"},
+        {"a reload", [&] { detail->Reload(true); }, ""},
+        {"the master moves and back", [&] {
+             master->SetCurrentRow(1);
+             master->SetCurrentRow(0);
+         }, ""},
+        {"taken back", [&] { EXPECT_TRUE(detail->TakeBackBlankRow()); }, "Gialli"},
+        {"another blank row", [&] { detail->NewBlankRow(); }, ""},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        const int row = detail->NewBlankRow();
+        ASSERT_EQ(row, 3);
+        EXPECT_EQ(Units(), 6);
+        EXPECT_EQ(detail->NewBlankRow(), row) << "the cursor on it: no other";
+        EXPECT_EQ(Units(), 6);
+        way.leave();
+        EXPECT_EQ(Units(), std::string(way.way) == "another blank row" ? 6 : 5);
+        if (*way.current) {
+            EXPECT_EQ(detail->GetTextFieldByName("Nome", kCurrentRow, -1).ToStd(), way.current);
+        }
+        detail->TakeBackBlankRow();
+        EXPECT_EQ(Names(*detail), "Rossi,Bianchi,Gialli");
+    }
+    EXPECT_FALSE(detail->TakeBackBlankRow()) << "none left";
+}
+
+// A value written keeps the row, and so does a row written under it in a
+// detail; a value written and put back as it was is nothing written.
+TEST_F(MasterDetail, ABlankRowWrittenIntoOrUnderStays) {
+    Connect();
+    detail->NewBlankRow();
+    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Nuovo", kCurrentRow, -1));
+    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "", kCurrentRow, -1));
+    detail->SetCurrentRow(0);
+    EXPECT_EQ(Units(), 5) << "put back as made";
+
+    detail->NewBlankRow();
+    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Nuovo", kCurrentRow, -1));
+    detail->SetCurrentRow(0);
+    EXPECT_EQ(Units(), 6);
+    EXPECT_FALSE(detail->TakeBackBlankRow());
+
+    const int condomini = master->GetRowCount();
+    master->NewBlankRow();
+    detail->NewDataRow(true, false);
+    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Sotto", kCurrentRow, -1));
+    master->SetCurrentRow(0);
+    EXPECT_EQ(master->GetRowCount(), condomini + 1) << "the condominium of the new unit stays";
+}
 
 TEST_F(MasterDetail, ADetailHoldsTheRowsOfTheMastersCurrentRow) {
     Connect();

@@ -651,6 +651,10 @@ TEST_F(DataGrid, AppendDataRowAnswersWhetherTheNewRowIsBelowTheFirst) {
     Show();
     EXPECT_FALSE(grid->AppendDataRow()); // the first data row
     EXPECT_EQ(dataSet->GetRowCount(), 1);
+    // Untouched, the new row is the one row the grid makes.
+    EXPECT_FALSE(grid->AppendDataRow());
+    EXPECT_EQ(dataSet->GetRowCount(), 1);
+    TypeText(grid->InplaceEditor(), "1");
     EXPECT_TRUE(grid->AppendDataRow());
     EXPECT_EQ(grid->Row(), 2);
     dataSet->SetConnected(false);
@@ -1061,6 +1065,8 @@ TEST_F(OwnArchiveGrid, NoGridOperationOverAThousandRowsLeavesAKeyTwiceOrAKeyOfZe
     // Appends: by code and Down on the last row, each typed into; Enter on
     // the last cell appends nothing.
     grid->AppendDataRow();
+    TypeText(grid->InplaceEditor(), "Alto");
+    SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
     SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");
     SendKey(grid, Qt::Key_Down, {});
     TypeText(grid->InplaceEditor(), "Basso");
