@@ -281,6 +281,10 @@ public:
     // deleted may be one); nothing goes while the focused field holds a
     // refused entry.
     void TogliRigheVuote(TZorvanDataSet* tranne = nullptr);
+    // The record bar's moves: what is being typed is written to the row it
+    // was typed on first; a refused entry keeps the cursor there for
+    // correction. Then the page's listeners hear the cursor changed.
+    void MuoviScheda(int (TZorvanDataSet::*move)());
 
     // --- Units, people, uses and readings (Mainnimbradati.cpp) ---
     void actCreaInterniDaPersoneExecute(TObject* sender);

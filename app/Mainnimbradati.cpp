@@ -633,31 +633,30 @@ void TfrmMainNimbra::actNewExecute(TObject*) {
     DataSetCorrente->Refresh(nmCursorChanged);
 }
 
-namespace {
-
-// Moves the page's cursor, then tells its listeners the cursor changed.
-void Muovi(TZorvanDataSet* dataSet, int (TZorvanDataSet::*move)()) {
-    if (!dataSet) return;
-    (dataSet->*move)();
-    dataSet->Refresh(nmCursorChanged);
+void TfrmMainNimbra::MuoviScheda(int (TZorvanDataSet::*move)()) {
+    if (!DataSetCorrente) return;
+    // F11 and F12 are pressed in a field, and the bar's buttons take no
+    // focus: the field has not been left.
+    auto* campo = dynamic_cast<TCustomEdit*>(ScriviControlloAttivo());
+    if (campo && campo->Modified()) return;
+    (DataSetCorrente->*move)();
+    DataSetCorrente->Refresh(nmCursorChanged);
 }
 
-} // namespace
-
 void TfrmMainNimbra::actFirstExecute(TObject*) {
-    Muovi(DataSetCorrente, &TZorvanDataSet::First);
+    MuoviScheda(&TZorvanDataSet::First);
 }
 
 void TfrmMainNimbra::actPreviousExecute(TObject*) {
-    Muovi(DataSetCorrente, &TZorvanDataSet::Previous);
+    MuoviScheda(&TZorvanDataSet::Previous);
 }
 
 void TfrmMainNimbra::actNextExecute(TObject*) {
-    Muovi(DataSetCorrente, &TZorvanDataSet::Next);
+    MuoviScheda(&TZorvanDataSet::Next);
 }
 
 void TfrmMainNimbra::actLastExecute(TObject*) {
-    Muovi(DataSetCorrente, &TZorvanDataSet::Last);
+    MuoviScheda(&TZorvanDataSet::Last);
 }
 
 namespace {

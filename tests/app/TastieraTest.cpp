@@ -9,6 +9,7 @@
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "tests/app/Finestra.h"
+#include "tests/app/Finestrastampe.h"
 #include "tests/support/Hangbound.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -233,6 +235,50 @@ TEST_F(Tastiera, TabInTheInstalmentsGridKeepsTheValueAndGoesToTheNextCell) {
     for (TControl* c = focused; c; c = c->Parent())
         inGrid = inGrid || c == rate;
     EXPECT_TRUE(inGrid) << "the focus stays in the grid";
+}
+
+// The record bar's moves from a field being typed in: F11 and F12 are pressed
+// in the field, and the bar's buttons take no focus, so the field is never
+// left. What was typed lands on the row it was typed on, and the cursor
+// moves; a refused entry keeps the cursor there, with its warning.
+TEST_F(Tastiera, TheRecordBarWritesWhatIsBeingTypedBeforeItMoves) {
+    const struct {
+        const char* what;
+        std::function<void()> move;
+    } moves[] = {
+        {"F12", [this] { Tasto(Qt::Key_F12); }},
+        {"F11", [this] { Tasto(Qt::Key_F11); }},
+        {"Ctrl+F11", [this] { Tasto(Qt::Key_F11, Qt::ControlModifier); }},
+        {"Ctrl+F12", [this] { Tasto(Qt::Key_F12, Qt::ControlModifier); }},
+        {"a click on the bar's next", [this] { apptest::Clicca(w->Find<TControl>("cmdNext")); }},
+    };
+    for (const auto& m : moves) {
+        Sql("update Persone set Nominativo='Neri' where idPersona=4");
+        Rileggi();
+        w->MostraScheda(w->tbsPersone);
+        Vai("tblPersone", "idPersona", 4);
+        ASSERT_NE(Fuoco<TZorvanEdit>(w->tbsPersone, "ZorvanEdit5"), nullptr);
+        script.messages.clear();
+        Tasto(Qt::Key_A, Qt::ControlModifier);
+        Scrivi("Neri Carlo");
+        m.move();
+        EXPECT_EQ(Text("select Nominativo from Persone where idPersona=4"), "Neri Carlo") << m.what;
+        EXPECT_NE(Data("tblPersone")->GetIntFieldByName("idPersona", kCurrentRow, kPlainField), 4)
+            << m.what << ": the cursor moved on";
+        EXPECT_TRUE(script.messages.empty()) << m.what;
+    }
+
+    // "1.500" could be either number: refused, and the cursor stays.
+    w->MostraScheda(w->tbsInterni);
+    Vai("tblInterni", "idInterno", 2);
+    ASSERT_NE(Fuoco<TZorvanEdit>(w->tbsInterni, "txtPersone"), nullptr);
+    script.messages.clear();
+    Tasto(Qt::Key_A, Qt::ControlModifier);
+    Scrivi("1.500");
+    Tasto(Qt::Key_F12);
+    EXPECT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(Data("tblInterni")->GetIntFieldByName("idInterno", kCurrentRow, kPlainField), 2);
+    EXPECT_EQ(Text("select NumPersone from Interni where idInterno=2"), "2.5") << "as it was";
 }
 
 } // namespace
