@@ -18,12 +18,15 @@
 #include <QFont>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QInputDialog>
 #include <QKeySequence>
+#include <QLayout>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -118,13 +121,34 @@ int ShowMessageBox(const TModalRequest& request) {
     return defaultId;
 }
 
+// The box is as wide as its title needs: the window manager cuts a title
+// wider than its window ("Duplic... imbra"), and the title bar also holds the
+// window's icon and buttons. Never narrower than a comfortable line to type in.
+int InputBoxWidth(const QString& title, const QFont& font) {
+    constexpr int kTitleBarButtons = 140;
+    constexpr int kNarrowest = 360;
+    QFont bold(font);
+    bold.setBold(true);
+    const QString shown = title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    return std::max(kNarrowest, QFontMetrics(bold).horizontalAdvance(shown) + kTitleBarButtons);
+}
+
 int ShowInputBox(TModalRequest& request) {
-    bool ok = false;
-    QString text =
-        QInputDialog::getText(nullptr, ToQString(request.Caption), ToQString(request.Text),
-                              QLineEdit::Normal, ToQString(request.Value), &ok);
-    if (!ok) return IDCANCEL;
-    request.Value = FromQString(text);
+    QInputDialog box;
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(ToQString(request.Caption));
+    box.setLabelText(ToQString(request.Text));
+    box.setTextValue(ToQString(request.Value));
+    // The box's layout sets its own least size from its widgets: the field
+    // to type in is what is made wider. The size hint makes the widgets.
+    box.sizeHint();
+    if (auto* field = box.findChild<QLineEdit*>()) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        field->setMinimumWidth(InputBoxWidth(box.windowTitle(), box.font()) - margins.left() -
+                               margins.right());
+    }
+    if (box.exec() != QDialog::Accepted) return IDCANCEL;
+    request.Value = FromQString(box.textValue());
     return IDOK;
 }
 

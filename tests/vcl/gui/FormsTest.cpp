@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -107,6 +109,32 @@ TEST(Form, TheQtFormRunsALoopUntilAButtonGivesAResult) {
     });
     EXPECT_EQ(d.form.ShowModal(), mrOk);
     EXPECT_FALSE(d.form.Visible());
+}
+
+// A window manager cuts a title wider than its window ("Duplic... imbra"):
+// the input box is as wide as its title and the title bar's buttons, and
+// answers what was typed.
+TEST(Form, TheInputBoxIsWideEnoughForItsTitleAndAnswersWhatWasTyped) {
+    TModalHookScope qt(vcltest::QtModalHook());
+    int width = 0;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        title = box->windowTitle();
+        EXPECT_EQ(box->textValue().toStdString(), "Tabella di riparto (2)");
+        box->setTextValue(QStringLiteral("Tabella di riparto (3)"));
+        box->accept();
+    });
+    EXPECT_EQ(InputBox("Duplicazione del modulo di stampa", "Nuovo nome del modulo?",
+                       "Tabella di riparto (2)")
+                  .Str(),
+              "Tabella di riparto (3)");
+    EXPECT_EQ(title.toStdString(), "Duplicazione del modulo di stampa");
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 100);
 }
 
 TEST(Form, CloseAsksOnCloseWhichMayRefuse) {
