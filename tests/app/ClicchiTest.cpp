@@ -8,7 +8,7 @@
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Comctrls.h"
-#include "tests/app/Finestra.h"
+#include "tests/app/Finestraattiva.h"
 #include "tests/app/Finestrastampe.h"
 #include "tests/support/Hangbound.h"
 
@@ -25,20 +25,8 @@ namespace {
 
 using apptest::Clicca;
 
-class Clicchi : public apptest::Finestra {
+class Clicchi : public apptest::FinestraAttiva {
 protected:
-    void SetUp() override {
-        Finestra::SetUp();
-        Condominio();
-        QApplication::setActiveWindow(w->Widget());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), testsupport::kHangBoundMs));
-    }
-
-    QWindow* Window() { return w->Widget()->windowHandle(); }
-    void Scrivi(const std::string& text) {
-        for (const char c : text)
-            QTest::keyClick(Window(), c);
-    }
     TZorvanDateTimePicker* Picker() {
         return w->Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2");
     }

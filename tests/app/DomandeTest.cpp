@@ -35,19 +35,7 @@ public:
     // The fixture's condominium with a second reading of the three units
     // and an apportionment over both, which the print page can show.
     void Riparto() {
-        Condominio();
-        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'31/03/2025','mc')");
-        const int letture[][3] = {{100, 200, 300}, {120, 230, 310}};
-        for (int l = 0; l < 2; ++l)
-            for (int interno = 1; interno <= 3; ++interno)
-                Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
-                    "values(" +
-                    std::to_string(100 + l * 10 + interno) + ",1," + std::to_string(10 + l) + "," +
-                    std::to_string(interno) + "," + std::to_string(letture[l][interno - 1]) + ")");
-        Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
-            "idLetturaFinale,Numero,DataInizio,DataFine,Totale) "
-            "values(1,1,1,10,11,'F-1','01/01/2025','31/03/2025',70)");
-        Sql("insert into Rate(idRata,idRiparto,Data,Percentuale) values(1,1,'30/04/2025',100)");
+        RipartoDiTreInterni();
         // A reading date with no readings: its delete takes nothing with it.
         Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(12,1,'30/06/2025','mc')");
         Rileggi();

@@ -287,6 +287,26 @@ protected:
         w->tblCondomini->First();
     }
 
+    // The condominium above with a second reading of its units on 31/03/2025
+    // (120, 230, 310 after 100, 200, 300) and apportionment 1 over the two,
+    // tariff "Acqua", period 01/01/2025 to 31/03/2025, a bill of 70,00 and
+    // one instalment of 100 %. The caller reads the window again.
+    void RipartoDiTreInterni() {
+        Condominio();
+        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'31/03/2025','mc')");
+        const int letture[][3] = {{100, 200, 300}, {120, 230, 310}};
+        for (int l = 0; l < 2; ++l)
+            for (int interno = 1; interno <= 3; ++interno)
+                Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
+                    "values(" +
+                    std::to_string(100 + l * 10 + interno) + ",1," + std::to_string(10 + l) + "," +
+                    std::to_string(interno) + "," + std::to_string(letture[l][interno - 1]) + ")");
+        Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
+            "idLetturaFinale,Numero,DataInizio,DataFine,Totale) "
+            "values(1,1,1,10,11,'F-1','01/01/2025','31/03/2025',70)");
+        Sql("insert into Rate(idRata,idRiparto,Data,Percentuale) values(1,1,'30/04/2025',100)");
+    }
+
     testsupport::TempDir dir;
     Copione script;
     std::unique_ptr<TfrmMainNimbra> w;

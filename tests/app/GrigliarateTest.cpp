@@ -9,7 +9,7 @@
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Comctrls.h"
-#include "tests/app/Finestra.h"
+#include "tests/app/Finestraattiva.h"
 #include "tests/support/Hangbound.h"
 
 #include <QApplication>
@@ -22,11 +22,11 @@
 
 namespace {
 
-class GrigliaRate : public apptest::Finestra {
+class GrigliaRate : public apptest::FinestraAttiva {
 protected:
     void SetUp() override {
-        Finestra::SetUp();
-        Condominio();
+        FinestraAttiva::SetUp();
+        if (HasFatalFailure()) return;
         // The apportionment can be calculated: two readings of the three
         // units, the tariff "Acqua".
         Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'01/07/2025','mc')");
@@ -57,16 +57,9 @@ protected:
         Vai("tblRiparti", "idRiparto", 1);
         w->Find<TPageControl>("pagDatiRiparti")->SetActivePage(w->Find<TTabSheet>("tbsRateazione"));
         grid = Fuoco<TZorvanGrid>(w->tbsRiparti, "grdRate");
-        QApplication::setActiveWindow(w->Widget());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), testsupport::kHangBoundMs));
+        Attiva();
     }
 
-    QWindow* Window() { return w->Widget()->windowHandle(); }
-    void Tasto(Qt::Key key) { QTest::keyClick(Window(), key); }
-    void Scrivi(const std::string& text) {
-        for (const char c : text)
-            QTest::keyClick(Window(), c);
-    }
     // The grid's cursor on the cell (grid coordinates).
     void Cella(int col, int row) { grid->SetSelection({col, row, col, row}); }
     // A click in the middle of the grid's cell.

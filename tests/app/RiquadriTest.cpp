@@ -9,7 +9,7 @@
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "platform/vcl/gui/Comctrls.h"
-#include "tests/app/Finestra.h"
+#include "tests/app/Finestraattiva.h"
 #include "tests/support/Hangbound.h"
 
 #include <QApplication>
@@ -20,21 +20,8 @@
 
 namespace {
 
-class Riquadri : public apptest::Finestra {
+class Riquadri : public apptest::FinestraAttiva {
 protected:
-    void SetUp() override {
-        Finestra::SetUp();
-        Condominio();
-        QApplication::setActiveWindow(w->Widget());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), testsupport::kHangBoundMs));
-    }
-
-    QWindow* Window() { return w->Widget()->windowHandle(); }
-    void Tasto(Qt::Key key) { QTest::keyClick(Window(), key); }
-    void Scrivi(const std::string& text) {
-        for (const char c : text)
-            QTest::keyClick(Window(), c);
-    }
     // What the pane's field shows.
     std::string Campo(const char* name) {
         auto* edit = w->Find<TZorvanEdit>(name);

@@ -26,19 +26,7 @@ protected:
     // read over 89 days and brought to the period's 90, bill 66.30 of the
     // 70.00, the 3.70 left shared by consumption.
     void Bolletta() {
-        Condominio();
-        Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'31/03/2025','mc')");
-        const int letture[][3] = {{100, 200, 300}, {120, 230, 310}};
-        for (int l = 0; l < 2; ++l)
-            for (int interno = 1; interno <= 3; ++interno)
-                Sql("insert into Dettagli(idDettaglio,idCondominio,idLettura,idInterno,Lettura) "
-                    "values(" +
-                    std::to_string(100 + l * 10 + interno) + ",1," + std::to_string(10 + l) + "," +
-                    std::to_string(interno) + "," + std::to_string(letture[l][interno - 1]) + ")");
-        Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
-            "idLetturaFinale,Numero,DataInizio,DataFine,Totale) "
-            "values(1,1,1,10,11,'F-1','01/01/2025','31/03/2025',70)");
-        Sql("insert into Rate(idRata,idRiparto,Data,Percentuale) values(1,1,'30/04/2025',100)");
+        RipartoDiTreInterni();
         // A fixed fee besides: the bill is no longer a share of the consumption.
         Sql("insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,IVA) "
             "values(5,1,2,2,2,'Quota fissa',4,10)");

@@ -8,7 +8,7 @@
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "platform/vcl/gui/Comctrls.h"
-#include "tests/app/Finestra.h"
+#include "tests/app/Finestraattiva.h"
 #include "tests/app/Finestrastampe.h"
 #include "tests/support/Hangbound.h"
 
@@ -24,23 +24,8 @@
 
 namespace {
 
-class Tastiera : public apptest::Finestra {
+class Tastiera : public apptest::FinestraAttiva {
 protected:
-    void SetUp() override {
-        Finestra::SetUp();
-        Condominio();
-        QApplication::setActiveWindow(w->Widget());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), testsupport::kHangBoundMs));
-    }
-
-    QWindow* Window() { return w->Widget()->windowHandle(); }
-    void Tasto(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(Window(), key, modifiers);
-    }
-    void Scrivi(const std::string& text) {
-        for (const char c : text)
-            QTest::keyClick(Window(), c);
-    }
     // Apportionment 1 with the instalments given ("(id,date,percent,order)"
     // each), its instalments' grid shown with the focus.
     TZorvanGrid* Rate(const std::vector<std::string>& rate) {
