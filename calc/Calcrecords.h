@@ -49,8 +49,17 @@ double ArrotondaCentesimi(double x);
 // An amount in whole cents, rounded as ArrotondaCentesimi rounds it.
 std::int64_t Centesimi(double x);
 
-// Whole cents as the amount cells hold them: Centesimi(DaCentesimi(c)) is c.
+// Whole cents as the amount cells hold them: Centesimi(DaCentesimi(c)) is c
+// when CentesimiStabili(c).
 double DaCentesimi(std::int64_t centesimi);
+
+// Whether an amount of these cents, held as DaCentesimi gives it, rounds to
+// the same cents and so stays as it is: below 2^50 cents the amount times
+// 100 is within a tenth of a cent of them. Near 2^53 cents, where doubles
+// are a cent apart, some amounts do not.
+constexpr bool CentesimiStabili(std::int64_t centesimi) {
+    return centesimi < (std::int64_t{1} << 50) && centesimi > -(std::int64_t{1} << 50);
+}
 
 // The percentage of an amount of cents, in cents rounded the same way;
 // worked out from the cents, so a half cent of a large amount is still one.

@@ -174,6 +174,7 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     // The cells before this item keep their values while the row is
     // computed: their variables are written as text once, for every formula
     // of the row, and their amounts summed in the same order.
+    if (valoriCelle_.empty()) valoriCelle_.reserve(2 * static_cast<size_t>(Importi.Capacity()));
     for (; celleScritte_ < Importi.Count(); ++celleScritte_) {
         const clsImporto* cella = Importi.Get(celleScritte_);
         if (!cella) continue;
@@ -186,11 +187,16 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
                           TestoNumero(Giorni)};
     for (size_t k = 0; k < valoriCelle_.size(); ++k)
         a->AddVariable2(Riparto->NomeColonna(static_cast<int>(k) + 1), valoriCelle_[k]);
-    a->AddVariable2("PREZZO", TestoNumero(voce.Prezzo));
-    a->AddVariable2("TOTALE", TestoNumero(totaleCelle_));
-    a->AddVariable2("LETTURA", variabiliRiga_[0]);
-    a->AddVariable2("NUMPERSONE", variabiliRiga_[1]);
-    a->AddVariable2("GIORNI", variabiliRiga_[2]);
+    static const clsString prezzo("PREZZO");
+    static const clsString totale("TOTALE");
+    static const clsString lettura("LETTURA");
+    static const clsString numPersone("NUMPERSONE");
+    static const clsString giorni("GIORNI");
+    a->AddVariable2(prezzo, TestoNumero(voce.Prezzo));
+    a->AddVariable2(totale, TestoNumero(totaleCelle_));
+    a->AddVariable2(lettura, variabiliRiga_[0]);
+    a->AddVariable2(numPersone, variabiliRiga_[1]);
+    a->AddVariable2(giorni, variabiliRiga_[2]);
     const TZorvanVariableScope parametri(a);
     for (const auto& [nome, valore] : Riparto->ParametriDi(idInterno))
         if (nome.Length() != 0) a->AddVariable2(nome, valore);
@@ -204,6 +210,9 @@ double clsCalcolo::CalcolaImporti() {
     celleScritte_ = 0;
     totaleCelle_ = 0;
     if (clsTariffa* tariffa = Riparto->Tariffa.get()) {
+        // Room for a cell per item and, usually, the VAT, residual and total
+        // cells the calculation appends.
+        Importi.SetCapacity(tariffa->Voci.Count() + 3);
         for (int i = 0; i < tariffa->Voci.Count(); ++i) {
             clsVoce* voce = tariffa->Voci.Get(i);
             if (!voce) continue;
@@ -237,10 +246,32 @@ double clsCalcolo::CalcolaTotale() {
     // up to; a long double holds such sums exactly, and an amount beyond
     // money (which the calculation then refuses) cannot overflow it.
     long double centesimi = 0;
-    for (int i = 0; i < Importi.Count(); ++i)
-        if (const clsImporto* cella = Importi.Get(i)) centesimi += Centesimi(cella->Importo);
+    bool stabili = true;
+    for (int i = 0; i < Importi.Count(); ++i) {
+        if (const clsImporto* cella = Importi.Get(i)) {
+            const std::int64_t centesimiCella = Centesimi(cella->Importo);
+            centesimi += centesimiCella;
+            stabili = stabili && CentesimiStabili(centesimiCella);
+        }
+    }
+    centesimi_ = centesimi;
+    stabili_ = stabili;
     Totale = static_cast<double>(centesimi / 100.0L);
     return Totale;
+}
+
+void clsCalcolo::AggiungiCella(const clsImporto& cella) {
+    clsImporto* aggiunta = Importi.Get(Importi.AddValue(cella, 1));
+    // Past the cents that stay as they are, every cell is rounded and summed
+    // again.
+    if (!stabili_ || !aggiunta) {
+        CalcolaTotale();
+        return;
+    }
+    const std::int64_t centesimi = Centesimi(aggiunta->Arrotonda());
+    centesimi_ += centesimi;
+    stabili_ = CentesimiStabili(centesimi);
+    Totale = static_cast<double>(centesimi_ / 100.0L);
 }
 
 int PersoneIntere(double numPersone) {
@@ -480,7 +511,9 @@ bool clsRiparto::Calcola() {
             totali->Importi.AddValue(cella, 1);
         }
         clsVoce* voceTotale = NuovaVoce("Totale", tvTotale, 0);
+        const TestiRate testi = Testi(idRiparto, rate);
         quilbase::clsCStrings righe;
+        righe.SetCapacity(Calcoli.Count() * rate.Count() * 6);
         for (int i = 0; i < Calcoli.Count(); ++i) {
             clsCalcolo& r = *Calcoli.Get(i);
             clsImporto c(voceTotale, false, 0, r.Totale, 0, true);
@@ -505,7 +538,7 @@ bool clsRiparto::Calcola() {
                 }
                 totali->Importi.Get(k)->Somma(*r.Importi.Get(k));
             }
-            ScriviRate(r, rate, righe);
+            ScriviRate(r, rate, testi, righe);
         }
         // Sums of cents, without the binary tails of adding them up.
         totali->ArrotondaImporti();
@@ -700,9 +733,8 @@ void clsRiparto::CalcolaIva(clsCalcolo& riga) {
         const std::int64_t imponibile = Centesimi(gruppo->Imponibile);
         gruppo->Imponibile = DaCentesimi(imponibile);
         gruppo->Importo = DaCentesimi(PercentualeCentesimi(imponibile, gruppo->IVA));
-        riga.Importi.AddValue(*gruppo, 1);
+        riga.AggiungiCella(*gruppo);
     }
-    riga.CalcolaTotale();
 }
 
 void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
@@ -754,9 +786,7 @@ void clsRiparto::RipartisciResiduo(std::int64_t centesimi) {
     const std::vector<std::int64_t> parti = RipartisciCentesimi(centesimi, pesi);
     for (size_t k = 0; k < ordine.size(); ++k) {
         clsCalcolo& r = *Calcoli.Get(ordine[k]);
-        r.Importi.AddValue(
-            clsImporto(voce, false, basi[ordine[k]], DaCentesimi(parti[k]), 0, false), 1);
-        r.CalcolaTotale();
+        r.AggiungiCella(clsImporto(voce, false, basi[ordine[k]], DaCentesimi(parti[k]), 0, false));
     }
 }
 
@@ -772,7 +802,7 @@ std::vector<int> clsRiparto::OrdineInterni() const {
 }
 
 void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rate,
-                            quilbase::clsCStrings& righe) {
+                            const TestiRate& testi, quilbase::clsCStrings& righe) {
     const clsInterno* dati = DatiDi(riga.idInterno);
     const int persona = dati ? dati->idPersona
                              : Archivio->QueryInt("select idPersona from Interni where idInterno=" +
@@ -793,9 +823,21 @@ void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rat
     } else {
         importi = RipartisciCentesimi(totale, percentuali);
     }
+    const clsString interno = Decimal(riga.idInterno);
+    const clsString pagante = Decimal(persona);
+    for (int j = 0; j < rate.Count(); ++j) {
+        righe.AddValue(testi.riparto, 1);
+        righe.AddValue(interno, 1);
+        righe.AddValue(pagante, 1);
+        righe.AddValue(testi.rate[static_cast<size_t>(j)].first, 1);
+        righe.AddValue(TestoNumero(DaCentesimi(importi[j])), 1);
+        righe.AddValue(testi.rate[static_cast<size_t>(j)].second, 1);
+    }
+}
+
+clsRiparto::TestiRate clsRiparto::Testi(int idRiparto, const clsPCollection<clsRata>& rate) {
+    TestiRate testi{Decimal(idRiparto), {}};
     for (int j = 0; j < rate.Count(); ++j)
-        for (const clsString& campo :
-             {Decimal(idRiparto), Decimal(riga.idInterno), Decimal(persona),
-              rate.Get(j)->Data.DateText(), TestoNumero(DaCentesimi(importi[j])), Decimal(j + 1)})
-            righe.AddValue(campo, 1);
+        testi.rate.emplace_back(rate.Get(j)->Data.DateText(), Decimal(j + 1));
+    return testi;
 }

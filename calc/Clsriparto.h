@@ -88,6 +88,9 @@ public:
     void ArrotondaImporti();
     // Cells rounded, Totale their sum; answers it.
     double CalcolaTotale();
+    // Appends the cell and makes Totale what CalcolaTotale would, the cells
+    // before it being as the last CalcolaTotale left them.
+    void AggiungiCella(const clsImporto& cella);
 
     clsRiparto* Riparto;
     std::int32_t Ordine = 0;
@@ -122,6 +125,11 @@ private:
     double totaleCelle_ = 0;
     std::vector<quilbase::clsString> variabiliRiga_;
     double Riproporziona(const clsVoce& voce, double importo) const;
+    // The cells' cents as the last CalcolaTotale summed them, and whether
+    // every cell then held few enough cents to stay as it is when rounded
+    // again: then a cell appended adds its own cents to the sum.
+    long double centesimi_ = 0;
+    bool stabili_ = false;
 };
 
 // Rows by the units' display order; a null row first.
@@ -209,10 +217,17 @@ private:
     void RipartisciResiduo(std::int64_t centesimi);
     // The indexes of Calcoli in the units' order: Ordine, then idInterno.
     std::vector<int> OrdineInterni() const;
+    // The texts that every unit's instalments share: the apportionment's id,
+    // then each instalment's date and its order.
+    struct TestiRate {
+        quilbase::clsString riparto;
+        std::vector<std::pair<quilbase::clsString, quilbase::clsString>> rate;
+    };
+    static TestiRate Testi(int idRiparto, const quilbase::clsPCollection<clsRata>& rate);
     // Appends the row's instalments to righe, the values of one TotaliRate
     // row after another: idRiparto, idInterno, idPersona, Data, Importo, Ordine.
     void ScriviRate(clsCalcolo& riga, const quilbase::clsPCollection<clsRata>& rate,
-                    quilbase::clsCStrings& righe);
+                    const TestiRate& testi, quilbase::clsCStrings& righe);
     // False, with the reason kept, when the bill, the readings or the tariff
     // cannot be computed.
     bool VerificaDati();

@@ -30,8 +30,12 @@ clsOperando::clsOperando(const char* text) {
     SetText(text);
 }
 
-clsOperando::clsOperando(const clsString& text) {
-    SetText(text);
+// Every variable a caller sets comes through here: the copy construction
+// puts a short text straight in place, where an assignment takes the general
+// path. It also copies the flag byte, which an assignment never does: that
+// goes back to 0, as SetText leaves it.
+clsOperando::clsOperando(const clsString& text) : text_(text) {
+    text_.SetFlag(0);
 }
 
 // --- Setters ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "QuilBase/Clscollection.h"
 
 #include <algorithm>
+#include <string_view>
 
 using quilbase::clsString;
 using quilbase::CompareKeys;
@@ -18,8 +19,19 @@ clsVariabili::LowerBound(const clsString& name) const {
 }
 
 int clsVariabili::Set(const clsString& name, const clsOperando& value) {
+    // A name spelt byte for byte as one stored is that variable, names being
+    // unique whatever their case; any other spelling takes the search.
+    const std::string_view key = name.View();
+    for (std::size_t slot = next_; slot < next_ + 2 && slot < variables_.size(); ++slot) {
+        if (variables_[slot].name.View() == key) {
+            variables_[slot].value.Assign(value);
+            next_ = slot + 1;
+            return static_cast<int>(slot);
+        }
+    }
     auto at = LowerBound(name);
     const int index = static_cast<int>(at - variables_.begin());
+    next_ = static_cast<std::size_t>(index) + 1;
     if (at != variables_.end() && CompareKeys<clsString>(at->name, name) == 0) {
         variables_[index].value.Assign(value);
         return index;
@@ -36,6 +48,7 @@ void clsVariabili::Bind(clsScopeColumns* rowSet, int row) {
 
 void clsVariabili::Clear() {
     variables_.clear();
+    next_ = 0;
     rowSet_ = nullptr;
     row_ = -1;
     prefix_ = clsString();
@@ -59,8 +72,7 @@ int clsVariabili::IndexOf(const clsString& name) const {
 
 clsOperando clsVariabili::GetValue(int index) const {
     if (index < 0 || index >= GetCount()) return clsOperando();
-    if (index >= MapCount())
-        return clsOperando(rowSet_->ScopeColumnText(index - MapCount()));
+    if (index >= MapCount()) return clsOperando(rowSet_->ScopeColumnText(index - MapCount()));
     return variables_[index].value;
 }
 

@@ -20,6 +20,7 @@
 #include "QuilBase/Clsstring.h"
 #include "expr/Clsoperando.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace zorvan {
@@ -81,6 +82,10 @@ private:
     int MapCount() const { return static_cast<int>(variables_.size()); }
 
     std::vector<Variable> variables_;
+    // The slot after the one last set: a caller that sets the same names in
+    // the same order, row after row, finds each there or one slot on (past
+    // a name of its own sorted between), without a search.
+    std::size_t next_ = 0;
     clsScopeColumns* rowSet_ = nullptr;
     int row_ = -1;
     quilbase::clsString prefix_;

@@ -364,6 +364,49 @@ TEST_F(CalcArchive, TheWorkedTwoUnitsPayWhatTheirCellsAddUpTo) {
     AddUpToTheCent(riparto);
 }
 
+// Formula items read, on every row, the cells before them by column (a band
+// has two), their sum, the row's reading, persons and days, the item's price
+// and the unit's parameters, as the texts the calculation writes: each unit
+// sees its own values, set again row after row and formula after formula.
+TEST_F(CalcArchive, FormulasReadEachRowsOwnCellsAndValues) {
+    Esempio();
+    Riga("Riparti",
+         "idRiparto,idCondominio,idTariffa,idLetturaIniziale,idLetturaFinale,"
+         "Data,DataInizio,DataFine,Totale,Qta,TipoResiduo",
+         "9,1,5,10,11,'15/04/2023','01/01/2023','31/03/2023',1000,0,1");
+    Riga("Tariffe", "idTariffa,Ordine,Nome,Data", "5,3,'Formule','01/01/2023'");
+    const char* voce = "idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,Massimo,Formula,IVA";
+    Riga("Voci", voce, "21,5,1,0,0,'Fascia',0.5,0,1000,'',0");
+    Riga("Voci", voce, "22,5,2,0,2,'Fisso',3.25,0,0,'',0");
+    Riga("Voci", voce, "23,5,3,0,5,'Totale',0,0,0,'TOTALE',0");
+    Riga("Voci", voce, "24,5,4,0,5,'Lettura',0,0,0,'C*100+LETTURA',0");
+    Riga("Voci", voce, "25,5,5,0,5,'Persone',0,0,0,'NUMPERSONE*1000+GIORNI',0");
+    Riga("Voci", voce, "26,5,6,0,5,'Quota',0,0,0,'D+QUOTA',0");
+    Riga("Voci", voce, "27,5,7,0,5,'Testi',7.5,0,0,'PREZZO+FLEN(C)*10+FLEN(D)',0");
+    clsRiparto riparto(archivio.get(), 9);
+    ASSERT_TRUE(riparto.Calcola());
+    // Band quantity (A), then the amounts B to H in cents.
+    const struct {
+        int idInterno;
+        double quantita;
+        std::int64_t importi[7];
+    } unita[] = {
+        {1, 60, {3000, 325, 3325, 36500, 206000, 3425, 5250}},
+        {2, 120, {6000, 325, 6325, 40500, 406000, 6525, 5250}},
+        {3, 30, {1500, 325, 1825, 34500, 306000, 1875, 5250}},
+    };
+    for (const auto& u : unita) {
+        SCOPED_TRACE("unit " + std::to_string(u.idInterno));
+        const clsCalcolo* r = nullptr;
+        for (int i = 0; i < riparto.Calcoli.Count(); ++i)
+            if (riparto.Calcoli.Get(i)->idInterno == u.idInterno) r = riparto.Calcoli.Get(i);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->GetImporto(0).Quantita, u.quantita);
+        for (int k = 0; k < 7; ++k)
+            EXPECT_EQ(Centesimi(r->GetImporto(k).Importo), u.importi[k]) << "cell " << k;
+    }
+}
+
 // Two thousand units whose amounts, VAT and residual shares all round: the
 // units' totals add up to the bill, each row's cells to its total, each
 // unit's instalments to its total.

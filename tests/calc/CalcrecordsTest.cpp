@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,116 @@ TEST(CalcRounding, APercentageOfCentsRoundsItsHalvesUpAtAnySize) {
     for (const auto& c : cases)
         EXPECT_EQ(PercentualeCentesimi(c.centesimi, c.percentuale), c.attesi)
             << c.centesimi << " " << c.percentuale;
+}
+
+// The text a formula reads a number as is the library's fixed text with ten
+// decimals, trailing zeros dropped, to the last digit: ties rounded to even
+// (n / 2048 ends in a half of the tenth decimal), the sign of a negative value
+// that rounds to 0, the values around 2^30 where the text changes hands, and
+// values of every size in between.
+TEST(CalcText, NumbersReadAsTheLibrarysFixedText) {
+    const auto libreria = [](double value) { return clsString().SetDouble(value, -1).ToStd(); };
+    std::vector<double> valori = {0.0,
+                                  -0.0,
+                                  1,
+                                  -1,
+                                  0.1 + 0.2,
+                                  1.005,
+                                  114.12,
+                                  -2.675,
+                                  1e-10,
+                                  -1e-10,
+                                  5e-11,
+                                  -5e-11,
+                                  4.9999999999e-11,
+                                  1e-11,
+                                  -1e-300,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  0x1p30,
+                                  std::nextafter(0x1p30, 0.0),
+                                  -std::nextafter(0x1p30, 0.0),
+                                  999999999.99999999995,
+                                  123456789.123456789,
+                                  1e15,
+                                  -1e300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (int n = 1; n < 4096; n += 2) {
+        valori.push_back(n / 2048.0);
+        valori.push_back(-n / 2048.0 - 7);
+    }
+    std::mt19937_64 caso(20240601);
+    for (int i = 0; i < 100000; ++i) {
+        // A random mantissa at a random size from 2^-40 to 2^34, either sign.
+        const double mantissa = std::ldexp(static_cast<double>(caso() >> 11), -53);
+        const int esponente = static_cast<int>(caso() % 75) - 40;
+        valori.push_back((caso() & 1 ? -1 : 1) * std::ldexp(1 + mantissa, esponente));
+        // Amounts as a calculation makes them: cents times a price.
+        valori.push_back(static_cast<double>(caso() % 10000000) / 100 * 1.5);
+    }
+    for (const double v : valori)
+        ASSERT_EQ(TestoNumero(v).ToStd(), libreria(v)) << std::hexfloat << v;
+}
+
+// Cents held as an amount round to themselves again below 2^50 cents: what
+// lets a row add a cell's cents to the sum of the cells before it.
+TEST(CalcRounding, CentsHeldAsAnAmountRoundToThemselves) {
+    constexpr std::int64_t kStabili = std::int64_t{1} << 50;
+    std::vector<std::int64_t> centesimi = {
+        0, 1, -1, 5, 99, 100, 101, 11412, -11412, kStabili - 1, -(kStabili - 1)};
+    std::mt19937_64 caso(11);
+    for (int i = 0; i < 100000; ++i) {
+        const auto c = static_cast<std::int64_t>(caso() % (std::uint64_t{1} << (caso() % 51)));
+        centesimi.push_back(caso() & 1 ? -c : c);
+    }
+    for (const std::int64_t c : centesimi) {
+        ASSERT_TRUE(CentesimiStabili(c)) << c;
+        ASSERT_EQ(Centesimi(DaCentesimi(c)), c);
+        ASSERT_EQ(ArrotondaCentesimi(DaCentesimi(c)), DaCentesimi(c)) << c;
+    }
+    EXPECT_FALSE(CentesimiStabili(kStabili));
+    EXPECT_FALSE(CentesimiStabili(-kStabili));
+}
+
+// A cell appended to a row makes its cells and total what rounding and
+// summing every cell again makes them: amounts rounded or not, large ones,
+// and one past 2^52 cents that moves by a cent when rounded.
+TEST(CalcCells, AnAppendedCellTotalsAsTheWholeRowDoes) {
+    const double oltre = DaCentesimi(7928840101510754);
+    const struct {
+        std::vector<double> prima, aggiunte;
+    } cases[] = {
+        {{0.125, 33.3333, 9.394, -2.345}, {4.6827, 1.005, 0, -0.005}},
+        {{}, {0.1, 0.2}},
+        {{1e12 + 0.123}, {7e12 + 0.555, 3.3}},
+        {{oltre, 0.1}, {9.394, 0.7}},
+        {{0.1}, {oltre, 4.6827, 0.2}},
+    };
+    clsRiparto riparto(nullptr, 1);
+    for (const auto& c : cases) {
+        clsCalcolo aggiunte(&riparto, 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
+        clsCalcolo intere(&riparto, 1, 0, 0, clsDateTime(), clsDateTime(), 0, false);
+        for (const double importo : c.prima) {
+            aggiunte.Importi.AddValue(clsImporto(nullptr, false, 0, importo, 0, false), 1);
+            intere.Importi.AddValue(clsImporto(nullptr, false, 0, importo, 0, false), 1);
+        }
+        aggiunte.CalcolaTotale();
+        intere.CalcolaTotale();
+        for (const double importo : c.aggiunte) {
+            SCOPED_TRACE(std::to_string(importo));
+            const clsImporto cella(nullptr, false, 0, importo, 0, false);
+            aggiunte.AggiungiCella(cella);
+            intere.Importi.AddValue(cella, 1);
+            intere.CalcolaTotale();
+            ASSERT_EQ(aggiunte.Importi.Count(), intere.Importi.Count());
+            for (int k = 0; k < intere.Importi.Count(); ++k)
+                EXPECT_EQ(aggiunte.GetImporto(k).Importo, intere.GetImporto(k).Importo) << k;
+            EXPECT_EQ(aggiunte.Totale, intere.Totale);
+        }
+    }
 }
 
 TEST(CalcCells, SumAddsAllFourNumbersAndZeroKeepsItemAndFlags) {

@@ -4,7 +4,11 @@
 #include "expr/Clsoperando.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 
 using quilbase::clsString;
 using zorvan::clsOperando;
@@ -76,4 +80,40 @@ TEST(ClsVariabili, List) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(scope.List(c.separator, c.filter, c.values, c.all).ToStd(), c.text) << c.filter;
+}
+
+// Names set again and again in one order, as a caller setting each row's
+// variables does, with names of other spellings and new names between: each
+// Set reaches the one variable of that name, whatever was set before it,
+// and the scope reads as a plain map from folded names would.
+TEST(ClsVariabili, SettingAgainReachesTheVariableOfThatName) {
+    const char* const names[] = {"A",      "b",       "G",   "GIORNI", "g",     "H",
+                                 "TOTALE", "totale",  "T",   "Zeta",   "a",     "",
+                                 "Gi",     "Giorni2", "NUM", "num",    "PREZZO"};
+    const auto folded = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    };
+    clsVariabili scope;
+    std::map<std::string, std::pair<std::string, int>> model; // folded -> spelling, value
+    std::mt19937 caso(7);
+    for (int step = 0; step < 4000; ++step) {
+        // Mostly the same run of names in order; now and then any name.
+        const int n = static_cast<int>(std::size(names));
+        const int pick = caso() % 4 == 0 ? static_cast<int>(caso() % n) : step % 9;
+        const std::string name = names[pick];
+        const int index = scope.Set(name.c_str(), clsOperando(static_cast<double>(step)));
+        // The first spelling stays.
+        const auto [entry, fresh] = model.try_emplace(folded(name), name, step);
+        if (!fresh) entry->second.second = step;
+        ASSERT_EQ(folded(scope.GetName(index).ToStd()), folded(name)) << step;
+        ASSERT_EQ(scope.GetCount(), static_cast<int>(model.size())) << step;
+    }
+    for (const auto& [key, entry] : model) {
+        const int index = scope.IndexOf(entry.first.c_str());
+        ASSERT_GE(index, 0) << key;
+        EXPECT_EQ(scope.GetName(index).ToStd(), entry.first);
+        EXPECT_EQ(scope.GetValue(index).GetNumber(), entry.second) << key;
+    }
 }
