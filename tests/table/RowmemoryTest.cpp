@@ -184,11 +184,12 @@ TEST(RowMemory, ARowsBlobIdIsTheIdAlone) {
 }
 
 // The row: its vtable pointer, its id, flags and height in one word, its
-// owner and its cells' two words; what few rows have (a record-store key, a
-// blob id, a height beyond 16 bits) is kept outside it, each value apart
-// from the others, and a row made where an ended row was has none of them.
-TEST(RowMemory, ARowIsFiveWordsAndKeepsWhatFewRowsHaveOutside) {
-    EXPECT_LE(sizeof(clsRowData), 40u);
+// owner and its cells' word; what few rows have (a record-store key, a blob
+// id, a height beyond 16 bits) is kept outside it, each value apart from
+// the others, and a row made where an ended row was has none of them.
+TEST(RowMemory, ARowIsFourWordsAndKeepsWhatFewRowsHaveOutside) {
+    EXPECT_LE(sizeof(clsRowCells), 8u);
+    EXPECT_LE(sizeof(clsRowData), 32u);
     EXPECT_LE(sizeof(clsRowReference), 32u);
     struct Kept {
         std::uint64_t storeKey;
