@@ -404,7 +404,8 @@ bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool 
         if (status < 0) return false;
         if (status > 1) MarkDeleted();
     }
-    for (int i = 0; i < cells_.Count(); ++i) {
+    // Reading or writing a cell's value changes no column: the count once.
+    for (int i = 0, n = cells_.Count(); i < n; ++i) {
         clsField* cell = cells_.Get(i);
         if (cell && cell->ReadFromFile(keyA, keyB, file) < 0) return false;
     }
@@ -426,7 +427,7 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
     }
     // The file and the cells answer failures, they raise none.
     if (!file.PutChar(kTagLive) || file.WriteVarInt(id_) == 0) return false;
-    for (int i = 0; i < cells_.Count(); ++i) {
+    for (int i = 0, n = cells_.Count(); i < n; ++i) {
         const clsField* cell = cells_.Get(i);
         if (cell && !cell->WriteToFile(keyA, keyB, file)) return false;
     }
@@ -438,7 +439,7 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
 bool clsRowData::WriteToBuffer(clsString& out, int keyA, int keyB) const {
     out += kTagLive;
     out.AppendVarUInt32(static_cast<std::uint32_t>(id_));
-    for (int i = 0; i < cells_.Count(); ++i)
+    for (int i = 0, n = cells_.Count(); i < n; ++i)
         if (const clsField* cell = cells_.Get(i)) cell->WriteToBuffer(keyA, keyB, out);
     if (const int height = Height(); height > 0) {
         out += static_cast<char>(kHeightMark);
@@ -452,7 +453,7 @@ bool clsRowData::ReadFromBuffer(int keyA, int keyB, const clsString& src) {
     SetModified();
     StoreHeight(0);
     int pos = 0;
-    for (int i = 0; i < cells_.Count(); ++i) {
+    for (int i = 0, n = cells_.Count(); i < n; ++i) {
         clsField* cell = cells_.Get(i);
         if (!cell) continue;
         const int used = cell->ReadFromBuffer(keyA, keyB, src.c_str() + pos, src.Length() - pos);

@@ -119,8 +119,7 @@ const LaidOutLetters& LayoutFor(std::string_view letters) {
             }
             if (registry.lastNumber + 1 < RowCellLayout::kNumbers) {
                 entry->number = ++registry.lastNumber;
-                RowCellLayout::numbered[entry->number].store(entry.get(),
-                                                             std::memory_order_release);
+                RowCellLayout::numbered[entry->number] = entry.get();
             }
         }
         found = entry.get();
@@ -132,7 +131,7 @@ const LaidOutLetters& LayoutFor(std::string_view letters) {
 
 } // namespace
 
-std::atomic<const RowCellLayout*> RowCellLayout::numbered[RowCellLayout::kNumbers];
+const RowCellLayout* RowCellLayout::numbered[RowCellLayout::kNumbers];
 
 void clsRowCells::Build(const quilbase::clsString& letters) {
     Clear();

@@ -57,7 +57,6 @@
 
 #include "QuilBase/Clsstring.h"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -81,11 +80,11 @@ struct RowCellLayout {
     std::uint32_t number = 0;
 
     // The layout of a number, null for 0 or one not given.
-    static const RowCellLayout* Numbered(std::uint32_t n) {
-        return numbered[n].load(std::memory_order_acquire);
-    }
-    // Written once per number, as its layout is made (Clsrowcells.cpp).
-    static std::atomic<const RowCellLayout*> numbered[kNumbers];
+    static const RowCellLayout* Numbered(std::uint32_t n) { return numbered[n]; }
+    // Written once per number, under the lock of the layouts' registry, as
+    // its layout is made (Clsrowcells.cpp), before any row holds the
+    // number: a thread that reads a row's number reads what was written.
+    static const RowCellLayout* numbered[kNumbers];
 };
 
 class clsRowCells {
