@@ -71,7 +71,7 @@ namespace {
 constexpr int kTrailerStart = 3;
 // Big enough that the calls into the system cost nothing beside the bytes;
 // small beside what the loaded rows take.
-constexpr int kLoadBlockBytes = 256 * 1024;
+constexpr int kLoadBlockBytes = 64 * 1024;
 constexpr int kSaveBlockBytes = 1024 * 1024;
 constexpr int kTrailerEnd = 4;
 constexpr int kTrailerRecord = 5;

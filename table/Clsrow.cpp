@@ -8,6 +8,7 @@
 #include "table/Clstableinfo.h"
 #include "table/Tablehost.h"
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <typeinfo>
@@ -53,44 +54,86 @@ namespace {
 // Row sets keep maps of ids; a changed id anywhere makes them stale.
 std::atomic<std::uint64_t> idEpoch{0};
 
-// The record-store keys of the rows that have one, by row.
-struct StoreKeys {
+// What the rows that have them keep outside (Clsrow.h, invariant 5), by
+// row: the store key, the blob id and the height's 32 bits, 0 for a value
+// the row has not.
+struct RowsOutside {
     std::mutex lock;
-    std::unordered_map<const clsRow*, std::uint64_t> byRow;
+    std::unordered_map<const clsRow*, std::array<std::uint64_t, 3>> byRow;
 };
 
-StoreKeys& RowStoreKeys() {
+RowsOutside& TheRowsOutside() {
     // Made once and kept to the end, so a row ended while the process exits
     // still finds it.
-    static StoreKeys* const keys = new StoreKeys;
-    return *keys;
+    static RowsOutside* const rows = new RowsOutside;
+    return *rows;
 }
 
 } // namespace
 
 clsRow::~clsRow() {
-    if (hasStoreKey_) SetStoreKey(0);
+    if (flags_ & (kStoreKeyOutside | kBlobIdOutside | kHeightOutside)) {
+        RowsOutside& rows = TheRowsOutside();
+        const std::lock_guard<std::mutex> hold(rows.lock);
+        rows.byRow.erase(this);
+    }
+}
+
+std::size_t clsRow::OutsideSlot(std::uint16_t which) {
+    return which == kStoreKeyOutside ? 0 : which == kBlobIdOutside ? 1 : 2;
+}
+
+std::uint64_t clsRow::OutsideValue(std::uint16_t which) const {
+    if (!(flags_ & which)) return 0;
+    RowsOutside& rows = TheRowsOutside();
+    const std::lock_guard<std::mutex> hold(rows.lock);
+    const auto found = rows.byRow.find(this);
+    return found != rows.byRow.end() ? found->second[OutsideSlot(which)] : 0;
+}
+
+void clsRow::SetOutsideValue(std::uint16_t which, std::uint64_t value) {
+    if (value == 0 && !(flags_ & which)) return;
+    const std::size_t slot = OutsideSlot(which);
+    RowsOutside& rows = TheRowsOutside();
+    const std::lock_guard<std::mutex> hold(rows.lock);
+    if (value == 0) {
+        const auto found = rows.byRow.find(this);
+        if (found != rows.byRow.end()) {
+            found->second[slot] = 0;
+            if (found->second == std::array<std::uint64_t, 3>{}) rows.byRow.erase(found);
+        }
+        flags_ &= static_cast<std::uint16_t>(~which);
+        return;
+    }
+    rows.byRow[this][slot] = value; // raises std::bad_alloc, the row as it was
+    flags_ |= which;
 }
 
 std::uint64_t clsRow::GetStoreKey() const {
-    if (!hasStoreKey_) return 0;
-    StoreKeys& keys = RowStoreKeys();
-    const std::lock_guard<std::mutex> hold(keys.lock);
-    const auto found = keys.byRow.find(this);
-    return found != keys.byRow.end() ? found->second : 0;
+    return OutsideValue(kStoreKeyOutside);
 }
 
 void clsRow::SetStoreKey(std::uint64_t key) {
-    if (key == 0 && !hasStoreKey_) return;
-    StoreKeys& keys = RowStoreKeys();
-    const std::lock_guard<std::mutex> hold(keys.lock);
-    if (key == 0) {
-        keys.byRow.erase(this);
-        hasStoreKey_ = false;
-        return;
-    }
-    keys.byRow[this] = key; // raises std::bad_alloc, the row as it was
-    hasStoreKey_ = true;
+    SetOutsideValue(kStoreKeyOutside, key);
+}
+
+clsBlobID clsRow::GetBlobId() const {
+    return clsBlobID(OutsideValue(kBlobIdOutside));
+}
+
+void clsRow::SetBlobId(const clsBlobID& id) {
+    SetOutsideValue(kBlobIdOutside, id.GetId());
+}
+
+int clsRow::OutsideHeight() const {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(OutsideValue(kHeightOutside)));
+}
+
+// A height that fits lies in the row again, and the map forgets it.
+void clsRow::StoreHeightOutside(int h) {
+    const bool fits = h >= INT16_MIN && h <= INT16_MAX;
+    SetOutsideValue(kHeightOutside, fits ? 0 : static_cast<std::uint32_t>(h));
+    height_ = fits ? static_cast<std::int16_t>(h) : 0;
 }
 
 void clsRow::SetId(std::int32_t id) {
@@ -361,16 +404,17 @@ bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool 
         if (status < 0) return false;
         if (status > 1) MarkDeleted();
     }
-    for (int i = 0; i < cells_.Count(); ++i) {
+    // Reading or writing a cell's value changes no column: the count once.
+    for (int i = 0, n = cells_.Count(); i < n; ++i) {
         clsField* cell = cells_.Get(i);
         if (cell && cell->ReadFromFile(keyA, keyB, file) < 0) return false;
     }
     int last = file.GetChar();
-    height_ = 0;
+    StoreHeight(0);
     if (last == kHeightMark) {
         int height = 0;
         if (!file.ReadVarInt(height)) return false;
-        height_ = height;
+        StoreHeight(height);
         last = file.GetChar();
     }
     return last == kEndMark;
@@ -383,22 +427,23 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
     }
     // The file and the cells answer failures, they raise none.
     if (!file.PutChar(kTagLive) || file.WriteVarInt(id_) == 0) return false;
-    for (int i = 0; i < cells_.Count(); ++i) {
+    for (int i = 0, n = cells_.Count(); i < n; ++i) {
         const clsField* cell = cells_.Get(i);
         if (cell && !cell->WriteToFile(keyA, keyB, file)) return false;
     }
-    if (height_ > 0 && (!file.PutChar(kHeightMark) || file.WriteVarInt(height_) == 0)) return false;
+    const int height = Height();
+    if (height > 0 && (!file.PutChar(kHeightMark) || file.WriteVarInt(height) == 0)) return false;
     return file.PutChar(kEndMark);
 }
 
 bool clsRowData::WriteToBuffer(clsString& out, int keyA, int keyB) const {
     out += kTagLive;
     out.AppendVarUInt32(static_cast<std::uint32_t>(id_));
-    for (int i = 0; i < cells_.Count(); ++i)
+    for (int i = 0, n = cells_.Count(); i < n; ++i)
         if (const clsField* cell = cells_.Get(i)) cell->WriteToBuffer(keyA, keyB, out);
-    if (height_ > 0) {
+    if (const int height = Height(); height > 0) {
         out += static_cast<char>(kHeightMark);
-        out.AppendVarUInt32(static_cast<std::uint32_t>(height_));
+        out.AppendVarUInt32(static_cast<std::uint32_t>(height));
     }
     out += static_cast<char>(kEndMark);
     return true;
@@ -406,9 +451,9 @@ bool clsRowData::WriteToBuffer(clsString& out, int keyA, int keyB) const {
 
 bool clsRowData::ReadFromBuffer(int keyA, int keyB, const clsString& src) {
     SetModified();
-    height_ = 0;
+    StoreHeight(0);
     int pos = 0;
-    for (int i = 0; i < cells_.Count(); ++i) {
+    for (int i = 0, n = cells_.Count(); i < n; ++i) {
         clsField* cell = cells_.Get(i);
         if (!cell) continue;
         const int used = cell->ReadFromBuffer(keyA, keyB, src.c_str() + pos, src.Length() - pos);
@@ -462,7 +507,7 @@ bool clsRowData::GetLine(clsString& out, bool trim, int mode, const clsString& l
 bool clsRowData::SetFromLine(const clsString& line, bool trim, const clsString& lineBreak,
                              bool useMap, const quilbase::clsCInts* colMap, int autoIncCol) {
     SetModified();
-    height_ = 0;
+    StoreHeight(0);
     const bool mapped = useMap && colMap;
     const int pieces = mapped ? colMap->Count() : cells_.Count();
     // Text that does not parse gives the type's default: setters raise nothing.

@@ -17,6 +17,11 @@
 //      what it had read so far and the caller judges the record.
 //   4. A reference never deletes its data row, and after Clear (which
 //      forgets it) answers defaults instead of reaching through null.
+//   5. What few rows have is kept outside the row, in a map of the process
+//      keyed by the row: a record-store key, a blob id, a height beyond 16
+//      bits. The row's flags say which of them it has (GetFlags shows only
+//      the three above); the row answers 0 for one it has not, and its end
+//      takes its entry out.
 //
 // Row record, file form (WriteToFile / ReadFromFile); varints are 7-bit
 // groups, low group first:
@@ -73,6 +78,7 @@
 #include "table/Clsfield.h"
 #include "table/Clsrowcells.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quilbase {
@@ -217,8 +223,8 @@ public:
     virtual int GetFieldCount() const = 0;
     virtual int GetColWidth(int col) const = 0;
     virtual int SetColWidth(int col, int width) = 0;
-    virtual int GetHeight() const { return height_; }
-    virtual void SetHeight(int h) { height_ = h; }
+    virtual int GetHeight() const { return Height(); }
+    virtual void SetHeight(int h) { StoreHeight(h); }
     // Where cell i's slice starts in a packed buffer of count cells (i =
     // count: where the last ends); -1 when the offset table does not fit.
     virtual int GetPackedOffset(const quilbase::clsString& buffer, int i, int count) const = 0;
@@ -232,27 +238,56 @@ public:
     std::int32_t GetId() const { return id_; }
     void SetId(std::int32_t id);
     // The key of the row's record in the archive's record store; 0 without
-    // one. Few rows ever have one, so the key is kept outside the row, in a
-    // map of the process, and the row holds only whether it has one.
+    // one (kept outside the row: invariant 5). SetStoreKey raises
+    // std::bad_alloc, the row as it was, when the map cannot grow.
     std::uint64_t GetStoreKey() const;
     void SetStoreKey(std::uint64_t key);
     // Moves on whenever any row's id changes after it was made.
     static std::uint64_t IdEpoch();
     // The cell's value count; -1 when it is missing.
     int GetValueCount(int col) const;
-    std::uint32_t GetFlags() const { return flags_; }
-    const clsBlobID& GetBlobId() const { return blobId_; }
-    clsBlobID& GetBlobId() { return blobId_; }
+    std::uint32_t GetFlags() const { return flags_ & kShownFlags; }
+    // The row's blob id, 0 until set (kept outside the row: invariant 5).
+    // SetBlobId raises std::bad_alloc, the row as it was, when the map
+    // cannot grow.
+    clsBlobID GetBlobId() const;
+    void SetBlobId(const clsBlobID& id);
 
 protected:
-    // The 4-byte members two by two: a loaded archive holds a row object for
-    // each of its rows, and each gap is paid that many times.
+    // The flags that say which values the row keeps outside (invariant 5).
+    enum Outside : std::uint16_t {
+        kStoreKeyOutside = 0x100,
+        kBlobIdOutside = 0x200,
+        kHeightOutside = 0x400,
+    };
+    static constexpr std::uint16_t kShownFlags = kDeleted | kModified | kMarked;
+
+    int Height() const { return (flags_ & kHeightOutside) ? OutsideHeight() : height_; }
+    void StoreHeight(int h) {
+        if (!(flags_ & kHeightOutside) && h >= INT16_MIN && h <= INT16_MAX)
+            height_ = static_cast<std::int16_t>(h);
+        else
+            StoreHeightOutside(h);
+    }
+
+    // The id, flags and height in one word: a loaded archive holds a row
+    // object for each of its rows, and every byte is paid that many times.
+    // A height beyond 16 bits is kept outside (invariant 5).
     std::int32_t id_ = -1;
-    std::uint32_t flags_ = 0;
+    std::uint16_t flags_ = 0;
+    std::int16_t height_ = 0;
     clsRowSet* owner_;
-    std::int32_t height_ = 0;
-    bool hasStoreKey_ = false;
-    clsBlobID blobId_;
+
+private:
+    // Where the map's entry of a row keeps the value of one Outside flag.
+    static std::size_t OutsideSlot(std::uint16_t which);
+    // The value of one of the Outside flags the map keeps for the row; 0
+    // when the row has none.
+    std::uint64_t OutsideValue(std::uint16_t which) const;
+    // Keeps value (0: none) as the row's value of one of the Outside flags.
+    void SetOutsideValue(std::uint16_t which, std::uint64_t value);
+    int OutsideHeight() const;
+    void StoreHeightOutside(int h);
 };
 
 class clsRowData : public clsRow {

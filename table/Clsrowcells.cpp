@@ -44,6 +44,7 @@ struct LaidOutLetters : RowCellLayout {
 struct LayoutRegistry {
     std::mutex lock;
     std::unordered_map<std::string, std::unique_ptr<LaidOutLetters>> byLetters;
+    std::uint32_t lastNumber = 0; // the last given
 };
 
 LayoutRegistry& Registry() {
@@ -116,6 +117,10 @@ const LaidOutLetters& LayoutFor(std::string_view letters) {
                 registry.byLetters.erase(std::string(letters));
                 throw;
             }
+            if (registry.lastNumber + 1 < RowCellLayout::kNumbers) {
+                entry->number = ++registry.lastNumber;
+                RowCellLayout::numbered[entry->number] = entry.get();
+            }
         }
         found = entry.get();
     }
@@ -125,6 +130,8 @@ const LaidOutLetters& LayoutFor(std::string_view letters) {
 }
 
 } // namespace
+
+const RowCellLayout* RowCellLayout::numbered[RowCellLayout::kNumbers];
 
 void clsRowCells::Build(const quilbase::clsString& letters) {
     Clear();
@@ -148,23 +155,45 @@ void clsRowCells::Build(const quilbase::clsString& letters) {
         cellheap::Release(block, layout.bytes);
         throw;
     }
-    block_ = block;
-    cells_ = reinterpret_cast<std::uintptr_t>(static_cast<const RowCellLayout*>(&layout));
+    const auto address = reinterpret_cast<std::uintptr_t>(block);
+    if (layout.number != 0 && (address & ~kAddressMask) == 0) {
+        cells_ = address | (std::uintptr_t{layout.number} << kAddressBits);
+        return;
+    }
+    // The word cannot name both: the slot table carries them (invariant 7).
+    if (!OwnTable(&layout, block, n, n)) {
+        for (const std::uint32_t at : layout.offsets)
+            if (at != RowCellLayout::kNoCell) reinterpret_cast<clsField*>(block + at)->~clsField();
+        cellheap::Release(block, layout.bytes);
+        throw std::bad_alloc();
+    }
 }
 
 bool clsRowCells::OwnSlots(int capacity) {
+    return OwnTable(BlockLayout(), Block(), Count(), capacity);
+}
+
+bool clsRowCells::OwnTable(const RowCellLayout* layout, char* block, int count, int capacity) {
     constexpr int kHeader = static_cast<int>(sizeof(SlotTable) / sizeof(clsField*));
     static_assert(sizeof(SlotTable) % sizeof(clsField*) == 0 &&
                   alignof(SlotTable) <= alignof(clsField*));
-    const int count = Count();
     capacity = std::max(capacity, count);
     if (capacity > std::numeric_limits<int>::max() - kHeader) return false;
     clsField** fresh = quilbase::AllocateSlots<clsField*>(capacity + kHeader);
     if (!fresh) return false;
-    auto* table = new (static_cast<void*>(fresh)) SlotTable{BlockLayout(), count, capacity};
-    for (int i = 0; i < count; ++i)
-        table->Slots()[i] = Get(i);
-    if (HasSlots()) quilbase::FreeSlots(reinterpret_cast<clsField**>(Table()));
+    auto* table = new (static_cast<void*>(fresh)) SlotTable{layout, block, count, capacity};
+    clsField** slots = table->Slots();
+    if (HasSlots()) {
+        std::copy_n(Table()->Slots(), count, slots);
+        quilbase::FreeSlots(reinterpret_cast<clsField**>(Table()));
+    } else {
+        // The cells lie in the block where the layout puts them.
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t at = layout->offsets[static_cast<std::size_t>(i)];
+            slots[i] =
+                at == RowCellLayout::kNoCell ? nullptr : reinterpret_cast<clsField*>(block + at);
+        }
+    }
     cells_ = reinterpret_cast<std::uintptr_t>(table) | kSlotTag;
     return true;
 }
@@ -245,11 +274,11 @@ void clsRowCells::Clear() {
     } else if (const RowCellLayout* layout = Layout()) {
         // Without slots every cell is the block's own; none is reachable
         // once the count is 0 (no layout).
+        char* const block = PlainBlock();
         cells_ = 0;
         for (const std::uint32_t at : layout->offsets)
-            if (at != RowCellLayout::kNoCell) reinterpret_cast<clsField*>(block_ + at)->~clsField();
-        if (block_) cellheap::Release(block_, layout->bytes);
-        block_ = nullptr;
+            if (at != RowCellLayout::kNoCell) reinterpret_cast<clsField*>(block + at)->~clsField();
+        cellheap::Release(block, layout->bytes);
         return;
     }
     FreeStorage();
@@ -258,8 +287,9 @@ void clsRowCells::Clear() {
 bool clsRowCells::InBlock(const clsField* cell) const {
     const std::less_equal<const void*> atOrBefore;
     const RowCellLayout* layout = BlockLayout();
-    return block_ && layout && cell && atOrBefore(block_, cell) &&
-           !atOrBefore(block_ + layout->bytes, cell);
+    const char* const block = Block();
+    return block && layout && cell && atOrBefore(block, cell) &&
+           !atOrBefore(block + layout->bytes, cell);
 }
 
 void clsRowCells::End(clsField* cell) {
@@ -272,9 +302,9 @@ void clsRowCells::End(clsField* cell) {
 
 void clsRowCells::FreeStorage() {
     const RowCellLayout* layout = BlockLayout();
+    char* const block = Block();
     if (HasSlots()) quilbase::FreeSlots(reinterpret_cast<clsField**>(Table()));
-    if (block_) cellheap::Release(block_, layout->bytes);
-    block_ = nullptr;
+    if (block) cellheap::Release(block, layout->bytes);
     cells_ = 0;
 }
 

@@ -44,10 +44,15 @@
 //      container empty.
 //   6. A layout, once made, lives as long as the process and never changes,
 //      so any thread may read one while another makes a new one.
-//   7. The container is two words: the block and either the layout (no
-//      slots) or the slot table, told apart by the word's lowest bit. The
-//      table carries the count, the room and the layout in front of the
-//      slots, so a row without slots of its own keeps none of them.
+//   7. The container is one word. Without slots it holds the block's
+//      address in its low kAddressBits bits (a user-space address of the
+//      64-bit systems takes no more; a block's lowest bit is 0) and the
+//      layout's number (RowCellLayout::Numbered) above them. With slots it
+//      is the slot table with its lowest bit set; the table carries the
+//      layout, the block, the count and the room in front of the slots, so
+//      a row without slots of its own keeps none of them. A block whose
+//      address does not fit, or a layout made when no number was left,
+//      gives the row slots of its own at once.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -65,9 +70,21 @@ class clsField;
 struct RowCellLayout {
     // The offset of a column without a cell in the block ('=').
     static constexpr std::uint32_t kNoCell = 0xFFFFFFFFu;
+    // Layouts are numbered from 1 as they are made, while numbers below
+    // kNumbers last; 0 is none.
+    static constexpr std::uint32_t kNumbers = std::uint32_t{1} << 16;
+
     std::size_t bytes = 0;
     // Per column: where its clsField starts, from the block's start.
     std::vector<std::uint32_t> offsets;
+    std::uint32_t number = 0;
+
+    // The layout of a number, null for 0 or one not given.
+    static const RowCellLayout* Numbered(std::uint32_t n) { return numbered[n]; }
+    // Written once per number, under the lock of the layouts' registry, as
+    // its layout is made (Clsrowcells.cpp), before any row holds the
+    // number: a thread that reads a row's number reads what was written.
+    static const RowCellLayout* numbered[kNumbers];
 };
 
 class clsRowCells {
@@ -95,13 +112,15 @@ public:
         // is the one the cell's builder answered. (No std::launder here:
         // clang's needs the complete clsField, which this header cannot
         // include.)
-        return at == RowCellLayout::kNoCell ? nullptr : reinterpret_cast<clsField*>(block_ + at);
+        return at == RowCellLayout::kNoCell ? nullptr
+                                            : reinterpret_cast<clsField*>(PlainBlock() + at);
     }
 
     // Ends every cell and builds one empty cell per letter in a new block
     // laid out for the letters; a formula letter ('=') leaves its column
-    // null for the caller to fill with Replace. Raises std::bad_alloc when the block cannot be had
-    // (the container is then empty).
+    // null for the caller to fill with Replace. Raises std::bad_alloc when the block, or the slot
+    // table a block the word cannot name needs (invariant 7), cannot be had (the container is then
+    // empty).
     void Build(const quilbase::clsString& letters);
     // Takes cell (null too) at the end; -1, the cell staying the caller's,
     // when no room for its slot can be had.
@@ -130,17 +149,27 @@ private:
     // The row's own slots, with what the container keeps of them in front.
     struct SlotTable {
         const RowCellLayout* layout; // the block's, null without a block
+        char* block;
         int count;
         int capacity;
         clsField** Slots() { return reinterpret_cast<clsField**>(this + 1); }
         clsField* const* Slots() const { return reinterpret_cast<clsField* const*>(this + 1); }
     };
     static constexpr std::uintptr_t kSlotTag = 1;
+    static constexpr int kAddressBits = 48;
+    static constexpr std::uintptr_t kAddressMask = (std::uintptr_t{1} << kAddressBits) - 1;
+    static_assert(sizeof(std::uintptr_t) == 8 &&
+                  (std::uintptr_t{RowCellLayout::kNumbers - 1} >> (64 - kAddressBits)) == 0);
 
-    const RowCellLayout* Layout() const { return reinterpret_cast<const RowCellLayout*>(cells_); }
+    // Without slots: the layout (null when empty: number 0) and the block.
+    const RowCellLayout* Layout() const {
+        return RowCellLayout::Numbered(static_cast<std::uint32_t>(cells_ >> kAddressBits));
+    }
+    char* PlainBlock() const { return reinterpret_cast<char*>(cells_ & kAddressMask); }
     SlotTable* Table() const { return reinterpret_cast<SlotTable*>(cells_ & ~kSlotTag); }
-    // The block's layout, with slots or without.
+    // The block and its layout, with slots or without.
     const RowCellLayout* BlockLayout() const { return HasSlots() ? Table()->layout : Layout(); }
+    char* Block() const { return HasSlots() ? Table()->block : PlainBlock(); }
     // The slots there is room for: the count without slots of its own.
     int Capacity() const { return HasSlots() ? Table()->capacity : Count(); }
 
@@ -149,12 +178,14 @@ private:
     // Gives the row slots of its own, filled from the layout, with room for
     // capacity columns; false when the array is refused.
     bool OwnSlots(int capacity);
+    // The slot table of count cells, from the container's slots or, without
+    // them, from the layout's offsets in block; false when it is refused.
+    bool OwnTable(const RowCellLayout* layout, char* block, int count, int capacity);
     // OwnSlots for an operation that cannot answer a refusal.
     void NeedSlots();
 
-    char* block_ = nullptr;
-    // The layout, shared by every row of the letters (invariant 6), or the
-    // slot table with kSlotTag set (invariant 7); 0 when empty.
+    // The block and its layout's number, or the slot table with kSlotTag
+    // set (invariant 7); 0 when empty.
     std::uintptr_t cells_ = 0;
 };
 

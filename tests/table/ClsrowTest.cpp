@@ -137,6 +137,48 @@ TEST_F(RowFile, GoldenRecordsOfLiveDeletedAndHeightRows) {
     EXPECT_EQ(Write(*row, true), "45 05");
 }
 
+// A height past what the row holds in itself (16 bits) is written and read
+// back as any other, through the file and the buffer forms; one that fits
+// again lies in the row again.
+TEST_F(RowFile, HeightsOfEveryWidthComeBackAsTheyWere) {
+    struct Case {
+        int height;
+        const char* part; // the record's height part, empty for none
+    } cases[] = {
+        {32767, "B0 FF FF 01 "},
+        {32768, "B0 80 80 02 "},
+        {70000, "B0 F0 A2 04 "},
+        {2147483647, "B0 FF FF FF FF 07 "},
+        {-40000, ""},
+        {-1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        auto row = GoldenRow();
+        row->SetHeight(c.height);
+        EXPECT_EQ(row->GetHeight(), c.height);
+        const std::string record = std::string("54 05 02 01 00 00 02 61 62 ") + c.part + "AA";
+        EXPECT_EQ(Write(*row, false), record);
+        clsString buffer;
+        EXPECT_TRUE(row->WriteToBuffer(buffer, 0, 0));
+        EXPECT_EQ(HexOf(buffer.View()), record);
+
+        auto read = MakeRow("n,s", "LT");
+        read->SetHeight(-70000);
+        ASSERT_TRUE(Read(*read, record, false));
+        EXPECT_EQ(read->GetHeight(), c.height > 0 ? c.height : 0);
+        EXPECT_EQ(Write(*read, false), record);
+
+        row->SetHeight(9);
+        EXPECT_EQ(row->GetHeight(), 9);
+        EXPECT_EQ(Write(*row, false), "54 05 02 01 00 00 02 61 62 B0 09 AA");
+    }
+    // A negative height read from a record is kept as it was read.
+    auto read = MakeRow("n,s", "LT");
+    ASSERT_TRUE(Read(*read, "54 05 02 01 00 00 02 61 62 B0 C0 C7 FD FF 0F AA", false));
+    EXPECT_EQ(read->GetHeight(), -40000);
+}
+
 TEST_F(RowFile, RecordsReadBackIntoPrebuiltCells) {
     auto row = MakeRow("n,s", "LT");
     ASSERT_TRUE(Read(*row, "54 07 02 01 00 00 02 61 62 B0 AC 02 AA", false));

@@ -9,8 +9,8 @@
 using namespace zorvan;
 
 TEST(RowFootprint, RowObjectAndArrayCellsStayCompact) {
-    // The row: its vtable pointer, key, id, flags, owner, blob id and height
-    // (with no gap between them), and the cells' block, slots and counts.
+    // The row: its vtable pointer, id, flags and height (with no gap between
+    // them), owner, and the cells' word (RowmemoryTest holds the exact size).
     EXPECT_LE(sizeof(clsRowData), 88u);
     // An array cell of any type: its vtable pointer, the elements' block and
     // two counts.

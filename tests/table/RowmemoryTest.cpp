@@ -16,6 +16,7 @@
 #include "tests/support/Tablecells.h"
 
 #include <atomic>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -182,32 +183,70 @@ TEST(RowMemory, ARowsBlobIdIsTheIdAlone) {
     EXPECT_FALSE(std::is_polymorphic_v<clsBlobID>);
 }
 
-// The row: its vtable pointer, id and flags, owner, height and whether it
-// has a store key, blob id and the cells' two words; its store key, which
-// few rows have, is kept outside it.
-TEST(RowMemory, ARowIsSevenWordsAndKeepsItsStoreKeyOutside) {
-    EXPECT_LE(sizeof(clsRowData), 56u);
+// The row: its vtable pointer, its id, flags and height in one word, its
+// owner and its cells' word; what few rows have (a record-store key, a blob
+// id, a height beyond 16 bits) is kept outside it, each value apart from
+// the others, and a row made where an ended row was has none of them.
+TEST(RowMemory, ARowIsFourWordsAndKeepsWhatFewRowsHaveOutside) {
+    EXPECT_LE(sizeof(clsRowCells), 8u);
+    EXPECT_LE(sizeof(clsRowData), 32u);
+    EXPECT_LE(sizeof(clsRowReference), 32u);
+    struct Kept {
+        std::uint64_t storeKey;
+        std::uint64_t blobId;
+        int height;
+    };
     constexpr int kRows = 50;
+    const auto kept = [](int i) -> Kept {
+        const auto n = static_cast<std::uint64_t>(i);
+        return {i % 2 ? 0x1000000000ull + n : 0, i % 3 ? 0 : ~n,
+                i % 5 == 0   ? 70000 + i
+                : i % 5 == 1 ? -40000 - i
+                : i % 5 == 2 ? 32767 - i
+                             : -i};
+    };
     std::vector<std::unique_ptr<clsRowData>> rows;
     for (int i = 0; i < kRows; ++i) {
         rows.push_back(std::make_unique<clsRowData>(nullptr, false));
-        EXPECT_EQ(rows.back()->GetStoreKey(), 0u);
-        if (i % 2) rows.back()->SetStoreKey(0x1000000000ull + static_cast<std::uint64_t>(i));
+        clsRowData& row = *rows.back();
+        EXPECT_EQ(row.GetStoreKey(), 0u);
+        EXPECT_EQ(row.GetBlobId().GetId(), 0u);
+        EXPECT_EQ(row.GetHeight(), 0);
+        const Kept k = kept(i);
+        row.SetStoreKey(k.storeKey);
+        row.SetBlobId(clsBlobID(k.blobId));
+        row.SetHeight(k.height);
+        row.MarkDeleted();
+        EXPECT_EQ(row.GetFlags(), clsRow::kDeleted | clsRow::kModified) << i;
     }
-    rows[1]->SetStoreKey(0); // taken back
-    rows[3]->SetStoreKey(~std::uint64_t{0});
+    // Taken back one at a time, each leaving the others.
+    rows[1]->SetStoreKey(0);
+    rows[3]->SetBlobId(clsBlobID());
+    rows[5]->SetHeight(12);
+    rows[6]->SetHeight(-32768);
+    rows[0]->SetStoreKey(~std::uint64_t{0});
     for (int i = 0; i < kRows; ++i) {
         SCOPED_TRACE(i);
-        const std::uint64_t expected = i == 1 ? 0
-                                       : i == 3 ? ~std::uint64_t{0}
-                                       : i % 2  ? 0x1000000000ull + static_cast<std::uint64_t>(i)
-                                                : 0;
-        EXPECT_EQ(rows[static_cast<std::size_t>(i)]->GetStoreKey(), expected);
+        Kept expected = kept(i);
+        if (i == 1) expected.storeKey = 0;
+        if (i == 3) expected.blobId = 0;
+        if (i == 5) expected.height = 12;
+        if (i == 6) expected.height = -32768;
+        if (i == 0) expected.storeKey = ~std::uint64_t{0};
+        const clsRowData& row = *rows[static_cast<std::size_t>(i)];
+        EXPECT_EQ(row.GetStoreKey(), expected.storeKey);
+        EXPECT_EQ(row.GetBlobId().GetId(), expected.blobId);
+        EXPECT_EQ(row.GetHeight(), expected.height);
+        EXPECT_TRUE(row.IsDeleted());
     }
-    // Rows made where ended rows with keys were have none.
+    // Rows made where ended rows with kept values were have none.
     rows.clear();
-    for (int i = 0; i < kRows; ++i)
-        EXPECT_EQ(std::make_unique<clsRowData>(nullptr, false)->GetStoreKey(), 0u);
+    for (int i = 0; i < kRows; ++i) {
+        const auto row = std::make_unique<clsRowData>(nullptr, false);
+        EXPECT_EQ(row->GetStoreKey(), 0u);
+        EXPECT_EQ(row->GetBlobId().GetId(), 0u);
+        EXPECT_EQ(row->GetHeight(), 0);
+    }
 }
 
 // A small array's elements lie in the cell; a larger one's in a block of the
