@@ -98,7 +98,10 @@ constexpr int kAhead = 8;
 // row), whether it is deleted or of no row set, and its key cells, or, as
 // long as every key cell is a plain integer cell (integers), their values
 // alone. The rows themselves only when a joined row copies them cell by
-// cell (formula columns).
+// cell (formula columns). When every slot holds a row, none of them
+// deleted, each with the same count of cells (alike, sameCount), the lists
+// of counts and of deletions are left empty: every row would read the same
+// from them.
 struct JoinSide {
     int cols = 0;
     std::vector<const clsRow*> rows;
@@ -106,20 +109,24 @@ struct JoinSide {
     std::vector<int> counts;
     std::vector<char> deleted;
     std::vector<char> owned;
+    bool alike = false;
+    int sameCount = 0;
     bool integers = true;
     std::vector<const clsField*> keyCells;
     std::vector<int> keyValues;
     std::vector<const clsField*> sortCells;
 
-    bool Present(int p) const { return counts[static_cast<std::size_t>(p)] >= 0; }
+    bool Present(int p) const { return alike || counts[static_cast<std::size_t>(p)] >= 0; }
     // The cells a joined row copies from row p, or null when it copies none.
     const clsField* const* CopiedCells(int p) const {
-        return deleted[static_cast<std::size_t>(p)]
+        return Deleted(p)
                    ? nullptr
                    : cells.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(cols);
     }
-    int Count(int p) const { return std::max(counts[static_cast<std::size_t>(p)], 0); }
-    bool Deleted(int p) const { return deleted[static_cast<std::size_t>(p)] != 0; }
+    int Count(int p) const {
+        return alike ? sameCount : std::max(counts[static_cast<std::size_t>(p)], 0);
+    }
+    bool Deleted(int p) const { return !alike && deleted[static_cast<std::size_t>(p)] != 0; }
     // Brings row p's cells into the cache.
     void PrefetchCells(int p) const {
         const std::size_t at = static_cast<std::size_t>(p) * static_cast<std::size_t>(cols);
@@ -238,6 +245,7 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
     side.counts.assign(rows, -1);
     side.deleted.assign(rows, 0);
     side.owned.assign(rows, 0);
+    side.alike = false;
     side.integers = true;
     side.keyValues.assign(rows * keys, 0);
     side.keyCells.clear();
@@ -286,6 +294,16 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
                 side.keyCells[i * keys + k] = source.Cell(at, keyCols[k]);
         for (std::size_t k = 0; k < sorts; ++k)
             if (sortCols[k] >= 0) side.sortCells[i * sorts + k] = source.Cell(at, sortCols[k]);
+    }
+    side.alike = count > 0 && side.counts[0] >= 0 &&
+                 std::all_of(side.counts.begin(), side.counts.end(),
+                             [&](int n) { return n == side.counts[0]; }) &&
+                 std::none_of(side.deleted.begin(), side.deleted.end(),
+                              [](char deleted) { return deleted != 0; });
+    if (side.alike) {
+        side.sameCount = side.counts[0];
+        std::vector<int>().swap(side.counts);
+        std::vector<char>().swap(side.deleted);
     }
 }
 
@@ -390,6 +408,9 @@ void MergeJoin(clsRowSet& target, int kind, const SideRows& leftSource,
         keys > 0 &&
         std::all_of(left.owned.begin(), left.owned.end(), [](char owned) { return owned != 0; }) &&
         left.integers && right.integers;
+    // Only the left side's owners are compared, and only between cells.
+    std::vector<char>().swap(right.owned);
+    if (integers) std::vector<char>().swap(left.owned);
     if (!integers && left.keyCells.empty())
         ReadKeyCells(left, leftCount, leftSource, leftCols, leftCount);
     if (!integers && right.keyCells.empty())

@@ -272,6 +272,22 @@ TEST_F(SqlJoinTest, FormulaColumnsJoinAsFormulaCellsOfTheJoinedRows) {
     }
 }
 
+// A join step on a result that has lost a row and holds a deleted one: the
+// empty slot takes no part, and the deleted row's joined row is deleted
+// too, with none of its cells.
+TEST_F(SqlJoinTest, AStepOverAnEmptySlotAndADeletedRow) {
+    Fill(a, {{3, "a3"}, {1, "a1"}, {2, "a2"}});
+    Fill(b, {{1, "b1"}, {2, "b2"}, {3, "b3"}});
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select * from A", 0, false), 3);
+    rs.RemoveRow(2);
+    ASSERT_TRUE(rs.DeleteRow(1, false));
+    ASSERT_EQ(rs.Join(1, "*", "id", "B.idA", "B"), 2);
+    EXPECT_EQ(RowsText(rs), "0||1|b1;3|a3|3|b3");
+    EXPECT_TRUE(rs.IsRowDeleted(0));
+    EXPECT_FALSE(rs.IsRowDeleted(1));
+}
+
 // A join part with no join clause in it joins nothing: the result is the
 // first select's, whose rows are the table's own.
 TEST_F(SqlJoinTest, AJoinPartWithoutAJoinKeepsTheFirstSelect) {
