@@ -32,8 +32,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace zorvan {
@@ -91,6 +94,28 @@ inline void Prefetch(const void* p) {
 // How many rows ahead of the one being read a prefetch asks for its memory.
 constexpr int kAhead = 8;
 
+// The allocator of a list that is wholly written before it is read: growing
+// it leaves its new items as the memory has them instead of zeroing them,
+// which for the lists of many rows would cost as much memory traffic as
+// writing them.
+template <class T> struct Unfilled : std::allocator<T> {
+    template <class U> struct rebind { using other = Unfilled<U>; };
+    Unfilled() = default;
+    template <class U> Unfilled(const Unfilled<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T> using WrittenList = std::vector<T, Unfilled<T>>;
+
+// The list made n items long, none of them written.
+template <class T> void Unwritten(WrittenList<T>& list, std::size_t n) {
+    list.clear();
+    list.resize(n);
+}
+
 // One side of a join step, read in one pass in slot order, in which the
 // rows of a table were mostly made one after the other, then put in key
 // order: each row's cells as its GetField answers them, up to the
@@ -105,10 +130,10 @@ constexpr int kAhead = 8;
 struct JoinSide {
     int cols = 0;
     std::vector<const clsRow*> rows;
-    std::vector<const clsField*> cells;
-    std::vector<int> counts;
-    std::vector<char> deleted;
-    std::vector<char> owned;
+    WrittenList<const clsField*> cells;
+    WrittenList<int> counts;
+    WrittenList<char> deleted;
+    WrittenList<char> owned;
     bool alike = false;
     int sameCount = 0;
     bool integers = true;
@@ -241,10 +266,11 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
     const std::size_t sorts = sortCols == keyCols ? 0 : sortCols.size();
     side.cols = cellsToo ? std::min(width, cols) : 0;
     side.rows.assign(rowsToo ? rows : 0, nullptr);
-    side.cells.assign(rows * static_cast<std::size_t>(side.cols), nullptr);
-    side.counts.assign(rows, -1);
-    side.deleted.assign(rows, 0);
-    side.owned.assign(rows, 0);
+    // Every item of these is written below, row by row.
+    Unwritten(side.cells, rows * static_cast<std::size_t>(side.cols));
+    Unwritten(side.counts, rows);
+    Unwritten(side.deleted, rows);
+    Unwritten(side.owned, rows);
     side.alike = false;
     side.integers = true;
     side.keyValues.assign(rows * keys, 0);
@@ -268,7 +294,12 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
                 Prefetch(source.Cell(next, keyCols[0]));
         const clsRow* at = source.Row(r);
         const std::size_t i = static_cast<std::size_t>(r);
+        const auto cellsOf = side.cells.begin() + static_cast<std::ptrdiff_t>(i) * side.cols;
         if (!at) {
+            side.counts[i] = -1;
+            side.deleted[i] = 0;
+            side.owned[i] = 0;
+            std::fill_n(cellsOf, side.cols, nullptr);
             if (side.integers && keys > 0) keepCells(r);
             continue;
         }
@@ -280,11 +311,11 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
             ReadJoinSide(side, count, source, cols, cols, keyCols, sortCols, cellsToo, rowsToo);
             return;
         }
-        const int n = std::min(fields, side.cols);
-        side.counts[i] = std::max(n, 0);
+        const int n = std::max(std::min(fields, side.cols), 0);
+        side.counts[i] = n;
         for (int c = 0; c < n; ++c)
-            side.cells[i * static_cast<std::size_t>(side.cols) + static_cast<std::size_t>(c)] =
-                source.Cell(at, c);
+            cellsOf[c] = source.Cell(at, c);
+        std::fill(cellsOf + n, cellsOf + side.cols, nullptr);
         for (std::size_t k = 0; k < keys && side.integers; ++k)
             if (IntKeyOf(source.Cell(at, keyCols[k]), side.keyValues[i * keys + k]) !=
                 CellKey::Keyed)
@@ -302,8 +333,8 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
                               [](char deleted) { return deleted != 0; });
     if (side.alike) {
         side.sameCount = side.counts[0];
-        std::vector<int>().swap(side.counts);
-        std::vector<char>().swap(side.deleted);
+        WrittenList<int>().swap(side.counts);
+        WrittenList<char>().swap(side.deleted);
     }
 }
 
@@ -313,12 +344,13 @@ void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, 
 // while one row is copied: read in key order a list of many rows would
 // otherwise wait for memory at each row. The lists go one at a time, so at
 // most one of them is held twice.
-template <class T>
-void PutInOrder(const std::vector<int>& order, std::vector<T>& items, std::size_t width) {
+template <class List>
+void PutInOrder(const std::vector<int>& order, List& items, std::size_t width) {
+    using T = typename List::value_type;
     if (items.empty()) return;
     constexpr std::size_t kReadAhead = 16;
     const std::size_t n = order.size();
-    std::vector<T> sorted(n * width);
+    List sorted(n * width);
     const T* from = items.data();
     T* to = sorted.data();
     for (std::size_t p = 0; p < n; ++p) {
@@ -409,8 +441,8 @@ void MergeJoin(clsRowSet& target, int kind, const SideRows& leftSource,
         std::all_of(left.owned.begin(), left.owned.end(), [](char owned) { return owned != 0; }) &&
         left.integers && right.integers;
     // Only the left side's owners are compared, and only between cells.
-    std::vector<char>().swap(right.owned);
-    if (integers) std::vector<char>().swap(left.owned);
+    WrittenList<char>().swap(right.owned);
+    if (integers) WrittenList<char>().swap(left.owned);
     if (!integers && left.keyCells.empty())
         ReadKeyCells(left, leftCount, leftSource, leftCols, leftCount);
     if (!integers && right.keyCells.empty())
