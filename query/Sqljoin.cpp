@@ -32,8 +32,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
+#include <new>
 #include <numeric>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace zorvan {
@@ -91,6 +94,28 @@ inline void Prefetch(const void* p) {
 // How many rows ahead of the one being read a prefetch asks for its memory.
 constexpr int kAhead = 8;
 
+// The allocator of a list that is wholly written before it is read: growing
+// it leaves its new items as the memory has them instead of zeroing them,
+// which for the lists of many rows would cost as much memory traffic as
+// writing them.
+template <class T> struct Unfilled : std::allocator<T> {
+    template <class U> struct rebind { using other = Unfilled<U>; };
+    Unfilled() = default;
+    template <class U> Unfilled(const Unfilled<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T> using WrittenList = std::vector<T, Unfilled<T>>;
+
+// The list made n items long, none of them written.
+template <class T> void Unwritten(WrittenList<T>& list, std::size_t n) {
+    list.clear();
+    list.resize(n);
+}
+
 // One side of a join step, read in one pass in slot order, in which the
 // rows of a table were mostly made one after the other, then put in key
 // order: each row's cells as its GetField answers them, up to the
@@ -98,28 +123,35 @@ constexpr int kAhead = 8;
 // row), whether it is deleted or of no row set, and its key cells, or, as
 // long as every key cell is a plain integer cell (integers), their values
 // alone. The rows themselves only when a joined row copies them cell by
-// cell (formula columns).
+// cell (formula columns). When every slot holds a row, none of them
+// deleted, each with the same count of cells (alike, sameCount), the lists
+// of counts and of deletions are left empty: every row would read the same
+// from them.
 struct JoinSide {
     int cols = 0;
     std::vector<const clsRow*> rows;
-    std::vector<const clsField*> cells;
-    std::vector<int> counts;
-    std::vector<char> deleted;
-    std::vector<char> owned;
+    WrittenList<const clsField*> cells;
+    WrittenList<int> counts;
+    WrittenList<char> deleted;
+    WrittenList<char> owned;
+    bool alike = false;
+    int sameCount = 0;
     bool integers = true;
     std::vector<const clsField*> keyCells;
     std::vector<int> keyValues;
     std::vector<const clsField*> sortCells;
 
-    bool Present(int p) const { return counts[static_cast<std::size_t>(p)] >= 0; }
+    bool Present(int p) const { return alike || counts[static_cast<std::size_t>(p)] >= 0; }
     // The cells a joined row copies from row p, or null when it copies none.
     const clsField* const* CopiedCells(int p) const {
-        return deleted[static_cast<std::size_t>(p)]
+        return Deleted(p)
                    ? nullptr
                    : cells.data() + static_cast<std::size_t>(p) * static_cast<std::size_t>(cols);
     }
-    int Count(int p) const { return std::max(counts[static_cast<std::size_t>(p)], 0); }
-    bool Deleted(int p) const { return deleted[static_cast<std::size_t>(p)] != 0; }
+    int Count(int p) const {
+        return alike ? sameCount : std::max(counts[static_cast<std::size_t>(p)], 0);
+    }
+    bool Deleted(int p) const { return !alike && deleted[static_cast<std::size_t>(p)] != 0; }
     // Brings row p's cells into the cache.
     void PrefetchCells(int p) const {
         const std::size_t at = static_cast<std::size_t>(p) * static_cast<std::size_t>(cols);
@@ -138,24 +170,95 @@ std::vector<int> SortColumns(const quilbase::clsCInts& orderList) {
     return columns;
 }
 
-// The key cells of slots 0..upTo-1 (row(r) answers each, null for none).
-template <class RowAt>
-void ReadKeyCells(JoinSide& side, int count, RowAt row, const std::vector<int>& keyCols, int upTo) {
+// The rows of one side of a join step, slot by slot: the rows of a list or
+// of a row set, as they answer for themselves (null for no row), or the
+// data rows a select took without making references of them (SelectInto's
+// picked), seen as those references would see them: through the select's
+// column map (its row set's MapColumn), with as many cells as their table
+// has columns, and owned by the select's row set.
+class SideRows {
+public:
+    static SideRows Of(const quilbase::clsPCollection<clsRow>& list) {
+        SideRows side;
+        side.list_ = &list;
+        return side;
+    }
+    static SideRows Of(const clsRowSet& rowSet) {
+        SideRows side;
+        side.rowSet_ = &rowSet;
+        return side;
+    }
+    // columnMap: the select's row set's (GetColumnMap).
+    static SideRows Picked(const std::vector<clsRowData*>& rows,
+                           const quilbase::clsCInts& columnMap) {
+        SideRows side;
+        side.picked_ = &rows;
+        side.mapped_ = columnMap.Count() > 0;
+        for (int c = 0; c < columnMap.Count(); ++c)
+            side.columns_.push_back(columnMap.ValueAt(c));
+        return side;
+    }
+
+    int Count() const {
+        if (picked_) return static_cast<int>(picked_->size());
+        return list_ ? list_->Count() : rowSet_->GetRowCount();
+    }
+    clsRow* Row(int r) const {
+        if (picked_) return (*picked_)[static_cast<std::size_t>(r)];
+        return list_ ? list_->Get(r) : rowSet_->GetRow(r);
+    }
+    int FieldCount(const clsRow* row) const {
+        if (!picked_) return row->GetFieldCount();
+        const clsRowSet* table = Data(row)->clsRowData::GetOwner();
+        return table ? table->GetColCount() : Data(row)->clsRowData::GetFieldCount();
+    }
+    const clsField* Cell(const clsRow* row, int col) const {
+        return picked_ ? Data(row)->clsRowData::GetField(Column(col)) : row->GetField(col);
+    }
+    bool Owned(const clsRow* row) const { return picked_ || row->GetOwner() != nullptr; }
+    // What a row reads its cells through: a reference's data row, a data
+    // row's cells.
+    const void* Behind(clsRow* row) const {
+        if (picked_) return Cell(row, 0);
+        return row->GetRowData();
+    }
+
+private:
+    SideRows() = default;
+    // Every picked row is a data row.
+    static const clsRowData* Data(const clsRow* row) { return static_cast<const clsRowData*>(row); }
+    // As MapColumn answers.
+    int Column(int col) const {
+        if (!mapped_) return col;
+        return col >= 0 && static_cast<std::size_t>(col) < columns_.size()
+                   ? columns_[static_cast<std::size_t>(col)]
+                   : -1;
+    }
+
+    const quilbase::clsPCollection<clsRow>* list_ = nullptr;
+    const clsRowSet* rowSet_ = nullptr;
+    const std::vector<clsRowData*>* picked_ = nullptr;
+    bool mapped_ = false;
+    std::vector<int> columns_;
+};
+
+// The key cells of slots 0..upTo-1 of the source.
+void ReadKeyCells(JoinSide& side, int count, const SideRows& source,
+                  const std::vector<int>& keyCols, int upTo) {
     const std::size_t keys = keyCols.size();
     side.keyCells.assign(static_cast<std::size_t>(count) * keys, nullptr);
     for (int r = 0; r < upTo; ++r)
-        if (const clsRow* at = row(r))
+        if (const clsRow* at = source.Row(r))
             for (std::size_t k = 0; k < keys; ++k)
-                side.keyCells[static_cast<std::size_t>(r) * keys + k] = at->GetField(keyCols[k]);
+                side.keyCells[static_cast<std::size_t>(r) * keys + k] = source.Cell(at, keyCols[k]);
 }
 
-// Reads slots 0..count-1 (row(r) answers each, null for none) into side: the
-// first cols cells of each, the key cells (keyCols), and the cells of the
+// Reads slots 0..count-1 of the source into side: the first cols cells of
+// each, the key cells (keyCols), and the cells of the
 // sort columns (-1: none) when they are not the key columns. Room is taken
 // for width cells a row, the columns of the side's row set, and the read
 // starts over with cols when a row has more.
-template <class RowAt>
-void ReadJoinSide(JoinSide& side, int count, RowAt row, int width, int cols,
+void ReadJoinSide(JoinSide& side, int count, const SideRows& source, int width, int cols,
                   const std::vector<int>& keyCols, const std::vector<int>& sortCols, bool cellsToo,
                   bool rowsToo) {
     const std::size_t rows = static_cast<std::size_t>(count);
@@ -163,10 +266,12 @@ void ReadJoinSide(JoinSide& side, int count, RowAt row, int width, int cols,
     const std::size_t sorts = sortCols == keyCols ? 0 : sortCols.size();
     side.cols = cellsToo ? std::min(width, cols) : 0;
     side.rows.assign(rowsToo ? rows : 0, nullptr);
-    side.cells.assign(rows * static_cast<std::size_t>(side.cols), nullptr);
-    side.counts.assign(rows, -1);
-    side.deleted.assign(rows, 0);
-    side.owned.assign(rows, 0);
+    // Every item of these is written below, row by row.
+    Unwritten(side.cells, rows * static_cast<std::size_t>(side.cols));
+    Unwritten(side.counts, rows);
+    Unwritten(side.deleted, rows);
+    Unwritten(side.owned, rows);
+    side.alike = false;
     side.integers = true;
     side.keyValues.assign(rows * keys, 0);
     side.keyCells.clear();
@@ -176,43 +281,60 @@ void ReadJoinSide(JoinSide& side, int count, RowAt row, int width, int cols,
     const auto keepCells = [&](int upTo) {
         side.integers = false;
         std::vector<int>().swap(side.keyValues);
-        ReadKeyCells(side, count, row, keyCols, upTo);
+        ReadKeyCells(side, count, source, keyCols, upTo);
     };
     for (int r = 0; r < count; ++r) {
         // The row object two steps ahead, and the data row behind the one
         // one step ahead (which the first prefetch brought in).
-        if (r + 2 * kAhead < count) Prefetch(row(r + 2 * kAhead));
+        if (r + 2 * kAhead < count) Prefetch(source.Row(r + 2 * kAhead));
         if (r + kAhead < count)
-            if (clsRow* next = row(r + kAhead)) Prefetch(next->GetRowData());
+            if (clsRow* next = source.Row(r + kAhead)) Prefetch(source.Behind(next));
         if (r + kAhead / 2 < count && keys > 0)
-            if (const clsRow* next = row(r + kAhead / 2)) Prefetch(next->GetField(keyCols[0]));
-        const clsRow* at = row(r);
+            if (const clsRow* next = source.Row(r + kAhead / 2))
+                Prefetch(source.Cell(next, keyCols[0]));
+        const clsRow* at = source.Row(r);
         const std::size_t i = static_cast<std::size_t>(r);
+        const auto cellsOf = side.cells.begin() + static_cast<std::ptrdiff_t>(i) * side.cols;
         if (!at) {
+            side.counts[i] = -1;
+            side.deleted[i] = 0;
+            side.owned[i] = 0;
+            std::fill_n(cellsOf, side.cols, nullptr);
             if (side.integers && keys > 0) keepCells(r);
             continue;
         }
         if (rowsToo) side.rows[i] = at;
-        side.owned[i] = at->GetOwner() != nullptr;
+        side.owned[i] = source.Owned(at);
         side.deleted[i] = at->IsDeleted();
-        const int fields = at->GetFieldCount();
+        const int fields = source.FieldCount(at);
         if (fields > side.cols && side.cols < (cellsToo ? cols : 0)) {
-            ReadJoinSide(side, count, row, cols, cols, keyCols, sortCols, cellsToo, rowsToo);
+            ReadJoinSide(side, count, source, cols, cols, keyCols, sortCols, cellsToo, rowsToo);
             return;
         }
-        const int n = std::min(fields, side.cols);
-        side.counts[i] = std::max(n, 0);
+        const int n = std::max(std::min(fields, side.cols), 0);
+        side.counts[i] = n;
         for (int c = 0; c < n; ++c)
-            side.cells[i * static_cast<std::size_t>(side.cols) + static_cast<std::size_t>(c)] =
-                at->GetField(c);
+            cellsOf[c] = source.Cell(at, c);
+        std::fill(cellsOf + n, cellsOf + side.cols, nullptr);
         for (std::size_t k = 0; k < keys && side.integers; ++k)
-            if (IntKeyOf(at->GetField(keyCols[k]), side.keyValues[i * keys + k]) != CellKey::Keyed)
+            if (IntKeyOf(source.Cell(at, keyCols[k]), side.keyValues[i * keys + k]) !=
+                CellKey::Keyed)
                 keepCells(r);
         if (!side.integers)
             for (std::size_t k = 0; k < keys; ++k)
-                side.keyCells[i * keys + k] = at->GetField(keyCols[k]);
+                side.keyCells[i * keys + k] = source.Cell(at, keyCols[k]);
         for (std::size_t k = 0; k < sorts; ++k)
-            if (sortCols[k] >= 0) side.sortCells[i * sorts + k] = at->GetField(sortCols[k]);
+            if (sortCols[k] >= 0) side.sortCells[i * sorts + k] = source.Cell(at, sortCols[k]);
+    }
+    side.alike = count > 0 && side.counts[0] >= 0 &&
+                 std::all_of(side.counts.begin(), side.counts.end(),
+                             [&](int n) { return n == side.counts[0]; }) &&
+                 std::none_of(side.deleted.begin(), side.deleted.end(),
+                              [](char deleted) { return deleted != 0; });
+    if (side.alike) {
+        side.sameCount = side.counts[0];
+        WrittenList<int>().swap(side.counts);
+        WrittenList<char>().swap(side.deleted);
     }
 }
 
@@ -222,12 +344,13 @@ void ReadJoinSide(JoinSide& side, int count, RowAt row, int width, int cols,
 // while one row is copied: read in key order a list of many rows would
 // otherwise wait for memory at each row. The lists go one at a time, so at
 // most one of them is held twice.
-template <class T>
-void PutInOrder(const std::vector<int>& order, std::vector<T>& items, std::size_t width) {
+template <class List>
+void PutInOrder(const std::vector<int>& order, List& items, std::size_t width) {
+    using T = typename List::value_type;
     if (items.empty()) return;
     constexpr std::size_t kReadAhead = 16;
     const std::size_t n = order.size();
-    std::vector<T> sorted(n * width);
+    List sorted(n * width);
     const T* from = items.data();
     T* to = sorted.data();
     for (std::size_t p = 0; p < n; ++p) {
@@ -283,14 +406,17 @@ bool PlainNames(const clsString& names) {
 // null for a side whose rows stand in order already) and merged by their key
 // columns; joined rows are appended to target, right cells from
 // firstRightCol on, after reserve(n) has made room for n rows (at least the
-// rows the merge makes, when integer keys let them be counted first).
+// rows the merge makes, when integer keys let them be counted first). When
+// joined rows copy their sides cell by cell (formula columns), the sides are
+// rows that answer for themselves: a picked row would answer through no
+// column map.
 template <class Reserve>
-void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRow>& leftRows,
+void MergeJoin(clsRowSet& target, int kind, const SideRows& leftSource,
                const std::vector<int>& leftCols, const quilbase::clsCInts* leftOrder,
-               const clsRowSet& other, const std::vector<int>& rightCols,
+               const SideRows& rightSource, const std::vector<int>& rightCols,
                const quilbase::clsCInts* rightOrder, int firstRightCol, Reserve reserve) {
-    const int leftCount = leftRows.Count();
-    const int rightCount = other.GetRowCount();
+    const int leftCount = leftSource.Count();
+    const int rightCount = rightSource.Count();
     const bool keepRight = kind == kJoinRight;
     // Without formula columns a joined cell is a plain copy of its side's.
     const bool copiesOnly = target.GetDefinition().GetTypeLetters().Find(kFormulaLetter) < 0;
@@ -302,11 +428,9 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
     const int columns = target.GetColCount();
     JoinSide left;
     JoinSide right;
-    const auto rowOfLeft = [&](int r) { return leftRows.Get(r); };
-    const auto rowOfRight = [&](int r) { return other.GetRow(r); };
-    ReadJoinSide(left, leftCount, rowOfLeft, firstRightCol, columns, leftCols,
+    ReadJoinSide(left, leftCount, leftSource, firstRightCol, columns, leftCols,
                  leftOrder ? SortColumns(*leftOrder) : leftCols, copiesOnly, !copiesOnly);
-    ReadJoinSide(right, rightCount, rowOfRight, columns - firstRightCol, columns - firstRightCol,
+    ReadJoinSide(right, rightCount, rightSource, columns - firstRightCol, columns - firstRightCol,
                  rightCols, rightOrder ? SortColumns(*rightOrder) : rightCols, copiesOnly,
                  !copiesOnly);
     // Keys all held in integer cells (the usual ids) on rows of a row set
@@ -316,10 +440,13 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
         keys > 0 &&
         std::all_of(left.owned.begin(), left.owned.end(), [](char owned) { return owned != 0; }) &&
         left.integers && right.integers;
+    // Only the left side's owners are compared, and only between cells.
+    WrittenList<char>().swap(right.owned);
+    if (integers) WrittenList<char>().swap(left.owned);
     if (!integers && left.keyCells.empty())
-        ReadKeyCells(left, leftCount, rowOfLeft, leftCols, leftCount);
+        ReadKeyCells(left, leftCount, leftSource, leftCols, leftCount);
     if (!integers && right.keyCells.empty())
-        ReadKeyCells(right, rightCount, rowOfRight, rightCols, rightCount);
+        ReadKeyCells(right, rightCount, rightSource, rightCols, rightCount);
     OrderJoinSide(left, leftCount, leftCols, leftOrder);
     OrderJoinSide(right, rightCount, rightCols, rightOrder);
     const auto compare = [&](int l, int r) {
@@ -415,6 +542,23 @@ void MergeJoin(clsRowSet& target, int kind, const quilbase::clsPCollection<clsRo
     });
 }
 
+// The rows a select took become the references it would have made of them
+// in its row set.
+void AddReferences(clsRowSet& rowSet, const std::vector<clsRowData*>& rows) {
+    clsRowSetSlots::TryReserve(rowSet, rowSet.GetRowCount() + static_cast<int>(rows.size()));
+    for (clsRowData* row : rows)
+        if (rowSet.AddRowReference(row) < 0)
+            quilbase::ThrowError("clsPCollection: not enough memory");
+}
+
+// One join step (clsSqlStatements::Join). picked: the rows the first select
+// took for this row set without making references of them (SelectInto),
+// which the step reads as those references would read; null when the row
+// set holds its rows.
+int JoinStep(clsRowSet& rowSet, int kind, const clsString& selectList, const clsString& leftFields,
+             const clsString& rightFields, const clsString& table,
+             const std::vector<clsRowData*>* picked);
+
 } // namespace
 
 int SelectWithJoins(clsRowSet& rowSet, const clsStrings& clauses, const clsString& joinPart,
@@ -435,7 +579,11 @@ int SelectWithJoins(clsRowSet& rowSet, const clsStrings& clauses, const clsStrin
     firstClauses.Put("from ", table);
     const clsString having = TrimmedText(clauses.ValueOf("having "));
     if (!having.IsEmpty()) firstClauses.Put("where ", having);
-    if (SelectInto(rowSet, firstClauses, false, false) < 0) return -1;
+    // The rows the first select takes are read by the first join step as
+    // they stand, without references of them in this row set; references
+    // are made only when no join step comes.
+    std::vector<clsRowData*> firstRows;
+    if (SelectInto(rowSet, firstClauses, false, false, &firstRows) < 0) return -1;
     // A table whose qualified names would pass clsTableInfo::kMaxPrefixedName
     // is not joined.
     if (!rowSet.SetPrefix(table + ".", true)) {
@@ -446,6 +594,7 @@ int SelectWithJoins(clsRowSet& rowSet, const clsStrings& clauses, const clsStrin
     clsStrings words;
     words.Split(joinPart, ' ', clsStrings::kSplitValue, true);
     int w = 0;
+    bool joinedOnce = false;
     while (w < words.Count()) {
         const int kind = JoinKind(words.ValueAt(w++));
         if (kind == 0) continue;
@@ -462,11 +611,15 @@ int SelectWithJoins(clsRowSet& rowSet, const clsStrings& clauses, const clsStrin
         clsString lefts;
         clsString rights;
         ReadPairs(condition, lefts, rights);
-        if (rowSet.Join(kind, list, lefts, rights, joined) < 0) {
+        const std::vector<clsRowData*>* picked =
+            joinedOnce || rowSet.GetRowCount() > 0 ? nullptr : &firstRows;
+        joinedOnce = true;
+        if (JoinStep(rowSet, kind, list, lefts, rights, joined, picked) < 0) {
             rowSet.Clear();
             return -1;
         }
     }
+    if (!joinedOnce) AddReferences(rowSet, firstRows);
     if (!SelectRows(rowSet, TrimmedText(clauses.ValueOf("where ")), false, firstOnly, true))
         return -1;
     const clsString order = TrimmedText(clauses.ValueOf("order by "));
@@ -475,9 +628,11 @@ int SelectWithJoins(clsRowSet& rowSet, const clsStrings& clauses, const clsStrin
     return rowSet.GetRowCount();
 }
 
-int clsSqlStatements::Join(clsRowSet& rowSet, int kind, const clsString& selectList,
-                           const clsString& leftFields, const clsString& rightFields,
-                           const clsString& table) {
+namespace {
+
+int JoinStep(clsRowSet& rowSet, int kind, const clsString& selectList, const clsString& leftFields,
+             const clsString& rightFields, const clsString& table,
+             const std::vector<clsRowData*>* picked) {
     if (kind != kJoinLeft && kind != kJoinRight && kind != kJoinInner) return -1;
     clsStrings lefts;
     clsStrings rights;
@@ -504,8 +659,8 @@ int clsSqlStatements::Join(clsRowSet& rowSet, int kind, const clsString& selectL
         // order by the merge, from the cells it reads of them in slot order
         // anyway, exactly as Sort would order them (Rowsort.h); other rows
         // are sorted here.
-        bool leftOwn = rowSet.GetRowCount() > 1;
-        for (int i = 0; leftOwn && i < rowSet.GetRowCount(); ++i)
+        bool leftOwn = (picked ? static_cast<int>(picked->size()) : rowSet.GetRowCount()) > 1;
+        for (int i = 0; leftOwn && !picked && i < rowSet.GetRowCount(); ++i)
             leftOwn = rowSet.GetRow(i) == nullptr || rowSet.GetRow(i)->GetOwner() == &rowSet;
         if (leftOwn) {
             if (!ReadOrderList(rowSet, leftFields, rowSet.GetOrderList())) {
@@ -522,23 +677,30 @@ int clsSqlStatements::Join(clsRowSet& rowSet, int kind, const clsString& selectL
         // The joined table's rows, sorted by the right fields alike. A list
         // Sort would read otherwise than the order by clause of a select, or
         // a linked database, which answers that clause itself, go through
-        // the select's order by as it stands.
+        // the select's order by as it stands. Without one, the select hands
+        // over the rows it takes rather than making references of them; a
+        // select that makes rows of its own keeps them.
         clsTableHost* archive = rowSet.GetArchive();
         const clsRowSet* joinedTable = archive ? archive->FindRowSet(table) : nullptr;
         const bool rightPlain = PlainNames(rightList) && joinedTable &&
                                 joinedTable->GetDefinition().GetOdbcDatabase().IsEmpty();
         clsSqlRowSet other(archive);
+        std::vector<clsRowData*> otherPicked;
         clsString statement = "select " + list + " from " + table;
         if (!rightList.IsEmpty() && !rightPlain) statement += " order by " + rightList;
-        if (other.Execute(statement, 0, false) < 0) {
+        if ((rightPlain ? SelectPicking(other, statement, otherPicked)
+                        : other.Execute(statement, 0, false)) < 0) {
             rowSet.Clear();
             return -1;
         }
+        bool rightPicked = rightPlain && other.GetRowCount() == 0;
+        const int rightCount =
+            rightPicked ? static_cast<int>(otherPicked.size()) : other.GetRowCount();
         bool rightOwn = false;
         quilbase::clsCInts rightOrder;
-        if (rightPlain && !rightList.IsEmpty() && other.GetRowCount() > 1) {
+        if (rightPlain && !rightList.IsEmpty() && rightCount > 1) {
             rightOwn = true;
-            for (int i = 0; rightOwn && i < other.GetRowCount(); ++i)
+            for (int i = 0; rightOwn && !rightPicked && i < rightCount; ++i)
                 rightOwn = other.GetRow(i) && other.GetRow(i)->GetOwner() == &other;
             if (rightOwn ? !ReadOrderList(other, rightList, rightOrder) : !other.Sort(rightList)) {
                 rowSet.Clear();
@@ -559,6 +721,17 @@ int clsSqlStatements::Join(clsRowSet& rowSet, int kind, const clsString& selectL
             return -1;
         }
 
+        // Joined rows with formula columns copy their sides cell by cell,
+        // from rows that answer for themselves: the references the selects
+        // would have made.
+        if (rowSet.GetDefinition().GetTypeLetters().Find(kFormulaLetter) >= 0 ||
+            other.GetDefinition().GetTypeLetters().Find(kFormulaLetter) >= 0) {
+            if (picked) AddReferences(rowSet, *picked);
+            if (rightPicked) AddReferences(other, otherPicked);
+            picked = nullptr;
+            rightPicked = false;
+        }
+
         // The left rows leave this row set; the private list owns them.
         quilbase::clsPCollection<clsRow> leftRows{1};
         clsRowSetSlots::TakeRows(rowSet, leftRows);
@@ -568,12 +741,15 @@ int clsSqlStatements::Join(clsRowSet& rowSet, int kind, const clsString& selectL
 
         // Room for the rows a left or right join keeps at least, or for the
         // rows the merge counted, at once.
-        MergeJoin(
-            rowSet, kind, leftRows, leftCols, leftOwn ? &rowSet.GetOrderList() : nullptr, other,
-            rightCols, rightOwn ? &rightOrder : nullptr, n, [&](int joined) {
-                clsRowSetSlots::Reserve(
-                    rowSet, std::max({leftRows.Count(), other.GetRowCount(), joined}));
-            });
+        const SideRows leftSide =
+            picked ? SideRows::Picked(*picked, rowSet.GetColumnMap()) : SideRows::Of(leftRows);
+        const SideRows rightSide =
+            rightPicked ? SideRows::Picked(otherPicked, other.GetColumnMap()) : SideRows::Of(other);
+        MergeJoin(rowSet, kind, leftSide, leftCols, leftOwn ? &rowSet.GetOrderList() : nullptr,
+                  rightSide, rightCols, rightOwn ? &rightOrder : nullptr, n, [&](int joined) {
+                      clsRowSetSlots::Reserve(
+                          rowSet, std::max({leftSide.Count(), rightSide.Count(), joined}));
+                  });
     } catch (const std::exception&) {
         rowSet.Clear();
         return -1;
@@ -583,6 +759,14 @@ int clsSqlStatements::Join(clsRowSet& rowSet, int kind, const clsString& selectL
     rowSet.GetColumnMap().Clear(true, false);
     rowSet.First();
     return rowSet.GetRowCount();
+}
+
+} // namespace
+
+int clsSqlStatements::Join(clsRowSet& rowSet, int kind, const clsString& selectList,
+                           const clsString& leftFields, const clsString& rightFields,
+                           const clsString& table) {
+    return JoinStep(rowSet, kind, selectList, leftFields, rightFields, table, nullptr);
 }
 
 } // namespace zorvan

@@ -79,6 +79,15 @@ clsString Trimmed(const clsString& text) {
     return out;
 }
 
+// A row the select takes: a reference of it in the row set, or the row
+// itself into picked.
+void Take(clsRowSet& rowSet, clsRowData* row, std::vector<clsRowData*>* picked) {
+    if (!picked)
+        rowSet.AddRowReference(row);
+    else if (row)
+        picked->push_back(row);
+}
+
 } // namespace
 
 clsString SplitStatement(const clsString& statement, clsStrings& out) {
@@ -125,7 +134,8 @@ int clsSqlStatements::Execute(clsRowSet& rowSet, const clsString& statement, int
     }
 }
 
-int ExecuteSelect(clsRowSet& rowSet, const clsString& statement, bool deleteMode, bool firstOnly) {
+int ExecuteSelect(clsRowSet& rowSet, const clsString& statement, bool deleteMode, bool firstOnly,
+                  std::vector<clsRowData*>* picked) {
     clsStrings clauses;
     rowSet.SetStatement(SplitStatement(statement, clauses));
     if (clauses.Count() < 2) return -1;
@@ -133,7 +143,20 @@ int ExecuteSelect(clsRowSet& rowSet, const clsString& statement, bool deleteMode
     FirstWord(Trimmed(clauses.ValueOf("from ")), &joinPart);
     if (Trimmed(joinPart).Length() != 0)
         return SelectWithJoins(rowSet, clauses, Trimmed(joinPart), deleteMode, firstOnly);
-    return SelectInto(rowSet, clauses, deleteMode, firstOnly);
+    return SelectInto(rowSet, clauses, deleteMode, firstOnly, picked);
+}
+
+int SelectPicking(clsRowSet& rowSet, const clsString& statement, std::vector<clsRowData*>& picked) {
+    picked.clear();
+    try {
+        const clsString text = Normalised(statement);
+        if (text.Length() == 0 || (text.First() | 0x20) != 's') return -1;
+        return ExecuteSelect(rowSet, text, false, false, &picked);
+    } catch (const std::exception&) {
+        rowSet.Clear();
+        picked.clear();
+        return -1;
+    }
 }
 
 int ExecuteDelete(clsRowSet& rowSet, const clsString& statement) {
@@ -144,7 +167,8 @@ int ExecuteDelete(clsRowSet& rowSet, const clsString& statement) {
                          true, false);
 }
 
-int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, bool deleteMode, bool firstOnly) {
+int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, bool deleteMode, bool firstOnly,
+               std::vector<clsRowData*>* picked) {
     rowSet.Clear();
     clsString list = Trimmed(clauses.ValueOf("select "));
     const clsString table = FirstWord(Trimmed(clauses.ValueOf("from ")), nullptr);
@@ -190,7 +214,7 @@ int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, bool deleteMode, bo
                                clsString(), false, "", "", "", "");
     rowSet.SetSource(source);
 
-    if (!SelectRows(rowSet, where, deleteMode, firstOnly, false)) return -1;
+    if (!SelectRows(rowSet, where, deleteMode, firstOnly, false, picked)) return -1;
     if (rowSet.GetRowCount() > 0) {
         if (deleteMode) {
             for (int i = rowSet.GetRowCount() - 1; i >= 0; --i)
@@ -202,7 +226,7 @@ int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, bool deleteMode, bo
     rowSet.SetupLinkedFields();
     // Readers walk a result from its current row: it starts on the first.
     if (!deleteMode) rowSet.First();
-    return rowSet.GetRowCount();
+    return rowSet.GetRowCount() + (picked ? static_cast<int>(picked->size()) : 0);
 }
 
 bool SelectFromOdbc(clsRowSet& rowSet, const clsRowSet& target, const clsString& where) {
@@ -237,7 +261,7 @@ bool SelectFromOdbc(clsRowSet& rowSet, const clsRowSet& target, const clsString&
 }
 
 bool SelectRows(clsRowSet& rowSet, const clsString& whereText, bool deleteMode, bool firstOnly,
-                bool inPlace) {
+                bool inPlace, std::vector<clsRowData*>* picked) {
     clsRowSet* target = inPlace ? &rowSet : rowSet.GetSource();
     if (!target) return false;
     clsString where = whereText;
@@ -261,14 +285,16 @@ bool SelectRows(clsRowSet& rowSet, const clsString& whereText, bool deleteMode, 
         // Every row but the deleted and the marked ones passes: room for all
         // of them at once rather than step by step (a refusal leaves the
         // steps).
-        if (!deleteMode)
+        if (picked)
+            picked->reserve(picked->size() + static_cast<std::size_t>(target->GetRowCount()));
+        else if (!deleteMode)
             clsRowSetSlots::TryReserve(rowSet, rowSet.GetRowCount() + target->GetRowCount());
         for (int i = 0; i < target->GetRowCount(); ++i) {
             clsRow* row = target->GetRow(i);
             if (deleteMode) {
                 target->DeleteRow(i, false);
             } else if (row && !row->IsDeleted() && !row->IsMarked()) {
-                rowSet.AddRowReference(row->GetRowData());
+                Take(rowSet, row->GetRowData(), picked);
             }
         }
         return true;
@@ -304,7 +330,7 @@ bool SelectRows(clsRowSet& rowSet, const clsString& whereText, bool deleteMode, 
         if (deleteMode)
             target->DeleteRow(i, false);
         else
-            rowSet.AddRowReference(row->GetRowData());
+            Take(rowSet, row->GetRowData(), picked);
         if (firstOnly) break;
     }
     if (inPlace) clsRowSetSlots::Pack(rowSet);

@@ -22,8 +22,11 @@
 #include "QuilBase/Clsstrings.h"
 #include "table/Rowsetstatements.h"
 
+#include <vector>
+
 namespace zorvan {
 
+class clsRowData;
 class clsRowSet;
 
 class clsSqlStatements final : public clsRowSetStatements {
@@ -54,16 +57,28 @@ public:
 // Whether Execute would run the statement as a select (one that only reads);
 // callers that must not change data check it first.
 bool IsSelect(const quilbase::clsString& statement);
+// picked: as SelectInto's, for a select without joins.
 int ExecuteSelect(clsRowSet& rowSet, const quilbase::clsString& statement, bool deleteMode,
-                  bool firstOnly);
+                  bool firstOnly, std::vector<clsRowData*>* picked = nullptr);
+// A select run as Execute runs it, its rows handed to picked (SelectInto):
+// the row count, or -1 (row set emptied, picked empty when an error is
+// raised). A select with joins fills the row set as Execute does.
+int SelectPicking(clsRowSet& rowSet, const quilbase::clsString& statement,
+                  std::vector<clsRowData*>& picked);
 // Deletes the rows a select would find; 0 rows stay in the result.
 int ExecuteDelete(clsRowSet& rowSet, const quilbase::clsString& statement);
+// With picked, the data rows the select takes go there, in the order it
+// takes them, instead of into the row set as references; the row set gets
+// its columns and column map all the same, and an order by clause is left
+// to the caller. A select answered by a linked database still fills the
+// row set with rows of its own.
 int SelectInto(clsRowSet& rowSet, const quilbase::clsStrings& clauses, bool deleteMode,
-               bool firstOnly);
+               bool firstOnly, std::vector<clsRowData*>* picked = nullptr);
 // Fills the row set with the rows of its source that pass the where (or,
-// inPlace, drops its own rows that fail it); false for a bad where.
+// inPlace, drops its own rows that fail it); false for a bad where. picked
+// as SelectInto's.
 bool SelectRows(clsRowSet& rowSet, const quilbase::clsString& where, bool deleteMode,
-                bool firstOnly, bool inPlace);
+                bool firstOnly, bool inPlace, std::vector<clsRowData*>* picked = nullptr);
 // The compacted statement; its clauses in out, keyed by keyword.
 quilbase::clsString SplitStatement(const quilbase::clsString& statement, quilbase::clsStrings& out);
 quilbase::clsString JoinStatement(const quilbase::clsStrings& clauses);

@@ -7,6 +7,7 @@
 #include "table/Clsfield.h"
 #include "table/Clsrowset.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,28 @@ void SortByRadixKey(RadixItem*& items, RadixItem*& scratch, std::size_t count) {
     }
 }
 
+// Keys whose values span less than this many times the rows are dense (the
+// usual ids): one counting pass over the rows orders them, its counters no
+// larger than a few lists of the rows.
+constexpr std::size_t kDenseSpan = 2;
+
+// Puts order in the order of one key (keyOf(slot) its unsigned form, as
+// RadixKey gives it, low the lowest of them, span their highest less low),
+// stably: counters of each value, then each slot moved to its value's next
+// place, in one pass over the rows in the order they stand.
+template <class KeyOf>
+void SortByDenseKey(std::vector<int>& order, KeyOf keyOf, std::uint32_t low, std::size_t span) {
+    std::vector<std::uint32_t> next(span + 2, 0);
+    for (const int slot : order)
+        ++next[keyOf(slot) - low + 1];
+    for (std::size_t v = 1; v < next.size(); ++v)
+        next[v] += next[v - 1];
+    std::vector<int> moved(order.size());
+    for (const int slot : order)
+        moved[next[keyOf(slot) - low]++] = slot;
+    order.swap(moved);
+}
+
 } // namespace
 
 void SortByIntValues(const clsCInts& orderList, const std::vector<int>& values,
@@ -113,25 +136,40 @@ void SortByIntValues(const clsCInts& orderList, const std::vector<int>& values,
     const std::size_t keys = static_cast<std::size_t>(orderList.Count());
     if (count < 2 || keys == 0) return;
     const std::vector<int> signs = KeySigns(orderList);
-    std::unique_ptr<RadixItem[]> first = std::make_unique_for_overwrite<RadixItem[]>(count);
-    std::unique_ptr<RadixItem[]> second =
-        count < kFewItems ? nullptr : std::make_unique_for_overwrite<RadixItem[]>(count);
-    RadixItem* items = first.get();
-    RadixItem* scratch = second.get();
-    for (std::size_t i = 0; i < count; ++i)
-        items[i].slot = order[i];
+    std::unique_ptr<RadixItem[]> first;
+    std::unique_ptr<RadixItem[]> second;
     // The last key first: each sort is stable, so a key keeps the order of
     // the keys after it among the rows it finds equal.
     for (std::size_t k = keys; k-- > 0;) {
         const int sign = signs[k];
         if (sign == 0) continue;
+        const auto keyOf = [&](int slot) {
+            return RadixKey(values[static_cast<std::size_t>(slot) * keys + k], sign);
+        };
+        std::uint32_t low = keyOf(order[0]);
+        std::uint32_t high = low;
+        for (const int slot : order) {
+            const std::uint32_t key = keyOf(slot);
+            low = std::min(low, key);
+            high = std::max(high, key);
+        }
+        const std::size_t span = high - low;
+        if (count >= kFewItems && span < kDenseSpan * count) {
+            SortByDenseKey(order, keyOf, low, span);
+            continue;
+        }
+        if (!first) {
+            first = std::make_unique_for_overwrite<RadixItem[]>(count);
+            if (count >= kFewItems) second = std::make_unique_for_overwrite<RadixItem[]>(count);
+        }
+        RadixItem* items = first.get();
+        RadixItem* scratch = second.get();
         for (std::size_t i = 0; i < count; ++i)
-            items[i].key =
-                RadixKey(values[static_cast<std::size_t>(items[i].slot) * keys + k], sign);
+            items[i] = {keyOf(order[i]), order[i]};
         SortByRadixKey(items, scratch, count);
+        for (std::size_t i = 0; i < count; ++i)
+            order[i] = items[i].slot;
     }
-    for (std::size_t i = 0; i < count; ++i)
-        order[i] = items[i].slot;
 }
 
 void SortByKeyCells(const clsCInts& orderList, const std::vector<const clsField*>& cells,

@@ -14,8 +14,10 @@
 //      SortByIntValues; other keys to the tolerant quicksort, which is not
 //      stable.
 //   3. SortByIntValues is stable (rows with equal keys keep the order they
-//      come in) and takes time linear in the rows: counting passes over
-//      eight-byte items, one per byte of a key that the rows do not share.
+//      come in) and takes time linear in the rows: per key, one counting
+//      pass over the slots when the key's values span less than twice the
+//      rows (the usual ids), else counting passes over eight-byte items, one
+//      per byte of the key that the rows do not share.
 #pragma once
 
 #include "QuilBase/Clscstrings.h"

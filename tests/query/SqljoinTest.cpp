@@ -2,6 +2,8 @@
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "query/Sqlstatements.h"
+#include "table/Clsformulafield.h"
+#include "table/Clsrow.h"
 #include "table/Clsrowset.h"
 #include "tests/query/Statementcases.h"
 #include "tests/support/Rowsets.h"
@@ -238,6 +240,64 @@ TEST_F(SqlJoinTest, JoinedCellsOfEveryKindAreTheirSidesOwn) {
     EXPECT_EQ(text(rs, 0), text(k, 1) + text(m, 0));
     EXPECT_EQ(text(rs, 1), text(k, 1) + text(m, 1));
     EXPECT_EQ(text(rs, 2), text(k, 0) + none);
+}
+
+// A formula column on either side: each joined row holds a formula cell of
+// its own, and the other cells are the sides' as with any other column.
+TEST_F(SqlJoinTest, FormulaColumnsJoinAsFormulaCellsOfTheJoinedRows) {
+    clsRowSet f{&archive, clsRowSet::kKindTable};
+    ASSERT_TRUE(Define(f, "F", "k,g,n", "L=T"));
+    archive.GetCurrentUser()->RegisterRowSet("F", &f);
+    for (const auto& [key, text] : std::vector<std::pair<int, const char*>>{{2, "f2"}, {1, "f1"}}) {
+        const int at = f.NewRow(false);
+        f.SetIntField(0, key, at);
+        f.SetTextField(2, text, at);
+    }
+    Fill(b, {{1, "b1"}, {3, "b3"}});
+    for (const char* statement :
+         {"select * from F left join B on F.k=B.idA", "select * from B left join F on B.idA=F.k"}) {
+        SCOPED_TRACE(statement);
+        clsSqlRowSet rs(&archive);
+        ASSERT_EQ(rs.Execute(statement, 0, false), 2);
+        const bool formulaFirst = std::string(statement).find("from F") != std::string::npos;
+        EXPECT_EQ(RowsText(rs), formulaFirst ? "1||f1|1|b1;2||f2|0|" : "1|b1|1||f1;3|b3|0||");
+        const int formulaCol = formulaFirst ? 1 : 3;
+        for (int row = 0; row < rs.GetRowCount(); ++row) {
+            ASSERT_NE(rs.GetRow(row), nullptr);
+            const auto* cell = dynamic_cast<const zorvan::clsTFormulaField<clsString>*>(
+                rs.GetRow(row)->GetField(formulaCol));
+            ASSERT_NE(cell, nullptr) << row;
+            EXPECT_EQ(cell->GetRowData(), rs.GetRow(row)->GetRowData()) << row;
+        }
+    }
+}
+
+// A join step on a result that has lost a row and holds a deleted one: the
+// empty slot takes no part, and the deleted row's joined row is deleted
+// too, with none of its cells.
+TEST_F(SqlJoinTest, AStepOverAnEmptySlotAndADeletedRow) {
+    Fill(a, {{3, "a3"}, {1, "a1"}, {2, "a2"}});
+    Fill(b, {{1, "b1"}, {2, "b2"}, {3, "b3"}});
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select * from A", 0, false), 3);
+    rs.RemoveRow(2);
+    ASSERT_TRUE(rs.DeleteRow(1, false));
+    ASSERT_EQ(rs.Join(1, "*", "id", "B.idA", "B"), 2);
+    EXPECT_EQ(RowsText(rs), "0||1|b1;3|a3|3|b3");
+    EXPECT_TRUE(rs.IsRowDeleted(0));
+    EXPECT_FALSE(rs.IsRowDeleted(1));
+}
+
+// A join part with no join clause in it joins nothing: the result is the
+// first select's, whose rows are the table's own.
+TEST_F(SqlJoinTest, AJoinPartWithoutAJoinKeepsTheFirstSelect) {
+    Fill(a, {{2, "a2"}, {1, "a1"}});
+    clsSqlRowSet rs(&archive);
+    ASSERT_EQ(rs.Execute("select * from A nothing to join", 0, false), 2);
+    EXPECT_EQ(Names(rs), "A.id,A.n");
+    EXPECT_EQ(RowsText(rs), "2|a2;1|a1");
+    rs.SetTextField(1, "changed", 1);
+    EXPECT_EQ(RowsText(a), "2|a2;1|changed");
 }
 
 } // namespace

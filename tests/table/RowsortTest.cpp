@@ -1,6 +1,7 @@
 // The order of rows by integer key values: every case against the stable
 // order of the same keys (equal rows keep their slot order), at sizes that
-// take the insertion sort and sizes that take the counting passes.
+// take the insertion sort and sizes that take the counting passes, over
+// bytes or, for keys that span few values, over the values themselves.
 #include "table/Rowsort.h"
 
 #include "QuilBase/Clscstrings.h"
@@ -77,6 +78,25 @@ TEST(Rowsort, IntegerKeysComeInTheStableOrderOfTheirValues) {
         {"two keys, few", {-2, 1}, 10, Drawn(10, 2, -2, 2, 4)},
         {"a key that orders nothing", {0, 2}, 300, Drawn(300, 2, INT_MIN, INT_MAX, 5)},
         {"wide values, many", {1}, 1000, Drawn(1000, 1, INT_MIN, INT_MAX, 6)},
+        // Keys spanning less than twice the rows take one counting pass.
+        {"dense keys, shuffled, with repeats",
+         {1},
+         1000,
+         [](int r, int) { return ((r - r % 10 / 9) * 337) % 1000; }},
+        {"dense keys near the top", {1}, 300, [](int r, int) { return INT_MAX - (r * 7) % 250; }},
+        {"dense keys near the bottom, descending",
+         {-1},
+         300,
+         [](int r, int) { return INT_MIN + (r * 11) % 250; }},
+        {"keys spanning just under twice the rows", {1}, 64, Drawn(64, 1, -64, 63, 7)},
+        {"keys spanning twice the rows",
+         {1},
+         64,
+         [](int r, int) { return r == 0 ? -64 : (r == 1 ? 64 : (r * 29) % 128 - 64); }},
+        {"a dense key after a wide one",
+         {1, -2},
+         400,
+         [](int r, int k) { return k == 0 ? (r % 3 == 0 ? INT_MIN : INT_MAX) : (r * 13) % 500; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
