@@ -128,6 +128,49 @@ bool clsCompressLZ::Pack(const void* data, std::int32_t length) {
     return true;
 }
 
+bool clsCompressLZ::PackStored(const void* data, std::int32_t length) {
+    resultLength_ = 0;
+    if (!data || length < 0) return false;
+    // zlib's header (deflate, 32 KiB window, no dictionary, fastest), stored
+    // blocks of at most 65535 bytes each behind their 5-byte headers, then
+    // the Adler-32 of the bytes, most significant byte first.
+    constexpr std::uint32_t kStoredBlock = 65535;
+    const auto size = static_cast<std::uint32_t>(length);
+    const std::uint64_t blocks = size == 0 ? 1 : (std::uint64_t{size} + kStoredBlock - 1) / kStoredBlock;
+    const std::uint64_t total = kHeaderSize + 2 + blocks * 5 + size + 4;
+    if (total > kMaxResult) return false;
+    if (!buffer_.Reserve(static_cast<std::uint32_t>(total))) return false;
+
+    unsigned char* out = buffer_.Data();
+    std::memset(out, 0, kHeaderSize);
+    out[0] = kMethodZlib;
+    WriteLe32(out + 8, size);
+    unsigned char* at = out + kHeaderSize;
+    *at++ = 0x78;
+    *at++ = 0x01;
+    const auto* in = static_cast<const unsigned char*>(data);
+    std::uint32_t left = size;
+    do {
+        const std::uint32_t n = std::min(left, kStoredBlock);
+        left -= n;
+        *at++ = left == 0 ? 1 : 0; // the last block is final
+        at[0] = static_cast<unsigned char>(n);
+        at[1] = static_cast<unsigned char>(n >> 8);
+        at[2] = static_cast<unsigned char>(~n);
+        at[3] = static_cast<unsigned char>(~n >> 8);
+        at += 4;
+        if (n > 0) std::memcpy(at, in, n);
+        at += n;
+        in += n;
+    } while (left > 0);
+    const auto check = static_cast<std::uint32_t>(
+        adler32(adler32(0, nullptr, 0), static_cast<const Bytef*>(data), size));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        *at++ = static_cast<unsigned char>(check >> shift);
+    resultLength_ = static_cast<std::int32_t>(total);
+    return true;
+}
+
 bool clsCompressLZ::Unpack(const void* data, std::int32_t length) {
     return Unpack(data, length, UnpackLimit());
 }

@@ -103,6 +103,11 @@ public:
 
     // On success the result is the whole block (16 + payload bytes).
     bool Pack(const void* data, std::int32_t length) override;
+    // As Pack, the bytes kept as they are inside the zlib stream (stored
+    // blocks): every unpacker reads the block as it reads a packed one, and
+    // making it takes a copy and a checksum instead of deflate's search and
+    // tables, which cost a few bytes far more than packing them saves.
+    bool PackStored(const void* data, std::int32_t length);
     // On success the result is the unpacked bytes.
     bool Unpack(const void* data, std::int32_t length) override;
     // As Unpack, refusing a stated length above limit as well.

@@ -497,7 +497,10 @@ bool clsSocket::SendFrame(clsTcpPacket* packet) {
     {
         // The packer is the socket's: frames of several threads take turns.
         std::lock_guard<std::recursive_mutex> guard(writeLock_);
-        if (!packer_.Pack(packet->c_str(), packet->Length())) return false;
+        const bool packed = packet->Length() <= kStoredPacket
+                                ? packer_.PackStored(packet->c_str(), packet->Length())
+                                : packer_.Pack(packet->c_str(), packet->Length());
+        if (!packed) return false;
         const std::uint32_t blockLength = static_cast<std::uint32_t>(packer_.ResultLength());
         if (blockLength > FrameCap()) return false;
         // One write for length and block: two small writes would wait for

@@ -13,7 +13,8 @@
 //   |--------|--------------|------------------------------------------------|
 //   | length | 1 to 5 bytes | varint (7-bit groups, low first) of the block  |
 //   | block  | length bytes | the packet as one compression block, level 9   |
-//   |        |              | (Clscompresslz: 16-byte header, zlib data)     |
+//   |        |              | (Clscompresslz: 16-byte header, zlib data);    |
+//   |        |              | a packet of up to 256 bytes in stored blocks   |
 //
 // A length of 0 carries an empty packet. Frames follow one another with
 // nothing between them.
@@ -73,6 +74,11 @@
 #include <vector>
 
 namespace qsockets {
+
+// A packet this short goes in zlib's stored blocks, which every peer unpacks
+// as it unpacks a packed one: level 9 would save a few bytes of it at the
+// cost of more time than its trip over the loopback.
+constexpr std::int32_t kStoredPacket = 256;
 
 class clsSocket;
 class clsTcpPacket;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <zlib.h>
 
 using namespace quilbase;
 
@@ -73,6 +74,46 @@ TEST(Clscompresslz, BlockHeaderAndRoundTrip) {
         ASSERT_TRUE(Unpacks(unpacker, block)) << in.size();
         EXPECT_EQ(Bytes(unpacker), in);
     }
+}
+
+// Stored blocks hold at most 65535 bytes: the sizes around one and two of
+// them, and the empty input, which still needs its one final block.
+TEST(Clscompresslz, StoredBlocksUnpackAsPackedOnesDo) {
+    const std::string inputs[] = {
+        std::string(),
+        "a",
+        std::string("binary\0with\0nuls", 16),
+        RandomBytes(65535, 3),
+        RandomBytes(65536, 4),
+        RandomBytes(2 * 65535 + 1, 5),
+    };
+    clsCompressLZ packer(9), unpacker(9);
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.size());
+        ASSERT_TRUE(packer.PackStored(in.data(), static_cast<std::int32_t>(in.size())));
+        const std::string block = Bytes(packer);
+        const std::size_t blocks = in.empty() ? 1 : (in.size() + 65534) / 65535;
+        EXPECT_EQ(block.size(), 16 + 2 + 5 * blocks + in.size() + 4);
+        std::string want("\x02\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+        PutLe32(want, 8, static_cast<std::uint32_t>(in.size()));
+        EXPECT_EQ(block.substr(0, 16), want);
+
+        ASSERT_TRUE(Unpacks(unpacker, block));
+        EXPECT_EQ(Bytes(unpacker), in);
+        // zlib alone reads the stream too, its checksum included.
+        std::string out(in.size() + 1, '\0');
+        uLongf outLength = static_cast<uLongf>(out.size());
+        ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &outLength,
+                             reinterpret_cast<const Bytef*>(block.data() + 16),
+                             static_cast<uLong>(block.size() - 16)),
+                  Z_OK);
+        EXPECT_EQ(out.substr(0, outLength), in);
+    }
+    // A damaged byte of the data fails the checksum.
+    ASSERT_TRUE(packer.PackStored("abcdef", 6));
+    std::string damaged = Bytes(packer);
+    damaged[16 + 2 + 5 + 2] ^= 1;
+    EXPECT_FALSE(Unpacks(unpacker, damaged));
 }
 
 TEST(Clscompresslz, LevelsAreClampedToZeroAndNine) {

@@ -200,6 +200,9 @@ TEST_F(LoopbackTest, BlocksOf100And300BytesStartWithTheirLengths) {
         std::string raw(prefix.size() + c.block, '\0');
         ASSERT_TRUE(server->ReadExact(raw.data(), static_cast<int>(raw.size()), true));
         EXPECT_EQ(HexOf(raw.substr(0, prefix.size())), c.length);
+        // The short packet's block is stored, the long one's packed.
+        EXPECT_EQ(raw.substr(prefix.size()), Block(packet->ToStd()));
+        EXPECT_EQ(raw[prefix.size() + 17] == '\x01', packet->Length() <= qsockets::kStoredPacket);
         clsTcpPacket received;
         ASSERT_TRUE(server->ReceiveFrame(&received));
         EXPECT_EQ(received.ToStd(), packet->ToStd());

@@ -4,6 +4,7 @@
 
 #include "QuilBase/Clscompresslz.h"
 #include "QuilBase/Clsstring.h"
+#include "remote/Clssocket.h"
 #include "tests/support/Hex.h"
 
 #include <cstdint>
@@ -19,10 +20,12 @@ inline std::string Varint(std::uint64_t n) {
     return bytes.ToStd();
 }
 
-// The compression block of the bytes.
+// The compression block a socket sends for the bytes.
 inline std::string Block(const std::string& bytes) {
     quilbase::clsCompressLZ packer(9);
-    EXPECT_TRUE(packer.Pack(bytes.data(), static_cast<int>(bytes.size())));
+    const int length = static_cast<int>(bytes.size());
+    EXPECT_TRUE(length <= qsockets::kStoredPacket ? packer.PackStored(bytes.data(), length)
+                                                  : packer.Pack(bytes.data(), length));
     return std::string(reinterpret_cast<const char*>(packer.Result()),
                        static_cast<std::size_t>(packer.ResultLength()));
 }
