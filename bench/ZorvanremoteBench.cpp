@@ -18,6 +18,7 @@
 #include "bench/Loopback.h"
 #include "bench/Timing.h"
 #include "components/data/Zorvanarchive.h"
+#include "remote/Clssocket.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Zorvancommands.h"
 #include "QuilBase/Clscompresslz.h"
@@ -199,9 +200,10 @@ void BM_RemoteCallBesideEcho(benchmark::State& state) {
     state.counters["call_p50_us"] = callUs;
     state.counters["raw_echo_p50_us"] = rawUs;
     state.counters["ratio_floor"] = rawUs > 0 ? callUs / rawUs : 0;
-    // What the wire itself asks on top of the echo: each frame is a level-9
-    // zlib block, so a call packs and unpacks its request and its reply
-    // (kept compressors, as the sockets keep theirs).
+    // What the wire itself asks on top of the echo: each frame is a zlib
+    // block (stored for a short packet, level 9 for a longer one), so a call
+    // packs and unpacks its request and its reply (kept compressors, as the
+    // sockets keep theirs).
     qsockets::clsTcpPacket request;
     request.Reset();
     request.Pack_int(ZorvanRemoteCommand(92));
@@ -217,7 +219,10 @@ void BM_RemoteCallBesideEcho(benchmark::State& state) {
     const double zlibUs = 1e6 * benchsupport::SecondsPerCall([&] {
         std::int32_t total = 0;
         for (const qsockets::clsTcpPacket* packet : {&request, &reply}) {
-            packer.Pack(packet->c_str(), packet->Length());
+            if (packet->Length() <= qsockets::kStoredPacket)
+                packer.PackStored(packet->c_str(), packet->Length());
+            else
+                packer.Pack(packet->c_str(), packet->Length());
             unpacker.Unpack(packer.Result(), packer.ResultLength());
             total += unpacker.ResultLength();
         }
