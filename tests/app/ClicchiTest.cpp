@@ -130,4 +130,53 @@ TEST_F(Clicchi, ACellEditorOpenOnTheSameFieldKeepsTheDateThePickerWrote) {
     EXPECT_TRUE(script.messages.empty()) << script.messages.front();
 }
 
+// A number typed, the check mark, a click back into the field and another
+// number: the field shows the stored value selected whole, and the click
+// keeps it so, as the click that enters a field does, so the second number
+// replaces the first instead of joining it. So also when the row is read
+// again while the field has the focus.
+TEST_F(Clicchi, AClickIntoAFieldShowingTheStoredValueKeepsItSelectedSoTypingReplacesIt) {
+    const struct {
+        const char* field;
+        TTabSheet* page;
+        const char* dataSet;
+        const char* key;
+        int id;
+        const char* stored;
+        bool reread;
+    } cases[] = {
+        {"txtVociMassimo", w->tbsVoci, "tblTariffe", "idTariffa", 1,
+         "select Massimo from Voci where idVoce=1", false},
+        {"txtVociPrezzo", w->tbsVoci, "tblTariffe", "idTariffa", 1,
+         "select Prezzo from Voci where idVoce=1", true},
+        {"txtPersone", w->tbsInterni, "tblInterni", "idInterno", 3,
+         "select NumPersone from Interni where idInterno=3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + (c.reread ? ", read again" : ""));
+        w->MostraScheda(c.page);
+        Vai(c.dataSet, c.key, c.id);
+        auto* field = w->Find<TZorvanEdit>(c.field);
+        ASSERT_NE(field, nullptr);
+        Clicca(field);
+        ASSERT_TRUE(field->Focused());
+        Scrivi("300");
+        Clicca(w->Find<TControl>("cmdOk"));
+        ASSERT_EQ(Text(c.stored), "300");
+        ASSERT_TRUE(field->Focused()) << "the check mark leaves the focus where it was";
+        if (c.reread) Rileggi();
+        Clicca(field);
+        EXPECT_EQ(field->SelLength(), 3) << "the click kept the value selected";
+        Scrivi("250");
+        Clicca(w->Find<TControl>("cmdOk"));
+        EXPECT_EQ(Text(c.stored), "250");
+        // The person's own editing: a click after typing only places the caret.
+        Scrivi("1");
+        Clicca(field);
+        EXPECT_EQ(field->SelLength(), 0) << "the click placed the caret";
+        Tasto(Qt::Key_Escape);
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+    }
+}
+
 } // namespace

@@ -365,6 +365,9 @@ public:
     bool arriving = false;
     Qt::FocusReason arrivedBy = Qt::OtherFocusReason;
     TLineSelection found;
+    // The program selected the whole text while the edit had the focus, and
+    // nobody has clicked or typed since.
+    bool selectedWhole = false;
 
 protected:
     void focusInEvent(QFocusEvent* e) override {
@@ -377,16 +380,31 @@ protected:
     }
     void focusOutEvent(QFocusEvent* e) override {
         clickEnters = false;
+        // A window or a menu that takes the focus for a while leaves the
+        // selection as it was.
+        const Qt::FocusReason reason = e->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+            reason != Qt::MenuBarFocusReason)
+            selectedWhole = false;
         TBridge<QLineEdit>::focusOutEvent(e);
     }
+    void keyPressEvent(QKeyEvent* e) override {
+        selectedWhole = false;
+        TBridge<QLineEdit>::keyPressEvent(e);
+    }
     // The click that brought the focus selects the whole text once it has
-    // placed the caret, so typing replaces it; a later click only places
-    // the caret.
+    // placed the caret, so typing replaces it; so does the first click into
+    // a text the program selected whole, as the person sees it selected. A
+    // later click only places the caret.
     void mousePressEvent(QMouseEvent* e) override {
         const bool entering = std::exchange(clickEnters, false);
+        const bool selected = std::exchange(selectedWhole, false) && hasSelectedText() &&
+                              selectedText() == text();
         TBridge<QLineEdit>::mousePressEvent(e);
         auto* edit = static_cast<TCustomEdit*>(control);
-        if (entering && e->button() == Qt::LeftButton && edit && edit->AutoSelect()) selectAll();
+        if ((entering || selected) && e->button() == Qt::LeftButton && edit &&
+            edit->AutoSelect())
+            selectAll();
     }
 
 private:
@@ -505,7 +523,9 @@ void TCustomEdit::SetSelLength(int value) {
 }
 
 void TCustomEdit::SelectAll() {
-    Edit()->selectAll();
+    QLineEdit* edit = Edit();
+    edit->selectAll();
+    EditWidgetOf(edit)->selectedWhole = edit->hasFocus() && edit->hasSelectedText();
 }
 
 void TCustomEdit::SetCharCase(TEditCharCase value) {
@@ -542,8 +562,9 @@ void TCustomEdit::Change() {
 
 void TCustomEdit::DoEnter() {
     EditWidget* edit = EditWidgetOf(Edit());
+    // Entering selects as a native edit does: a click afterwards places the caret.
     if (autoSelect_ && !(edit->arriving && edit->arrivedBy == Qt::MouseFocusReason))
-        SelectAll();
+        edit->selectAll();
     else if (edit->arriving)
         edit->found.PutBack(edit);
     TWinControl::DoEnter();

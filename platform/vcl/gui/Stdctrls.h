@@ -145,7 +145,8 @@ public:
     void SetPasswordChar(char value);
     // The whole text is selected when the focus arrives; when a click brings
     // it, once the click has placed the caret. Clicks in an edit that has
-    // the focus only place the caret.
+    // the focus only place the caret, but for the first one after SelectAll
+    // selected the text under the focus: it keeps the text selected whole.
     bool AutoSelect() const { return autoSelect_; }
     void SetAutoSelect(bool value) { autoSelect_ = value; }
     void SetColor(TColor color) override;

@@ -260,6 +260,71 @@ TEST(Stdctrls, EditEnteredByAClickSelectsItsTextALaterClickPlacesTheCaret) {
     edit.SetParent(nullptr);
 }
 
+// Text the program selects whole under the caret (a value shown again) is
+// kept whole by the next click, as by the click that enters the edit, so the
+// next key replaces it; a click after that, or after the person's own keys
+// or clicks, places the caret. Entering selects as a native edit does.
+TEST(Stdctrls, AClickKeepsTheTextTheProgramSelectedWholeUnderTheCaretOnce) {
+    testsupport::ShownForm shown;
+    TCustomEdit edit(nullptr);
+    shown.Place(&edit, 10, 10, 200, 24);
+    edit.SetText("abcdef");
+    const struct {
+        const char* what;
+        std::function<void()> before;
+        int selLength;
+    } cases[] = {
+        {"SelectAll in code", [&] { edit.SelectAll(); }, 6},
+        {"SelectAll, then the person's Ctrl+A",
+         [&] {
+             edit.SelectAll();
+             QTest::keyClick(edit.Widget(), Qt::Key_A, Qt::ControlModifier);
+             ASSERT_EQ(edit.SelLength(), 6);
+         },
+         0},
+        {"SelectAll, then a click",
+         [&] {
+             edit.SelectAll();
+             QTest::mouseClick(edit.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 12));
+         },
+         0},
+        {"SelectAll, then the caret placed in code",
+         [&] {
+             edit.SelectAll();
+             edit.SetSelStart(3);
+         },
+         0},
+        {"SelectAll before the focus came by code",
+         [&] {
+             shown.other.SetFocus();
+             edit.SelectAll();
+             edit.SetFocus();
+             ASSERT_EQ(edit.SelLength(), 6);
+         },
+         0},
+        {"SelectAll without AutoSelect",
+         [&] {
+             edit.SetAutoSelect(false);
+             edit.SelectAll();
+         },
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit.SetAutoSelect(true);
+        edit.SetFocus();
+        ASSERT_TRUE(edit.Focused());
+        QTest::mouseClick(edit.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(14, 12));
+        ASSERT_EQ(edit.SelLength(), 0) << "the caret placed";
+        c.before();
+        QTest::mouseClick(edit.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 12));
+        EXPECT_EQ(edit.SelLength(), c.selLength);
+        QTest::mouseClick(edit.Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(14, 12));
+        EXPECT_EQ(edit.SelLength(), 0) << "the next click places the caret";
+    }
+    edit.SetParent(nullptr);
+}
+
 TEST(Stdctrls, EditRightAlignsWithTheWindowStyle) {
     TCustomEdit edit(nullptr);
     EXPECT_TRUE(LineOf(edit)->alignment() & Qt::AlignLeft);
