@@ -292,6 +292,9 @@ public:
     void cmdIntUsiClick(TObject* sender);
     void cmdAccorpaUsiClick(TObject* sender);
     void actCreaLettureExecute(TObject* sender);
+    // After a drag on the units' grid: the details of every reading take
+    // their unit's new Ordine, so the readings list the units in that order.
+    void grdInterniRowMoved(TObject* sender);
 
     // --- Tariffs, items, parameters and tariff files (Mainnimbratariffe.cpp) ---
     void actDuplicaTariffaExecute(TObject* sender);

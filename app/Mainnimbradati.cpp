@@ -451,6 +451,7 @@ void TfrmMainNimbra::AssegnaComandi() {
     Find<TZorvanGrid>(#name)->OnPaste = [](TObject* s) { Incolla(dynamic_cast<TZorvanGrid*>(s)); };
 #include "app/Mainnimbra.def"
 #undef NIMBRA_GRID
+    Find<TZorvanGrid>("grdInterni")->OnRowMoved = [this](TObject* s) { grdInterniRowMoved(s); };
 }
 
 // --- Archive commands -------------------------------------------------------------
@@ -1008,6 +1009,25 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
     }
     grid->EnableUpdates(true);
     dettagli->Reload(true);
+}
+
+void TfrmMainNimbra::grdInterniRowMoved(TObject*) {
+    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
+    if (condominio == 0) return;
+    {
+        const TZorvanQueryHandle query(
+            *archivio,
+            ("select idInterno,Ordine from Interni where idCondominio=" + Decimal(condominio)).c_str());
+        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
+            const int interno = archivio->SqlGetIntFieldByName(query.Get(), "idInterno", -1);
+            if (interno == 0) continue;
+            const int ordine = archivio->SqlGetIntFieldByName(query.Get(), "Ordine", -1);
+            archivio->SqlExecute(("update Dettagli set Ordine=" + Decimal(ordine) +
+                                  " where idInterno=" + Decimal(interno))
+                                     .c_str());
+        }
+    }
+    DataSet(*this, "tblDettagli")->Reload(true);
 }
 
 void TfrmMainNimbra::tblDettagliNewRecord(TObject*) {

@@ -218,6 +218,9 @@ public:
     // open editor only a text of more than one cell (a TAB or a line end in
     // it) goes to it; a single value is pasted into the editor's text.
     TNotifyEvent OnPaste;
+    // Runs after a person moved a row and the data set rewrote
+    // RowMovingField: the form brings along what keeps that order elsewhere.
+    TNotifyEvent OnRowMoved;
 
 protected:
     TInplaceEdit* CreateEditor() override;

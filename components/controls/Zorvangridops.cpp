@@ -185,11 +185,14 @@ void TZorvanGrid::RowMoved(int fromIndex, int toIndex) {
     // The key names the rows: it is never renumbered.
     const bool byKey = dataSet && key >= 0 &&
                        dataSet->GetFieldName(key).Compare(ToCls(RowMovingField), false) == 0;
+    bool moved = false;
     if (dataSet && !byKey) {
-        dataSet->MoveRow(fromIndex - FixedRows(), toIndex - FixedRows(), ToCls(RowMovingField));
+        moved =
+            dataSet->MoveRow(fromIndex - FixedRows(), toIndex - FixedRows(), ToCls(RowMovingField));
         ShowData();
     }
     TCustomGrid::RowMoved(fromIndex, toIndex);
+    if (moved && OnRowMoved) OnRowMoved(this);
 }
 
 // --- Sizes

@@ -487,6 +487,10 @@ TEST_F(MainWindow, DataPanesHoldTheirBoundControlsAndButtons) {
     EXPECT_EQ(w.Find<TControl>("ckVociInfinito")->Hint(),
               "indica l'ultima fascia, senza limite massimo");
     EXPECT_EQ(w.Find<TControl>("txtUMLetture")->Hint(), "Unit\xE0 di misura (solitamente mc)");
+    // The units' print order is set by dragging their rows: the grid says so.
+    EXPECT_EQ(w.Find<TControl>("grdInterni")->Hint(),
+              "Per cambiare l'ordine degli interni, anche nelle stampe, trascina la riga dalla "
+              "casella grigia a sinistra");
     EXPECT_EQ(w.BitBtn1->Caption(), "Crea letture") << "the button shows its action";
     EXPECT_EQ(w.cmdParametro->Caption(), "aggiungi parametro");
     EXPECT_EQ(w.cmdParametro->Parent()->Parent(), w.Find<TTabSheet>("tbsParametri"));

@@ -684,12 +684,16 @@ TEST_F(DataGrid, CtrlDeleteDeletesTheRowAndKeepsTheCursorOnTheGridRow) {
 
 TEST_F(DataGrid, ARowDraggedRenumbersTheOrderFieldOnlyWhenOneIsNamed) {
     Show();
+    int told = 0;
+    grid->OnRowMoved = [&](TObject*) { ++told; };
     grid->MoveRow(3, 1); // Verdi onto Rossi
     EXPECT_EQ(FieldText("Ordine", 0), "1");
     EXPECT_EQ(FieldText("Ordine", 2), "1");
+    EXPECT_EQ(told, 0) << "nothing rewritten, nothing to bring along";
 
     grid->RowMovingField = "Ordine";
     grid->MoveRow(3, 1);
+    EXPECT_EQ(told, 1);
     // The engine numbers the rows by place: the dragged one takes the
     // first's, 0, and the two it passed shift on by one.
     EXPECT_EQ(FieldText("Ordine", 2), "0");

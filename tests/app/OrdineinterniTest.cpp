@@ -1,0 +1,85 @@
+// The units' order: a row dragged by its header on the units' grid puts the
+// units in that order on every page that lists them, the readings included.
+#include "components/controls/Zorvangrid.h"
+#include "tests/app/Finestra.h"
+#include "tests/support/Input.h"
+
+#include <string>
+#include <vector>
+
+using apptest::Finestra;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class OrdineInterni : public Finestra {
+protected:
+    // One field of every row of a data set, in the order it lists them.
+    Rows Righe(const char* dataSet, const char* field) {
+        Rows out;
+        TZorvanDataSet* d = Data(dataSet);
+        for (int r = 0; r < d->GetRowCount(); ++r)
+            out.push_back(d->GetTextFieldByName(field, r, kPlainField).ToStd());
+        return out;
+    }
+    // The units by their label; the current reading's by their key.
+    Rows Interni() { return Righe("tblInterni", "Interno"); }
+    Rows Dettagli() { return Righe("tblDettagli", "idInterno"); }
+    // A press on the header of grid row from, let go over the header of row to.
+    void Trascina(TZorvanGrid* grid, int from, int to) {
+        const TRect a = grid->CellRect(0, from);
+        const TRect b = grid->CellRect(0, to);
+        vcltest::SendMouse(grid->ClientWidget(), QEvent::MouseButtonPress, a.Left + 4,
+                           (a.Top + a.Bottom) / 2);
+        vcltest::SendMouse(grid->ClientWidget(), QEvent::MouseMove, b.Left + 4,
+                           (b.Top + b.Bottom) / 2);
+        vcltest::SendMouse(grid->ClientWidget(), QEvent::MouseButtonRelease, b.Left + 4,
+                           (b.Top + b.Bottom) / 2);
+    }
+};
+
+// Before, the details kept the Ordine their units had when they were made:
+// after the drag the readings page still listed them as before, also once
+// read again.
+TEST_F(OrdineInterni, AUnitDraggedOnItsGridIsInTheSameOrderOnTheReadingsPage) {
+    Condominio();
+    // Reading 11's details typed in without an order; reading 10's made by
+    // the command, in the units' order.
+    Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(11,1,'31/03/2025','mc')");
+    for (int interno = 1; interno <= 3; ++interno)
+        Sql("insert into Dettagli(idCondominio,idLettura,idInterno,Lettura) values(1,11," +
+            std::to_string(interno) + ",0)");
+    Rileggi();
+    w->MostraScheda(w->tbsLetture);
+    Vai("tblLetture", "idLettura", 10);
+    Azione("actCreaLetture");
+    ASSERT_EQ(Dettagli(), (Rows{"2", "3", "1"}));
+    Vai("tblLetture", "idLettura", 11);
+    ASSERT_EQ(Dettagli(), (Rows{"1", "2", "3"}));
+
+    w->MostraScheda(w->tbsInterni);
+    auto* grid = w->Find<TZorvanGrid>("grdInterni");
+    ASSERT_EQ(Interni(), (Rows{"2", "3", "1"}));
+    const int first = grid->FixedRows();
+    Trascina(grid, first + 1, first); // unit 3 to the top
+    ASSERT_EQ(Interni(), (Rows{"3", "2", "1"}));
+
+    w->MostraScheda(w->tbsLetture);
+    EXPECT_EQ(Dettagli(), (Rows{"3", "2", "1"})) << "the reading shown, typed in";
+    Foto("ordine-interni-letture");
+    Vai("tblLetture", "idLettura", 10);
+    EXPECT_EQ(Dettagli(), (Rows{"3", "2", "1"})) << "made by the command";
+
+    // A drag the other way is followed too.
+    w->MostraScheda(w->tbsInterni);
+    Trascina(grid, first + 2, first); // unit 1 to the top
+    ASSERT_EQ(Interni(), (Rows{"1", "3", "2"}));
+    w->MostraScheda(w->tbsLetture);
+    EXPECT_EQ(Dettagli(), (Rows{"1", "3", "2"}));
+    Rileggi();
+    Vai("tblLetture", "idLettura", 11);
+    EXPECT_EQ(Dettagli(), (Rows{"1", "3", "2"})) << "kept in the archive";
+}
+
+} // namespace
