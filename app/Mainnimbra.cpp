@@ -1257,7 +1257,6 @@ void TfrmMainNimbra::pagChange(TObject*) {
         return;
     }
     if (!DataSetCorrente) return;
-    DataSetCorrente->Refresh(nmCursorChanged);
     // The lists the page's combo boxes pick from are read again, so rows
     // added on other pages since (uses, people, readings, tariffs) show.
     const auto rileggi = [this](std::initializer_list<const char*> views) {
@@ -1274,6 +1273,9 @@ void TfrmMainNimbra::pagChange(TObject*) {
         Find<TZorvanGrid>("grdInterni")->ShowData();
     }
     if (page == tbsRiparti) rileggi({"tblLettureView", "tblTabriffeView"});
+    // Last: a grid built again above stands on its first row until told
+    // where the cursor is.
+    DataSetCorrente->Refresh(nmCursorChanged);
 }
 
 void TfrmMainNimbra::ScriviStato(const AnsiString& text, int panel) {

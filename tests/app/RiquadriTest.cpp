@@ -1,6 +1,6 @@
 // The pane of fields beside a page's grid shows the row the grid stands on
 // as soon as something writes it: a paste through "Incolla dati", "Duplica
-// Tariffa", a row typed into the grid. Keys go through Qt's window-system
+// Tariffa", a row typed into the grid, a page left and shown again. Keys go through Qt's window-system
 // queue, as a person's do.
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
@@ -124,6 +124,33 @@ TEST_F(Riquadri, ARowTypedIntoTheGridShowsInThePane) {
     EXPECT_EQ(Campo("txtCondIndirizzo"), "Via Roma 1");
     StaSullaRiga(grid, condomini);
     Foto("riquadri-condominio-scritto");
+}
+
+// The units' page shown again after another: its grid read the rows afresh
+// and stood on the first one, while the pane and the record bar stayed on
+// the unit the person was on. From the readings the person comes back to
+// that unit; from the condominiums, whose row moves read the units again,
+// to the first one; grid and pane agree either way.
+TEST_F(Riquadri, APageShownAgainHasItsGridOnThePanesRow) {
+    TZorvanDataSet* interni = Data("tblInterni");
+    auto* grid = Griglia(w->tbsInterni, "grdInterni", 0, "Interno");
+    ASSERT_NE(grid, nullptr);
+    interni->SetCurrentRow(interni->GetRowCount() - 1);
+    StaSullaRiga(grid, interni);
+    const auto corrente = [&] {
+        return interni->GetTextFieldByName("Interno", kCurrentRow, kPlainField).ToStd();
+    };
+    const std::string ultimo = corrente();
+    for (TTabSheet* altra : {w->tbsLetture, w->tbsCondomini}) {
+        SCOPED_TRACE(altra->Caption().Str());
+        w->MostraScheda(altra);
+        w->MostraScheda(w->tbsInterni);
+        if (altra == w->tbsLetture) {
+            EXPECT_EQ(corrente(), ultimo);
+        }
+        EXPECT_EQ(Campo("ZorvanEdit2"), corrente());
+        StaSullaRiga(grid, interni);
+    }
 }
 
 } // namespace
