@@ -640,7 +640,14 @@ void TfrmMainNimbra::MuoviScheda(int (TZorvanDataSet::*move)()) {
     // focus: the field has not been left.
     auto* campo = dynamic_cast<TCustomEdit*>(ScriviControlloAttivo());
     if (campo && campo->Modified()) return;
+    const int prima = DataSetCorrente->GetCurrentRow();
     (DataSetCorrente->*move)();
+    // Past either end the cursor would stand on no row and the pane go
+    // blank: it stays on the last or first row it was on.
+    const int righe = DataSetCorrente->GetRowCount();
+    const auto suUnaRiga = [righe](int row) { return row >= 0 && row < righe; };
+    if (!suUnaRiga(DataSetCorrente->GetCurrentRow()) && suUnaRiga(prima))
+        DataSetCorrente->SetCurrentRow(prima);
     DataSetCorrente->Refresh(nmCursorChanged);
 }
 

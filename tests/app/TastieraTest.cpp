@@ -266,4 +266,23 @@ TEST_F(Tastiera, TheRecordBarWritesWhatIsBeingTypedBeforeItMoves) {
     EXPECT_EQ(Text("select NumPersone from Interni where idInterno=2"), "2.5") << "as it was";
 }
 
+// The bar's next on the last row and previous on the first took the cursor
+// off every row: the pane went blank while the grid still showed the row.
+TEST_F(Tastiera, TheRecordBarStaysOnTheLastOrFirstRowAtItsEnd) {
+    TZorvanDataSet* interni = Data("tblInterni");
+    const struct {
+        const char* button;
+        int row;
+    } ends[] = {{"cmdNext", interni->GetRowCount() - 1}, {"cmdPrevious", 0}};
+    for (const auto& end : ends) {
+        w->MostraScheda(w->tbsInterni);
+        interni->SetCurrentRow(end.row);
+        const std::string interno =
+            interni->GetTextFieldByName("Interno", kCurrentRow, kPlainField).ToStd();
+        apptest::Clicca(w->Find<TControl>(end.button));
+        EXPECT_EQ(interni->GetCurrentRow(), end.row) << end.button;
+        EXPECT_EQ(w->Find<TZorvanEdit>("ZorvanEdit2")->Text().Str(), interno) << end.button;
+    }
+}
+
 } // namespace
