@@ -12,7 +12,7 @@
 
 int RunNimbra(const std::function<void()>& start) {
     // Before anything writes a file: a save past the file-size limit is
-    // refused like one on a full disk, and the work not yet saved stays.
+    // refused like one on a full disk, and the unsaved work stays open.
     quilbase::IgnoreFileSizeSignal();
     try {
         try {

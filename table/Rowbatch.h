@@ -28,7 +28,7 @@
 //      Prepare answers 0 and the caller reads that record with the key, as
 //      the rows always did, which judges it and reads the file on.
 //   3. Until Taken, the batch's bytes can be given back: Restore scrambles
-//      them again, so after a row refuses a value the bytes not yet read are
+//      them again, so after a row refuses a value the unread bytes are
 //      those of the file and whatever reads or scans them next finds what it
 //      always found. Destroying a batch not taken restores it.
 //   4. A key of 0, or a file that holds nothing read ahead (no block mode),
