@@ -216,18 +216,19 @@ void BM_RemoteCallBesideEcho(benchmark::State& state) {
     reply.Pack_int(5);
     quilbase::clsCompressLZ packer(9);
     quilbase::clsCompressLZ unpacker(9);
-    const double zlibUs = 1e6 * benchsupport::SecondsPerCall([&] {
+    // The bytes both frames unpack to, or fewer when one fails.
+    const auto packAndUnpack = [&] {
         std::int32_t total = 0;
-        for (const qsockets::clsTcpPacket* packet : {&request, &reply}) {
-            if (packet->Length() <= qsockets::kStoredPacket)
-                packer.PackStored(packet->c_str(), packet->Length());
-            else
-                packer.Pack(packet->c_str(), packet->Length());
-            unpacker.Unpack(packer.Result(), packer.ResultLength());
-            total += unpacker.ResultLength();
-        }
+        for (const qsockets::clsTcpPacket* packet : {&request, &reply})
+            if (qsockets::PackFrameBlock(packer, packet->c_str(), packet->Length()) &&
+                unpacker.Unpack(packer.Result(), packer.ResultLength()))
+                total += unpacker.ResultLength();
         return total;
-    });
+    };
+    if (!benchsupport::Succeeded(state, packAndUnpack() == request.Length() + reply.Length(),
+                                 "the frames did not pack and unpack"))
+        return;
+    const double zlibUs = 1e6 * benchsupport::SecondsPerCall(packAndUnpack);
     state.counters["frames_zlib_us"] = zlibUs;
     state.counters["ratio_floor_with_zlib"] = rawUs > 0 ? callUs / (rawUs + zlibUs) : 0;
     state.counters["answer"] =

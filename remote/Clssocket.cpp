@@ -491,16 +491,17 @@ bool clsSocket::WriteText(const clsString& text, bool longWait) {
 
 // --- Frames --------------------------------------------------------------------------------
 
+bool PackFrameBlock(quilbase::clsCompressLZ& packer, const void* data, std::int32_t length) {
+    return length <= kStoredPacket ? packer.PackStored(data, length) : packer.Pack(data, length);
+}
+
 bool clsSocket::SendFrame(clsTcpPacket* packet) {
     if (!packet) return IsValid();
     bool sent = false;
     {
         // The packer is the socket's: frames of several threads take turns.
         std::lock_guard<std::recursive_mutex> guard(writeLock_);
-        const bool packed = packet->Length() <= kStoredPacket
-                                ? packer_.PackStored(packet->c_str(), packet->Length())
-                                : packer_.Pack(packet->c_str(), packet->Length());
-        if (!packed) return false;
+        if (!PackFrameBlock(packer_, packet->c_str(), packet->Length())) return false;
         const std::uint32_t blockLength = static_cast<std::uint32_t>(packer_.ResultLength());
         if (blockLength > FrameCap()) return false;
         // One write for length and block: two small writes would wait for

@@ -80,6 +80,10 @@ namespace qsockets {
 // cost of more time than its trip over the loopback.
 constexpr std::int32_t kStoredPacket = 256;
 
+// The block of a frame carrying the packet's bytes, into packer: stored up to
+// kStoredPacket bytes, else level 9. False when it cannot be made.
+bool PackFrameBlock(quilbase::clsCompressLZ& packer, const void* data, std::int32_t length);
+
 class clsSocket;
 class clsTcpPacket;
 class clsSocketFilterContext;

@@ -23,9 +23,8 @@ inline std::string Varint(std::uint64_t n) {
 // The compression block a socket sends for the bytes.
 inline std::string Block(const std::string& bytes) {
     quilbase::clsCompressLZ packer(9);
-    const int length = static_cast<int>(bytes.size());
-    EXPECT_TRUE(length <= qsockets::kStoredPacket ? packer.PackStored(bytes.data(), length)
-                                                  : packer.Pack(bytes.data(), length));
+    EXPECT_TRUE(
+        qsockets::PackFrameBlock(packer, bytes.data(), static_cast<std::int32_t>(bytes.size())));
     return std::string(reinterpret_cast<const char*>(packer.Result()),
                        static_cast<std::size_t>(packer.ResultLength()));
 }
