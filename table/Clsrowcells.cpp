@@ -129,6 +129,16 @@ const LaidOutLetters& LayoutFor(std::string_view letters) {
     return *found;
 }
 
+// Ends the cells of the first columns columns of a block laid out by layout,
+// in column order, and gives the block back.
+void EndBlock(const RowCellLayout& layout, char* block, std::size_t columns) {
+    for (std::size_t i = 0; i < columns; ++i) {
+        const std::uint32_t at = layout.offsets[i];
+        if (at != RowCellLayout::kNoCell) reinterpret_cast<clsField*>(block + at)->~clsField();
+    }
+    cellheap::Release(block, layout.bytes);
+}
+
 } // namespace
 
 const RowCellLayout* RowCellLayout::numbered[RowCellLayout::kNumbers];
@@ -146,13 +156,8 @@ void clsRowCells::Build(const quilbase::clsString& letters) {
             if (const FieldBuilder build = layout.builders[col]) build(block + layout.starts[col]);
         }
     } catch (...) {
-        // The cells built so far go in column order; the container stays
-        // empty.
-        for (int i = 0; i < built; ++i) {
-            const std::uint32_t at = layout.offsets[static_cast<std::size_t>(i)];
-            if (at != RowCellLayout::kNoCell) reinterpret_cast<clsField*>(block + at)->~clsField();
-        }
-        cellheap::Release(block, layout.bytes);
+        // The cells built so far go; the container stays empty.
+        EndBlock(layout, block, static_cast<std::size_t>(built));
         throw;
     }
     const auto address = reinterpret_cast<std::uintptr_t>(block);
@@ -162,9 +167,7 @@ void clsRowCells::Build(const quilbase::clsString& letters) {
     }
     // The word cannot name both: the slot table carries them (invariant 7).
     if (!OwnTable(&layout, block, n, n)) {
-        for (const std::uint32_t at : layout.offsets)
-            if (at != RowCellLayout::kNoCell) reinterpret_cast<clsField*>(block + at)->~clsField();
-        cellheap::Release(block, layout.bytes);
+        EndBlock(layout, block, layout.offsets.size());
         throw std::bad_alloc();
     }
 }
@@ -276,9 +279,7 @@ void clsRowCells::Clear() {
         // once the count is 0 (no layout).
         char* const block = PlainBlock();
         cells_ = 0;
-        for (const std::uint32_t at : layout->offsets)
-            if (at != RowCellLayout::kNoCell) reinterpret_cast<clsField*>(block + at)->~clsField();
-        cellheap::Release(block, layout->bytes);
+        EndBlock(*layout, block, layout->offsets.size());
         return;
     }
     FreeStorage();
