@@ -52,10 +52,8 @@ void TimeBatch(benchmark::State& state, SideBySide&& sideBySide, OneByOne&& oneB
     std::vector<unsigned char> other = batch.bytes;
     sideBySide(batch.bytes.data(), batch);
     oneByOne(other.data(), batch);
-    if (other != batch.bytes) {
-        state.SkipWithError("the two ways gave different bytes");
+    if (!benchsupport::Succeeded(state, other == batch.bytes, "the two ways gave different bytes"))
         return;
-    }
     using Clock = std::chrono::steady_clock;
     double spansNs = 0, bytesNs = 0;
     for (auto _ : state) {
