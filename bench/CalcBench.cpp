@@ -104,8 +104,7 @@ struct CalcArchive {
 // Whether the fixture was built and one calculation on it goes through;
 // when not, the benchmark stops saying why.
 bool Computes(benchmark::State& state, CalcArchive& archive) {
-    const std::string why = "the fixture did not build: " + archive.failed;
-    if (!benchsupport::Succeeded(state, archive.failed.empty(), why.c_str())) return false;
+    if (!benchsupport::FixtureBuilt(state, archive.failed)) return false;
     clsRiparto riparto(archive.archive.get(), 1);
     return benchsupport::Calcolato(state, riparto);
 }
@@ -136,10 +135,8 @@ int Walk(TZorvanArchive& a, const std::string& sql, const char* const* fields) {
 }
 
 void BM_CalcQueriesAlone(benchmark::State& state) {
-    CalcArchive& shared = Shared();
-    const std::string why = "the fixture did not build: " + shared.failed;
-    if (!benchsupport::Succeeded(state, shared.failed.empty(), why.c_str())) return;
-    TZorvanArchive& a = *shared.archive;
+    if (!benchsupport::FixtureBuilt(state, Shared().failed)) return;
+    TZorvanArchive& a = *Shared().archive;
     static const char* const riparto[] = {"idCondominio", "Totale", "DataFine", nullptr};
     static const char* const interno[] = {"idInterno", "idUso", "Ordine", nullptr};
     static const char* const dettaglio[] = {"idInterno", "Lettura", "NumPersone", nullptr};
@@ -176,10 +173,8 @@ void BM_Calcola(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
     if (!Computes(state, Shared())) return;
     bool refused = false;
-    const double ours = benchsupport::NanosecondsPerIteration(state, [&] {
-        clsRiparto riparto(&a, 1);
-        if (!riparto.Calcola()) refused = true;
-    });
+    const double ours = benchsupport::NanosecondsPerIteration(
+        state, [&] { benchsupport::CalcolaUna(a, 1, refused); });
     if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill")) return;
     if (QueriesTime() > 0) state.counters["vs_queries"] = ours / QueriesTime();
 }
@@ -193,13 +188,7 @@ void BM_CalcolaGrowth(benchmark::State& state) {
     bool refused = false;
     const auto cost = [&refused](CalcArchive& archive) {
         return benchsupport::CostPerCall(
-            [&] {
-                clsRiparto riparto(archive.archive.get(), 1);
-                const bool done = riparto.Calcola();
-                if (!done) refused = true;
-                return done;
-            },
-            0.2, 64);
+            [&] { return benchsupport::CalcolaUna(*archive.archive, 1, refused); }, 0.2, 64);
     };
     static CalcArchive small(kUnits);
     static CalcArchive large(kUnits * 10);
@@ -235,12 +224,6 @@ void BM_CalcolaFirst(benchmark::State& state) {
     std::vector<double> firsts;
     std::vector<double> warms;
     bool refused = false;
-    const auto calcola = [&refused](TZorvanArchive& archive) {
-        clsRiparto riparto(&archive, 1);
-        const bool done = riparto.Calcola();
-        if (!done) refused = true;
-        return done;
-    };
     for (auto _ : state) {
         for (int round = 0; round < kRounds && !refused; ++round) {
             TZorvanArchive archive(nullptr);
@@ -249,8 +232,9 @@ void BM_CalcolaFirst(benchmark::State& state) {
             if (!benchsupport::Succeeded(state, archive.GetConnected(),
                                          "the saved archive does not load"))
                 return;
-            firsts.push_back(benchsupport::SecondsPerCall([&] { return calcola(archive); }, 0, 1));
-            warms.push_back(benchsupport::SecondsPerCall([&] { return calcola(archive); }, 0.1));
+            const auto calcola = [&] { return benchsupport::CalcolaUna(archive, 1, refused); };
+            firsts.push_back(benchsupport::SecondsPerCall(calcola, 0, 1));
+            warms.push_back(benchsupport::SecondsPerCall(calcola, 0.1));
         }
     }
     if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill")) return;

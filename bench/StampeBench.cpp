@@ -104,12 +104,6 @@ struct PrintArchive {
     std::string failed;
 };
 
-// Whether the fixture was built; when not, the benchmark stops saying why.
-bool Built(benchmark::State& state, const PrintArchive& archive) {
-    const std::string why = "the fixture did not build: " + archive.failed;
-    return benchsupport::Succeeded(state, archive.failed.empty(), why.c_str());
-}
-
 PrintArchive& Shared() {
     static PrintArchive archive;
     return archive;
@@ -126,14 +120,12 @@ void Ratio(benchmark::State& state, double ours) {
 
 void BM_StampeCalcolaAlone(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
-    if (!Built(state, Shared())) return;
+    if (!benchsupport::FixtureBuilt(state, Shared().failed)) return;
     clsRiparto first(&a, 1);
     if (!benchsupport::Calcolato(state, first)) return;
     bool refused = false;
-    CalcolaTime() = benchsupport::NanosecondsPerIteration(state, [&] {
-        clsRiparto riparto(&a, 1);
-        refused = !riparto.Calcola() || refused;
-    });
+    CalcolaTime() = benchsupport::NanosecondsPerIteration(
+        state, [&] { benchsupport::CalcolaUna(a, 1, refused); });
     if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill"))
         CalcolaTime() = 0;
 }
@@ -146,7 +138,7 @@ void BM_StampaRiparto(benchmark::State& state) {
     grid.SetPageWidthDmm(2100);
     grid.SetPageHeightDmm(2970);
     grid.SetPageOrientation(1);
-    if (!Built(state, Shared())) return;
+    if (!benchsupport::FixtureBuilt(state, Shared().failed)) return;
     bool printed = true;
     const double ours = benchsupport::NanosecondsPerIteration(state, [&] {
         clsStampaRiparto stampa(&a, 0, 1);
@@ -164,7 +156,7 @@ void BM_StampaRiparto(benchmark::State& state) {
 
 void BM_PrepareBollettini(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
-    if (!Built(state, Shared())) return;
+    if (!benchsupport::FixtureBuilt(state, Shared().failed)) return;
     clsStampaBollettini stampa(&a, 0, 1);
     if (!benchsupport::Calcolato(state, stampa.Riparto())) return;
     int sets = 0;
@@ -177,7 +169,7 @@ void BM_PrepareBollettini(benchmark::State& state) {
 
 void BM_PrepareBollettiniPostali(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
-    if (!Built(state, Shared())) return;
+    if (!benchsupport::FixtureBuilt(state, Shared().failed)) return;
     {
         // The instalments the postal slips read.
         clsRiparto riparto(&a, 1);
@@ -288,7 +280,7 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
     static std::map<int, std::unique_ptr<PrintArchive>> archives;
     auto& held = archives[units];
     if (!held) held = std::make_unique<PrintArchive>(units);
-    if (!Built(state, *held)) return;
+    if (!benchsupport::FixtureBuilt(state, held->failed)) return;
     TZorvanArchive& a = *held->archive;
     TQuilGrid grid(nullptr);
     grid.SetPageWidthDmm(2100);
