@@ -73,8 +73,8 @@ template <class Reader> double Measure(benchmark::State& state, Reader& reader, 
     const double nanoseconds = benchsupport::NanosecondsPerIteration(
         state, [&] { benchmark::DoNotOptimize(sum = Reads(reader, handle)); });
     state.SetItemsProcessed(state.iterations() * kReads);
-    benchsupport::Succeeded(state, sum > 0, "the reads found nothing");
-    return nanoseconds;
+    // A failed case leaves no time for the other to be compared with.
+    return benchsupport::Succeeded(state, sum > 0, "the reads found nothing") ? nanoseconds : 0;
 }
 
 void BM_TypedReads_Engine(benchmark::State& state) {
