@@ -983,11 +983,20 @@ void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
 
 void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
     const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
-    if (condominio == 0) return;
+    if (condominio == 0) {
+        AppInformation("Scegli prima un condominio: le letture si creano per i suoi interni.");
+        return;
+    }
     const int lettura = DataSet(*this, "tblLetture")->GetIntFieldByName("idLettura", kCurrentRow, kPlainField);
-    if (lettura == 0) return;
+    if (lettura == 0) {
+        AppInformation("Aggiungi prima una lettura: le righe si creano per la lettura scelta.");
+        return;
+    }
     TZorvanDataSet* dettagli = DataSet(*this, "tblDettagli");
     auto* grid = Find<TZorvanGrid>("grdDettagli");
+    int interni = 0;
+    int fatti = 0;
+    int rifiutati = 0;
     // One redraw at the end rather than one for every new detail.
     grid->EnableUpdates(false);
     {
@@ -997,13 +1006,19 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
             const int interno = archivio->SqlGetIntFieldByName(query.Get(), "idInterno", -1);
             if (interno == 0) continue;
+            ++interni;
             const int existing = archivio->QueryInt(
                 ("select idDettaglio,idCondominio,idInterno,idLettura from Dettagli where "
                  "idInterno=" +
                  Decimal(interno) + " and idLettura=" + Decimal(lettura))
                     .c_str(),
                 0, false);
-            if (existing != 0 || dettagli->NewDataRow(true, false) < 0) continue;
+            if (existing != 0) continue;
+            if (dettagli->NewDataRow(true, false) < 0) {
+                ++rifiutati;
+                continue;
+            }
+            ++fatti;
             dettagli->SetIntFieldByName("idInterno", interno, kCurrentRow, kPlainField);
             dettagli->SetIntFieldByName("idCondominio", condominio, kCurrentRow, kPlainField);
             dettagli->SetIntFieldByName(
@@ -1016,6 +1031,15 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
     }
     grid->EnableUpdates(true);
     dettagli->Reload(true);
+    // Rows made show in the grid; a command that made none says why.
+    if (rifiutati > 0)
+        AppWarning("Non ho creato " + Quanti(rifiutati) +
+                   (rifiutati == 1 ? " riga di lettura: l'archivio non l'ha accettata."
+                                   : " righe di lettura: l'archivio non le ha accettate."));
+    else if (interni == 0)
+        AppInformation("Il condominio non ha interni: non ho creato nessuna riga di lettura.");
+    else if (fatti == 0)
+        AppInformation("Ogni interno ha gi\xE0 la sua riga in questa lettura: non ho creato nulla.");
 }
 
 void TfrmMainNimbra::grdInterniRowMoved(TObject*) {

@@ -435,6 +435,12 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
     // An instalment left empty is no instalment.
     TogliRigheVuote();
     const int id = Find<TZorvanDataSet>("tblRiparti")->GetIntFieldByName("idRiparto", kCurrentRow, kPlainField);
+    if (id <= 0) {
+        AppInformation("Non c'\xE8 un riparto da calcolare: aggiungine uno con + e scegline "
+                       "la tariffa e le letture.",
+                       kTitoloCalcolo);
+        return;
+    }
     clsRiparto riparto(archivio, id);
     if (!riparto.Calcola()) {
         AppWarning(CalcoloRifiutato(riparto), kTitoloCalcolo);

@@ -110,6 +110,39 @@ TEST_F(Finestra, AMergeOfUsesThatCannotRunIsReported) {
     EXPECT_FALSE(script.Showed("Fatto!"));
 }
 
+// Before, "Crea letture" that made no row said nothing: a second press, a
+// condominium without units or without a reading looked like a command that
+// did not work. Rows made show in the grid without a word.
+TEST_F(Finestra, MakingReadingRowsThatMakesNoneSaysWhy) {
+    Condominio();
+    Sql("insert into Condomini(idCondominio,Nome) values(2,'Borgo')");
+    Rileggi();
+    w->MostraScheda(w->tbsLetture);
+    Vai("tblLetture", "idLettura", 10);
+    script.messages.clear();
+    Azione("actCreaLetture");
+    EXPECT_TRUE(script.messages.empty()) << "the rows made show";
+    ASSERT_EQ(Count("select * from Dettagli where idLettura=10"), 3);
+    Azione("actCreaLetture");
+    EXPECT_EQ(script.messages,
+              Rows{"Ogni interno ha gi\xE0 la sua riga in questa lettura: non ho creato nulla."});
+
+    Vai("tblCondomini", "idCondominio", 2);
+    script.messages.clear();
+    Azione("actCreaLetture");
+    EXPECT_EQ(script.messages,
+              Rows{"Aggiungi prima una lettura: le righe si creano per la lettura scelta."});
+    Sql("insert into Letture(idLettura,idCondominio,Data,UM) values(20,2,'01/01/2025','mc')");
+    Rileggi();
+    Vai("tblCondomini", "idCondominio", 2);
+    Vai("tblLetture", "idLettura", 20);
+    script.messages.clear();
+    Azione("actCreaLetture");
+    EXPECT_EQ(script.messages,
+              Rows{"Il condominio non ha interni: non ho creato nessuna riga di lettura."});
+    EXPECT_EQ(Count("select * from Dettagli where idLettura=20"), 0);
+}
+
 TEST_F(Finestra, DetailsAreMadeOnceInTheUnitsOrderWithWholePersons) {
     Condominio();
     w->MostraScheda(w->tbsLetture);

@@ -587,7 +587,10 @@ TEST_F(PaginaStampe, TheCalculationReportsAMissingApportionment) {
     asked.boxes.clear();
     w->tblCondomini->FindRowByIntName("idCondominio", 2, TZorvanDataSet::dsFindFirst);
     w->Find<TAction>("actRicalcola")->Execute();
-    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non riesco a calcolare il riparto."}));
+    // It says what to do, not a bare "Non riesco a calcolare il riparto.".
+    EXPECT_EQ(asked.boxes, (std::vector<std::string>{
+                               "Non c'\xE8 un riparto da calcolare: aggiungine uno con + e "
+                               "scegline la tariffa e le letture."}));
 }
 
 TEST_F(PaginaStampe, ARefusedCalculationSaysWhyAndPrintsNothing) {

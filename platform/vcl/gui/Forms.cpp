@@ -19,6 +19,7 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
@@ -37,6 +38,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSpacerItem>
 #include <QThread>
 #include <QTranslator>
 #include <QTreeView>
@@ -104,6 +106,17 @@ QMessageBox::Icon BoxIcon(int flags) {
     }
 }
 
+// How wide a box must be for its title: the window manager cuts a title
+// wider than its window ("Duplic... imbra", "Calcolo del...o"), and the title
+// bar also holds the window's icon and buttons.
+int TitleBarWidth(const QString& title, const QFont& font) {
+    constexpr int kTitleBarButtons = 140;
+    QFont bold(font);
+    bold.setBold(true);
+    const QString shown = title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+    return QFontMetrics(bold).horizontalAdvance(shown) + kTitleBarButtons;
+}
+
 int ShowMessageBox(const TModalRequest& request) {
     QMessageBox box(BoxIcon(request.Flags), ToQString(request.Caption), ToQString(request.Text));
     std::vector<int> ids = MessageBoxButtons(request.Flags);
@@ -115,22 +128,14 @@ int ShowMessageBox(const TModalRequest& request) {
         if (id == defaultId) box.setDefaultButton(b);
         if (id == IDCANCEL || ids.size() == 1) box.setEscapeButton(b);
     }
+    // The box's grid takes a row as wide as the title needs.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(TitleBarWidth(box.windowTitle(), box.font()), 0),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return ids[i];
     return defaultId;
-}
-
-// The box is as wide as its title needs: the window manager cuts a title
-// wider than its window ("Duplic... imbra"), and the title bar also holds the
-// window's icon and buttons. Never narrower than a comfortable line to type in.
-int InputBoxWidth(const QString& title, const QFont& font) {
-    constexpr int kTitleBarButtons = 140;
-    constexpr int kNarrowest = 360;
-    QFont bold(font);
-    bold.setBold(true);
-    const QString shown = title + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
-    return std::max(kNarrowest, QFontMetrics(bold).horizontalAdvance(shown) + kTitleBarButtons);
 }
 
 int ShowInputBox(TModalRequest& request) {
@@ -144,8 +149,10 @@ int ShowInputBox(TModalRequest& request) {
     box.sizeHint();
     if (auto* field = box.findChild<QLineEdit*>()) {
         const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
-        field->setMinimumWidth(InputBoxWidth(box.windowTitle(), box.font()) - margins.left() -
-                               margins.right());
+        // Never narrower than a comfortable line to type in.
+        constexpr int kNarrowest = 360;
+        field->setMinimumWidth(std::max(kNarrowest, TitleBarWidth(box.windowTitle(), box.font())) -
+                               margins.left() - margins.right());
     }
     if (box.exec() != QDialog::Accepted) return IDCANCEL;
     request.Value = FromQString(box.textValue());

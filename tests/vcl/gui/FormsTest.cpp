@@ -9,10 +9,12 @@
 #include "tests/support/Input.h"
 #include "tests/support/gui/Environment.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -132,6 +134,26 @@ TEST(Form, TheInputBoxIsWideEnoughForItsTitleAndAnswersWhatWasTyped) {
                   .Str(),
               "Tabella di riparto (3)");
     EXPECT_EQ(title.toStdString(), "Duplicazione del modulo di stampa");
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 100);
+}
+
+// Before, a box of one short line was as narrow as its text, and the window
+// manager cut its title ("Calcolo del...o").
+TEST(Form, AMessageBoxIsWideEnoughForItsTitle) {
+    TModalHookScope qt(vcltest::QtModalHook());
+    int width = 0;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        title = box->windowTitle();
+        box->buttons().front()->click();
+    });
+    Application->MessageBox("Non riesco.", "Calcolo del riparto", MB_OK | MB_ICONWARNING);
+    EXPECT_EQ(title.toStdString(), "Calcolo del riparto");
     QFont bold = QApplication::font();
     bold.setBold(true);
     EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 100);
