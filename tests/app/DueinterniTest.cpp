@@ -72,9 +72,7 @@ protected:
 
     // "Calcola riparto" on the apportionment; the boxes it showed.
     Rows Calcola() {
-        script.messages.clear();
-        script.flags.clear();
-        script.captions.clear();
+        script.Dimentica();
         Vai("tblRiparti", "idRiparto", 1);
         Azione("actRicalcola");
         return script.messages;
