@@ -148,8 +148,7 @@ class Questioni : public Domande, public ::testing::WithParamInterface<Caso> {};
 TEST_P(Questioni, OfferSiAndNoOnlyAndADeleteDefaultsToNo) {
     const Caso& c = GetParam();
     Riparto();
-    script.messages.clear();
-    script.flags.clear();
+    script.Dimentica();
     script.answers = {IDNO};
     c.chiedi(*this);
     std::vector<Chiesta> domande;

@@ -72,9 +72,7 @@ protected:
 
     // "Calcola riparto" on the apportionment; the boxes it showed.
     Rows Calcola() {
-        script.messages.clear();
-        script.flags.clear();
-        script.captions.clear();
+        script.Dimentica();
         Vai("tblRiparti", "idRiparto", 1);
         Azione("actRicalcola");
         return script.messages;
@@ -121,21 +119,29 @@ TEST_F(DueInterni, TheCalculationSaysWhatItBilledAndThePrintShowsTheSameFigures)
     Foto("calcolo-tabella");
 }
 
-// Items billing more than the bill leave a residual below zero, which the
-// units would get back: the summary says so as a warning.
+// "Calcola riparto" after a statement changed the apportionment shows one
+// box titled as the calculation. Items billing more than the bill leave a
+// residual below zero, which the units would get back: the summary says so
+// as a warning. An apportionment missing one of the pieces it is computed
+// from has the piece named, or, with no final reading (which the
+// calculation takes, billing nobody), a warning that the bill stays whole
+// in the residual.
 struct Bolletta {
     const char* perche;
-    const char* totale;
+    const char* statement;
     const char* messaggio;
     int icona;
 };
 
 class Riepiloghi : public DueInterni, public ::testing::WithParamInterface<Bolletta> {};
 
-TEST_P(Riepiloghi, NameTheUnitsTheItemsTheResidualAndTheBill) {
+TEST_P(Riepiloghi, NameTheUnitsTheItemsTheResidualAndTheBillOrWhatIsMissing) {
     const Bolletta& c = GetParam();
-    Sql(std::string("update Riparti set Totale=") + c.totale + " where idRiparto=1");
-    script.shots = std::string("calcolo-riepilogo-") + c.totale;
+    Sql(c.statement);
+    Rileggi();
+    std::string shots = std::string("calcolo-riepilogo-") + c.perche;
+    std::replace(shots.begin(), shots.end(), ' ', '-');
+    script.shots = shots;
     EXPECT_EQ(Calcola(), Rows{c.messaggio});
     script.shots.clear();
     ASSERT_EQ(script.flags.size(), 1u);
@@ -144,18 +150,31 @@ TEST_P(Riepiloghi, NameTheUnitsTheItemsTheResidualAndTheBill) {
 }
 
 const Bolletta kBollette[] = {
-    {"a residual the units share", "300", kRiepilogo, MB_ICONINFORMATION},
-    {"no residual", "271.16",
+    {"a residual the units share", "update Riparti set Totale=300 where idRiparto=1", kRiepilogo,
+     MB_ICONINFORMATION},
+    {"no residual", "update Riparti set Totale=271.16 where idRiparto=1",
      "Riparto calcolato per 2 interni: voci 271,16 \x80, residuo 0,00 \x80, totale 271,16 \x80.",
      MB_ICONINFORMATION},
-    {"items above the bill", "241.16",
+    {"items above the bill", "update Riparti set Totale=241.16 where idRiparto=1",
      "Riparto calcolato per 2 interni: voci 271,16 \x80, residuo -30,00 \x80, totale 241,16 "
      "\x80.\n\nLe voci superano la fattura di 30,00 \x80: il residuo \xE8 negativo.",
      MB_ICONEXCLAMATION},
-    {"thousands", "12000.5",
+    {"thousands", "update Riparti set Totale=12000.5 where idRiparto=1",
      "Riparto calcolato per 2 interni: voci 271,16 \x80, residuo 11.729,34 \x80, totale "
      "12.000,50 \x80.",
      MB_ICONINFORMATION},
+    {"no final reading", "update Riparti set idLetturaFinale=0 where idRiparto=1",
+     "Riparto calcolato per 0 interni: voci 0,00 \x80, residuo 300,00 \x80, totale 300,00 \x80."
+     "\n\nNessun interno ha sia la lettura iniziale sia quella finale: la fattura resta tutta "
+     "nel residuo, senza interni a cui ripartirla.",
+     MB_ICONEXCLAMATION},
+    {"no initial reading", "update Riparti set idLetturaIniziale=0 where idRiparto=1",
+     "Non riesco a calcolare il riparto.\n\nmanca la lettura iniziale del riparto",
+     MB_ICONEXCLAMATION},
+    {"no tariff", "update Riparti set idTariffa=0 where idRiparto=1",
+     "Non riesco a calcolare il riparto.\n\nmanca la tariffa del riparto", MB_ICONEXCLAMATION},
+    {"no units", "delete from Interni where idCondominio=1",
+     "Non riesco a calcolare il riparto.\n\nil condominio non ha interni", MB_ICONEXCLAMATION},
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, Riepiloghi, ::testing::ValuesIn(kBollette));
@@ -204,50 +223,6 @@ const Periodo kPeriodi[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, Periodi, ::testing::ValuesIn(kPeriodi));
-
-// An apportionment missing one of the pieces it is computed from: the
-// calculation names the piece, or, with no final reading (which the
-// calculation takes, billing nobody), the summary warns that the bill stays
-// whole in the residual.
-struct Mancanza {
-    const char* perche;
-    const char* statement;
-    const char* messaggio;
-    int icona;
-};
-
-class Mancanze : public DueInterni, public ::testing::WithParamInterface<Mancanza> {};
-
-TEST_P(Mancanze, AreNamedOrWarnedOf) {
-    const Mancanza& c = GetParam();
-    Sql(c.statement);
-    Rileggi();
-    std::string shots = std::string("calcolo-mancanza-") + c.perche;
-    std::replace(shots.begin(), shots.end(), ' ', '-');
-    script.shots = shots;
-    EXPECT_EQ(Calcola(), Rows{c.messaggio});
-    script.shots.clear();
-    ASSERT_EQ(script.flags.size(), 1u);
-    EXPECT_EQ(script.flags[0] & MB_ICONMASK, c.icona);
-    EXPECT_EQ(script.captions, Rows{kTitolo});
-}
-
-const Mancanza kMancanze[] = {
-    {"no final reading", "update Riparti set idLetturaFinale=0 where idRiparto=1",
-     "Riparto calcolato per 0 interni: voci 0,00 \x80, residuo 300,00 \x80, totale 300,00 \x80."
-     "\n\nNessun interno ha sia la lettura iniziale sia quella finale: la fattura resta tutta "
-     "nel residuo, senza interni a cui ripartirla.",
-     MB_ICONEXCLAMATION},
-    {"no initial reading", "update Riparti set idLetturaIniziale=0 where idRiparto=1",
-     "Non riesco a calcolare il riparto.\n\nmanca la lettura iniziale del riparto",
-     MB_ICONEXCLAMATION},
-    {"no tariff", "update Riparti set idTariffa=0 where idRiparto=1",
-     "Non riesco a calcolare il riparto.\n\nmanca la tariffa del riparto", MB_ICONEXCLAMATION},
-    {"no units", "delete from Interni where idCondominio=1",
-     "Non riesco a calcolare il riparto.\n\nil condominio non ha interni", MB_ICONEXCLAMATION},
-};
-
-INSTANTIATE_TEST_SUITE_P(Casi, Mancanze, ::testing::ValuesIn(kMancanze));
 
 // "Duplica voci uso..." on the band of Domestico: the use is never offered
 // as its own target, nor taken when its key comes back from the chooser

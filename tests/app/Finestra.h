@@ -77,6 +77,15 @@ public:
     // show it, into the shots as "<shots>-<n>.png", so a person can read it.
     std::string shots;
 
+    // Forgets the boxes shown and the names offered so far, so that a test
+    // reads only what its own steps show.
+    void Dimentica() {
+        messages.clear();
+        flags.clear();
+        captions.clear();
+        offered.clear();
+    }
+
     bool Showed(const std::string& text) const {
         for (const std::string& m : messages)
             if (m == text) return true;
@@ -249,6 +258,12 @@ protected:
         auto* a = w->Find<TAction>(name);
         ASSERT_NE(a, nullptr) << name;
         a->Execute();
+    }
+    // "Salva archivio" into file; the window holds that file afterwards.
+    void SalvaCome(const std::string& file) {
+        script.files = {file};
+        Azione("actSalva");
+        ASSERT_EQ(w->archivio->GetArchive().ToStd(), file);
     }
     void Foto(const std::string& name) {
         Application->ProcessMessages();

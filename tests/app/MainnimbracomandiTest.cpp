@@ -57,9 +57,7 @@ TEST_F(Finestra, AMergedApportionmentPointsAtTheMergedReadingsAndTwiceGivesTwoCo
     // The calculation drops the detail of a unit that is not there.
     const int dettagli = Count("select * from Dettagli");
     const std::string merged = dir.File("fonte.dat");
-    script.files = {merged};
-    Azione("actSalva");
-    ASSERT_EQ(w->archivio->GetArchive().ToStd(), merged);
+    ASSERT_NO_FATAL_FAILURE(SalvaCome(merged));
 
     // Another archive whose readings take the keys the merged ones had.
     script.files = {dir.File("unito.dat")};
@@ -113,9 +111,7 @@ TEST_F(Finestra, OnlyTheArchiveTheUserOpensLinksItsDatabases) {
     links->SetTextFieldByName("Driver", driver.c_str(), row);
     links->SetTextFieldByName("Options", ("Database=" + database + ";").c_str(), row);
     const std::string outside = dir.File("fuori.dat");
-    script.files = {outside};
-    Azione("actSalva");
-    ASSERT_EQ(w->archivio->GetArchive().ToStd(), outside);
+    ASSERT_NO_FATAL_FAILURE(SalvaCome(outside));
 
     script.files = {dir.File("mio.dat")};
     Azione("actNuovo");
@@ -166,8 +162,7 @@ TEST_F(Finestra, NewArchiveOverAFileIsAnEmptyArchiveAtTheCurrentRelease) {
 // has, never on the per-user one the frame would take in its place.
 TEST_F(Finestra, OpeningAFileUnder1000BytesKeepsTheOpenArchive) {
     Condominio();
-    script.files = {dir.File("salvato.dat")};
-    Azione("actSalva");
+    ASSERT_NO_FATAL_FAILURE(SalvaCome(dir.File("salvato.dat")));
     const std::string small = dir.File("piccolo.dat");
     std::ofstream(small) << "poco";
     script.files = {small};

@@ -145,6 +145,41 @@ protected:
         w->ckDisegnaCelle->SetState(cbChecked);
         w->ckDisegnaCelleClick(w->ckDisegnaCelle);
     }
+    // The preview shows perche in place of the print; drawn into the shot.
+    void AlPostoDellaStampa(const std::string& perche, const std::string& shot) {
+        EXPECT_EQ(w->Find<TLabel>("lblNessunaStampa")->Caption().Str(), perche);
+        EXPECT_TRUE(w->Find<TLabel>("lblNessunaStampa")->Visible());
+        Application->ProcessMessages();
+        w->Widget()->grab().toImage().save(
+            QString::fromStdString(testsupport::ShotPath(shot + ".png")));
+    }
+    // Paper, PDF and both copies refuse with perche alone, their dialogs
+    // answered OK: neither printer, file, viewer nor clipboard sees a page.
+    void NienteEsce(const std::string& perche, testsupport::OpenerRecorder& opener) {
+        int printDialogs = 0;
+        const auto before = asked.other;
+        asked.other = [&](TModalRequest& r) {
+            if (r.Kind == mkPrintDialog) ++printDialogs;
+            return IDOK;
+        };
+        asked.saveAs = File("rifiutata.pdf");
+        QGuiApplication::clipboard()->setText("prima");
+        {
+            testsupport::FilePrinter printer(File("carta.pdf"), 150);
+            for (const char* action : {"actStampa", "actPDF", "actCopia", "actCopiaStampa"}) {
+                asked.boxes.clear();
+                w->Find<TAction>(action)->Execute();
+                EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche})) << action;
+            }
+        }
+        asked.other = before;
+        asked.saveAs.clear();
+        EXPECT_EQ(printDialogs, 0);
+        EXPECT_FALSE(std::filesystem::exists(File("carta.pdf")));
+        EXPECT_FALSE(std::filesystem::exists(File("rifiutata.pdf")));
+        EXPECT_TRUE(opener.Drain().empty());
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
+    }
     // The first drawn cell of the module print on the shown page.
     GTableCell* PrimaCella() {
         auto* list = w->grdPrint->FreeCells(w->grdPrint->Page() + 1);
@@ -625,28 +660,8 @@ TEST_F(PaginaStampe, WithoutAPrintPaperPdfAndCopiesRefuseWithTheReason) {
     const std::string perche = w->NessunaStampa().Str();
     ASSERT_EQ(perche.rfind("Non riesco a calcolare il riparto.\n\n", 0), 0u) << perche;
     EXPECT_NE(perche.find("persona che non esiste pi\xF9"), std::string::npos) << perche;
-    EXPECT_EQ(w->Find<TLabel>("lblNessunaStampa")->Caption().Str(), perche);
-    EXPECT_TRUE(w->Find<TLabel>("lblNessunaStampa")->Visible());
-    Application->ProcessMessages();
-    w->Widget()->grab().toImage().save(
-        QString::fromStdString(testsupport::ShotPath("apportionment-no-print.png")));
-
-    int printDialogs = 0;
-    asked.other = [&](TModalRequest& r) {
-        if (r.Kind == mkPrintDialog) ++printDialogs;
-        return IDCANCEL;
-    };
-    asked.saveAs = File("vecchia.pdf");
-    QGuiApplication::clipboard()->setText("prima");
-    for (const char* action : {"actStampa", "actPDF", "actCopia", "actCopiaStampa"}) {
-        asked.boxes.clear();
-        w->Find<TAction>(action)->Execute();
-        EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche})) << action;
-    }
-    EXPECT_EQ(printDialogs, 0);
-    EXPECT_FALSE(std::filesystem::exists(File("vecchia.pdf")));
-    EXPECT_TRUE(opener.Drain().empty());
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
+    AlPostoDellaStampa(perche, "apportionment-no-print");
+    NienteEsce(perche, opener);
 }
 
 // An apportionment without instalments has no postal slip to print: the
@@ -669,34 +684,10 @@ TEST_F(PaginaStampe, PostalSlipsWithoutInstalmentsSayWhyAndPrintNothing) {
     const std::string perche = "Il riparto non ha rate: aggiungi almeno una rata.";
     EXPECT_EQ(w->StampaCorrente, nullptr);
     EXPECT_EQ(w->NessunaStampa().Str(), perche);
-    EXPECT_EQ(w->Find<TLabel>("lblNessunaStampa")->Caption().Str(), perche);
-    EXPECT_TRUE(w->Find<TLabel>("lblNessunaStampa")->Visible());
     EXPECT_FALSE(w->grdPrint->Visible());
     EXPECT_TRUE(asked.boxes.empty()) << "the line says it, no box";
-    Application->ProcessMessages();
-    w->Widget()->grab().toImage().save(
-        QString::fromStdString(testsupport::ShotPath("postal-no-instalments.png")));
-
-    int printDialogs = 0;
-    asked.other = [&](TModalRequest& r) {
-        if (r.Kind == mkPrintDialog) ++printDialogs;
-        return IDOK;
-    };
-    asked.saveAs = File("bollettini.pdf");
-    QGuiApplication::clipboard()->setText("prima");
-    {
-        testsupport::FilePrinter printer(File("carta.pdf"), 150);
-        for (const char* action : {"actStampa", "actPDF", "actCopia", "actCopiaStampa"}) {
-            asked.boxes.clear();
-            w->Find<TAction>(action)->Execute();
-            EXPECT_EQ(asked.boxes, (std::vector<std::string>{perche})) << action;
-        }
-    }
-    EXPECT_EQ(printDialogs, 0);
-    EXPECT_FALSE(std::filesystem::exists(File("carta.pdf")));
-    EXPECT_FALSE(std::filesystem::exists(File("bollettini.pdf")));
-    EXPECT_TRUE(opener.Drain().empty());
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "prima");
+    AlPostoDellaStampa(perche, "postal-no-instalments");
+    NienteEsce(perche, opener);
 
     // An instalment added, the slips show again.
     ASSERT_EQ(w->archivio->SqlExecute("insert into Rate(idRata,idRiparto,Data,Percentuale,Ordine) "

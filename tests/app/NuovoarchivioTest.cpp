@@ -20,14 +20,11 @@ class NuovoArchivio : public apptest::Finestra {
 protected:
     void SetUp() override {
         Finestra::SetUp();
+        if (HasFatalFailure()) return;
         Condominio();
         mio = dir.File("mio.dat");
-        script.files = {mio};
-        Azione("actSalva");
-        ASSERT_EQ(w->archivio->GetArchive().ToStd(), mio);
-        script.messages.clear();
-        script.flags.clear();
-        script.offered.clear();
+        ASSERT_NO_FATAL_FAILURE(SalvaCome(mio));
+        script.Dimentica();
     }
     // The condominiums the file holds, read from the disk.
     static Rows CondominiNelFile(const std::string& file) {

@@ -20,17 +20,14 @@ class UnisciCopia : public apptest::Finestra {
 protected:
     void SetUp() override {
         Finestra::SetUp();
+        if (HasFatalFailure()) return;
         Condominio();
         vecchio = dir.File("vecchio.dat");
-        script.files = {vecchio};
-        Azione("actSalva");
+        ASSERT_NO_FATAL_FAILURE(SalvaCome(vecchio));
         Sql("update Persone set Nominativo='Rossi Mario' where idPersona=1");
         mio = dir.File("mio.dat");
-        script.files = {mio};
-        Azione("actSalva");
-        ASSERT_EQ(w->archivio->GetArchive().ToStd(), mio);
-        script.messages.clear();
-        script.flags.clear();
+        ASSERT_NO_FATAL_FAILURE(SalvaCome(mio));
+        script.Dimentica();
     }
     // The rows of the tables a merge tells.
     std::vector<int> Conta() {
@@ -95,8 +92,7 @@ TEST_F(UnisciCopia, AfterTheMergeTheUsesOfOneNameAreOfferedToBeMerged) {
         Azione("actCarica");
         ASSERT_EQ(w->archivio->GetArchive().ToStd(), file);
         ASSERT_EQ(Conta(), prima);
-        script.messages.clear();
-        script.flags.clear();
+        script.Dimentica();
 
         script.files = {vecchio};
         script.answers = {IDYES, c.accorpa};
