@@ -221,14 +221,12 @@ AnsiString Quanti(int n) {
 // "1 condominio, 5 persone", the kinds counted above 0 only; the last one
 // joined by ultimo (", " or " e ").
 AnsiString Elenco(std::span<const Genere> generi, std::span<const int> n, const char* ultimo) {
-    std::vector<AnsiString> parti;
+    std::vector<clsString> parti;
     for (std::size_t i = 0; i < generi.size(); ++i)
         if (n[i] > 0)
-            parti.push_back(Quanti(n[i]) + " " + (n[i] == 1 ? generi[i].uno : generi[i].molti));
-    AnsiString text;
-    for (std::size_t i = 0; i < parti.size(); ++i)
-        text += AnsiString(i == 0 ? "" : i + 1 == parti.size() ? ultimo : ", ") + parti[i];
-    return text;
+            parti.push_back(
+                ToCls(Quanti(n[i]) + " " + (n[i] == 1 ? generi[i].uno : generi[i].molti)));
+    return ToAnsi(ElencoNomi(parti, ultimo));
 }
 
 // The rows of each kind a merge tells.
