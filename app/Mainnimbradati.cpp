@@ -48,6 +48,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsIntegers;
@@ -636,8 +637,7 @@ void TfrmMainNimbra::MuoviScheda(int (TZorvanDataSet::*move)()) {
     if (!DataSetCorrente) return;
     // F11 and F12 are pressed in a field, and the bar's buttons take no
     // focus: the field has not been left.
-    auto* campo = dynamic_cast<TCustomEdit*>(ScriviControlloAttivo());
-    if (campo && campo->Modified()) return;
+    if (TestoInSospeso(ScriviControlloAttivo())) return;
     const int prima = DataSetCorrente->GetCurrentRow();
     (DataSetCorrente->*move)();
     // Past either end the cursor would stand on no row and the pane go
@@ -734,8 +734,7 @@ TWinControl* TfrmMainNimbra::ControlloAttivo() {
 
 void TfrmMainNimbra::TogliRigheVuote(TZorvanDataSet* tranne) {
     // A refused entry is the person's, for the row it was typed on.
-    const auto* campo = dynamic_cast<TCustomEdit*>(ControlloAttivo());
-    if (campo && campo->Modified()) return;
+    if (TestoInSospeso(ControlloAttivo())) return;
     std::vector<TZorvanDataSet*> tenute;
     for (TZorvanDataSet* d = tranne; d; d = d->GetMasterSource())
         tenute.push_back(d);
