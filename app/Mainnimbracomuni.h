@@ -5,6 +5,7 @@
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Stdctrls.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <string>
@@ -22,6 +23,14 @@ inline bool Chiedi(const AnsiString& text, bool secondDefault = false) {
 // deletes nothing; true only for Yes.
 inline bool ChiediCancellazione(const AnsiString& text) {
     return Chiedi(text, true);
+}
+
+// The control is a field holding text of the person's that its row has not
+// taken: typed and not yet written, or refused when it was. It stays there,
+// for the row it was typed on.
+inline bool TestoInSospeso(const TWinControl* control) {
+    const auto* campo = dynamic_cast<const TCustomEdit*>(control);
+    return campo && campo->Modified();
 }
 
 inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {

@@ -48,6 +48,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsIntegers;
@@ -221,14 +222,12 @@ AnsiString Quanti(int n) {
 // "1 condominio, 5 persone", the kinds counted above 0 only; the last one
 // joined by ultimo (", " or " e ").
 AnsiString Elenco(std::span<const Genere> generi, std::span<const int> n, const char* ultimo) {
-    std::vector<AnsiString> parti;
+    std::vector<clsString> parti;
     for (std::size_t i = 0; i < generi.size(); ++i)
         if (n[i] > 0)
-            parti.push_back(Quanti(n[i]) + " " + (n[i] == 1 ? generi[i].uno : generi[i].molti));
-    AnsiString text;
-    for (std::size_t i = 0; i < parti.size(); ++i)
-        text += AnsiString(i == 0 ? "" : i + 1 == parti.size() ? ultimo : ", ") + parti[i];
-    return text;
+            parti.push_back(
+                ToCls(Quanti(n[i]) + " " + (n[i] == 1 ? generi[i].uno : generi[i].molti)));
+    return ToAnsi(ElencoNomi(parti, ultimo));
 }
 
 // The rows of each kind a merge tells.
@@ -638,8 +637,7 @@ void TfrmMainNimbra::MuoviScheda(int (TZorvanDataSet::*move)()) {
     if (!DataSetCorrente) return;
     // F11 and F12 are pressed in a field, and the bar's buttons take no
     // focus: the field has not been left.
-    auto* campo = dynamic_cast<TCustomEdit*>(ScriviControlloAttivo());
-    if (campo && campo->Modified()) return;
+    if (TestoInSospeso(ScriviControlloAttivo())) return;
     const int prima = DataSetCorrente->GetCurrentRow();
     (DataSetCorrente->*move)();
     // Past either end the cursor would stand on no row and the pane go
@@ -736,8 +734,7 @@ TWinControl* TfrmMainNimbra::ControlloAttivo() {
 
 void TfrmMainNimbra::TogliRigheVuote(TZorvanDataSet* tranne) {
     // A refused entry is the person's, for the row it was typed on.
-    const auto* campo = dynamic_cast<TCustomEdit*>(ControlloAttivo());
-    if (campo && campo->Modified()) return;
+    if (TestoInSospeso(ControlloAttivo())) return;
     std::vector<TZorvanDataSet*> tenute;
     for (TZorvanDataSet* d = tranne; d; d = d->GetMasterSource())
         tenute.push_back(d);

@@ -29,6 +29,7 @@
 #include "expr/Clsoperando.h"
 #include "expr/Clsparser.h"
 #include "expr/Parserlevel.h"
+#include "expr/Variablescope.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
@@ -135,20 +136,6 @@ const quilbase::clsStrings* PrimoInsieme(clsStampa* stampa) {
     return sets->GetValue(0);
 }
 
-// A scope of variables of its own in the parser, left however the block ends.
-class AmbitoVariabili {
-public:
-    explicit AmbitoVariabili(zorvan::clsParser& parser) : parser_(parser) {
-        parser_.PushVariables();
-    }
-    ~AmbitoVariabili() { parser_.PopVariables(); }
-    AmbitoVariabili(const AmbitoVariabili&) = delete;
-    AmbitoVariabili& operator=(const AmbitoVariabili&) = delete;
-
-private:
-    zorvan::clsParser& parser_;
-};
-
 // Why the template print cannot read a cell's text, as the refusal of the
 // field says it: what the field takes, then where the text breaks and what
 // is there; empty when the print reads it. The print evaluates the text
@@ -166,7 +153,7 @@ clsString FormulaIllegibile(TZorvanArchive& archivio, const quilbase::clsStrings
     int codice = zorvan::kErrOk;
     int at = 0;
     {
-        const AmbitoVariabili ambito(*parser);
+        const zorvan::clsVariableScope ambito(parser);
         parser->AddVariable2("_page", zorvan::clsOperando("1"));
         parser->AddVariable2("_band", zorvan::clsOperando("1"));
         for (int i = 0; variabili && i < variabili->Count(); ++i)

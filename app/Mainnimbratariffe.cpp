@@ -40,6 +40,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
 using quilbase::clsString;
@@ -284,12 +285,10 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
         grdPrint->ShowPage(-1);
         return;
     }
-    if (TWinControl* attivo = ScriviControlloAttivo()) {
-        // A refused entry stays in its field for correction: the rows are not
-        // shown again over it.
-        const auto* campo = dynamic_cast<TCustomEdit*>(attivo);
-        if (!campo || !campo->Modified()) DataSetCorrente->Refresh(nmCursorChanged);
-    }
+    // A refused entry stays in its field for correction: the rows are not
+    // shown again over it.
+    if (TWinControl* attivo = ScriviControlloAttivo(); attivo && !TestoInSospeso(attivo))
+        DataSetCorrente->Refresh(nmCursorChanged);
     for (const NomeObbligatorio& n : kNomiObbligatori) {
         if (DataSetCorrente != DataSet(*this, n.dataSet) || DataSetCorrente->GetCurrentRow() < 0)
             continue;

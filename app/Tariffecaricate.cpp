@@ -115,10 +115,10 @@ clsString ContenutoTariffe(TZorvanArchive& archive) {
            conta("Voci", "idVoce", "voce", "voci") + " e " + conta("Usi", "idUso", "uso", "usi");
 }
 
-clsString ElencoNomi(const std::vector<clsString>& nomi) {
+clsString ElencoNomi(const std::vector<clsString>& nomi, const char* ultimo) {
     clsString elenco;
     for (std::size_t i = 0; i < nomi.size(); ++i)
-        elenco += (i == 0 ? "" : i + 1 == nomi.size() ? " e " : ", ") + nomi[i];
+        elenco += (i == 0 ? "" : i + 1 == nomi.size() ? ultimo : ", ") + nomi[i];
     return elenco;
 }
 

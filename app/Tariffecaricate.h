@@ -54,8 +54,9 @@ int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& pr
 // What a tariff file holds, or would: "3 tariffe con 10 voci e 8 usi".
 quilbase::clsString ContenutoTariffe(TZorvanArchive& archive);
 
-// The names as a list to read: "A, B e C".
-quilbase::clsString ElencoNomi(const std::vector<quilbase::clsString>& nomi);
+// The names as a list to read: "A, B e C", the last joined by ultimo.
+quilbase::clsString ElencoNomi(const std::vector<quilbase::clsString>& nomi,
+                               const char* ultimo = " e ");
 
 // A loaded use and the use of before of the same name it can be merged into.
 struct UsoDoppio {

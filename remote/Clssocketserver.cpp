@@ -20,8 +20,6 @@ using quilbase::clsString;
 namespace {
 
 constexpr int kAcceptWaitMilliseconds = 20;
-constexpr int kFirstBackOffMilliseconds = 10;
-constexpr int kLastBackOffMilliseconds = 1000;
 
 // An accept the system refused for want of descriptors or memory: the
 // pending connection stays, so trying again at once would spin.
@@ -30,6 +28,13 @@ bool OutOfResources(int error) {
 }
 
 } // namespace
+
+int NextBackOff(int previousMilliseconds) {
+    constexpr int kFirstBackOffMilliseconds = 10;
+    constexpr int kLastBackOffMilliseconds = 1000;
+    return std::clamp(previousMilliseconds * 2, kFirstBackOffMilliseconds,
+                      kLastBackOffMilliseconds);
+}
 
 clsSocketServer::clsSocketServer(const clsString& address, int handle)
     : clsSocket(nullptr, handle), clsThread(clsString()) {
@@ -142,8 +147,7 @@ std::shared_ptr<clsSocketClient> clsSocketServer::AcceptListed(int& backOff) {
                 if (OutOfResources(error)) {
                     if (backOffMs_ == 0)
                         Log("# accept refused by the system: waiting before the next");
-                    backOffMs_ = std::clamp(backOffMs_ * 2, kFirstBackOffMilliseconds,
-                                            kLastBackOffMilliseconds);
+                    backOffMs_ = NextBackOff(backOffMs_);
                     backOff = backOffMs_;
                 }
                 return nullptr;

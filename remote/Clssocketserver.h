@@ -47,6 +47,10 @@ class clsStrings;
 
 namespace qsockets {
 
+// The wait before trying again after another failure in a row: 10 ms after
+// the first (previous 0), then doubling up to a second.
+int NextBackOff(int previousMilliseconds);
+
 class clsSocketClient;
 
 class clsSocketServer : public clsSocket, public quilbase::clsThread {

@@ -8,7 +8,6 @@
 #include "remote/Clstcppacket.h"
 #include "remote/Endsteps.h"
 
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,9 +17,6 @@ namespace {
 // How long one pass of the accept loop waits for a connection; closing the
 // listening socket ends the wait at once.
 constexpr int kAcceptWaitMilliseconds = 20;
-// The wait after a pass that raised, doubling while passes keep raising.
-constexpr int kFirstBackOffMilliseconds = 10;
-constexpr int kLastBackOffMilliseconds = 1000;
 } // namespace
 
 TServerThread::TServerThread(bool createSuspended, qsockets::clsSocketServer* server)
@@ -73,7 +69,8 @@ void TServerThread::Execute() {
         SetStatus(TH_EXCEPTION);
         CountException();
         quilbase::Quietly([&] { server->LogEvent("accept loop: " + reason + "; it goes on"); });
-        backOff = std::clamp(backOff * 2, kFirstBackOffMilliseconds, kLastBackOffMilliseconds);
+        // The wait after a pass that raised grows while passes keep raising.
+        backOff = qsockets::NextBackOff(backOff);
         std::this_thread::sleep_for(std::chrono::milliseconds(backOff));
     }
 }

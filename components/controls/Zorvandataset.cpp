@@ -195,14 +195,9 @@ void TZorvanDataSet::SetCurrentRow(const int asked) {
     // found again among the rows read again (invariant 6).
     if (row >= 0 && FBlank && !FMakingRow) {
         const int blank = BlankRowAsMade();
-        if (blank >= 0 && blank != row) {
-            const unsigned int id = FZorvanArchive->SqlGetRowIdObj(Handle(), row);
-            if (RemoveBlankRow()) {
-                Reload(true);
-                const int found = id != 0 ? FindRowByIdObj(id) : -1;
-                row = found >= 0 ? found : std::min(row, std::max(0, GetRowCount() - 1));
-            }
-        }
+        if (blank >= 0 && blank != row)
+            if (const std::optional<int> found = DropBlankRowKeeping(row))
+                row = *found >= 0 ? *found : std::min(row, std::max(0, GetRowCount() - 1));
     }
     const int before = GetCurrentRow();
     if (before == FLastRow && row == before) return;
@@ -656,16 +651,21 @@ bool TZorvanDataSet::TakeBackBlankRow() {
     if (blank < 0) return false;
     const int current = GetCurrentRow();
     // Where the cursor comes back to: its row, or the one before the blank.
-    const int back = current >= 0 && current != blank ? current : blank - 1;
-    const unsigned int id = back >= 0 ? FZorvanArchive->SqlGetRowIdObj(Handle(), back) : 0;
-    if (!RemoveBlankRow()) return false;
-    Reload(true);
-    const int found = id != 0 ? FindRowByIdObj(id) : -1;
-    if (found >= 0)
-        SetCurrentRow(found);
+    const std::optional<int> found =
+        DropBlankRowKeeping(current >= 0 && current != blank ? current : blank - 1);
+    if (!found) return false;
+    if (*found >= 0)
+        SetCurrentRow(*found);
     else if (GetRowCount() > 0)
         SetCurrentRow(0);
     return true;
+}
+
+std::optional<int> TZorvanDataSet::DropBlankRowKeeping(const int keep) {
+    const unsigned int id = keep >= 0 ? FZorvanArchive->SqlGetRowIdObj(Handle(), keep) : 0;
+    if (!RemoveBlankRow()) return std::nullopt;
+    Reload(true);
+    return id != 0 ? FindRowByIdObj(id) : -1;
 }
 
 int TZorvanDataSet::BlankRowAsMade() {

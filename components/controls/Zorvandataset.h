@@ -443,6 +443,10 @@ private:
     // rows again (the caller does); forgets it either way. Nothing while
     // NewDataRow makes its row. Whether it went.
     bool RemoveBlankRow();
+    // RemoveBlankRow, then the rows read again: where the row that stood at
+    // keep stands now (-1 when it is gone or keep named none); nothing when
+    // no row went.
+    std::optional<int> DropBlankRowKeeping(const int keep);
     // A row of this data set written: each master keeps the blank row its
     // cursor stands on (invariant 6).
     void KeepMastersBlankRows();

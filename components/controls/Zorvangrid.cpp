@@ -459,8 +459,7 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
     const bool opening = col == FOpenCol && row == FOpenRow && value == FOpenText;
     // The opening text (Escape's hand-back): the cell's value then, over
     // what the editor wrote since; a value another control wrote into the
-    // cell meanwhile (a date picked beside the grid) stays.
-    // Whether it wrote.
+    // cell meanwhile (a date picked beside the grid) stays. Whether it wrote.
     const auto handBack = [&] {
         const std::optional<clsString> own = std::exchange(FEditorWrote, std::nullopt);
         return FOpenHadRow && own && own->Compare(FOpenValue) != 0 &&
