@@ -77,16 +77,8 @@ constexpr std::uint64_t kKingOffCorner = 0x1CFFFFFFFFFFFF1CULL;
 constexpr std::uint64_t kRanks1And2 = 0xFFFFULL;
 constexpr std::uint64_t kBackRanks = kRank1 | kRank8;
 
-// Set bits. On x86-64 with GCC, Evaluate (where nearly every term is a
-// count) is built twice and the one for the processor is chosen when the
-// program loads: with the processor's popcount instruction, or, on a
-// processor without it, with the library's routine.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define CHESS_EVALUATE_CLONES __attribute__((target_clones("popcnt", "default")))
-#else
-#define CHESS_EVALUATE_CLONES
-#endif
-
+// Set bits; Evaluate, where nearly every term is a count, is built for the
+// processor's popcount instruction too (CHESS_POPCOUNT_CLONES).
 int Count(std::uint64_t x) {
     return std::popcount(x);
 }
@@ -156,7 +148,7 @@ template <class Visit> void ForEachBookPosition(clsEngineZeltra& engine, Visit v
 
 // --- Evaluate ---------------------------------------------------------------------
 
-CHESS_EVALUATE_CLONES int clsEngineZeltra::Evaluate() {
+CHESS_POPCOUNT_CLONES int clsEngineZeltra::Evaluate() {
     const clsBoard& b = Board;
     clsSimpleNode& node = *CurrentNode;
     const std::int32_t* P = ParameterSet;

@@ -456,7 +456,9 @@ std::uint64_t clsEngineZeltra::PerftCount(int d) {
     return count;
 }
 
-bool clsEngineZeltra::CountLeafMoves(std::uint64_t& leaves) {
+// Nearly all of perft's time is here, in counts of target masks: built for
+// the processor's popcount instruction too.
+CHESS_POPCOUNT_CLONES bool clsEngineZeltra::CountLeafMoves(std::uint64_t& leaves) {
     clsSimpleNode& node = *CurrentNode;
     const clsBoard& b = Board;
     const std::uint64_t own = b.OwnPieces;

@@ -202,6 +202,17 @@ inline constexpr std::array<std::uint8_t, 256> PopCount8 = [] {
     return table;
 }();
 
+// A routine where nearly every step is a count of set bits (Evaluate, the
+// leaf count of perft) is built twice on x86-64 with GCC, and the copy for
+// the processor is chosen when the program loads: with the processor's
+// popcount instruction, or, on a processor without it, with the library's
+// routine. Elsewhere the routine is built once.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define CHESS_POPCOUNT_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define CHESS_POPCOUNT_CLONES
+#endif
+
 // --- Attack tables, built at start-up -----------------------------------------
 // Ray directions, in table order.
 enum enmDirection : int {
