@@ -4,6 +4,8 @@
 #include "QuilBase/Slotarray.h"
 #include "win/Winpath.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -11,9 +13,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <span>
 #include <utility>
-#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quilbase {
 
@@ -1027,6 +1031,102 @@ clsString CapitalizeFirst(const clsString& text) {
 
 // --- Replacement --------------------------------------------------------
 
+namespace {
+
+// The first place in [from, end) where the m bytes of find (m >= 1) lie
+// whole, compared byte for byte, or null. Where the processor has 16-byte
+// vectors, sixteen places are tried at once on their first and their last
+// byte, and the bytes between are compared only where both agree: a text
+// full of copies of the first byte costs no call for each of them.
+const char* FindBytes(const char* from, const char* end, const char* find, int m) {
+    if (end - from < m) return nullptr;
+    const char* const lastStart = end - m;
+    if (m == 1)
+        return static_cast<const char*>(
+            std::memchr(from, find[0], static_cast<std::size_t>(lastStart - from + 1)));
+    const auto inner = static_cast<std::size_t>(m - 2);
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(find[0]);
+    const __m128i last = _mm_set1_epi8(find[m - 1]);
+    // Every load lies within [from, end): the sixteen places all start at or
+    // before lastStart.
+    for (; lastStart - from >= 15; from += 16) {
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + m - 1));
+        auto places = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
+        for (; places != 0; places &= places - 1) {
+            const char* at = from + std::countr_zero(places);
+            if (std::memcmp(at + 1, find + 1, inner) == 0) return at;
+        }
+    }
+#endif
+    for (; from <= lastStart; ++from) {
+        from = static_cast<const char*>(
+            std::memchr(from, find[0], static_cast<std::size_t>(lastStart - from + 1)));
+        if (!from) return nullptr;
+        if (from[m - 1] == find[m - 1] && std::memcmp(from + 1, find + 1, inner) == 0) return from;
+    }
+    return nullptr;
+}
+
+// A text being built by appending, for a replacement that makes it longer:
+// on the stack while it is short, then in a heap block (capacity + 3 bytes,
+// as a string's) that grows by half. Refusal throws, as new does.
+class GrowingText {
+public:
+    // expected: the length the text will likely reach.
+    explicit GrowingText(std::int64_t expected) {
+        if (expected + 2 > kLocal) Grow(expected);
+    }
+    GrowingText(const GrowingText&) = delete;
+    GrowingText& operator=(const GrowingText&) = delete;
+    ~GrowingText() {
+        if (data_ != local_) std::free(data_);
+    }
+    void Append(const char* bytes, int n) {
+        if (n <= 0) return;
+        if (n > room_ - 2 - used_) Grow(std::max<std::int64_t>(std::int64_t{used_} + n,
+                                                                std::int64_t{room_} * 3 / 2));
+        std::memcpy(data_ + used_, bytes, static_cast<std::size_t>(n));
+        used_ += n;
+    }
+    int Length() const { return used_; }
+    // The bytes, with two NULs after them.
+    char* Ended() {
+        data_[used_] = 0;
+        data_[used_ + 1] = 0;
+        return data_;
+    }
+    bool OnHeap() const { return data_ != local_; }
+    int Room() const { return room_; }
+    // The heap block, the caller's from now on.
+    char* Release() {
+        char* block = data_;
+        data_ = local_;
+        return block;
+    }
+
+private:
+    static constexpr int kLocal = 256;
+
+    void Grow(std::int64_t length) {
+        if (length > INT_MAX - 16) throw std::bad_alloc();
+        const int room = static_cast<int>(length) + 2;
+        char* block = HeapBlock(data_ == local_ ? nullptr : data_, room);
+        if (data_ == local_) std::memcpy(block, local_, static_cast<std::size_t>(used_));
+        data_ = block;
+        room_ = room;
+    }
+
+    char local_[kLocal + 3];
+    char* data_ = local_;
+    int room_ = kLocal;
+    int used_ = 0;
+};
+
+} // namespace
+
 clsString& clsString::Replace(const clsString& find, const clsString& with, bool firstOnly,
                               bool caseSensitive, bool wordStart) {
     if (IsEmpty() || find.IsEmpty()) return *this;
@@ -1036,87 +1136,88 @@ clsString& clsString::Replace(const clsString& find, const clsString& with, bool
     }
     const int m = find.length_;
     const int w = with.Length();
-    // The match positions: on the stack for the usual few, then on the heap.
-    constexpr int kStackMatches = 32;
-    int stackMatches[kStackMatches];
-    std::vector<int> heapMatches;
-    int matchCount = 0;
-    auto addMatch = [&](int at) {
-        if (matchCount < kStackMatches) {
-            stackMatches[matchCount] = at;
-        } else {
-            if (heapMatches.empty()) heapMatches.assign(stackMatches, stackMatches + kStackMatches);
-            heapMatches.push_back(at);
+    // Exact case, no word rule and no NUL in find: a match is its bytes
+    // (a NUL ends the comparison on both sides, so find's NUL would match
+    // whatever follows a NUL of the text).
+    const bool plain = caseSensitive && !wordStart &&
+                       !std::memchr(find.buffer_, 0, static_cast<std::size_t>(m));
+    // The first match at or after from, or -1. The text's bytes from `from`
+    // on are as they were; the byte before from is `before` (the one the
+    // text had there, as the replacement in place may have written over it).
+    const auto next = [&](int from, char before) {
+        if (plain) {
+            const char* at = FindBytes(buffer_ + from, buffer_ + length_, find.buffer_, m);
+            return at ? static_cast<int>(at - buffer_) : -1;
         }
-        ++matchCount;
-    };
-    // Case-sensitive, a match can only start at a copy of the first byte of
-    // find (a NUL one too: the comparison stops at a NUL on both sides).
-    const bool skipToFirst = caseSensitive && !wordStart;
-    for (int i = 0; i <= length_ - m;) {
-        if (skipToFirst) {
-            const void* next = std::memchr(buffer_ + i, find.buffer_[0],
-                                           static_cast<std::size_t>(length_ - m - i + 1));
-            if (!next) break;
-            i = static_cast<int>(static_cast<const char*>(next) - buffer_);
-        }
-        bool startsWord = !wordStart || i == 0 || buffer_[i - 1] == ' ' ||
-                          !IsAsciiAlnum(static_cast<unsigned char>(buffer_[i - 1]));
-        if (startsWord && SameFirstByte(buffer_[i], find.buffer_[0], caseSensitive) &&
-            CompareText(buffer_ + i, find.buffer_, m, caseSensitive) == 0) {
-            addMatch(i);
-            i += m;
-            if (firstOnly) break;
-        } else {
+        for (int i = from; i <= length_ - m;) {
+            if (caseSensitive && !wordStart) {
+                // A match can only start at a copy of the first byte of find.
+                const void* copy = std::memchr(buffer_ + i, find.buffer_[0],
+                                               static_cast<std::size_t>(length_ - m - i + 1));
+                if (!copy) return -1;
+                i = static_cast<int>(static_cast<const char*>(copy) - buffer_);
+            }
+            const char previous = i == from ? before : buffer_[i - 1];
+            const bool startsWord = !wordStart || i == 0 || previous == ' ' ||
+                                    !IsAsciiAlnum(static_cast<unsigned char>(previous));
+            if (startsWord && SameFirstByte(buffer_[i], find.buffer_[0], caseSensitive) &&
+                CompareText(buffer_ + i, find.buffer_, m, caseSensitive) == 0)
+                return i;
             ++i;
         }
-    }
-    if (matchCount == 0) return *this;
-    const std::span<const int> matches(matchCount > kStackMatches ? heapMatches.data()
-                                                                  : stackMatches,
-                                       static_cast<std::size_t>(matchCount));
+        return -1;
+    };
 
-    const std::int64_t newLength = length_ + static_cast<std::int64_t>(matchCount) * (w - m);
-    if (newLength > INT_MAX - 16) throw std::bad_alloc();
-    const int n = static_cast<int>(newLength);
+    int at = next(0, 0);
+    if (at < 0) return *this;
     if (w <= m) {
+        // In place, in one pass: the kept bytes and the replacements move
+        // toward the start, never past the next byte to read.
         int dst = 0, src = 0;
-        for (int at : matches) {
-            std::memmove(buffer_ + dst, buffer_ + src, static_cast<std::size_t>(at - src));
+        do {
+            const char before = buffer_[at + m - 1];
+            if (dst != src)
+                std::memmove(buffer_ + dst, buffer_ + src, static_cast<std::size_t>(at - src));
             dst += at - src;
             if (w > 0) std::memcpy(buffer_ + dst, with.buffer_, static_cast<std::size_t>(w));
             dst += w;
             src = at + m;
-        }
-        std::memmove(buffer_ + dst, buffer_ + src, static_cast<std::size_t>(length_ - src));
-        length_ = n;
-        buffer_[n] = 0;
-        buffer_[n + 1] = 0; // inside the allocation: capacity + 3 bytes
+            at = firstOnly ? -1 : next(src, before);
+        } while (at >= 0);
+        if (dst != src)
+            std::memmove(buffer_ + dst, buffer_ + src, static_cast<std::size_t>(length_ - src));
+        length_ = dst + (length_ - src);
+        buffer_[length_] = 0;
+        buffer_[length_ + 1] = 0; // inside the allocation: capacity + 3 bytes
         return *this;
     }
-    // The text is rebuilt in a new buffer (the inner one when it is free and
-    // fits), or on the stack when only the inner buffer, in use, would fit.
-    int room = 0;
-    char local[kInlineBytes];
-    const bool viaStack = n + 2 <= kInlineBytes - 3 && buffer_ == inline_;
-    char* block = viaStack ? local : NewBuffer(n + 2, room);
-    int dst = 0, src = 0;
-    for (int at : matches) {
-        std::memcpy(block + dst, buffer_ + src, static_cast<std::size_t>(at - src));
-        dst += at - src;
-        std::memcpy(block + dst, with.buffer_, static_cast<std::size_t>(w));
-        dst += w;
+    // Longer: built in one pass beside the text, which is untouched until
+    // the new bytes are whole (a refused block leaves it as it was).
+    GrowingText built(std::int64_t{length_} + std::int64_t{length_ / 8} + (w - m));
+    int src = 0;
+    do {
+        built.Append(buffer_ + src, at - src);
+        built.Append(with.buffer_, w);
         src = at + m;
-    }
-    std::memcpy(block + dst, buffer_ + src, static_cast<std::size_t>(length_ - src));
-    block[n] = 0;
-    block[n + 1] = 0;
-    if (viaStack) {
-        std::memcpy(inline_, local, static_cast<std::size_t>(n) + 2);
-        capacity_ = n + 2;
+        at = firstOnly ? -1 : next(src, buffer_[src - 1]);
+    } while (at >= 0);
+    built.Append(buffer_ + src, length_ - src);
+    const int n = built.Length();
+    char* bytes = built.Ended();
+    if (n + 2 <= kInlineBytes - 3) {
+        // Short enough for the inner buffer, whose bytes are read no more.
+        if (OnHeap()) std::free(buffer_);
+        std::memcpy(inline_, bytes, static_cast<std::size_t>(n) + 2);
+        buffer_ = inline_;
+    } else if (!built.OnHeap()) {
+        char* block = HeapBlock(nullptr, n + 2);
+        std::memcpy(block, bytes, static_cast<std::size_t>(n) + 2);
+        Adopt(block, n + 2, n + 2);
     } else {
-        Adopt(block, n + 2, room);
+        const int room = built.Room();
+        Adopt(built.Release(), n + 2, room);
     }
+    capacity_ = n + 2;
     length_ = n;
     return *this;
 }

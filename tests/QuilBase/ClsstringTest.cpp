@@ -1588,6 +1588,10 @@ TEST(ClsstringReplace, Cases) {
         {"x\0y\0"sv, "\0"sv, "-", false, true, false, "x-y-"},
         {"ab\0ab"sv, "b\0"sv, "", false, true, false, "aab"},
         {"abab", "ab", "abab", true, true, false, "abababab"sv.substr(0, 6)},
+        // A word start is judged by the text's own byte before the place,
+        // whatever a replacement of the same length wrote over it.
+        {"abab", "ab", "a ", false, true, true, "a ab"},
+        {"a-a-", "a-", "ab", false, true, true, "abab"},
     };
     for (const auto& c : cases) {
         clsString s = Make(c.text);
@@ -1606,22 +1610,28 @@ TEST(ClsstringReplace, Cases) {
     }
 }
 
+namespace {
+
+// Every match, left to right, none overlapping the one before.
+std::string ReplacedByScan(const std::string& text, std::string_view find, std::string_view with) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, find.size(), find) == 0) {
+            out += with;
+            at += find.size();
+        } else {
+            out += text[at++];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
 TEST(ClsstringReplace, ManyMatchesAndEveryStorage) {
     std::string pairs;
     for (int i = 0; i < 40; ++i)
         pairs += "ab";
-    auto replaced = [](std::string text, std::string_view find, std::string_view with) {
-        std::string out;
-        for (std::size_t at = 0; at < text.size();) {
-            if (text.compare(at, find.size(), find) == 0) {
-                out += with;
-                at += find.size();
-            } else {
-                out += text[at++];
-            }
-        }
-        return out;
-    };
     struct Case {
         const char* name;
         std::string text;
@@ -1640,11 +1650,48 @@ TEST(ClsstringReplace, ManyMatchesAndEveryStorage) {
         if (c.reserve > 0) s.Reserve(c.reserve);
         s = c.text.c_str();
         s.Replace(clsString(c.find), clsString(c.with));
-        const std::string want = replaced(c.text, c.find, c.with);
+        const std::string want = ReplacedByScan(c.text, c.find, c.with);
         EXPECT_EQ(s.View(), want) << c.name;
         if (c.with.size() > c.find.size()) {
             EXPECT_EQ(s.Capacity(), static_cast<int>(want.size()) + 2) << c.name;
         }
+        ExpectTwoNuls(s);
+    }
+}
+
+TEST(ClsstringReplace, ExactSearchAgreesWithAByteScanAtEveryPlace) {
+    // Texts of every length up to well past two 16-byte steps, of few
+    // letters, so that copies of the first and last byte of find abound and
+    // matches fall at the start, at the end, across every step's edge and
+    // side by side.
+    const std::string_view finds[] = {"a", "ab", "aa", "aba", "cab", "abcab", "aaaaaaaaaaaaaaaaab"};
+    const std::string_view withs[] = {"", "x", "yz", "zzz", "longer than any find here"};
+    std::uint32_t seed = 7;
+    for (int length = 0; length <= 70; ++length) {
+        std::string text;
+        for (int i = 0; i < length; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            text += "aabc"[(seed >> 16) & 3];
+        }
+        for (std::string_view find : finds)
+            for (std::string_view with : withs) {
+                clsString s(text.c_str());
+                s.Replace(clsString(find), clsString(with));
+                EXPECT_EQ(s.View(), ReplacedByScan(text, find, with))
+                    << "\"" << text << "\": " << find << " -> " << with;
+                if (s.HasBuffer()) ExpectTwoNuls(s);
+            }
+    }
+
+    // Hundreds of matches, growing past the stack and into the heap, and
+    // shrinking; a match at each end.
+    std::string many = "cat";
+    for (int i = 0; i < 600; ++i)
+        many += i % 3 ? " the cat" : " scat";
+    for (std::string_view with : {"", "dog", "tiger", "c"}) {
+        clsString s(many.c_str());
+        s.Replace(clsString("cat"), clsString(with));
+        EXPECT_EQ(s.View(), ReplacedByScan(many, "cat", with)) << with;
         ExpectTwoNuls(s);
     }
 }
