@@ -16,7 +16,9 @@
 //   2. Both Formula and Value of every reached cell are written: a formula
 //      empties the value, a plain field empties the formula.
 //   3. Rows and columns beyond kSheetMaxRow and kSheetMaxColumn are not
-//      written.
+//      written. A merge answers false when a cell within the grid could not
+//      be written (no session, the sheet's records not read, a record not
+//      made): an import never says done having written nothing.
 //   4. An XML document is read whole before anything changes: a text cut
 //      short, damaged or without an element defines no variable and
 //      recomputes no cell.
@@ -157,14 +159,15 @@ void AppendLabel(clsString& line, std::string_view name) {
 
 bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                                     const clsCStrings& lines, char separator, char quote) {
-    if (!current_ || firstRow <= 0 || firstColumn <= 0 || idSheet < 0) return true;
+    if (firstRow <= 0 || firstColumn <= 0 || idSheet < 0) return true;
+    if (!current_) return false;
     const clsQueryHandle query(*this,
                                clsString("select * from ZSYST_CELLS where idSheet=") + idSheet +
                                    " and Row>=" + firstRow + " and Column>=" + firstColumn +
                                    " order by Row,Column",
                                0);
     const int handle = query.Get();
-    if (handle < 0) return true;
+    if (handle < 0) return false;
     const int sheetCol = SqlGetFieldColumn(handle, "idSheet");
     const int rowCol = SqlGetFieldColumn(handle, "Row");
     const int columnCol = SqlGetFieldColumn(handle, "Column");
@@ -182,6 +185,7 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
         }
     }
 
+    bool written = true;
     for (int i = 0; i < lines.Count(); ++i) {
         const std::int64_t row = std::int64_t(firstRow) + i;
         if (row > kSheetMaxRow) break;
@@ -205,7 +209,10 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
             } else {
                 // Each address comes once in a merge, so a record made here
                 // is never looked for again.
-                if (SheetNewRow(handle) < 0) continue;
+                if (SheetNewRow(handle) < 0) {
+                    written = false;
+                    continue;
+                }
                 SqlSetIntFieldByColumn(handle, sheetCol, idSheet);
                 SqlSetIntFieldByColumn(handle, rowCol, static_cast<int>(row));
                 SqlSetIntFieldByColumn(handle, columnCol, static_cast<int>(column));
@@ -216,7 +223,7 @@ bool clsArchivio::MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
             SqlSetTextFieldByColumn(handle, valueCol, formula ? none : piece);
         }
     }
-    return true;
+    return written;
 }
 
 const clsXML* clsArchivio::ReadSheetXML(const clsString& xml, clsXML& document,

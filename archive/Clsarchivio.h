@@ -728,7 +728,8 @@ public:
     // number added, -1 when the grid would exceed the limits above.
     int FillSheet(int idSheet, int rows, int columns);
 
-    // Imports into sheets (Archivesheetimport.cpp).
+    // Imports into sheets (Archivesheetimport.cpp). The merge is false when a
+    // cell within the grid could not be written (no session among them).
     bool MergeSheetFromCSV(int idSheet, int firstRow, int firstColumn,
                            const quilbase::clsCStrings& lines, char separator, char quote);
     // False, with the refusal when one is asked for, without a session or

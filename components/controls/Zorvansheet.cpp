@@ -509,7 +509,8 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
         const clsString sheet = clsString() + FSheetID;
         archive->SqlExecute("delete from ZSYST_CELLS where idSheet=" + sheet + " and Row>1");
         // Quote TAB: no piece holds one, so a fact's quotes stay as they came.
-        MergeSheetFromCSV(2, 1, instance.lines, '\t', '\t');
+        // Facts that did not reach their cells are no import.
+        if (!MergeSheetFromCSV(2, 1, instance.lines, '\t', '\t')) return false;
 
         // The merge takes a text beginning with "=" for a formula: a fact is
         // outside data and stays a value. Only a line holding "=" can have

@@ -72,8 +72,9 @@ TEST_F(SheetImportTest, NothingIsWrittenOutsideTheGrid) {
     EXPECT_TRUE(
         archive.MergeSheetFromCSV(s1, clsArchivio::kSheetMaxRow, 1, Lines({"a", "b"}), ';', 0));
     EXPECT_EQ(LiveCells(), 1);
+    // Without a session nothing can be written: the merge says so.
     archive.SetUserId(99);
-    EXPECT_TRUE(archive.MergeSheetFromCSV(s1, 1, 1, Lines({"a"}), ';', 0));
+    EXPECT_FALSE(archive.MergeSheetFromCSV(s1, 1, 1, Lines({"a"}), ';', 0));
     EXPECT_FALSE(archive.SheetImportXML("<a/>"));
     ASSERT_TRUE(archive.SetUserId(1));
     EXPECT_EQ(LiveCells(), 1);

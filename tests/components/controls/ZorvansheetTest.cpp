@@ -765,6 +765,22 @@ TEST_F(SheetControl, AnXbrlTextRefusedChangesNothing) {
     }
 }
 
+// An archive without a session takes no cell: the import answers false
+// instead of done with nothing written, and the cells stay as they were.
+TEST_F(SheetControl, AnXbrlImportThatWritesNoCellIsNoSuccess) {
+    Show();
+    const int records = dataSet->GetRowCount();
+    archive.SetUserId(99);
+    ASSERT_EQ(archive.GetEngine()->GetCurrentUser(), nullptr);
+    EXPECT_FALSE(sheet->ImportXBRL(kInstance));
+    archive.SetUserId(1);
+    ASSERT_NE(archive.GetEngine()->GetCurrentUser(), nullptr);
+    ASSERT_TRUE(dataSet->Reload(true));
+    EXPECT_EQ(dataSet->GetRowCount(), records);
+    EXPECT_EQ(Cell(2, 1, "Formula"), "$S1.A1*2");
+    EXPECT_EQ(Cell(4, 3, "Value"), "last");
+}
+
 TEST_F(SheetControl, AnXbrlImportWithoutASheetIsRefused) {
     Show("select * from ZSYST_CELLS");
     ASSERT_EQ(sheet->GetSheetID(), -1);
