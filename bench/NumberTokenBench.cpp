@@ -1,10 +1,10 @@
 // Number text and tokens against the standard library doing the same job.
 //
-// Each case is a pair, Case/baseline and Case/ours, run in that order. The
-// baseline stores its time per iteration; ours reports "vs_baseline", its own
-// time divided by the baseline's (below 1: faster). Run with a filter that
-// keeps both halves of a pair, or the ratio is left out. Ours first checks
-// that it gives what the baseline gives.
+// Each case times ours and the baseline in turn in every iteration
+// (benchsupport::TimeSideBySide) and reports ours_ns, baseline_ns and their
+// ratio (ours / baseline; below 1: faster), so the ratio holds in any order
+// the cases run, interleaved or filtered. Each case first checks that ours
+// gives what the baseline gives.
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Stringtokens.h"
 #include "bench/Timing.h"
@@ -14,7 +14,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,20 +22,10 @@ using namespace quilbase;
 
 namespace {
 
-std::map<std::string, double>& BaselineTimes() {
-    static std::map<std::string, double> times;
-    return times;
-}
-
-// Runs the loop and keeps or compares its time per iteration.
-template <typename Body>
-void Measure(benchmark::State& state, const std::string& pair, bool baseline, Body&& body) {
-    const double perIteration = benchsupport::NanosecondsPerIteration(state, body);
-    if (baseline) {
-        BaselineTimes()[pair] = perIteration;
-    } else if (auto found = BaselineTimes().find(pair); found != BaselineTimes().end()) {
-        state.counters["vs_baseline"] = perIteration / found->second;
-    }
+// Ours and the baseline, each once per iteration.
+template <class Ours, class Baseline>
+void Measure(benchmark::State& state, Ours&& ours, Baseline&& baseline) {
+    benchsupport::TimeSideBySide(state, 1, "ours_ns", ours, "baseline_ns", baseline);
 }
 
 // Whether ours gives the baseline's result; the case stops when not.
@@ -105,39 +94,44 @@ const char* const kNumberTexts[] = {"0",  "1.5",    "-1234.56", "3.14159265", "1
 
 // --- Tokenize --------------------------------------------------------------
 
-void TokenizeSqlBaseline(benchmark::State& state) {
-    const std::string text = SqlText();
-    std::vector<std::string> tokens;
-    Measure(state, "TokenizeSql", true, [&] {
-        SplitSql(text, tokens);
-        benchmark::DoNotOptimize(tokens.data());
-    });
-}
-BENCHMARK(TokenizeSqlBaseline)->Name("TokenizeSql/baseline");
-
-void TokenizeSqlOurs(benchmark::State& state) {
-    const clsString text(SqlText());
+void TokenizeSql(benchmark::State& state) {
+    const std::string baselineText = SqlText();
+    const clsString text(baselineText);
     std::vector<clsString> tokens;
     std::vector<std::string> expected;
-    SplitSql(SqlText(), expected);
+    SplitSql(baselineText, expected);
     Tokenize(text, kSqlDelimiters, tokens);
     bool same = tokens.size() == expected.size();
     for (std::size_t i = 0; same && i < tokens.size(); ++i)
         same = tokens[i].ToStd() == expected[i];
     if (!Agrees(state, same)) return;
-    Measure(state, "TokenizeSql", false, [&] {
-        Tokenize(text, kSqlDelimiters, tokens);
-        benchmark::DoNotOptimize(tokens.data());
-    });
+    Measure(
+        state,
+        [&] {
+            Tokenize(text, kSqlDelimiters, tokens);
+            benchmark::DoNotOptimize(tokens.data());
+        },
+        [&] {
+            SplitSql(baselineText, expected);
+            benchmark::DoNotOptimize(expected.data());
+        });
 }
-BENCHMARK(TokenizeSqlOurs)->Name("TokenizeSql/ours");
+BENCHMARK(TokenizeSql);
 
 // --- GetToken over a separated line ----------------------------------------
 
-void SplitCsvBaseline(benchmark::State& state) {
-    const std::string line = CsvLine();
-    Measure(state, "SplitCsv", true, [&] {
-        std::string_view rest(line);
+void SplitCsv(benchmark::State& state) {
+    const std::string baselineLine = CsvLine();
+    const clsString line(baselineLine);
+    const auto ours = [&] {
+        int pos = 0;
+        std::size_t total = 0;
+        while (pos >= 0)
+            total += static_cast<std::size_t>(GetToken(line, ',', pos).Length());
+        return total;
+    };
+    const auto baseline = [&] {
+        std::string_view rest(baselineLine);
         std::size_t total = 0;
         while (true) {
             const std::size_t at = rest.find(',');
@@ -146,26 +140,14 @@ void SplitCsvBaseline(benchmark::State& state) {
             if (at == std::string_view::npos) break;
             rest.remove_prefix(at + 1);
         }
-        benchmark::DoNotOptimize(total);
-    });
+        return total;
+    };
+    if (!Agrees(state, ours() == baseline())) return;
+    Measure(
+        state, [&] { benchmark::DoNotOptimize(ours()); },
+        [&] { benchmark::DoNotOptimize(baseline()); });
 }
-BENCHMARK(SplitCsvBaseline)->Name("SplitCsv/baseline");
-
-void SplitCsvOurs(benchmark::State& state) {
-    const clsString line(CsvLine());
-    std::size_t total = 0;
-    Measure(state, "SplitCsv", false, [&] {
-        int pos = 0;
-        total = 0;
-        while (pos >= 0)
-            total += static_cast<std::size_t>(GetToken(line, ',', pos).Length());
-        benchmark::DoNotOptimize(total);
-    });
-    const std::string text = CsvLine();
-    Agrees(state, total == text.size() -
-                               static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')));
-}
-BENCHMARK(SplitCsvOurs)->Name("SplitCsv/ours");
+BENCHMARK(SplitCsv);
 
 // --- Doubles to text -------------------------------------------------------
 
@@ -177,145 +159,134 @@ void FixedText(double value, int decimals, std::string& text) {
     text.assign(buffer, end);
 }
 
-void FormatDoubleBaseline(benchmark::State& state) {
-    std::string text;
-    Measure(state, "FormatDouble", true, [&] {
-        for (double v : kValues) {
-            FixedText(v, 2, text);
-            benchmark::DoNotOptimize(text.data());
-        }
-    });
-}
-BENCHMARK(FormatDoubleBaseline)->Name("FormatDouble/baseline");
-
-void FormatDoubleOurs(benchmark::State& state) {
+void FormatDouble(benchmark::State& state) {
     clsString text;
     std::string expected;
     for (double v : kValues) {
         FixedText(v, 2, expected);
         if (!Agrees(state, text.SetDouble(v, 2).ToStd() == expected)) return;
     }
-    Measure(state, "FormatDouble", false, [&] {
-        for (double v : kValues) {
-            text.SetDouble(v, 2);
-            benchmark::DoNotOptimize(text.Buffer());
-        }
-    });
+    Measure(
+        state,
+        [&] {
+            for (double v : kValues) {
+                text.SetDouble(v, 2);
+                benchmark::DoNotOptimize(text.Buffer());
+            }
+        },
+        [&] {
+            for (double v : kValues) {
+                FixedText(v, 2, expected);
+                benchmark::DoNotOptimize(expected.data());
+            }
+        });
 }
-BENCHMARK(FormatDoubleOurs)->Name("FormatDouble/ours");
+BENCHMARK(FormatDouble);
 
 // Precision -1: ten decimals, then trailing zeros trimmed.
-void FormatDoubleTrimmedBaseline(benchmark::State& state) {
-    std::string text;
-    Measure(state, "FormatDoubleTrimmed", true, [&] {
-        for (double v : kValues) {
-            FixedText(v, 10, text);
-            while (text.back() == '0')
-                text.pop_back();
-            if (text.back() == '.') text.pop_back();
-            benchmark::DoNotOptimize(text.data());
-        }
-    });
+void TrimmedText(double value, std::string& text) {
+    FixedText(value, 10, text);
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.') text.pop_back();
 }
-BENCHMARK(FormatDoubleTrimmedBaseline)->Name("FormatDoubleTrimmed/baseline");
 
-void FormatDoubleTrimmedOurs(benchmark::State& state) {
+void FormatDoubleTrimmed(benchmark::State& state) {
     clsString text;
     std::string expected;
     for (double v : kValues) {
-        FixedText(v, 10, expected);
-        while (expected.back() == '0')
-            expected.pop_back();
-        if (expected.back() == '.') expected.pop_back();
+        TrimmedText(v, expected);
         text = v;
         if (!Agrees(state, text.ToStd() == expected)) return;
     }
-    Measure(state, "FormatDoubleTrimmed", false, [&] {
-        for (double v : kValues) {
-            text = v;
-            benchmark::DoNotOptimize(text.Buffer());
-        }
-    });
+    Measure(
+        state,
+        [&] {
+            for (double v : kValues) {
+                text = v;
+                benchmark::DoNotOptimize(text.Buffer());
+            }
+        },
+        [&] {
+            for (double v : kValues) {
+                TrimmedText(v, expected);
+                benchmark::DoNotOptimize(expected.data());
+            }
+        });
 }
-BENCHMARK(FormatDoubleTrimmedOurs)->Name("FormatDoubleTrimmed/ours");
+BENCHMARK(FormatDoubleTrimmed);
 
 // --- Text to doubles -------------------------------------------------------
 
-void ParseDoubleBaseline(benchmark::State& state) {
-    Measure(state, "ParseDouble", true, [&] {
-        double sum = 0;
-        for (const char* text : kNumberTexts)
-            sum += std::strtod(text, nullptr);
-        benchmark::DoNotOptimize(sum);
-    });
-}
-BENCHMARK(ParseDoubleBaseline)->Name("ParseDouble/baseline");
-
-void ParseDoubleOurs(benchmark::State& state) {
+void ParseDouble(benchmark::State& state) {
     for (const char* text : kNumberTexts)
         if (!Agrees(state, StrToDouble(text, false) == std::strtod(text, nullptr))) return;
-    Measure(state, "ParseDouble", false, [&] {
-        double sum = 0;
-        for (const char* text : kNumberTexts)
-            sum += StrToDouble(text, false);
-        benchmark::DoNotOptimize(sum);
-    });
+    Measure(
+        state,
+        [&] {
+            double sum = 0;
+            for (const char* text : kNumberTexts)
+                sum += StrToDouble(text, false);
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            double sum = 0;
+            for (const char* text : kNumberTexts)
+                sum += std::strtod(text, nullptr);
+            benchmark::DoNotOptimize(sum);
+        });
 }
-BENCHMARK(ParseDoubleOurs)->Name("ParseDouble/ours");
+BENCHMARK(ParseDouble);
 
 // --- Integers --------------------------------------------------------------
 
-void FormatIntBaseline(benchmark::State& state) {
-    std::string text;
-    Measure(state, "FormatInt", true, [&] {
-        for (std::int64_t v = -500; v < 500; v += 7) {
-            char buffer[24];
-            text.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, v * 1000003).ptr);
-            benchmark::DoNotOptimize(text.data());
-        }
-    });
-}
-BENCHMARK(FormatIntBaseline)->Name("FormatInt/baseline");
-
-void FormatIntOurs(benchmark::State& state) {
+void FormatInt(benchmark::State& state) {
     clsString text;
     for (std::int64_t v = -500; v < 500; v += 7)
         if (!Agrees(state, text.SetInt64(v * 1000003).ToStd() == std::to_string(v * 1000003)))
             return;
-    Measure(state, "FormatInt", false, [&] {
-        for (std::int64_t v = -500; v < 500; v += 7) {
-            text.SetInt64(v * 1000003);
-            benchmark::DoNotOptimize(text.Buffer());
-        }
-    });
+    std::string expected;
+    Measure(
+        state,
+        [&] {
+            for (std::int64_t v = -500; v < 500; v += 7) {
+                text.SetInt64(v * 1000003);
+                benchmark::DoNotOptimize(text.Buffer());
+            }
+        },
+        [&] {
+            for (std::int64_t v = -500; v < 500; v += 7) {
+                char buffer[24];
+                expected.assign(buffer,
+                                std::to_chars(buffer, buffer + sizeof buffer, v * 1000003).ptr);
+                benchmark::DoNotOptimize(expected.data());
+            }
+        });
 }
-BENCHMARK(FormatIntOurs)->Name("FormatInt/ours");
+BENCHMARK(FormatInt);
 
-void ParseIntBaseline(benchmark::State& state) {
-    const char* const texts[] = {"0", "42", "123456", "9876543210", "18446744073709551615"};
-    Measure(state, "ParseInt", true, [&] {
-        std::uint64_t sum = 0;
-        for (const char* text : texts) {
-            std::uint64_t v = 0;
-            std::from_chars(text, text + std::char_traits<char>::length(text), v);
-            sum += v;
-        }
-        benchmark::DoNotOptimize(sum);
-    });
-}
-BENCHMARK(ParseIntBaseline)->Name("ParseInt/baseline");
-
-void ParseIntOurs(benchmark::State& state) {
+void ParseInt(benchmark::State& state) {
     const char* const texts[] = {"0", "42", "123456", "9876543210", "18446744073709551615"};
     for (const char* text : texts)
         if (!Agrees(state, ParseUInt64(text) == std::stoull(text))) return;
-    Measure(state, "ParseInt", false, [&] {
-        std::uint64_t sum = 0;
-        for (const char* text : texts)
-            sum += ParseUInt64(text);
-        benchmark::DoNotOptimize(sum);
-    });
+    Measure(
+        state,
+        [&] {
+            std::uint64_t sum = 0;
+            for (const char* text : texts)
+                sum += ParseUInt64(text);
+            benchmark::DoNotOptimize(sum);
+        },
+        [&] {
+            std::uint64_t sum = 0;
+            for (const char* text : texts) {
+                std::uint64_t v = 0;
+                std::from_chars(text, text + std::char_traits<char>::length(text), v);
+                sum += v;
+            }
+            benchmark::DoNotOptimize(sum);
+        });
 }
-BENCHMARK(ParseIntOurs)->Name("ParseInt/ours");
+BENCHMARK(ParseInt);
 
 } // namespace

@@ -8,14 +8,11 @@
 #include "bench/Timing.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <string>
 
 using quilbase::clsString;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Runs of one piece of work between two clock reads: enough for about 4 KiB of text.
 int RoundsFor(int bytes) {
@@ -24,21 +21,7 @@ int RoundsFor(int bytes) {
 
 template <class ClsWork, class StdWork>
 void TimePair(benchmark::State& state, int rounds, ClsWork&& clsWork, StdWork&& stdWork) {
-    double clsNs = 0;
-    double stdNs = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        for (int r = 0; r < rounds; ++r)
-            clsWork();
-        const auto t1 = Clock::now();
-        for (int r = 0; r < rounds; ++r)
-            stdWork();
-        const auto t2 = Clock::now();
-        clsNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-        stdNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-    }
-    benchsupport::SetPairCounters(state, static_cast<double>(state.iterations()) * rounds,
-                                  "cls_ns", clsNs, "std_ns", stdNs);
+    benchsupport::TimeSideBySide(state, rounds, "cls_ns", clsWork, "std_ns", stdWork);
 }
 
 // Whether clsString gave std::string's text; the case stops when not.

@@ -93,6 +93,32 @@ inline void SetPairCounters(benchmark::State& state, double calls, const char* o
     state.counters["ratio"] = baselineNs > 0 ? oursNs / baselineNs : 0;
 }
 
+// Times two sides of one piece of work in turn in every iteration, each run
+// rounds times between two clock reads (so a small piece is not lost under
+// the clock), and sets the pair counters: the nanoseconds of one piece on
+// each side under their names and their ratio (ours / baseline). Both sides
+// meet the machine in the same state, whatever order the benchmarks run in.
+template <class Ours, class Baseline>
+void TimeSideBySide(benchmark::State& state, int rounds, const char* oursName, Ours&& ours,
+                    const char* baselineName, Baseline&& baseline) {
+    using Clock = std::chrono::steady_clock;
+    double oursNs = 0;
+    double baselineNs = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int r = 0; r < rounds; ++r)
+            ours();
+        const auto t1 = Clock::now();
+        for (int r = 0; r < rounds; ++r)
+            baseline();
+        const auto t2 = Clock::now();
+        oursNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+        baselineNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    }
+    SetPairCounters(state, static_cast<double>(state.iterations()) * rounds, oursName, oursNs,
+                    baselineName, baselineNs);
+}
+
 // The counters of a benchmark that timed one work at a small and a large
 // size: the milliseconds of each under their names and their growth (large
 // / small), which a linear work keeps near the sizes' ratio.
