@@ -55,6 +55,18 @@ void FillJoinTable(clsRowSet& rs, const char* name, const char* fields, unsigned
     }
 }
 
+// The rows of the left join of the tables of seeds 1 and 2 (FillJoinTable):
+// each left row once for every right row of its key, or once without one.
+int LeftJoinRows(int rows) {
+    std::vector<int> rightPerKey(static_cast<std::size_t>(rows), 0);
+    for (const int key : JoinKeys(2, rows))
+        ++rightPerKey[static_cast<std::size_t>(key)];
+    int joined = 0;
+    for (const int key : JoinKeys(1, rows))
+        joined += std::max(1, rightPerKey[static_cast<std::size_t>(key)]);
+    return joined;
+}
+
 // a over b, or 0 when b is no time at all (a clock too coarse for the call).
 double Ratio(double a, double b) {
     return b > 0 ? a / b : 0;
@@ -182,27 +194,40 @@ void BM_LeftJoinGrowth(benchmark::State& state) {
     EngineJoin large(kJoinRows * 10);
     const SqliteJoin sqliteSmall;
     const SqliteJoin sqliteLarge(kJoinRows * 10);
-    if (!benchsupport::Succeeded(state, small.Run() > 0 && large.Run() > 0,
-                                 "the join made no rows"))
-        return;
+    // Every join, timed or not, must make all the rows of its tables.
+    const int smallRows = LeftJoinRows(kJoinRows);
+    const int largeRows = LeftJoinRows(kJoinRows * 10);
+    bool whole = true;
+    const auto counted = [&whole](int rows, int expected) {
+        whole = rows == expected && whole;
+        return rows;
+    };
+    counted(small.Run(), smallRows);
+    counted(large.Run(), largeRows);
     if (sqliteSmall.db && sqliteLarge.db) {
-        benchmark::DoNotOptimize(sqliteSmall.Run());
-        benchmark::DoNotOptimize(sqliteLarge.Run());
+        counted(sqliteSmall.Run(), smallRows);
+        counted(sqliteLarge.Run(), largeRows);
     }
+    if (!benchsupport::Succeeded(state, whole, "a join did not make all its rows")) return;
     benchsupport::CallCost smallCost;
     benchsupport::CallCost largeCost;
     double sqliteGrowth = 0;
     double sqliteCpuGrowth = 0;
     for (auto _ : state) {
-        smallCost = benchsupport::CostPerCall([&] { return small.Run(); });
-        largeCost = benchsupport::CostPerCall([&] { return large.Run(); });
+        smallCost = benchsupport::CostPerCall([&] { return counted(small.Run(), smallRows); });
+        largeCost = benchsupport::CostPerCall([&] { return counted(large.Run(), largeRows); });
         if (sqliteSmall.db && sqliteLarge.db) {
-            const auto sqliteLargeCost = benchsupport::CostPerCall([&] { return sqliteLarge.Run(); });
-            const auto sqliteSmallCost = benchsupport::CostPerCall([&] { return sqliteSmall.Run(); });
+            const auto sqliteLargeCost =
+                benchsupport::CostPerCall([&] { return counted(sqliteLarge.Run(), largeRows); });
+            const auto sqliteSmallCost =
+                benchsupport::CostPerCall([&] { return counted(sqliteSmall.Run(), smallRows); });
             sqliteGrowth = Ratio(sqliteLargeCost.wallSeconds, sqliteSmallCost.wallSeconds);
             sqliteCpuGrowth = Ratio(sqliteLargeCost.cpuSeconds, sqliteSmallCost.cpuSeconds);
         }
     }
+    if (!benchsupport::Succeeded(state, whole, "a join did not make all its rows")) return;
+    state.counters["rows_10k"] = smallRows;
+    state.counters["rows_100k"] = largeRows;
     benchsupport::SetGrowthCounters(state, "ms_10k", smallCost.wallSeconds, "ms_100k",
                                     largeCost.wallSeconds);
     benchsupport::SetCostGrowthCounters(state, "10k", smallCost, "100k", largeCost);
