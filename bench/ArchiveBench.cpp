@@ -304,24 +304,35 @@ void BM_ArchiveLoadVsRead(benchmark::State& state) {
     clsArchivio::clsLoadArchive options;
     options.archiveKey = Key();
     const clsString path(source.path.c_str());
-    const auto read = [&] { return benchsupport::ReadWholeFile(source.path) == source.bytes; };
-    const auto load = [&] {
-        clsArchivio archive;
-        return archive.LoadArchive(path, options) == clsArchivio::kLoadOk;
+    bool done = true;
+    const auto read = [&] {
+        return done = benchsupport::ReadWholeFile(source.path) == source.bytes && done;
     };
-    if (!read() || !load()) {
-        state.SkipWithError("the archive could not be read or loaded");
-        return;
+    // The load alone is timed: the archive is made before it and goes after.
+    const auto load = [&](clsArchivio& archive) {
+        return done = archive.LoadArchive(path, options) == clsArchivio::kLoadOk && done;
+    };
+    {
+        clsArchivio archive;
+        if (!read() || !load(archive)) {
+            state.SkipWithError("the archive could not be read or loaded");
+            return;
+        }
     }
     double loadSeconds = 0, readSeconds = 0, loadCpu = 0, readCpu = 0;
     for (auto _ : state) {
-        double cpu = benchsupport::ThreadCpuSeconds();
+        auto archive = std::make_unique<clsArchivio>();
+        const double cpu = benchsupport::ThreadCpuSeconds();
         readSeconds += benchsupport::TimedSeconds(read);
         const double between = benchsupport::ThreadCpuSeconds();
         readCpu += between - cpu;
-        loadSeconds += benchsupport::TimedSeconds(load);
+        loadSeconds += benchsupport::TimedSeconds([&] { return load(*archive); });
         loadCpu += benchsupport::ThreadCpuSeconds() - between;
+        state.PauseTiming();
+        archive.reset();
+        state.ResumeTiming();
     }
+    if (!benchsupport::Succeeded(state, done, "the archive was not read or loaded whole")) return;
     state.SetBytesProcessed(source.bytes * state.iterations());
     benchsupport::SetSpeedCounters(state, "load_ms", loadSeconds, "read_ms", readSeconds,
                                    "speed_vs_read");
