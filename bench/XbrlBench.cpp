@@ -64,7 +64,8 @@ clsString Instance(int facts) {
 
 // The median cost of three imports of an instance of facts facts (each of
 // wall time, processor time and page faults on its own); wall time -1 when
-// an import fails.
+// an import fails or leaves the sheet without its first row and five cells
+// for every fact.
 benchsupport::CallCost ImportCost(int facts) {
     const clsString text = Instance(facts);
     std::vector<benchsupport::CallCost> rounds;
@@ -78,7 +79,8 @@ benchsupport::CallCost ImportCost(int facts) {
         bool done = false;
         rounds.push_back(
             benchsupport::CostPerCall([&] { return done = sheet.ImportXBRL(text); }, 0, 1));
-        if (!done) return {-1, 0, 0};
+        if (!done || !chain.dataSet.Reload(true) || chain.dataSet.GetRowCount() != 1 + 5 * facts)
+            return {-1, 0, 0};
         sheet.SetZorvanDataSource(nullptr);
     }
     return benchsupport::MedianCost(std::move(rounds));
@@ -94,7 +96,7 @@ void BM_XbrlImportGrowth(benchmark::State& state) {
         large = ImportCost(kSmall * 4);
     }
     if (!benchsupport::Succeeded(state, small.wallSeconds >= 0 && large.wallSeconds >= 0,
-                                 "an import failed"))
+                                 "an import failed or did not write every fact's cells"))
         return;
     benchsupport::SetGrowthCounters(state, "ms_n", small.wallSeconds, "ms_4n", large.wallSeconds);
     benchsupport::SetCostGrowthCounters(state, "n", small, "4n", large);
