@@ -118,9 +118,9 @@ public:
     virtual bool LoadJson(const clsString& path);
 
     // --- Accessors ----------------------------------------------------------
-    clsString Name() const { return name_; }
+    const clsString& Name() const { return name_; }
     clsXML* SetName(const clsString& name);
-    clsString Text() const { return text_; }
+    const clsString& Text() const { return text_; }
     clsXML* SetText(const clsString& text);
     int Type() const { return type_; }
     clsXML* SetType(int type); // unchecked

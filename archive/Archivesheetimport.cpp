@@ -28,6 +28,7 @@
 //      of its address, as a search from the query's first row finds it.
 //      Likewise a document's variables are handed to the session in the
 //      order it keeps them, so each lands after the ones before it.
+#include "QuilBase/Baseutils.h"
 #include "QuilBase/Clscollection.h"
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
@@ -87,6 +88,27 @@ clsCStrings InVariableOrder(clsCStrings& lines) {
     return out;
 }
 
+const clsString& ContextRef() {
+    static const clsString name("contextRef");
+    return name;
+}
+
+// The line a text element gives the session, "name:contextRef=text", as
+// clsXML::ExportLines makes it; context is the element's contextRef (null:
+// none).
+clsString ValueLine(const clsXML& node, const clsString* context) {
+    const clsString& name = node.Name();
+    const clsString& text = node.Text();
+    clsString line;
+    line.Reserve(name.Length() + (context ? context->Length() : 0) + text.Length() + 2);
+    line += name;
+    line += ':';
+    if (context) line += *context;
+    line += '=';
+    line += text;
+    return line;
+}
+
 // What an XML document gives the session: one line "name:contextRef=text"
 // per text element, in the order the session keeps its variables.
 clsCStrings DocumentValues(const clsXML& document) {
@@ -104,9 +126,12 @@ std::string_view LocalName(std::string_view name) {
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
+// The local name compared as a text with local, letter case aside; the
+// name's bytes run on to the node's own NUL, so no copy is made.
 bool HasLocalName(const clsXML& node, const char* local) {
-    const clsString name = node.Name();
-    return clsString(LocalName(name.View())).Compare(local, false) == 0;
+    const std::string_view name = LocalName(node.Name().View());
+    if (name.empty()) return *local == 0;
+    return quilbase::CompareText(name.data(), local, -1, false) == 0;
 }
 
 // The text of the child named second of the child named first (local
@@ -266,17 +291,34 @@ bool clsArchivio::ReadXbrlInstance(const clsString& xml, XbrlInstance& instance,
         bool instant;
     };
     std::vector<Context> contexts;
-    // Elements that carry a context are the facts, in document order.
-    std::vector<const clsXML*> facts;
-    Walk(*root, [&](const clsXML& node) {
-        if (HasLocalName(node, "context")) {
-            const clsString instant = LocalPathText(node, "period", "instant");
-            contexts.push_back({"|" + instant + "|" + LocalPathText(node, "period", "startDate"),
-                                node.Attribute("id"), !instant.IsEmpty()});
-        } else if (node.Attributes().Get("contextRef")) {
-            facts.push_back(&node);
-        }
-    });
+    // Elements that carry a context are the facts, in document order, each
+    // with its context.
+    struct Fact {
+        const clsXML* node;
+        const clsString* context;
+    };
+    std::vector<Fact> facts;
+    // One walk of the whole document gives the root's contexts and facts and
+    // the session's lines of every text element (DocumentValues' lines).
+    clsCStrings valueLines;
+    for (int i = 0; i < document.ChildCount(); ++i) {
+        const clsXML* top = document.ChildAt(i);
+        if (!top) continue;
+        Walk(*top, [&](const clsXML& node) {
+            const int at = node.Attributes().Find(ContextRef());
+            const clsString* context = at < 0 ? nullptr : node.Attributes().GetValue(at);
+            if (node.Type() == quilbase::xmlText)
+                valueLines.Add(new clsString(ValueLine(node, context)));
+            if (top != root) return;
+            if (HasLocalName(node, "context")) {
+                const clsString instant = LocalPathText(node, "period", "instant");
+                contexts.push_back({"|" + instant + "|" + LocalPathText(node, "period", "startDate"),
+                                    node.Attribute("id"), !instant.IsEmpty()});
+            } else if (context) {
+                facts.push_back({&node, context});
+            }
+        });
+    }
     std::stable_sort(contexts.begin(), contexts.end(), [](const Context& a, const Context& b) {
         return a.key.Compare(b.key, false) < 0;
     });
@@ -292,11 +334,11 @@ bool clsArchivio::ReadXbrlInstance(const clsString& xml, XbrlInstance& instance,
     // Each line is made in one buffer of its final size and handed over,
     // not copied.
     instance.lines.SetCapacity(static_cast<int>(facts.size()));
-    for (const clsXML* fact : facts) {
-        const clsString context = fact->Attribute("contextRef");
-        const clsString name = fact->Name();
-        const clsString text = fact->Text();
-        const clsString unit = fact->Attribute("unitRef");
+    for (const Fact& fact : facts) {
+        const clsString& context = *fact.context;
+        const clsString& name = fact.node->Name();
+        const clsString& text = fact.node->Text();
+        const clsString unit = fact.node->Attribute("unitRef");
         const auto named = names.find(context.ToStd());
         const clsString& variable = named == names.end() ? quilbase::EmptyString() : named->second;
         clsString line;
@@ -313,7 +355,7 @@ bool clsArchivio::ReadXbrlInstance(const clsString& xml, XbrlInstance& instance,
         instance.lines.Add(new clsString(std::move(line)));
     }
     // What SheetImportXML would hand the session, from this same reading.
-    instance.values = DocumentValues(document);
+    instance.values = InVariableOrder(valueLines);
     return true;
 }
 

@@ -50,7 +50,8 @@ struct ReadingSheet : testsupport::SheetRecords {
 } // namespace
 
 // Texts with repeated names, blanks, TABs, "=" in a contextRef, elements
-// without one, nesting and comments: reading once and handing the values over
+// without one, nesting and comments (one after the root holding text):
+// reading once and handing the values over
 // leaves the same variables and cells as the import that reads the text.
 TEST(XbrlInstanceRead, TheValuesReadOnceGiveWhatTheImportOfTheTextGives) {
     const char* const kDocuments[] = {
@@ -63,6 +64,9 @@ TEST(XbrlInstanceRead, TheValuesReadOnceGiveWhatTheImportOfTheTextGives) {
         "  <Nota contextRef=\"c=1\">x=y</Nota>\n  <Vuoto>senza contesto</Vuoto>\n"
         "  <gruppo><Ricavi contextRef=\"c1\">  7 </Ricavi></gruppo>\n</xbrli:xbrl>\n",
         "<xbrl><a contextRef=\"\"></a><Vuoto contextRef=\"\">v</Vuoto></xbrl>",
+        // A comment after the root that takes the text behind it gives a
+        // value too.
+        "<xbrl><Ricavi contextRef=\"c1\">5</Ricavi></xbrl><!-- fine -->coda<!-- x -->",
     };
     for (const char* document : kDocuments) {
         SCOPED_TRACE(document);
