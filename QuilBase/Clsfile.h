@@ -237,7 +237,9 @@ public:
         if (n < 0x80 && writeEnd_ - writeNext_ > n && pendingCount_ < kPendingSpans) {
             *writeNext_ = static_cast<unsigned char>(n); // the one-byte varint
             if (n > 0) {
-                std::memcpy(writeNext_ + 1, text.data(), static_cast<std::size_t>(n));
+                // A field's text is short: no string instruction, no call.
+                clsString::MoveBytes(reinterpret_cast<char*>(writeNext_) + 1, text.data(),
+                                     static_cast<int>(n));
                 NoteKeyed(writeNext_ + 1, static_cast<int>(n), ScrambleKey(keyLow, keyHigh));
             }
             writeNext_ += n + 1;

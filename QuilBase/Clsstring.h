@@ -477,24 +477,6 @@ public:
 
     // (end of words, syllables, compression)
 
-    // Bytes of the buffer held inside the object (invariant 6): a copy of a
-    // text of up to kInlineCopy bytes needs no heap block.
-    static constexpr int kInlineBytes = 39;
-    static constexpr int kInlineCopy = 17;
-    static_assert((kInlineCopy + 2) * 3 / 2 + 8 + 3 <= kInlineBytes);
-
-private:
-    static const char kEmptyText[1];
-
-    char* buffer_ = nullptr;
-    std::int32_t length_ = 0;
-    std::int32_t capacity_ = 0;
-    unsigned char flag_ = 0;
-    // The inner buffer; while the buffer is a heap block its first four bytes
-    // hold the capacity the block can hold instead.
-    char inline_[kInlineBytes];
-
-    bool OnHeap() const { return buffer_ && buffer_ != inline_; }
     // memmove of n (1 or more) bytes. Up to 32 go as two loads that may
     // overlap, both made before either store, so the usual short block
     // needs no call. Every load lies within the n bytes; the empty asm hides
@@ -530,6 +512,25 @@ private:
         std::memcpy(to, &head, sizeof head);
         std::memcpy(to + n - sizeof(Word), &tail, sizeof tail);
     }
+
+    // Bytes of the buffer held inside the object (invariant 6): a copy of a
+    // text of up to kInlineCopy bytes needs no heap block.
+    static constexpr int kInlineBytes = 39;
+    static constexpr int kInlineCopy = 17;
+    static_assert((kInlineCopy + 2) * 3 / 2 + 8 + 3 <= kInlineBytes);
+
+private:
+    static const char kEmptyText[1];
+
+    char* buffer_ = nullptr;
+    std::int32_t length_ = 0;
+    std::int32_t capacity_ = 0;
+    unsigned char flag_ = 0;
+    // The inner buffer; while the buffer is a heap block its first four bytes
+    // hold the capacity the block can hold instead.
+    char inline_[kInlineBytes];
+
+    bool OnHeap() const { return buffer_ && buffer_ != inline_; }
     // The largest Capacity() the current buffer can hold: that of the inner
     // buffer, of the heap block, or 0 without a buffer.
     int BufferRoom() const;
