@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string_view>
 #include <type_traits>
 
 namespace quilbase {
@@ -53,20 +54,23 @@ template <class K> int CompareKeys(const K& a, const K& b) {
 // Text keys: equal when they have the same length and the same bytes with
 // a-z folded; otherwise the common length decides, then the shorter first.
 // Bytes that are equal as they stand need no folding: a lookup's keys share
-// long stretches, so only the bytes that differ are folded.
-template <> inline int CompareKeys<clsString>(const clsString& a, const clsString& b) {
-    const int la = a.Length();
-    const int lb = b.Length();
-    const int n = la < lb ? la : lb;
-    const auto* pa = reinterpret_cast<const unsigned char*>(a.c_str());
-    const auto* pb = reinterpret_cast<const unsigned char*>(b.c_str());
-    for (int i = 0; i < n; ++i) {
+// long stretches, so only the bytes that differ are folded. The same order
+// serves keys held as views of other texts (CompareKeyBytes).
+inline int CompareKeyBytes(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+    for (std::size_t i = 0; i < n; ++i) {
         if (pa[i] == pb[i]) continue;
         const int ca = FoldUpper(pa[i]);
         const int cb = FoldUpper(pb[i]);
         if (ca != cb) return ca < cb ? -1 : 1;
     }
-    return la == lb ? 0 : (la < lb ? -1 : 1);
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+template <> inline int CompareKeys<clsString>(const clsString& a, const clsString& b) {
+    return CompareKeyBytes(a.View(), b.View());
 }
 
 // A missing key equals a missing key and orders before any key.

@@ -66,8 +66,10 @@ std::uint64_t AddressKey(std::int64_t row, std::int64_t column) {
 // variables, lines of one name in their order, so that each is added after
 // those before it instead of moving the session's sorted list once per line.
 clsCStrings InVariableOrder(clsCStrings& lines) {
+    // Each name a view of its line, which stays where it is until the sort
+    // is done.
     struct Line {
-        clsString name;
+        std::string_view name;
         clsString* text;
     };
     std::vector<Line> sorted;
@@ -75,10 +77,12 @@ clsCStrings InVariableOrder(clsCStrings& lines) {
     for (int i = 0; i < lines.Count(); ++i)
         if (clsString* line = lines.Get(i)) {
             const int equal = line->Find('=');
-            sorted.push_back({equal < 0 ? *line : quilbase::SubString(*line, 0, equal), line});
+            const std::string_view whole = line->View();
+            sorted.push_back(
+                {equal < 0 ? whole : whole.substr(0, static_cast<std::size_t>(equal)), line});
         }
     std::stable_sort(sorted.begin(), sorted.end(), [](const Line& a, const Line& b) {
-        return quilbase::CompareKeys<clsString>(a.name, b.name) < 0;
+        return quilbase::CompareKeyBytes(a.name, b.name) < 0;
     });
     // The texts are taken from lines, which is left with empty ones.
     clsCStrings out;
