@@ -597,12 +597,6 @@ bool clsFile::ReadDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, clsDateT
     return ok;
 }
 
-bool clsFile::WriteDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, const clsDateTime& value) {
-    // PackedText's bytes, without the text: none for the empty date.
-    const auto* packed = reinterpret_cast<const char*>(value.Bytes());
-    return WriteStringBytes(keyLow, keyHigh, std::string_view(packed, value.HasNoDate() ? 0 : 8));
-}
-
 // --- The file inquiry ---------------------------------------------------------------
 
 bool clsFile::Stat(const clsString& path) {

@@ -221,6 +221,20 @@ public:
         }
         return WriteKeyedSlow(keyLow, keyHigh, buffer, width);
     }
+    // In block mode, room in the buffer for a keyed value of width bytes,
+    // noted as WriteKeyed notes its bytes (invariant 8): the caller puts the
+    // value's width bytes there before anything else is written. Null, and
+    // nothing noted, when the buffer or the notes have no room for it, or
+    // outside block mode: WriteKeyed then. A value laid out in place this
+    // way is not copied, nor read back at once as a whole.
+    unsigned char* KeyedRoom(std::uint32_t keyLow, std::uint32_t keyHigh, int width) {
+        if (width < 1 || writeEnd_ - writeNext_ < width || pendingCount_ >= kPendingSpans)
+            return nullptr;
+        unsigned char* room = writeNext_;
+        NoteKeyed(room, width, ScrambleKey(keyLow, keyHigh));
+        writeNext_ += width;
+        return room;
+    }
     // A keyed integer; out is unchanged when 4 bytes cannot be read.
     bool ReadInt(std::uint32_t keyLow, std::uint32_t keyHigh, int& out);
     // A keyed string; false (with whatever bytes there were) when the record
@@ -254,8 +268,13 @@ public:
     // reads their rows; Open clears it.
     void SetOlderDateForm(bool older) { olderDateForm_ = older; }
     bool OlderDateForm() const { return olderDateForm_; }
-    // Always the current form.
-    bool WriteDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, const clsDateTime& value);
+    // Always the current form: PackedText's bytes, without the text; none
+    // for the empty date.
+    bool WriteDateTime(std::uint32_t keyLow, std::uint32_t keyHigh, const clsDateTime& value) {
+        const auto* packed = reinterpret_cast<const char*>(value.Bytes());
+        return WriteStringBytes(keyLow, keyHigh,
+                                std::string_view(packed, value.HasNoDate() ? 0 : 8));
+    }
 
     // --- The file inquiry --------------------------------------------------------
     // Folder and name (with extension) from the path, then the path's status:

@@ -173,6 +173,8 @@ public:
 
     // Takes other's value as it is held, as Clone copies it.
     void AssignFrom(const clsTField& other) { value_ = other.value_; }
+    // The value as it is held, which the stored forms write.
+    const typename FieldStorage<T>::type& Held() const { return value_; }
 
     // The text every getter of a text cell reads: a plain text cell's own
     // bytes, without making the clsString of GetValueAddress(); for a

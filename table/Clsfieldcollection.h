@@ -44,6 +44,7 @@
 #include "table/Clsfield.h"
 
 #include <cstdint>
+#include <span>
 
 namespace zorvan {
 
@@ -107,6 +108,8 @@ public:
 
     // Element idx, or null out of range.
     const T* ElementAt(int idx) const { return idx >= 0 && idx < count_ ? Data() + idx : nullptr; }
+    // Every element, in order.
+    std::span<const T> Elements() const { return {Data(), static_cast<std::size_t>(count_)}; }
 
 private:
     // Grows to idx and answers element idx; null when idx is negative, beyond

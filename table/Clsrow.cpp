@@ -3,14 +3,19 @@
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsfile.h"
 #include "expr/Clsparser.h"
+#include "table/Clsfieldcollection.h"
 #include "table/Clsformulafield.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "table/Fieldbytes.h"
+#include "table/Fieldtypes.h"
 #include "table/Tablehost.h"
 
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <span>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -420,6 +425,55 @@ bool clsRowData::ReadFromFile(int keyA, int keyB, quilbase::clsFile& file, bool 
     return last == kEndMark;
 }
 
+namespace {
+
+// The file form of a block's cell of exactly clsTField<T> or
+// clsFieldCollection<T> at at, as its WriteToFile writes it.
+template <class T>
+bool WriteSingleCell(const char* at, std::uint32_t low, std::uint32_t high,
+                     quilbase::clsFile& file) {
+    const auto& cell = *static_cast<const clsTField<T>*>(reinterpret_cast<const clsField*>(at));
+    if constexpr (std::is_same_v<T, clsString>)
+        return WriteValueFile(low, high, file, cell.Held().View());
+    else
+        return WriteValueFile(low, high, file, cell.Held());
+}
+
+template <class T>
+bool WriteArrayCell(const char* at, std::uint32_t low, std::uint32_t high,
+                    quilbase::clsFile& file) {
+    const auto& cell =
+        *static_cast<const clsFieldCollection<T>*>(reinterpret_cast<const clsField*>(at));
+    const std::span<const T> values = cell.Elements();
+    bool ok = file.WriteVarInt(static_cast<int>(values.size())) > 0;
+    for (const T& value : values)
+        ok = WriteValueFile(low, high, file, value) && ok;
+    return ok;
+}
+
+// The cells of a block laid out by layout, each written by its class rather
+// than through its virtual WriteToFile: the save writes every cell of the
+// archive, and the calls cost more than most cells' bytes.
+bool WriteLaidOutCells(const char* block, const RowCellLayout& layout, std::uint32_t low,
+                       std::uint32_t high, quilbase::clsFile& file) {
+    const std::size_t n = layout.offsets.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t cls = layout.classes[i];
+        if (cls == CellClass::kNoCell) continue;
+        const char* at = block + layout.offsets[i];
+        const bool array = (cls & CellClass::kArrayCell) != 0;
+        const auto kind = static_cast<FieldKind>(cls & ~CellClass::kArrayCell);
+        if (!VisitValueType(kind, [&]<class T>() {
+                return array ? WriteArrayCell<T>(at, low, high, file)
+                             : WriteSingleCell<T>(at, low, high, file);
+            }))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool writeDeleted) const {
     if (IsDeleted()) {
         if (!writeDeleted) return true;
@@ -427,9 +481,16 @@ bool clsRowData::WriteToFile(int keyA, int keyB, quilbase::clsFile& file, bool w
     }
     // The file and the cells answer failures, they raise none.
     if (!file.PutChar(kTagLive) || file.WriteVarInt(id_) == 0) return false;
-    for (int i = 0, n = cells_.Count(); i < n; ++i) {
-        const clsField* cell = cells_.Get(i);
-        if (cell && !cell->WriteToFile(keyA, keyB, file)) return false;
+    const RowCellLayout* layout = nullptr;
+    if (const char* block = cells_.LaidOutBlock(layout)) {
+        if (!WriteLaidOutCells(block, *layout, static_cast<std::uint32_t>(keyA),
+                               static_cast<std::uint32_t>(keyB), file))
+            return false;
+    } else {
+        for (int i = 0, n = cells_.Count(); i < n; ++i) {
+            const clsField* cell = cells_.Get(i);
+            if (cell && !cell->WriteToFile(keyA, keyB, file)) return false;
+        }
     }
     const int height = Height();
     if (height > 0 && (!file.PutChar(kHeightMark) || file.WriteVarInt(height) == 0)) return false;

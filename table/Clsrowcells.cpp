@@ -62,6 +62,7 @@ std::unique_ptr<LaidOutLetters> MakeLayout(std::string_view letters) {
     const std::size_t n = letters.size();
     layout->letters.assign(letters);
     layout->offsets.resize(n);
+    layout->classes.resize(n);
     layout->starts.resize(n);
     layout->builders.resize(n);
     std::size_t at = 0;
@@ -70,6 +71,7 @@ std::unique_ptr<LaidOutLetters> MakeLayout(std::string_view letters) {
         const FieldBuilder build = FieldBuilderForLetter(letters[i]);
         if (at > RowCellLayout::kNoCell - 1 - bytes) throw std::bad_alloc();
         layout->builders[i] = build;
+        layout->classes[i] = CellClassForLetter(letters[i]);
         layout->starts[i] = static_cast<std::uint32_t>(at);
         layout->offsets[i] = RowCellLayout::kNoCell;
         if (build) {

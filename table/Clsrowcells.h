@@ -77,6 +77,8 @@ struct RowCellLayout {
     std::size_t bytes = 0;
     // Per column: where its clsField starts, from the block's start.
     std::vector<std::uint32_t> offsets;
+    // Per column: the class of its cell (CellClassForLetter, Fieldtypes.h).
+    std::vector<std::uint8_t> classes;
     std::uint32_t number = 0;
 
     // The layout of a number, null for 0 or one not given.
@@ -138,6 +140,17 @@ public:
     void Clear();
     // (Remove, Swap and Move raise std::bad_alloc, changing nothing, when
     // the row needs slots of its own and cannot have them.)
+
+    // Without slots: the block, its layout in layout, so that column i's
+    // cell is of class layout->classes[i] at layout->offsets[i] in it. Null,
+    // layout untouched, with slots or without a block.
+    const char* LaidOutBlock(const RowCellLayout*& layout) const {
+        if (HasSlots()) return nullptr;
+        const RowCellLayout* own = Layout();
+        if (!own) return nullptr;
+        layout = own;
+        return PlainBlock();
+    }
 
     // Whether cell lives inside this container's block.
     bool InBlock(const clsField* cell) const;

@@ -14,35 +14,12 @@ namespace {
 // (not for '=').
 template <class Visit> decltype(auto) VisitCellClass(char letter, Visit&& visit) {
     const FieldType* type = FindFieldType(letter);
-    const bool array = type && IsArrayLetter(letter);
-    const auto pick = [&]<class T>() -> decltype(auto) {
+    if (!type) return visit.template operator()<clsTField<clsString>>();
+    const bool array = IsArrayLetter(letter);
+    return VisitValueType(type->kind, [&]<class T>() -> decltype(auto) {
         if (array) return visit.template operator()<clsFieldCollection<T>>();
         return visit.template operator()<clsTField<T>>();
-    };
-    if (!type) return visit.template operator()<clsTField<clsString>>();
-    switch (type->kind) {
-    case FieldKind::Text:
-        return pick.template operator()<clsString>();
-    case FieldKind::Bool:
-        return pick.template operator()<bool>();
-    case FieldKind::Currency:
-        return pick.template operator()<clsCurrency>();
-    case FieldKind::DateTime:
-        return pick.template operator()<clsDateTime>();
-    case FieldKind::Double:
-        return pick.template operator()<double>();
-    case FieldKind::Char:
-        return pick.template operator()<char>();
-    case FieldKind::Short:
-        return pick.template operator()<short>();
-    case FieldKind::Int:
-        return pick.template operator()<int>();
-    case FieldKind::Float:
-        return pick.template operator()<float>();
-    case FieldKind::UInt64:
-        return pick.template operator()<std::uint64_t>();
-    }
-    return visit.template operator()<clsTField<clsString>>();
+    });
 }
 
 constexpr std::size_t RoundedBytes(std::size_t bytes) {

@@ -115,6 +115,21 @@ std::size_t FieldBytesForLetter(char letter);
 // destructor and never deletes it.
 using FieldBuilder = clsField* (*)(void* where);
 FieldBuilder FieldBuilderForLetter(char letter);
+// The class of the cell NewFieldForLetter makes, as one byte: the kind of
+// its value (FieldKind), with kArrayCell set for an array cell; kNoCell for
+// '='. A table's rows keep it per column (Clsrowcells.h), so that a writer
+// of many rows reaches each cell as its own class, without a virtual call.
+struct CellClass {
+    static constexpr std::uint8_t kArrayCell = 0x10;
+    static constexpr std::uint8_t kNoCell = 0xFF;
+};
+inline std::uint8_t CellClassForLetter(char letter) {
+    if (letter == kFormulaLetter) return CellClass::kNoCell;
+    const FieldType* type = FindFieldType(letter);
+    if (!type) return static_cast<std::uint8_t>(FieldKind::Text);
+    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(type->kind) |
+                                     (IsArrayLetter(letter) ? CellClass::kArrayCell : 0));
+}
 // Copies from's value into to when both are of the same class, one of those
 // NewFieldForLetter makes (a formula or linked cell is not), and answers
 // whether it did. The copy holds what from->Clone() would.

@@ -5,6 +5,7 @@
 #include "QuilBase/Clsvariant.h"
 #include "QuilBase/Scrambler.h"
 #include "table/Clsfield.h"
+#include "table/Fieldbytes.h"
 
 #include <bit>
 #include <cmath>
@@ -34,40 +35,11 @@ float NarrowToFloat(double v) {
     return static_cast<float>(v);
 }
 
-void PutLittleEndian(std::uint64_t bits, int n, unsigned char* out) {
-    for (int i = 0; i < n; ++i)
-        out[i] = static_cast<unsigned char>(bits >> (8 * i));
-}
-
 std::uint64_t GetLittleEndian(const unsigned char* in, int n) {
     std::uint64_t bits = 0;
     for (int i = 0; i < n; ++i)
         bits |= std::uint64_t{in[i]} << (8 * i);
     return bits;
-}
-
-// The width of the fixed form, or 0 for the counted text form.
-template <class T> constexpr int kFixedWidth = FieldValue<T>::kType.bufferWidth;
-
-// Fixed-width bytes of a value (buffer form; the file form of every fixed
-// type but the date-time, which the file counts).
-template <class T> void LayOut(const T& v, unsigned char* out) {
-    constexpr int n = kFixedWidth<T>;
-    if constexpr (std::is_same_v<T, bool>) {
-        out[0] = v ? 1 : 0;
-    } else if constexpr (std::is_same_v<T, float>) {
-        PutLittleEndian(std::bit_cast<std::uint32_t>(v), n, out);
-    } else if constexpr (std::is_same_v<T, double>) {
-        PutLittleEndian(std::bit_cast<std::uint64_t>(v), n, out);
-    } else if constexpr (std::is_same_v<T, clsCurrency>) {
-        PutLittleEndian(static_cast<std::uint64_t>(v.Mantissa()), 8, out);
-        PutLittleEndian(static_cast<std::uint32_t>(v.Decimals()), 4, out + 8);
-        PutLittleEndian(0, 4, out + 12); // padding: no meaning
-    } else if constexpr (std::is_same_v<T, clsDateTime>) {
-        std::memcpy(out, v.Bytes(), n);
-    } else {
-        PutLittleEndian(static_cast<std::uint64_t>(v), n, out);
-    }
 }
 
 // The value from its fixed-width bytes; false when they hold none (money with

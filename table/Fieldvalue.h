@@ -70,6 +70,35 @@ template <> inline constexpr FieldKind kKindOf<int> = FieldKind::Int;
 template <> inline constexpr FieldKind kKindOf<float> = FieldKind::Float;
 template <> inline constexpr FieldKind kKindOf<std::uint64_t> = FieldKind::UInt64;
 
+// visit.template operator()<T>() with the value type T of kind (clsString
+// for the text): code for each of the ten types, picked by a kind known only
+// when it runs.
+template <class Visit> decltype(auto) VisitValueType(FieldKind kind, Visit&& visit) {
+    switch (kind) {
+    case FieldKind::Bool:
+        return visit.template operator()<bool>();
+    case FieldKind::Currency:
+        return visit.template operator()<clsCurrency>();
+    case FieldKind::DateTime:
+        return visit.template operator()<clsDateTime>();
+    case FieldKind::Double:
+        return visit.template operator()<double>();
+    case FieldKind::Char:
+        return visit.template operator()<char>();
+    case FieldKind::Short:
+        return visit.template operator()<short>();
+    case FieldKind::Int:
+        return visit.template operator()<int>();
+    case FieldKind::Float:
+        return visit.template operator()<float>();
+    case FieldKind::UInt64:
+        return visit.template operator()<std::uint64_t>();
+    case FieldKind::Text:
+        break;
+    }
+    return visit.template operator()<clsString>();
+}
+
 template <class T> struct FieldValue {
     static constexpr const FieldType& kType = FieldTypeOf(kKindOf<T>);
 

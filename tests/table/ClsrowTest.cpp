@@ -225,6 +225,61 @@ TEST_F(RowFile, DamagedRecordsFailCleanly) {
     }
 }
 
+// A row whose cells lie where its table's layout puts them writes each by
+// its class; one whose cells it reaches through slots of its own (after an
+// exchange of columns, undone) through each cell's WriteToFile. Both write
+// the same record, for every type, single and array, under a key and
+// without, through a file's blocks and straight to its stream.
+TEST(Clsrow, CellsInTheSharedBlockAndBehindSlotsWriteTheSameRecord) {
+    const char* fields = "t,b,c,d,f,h,i,l,s,u,ta,ba,ca,da,fa,ha,ia,la,sa,ua,x";
+    const char* letters = "TBCDFHILSUtbcdfhilsuX";
+    const char* values[] = {"uno \"due\"", "1", "-12,50", "", "3.25", "q", "-7", "2147483647",
+                            "0.5", "18446744073709551615"};
+    const auto fill = [&](clsRowData& row) {
+        for (int col = 0; col < 10; ++col) {
+            row.SetString(col, values[col], 0);
+            // Arrays of two, three and no elements.
+            for (int idx = 0; idx < (col % 3 == 2 ? 0 : 2 + col % 2); ++idx)
+                row.SetString(10 + col, values[(col + idx) % 10], idx);
+        }
+        row.SetDateTime(3, quilbase::clsDateTime(clsString("25/12/2023 10:30:00")), 0);
+        row.SetString(20, "una riga di testo oltre i quindici byte", 0);
+        row.SetHeight(12);
+    };
+    auto shared = MakeRow(fields, letters);
+    auto slotted = MakeRow(fields, letters);
+    ASSERT_TRUE(slotted->ExchangeFields(0, 1));
+    ASSERT_TRUE(slotted->ExchangeFields(0, 1));
+    fill(*shared);
+    fill(*slotted);
+
+    testsupport::TempDir dir;
+    const auto write = [&](const clsRow& row, int key, bool blocks) {
+        const std::string path = dir.File("row.bin");
+        clsFile file;
+        EXPECT_TRUE(file.Open(path.c_str(), "wb"));
+        if (blocks) {
+            EXPECT_TRUE(file.UseBlocks(4096));
+        }
+        EXPECT_TRUE(row.WriteToFile(key, key < 0 ? -1 : 0, file, false));
+        EXPECT_TRUE(file.Close());
+        return testsupport::ReadWholeFile(path);
+    };
+    for (const int key : {0, 0x1234567, -5}) {
+        for (const bool blocks : {false, true}) {
+            SCOPED_TRACE("key " + std::to_string(key) + (blocks ? ", blocks" : ""));
+            const std::string record = write(*shared, key, blocks);
+            EXPECT_GT(record.size(), 150u);
+            EXPECT_EQ(record, write(*slotted, key, blocks));
+            EXPECT_EQ(record, write(*shared, key, !blocks));
+        }
+    }
+    // Neither writes to a file that is not open.
+    clsFile closed;
+    EXPECT_FALSE(shared->WriteToFile(0, 0, closed, false));
+    EXPECT_FALSE(slotted->WriteToFile(0, 0, closed, false));
+}
+
 TEST(Clsrow, BufferAndPackedFormsReadOnlyWhatTheyHold) {
     auto row = MakeRow("n,s", "LT");
     EXPECT_TRUE(row->ReadFromBuffer(0, 0, Bytes("02 01 00 00 02 61 62")));
