@@ -4,8 +4,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cstddef>
 #include <cstring>
 #include <utility>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace quilbase {
 
@@ -239,8 +245,9 @@ void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count) {
 namespace {
 
 // On a processor with AVX2 the rounds' vectors of eight lanes are one
-// register each instead of two: each direction is built twice and the
-// first call picks the copy the processor runs. (Picked by the program
+// register each instead of two, and with AVX-512 the rounds take a form of
+// their own (SpansAvx512): each direction is built in every form and the
+// first call picks the widest the processor runs. (Picked by the program
 // itself rather than by the loader, whose choice runs before the
 // sanitizers' runtimes are ready.)
 using SpansFunction = void (*)(unsigned char*, std::size_t, const ScrambleSpan*, int);
@@ -250,22 +257,314 @@ void SpansPlain(unsigned char* base, std::size_t size, const ScrambleSpan* spans
     TransformSpans<kScrambling>(base, size, spans, count);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 template <bool kScrambling>
 [[gnu::target("avx2")]] void SpansAvx2(unsigned char* base, std::size_t size,
                                        const ScrambleSpan* spans, int count) {
     TransformSpans<kScrambling>(base, size, spans, count);
 }
+
+// With AVX-512 the sixteen lanes are one register, and what the rounds of
+// TransformSpans do lane by lane in scalar steps is done for all of them at
+// once: the spans are sorted into a queue sixteen at a time, the free
+// lanes take the next ones by an expanding load from it, the lanes' words
+// are gathered and their whole words scattered back, and a rest shorter
+// than a word is written under a mask of its bytes. A round's words are
+// gathered before the round before it is written back, so the rounds'
+// chains of steps overlap the memory's work: a lane reads only bytes of its
+// own span that no lane has written yet, and throws away those it reads
+// past its span. (Two groups of sixteen lanes side by side were slower:
+// the rounds wait less on their chains than on the lanes' bookkeeping.)
+constexpr int kQueuedSpans = 256;
+
+// The spans waiting for a lane, as ScrambleSpan's fields in rows of their
+// own, and after the last of them a lane's worth of empty ones: a lane that
+// takes one stays idle.
+struct SpanQueue {
+    alignas(64) std::uint32_t offset[kQueuedSpans + kLanes];
+    alignas(64) std::uint32_t length[kQueuedSpans + kLanes];
+    alignas(64) std::uint32_t low[kQueuedSpans + kLanes];
+    int next = 0; // the first not taken
+    int end = 0;  // after the last queued
+};
+
+static_assert(sizeof(ScrambleSpan) == 16 && offsetof(ScrambleSpan, offset) == 0 &&
+                  offsetof(ScrambleSpan, length) == 4 && offsetof(ScrambleSpan, key) == 8,
+              "the queue reads a span as four 32-bit words");
+
+// The queue topped up from spans[taken...]: a span of key 0 or no bytes is
+// left as it is, one of one byte changed at once (the byte meets only the
+// state the key starts at), the others queued.
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void
+FillQueue(SpanQueue& queue, unsigned char* base, const ScrambleSpan* spans, int count, int& taken) {
+    const int kept = std::max(queue.end - queue.next, 0);
+    for (int i = 0; i < kept; ++i) {
+        queue.offset[i] = queue.offset[queue.next + i];
+        queue.length[i] = queue.length[queue.next + i];
+        queue.low[i] = queue.low[queue.next + i];
+    }
+    // Counted in locals: the stores into the queue would make the compiler
+    // read the members back after each.
+    int end = kept, next = taken;
+    // Sixteen spans at a time: their words sorted into offsets, lengths and
+    // keys' halves, the spans to queue packed together at the queue's end
+    // (the vector stored whole: the queue has a lane's worth of room after
+    // it).
+    const __m512i firstHalf =
+        _mm512_setr_epi32(0, 4, 8, 12, 16, 20, 24, 28, 1, 5, 9, 13, 17, 21, 25, 29);
+    const __m512i secondHalf =
+        _mm512_setr_epi32(2, 6, 10, 14, 18, 22, 26, 30, 3, 7, 11, 15, 19, 23, 27, 31);
+    const __m512i lows = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23);
+    const __m512i highs =
+        _mm512_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m512i one = _mm512_set1_epi32(1);
+    for (; end <= kQueuedSpans - kLanes && next <= count - kLanes; next += kLanes) {
+        const auto* words = reinterpret_cast<const std::uint32_t*>(spans + next);
+        const __m512i a = _mm512_loadu_si512(words), b = _mm512_loadu_si512(words + 16);
+        const __m512i c = _mm512_loadu_si512(words + 32), d = _mm512_loadu_si512(words + 48);
+        // Spans 0-7 then 8-15: offsets and lengths, keys' low and high halves.
+        const __m512i placesAB = _mm512_permutex2var_epi32(a, firstHalf, b);
+        const __m512i placesCD = _mm512_permutex2var_epi32(c, firstHalf, d);
+        const __m512i keysAB = _mm512_permutex2var_epi32(a, secondHalf, b);
+        const __m512i keysCD = _mm512_permutex2var_epi32(c, secondHalf, d);
+        const __m512i offset = _mm512_permutex2var_epi32(placesAB, lows, placesCD);
+        const __m512i length = _mm512_permutex2var_epi32(placesAB, highs, placesCD);
+        const __m512i keyLow = _mm512_permutex2var_epi32(keysAB, lows, keysCD);
+        const __m512i keyHigh = _mm512_permutex2var_epi32(keysAB, highs, keysCD);
+        const __mmask16 keyed = _mm512_test_epi32_mask(_mm512_or_si512(keyLow, keyHigh),
+                                                       _mm512_or_si512(keyLow, keyHigh));
+        const __mmask16 queued = _mm512_mask_cmpgt_epu32_mask(keyed, length, one);
+        for (unsigned single = _mm512_mask_cmpeq_epi32_mask(keyed, length, one); single != 0;
+             single &= single - 1) {
+            const ScrambleSpan& span = spans[next + std::countr_zero(single)];
+            base[span.offset] ^= static_cast<unsigned char>(span.key);
+        }
+        _mm512_storeu_si512(queue.offset + end, _mm512_maskz_compress_epi32(queued, offset));
+        _mm512_storeu_si512(queue.length + end, _mm512_maskz_compress_epi32(queued, length));
+        _mm512_storeu_si512(queue.low + end, _mm512_maskz_compress_epi32(queued, keyLow));
+        end += std::popcount(static_cast<unsigned>(queued));
+    }
+    for (; end < kQueuedSpans && next < count; ++next) {
+        const ScrambleSpan& span = spans[next];
+        if (span.length < 1 || span.key == 0) continue;
+        if (span.length == 1) {
+            base[span.offset] ^= static_cast<unsigned char>(span.key);
+            continue;
+        }
+        queue.offset[end] = span.offset;
+        queue.length[end] = span.length;
+        queue.low[end] = static_cast<std::uint32_t>(span.key);
+        ++end;
+    }
+    std::memset(queue.offset + end, 0, sizeof queue.offset[0] * kLanes);
+    std::memset(queue.length + end, 0, sizeof queue.length[0] * kLanes);
+    std::memset(queue.low + end, 0, sizeof queue.low[0] * kLanes);
+    queue.next = 0;
+    queue.end = end;
+    taken = next;
+}
+
+// The lanes' places, as the rounds move them on.
+struct Avx512Lanes {
+    __m512i offset; // where the next round's bytes are
+    __m512i left;   // the span's bytes from there; none: the lane is idle
+    __m512i low;    // the key's low half
+};
+
+// The next queued spans into the lanes of free, in lane order (a lane left
+// without one takes an empty span and is idle).
+[[gnu::target("avx512f,avx512bw,avx512vl")]] inline void
+TakeSpans(SpanQueue& queue, unsigned char* base, const ScrambleSpan* spans, int count, int& taken,
+          __mmask16 free, Avx512Lanes& lanes) {
+    if (queue.end - queue.next < kLanes && taken < count)
+        FillQueue(queue, base, spans, count, taken);
+    const int at = queue.next;
+    lanes.offset = _mm512_mask_expandloadu_epi32(lanes.offset, free, queue.offset + at);
+    lanes.left = _mm512_mask_expandloadu_epi32(lanes.left, free, queue.length + at);
+    lanes.low = _mm512_mask_expandloadu_epi32(lanes.low, free, queue.low + at);
+    queue.next = std::min(at + std::popcount(static_cast<unsigned>(free)), queue.end);
+}
+
+// A round's eight bytes of every busy lane from base + offset, as two
+// vectors of eight little-endian words (lanes 0-7, 8-15). A lane whose
+// eight bytes do not all lie before base + size reads those that do.
+[[gnu::target("avx512f,avx512bw,avx512vl")]] inline void
+GatherRound(const unsigned char* base, std::size_t size, const Avx512Lanes& lanes, __mmask16 busy,
+            __m512i& in0, __m512i& in1) {
+    // Every offset fits in 31 bits (the caller's size does), as the
+    // gather's signed indexes need.
+    const __mmask16 whole =
+        size >= kRoundBytes
+            ? _mm512_mask_cmple_epu32_mask(
+                  busy, lanes.offset, _mm512_set1_epi32(static_cast<int>(size - kRoundBytes)))
+            : 0;
+    in0 = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(whole),
+                                      _mm512_maskz_extracti64x4_epi64(0xFF, lanes.offset, 0),
+                                      base, 1);
+    in1 = _mm512_mask_i32gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(whole >> 8),
+                                      _mm512_maskz_extracti64x4_epi64(0xFF, lanes.offset, 1),
+                                      base, 1);
+    const unsigned cut = busy & static_cast<__mmask16>(~whole);
+    if (cut == 0) return;
+    alignas(64) std::uint32_t at[kLanes];
+    alignas(64) std::uint64_t words[kLanes] = {};
+    _mm512_store_si512(at, lanes.offset);
+    for (unsigned rest = cut; rest != 0; rest &= rest - 1) {
+        const int k = std::countr_zero(rest);
+        words[k] = LoadRound(base + at[k], base + size);
+    }
+    in0 = _mm512_mask_load_epi64(in0, static_cast<__mmask8>(cut), words);
+    in1 = _mm512_mask_load_epi64(in1, static_cast<__mmask8>(cut >> 8), words + 8);
+}
+
+template <bool kScrambling>
+[[gnu::target("avx512f,avx512bw,avx512vl")]] void
+SpansAvx512(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {
+    if (!base || !spans || count < 1) return;
+    if (count < kSpansSideBySide || size > std::size_t{INT32_MAX}) {
+        SpansAvx2<kScrambling>(base, size, spans, count);
+        return;
+    }
+    const __m512i addend = _mm512_set1_epi32(static_cast<int>(GetScramblerSettings().byteAddend));
+    const __m512i lowByte = _mm512_set1_epi32(0xFF);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i eight = _mm512_set1_epi32(kRoundBytes);
+    // Byte i of every word moved to its lowest byte, the others cleared
+    // (0x80 clears; the words are picked within each 16 bytes).
+    __m512i pick[4];
+    for (int i = 0; i < 4; ++i) {
+        alignas(64) std::uint32_t control[kLanes];
+        for (int k = 0; k < kLanes; ++k)
+            control[k] = 0x80808000u | static_cast<std::uint32_t>(4 * (k % 4) + i);
+        pick[i] = _mm512_load_si512(control);
+    }
+    // The lanes' first and second words from their eight-byte words, and
+    // back.
+    const __m512i firstWords =
+        _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i secondWords =
+        _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    const __m512i wholeLow =
+        _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+    const __m512i wholeHigh =
+        _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+
+    SpanQueue queue;
+    int taken = 0;
+    Avx512Lanes lanes{zero, zero, zero};
+    TakeSpans(queue, base, spans, count, taken, 0xFFFF, lanes);
+    __m512i state = lanes.low;
+    __mmask16 busy = _mm512_cmpgt_epi32_mask(lanes.left, zero);
+    __m512i in0, in1;
+    GatherRound(base, size, lanes, busy, in0, in1);
+    while (busy != 0) {
+        // The next round's lanes: on along their spans, or a span taken
+        // where one ends now; their bytes gathered before this round's are
+        // written.
+        Avx512Lanes next = lanes;
+        next.offset = _mm512_add_epi32(lanes.offset, eight);
+        next.left = _mm512_sub_epi32(lanes.left, eight);
+        const __mmask16 ending = _mm512_cmple_epi32_mask(next.left, zero);
+        if (ending != 0) TakeSpans(queue, base, spans, count, taken, ending, next);
+        const __mmask16 busyNext = _mm512_cmpgt_epi32_mask(next.left, zero);
+        __m512i next0, next1;
+        GatherRound(base, size, next, busyNext, next0, next1);
+
+        // This round's eight steps, as MixByteState takes them: the state
+        // is fed the scrambled byte, the one written when scrambling and
+        // the one read when not.
+        __m512i out[2];
+        const __m512i words[2] = {_mm512_permutex2var_epi32(in0, firstWords, in1),
+                                  _mm512_permutex2var_epi32(in0, secondWords, in1)};
+        for (int w = 0; w < 2; ++w) {
+            for (int i = 0; i < 4; ++i) {
+                const __m512i read = _mm512_shuffle_epi8(words[w], pick[i]);
+                // (read ^ state) & 0xFF: the byte written.
+                const __m512i written = _mm512_ternarylogic_epi32(read, state, lowByte, 0x28);
+                const __m512i fed = kScrambling ? written : read;
+                const __m512i moved = _mm512_maskz_slli_epi32(0xFFFF, written, 8 * i);
+                out[w] = i == 0 ? written : _mm512_or_si512(out[w], moved);
+                // state ^ low ^ (fed << 8), then + fed + addend.
+                __m512i mixed = _mm512_ternarylogic_epi32(
+                    state, lanes.low, _mm512_maskz_slli_epi32(0xFFFF, fed, 8), 0x96);
+                mixed = _mm512_add_epi32(mixed, _mm512_add_epi32(fed, addend));
+                mixed = _mm512_xor_si512(mixed, _mm512_maskz_srli_epi32(0xFFFF, mixed, 13));
+                state = _mm512_add_epi32(mixed, _mm512_set1_epi32(i + 1));
+            }
+        }
+        const __m512i out0to7 = _mm512_permutex2var_epi32(out[0], wholeLow, out[1]);
+        const __m512i out8to15 = _mm512_permutex2var_epi32(out[0], wholeHigh, out[1]);
+
+        // Whole words scattered back; a rest under a mask of its bytes.
+        const __mmask16 whole = _mm512_mask_cmpge_epi32_mask(busy, lanes.left, eight);
+        _mm512_mask_i32scatter_epi64(base, static_cast<__mmask8>(whole),
+                                     _mm512_maskz_extracti64x4_epi64(0xFF, lanes.offset, 0),
+                                     out0to7, 1);
+        _mm512_mask_i32scatter_epi64(base, static_cast<__mmask8>(whole >> 8),
+                                     _mm512_maskz_extracti64x4_epi64(0xFF, lanes.offset, 1),
+                                     out8to15, 1);
+        if (const unsigned rests = busy & static_cast<__mmask16>(~whole); rests != 0) {
+            alignas(64) std::uint32_t at[kLanes], bytes[kLanes];
+            alignas(64) std::uint64_t outWords[kLanes];
+            _mm512_store_si512(at, lanes.offset);
+            _mm512_store_si512(bytes, lanes.left);
+            _mm512_store_si512(outWords, out0to7);
+            _mm512_store_si512(outWords + 8, out8to15);
+            for (unsigned rest = rests; rest != 0; rest &= rest - 1) {
+                const int k = std::countr_zero(rest);
+                _mm_mask_storeu_epi8(base + at[k], static_cast<__mmask16>((1u << bytes[k]) - 1),
+                                     _mm_cvtsi64_si128(static_cast<long long>(outWords[k])));
+            }
+        }
+
+        // A lane that took a span starts its chain at the span's key.
+        state = _mm512_mask_mov_epi32(state, ending, next.low);
+        lanes = next;
+        busy = busyNext;
+        in0 = next0;
+        in1 = next1;
+    }
+}
 #endif
 
 template <bool kScrambling> SpansFunction PickSpans() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2")) return &SpansAvx2<kScrambling>;
+#if defined(__x86_64__)
+    if (SpansFormRuns(SpansForm::kAvx512)) return &SpansAvx512<kScrambling>;
+    if (SpansFormRuns(SpansForm::kAvx2)) return &SpansAvx2<kScrambling>;
 #endif
     return &SpansPlain<kScrambling>;
 }
 
 } // namespace
+
+bool SpansFormRuns(SpansForm form) {
+    switch (form) {
+    case SpansForm::kPlain:
+        return true;
+#if defined(__x86_64__)
+    case SpansForm::kAvx2:
+        return __builtin_cpu_supports("avx2");
+    case SpansForm::kAvx512:
+        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+               __builtin_cpu_supports("avx512vl");
+#else
+    case SpansForm::kAvx2:
+    case SpansForm::kAvx512:
+        return false;
+#endif
+    }
+    return false;
+}
+
+void TransformSpansIn(SpansForm form, bool scrambling, unsigned char* base, std::size_t size,
+                      const ScrambleSpan* spans, int count) {
+    SpansFunction run = scrambling ? &SpansPlain<true> : &SpansPlain<false>;
+#if defined(__x86_64__)
+    if (form == SpansForm::kAvx2) run = scrambling ? &SpansAvx2<true> : &SpansAvx2<false>;
+    if (form == SpansForm::kAvx512) run = scrambling ? &SpansAvx512<true> : &SpansAvx512<false>;
+#endif
+    run(base, size, spans, count);
+}
 
 void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count) {
     static const SpansFunction run = PickSpans<true>();

@@ -58,7 +58,9 @@ struct ScrambleSpan {
 // dependent steps, which leaves the processor waiting). A round reads eight
 // bytes at once, some of them past its span's end but never past the end of
 // the furthest span, and writes back only the span's own bytes; the spans
-// must not overlap.
+// must not overlap. With AVX-512 the rounds read the next round's bytes
+// before they write their own, which needs only that: no byte a round
+// keeps is written before it is read.
 void ScrambleSpans(unsigned char* base, const ScrambleSpan* spans, int count);
 // The same where the caller knows that the size bytes from base may all be
 // read and hold every span, so their furthest end need not be sought.
@@ -68,6 +70,19 @@ void ScrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* sp
 // in the same way. The lengths of the spans must be known beforehand: the
 // loader finds them from the counts that stand unscrambled beside them.
 void UnscrambleSpans(unsigned char* base, std::size_t size, const ScrambleSpan* spans, int count);
+
+// The forms ScrambleSpans and UnscrambleSpans are built in: plain, and for
+// the processors that have them with AVX2 and with AVX-512. The first call
+// picks the widest form the processor runs; every form gives the same bytes,
+// which the tests hold against one ScrambleBytes per span in each form the
+// processor runs.
+enum class SpansForm { kPlain, kAvx2, kAvx512 };
+// Whether this processor runs the form.
+bool SpansFormRuns(SpansForm form);
+// ScrambleSpans (scrambling) or UnscrambleSpans told the size, in the form
+// given, which the processor must run.
+void TransformSpansIn(SpansForm form, bool scrambling, unsigned char* base, std::size_t size,
+                      const ScrambleSpan* spans, int count);
 
 std::uint32_t PasswordKey(int dataLength, const clsString& password);
 

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using quilbase::ScrambleSpan;
@@ -72,9 +73,42 @@ quilbasetest::LaidSpans Lay(const LanesCase& c, std::uint64_t key, bool keyEach,
     return quilbasetest::LayEndToEnd(lengths, keyOf, rng);
 }
 
+// The forms this processor runs (SpansForm), by name.
+std::vector<std::pair<const char*, quilbase::SpansForm>> FormsThatRun() {
+    std::vector<std::pair<const char*, quilbase::SpansForm>> forms;
+    for (const auto& [name, form] : {std::pair{"plain", quilbase::SpansForm::kPlain},
+                                     std::pair{"AVX2", quilbase::SpansForm::kAvx2},
+                                     std::pair{"AVX-512", quilbase::SpansForm::kAvx512}})
+        if (quilbase::SpansFormRuns(form)) forms.emplace_back(name, form);
+    return forms;
+}
+
+// Every form the processor runs, told the buffer's size, both ways: the
+// bytes of one ScrambleBytes per span, and of one UnscrambleBytes per span
+// on any bytes.
+void CheckEveryForm(const quilbasetest::LaidSpans& laid, std::size_t size) {
+    const std::vector<unsigned char> expected = quilbasetest::ScrambledSpanBySpan(laid);
+    std::vector<unsigned char> back = laid.bytes;
+    for (const ScrambleSpan& span : laid.spans)
+        quilbase::UnscrambleBytes(span.key, back.data() + span.offset,
+                                  static_cast<int>(span.length));
+    const auto count = static_cast<int>(laid.spans.size());
+    for (const auto& [name, form] : FormsThatRun()) {
+        SCOPED_TRACE(name);
+        std::vector<unsigned char> bytes = laid.bytes;
+        quilbase::TransformSpansIn(form, true, bytes.data(), size, laid.spans.data(), count);
+        ASSERT_EQ(bytes, expected);
+        bytes = laid.bytes;
+        quilbase::TransformSpansIn(form, false, bytes.data(), size, laid.spans.data(), count);
+        ASSERT_EQ(bytes, back);
+    }
+}
+
 // Both forms: the one that seeks the spans' furthest end and the one told
 // the buffer's size (here exactly that end, the spans being laid to it).
+// And every form the processor runs.
 void CheckSideBySide(quilbasetest::LaidSpans laid) {
+    CheckEveryForm(laid, laid.bytes.size());
     const std::vector<unsigned char> plain = laid.bytes;
     const std::vector<unsigned char> expected = quilbasetest::ScrambledSpanBySpan(laid);
     std::vector<unsigned char> sized = laid.bytes;
@@ -111,6 +145,32 @@ TEST(ScrambleLanes, SameBytesAsOneScrambleBytesPerSpan) {
         SCOPED_TRACE(std::string(c.name) + ", a key each");
         for (unsigned seed = 1; seed <= 3; ++seed)
             CheckSideBySide(Lay(c, 0, true, seed));
+    }
+}
+
+// Spans of random lengths (rests of every length, one byte, none) with
+// random gaps and keys (0 among them), laid from every place in a word, the
+// buffer ending where the furthest span does or a little after: every form
+// gives the bytes of one transform per span.
+TEST(ScrambleLanes, EveryFormOverRandomSpansFromEveryPlaceInAWord) {
+    std::mt19937 rng(31);
+    for (int trial = 0; trial < 300; ++trial) {
+        const auto start = static_cast<std::uint32_t>(trial % 8);
+        const int count = 1 + static_cast<int>(rng() % (trial % 3 == 0 ? 40 : 400));
+        quilbasetest::LaidSpans laid;
+        std::uint32_t at = start;
+        for (int i = 0; i < count; ++i) {
+            at += rng() % 4 == 0 ? rng() % 4 : 0;
+            const auto length = static_cast<std::uint32_t>(rng() % (rng() % 8 == 0 ? 70 : 12));
+            laid.spans.push_back({at, length, rng() % 9 == 0 ? 0 : kKeys[rng() % std::size(kKeys)]});
+            at += length;
+        }
+        const std::size_t size = at + rng() % 3;
+        laid.bytes.resize(size);
+        for (unsigned char& b : laid.bytes)
+            b = static_cast<unsigned char>(rng());
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        CheckEveryForm(laid, size);
     }
 }
 
