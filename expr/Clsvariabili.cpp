@@ -29,7 +29,15 @@ int clsVariabili::Set(const clsString& name, const clsOperando& value) {
             return static_cast<int>(slot);
         }
     }
-    auto at = LowerBound(name);
+    // Names set in their order (a document's variables, sorted) each sort
+    // right after the one set before: the place is found there, by two
+    // comparisons, instead of by a search.
+    const std::size_t after = std::min(next_, variables_.size());
+    auto at = (after == 0 || CompareKeys<clsString>(variables_[after - 1].name, name) < 0) &&
+                      (after == variables_.size() ||
+                       CompareKeys<clsString>(variables_[after].name, name) >= 0)
+                  ? variables_.cbegin() + static_cast<std::ptrdiff_t>(after)
+                  : LowerBound(name);
     const int index = static_cast<int>(at - variables_.begin());
     next_ = static_cast<std::size_t>(index) + 1;
     if (at != variables_.end() && CompareKeys<clsString>(at->name, name) == 0) {

@@ -117,3 +117,46 @@ TEST(ClsVariabili, SettingAgainReachesTheVariableOfThatName) {
         EXPECT_EQ(scope.GetValue(index).GetNumber(), entry.second) << key;
     }
 }
+
+// New names in their order (a document's variables are handed over sorted),
+// with names out of order, other spellings and repeats among them: each
+// lands where a search of the names puts it, and the scope reads as a plain
+// map from folded names would.
+TEST(ClsVariabili, NamesSetInTheirOrderLandWhereASearchPutsThem) {
+    const auto folded = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return text;
+    };
+    clsVariabili scope;
+    scope.Set("m", clsOperando("before")); // a name the run passes
+    std::map<std::string, std::string> model{{"M", "m"}}; // folded -> spelling
+    std::mt19937 caso(11);
+    for (int step = 0; step < 3000; ++step) {
+        std::string name = "it:Voce" + std::to_string(1000 + step);
+        switch (caso() % 8) {
+        case 0: // out of order
+            name = "it:Voce" + std::to_string(1000 + caso() % 4000);
+            break;
+        case 1: // another spelling of one set before
+            name = "IT:VOCE" + std::to_string(1000 + caso() % (step + 1));
+            break;
+        case 2: // the same name again
+            name = "it:Voce" + std::to_string(1000 + (step > 0 ? step - 1 : 0));
+            break;
+        default:
+            break;
+        }
+        if (step % 500 == 0) name = step % 1000 == 0 ? "" : "zz";
+        const int index = scope.Set(name.c_str(), clsOperando(static_cast<double>(step)));
+        model.try_emplace(folded(name), name);
+        ASSERT_EQ(folded(scope.GetName(index).ToStd()), folded(name)) << step;
+        ASSERT_EQ(scope.GetCount(), static_cast<int>(model.size())) << step;
+    }
+    int index = 0;
+    for (const auto& [key, spelling] : model) {
+        EXPECT_EQ(scope.GetName(index).ToStd(), spelling) << key;
+        EXPECT_EQ(scope.IndexOf(spelling.c_str()), index) << key;
+        ++index;
+    }
+}
