@@ -14,6 +14,7 @@
 #include "QuilBase/Paths.h"
 #include "QuilBase/Stringtokens.h"
 
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -26,6 +27,35 @@ bool StartsWith(const clsString& text, int at, std::string_view prefix) {
 }
 
 constexpr const char* kObjectName = "_object_";
+
+// The next tag of the normalised text s from pos, as
+// ExtractBetween(s, "<", ">", pos, 2) finds it: at, where its "<" is (-1:
+// none from pos on), and its body, the bytes up to the first ">" outside
+// quotes (a quote opens only inside the tag), empty when there is no such
+// ">" or it follows the "<" at once. The scan runs over the bytes in place,
+// without a search's state machine per byte.
+clsString NextTag(const clsString& s, int pos, int& at) {
+    at = -1;
+    const int n = s.Length();
+    const char* b = s.c_str();
+    if (!b || pos < 0 || pos >= n) return clsString();
+    const void* open = std::memchr(b + pos, '<', static_cast<std::size_t>(n - pos));
+    if (!open) return clsString();
+    at = static_cast<int>(static_cast<const char*>(open) - b);
+    for (int i = at + 1; i < n; ++i) {
+        const char c = b[i];
+        if (c == '>') {
+            if (i == at + 1) return clsString();
+            return clsString(std::string_view(b + at + 1, static_cast<std::size_t>(i - at - 1)));
+        }
+        if (c == '\'' || c == '"') {
+            const void* close = std::memchr(b + i + 1, c, static_cast<std::size_t>(n - i - 1));
+            if (!close) break;
+            i = static_cast<int>(static_cast<const char*>(close) - b);
+        }
+    }
+    return clsString();
+}
 
 // A CDATA text holding "]]>" would end the section early: it is split over
 // two sections, which read back as one text.
@@ -464,8 +494,6 @@ int clsXML::ParseAt(const clsString& source, const clsCStrings* folders, bool cl
     s.Trim(' ');
     const int n = s.Length();
 
-    static const clsString kOpen("<");
-    static const clsString kClose(">");
     static const clsString kCDataEnd("]]>");
     constexpr std::string_view kCData = "<![CDATA[";
 
@@ -478,7 +506,7 @@ int clsXML::ParseAt(const clsString& source, const clsCStrings* folders, bool cl
     bool madeElement = false;
     while (pos < n) {
         int at = -1;
-        clsString body = ExtractBetween(s, kOpen, kClose, pos, 2, &at);
+        clsString body = NextTag(s, pos, at);
         if (at < 0) break;
         if (StartsWith(s, at, kCData)) {
             const int start = at + static_cast<int>(kCData.size());
@@ -507,7 +535,8 @@ int clsXML::ParseAt(const clsString& source, const clsCStrings* folders, bool cl
         afterTag = gt + 1;
         body.Trim(' ');
 
-        if (body.StartsWith("?vk")) {
+        // (StartsWith would measure the whole body first.)
+        if (body.View().starts_with("?vk")) {
             bool replaced = false;
             if (!RunDirective(body, open, folders, nesting, at, maxDepth, replaced))
                 return -(at + 1);

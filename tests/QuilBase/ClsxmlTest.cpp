@@ -65,6 +65,12 @@ TEST(Clsxml, ParseBuildsTheTreeTagByTag) {
         {"<a>x<b/></a>", true, "a#3='x'(b#2)"},
         {"<a><b>1</b> tail </a>", true, "a#1(b#3='tail')"},
         {"<a t=\"x>y\"/>", true, "a#2[t=x>y]"},
+        // Either quote hides a ">" from the tag's end; only double quotes
+        // hold a value. Outside a tag quotes are text.
+        {"<a t='x>y\"z'/>", true, "a#2"},
+        {"<a t=\"x'>y\"/>", true, "a#2[t=x'>y]"},
+        {"<a>\"x>\" 'y<'</a>", false, "a#1"},
+        {"<a t=\"x>", false, ""},
         {"<a t=\"&lt;&amp;&quot;\"/>", true, "a#2[t=<&\"]"},
         {"<a x='1' y=\"2\"/>", true, "a#2[x=2]"},
         {"<a k=\"1\" k=\"2\"/>", true, "a#2[k=1,k=2]"},
