@@ -25,6 +25,10 @@
 //      hidden behind one line saying why (NessunaStampa), and printing, PDF
 //      and copying the print refuse with that line. A print on paper or to
 //      PDF that does not come out whole says why.
+//   8. An archive that loaded only in part (the archive's GetDamagedFile)
+//      is never saved over its file: opening it says what could not be read
+//      and offers the backups beside it; what was read may be saved under
+//      another name only, and a close or a change of archive asks first.
 //
 // The data panes' bound controls and the print page's components are built
 // here too (tables in Mainnimbra.def); the handlers of the pages' buttons,
@@ -207,6 +211,9 @@ public:
     // reason the archive gives and answers false; one written but not
     // confirmed on the disk says that too.
     bool SalvaArchivio();
+    // The save dialog, then the save to the file chosen; true when written.
+    // An archive that loaded only in part is offered a name of its own.
+    bool SalvaConNome();
     // Says that saving the archive to path failed, and why.
     void AvvisaSalvataggioFallito(const AnsiString& path);
     // A save that wrote its file but could not have it confirmed on the disk
@@ -214,8 +221,12 @@ public:
     void AvvisaSalvataggioNonConfermato(const AnsiString& path);
     void ChiudiArchivio();
     // Opens the archive at its path; nuovo when the file was just made
-    // empty, which then gets the content of a first start.
-    void ApriArchivio(bool nuovo = false);
+    // empty, which then gets the content of a first start. True when the
+    // window ends on that file, or on a backup of it the person chose.
+    bool ApriArchivio(bool nuovo = false);
+    // Says what an archive that loaded only in part lacks and offers the
+    // backups beside its file; true when one of them was opened instead.
+    bool ApriCopiaDiRiserva();
     void MostraScheda(TTabSheet* sheet);
     void ScriviStato(const AnsiString& text, int panel);
     void LeggiImpostazioni();

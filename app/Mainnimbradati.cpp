@@ -137,6 +137,13 @@ AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, File
         if (!dialog.Execute()) return AnsiString();
         const AnsiString path = dialog.FileName();
         if (path.IsEmpty()) return path;
+        if (archive.WouldOverwriteDamaged(ToCls(path))) {
+            AppWarning("Il file " + path +
+                       " \xE8 l'archivio danneggiato: salvando sopra di esso si perderebbe "
+                       "quello che non si \xE8 potuto leggere. Scegli un altro nome.");
+            dialog.SetFileName(offerto);
+            continue;
+        }
         if (ArchivioAperto(path, archive)) {
             if (aperto == FileAperto::Salva) return path;
             AppWarning("Il file " + path +
@@ -152,15 +159,23 @@ AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, File
     }
 }
 
-// "Nuovo archivio.dat", else "Nuovo archivio 2.dat" and on: the first name
-// that no file has in the folder of the archive.
-AnsiString NomeNuovoArchivio(const clsString& archive) {
+// "<nome>.dat", else "<nome> 2.dat" and on: the first name that no file
+// has in the folder of the archive.
+AnsiString NomeLibero(const clsString& archive, const AnsiString& nome) {
     const AnsiString folder = ExtractFilePath(ToAnsi(archive));
     for (int n = 1;; ++n) {
-        const AnsiString path =
-            folder + "Nuovo archivio" + (n == 1 ? AnsiString() : " " + IntToStr(n)) + ".dat";
+        const AnsiString path = folder + nome + (n == 1 ? AnsiString() : " " + IntToStr(n)) + ".dat";
         if (!FileExists(path) && !DirectoryExists(path)) return path;
     }
+}
+
+AnsiString NomeNuovoArchivio(const clsString& archive) {
+    return NomeLibero(archive, "Nuovo archivio");
+}
+
+// What was read of a damaged archive goes beside it: "<nome> (recuperato).dat".
+AnsiString NomeRecuperato(const clsString& archive) {
+    return NomeLibero(archive, ChangeFileExt(ExtractFileName(ToAnsi(archive)), "") + " (recuperato)");
 }
 
 // The rows of a table.
@@ -500,11 +515,10 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
         Applicazione.SetArchive(archivio);
         Applicazione.CloseArchive();
         archivio->SetArchive(ToCls(path));
-        ApriArchivio();
         // A file that does not load, or that the frame passed over for its
         // default archive, leaves the window over the archive it had, and
         // the registry keeps that one's path.
-        if ((!archivio->GetConnected() || archivio->GetArchive() != ToCls(path)) && wasOpen) {
+        if (!ApriArchivio() && wasOpen) {
             AppWarning("Non riesco ad aprire il file " + path + ": non \xE8 un archivio.");
             archivio->SetArchive(previous);
             ApriArchivio();
@@ -519,15 +533,23 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
     // not.
     ScriviControlloAttivo();
     TogliRigheVuote();
-    dlgSave->SetFileName(ToAnsi(archivio->GetArchive()));
+    SalvaConNome();
+}
+
+bool TfrmMainNimbra::SalvaConNome() {
+    const clsString current = archivio->GetArchive();
+    dlgSave->SetFileName(archivio->WouldOverwriteDamaged(current) ? NomeRecuperato(current)
+                                                                  : ToAnsi(current));
     const AnsiString path = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Salva);
-    if (path.IsEmpty()) return;
-    if (!archivio->SaveAs(ToCls(path), false, false))
+    if (path.IsEmpty()) return false;
+    const bool saved = archivio->SaveAs(ToCls(path), false, false);
+    if (!saved)
         AvvisaSalvataggioFallito(path);
     else
         AvvisaSalvataggioNonConfermato(path);
     SalvaImpostazioni();
     AggiornaTitolo();
+    return saved;
 }
 
 void TfrmMainNimbra::actUnisciExecute(TObject*) {

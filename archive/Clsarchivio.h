@@ -508,6 +508,10 @@ public:
     bool CopyToQvx(const quilbase::clsString& path, bool changesOnly);
     // The backup name for the n-th backup of the file name (name.~<release>_<n>).
     quilbase::clsString BackupName(int n) const;
+    // The backups that saves of the file at path left beside it (names of
+    // the form of BackupName), newest first; a name of that form that is
+    // not a file is left out.
+    static void ListBackups(const quilbase::clsString& path, quilbase::clsStrings& backups);
 
     // --- Row and field operations (Archiverows.cpp) -------------------------
     // Each names its row set by handle (Sql...) or by table name and hands

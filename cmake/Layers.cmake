@@ -85,7 +85,7 @@ nimbra_layer(table               FOLDERS table                    QT none ON exp
 nimbra_layer(archive             FOLDERS archive                  QT none ON table expr quilbase win)
 nimbra_layer(query               FOLDERS query                    QT none ON archive table expr quilbase win)
 nimbra_layer(components_data     FOLDERS components/data          QT core
-  ON query archive table expr utilities_core vcl_core quilbase)
+  ON query archive table expr utilities_core vcl_core quilbase win)
 nimbra_layer(components_controls FOLDERS components/controls      QT gui
   ON components_data utilities_gui vcl_gui platform_ole query archive table expr utilities_core vcl_core quilbase)
 nimbra_layer(remote              FOLDERS remote                   QT core

@@ -6,6 +6,11 @@
 #include "archive/Clsuser.h"
 #include "components/data/Tcplogtarget.h"
 #include "platform/vcl/core/Messages.h"
+#include "win/Winpath.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 using quilbase::clsString;
 using zorvan::clsArchivio;
@@ -73,7 +78,20 @@ bool TZorvanArchive::LoadArchive() {
     options.createSystemTables = true;
     options.useTrash = UseSysTrash;
     options.linkOdbc = LinkOdbc;
-    return Engine->LoadArchive(FArchive, options) == clsArchivio::kLoadOk;
+    DamagedFile.Clear();
+    const int answer = Engine->LoadArchive(FArchive, options);
+    if (answer == clsArchivio::kLoadOk && Engine->IsCorrupted()) DamagedFile = FArchive;
+    return answer == clsArchivio::kLoadOk;
+}
+
+bool TZorvanArchive::WouldOverwriteDamaged(const clsString& path) const {
+    if (DamagedFile.IsEmpty() || path.IsEmpty()) return false;
+    const std::string wanted = OsPath(path.View());
+    const std::string damaged = OsPath(DamagedFile.View());
+    if (wanted == damaged) return true;
+    // Another spelling of the same file (a link, a relative path).
+    std::error_code error;
+    return std::filesystem::equivalent(wanted, damaged, error) && !error;
 }
 
 bool TZorvanArchive::SaveIsDue() const {

@@ -54,6 +54,12 @@
 //      the engine's sessions and their query handles without a word to the
 //      clients, and a holder of a handle tells a handle of an earlier load
 //      by the count it kept with it.
+//   5. A file whose load the engine answered kLoadOk but flagged damaged
+//      (IsCorrupted: only part of it could be read) is never written over by
+//      this component: Save, SaveAs, TestForSave, ExportArchive and
+//      CopyToQvx to that file answer failure with the reason in
+//      SaveError, until the next load. What was read may go to any other
+//      file, and once saved there the component's Archive is that file.
 //
 // Every unit of the windowed layers includes this header, so it only points
 // at the engine and includes none of the table, formula and archive engines'
@@ -144,6 +150,13 @@ public:
     const quilbase::clsString& GetUnconfirmedSave() const {
         return UnconfirmedSave;
     }
+    // The file the last load read only in part (invariant 5), empty after
+    // a whole load or none.
+    const quilbase::clsString& GetDamagedFile() const {
+        return DamagedFile;
+    }
+    // Whether a save to path would write over that file (invariant 5).
+    bool WouldOverwriteDamaged(const quilbase::clsString& path) const;
 
     bool GetModified() const;
     void SetModified(bool value);
@@ -237,6 +250,7 @@ private:
     quilbase::clsString FArchive;
     quilbase::clsString SaveError;
     quilbase::clsString UnconfirmedSave;
+    quilbase::clsString DamagedFile;
     quilbase::clsIntegers Peers;
     int UserId = 0;
     bool Recover = false;

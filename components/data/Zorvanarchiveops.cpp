@@ -59,6 +59,11 @@ template <class F> void When(bool guard, F&& f) {
     if (guard) f();
 }
 
+// Why no save goes over a file that loaded only in part (invariant 5).
+const char* const kDamagedRefusal =
+    "il file \xE8 danneggiato e se ne \xE8 potuta leggere solo una parte: salvando sopra di "
+    "esso si perderebbe il resto, quindi va salvato con un altro nome";
+
 // Why a save that the engine refused failed, from what the system answered
 // to the call that failed (errno; 0 when no call failed).
 clsString SaveFailure(int error) {
@@ -139,6 +144,10 @@ bool TZorvanArchive::Save(bool changesOnly) {
 bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesOnly,
                               const clsString& tables) {
     UnconfirmedSave.Clear();
+    if (WouldOverwriteDamaged(path)) {
+        SaveError = kDamagedRefusal;
+        return false;
+    }
     return quilbase::KeepingReason(false, SaveError, [&] {
         errno = 0;
         if (Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, partial,
@@ -184,6 +193,10 @@ bool TZorvanArchive::SaveAs(const clsString& path, bool partial, bool changesOnl
 
 int TZorvanArchive::CopyToQvx(const clsString& path, bool changesOnly) {
     if (!GuardC()) return -1;
+    if (WouldOverwriteDamaged(path)) {
+        SaveError = kDamagedRefusal;
+        return 0;
+    }
     return quilbase::KeepingReason(-1, SaveError, [&] {
         Log2Tcp("copy to " + path);
         return Engine->CopyToQvx(path, changesOnly) ? 1 : 0;
