@@ -558,6 +558,11 @@ void TfrmMainNimbra::BuildPanes() {
         TScrollBox* host = box(row.sheet);
         TControl* made = MakeField(*this, row);
         if (made) made->SetParent(host);
+        // Messages name a field as its form shows it.
+        if (TZorvanDataSource* source = SourceOf(*this, row.source);
+            source && source->GetZorvanDataSet() && *row.field && *row.label &&
+            row.kind != fkButton && row.kind != fkBeside && row.kind != fkNote)
+            source->GetZorvanDataSet()->SetFieldLabel(row.field, row.label);
         LayField(*this, row, made, host, next.try_emplace(row.sheet, kMargin).first->second, last);
         // A button standing for an action: its caption, hint and run.
         if (row.kind == fkButton && *row.field)
@@ -568,6 +573,9 @@ void TfrmMainNimbra::BuildPanes() {
                 button->OnClick = [action](TObject*) { action->Execute(); };
             }
     }
+
+    // A reading is dated: its consumption is spread over the days between.
+    Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2")->Required = true;
 
 #define NIMBRA_VIEW(name, view, shown, key)                                                        \
     {                                                                                              \

@@ -270,12 +270,9 @@ struct NomeObbligatorio {
     const char* text;
 };
 constexpr NomeObbligatorio kNomiObbligatori[] = {
-    {"tblCondomini", "Nome", "txtCondNome",
-     "Il condominio non ha un nome: scrivilo nel campo \"Nome\"."},
-    {"tblPersone", "Nominativo", "ZorvanEdit5",
-     "La persona non ha un nome: scrivilo nel campo \"Nominativo\"."},
-    {"tblInterni", "Interno", "ZorvanEdit2",
-     "L'interno non ha un nome: scrivilo nel campo \"Interno\"."},
+    {"tblCondomini", "Nome", "txtCondNome", "Il condominio non ha un nome"},
+    {"tblPersone", "Nominativo", "ZorvanEdit5", "La persona non ha un nome"},
+    {"tblInterni", "Interno", "ZorvanEdit2", "L'interno non ha un nome"},
 };
 
 } // namespace
@@ -285,15 +282,17 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
         grdPrint->ShowPage(-1);
         return;
     }
-    // A refused entry stays in its field for correction: the rows are not
-    // shown again over it.
-    if (TWinControl* attivo = ScriviControlloAttivo(); attivo && !TestoInSospeso(attivo))
-        DataSetCorrente->Refresh(nmCursorChanged);
+    // A refused entry stays in its field for correction, said once: the
+    // rows are not shown again over it and nothing else is asked of it.
+    TWinControl* attivo = ScriviControlloAttivo();
+    if (TestoInSospeso(attivo)) return;
+    if (attivo) DataSetCorrente->Refresh(nmCursorChanged);
     for (const NomeObbligatorio& n : kNomiObbligatori) {
         if (DataSetCorrente != DataSet(*this, n.dataSet) || DataSetCorrente->GetCurrentRow() < 0)
             continue;
         if (!DataSetCorrente->GetTextFieldByName(n.field, kCurrentRow, kPlainField).Trim().IsEmpty()) break;
-        AppWarning(n.text);
+        AppWarning(AnsiString(n.text) + ": scrivilo nel campo \"" +
+                   DataSetCorrente->FieldLabel(clsString(n.field)) + "\".");
         auto* edit = Find<TWinControl>(n.edit);
         if (edit && edit->CanFocus()) edit->SetFocus();
         return;

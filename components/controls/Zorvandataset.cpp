@@ -577,6 +577,25 @@ void TZorvanDataSet::SetInputCheck(const clsString& field, TInputCheck check) {
     FInputChecks.emplace_back(field, std::move(check));
 }
 
+void TZorvanDataSet::SetFieldLabel(const clsString& field, const AnsiString& label) {
+    for (auto& [name, kept] : FFieldLabels)
+        if (SameText(ToAnsi(name), ToAnsi(field))) {
+            kept = label;
+            return;
+        }
+    FFieldLabels.emplace_back(field, label);
+}
+
+AnsiString TZorvanDataSet::FieldLabel(const clsString& field) const {
+    for (const auto& [name, label] : FFieldLabels)
+        if (SameText(ToAnsi(name), ToAnsi(field)) && !label.IsEmpty()) return label;
+    return ToAnsi(field);
+}
+
+AnsiString TZorvanDataSet::FieldLabel(const int column) const {
+    return FieldLabel(GetFieldName(column));
+}
+
 zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed) const {
     zorvan::FieldInput answer =
         zorvan::CheckFieldInput(GetFieldTypeByColumn(column), typed, GetInputRange(column));

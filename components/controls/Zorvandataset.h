@@ -393,6 +393,14 @@ public:
     // application's check.
     zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed) const;
 
+    // The words a person reads for a field: the label its form shows it
+    // with (by name, letter case ignored), which every message about the
+    // field uses. The last label given for a name holds; a field with none
+    // is named as the table names it.
+    void SetFieldLabel(const quilbase::clsString& field, const AnsiString& label);
+    AnsiString FieldLabel(const quilbase::clsString& field) const;
+    AnsiString FieldLabel(const int column) const;
+
     bool GetModified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
 
@@ -475,6 +483,8 @@ private:
     std::vector<InputRange> FInputRanges;
     // SetInputCheck's checks, by field name.
     std::vector<std::pair<quilbase::clsString, TInputCheck>> FInputChecks;
+    // SetFieldLabel's labels, by field name.
+    std::vector<std::pair<quilbase::clsString, AnsiString>> FFieldLabels;
     // The blank row of NewBlankRow: its id and its values as made.
     struct BlankRow {
         unsigned int id = 0;

@@ -83,7 +83,7 @@ TEST_F(Tastiera, ADateTypedWholeIsTakenInEachFormAndAnImpossibleOneIsRefused) {
                 EXPECT_EQ(Text("select Data" + where), row.held) << label << ": nothing written";
                 EXPECT_EQ(picker->Text().Str(), row.held) << label << ": the field as it was";
                 EXPECT_EQ(script.messages,
-                          std::vector<std::string>{"Il campo \"Data\" non accetta \"" +
+                          std::vector<std::string>{"Il campo \"Data di riferimento\" non accetta \"" +
                                                    std::string(c.typed) +
                                                    "\": vi si scrive una data che esista, come "
                                                    "31/12/2024."})
