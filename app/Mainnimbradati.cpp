@@ -48,6 +48,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::Quanti;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -212,11 +213,6 @@ bool RigheGiaPresenti(TZorvanArchive& target, TZorvanArchive& source) {
         rows += static_cast<int>(from.size());
     }
     return rows > 0;
-}
-
-// A count as an Italian reads it: "1.000".
-AnsiString Quanti(int n) {
-    return ToAnsi(clsString().SetDouble(n, 0, true, true));
 }
 
 // "1 condominio, 5 persone", the kinds counted above 0 only; the last one

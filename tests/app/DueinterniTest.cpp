@@ -292,4 +292,72 @@ const Duplica kDuplica[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casi, Duplicazioni, ::testing::ValuesIn(kDuplica));
 
+// "Duplica voci uso..." from Domestico onto Commerciale, B's use, once and
+// again. Before, the second copy gave Commerciale each item twice and B
+// paid it twice. An item the target holds (same kind, name, bands and
+// price) is not copied again, and the message counts what it copied and
+// what was there.
+TEST_F(DueInterni, CopyingAUsesItemsAgainCopiesOnlyWhatTheTargetLacks) {
+    Sql("update Interni set idUso=3 where idInterno=2");
+    Rileggi();
+    const char* voce = "insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,"
+                       "Massimo,Infinito,IVA) values";
+    const struct {
+        const char* perche;
+        std::string statement; // run first, when set
+        const char* messaggio;
+        Rows commerciale; // the names of its items afterwards, by key
+    } passi[] = {
+        {"the first copy", "",
+         "Nella tariffa Acqua 2025 ho duplicato 1 voce dell'uso Domestico sull'uso Commerciale.",
+         {"Fascia unica"}},
+        {"the same again", "",
+         "Nella tariffa Acqua 2025 non ho duplicato nulla: l'uso Commerciale ha gi\xE0 la voce "
+         "dell'uso Domestico.",
+         {"Fascia unica"}},
+        {"an item added to the source",
+         std::string(voce) + "(30,1,3,2,1,'Depurazione',0.5,0,0,0,10)",
+         "Nella tariffa Acqua 2025 ho duplicato 1 voce dell'uso Domestico sull'uso Commerciale; "
+         "1 voce uguale c'era gi\xE0 e non l'ho duplicata.",
+         {"Fascia unica", "Depurazione"}},
+        {"the target's band at another price, and two alike in the source",
+         "update Voci set Prezzo=3 where idUso=3 and Nome='Fascia unica'; " + std::string(voce) +
+             "(40,1,4,2,1,'Depurazione',0.5,0,0,0,10)",
+         "Nella tariffa Acqua 2025 ho duplicato 2 voci dell'uso Domestico sull'uso Commerciale; "
+         "1 voce uguale c'era gi\xE0 e non l'ho duplicata.",
+         {"Fascia unica", "Depurazione", "Fascia unica", "Depurazione"}},
+        {"everything there",  "",
+         "Nella tariffa Acqua 2025 non ho duplicato nulla: l'uso Commerciale ha gi\xE0 tutte le 3 "
+         "voci dell'uso Domestico.",
+         {"Fascia unica", "Depurazione", "Fascia unica", "Depurazione"}},
+    };
+    int passo = 0;
+    for (const auto& p : passi) {
+        SCOPED_TRACE(p.perche);
+        if (!p.statement.empty()) {
+            std::string resto = p.statement;
+            for (std::size_t end; (end = resto.find("; ")) != std::string::npos;
+                 resto = resto.substr(end + 2))
+                Sql(resto.substr(0, end));
+            Sql(resto);
+            Rileggi();
+        }
+        w->MostraScheda(w->tbsVoci);
+        Vai("tblTariffe", "idTariffa", 1);
+        Vai("tblVoci", "idVoce", 1);
+        script.Dimentica();
+        script.choose = apptest::Scegli("idUso", 3);
+        script.shots = "duplica-voci-di-nuovo-" + std::to_string(++passo);
+        Azione("actDuplicaVociUso");
+        script.shots.clear();
+        EXPECT_EQ(script.messages, Rows{p.messaggio});
+        EXPECT_EQ(Column("select Nome,idVoce from Voci where idUso=3 order by idVoce"),
+                  p.commerciale);
+        // B pays each item once, as A does.
+        if (passo == 2) {
+            EXPECT_EQ(Calcola(), Rows{kRiepilogo});
+        }
+    }
+}
+
 } // namespace
