@@ -1,5 +1,6 @@
 // Mainnimbracomuni: small helpers shared by the main window's units of the
-// data pages (Mainnimbradati.cpp, Mainnimbratariffe.cpp).
+// data pages (Mainnimbradati.cpp, Mainnimbratariffe.cpp) and of the print
+// page (Mainnimbrastampa.cpp).
 #pragma once
 
 #include "QuilBase/Clsstring.h"

@@ -179,6 +179,34 @@ const Bolletta kBollette[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casi, Riepiloghi, ::testing::ValuesIn(kBollette));
 
+// Units without both readings get no row and pay nothing. Before, the
+// summary named the units billed only, and the others went unsaid.
+TEST_F(DueInterni, TheSummarySaysHowManyUnitsWereLeftOutForWantOfReadings) {
+    const struct {
+        int senza; // units added without readings
+        const char* detto;
+    } casi[] = {
+        {1, "1 interno senza le due letture non \xE8 nel riparto."},
+        {1001, "1.001 interni senza le due letture non sono nel riparto."},
+    };
+    int fatti = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.senza);
+        for (; fatti < c.senza; ++fatti)
+            Sql("insert into Interni(idInterno,idCondominio,Interno,Ordine,NumPersone,idUso) "
+                "values(" +
+                std::to_string(fatti + 3) + ",1,'C" + std::to_string(fatti) + "'," +
+                std::to_string(fatti + 3) + ",1,2)");
+        Rileggi();
+        script.shots = "calcolo-interni-fuori-" + std::to_string(c.senza);
+        EXPECT_EQ(Calcola(), Rows{std::string(kRiepilogo) + "\n\n" + c.detto});
+        script.shots.clear();
+        ASSERT_EQ(script.flags.size(), 1u);
+        EXPECT_EQ(script.flags[0] & MB_ICONMASK, MB_ICONEXCLAMATION);
+        EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"})) << "the two units pay as before";
+    }
+}
+
 // The consumption is brought to the billed period: without its start or its
 // end the calculation has no period to bring it to, and says which field is
 // missing; nothing is written and the print page says the same.
