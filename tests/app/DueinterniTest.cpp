@@ -82,6 +82,19 @@ protected:
         return Column("select Importo,idInterno from TotaliRate where idRiparto=1 order by "
                       "idInterno");
     }
+    // "Calcola riparto" refused for the reason, its box drawn as shots: the
+    // instalments of the last calculation stay, and the print page shows the
+    // refusal in place of a print.
+    void Rifiutato(const std::string& motivo, const std::string& shots) {
+        const std::string rifiuto = "Non riesco a calcolare il riparto.\n\n" + motivo;
+        script.shots = shots;
+        EXPECT_EQ(Calcola(), Rows{rifiuto});
+        script.shots.clear();
+        EXPECT_EQ(script.captions, Rows{kTitolo});
+        EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"})) << "the instalments of before stay";
+        EXPECT_EQ(Tabella(), "") << "no print";
+        EXPECT_EQ(w->NessunaStampa().Str(), rifiuto);
+    }
     // The apportionment table of the print page, as "Copia" puts it on the
     // clipboard.
     std::string Tabella() {
@@ -232,14 +245,8 @@ TEST_P(Periodi, WithoutBothEndsOrBackwardsAreRefusedNamingTheField) {
     Rileggi();
     ASSERT_EQ(Text("select DataInizio from Riparti where idRiparto=1").empty(), !*c.inizio);
     ASSERT_EQ(Text("select DataFine from Riparti where idRiparto=1").empty(), !*c.fine);
-    const std::string rifiuto = std::string("Non riesco a calcolare il riparto.\n\n") + c.motivo;
-    script.shots = std::string("calcolo-periodo-") + (*c.inizio ? "i" : "") + (*c.fine ? "f" : "");
-    EXPECT_EQ(Calcola(), Rows{rifiuto});
-    script.shots.clear();
-    EXPECT_EQ(script.captions, Rows{kTitolo});
-    EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"})) << "the instalments of before stay";
-    EXPECT_EQ(Tabella(), "") << "no print";
-    EXPECT_EQ(w->NessunaStampa().Str(), rifiuto);
+    Rifiutato(c.motivo,
+              std::string("calcolo-periodo-") + (*c.inizio ? "i" : "") + (*c.fine ? "f" : ""));
 }
 
 const Periodo kPeriodi[] = {
@@ -251,6 +258,23 @@ const Periodo kPeriodi[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, Periodi, ::testing::ValuesIn(kPeriodi));
+
+// An instalment with a share and no due date: before, the calculation took
+// it and its slips printed without a date. It is refused as a period
+// without its end is, naming the instalment; nothing is written.
+TEST_F(DueInterni, AnInstalmentWithoutItsDueDateIsRefusedNamingIt) {
+    ASSERT_EQ(Calcola(), Rows{kRiepilogo});
+    Sql("update Rate set Percentuale=70 where idRata=1");
+    Sql("insert into Rate(idRata,idRiparto,Percentuale) values(2,1,30)");
+    Rileggi();
+    Rifiutato("manca la data della rata n. 2 (30 %)", "calcolo-rata-senza-data");
+
+    // With its date it is billed.
+    Sql("update Rate set Data='30/09/2025' where idRata=2");
+    Rileggi();
+    EXPECT_EQ(Calcola(), Rows{kRiepilogo});
+    EXPECT_EQ(Count("select Importo from TotaliRate where idRiparto=1"), 4);
+}
 
 // "Duplica voci uso..." on the band of Domestico: the use is never offered
 // as its own target, nor taken when its key comes back from the chooser
