@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -956,8 +957,22 @@ void TfrmMainNimbra::cmdIntUsiClick(TObject*) {
                      "select idUso,Nome from Usi order by Nome", "idUso");
 }
 
+// A new unit comes after the last one of its condominium, in every list
+// and print, whatever order a drag left the others in.
 void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
-    DataSet(*this, "tblInterni")->SetDoubleFieldByName("NumPersone", 1.0, kCurrentRow, kPlainField);
+    TZorvanDataSet* interni = DataSet(*this, "tblInterni");
+    interni->SetDoubleFieldByName("NumPersone", 1.0, kCurrentRow, kPlainField);
+    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
+    const int nuovo = interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
+    const TZorvanQueryHandle ultimo(
+        *archivio, "select Ordine,idInterno from Interni where idCondominio=" +
+                       Decimal(condominio) + " and idInterno<>" + Decimal(nuovo) +
+                       " order by Ordine desc,idInterno desc");
+    if (!ultimo.Valid() || archivio->SqlEof(ultimo.Get())) return;
+    // At the top of the range the order is shared, and the key comes after.
+    const int ordine = archivio->SqlGetIntFieldByName(ultimo.Get(), "Ordine", -1);
+    interni->SetIntFieldByName("Ordine", std::min(ordine, INT_MAX - 1) + 1, kCurrentRow,
+                               kPlainField);
 }
 
 void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
