@@ -288,6 +288,20 @@ TZorvanGrid* GrigliaAttiva(TfrmMainNimbra& w) {
     return nullptr;
 }
 
+// The grid the focus is in when its rows are a detail of the page's data
+// set (an apportionment's instalments, a reading's values, a unit's
+// parameters): the record bar and its keys work on its rows there. Null
+// elsewhere.
+TZorvanGrid* GrigliaDettaglio(TfrmMainNimbra& w) {
+    TZorvanGrid* grid = GrigliaAttiva(w);
+    TZorvanDataSource* source = grid ? grid->GetZorvanDataSource() : nullptr;
+    TZorvanDataSet* dataSet = source ? source->GetZorvanDataSet() : nullptr;
+    if (!dataSet || dataSet == w.DataSetCorrente) return nullptr;
+    for (TZorvanDataSet* d = dataSet->GetMasterSource(); d; d = d->GetMasterSource())
+        if (d == w.DataSetCorrente) return grid;
+    return nullptr;
+}
+
 // "1 riga cambiata", "3 righe cambiate".
 AnsiString Righe(int n, const char* one, const char* many) {
     return IntToStr(n) + (n == 1 ? " riga " : " righe ") + (n == 1 ? one : many);
@@ -615,13 +629,20 @@ void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
 
 void TfrmMainNimbra::actNewExecute(TObject*) {
     if (!DataSetCorrente) return;
+    TZorvanGrid* dettaglio = GrigliaDettaglio(*this);
     // What is being typed belongs to the row it was typed on (Ins is typed
     // in a field as well as pressed on the tool bar).
     ScriviControlloAttivo();
     // A data set refuses a new row by raising before it (the template list
     // asks first): its text is the answer, and the window goes on.
     try {
-        // Left as it is made, the row goes again (TogliRigheVuote).
+        // Left as it is made, the row goes again (TogliRigheVuote). In a
+        // detail's grid it is that grid's, made as Down on its last row
+        // makes one.
+        if (dettaglio) {
+            dettaglio->AppendDataRow();
+            return;
+        }
         DataSetCorrente->NewBlankRow();
     } catch (const Exception& e) {
         AppWarning(e.Message());
@@ -698,6 +719,12 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
 
 void TfrmMainNimbra::actDeleteExecute(TObject*) {
     if (!DataSetCorrente) return;
+    // In a detail's grid the row that goes is the grid's, as with Ctrl+Canc
+    // there: the bar's button and the key the hint names are one command.
+    if (TZorvanGrid* dettaglio = GrigliaDettaglio(*this)) {
+        CancellaRiga(dettaglio);
+        return;
+    }
     TZorvanDataSet& dataSet = *DataSetCorrente;
     CancellaConDipendenti(*this, dataSet, kCurrentRow, [&] { return dataSet.DeleteRow(kCurrentRow); });
 }
