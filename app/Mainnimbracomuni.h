@@ -1,7 +1,9 @@
 // Mainnimbracomuni: small helpers shared by the main window's units of the
-// data pages (Mainnimbradati.cpp, Mainnimbratariffe.cpp).
+// data pages (Mainnimbradati.cpp, Mainnimbratariffe.cpp) and of the print
+// page (Mainnimbrastampa.cpp).
 #pragma once
 
+#include "QuilBase/Clsstring.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
@@ -31,6 +33,11 @@ inline bool ChiediCancellazione(const AnsiString& text) {
 inline bool TestoInSospeso(const TWinControl* control) {
     const auto* campo = dynamic_cast<const TCustomEdit*>(control);
     return campo && campo->Modified();
+}
+
+// A count as an Italian reads it: "1.000".
+inline AnsiString Quanti(int n) {
+    return ToAnsi(quilbase::clsString().SetDouble(n, 0, true, true));
 }
 
 inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {

@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -48,6 +49,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::Quanti;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -229,11 +231,6 @@ bool RigheGiaPresenti(TZorvanArchive& target, TZorvanArchive& source) {
     return rows > 0;
 }
 
-// A count as an Italian reads it: "1.000".
-AnsiString Quanti(int n) {
-    return ToAnsi(clsString().SetDouble(n, 0, true, true));
-}
-
 // "1 condominio, 5 persone", the kinds counted above 0 only; the last one
 // joined by ultimo (", " or " e ").
 AnsiString Elenco(std::span<const Genere> generi, std::span<const int> n, const char* ultimo) {
@@ -303,6 +300,20 @@ TWinControl* FocusedIn(TWinControl* root) {
 TZorvanGrid* GrigliaAttiva(TfrmMainNimbra& w) {
     for (TControl* c = w.ControlloAttivo(); c; c = c->Parent())
         if (auto* grid = dynamic_cast<TZorvanGrid*>(c)) return grid;
+    return nullptr;
+}
+
+// The grid the focus is in when its rows are a detail of the page's data
+// set (an apportionment's instalments, a reading's values, a unit's
+// parameters): the record bar and its keys work on its rows there. Null
+// elsewhere.
+TZorvanGrid* GrigliaDettaglio(TfrmMainNimbra& w) {
+    TZorvanGrid* grid = GrigliaAttiva(w);
+    TZorvanDataSource* source = grid ? grid->GetZorvanDataSource() : nullptr;
+    TZorvanDataSet* dataSet = source ? source->GetZorvanDataSet() : nullptr;
+    if (!dataSet || dataSet == w.DataSetCorrente) return nullptr;
+    for (TZorvanDataSet* d = dataSet->GetMasterSource(); d; d = d->GetMasterSource())
+        if (d == w.DataSetCorrente) return grid;
     return nullptr;
 }
 
@@ -640,13 +651,20 @@ void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
 
 void TfrmMainNimbra::actNewExecute(TObject*) {
     if (!DataSetCorrente) return;
+    TZorvanGrid* dettaglio = GrigliaDettaglio(*this);
     // What is being typed belongs to the row it was typed on (Ins is typed
     // in a field as well as pressed on the tool bar).
     ScriviControlloAttivo();
     // A data set refuses a new row by raising before it (the template list
     // asks first): its text is the answer, and the window goes on.
     try {
-        // Left as it is made, the row goes again (TogliRigheVuote).
+        // Left as it is made, the row goes again (TogliRigheVuote). In a
+        // detail's grid it is that grid's, made as Down on its last row
+        // makes one.
+        if (dettaglio) {
+            dettaglio->AppendDataRow();
+            return;
+        }
         DataSetCorrente->NewBlankRow();
     } catch (const Exception& e) {
         AppWarning(e.Message());
@@ -723,6 +741,12 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
 
 void TfrmMainNimbra::actDeleteExecute(TObject*) {
     if (!DataSetCorrente) return;
+    // In a detail's grid the row that goes is the grid's, as with Ctrl+Canc
+    // there: the bar's button and the key the hint names are one command.
+    if (TZorvanGrid* dettaglio = GrigliaDettaglio(*this)) {
+        CancellaRiga(dettaglio);
+        return;
+    }
     TZorvanDataSet& dataSet = *DataSetCorrente;
     CancellaConDipendenti(*this, dataSet, kCurrentRow, [&] { return dataSet.DeleteRow(kCurrentRow); });
 }
@@ -982,8 +1006,22 @@ void TfrmMainNimbra::cmdIntUsiClick(TObject*) {
                      "select idUso,Nome from Usi order by Nome", "idUso");
 }
 
+// A new unit comes after the last one of its condominium, in every list
+// and print, whatever order a drag left the others in.
 void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
-    DataSet(*this, "tblInterni")->SetDoubleFieldByName("NumPersone", 1.0, kCurrentRow, kPlainField);
+    TZorvanDataSet* interni = DataSet(*this, "tblInterni");
+    interni->SetDoubleFieldByName("NumPersone", 1.0, kCurrentRow, kPlainField);
+    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
+    const int nuovo = interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
+    const TZorvanQueryHandle ultimo(
+        *archivio, "select Ordine,idInterno from Interni where idCondominio=" +
+                       Decimal(condominio) + " and idInterno<>" + Decimal(nuovo) +
+                       " order by Ordine desc,idInterno desc");
+    if (!ultimo.Valid() || archivio->SqlEof(ultimo.Get())) return;
+    // At the top of the range the order is shared, and the key comes after.
+    const int ordine = archivio->SqlGetIntFieldByName(ultimo.Get(), "Ordine", -1);
+    interni->SetIntFieldByName("Ordine", std::min(ordine, INT_MAX - 1) + 1, kCurrentRow,
+                               kPlainField);
 }
 
 void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {

@@ -55,6 +55,7 @@
 
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
+using mainnimbra::Quanti;
 using quilbase::clsString;
 
 namespace {
@@ -88,12 +89,21 @@ Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
         return stampariparto::Euro(DaCentesimi(centesimi)) + " \x80";
     };
     Riepilogo r;
-    r.testo = "Riparto calcolato per " + quilbase::Decimal(interni) +
+    r.testo = "Riparto calcolato per " + ToCls(Quanti(interni)) +
               (interni == 1 ? " interno" : " interni") + ": voci " + euro(voci) + ", residuo " +
               euro(residuo) + ", totale " + euro(totale) + ".";
     if (residuo < 0) {
         r.testo +=
             "\n\nLe voci superano la fattura di " + euro(-residuo) + ": il residuo \xE8 negativo.";
+        r.avviso = true;
+    }
+    // A unit without both readings gets no row and pays nothing: the
+    // person must know before the slips go out.
+    const int fuori = riparto.Interni.Count() - interni;
+    if (interni > 0 && fuori > 0) {
+        r.testo += "\n\n" + ToCls(Quanti(fuori)) +
+                   (fuori == 1 ? " interno senza le due letture non \xE8 nel riparto."
+                               : " interni senza le due letture non sono nel riparto.");
         r.avviso = true;
     }
     // Without a final reading the calculation pairs no unit: the bill stays

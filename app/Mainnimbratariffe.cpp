@@ -40,6 +40,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::Quanti;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -76,6 +77,16 @@ void NellaCartellaUtente(TOpenDialog& dialogo, const clsString& archivio) {
     if (cartella.IsEmpty()) return;
     dialogo.SetFileName(IncludeTrailingPathDelimiter(cartella) +
                         (nome.IsEmpty() ? AnsiString("Tariffe.dat") : nome));
+}
+
+// What makes two items of a tariff bill alike: kind, name, bands and price.
+using FirmaVoce = std::vector<std::string>;
+FirmaVoce Firma(TZorvanArchive& archivio, int query) {
+    FirmaVoce firma;
+    for (const char* campo :
+         {"Tipo", "Nome", "Minimo", "Massimo", "Infinito", "Minimi", "Massimi", "Prezzo"})
+        firma.push_back(archivio.SqlGetTextFieldByName(query, campo, -1).ToStd());
+    return firma;
 }
 
 } // namespace
@@ -195,7 +206,19 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     }
     // Cancelled: the items and their cursor stay as they were.
     if (scelto < 0) return;
+    // An item the target already holds (a copy made before) is not copied
+    // again: its units would pay it twice. Each one held answers for one
+    // item copied, so two alike in the source still give two.
+    std::multiset<FirmaVoce> presenti;
+    {
+        const TZorvanQueryHandle query(*archivio, "select * from Voci where idTariffa=" +
+                                                      Decimal(tariffa) +
+                                                      " and idUso=" + Decimal(scelto));
+        for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
+            presenti.insert(Firma(*archivio, query.Get()));
+    }
     int copiate = 0;
+    int gia = 0;
     voci->Last();
     int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
                                      Decimal(tariffa) + " order by Ordine desc,idVoce")
@@ -207,8 +230,15 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
                                         " and idUso=" + Decimal(uso) + " order by Ordine")
                                            .c_str());
         std::vector<int> keys;
-        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
+        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
+            const auto held = presenti.find(Firma(*archivio, query.Get()));
+            if (held != presenti.end()) {
+                presenti.erase(held);
+                ++gia;
+                continue;
+            }
             keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", -1));
+        }
         for (int key : keys) {
             if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
                 continue;
@@ -222,9 +252,22 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     voci->Last();
     const clsString verso = archivio->QueryStr(
         ("select Nome from Usi where idUso=" + Decimal(scelto)).c_str(), "", false);
-    AppInformation(ToAnsi("Nella tariffa " + nomeTariffa + " ho duplicato " + Decimal(copiate) +
-                          (copiate == 1 ? " voce" : " voci") + " dell'uso " + nome + " sull'uso " +
-                          verso + "."));
+    const AnsiString tariffaTesto = ToAnsi("Nella tariffa " + nomeTariffa);
+    if (copiate == 0 && gia > 0) {
+        AppInformation(tariffaTesto + ToAnsi(" non ho duplicato nulla: l'uso " + verso) +
+                       (gia == 1 ? AnsiString(" ha gi\xE0 la voce")
+                                 : " ha gi\xE0 tutte le " + Quanti(gia) + " voci") +
+                       ToAnsi(" dell'uso " + nome + "."));
+        return;
+    }
+    AnsiString testo = tariffaTesto + " ho duplicato " + Quanti(copiate) +
+                       (copiate == 1 ? " voce" : " voci") + ToAnsi(" dell'uso " + nome +
+                                                                    " sull'uso " + verso);
+    if (gia > 0)
+        testo += "; " + Quanti(gia) +
+                 (gia == 1 ? " voce uguale c'era gi\xE0 e non l'ho duplicata"
+                           : " voci uguali c'erano gi\xE0 e non le ho duplicate");
+    AppInformation(testo + ".");
 }
 
 void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {

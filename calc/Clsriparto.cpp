@@ -437,13 +437,18 @@ bool clsRiparto::Calcola() {
     double somma = 0;
     TZorvanQueryHandle query(*Archivio, "select * from Rate where idRiparto=" + Decimal(idRiparto));
     const int h = query.Get();
-    for (; !Archivio->SqlEof(h); Archivio->SqlNext(h)) {
+    for (int riga = 1; !Archivio->SqlEof(h); Archivio->SqlNext(h), ++riga) {
         auto rata = std::make_unique<clsRata>();
         rata->idRata = Archivio->SqlGetIntFieldByName(h, "idRata", -1);
         rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
         rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
         // A row an earlier release left empty would take the last share.
         if (clsRata::Vuota(rata->Data, rata->Percentuale)) continue;
+        // A slip without its due date cannot be paid on time. The row is
+        // counted as the Rateazione grid lists it.
+        if (rata->Data.HasNoDate())
+            return Rifiuta("manca la data della rata n. " + Decimal(riga) + " (" +
+                           clsString().SetDouble(rata->Percentuale, -1, true, false) + " %)");
         somma += rata->Percentuale;
         rate.Add(rata.release());
     }
