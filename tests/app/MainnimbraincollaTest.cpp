@@ -267,10 +267,10 @@ TEST_F(Incolla, LinkedFieldsTakeTheirTextOrUnderTheirNameTheirKey) {
         {"idInterno\tidPersona\r\n1\t3", "Ho incollato i dati: 1 riga cambiata.", "3"},
         {"idInterno\tPersona\r\n1\tNessuno",
          "Non ho incollato nulla (riga 2 del testo). \"Nessuno\" non \xE8 tra i valori del "
-         "campo \"idPersona\".",
+         "campo \"Persona\".",
          "3"},
         {"idInterno\tidPersona\r\n1\t99",
-         "Non ho incollato nulla (riga 2 del testo). Il campo \"idPersona\" non ha un valore di "
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Persona\" non ha un valore di "
          "chiave \"99\".",
          "3"},
     };
@@ -330,7 +330,7 @@ TEST_F(Incolla, AnEmptyCellEmptiesItsFieldAndEveryColumnIsChecked) {
          "0"},
         {"a linked field has no empty value", &TfrmMainNimbra::tbsInterni, "grdInterni",
          "idInterno\tPersona\r\n1\t",
-         "Non ho incollato nulla (riga 2 del testo). Il campo \"idPersona\" non accetta una "
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Persona\" non accetta una "
          "cella vuota: vi si scrive uno dei suoi valori.",
          "select idPersona from Interni where idInterno=1", "1"},
     };
