@@ -491,8 +491,13 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
     if (pag->ActivePage() != tbsStampe) MostraScheda(tbsStampe);
     if (!StampaPronta()) return;
     clsMouseWait wait;
+    // The last PDF written, which the next dialog starts beside.
+    const AnsiString ultimo = dlgSavePDF->FileName();
     dlgSavePDF->SetFileName(NomePdf());
-    if (!dlgSavePDF->Execute()) return;
+    if (!dlgSavePDF->Execute()) {
+        dlgSavePDF->SetFileName(ultimo);
+        return;
+    }
     pdf->SetFileName(dlgSavePDF->FileName());
     // Nothing written yet under the name the print will take.
     const AnsiString atteso = [&] {
@@ -502,20 +507,19 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
     }();
     std::error_code error;
     std::filesystem::remove(OsPath(atteso.Str()), error);
-    // Why no file came out, for the warning. A file the PDF writer cannot
-    // create (EPrinter) is what the warning says already.
+    // Why no file came out, for the warning: a file the PDF writer cannot
+    // create says the system's reason (EPrinter).
     AnsiString motivo;
     const bool scritto = quilbase::KeepingReason(false, motivo, [&] {
         if (grdPrint->TotalPages() <= 0) return false;
-        try {
-            grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
-        } catch (const EPrinter&) {
-            return false;
-        }
+        grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
         return FileExists(pdf->FileName());
     });
     if (!scritto) {
         AvvisaStampaFallita("Non riesco a creare il file PDF", " " + atteso, motivo);
+        // The next dialog starts where the last PDF went, not in a folder
+        // that took none.
+        dlgSavePDF->SetFileName(ultimo);
         return;
     }
     if (!ShellOpen(pdf->FileName()))

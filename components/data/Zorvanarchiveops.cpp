@@ -28,6 +28,7 @@
 #include "table/Clsmaster.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <cerrno>
@@ -67,26 +68,8 @@ const char* const kDamagedRefusal =
 // Why a save that the engine refused failed, from what the system answered
 // to the call that failed (errno; 0 when no call failed).
 clsString SaveFailure(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "il file o la sua cartella sono in sola lettura";
-    case ENOSPC:
-    case EDQUOT:
-        return "il disco \xE8 pieno";
-    case EFBIG:
-        return "il file supererebbe la dimensione che il sistema consente";
-    case ENOENT:
-    case ENOTDIR:
-        return "la cartella non esiste";
-    case EISDIR:
-        return "al suo posto c'\xE8 una cartella";
-    case 0:
-        return "la scrittura non \xE8 riuscita";
-    default:
-        return std::strerror(error);
-    }
+    if (error == 0) return "la scrittura non \xE8 riuscita";
+    return ToCls(SysErrorMessage(error));
 }
 
 // Why the folder of a file that was written could not be synced, from what
