@@ -615,11 +615,12 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
         items.AddValue(clsString(item), 1);
     clsIntegers map;
     const bool unito = archivio->ImportArchiveWithMap(merge, items, map);
+    std::vector<clsString> rinominate;
     if (unito) {
         RemapApportionmentReadings(*archivio, map);
         // Tariffs and uses come in as a tariff file's do, and are sorted
         // out the same way.
-        DistinguiTariffeCaricate(*archivio, tariffe);
+        DistinguiTariffeCaricate(*archivio, tariffe, &rinominate);
         OffriAccorpaUsi(*archivio, UsiGiaPresenti(*archivio, usi), "L'archivio unito ha",
                         "S\xEC: le voci e gli interni uniti passano agli usi gi\xE0 presenti.\nNo: "
                         "restano usi a parte con lo stesso nome, ciascuno con le sue voci e i suoi "
@@ -636,7 +637,7 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     else if (elenco.IsEmpty())
         AppInformation("Non ho aggiunto nulla: l'archivio " + path + " non ha righe da unire.");
     else
-        AppInformation("Aggiunti: " + elenco + ".");
+        AppInformation("Aggiunti: " + elenco + "." + ToAnsi(DettoRinominate(rinominate)));
 }
 
 void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {

@@ -399,11 +399,8 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
         return;
     }
     // As the save says what it wrote, the load says what it brought.
-    clsString detto = "Tariffe caricate dal file\n" + ToCls(path) + "\n\n" + contenuto + ".";
-    if (!rinominate.empty())
-        detto += clsString("\n\nCon un nome che c'era gi\xE0, ") +
-                 (rinominate.size() == 1 ? "ora si chiama " : "ora si chiamano ") +
-                 ElencoNomi(rinominate) + ".";
+    clsString detto = "Tariffe caricate dal file\n" + ToCls(path) + "\n\n" + contenuto + "." +
+                      DettoRinominate(rinominate);
     if (accorpati) detto += "\n\nI loro usi sono accorpati a quelli gi\xE0 presenti.";
     AppInformation(ToAnsi(detto));
 }

@@ -122,6 +122,13 @@ clsString ElencoNomi(const std::vector<clsString>& nomi, const char* ultimo) {
     return elenco;
 }
 
+clsString DettoRinominate(const std::vector<clsString>& rinominate) {
+    if (rinominate.empty()) return clsString();
+    return clsString("\n\nCon un nome che c'era gi\xE0, ") +
+           (rinominate.size() == 1 ? "ora si chiama " : "ora si chiamano ") +
+           ElencoNomi(rinominate) + ".";
+}
+
 std::vector<UsoDoppio> UsiGiaPresenti(TZorvanArchive& archive, const std::vector<int>& prima) {
     const std::vector<Riga> usi = Righe(archive, "Usi", "idUso");
     std::vector<UsoDoppio> doppi;

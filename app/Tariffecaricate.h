@@ -57,6 +57,9 @@ quilbase::clsString ContenutoTariffe(TZorvanArchive& archive);
 // The names as a list to read: "A, B e C", the last joined by ultimo.
 quilbase::clsString ElencoNomi(const std::vector<quilbase::clsString>& nomi,
                                const char* ultimo = " e ");
+// What a load or a merge says of the tariffs it renamed (the names they
+// have now): a paragraph of its own, empty when none was.
+quilbase::clsString DettoRinominate(const std::vector<quilbase::clsString>& rinominate);
 
 // A loaded use and the use of before of the same name it can be merged into.
 struct UsoDoppio {
