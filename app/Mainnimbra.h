@@ -29,6 +29,10 @@
 //      is never saved over its file: opening it says what could not be read
 //      and offers the backups beside it; what was read may be saved under
 //      another name only, and a close or a change of archive asks first.
+//   9. After any command that changed rows (the record bar's own moves and
+//      entries aside), every data set reads its rows again on the row it
+//      stood on, and the print page builds its print again: grids, panes
+//      and preview show what the archive holds (Comando, MostraArchivio).
 //
 // The data panes' bound controls and the print page's components are built
 // here too (tables in Mainnimbra.def); the handlers of the pages' buttons,
@@ -228,6 +232,11 @@ public:
     // backups beside its file; true when one of them was opened instead.
     bool ApriCopiaDiRiserva();
     void MostraScheda(TTabSheet* sheet);
+    // Runs a command; when it changed rows, MostraArchivio (invariant 9).
+    void Comando(const std::function<void()>& run);
+    // Every data set read again on its row, masters first; the preview
+    // built again on the print page.
+    void MostraArchivio();
     void ScriviStato(const AnsiString& text, int panel);
     void LeggiImpostazioni();
     void SalvaImpostazioni();
@@ -375,6 +384,12 @@ private:
     std::pair<int, int> stampaMostrata_{0, 0};
     // A module cell was written since the print shown was built.
     bool celleCambiate_ = false;
+    // Set while MostraArchivio reads the rows again: the print is built
+    // once, after them (rileggendo_), and then a refused calculation is said
+    // by the preview's line alone (stampaTace_): the command that changed
+    // the rows said what it did.
+    bool rileggendo_ = false;
+    bool stampaTace_ = false;
     // A cell's field left in the designer: the print again when a cell
     // changed (the cell stays current: a build moves no cursor).
     void CellaConfermata();

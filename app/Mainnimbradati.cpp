@@ -8,6 +8,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -443,7 +445,15 @@ void TfrmMainNimbra::AssegnaComandi() {
     for (const Command& c : commands)
         if (auto* a = Find<TAction>(c.action)) {
             auto run = c.run;
-            a->OnExecute = [this, run](TObject* s) { (this->*run)(s); };
+            // The record bar's own moves and entries show their rows
+            // themselves (a new row stays the person's to fill in).
+            static constexpr std::string_view kBarra[] = {"actOk",   "actNew",  "actFirst",
+                                                          "actPrevious", "actNext", "actLast",
+                                                          "actRefresh"};
+            if (std::find(std::begin(kBarra), std::end(kBarra), c.action) != std::end(kBarra))
+                a->OnExecute = [this, run](TObject* s) { (this->*run)(s); };
+            else
+                a->OnExecute = [this, run](TObject* s) { Comando([&] { (this->*run)(s); }); };
         }
 
     const Command buttons[] = {
@@ -456,7 +466,7 @@ void TfrmMainNimbra::AssegnaComandi() {
     for (const Command& c : buttons)
         if (auto* b = Find<TControl>(c.action)) {
             auto run = c.run;
-            b->OnClick = [this, run](TObject* s) { (this->*run)(s); };
+            b->OnClick = [this, run](TObject* s) { Comando([&] { (this->*run)(s); }); };
         }
 
 #define NIMBRA_DATASET_EVENT(dataSet, event, handler)                                              \
@@ -471,12 +481,68 @@ void TfrmMainNimbra::AssegnaComandi() {
         // Ctrl+V pastes as "Incolla dati" does, and says what it did.
 #define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
     Find<TZorvanGrid>(#name)->OnDeleteRow = [this](TObject* s) {                                   \
-        CancellaRiga(dynamic_cast<TZorvanGrid*>(s));                                               \
+        Comando([&] { CancellaRiga(dynamic_cast<TZorvanGrid*>(s)); });                             \
     };                                                                                             \
-    Find<TZorvanGrid>(#name)->OnPaste = [](TObject* s) { Incolla(dynamic_cast<TZorvanGrid*>(s)); };
+    Find<TZorvanGrid>(#name)->OnPaste = [this](TObject* s) {                                       \
+        Comando([&] { Incolla(dynamic_cast<TZorvanGrid*>(s)); });                                  \
+    };
 #include "app/Mainnimbra.def"
 #undef NIMBRA_GRID
     Find<TZorvanGrid>("grdInterni")->OnRowMoved = [this](TObject* s) { grdInterniRowMoved(s); };
+}
+
+void TfrmMainNimbra::Comando(const std::function<void()>& run) {
+    std::uint64_t mostrato = archivio->GetChangeCount();
+    // Showing reads the rows, and the print it builds writes its totals: a
+    // box it shows meanwhile does not show them again.
+    bool mostrando = false;
+    const auto mostra = [&] {
+        if (mostrando || archivio->GetChangeCount() == mostrato) return;
+        const quilbase::clsFlagScope scope(mostrando);
+        MostraArchivio();
+        mostrato = archivio->GetChangeCount();
+    };
+    {
+        // A box the command shows ("Fatto!") stands over the rows as they
+        // are by then; the hook that was there answers it.
+        TModalHook fuori = SetModalHook(TModalHook());
+        SetModalHook(fuori);
+        const TModalHookScope prima([&](TModalRequest& r) {
+            if (r.Kind == mkMessageBox) mostra();
+            const TModalHookScope risponde(fuori);
+            return ModalAnswer(r);
+        });
+        run();
+    }
+    mostra();
+}
+
+void TfrmMainNimbra::MostraArchivio() {
+    if (!archivio->GetConnected()) return;
+    // Every place first: a master read again moves its details.
+    struct Letto {
+        int depth;
+        TZorvanDataSet* dataSet;
+        TZorvanDataSet::TRowPlace place;
+    };
+    std::vector<Letto> letti;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i))) {
+            int depth = 0;
+            for (TZorvanDataSet* m = dataSet->GetMasterSource(); m && depth < 64; m = m->GetMasterSource())
+                ++depth;
+            letti.push_back({depth, dataSet, dataSet->Place()});
+        }
+    std::stable_sort(letti.begin(), letti.end(),
+                     [](const Letto& a, const Letto& b) { return a.depth < b.depth; });
+    {
+        const quilbase::clsFlagScope rileggendo(rileggendo_);
+        for (const Letto& l : letti)
+            l.dataSet->Reread(l.place);
+    }
+    if (pag->ActivePage() != tbsStampe) return;
+    const quilbase::clsFlagScope tace(stampaTace_);
+    CreaStampa();
 }
 
 // --- Archive commands -------------------------------------------------------------
@@ -1029,8 +1095,6 @@ void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
     if (!Chiedi("Accorpo gli usi che hanno lo stesso nome?")) return;
     Applicazione.SetArchive(archivio);
     const bool ok = Applicazione.AccorpaUsi();
-    for (const char* name : {"tblUsi", "tblVoci", "tblInterni"})
-        DataSet(*this, name)->Refresh(nmDataChanged);
     if (ok)
         AppInformation("Fatto!");
     else

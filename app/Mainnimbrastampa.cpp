@@ -306,6 +306,7 @@ int TfrmMainNimbra::CreaStampa() {
         stampaIniziale_ = false;
         return 0;
     }
+    if (rileggendo_) return 0;
     shp->SetVisible(false);
     CellaCorrente = nullptr;
     if (pag->ActivePage() != tbsStampe) return 1;
@@ -362,7 +363,7 @@ int TfrmMainNimbra::CreaStampa() {
         // amounts that do not add up to the bill.
         if (!riparto->Calcola()) {
             const AnsiString perche = CalcoloRifiutato(*riparto);
-            AppWarning(perche, Application->Title());
+            if (!stampaTace_) AppWarning(perche, Application->Title());
             SvuotaAnteprima(perche);
             return 1;
         }
@@ -440,6 +441,12 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
     }
     clsRiparto riparto(archivio, id);
     if (!riparto.Calcola()) {
+        // The preview behind the box shows the same refusal, not a table
+        // built before.
+        if (pag->ActivePage() == tbsStampe) {
+            const quilbase::clsFlagScope tace(stampaTace_);
+            CreaStampa();
+        }
         AppWarning(CalcoloRifiutato(riparto), kTitoloCalcolo);
         return;
     }

@@ -146,8 +146,15 @@ public:
     int GetUserCount() const { return sessions_.Count(); }
 
     bool GetModified() const { return modified_; }
-    void SetModified() { modified_ = true; }
+    void SetModified() {
+        modified_ = true;
+        ++changes_;
+    }
     void ClearModified() { modified_ = false; }
+    // Rises at every change that marks the archive modified, also when it
+    // was modified already (a save leaves it): whether anything changed
+    // between two readings.
+    std::uint64_t GetChangeCount() const { return changes_; }
     bool IsCorrupted() const { return corrupted_; }
     void SetCorrupted(bool corrupted) { corrupted_ = corrupted; }
 
@@ -806,6 +813,7 @@ private:
     clsUser* owner_ = nullptr;
     quilbase::clsPCollection<clsUser> sessions_{1};
     bool modified_ = false;
+    std::uint64_t changes_ = 0;
     bool corrupted_ = false;
     clsUser* current_ = nullptr;
     std::unique_ptr<quildase::clsDase> recordStore_;

@@ -137,6 +137,18 @@ public:
     // sends kind 4. A detail reloads from its master instead. False when
     // the query cannot run.
     bool Reload(const bool connect) override;
+    // Where the cursor stands: the row and its object id (0 for none).
+    struct TRowPlace {
+        int row = -1;
+        int id = 0;
+    };
+    TRowPlace Place();
+    // Reads the rows again and stands on the row of the place (found by its
+    // object id), or, when that row is gone, on the one now in its place
+    // (the last row when it was past the end), so what shows is what the
+    // archive holds. A detail follows its master: reread the masters first,
+    // with the places all taken before.
+    void Reread(const TRowPlace& place);
     // Closes the query (invariant 1); -1 without one, 0 for a forgotten one.
     int SqlClose();
     // The current row's fields as expression variables under the prefix.

@@ -84,6 +84,10 @@ bool TZorvanArchive::LoadArchive() {
     return answer == clsArchivio::kLoadOk;
 }
 
+std::uint64_t TZorvanArchive::GetChangeCount() const {
+    return Engine ? Engine->GetChangeCount() : 0;
+}
+
 bool TZorvanArchive::WouldOverwriteDamaged(const clsString& path) const {
     if (DamagedFile.IsEmpty() || path.IsEmpty()) return false;
     const std::string wanted = OsPath(path.View());

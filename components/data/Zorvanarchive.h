@@ -134,6 +134,10 @@ public:
     std::uint64_t GetLoadCount() const {
         return LoadCount;
     }
+    // The local engine's count of changes (clsArchivio::GetChangeCount): a
+    // caller tells whether its work changed rows. Not an operation of the
+    // archive interface.
+    std::uint64_t GetChangeCount() const;
     // Why the last save that failed (Save, SaveAs, ExportArchive, the due
     // save before a load; CopyToQvx when something raised) did not write
     // its file, in the program's words: the message of what was raised, or
