@@ -1305,7 +1305,7 @@ bool TfrmMainNimbra::ApriCopiaDiRiserva() {
                        (mancanti.IsEmpty() ? AnsiString()
                                            : AnsiString(" (mancano le tabelle ") + mancanti + ")") +
                        ". Il file resta com'\xE8 e non verr\xE0 salvato sopra.";
-    const AnsiString tieni = "quello che si \xE8 letto resta aperto: per tenerlo, salvalo con un "
+    const AnsiString tieni = "resta aperto quello che si \xE8 letto; per tenerlo, salvalo con un "
                              "altro nome (\"Salva archivio...\").";
     quilbase::clsStrings copie;
     zorvan::clsArchivio::ListBackups(archivio->GetDamagedFile(), copie);
@@ -1318,7 +1318,7 @@ bool TfrmMainNimbra::ApriCopiaDiRiserva() {
                  ? "\r\rAccanto c'\xE8 una copia di riserva (" + CopiaDiRiserva(copie.ValueAt(0)) +
                        "). Vuoi aprirla?"
                  : "\r\rAccanto ci sono " + IntToStr(copie.Count()) +
-                       " copie di riserva, la pi\xF9 recente " +
+                       " copie di riserva; la pi\xF9 recente \xE8 " +
                        CopiaDiRiserva(copie.ValueAt(0)) + ". Vuoi aprirne una?";
     if (!Chiedi(detto + "\r\rNo: " + tieni, true)) return false;
     int scelta = 0;

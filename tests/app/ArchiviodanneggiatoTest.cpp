@@ -53,7 +53,7 @@ TEST_F(ArchivioDanneggiato, OpeningItSaysWhatIsMissingAndNoSaveGoesOverIt) {
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0],
               "L'archivio " + danneggiato + kDetto +
-                  "\r\rNon ci sono copie di riserva: quello che si \xE8 letto resta aperto: per "
+                  "\r\rNon ci sono copie di riserva: resta aperto quello che si \xE8 letto; per "
                   "tenerlo, salvalo con un altro nome (\"Salva archivio...\").");
     EXPECT_EQ(w->archivio->GetArchive().ToStd(), danneggiato);
     EXPECT_NE(w->Caption().Str().find("(danneggiato)"), std::string::npos);
@@ -122,8 +122,8 @@ TEST_F(ArchivioDanneggiato, TheBackupsBesideItAreOffered) {
     Apri();
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_NE(script.messages[0].find(kDetto), std::string::npos);
-    EXPECT_NE(script.messages[0].find("Accanto ci sono 2 copie di riserva, la pi\xF9 recente "
-                                      "Condominio.~4_1, del "),
+    EXPECT_NE(script.messages[0].find("Accanto ci sono 2 copie di riserva; la pi\xF9 recente "
+                                      "\xE8 Condominio.~4_1, del "),
               std::string::npos);
     ASSERT_EQ(offerte.size(), 2u);
     EXPECT_EQ(offerte[0].rfind("Condominio.~4_1, del ", 0), 0u) << offerte[0];
