@@ -6,10 +6,14 @@
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "tests/app/Finestra.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/Pdfpages.h"
+#include "tests/support/Shots.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -130,6 +134,45 @@ TEST_F(DueInterni, TheCalculationSaysWhatItBilledAndThePrintShowsTheSameFigures)
     for (const char* cifra : {"114,12", "185,88", "300,00", "28,84", "9,61", "19,23"})
         EXPECT_NE(tabella.find(cifra), std::string::npos) << cifra << "\n" << tabella;
     Foto("calcolo-tabella");
+}
+
+// The three default prints of the worked case through "Stampa su PDF": each
+// shows what A and B pay, the table the bill too. The PDFs stay beside the
+// shots, their pages drawn there, so the texts can be compared from one
+// release to the next.
+TEST_F(DueInterni, TheThreePrintsShowWhatEachUnitPays) {
+    ASSERT_EQ(Calcola(), Rows{kRiepilogo});
+    testsupport::OpenerRecorder opener(dir.File("opener"));
+    const struct {
+        const char* modulo;
+        const char* nome;
+        std::vector<std::string> cifre;
+    } stampe[] = {
+        {"Tabella di riparto", "due-interni-tabella", {"114,12", "185,88", "300,00"}},
+        {"Bollettini generici", "due-interni-generici", {"114,12", "185,88"}},
+        {"Bollettini postali", "due-interni-postali",
+         {"114,12", "185,88", "centoquattordici/12", "centottantacinque/88"}},
+    };
+    w->CreaStampa(); // the first build of a run waits
+    w->MostraScheda(w->tbsStampe);
+    for (const auto& s : stampe) {
+        SCOPED_TRACE(s.modulo);
+        ASSERT_GE(Data("tblModuli")->FindRowByStrName("Nome", s.modulo, TZorvanDataSet::dsFindFirst),
+                  0);
+        w->CreaStampa();
+        ASSERT_NE(w->StampaCorrente, nullptr);
+        const std::string pdf = testsupport::ShotPath(std::string(s.nome) + ".pdf");
+        std::filesystem::remove(pdf);
+        script.Dimentica();
+        script.files = {pdf};
+        Azione("actPDF");
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+        EXPECT_EQ(opener.Next(), pdf);
+        const std::string text = testsupport::PdfText(pdf);
+        for (const std::string& cifra : s.cifre)
+            EXPECT_NE(text.find(cifra), std::string::npos) << cifra << "\n" << text;
+        EXPECT_FALSE(testsupport::PdfPagesToPng(pdf, s.nome, 60).empty());
+    }
 }
 
 // "Calcola riparto" after a statement changed the apportionment shows one
