@@ -1,5 +1,6 @@
 #include "app/Clsstampabollettini.h"
 
+#include "app/Formati.h"
 #include "calc/Calcrecords.h"
 #include "components/data/Zorvanarchive.h"
 
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+using formati::Formato;
 using quilbase::clsString;
 using quilbase::clsStrings;
 
@@ -52,7 +54,7 @@ std::vector<Riga> RigheDi(const clsCalcolo& calcolo) {
         riga.centesimi = Centesimi(importo->Importo);
         if (riga.centesimi == 0) continue;
         if (tipo == tvImposta) {
-            riga.voce = "IVA " + TestoNumero(importo->IVA) + "%";
+            riga.voce = "IVA " + formati::Testo(Formato::Percentuale, importo->IVA) + "%";
             riga.qta = TestoCentesimi(Centesimi(importo->Imponibile));
             riga.fissa = true;
         } else {

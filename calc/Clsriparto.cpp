@@ -1,6 +1,7 @@
 #include "calc/Clsriparto.h"
 
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Numbertext.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Modal.h"
@@ -19,6 +20,8 @@ using quilbase::clsDateTime;
 using quilbase::clsPCollection;
 using quilbase::clsString;
 using quilbase::Decimal;
+using quilbase::kFieldForm;
+using quilbase::NumberText;
 
 namespace {
 
@@ -178,13 +181,13 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     for (; celleScritte_ < Importi.Count(); ++celleScritte_) {
         const clsImporto* cella = Importi.Get(celleScritte_);
         if (!cella) continue;
-        if (cella->DueColonne) valoriCelle_.push_back(TestoNumero(cella->Quantita));
-        valoriCelle_.push_back(TestoNumero(cella->Importo));
+        if (cella->DueColonne) valoriCelle_.push_back(clsString().SetDouble(cella->Quantita));
+        valoriCelle_.push_back(clsString().SetDouble(cella->Importo));
         totaleCelle_ += cella->Importo;
     }
     if (variabiliRiga_.empty())
-        variabiliRiga_ = {TestoNumero(LetturaFinale - LetturaIniziale), TestoNumero(NumPersone),
-                          TestoNumero(Giorni)};
+        variabiliRiga_ = {clsString().SetDouble(LetturaFinale - LetturaIniziale),
+                          clsString().SetDouble(NumPersone), clsString().SetDouble(Giorni)};
     for (size_t k = 0; k < valoriCelle_.size(); ++k)
         a->AddVariable2(Riparto->NomeColonna(static_cast<int>(k) + 1), valoriCelle_[k]);
     static const clsString prezzo("PREZZO");
@@ -192,8 +195,8 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     static const clsString lettura("LETTURA");
     static const clsString numPersone("NUMPERSONE");
     static const clsString giorni("GIORNI");
-    a->AddVariable2(prezzo, TestoNumero(voce.Prezzo));
-    a->AddVariable2(totale, TestoNumero(totaleCelle_));
+    a->AddVariable2(prezzo, clsString().SetDouble(voce.Prezzo));
+    a->AddVariable2(totale, clsString().SetDouble(totaleCelle_));
     a->AddVariable2(lettura, variabiliRiga_[0]);
     a->AddVariable2(numPersone, variabiliRiga_[1]);
     a->AddVariable2(giorni, variabiliRiga_[2]);
@@ -405,7 +408,7 @@ const clsRiparto::Parametri& clsRiparto::ParametriDi(int idInterno) {
         while (!Archivio->SqlEof(h)) {
             parametri_[Archivio->SqlGetIntFieldByName(h, "idInterno", -1)].emplace_back(
                 Archivio->SqlGetTextFieldByName(h, "Nome", -1),
-                TestoNumero(Archivio->SqlGetDoubleFieldByName(h, "Valore", -1)));
+                clsString().SetDouble(Archivio->SqlGetDoubleFieldByName(h, "Valore", -1)));
             Archivio->SqlNext(h);
         }
     }
@@ -448,7 +451,7 @@ bool clsRiparto::Calcola() {
         // counted as the Rateazione grid lists it.
         if (rata->Data.HasNoDate())
             return Rifiuta("manca la data della rata n. " + Decimal(riga) + " (" +
-                           clsString().SetDouble(rata->Percentuale, -1, true, false) + " %)");
+                           NumberText(rata->Percentuale, kFieldForm) + " %)");
         somma += rata->Percentuale;
         rate.Add(rata.release());
     }
@@ -667,7 +670,7 @@ bool clsRiparto::RateDaRiproporzionare(int rate, double somma) {
 bool clsRiparto::ConfermaRate(double somma) {
     // Percentages typed wrong would bill each instalment wrong: only the
     // user knows whether to share the total by them anyway.
-    const clsString percento = clsString().SetDouble(somma, -1, true);
+    const clsString percento = NumberText(somma, kFieldForm);
     const clsString domanda = "Le rate sommano al " + percento + "%: le riproporziono a 100%?";
     if (AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return Rifiuta("le rate sommano al " + percento + "% invece che al 100%");
@@ -680,7 +683,8 @@ void clsRiparto::RiproporzionaRate(clsPCollection<clsRata>& rate, double somma) 
     for (int j = 0; j < rate.Count(); ++j) {
         clsRata* rata = rate.Get(j);
         rata->Percentuale = rata->Percentuale * 100 / somma;
-        Archivio->SqlExecute("update Rate set Percentuale=" + TestoNumero(rata->Percentuale) +
+        Archivio->SqlExecute("update Rate set Percentuale=" +
+                             clsString().SetDouble(rata->Percentuale) +
                              " where idRata=" + Decimal(rata->idRata));
     }
 }
@@ -835,7 +839,7 @@ void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rat
         righe.AddValue(interno, 1);
         righe.AddValue(pagante, 1);
         righe.AddValue(testi.rate[static_cast<size_t>(j)].first, 1);
-        righe.AddValue(TestoNumero(DaCentesimi(importi[j])), 1);
+        righe.AddValue(clsString().SetDouble(DaCentesimi(importi[j])), 1);
         righe.AddValue(testi.rate[static_cast<size_t>(j)].second, 1);
     }
 }

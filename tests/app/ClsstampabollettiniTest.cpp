@@ -164,7 +164,8 @@ protected:
         const double scarto = caso.residuo == Residuo::Positivo   ? 51.9
                               : caso.residuo == Residuo::Negativo ? -5.3
                                                                   : 0;
-        const std::string bolletta = TestoNumero(prova.Riparto().TotaleImporti + scarto).ToStd();
+        const std::string bolletta =
+            clsString().SetDouble(prova.Riparto().TotaleImporti + scarto).ToStd();
         ASSERT_EQ(archive.SqlExecute(
                       ("update Riparti set Totale=" + bolletta + " where idRiparto=" + n).c_str()),
                   1);
