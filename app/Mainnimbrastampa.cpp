@@ -14,6 +14,7 @@
 #include "app/Clsstampabollettini.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
+#include "app/Formati.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
@@ -86,7 +87,7 @@ Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
     const std::int64_t voci = Centesimi(riparto.TotaleImporti);
     const std::int64_t residuo = totale - voci;
     const auto euro = [](std::int64_t centesimi) {
-        return stampariparto::Euro(DaCentesimi(centesimi)) + " \x80";
+        return formati::Importo(centesimi) + " \x80";
     };
     Riepilogo r;
     r.testo = "Riparto calcolato per " + ToCls(Quanti(interni)) +

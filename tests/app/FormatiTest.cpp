@@ -49,6 +49,9 @@ TEST(Formati, EachKindAsAPersonReadsItAndAsFormulasReadIt) {
         // to 1.01.
         {Formato::Importo, 1.005, "1,01", "1.01"},
         {Formato::Importo, 249804.53, "249.804,53", "249804.53"},
+        // A big amount keeps its cents, never a double's binary tail.
+        {Formato::Importo, 123456789.99, "123.456.789,99", "123456789.99"},
+        {Formato::Importo, 0, "0,00", "0.00"},
         // A reading: the decimal comma, never grouped, as a form shows it;
         // "1.125" would read as a thousand and more.
         {Formato::Lettura, 1.125, "1,125", "1.125"},
@@ -57,6 +60,8 @@ TEST(Formati, EachKindAsAPersonReadsItAndAsFormulasReadIt) {
         // Consumption beside amounts: grouped as they are.
         {Formato::Consumo, 450181.875, "450.181,88", "450181.88"},
         {Formato::Consumo, 20, "20,00", "20.00"},
+        {Formato::Consumo, -3.456, "-3,46", "-3.46"},
+        {Formato::Consumo, 123456789.99, "123.456.789,99", "123456789.99"},
         {Formato::Quantita, 1.125, "1,13", "1.13"},
         {Formato::Quantita, 12.25, "12,25", "12.25"},
         {Formato::Percentuale, 10, "10", "10"},
