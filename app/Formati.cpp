@@ -72,6 +72,10 @@ clsString DataBreve(const quilbase::clsDateTime& data) {
     return data.DateText(true);
 }
 
+clsString DataEOra(const quilbase::clsDateTime& data) {
+    return data.Text();
+}
+
 clsString InLettere(std::int64_t centesimi) {
     return quilbase::AmountInWords(DaCentesimi(centesimi));
 }

@@ -13,7 +13,8 @@
 //   Conteggio     up to 2 decimals, grouped            1.234,5     units, rows, persons, days
 //   Numero        whole, not grouped                   1235        an ordinal, a key, a length
 //                                                                  in dmm, a page
-//   dates         dd/mm/yyyy, or dd/mm/yy where room is short
+//   dates         dd/mm/yyyy, or dd/mm/yy where room is short, with the
+//                 time of day where it may have one
 //   in words      the amount in Italian words, "/", the cents
 //
 // A slip hands its template's formulas each number as a variable in the
@@ -52,9 +53,11 @@ inline constexpr const char* kTesto = "_testo";
 quilbase::clsString Testo(Formato formato, double valore);
 // An amount of whole cents: "1.234,50".
 quilbase::clsString Importo(std::int64_t centesimi);
-// "31/12/2025"; "31/12/25" short. Empty for no date.
+// "31/12/2025"; "31/12/25" short; with its time of day, when it has one,
+// after a blank: "31/12/2025 10:30:00". Empty for no date.
 quilbase::clsString Data(const quilbase::clsDateTime& data);
 quilbase::clsString DataBreve(const quilbase::clsDateTime& data);
+quilbase::clsString DataEOra(const quilbase::clsDateTime& data);
 // The amount in words with its cents: "milleduecentotrentaquattro/50".
 quilbase::clsString InLettere(std::int64_t centesimi);
 

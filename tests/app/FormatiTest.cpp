@@ -114,6 +114,10 @@ TEST(Formati, Dates) {
     const quilbase::clsDateTime data(clsString("31/12/2025"));
     EXPECT_EQ(formati::Data(data).ToStd(), "31/12/2025");
     EXPECT_EQ(formati::DataBreve(data).ToStd(), "31/12/25");
+    EXPECT_EQ(formati::DataEOra(data).ToStd(), "31/12/2025");
+    const quilbase::clsDateTime ora(clsString("31/12/2025 10:30"));
+    EXPECT_EQ(formati::Data(ora).ToStd(), "31/12/2025");
+    EXPECT_EQ(formati::DataEOra(ora).ToStd(), "31/12/2025 10:30:00");
     EXPECT_EQ(formati::Data(quilbase::clsDateTime()).ToStd(), "");
     EXPECT_EQ(formati::DataBreve(quilbase::clsDateTime()).ToStd(), "");
 }
