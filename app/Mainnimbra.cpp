@@ -49,6 +49,8 @@
 #include <vector>
 
 using mainnimbra::Chiedi;
+using mainnimbra::Numero;
+using mainnimbra::Quanti;
 using quilbase::clsString;
 
 TfrmMainNimbra* frmMainNimbra = nullptr;
@@ -1157,7 +1159,7 @@ void TfrmMainNimbra::lblStatoDblClick(TObject*) {
     const AnsiString command = InputBox("Nimbra", "Comando?", "");
     if (command.IsEmpty()) return;
     const int result = archivio->GetConnected() ? archivio->SqlExecute(ToCls(command)) : -1;
-    AppInformation("Esito: " + AnsiString(std::to_string(result).c_str()));
+    AppInformation("Esito: " + Numero(result));
 }
 
 void TfrmMainNimbra::tlbDblClick(TObject*) {
@@ -1169,13 +1171,18 @@ void TfrmMainNimbra::barStatoEnter(TObject*) {
 }
 
 void TfrmMainNimbra::barStatoEnter(std::int64_t done, std::int64_t total) {
-    std::string text = "byte trasferiti: " + std::to_string(done / 1024);
+    const auto conta = [](std::int64_t n) {
+        return formati::Testo(formati::Formato::Conteggio, static_cast<double>(n));
+    };
+    clsString text = "byte trasferiti: " + conta(done / 1024);
     if (total > 0)
-        text += "/" + std::to_string(total / 1024) + " Kb - " + std::to_string(done * 100 / total) +
+        text += "/" + conta(total / 1024) + " Kb - " +
+                formati::Testo(formati::Formato::Percentuale,
+                               static_cast<double>(done * 100 / total)) +
                 "%";
     else
         text += " Kb";
-    SetCaption(text.c_str());
+    SetCaption(ToAnsi(text));
     AvanzaBarra();
 }
 
@@ -1317,7 +1324,7 @@ bool TfrmMainNimbra::ApriCopiaDiRiserva() {
     detto += copie.Count() == 1
                  ? "\r\rAccanto c'\xE8 una copia di riserva (" + CopiaDiRiserva(copie.ValueAt(0)) +
                        "). Vuoi aprirla?"
-                 : "\r\rAccanto ci sono " + IntToStr(copie.Count()) +
+                 : "\r\rAccanto ci sono " + Quanti(copie.Count()) +
                        " copie di riserva; la pi\xF9 recente \xE8 " +
                        CopiaDiRiserva(copie.ValueAt(0)) + ". Vuoi aprirne una?";
     if (!Chiedi(detto + "\r\rNo: " + tieni, true)) return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QuilBase/Clsstring.h"
+#include "app/Formati.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
@@ -35,9 +36,15 @@ inline bool TestoInSospeso(const TWinControl* control) {
     return campo && campo->Modified();
 }
 
-// A count as an Italian reads it: "1.000".
+// A count as the table of formats writes it: "1.000".
 inline AnsiString Quanti(int n) {
-    return ToAnsi(quilbase::clsString().SetDouble(n, 0, true, true));
+    return ToAnsi(formati::Testo(formati::Formato::Conteggio, n));
+}
+
+// An ordinal, a position or a length in dmm as the table of formats writes
+// it: "1234".
+inline AnsiString Numero(int n) {
+    return ToAnsi(formati::Testo(formati::Formato::Numero, n));
 }
 
 inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {

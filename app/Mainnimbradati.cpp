@@ -51,6 +51,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::Numero;
 using mainnimbra::Quanti;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
@@ -321,7 +322,7 @@ TZorvanGrid* GrigliaDettaglio(TfrmMainNimbra& w) {
 
 // "1 riga cambiata", "3 righe cambiate".
 AnsiString Righe(int n, const char* one, const char* many) {
-    return IntToStr(n) + (n == 1 ? " riga " : " righe ") + (n == 1 ? one : many);
+    return Quanti(n) + (n == 1 ? " riga " : " righe ") + (n == 1 ? one : many);
 }
 
 // What a paste did, or why it did nothing, in one sentence or two.
@@ -331,7 +332,7 @@ AnsiString EsitoIncolla(const TGridPaste& esito) {
     if (esito.changed + esito.added == 0) {
         text = esito.same == 1 ? "Non ho cambiato nulla: la riga incollata \xE8 gi\xE0 uguale a "
                                  "quella della tabella."
-                               : "Non ho cambiato nulla: le " + IntToStr(esito.same) +
+                               : "Non ho cambiato nulla: le " + Quanti(esito.same) +
                                      " righe incollate sono gi\xE0 uguali a quelle della tabella.";
     } else {
         text = "Ho incollato i dati: ";
@@ -339,7 +340,7 @@ AnsiString EsitoIncolla(const TGridPaste& esito) {
         if (esito.changed > 0 && esito.added > 0) text += ", ";
         if (esito.added > 0) text += Righe(esito.added, "aggiunta", "aggiunte");
         if (esito.same > 0)
-            text += "; " + IntToStr(esito.same) +
+            text += "; " + Quanti(esito.same) +
                     (esito.same == 1 ? " riga era gi\xE0 uguale" : " righe erano gi\xE0 uguali");
         text += ".";
     }
@@ -1031,9 +1032,9 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     // The fields were written after the row was shown: the pane shows them.
     if (fatti > 0) interni->Refresh(nmDataChanged);
     persone->Reload(true);
-    AnsiString numerati = ", numerati da " + IntToStr(primo) + " a " + IntToStr(ultimo);
-    if (fatti == 1) numerati = ", il numero " + IntToStr(primo);
-    if (fatti == 2) numerati = ", i numeri " + IntToStr(primo) + " e " + IntToStr(ultimo);
+    AnsiString numerati = ", numerati da " + Numero(primo) + " a " + Numero(ultimo);
+    if (fatti == 1) numerati = ", il numero " + Numero(primo);
+    if (fatti == 2) numerati = ", i numeri " + Numero(primo) + " e " + Numero(ultimo);
     if (fatti == n)
         AppInformation("Ho creato " + Quanti(fatti) + (fatti == 1 ? " interno" : " interni") +
                        numerati + ".");

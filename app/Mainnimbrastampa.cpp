@@ -56,6 +56,7 @@
 
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
+using mainnimbra::Numero;
 using mainnimbra::Quanti;
 using quilbase::clsString;
 
@@ -213,7 +214,7 @@ clsString FormulaIllegibile(TZorvanArchive& archivio, const quilbase::clsStrings
         return clsString();
     }
     return ToCls("una formula che la stampa sa leggere, e questa si interrompe al carattere " +
-                 IntToStr(at + 1) + ", dove " + perche);
+                 Numero(at + 1) + ", dove " + perche);
 }
 
 // Drawing cells belongs to the designer: "disegna celle" counts only while
@@ -611,7 +612,7 @@ void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
 }
 
 void TfrmMainNimbra::grdPrintSelectPage(TObject*, int page) {
-    ScriviStato("pagina " + IntToStr(page + 1) + "/" + IntToStr(grdPrint->TotalPages()), 2);
+    ScriviStato("pagina " + Numero(page + 1) + "/" + Numero(grdPrint->TotalPages()), 2);
 }
 
 void TfrmMainNimbra::shpMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
@@ -660,7 +661,7 @@ void TfrmMainNimbra::imgPrintMouseMove(TObject*, TShiftState shift, int x, int y
         grdPrint->SetBounds(xp + grdPrint->Left() - MouseX, yp + grdPrint->Top() - MouseY,
                             grdPrint->Width(), grdPrint->Height());
     }
-    ScriviStato("x=" + IntToStr(xd) + " y=" + IntToStr(yd) + " decimi di mm", 1);
+    ScriviStato("x=" + Numero(xd) + " y=" + Numero(yd) + " decimi di mm", 1);
 }
 
 void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x, int y) {

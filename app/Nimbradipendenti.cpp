@@ -1,6 +1,7 @@
 #include "app/Nimbradipendenti.h"
 
 #include "QuilBase/Clsstring.h"
+#include "app/Formati.h"
 #include "calc/Calcrecords.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
@@ -157,7 +158,7 @@ AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& di
         totale += quante;
         femminili = femminili && n && n->femminile;
         if (i > 0) elenco += i + 1 == dipendenti.tabelle.size() ? " e " : ", ";
-        elenco += std::to_string(quante) + " " +
+        elenco += formati::Testo(formati::Formato::Conteggio, quante).ToStd() + " " +
                   std::string(n ? (quante == 1 ? n->uno : n->tanti) : std::string_view(nome));
     }
     const char* pronome =

@@ -1,5 +1,6 @@
 #include "app/Tariffecaricate.h"
 
+#include "app/Formati.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Modal.h"
@@ -109,7 +110,8 @@ clsString ContenutoTariffe(TZorvanArchive& archive) {
     const auto conta = [&archive](const char* table, const char* key, const char* una,
                                   const char* piu) {
         const std::size_t n = Chiavi(archive, table, key).size();
-        return Decimal(static_cast<int>(n)) + " " + (n == 1 ? una : piu);
+        return formati::Testo(formati::Formato::Conteggio, static_cast<double>(n)) + " " +
+               (n == 1 ? una : piu);
     };
     return conta("Tariffe", "idTariffa", "tariffa", "tariffe") + " con " +
            conta("Voci", "idVoce", "voce", "voci") + " e " + conta("Usi", "idUso", "uso", "usi");
