@@ -169,7 +169,7 @@ AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, File
 AnsiString NomeLibero(const clsString& archive, const AnsiString& nome) {
     const AnsiString folder = ExtractFilePath(ToAnsi(archive));
     for (int n = 1;; ++n) {
-        const AnsiString path = folder + nome + (n == 1 ? AnsiString() : " " + IntToStr(n)) + ".dat";
+        const AnsiString path = folder + nome + (n == 1 ? AnsiString() : " " + Numero(n)) + ".dat";
         if (!FileExists(path) && !DirectoryExists(path)) return path;
     }
 }
