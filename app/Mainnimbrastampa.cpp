@@ -20,17 +20,11 @@
 #include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "app/Tariffecaricate.h"
-#include "archive/Clsarchivio.h"
-#include "archive/Clsuser.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "components/controls/Zorvanmemo.h"
-#include "expr/Clsoperando.h"
-#include "expr/Clsparser.h"
-#include "expr/Parserlevel.h"
-#include "expr/Variablescope.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
@@ -148,75 +142,6 @@ const quilbase::clsStrings* PrimoInsieme(clsStampa* stampa) {
     return sets->GetValue(0);
 }
 
-// Why the template print cannot read a cell's text, as the refusal of the
-// field says it: what the field takes, then where the text breaks and what
-// is there; empty when the print reads it. The print evaluates the text
-// over each slip's variables and prints an empty cell when that fails, so a
-// text that breaks in its form would print nothing on any slip. It is read
-// here as the print reads it, over the first slip's variables; without them
-// (no slip to print) a name is not held against it.
-clsString FormulaIllegibile(TZorvanArchive& archivio, const quilbase::clsStrings* variabili,
-                            const clsString& testo) {
-    clsString vuoto(testo);
-    if (vuoto.Trim().IsEmpty()) return clsString();
-    zorvan::clsArchivio* engine = archivio.GetConnected() ? archivio.GetEngine() : nullptr;
-    zorvan::clsParser* parser = engine ? engine->GetCurrentUser() : nullptr;
-    if (!parser) return clsString();
-    int codice = zorvan::kErrOk;
-    int at = 0;
-    {
-        const zorvan::clsVariableScope ambito(parser);
-        parser->AddVariable2("_page", zorvan::clsOperando("1"));
-        parser->AddVariable2("_band", zorvan::clsOperando("1"));
-        for (int i = 0; variabili && i < variabili->Count(); ++i)
-            if (const clsString* name = variabili->GetKey(i)) {
-                const clsString* value = variabili->GetValue(i);
-                parser->AddVariable2(*name, zorvan::clsOperando(value ? *value : clsString()));
-            }
-        const zorvan::clsParserLevel level(parser);
-        clsString risultato;
-        codice = parser->Compute(testo, risultato, false);
-        at = parser->GetState()->errorPosition;
-    }
-    // A text evaluated only after its "=" counts its characters from there.
-    if (parser->smartExpression && testo.Length() > 0 && testo[0] == '=') ++at;
-    const std::string t = testo.ToStd();
-    at = std::clamp(at, 0, static_cast<int>(t.size()) - 1);
-    // The name at the position: up to the first character that ends one.
-    const std::string nome = t.substr(at, t.find_first_of(" \t\r\n,=#<>&+-*/\\^~()'\"", at) - at);
-    AnsiString perche;
-    switch (codice) {
-    case zorvan::kErrUnknownFunction:
-        perche = "non conosco la funzione \"" + AnsiString(nome.c_str()) + "\"";
-        break;
-    case zorvan::kErrUnknownVariable:
-        if (!variabili) return clsString();
-        perche = "\"" + AnsiString(nome.c_str()) +
-                 "\" non \xE8 una variabile della stampa (un testo va scritto tra apici)";
-        break;
-    case zorvan::kErrParentheses:
-        perche = t[at] == ')' ? "la parentesi chiusa non ne chiude una aperta"
-                              : "la parentesi aperta non si chiude";
-        break;
-    case zorvan::kErrMissingOperator:
-        perche = "manca un operatore tra due valori (& unisce due testi)";
-        break;
-    case zorvan::kErrMissingQuote:
-        perche = "l'apice che apre il testo non si chiude";
-        break;
-    case zorvan::kErrParser:
-    case zorvan::kErrParameterCount:
-    case zorvan::kErrMissingParameter:
-        perche = "a un operatore o a una funzione mancano dei valori";
-        break;
-    default:
-        // Read to its end: whatever else fails depends on a slip's values.
-        return clsString();
-    }
-    return ToCls("una formula che la stampa sa leggere, e questa si interrompe al carattere " +
-                 Numero(at + 1) + ", dove " + perche);
-}
-
 // Drawing cells belongs to the designer: "disegna celle" counts only while
 // "configura modulo" shows it.
 bool InDisegno(const TfrmMainNimbra& f) {
@@ -292,8 +217,8 @@ void TfrmMainNimbra::CollegaStampa() {
     // A cell's text typed anywhere (its field, its memo, the cells' grid) is
     // refused when the print could not read it.
     Find<TZorvanDataSet>("tblCelleModulo")->SetInputCheck("Testo", [this](const clsString& testo) {
-        return FormulaIllegibile(*archivio, StampaCorrente ? PrimoInsieme(StampaCorrente) : nullptr,
-                                 testo);
+        return clsStampaModulo::WhyUnreadable(
+            *archivio, StampaCorrente ? PrimoInsieme(StampaCorrente) : nullptr, testo);
     });
 }
 

@@ -118,6 +118,19 @@ public:
     bool ImportArchiveWithMap(TZorvanArchive* source, const quilbase::clsCStrings& items,
                               quilbase::clsIntegers& map);
 
+    // How the current session reads an expression, its value not kept: the
+    // engine's answer (0 when it computes; the codes of expr/Clsparser.h)
+    // and where the reading stopped, from 0 in the text as given (the "="
+    // of a smart expression counted). The expression is read in a state of
+    // its own, so a computation under way keeps its place. Without a
+    // session (not connected, or a remote client, which computes elsewhere)
+    // the answer is 0: there is nothing here to read it with.
+    struct ExpressionReading {
+        int code = 0;
+        int position = 0;
+    };
+    ExpressionReading ReadExpression(const quilbase::clsString& expression);
+
     // --- Properties ----------------------------------------------------------
     const quilbase::clsString& GetArchive() const {
         return FArchive;

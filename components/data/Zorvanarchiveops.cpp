@@ -23,7 +23,9 @@
 #include "archive/Clsuser.h"
 #include "components/data/Zorvanarchive.h"
 #include "expr/Clsoperando.h"
+#include "expr/Clsparser.h"
 #include "expr/Clsvariabili.h"
+#include "expr/Parserlevel.h"
 #include "query/Clsscriptquery.h"
 #include "table/Clsmaster.h"
 #include "table/Clsrowset.h"
@@ -989,6 +991,23 @@ clsString TZorvanArchive::Compute(const clsString& expression) {
     clsString result;
     if (GuardS() && Solve(expression, result, false) != 0) result.Truncate(0);
     return result;
+}
+
+TZorvanArchive::ExpressionReading TZorvanArchive::ReadExpression(const clsString& expression) {
+    return When(GuardS(), ExpressionReading{}, [&] {
+        zorvan::clsParser* parser = Engine->GetCurrentUser();
+        ExpressionReading reading;
+        {
+            const zorvan::clsParserLevel level(parser);
+            clsString result;
+            reading.code = parser->Compute(expression, result, false);
+            reading.position = parser->GetState()->errorPosition;
+        }
+        // A smart expression is computed after its "=".
+        if (parser->smartExpression && expression.Length() > 0 && expression[0] == '=')
+            ++reading.position;
+        return reading;
+    });
 }
 
 int TZorvanArchive::Solve(const clsString& expression, clsString& result, bool flag) {
