@@ -10,10 +10,13 @@
 #include "tests/app/Stampe.h"
 #include "tests/support/Pdfpages.h"
 #include "tests/support/Shots.h"
+#include "tests/support/TempDir.h"
 
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -417,6 +420,32 @@ TEST_F(StampaRipartoTest, ALogoTakesTheFirstHeaderCellOnlyWithAFileAndAWidth) {
     Variabile("LogoDmm", "0");
     stampa = Stampa();
     EXPECT_TRUE(grid.Header()->Cell(0)->Text.Contains("Condominio Aurora", true));
+}
+
+// A logo that does not decode printed the header without it and without a
+// word. The preview shows the table; the PDF stops at the first page saying
+// which picture, and is not left behind.
+TEST_F(StampaRipartoTest, ALogoThatDoesNotDecodeStopsThePdfSayingWhichPicture) {
+    Esempio();
+    const std::string logo = File("logo.jpg");
+    testsupport::WriteWholeFile(logo, "\xFF\xD8 not a picture");
+    Variabile("Logo", logo.c_str());
+    auto stampa = Stampa();
+    EXPECT_TRUE(grid.DrawFailure().IsEmpty()) << grid.DrawFailure().ToStd();
+    EXPECT_TRUE(grid.Header()->Cell(1)->Text.Contains("Condominio Aurora", true));
+    const std::string pdf = File("logo.pdf");
+    TWPPDFPrinter printer(nullptr);
+    printer.SetFileName(pdf.c_str());
+    std::string why;
+    try {
+        grid.PrintAll(&printer, 0, false, false, nullptr, nullptr);
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    const std::string said = "Pagina 1 non disegnata: l'immagine " + logo + " non si legge: ";
+    EXPECT_EQ(why.rfind(said, 0), 0u) << why;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    stampa.reset();
 }
 
 // A condominium name wider than the page wraps onto lines of its own: no
