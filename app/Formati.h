@@ -21,7 +21,8 @@
 // machine form (Variabile: the digits of its kind with a point and no
 // grouping, "1234.50"), and beside it the text a person reads under the
 // same name followed by kTesto ("iniziale_testo": "1234,5"), which the
-// default templates print.
+// default templates print. An ordinal or a code (Numero) reads the same
+// both ways and is handed once.
 //
 // Invariants:
 //   1. Amounts are written from whole cents, never through a double; an

@@ -217,15 +217,7 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
 // reading printed "1.125", which an Italian reads as eleven hundred, persons
 // "2.5", and consumptions "450181,88" beside amounts "450.191,88".
 TEST_F(StampaRipartoTest, EachColumnPrintsItsKindAsATableOfFormatsWritesIt) {
-    Esempio();
-    ASSERT_EQ(archive.SqlExecute("update Dettagli set Lettura=1.125 where idLettura=10 and "
-                                 "idInterno=1"),
-              1);
-    ASSERT_EQ(archive.SqlExecute("update Dettagli set Lettura=451416.375 where idLettura=11 and "
-                                 "idInterno=3"),
-              1);
-    ASSERT_GE(archive.SqlExecute("update Dettagli set NumPersone=2.5 where idInterno=2"), 1);
-    ASSERT_EQ(archive.SqlExecute("update Riparti set Totale=600000 where idRiparto=1"), 1);
+    EsempioDiOgniMisura();
     auto stampa = Stampa();
     // Person, unit, dates, readings, days, four consumptions, persons; then
     // Base (quantity, amount), Quota fissa, VAT 10 % (taxable base, VAT),

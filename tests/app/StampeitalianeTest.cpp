@@ -107,14 +107,7 @@ TEST_F(StampeItaliane, TheSlipsPrintAmountsInTheItalianForm) {
 // decimals, rounded half to even on its binary value. It prints as its form
 // shows it, and the numbers beside it by their own kinds.
 TEST_F(StampeItaliane, TheGenericSlipPrintsAReadingAsItsFormShowsIt) {
-    Esempio();
-    ASSERT_EQ(archive.SqlExecute("update Dettagli set Lettura=1.125 where idLettura=10 and "
-                                 "idInterno=1"),
-              1);
-    ASSERT_EQ(archive.SqlExecute("update Dettagli set Lettura=451416.375 where idLettura=11 and "
-                                 "idInterno=3"),
-              1);
-    ASSERT_EQ(archive.SqlExecute("update Riparti set Totale=600000 where idRiparto=1"), 1);
+    EsempioDiOgniMisura();
     const std::string text = Pdf<clsStampaBollettini>("Bollettini generici", "italiano-letture");
     for (const char* word : {" 1,125 ", " 451416,375 ", " 1234,5 ", " 148,88 ", " 450.181,88 "})
         EXPECT_NE((" " + Parole(text) + " ").find(word), std::string::npos) << word << "\n" << text;
