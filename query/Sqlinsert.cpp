@@ -274,7 +274,7 @@ int UpdateFromClauses(clsRowSet& rowSet, const clsStrings& clauses) {
 
     clsString select = "select * from " + tableName;
     if (condition.Length() != 0) select += " where " + condition;
-    if (ExecuteSelect(rowSet, select, false, false) < 0) return -1;
+    if (ExecuteSelect(rowSet, select, {}) < 0) return -1;
 
     CellUndo undo;
     bool ok = true;
