@@ -110,6 +110,8 @@ struct Genere {
     const char* tabella;
     const char* uno;
     const char* molti;
+    // The key field, of the kinds a person picks by name.
+    const char* chiave = nullptr;
 };
 constexpr Genere kGeneriUniti[] = {
     {"Condomini", "condominio", "condomini"}, {"Persone", "persona", "persone"},
@@ -182,12 +184,6 @@ AnsiString NomeRecuperato(const clsString& archive) {
     return NomeLibero(archive, ChangeFileExt(ExtractFileName(ToAnsi(archive)), "") + " (recuperato)");
 }
 
-// The rows of a table.
-int ContaRighe(TZorvanArchive& archive, const char* table) {
-    const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
-    return query.Get() < 0 ? 0 : std::max(0, archive.SqlGetRowCount(query.Get()));
-}
-
 // Each row of a table as one text of all its fields, in the order of names.
 std::unordered_multiset<std::string> TestiRighe(TZorvanArchive& archive, const clsString& table,
                                                 const std::vector<clsString>& names) {
@@ -255,32 +251,24 @@ Conti ContaGeneri(TZorvanArchive& archive) {
 
 // The kinds a person picks by name: merged, each name would be there twice.
 constexpr Genere kGeneriNominati[] = {
-    {"Usi", "uso", "usi"},
-    {"Tariffe", "tariffa", "tariffe"},
-    {"ZSYSMODULI", "modulo di stampa", "moduli di stampa"},
+    {"Usi", "uso", "usi", "idUso"},
+    {"Tariffe", "tariffa", "tariffe", "idTariffa"},
+    {"ZSYSMODULI", "modulo di stampa", "moduli di stampa", "idModulo"},
 };
 
-// The names of a table's rows, the empty ones left out.
-std::vector<clsString> Nomi(TZorvanArchive& archive, const char* table) {
-    std::vector<clsString> nomi;
-    const TZorvanQueryHandle query(archive, clsString("select Nome from ") + table);
-    for (; query.Valid() && !archive.SqlEof(query.Get()); archive.SqlNext(query.Get())) {
-        const clsString nome = archive.SqlGetTextFieldByName(query.Get(), "Nome", -1);
-        if (!nome.IsEmpty()) nomi.push_back(nome);
-    }
-    return nomi;
-}
-
-// The rows of source whose name a row of target has, kind by kind, named
-// as uses and tariffs are told apart (StessoNome).
+// The rows of source whose name, not empty, a row of target has, kind by
+// kind, named as uses and tariffs are told apart (StessoNome).
 std::array<int, std::size(kGeneriNominati)> Omonimi(TZorvanArchive& target,
                                                     TZorvanArchive& source) {
     std::array<int, std::size(kGeneriNominati)> n{};
     for (std::size_t i = 0; i < n.size(); ++i) {
-        const std::vector<clsString> presenti = Nomi(target, kGeneriNominati[i].tabella);
-        for (const clsString& nome : Nomi(source, kGeneriNominati[i].tabella))
-            if (std::any_of(presenti.begin(), presenti.end(),
-                            [&](const clsString& p) { return StessoNome(p, nome); }))
+        const Genere& genere = kGeneriNominati[i];
+        const std::vector<RigaNominata> presenti =
+            RigheNominate(target, genere.tabella, genere.chiave);
+        for (const RigaNominata& riga : RigheNominate(source, genere.tabella, genere.chiave))
+            if (!riga.nome.IsEmpty() &&
+                std::any_of(presenti.begin(), presenti.end(),
+                            [&](const RigaNominata& p) { return StessoNome(p.nome, riga.nome); }))
                 ++n[i];
     }
     return n;
