@@ -193,7 +193,7 @@ std::unordered_multiset<std::string> TestiRighe(TZorvanArchive& archive, const c
     for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
         std::string row;
         for (const clsString& name : names) {
-            row += archive.SqlGetTextFieldByName(h, name, -1).ToStd();
+            row += archive.SqlGetTextFieldByName(h, name, kPlainField).ToStd();
             row += '\x1F';
         }
         rows.insert(std::move(row));
@@ -780,7 +780,7 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
     w.TogliRigheVuote(&dataSet);
     const std::string tabella = TabellaDi(*w.archivio, dataSet);
     const std::string chiave = nimbra::ChiaveDi(tabella);
-    const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, -1);
+    const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, kPlainField);
     const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*w.archivio, tabella, id);
     const AnsiString domanda = nimbra::DomandaCancellazione(tabella, dipendenti);
     if (!ChiediCancellazione(domanda)) return;
@@ -991,7 +991,7 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
         for (int number = count + 1; query.Valid() && !archivio->SqlEof(query.Get());
              archivio->SqlNext(query.Get()), ++number)
             if (const int persona =
-                    archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1))
+                    archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", kPlainField))
                 nuovi.emplace_back(persona, number);
     }
     const int n = static_cast<int>(nuovi.size());
@@ -1074,7 +1074,7 @@ void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
                        " order by Ordine desc,idInterno desc");
     if (!ultimo.Valid() || archivio->SqlEof(ultimo.Get())) return;
     // At the top of the range the order is shared, and the key comes after.
-    const int ordine = archivio->SqlGetIntFieldByName(ultimo.Get(), "Ordine", -1);
+    const int ordine = archivio->SqlGetIntFieldByName(ultimo.Get(), "Ordine", kPlainField);
     interni->SetIntFieldByName("Ordine", std::min(ordine, INT_MAX - 1) + 1, kCurrentRow,
                                kPlainField);
 }
@@ -1114,7 +1114,8 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
                                                    Decimal(condominio) + " order by Ordine")
                                                       .c_str());
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
-            const int interno = archivio->SqlGetIntFieldByName(query.Get(), "idInterno", -1);
+            const int interno =
+                archivio->SqlGetIntFieldByName(query.Get(), "idInterno", kPlainField);
             if (interno == 0) continue;
             ++interni;
             const int existing = archivio->QueryInt(
@@ -1131,12 +1132,13 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
             ++fatti;
             dettagli->SetIntFieldByName("idInterno", interno, kCurrentRow, kPlainField);
             dettagli->SetIntFieldByName("idCondominio", condominio, kCurrentRow, kPlainField);
+            dettagli->SetIntFieldByName("NumPersone",
+                                        WholePersons(archivio->SqlGetDoubleFieldByName(
+                                            query.Get(), "NumPersone", kPlainField)),
+                                        kCurrentRow, kPlainField);
             dettagli->SetIntFieldByName(
-                "NumPersone",
-                WholePersons(archivio->SqlGetDoubleFieldByName(query.Get(), "NumPersone", -1)), kCurrentRow,
-                kPlainField);
-            dettagli->SetIntFieldByName(
-                "Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", -1), kCurrentRow, kPlainField);
+                "Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField),
+                kCurrentRow, kPlainField);
         }
     }
     grid->EnableUpdates(true);
@@ -1160,9 +1162,10 @@ void TfrmMainNimbra::grdInterniRowMoved(TObject*) {
             *archivio,
             ("select idInterno,Ordine from Interni where idCondominio=" + Decimal(condominio)).c_str());
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
-            const int interno = archivio->SqlGetIntFieldByName(query.Get(), "idInterno", -1);
+            const int interno =
+                archivio->SqlGetIntFieldByName(query.Get(), "idInterno", kPlainField);
             if (interno == 0) continue;
-            const int ordine = archivio->SqlGetIntFieldByName(query.Get(), "Ordine", -1);
+            const int ordine = archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField);
             archivio->SqlExecute(("update Dettagli set Ordine=" + Decimal(ordine) +
                                   " where idInterno=" + Decimal(interno))
                                      .c_str());
@@ -1189,9 +1192,9 @@ void TfrmMainNimbra::tblDettagliCursorChanged(TObject*) {
                         Decimal(interno))
                            .c_str());
         if (!archivio->SqlEof(query.Get()))
-            text =
-                ToAnsi(archivio->SqlGetTextFieldByName(query.Get(), "Interni.Interno", -1) + ":" +
-                       archivio->SqlGetTextFieldByName(query.Get(), "Persone.Nominativo", -1));
+            text = ToAnsi(
+                archivio->SqlGetTextFieldByName(query.Get(), "Interni.Interno", kPlainField) + ":" +
+                archivio->SqlGetTextFieldByName(query.Get(), "Persone.Nominativo", kPlainField));
     }
     lblStato->SetPanelText(1, text);
 }

@@ -58,8 +58,8 @@ std::vector<RigaNominata> RigheNominate(TZorvanArchive& archive, const char* tab
     const TZorvanQueryHandle query(archive, clsString("select ") + key + ",Nome from " + table +
                                                 " order by " + key);
     for (; query.Valid() && !archive.SqlEof(query.Get()); archive.SqlNext(query.Get()))
-        righe.push_back({archive.SqlGetIntFieldByName(query.Get(), key, -1),
-                         archive.SqlGetTextFieldByName(query.Get(), "Nome", -1)});
+        righe.push_back({archive.SqlGetIntFieldByName(query.Get(), key, kPlainField),
+                         archive.SqlGetTextFieldByName(query.Get(), "Nome", kPlainField)});
     return righe;
 }
 
