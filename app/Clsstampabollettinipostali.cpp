@@ -61,11 +61,13 @@ int clsStampaBollettiniPostali::Prepare(int idRiparto) {
     const int h = query.Get();
     if (h < 0) return 0;
     while (!a->SqlEof(h)) {
-        const double importo = a->SqlGetDoubleFieldByName(h, "TotaliRate.Importo", -1);
+        const double importo = a->SqlGetDoubleFieldByName(h, "TotaliRate.Importo", kPlainField);
         if (importo > 0) {
-            const int ordine = a->SqlGetIntFieldByName(h, "TotaliRate.Ordine", -1);
-            const quilbase::clsDateTime data = a->SqlGetDateFieldByName(h, "TotaliRate.Data", -1);
-            const quilbase::clsIBAN iban(a->SqlGetTextFieldByName(h, "Condomini.IBAN", -1));
+            const int ordine = a->SqlGetIntFieldByName(h, "TotaliRate.Ordine", kPlainField);
+            const quilbase::clsDateTime data =
+                a->SqlGetDateFieldByName(h, "TotaliRate.Data", kPlainField);
+            const quilbase::clsIBAN iban(
+                a->SqlGetTextFieldByName(h, "Condomini.IBAN", kPlainField));
             auto* set = new clsStrings();
             Bands.Add(set);
             const std::int64_t cents = Centesimi(importo);
@@ -85,7 +87,7 @@ int clsStampaBollettiniPostali::Prepare(int idRiparto) {
             set->Put("datarata", formati::DataEOra(data));
             auto testi = [&](const auto& list) {
                 for (const Testo& t : list)
-                    set->Put(t.variable, a->SqlGetTextFieldByName(h, t.column, -1));
+                    set->Put(t.variable, a->SqlGetTextFieldByName(h, t.column, kPlainField));
             };
             testi(kInterno);
             testi(kCondominio);

@@ -132,7 +132,8 @@ void clsStampaRiparto::LoadMacros() {
                                  clsString("select * from Condomini where idCondominio=") +
                                      Decimal(Riparto_.idCondominio));
         for (int i = 0; i < 7; ++i)
-            campi[i] = Riparto_.Archivio->SqlGetTextFieldByName(query.Get(), kCampi[i], -1);
+            campi[i] =
+                Riparto_.Archivio->SqlGetTextFieldByName(query.Get(), kCampi[i], kPlainField);
     }
     const quilbase::clsIBAN iban(campi[6]);
     static const char* const kMacro[] = {"#condominio#", "#cond_indirizzo#", "#cond_indirizzo2#",
@@ -261,8 +262,8 @@ std::unordered_map<int, clsString> clsStampaRiparto::Nominativi() {
     TZorvanArchive& archivio = *Riparto_.Archivio;
     const int h = query.Get();
     for (archivio.SqlFirst(h); !archivio.SqlEof(h); archivio.SqlNext(h))
-        nomi.emplace(archivio.SqlGetIntFieldByName(h, "idPersona", -1),
-                     archivio.SqlGetTextFieldByName(h, "Nominativo", -1));
+        nomi.emplace(archivio.SqlGetIntFieldByName(h, "idPersona", kPlainField),
+                     archivio.SqlGetTextFieldByName(h, "Nominativo", kPlainField));
     return nomi;
 }
 

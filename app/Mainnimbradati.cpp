@@ -111,6 +111,8 @@ struct Genere {
     const char* tabella;
     const char* uno;
     const char* molti;
+    // The key field, of the kinds a person picks by name.
+    const char* chiave = nullptr;
 };
 constexpr Genere kGeneriUniti[] = {
     {"Condomini", "condominio", "condomini"}, {"Persone", "persona", "persone"},
@@ -183,12 +185,6 @@ AnsiString NomeRecuperato(const clsString& archive) {
     return NomeLibero(archive, ChangeFileExt(ExtractFileName(ToAnsi(archive)), "") + " (recuperato)");
 }
 
-// The rows of a table.
-int ContaRighe(TZorvanArchive& archive, const char* table) {
-    const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
-    return query.Get() < 0 ? 0 : std::max(0, archive.SqlGetRowCount(query.Get()));
-}
-
 // Each row of a table as one text of all its fields, in the order of names.
 std::unordered_multiset<std::string> TestiRighe(TZorvanArchive& archive, const clsString& table,
                                                 const std::vector<clsString>& names) {
@@ -198,7 +194,7 @@ std::unordered_multiset<std::string> TestiRighe(TZorvanArchive& archive, const c
     for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
         std::string row;
         for (const clsString& name : names) {
-            row += archive.SqlGetTextFieldByName(h, name, -1).ToStd();
+            row += archive.SqlGetTextFieldByName(h, name, kPlainField).ToStd();
             row += '\x1F';
         }
         rows.insert(std::move(row));
@@ -256,32 +252,24 @@ Conti ContaGeneri(TZorvanArchive& archive) {
 
 // The kinds a person picks by name: merged, each name would be there twice.
 constexpr Genere kGeneriNominati[] = {
-    {"Usi", "uso", "usi"},
-    {"Tariffe", "tariffa", "tariffe"},
-    {"ZSYSMODULI", "modulo di stampa", "moduli di stampa"},
+    {"Usi", "uso", "usi", "idUso"},
+    {"Tariffe", "tariffa", "tariffe", "idTariffa"},
+    {"ZSYSMODULI", "modulo di stampa", "moduli di stampa", "idModulo"},
 };
 
-// The names of a table's rows, the empty ones left out.
-std::vector<clsString> Nomi(TZorvanArchive& archive, const char* table) {
-    std::vector<clsString> nomi;
-    const TZorvanQueryHandle query(archive, clsString("select Nome from ") + table);
-    for (; query.Valid() && !archive.SqlEof(query.Get()); archive.SqlNext(query.Get())) {
-        const clsString nome = archive.SqlGetTextFieldByName(query.Get(), "Nome", -1);
-        if (!nome.IsEmpty()) nomi.push_back(nome);
-    }
-    return nomi;
-}
-
-// The rows of source whose name a row of target has, kind by kind, named
-// as uses and tariffs are told apart (StessoNome).
+// The rows of source whose name, not empty, a row of target has, kind by
+// kind, named as uses and tariffs are told apart (StessoNome).
 std::array<int, std::size(kGeneriNominati)> Omonimi(TZorvanArchive& target,
                                                     TZorvanArchive& source) {
     std::array<int, std::size(kGeneriNominati)> n{};
     for (std::size_t i = 0; i < n.size(); ++i) {
-        const std::vector<clsString> presenti = Nomi(target, kGeneriNominati[i].tabella);
-        for (const clsString& nome : Nomi(source, kGeneriNominati[i].tabella))
-            if (std::any_of(presenti.begin(), presenti.end(),
-                            [&](const clsString& p) { return StessoNome(p, nome); }))
+        const Genere& genere = kGeneriNominati[i];
+        const std::vector<RigaNominata> presenti =
+            RigheNominate(target, genere.tabella, genere.chiave);
+        for (const RigaNominata& riga : RigheNominate(source, genere.tabella, genere.chiave))
+            if (!riga.nome.IsEmpty() &&
+                std::any_of(presenti.begin(), presenti.end(),
+                            [&](const RigaNominata& p) { return StessoNome(p.nome, riga.nome); }))
                 ++n[i];
     }
     return n;
@@ -793,7 +781,7 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
     w.TogliRigheVuote(&dataSet);
     const std::string tabella = TabellaDi(*w.archivio, dataSet);
     const std::string chiave = nimbra::ChiaveDi(tabella);
-    const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, -1);
+    const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, kPlainField);
     const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*w.archivio, tabella, id);
     const AnsiString domanda = nimbra::DomandaCancellazione(tabella, dipendenti);
     if (!ChiediCancellazione(domanda)) return;
@@ -1004,7 +992,7 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
         for (int number = count + 1; query.Valid() && !archivio->SqlEof(query.Get());
              archivio->SqlNext(query.Get()), ++number)
             if (const int persona =
-                    archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1))
+                    archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", kPlainField))
                 nuovi.emplace_back(persona, number);
     }
     const int n = static_cast<int>(nuovi.size());
@@ -1087,7 +1075,7 @@ void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
                        " order by Ordine desc,idInterno desc");
     if (!ultimo.Valid() || archivio->SqlEof(ultimo.Get())) return;
     // At the top of the range the order is shared, and the key comes after.
-    const int ordine = archivio->SqlGetIntFieldByName(ultimo.Get(), "Ordine", -1);
+    const int ordine = archivio->SqlGetIntFieldByName(ultimo.Get(), "Ordine", kPlainField);
     interni->SetIntFieldByName("Ordine", std::min(ordine, INT_MAX - 1) + 1, kCurrentRow,
                                kPlainField);
 }
@@ -1127,7 +1115,8 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
                                                    Decimal(condominio) + " order by Ordine")
                                                       .c_str());
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
-            const int interno = archivio->SqlGetIntFieldByName(query.Get(), "idInterno", -1);
+            const int interno =
+                archivio->SqlGetIntFieldByName(query.Get(), "idInterno", kPlainField);
             if (interno == 0) continue;
             ++interni;
             const int existing = archivio->QueryInt(
@@ -1144,12 +1133,13 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
             ++fatti;
             dettagli->SetIntFieldByName("idInterno", interno, kCurrentRow, kPlainField);
             dettagli->SetIntFieldByName("idCondominio", condominio, kCurrentRow, kPlainField);
+            dettagli->SetIntFieldByName("NumPersone",
+                                        WholePersons(archivio->SqlGetDoubleFieldByName(
+                                            query.Get(), "NumPersone", kPlainField)),
+                                        kCurrentRow, kPlainField);
             dettagli->SetIntFieldByName(
-                "NumPersone",
-                WholePersons(archivio->SqlGetDoubleFieldByName(query.Get(), "NumPersone", -1)), kCurrentRow,
-                kPlainField);
-            dettagli->SetIntFieldByName(
-                "Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", -1), kCurrentRow, kPlainField);
+                "Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField),
+                kCurrentRow, kPlainField);
         }
     }
     grid->EnableUpdates(true);
@@ -1173,9 +1163,10 @@ void TfrmMainNimbra::grdInterniRowMoved(TObject*) {
             *archivio,
             ("select idInterno,Ordine from Interni where idCondominio=" + Decimal(condominio)).c_str());
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
-            const int interno = archivio->SqlGetIntFieldByName(query.Get(), "idInterno", -1);
+            const int interno =
+                archivio->SqlGetIntFieldByName(query.Get(), "idInterno", kPlainField);
             if (interno == 0) continue;
-            const int ordine = archivio->SqlGetIntFieldByName(query.Get(), "Ordine", -1);
+            const int ordine = archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField);
             archivio->SqlExecute(("update Dettagli set Ordine=" + Decimal(ordine) +
                                   " where idInterno=" + Decimal(interno))
                                      .c_str());
@@ -1202,9 +1193,9 @@ void TfrmMainNimbra::tblDettagliCursorChanged(TObject*) {
                         Decimal(interno))
                            .c_str());
         if (!archivio->SqlEof(query.Get()))
-            text =
-                ToAnsi(archivio->SqlGetTextFieldByName(query.Get(), "Interni.Interno", -1) + ":" +
-                       archivio->SqlGetTextFieldByName(query.Get(), "Persone.Nominativo", -1));
+            text = ToAnsi(
+                archivio->SqlGetTextFieldByName(query.Get(), "Interni.Interno", kPlainField) + ":" +
+                archivio->SqlGetTextFieldByName(query.Get(), "Persone.Nominativo", kPlainField));
     }
     lblStato->SetPanelText(1, text);
 }

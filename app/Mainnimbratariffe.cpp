@@ -85,7 +85,7 @@ FirmaVoce Firma(TZorvanArchive& archivio, int query) {
     FirmaVoce firma;
     for (const char* campo :
          {"Tipo", "Nome", "Minimo", "Massimo", "Infinito", "Minimi", "Massimi", "Prezzo"})
-        firma.push_back(archivio.SqlGetTextFieldByName(query, campo, -1).ToStd());
+        firma.push_back(archivio.SqlGetTextFieldByName(query, campo, kPlainField).ToStd());
     return firma;
 }
 
@@ -163,7 +163,8 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
             const TZorvanQueryHandle query(*archivio, "select idUso from Voci where idTariffa=" +
                                                           Decimal(tariffa));
             for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
-                if (const int u = archivio->SqlGetIntFieldByName(query.Get(), "idUso", -1); u > 0)
+                if (const int u = archivio->SqlGetIntFieldByName(query.Get(), "idUso", kPlainField);
+                    u > 0)
                     usi.insert(u);
         }
         if (usi.empty()) {
@@ -237,7 +238,7 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
                 ++gia;
                 continue;
             }
-            keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", -1));
+            keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", kPlainField));
         }
         for (int key : keys) {
             if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
@@ -277,7 +278,8 @@ void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& c
     }
     TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
     for (int i = 0; i < records.Count(); ++i) {
-        const int tariffa = tariffe->GetIntFieldByName("idTariffa", records.ValueAt(i), -1);
+        const int tariffa =
+            tariffe->GetIntFieldByName("idTariffa", records.ValueAt(i), kPlainField);
         if (tariffa == 0) continue;
         archivio->SqlExecute(("delete from Voci where idTariffa=" + Decimal(tariffa)).c_str());
         DataSet(*this, "tblVoci")->Reload(true);

@@ -313,8 +313,9 @@ std::vector<int> CelleDiPrima(TZorvanArchive& archive, const Modello& m, int key
         const auto i = celle.size();
         if (i >= static_cast<std::size_t>(m.conta)) return {};
         const Cella& c = m.celle[i];
-        if (archive.SqlGetTextFieldByName(h, "Testo", -1) != clsString(TestoDi(c, r))) return {};
-        celle.push_back(archive.SqlGetIntFieldByName(h, "idCellaModulo", -1));
+        if (archive.SqlGetTextFieldByName(h, "Testo", kPlainField) != clsString(TestoDi(c, r)))
+            return {};
+        celle.push_back(archive.SqlGetIntFieldByName(h, "idCellaModulo", kPlainField));
     }
     if (celle.size() != static_cast<std::size_t>(m.conta)) return {};
     return celle;
@@ -334,7 +335,7 @@ bool AggiornaModelli(TZorvanArchive& archive) {
                 clsString("select idModulo from ZSYSMODULI where idSubKey=") + Decimal(m.tipo));
             const int h = query.Get();
             for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h))
-                moduli.push_back(archive.SqlGetIntFieldByName(h, "idModulo", -1));
+                moduli.push_back(archive.SqlGetIntFieldByName(h, "idModulo", kPlainField));
         }
         for (const int key : moduli)
             for (int r = 0; r < kRilasciPrima; ++r) {

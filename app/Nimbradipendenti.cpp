@@ -69,8 +69,8 @@ int Ordine(std::string_view tabella) {
 // the calculation does not bill either.
 bool Vuota(TZorvanArchive& archivio, std::string_view tabella, int h) {
     return tabella == "Rate" &&
-           clsRata::Vuota(archivio.SqlGetDateFieldByName(h, "Data", -1),
-                          archivio.SqlGetDoubleFieldByName(h, "Percentuale", -1));
+           clsRata::Vuota(archivio.SqlGetDateFieldByName(h, "Data", kPlainField),
+                          archivio.SqlGetDoubleFieldByName(h, "Percentuale", kPlainField));
 }
 
 // The key of a row of the table whose field holds the value, and whether
@@ -90,7 +90,7 @@ std::vector<Chiave> Chiavi(TZorvanArchive& archivio, const Riferimento& r, int v
     if (!query.Valid()) return chiavi;
     const quilbase::clsString campo(std::string(r.chiave).c_str());
     while (!archivio.SqlEof(query.Get())) {
-        const int chiave = archivio.SqlGetIntFieldByName(query.Get(), campo, -1);
+        const int chiave = archivio.SqlGetIntFieldByName(query.Get(), campo, kPlainField);
         if (chiave > 0) chiavi.push_back({chiave, Vuota(archivio, r.tabella, query.Get())});
         if (archivio.SqlNext(query.Get()) < 0) break;
     }

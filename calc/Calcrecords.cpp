@@ -110,33 +110,33 @@ std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
 // --- Records ---------------------------------------------------------------------
 
 clsInterno::clsInterno(TZorvanArchive* a, int h) {
-    idInterno = a->SqlGetIntFieldByName(h, "idInterno", -1);
-    idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", -1);
-    Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
-    Interno = a->SqlGetTextFieldByName(h, "Interno", -1);
-    Note = a->SqlGetTextFieldByName(h, "Note", -1);
-    idPersona = a->SqlGetIntFieldByName(h, "idPersona", -1);
-    idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
+    idInterno = a->SqlGetIntFieldByName(h, "idInterno", kPlainField);
+    idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", kPlainField);
+    Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
+    Interno = a->SqlGetTextFieldByName(h, "Interno", kPlainField);
+    Note = a->SqlGetTextFieldByName(h, "Note", kPlainField);
+    idPersona = a->SqlGetIntFieldByName(h, "idPersona", kPlainField);
+    idUso = a->SqlGetIntFieldByName(h, "idUso", kPlainField);
 }
 
 clsDettaglio::clsDettaglio(TZorvanArchive* a, int h, const clsDateTime& dataLettura) {
-    idDettaglio = a->SqlGetIntFieldByName(h, "idDettaglio", -1);
-    idLettura = a->SqlGetIntFieldByName(h, "idLettura", -1);
-    Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
-    idInterno = a->SqlGetIntFieldByName(h, "idInterno", -1);
-    Lettura = a->SqlGetDoubleFieldByName(h, "Lettura", -1);
-    NumPersone = a->SqlGetDoubleFieldByName(h, "NumPersone", -1);
-    Data = a->SqlGetDateFieldByName(h, "Data", -1);
+    idDettaglio = a->SqlGetIntFieldByName(h, "idDettaglio", kPlainField);
+    idLettura = a->SqlGetIntFieldByName(h, "idLettura", kPlainField);
+    Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
+    idInterno = a->SqlGetIntFieldByName(h, "idInterno", kPlainField);
+    Lettura = a->SqlGetDoubleFieldByName(h, "Lettura", kPlainField);
+    NumPersone = a->SqlGetDoubleFieldByName(h, "NumPersone", kPlainField);
+    Data = a->SqlGetDateFieldByName(h, "Data", kPlainField);
     if (!Data.IsValid()) Data = dataLettura;
 }
 
 clsLettura::clsLettura(TZorvanArchive* a, int h) : Archivio(a) {
     if (a && h >= 0) {
-        idLettura = a->SqlGetIntFieldByName(h, "idLettura", -1);
-        idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", -1);
-        Data = a->SqlGetDateFieldByName(h, "Data", -1);
-        UM = a->SqlGetTextFieldByName(h, "UM", -1);
-        Note = a->SqlGetTextFieldByName(h, "Note", -1);
+        idLettura = a->SqlGetIntFieldByName(h, "idLettura", kPlainField);
+        idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", kPlainField);
+        Data = a->SqlGetDateFieldByName(h, "Data", kPlainField);
+        UM = a->SqlGetTextFieldByName(h, "UM", kPlainField);
+        Note = a->SqlGetTextFieldByName(h, "Note", kPlainField);
     }
     CaricaDettagli();
 }
@@ -156,24 +156,24 @@ bool clsLettura::CaricaDettagli() {
 
 clsVoce::clsVoce(TZorvanArchive* a, int h) : Archivio(a) {
     if (!a || h < 0) return;
-    idVoce = a->SqlGetIntFieldByName(h, "idVoce", -1);
-    idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", -1);
-    Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
-    Tipo = a->SqlGetIntFieldByName(h, "Tipo", -1);
-    Infinito = a->SqlGetIntFieldByName(h, "Infinito", -1) != 0;
-    Riproporziona = a->SqlGetIntFieldByName(h, "Riproporziona", -1) != 0;
-    PerNumPersone = a->SqlGetIntFieldByName(h, "PerNumPersone", -1) != 0;
-    idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
-    Nome = a->SqlGetTextFieldByName(h, "Nome", -1);
-    Formula = a->SqlGetTextFieldByName(h, "Formula", -1);
-    const clsString minimi = a->SqlGetTextFieldByName(h, "Minimi", -1);
-    const clsString massimi = a->SqlGetTextFieldByName(h, "Massimi", -1);
+    idVoce = a->SqlGetIntFieldByName(h, "idVoce", kPlainField);
+    idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", kPlainField);
+    Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
+    Tipo = a->SqlGetIntFieldByName(h, "Tipo", kPlainField);
+    Infinito = a->SqlGetIntFieldByName(h, "Infinito", kPlainField) != 0;
+    Riproporziona = a->SqlGetIntFieldByName(h, "Riproporziona", kPlainField) != 0;
+    PerNumPersone = a->SqlGetIntFieldByName(h, "PerNumPersone", kPlainField) != 0;
+    idUso = a->SqlGetIntFieldByName(h, "idUso", kPlainField);
+    Nome = a->SqlGetTextFieldByName(h, "Nome", kPlainField);
+    Formula = a->SqlGetTextFieldByName(h, "Formula", kPlainField);
+    const clsString minimi = a->SqlGetTextFieldByName(h, "Minimi", kPlainField);
+    const clsString massimi = a->SqlGetTextFieldByName(h, "Massimi", kPlainField);
     if (minimi.Length() != 0) Minimi.SetText(minimi, ',', true, 0);
     if (massimi.Length() != 0) Massimi.SetText(massimi, ',', true, 0);
-    Prezzo = a->SqlGetDoubleFieldByName(h, "Prezzo", -1);
-    Minimo = a->SqlGetDoubleFieldByName(h, "Minimo", -1);
-    Massimo = a->SqlGetDoubleFieldByName(h, "Massimo", -1);
-    IVA = a->SqlGetDoubleFieldByName(h, "IVA", -1);
+    Prezzo = a->SqlGetDoubleFieldByName(h, "Prezzo", kPlainField);
+    Minimo = a->SqlGetDoubleFieldByName(h, "Minimo", kPlainField);
+    Massimo = a->SqlGetDoubleFieldByName(h, "Massimo", kPlainField);
+    IVA = a->SqlGetDoubleFieldByName(h, "IVA", kPlainField);
 }
 
 clsVoce::clsVoce(const clsString& nome, int tipo, double iva) : Tipo(tipo), Nome(nome), IVA(iva) {}
@@ -217,11 +217,11 @@ clsString clsVoce::Intestazione() const {
 
 clsTariffa::clsTariffa(TZorvanArchive* a, int h, InsiemeUsi& usi) : Archivio(a) {
     if (a && h >= 0) {
-        idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", -1);
-        Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
-        Nome = a->SqlGetTextFieldByName(h, "Nome", -1);
-        Data = a->SqlGetDateFieldByName(h, "Data", -1);
-        Note = a->SqlGetTextFieldByName(h, "Note", -1);
+        idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", kPlainField);
+        Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
+        Nome = a->SqlGetTextFieldByName(h, "Nome", kPlainField);
+        Data = a->SqlGetDateFieldByName(h, "Data", kPlainField);
+        Note = a->SqlGetTextFieldByName(h, "Note", kPlainField);
     }
     CaricaVoci(usi);
 }
@@ -235,8 +235,8 @@ bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
                                        " order by Ordine,idUso,idVoce");
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
-        const int uso = Archivio->SqlGetIntFieldByName(h, "idUso", -1);
-        UsiVoci.emplace_back(uso, Archivio->SqlGetTextFieldByName(h, "Nome", -1));
+        const int uso = Archivio->SqlGetIntFieldByName(h, "idUso", kPlainField);
+        UsiVoci.emplace_back(uso, Archivio->SqlGetTextFieldByName(h, "Nome", kPlainField));
         if (uso == 0 || usi.Find(uso) >= 0) Voci.Add(new clsVoce(Archivio, h));
         Archivio->SqlNext(h);
     }

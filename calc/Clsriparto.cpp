@@ -42,7 +42,7 @@ std::unordered_set<int> Interi(TZorvanArchive& archivio, const char* sql, const 
     const TZorvanQueryHandle query(archivio, sql);
     const int h = query.Get();
     while (!archivio.SqlEof(h)) {
-        valori.insert(archivio.SqlGetIntFieldByName(h, campo, -1));
+        valori.insert(archivio.SqlGetIntFieldByName(h, campo, kPlainField));
         archivio.SqlNext(h);
     }
     return valori;
@@ -72,8 +72,8 @@ clsCalcolo::clsCalcolo(clsRiparto* riparto, int id, double letturaIniziale, doub
         const TZorvanQueryHandle interno(*a, "select * from Interni where idInterno=" +
                                                  Decimal(idInterno));
         const int h = interno.Get();
-        idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
-        Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
+        idUso = a->SqlGetIntFieldByName(h, "idUso", kPlainField);
+        Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
     }
 }
 
@@ -304,24 +304,24 @@ bool clsRiparto::Carica() {
                                                         Decimal(idRiparto));
         const int h = riparto.Get();
         if (h >= 0 && !Archivio->SqlEof(h)) {
-            idRiparto = Archivio->SqlGetIntFieldByName(h, "idRiparto", -1);
-            idCondominio = Archivio->SqlGetIntFieldByName(h, "idCondominio", -1);
-            idTariffa = Archivio->SqlGetIntFieldByName(h, "idTariffa", -1);
-            idLetturaIniziale = Archivio->SqlGetIntFieldByName(h, "idLetturaIniziale", -1);
-            idLetturaFinale = Archivio->SqlGetIntFieldByName(h, "idLetturaFinale", -1);
-            idLetturaResiduo = Archivio->SqlGetIntFieldByName(h, "idLetturaResiduo", -1);
-            Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
-            DataInizio = Archivio->SqlGetDateFieldByName(h, "DataInizio", -1);
-            DataFine = Archivio->SqlGetDateFieldByName(h, "DataFine", -1);
-            Totale = Archivio->SqlGetDoubleFieldByName(h, "Totale", -1);
-            Qta = Archivio->SqlGetDoubleFieldByName(h, "qta", -1);
-            TipoResiduo = Archivio->SqlGetIntFieldByName(h, "TipoResiduo", -1);
+            idRiparto = Archivio->SqlGetIntFieldByName(h, "idRiparto", kPlainField);
+            idCondominio = Archivio->SqlGetIntFieldByName(h, "idCondominio", kPlainField);
+            idTariffa = Archivio->SqlGetIntFieldByName(h, "idTariffa", kPlainField);
+            idLetturaIniziale = Archivio->SqlGetIntFieldByName(h, "idLetturaIniziale", kPlainField);
+            idLetturaFinale = Archivio->SqlGetIntFieldByName(h, "idLetturaFinale", kPlainField);
+            idLetturaResiduo = Archivio->SqlGetIntFieldByName(h, "idLetturaResiduo", kPlainField);
+            Data = Archivio->SqlGetDateFieldByName(h, "Data", kPlainField);
+            DataInizio = Archivio->SqlGetDateFieldByName(h, "DataInizio", kPlainField);
+            DataFine = Archivio->SqlGetDateFieldByName(h, "DataFine", kPlainField);
+            Totale = Archivio->SqlGetDoubleFieldByName(h, "Totale", kPlainField);
+            Qta = Archivio->SqlGetDoubleFieldByName(h, "qta", kPlainField);
+            TipoResiduo = Archivio->SqlGetIntFieldByName(h, "TipoResiduo", kPlainField);
             const TZorvanQueryHandle condominio(
                 *Archivio, "select * from Condomini where idCondominio=" + Decimal(idCondominio));
             const int c = condominio.Get();
             for (const char* campo : kCampiCondominio)
                 Variabili.Put(clsString("cond_") + campo,
-                              Archivio->SqlGetTextFieldByName(c, campo, -1), false, false);
+                              Archivio->SqlGetTextFieldByName(c, campo, kPlainField), false, false);
         }
     }
     // A bill that is not there has no reason of its own to give; one that is
@@ -406,9 +406,9 @@ const clsRiparto::Parametri& clsRiparto::ParametriDi(int idInterno) {
         const TZorvanQueryHandle query(*Archivio, "select * from Parametri");
         const int h = query.Get();
         while (!Archivio->SqlEof(h)) {
-            parametri_[Archivio->SqlGetIntFieldByName(h, "idInterno", -1)].emplace_back(
-                Archivio->SqlGetTextFieldByName(h, "Nome", -1),
-                clsString().SetDouble(Archivio->SqlGetDoubleFieldByName(h, "Valore", -1)));
+            parametri_[Archivio->SqlGetIntFieldByName(h, "idInterno", kPlainField)].emplace_back(
+                Archivio->SqlGetTextFieldByName(h, "Nome", kPlainField),
+                clsString().SetDouble(Archivio->SqlGetDoubleFieldByName(h, "Valore", kPlainField)));
             Archivio->SqlNext(h);
         }
     }
@@ -442,9 +442,9 @@ bool clsRiparto::Calcola() {
     const int h = query.Get();
     for (int riga = 1; !Archivio->SqlEof(h); Archivio->SqlNext(h), ++riga) {
         auto rata = std::make_unique<clsRata>();
-        rata->idRata = Archivio->SqlGetIntFieldByName(h, "idRata", -1);
-        rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
-        rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
+        rata->idRata = Archivio->SqlGetIntFieldByName(h, "idRata", kPlainField);
+        rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", kPlainField);
+        rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", kPlainField);
         // A row an earlier release left empty would take the last share.
         if (clsRata::Vuota(rata->Data, rata->Percentuale)) continue;
         // A slip without its due date cannot be paid on time. The row is

@@ -197,10 +197,10 @@ const clsStampaModulo::TemplateCell& clsStampaModulo::ReadCell(CursorCells& cell
     const int h = cells.handle;
     const CellColumns& columns = cells.columns;
     const auto read = [this, h](int column) {
-        return Archive->SqlGetIntFieldByColumn(h, column, -1);
+        return Archive->SqlGetIntFieldByColumn(h, column, kPlainField);
     };
     const auto text = [this, h](int column) {
-        return Archive->SqlGetTextFieldByColumn(h, column, -1);
+        return Archive->SqlGetTextFieldByColumn(h, column, kPlainField);
     };
     TemplateCell cell;
     cell.x = read(columns.x);

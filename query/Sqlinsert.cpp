@@ -274,7 +274,7 @@ int UpdateFromClauses(clsRowSet& rowSet, const clsStrings& clauses) {
 
     clsString select = "select * from " + tableName;
     if (condition.Length() != 0) select += " where " + condition;
-    if (ExecuteSelect(rowSet, select, false, false) < 0) return -1;
+    if (ExecuteSelect(rowSet, select, {}) < 0) return -1;
 
     CellUndo undo;
     bool ok = true;
@@ -292,7 +292,7 @@ int UpdateFromClauses(clsRowSet& rowSet, const clsStrings& clauses) {
                 parser->AddVariable2(a.field, clsOperando(result));
                 const int col = rowSet.FindField(a.field);
                 undo.Save(row, col);
-                rowSet.SetTextField(col, result, clsRowSet::kCurrent, -1);
+                rowSet.SetTextField(col, result, clsRowSet::kCurrent);
             }
         }
     } catch (const std::exception&) {
@@ -315,9 +315,9 @@ int clsSqlStatements::ReloadFromMasterSources(clsRowSet& rowSet, const clsString
     for (int i = 0; i < rowSet.GetMasterCount(); ++i) {
         const clsMaster* link = rowSet.GetMaster(i);
         if (!link || link->GetDetailField().Length() == 0) continue;
-        const int value = archive ? archive->SqlGetIntFieldByName(link->GetMasterHandle(),
-                                                                  link->GetMasterField(), -1)
-                                  : 0;
+        const int value =
+            archive ? archive->SqlGetIntFieldByName(link->GetMasterHandle(), link->GetMasterField())
+                    : 0;
         if (conditions.Length() != 0) conditions += " and ";
         conditions += link->GetDetailField() + "=" + clsString().SetInt(value);
     }

@@ -92,6 +92,8 @@ public:
     // of the accept thread's list.
     virtual void LogEvent(const quilbase::clsString& text);
 
+    // The thread's own Start stays in reach beside the server's.
+    using quilbase::clsThread::Start;
     bool Start(bool blocking, const quilbase::clsString& logName);
     void DisconnectAll();
     // Waits up to the milliseconds for a connection to come.

@@ -83,6 +83,8 @@ public:
 
     explicit TZorvanServer(TComponent* owner);
     ~TZorvanServer() override;
+    // TObject's message routing stays in reach beside the command dispatch.
+    using TQuilTcpServer::Dispatch;
 
     void SetConnected(bool value) override;
     bool EvaluatePacket(qsockets::clsTcpPacket* packet) override;

@@ -95,14 +95,6 @@ struct FieldInput;
 struct FieldRange;
 } // namespace zorvan
 
-// The rows and array elements a data set's callers name by number.
-// A row argument: the row the cursor stands on.
-constexpr int kCurrentRow = -3;
-// An array-element argument: the field as a whole, not an element of it.
-constexpr int kPlainField = -1;
-// A row answered: none (no current row; nothing found).
-constexpr int kNoRow = -2;
-
 using TBeforeDeleteEvent =
     std::function<void(TObject* sender, quilbase::clsCInts& records, bool& cancel)>;
 using TAfterSaveFieldEvent =

@@ -777,7 +777,7 @@ void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan,
             if (!value) continue;
             const int c = plan.targets.ValueAt(i);
             const int field = FieldOf(c);
-            const clsString before = dataSet.GetTextFieldByColumn(field, r, -1);
+            const clsString before = dataSet.GetTextFieldByColumn(field, r, kPlainField);
             if (before.Compare(*value) == 0) continue;
             if (!PutCell(dataSet, c, r, *value)) {
                 result.stopped = "il campo \"" + dataSet.FieldLabel(field) +
@@ -785,7 +785,8 @@ void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan,
                 break;
             }
             // An emptied number that held 0 is still the same value.
-            changed = changed || dataSet.GetTextFieldByColumn(field, r, -1).Compare(before) != 0;
+            changed =
+                changed || dataSet.GetTextFieldByColumn(field, r, kPlainField).Compare(before) != 0;
         }
         if (added)
             ++result.added;

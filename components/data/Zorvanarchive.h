@@ -90,6 +90,16 @@ enum archivio_mailtypes : int;
 
 class clsTcpLogTarget;
 
+// The rows and array elements that callers of the archive interface and of
+// a data set name by number.
+// A row argument: the row the cursor stands on.
+constexpr int kCurrentRow = -3;
+// An array-element argument: the field as a whole, not an element of it
+// (of an array field, the element its column stands on).
+constexpr int kPlainField = -1;
+// A row answered: none (no current row; nothing found).
+constexpr int kNoRow = -2;
+
 enum TZorvanArchiveOption {
     moLogExecute,
     moLogUpdate,

@@ -416,8 +416,8 @@ TEST_F(BollettiniTest, TwoThousandSlipsAddUpToTheirRowsTotals) {
                                    "TotaliRate.idRiparto=30",
                                    clsString());
     for (; !archive.SqlEof(h); archive.SqlNext(h))
-        rate[archive.SqlGetTextFieldByName(h, "Interni.Interno", -1).ToStd()] +=
-            ::Centesimi(archive.SqlGetDoubleFieldByName(h, "TotaliRate.Importo", -1));
+        rate[archive.SqlGetTextFieldByName(h, "Interni.Interno", kPlainField).ToStd()] +=
+            ::Centesimi(archive.SqlGetDoubleFieldByName(h, "TotaliRate.Importo", kPlainField));
     archive.SqlClose(h);
     ASSERT_EQ(rate.size(), 2000u);
     for (int i = 0; i < 2000; ++i) {

@@ -347,7 +347,7 @@ TEST_F(Incolla, AnEmptyCellEmptiesItsFieldAndEveryColumnIsChecked) {
 TEST_F(Incolla, DeletingARowFromACellBeingEditedDeletesIt) {
     TZorvanGrid* grid = Griglia(w->tbsPersone, "grdPersone2");
     Vai("tblPersone", "idPersona", 4);
-    ASSERT_EQ(Data("tblPersone")->GetIntFieldByName("idPersona", grid->Row() - 1, -1), 4);
+    ASSERT_EQ(Data("tblPersone")->GetIntFieldByName("idPersona", grid->Row() - 1, kPlainField), 4);
     grid->ShowEditor();
     grid->InplaceEditor()->SetFocus();
     script.messages.clear();

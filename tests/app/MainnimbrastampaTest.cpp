@@ -122,7 +122,7 @@ protected:
         d.Reload(true);
         int last = 0;
         for (int r = 0; r < d.GetRowCount(); ++r)
-            last = std::max(last, d.GetIntFieldByName("idCellaModulo", r, -1));
+            last = std::max(last, d.GetIntFieldByName("idCellaModulo", r, kPlainField));
         return last;
     }
     std::string Cella(const char* field, int id) {
@@ -1074,7 +1074,7 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     copies.Reload(true);
     for (int r = 0; r < copies.GetRowCount(); ++r)
         EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO where idModulo=" +
-                        std::to_string(copies.GetIntFieldByName("idModulo", r, -1))),
+                        std::to_string(copies.GetIntFieldByName("idModulo", r, kPlainField))),
                   itsCells);
 
     // A file that is no archive: told, nothing added.

@@ -39,7 +39,8 @@ std::vector<std::string> Righe(TZorvanArchive& archive, const char* table) {
     for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
         std::string line;
         for (int f = 0; f < info.GetFieldCount(); ++f)
-            line += archive.SqlGetTextFieldByName(h, info.GetFieldName(f), -1).ToStd() + "|";
+            line +=
+                archive.SqlGetTextFieldByName(h, info.GetFieldName(f), kPlainField).ToStd() + "|";
         rows.push_back(line);
     }
     if (h >= 0) archive.SqlClose(h);

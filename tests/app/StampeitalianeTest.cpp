@@ -244,7 +244,7 @@ protected:
         std::vector<std::string> out;
         const int h = archive.SqlQuery(sql.c_str(), clsString());
         for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h))
-            out.push_back(archive.SqlGetTextFieldByColumn(h, 0, -1).ToStd());
+            out.push_back(archive.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
         if (h >= 0) archive.SqlClose(h);
         return out;
     }
@@ -272,9 +272,9 @@ TEST_P(ModelliDiPrima, TheUnchangedSlipTemplatesOfAnEarlierReleaseGetTodaysTexts
         for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
             std::string values = std::to_string(copia);
             for (const char* f : {"X", "Y", "W", "H", "Ordine"})
-                values += "," + archive.SqlGetTextFieldByName(h, f, -1).ToStd();
+                values += "," + archive.SqlGetTextFieldByName(h, f, kPlainField).ToStd();
             for (const char* f : {"Stile", "Testo"})
-                values += "," + Quota(archive.SqlGetTextFieldByName(h, f, -1).ToStd());
+                values += "," + Quota(archive.SqlGetTextFieldByName(h, f, kPlainField).ToStd());
             rows.push_back(values);
         }
         if (h >= 0) archive.SqlClose(h);

@@ -43,11 +43,12 @@ protected:
                                              .c_str(),
                                          clsString());
         while (!archivio->SqlEof(h)) {
-            rate.push_back({archivio->SqlGetIntFieldByName(h, "idInterno", -1),
-                            archivio->SqlGetIntFieldByName(h, "idPersona", -1),
-                            archivio->SqlGetIntFieldByName(h, "Ordine", -1),
-                            archivio->SqlGetDoubleFieldByName(h, "Importo", -1),
-                            archivio->SqlGetDateFieldByName(h, "Data", -1).DateText().ToStd()});
+            rate.push_back(
+                {archivio->SqlGetIntFieldByName(h, "idInterno", kPlainField),
+                 archivio->SqlGetIntFieldByName(h, "idPersona", kPlainField),
+                 archivio->SqlGetIntFieldByName(h, "Ordine", kPlainField),
+                 archivio->SqlGetDoubleFieldByName(h, "Importo", kPlainField),
+                 archivio->SqlGetDateFieldByName(h, "Data", kPlainField).DateText().ToStd()});
             archivio->SqlNext(h);
         }
         archivio->SqlClose(h);
@@ -1079,7 +1080,7 @@ TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreRescaledOnlyOnYes) {
             double stored = 0;
             const int h = archivio->SqlQuery("select Percentuale from Rate where idRiparto=9", "");
             for (; h >= 0 && !archivio->SqlEof(h); archivio->SqlNext(h))
-                stored += archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
+                stored += archivio->SqlGetDoubleFieldByName(h, "Percentuale", kPlainField);
             if (h >= 0) archivio->SqlClose(h);
             return stored;
         };

@@ -382,7 +382,7 @@ TEST_F(SessionsTest, TheProgramsOwnSessionStillReachesAClientsResult) {
     ASSERT_GT(program, 0);
     served->SetUserId(program);
     EXPECT_EQ(served->SqlGetRowCount(result), 3);
-    EXPECT_EQ(served->SqlGetTextFieldByNameRow(result, 1, "Nome", -1), clsString("Bruno"));
+    EXPECT_EQ(served->SqlGetTextFieldByNameRow(result, 1, "Nome", kPlainField), clsString("Bruno"));
 }
 
 // --- The server's own settings ------------------------------------------------------------
