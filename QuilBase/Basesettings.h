@@ -178,10 +178,11 @@ void SetPrintSettings(const PrintSettings& settings);
 // that holds the most such; without one it is closed at once. A logged-in
 // connection waiting for its next request has no time-out.
 //
-// Login guesses are braked per peer address: once an address has made
-// loginFreeAttempts login attempts since its last accepted login, each
-// further attempt waits loginWaitStepMs longer than the one before (the
-// first loginWaitStepMs), at most loginWaitCapMs, before it is evaluated.
+// Login guesses are braked per user name and peer address: once a user name
+// has made loginFreeAttempts login attempts from an address since its last
+// login accepted there, each further attempt waits loginWaitStepMs longer
+// than the one before (the first loginWaitStepMs), at most loginWaitCapMs,
+// before it is evaluated; the attempts of one name and address wait in turn.
 struct RemoteSettings {
     std::uint32_t frameCap = 64u * 1024u * 1024u;
     std::uint32_t unpackedCap = 256u * 1024u * 1024u;
