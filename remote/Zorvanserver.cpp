@@ -4,6 +4,7 @@
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Filereplace.h"
 #include "QuilBase/Scopes.h"
+#include "QuilBase/Slotarray.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "components/data/Zorvanarchive.h"
@@ -319,12 +320,19 @@ bool TZorvanServer::EvaluatePacket(clsTcpPacket* packet) {
     CountRead(packet->Length());
     // A request that raises (bytes of the wrong kind, no memory) is answered
     // as failed; why goes to the log, so the connection and its thread go on.
+    // So is one served while the heap refused memory: what it answered may
+    // be a fixed value standing for that refusal, never the operation's.
     clsString reason;
-    const int code = quilbase::KeepingReason(kRemoteFailed, reason, [&] {
+    const quilbase::ShortageWatch shortage;
+    int code = quilbase::KeepingReason(kRemoteFailed, reason, [&] {
         packet->Rewind();
         packet->ReadHeader();
         return Dispatch(*packet, packet->UnPack_int());
     });
+    if (code == kRemoteOk && shortage.Met()) {
+        code = kRemoteFailed;
+        reason = "memory ran short";
+    }
     if (!reason.IsEmpty()) {
         const auto* request = dynamic_cast<const clsConnectionPacket*>(packet);
         Log("request from " + (request ? request->Peer() : clsString("?")) +
@@ -431,13 +439,18 @@ int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
                                ? connection->Peer()
                                : (GetSocket() ? qsockets::AddressText(*GetSocket()) : clsString());
     if (packet.UserId() > 0) archive_->RemoveUser(packet.UserId());
-    archive_->SetUserId(packet.UserId());
+    packet.SetUserId(0);
+    archive_->SetUserId(0);
+    const quilbase::ShortageWatch shortage;
     const int id = archive_->Login(peer, user, clsString());
     zorvan::clsArchivio* engine = archive_->GetEngine();
     zorvan::clsUser* session = engine && id > 0 ? engine->GetUser(id) : nullptr;
-    if (!session) {
-        packet.SetUserId(-1);
-        return kRemoteLoginRefused;
+    // The credentials are right: a session that could not be made whole (no
+    // memory) is a failure to serve, never a refusal, and the connection
+    // may log in again.
+    if (!session || shortage.Met()) {
+        if (session) archive_->RemoveUser(id);
+        return kRemoteFailed;
     }
     session->SetRemote(true);
     loginThrottle_.Accepted(PeerAddressOf(peer.View()), user.View());

@@ -54,6 +54,10 @@
 //      connection closes (either end) or the server switches off; the
 //      request then goes unanswered. An accepted login clears its own count
 //      only.
+//  10. An operation or a login that could not be done for want of memory
+//      (the heap refused a block while it was served) is answered with
+//      error 4, never with code 0 and a default value, never as a refused
+//      login; the log says so.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
