@@ -228,6 +228,8 @@ private:
     // A save is due before a load or a change of path: AutoSave is set and
     // the connected engine holds unsaved changes.
     bool SaveIsDue() const;
+    // Drops the peer texts whose session is gone.
+    void ForgetEndedPeers();
     // One save of the engine's archive to path; a failure leaves its reason
     // in SaveError, a file written without its folder synced in
     // UnconfirmedSave.
