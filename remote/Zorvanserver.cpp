@@ -376,6 +376,7 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
         return kRemoteOk;
     }
     const int code = ServeArchiveCommand(packet, command);
+    if (code == kRemoteOk && CarriesSaveReason(command)) packet.Pack_string(archive_->GetSaveError());
     // A connection whose own session ended is logged out: until it logs in
     // again it is served as one that never did.
     const zorvan::clsArchivio* engine = archive_->GetEngine();

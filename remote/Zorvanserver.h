@@ -58,6 +58,9 @@
 //      (the heap refused a block while it was served) is answered with
 //      error 4, never with code 0 and a default value, never as a refused
 //      login; the log says so.
+//  11. A Save's reply carries, after its result, why the save failed (the
+//      archive component's GetSaveError; empty after a save that
+//      succeeded). A client that does not read it is answered as before.
 #pragma once
 
 #include "QuilBase/Clsstring.h"

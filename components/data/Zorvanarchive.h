@@ -223,6 +223,11 @@ protected:
     void CountEngineLoad() {
         ++LoadCount;
     }
+    // A derived client whose saves are made elsewhere (a remote archive)
+    // keeps the reason the other side gave (GetSaveError).
+    void SetSaveError(const quilbase::clsString& reason) {
+        SaveError = reason;
+    }
 
 private:
     // A save is due before a load or a change of path: AutoSave is set and

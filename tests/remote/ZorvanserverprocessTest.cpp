@@ -675,6 +675,12 @@ TEST(ServerProcess, ASavePastTheFileSizeLimitIsRefusedAndTheServerGoesOn) {
     bool saved = true;
     packet.UnPack_bool(saved);
     EXPECT_FALSE(saved);
+    // Before, the reason stayed on the server: the reply ended with the
+    // result.
+    clsString reason;
+    ASSERT_GT(packet.Remaining(), 0);
+    packet.UnPack_string(reason);
+    EXPECT_EQ(reason.ToStd(), "il file supererebbe la dimensione che il sistema consente");
     EXPECT_EQ(CountTables(*client), 0);
     EXPECT_EQ(testsupport::ReadWholeFile(server.Archive()), before);
     client.reset();
