@@ -1,7 +1,8 @@
 // A BMP picture as the program loads it (TBitmap): damaged data raises the
 // graphic's error and leaves the bitmap empty; a bitmap that loads saves as a
 // BMP that loads again at its size, its rows read through ScanLine, it draws
-// onto another bitmap's canvas and it encodes as a JPEG. The Qt application
+// onto another bitmap's canvas and it encodes as a JPEG (or, beyond what a
+// JPEG holds, raises the picture's error). The Qt application
 // (offscreen) is made once for the process: the canvas needs it.
 //
 //   option bits  meaning
@@ -76,6 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TJPEGImage jpeg;
     jpeg.Assign(&bitmap);
     TMemoryStream encoded;
-    jpeg.SaveToStream(&encoded);
+    try {
+        jpeg.SaveToStream(&encoded);
+    } catch (const EInvalidGraphic&) {
+        // A side beyond what JPEG holds (65500 pixels): the picture's error,
+        // as the caller catches it.
+    }
     return 0;
 }
