@@ -7,6 +7,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Slotarray.h"
 #include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -19,6 +20,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace zorvan {
@@ -30,10 +32,13 @@ using quilbase::clsStrings;
 namespace {
 
 const clsCStrings& SelectKeywords() {
+    // Built again at the next call when the heap could not hold it whole.
     static const clsCStrings list = [] {
+        const quilbase::ShortageWatch shortage;
         clsCStrings k;
         for (const char* w : {"select ", "from ", "where ", "order by ", "having "})
             k.AddValue(clsString(w), 1);
+        if (shortage.Met()) throw std::bad_alloc();
         return k;
     }();
     return list;

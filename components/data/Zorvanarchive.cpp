@@ -70,6 +70,8 @@ bool TZorvanArchive::LoadArchive() {
     // Counted before anything can fail: a load that stops part-way has
     // already dropped the engine's sessions.
     CountEngineLoad();
+    // The sessions the peer texts named go with the load.
+    Peers.Clear(true);
     if (!Engine) return false;
     clsArchivio::clsLoadArchive options;
     options.blobFolder = BlobFolder;
@@ -198,7 +200,17 @@ bool TZorvanArchive::IsLogged(const clsString& name, const int id) const {
 
 bool TZorvanArchive::RemoveUser(const int id) {
     if (!GuardC() || id == -1) return false;
-    return Engine->RemoveUser(id);
+    const bool removed = Engine->RemoveUser(id);
+    if (removed) ForgetEndedPeers();
+    return removed;
+}
+
+void TZorvanArchive::ForgetEndedPeers() {
+    // A peer text names a session only while it lives; the index of one
+    // removed is never handed out again, so its entry would only grow the
+    // list, by one for every connection that ever logged in.
+    for (int i = Peers.Count() - 1; i >= 0; --i)
+        if (!Engine || !Engine->GetUser(Peers.ValueAt(i))) Peers.DeleteAt(i, true);
 }
 
 bool TZorvanArchive::RemovePeerUser(const clsString& name) {

@@ -263,11 +263,18 @@ protected:
     void CountEngineLoad() {
         ++LoadCount;
     }
+    // A derived client whose saves are made elsewhere (a remote archive)
+    // keeps the reason the other side gave (GetSaveError).
+    void SetSaveError(const quilbase::clsString& reason) {
+        SaveError = reason;
+    }
 
 private:
     // A save is due before a load or a change of path: AutoSave is set and
     // the connected engine holds unsaved changes.
     bool SaveIsDue() const;
+    // Drops the peer texts whose session is gone.
+    void ForgetEndedPeers();
     // One save of the engine's archive to path; a failure leaves its reason
     // in SaveError, a file written without its folder synced in
     // UnconfirmedSave.
