@@ -168,25 +168,27 @@ void SetPrintSettings(const PrintSettings& settings);
 //
 // The server guards itself against peers that have not logged in or stall:
 // until a connection has logged in, its frames and their unpacked length are
-// capped by loginFrameCap and it is closed loginTimeoutMs after it came; a
-// frame that has begun to arrive must be whole within frameTimeoutMs, before
-// login and after it. The server keeps connectionCap connections; of those
-// not logged in, one peer address holds at most loginShare, and a connection
-// beyond them is closed at once. When every place is taken, a new connection
-// takes that of the oldest one that has not sent a byte; without such a one
-// it is closed at once. A logged-in connection waiting for its next request
-// has no time-out.
+// capped by loginFrameCap and it is closed loginTimeoutMs after it came (a
+// deadline of its own, shorter than a frame's); a frame that has begun to
+// arrive must be whole within frameTimeoutMs, before login and after it. The
+// server keeps connectionCap connections; of those not logged in, one peer
+// address holds loginShare. A newcomer at its address's share takes the place
+// of that address's oldest connection not logged in; a newcomer when every
+// place is taken, that of the oldest connection not logged in of the address
+// that holds the most such; without one it is closed at once. A logged-in
+// connection waiting for its next request has no time-out.
 //
-// Login guesses are braked per peer address: once an address has made
-// loginFreeAttempts login attempts since its last accepted login, each
-// further attempt waits loginWaitStepMs longer than the one before (the
-// first loginWaitStepMs), at most loginWaitCapMs, before it is evaluated.
+// Login guesses are braked per user name and peer address: once a user name
+// has made loginFreeAttempts login attempts from an address since its last
+// login accepted there, each further attempt waits loginWaitStepMs longer
+// than the one before (the first loginWaitStepMs), at most loginWaitCapMs,
+// before it is evaluated; the attempts of one name and address wait in turn.
 struct RemoteSettings {
     std::uint32_t frameCap = 64u * 1024u * 1024u;
     std::uint32_t unpackedCap = 256u * 1024u * 1024u;
     int receiveTimeoutMs = 30000;
     std::uint32_t loginFrameCap = 64u * 1024u;
-    int loginTimeoutMs = 30000;
+    int loginTimeoutMs = 10000;
     int frameTimeoutMs = 30000;
     int connectionCap = 256;
     int loginShare = 16;

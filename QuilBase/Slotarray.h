@@ -17,13 +17,36 @@
 //   3. The simulation is per thread and is off unless a test turns it on.
 //   4. The two simulations count apart: texts never use up a step of the
 //      slots' simulation, nor slots one of the texts'.
+//   5. Every refusal is counted for its thread (RefusedAllocations): a slot
+//      array refused, a simulated text block, and, once a ShortageWatch has
+//      been made in the process, every block that operator new refuses. Code
+//      that answers a refusal with a fixed value (-1, false, a default) need
+//      not say why: a watch around the work tells memory ran short from an
+//      answer of the work itself.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <type_traits>
 
 namespace quilbase {
+
+// How many allocations this thread has been refused (invariant 5).
+std::uint64_t RefusedAllocations();
+void CountRefusedAllocation();
+
+// Whether this thread was refused memory since the watch was made: the work
+// done meanwhile may have answered a fixed value for want of it. The first
+// watch of the process makes operator new count what it refuses.
+class ShortageWatch {
+public:
+    ShortageWatch();
+    bool Met() const { return RefusedAllocations() != start_; }
+
+private:
+    std::uint64_t start_;
+};
 
 // Consumes one step of the simulation: true when this allocation must fail.
 bool SlotFailureDue();
@@ -42,9 +65,14 @@ void SimulateTextFailures(int skip, int count);
 // may be "slots": Qt defines it as a macro, and GUI units include this too.)
 template <class P> P* AllocateSlots(int n) {
     static_assert(std::is_trivially_copyable_v<P>, "slots hold plain values");
-    if (n < 1 || SlotFailureDue()) return nullptr;
+    if (n < 1) return nullptr;
+    if (SlotFailureDue()) return nullptr;
     P* block = new (std::nothrow) P[static_cast<std::size_t>(n)];
-    if (block) std::memset(static_cast<void*>(block), 0, sizeof(P) * static_cast<std::size_t>(n));
+    if (!block) {
+        CountRefusedAllocation();
+        return nullptr;
+    }
+    std::memset(static_cast<void*>(block), 0, sizeof(P) * static_cast<std::size_t>(n));
     return block;
 }
 

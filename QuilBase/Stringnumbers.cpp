@@ -20,8 +20,10 @@
 #include "QuilBase/Clsstring.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -493,6 +495,57 @@ void clsString::GetValue(double& target) const {
     target = ToDouble(0, false);
 }
 
+namespace {
+
+// The text of SetDouble(value, -1) for a value below 2^30 in size, worked out
+// in integers: value = m * 2^e exactly, so value * 10^10 = m * 5^10 *
+// 2^(e + 10), which 128 bits hold, rounded half to even as the fixed
+// conversion rounds it, trailing zeros dropped. Statements and formulas take
+// numbers in this form by the thousand (a calculation writes every cell of
+// every unit for its formulas), and the general conversion costs several
+// times as much. Answers the length, 0 for a value beyond that range (or not
+// finite).
+int TenDecimals(double value, char* text) {
+    __extension__ using Wide = unsigned __int128;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
+    if (biased >= 1023 + 30) return 0;
+    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
+    int exponent = -1074;
+    if (biased != 0) {
+        mantissa |= std::uint64_t{1} << 52;
+        exponent = biased - 1075;
+    }
+    // At least 13: the value is below 2^30 and its mantissa 53 bits long.
+    const int shift = -(exponent + 10);
+    // From 78 on the product, below 2^77, is less than half a unit.
+    std::uint64_t scaled = 0;
+    if (shift < 78) {
+        const Wide product = static_cast<Wide>(mantissa) * 9765625u;
+        const Wide whole = product >> shift;
+        const Wide rest = product - (whole << shift);
+        const Wide half = Wide{1} << (shift - 1);
+        scaled = static_cast<std::uint64_t>(whole);
+        if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+    }
+    constexpr std::uint64_t kScale = 10'000'000'000;
+    int n = 0;
+    // The fixed conversion keeps the sign of a negative value that rounds to 0.
+    if (bits >> 63 != 0) text[n++] = '-';
+    n = static_cast<int>(std::to_chars(text + n, text + 24, scaled / kScale).ptr - text);
+    std::uint64_t fraction = scaled % kScale;
+    if (fraction == 0) return n;
+    int digits = 10;
+    for (; fraction % 10 == 0; fraction /= 10)
+        --digits;
+    text[n] = '.';
+    for (int i = digits; i > 0; --i, fraction /= 10)
+        text[n + i] = static_cast<char>('0' + fraction % 10);
+    return n + 1 + digits;
+}
+
+} // namespace
+
 // --- Members: writers -------------------------------------------------------
 
 clsString& clsString::operator=(int value) {
@@ -527,12 +580,15 @@ clsString& clsString::SetDouble(double value, int precision, bool commaDecimal, 
                          : precision < 0 ? 6
                                          : std::min(precision, kMaxDecimals);
     char text[kFixedRoom];
-    const auto printed =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    int n = static_cast<int>(printed.ptr - text);
-    if (printed.ec != std::errc{}) {
-        text[0] = '0';
-        n = 1;
+    int n = precision == -1 ? TenDecimals(value, text) : 0;
+    if (n == 0) {
+        const auto printed =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+        n = static_cast<int>(printed.ptr - text);
+        if (printed.ec != std::errc{}) {
+            text[0] = '0';
+            n = 1;
+        }
     }
 
     const char point = commaDecimal ? ',' : '.';

@@ -1,5 +1,6 @@
 #include "app/Clsstampabollettini.h"
 
+#include "app/Formati.h"
 #include "calc/Calcrecords.h"
 #include "components/data/Zorvanarchive.h"
 
@@ -8,31 +9,40 @@
 #include <memory>
 #include <vector>
 
+using formati::Formato;
 using quilbase::clsString;
 using quilbase::clsStrings;
+using quilbase::Decimal;
 
 namespace {
-
-// Two decimals with a point, no grouping: 1234.5 -> "1234.50".
-clsString DueDecimali(double value) {
-    return clsString().SetDouble(value, 2, false, false);
-}
 
 // The archive's text of a one-value query by key; empty without one.
 clsString Scalare(TZorvanArchive* archive, const char* sql, int key) {
     if (!archive) return clsString();
-    return archive->QueryStr(clsString(sql) + clsString().SetInt(key), clsString(), false);
+    return archive->QueryStr(clsString(sql) + Decimal(key), clsString(), false);
 }
 
-// Cents as two decimals with a point: 123456 -> "1234.56".
-clsString TestoCentesimi(std::int64_t centesimi) {
-    return DueDecimali(static_cast<double>(centesimi) / 100);
+// A number of the slip: the variable its template's formulas read, then its
+// text as a person reads it (formati::kTesto).
+void Numero(clsStrings& set, const clsString& name, const clsString& variabile,
+            const clsString& testo) {
+    set.Put(name, variabile);
+    set.Put(name + formati::kTesto, testo);
+}
+
+void Numero(clsStrings& set, const clsString& name, Formato formato, double valore) {
+    Numero(set, name, formati::Variabile(formato, valore), formati::Testo(formato, valore));
+}
+
+void Importo(clsStrings& set, const clsString& name, std::int64_t centesimi) {
+    Numero(set, name, formati::VariabileImporto(centesimi), formati::Importo(centesimi));
 }
 
 // One line of the slip's list of amounts.
 struct Riga {
     clsString voce;
-    clsString qta;
+    // The quantity, or the taxable base of a VAT line; both empty for none.
+    clsString qta, qtaTesto;
     std::int64_t centesimi = 0;
     // A VAT or residual line: the last to be summed into "Altre voci".
     bool fissa = false;
@@ -52,12 +62,17 @@ std::vector<Riga> RigheDi(const clsCalcolo& calcolo) {
         riga.centesimi = Centesimi(importo->Importo);
         if (riga.centesimi == 0) continue;
         if (tipo == tvImposta) {
-            riga.voce = "IVA " + TestoNumero(importo->IVA) + "%";
-            riga.qta = TestoCentesimi(Centesimi(importo->Imponibile));
+            riga.voce = "IVA " + formati::Testo(Formato::Percentuale, importo->IVA) + "%";
+            const std::int64_t base = Centesimi(importo->Imponibile);
+            riga.qta = formati::VariabileImporto(base);
+            riga.qtaTesto = formati::Importo(base);
             riga.fissa = true;
         } else {
             riga.voce = importo->Voce ? importo->Voce->Nome : clsString();
-            riga.qta = importo->DueColonne ? DueDecimali(importo->Quantita) : clsString();
+            if (importo->DueColonne) {
+                riga.qta = formati::Variabile(Formato::Quantita, importo->Quantita);
+                riga.qtaTesto = formati::Testo(Formato::Quantita, importo->Quantita);
+            }
             riga.fissa = tipo == tvResiduo;
         }
         righe.push_back(riga);
@@ -89,7 +104,7 @@ void Riduci(std::vector<Riga>& righe, std::size_t posto) {
         if (!unita[i]) {
             ridotte.push_back(righe[i]);
         } else if (!messa) {
-            ridotte.push_back({"Altre voci", clsString(), somma, false});
+            ridotte.push_back({"Altre voci", clsString(), clsString(), somma, false});
             messa = true;
         }
     }
@@ -120,33 +135,35 @@ int clsStampaBollettini::Prepare(int) {
         }
         set->Put("persona", persona);
         set->Put("interno", interno->Interno);
-        set->Put("iniziale", DueDecimali(riga->LetturaIniziale));
-        set->Put("finale", DueDecimali(riga->LetturaFinale));
-        set->Put("num_persone", DueDecimali(riga->NumPersone));
-        set->Put("consumo", DueDecimali(riga->ConsumoInFattura));
-        set->Put("residuo", DueDecimali(riga->LetturaResiduo));
-        set->Put("somma", TestoCentesimi(Centesimi(riga->Totale)));
+        Numero(*set, "iniziale", Formato::Lettura, riga->LetturaIniziale);
+        Numero(*set, "finale", Formato::Lettura, riga->LetturaFinale);
+        Numero(*set, "num_persone", Formato::Conteggio, riga->NumPersone);
+        Numero(*set, "consumo", Formato::Consumo, riga->ConsumoInFattura);
+        Numero(*set, "residuo", Formato::Lettura, riga->LetturaResiduo);
+        Importo(*set, "somma", Centesimi(riga->Totale));
         set->Put("uso", uso);
-        set->Put("giorni", clsString().SetDouble(Riparto_.Giorni, 0, false, false));
-        set->Put("giorni_anno", clsString().SetDouble(Riparto_.GiorniAnno, 0, false, false));
+        Numero(*set, "giorni", Formato::Conteggio, Riparto_.Giorni);
+        Numero(*set, "giorni_anno", Formato::Conteggio, Riparto_.GiorniAnno);
         int n = 0;
         for (int k = 0; k < riga->Importi.Count(); ++k) {
             const clsImporto* importo = riga->Importi.Get(k);
             if (!importo || importo->Importo == 0) continue;
-            const clsString numero = clsString().SetInt(n);
-            set->Put(clsString("voce") + numero, importo->Voce ? importo->Voce->Nome : clsString());
-            set->Put(clsString("qta") + numero,
-                     importo->DueColonne ? DueDecimali(importo->Quantita) : clsString());
-            set->Put(clsString("importo") + numero, DueDecimali(importo->Importo));
+            const clsString numero = Decimal(n);
+            set->Put("voce" + numero, importo->Voce ? importo->Voce->Nome : clsString());
+            if (importo->DueColonne)
+                Numero(*set, "qta" + numero, Formato::Quantita, importo->Quantita);
+            else
+                Numero(*set, "qta" + numero, clsString(), clsString());
+            Importo(*set, "importo" + numero, Centesimi(importo->Importo));
             ++n;
         }
         std::vector<Riga> righe = RigheDi(*riga);
         Riduci(righe, kRighe);
         for (std::size_t k = 0; k < righe.size(); ++k) {
-            const clsString numero = clsString().SetInt(static_cast<int>(k));
-            set->Put(clsString("riga_voce") + numero, righe[k].voce);
-            set->Put(clsString("riga_qta") + numero, righe[k].qta);
-            set->Put(clsString("riga_importo") + numero, TestoCentesimi(righe[k].centesimi));
+            const clsString numero = Decimal(static_cast<int>(k));
+            set->Put("riga_voce" + numero, righe[k].voce);
+            Numero(*set, "riga_qta" + numero, righe[k].qta, righe[k].qtaTesto);
+            Importo(*set, "riga_importo" + numero, righe[k].centesimi);
         }
         Bands.Add(set.release());
     }

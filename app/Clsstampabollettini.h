@@ -3,7 +3,10 @@
 // template per unit row of the calculation, whose variables are the
 // condominium's fields followed by the unit's own (person, readings,
 // consumption, days, total), its non-zero items and the lines of the slip's
-// list of amounts.
+// list of amounts. Each number is there twice, from the table of formats
+// (app/Formati): as the template's formulas read it ("iniziale": "1234.5")
+// and, under its name followed by "_testo", as a person reads it
+// ("iniziale_testo": "1234,5"), which the default template prints.
 //
 // Invariants:
 //   1. Only Prepare and the destructor of clsStampa are replaced.

@@ -1,12 +1,15 @@
 #include "app/Clsstampabollettinipostali.h"
 
 #include "QuilBase/Clsrecord.h"
-#include "QuilBase/Italianwords.h"
+#include "app/Formati.h"
+#include "calc/Calcrecords.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 
+#include <cstdint>
 #include <memory>
 
+using formati::Formato;
 using quilbase::clsString;
 using quilbase::clsStrings;
 using quilbase::Decimal;
@@ -58,28 +61,33 @@ int clsStampaBollettiniPostali::Prepare(int idRiparto) {
     const int h = query.Get();
     if (h < 0) return 0;
     while (!a->SqlEof(h)) {
-        const double importo = a->SqlGetDoubleFieldByName(h, "TotaliRate.Importo", -1);
+        const double importo = a->SqlGetDoubleFieldByName(h, "TotaliRate.Importo", kPlainField);
         if (importo > 0) {
-            const int ordine = a->SqlGetIntFieldByName(h, "TotaliRate.Ordine", -1);
-            const quilbase::clsDateTime data = a->SqlGetDateFieldByName(h, "TotaliRate.Data", -1);
-            const quilbase::clsIBAN iban(a->SqlGetTextFieldByName(h, "Condomini.IBAN", -1));
+            const int ordine = a->SqlGetIntFieldByName(h, "TotaliRate.Ordine", kPlainField);
+            const quilbase::clsDateTime data =
+                a->SqlGetDateFieldByName(h, "TotaliRate.Data", kPlainField);
+            const quilbase::clsIBAN iban(
+                a->SqlGetTextFieldByName(h, "Condomini.IBAN", kPlainField));
             auto* set = new clsStrings();
             Bands.Add(set);
-            const clsString netta = clsString().SetDouble(importo, 2, false, false) + kEuro;
-            const clsString centesimi = clsString().SetDouble(importo * 100, 0, false, false);
-            const clsString parole = quilbase::AmountInWords(importo);
-            set->Put("ratanetta", netta);
-            set->Put("ratanettacent", centesimi);
-            set->Put("ratanetta_99", parole);
-            set->Put("totrata", netta);
-            set->Put("totratacent", centesimi);
-            set->Put("totrata_99", parole);
+            const std::int64_t cents = Centesimi(importo);
+            const clsString netta = formati::VariabileImporto(cents) + kEuro;
+            const clsString testo = formati::Importo(cents);
+            const clsString centesimi = formati::CentesimiInCifre(cents);
+            const clsString parole = formati::InLettere(cents);
+            for (const char* rata : {"ratanetta", "totrata"}) {
+                const clsString name(rata);
+                set->Put(name, netta);
+                set->Put(name + formati::kTesto, testo);
+                set->Put(name + "cent", centesimi);
+                set->Put(name + "_99", parole);
+            }
             set->Put("ok", "OK");
-            set->Put("numerorata", Decimal(ordine));
-            set->Put("datarata", data.Text());
+            set->Put("numerorata", formati::Testo(Formato::Numero, ordine));
+            set->Put("datarata", formati::DataEOra(data));
             auto testi = [&](const auto& list) {
                 for (const Testo& t : list)
-                    set->Put(t.variable, a->SqlGetTextFieldByName(h, t.column, -1));
+                    set->Put(t.variable, a->SqlGetTextFieldByName(h, t.column, kPlainField));
             };
             testi(kInterno);
             testi(kCondominio);
@@ -87,8 +95,10 @@ int clsStampaBollettiniPostali::Prepare(int idRiparto) {
             // Without a bank coordinate there is no ABI, CAB or account: the
             // slip leaves their places empty rather than print 0.
             const bool coordinata = !iban.IsEmpty();
-            set->Put("cond_abi", coordinata ? Decimal(iban.Abi()) : clsString());
-            set->Put("cond_cab", coordinata ? Decimal(iban.Cab()) : clsString());
+            set->Put("cond_abi",
+                     coordinata ? formati::Testo(Formato::Numero, iban.Abi()) : clsString());
+            set->Put("cond_cab",
+                     coordinata ? formati::Testo(Formato::Numero, iban.Cab()) : clsString());
             set->Put("cond_conto", coordinata ? iban.Account() : clsString());
             testi(kPersona);
         }

@@ -8,8 +8,11 @@
 //   1. Only Prepare and the destructor of clsStampa are replaced.
 //   2. The sets follow the rows of the archive's query; a missing unit,
 //      condominium or person gives empty texts, never a missing slip.
-//   3. Amounts are written with a point and two decimals; the euro sign is
-//      the one byte of the system's code page (0x80).
+//   3. An amount is written from its cents by the table of formats
+//      (app/Formati): with a point and two decimals and the euro sign (the
+//      one byte 0x80 of the system's code page) for the template's formulas,
+//      as a person reads it under its name followed by "_testo", in cents
+//      and in words.
 //   4. The bank coordinate is always the parsed one: upper case, letters and
 //      digits only; ABI and CAB are numbers without leading zeros.
 #pragma once

@@ -1,11 +1,12 @@
 #include "app/Clsstampariparto.h"
 
-#include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsrecord.h"
+#include "app/Formati.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "print/Quilgrid.h"
 
+using formati::Formato;
 using quilbase::clsDateTime;
 using quilbase::clsString;
 using quilbase::Decimal;
@@ -94,32 +95,6 @@ clsString Macro(clsString text, const clsString& um, const clsString& periodo) {
 
 } // namespace
 
-// --- Number texts ---------------------------------------------------------------
-
-namespace stampariparto {
-
-clsString Data(const clsDateTime& date) {
-    return date.DateText(true);
-}
-
-clsString Lettura(double value) {
-    return clsString().SetReal(value);
-}
-
-clsString Consumo(double value) {
-    return clsString().SetDouble(value, 2, true, false);
-}
-
-clsString Euro(double value) {
-    return quilbase::clsCurrency(value, 2).Format(true, true);
-}
-
-clsString Quantita(double value) {
-    return clsString().SetDouble(value, 2, false, false).ReplaceChar('.', ',');
-}
-
-} // namespace stampariparto
-
 // --- The print --------------------------------------------------------------------
 
 clsStampaRiparto::clsStampaRiparto(TZorvanArchive* archive, int idModulo, int idRiparto)
@@ -157,7 +132,8 @@ void clsStampaRiparto::LoadMacros() {
                                  clsString("select * from Condomini where idCondominio=") +
                                      Decimal(Riparto_.idCondominio));
         for (int i = 0; i < 7; ++i)
-            campi[i] = Riparto_.Archivio->SqlGetTextFieldByName(query.Get(), kCampi[i], -1);
+            campi[i] =
+                Riparto_.Archivio->SqlGetTextFieldByName(query.Get(), kCampi[i], kPlainField);
     }
     const quilbase::clsIBAN iban(campi[6]);
     static const char* const kMacro[] = {"#condominio#", "#cond_indirizzo#", "#cond_indirizzo2#",
@@ -165,10 +141,10 @@ void clsStampaRiparto::LoadMacros() {
     for (int i = 0; i < 6; ++i)
         Macros_.Put(kMacro[i], campi[i]);
     Macros_.Put("#cond_iban#", iban);
-    Macros_.Put("#cond_abi#", Decimal(iban.Abi()));
-    Macros_.Put("#cond_cab#", Decimal(iban.Cab()));
+    Macros_.Put("#cond_abi#", formati::Testo(Formato::Numero, iban.Abi()));
+    Macros_.Put("#cond_cab#", formati::Testo(Formato::Numero, iban.Cab()));
     Macros_.Put("#cond_conto#", iban.Account());
-    Macros_.Put("#data#", clsDateTime().SetNow().DateText(false));
+    Macros_.Put("#data#", formati::Data(clsDateTime().SetNow()));
     Macros_.Put("#tariffa#", Riparto_.Tariffa ? Riparto_.Tariffa->Nome : clsString());
 }
 
@@ -204,8 +180,8 @@ int clsStampaRiparto::CountItemColumns() {
 void clsStampaRiparto::PrintTitles() {
     const clsCalcolo* primo = Riparto_.Calcoli.Count() > 0 ? Riparto_.Calcoli.Get(0) : nullptr;
     if (!Printer || !primo) return;
-    const clsString periodo = clsString("\xA7") + stampariparto::Data(Riparto_.DataInizio) +
-                              "\xA7" + stampariparto::Data(Riparto_.DataFine);
+    const clsString periodo = clsString("\xA7") + formati::DataBreve(Riparto_.DataInizio) +
+                              "\xA7" + formati::DataBreve(Riparto_.DataFine);
     const clsLettura* lettura = Riparto_.Letture.GetValue(0);
     const clsString um = lettura ? lettura->UM : clsString("mc");
     for (int t = 0; t < 2; ++t) {
@@ -286,8 +262,8 @@ std::unordered_map<int, clsString> clsStampaRiparto::Nominativi() {
     TZorvanArchive& archivio = *Riparto_.Archivio;
     const int h = query.Get();
     for (archivio.SqlFirst(h); !archivio.SqlEof(h); archivio.SqlNext(h))
-        nomi.emplace(archivio.SqlGetIntFieldByName(h, "idPersona", -1),
-                     archivio.SqlGetTextFieldByName(h, "Nominativo", -1));
+        nomi.emplace(archivio.SqlGetIntFieldByName(h, "idPersona", kPlainField),
+                     archivio.SqlGetTextFieldByName(h, "Nominativo", kPlainField));
     return nomi;
 }
 
@@ -315,16 +291,17 @@ void StampaRiga(const clsCalcolo& riga, TQuilGrid& grid, const StiliCelle& stili
     // Readings, dates and days add up to nothing: the totals row leaves them
     // empty and sums only consumptions, persons and amounts.
     auto valore = [&](const clsString& text) { return riga.IsTotale ? clsString() : text; };
-    grid.AddCell(valore(Data(riga.DataIniziale)), date, -1);
-    grid.AddCell(valore(Lettura(riga.LetturaIniziale)), letture, -1);
-    grid.AddCell(valore(Data(riga.DataFinale)), date, -1);
-    grid.AddCell(valore(Lettura(riga.LetturaFinale)), letture, -1);
-    grid.AddCell(valore(Lettura(riga.Giorni)), stile(stili.giorni), -1);
-    grid.AddCell(Consumo(riga.Consumo), letture, -1);
-    grid.AddCell(Consumo(riga.ConsumoInPeriodo), letture, -1);
-    grid.AddCell(Consumo(riga.ConsumoInFattura), letture, -1);
-    grid.AddCell(Consumo(riga.ConsumoAnnuo), letture, -1);
-    grid.AddCell(Lettura(riga.NumPersone), stile(stili.numPersone), -1);
+    const auto testo = [](Formato formato, double value) { return formati::Testo(formato, value); };
+    grid.AddCell(valore(formati::DataBreve(riga.DataIniziale)), date, -1);
+    grid.AddCell(valore(testo(Formato::Lettura, riga.LetturaIniziale)), letture, -1);
+    grid.AddCell(valore(formati::DataBreve(riga.DataFinale)), date, -1);
+    grid.AddCell(valore(testo(Formato::Lettura, riga.LetturaFinale)), letture, -1);
+    grid.AddCell(valore(testo(Formato::Conteggio, riga.Giorni)), stile(stili.giorni), -1);
+    grid.AddCell(testo(Formato::Consumo, riga.Consumo), letture, -1);
+    grid.AddCell(testo(Formato::Consumo, riga.ConsumoInPeriodo), letture, -1);
+    grid.AddCell(testo(Formato::Consumo, riga.ConsumoInFattura), letture, -1);
+    grid.AddCell(testo(Formato::Consumo, riga.ConsumoAnnuo), letture, -1);
+    grid.AddCell(testo(Formato::Conteggio, riga.NumPersone), stile(stili.numPersone), -1);
     for (int i = 0; i < riga.Importi.Count(); ++i)
         if (const clsImporto* importo = riga.Importi.Get(i)) StampaCelle(*importo, grid, stili);
 }
@@ -333,11 +310,13 @@ void StampaCelle(const clsImporto& importo, TQuilGrid& grid, const StiliCelle& s
     auto stile = [&](int style) { return importo.IsTotale ? stili.totali : style; };
     if (importo.DueColonne) {
         if (importo.Imponibile != 0)
-            grid.AddCell(Euro(importo.Imponibile), stile(stili.imponibili), -1);
+            grid.AddCell(formati::Testo(Formato::Importo, importo.Imponibile),
+                         stile(stili.imponibili), -1);
         else
-            grid.AddCell(Quantita(importo.Quantita), stile(stili.letture), -1);
+            grid.AddCell(formati::Testo(Formato::Quantita, importo.Quantita),
+                         stile(stili.letture), -1);
     }
-    grid.AddCell(Euro(importo.Importo), stile(stili.importi), -1);
+    grid.AddCell(formati::Testo(Formato::Importo, importo.Importo), stile(stili.importi), -1);
 }
 
 } // namespace stampariparto

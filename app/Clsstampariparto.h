@@ -73,20 +73,9 @@ protected:
     int StyleTotali = -1;
 };
 
-// The number texts of the table, by kind of column.
+// The cells of the table's calculation rows. Their numbers come from the
+// table of formats (app/Formati), by the kind each column holds.
 namespace stampariparto {
-// "dd/mm/yy"; empty for an empty date.
-quilbase::clsString Data(const quilbase::clsDateTime& date);
-// Free decimals with a point: 1234.5 -> "1234.5".
-quilbase::clsString Lettura(double value);
-// Two decimals with a comma, no grouping: 1234.5 -> "1234,50".
-quilbase::clsString Consumo(double value);
-// Money: cents rounded half away from zero, comma and thousands points:
-// 1234.5 -> "1.234,50".
-quilbase::clsString Euro(double value);
-// An item's quantity: two decimals, comma: 12.25 -> "12,25".
-quilbase::clsString Quantita(double value);
-
 // The styles of the value cells, as the print's CreateStyles made them.
 struct StiliCelle {
     int totali, letture, date, giorni, numPersone, imponibili, importi;

@@ -2,8 +2,11 @@
 
 #include "app/Clsnimbra.h"
 #include "app/Immagini.h"
+#include "app/Mainnimbracomuni.h"
 #include "app/Modello.h"
+#include "app/Sceltalista.h"
 #include "app/Splash.h"
+#include "app/Tariffecaricate.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvancombobox.h"
 #include "components/controls/Zorvandataset.h"
@@ -28,18 +31,27 @@
 #include "print/Quilgrid.h"
 #include "print/Quilgridcontainer.h"
 #include "remote/Zorvanclient.h"
+#include "archive/Clsarchivio.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
+#include "win/Winfile.h"
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
 #include <string_view>
 #include <thread>
+#include <vector>
+
+using mainnimbra::Chiedi;
+using mainnimbra::Numero;
+using mainnimbra::Quanti;
+using quilbase::clsString;
 
 TfrmMainNimbra* frmMainNimbra = nullptr;
 
@@ -548,6 +560,11 @@ void TfrmMainNimbra::BuildPanes() {
         TScrollBox* host = box(row.sheet);
         TControl* made = MakeField(*this, row);
         if (made) made->SetParent(host);
+        // Messages name a field as its form shows it.
+        if (TZorvanDataSource* source = SourceOf(*this, row.source);
+            source && source->GetZorvanDataSet() && *row.field && *row.label &&
+            row.kind != fkButton && row.kind != fkBeside && row.kind != fkNote)
+            source->GetZorvanDataSet()->SetFieldLabel(row.field, row.label);
         LayField(*this, row, made, host, next.try_emplace(row.sheet, kMargin).first->second, last);
         // A button standing for an action: its caption, hint and run.
         if (row.kind == fkButton && *row.field)
@@ -558,6 +575,9 @@ void TfrmMainNimbra::BuildPanes() {
                 button->OnClick = [action](TObject*) { action->Execute(); };
             }
     }
+
+    // A reading is dated: its consumption is spread over the days between.
+    Find<TZorvanDateTimePicker>("ZorvanDateTimePicker2")->Required = true;
 
 #define NIMBRA_VIEW(name, view, shown, key)                                                        \
     {                                                                                              \
@@ -1139,7 +1159,7 @@ void TfrmMainNimbra::lblStatoDblClick(TObject*) {
     const AnsiString command = InputBox("Nimbra", "Comando?", "");
     if (command.IsEmpty()) return;
     const int result = archivio->GetConnected() ? archivio->SqlExecute(ToCls(command)) : -1;
-    AppInformation("Esito: " + AnsiString(std::to_string(result).c_str()));
+    AppInformation("Esito: " + Numero(result));
 }
 
 void TfrmMainNimbra::tlbDblClick(TObject*) {
@@ -1151,13 +1171,18 @@ void TfrmMainNimbra::barStatoEnter(TObject*) {
 }
 
 void TfrmMainNimbra::barStatoEnter(std::int64_t done, std::int64_t total) {
-    std::string text = "byte trasferiti: " + std::to_string(done / 1024);
+    const auto conta = [](std::int64_t n) {
+        return formati::Testo(formati::Formato::Conteggio, static_cast<double>(n));
+    };
+    clsString text = "byte trasferiti: " + conta(done / 1024);
     if (total > 0)
-        text += "/" + std::to_string(total / 1024) + " Kb - " + std::to_string(done * 100 / total) +
+        text += "/" + conta(total / 1024) + " Kb - " +
+                formati::Testo(formati::Formato::Percentuale,
+                               static_cast<double>(done * 100 / total)) +
                 "%";
     else
         text += " Kb";
-    SetCaption(text.c_str());
+    SetCaption(ToAnsi(text));
     AvanzaBarra();
 }
 
@@ -1171,6 +1196,8 @@ void TfrmMainNimbra::AvanzaBarra() {
 void TfrmMainNimbra::AggiornaTitolo() {
     AnsiString caption = "Nimbra " + ProgramVersion(true);
     if (archivio->GetConnected()) caption += " - " + ToAnsi(archivio->GetArchive());
+    if (archivio->GetConnected() && archivio->WouldOverwriteDamaged(archivio->GetArchive()))
+        caption += " (danneggiato)";
     SetCaption(caption);
 }
 
@@ -1180,6 +1207,16 @@ bool TfrmMainNimbra::SalvaArchivio() {
     ScriviControlloAttivo();
     TogliRigheVuote();
     if (!archivio->GetConnected() || !archivio->GetModified()) return true;
+    // What loaded only in part goes to a file of its own or nowhere, never
+    // over the rest (invariant 8).
+    if (archivio->WouldOverwriteDamaged(archivio->GetArchive())) {
+        if (!Chiedi("L'archivio " + ToAnsi(archivio->GetArchive()) +
+                    " \xE8 danneggiato: non lo salvo sopra il suo file, che resta com'\xE8.\r\r"
+                    "Vuoi salvare con un altro nome quello che si \xE8 letto, con le modifiche "
+                    "di ora?\r\rNo: le modifiche di ora non si salvano."))
+            return true;
+        return SalvaConNome();
+    }
     if (!archivio->Save(false)) {
         AvvisaSalvataggioFallito(ToAnsi(archivio->GetArchive()));
         return false;
@@ -1210,7 +1247,8 @@ void TfrmMainNimbra::ChiudiArchivio() {
     archivio->SetConnected(false);
 }
 
-void TfrmMainNimbra::ApriArchivio(bool nuovo) {
+bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
+    const quilbase::clsString asked = archivio->GetArchive();
     Applicazione.SetArchive(archivio);
     const bool found = Applicazione.PrepareArchive();
     // The path the frame prepared: a new archive and the opening both start from it.
@@ -1222,6 +1260,8 @@ void TfrmMainNimbra::ApriArchivio(bool nuovo) {
         nuovo = true;
     }
     Applicazione.OpenArchive(path);
+    if (!archivio->GetDamagedFile().IsEmpty() && ApriCopiaDiRiserva())
+        return archivio->GetConnected();
     Applicazione.UpgradeArchive();
     // The content the model file would have brought. The data sets read
     // the archive as it connected, without it: they read it again, and the
@@ -1235,6 +1275,75 @@ void TfrmMainNimbra::ApriArchivio(bool nuovo) {
     // Slip templates as an earlier release wrote them print amounts as today's do.
     if (!nuovo && AggiornaModelli(*archivio)) Applicazione.SaveArchive();
     AggiornaTitolo();
+    return archivio->GetConnected() && archivio->GetArchive() == asked;
+}
+
+namespace {
+
+// The schema's tables the open archive lacks, as a list for a person.
+AnsiString TabelleMancanti(TZorvanArchive& archive) {
+    std::vector<clsString> mancanti;
+    for (int t = 0; t < kNimbraTableCount; ++t) {
+        const char* name = NimbraTableName(static_cast<NimbraTable>(t));
+        if (!archive.FindRowSet(name)) mancanti.emplace_back(name);
+    }
+    std::sort(mancanti.begin(), mancanti.end(),
+              [](const clsString& a, const clsString& b) { return a.ToStd() < b.ToStd(); });
+    return ToAnsi(ElencoNomi(mancanti));
+}
+
+// A backup for a person: its name and when it was written.
+AnsiString CopiaDiRiserva(const clsString& path) {
+    OsFileInfo info;
+    std::tm quando{};
+    char data[32] = "";
+    if (OsStat(path.View(), info) && localtime_r(&info.modified, &quando))
+        std::strftime(data, sizeof data, ", del %d/%m/%Y %H:%M", &quando);
+    return ExtractFileName(ToAnsi(path)) + data;
+}
+
+} // namespace
+
+bool TfrmMainNimbra::ApriCopiaDiRiserva() {
+    const AnsiString path = ToAnsi(archivio->GetDamagedFile());
+    const AnsiString mancanti = TabelleMancanti(*archivio);
+    AnsiString detto = "L'archivio " + path +
+                       " \xE8 danneggiato: se ne \xE8 potuta leggere solo una parte" +
+                       (mancanti.IsEmpty() ? AnsiString()
+                                           : AnsiString(" (mancano le tabelle ") + mancanti + ")") +
+                       ". Il file resta com'\xE8 e non verr\xE0 salvato sopra.";
+    const AnsiString tieni = "resta aperto quello che si \xE8 letto; per tenerlo, salvalo con un "
+                             "altro nome (\"Salva archivio...\").";
+    quilbase::clsStrings copie;
+    zorvan::clsArchivio::ListBackups(archivio->GetDamagedFile(), copie);
+    AggiornaTitolo();
+    if (copie.Count() == 0) {
+        AppWarning(detto + "\r\rNon ci sono copie di riserva: " + tieni);
+        return false;
+    }
+    detto += copie.Count() == 1
+                 ? "\r\rAccanto c'\xE8 una copia di riserva (" + CopiaDiRiserva(copie.ValueAt(0)) +
+                       "). Vuoi aprirla?"
+                 : "\r\rAccanto ci sono " + Quanti(copie.Count()) +
+                       " copie di riserva; la pi\xF9 recente \xE8 " +
+                       CopiaDiRiserva(copie.ValueAt(0)) + ". Vuoi aprirne una?";
+    if (!Chiedi(detto + "\r\rNo: " + tieni, true)) return false;
+    int scelta = 0;
+    if (copie.Count() > 1) {
+        quilbase::clsCStrings voci;
+        for (int i = 0; i < copie.Count(); ++i)
+            voci.AddValue(ToCls(CopiaDiRiserva(copie.ValueAt(i))), 1);
+        scelta = TfrmSceltaLista::ScegliDaLista("Copie di riserva",
+                                                "Scegli la copia di riserva da aprire.", voci,
+                                                false, nullptr);
+        if (scelta < 0 || scelta >= copie.Count()) return false;
+    }
+    // The backup becomes the archive; the damaged file stays as it is.
+    Applicazione.SetArchive(archivio);
+    Applicazione.CloseArchive();
+    archivio->SetArchive(copie.ValueAt(scelta));
+    ApriArchivio();
+    return true;
 }
 
 void TfrmMainNimbra::MostraScheda(TTabSheet* sheet) {

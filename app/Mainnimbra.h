@@ -25,6 +25,14 @@
 //      hidden behind one line saying why (NessunaStampa), and printing, PDF
 //      and copying the print refuse with that line. A print on paper or to
 //      PDF that does not come out whole says why.
+//   8. An archive that loaded only in part (the archive's GetDamagedFile)
+//      is never saved over its file: opening it says what could not be read
+//      and offers the backups beside it; what was read may be saved under
+//      another name only, and a close or a change of archive asks first.
+//   9. After any command that changed rows (the record bar's own moves and
+//      entries aside), every data set reads its rows again on the row it
+//      stood on, and the print page builds its print again: grids, panes
+//      and preview show what the archive holds (Comando, MostraArchivio).
 //
 // The data panes' bound controls and the print page's components are built
 // here too (tables in Mainnimbra.def); the handlers of the pages' buttons,
@@ -207,6 +215,9 @@ public:
     // reason the archive gives and answers false; one written but not
     // confirmed on the disk says that too.
     bool SalvaArchivio();
+    // The save dialog, then the save to the file chosen; true when written.
+    // An archive that loaded only in part is offered a name of its own.
+    bool SalvaConNome();
     // Says that saving the archive to path failed, and why.
     void AvvisaSalvataggioFallito(const AnsiString& path);
     // A save that wrote its file but could not have it confirmed on the disk
@@ -214,9 +225,18 @@ public:
     void AvvisaSalvataggioNonConfermato(const AnsiString& path);
     void ChiudiArchivio();
     // Opens the archive at its path; nuovo when the file was just made
-    // empty, which then gets the content of a first start.
-    void ApriArchivio(bool nuovo = false);
+    // empty, which then gets the content of a first start. True when the
+    // window ends on that file, or on a backup of it the person chose.
+    bool ApriArchivio(bool nuovo = false);
+    // Says what an archive that loaded only in part lacks and offers the
+    // backups beside its file; true when one of them was opened instead.
+    bool ApriCopiaDiRiserva();
     void MostraScheda(TTabSheet* sheet);
+    // Runs a command; when it changed rows, MostraArchivio (invariant 9).
+    void Comando(const std::function<void()>& run);
+    // Every data set read again on its row, masters first; the preview
+    // built again on the print page.
+    void MostraArchivio();
     void ScriviStato(const AnsiString& text, int panel);
     void LeggiImpostazioni();
     void SalvaImpostazioni();
@@ -364,6 +384,12 @@ private:
     std::pair<int, int> stampaMostrata_{0, 0};
     // A module cell was written since the print shown was built.
     bool celleCambiate_ = false;
+    // Set while MostraArchivio reads the rows again: the print is built
+    // once, after them (rileggendo_), and then a refused calculation is said
+    // by the preview's line alone (stampaTace_): the command that changed
+    // the rows said what it did.
+    bool rileggendo_ = false;
+    bool stampaTace_ = false;
     // A cell's field left in the designer: the print again when a cell
     // changed (the cell stays current: a build moves no cursor).
     void CellaConfermata();

@@ -1,7 +1,10 @@
 // Mainnimbracomuni: small helpers shared by the main window's units of the
-// data pages (Mainnimbradati.cpp, Mainnimbratariffe.cpp).
+// data pages (Mainnimbradati.cpp, Mainnimbratariffe.cpp) and of the print
+// page (Mainnimbrastampa.cpp).
 #pragma once
 
+#include "QuilBase/Clsstring.h"
+#include "app/Formati.h"
 #include "app/Mainnimbra.h"
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/core/Modal.h"
@@ -31,6 +34,17 @@ inline bool ChiediCancellazione(const AnsiString& text) {
 inline bool TestoInSospeso(const TWinControl* control) {
     const auto* campo = dynamic_cast<const TCustomEdit*>(control);
     return campo && campo->Modified();
+}
+
+// A count as the table of formats writes it: "1.000".
+inline AnsiString Quanti(int n) {
+    return ToAnsi(formati::Testo(formati::Formato::Conteggio, n));
+}
+
+// An ordinal, a position or a length in dmm as the table of formats writes
+// it: "1234".
+inline AnsiString Numero(int n) {
+    return ToAnsi(formati::Testo(formati::Formato::Numero, n));
 }
 
 inline TZorvanDataSet* DataSet(const TfrmMainNimbra& w, const char* name) {

@@ -8,6 +8,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Scopes.h"
 #include "app/Clsnimbra.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
@@ -34,6 +35,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <numeric>
@@ -48,6 +51,8 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::Numero;
+using mainnimbra::Quanti;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -106,6 +111,8 @@ struct Genere {
     const char* tabella;
     const char* uno;
     const char* molti;
+    // The key field, of the kinds a person picks by name.
+    const char* chiave = nullptr;
 };
 constexpr Genere kGeneriUniti[] = {
     {"Condomini", "condominio", "condomini"}, {"Persone", "persona", "persone"},
@@ -137,6 +144,13 @@ AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, File
         if (!dialog.Execute()) return AnsiString();
         const AnsiString path = dialog.FileName();
         if (path.IsEmpty()) return path;
+        if (archive.WouldOverwriteDamaged(ToCls(path))) {
+            AppWarning("Il file " + path +
+                       " \xE8 l'archivio danneggiato: salvando sopra di esso si perderebbe "
+                       "quello che non si \xE8 potuto leggere. Scegli un altro nome.");
+            dialog.SetFileName(offerto);
+            continue;
+        }
         if (ArchivioAperto(path, archive)) {
             if (aperto == FileAperto::Salva) return path;
             AppWarning("Il file " + path +
@@ -152,21 +166,23 @@ AnsiString ScegliFileArchivio(TSaveDialog& dialog, TZorvanArchive& archive, File
     }
 }
 
-// "Nuovo archivio.dat", else "Nuovo archivio 2.dat" and on: the first name
-// that no file has in the folder of the archive.
-AnsiString NomeNuovoArchivio(const clsString& archive) {
+// "<nome>.dat", else "<nome> 2.dat" and on: the first name that no file
+// has in the folder of the archive.
+AnsiString NomeLibero(const clsString& archive, const AnsiString& nome) {
     const AnsiString folder = ExtractFilePath(ToAnsi(archive));
     for (int n = 1;; ++n) {
-        const AnsiString path =
-            folder + "Nuovo archivio" + (n == 1 ? AnsiString() : " " + IntToStr(n)) + ".dat";
+        const AnsiString path = folder + nome + (n == 1 ? AnsiString() : " " + Numero(n)) + ".dat";
         if (!FileExists(path) && !DirectoryExists(path)) return path;
     }
 }
 
-// The rows of a table.
-int ContaRighe(TZorvanArchive& archive, const char* table) {
-    const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
-    return query.Get() < 0 ? 0 : std::max(0, archive.SqlGetRowCount(query.Get()));
+AnsiString NomeNuovoArchivio(const clsString& archive) {
+    return NomeLibero(archive, "Nuovo archivio");
+}
+
+// What was read of a damaged archive goes beside it: "<nome> (recuperato).dat".
+AnsiString NomeRecuperato(const clsString& archive) {
+    return NomeLibero(archive, ChangeFileExt(ExtractFileName(ToAnsi(archive)), "") + " (recuperato)");
 }
 
 // Each row of a table as one text of all its fields, in the order of names.
@@ -178,7 +194,7 @@ std::unordered_multiset<std::string> TestiRighe(TZorvanArchive& archive, const c
     for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
         std::string row;
         for (const clsString& name : names) {
-            row += archive.SqlGetTextFieldByName(h, name, -1).ToStd();
+            row += archive.SqlGetTextFieldByName(h, name, kPlainField).ToStd();
             row += '\x1F';
         }
         rows.insert(std::move(row));
@@ -214,11 +230,6 @@ bool RigheGiaPresenti(TZorvanArchive& target, TZorvanArchive& source) {
     return rows > 0;
 }
 
-// A count as an Italian reads it: "1.000".
-AnsiString Quanti(int n) {
-    return ToAnsi(clsString().SetDouble(n, 0, true, true));
-}
-
 // "1 condominio, 5 persone", the kinds counted above 0 only; the last one
 // joined by ultimo (", " or " e ").
 AnsiString Elenco(std::span<const Genere> generi, std::span<const int> n, const char* ultimo) {
@@ -241,32 +252,24 @@ Conti ContaGeneri(TZorvanArchive& archive) {
 
 // The kinds a person picks by name: merged, each name would be there twice.
 constexpr Genere kGeneriNominati[] = {
-    {"Usi", "uso", "usi"},
-    {"Tariffe", "tariffa", "tariffe"},
-    {"ZSYSMODULI", "modulo di stampa", "moduli di stampa"},
+    {"Usi", "uso", "usi", "idUso"},
+    {"Tariffe", "tariffa", "tariffe", "idTariffa"},
+    {"ZSYSMODULI", "modulo di stampa", "moduli di stampa", "idModulo"},
 };
 
-// The names of a table's rows, the empty ones left out.
-std::vector<clsString> Nomi(TZorvanArchive& archive, const char* table) {
-    std::vector<clsString> nomi;
-    const TZorvanQueryHandle query(archive, clsString("select Nome from ") + table);
-    for (; query.Valid() && !archive.SqlEof(query.Get()); archive.SqlNext(query.Get())) {
-        const clsString nome = archive.SqlGetTextFieldByName(query.Get(), "Nome", -1);
-        if (!nome.IsEmpty()) nomi.push_back(nome);
-    }
-    return nomi;
-}
-
-// The rows of source whose name a row of target has, kind by kind, named
-// as uses and tariffs are told apart (StessoNome).
+// The rows of source whose name, not empty, a row of target has, kind by
+// kind, named as uses and tariffs are told apart (StessoNome).
 std::array<int, std::size(kGeneriNominati)> Omonimi(TZorvanArchive& target,
                                                     TZorvanArchive& source) {
     std::array<int, std::size(kGeneriNominati)> n{};
     for (std::size_t i = 0; i < n.size(); ++i) {
-        const std::vector<clsString> presenti = Nomi(target, kGeneriNominati[i].tabella);
-        for (const clsString& nome : Nomi(source, kGeneriNominati[i].tabella))
-            if (std::any_of(presenti.begin(), presenti.end(),
-                            [&](const clsString& p) { return StessoNome(p, nome); }))
+        const Genere& genere = kGeneriNominati[i];
+        const std::vector<RigaNominata> presenti =
+            RigheNominate(target, genere.tabella, genere.chiave);
+        for (const RigaNominata& riga : RigheNominate(source, genere.tabella, genere.chiave))
+            if (!riga.nome.IsEmpty() &&
+                std::any_of(presenti.begin(), presenti.end(),
+                            [&](const RigaNominata& p) { return StessoNome(p.nome, riga.nome); }))
                 ++n[i];
     }
     return n;
@@ -291,9 +294,23 @@ TZorvanGrid* GrigliaAttiva(TfrmMainNimbra& w) {
     return nullptr;
 }
 
+// The grid the focus is in when its rows are a detail of the page's data
+// set (an apportionment's instalments, a reading's values, a unit's
+// parameters): the record bar and its keys work on its rows there. Null
+// elsewhere.
+TZorvanGrid* GrigliaDettaglio(TfrmMainNimbra& w) {
+    TZorvanGrid* grid = GrigliaAttiva(w);
+    TZorvanDataSource* source = grid ? grid->GetZorvanDataSource() : nullptr;
+    TZorvanDataSet* dataSet = source ? source->GetZorvanDataSet() : nullptr;
+    if (!dataSet || dataSet == w.DataSetCorrente) return nullptr;
+    for (TZorvanDataSet* d = dataSet->GetMasterSource(); d; d = d->GetMasterSource())
+        if (d == w.DataSetCorrente) return grid;
+    return nullptr;
+}
+
 // "1 riga cambiata", "3 righe cambiate".
 AnsiString Righe(int n, const char* one, const char* many) {
-    return IntToStr(n) + (n == 1 ? " riga " : " righe ") + (n == 1 ? one : many);
+    return Quanti(n) + (n == 1 ? " riga " : " righe ") + (n == 1 ? one : many);
 }
 
 // What a paste did, or why it did nothing, in one sentence or two.
@@ -303,7 +320,7 @@ AnsiString EsitoIncolla(const TGridPaste& esito) {
     if (esito.changed + esito.added == 0) {
         text = esito.same == 1 ? "Non ho cambiato nulla: la riga incollata \xE8 gi\xE0 uguale a "
                                  "quella della tabella."
-                               : "Non ho cambiato nulla: le " + IntToStr(esito.same) +
+                               : "Non ho cambiato nulla: le " + Quanti(esito.same) +
                                      " righe incollate sono gi\xE0 uguali a quelle della tabella.";
     } else {
         text = "Ho incollato i dati: ";
@@ -311,7 +328,7 @@ AnsiString EsitoIncolla(const TGridPaste& esito) {
         if (esito.changed > 0 && esito.added > 0) text += ", ";
         if (esito.added > 0) text += Righe(esito.added, "aggiunta", "aggiunte");
         if (esito.same > 0)
-            text += "; " + IntToStr(esito.same) +
+            text += "; " + Quanti(esito.same) +
                     (esito.same == 1 ? " riga era gi\xE0 uguale" : " righe erano gi\xE0 uguali");
         text += ".";
     }
@@ -417,7 +434,15 @@ void TfrmMainNimbra::AssegnaComandi() {
     for (const Command& c : commands)
         if (auto* a = Find<TAction>(c.action)) {
             auto run = c.run;
-            a->OnExecute = [this, run](TObject* s) { (this->*run)(s); };
+            // The record bar's own moves and entries show their rows
+            // themselves (a new row stays the person's to fill in).
+            static constexpr std::string_view kBarra[] = {"actOk",   "actNew",  "actFirst",
+                                                          "actPrevious", "actNext", "actLast",
+                                                          "actRefresh"};
+            if (std::find(std::begin(kBarra), std::end(kBarra), c.action) != std::end(kBarra))
+                a->OnExecute = [this, run](TObject* s) { (this->*run)(s); };
+            else
+                a->OnExecute = [this, run](TObject* s) { Comando([&] { (this->*run)(s); }); };
         }
 
     const Command buttons[] = {
@@ -430,7 +455,7 @@ void TfrmMainNimbra::AssegnaComandi() {
     for (const Command& c : buttons)
         if (auto* b = Find<TControl>(c.action)) {
             auto run = c.run;
-            b->OnClick = [this, run](TObject* s) { (this->*run)(s); };
+            b->OnClick = [this, run](TObject* s) { Comando([&] { (this->*run)(s); }); };
         }
 
 #define NIMBRA_DATASET_EVENT(dataSet, event, handler)                                              \
@@ -445,12 +470,68 @@ void TfrmMainNimbra::AssegnaComandi() {
         // Ctrl+V pastes as "Incolla dati" does, and says what it did.
 #define NIMBRA_GRID(name, sheet, source, hidden)                                                   \
     Find<TZorvanGrid>(#name)->OnDeleteRow = [this](TObject* s) {                                   \
-        CancellaRiga(dynamic_cast<TZorvanGrid*>(s));                                               \
+        Comando([&] { CancellaRiga(dynamic_cast<TZorvanGrid*>(s)); });                             \
     };                                                                                             \
-    Find<TZorvanGrid>(#name)->OnPaste = [](TObject* s) { Incolla(dynamic_cast<TZorvanGrid*>(s)); };
+    Find<TZorvanGrid>(#name)->OnPaste = [this](TObject* s) {                                       \
+        Comando([&] { Incolla(dynamic_cast<TZorvanGrid*>(s)); });                                  \
+    };
 #include "app/Mainnimbra.def"
 #undef NIMBRA_GRID
     Find<TZorvanGrid>("grdInterni")->OnRowMoved = [this](TObject* s) { grdInterniRowMoved(s); };
+}
+
+void TfrmMainNimbra::Comando(const std::function<void()>& run) {
+    std::uint64_t mostrato = archivio->GetChangeCount();
+    // Showing reads the rows, and the print it builds writes its totals: a
+    // box it shows meanwhile does not show them again.
+    bool mostrando = false;
+    const auto mostra = [&] {
+        if (mostrando || archivio->GetChangeCount() == mostrato) return;
+        const quilbase::clsFlagScope scope(mostrando);
+        MostraArchivio();
+        mostrato = archivio->GetChangeCount();
+    };
+    {
+        // A box the command shows ("Fatto!") stands over the rows as they
+        // are by then; the hook that was there answers it.
+        TModalHook fuori = SetModalHook(TModalHook());
+        SetModalHook(fuori);
+        const TModalHookScope prima([&](TModalRequest& r) {
+            if (r.Kind == mkMessageBox) mostra();
+            const TModalHookScope risponde(fuori);
+            return ModalAnswer(r);
+        });
+        run();
+    }
+    mostra();
+}
+
+void TfrmMainNimbra::MostraArchivio() {
+    if (!archivio->GetConnected()) return;
+    // Every place first: a master read again moves its details.
+    struct Letto {
+        int depth;
+        TZorvanDataSet* dataSet;
+        TZorvanDataSet::TRowPlace place;
+    };
+    std::vector<Letto> letti;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* dataSet = dynamic_cast<TZorvanDataSet*>(Components(i))) {
+            int depth = 0;
+            for (TZorvanDataSet* m = dataSet->GetMasterSource(); m && depth < 64; m = m->GetMasterSource())
+                ++depth;
+            letti.push_back({depth, dataSet, dataSet->Place()});
+        }
+    std::stable_sort(letti.begin(), letti.end(),
+                     [](const Letto& a, const Letto& b) { return a.depth < b.depth; });
+    {
+        const quilbase::clsFlagScope rileggendo(rileggendo_);
+        for (const Letto& l : letti)
+            l.dataSet->Reread(l.place);
+    }
+    if (pag->ActivePage() != tbsStampe) return;
+    const quilbase::clsFlagScope tace(stampaTace_);
+    CreaStampa();
 }
 
 // --- Archive commands -------------------------------------------------------------
@@ -500,11 +581,10 @@ void TfrmMainNimbra::actCaricaExecute(TObject* sender) {
         Applicazione.SetArchive(archivio);
         Applicazione.CloseArchive();
         archivio->SetArchive(ToCls(path));
-        ApriArchivio();
         // A file that does not load, or that the frame passed over for its
         // default archive, leaves the window over the archive it had, and
         // the registry keeps that one's path.
-        if ((!archivio->GetConnected() || archivio->GetArchive() != ToCls(path)) && wasOpen) {
+        if (!ApriArchivio() && wasOpen) {
             AppWarning("Non riesco ad aprire il file " + path + ": non \xE8 un archivio.");
             archivio->SetArchive(previous);
             ApriArchivio();
@@ -519,15 +599,23 @@ void TfrmMainNimbra::actSalvaExecute(TObject*) {
     // not.
     ScriviControlloAttivo();
     TogliRigheVuote();
-    dlgSave->SetFileName(ToAnsi(archivio->GetArchive()));
+    SalvaConNome();
+}
+
+bool TfrmMainNimbra::SalvaConNome() {
+    const clsString current = archivio->GetArchive();
+    dlgSave->SetFileName(archivio->WouldOverwriteDamaged(current) ? NomeRecuperato(current)
+                                                                  : ToAnsi(current));
     const AnsiString path = ScegliFileArchivio(*dlgSave, *archivio, FileAperto::Salva);
-    if (path.IsEmpty()) return;
-    if (!archivio->SaveAs(ToCls(path), false, false))
+    if (path.IsEmpty()) return false;
+    const bool saved = archivio->SaveAs(ToCls(path), false, false);
+    if (!saved)
         AvvisaSalvataggioFallito(path);
     else
         AvvisaSalvataggioNonConfermato(path);
     SalvaImpostazioni();
     AggiornaTitolo();
+    return saved;
 }
 
 void TfrmMainNimbra::actUnisciExecute(TObject*) {
@@ -582,11 +670,12 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
         items.AddValue(clsString(item), 1);
     clsIntegers map;
     const bool unito = archivio->ImportArchiveWithMap(merge, items, map);
+    std::vector<clsString> rinominate;
     if (unito) {
         RemapApportionmentReadings(*archivio, map);
         // Tariffs and uses come in as a tariff file's do, and are sorted
         // out the same way.
-        DistinguiTariffeCaricate(*archivio, tariffe);
+        DistinguiTariffeCaricate(*archivio, tariffe, &rinominate);
         OffriAccorpaUsi(*archivio, UsiGiaPresenti(*archivio, usi), "L'archivio unito ha",
                         "S\xEC: le voci e gli interni uniti passano agli usi gi\xE0 presenti.\nNo: "
                         "restano usi a parte con lo stesso nome, ciascuno con le sue voci e i suoi "
@@ -603,7 +692,7 @@ void TfrmMainNimbra::actUnisciExecute(TObject*) {
     else if (elenco.IsEmpty())
         AppInformation("Non ho aggiunto nulla: l'archivio " + path + " non ha righe da unire.");
     else
-        AppInformation("Aggiunti: " + elenco + ".");
+        AppInformation("Aggiunti: " + elenco + "." + ToAnsi(DettoRinominate(rinominate)));
 }
 
 void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
@@ -618,13 +707,20 @@ void TfrmMainNimbra::actMostraArchivioExecute(TObject*) {
 
 void TfrmMainNimbra::actNewExecute(TObject*) {
     if (!DataSetCorrente) return;
+    TZorvanGrid* dettaglio = GrigliaDettaglio(*this);
     // What is being typed belongs to the row it was typed on (Ins is typed
     // in a field as well as pressed on the tool bar).
     ScriviControlloAttivo();
     // A data set refuses a new row by raising before it (the template list
     // asks first): its text is the answer, and the window goes on.
     try {
-        // Left as it is made, the row goes again (TogliRigheVuote).
+        // Left as it is made, the row goes again (TogliRigheVuote). In a
+        // detail's grid it is that grid's, made as Down on its last row
+        // makes one.
+        if (dettaglio) {
+            dettaglio->AppendDataRow();
+            return;
+        }
         DataSetCorrente->NewBlankRow();
     } catch (const Exception& e) {
         AppWarning(e.Message());
@@ -685,7 +781,7 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
     w.TogliRigheVuote(&dataSet);
     const std::string tabella = TabellaDi(*w.archivio, dataSet);
     const std::string chiave = nimbra::ChiaveDi(tabella);
-    const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, -1);
+    const int id = chiave.empty() ? 0 : dataSet.GetIntFieldByName(chiave.c_str(), row, kPlainField);
     const nimbra::Dipendenti dipendenti = nimbra::TrovaDipendenti(*w.archivio, tabella, id);
     const AnsiString domanda = nimbra::DomandaCancellazione(tabella, dipendenti);
     if (!ChiediCancellazione(domanda)) return;
@@ -701,6 +797,12 @@ void CancellaConDipendenti(TfrmMainNimbra& w, TZorvanDataSet& dataSet, int row,
 
 void TfrmMainNimbra::actDeleteExecute(TObject*) {
     if (!DataSetCorrente) return;
+    // In a detail's grid the row that goes is the grid's, as with Ctrl+Canc
+    // there: the bar's button and the key the hint names are one command.
+    if (TZorvanGrid* dettaglio = GrigliaDettaglio(*this)) {
+        CancellaRiga(dettaglio);
+        return;
+    }
     TZorvanDataSet& dataSet = *DataSetCorrente;
     CancellaConDipendenti(*this, dataSet, kCurrentRow, [&] { return dataSet.DeleteRow(kCurrentRow); });
 }
@@ -890,7 +992,7 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
         for (int number = count + 1; query.Valid() && !archivio->SqlEof(query.Get());
              archivio->SqlNext(query.Get()), ++number)
             if (const int persona =
-                    archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", -1))
+                    archivio->SqlGetIntFieldByName(query.Get(), "Persone.idPersona", kPlainField))
                 nuovi.emplace_back(persona, number);
     }
     const int n = static_cast<int>(nuovi.size());
@@ -918,9 +1020,9 @@ void TfrmMainNimbra::actCreaInterniDaPersoneExecute(TObject*) {
     // The fields were written after the row was shown: the pane shows them.
     if (fatti > 0) interni->Refresh(nmDataChanged);
     persone->Reload(true);
-    AnsiString numerati = ", numerati da " + IntToStr(primo) + " a " + IntToStr(ultimo);
-    if (fatti == 1) numerati = ", il numero " + IntToStr(primo);
-    if (fatti == 2) numerati = ", i numeri " + IntToStr(primo) + " e " + IntToStr(ultimo);
+    AnsiString numerati = ", numerati da " + Numero(primo) + " a " + Numero(ultimo);
+    if (fatti == 1) numerati = ", il numero " + Numero(primo);
+    if (fatti == 2) numerati = ", i numeri " + Numero(primo) + " e " + Numero(ultimo);
     if (fatti == n)
         AppInformation("Ho creato " + Quanti(fatti) + (fatti == 1 ? " interno" : " interni") +
                        numerati + ".");
@@ -960,16 +1062,28 @@ void TfrmMainNimbra::cmdIntUsiClick(TObject*) {
                      "select idUso,Nome from Usi order by Nome", "idUso");
 }
 
+// A new unit comes after the last one of its condominium, in every list
+// and print, whatever order a drag left the others in.
 void TfrmMainNimbra::tblInterniNewRecord(TObject*) {
-    DataSet(*this, "tblInterni")->SetDoubleFieldByName("NumPersone", 1.0, kCurrentRow, kPlainField);
+    TZorvanDataSet* interni = DataSet(*this, "tblInterni");
+    interni->SetDoubleFieldByName("NumPersone", 1.0, kCurrentRow, kPlainField);
+    const int condominio = tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField);
+    const int nuovo = interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
+    const TZorvanQueryHandle ultimo(
+        *archivio, "select Ordine,idInterno from Interni where idCondominio=" +
+                       Decimal(condominio) + " and idInterno<>" + Decimal(nuovo) +
+                       " order by Ordine desc,idInterno desc");
+    if (!ultimo.Valid() || archivio->SqlEof(ultimo.Get())) return;
+    // At the top of the range the order is shared, and the key comes after.
+    const int ordine = archivio->SqlGetIntFieldByName(ultimo.Get(), "Ordine", kPlainField);
+    interni->SetIntFieldByName("Ordine", std::min(ordine, INT_MAX - 1) + 1, kCurrentRow,
+                               kPlainField);
 }
 
 void TfrmMainNimbra::cmdAccorpaUsiClick(TObject*) {
     if (!Chiedi("Accorpo gli usi che hanno lo stesso nome?")) return;
     Applicazione.SetArchive(archivio);
     const bool ok = Applicazione.AccorpaUsi();
-    for (const char* name : {"tblUsi", "tblVoci", "tblInterni"})
-        DataSet(*this, name)->Refresh(nmDataChanged);
     if (ok)
         AppInformation("Fatto!");
     else
@@ -1001,7 +1115,8 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
                                                    Decimal(condominio) + " order by Ordine")
                                                       .c_str());
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
-            const int interno = archivio->SqlGetIntFieldByName(query.Get(), "idInterno", -1);
+            const int interno =
+                archivio->SqlGetIntFieldByName(query.Get(), "idInterno", kPlainField);
             if (interno == 0) continue;
             ++interni;
             const int existing = archivio->QueryInt(
@@ -1018,12 +1133,13 @@ void TfrmMainNimbra::actCreaLettureExecute(TObject*) {
             ++fatti;
             dettagli->SetIntFieldByName("idInterno", interno, kCurrentRow, kPlainField);
             dettagli->SetIntFieldByName("idCondominio", condominio, kCurrentRow, kPlainField);
+            dettagli->SetIntFieldByName("NumPersone",
+                                        WholePersons(archivio->SqlGetDoubleFieldByName(
+                                            query.Get(), "NumPersone", kPlainField)),
+                                        kCurrentRow, kPlainField);
             dettagli->SetIntFieldByName(
-                "NumPersone",
-                WholePersons(archivio->SqlGetDoubleFieldByName(query.Get(), "NumPersone", -1)), kCurrentRow,
-                kPlainField);
-            dettagli->SetIntFieldByName(
-                "Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", -1), kCurrentRow, kPlainField);
+                "Ordine", archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField),
+                kCurrentRow, kPlainField);
         }
     }
     grid->EnableUpdates(true);
@@ -1047,9 +1163,10 @@ void TfrmMainNimbra::grdInterniRowMoved(TObject*) {
             *archivio,
             ("select idInterno,Ordine from Interni where idCondominio=" + Decimal(condominio)).c_str());
         for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
-            const int interno = archivio->SqlGetIntFieldByName(query.Get(), "idInterno", -1);
+            const int interno =
+                archivio->SqlGetIntFieldByName(query.Get(), "idInterno", kPlainField);
             if (interno == 0) continue;
-            const int ordine = archivio->SqlGetIntFieldByName(query.Get(), "Ordine", -1);
+            const int ordine = archivio->SqlGetIntFieldByName(query.Get(), "Ordine", kPlainField);
             archivio->SqlExecute(("update Dettagli set Ordine=" + Decimal(ordine) +
                                   " where idInterno=" + Decimal(interno))
                                      .c_str());
@@ -1076,9 +1193,9 @@ void TfrmMainNimbra::tblDettagliCursorChanged(TObject*) {
                         Decimal(interno))
                            .c_str());
         if (!archivio->SqlEof(query.Get()))
-            text =
-                ToAnsi(archivio->SqlGetTextFieldByName(query.Get(), "Interni.Interno", -1) + ":" +
-                       archivio->SqlGetTextFieldByName(query.Get(), "Persone.Nominativo", -1));
+            text = ToAnsi(
+                archivio->SqlGetTextFieldByName(query.Get(), "Interni.Interno", kPlainField) + ":" +
+                archivio->SqlGetTextFieldByName(query.Get(), "Persone.Nominativo", kPlainField));
     }
     lblStato->SetPanelText(1, text);
 }

@@ -14,22 +14,17 @@
 #include "app/Clsstampabollettini.h"
 #include "app/Clsstampabollettinipostali.h"
 #include "app/Clsstampariparto.h"
+#include "app/Formati.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
 #include "app/Sceltalista.h"
 #include "app/Style.h"
 #include "app/Tariffecaricate.h"
-#include "archive/Clsarchivio.h"
-#include "archive/Clsuser.h"
 #include "components/controls/Zorvancheckbox.h"
 #include "components/controls/Zorvandataset.h"
 #include "components/controls/Zorvanedit.h"
 #include "components/controls/Zorvangrid.h"
 #include "components/controls/Zorvanmemo.h"
-#include "expr/Clsoperando.h"
-#include "expr/Clsparser.h"
-#include "expr/Parserlevel.h"
-#include "expr/Variablescope.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Actnlist.h"
@@ -55,6 +50,8 @@
 
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
+using mainnimbra::Numero;
+using mainnimbra::Quanti;
 using quilbase::clsString;
 
 namespace {
@@ -85,15 +82,24 @@ Riepilogo RiepilogoCalcolo(const clsRiparto& riparto) {
     const std::int64_t voci = Centesimi(riparto.TotaleImporti);
     const std::int64_t residuo = totale - voci;
     const auto euro = [](std::int64_t centesimi) {
-        return stampariparto::Euro(DaCentesimi(centesimi)) + " \x80";
+        return formati::Importo(centesimi) + " \x80";
     };
     Riepilogo r;
-    r.testo = "Riparto calcolato per " + quilbase::Decimal(interni) +
+    r.testo = "Riparto calcolato per " + ToCls(Quanti(interni)) +
               (interni == 1 ? " interno" : " interni") + ": voci " + euro(voci) + ", residuo " +
               euro(residuo) + ", totale " + euro(totale) + ".";
     if (residuo < 0) {
         r.testo +=
             "\n\nLe voci superano la fattura di " + euro(-residuo) + ": il residuo \xE8 negativo.";
+        r.avviso = true;
+    }
+    // A unit without both readings gets no row and pays nothing: the
+    // person must know before the slips go out.
+    const int fuori = riparto.Interni.Count() - interni;
+    if (interni > 0 && fuori > 0) {
+        r.testo += "\n\n" + ToCls(Quanti(fuori)) +
+                   (fuori == 1 ? " interno senza le due letture non \xE8 nel riparto."
+                               : " interni senza le due letture non sono nel riparto.");
         r.avviso = true;
     }
     // Without a final reading the calculation pairs no unit: the bill stays
@@ -134,75 +140,6 @@ const quilbase::clsStrings* PrimoInsieme(clsStampa* stampa) {
     if (auto* p = dynamic_cast<clsStampaBollettiniPostali*>(stampa)) sets = &p->Sets();
     if (!sets || sets->Count() == 0) return nullptr;
     return sets->GetValue(0);
-}
-
-// Why the template print cannot read a cell's text, as the refusal of the
-// field says it: what the field takes, then where the text breaks and what
-// is there; empty when the print reads it. The print evaluates the text
-// over each slip's variables and prints an empty cell when that fails, so a
-// text that breaks in its form would print nothing on any slip. It is read
-// here as the print reads it, over the first slip's variables; without them
-// (no slip to print) a name is not held against it.
-clsString FormulaIllegibile(TZorvanArchive& archivio, const quilbase::clsStrings* variabili,
-                            const clsString& testo) {
-    clsString vuoto(testo);
-    if (vuoto.Trim().IsEmpty()) return clsString();
-    zorvan::clsArchivio* engine = archivio.GetConnected() ? archivio.GetEngine() : nullptr;
-    zorvan::clsParser* parser = engine ? engine->GetCurrentUser() : nullptr;
-    if (!parser) return clsString();
-    int codice = zorvan::kErrOk;
-    int at = 0;
-    {
-        const zorvan::clsVariableScope ambito(parser);
-        parser->AddVariable2("_page", zorvan::clsOperando("1"));
-        parser->AddVariable2("_band", zorvan::clsOperando("1"));
-        for (int i = 0; variabili && i < variabili->Count(); ++i)
-            if (const clsString* name = variabili->GetKey(i)) {
-                const clsString* value = variabili->GetValue(i);
-                parser->AddVariable2(*name, zorvan::clsOperando(value ? *value : clsString()));
-            }
-        const zorvan::clsParserLevel level(parser);
-        clsString risultato;
-        codice = parser->Compute(testo, risultato, false);
-        at = parser->GetState()->errorPosition;
-    }
-    // A text evaluated only after its "=" counts its characters from there.
-    if (parser->smartExpression && testo.Length() > 0 && testo[0] == '=') ++at;
-    const std::string t = testo.ToStd();
-    at = std::clamp(at, 0, static_cast<int>(t.size()) - 1);
-    // The name at the position: up to the first character that ends one.
-    const std::string nome = t.substr(at, t.find_first_of(" \t\r\n,=#<>&+-*/\\^~()'\"", at) - at);
-    AnsiString perche;
-    switch (codice) {
-    case zorvan::kErrUnknownFunction:
-        perche = "non conosco la funzione \"" + AnsiString(nome.c_str()) + "\"";
-        break;
-    case zorvan::kErrUnknownVariable:
-        if (!variabili) return clsString();
-        perche = "\"" + AnsiString(nome.c_str()) +
-                 "\" non \xE8 una variabile della stampa (un testo va scritto tra apici)";
-        break;
-    case zorvan::kErrParentheses:
-        perche = t[at] == ')' ? "la parentesi chiusa non ne chiude una aperta"
-                              : "la parentesi aperta non si chiude";
-        break;
-    case zorvan::kErrMissingOperator:
-        perche = "manca un operatore tra due valori (& unisce due testi)";
-        break;
-    case zorvan::kErrMissingQuote:
-        perche = "l'apice che apre il testo non si chiude";
-        break;
-    case zorvan::kErrParser:
-    case zorvan::kErrParameterCount:
-    case zorvan::kErrMissingParameter:
-        perche = "a un operatore o a una funzione mancano dei valori";
-        break;
-    default:
-        // Read to its end: whatever else fails depends on a slip's values.
-        return clsString();
-    }
-    return ToCls("una formula che la stampa sa leggere, e questa si interrompe al carattere " +
-                 IntToStr(at + 1) + ", dove " + perche);
 }
 
 // Drawing cells belongs to the designer: "disegna celle" counts only while
@@ -280,8 +217,8 @@ void TfrmMainNimbra::CollegaStampa() {
     // A cell's text typed anywhere (its field, its memo, the cells' grid) is
     // refused when the print could not read it.
     Find<TZorvanDataSet>("tblCelleModulo")->SetInputCheck("Testo", [this](const clsString& testo) {
-        return FormulaIllegibile(*archivio, StampaCorrente ? PrimoInsieme(StampaCorrente) : nullptr,
-                                 testo);
+        return clsStampaModulo::WhyUnreadable(
+            *archivio, StampaCorrente ? PrimoInsieme(StampaCorrente) : nullptr, testo);
     });
 }
 
@@ -296,6 +233,7 @@ int TfrmMainNimbra::CreaStampa() {
         stampaIniziale_ = false;
         return 0;
     }
+    if (rileggendo_) return 0;
     shp->SetVisible(false);
     CellaCorrente = nullptr;
     if (pag->ActivePage() != tbsStampe) return 1;
@@ -352,7 +290,7 @@ int TfrmMainNimbra::CreaStampa() {
         // amounts that do not add up to the bill.
         if (!riparto->Calcola()) {
             const AnsiString perche = CalcoloRifiutato(*riparto);
-            AppWarning(perche, Application->Title());
+            if (!stampaTace_) AppWarning(perche, Application->Title());
             SvuotaAnteprima(perche);
             return 1;
         }
@@ -430,6 +368,12 @@ void TfrmMainNimbra::actRicalcolaExecute(TObject*) {
     }
     clsRiparto riparto(archivio, id);
     if (!riparto.Calcola()) {
+        // The preview behind the box shows the same refusal, not a table
+        // built before.
+        if (pag->ActivePage() == tbsStampe) {
+            const quilbase::clsFlagScope tace(stampaTace_);
+            CreaStampa();
+        }
         AppWarning(CalcoloRifiutato(riparto), kTitoloCalcolo);
         return;
     }
@@ -481,8 +425,13 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
     if (pag->ActivePage() != tbsStampe) MostraScheda(tbsStampe);
     if (!StampaPronta()) return;
     clsMouseWait wait;
+    // The last PDF written, which the next dialog starts beside.
+    const AnsiString ultimo = dlgSavePDF->FileName();
     dlgSavePDF->SetFileName(NomePdf());
-    if (!dlgSavePDF->Execute()) return;
+    if (!dlgSavePDF->Execute()) {
+        dlgSavePDF->SetFileName(ultimo);
+        return;
+    }
     pdf->SetFileName(dlgSavePDF->FileName());
     // Nothing written yet under the name the print will take.
     const AnsiString atteso = [&] {
@@ -492,20 +441,19 @@ void TfrmMainNimbra::actPDFExecute(TObject*) {
     }();
     std::error_code error;
     std::filesystem::remove(OsPath(atteso.Str()), error);
-    // Why no file came out, for the warning. A file the PDF writer cannot
-    // create (EPrinter) is what the warning says already.
+    // Why no file came out, for the warning: a file the PDF writer cannot
+    // create says the system's reason (EPrinter).
     AnsiString motivo;
     const bool scritto = quilbase::KeepingReason(false, motivo, [&] {
         if (grdPrint->TotalPages() <= 0) return false;
-        try {
-            grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
-        } catch (const EPrinter&) {
-            return false;
-        }
+        grdPrint->PrintAll(pdf, 0, false, false, nullptr, nullptr);
         return FileExists(pdf->FileName());
     });
     if (!scritto) {
         AvvisaStampaFallita("Non riesco a creare il file PDF", " " + atteso, motivo);
+        // The next dialog starts where the last PDF went, not in a folder
+        // that took none.
+        dlgSavePDF->SetFileName(ultimo);
         return;
     }
     if (!ShellOpen(pdf->FileName()))
@@ -589,7 +537,7 @@ void TfrmMainNimbra::grdPrintDblClickCell(TObject*, GTableCell* cell) {
 }
 
 void TfrmMainNimbra::grdPrintSelectPage(TObject*, int page) {
-    ScriviStato("pagina " + IntToStr(page + 1) + "/" + IntToStr(grdPrint->TotalPages()), 2);
+    ScriviStato("pagina " + Numero(page + 1) + "/" + Numero(grdPrint->TotalPages()), 2);
 }
 
 void TfrmMainNimbra::shpMouseDown(TObject*, TMouseButton, TShiftState, int, int) {
@@ -638,7 +586,7 @@ void TfrmMainNimbra::imgPrintMouseMove(TObject*, TShiftState shift, int x, int y
         grdPrint->SetBounds(xp + grdPrint->Left() - MouseX, yp + grdPrint->Top() - MouseY,
                             grdPrint->Width(), grdPrint->Height());
     }
-    ScriviStato("x=" + IntToStr(xd) + " y=" + IntToStr(yd) + " decimi di mm", 1);
+    ScriviStato("x=" + Numero(xd) + " y=" + Numero(yd) + " decimi di mm", 1);
 }
 
 void TfrmMainNimbra::imgPrintMouseUp(TObject*, TMouseButton, TShiftState, int x, int y) {

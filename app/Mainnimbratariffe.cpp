@@ -40,6 +40,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::Quanti;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
 using quilbase::clsCStrings;
@@ -76,6 +77,16 @@ void NellaCartellaUtente(TOpenDialog& dialogo, const clsString& archivio) {
     if (cartella.IsEmpty()) return;
     dialogo.SetFileName(IncludeTrailingPathDelimiter(cartella) +
                         (nome.IsEmpty() ? AnsiString("Tariffe.dat") : nome));
+}
+
+// What makes two items of a tariff bill alike: kind, name, bands and price.
+using FirmaVoce = std::vector<std::string>;
+FirmaVoce Firma(TZorvanArchive& archivio, int query) {
+    FirmaVoce firma;
+    for (const char* campo :
+         {"Tipo", "Nome", "Minimo", "Massimo", "Infinito", "Minimi", "Massimi", "Prezzo"})
+        firma.push_back(archivio.SqlGetTextFieldByName(query, campo, kPlainField).ToStd());
+    return firma;
 }
 
 } // namespace
@@ -152,7 +163,8 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
             const TZorvanQueryHandle query(*archivio, "select idUso from Voci where idTariffa=" +
                                                           Decimal(tariffa));
             for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
-                if (const int u = archivio->SqlGetIntFieldByName(query.Get(), "idUso", -1); u > 0)
+                if (const int u = archivio->SqlGetIntFieldByName(query.Get(), "idUso", kPlainField);
+                    u > 0)
                     usi.insert(u);
         }
         if (usi.empty()) {
@@ -195,7 +207,19 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     }
     // Cancelled: the items and their cursor stay as they were.
     if (scelto < 0) return;
+    // An item the target already holds (a copy made before) is not copied
+    // again: its units would pay it twice. Each one held answers for one
+    // item copied, so two alike in the source still give two.
+    std::multiset<FirmaVoce> presenti;
+    {
+        const TZorvanQueryHandle query(*archivio, "select * from Voci where idTariffa=" +
+                                                      Decimal(tariffa) +
+                                                      " and idUso=" + Decimal(scelto));
+        for (; query.Valid() && !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
+            presenti.insert(Firma(*archivio, query.Get()));
+    }
     int copiate = 0;
+    int gia = 0;
     voci->Last();
     int ordine = archivio->QueryInt(("select Ordine,idVoce from Voci where idTariffa=" +
                                      Decimal(tariffa) + " order by Ordine desc,idVoce")
@@ -207,8 +231,15 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
                                         " and idUso=" + Decimal(uso) + " order by Ordine")
                                            .c_str());
         std::vector<int> keys;
-        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get()))
-            keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", -1));
+        for (; !archivio->SqlEof(query.Get()); archivio->SqlNext(query.Get())) {
+            const auto held = presenti.find(Firma(*archivio, query.Get()));
+            if (held != presenti.end()) {
+                presenti.erase(held);
+                ++gia;
+                continue;
+            }
+            keys.push_back(archivio->SqlGetIntFieldByName(query.Get(), "idVoce", kPlainField));
+        }
         for (int key : keys) {
             if (voci->FindRowByIntName("idVoce", key, TZorvanDataSet::dsFindOptions{}) < 0)
                 continue;
@@ -222,9 +253,22 @@ void TfrmMainNimbra::actDuplicaVociUsoExecute(TObject*) {
     voci->Last();
     const clsString verso = archivio->QueryStr(
         ("select Nome from Usi where idUso=" + Decimal(scelto)).c_str(), "", false);
-    AppInformation(ToAnsi("Nella tariffa " + nomeTariffa + " ho duplicato " + Decimal(copiate) +
-                          (copiate == 1 ? " voce" : " voci") + " dell'uso " + nome + " sull'uso " +
-                          verso + "."));
+    const AnsiString tariffaTesto = ToAnsi("Nella tariffa " + nomeTariffa);
+    if (copiate == 0 && gia > 0) {
+        AppInformation(tariffaTesto + ToAnsi(" non ho duplicato nulla: l'uso " + verso) +
+                       (gia == 1 ? AnsiString(" ha gi\xE0 la voce")
+                                 : " ha gi\xE0 tutte le " + Quanti(gia) + " voci") +
+                       ToAnsi(" dell'uso " + nome + "."));
+        return;
+    }
+    AnsiString testo = tariffaTesto + " ho duplicato " + Quanti(copiate) +
+                       (copiate == 1 ? " voce" : " voci") + ToAnsi(" dell'uso " + nome +
+                                                                    " sull'uso " + verso);
+    if (gia > 0)
+        testo += "; " + Quanti(gia) +
+                 (gia == 1 ? " voce uguale c'era gi\xE0 e non l'ho duplicata"
+                           : " voci uguali c'erano gi\xE0 e non le ho duplicate");
+    AppInformation(testo + ".");
 }
 
 void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& cancel) {
@@ -234,7 +278,8 @@ void TfrmMainNimbra::tblTariffeBeforeDelete(TObject*, clsCInts& records, bool& c
     }
     TZorvanDataSet* tariffe = DataSet(*this, "tblTariffe");
     for (int i = 0; i < records.Count(); ++i) {
-        const int tariffa = tariffe->GetIntFieldByName("idTariffa", records.ValueAt(i), -1);
+        const int tariffa =
+            tariffe->GetIntFieldByName("idTariffa", records.ValueAt(i), kPlainField);
         if (tariffa == 0) continue;
         archivio->SqlExecute(("delete from Voci where idTariffa=" + Decimal(tariffa)).c_str());
         DataSet(*this, "tblVoci")->Reload(true);
@@ -270,12 +315,9 @@ struct NomeObbligatorio {
     const char* text;
 };
 constexpr NomeObbligatorio kNomiObbligatori[] = {
-    {"tblCondomini", "Nome", "txtCondNome",
-     "Il condominio non ha un nome: scrivilo nel campo \"Nome\"."},
-    {"tblPersone", "Nominativo", "ZorvanEdit5",
-     "La persona non ha un nome: scrivilo nel campo \"Nominativo\"."},
-    {"tblInterni", "Interno", "ZorvanEdit2",
-     "L'interno non ha un nome: scrivilo nel campo \"Interno\"."},
+    {"tblCondomini", "Nome", "txtCondNome", "Il condominio non ha un nome"},
+    {"tblPersone", "Nominativo", "ZorvanEdit5", "La persona non ha un nome"},
+    {"tblInterni", "Interno", "ZorvanEdit2", "L'interno non ha un nome"},
 };
 
 } // namespace
@@ -285,15 +327,17 @@ void TfrmMainNimbra::actOkExecute(TObject*) {
         grdPrint->ShowPage(-1);
         return;
     }
-    // A refused entry stays in its field for correction: the rows are not
-    // shown again over it.
-    if (TWinControl* attivo = ScriviControlloAttivo(); attivo && !TestoInSospeso(attivo))
-        DataSetCorrente->Refresh(nmCursorChanged);
+    // A refused entry stays in its field for correction, said once: the
+    // rows are not shown again over it and nothing else is asked of it.
+    TWinControl* attivo = ScriviControlloAttivo();
+    if (TestoInSospeso(attivo)) return;
+    if (attivo) DataSetCorrente->Refresh(nmCursorChanged);
     for (const NomeObbligatorio& n : kNomiObbligatori) {
         if (DataSetCorrente != DataSet(*this, n.dataSet) || DataSetCorrente->GetCurrentRow() < 0)
             continue;
         if (!DataSetCorrente->GetTextFieldByName(n.field, kCurrentRow, kPlainField).Trim().IsEmpty()) break;
-        AppWarning(n.text);
+        AppWarning(AnsiString(n.text) + ": scrivilo nel campo \"" +
+                   DataSetCorrente->FieldLabel(clsString(n.field)) + "\".");
         auto* edit = Find<TWinControl>(n.edit);
         if (edit && edit->CanFocus()) edit->SetFocus();
         return;
@@ -357,11 +401,8 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
         return;
     }
     // As the save says what it wrote, the load says what it brought.
-    clsString detto = "Tariffe caricate dal file\n" + ToCls(path) + "\n\n" + contenuto + ".";
-    if (!rinominate.empty())
-        detto += clsString("\n\nCon un nome che c'era gi\xE0, ") +
-                 (rinominate.size() == 1 ? "ora si chiama " : "ora si chiamano ") +
-                 ElencoNomi(rinominate) + ".";
+    clsString detto = "Tariffe caricate dal file\n" + ToCls(path) + "\n\n" + contenuto + "." +
+                      DettoRinominate(rinominate);
     if (accorpati) detto += "\n\nI loro usi sono accorpati a quelli gi\xE0 presenti.";
     AppInformation(ToAnsi(detto));
 }

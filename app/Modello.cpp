@@ -20,20 +20,34 @@ using quilbase::Quote;
 
 namespace {
 
+// The earlier releases whose templates are brought to today's: the first
+// printed the slips' variables as they are ("1234.50"), the second through
+// formulas of their own ("FCURR(somma,0,1)").
+constexpr int kRilasciPrima = 2;
+
 // One cell of a template, in dmm from the band's corner; its Ordine is its
 // place in the list, so the frame drawn first lies under the rest.
 struct Cella {
     int x, y, w, h;
     const char* stile;
     const char* testo;
-    // The text of the cell in the templates of earlier releases, when it was
-    // another: amounts with a decimal point, persons with two decimals.
-    const char* prima = nullptr;
+    // The text of the cell in each earlier release, the oldest first, when it
+    // was another than the next release's.
+    const char* prima[kRilasciPrima] = {};
 };
 
-// Amounts in the Italian form, "1.234,56": the slips' variables keep a
-// decimal point, for the formulas of templates that compute with them.
-const char* const kRataNetta = "FCURR(ratanetta,0,1)&' \x80'";
+// The text of the cell in the earlier release r.
+const char* TestoDi(const Cella& c, int r) {
+    for (int i = r; i < kRilasciPrima; ++i)
+        if (c.prima[i]) return c.prima[i];
+    return c.testo;
+}
+
+// Every number prints as the table of formats writes it (app/Formati): the
+// slips hand it under its name followed by "_testo". The slips' variables
+// themselves keep a decimal point, for the formulas of templates that
+// compute with them.
+const char* const kRataNetta = "ratanetta_testo & ' \x80'";
 
 // The styles the cells name: font size, frame word (0x154 four sides, 0x40
 // bottom line, 0x400 left, 0x1000 right, 0x10000 bold).
@@ -65,44 +79,61 @@ const Cella kBollettino[] = {
     {1400, 170, 300, 40, "ETICHETTA", "'Uso'"},
     {1400, 210, 580, 60, "VALORE", "uso"},
     {20, 300, 370, 40, "ETICHETTA", "'Lettura iniziale'"},
-    {20, 340, 370, 60, "IMPORTO", "FCURR(iniziale,0,1)", "iniziale"},
+    {20, 340, 370, 60, "IMPORTO", "iniziale_testo", {"iniziale", "FCURR(iniziale,0,1)"}},
     {410, 300, 370, 40, "ETICHETTA", "'Lettura finale'"},
-    {410, 340, 370, 60, "IMPORTO", "FCURR(finale,0,1)", "finale"},
+    {410, 340, 370, 60, "IMPORTO", "finale_testo", {"finale", "FCURR(finale,0,1)"}},
     {800, 300, 370, 40, "ETICHETTA", "'Consumo'"},
-    {800, 340, 370, 60, "IMPORTO", "FCURR(consumo,0,1)", "consumo"},
+    {800, 340, 370, 60, "IMPORTO", "consumo_testo", {"consumo", "FCURR(consumo,0,1)"}},
     {1190, 300, 370, 40, "ETICHETTA", "'Persone'"},
-    {1190, 340, 370, 60, "IMPORTO", "FSUBST(ROUND(num_persone,2),'.',',')", "num_persone"},
+    {1190, 340, 370, 60, "IMPORTO", "num_persone_testo",
+     {"num_persone", "FSUBST(ROUND(num_persone,2),'.',',')"}},
     {1580, 300, 400, 40, "ETICHETTA", "'Giorni'"},
-    {1580, 340, 400, 60, "IMPORTO", "giorni"},
+    {1580, 340, 400, 60, "IMPORTO", "giorni_testo", {nullptr, "giorni"}},
     {20, 425, 1100, 40, "ETICHETTA", "'Voce'"},
     {1140, 425, 400, 40, "ETICHETTA", "'Quantit\xE0 / imponibile'"},
     {1560, 425, 420, 40, "ETICHETTA", "'Importo \x80'"},
     {20, 470, 1100, 44, "VALORE", "riga_voce0"},
-    {1140, 470, 400, 44, "IMPORTO", "IF(riga_qta0='','',FCURR(riga_qta0,0,1))", "riga_qta0"},
-    {1560, 470, 420, 44, "IMPORTO", "FCURR(riga_importo0,0,1)", "riga_importo0"},
+    {1140, 470, 400, 44, "IMPORTO", "riga_qta0_testo",
+     {"riga_qta0", "IF(riga_qta0='','',FCURR(riga_qta0,0,1))"}},
+    {1560, 470, 420, 44, "IMPORTO", "riga_importo0_testo",
+     {"riga_importo0", "FCURR(riga_importo0,0,1)"}},
     {20, 515, 1100, 44, "VALORE", "riga_voce1"},
-    {1140, 515, 400, 44, "IMPORTO", "IF(riga_qta1='','',FCURR(riga_qta1,0,1))", "riga_qta1"},
-    {1560, 515, 420, 44, "IMPORTO", "FCURR(riga_importo1,0,1)", "riga_importo1"},
+    {1140, 515, 400, 44, "IMPORTO", "riga_qta1_testo",
+     {"riga_qta1", "IF(riga_qta1='','',FCURR(riga_qta1,0,1))"}},
+    {1560, 515, 420, 44, "IMPORTO", "riga_importo1_testo",
+     {"riga_importo1", "FCURR(riga_importo1,0,1)"}},
     {20, 560, 1100, 44, "VALORE", "riga_voce2"},
-    {1140, 560, 400, 44, "IMPORTO", "IF(riga_qta2='','',FCURR(riga_qta2,0,1))", "riga_qta2"},
-    {1560, 560, 420, 44, "IMPORTO", "FCURR(riga_importo2,0,1)", "riga_importo2"},
+    {1140, 560, 400, 44, "IMPORTO", "riga_qta2_testo",
+     {"riga_qta2", "IF(riga_qta2='','',FCURR(riga_qta2,0,1))"}},
+    {1560, 560, 420, 44, "IMPORTO", "riga_importo2_testo",
+     {"riga_importo2", "FCURR(riga_importo2,0,1)"}},
     {20, 605, 1100, 44, "VALORE", "riga_voce3"},
-    {1140, 605, 400, 44, "IMPORTO", "IF(riga_qta3='','',FCURR(riga_qta3,0,1))", "riga_qta3"},
-    {1560, 605, 420, 44, "IMPORTO", "FCURR(riga_importo3,0,1)", "riga_importo3"},
+    {1140, 605, 400, 44, "IMPORTO", "riga_qta3_testo",
+     {"riga_qta3", "IF(riga_qta3='','',FCURR(riga_qta3,0,1))"}},
+    {1560, 605, 420, 44, "IMPORTO", "riga_importo3_testo",
+     {"riga_importo3", "FCURR(riga_importo3,0,1)"}},
     {20, 650, 1100, 44, "VALORE", "riga_voce4"},
-    {1140, 650, 400, 44, "IMPORTO", "IF(riga_qta4='','',FCURR(riga_qta4,0,1))", "riga_qta4"},
-    {1560, 650, 420, 44, "IMPORTO", "FCURR(riga_importo4,0,1)", "riga_importo4"},
+    {1140, 650, 400, 44, "IMPORTO", "riga_qta4_testo",
+     {"riga_qta4", "IF(riga_qta4='','',FCURR(riga_qta4,0,1))"}},
+    {1560, 650, 420, 44, "IMPORTO", "riga_importo4_testo",
+     {"riga_importo4", "FCURR(riga_importo4,0,1)"}},
     {20, 695, 1100, 44, "VALORE", "riga_voce5"},
-    {1140, 695, 400, 44, "IMPORTO", "IF(riga_qta5='','',FCURR(riga_qta5,0,1))", "riga_qta5"},
-    {1560, 695, 420, 44, "IMPORTO", "FCURR(riga_importo5,0,1)", "riga_importo5"},
+    {1140, 695, 400, 44, "IMPORTO", "riga_qta5_testo",
+     {"riga_qta5", "IF(riga_qta5='','',FCURR(riga_qta5,0,1))"}},
+    {1560, 695, 420, 44, "IMPORTO", "riga_importo5_testo",
+     {"riga_importo5", "FCURR(riga_importo5,0,1)"}},
     {20, 740, 1100, 44, "VALORE", "riga_voce6"},
-    {1140, 740, 400, 44, "IMPORTO", "IF(riga_qta6='','',FCURR(riga_qta6,0,1))", "riga_qta6"},
-    {1560, 740, 420, 44, "IMPORTO", "FCURR(riga_importo6,0,1)", "riga_importo6"},
+    {1140, 740, 400, 44, "IMPORTO", "riga_qta6_testo",
+     {"riga_qta6", "IF(riga_qta6='','',FCURR(riga_qta6,0,1))"}},
+    {1560, 740, 420, 44, "IMPORTO", "riga_importo6_testo",
+     {"riga_importo6", "FCURR(riga_importo6,0,1)"}},
     {20, 785, 1100, 44, "VALORE", "riga_voce7"},
-    {1140, 785, 400, 44, "IMPORTO", "IF(riga_qta7='','',FCURR(riga_qta7,0,1))", "riga_qta7"},
-    {1560, 785, 420, 44, "IMPORTO", "FCURR(riga_importo7,0,1)", "riga_importo7"},
+    {1140, 785, 400, 44, "IMPORTO", "riga_qta7_testo",
+     {"riga_qta7", "IF(riga_qta7='','',FCURR(riga_qta7,0,1))"}},
+    {1560, 785, 420, 44, "IMPORTO", "riga_importo7_testo",
+     {"riga_importo7", "FCURR(riga_importo7,0,1)"}},
     {1140, 860, 400, 60, "ETICHETTA", "'Totale da pagare \x80'"},
-    {1560, 850, 420, 70, "TOTALE", "FCURR(somma,0,1)", "somma"},
+    {1560, 850, 420, 70, "TOTALE", "somma_testo", {"somma", "FCURR(somma,0,1)"}},
 };
 
 // The postal slip: the receipt on the left, the slip on the right; payee
@@ -115,7 +146,7 @@ const Cella kPostale[] = {
     {20, 100, 200, 40, "ETICHETTA", "'sul C/C n.'"},
     {220, 90, 410, 50, "VALORE", "cond_conto"},
     {20, 160, 200, 40, "ETICHETTA", "'di Euro'"},
-    {220, 150, 410, 50, "IMPORTO", kRataNetta, "ratanetta"},
+    {220, 150, 410, 50, "IMPORTO", kRataNetta, {"ratanetta", "FCURR(ratanetta,0,1)&' \x80'"}},
     {20, 210, 610, 40, "ETICHETTA", "'importo in lettere'"},
     {20, 250, 610, 50, "VALORE", "ratanetta_99"},
     {20, 320, 610, 40, "ETICHETTA", "'intestato a'"},
@@ -132,7 +163,7 @@ const Cella kPostale[] = {
     {460, 840, 170, 50, "VALORE", "interno"},
     {700, 0, 1300, 940, "CORNICE", "''"},
     {720, 20, 800, 60, "TITOLO", "'Bollettino di versamento'"},
-    {1560, 20, 420, 70, "TOTALE", kRataNetta, "ratanetta"},
+    {1560, 20, 420, 70, "TOTALE", kRataNetta, {"ratanetta", "FCURR(ratanetta,0,1)&' \x80'"}},
     {720, 100, 250, 40, "ETICHETTA", "'sul C/C n.'"},
     {970, 90, 500, 50, "VALORE", "cond_conto"},
     {720, 160, 250, 40, "ETICHETTA", "'IBAN'"},
@@ -271,8 +302,8 @@ bool InserisciModello(TZorvanArchive& archive, const Modello& m) {
 }
 
 // The keys of the template's cells in their order when their texts are,
-// one for one, those an earlier release wrote; empty when any differs.
-std::vector<int> CelleDiPrima(TZorvanArchive& archive, const Modello& m, int key) {
+// one for one, those the earlier release r wrote; empty when any differs.
+std::vector<int> CelleDiPrima(TZorvanArchive& archive, const Modello& m, int key, int r) {
     std::vector<int> celle;
     const TZorvanQueryHandle query(archive,
                                    clsString("select * from ZSYSCELLEMODULO where idModulo=") +
@@ -282,9 +313,9 @@ std::vector<int> CelleDiPrima(TZorvanArchive& archive, const Modello& m, int key
         const auto i = celle.size();
         if (i >= static_cast<std::size_t>(m.conta)) return {};
         const Cella& c = m.celle[i];
-        if (archive.SqlGetTextFieldByName(h, "Testo", -1) != clsString(c.prima ? c.prima : c.testo))
+        if (archive.SqlGetTextFieldByName(h, "Testo", kPlainField) != clsString(TestoDi(c, r)))
             return {};
-        celle.push_back(archive.SqlGetIntFieldByName(h, "idCellaModulo", -1));
+        celle.push_back(archive.SqlGetIntFieldByName(h, "idCellaModulo", kPlainField));
     }
     if (celle.size() != static_cast<std::size_t>(m.conta)) return {};
     return celle;
@@ -304,18 +335,20 @@ bool AggiornaModelli(TZorvanArchive& archive) {
                 clsString("select idModulo from ZSYSMODULI where idSubKey=") + Decimal(m.tipo));
             const int h = query.Get();
             for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h))
-                moduli.push_back(archive.SqlGetIntFieldByName(h, "idModulo", -1));
+                moduli.push_back(archive.SqlGetIntFieldByName(h, "idModulo", kPlainField));
         }
-        for (const int key : moduli) {
-            const std::vector<int> celle = CelleDiPrima(archive, m, key);
-            for (std::size_t i = 0; i < celle.size(); ++i) {
-                const Cella& c = m.celle[i];
-                if (!c.prima) continue;
-                archive.SqlExecute(clsString("update ZSYSCELLEMODULO set Testo=") + Quote(c.testo) +
-                                   " where idCellaModulo=" + Decimal(celle[i]));
-                changed = true;
+        for (const int key : moduli)
+            for (int r = 0; r < kRilasciPrima; ++r) {
+                const std::vector<int> celle = CelleDiPrima(archive, m, key, r);
+                for (std::size_t i = 0; i < celle.size(); ++i) {
+                    const Cella& c = m.celle[i];
+                    if (clsString(TestoDi(c, r)) == clsString(c.testo)) continue;
+                    archive.SqlExecute(clsString("update ZSYSCELLEMODULO set Testo=") +
+                                       Quote(c.testo) + " where idCellaModulo=" + Decimal(celle[i]));
+                    changed = true;
+                }
+                if (!celle.empty()) break;
             }
-        }
     }
     return changed;
 }

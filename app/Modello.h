@@ -19,9 +19,11 @@
 //      equal tables (keys included), so every first start gets the same
 //      archive.
 //   3. Cell texts are formulas over the slip variables; labels are quoted
-//      texts. Amounts print as "1.234,56", counts without decimals.
+//      texts. A number prints as the table of formats writes it: the cell
+//      shows the variable of its text ("somma_testo"), amounts "1.234,56",
+//      readings "1234,5", counts without decimals.
 //   4. AggiornaModelli changes only the texts of a slip template whose cells
-//      all hold, in their order, exactly the texts an earlier release wrote:
+//      all hold, in their order, exactly the texts one earlier release wrote:
 //      a template the user changed keeps its own formulas.
 #pragma once
 

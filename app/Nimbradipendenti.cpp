@@ -1,6 +1,7 @@
 #include "app/Nimbradipendenti.h"
 
 #include "QuilBase/Clsstring.h"
+#include "app/Formati.h"
 #include "calc/Calcrecords.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
@@ -68,8 +69,8 @@ int Ordine(std::string_view tabella) {
 // the calculation does not bill either.
 bool Vuota(TZorvanArchive& archivio, std::string_view tabella, int h) {
     return tabella == "Rate" &&
-           clsRata::Vuota(archivio.SqlGetDateFieldByName(h, "Data", -1),
-                          archivio.SqlGetDoubleFieldByName(h, "Percentuale", -1));
+           clsRata::Vuota(archivio.SqlGetDateFieldByName(h, "Data", kPlainField),
+                          archivio.SqlGetDoubleFieldByName(h, "Percentuale", kPlainField));
 }
 
 // The key of a row of the table whose field holds the value, and whether
@@ -89,7 +90,7 @@ std::vector<Chiave> Chiavi(TZorvanArchive& archivio, const Riferimento& r, int v
     if (!query.Valid()) return chiavi;
     const quilbase::clsString campo(std::string(r.chiave).c_str());
     while (!archivio.SqlEof(query.Get())) {
-        const int chiave = archivio.SqlGetIntFieldByName(query.Get(), campo, -1);
+        const int chiave = archivio.SqlGetIntFieldByName(query.Get(), campo, kPlainField);
         if (chiave > 0) chiavi.push_back({chiave, Vuota(archivio, r.tabella, query.Get())});
         if (archivio.SqlNext(query.Get()) < 0) break;
     }
@@ -157,7 +158,7 @@ AnsiString DomandaCancellazione(const std::string& tabella, const Dipendenti& di
         totale += quante;
         femminili = femminili && n && n->femminile;
         if (i > 0) elenco += i + 1 == dipendenti.tabelle.size() ? " e " : ", ";
-        elenco += std::to_string(quante) + " " +
+        elenco += formati::Testo(formati::Formato::Conteggio, quante).ToStd() + " " +
                   std::string(n ? (quante == 1 ? n->uno : n->tanti) : std::string_view(nome));
     }
     const char* pronome =

@@ -46,8 +46,8 @@ std::unordered_map<int, int> CondominiumOf(TZorvanArchive& archive, const char* 
     std::unordered_map<int, int> map;
     const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
     for (; !archive.SqlEof(query.Get()); archive.SqlNext(query.Get()))
-        map[archive.SqlGetIntFieldByName(query.Get(), key, -1)] =
-            archive.SqlGetIntFieldByName(query.Get(), "idCondominio", -1);
+        map[archive.SqlGetIntFieldByName(query.Get(), key, kPlainField)] =
+            archive.SqlGetIntFieldByName(query.Get(), "idCondominio", kPlainField);
     return map;
 }
 
@@ -61,13 +61,14 @@ void AssignDetailsToCondominiums(TZorvanArchive& archive) {
     const int h = query.Get();
     for (; !archive.SqlEof(h); archive.SqlNext(h)) {
         const auto reading =
-            readingCondominium.find(archive.SqlGetIntFieldByName(h, "idLettura", -1));
-        const auto unit = unitCondominium.find(archive.SqlGetIntFieldByName(h, "idInterno", -1));
+            readingCondominium.find(archive.SqlGetIntFieldByName(h, "idLettura", kPlainField));
+        const auto unit =
+            unitCondominium.find(archive.SqlGetIntFieldByName(h, "idInterno", kPlainField));
         if (reading != readingCondominium.end())
-            archive.SqlSetIntFieldByName(h, "idCondominio", reading->second, -1);
+            archive.SqlSetIntFieldByName(h, "idCondominio", reading->second, kPlainField);
         if (reading == readingCondominium.end() || unit == unitCondominium.end() ||
             unit->second != reading->second)
-            archive.SqlSetIntFieldByName(h, "idInterno", 0, -1);
+            archive.SqlSetIntFieldByName(h, "idInterno", 0, kPlainField);
     }
 }
 
@@ -202,9 +203,9 @@ void clsNimbra::UnisciUsiOmonimi() {
     {
         const TZorvanQueryHandle query(*archive, "select * from Usi");
         for (; !archive->SqlEof(query.Get()); archive->SqlNext(query.Get())) {
-            const int key = archive->SqlGetIntFieldByName(query.Get(), "idUso", -1);
+            const int key = archive->SqlGetIntFieldByName(query.Get(), "idUso", kPlainField);
             const std::string name =
-                archive->SqlGetTextFieldByName(query.Get(), "Nome", -1).ToStd();
+                archive->SqlGetTextFieldByName(query.Get(), "Nome", kPlainField).ToStd();
             const auto [first, added] = keyOfName.emplace(name, key);
             if (added) {
                 keptKey[key] = key;
@@ -217,9 +218,10 @@ void clsNimbra::UnisciUsiOmonimi() {
     for (const char* table : {"Voci", "Interni"}) {
         const TZorvanQueryHandle query(*archive, clsString("select * from ") + table);
         for (; !archive->SqlEof(query.Get()); archive->SqlNext(query.Get())) {
-            const auto kept = keptKey.find(archive->SqlGetIntFieldByName(query.Get(), "idUso", -1));
+            const auto kept =
+                keptKey.find(archive->SqlGetIntFieldByName(query.Get(), "idUso", kPlainField));
             if (kept != keptKey.end() && kept->second != kept->first)
-                archive->SqlSetIntFieldByName(query.Get(), "idUso", kept->second, -1);
+                archive->SqlSetIntFieldByName(query.Get(), "idUso", kept->second, kPlainField);
         }
     }
     for (const int key : duplicates)

@@ -27,9 +27,9 @@ bool clsNimbra::AccorpaUsi() {
         const TZorvanQueryHandle query(*archive, "select * from Usi order by Nome");
         if (!query.Valid()) return false;
         for (; !archive->SqlEof(query.Get()); archive->SqlNext(query.Get())) {
-            const int key = archive->SqlGetIntFieldByName(query.Get(), "idUso", -1);
+            const int key = archive->SqlGetIntFieldByName(query.Get(), "idUso", kPlainField);
             if (key == 0) continue;
-            const clsString name = archive->SqlGetTextFieldByName(query.Get(), "Nome", -1);
+            const clsString name = archive->SqlGetTextFieldByName(query.Get(), "Nome", kPlainField);
             if (!haveLeader || !StessoNome(name, leaderName)) {
                 haveLeader = true;
                 leaderName = name;

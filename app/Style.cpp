@@ -1,5 +1,6 @@
 #include "app/Style.h"
 
+#include "app/Formati.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "platform/vcl/gui/Dialogs.h"
 #include "platform/vcl/gui/Extctrls.h"
@@ -13,6 +14,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using formati::Formato;
 
 TfrmStyle* frmStyle = nullptr;
 
@@ -290,7 +293,7 @@ void TfrmStyle::Carica(TQuilPrinter* printer, TQuilStyle* style) {
 void TfrmStyle::CaricaPagina() {
     if (!printer_) return;
     for (const CampoPagina& c : kCampi)
-        (this->*c.edit)->SetText(IntToStr((printer_->*c.get)()));
+        (this->*c.edit)->SetText(ToAnsi(formati::Testo(Formato::Numero, (printer_->*c.get)())));
     Orientamento(printer_->PageOrientation() != 0);
     CaricaVariabili();
 }
@@ -369,8 +372,9 @@ void TfrmStyle::cmdSalvaClick(TObject*) {
             values[i] = typed.IsEmpty() ? c.fallback : StrToIntDef(typed, -1);
             if (values[i] < least || values[i] > kMaxPageDmm) {
                 AppWarning("Il campo \"" + AnsiString(c.label) + "\" non accetta \"" + typed +
-                               "\": vi si scrive un numero intero da " + IntToStr(least) + " a " +
-                               IntToStr(kMaxPageDmm) + ".",
+                               "\": vi si scrive un numero intero da " +
+                               ToAnsi(formati::Testo(Formato::Numero, least)) + " a " +
+                               ToAnsi(formati::Testo(Formato::Numero, kMaxPageDmm)) + ".",
                            "Stile");
                 pag->SetActivePageIndex(0);
                 if (edit->CanFocus()) edit->SetFocus();

@@ -1,5 +1,6 @@
 #include "app/Tariffecaricate.h"
 
+#include "app/Formati.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Modal.h"
@@ -14,23 +15,6 @@ using quilbase::clsString;
 using quilbase::Decimal;
 
 namespace {
-
-struct Riga {
-    int chiave = 0;
-    clsString nome;
-};
-
-// Key and name of every row of a table with a Nome (Tariffe, Usi,
-// ZSYSMODULI), in key order.
-std::vector<Riga> Righe(TZorvanArchive& archive, const char* table, const char* key) {
-    std::vector<Riga> righe;
-    const TZorvanQueryHandle query(archive, clsString("select ") + key + ",Nome from " + table +
-                                                " order by " + key);
-    for (; query.Valid() && !archive.SqlEof(query.Get()); archive.SqlNext(query.Get()))
-        righe.push_back({archive.SqlGetIntFieldByName(query.Get(), key, -1),
-                         archive.SqlGetTextFieldByName(query.Get(), "Nome", -1)});
-    return righe;
-}
 
 bool Tra(const std::vector<int>& chiavi, int chiave) {
     return std::find(chiavi.begin(), chiavi.end(), chiave) != chiavi.end();
@@ -52,11 +36,11 @@ clsString NomeBase(const clsString& nome) {
 
 // The first name from " (2)" on of the base name that no row but escludi
 // has.
-clsString NomeLibero(const std::vector<Riga>& righe, const clsString& nome, int escludi) {
+clsString NomeLibero(const std::vector<RigaNominata>& righe, const clsString& nome, int escludi) {
     const clsString base = NomeBase(nome);
     for (int n = 2;; ++n) {
         const clsString candidato = base + " (" + Decimal(n) + ")";
-        const bool preso = std::any_of(righe.begin(), righe.end(), [&](const Riga& r) {
+        const bool preso = std::any_of(righe.begin(), righe.end(), [&](const RigaNominata& r) {
             return r.chiave != escludi && StessoNome(r.nome, candidato);
         });
         if (!preso) return candidato;
@@ -69,28 +53,44 @@ bool StessoNome(const clsString& a, const clsString& b) {
     return a.Length() == b.Length() && a.Compare(b, false) == 0;
 }
 
+std::vector<RigaNominata> RigheNominate(TZorvanArchive& archive, const char* table,
+                                        const char* key) {
+    std::vector<RigaNominata> righe;
+    const TZorvanQueryHandle query(archive, clsString("select ") + key + ",Nome from " + table +
+                                                " order by " + key);
+    for (; query.Valid() && !archive.SqlEof(query.Get()); archive.SqlNext(query.Get()))
+        righe.push_back({archive.SqlGetIntFieldByName(query.Get(), key, kPlainField),
+                         archive.SqlGetTextFieldByName(query.Get(), "Nome", kPlainField)});
+    return righe;
+}
+
 std::vector<int> Chiavi(TZorvanArchive& archive, const char* table, const char* key) {
     std::vector<int> chiavi;
-    for (const Riga& r : Righe(archive, table, key))
+    for (const RigaNominata& r : RigheNominate(archive, table, key))
         chiavi.push_back(r.chiave);
     return chiavi;
 }
 
+int ContaRighe(TZorvanArchive& archive, const char* table) {
+    const TZorvanQueryHandle query(archive, clsString("select * from ") + table);
+    return query.Get() < 0 ? 0 : std::max(0, archive.SqlGetRowCount(query.Get()));
+}
+
 clsString NomeCopia(TZorvanArchive& archive, const char* table, const char* key,
                     const clsString& nome, int chiave) {
-    return NomeLibero(Righe(archive, table, key), nome, chiave);
+    return NomeLibero(RigheNominate(archive, table, key), nome, chiave);
 }
 
 int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& prima,
                              std::vector<clsString>* rinominate) {
-    std::vector<Riga> righe = Righe(archive, "Tariffe", "idTariffa");
+    std::vector<RigaNominata> righe = RigheNominate(archive, "Tariffe", "idTariffa");
     // The tariffs a loaded one must not share its name with: those of
     // before, then each loaded one as it is named.
     std::vector<int> nominate = prima;
     int quante = 0;
-    for (Riga& caricata : righe) {
+    for (RigaNominata& caricata : righe) {
         if (Tra(prima, caricata.chiave)) continue;
-        const bool doppia = std::any_of(righe.begin(), righe.end(), [&](const Riga& r) {
+        const bool doppia = std::any_of(righe.begin(), righe.end(), [&](const RigaNominata& r) {
             return Tra(nominate, r.chiave) && StessoNome(r.nome, caricata.nome);
         });
         nominate.push_back(caricata.chiave);
@@ -106,13 +106,13 @@ int DistinguiTariffeCaricate(TZorvanArchive& archive, const std::vector<int>& pr
 }
 
 clsString ContenutoTariffe(TZorvanArchive& archive) {
-    const auto conta = [&archive](const char* table, const char* key, const char* una,
-                                  const char* piu) {
-        const std::size_t n = Chiavi(archive, table, key).size();
-        return Decimal(static_cast<int>(n)) + " " + (n == 1 ? una : piu);
+    const auto conta = [&archive](const char* table, const char* una, const char* piu) {
+        const int n = ContaRighe(archive, table);
+        return formati::Testo(formati::Formato::Conteggio, static_cast<double>(n)) + " " +
+               (n == 1 ? una : piu);
     };
-    return conta("Tariffe", "idTariffa", "tariffa", "tariffe") + " con " +
-           conta("Voci", "idVoce", "voce", "voci") + " e " + conta("Usi", "idUso", "uso", "usi");
+    return conta("Tariffe", "tariffa", "tariffe") + " con " + conta("Voci", "voce", "voci") +
+           " e " + conta("Usi", "uso", "usi");
 }
 
 clsString ElencoNomi(const std::vector<clsString>& nomi, const char* ultimo) {
@@ -122,12 +122,19 @@ clsString ElencoNomi(const std::vector<clsString>& nomi, const char* ultimo) {
     return elenco;
 }
 
+clsString DettoRinominate(const std::vector<clsString>& rinominate) {
+    if (rinominate.empty()) return clsString();
+    return clsString("\n\nCon un nome che c'era gi\xE0, ") +
+           (rinominate.size() == 1 ? "ora si chiama " : "ora si chiamano ") +
+           ElencoNomi(rinominate) + ".";
+}
+
 std::vector<UsoDoppio> UsiGiaPresenti(TZorvanArchive& archive, const std::vector<int>& prima) {
-    const std::vector<Riga> usi = Righe(archive, "Usi", "idUso");
+    const std::vector<RigaNominata> usi = RigheNominate(archive, "Usi", "idUso");
     std::vector<UsoDoppio> doppi;
-    for (const Riga& caricato : usi) {
+    for (const RigaNominata& caricato : usi) {
         if (Tra(prima, caricato.chiave) || caricato.nome.IsEmpty()) continue;
-        const auto presente = std::find_if(usi.begin(), usi.end(), [&](const Riga& r) {
+        const auto presente = std::find_if(usi.begin(), usi.end(), [&](const RigaNominata& r) {
             return r.chiave != 0 && Tra(prima, r.chiave) && StessoNome(r.nome, caricato.nome);
         });
         if (presente != usi.end())

@@ -37,6 +37,17 @@ bool StessoNome(const quilbase::clsString& a, const quilbase::clsString& b);
 
 // The keys of a table's rows, ascending.
 std::vector<int> Chiavi(TZorvanArchive& archive, const char* table, const char* key);
+// How many rows a table has; 0 when it cannot be read.
+int ContaRighe(TZorvanArchive& archive, const char* table);
+
+// A row of a table with a Nome (Tariffe, Usi, ZSYSMODULI): its key and name.
+struct RigaNominata {
+    int chiave = 0;
+    quilbase::clsString nome;
+};
+// Every row of such a table, in key order.
+std::vector<RigaNominata> RigheNominate(TZorvanArchive& archive, const char* table,
+                                        const char* key);
 
 // The name a copy of the row named nome takes in table (a tariff, a print
 // module; invariant 2): no row of it but the one whose key field holds
@@ -57,6 +68,9 @@ quilbase::clsString ContenutoTariffe(TZorvanArchive& archive);
 // The names as a list to read: "A, B e C", the last joined by ultimo.
 quilbase::clsString ElencoNomi(const std::vector<quilbase::clsString>& nomi,
                                const char* ultimo = " e ");
+// What a load or a merge says of the tariffs it renamed (the names they
+// have now): a paragraph of its own, empty when none was.
+quilbase::clsString DettoRinominate(const std::vector<quilbase::clsString>& rinominate);
 
 // A loaded use and the use of before of the same name it can be merged into.
 struct UsoDoppio {

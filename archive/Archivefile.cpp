@@ -53,11 +53,18 @@
 #include "QuilBase/Filereplace.h"
 #include "archive/Clsarchivio.h"
 #include "table/Clsrowset.h"
+#include "win/Winfile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 using quilbase::clsFile;
 using quilbase::clsString;
@@ -304,6 +311,41 @@ clsString clsArchivio::BackupName(int n) const {
     clsString name = fileName_;
     name.SetExtension(".~" + Decimal(incrementalRelease_) + "_" + Decimal(n));
     return name;
+}
+
+void clsArchivio::ListBackups(const clsString& path, clsStrings& backups) {
+    backups.Clear(true);
+    // The name BackupName makes, up to its numbers: "<name>.~".
+    clsString prefix = path.ReplaceChar('\\', '/');
+    prefix.SetExtension(".~");
+    const std::string text = prefix.ToStd();
+    const std::size_t slash = text.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : text.substr(0, slash == 0 ? 1 : slash);
+    const std::string start = slash == std::string::npos ? text : text.substr(slash + 1);
+    std::vector<std::string> names;
+    if (start.size() <= 2 || !OsListFolder(folder, start, names)) return;
+    // "<release>_<n>", both decimal.
+    const auto numbered = [](std::string_view rest) {
+        const std::size_t bar = rest.find('_');
+        const auto digits = [](std::string_view d) {
+            return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+        };
+        return bar != std::string_view::npos && digits(rest.substr(0, bar)) &&
+               digits(rest.substr(bar + 1));
+    };
+    std::vector<std::pair<std::time_t, std::string>> found;
+    for (const std::string& name : names) {
+        if (!numbered(std::string_view(name).substr(start.size()))) continue;
+        const std::string file = (slash == std::string::npos ? std::string() : folder + "/") + name;
+        OsFileInfo info;
+        if (OsStat(file, info) && info.isFile) found.emplace_back(info.modified, file);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second > b.second;
+    });
+    for (const auto& [modified, file] : found)
+        backups.Add(clsString(file.c_str()));
 }
 
 bool clsArchivio::SaveAs(const clsString& path, int userRelease, int key, bool backup, bool partial,

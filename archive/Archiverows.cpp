@@ -382,13 +382,13 @@ int clsArchivio::SqlFindRowByRange(int handle, const clsString& fromField, const
 void clsArchivio::SetIntFields(const clsString& table, const clsString& field,
                                const clsString& condition, int value) {
     ForEachSelected(*this, table, field, condition,
-                    [&](int handle) { SqlSetIntFieldByColumn(handle, 0, value, -1); });
+                    [&](int handle) { SqlSetIntFieldByColumn(handle, 0, value); });
 }
 
 void clsArchivio::SetTextFields(const clsString& table, const clsString& field,
                                 const clsString& condition, const clsString& value) {
     ForEachSelected(*this, table, field, condition,
-                    [&](int handle) { SqlSetTextFieldByColumn(handle, 0, value, -1); });
+                    [&](int handle) { SqlSetTextFieldByColumn(handle, 0, value); });
 }
 
 void clsArchivio::SetTextFieldsByPrimaryKey(const clsString& table, const clsString& field,

@@ -154,7 +154,7 @@ clsString clsArchivio::GetOption(const clsString& name) {
     clsRowSet* table = FindRowSet("ZSYSOPTIONS");
     if (!table) return clsString();
     const int row = table->FindRowByStrName("Name", name, false, true);
-    return row >= 0 ? table->GetTextFieldByName("Value", row, -1) : clsString();
+    return row >= 0 ? table->GetTextFieldByName("Value", row) : clsString();
 }
 
 void clsArchivio::SetOption(const clsString& name, const clsString& value, bool memoryOnly) {
@@ -166,8 +166,8 @@ void clsArchivio::SetOption(const clsString& name, const clsString& value, bool 
     int row = table->FindRowByStrName("Name", name, false, true);
     if (row < 0) row = table->NewRow(false);
     if (row < 0) return;
-    table->SetTextFieldByName("Name", name, row, -1);
-    table->SetTextFieldByName("Value", value, row, -1);
+    table->SetTextFieldByName("Name", name, row);
+    table->SetTextFieldByName("Value", value, row);
 }
 
 } // namespace zorvan

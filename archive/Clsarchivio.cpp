@@ -6,6 +6,7 @@
 #include "expr/Clsparser.h"
 #include "table/Clsrowset.h"
 
+#include <climits>
 #include <cstdint>
 #include <new>
 #include <random>
@@ -89,6 +90,7 @@ void clsArchivio::ClearUsers() {
     for (int i = 0; i < sessions_.Count(); ++i)
         DestroySession(i);
     sessions_.Clear(true, false);
+    nextSession_ = 0;
 }
 
 int clsArchivio::Close() {
@@ -97,8 +99,29 @@ int clsArchivio::Close() {
     return Reset();
 }
 
-void clsArchivio::DestroySession(int index) {
-    clsUser* user = sessions_.Get(index);
+int clsArchivio::PlaceOfSession(int index) const {
+    // The sessions are kept in the order of their indexes, which only rise.
+    int low = 0;
+    int high = sessions_.Count() - 1;
+    while (low <= high) {
+        const int middle = low + (high - low) / 2;
+        const clsUser* user = sessions_.Get(middle);
+        const int at = user ? user->GetUserIndex() : -1;
+        if (at == index) return middle;
+        if (at < index)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
+}
+
+clsUser* clsArchivio::GetUser(int index) const {
+    return index < 0 ? nullptr : sessions_.Get(PlaceOfSession(index));
+}
+
+void clsArchivio::DestroySession(int place) {
+    clsUser* user = sessions_.Get(place);
     if (!user) return;
     const clsCInts handles = user->GetOpenHandles();
     user->GetOpenHandles().Clear(true, false);
@@ -112,11 +135,15 @@ void clsArchivio::DestroySession(int index) {
         const int slot = rowSets_.IndexOf(rowSet);
         if (slot >= 0 && rowSet->GetDefinition().IsUserTable()) DestroyRowSet(slot);
     }
-    sessions_.Delete(index, false);
+    sessions_.Delete(place, false);
 }
 
 int clsArchivio::Login() {
-    const int index = sessions_.Count();
+    if (nextSession_ == INT_MAX) {
+        current_ = nullptr;
+        return -1;
+    }
+    const int index = nextSession_;
     clsUser* user = nullptr;
     try {
         user = new clsUser(this, index);
@@ -131,13 +158,14 @@ int clsArchivio::Login() {
         delete user;
         return -1;
     }
+    ++nextSession_;
     current_ = user;
     InitUserVariables();
     return index;
 }
 
 bool clsArchivio::SetUserId(int index) {
-    current_ = sessions_.Get(index);
+    current_ = GetUser(index);
     return current_ != nullptr;
 }
 
@@ -150,14 +178,18 @@ bool clsArchivio::RemoveUser(int index) {
         current_ = nullptr;
         for (int i = 0; i < sessions_.Count(); ++i)
             if (sessions_.Get(i) != owner_) DestroySession(i);
+        sessions_.Pack();
         return true;
     }
-    clsUser* user = sessions_.Get(index);
+    const int place = PlaceOfSession(index);
+    clsUser* user = sessions_.Get(place);
     // Without its owner the archive would lose the session that names its
     // tables: the owner goes only with all sessions.
     if (!user || user == owner_) return false;
     if (user == current_) current_ = nullptr;
-    DestroySession(index);
+    DestroySession(place);
+    // Its place goes: a closed session leaves nothing behind.
+    sessions_.Pack();
     return true;
 }
 

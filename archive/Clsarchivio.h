@@ -12,8 +12,11 @@
 //
 // Invariants:
 //   1. After construction and after every Reset session 0 is the owner and
-//      session 1 is current; a session's user index is its slot, and slots of
-//      removed sessions stay empty and are never handed out again.
+//      session 1 is current; each later session's user index is one above
+//      the last one given, so the index of a removed session is never handed
+//      out again (until every session goes, ClearUsers). A removed session
+//      leaves no place behind: the sessions are kept packed, in the order of
+//      their indexes.
 //   2. The owner session is never removed on its own: it goes only with all
 //      sessions (ClearUsers, Reset, destruction).
 //   3. The current session, when there is one, is a live session of this
@@ -140,14 +143,21 @@ public:
     bool RemoveUser(int index);
     clsUser* GetCurrentUser() const final { return current_; }
     clsUser* GetOwner() const { return owner_; }
-    // The session in slot index; null for an empty or missing slot.
-    clsUser* GetUser(int index) const { return sessions_.Get(index); }
-    // Slots of the sessions, empty ones included.
+    // The session of that user index; null when there is none.
+    clsUser* GetUser(int index) const;
+    // The sessions there are.
     int GetUserCount() const { return sessions_.Count(); }
 
     bool GetModified() const { return modified_; }
-    void SetModified() { modified_ = true; }
+    void SetModified() {
+        modified_ = true;
+        ++changes_;
+    }
     void ClearModified() { modified_ = false; }
+    // Rises at every change that marks the archive modified, also when it
+    // was modified already (a save leaves it): whether anything changed
+    // between two readings.
+    std::uint64_t GetChangeCount() const { return changes_; }
     bool IsCorrupted() const { return corrupted_; }
     void SetCorrupted(bool corrupted) { corrupted_ = corrupted; }
 
@@ -508,6 +518,10 @@ public:
     bool CopyToQvx(const quilbase::clsString& path, bool changesOnly);
     // The backup name for the n-th backup of the file name (name.~<release>_<n>).
     quilbase::clsString BackupName(int n) const;
+    // The backups that saves of the file at path left beside it (names of
+    // the form of BackupName), newest first; a name of that form that is
+    // not a file is left out.
+    static void ListBackups(const quilbase::clsString& path, quilbase::clsStrings& backups);
 
     // --- Row and field operations (Archiverows.cpp) -------------------------
     // Each names its row set by handle (Sql...) or by table name and hands
@@ -777,8 +791,11 @@ public:
                         int id, const quilbase::clsString& extraField, int extraValue, bool mark);
 
 private:
-    // Closes the handles the session opened, then destroys it.
-    void DestroySession(int index);
+    // Closes the handles the session at that place of the list opened, then
+    // destroys it, leaving its place empty.
+    void DestroySession(int place);
+    // The place in the list of the session of that user index; -1 when none.
+    int PlaceOfSession(int index) const;
     // The row set at the handle, for the per-handle operations; null also
     // for a slot the current session may not reach (invariant 10).
     clsRowSet* Handle(int handle) const;
@@ -802,7 +819,10 @@ private:
     quilbase::clsString blobFolder_;
     clsUser* owner_ = nullptr;
     quilbase::clsPCollection<clsUser> sessions_{1};
+    // The user index of the next session.
+    int nextSession_ = 0;
     bool modified_ = false;
+    std::uint64_t changes_ = 0;
     bool corrupted_ = false;
     clsUser* current_ = nullptr;
     std::unique_ptr<quildase::clsDase> recordStore_;

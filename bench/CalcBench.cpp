@@ -127,7 +127,7 @@ int Walk(TZorvanArchive& a, const std::string& sql, const char* const* fields) {
     int rows = 0;
     while (!a.SqlEof(h)) {
         for (const char* const* f = fields; *f; ++f)
-            benchmark::DoNotOptimize(a.SqlGetTextFieldByName(h, *f, -1));
+            benchmark::DoNotOptimize(a.SqlGetTextFieldByName(h, *f, kPlainField));
         a.SqlNext(h);
         ++rows;
     }

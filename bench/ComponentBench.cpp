@@ -60,10 +60,10 @@ template <class Reader> double Reads(Reader& reader, int handle) {
     double sum = 0;
     for (int i = 0; i < kReads; i += 4) {
         if ((i & 0xFFC) == 0) reader.SqlSetCurrentRow(handle, (i >> 12) % kRows);
-        sum += reader.SqlGetIntFieldByColumn(handle, 0, -1);
-        sum += reader.SqlGetDoubleFieldByColumn(handle, 1, -1);
-        sum += reader.SqlGetTextFieldByColumn(handle, 2, -1).Length();
-        sum += reader.SqlGetTextFieldByName(handle, nome, -1).Length();
+        sum += reader.SqlGetIntFieldByColumn(handle, 0, kPlainField);
+        sum += reader.SqlGetDoubleFieldByColumn(handle, 1, kPlainField);
+        sum += reader.SqlGetTextFieldByColumn(handle, 2, kPlainField).Length();
+        sum += reader.SqlGetTextFieldByName(handle, nome, kPlainField).Length();
     }
     return sum;
 }

@@ -82,7 +82,7 @@ void BM_Walk_ArchiveHandle(benchmark::State& state) {
         long long sum = 0;
         rows = 0;
         for (archive->SqlFirst(handle); !archive->SqlEof(handle); archive->SqlNext(handle), ++rows)
-            sum += archive->SqlGetIntFieldByName(handle, codice, -1);
+            sum += archive->SqlGetIntFieldByName(handle, codice, kPlainField);
         benchmark::DoNotOptimize(sum);
     });
     state.SetItemsProcessed(state.iterations() * kRows);

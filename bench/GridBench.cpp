@@ -44,16 +44,17 @@ const clsString& ArchiveFile() {
         "LTFDFTLTLFTL", kRows, [](clsRowSet& table, int r, int at) {
             const std::string n = std::to_string(r);
             table.SetIntField(0, r, at);
-            table.SetTextField(1, clsString(("Nome " + n).c_str()), at, -1);
+            table.SetTextField(1, clsString(("Nome " + n).c_str()), at, kPlainField);
             table.SetDoubleField(2, r * 0.5, at);
-            table.SetTextField(3, "15/03/2024", at, -1);
+            table.SetTextField(3, "15/03/2024", at, kPlainField);
             table.SetDoubleField(4, r % 1000 / 7.0, at);
-            table.SetTextField(5, "nota", at, -1);
+            table.SetTextField(5, "nota", at, kPlainField);
             table.SetIntField(6, r % 40, at);
-            table.SetTextField(7, clsString(std::string(1, char('A' + r % 4)).c_str()), at, -1);
+            table.SetTextField(7, clsString(std::string(1, char('A' + r % 4)).c_str()), at,
+                               kPlainField);
             table.SetIntField(8, r % 9, at);
             table.SetDoubleField(9, r * 1.25, at);
-            table.SetTextField(10, "Domestico", at, -1);
+            table.SetTextField(10, "Domestico", at, kPlainField);
             table.SetIntField(11, r % 2, at);
         });
     return path;
@@ -85,8 +86,8 @@ void BM_Grid_ShowDataAndPaint_vs_QTableView(benchmark::State& state) {
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c)
             model.setItem(r, c,
-                          new QStandardItem(
-                              QString::fromLatin1(dataSet.GetTextFieldByColumn(c, r, -1).c_str())));
+                          new QStandardItem(QString::fromLatin1(
+                              dataSet.GetTextFieldByColumn(c, r, kPlainField).c_str())));
     QTableView view;
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,21 +1,21 @@
 #include "calc/Calcrecords.h"
 
+#include "QuilBase/Numbertext.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 
 #include <algorithm>
-#include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <numeric>
-#include <string_view>
 
 using quilbase::clsDateTime;
 using quilbase::clsString;
 using quilbase::Decimal;
+using quilbase::kFieldForm;
+using quilbase::NumberText;
 
 namespace {
 
@@ -107,94 +107,36 @@ std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
     return parti;
 }
 
-namespace {
-
-// The text SetDouble(value, -1) writes, for a value below 2^30 in size, worked
-// out in integers: value = m * 2^e exactly, so value * 10^10 = m * 5^10 *
-// 2^(e + 10), which 128 bits hold, rounded half to even as the library's fixed
-// conversion rounds it. A calculation writes every cell of every unit as
-// text for its formulas, and the general conversion costs several times as
-// much. Answers the length, 0 for a value beyond that range (or not finite).
-int TestoCorto(double value, char* text) {
-    __extension__ using Wide = unsigned __int128;
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    const int biased = static_cast<int>(bits >> 52 & 0x7FF);
-    if (biased >= 1023 + 30) return 0;
-    std::uint64_t mantissa = bits & ((std::uint64_t{1} << 52) - 1);
-    int exponent = -1074;
-    if (biased != 0) {
-        mantissa |= std::uint64_t{1} << 52;
-        exponent = biased - 1075;
-    }
-    // At least 13: the value is below 2^30 and its mantissa 53 bits long.
-    const int shift = -(exponent + 10);
-    // From 78 on the product, below 2^77, is less than half a unit.
-    std::uint64_t scaled = 0;
-    if (shift < 78) {
-        const Wide product = static_cast<Wide>(mantissa) * 9765625u;
-        const Wide whole = product >> shift;
-        const Wide rest = product - (whole << shift);
-        const Wide half = Wide{1} << (shift - 1);
-        scaled = static_cast<std::uint64_t>(whole);
-        if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
-    }
-    constexpr std::uint64_t kScale = 10'000'000'000;
-    int n = 0;
-    // The fixed conversion keeps the sign of a negative value that rounds to 0.
-    if (bits >> 63 != 0) text[n++] = '-';
-    n = static_cast<int>(std::to_chars(text + n, text + 24, scaled / kScale).ptr - text);
-    std::uint64_t fraction = scaled % kScale;
-    if (fraction == 0) return n;
-    int digits = 10;
-    for (; fraction % 10 == 0; fraction /= 10)
-        --digits;
-    text[n] = '.';
-    for (int i = digits; i > 0; --i, fraction /= 10)
-        text[n + i] = static_cast<char>('0' + fraction % 10);
-    return n + 1 + digits;
-}
-
-} // namespace
-
-clsString TestoNumero(double value) {
-    char text[40];
-    if (const int n = TestoCorto(value, text))
-        return clsString(std::string_view(text, static_cast<std::size_t>(n)));
-    clsString general;
-    general.SetDouble(value, -1);
-    return general;
-}
-
 // --- Records ---------------------------------------------------------------------
 
 clsInterno::clsInterno(TZorvanArchive* a, int h) {
-    idInterno = a->SqlGetIntFieldByName(h, "idInterno", -1);
-    idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", -1);
-    Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
-    Interno = a->SqlGetTextFieldByName(h, "Interno", -1);
-    Note = a->SqlGetTextFieldByName(h, "Note", -1);
-    idPersona = a->SqlGetIntFieldByName(h, "idPersona", -1);
-    idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
+    idInterno = a->SqlGetIntFieldByName(h, "idInterno", kPlainField);
+    idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", kPlainField);
+    Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
+    Interno = a->SqlGetTextFieldByName(h, "Interno", kPlainField);
+    Note = a->SqlGetTextFieldByName(h, "Note", kPlainField);
+    idPersona = a->SqlGetIntFieldByName(h, "idPersona", kPlainField);
+    idUso = a->SqlGetIntFieldByName(h, "idUso", kPlainField);
 }
 
 clsDettaglio::clsDettaglio(TZorvanArchive* a, int h, const clsDateTime& dataLettura) {
-    idDettaglio = a->SqlGetIntFieldByName(h, "idDettaglio", -1);
-    idLettura = a->SqlGetIntFieldByName(h, "idLettura", -1);
-    Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
-    idInterno = a->SqlGetIntFieldByName(h, "idInterno", -1);
-    Lettura = a->SqlGetDoubleFieldByName(h, "Lettura", -1);
-    NumPersone = a->SqlGetDoubleFieldByName(h, "NumPersone", -1);
-    Data = a->SqlGetDateFieldByName(h, "Data", -1);
+    idDettaglio = a->SqlGetIntFieldByName(h, "idDettaglio", kPlainField);
+    idLettura = a->SqlGetIntFieldByName(h, "idLettura", kPlainField);
+    Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
+    idInterno = a->SqlGetIntFieldByName(h, "idInterno", kPlainField);
+    Lettura = a->SqlGetDoubleFieldByName(h, "Lettura", kPlainField);
+    NumPersone = a->SqlGetDoubleFieldByName(h, "NumPersone", kPlainField);
+    Data = a->SqlGetDateFieldByName(h, "Data", kPlainField);
     if (!Data.IsValid()) Data = dataLettura;
 }
 
 clsLettura::clsLettura(TZorvanArchive* a, int h) : Archivio(a) {
     if (a && h >= 0) {
-        idLettura = a->SqlGetIntFieldByName(h, "idLettura", -1);
-        idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", -1);
-        Data = a->SqlGetDateFieldByName(h, "Data", -1);
-        UM = a->SqlGetTextFieldByName(h, "UM", -1);
-        Note = a->SqlGetTextFieldByName(h, "Note", -1);
+        idLettura = a->SqlGetIntFieldByName(h, "idLettura", kPlainField);
+        idCondominio = a->SqlGetIntFieldByName(h, "idCondominio", kPlainField);
+        Data = a->SqlGetDateFieldByName(h, "Data", kPlainField);
+        UM = a->SqlGetTextFieldByName(h, "UM", kPlainField);
+        Note = a->SqlGetTextFieldByName(h, "Note", kPlainField);
     }
     CaricaDettagli();
 }
@@ -214,24 +156,24 @@ bool clsLettura::CaricaDettagli() {
 
 clsVoce::clsVoce(TZorvanArchive* a, int h) : Archivio(a) {
     if (!a || h < 0) return;
-    idVoce = a->SqlGetIntFieldByName(h, "idVoce", -1);
-    idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", -1);
-    Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
-    Tipo = a->SqlGetIntFieldByName(h, "Tipo", -1);
-    Infinito = a->SqlGetIntFieldByName(h, "Infinito", -1) != 0;
-    Riproporziona = a->SqlGetIntFieldByName(h, "Riproporziona", -1) != 0;
-    PerNumPersone = a->SqlGetIntFieldByName(h, "PerNumPersone", -1) != 0;
-    idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
-    Nome = a->SqlGetTextFieldByName(h, "Nome", -1);
-    Formula = a->SqlGetTextFieldByName(h, "Formula", -1);
-    const clsString minimi = a->SqlGetTextFieldByName(h, "Minimi", -1);
-    const clsString massimi = a->SqlGetTextFieldByName(h, "Massimi", -1);
+    idVoce = a->SqlGetIntFieldByName(h, "idVoce", kPlainField);
+    idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", kPlainField);
+    Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
+    Tipo = a->SqlGetIntFieldByName(h, "Tipo", kPlainField);
+    Infinito = a->SqlGetIntFieldByName(h, "Infinito", kPlainField) != 0;
+    Riproporziona = a->SqlGetIntFieldByName(h, "Riproporziona", kPlainField) != 0;
+    PerNumPersone = a->SqlGetIntFieldByName(h, "PerNumPersone", kPlainField) != 0;
+    idUso = a->SqlGetIntFieldByName(h, "idUso", kPlainField);
+    Nome = a->SqlGetTextFieldByName(h, "Nome", kPlainField);
+    Formula = a->SqlGetTextFieldByName(h, "Formula", kPlainField);
+    const clsString minimi = a->SqlGetTextFieldByName(h, "Minimi", kPlainField);
+    const clsString massimi = a->SqlGetTextFieldByName(h, "Massimi", kPlainField);
     if (minimi.Length() != 0) Minimi.SetText(minimi, ',', true, 0);
     if (massimi.Length() != 0) Massimi.SetText(massimi, ',', true, 0);
-    Prezzo = a->SqlGetDoubleFieldByName(h, "Prezzo", -1);
-    Minimo = a->SqlGetDoubleFieldByName(h, "Minimo", -1);
-    Massimo = a->SqlGetDoubleFieldByName(h, "Massimo", -1);
-    IVA = a->SqlGetDoubleFieldByName(h, "IVA", -1);
+    Prezzo = a->SqlGetDoubleFieldByName(h, "Prezzo", kPlainField);
+    Minimo = a->SqlGetDoubleFieldByName(h, "Minimo", kPlainField);
+    Massimo = a->SqlGetDoubleFieldByName(h, "Massimo", kPlainField);
+    IVA = a->SqlGetDoubleFieldByName(h, "IVA", kPlainField);
 }
 
 clsVoce::clsVoce(const clsString& nome, int tipo, double iva) : Tipo(tipo), Nome(nome), IVA(iva) {}
@@ -252,8 +194,9 @@ clsString clsVoce::Intestazione() const {
     Accoda(text, Nome, kSezione);
     switch (Tipo) {
     case tvFascia:
-        Accoda(text, "fascia " + TestoNumero(Minimo), kSezione);
-        if (!Infinito) text += "-" + TestoNumero(Massimo);
+        // Bounds and rates as their forms show them (quilbase::kFieldForm).
+        Accoda(text, "fascia " + NumberText(Minimo, kFieldForm), kSezione);
+        if (!Infinito) text += "-" + NumberText(Massimo, kFieldForm);
         text += "#um#";
         text += kSezione;
         if (Riproporziona) text += " all'anno";
@@ -263,7 +206,7 @@ clsString clsVoce::Intestazione() const {
         break;
     case tvImposta:
         Accoda(text, "Impon.", "\t");
-        Accoda(text, "IVA " + TestoNumero(IVA) + "%", "\t");
+        Accoda(text, "IVA " + NumberText(IVA, kFieldForm) + "%", "\t");
         break;
     default:
         Accoda(text, kEuro, "\t");
@@ -274,11 +217,11 @@ clsString clsVoce::Intestazione() const {
 
 clsTariffa::clsTariffa(TZorvanArchive* a, int h, InsiemeUsi& usi) : Archivio(a) {
     if (a && h >= 0) {
-        idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", -1);
-        Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
-        Nome = a->SqlGetTextFieldByName(h, "Nome", -1);
-        Data = a->SqlGetDateFieldByName(h, "Data", -1);
-        Note = a->SqlGetTextFieldByName(h, "Note", -1);
+        idTariffa = a->SqlGetIntFieldByName(h, "idTariffa", kPlainField);
+        Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
+        Nome = a->SqlGetTextFieldByName(h, "Nome", kPlainField);
+        Data = a->SqlGetDateFieldByName(h, "Data", kPlainField);
+        Note = a->SqlGetTextFieldByName(h, "Note", kPlainField);
     }
     CaricaVoci(usi);
 }
@@ -292,8 +235,8 @@ bool clsTariffa::CaricaVoci(InsiemeUsi& usi) {
                                        " order by Ordine,idUso,idVoce");
     const int h = query.Get();
     while (!Archivio->SqlEof(h)) {
-        const int uso = Archivio->SqlGetIntFieldByName(h, "idUso", -1);
-        UsiVoci.emplace_back(uso, Archivio->SqlGetTextFieldByName(h, "Nome", -1));
+        const int uso = Archivio->SqlGetIntFieldByName(h, "idUso", kPlainField);
+        UsiVoci.emplace_back(uso, Archivio->SqlGetTextFieldByName(h, "Nome", kPlainField));
         if (uso == 0 || usi.Find(uso) >= 0) Voci.Add(new clsVoce(Archivio, h));
         Archivio->SqlNext(h);
     }

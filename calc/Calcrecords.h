@@ -74,10 +74,6 @@ std::int64_t PercentualeCentesimi(std::int64_t centesimi, double percentuale);
 std::vector<std::int64_t> RipartisciCentesimi(std::int64_t centesimi,
                                               const std::vector<double>& pesi);
 
-// The decimal text the calculation writes numbers in: a point, up to ten
-// decimals, no trailing zeros.
-quilbase::clsString TestoNumero(double value);
-
 class clsInterno {
 public:
     clsInterno(TZorvanArchive* archive, int handle);

@@ -1,6 +1,7 @@
 #include "calc/Clsriparto.h"
 
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Numbertext.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
 #include "platform/vcl/core/Modal.h"
@@ -19,6 +20,8 @@ using quilbase::clsDateTime;
 using quilbase::clsPCollection;
 using quilbase::clsString;
 using quilbase::Decimal;
+using quilbase::kFieldForm;
+using quilbase::NumberText;
 
 namespace {
 
@@ -39,7 +42,7 @@ std::unordered_set<int> Interi(TZorvanArchive& archivio, const char* sql, const 
     const TZorvanQueryHandle query(archivio, sql);
     const int h = query.Get();
     while (!archivio.SqlEof(h)) {
-        valori.insert(archivio.SqlGetIntFieldByName(h, campo, -1));
+        valori.insert(archivio.SqlGetIntFieldByName(h, campo, kPlainField));
         archivio.SqlNext(h);
     }
     return valori;
@@ -69,8 +72,8 @@ clsCalcolo::clsCalcolo(clsRiparto* riparto, int id, double letturaIniziale, doub
         const TZorvanQueryHandle interno(*a, "select * from Interni where idInterno=" +
                                                  Decimal(idInterno));
         const int h = interno.Get();
-        idUso = a->SqlGetIntFieldByName(h, "idUso", -1);
-        Ordine = a->SqlGetIntFieldByName(h, "Ordine", -1);
+        idUso = a->SqlGetIntFieldByName(h, "idUso", kPlainField);
+        Ordine = a->SqlGetIntFieldByName(h, "Ordine", kPlainField);
     }
 }
 
@@ -178,13 +181,13 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     for (; celleScritte_ < Importi.Count(); ++celleScritte_) {
         const clsImporto* cella = Importi.Get(celleScritte_);
         if (!cella) continue;
-        if (cella->DueColonne) valoriCelle_.push_back(TestoNumero(cella->Quantita));
-        valoriCelle_.push_back(TestoNumero(cella->Importo));
+        if (cella->DueColonne) valoriCelle_.push_back(clsString().SetDouble(cella->Quantita));
+        valoriCelle_.push_back(clsString().SetDouble(cella->Importo));
         totaleCelle_ += cella->Importo;
     }
     if (variabiliRiga_.empty())
-        variabiliRiga_ = {TestoNumero(LetturaFinale - LetturaIniziale), TestoNumero(NumPersone),
-                          TestoNumero(Giorni)};
+        variabiliRiga_ = {clsString().SetDouble(LetturaFinale - LetturaIniziale),
+                          clsString().SetDouble(NumPersone), clsString().SetDouble(Giorni)};
     for (size_t k = 0; k < valoriCelle_.size(); ++k)
         a->AddVariable2(Riparto->NomeColonna(static_cast<int>(k) + 1), valoriCelle_[k]);
     static const clsString prezzo("PREZZO");
@@ -192,8 +195,8 @@ double clsCalcolo::ValutaFormula(const clsVoce& voce) {
     static const clsString lettura("LETTURA");
     static const clsString numPersone("NUMPERSONE");
     static const clsString giorni("GIORNI");
-    a->AddVariable2(prezzo, TestoNumero(voce.Prezzo));
-    a->AddVariable2(totale, TestoNumero(totaleCelle_));
+    a->AddVariable2(prezzo, clsString().SetDouble(voce.Prezzo));
+    a->AddVariable2(totale, clsString().SetDouble(totaleCelle_));
     a->AddVariable2(lettura, variabiliRiga_[0]);
     a->AddVariable2(numPersone, variabiliRiga_[1]);
     a->AddVariable2(giorni, variabiliRiga_[2]);
@@ -301,24 +304,24 @@ bool clsRiparto::Carica() {
                                                         Decimal(idRiparto));
         const int h = riparto.Get();
         if (h >= 0 && !Archivio->SqlEof(h)) {
-            idRiparto = Archivio->SqlGetIntFieldByName(h, "idRiparto", -1);
-            idCondominio = Archivio->SqlGetIntFieldByName(h, "idCondominio", -1);
-            idTariffa = Archivio->SqlGetIntFieldByName(h, "idTariffa", -1);
-            idLetturaIniziale = Archivio->SqlGetIntFieldByName(h, "idLetturaIniziale", -1);
-            idLetturaFinale = Archivio->SqlGetIntFieldByName(h, "idLetturaFinale", -1);
-            idLetturaResiduo = Archivio->SqlGetIntFieldByName(h, "idLetturaResiduo", -1);
-            Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
-            DataInizio = Archivio->SqlGetDateFieldByName(h, "DataInizio", -1);
-            DataFine = Archivio->SqlGetDateFieldByName(h, "DataFine", -1);
-            Totale = Archivio->SqlGetDoubleFieldByName(h, "Totale", -1);
-            Qta = Archivio->SqlGetDoubleFieldByName(h, "qta", -1);
-            TipoResiduo = Archivio->SqlGetIntFieldByName(h, "TipoResiduo", -1);
+            idRiparto = Archivio->SqlGetIntFieldByName(h, "idRiparto", kPlainField);
+            idCondominio = Archivio->SqlGetIntFieldByName(h, "idCondominio", kPlainField);
+            idTariffa = Archivio->SqlGetIntFieldByName(h, "idTariffa", kPlainField);
+            idLetturaIniziale = Archivio->SqlGetIntFieldByName(h, "idLetturaIniziale", kPlainField);
+            idLetturaFinale = Archivio->SqlGetIntFieldByName(h, "idLetturaFinale", kPlainField);
+            idLetturaResiduo = Archivio->SqlGetIntFieldByName(h, "idLetturaResiduo", kPlainField);
+            Data = Archivio->SqlGetDateFieldByName(h, "Data", kPlainField);
+            DataInizio = Archivio->SqlGetDateFieldByName(h, "DataInizio", kPlainField);
+            DataFine = Archivio->SqlGetDateFieldByName(h, "DataFine", kPlainField);
+            Totale = Archivio->SqlGetDoubleFieldByName(h, "Totale", kPlainField);
+            Qta = Archivio->SqlGetDoubleFieldByName(h, "qta", kPlainField);
+            TipoResiduo = Archivio->SqlGetIntFieldByName(h, "TipoResiduo", kPlainField);
             const TZorvanQueryHandle condominio(
                 *Archivio, "select * from Condomini where idCondominio=" + Decimal(idCondominio));
             const int c = condominio.Get();
             for (const char* campo : kCampiCondominio)
                 Variabili.Put(clsString("cond_") + campo,
-                              Archivio->SqlGetTextFieldByName(c, campo, -1), false, false);
+                              Archivio->SqlGetTextFieldByName(c, campo, kPlainField), false, false);
         }
     }
     // A bill that is not there has no reason of its own to give; one that is
@@ -403,9 +406,9 @@ const clsRiparto::Parametri& clsRiparto::ParametriDi(int idInterno) {
         const TZorvanQueryHandle query(*Archivio, "select * from Parametri");
         const int h = query.Get();
         while (!Archivio->SqlEof(h)) {
-            parametri_[Archivio->SqlGetIntFieldByName(h, "idInterno", -1)].emplace_back(
-                Archivio->SqlGetTextFieldByName(h, "Nome", -1),
-                TestoNumero(Archivio->SqlGetDoubleFieldByName(h, "Valore", -1)));
+            parametri_[Archivio->SqlGetIntFieldByName(h, "idInterno", kPlainField)].emplace_back(
+                Archivio->SqlGetTextFieldByName(h, "Nome", kPlainField),
+                clsString().SetDouble(Archivio->SqlGetDoubleFieldByName(h, "Valore", kPlainField)));
             Archivio->SqlNext(h);
         }
     }
@@ -437,13 +440,18 @@ bool clsRiparto::Calcola() {
     double somma = 0;
     TZorvanQueryHandle query(*Archivio, "select * from Rate where idRiparto=" + Decimal(idRiparto));
     const int h = query.Get();
-    for (; !Archivio->SqlEof(h); Archivio->SqlNext(h)) {
+    for (int riga = 1; !Archivio->SqlEof(h); Archivio->SqlNext(h), ++riga) {
         auto rata = std::make_unique<clsRata>();
-        rata->idRata = Archivio->SqlGetIntFieldByName(h, "idRata", -1);
-        rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", -1);
-        rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
+        rata->idRata = Archivio->SqlGetIntFieldByName(h, "idRata", kPlainField);
+        rata->Data = Archivio->SqlGetDateFieldByName(h, "Data", kPlainField);
+        rata->Percentuale = Archivio->SqlGetDoubleFieldByName(h, "Percentuale", kPlainField);
         // A row an earlier release left empty would take the last share.
         if (clsRata::Vuota(rata->Data, rata->Percentuale)) continue;
+        // A slip without its due date cannot be paid on time. The row is
+        // counted as the Rateazione grid lists it.
+        if (rata->Data.HasNoDate())
+            return Rifiuta("manca la data della rata n. " + Decimal(riga) + " (" +
+                           NumberText(rata->Percentuale, kFieldForm) + " %)");
         somma += rata->Percentuale;
         rate.Add(rata.release());
     }
@@ -662,7 +670,7 @@ bool clsRiparto::RateDaRiproporzionare(int rate, double somma) {
 bool clsRiparto::ConfermaRate(double somma) {
     // Percentages typed wrong would bill each instalment wrong: only the
     // user knows whether to share the total by them anyway.
-    const clsString percento = clsString().SetDouble(somma, -1, true);
+    const clsString percento = NumberText(somma, kFieldForm);
     const clsString domanda = "Le rate sommano al " + percento + "%: le riproporziono a 100%?";
     if (AppMessageBox(domanda.c_str(), true, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return Rifiuta("le rate sommano al " + percento + "% invece che al 100%");
@@ -675,7 +683,8 @@ void clsRiparto::RiproporzionaRate(clsPCollection<clsRata>& rate, double somma) 
     for (int j = 0; j < rate.Count(); ++j) {
         clsRata* rata = rate.Get(j);
         rata->Percentuale = rata->Percentuale * 100 / somma;
-        Archivio->SqlExecute("update Rate set Percentuale=" + TestoNumero(rata->Percentuale) +
+        Archivio->SqlExecute("update Rate set Percentuale=" +
+                             clsString().SetDouble(rata->Percentuale) +
                              " where idRata=" + Decimal(rata->idRata));
     }
 }
@@ -830,7 +839,7 @@ void clsRiparto::ScriviRate(clsCalcolo& riga, const clsPCollection<clsRata>& rat
         righe.AddValue(interno, 1);
         righe.AddValue(pagante, 1);
         righe.AddValue(testi.rate[static_cast<size_t>(j)].first, 1);
-        righe.AddValue(TestoNumero(DaCentesimi(importi[j])), 1);
+        righe.AddValue(clsString().SetDouble(DaCentesimi(importi[j])), 1);
         righe.AddValue(testi.rate[static_cast<size_t>(j)].second, 1);
     }
 }

@@ -44,9 +44,10 @@
 //      that has items of particular uses (the message names the use, the
 //      unit and the tariff), a computed amount or a sum of the units' totals beyond
 //      kMassimoImporto, a reading below the one before that the user did
-//      not confirm (the question names the unit), or instalment percentages
-//      adding up to neither 100 nor 0 that the user would not have rescaled;
-//      the default answer of each question is No.
+//      not confirm (the question names the unit), an instalment with a
+//      share and no due date (named by its place in the list), or instalment
+//      percentages adding up to neither 100 nor 0 that the user would not
+//      have rescaled; the default answer of each question is No.
 //   8. When there is at least one row, the rows' totals add up to the bill's
 //      Totale rounded to cents, exactly: a residual whose rule has nothing to
 //      share by (no billed consumption, no amounts, no residual reading, or

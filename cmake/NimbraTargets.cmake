@@ -16,9 +16,11 @@ set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_D
 # nimbra_library(<target> [SHARED] [SOURCES <files...>] [DEPS <outside targets...>])
 # Builds every .cpp of the library's folders (cmake/Layers.cmake; non-recursive)
 # into one library whose headers are included as "<folder>/<Unit>.h" from the
-# repository root. It links the libraries its floor stands on and DEPS, the
-# packages from outside the house; a build step checks its includes against
-# its floor (nimbra_include_check).
+# repository root. It links the libraries its row names, those of ON public
+# and those of USES private, and DEPS, the packages from outside the house,
+# public (a package its headers do not include is linked PRIVATE in its
+# folder's CMakeLists); a build step checks its includes against its row
+# (nimbra_include_check).
 function(nimbra_library target)
   cmake_parse_arguments(ARG "SHARED" "" "DEPS;SOURCES" ${ARGN})
   if(NOT target IN_LIST NIMBRA_LAYERS)
@@ -55,17 +57,29 @@ function(nimbra_library target)
     add_library(${target} STATIC ${sources})
   endif()
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(${target} PUBLIC ${NIMBRA_LAYER_${target}_ON} ${ARG_DEPS})
+  target_link_libraries(${target} PUBLIC ${NIMBRA_LAYER_${target}_ON} ${ARG_DEPS}
+    PRIVATE ${NIMBRA_LAYER_${target}_USES})
+  # Each library the row names, as "<library>=<folder>,<folder>".
+  foreach(kind ON USES)
+    set(named_${kind})
+    foreach(lib IN LISTS NIMBRA_LAYER_${target}_${kind})
+      string(JOIN "," lib_folders ${NIMBRA_LAYER_${lib}_FOLDERS})
+      list(APPEND named_${kind} "${lib}=${lib_folders}")
+    endforeach()
+  endforeach()
   nimbra_include_check(${target} FOLDERS ${NIMBRA_LAYER_${target}_FOLDERS}
     REACH ${NIMBRA_LAYER_${target}_REACH} KNOWN ${NIMBRA_LAYER_FOLDERS} "tests"
-    QT ${NIMBRA_LAYER_${target}_QT})
+    QT ${NIMBRA_LAYER_${target}_QT} ROW ON ${named_ON} USES ${named_USES})
 endfunction()
 
-# nimbra_include_check(<target> FOLDERS <f...> REACH <f...> KNOWN <f...> QT <level>)
+# nimbra_include_check(<target> FOLDERS <f...> REACH <f...> KNOWN <f...> QT <level>
+#                      [ROW ON <lib=folders...> USES <lib=folders...>])
 # A build step before <target>: cmake/Includecheck.cmake reads the includes
-# of FOLDERS' sources and fails the build on one that runs against the floors.
+# of FOLDERS' sources and fails the build on one that runs against the floors;
+# with ROW (a library, not a test program), also on a row that does not name
+# exactly what they include.
 function(nimbra_include_check target)
-  cmake_parse_arguments(ARG "" "QT" "FOLDERS;REACH;KNOWN" ${ARGN})
+  cmake_parse_arguments(ARG "ROW" "QT" "FOLDERS;REACH;KNOWN;ON;USES" ${ARGN})
   set(read)
   foreach(folder IN LISTS ARG_FOLDERS)
     file(GLOB folder_files CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${folder}/*.h"
@@ -75,10 +89,16 @@ function(nimbra_include_check target)
   string(JOIN "|" folders ${ARG_FOLDERS})
   string(JOIN "|" reach ${ARG_REACH})
   string(JOIN "|" known ${ARG_KNOWN})
+  set(row)
+  if(ARG_ROW)
+    string(JOIN "|" on ${ARG_ON})
+    string(JOIN "|" uses ${ARG_USES})
+    set(row "-DROW=ON" "-DON=${on}" "-DUSES=${uses}")
+  endif()
   set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}.includes")
   add_custom_command(OUTPUT "${stamp}"
     COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DFOLDERS=${folders}"
-      "-DREACH=${reach}" "-DKNOWN=${known}" "-DQT=${ARG_QT}" "-DSTAMP=${stamp}"
+      "-DREACH=${reach}" "-DKNOWN=${known}" "-DQT=${ARG_QT}" ${row} "-DSTAMP=${stamp}"
       -P "${PROJECT_SOURCE_DIR}/cmake/Includecheck.cmake"
     DEPENDS ${read} "${PROJECT_SOURCE_DIR}/cmake/Includecheck.cmake"
       "${PROJECT_SOURCE_DIR}/cmake/Layers.cmake"

@@ -20,7 +20,8 @@
 //   5. Nothing is applied without an archive (error 7).
 //   6. Every error of the text's form carries the position where the text
 //      breaks: the quote left open, the parenthesis that matches none, the
-//      value that follows another without an operator between them.
+//      value that follows another without an operator between them (also
+//      a character right after a closed text: nothing is dropped unread).
 //
 // Folded two-character operators:
 //   | text | code |  | text | code |  | text | code |
@@ -354,6 +355,11 @@ int clsParser::Evaluate(const clsString& formula, clsString& result, bool applyS
                 token = text + j + 1;
                 quoted = true;
                 j = k + 1;
+                // A closed text is a whole value: what follows it without
+                // an operator would be dropped unread (invariant 6).
+                if (j < length && !IsOperatorChar(text[j]) && text[j] != '\t' &&
+                    text[j] != '\r' && text[j] != '\n')
+                    return SetError(kErrMissingOperator, j);
                 continue;
             }
             if (c == '\t' || c == '\r' || c == '\n') text[j] = c = ' ';

@@ -20,6 +20,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Clsxml.h"
+#include "QuilBase/Clszorvblob.h"
 #include "QuilBase/Scrambler.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsdase.h"
@@ -29,12 +30,17 @@
 #include "fuzz/Fuzzing.h"
 #include "fuzz/Nimbratables.h"
 #include "fuzz/Tables.h"
+#include "platform/vcl/core/Registry.h"
 #include "platform/vcl/core/Settings.h"
+#include "platform/vcl/core/Streams.h"
 #include "platform/vcl/gui/Forms.h"
+#include "platform/vcl/gui/Images.h"
+#include "platform/vcl/gui/Jpeg.h"
 #include "print/Quilgrid.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Zorvancommands.h"
 #include "table/Clsfield.h"
+#include "table/Clsmaster.h"
 #include "table/Clsrow.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
@@ -45,7 +51,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -756,10 +765,15 @@ void ArchiveImportSeeds() {
 
 // Configurations as the engine exports them: page set-up, styles of every
 // kind and variables; then the zoom and band fields as a person edits them.
-void PrintConfigSeeds() {
+// The Qt application (offscreen), made once: fonts and canvases need it.
+void MakeApplication() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static TApplication* application = new TApplication();
     (void)application;
+}
+
+void PrintConfigSeeds() {
+    MakeApplication();
     TQuilGrid grid(nullptr);
     grid.SetPageWidthDmm(2100);
     grid.SetPageHeightDmm(2970);
@@ -783,6 +797,263 @@ void PrintConfigSeeds() {
         if (const std::size_t at = banded.find(from); at != std::string::npos)
             banded.replace(at, from.size(), to);
     Put("printconfig", "banded.xml", Opt(1, banded));
+}
+
+// --- Pastes, replies, registry keys, pictures, draw scripts, blobs --------------------------
+
+// Texts as the grids' copies write them and as a person types or another
+// program copies them, for each paste (option bits 0-1) with and without a
+// line of names, trimming or a hidden column.
+void GridPasteSeeds() {
+    const struct {
+        int options;
+        const char* text;
+    } kPastes[] = {
+        {0, "0\t1\t4\tC1\tnuova\tRossi\tDomestico\t2,5"},
+        {0, "idInterno\tInterno\tNote\r\n2\tA2\tcambiata\r\n0\tC2\t\"a \"\"b\"\"\"\r\n"},
+        {0 | 8, "Interno\tNumPersone\r\nD1\t1.500\r\n\r\nD2\t-1"},
+        {1, "3\t1\t9\tB2\tdue righe\tBianchi\tCommerciale\t1"},
+        {1 | 4, "Interno\tidPersona\tidUso\r\nE1\tNessuno\tDomestico\r\nE2\t2\t1"},
+        {1 | 16, "F1\tcaff\xE8?\r\n"},
+        {2, "1\t1\t1\tA1\tda appunti\t1\t1\t2\r\n0\t1\t5\tG1\t\t2\t2\t1"},
+        {2 | 4 | 16, " H1 \t riga con spazi \r\n"},
+        {2 | 8, "Interno\tA1\tA2\r\nNote\tx\ty"},
+        {3, "A9\tdalla griglia\r\nB9\t\x01\t"},
+        {3 | 32 | 128, "1,5\t2\r\n3\t\r\n\t\t\t\t\t\t\t\t9"},
+        {3 | 8 | 16, "1\t1\t2\tZ\t?\t1\t1\t1"},
+    };
+    int n = 0;
+    for (const auto& paste : kPastes)
+        Put("gridpaste", "paste" + std::to_string(n++), Opt(paste.options, paste.text));
+}
+
+// Replies the server would send: for the first command of each kind of
+// reply, code 0 and its values written by the packet's writers; error codes
+// alone; a save's reason; a login's session; a lost connection.
+void RemoteClientSeeds() {
+    zorvan::clsArchivio archive;
+    zorvan::clsRowSet* persone = fuzzing::AddSmallTables(archive);
+    zorvan::clsTableInfo info;
+    if (persone) persone->GetTableInfo(info);
+    const std::map<std::string, std::function<void(qsockets::clsTcpPacket&)>> kinds = {
+        {"byte", [](qsockets::clsTcpPacket& p) { p.Pack_byte('T'); }},
+        {"int", [](qsockets::clsTcpPacket& p) { p.Pack_int(1); }},
+        {"uint", [](qsockets::clsTcpPacket& p) { p.Pack_uint(7); }},
+        {"bool", [](qsockets::clsTcpPacket& p) { p.Pack_bool(true); }},
+        {"double", [](qsockets::clsTcpPacket& p) { p.Pack_double(12.5); }},
+        {"int64", [](qsockets::clsTcpPacket& p) { p.Pack_int64(-2); }},
+        {"int32", [](qsockets::clsTcpPacket& p) { p.Pack_enum(1); }},
+        {"string", [](qsockets::clsTcpPacket& p) { p.Pack_string("Anna"); }},
+        {"strings",
+         [](qsockets::clsTcpPacket& p) {
+             quilbase::clsStrings list;
+             list.Put("Nome", "Anna");
+             list.Put("Eta", "34");
+             p.Pack_strings(list);
+         }},
+        {"cstrings",
+         [](qsockets::clsTcpPacket& p) {
+             quilbase::clsCStrings lines;
+             lines.AddValue("Anna", 1);
+             lines.AddValue("Bruno", 1);
+             p.Pack_cstrings(lines);
+         }},
+        {"cints",
+         [](qsockets::clsTcpPacket& p) {
+             quilbase::clsCInts values;
+             values.AddValue(3, 1);
+             values.AddValue(-1, 1);
+             p.Pack_cints(values);
+         }},
+        {"intmap",
+         [](qsockets::clsTcpPacket& p) {
+             quilbase::clsIntegers map;
+             map.Put("Persone", 1);
+             p.Pack_integers(map);
+         }},
+        {"master",
+         [](qsockets::clsTcpPacket& p) { p.Pack_master(zorvan::clsMaster(1, "Id", "IdPersona")); }},
+        {"tableinfo", [&info](qsockets::clsTcpPacket& p) { p.Pack_tableinfo(info); }},
+        {"currency",
+         [](qsockets::clsTcpPacket& p) { p.Pack_currency(quilbase::clsCurrency(12.34, 2)); }},
+        {"datetime",
+         [](qsockets::clsTcpPacket& p) {
+             quilbase::clsDateTime when;
+             when.SetYear(2024);
+             when.SetMonth(3);
+             when.SetDay(1);
+             p.Pack_datetime(when);
+         }},
+        {"stringslist",
+         [](qsockets::clsTcpPacket& p) {
+             qsockets::clsRecordList records(true);
+             auto* record = new quilbase::clsStrings();
+             record->Put("Nome", "Anna");
+             records.Add(quilbase::clsString("1"), record);
+             p.Pack_records(records);
+         }},
+    };
+    const auto seed = [](int index, int options, const qsockets::clsTcpPacket& reply) {
+        std::string bytes;
+        bytes += static_cast<char>(index & 0xFF);
+        bytes += static_cast<char>((index >> 8) & 0xFF);
+        bytes += static_cast<char>(options);
+        return bytes + Text(reply);
+    };
+    // The harness's operations: the command table without the server's own
+    // hook (2) and the debug log, which never travels.
+    int index = 0;
+    std::set<std::string> seen;
+    for (const qsockets::RemoteCommandRow& row : qsockets::RemoteCommandTable()) {
+        if (row.command == qsockets::kCommandVirtualFunction ||
+            row.command == qsockets::kCommandEnableDebugLog)
+            continue;
+        const int at = index++;
+        qsockets::clsTcpPacket reply;
+        reply.Pack_int(qsockets::kRemoteOk);
+        std::string reply_kinds = row.reply;
+        bool known = true;
+        for (std::size_t from = 0; reply_kinds != "-" && from <= reply_kinds.size();) {
+            std::size_t end = reply_kinds.find(", ", from);
+            if (end == std::string::npos) end = reply_kinds.size();
+            std::string kind = reply_kinds.substr(from, end - from);
+            if (!kind.empty() && kind.back() == '&') kind.pop_back();
+            const auto found = kinds.find(kind);
+            if (found == kinds.end()) {
+                known = false;
+                break;
+            }
+            found->second(reply);
+            from = end + 2;
+        }
+        const bool save = row.command == qsockets::kCommandSave;
+        if (known && (seen.insert(row.reply).second || save || row.command == 25)) {
+            if (save) {
+                // A failed save and its reason.
+                qsockets::clsTcpPacket failed;
+                failed.Pack_int(qsockets::kRemoteOk);
+                failed.Pack_bool(false);
+                failed.Pack_string("il file o la sua cartella sono in sola lettura");
+                Put("remoteclient", "save-refused", seed(at, 0, failed));
+            }
+            Put("remoteclient", "reply-" + std::to_string(row.command), seed(at, 0, reply));
+        }
+        if (row.command == 80) {
+            for (const int code : {qsockets::kRemoteNotLoggedIn, qsockets::kRemoteFailed}) {
+                qsockets::clsTcpPacket error;
+                error.Pack_int(code);
+                Put("remoteclient", "error-" + std::to_string(code), seed(at, 0, error));
+            }
+            Put("remoteclient", "lost", seed(at, 1, reply));
+        }
+    }
+}
+
+// Keys as the registry writes them: texts with the characters it escapes,
+// numbers and flags, a key with a subkey; and files damaged by hand.
+void RegistrySeeds() {
+    const fs::path config = gRoot / "registry-config";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    {
+        TRegistry key;
+        if (key.OpenKey("Software\\Quil\\Nimbra", true)) {
+            key.WriteString("LastFile", "C:\\Dati\\archivio 100%.dat");
+            key.WriteString("Percorso/Con/Barre", "a=b; c, d");
+            key.WriteString("Vuoto", "");
+            key.WriteInteger("Larghezza", -1280);
+            key.WriteBool("Massimizzata", true);
+            key.WriteString("Lista", "uno, due, tre");
+            key.CloseKey();
+        }
+        if (key.OpenKey("Software\\Quil\\Nimbra\\Colonne", true)) {
+            key.WriteInteger("Nome", 120);
+            key.CloseKey();
+        }
+    }
+    const fs::path keys = config / "nimbra/registry/HKCU/Software/Quil";
+    Put("registry", "written.ini", ReadFile((keys / "Nimbra.ini").string()));
+    Put("registry", "subkey.ini", ReadFile((keys / "Nimbra/Colonne.ini").string()));
+    Put("registry", "by-hand.ini",
+        "; scritto a mano\r\n[General]\r\nLastFile=\"C:\\\\Dati\\\\a.dat\"\r\nLarghezza=abc\r\n"
+        "Continua=uno \\\ndue\r\n");
+    Put("registry", "cut-short.ini", "[General]\nLastFile=a\n[Gene");
+    Put("registry", "not-a-setting.ini", "[General]\nsolo testo\n");
+    fs::remove_all(config);
+}
+
+// Pictures as the layer writes them: bitmaps of each pixel format it saves
+// (option bits 0-1 for the format it saves again in), JPEGs in colour and
+// grey (option bit 0, bits 1-7 the quality).
+void ImageSeeds() {
+    MakeApplication();
+    TBitmap picture;
+    picture.SetSize(13, 7);
+    picture.Canvas()->Brush()->SetColor(clYellow);
+    picture.Canvas()->Rectangle(1, 1, 12, 6);
+    picture.Canvas()->Pen()->SetColor(clBlue);
+    picture.Canvas()->LineTo(13, 7);
+    const struct {
+        TPixelFormat format;
+        const char* name;
+    } kFormats[] = {{pf1bit, "bits1.bmp"}, {pf24bit, "bits24.bmp"}, {pf32bit, "bits32.bmp"}};
+    int options = 0;
+    for (const auto& f : kFormats) {
+        TBitmap copy;
+        copy.Assign(&picture);
+        copy.SetPixelFormat(f.format);
+        TMemoryStream bytes;
+        copy.SaveToStream(&bytes);
+        Put("bmpimage", f.name,
+            Opt(options++, std::string(static_cast<const char*>(bytes.Memory()),
+                                       static_cast<std::size_t>(bytes.Size()))));
+    }
+    for (const bool grey : {false, true}) {
+        TJPEGImage jpeg;
+        jpeg.SetGrayscale(grey);
+        jpeg.SetCompressionQuality(grey ? 40 : 90);
+        jpeg.Assign(&picture);
+        TMemoryStream bytes;
+        jpeg.SaveToStream(&bytes);
+        Put("jpegimage", grey ? "grey.jpg" : "colour.jpg",
+            Opt(grey ? 1 | (20 << 1) : 75 << 1,
+                std::string(static_cast<const char*>(bytes.Memory()),
+                            static_cast<std::size_t>(bytes.Size()))));
+    }
+}
+
+// Draw scripts as the print engine writes them: fonts, pens, text boxes with
+// their line breaks, lines, boxes and the pictures of the working folder, on
+// more than one page.
+void DrawScriptSeeds() {
+    const char* kScripts[] = {
+        "F,12,0,B,0,Arial\nT,100,100,800,60,Condominio Aurora\nN,255,20,H,30\n"
+        "B,100,200,1900,400\nL,100,450,1900,450\nP\nF,8,128,IU,2,Courier New\n"
+        "T,100,100,600,200,Prima riga\xA7seconda|colonna\n",
+        "f,10,0,WCO,1,\nI,10,10,300,200,foto.bmp\nI,400,10,300,200,foto.jpg\n"
+        "I,10,300,100,100,manca.bmp\nP\nP\n; un commento\nX,1,2\n",
+        "N,0,1,F,0\nB,-10,-10,99999,99999\nF,,,,\nT,0,0,0,0,vuoto\nI,1,1,1,1,foto.emf\n",
+    };
+    int n = 0;
+    for (const char* script : kScripts)
+        Put("drawscript", "script" + std::to_string(n++), script);
+}
+
+// Side files as the engine writes them: clear bytes, and ciphered ones under
+// two codes.
+void BlobSeeds() {
+    const fs::path folder = gRoot / "blob-folder";
+    fs::create_directories(folder);
+    zorvan::clsArchivio archive;
+    archive.SetBlobFolder(quilbase::clsString(folder.c_str()));
+    for (const int code : {0, 1, 5}) {
+        quilbase::clsZorvBlob blob(quilbase::clsString("contenuto del blob\r\ncon due righe"));
+        blob.SetCryptCode(code);
+        const int id = archive.SetBlob(blob);
+        if (id <= 0) continue;
+        Put("blobfile", "code" + std::to_string(code),
+            Opt(code, ReadFile(archive.GetBlobPath(id).ToStd())));
+    }
+    fs::remove_all(folder);
 }
 
 } // namespace
@@ -812,5 +1083,11 @@ int main(int argc, char** argv) {
     PerftSeeds();
     ArchiveImportSeeds();
     PrintConfigSeeds();
+    GridPasteSeeds();
+    RemoteClientSeeds();
+    RegistrySeeds();
+    ImageSeeds();
+    DrawScriptSeeds();
+    BlobSeeds();
     return 0;
 }

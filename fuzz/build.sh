@@ -8,7 +8,8 @@
 # named, in BUILD_DIR. fuzz/run.sh builds the harness it runs this way in
 # build/fuzz; the test fuzz.clangbuild builds every harness this way in a
 # folder of the test build, so ./test.sh notices code that gcc takes and
-# clang refuses. Several builds of one folder may run at once (it is locked).
+# clang refuses or warns about: warnings are errors here, as in the test
+# build. Several builds of one folder may run at once (it is locked).
 # It installs nothing: without clang 16 it says so and answers 77, which
 # ctest reports as a skipped test. NIMBRA_JOBS sets the compiler jobs (3).
 set -euo pipefail
@@ -37,6 +38,6 @@ mkdir -p "$build"
   cmake -S . -B "$build" -G Ninja \
     -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-    -DNIMBRA_SANITIZE=ON -DNIMBRA_FUZZ=ON -DNIMBRA_TESTS=OFF -DNIMBRA_BENCH=OFF >/dev/null
+    -DNIMBRA_SANITIZE=ON -DNIMBRA_WERROR=ON -DNIMBRA_FUZZ=ON -DNIMBRA_TESTS=OFF -DNIMBRA_BENCH=OFF >/dev/null
   cmake --build "$build" --target "${targets[@]}" --parallel "${NIMBRA_JOBS:-3}"
 ) 9>"$build/.lock"

@@ -1,6 +1,7 @@
 #include "print/Clscell.h"
 
 #include "QuilBase/Scopes.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Graphics.h"
 #include "platform/vcl/gui/Images.h"
 #include "print/Clscanvasquilprinter.h"
@@ -97,14 +98,19 @@ void ApplyLink(clsCell& cell, const clsLinkCell& link, const Scale& scale) {
     }
 }
 
-void UseStyle(TCanvas* canvas, const TQuilStyle* style) {
+// A style that cannot be put on the canvas stops paper and PDF with why; on
+// the screen the cell draws with what is there.
+void UseStyle(TCanvas* canvas, const TQuilStyle* style, bool printing) {
     if (!style) return;
-    // A style that cannot be put on the canvas draws with what is there.
-    quilbase::Quietly([&] {
+    const auto use = [&] {
         if (style->Font()) canvas->SetFont(style->Font());
         if (style->Pen()) canvas->SetPen(style->Pen());
         if (style->Brush()) canvas->SetBrush(style->Brush());
-    });
+    };
+    if (printing)
+        use();
+    else
+        quilbase::Quietly(use);
 }
 
 clsString Numbered(const clsString& text, int page, int first, int total) {
@@ -165,7 +171,8 @@ int clsCell::Draw(clsCanvas* surface, int page, bool layout, bool noFrames, bool
         firstPass = false;
 
         const TQuilStyle* style = p ? p->GetStyleP(EffectiveStyle) : nullptr;
-        UseStyle(canvas, style);
+        const bool printing = p && p->IsPrinting();
+        UseStyle(canvas, style, printing);
 
         *printed = (Flags & cellflags::kEveryPage) != 0 ||
                    ((Flags & cellflags::kOwnPage) != 0 && page == EffectivePage) ||
@@ -191,6 +198,9 @@ int clsCell::Draw(clsCanvas* surface, int page, bool layout, bool noFrames, bool
         TRect q = r;
         int extraLeft = 0, extraTop = 0, extraRight = 0;
 
+        // Paper and PDF never go out without the picture.
+        if (*printed && !layout && printing && !PictureFailure.IsEmpty())
+            throw Exception(ToAnsi(PictureFailure));
         const bool withPicture = *printed && Picture && !layout && Picture->Width() > 0;
         if (withPicture) {
             const int pw =

@@ -74,6 +74,9 @@ public:
     TRect Rect;
     TRect SavedRect;
     TGraphic* Picture = nullptr;
+    // Why the picture named for the cell gave none: drawn for paper or PDF
+    // the cell raises it, on the screen it draws without the picture.
+    quilbase::clsString PictureFailure;
     enPicturePos PictureMode = ppStretch;
     int PictureWidthDmm = 0;
     int PictureMarginDmm = 0;

@@ -106,14 +106,15 @@ void clsStampa::LoadSheetStyles() {
     const int h = query.Get();
     for (Archive->SqlFirst(h); !Archive->SqlEof(h); Archive->SqlNext(h)) {
         const int style = Printer->CreateStyle(
-            Archive->SqlGetTextFieldByName(h, "Name", -1),
-            Archive->SqlGetTextFieldByName(h, "Font", -1),
-            Archive->SqlGetIntFieldByName(h, "Size", -1),
-            Archive->SqlGetIntFieldByName(h, "Margins", -1),
+            Archive->SqlGetTextFieldByName(h, "Name", kPlainField),
+            Archive->SqlGetTextFieldByName(h, "Font", kPlainField),
+            Archive->SqlGetIntFieldByName(h, "Size", kPlainField),
+            Archive->SqlGetIntFieldByName(h, "Margins", kPlainField),
             FrameFontStyle(Archive->SqlGetSheetFontStyles(h)),
-            static_cast<TColor>(Archive->SqlGetIntFieldByName(h, "Color", -1)), 1, clBlack,
-            static_cast<TColor>(Archive->SqlGetIntFieldByName(h, "BackColor", -1)), bsSolid, 0);
-        StyleMap.Add(Archive->SqlGetTextFieldByName(h, "idStyle", -1), new int(style));
+            static_cast<TColor>(Archive->SqlGetIntFieldByName(h, "Color", kPlainField)), 1, clBlack,
+            static_cast<TColor>(Archive->SqlGetIntFieldByName(h, "BackColor", kPlainField)),
+            bsSolid, 0);
+        StyleMap.Add(Archive->SqlGetTextFieldByName(h, "idStyle", kPlainField), new int(style));
     }
 }
 
@@ -122,8 +123,8 @@ clsString clsStampa::LoadTemplate() {
                                            Decimal(idModulo));
     if (!query.Valid()) return clsString();
     const int h = query.Get();
-    const clsString title = Archive->SqlGetTextFieldByName(h, "Titolo", -1);
-    clsString configuration = Archive->SqlGetTextFieldByName(h, "Configurazione", -1);
+    const clsString title = Archive->SqlGetTextFieldByName(h, "Titolo", kPlainField);
+    clsString configuration = Archive->SqlGetTextFieldByName(h, "Configurazione", kPlainField);
     if (configuration.IsEmpty()) {
         CreateStyles();
         SaveConfiguration();
@@ -136,7 +137,7 @@ clsString clsStampa::LoadTemplate() {
         throw Exception(ToAnsi(refusal));
     clsString name;
     if (clsXML* module = document.Child("Module")) name = module->Attribute("Name");
-    if (name.IsEmpty()) name = Archive->SqlGetTextFieldByName(h, "Nome", -1);
+    if (name.IsEmpty()) name = Archive->SqlGetTextFieldByName(h, "Nome", kPlainField);
     if (name.IsEmpty()) name = clsString("Modulo") + Decimal(idModulo);
     if (!Printer->LoadConfiguration(&document, name, &refusal) && !refusal.IsEmpty())
         throw Exception(ToAnsi(origin + ": configurazione di stampa rifiutata, " + refusal + "."));

@@ -79,19 +79,19 @@ int clsStampa::ExportModule(const clsString& fileName) {
     const int m = modulo.Get();
     clsString values = key;
     for (const char* field : kTemplateTexts)
-        values += clsString(",") + Quote(Archive->SqlGetTextFieldByName(m, field, -1));
+        values += clsString(",") + Quote(Archive->SqlGetTextFieldByName(m, field, kPlainField));
     if (!file.AddRecord("ZSYSMODULI", "idModulo,Nome,Note,Configurazione,Sql,Rotture,Titolo",
                         values))
         return 0;
     const int c = celle.Get();
     for (Archive->SqlFirst(c); !Archive->SqlEof(c); Archive->SqlNext(c)) {
         auto number = [&](const char* field) {
-            return Decimal(Archive->SqlGetIntFieldByName(c, field, -1));
+            return Decimal(Archive->SqlGetIntFieldByName(c, field, kPlainField));
         };
         auto text = [&](const char* field) {
-            return Quote(Archive->SqlGetTextFieldByName(c, field, -1));
+            return Quote(Archive->SqlGetTextFieldByName(c, field, kPlainField));
         };
-        const clsString stile = Archive->SqlGetTextFieldByName(c, "Stile", -1);
+        const clsString stile = Archive->SqlGetTextFieldByName(c, "Stile", kPlainField);
         if (Printer) NeedCellStyle(stile);
         const clsString row = number("idCellaModulo") + "," + number("idModulo") + "," +
                               number("X") + "," + number("Y") + "," + number("W") + "," +
@@ -137,8 +137,9 @@ int clsStampa::ImportModules(const clsString& fileName) {
             Archive->SqlNewDataRow(t, false) < 0)
             continue;
         for (const char* field : kTemplateTexts)
-            Archive->SqlSetTextFieldByName(t, field, file.SqlGetTextFieldByName(s, field), -1);
-        const int key = Archive->SqlGetIntFieldByName(t, "idModulo", -1);
+            Archive->SqlSetTextFieldByName(t, field, file.SqlGetTextFieldByName(s, field),
+                                           kPlainField);
+        const int key = Archive->SqlGetIntFieldByName(t, "idModulo", kPlainField);
         Archive->SqlExecute(clsString("delete from ZSYSCELLEMODULO where idModulo=") +
                             Decimal(key));
         zorvan::clsQueryHandle source(
@@ -148,11 +149,13 @@ int clsStampa::ImportModules(const clsString& fileName) {
             if (file.SqlGetIntFieldByName(r, "idCellaModulo") == 0) continue;
             if (Printer) NeedCellStyle(file.SqlGetTextFieldByName(r, "Stile"));
             if (Archive->SqlNewDataRow(c, false) < 0) continue;
-            Archive->SqlSetIntFieldByName(c, "idModulo", key, -1);
+            Archive->SqlSetIntFieldByName(c, "idModulo", key, kPlainField);
             for (const char* field : kCellInts)
-                Archive->SqlSetIntFieldByName(c, field, file.SqlGetIntFieldByName(r, field), -1);
+                Archive->SqlSetIntFieldByName(c, field, file.SqlGetIntFieldByName(r, field),
+                                              kPlainField);
             for (const char* field : kCellTexts)
-                Archive->SqlSetTextFieldByName(c, field, file.SqlGetTextFieldByName(r, field), -1);
+                Archive->SqlSetTextFieldByName(c, field, file.SqlGetTextFieldByName(r, field),
+                                               kPlainField);
         }
         last = key;
     }

@@ -3,6 +3,7 @@
 #include "QuilBase/Scopes.h"
 #include "components/data/Zorvanarchive.h"
 #include "components/data/Zorvanscope.h"
+#include "expr/Clsparser.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "print/Quilgrid.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdint>
 #include <exception>
+#include <string>
 
 using quilbase::clsString;
 using quilbase::clsStrings;
@@ -53,7 +55,71 @@ clsString Evaluate(TZorvanArchive& archive, const clsString& formula) {
     }
 }
 
+// The variables of a band where it stands: its page and its place on the
+// page (both from 1), then its own, in the scope the caller holds.
+void DefineBand(TZorvanArchive& archive, int page, int slot, const clsStrings* band) {
+    archive.AddVariable2("_page", Decimal(page));
+    archive.AddVariable2("_band", Decimal(slot));
+    for (int v = 0; band && v < band->Count(); ++v) {
+        const clsString* value = band->GetValue(v);
+        archive.AddVariable2(band->KeyAt(v), value ? *value : clsString());
+    }
+}
+
+// The name that starts at position of text: up to the first character that
+// ends one.
+std::string NameAt(const std::string& text, std::size_t position) {
+    return text.substr(position,
+                       text.find_first_of(" \t\r\n,=#<>&+-*/\\^~()'\"", position) - position);
+}
+
 } // namespace
+
+clsString clsStampaModulo::WhyUnreadable(TZorvanArchive& archive, const clsStrings* band,
+                                         const clsString& text) {
+    clsString blank(text);
+    if (blank.Trim().IsEmpty()) return clsString();
+    TZorvanArchive::ExpressionReading reading;
+    {
+        TZorvanVariableScope scope(&archive);
+        DefineBand(archive, 1, 1, band);
+        reading = archive.ReadExpression(text);
+    }
+    const std::string t = text.ToStd();
+    const auto at = static_cast<std::size_t>(
+        std::clamp(reading.position, 0, static_cast<int>(t.size()) - 1));
+    clsString why;
+    switch (reading.code) {
+    case zorvan::kErrUnknownFunction:
+        why = "non conosco la funzione \"" + clsString(NameAt(t, at).c_str()) + "\"";
+        break;
+    case zorvan::kErrUnknownVariable:
+        if (!band) return clsString();
+        why = "\"" + clsString(NameAt(t, at).c_str()) +
+              "\" non \xE8 una variabile della stampa (un testo va scritto tra apici)";
+        break;
+    case zorvan::kErrParentheses:
+        why = t[at] == ')' ? "la parentesi chiusa non ne chiude una aperta"
+                           : "la parentesi aperta non si chiude";
+        break;
+    case zorvan::kErrMissingOperator:
+        why = "manca un operatore tra due valori (& unisce due testi)";
+        break;
+    case zorvan::kErrMissingQuote:
+        why = "l'apice che apre il testo non si chiude";
+        break;
+    case zorvan::kErrParser:
+    case zorvan::kErrParameterCount:
+    case zorvan::kErrMissingParameter:
+        why = "a un operatore o a una funzione mancano dei valori";
+        break;
+    default:
+        // Read to its end: whatever else fails depends on a band's values.
+        return clsString();
+    }
+    return "una formula che la stampa sa leggere, e questa si interrompe al carattere " +
+           Decimal(static_cast<int>(at) + 1) + ", dove " + why;
+}
 
 clsStampaModulo::~clsStampaModulo() = default;
 
@@ -77,17 +143,13 @@ bool clsStampaModulo::Print(int id) {
             int lastPagina = 0;
             if (!AcceptBand(j + 1, count)) break;
             TZorvanVariableScope scope(Archive);
-            Archive->AddVariable2("_page", Decimal(page + 1));
-            Archive->AddVariable2("_band", Decimal(slot + 1));
-            if (clsStrings* band = Bands.GetValue(j)) {
+            clsStrings* band = Bands.GetValue(j);
+            DefineBand(*Archive, page + 1, slot + 1, band);
+            if (band) {
                 const int* key = Bands.GetKey(j);
                 if (key && *key != 0)
                     Printer->AddFreeCell(clsString(), page, 0, TRect(0, 0, 0, 0), 0, 0, *key,
                                          clsString());
-                for (int v = 0; v < band->Count(); ++v) {
-                    const clsString* value = band->GetValue(v);
-                    Archive->AddVariable2(band->KeyAt(v), value ? *value : clsString());
-                }
                 PrintCells(cache, idModulo, 0, 0, Clamped(std::int64_t(slot) * bandHeight),
                            lastPagina, page);
             }
@@ -135,10 +197,10 @@ const clsStampaModulo::TemplateCell& clsStampaModulo::ReadCell(CursorCells& cell
     const int h = cells.handle;
     const CellColumns& columns = cells.columns;
     const auto read = [this, h](int column) {
-        return Archive->SqlGetIntFieldByColumn(h, column, -1);
+        return Archive->SqlGetIntFieldByColumn(h, column, kPlainField);
     };
     const auto text = [this, h](int column) {
-        return Archive->SqlGetTextFieldByColumn(h, column, -1);
+        return Archive->SqlGetTextFieldByColumn(h, column, kPlainField);
     };
     TemplateCell cell;
     cell.x = read(columns.x);

@@ -34,6 +34,20 @@ public:
     ~clsStampaModulo() override;
 
     bool Print(int id) override;
+
+    // Why this print could not read text as a cell's, in the words a
+    // refusal gives what a field takes ("una formula che la stampa sa
+    // leggere, e questa si interrompe al carattere 12, dove ..."); empty
+    // when it reads it. Print computes each cell's text over each band's
+    // variables and prints an empty cell where that fails, so a text that
+    // breaks in its form prints nothing on any band. It is read here as
+    // Print reads it, over band's variables ("_page" and "_band" 1, then
+    // band's own: the first slip's); without a band, a name the text uses
+    // is not held against it, nor is anything that fails only on the values
+    // of a band.
+    static quilbase::clsString WhyUnreadable(TZorvanArchive& archive,
+                                             const quilbase::clsStrings* band,
+                                             const quilbase::clsString& text);
     // Draws the template's cells moved by (dx, dy + bandOffset); false when
     // that template is already being drawn by an outer call.
     bool PrintCells(CursorCache& cache, int idModulo, int dx, int dy, int bandOffset,

@@ -254,13 +254,17 @@ int GTableCell::GetSpanWidthDmm() {
 
 void GTableCell::ApplyStyle(TCanvas* canvas) {
     if (!canvas) return;
-    quilbase::Quietly([&] {
+    const auto apply = [&] {
         const TQuilStyle* style = GetStyleP();
         if (!style) return;
         if (canvas->Font() && style->Font()) canvas->SetFont(style->Font());
         if (canvas->Pen() && style->Pen()) canvas->SetPen(style->Pen());
         if (canvas->Brush() && style->Brush()) canvas->SetBrush(style->Brush());
-    });
+    };
+    if (Printer && Printer->IsPrinting())
+        apply();
+    else
+        quilbase::Quietly(apply);
 }
 
 GTableCell::Metrics GTableCell::MetricsFor(TQuilStyle* style) const {
@@ -338,6 +342,9 @@ void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page) {
     Rect = TRect(x + OffsetX, y + OffsetY, x + OffsetX + SpanWidthOnPage(),
                  y + OffsetY + GetHeightPixels());
     if (Rect.Width() <= 0 || Rect.Height() <= 0) return;
+    // Paper and PDF never go out without the picture (invariant 4).
+    if (!PictureFailure.IsEmpty() && Printer && Printer->IsPrinting())
+        throw Exception(ToAnsi(PictureFailure));
 
     TQuilStyle* style = GetStyleP();
     const Metrics m = MetricsFor(style);
@@ -483,6 +490,7 @@ void GTableRow::SetText(const clsString& text) {
         }
         if (Picture && k == PictureColumn)
             cell->SetPicture(Picture, 0, PictureMode, PictureMarginDmm, PictureWidthDmm);
+        cell->PictureFailure = k == PictureColumn ? PictureFailure : clsString();
         cell->SetText(pieces.ValueAt(k));
     }
 }

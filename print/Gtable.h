@@ -14,9 +14,14 @@
 //   3. A style is looked up by index at each use: a style removed from the
 //      table yields none, and every style value falls back to its default.
 //   4. Pictures are not owned (they come from the grid's background cache).
+//      An element whose named picture did not decode keeps why
+//      (PictureFailure): drawn for paper or PDF it raises that, so the print
+//      stops at its page; on the screen it draws without the picture.
 //   5. Setting a width, a height, a text or creating cells marks the grid
 //      dirty; nothing else does.
-//   6. Drawing and measuring put the canvas's pen, brush and font back.
+//   6. Drawing and measuring put the canvas's pen, brush and font back. A
+//      style the canvas cannot take raises on paper and PDF; on the screen
+//      the element draws with the tools the canvas has.
 //   7. A cell's text keeps the cell padding from every side of its rectangle
 //      (so a right-aligned number stands off the right line) and never
 //      leaves it: a text too big shrinks a point at a time down to 6 points,
@@ -90,6 +95,8 @@ public:
     int StyleIndex = -1;
     bool HeightFixed = false;
     TGraphic* Picture = nullptr;
+    // Why the picture named for the element gave none; empty when none failed.
+    quilbase::clsString PictureFailure;
     int PictureColumn = 0;
     int PictureMode = ppStretch;
     int PictureMarginDmm = 0;
@@ -147,7 +154,8 @@ public:
     GTableColumn* GetColumn();
     void SetSpan(int span) { Span = span; }
     int GetSpan() const { return Span; }
-    // The resolved style's font, pen and brush onto canvas; failures ignored.
+    // The resolved style's font, pen and brush onto canvas; what fails is
+    // ignored on the screen and raised on paper and PDF (invariant 6).
     void ApplyStyle(TCanvas* canvas);
     // Pixels; 0 without a canvas.
     int ComputeHeight(TCanvas* canvas);

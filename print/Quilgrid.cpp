@@ -268,8 +268,8 @@ void TQuilGrid::SetHeader(const clsString& text, int style, const clsString& wid
                           int pictureColumn, AnsiString pictureFile, enPicturePos mode,
                           int pictureWidthDmm, int pictureMarginDmm) {
     if (style >= 0) FHeader.SetStyle(style);
-    FHeader.SetPicture(GetBackground(ToCls(pictureFile)), pictureColumn, mode, pictureMarginDmm,
-                       pictureWidthDmm);
+    FHeader.SetPicture(GetBackground(ToCls(pictureFile), &FHeader.PictureFailure), pictureColumn,
+                       mode, pictureMarginDmm, pictureWidthDmm);
     FHeader.SetText(text.ReplaceChar('|', '\t'));
     FHeaderWidths = widths;
     if (const TQuilStyle* s = style >= 0 ? GetStyleP(style) : nullptr)
@@ -280,8 +280,8 @@ void TQuilGrid::SetFooter(const clsString& text, int style, AnsiString pictureFi
                           enPicturePos mode, int pictureWidthDmm, int pictureMarginDmm) {
     FFooter.SetText(text);
     if (style >= 0) FFooter.SetStyle(style);
-    FFooter.SetPicture(GetBackground(ToCls(pictureFile)), 0, mode, pictureMarginDmm,
-                       pictureWidthDmm);
+    FFooter.SetPicture(GetBackground(ToCls(pictureFile), &FFooter.PictureFailure), 0, mode,
+                       pictureMarginDmm, pictureWidthDmm);
 }
 
 void TQuilGrid::SetMemo(const clsString& text, int style) {
@@ -305,7 +305,7 @@ GTableCell* TQuilGrid::AddFreeCell(const clsString& text, int page, int freeCell
     cell->RecordNumber = recordNumber;
     cell->Text = text;
     cell->StyleIndex = style;
-    cell->SetPicture(GetBackground(pictureFile), 0, ppStretch, 0, 0);
+    cell->SetPicture(GetBackground(pictureFile, &cell->PictureFailure), 0, ppStretch, 0, 0);
     while (FFreeCells.Count() <= page + 1) {
         auto list = std::make_unique<clsPCollection<GTableCell>>(1);
         if (FFreeCells.Add(list.get()) < 0) return nullptr;

@@ -471,7 +471,8 @@ int TQuilPrinter::GetPageHeightPixels() const {
 
 // --- Backgrounds -----------------------------------------------------------------------
 
-TGraphic* TQuilPrinter::GetBackground(const clsString& fileName) {
+TGraphic* TQuilPrinter::GetBackground(const clsString& fileName, clsString* failure) {
+    if (failure) failure->Truncate(0);
     if (TGraphic* cached = FBackgrounds.Get(fileName)) return cached;
     if (fileName.IsEmpty()) return nullptr;
     std::unique_ptr<TGraphic> graphic;
@@ -482,11 +483,18 @@ TGraphic* TQuilPrinter::GetBackground(const clsString& fileName) {
         else if (fileName.EndsWith(".bmp", false))
             graphic = std::make_unique<TBitmap>();
         if (graphic) {
-            try {
+            // A file that does not decode gives no picture, and why.
+            clsString why;
+            const bool decoded = quilbase::KeepingReason(false, why, [&] {
                 graphic->LoadFromFile(path);
-                if (graphic->Empty()) graphic.reset();
-            } catch (...) {
-                graphic.reset(); // a file that does not decode gives no picture
+                if (graphic->Empty()) why = "non contiene un'immagine";
+                return !graphic->Empty();
+            });
+            if (!decoded) {
+                graphic.reset();
+                if (failure)
+                    *failure = "l'immagine " + fileName +
+                               " non si legge: " + ToCls(WithoutFinalStops(ToAnsi(why)));
             }
         }
     }

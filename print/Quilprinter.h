@@ -305,8 +305,12 @@ public:
 
     // --- Backgrounds -----------------------------------------------------------------
     // ".jpg"/".jpeg" as JPEG, ".bmp" as bitmap; null for any other name, a
-    // missing file or one that does not decode. Owned by the engine.
-    TGraphic* GetBackground(const quilbase::clsString& fileName);
+    // missing file or one that does not decode. Owned by the engine. For a
+    // file that does not decode, failure (when given) gets why, for the
+    // element that named it (its PictureFailure): paper and PDF stop there
+    // with it, the screen draws without the picture.
+    TGraphic* GetBackground(const quilbase::clsString& fileName,
+                            quilbase::clsString* failure = nullptr);
 
     int GetStylesCount() const { return FStyles.Count(); }
     bool IsPrinting() const { return FPrinting; }

@@ -38,8 +38,8 @@ clsCell* TQuilWord::AddCell(const AnsiString& text, const int style, const TRect
                             int copy, int pictureMarginDmm) {
     auto* cell = new clsCell(text, style, rectDmm, page, flags, spare, recordNumber, copy);
     if (!pictureFile.IsEmpty())
-        cell->SetPicture(GetBackground(ToCls(pictureFile)), pictureMode, pictureWidthDmm,
-                         pictureMarginDmm);
+        cell->SetPicture(GetBackground(ToCls(pictureFile), &cell->PictureFailure), pictureMode,
+                         pictureWidthDmm, pictureMarginDmm);
     if (FCells.Add(cell) < 0) {
         delete cell;
         return nullptr;

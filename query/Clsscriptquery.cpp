@@ -239,7 +239,7 @@ void ScriptRun::Set(const clsString& rest) {
     }
     const clsScriptQuery* query = Find(q);
     if (!query || query->GetWriter() < 0 || archive_->SqlEof(query->GetWriter())) return;
-    archive_->SqlSetTextFieldByName(query->GetWriter(), field, value, -1);
+    archive_->SqlSetTextFieldByName(query->GetWriter(), field, value);
     output_.Add(value);
 }
 

@@ -45,8 +45,8 @@ bool Patch(clsArchivio& archive, const clsString& statement, clsString& output) 
     const int handle = query.Get();
     clsString patched = output;
     for (; !archive.SqlEof(handle); archive.SqlNext(handle)) {
-        const int kind = archive.SqlGetIntFieldByName(handle, "Tipo", -1);
-        const clsString text = archive.SqlGetTextFieldByName(handle, "Testo", -1);
+        const int kind = archive.SqlGetIntFieldByName(handle, "Tipo");
+        const clsString text = archive.SqlGetTextFieldByName(handle, "Testo");
         switch (kind) {
         case 0:
             patched = text;

@@ -271,7 +271,7 @@ clsString ListRows(const BuiltinCall& call, int handle) {
     bool first = true;
     for (int row = archive.SqlGetCurrentRow(handle); row >= 0; row = archive.SqlNext(handle)) {
         if (ranges) {
-            const clsString value = archive.SqlGetTextFieldByName(handle, rangeField, -1);
+            const clsString value = archive.SqlGetTextFieldByName(handle, rangeField);
             if (!value.IsEmpty()) {
                 const clsTField<clsString> cell(value);
                 if (ranges->FindRowByRange("X", "Y", &cell, 0, true) < 0) continue;

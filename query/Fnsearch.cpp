@@ -56,8 +56,8 @@ clsString TablePath(clsArchivio& archive, const clsString& table) {
         if (!query.Valid()) break;
         const int handle = query.Get();
         if (archive.SqlGetRowCount(handle) == 0) break;
-        const clsString name = archive.SqlGetTextFieldByName(handle, "Name", -1);
-        const int parent = archive.SqlGetIntFieldByName(handle, "Parent", -1);
+        const clsString name = archive.SqlGetTextFieldByName(handle, "Name");
+        const int parent = archive.SqlGetIntFieldByName(handle, "Parent");
         path = path.IsEmpty() ? name : name + "." + path;
         code = parent;
     }

@@ -14,9 +14,14 @@
 //      evaluate, an error raised) puts back every cell it had written.
 //   3. The field variables an update publishes live in a scope of its own,
 //      gone when the statement ends.
+//   4. The heap refusing a block while a statement reads its parts or writes
+//      its cells (ShortageWatch) fails the statement as 1 and 2 say: a list
+//      that could not grow would otherwise drop names, values or rows
+//      without a word, and the row would be stored with cells missing.
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Slotarray.h"
 #include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -29,6 +34,7 @@
 
 #include <exception>
 #include <functional>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -42,13 +48,17 @@ namespace {
 
 constexpr const char* kRowIdName = "DummyROWID";
 
-// The keywords of a "|"-separated text, in order.
+// The keywords of a "|"-separated text, in order. A list the heap could not
+// hold whole raises instead: kept for the process's life, a short one would
+// split every later statement wrong.
 clsCStrings KeywordList(const char* text) {
+    const quilbase::ShortageWatch shortage;
     clsCStrings k;
     clsStrings words;
     words.Split(clsString(text), '|');
     for (int i = 0; i < words.Count(); ++i)
         k.AddValue(words.ValueAt(i), 1);
+    if (shortage.Met()) throw std::bad_alloc();
     return k;
 }
 
@@ -215,10 +225,12 @@ int InsertRow(clsRowSet& rowSet, const clsString& tableName, const clsString& fi
     // An unclosed quote would swallow the separators after it.
     if (!QuotesClosed(values)) return -1;
 
+    const quilbase::ShortageWatch shortage;
     clsStrings names;
     names.Split(fields, ',');
     clsStrings items;
     items.Split(values, ',', clsStrings::kSplitValue, false, true);
+    if (shortage.Met()) return -1;
 
     return target->AddFilledRow([&](clsRowData& row) {
         for (int i = 0; i < names.Count(); ++i) {
@@ -235,6 +247,8 @@ int InsertRow(clsRowSet& rowSet, const clsString& tableName, const clsString& fi
             if (col < 0) continue;
             row.SetString(col, value, rowSet.GetArrayIndex(col, -1));
         }
+        // The row goes again (invariant 4).
+        if (shortage.Met()) throw std::bad_alloc();
     });
 }
 
@@ -264,6 +278,7 @@ int UpdateFromClauses(clsRowSet& rowSet, const clsStrings& clauses) {
         if (condition.Length() != 0) sql += " where " + condition;
         return RunOnLinkedDatabase(ArchiveOf(archive), database, sql) ? 1 : -1;
     }
+    const quilbase::ShortageWatch shortage;
     std::vector<Assignment> list;
     if (!SplitAssignments(assignments, list) || list.empty()) return -1;
     // Every name is checked before any row changes.
@@ -274,7 +289,7 @@ int UpdateFromClauses(clsRowSet& rowSet, const clsStrings& clauses) {
 
     clsString select = "select * from " + tableName;
     if (condition.Length() != 0) select += " where " + condition;
-    if (ExecuteSelect(rowSet, select, false, false) < 0) return -1;
+    if (ExecuteSelect(rowSet, select, {}) < 0) return -1;
 
     CellUndo undo;
     bool ok = true;
@@ -292,12 +307,14 @@ int UpdateFromClauses(clsRowSet& rowSet, const clsStrings& clauses) {
                 parser->AddVariable2(a.field, clsOperando(result));
                 const int col = rowSet.FindField(a.field);
                 undo.Save(row, col);
-                rowSet.SetTextField(col, result, clsRowSet::kCurrent, -1);
+                rowSet.SetTextField(col, result, clsRowSet::kCurrent);
             }
         }
     } catch (const std::exception&) {
         ok = false;
     }
+    // Rows the select could not list, or cells not written (invariant 4).
+    if (shortage.Met()) ok = false;
     if (!ok) {
         undo.Restore();
         return -1;
@@ -315,9 +332,9 @@ int clsSqlStatements::ReloadFromMasterSources(clsRowSet& rowSet, const clsString
     for (int i = 0; i < rowSet.GetMasterCount(); ++i) {
         const clsMaster* link = rowSet.GetMaster(i);
         if (!link || link->GetDetailField().Length() == 0) continue;
-        const int value = archive ? archive->SqlGetIntFieldByName(link->GetMasterHandle(),
-                                                                  link->GetMasterField(), -1)
-                                  : 0;
+        const int value =
+            archive ? archive->SqlGetIntFieldByName(link->GetMasterHandle(), link->GetMasterField())
+                    : 0;
         if (conditions.Length() != 0) conditions += " and ";
         conditions += link->GetDetailField() + "=" + clsString().SetInt(value);
     }

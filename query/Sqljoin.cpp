@@ -562,16 +562,16 @@ int JoinStep(clsRowSet& rowSet, int kind, const clsString& selectList, const cls
 } // namespace
 
 int SelectWithJoins(clsRowSet& rowSet, const clsStrings& clauses, const clsString& joinPart,
-                    bool deleteMode, bool firstOnly) {
+                    SelectOptions options) {
     clsTableHost* archive = rowSet.GetArchive();
     const clsString table = quilbase::GetFirstToken(TrimmedText(clauses.ValueOf("from ")), ' ');
     const clsRowSet* first = archive ? archive->FindRowSet(table) : nullptr;
     // A linked database answers the select itself; the join part is dropped.
     if (first && !first->GetDefinition().GetOdbcDatabase().IsEmpty())
-        return SelectInto(rowSet, clauses, deleteMode, firstOnly);
+        return SelectInto(rowSet, clauses, options);
     // Joined rows are copies: a delete through them would reach every row of
     // the first table, so it is refused.
-    if (deleteMode) return -1;
+    if (options.deleteMode) return -1;
 
     const clsString list = TrimmedText(clauses.ValueOf("select "));
     clsStrings firstClauses;
@@ -583,7 +583,7 @@ int SelectWithJoins(clsRowSet& rowSet, const clsStrings& clauses, const clsStrin
     // they stand, without references of them in this row set; references
     // are made only when no join step comes.
     std::vector<clsRowData*> firstRows;
-    if (SelectInto(rowSet, firstClauses, false, false, &firstRows) < 0) return -1;
+    if (SelectInto(rowSet, firstClauses, {}, &firstRows) < 0) return -1;
     // A table whose qualified names would pass clsTableInfo::kMaxPrefixedName
     // is not joined.
     if (!rowSet.SetPrefix(table + ".", true)) {
@@ -620,7 +620,8 @@ int SelectWithJoins(clsRowSet& rowSet, const clsStrings& clauses, const clsStrin
         }
     }
     if (!joinedOnce) AddReferences(rowSet, firstRows);
-    if (!SelectRows(rowSet, TrimmedText(clauses.ValueOf("where ")), false, firstOnly, true))
+    if (!SelectRows(rowSet, TrimmedText(clauses.ValueOf("where ")),
+                    {.firstOnly = options.firstOnly, .inPlace = true}))
         return -1;
     const clsString order = TrimmedText(clauses.ValueOf("order by "));
     if (!order.IsEmpty() && !rowSet.Sort(order)) return -1;

@@ -7,6 +7,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
+#include "QuilBase/Slotarray.h"
 #include "archive/Archivescope.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
@@ -19,6 +20,7 @@
 
 #include <exception>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace zorvan {
@@ -30,10 +32,13 @@ using quilbase::clsStrings;
 namespace {
 
 const clsCStrings& SelectKeywords() {
+    // Built again at the next call when the heap could not hold it whole.
     static const clsCStrings list = [] {
+        const quilbase::ShortageWatch shortage;
         clsCStrings k;
         for (const char* w : {"select ", "from ", "where ", "order by ", "having "})
             k.AddValue(clsString(w), 1);
+        if (shortage.Met()) throw std::bad_alloc();
         return k;
     }();
     return list;
@@ -118,7 +123,7 @@ int clsSqlStatements::Execute(clsRowSet& rowSet, const clsString& statement, int
         const clsString text = Normalised(statement);
         switch (text.Length() > 0 ? text.First() | 0x20 : 0) {
         case 's':
-            return ExecuteSelect(rowSet, text, false, firstOnly);
+            return ExecuteSelect(rowSet, text, {.firstOnly = firstOnly});
         case 'd':
             return ExecuteDelete(rowSet, text);
         case 'i':
@@ -134,7 +139,7 @@ int clsSqlStatements::Execute(clsRowSet& rowSet, const clsString& statement, int
     }
 }
 
-int ExecuteSelect(clsRowSet& rowSet, const clsString& statement, bool deleteMode, bool firstOnly,
+int ExecuteSelect(clsRowSet& rowSet, const clsString& statement, SelectOptions options,
                   std::vector<clsRowData*>* picked) {
     clsStrings clauses;
     rowSet.SetStatement(SplitStatement(statement, clauses));
@@ -142,8 +147,8 @@ int ExecuteSelect(clsRowSet& rowSet, const clsString& statement, bool deleteMode
     clsString joinPart;
     FirstWord(Trimmed(clauses.ValueOf("from ")), &joinPart);
     if (Trimmed(joinPart).Length() != 0)
-        return SelectWithJoins(rowSet, clauses, Trimmed(joinPart), deleteMode, firstOnly);
-    return SelectInto(rowSet, clauses, deleteMode, firstOnly, picked);
+        return SelectWithJoins(rowSet, clauses, Trimmed(joinPart), options);
+    return SelectInto(rowSet, clauses, options, picked);
 }
 
 int SelectPicking(clsRowSet& rowSet, const clsString& statement, std::vector<clsRowData*>& picked) {
@@ -151,7 +156,7 @@ int SelectPicking(clsRowSet& rowSet, const clsString& statement, std::vector<cls
     try {
         const clsString text = Normalised(statement);
         if (text.Length() == 0 || (text.First() | 0x20) != 's') return -1;
-        return ExecuteSelect(rowSet, text, false, false, &picked);
+        return ExecuteSelect(rowSet, text, {}, &picked);
     } catch (const std::exception&) {
         rowSet.Clear();
         picked.clear();
@@ -164,17 +169,17 @@ int ExecuteDelete(clsRowSet& rowSet, const clsString& statement) {
     if (const int odbc = ExecuteOnOdbc(rowSet, statement, 2); odbc != 0) return odbc;
     if (!statement.StartsWith(kDeleteFrom, false)) return -1;
     return ExecuteSelect(rowSet, "select * from " + quilbase::Rest(statement, kDeleteFrom.Length()),
-                         true, false);
+                         {.deleteMode = true});
 }
 
-int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, bool deleteMode, bool firstOnly,
+int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, SelectOptions options,
                std::vector<clsRowData*>* picked) {
     rowSet.Clear();
     clsString list = Trimmed(clauses.ValueOf("select "));
     const clsString table = FirstWord(Trimmed(clauses.ValueOf("from ")), nullptr);
     const clsString where = Trimmed(clauses.ValueOf("where "));
     const clsString order = Trimmed(clauses.ValueOf("order by "));
-    if (order.Length() != 0) firstOnly = false;
+    if (order.Length() != 0) options.firstOnly = false;
 
     clsTableHost* archive = rowSet.GetArchive();
     clsRowSet* source = archive ? archive->FindRowSet(table) : nullptr;
@@ -214,9 +219,11 @@ int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, bool deleteMode, bo
                                clsString(), false, "", "", "", "");
     rowSet.SetSource(source);
 
-    if (!SelectRows(rowSet, where, deleteMode, firstOnly, false, picked)) return -1;
+    if (!SelectRows(rowSet, where,
+                    {.deleteMode = options.deleteMode, .firstOnly = options.firstOnly}, picked))
+        return -1;
     if (rowSet.GetRowCount() > 0) {
-        if (deleteMode) {
+        if (options.deleteMode) {
             for (int i = rowSet.GetRowCount() - 1; i >= 0; --i)
                 rowSet.DeleteRow(i, false);
         } else if (order.Length() != 0 && !rowSet.Sort(order)) {
@@ -225,7 +232,7 @@ int SelectInto(clsRowSet& rowSet, const clsStrings& clauses, bool deleteMode, bo
     }
     rowSet.SetupLinkedFields();
     // Readers walk a result from its current row: it starts on the first.
-    if (!deleteMode) rowSet.First();
+    if (!options.deleteMode) rowSet.First();
     return rowSet.GetRowCount() + (picked ? static_cast<int>(picked->size()) : 0);
 }
 
@@ -260,8 +267,9 @@ bool SelectFromOdbc(clsRowSet& rowSet, const clsRowSet& target, const clsString&
     return true;
 }
 
-bool SelectRows(clsRowSet& rowSet, const clsString& whereText, bool deleteMode, bool firstOnly,
-                bool inPlace, std::vector<clsRowData*>* picked) {
+bool SelectRows(clsRowSet& rowSet, const clsString& whereText, SelectOptions options,
+                std::vector<clsRowData*>* picked) {
+    const auto [deleteMode, firstOnly, inPlace] = options;
     clsRowSet* target = inPlace ? &rowSet : rowSet.GetSource();
     if (!target) return false;
     clsString where = whereText;
@@ -344,7 +352,7 @@ int clsSqlStatements::Reload(clsRowSet& rowSet) {
     if (stored.Length() == 0 || (stored.First() | 0x20) != 's') return -1;
     try {
         const clsString statement = stored;
-        return ExecuteSelect(rowSet, statement, false, false);
+        return ExecuteSelect(rowSet, statement, {});
     } catch (const std::exception&) {
         return -1;
     }

@@ -54,12 +54,25 @@ public:
 };
 
 // --- Select, delete and the statement's clauses (Sqlselect.cpp) --------------
+// What a select does with the rows that pass its where; the default takes
+// every one of them into the row set. Written at the call by name:
+// ExecuteSelect(rowSet, text, {.firstOnly = true}).
+struct SelectOptions {
+    // They are deleted from the source table instead (a delete statement).
+    bool deleteMode = false;
+    // The first one alone is taken; an order by clause takes them all.
+    bool firstOnly = false;
+    // SelectRows alone: the row set's own rows that fail are dropped, and
+    // its source is not read.
+    bool inPlace = false;
+};
+
 // Whether Execute would run the statement as a select (one that only reads);
 // callers that must not change data check it first.
 bool IsSelect(const quilbase::clsString& statement);
 // picked: as SelectInto's, for a select without joins.
-int ExecuteSelect(clsRowSet& rowSet, const quilbase::clsString& statement, bool deleteMode,
-                  bool firstOnly, std::vector<clsRowData*>* picked = nullptr);
+int ExecuteSelect(clsRowSet& rowSet, const quilbase::clsString& statement, SelectOptions options,
+                  std::vector<clsRowData*>* picked = nullptr);
 // A select run as Execute runs it, its rows handed to picked (SelectInto):
 // the row count, or -1 (row set emptied, picked empty when an error is
 // raised). A select with joins fills the row set as Execute does.
@@ -72,13 +85,13 @@ int ExecuteDelete(clsRowSet& rowSet, const quilbase::clsString& statement);
 // its columns and column map all the same, and an order by clause is left
 // to the caller. A select answered by a linked database still fills the
 // row set with rows of its own.
-int SelectInto(clsRowSet& rowSet, const quilbase::clsStrings& clauses, bool deleteMode,
-               bool firstOnly, std::vector<clsRowData*>* picked = nullptr);
+int SelectInto(clsRowSet& rowSet, const quilbase::clsStrings& clauses, SelectOptions options,
+               std::vector<clsRowData*>* picked = nullptr);
 // Fills the row set with the rows of its source that pass the where (or,
 // inPlace, drops its own rows that fail it); false for a bad where. picked
 // as SelectInto's.
-bool SelectRows(clsRowSet& rowSet, const quilbase::clsString& where, bool deleteMode,
-                bool firstOnly, bool inPlace, std::vector<clsRowData*>* picked = nullptr);
+bool SelectRows(clsRowSet& rowSet, const quilbase::clsString& where, SelectOptions options,
+                std::vector<clsRowData*>* picked = nullptr);
 // The compacted statement; its clauses in out, keyed by keyword.
 quilbase::clsString SplitStatement(const quilbase::clsString& statement, quilbase::clsStrings& out);
 quilbase::clsString JoinStatement(const quilbase::clsStrings& clauses);
@@ -109,6 +122,6 @@ int ExecuteOnOdbc(clsRowSet& rowSet, const quilbase::clsString& statement, int w
 // A select whose from clause holds joins after the first table: -3 for a
 // join clause without "on", -1 on failure, else the row count.
 int SelectWithJoins(clsRowSet& rowSet, const quilbase::clsStrings& clauses,
-                    const quilbase::clsString& joinPart, bool deleteMode, bool firstOnly);
+                    const quilbase::clsString& joinPart, SelectOptions options);
 
 } // namespace zorvan

@@ -17,7 +17,6 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -385,7 +384,6 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
             Close();
             return false;
         }
-        if (!heard_.load(std::memory_order_relaxed)) heard_ = true;
         if (readAhead) {
             const int used = std::min(r, n - got);
             std::memcpy(at + got, ahead_.data(), static_cast<std::size_t>(used));
@@ -432,7 +430,6 @@ int clsSocket::ReadAvailable(bool longWait) {
         Close();
         return 0;
     }
-    if (!heard_.load(std::memory_order_relaxed)) heard_ = true;
     return r;
 }
 
@@ -441,13 +438,6 @@ clsString clsSocket::ReadAvailableText(bool longWait) {
     clsString text;
     if (n > 0) text.Assign(ReceiveBuffer(), n);
     return text;
-}
-
-bool clsSocket::HeardFrom() {
-    if (heard_) return true;
-    DescriptorUse use(*this);
-    int waiting = 0;
-    return use.Fd() >= 0 && ::ioctl(use.Fd(), FIONREAD, &waiting) == 0 && waiting > 0;
 }
 
 // --- Writing -----------------------------------------------------------------------------

@@ -247,8 +247,6 @@ public:
     // server counts the connections of an address that have not.
     void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
     bool LoggedIn() const { return loggedIn_; }
-    // Whether a byte ever came from the peer: read, or waiting to be.
-    bool HeardFrom();
     // Caps of this socket's received frames below the settings': the block
     // and its unpacked length (0: the settings' alone).
     void SetFrameLimits(std::uint32_t frame, std::uint32_t unpacked) {
@@ -312,7 +310,6 @@ private:
     std::atomic<int> sendTimeoutMs_{0};
     std::atomic<int> frameTimeoutMs_{0};
     std::atomic<bool> loggedIn_{false};
-    std::atomic<bool> heard_{false};
     // The reader's: when the frame being received must be whole.
     std::chrono::steady_clock::time_point frameDeadline_ =
         std::chrono::steady_clock::time_point::max();

@@ -188,26 +188,54 @@ bool clsSocketServer::Admits(const sockaddr_in& peer) {
     const int share = LoginShare();
     const int cap = ConnectionCap();
     if (share <= 0 && cap <= 0) return true;
+    // Per address, in the order the list keeps (the oldest first): how many
+    // open connections have not logged in, and the first of them.
+    struct Waiting {
+        in_addr_t address;
+        int count;
+        std::size_t oldest;
+    };
+    std::vector<Waiting> waiting;
     int open = 0;
-    int waiting = 0;
-    for (const Entry& entry : clients_) {
-        const clsSocketClient& client = *entry.second;
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        const clsSocketClient& client = *clients_[i].second;
         if (!client.IsValid()) continue;
         ++open;
-        if (!client.LoggedIn() && client.PeerAddress().sin_addr.s_addr == peer.sin_addr.s_addr)
-            ++waiting;
+        if (client.LoggedIn()) continue;
+        const in_addr_t address = client.PeerAddress().sin_addr.s_addr;
+        const auto known = std::find_if(waiting.begin(), waiting.end(),
+                                        [&](const Waiting& w) { return w.address == address; });
+        if (known != waiting.end())
+            ++known->count;
+        else
+            waiting.push_back({address, 1, i});
     }
-    if (share > 0 && waiting >= share) return false;
+    const auto own = std::find_if(waiting.begin(), waiting.end(), [&](const Waiting& w) {
+        return w.address == peer.sin_addr.s_addr;
+    });
+    // At its address's share, the newcomer takes that address's oldest place
+    // (one address may be many people behind one router).
+    if (share > 0 && own != waiting.end() && own->count >= share) return Evict(own->oldest);
     if (cap <= 0 || open < cap) return true;
-    for (const Entry& entry : clients_) {
-        clsSocketClient& client = *entry.second;
-        if (!client.IsValid() || client.LoggedIn() || client.HeardFrom()) continue;
-        // Its connection thread wakes, ends and drops it from the list.
-        Log("# " + entry.first + " sent nothing: its place goes to a new connection");
-        client.Close();
-        return true;
-    }
-    return false;
+    // At the cap, the place comes from the address that holds the most
+    // connections not logged in (the one of them whose oldest is oldest on a
+    // tie), so a flood from many addresses, reopening what is closed, takes
+    // its own places and never the one of an honest newcomer before its
+    // login.
+    const auto most = std::min_element(waiting.begin(), waiting.end(),
+                                       [](const Waiting& a, const Waiting& b) {
+                                           return a.count != b.count ? a.count > b.count
+                                                                     : a.oldest < b.oldest;
+                                       });
+    return most != waiting.end() && Evict(most->oldest);
+}
+
+bool clsSocketServer::Evict(std::size_t at) {
+    const Entry& entry = clients_[at];
+    // Its connection thread wakes, ends and drops it from the list.
+    Log("# " + entry.first + " has not logged in: its place goes to a new connection");
+    entry.second->Close();
+    return true;
 }
 
 void clsSocketServer::Execute() {

@@ -20,16 +20,17 @@
 //      closing the listening socket ends every connection's reads.
 //   6. Received text is never logged. What an accept or the accept loop
 //      raised is logged with its message.
-//   7. Places: of the open clients that have not logged in, one peer address
-//      holds at most LoginShare(); a connection beyond that share is closed
-//      at once and never listed. When ConnectionCap() clients are open, a new
-//      connection takes the place of the oldest open one that has neither
-//      logged in nor sent a byte, which is closed (and dropped from the list
-//      as its connection ends); without such a one it is closed at once and
-//      never listed. When the system refuses an accept for want of
-//      descriptors or memory, the accepting thread waits before it tries
-//      again (10 ms, doubling up to a second) and logs it once, until an
-//      accept succeeds again.
+//   7. Places: of the open clients that have not logged in (silent, or
+//      part-way through a frame or a login), one peer address holds at most
+//      LoginShare(); a newcomer at its address's share takes the place of
+//      that address's oldest such client. When ConnectionCap() clients are
+//      open, a newcomer takes the place of the oldest such client of the
+//      address that holds the most of them. A client whose place is taken is
+//      closed (and dropped from the list as its connection ends); with no
+//      such client the newcomer is closed at once and never listed. When the
+//      system refuses an accept for want of descriptors or memory, the
+//      accepting thread waits before it tries again (10 ms, doubling up to a
+//      second) and logs it once, until an accept succeeds again.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -92,6 +93,8 @@ public:
     // of the accept thread's list.
     virtual void LogEvent(const quilbase::clsString& text);
 
+    // The thread's own Start stays in reach beside the server's.
+    using quilbase::clsThread::Start;
     bool Start(bool blocking, const quilbase::clsString& logName);
     void DisconnectAll();
     // Waits up to the milliseconds for a connection to come.
@@ -128,6 +131,8 @@ private:
     // Under the lock: whether a connection from the peer gets a place
     // (invariant 7), closing the client whose place it takes.
     bool Admits(const sockaddr_in& peer);
+    // Closes the listed client at that index, whose place a newcomer takes.
+    bool Evict(std::size_t at);
 
     mutable std::recursive_mutex lock_;
     std::vector<Entry> clients_;

@@ -19,8 +19,10 @@ clsZorvanServer::~clsZorvanServer() {
 
 bool clsZorvanServer::OnPacket(clsTcpPacket* packet) {
     if (!owner_ || !packet) return false;
-    // A login that owes a wait waits here, before the lock.
-    if (!owner_->AwaitLoginTurn(*packet)) return false;
+    // A login waits its turn and what it owes here, before the lock; the
+    // next attempt of its count has the turn once this one is answered.
+    clsLoginThrottle::Place turn;
+    if (!owner_->AwaitLoginTurn(*packet, turn)) return false;
     // The evaluation answers a request that raises itself; the lock goes
     // however it ends.
     const TZorvanServer::ArchiveHold held(*owner_);

@@ -4,8 +4,21 @@
 #include <climits>
 #include <cstdint>
 #include <iterator>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace qsockets {
+
+namespace {
+
+// Nobody waits in the count's line and it has been idle for the forgetting
+// time.
+bool Idle(const clsLoginThrottle::Count& count, const clsLoginThrottle::Limits& limits,
+          clsLoginThrottle::Clock::time_point now) {
+    return count.line.empty() && now - count.last >= limits.forget;
+}
+
+} // namespace
 
 clsLoginThrottle::Limits clsLoginThrottle::FromSettings(const quilbase::RemoteSettings& settings) {
     Limits limits;
@@ -15,41 +28,122 @@ clsLoginThrottle::Limits clsLoginThrottle::FromSettings(const quilbase::RemoteSe
     return limits;
 }
 
-clsLoginThrottle::Count& clsLoginThrottle::CountOf(std::string_view address, const Limits& limits,
-                                                   Clock::time_point now) {
-    const std::string key(address);
-    if (const auto found = counts_.find(key); found != counts_.end()) return found->second;
-    if (counts_.size() >= limits.addresses) {
-        // Only an address that has been idle for the forgetting time gives
-        // its place up: one still braked would start again from nothing.
-        for (auto it = counts_.begin(); it != counts_.end();)
-            it = now - it->second.last >= limits.forget ? counts_.erase(it) : std::next(it);
-        if (counts_.size() >= limits.addresses) return shared_;
-    }
-    return counts_[key];
+// --- Places in line -------------------------------------------------------------------------
+
+clsLoginThrottle::Place::~Place() {
+    if (throttle_) throttle_->Leave(*this);
+    if (wake_ >= 0) ::close(wake_);
 }
 
-clsLoginThrottle::Turn clsLoginThrottle::Attempt(std::string_view address, const Limits& limits,
-                                                 Clock::time_point now) {
+bool clsLoginThrottle::Place::MakeWakeable() {
+    if (wake_ < 0) wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return wake_ >= 0;
+}
+
+void clsLoginThrottle::GiveTurn(Place& place) {
+    place.turn_ = true;
+    // Under the lock: the place cannot leave, so its descriptor is its own.
+    if (place.wake_ >= 0) {
+        const std::uint64_t one = 1;
+        const ssize_t r = ::write(place.wake_, &one, sizeof one);
+        (void)r; // a counter already set stays readable
+    }
+}
+
+void clsLoginThrottle::Leave(Place& place) {
     const std::lock_guard<std::mutex> guard(lock_);
-    Count& count = CountOf(address, limits, now);
+    if (!place.count_) return;
+    std::deque<Place*>& line = place.count_->line;
+    const bool first = !line.empty() && line.front() == &place;
+    const auto at = std::find(line.begin(), line.end(), &place);
+    if (at != line.end()) line.erase(at);
+    if (first && !line.empty()) GiveTurn(*line.front());
+    place.count_ = nullptr;
+    place.throttle_ = nullptr;
+}
+
+// --- Counts ---------------------------------------------------------------------------------
+
+clsLoginThrottle::Address& clsLoginThrottle::AddressOf(std::string_view address,
+                                                       const Limits& limits,
+                                                       Clock::time_point now) {
+    const std::string key(address);
+    if (const auto found = addresses_.find(key); found != addresses_.end()) return found->second;
+    if (addresses_.size() >= limits.addresses) {
+        // Only an address idle for the forgetting time, with nobody in line,
+        // gives its place up: one still braked would start again from
+        // nothing.
+        const auto idle = [&](const Address& a) {
+            if (!Idle(a.others, limits, now) || now - a.last < limits.forget) return false;
+            return std::all_of(a.names.begin(), a.names.end(),
+                               [&](const auto& name) { return Idle(name.second, limits, now); });
+        };
+        for (auto it = addresses_.begin(); it != addresses_.end();)
+            it = idle(it->second) ? addresses_.erase(it) : std::next(it);
+        if (addresses_.size() >= limits.addresses) return shared_;
+    }
+    return addresses_[key];
+}
+
+clsLoginThrottle::Count& clsLoginThrottle::CountOf(Address& address, const std::string& key,
+                                                   const Limits& limits, Clock::time_point now) {
+    if (const auto found = address.names.find(key); found != address.names.end())
+        return found->second;
+    if (address.names.size() >= limits.namesPerAddress) {
+        for (auto it = address.names.begin(); it != address.names.end();)
+            it = Idle(it->second, limits, now) ? address.names.erase(it) : std::next(it);
+        if (address.names.size() >= limits.namesPerAddress) return address.others;
+    }
+    return address.names[key];
+}
+
+std::string clsLoginThrottle::KeyOf(std::string_view user) {
+    return std::string(user.substr(0, std::min(user.size(), kNameBytes)));
+}
+
+clsLoginThrottle::Turn clsLoginThrottle::Attempt(std::string_view address, std::string_view user,
+                                                 const Limits& limits, Clock::time_point now,
+                                                 Place* place) {
+    const std::lock_guard<std::mutex> guard(lock_);
+    Address& kept = AddressOf(address, limits, now);
+    kept.last = now;
+    Count& count = CountOf(kept, KeyOf(user), limits, now);
     if (count.attempts > 0 && now - count.last >= limits.forget) count.attempts = 0;
     if (count.attempts < INT_MAX) ++count.attempts;
     count.last = now;
     const std::int64_t over = std::int64_t{count.attempts} - std::max(limits.freeAttempts, 0);
     const std::int64_t wait = over <= 0 ? 0 : over * std::max(limits.stepMs, 0);
+    const int ahead = static_cast<int>(count.line.size());
+    if (place) {
+        count.line.push_back(place);
+        place->throttle_ = this;
+        place->count_ = &count;
+        if (ahead == 0) GiveTurn(*place);
+    }
     return {count.attempts,
-            static_cast<int>(std::min<std::int64_t>(wait, std::max(limits.capMs, 0)))};
+            static_cast<int>(std::min<std::int64_t>(wait, std::max(limits.capMs, 0))), ahead};
 }
 
-void clsLoginThrottle::Accepted(std::string_view address) {
+void clsLoginThrottle::Accepted(std::string_view address, std::string_view user) {
     const std::lock_guard<std::mutex> guard(lock_);
-    counts_.erase(std::string(address));
+    // An address or a name without a count of its own shares one with
+    // others: that count is not its own to clear.
+    const auto found = addresses_.find(std::string(address));
+    if (found == addresses_.end()) return;
+    Address& kept = found->second;
+    const auto name = kept.names.find(KeyOf(user));
+    if (name == kept.names.end()) return;
+    name->second.attempts = 0;
+    if (!name->second.line.empty()) return;
+    kept.names.erase(name);
+    // An address left with nothing to count goes too.
+    if (kept.names.empty() && kept.others.attempts == 0 && kept.others.line.empty())
+        addresses_.erase(found);
 }
 
 std::size_t clsLoginThrottle::Size() const {
     const std::lock_guard<std::mutex> guard(lock_);
-    return counts_.size();
+    return addresses_.size();
 }
 
 std::string_view PeerAddressOf(std::string_view peer) {

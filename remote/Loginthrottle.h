@@ -1,11 +1,11 @@
 // Loginthrottle: clsLoginThrottle, the remote archive server's brake on
-// login guesses, counted per peer address.
+// login guesses, counted per user name and peer address.
 //
-// Every login request from an address is an attempt, counted when it comes,
-// before its login is evaluated; a login accepted from the address clears
-// its count. Once an address has made the free attempts since its last
-// accepted login, each further attempt waits one step longer than the one
-// before, never longer than the cap:
+// Every login request is an attempt of its (user name, address) count,
+// counted when it comes, before its login is evaluated; a login accepted
+// clears its own count and no other. Once a count has made the free attempts
+// since its last accepted login, each further attempt waits one step longer
+// than the one before, never longer than the cap:
 //
 //   | attempt since the last accepted login | wait                       |
 //   |---------------------------------------|----------------------------|
@@ -15,24 +15,40 @@
 // With the remote settings' defaults (5, 1 s, 30 s): the 6th attempt waits
 // 1 s, the 7th 2 s, the 35th and every later one 30 s.
 //
+// The attempts of one count wait in turn, never side by side: each takes a
+// place in its count's line (Place) and waits for the attempts before it to
+// leave the line (answered, or their connection gone) before its own wait
+// begins. A guesser with many connections gets no more answers than one with
+// a single connection, and a login of another user from the same address
+// waits for none of them.
+//
 // Invariants:
-//   1. At most `addresses` addresses are kept, so a peer that comes from
-//      ever new addresses never grows the table. An address that finds the
-//      table full takes the place of one that made no attempt for `forget`;
-//      when there is none, it is counted with every other such address in
-//      one shared count: no address escapes the brake because the table is
-//      full, and none is thrown out while it is still being braked.
-//   2. An address idle for `forget` starts again from its first attempt.
+//   1. At most `addresses` addresses are kept, each with at most
+//      `namesPerAddress` user names, so a peer that comes from ever new
+//      addresses or tries ever new names never grows the table. An address
+//      (a name) that finds its table full takes the place of one idle for
+//      `forget` with nobody in line; when there is none, it is counted with
+//      the others beyond the table (the addresses beyond it share one table
+//      of names; the names of an address beyond its table share one count):
+//      no attempt escapes the brake because a table is full, and no count is
+//      thrown out while it is still braking or has attempts in line. A shared
+//      count is nobody's own: an accepted login does not clear it. Names are
+//      counted by their first kNameBytes bytes.
+//   2. A count idle for `forget` starts again from its first attempt.
 //   3. Attempts made at once over several connections are counted one by
-//      one, so each waits longer than the one before.
-//   4. Counting and clearing may come from any thread (one mutex); nothing
-//      here waits or reads the clock: the caller hands the moment in.
+//      one, so each waits longer than the one before, and wait in turn.
+//   4. Counting, lines and clearing may come from any thread (one mutex);
+//      nothing here reads the clock (the caller hands the moment in) or
+//      waits: a place whose turn comes is told through its wake descriptor,
+//      which the waiting thread polls beside its connection.
 #pragma once
 
 #include "QuilBase/Basesettings.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -43,41 +59,98 @@ namespace qsockets {
 class clsLoginThrottle {
 public:
     using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t kNameBytes = 256;
 
     struct Limits {
         int freeAttempts = 5;
         int stepMs = 1000;
         int capMs = 30000;
         std::size_t addresses = 1024;
+        std::size_t namesPerAddress = 16;
         Clock::duration forget = std::chrono::hours(1);
     };
-    // The free attempts, step and cap of the settings; the table's size and
+    // The free attempts, step and cap of the settings; the tables' sizes and
     // forgetting time as they are built in.
     static Limits FromSettings(const quilbase::RemoteSettings& settings);
 
     struct Turn {
-        int attempt; // since the address's last accepted login
-        int waitMs;  // 0: evaluated at once
+        int attempt; // since the count's last accepted login
+        int waitMs;  // 0: evaluated as soon as its turn comes
+        int ahead;   // attempts of the count in line before it
     };
-    // Counts a login attempt from the address at the moment now; the wait
-    // the attempt owes.
-    Turn Attempt(std::string_view address, const Limits& limits, Clock::time_point now);
-    // A login accepted from the address: its next attempt is its first.
-    void Accepted(std::string_view address);
-    // Addresses kept with a count of their own.
-    std::size_t Size() const;
 
-private:
+    struct Count;
+
+    // One attempt's place in the line of its count, held by the thread that
+    // serves the attempt until the attempt is answered; leaving (or going)
+    // gives the turn to the next in line.
+    class Place {
+    public:
+        Place() = default;
+        ~Place();
+        Place(const Place&) = delete;
+        Place& operator=(const Place&) = delete;
+
+        // Makes the descriptor that turns readable when the turn comes;
+        // false when the system gives none.
+        bool MakeWakeable();
+        // Readable once the turn has come; -1 before MakeWakeable.
+        int WakeDescriptor() const { return wake_; }
+        bool HasTurn() const { return turn_; }
+
+    private:
+        friend class clsLoginThrottle;
+        clsLoginThrottle* throttle_ = nullptr;
+        Count* count_ = nullptr;
+        std::atomic<bool> turn_{false};
+        int wake_ = -1;
+    };
+
     struct Count {
         int attempts = 0;
         Clock::time_point last{};
+        // The attempts in line; the first has the turn.
+        std::deque<Place*> line;
     };
-    // The count of the address, made when missing (invariant 1).
-    Count& CountOf(std::string_view address, const Limits& limits, Clock::time_point now);
+
+    clsLoginThrottle() = default;
+    clsLoginThrottle(const clsLoginThrottle&) = delete;
+    clsLoginThrottle& operator=(const clsLoginThrottle&) = delete;
+
+    // Counts a login attempt of the user name from the address at the
+    // moment now; the wait it owes. With a place, the attempt also takes
+    // its place at the end of its count's line (it has the turn at once when
+    // the line was empty).
+    Turn Attempt(std::string_view address, std::string_view user, const Limits& limits,
+                 Clock::time_point now, Place* place = nullptr);
+    // The place leaves its line; when it had the turn, the next one gets it.
+    void Leave(Place& place);
+    // A login of the user name from the address was accepted: that count's
+    // next attempt is its first.
+    void Accepted(std::string_view address, std::string_view user);
+    // Addresses kept with counts of their own.
+    std::size_t Size() const;
+
+private:
+    struct Address {
+        std::unordered_map<std::string, Count> names;
+        // Names beyond the address's table.
+        Count others;
+        Clock::time_point last{};
+    };
+
+    // The address's counts, made when missing (invariant 1).
+    Address& AddressOf(std::string_view address, const Limits& limits, Clock::time_point now);
+    // The count of the name within the address's counts, made when missing.
+    static Count& CountOf(Address& address, const std::string& key, const Limits& limits,
+                          Clock::time_point now);
+    // The key of a name: its first kNameBytes bytes.
+    static std::string KeyOf(std::string_view user);
+    static void GiveTurn(Place& place);
 
     mutable std::mutex lock_;
-    std::unordered_map<std::string, Count> counts_;
-    Count shared_;
+    std::unordered_map<std::string, Address> addresses_;
+    Address shared_;
 };
 
 // The address of a peer text "address:port": what precedes its last colon

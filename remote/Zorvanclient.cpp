@@ -86,6 +86,13 @@ template <class R, class... P> struct TZorvanClient::Remote<R(P...)> {
             RemoteSlot<Wire> result;
             RemoteValue<Wire>::Unpack(reply, result.value);
             (ReadBack<P>(reply, args), ...);
+            // Why a save failed, kept for GetSaveError; a server that does
+            // not send it leaves the reason empty.
+            if constexpr (CarriesSaveReason(ZorvanRemoteCommand(Position))) {
+                clsString reason;
+                if (reply.Remaining() > 0) reply.UnPack_string(reason);
+                self.SetSaveError(reason);
+            }
             if constexpr (std::is_same_v<R, int>)
                 if (command == kCommandLogin) reply.SetUserId(result.value);
             if constexpr (std::is_same_v<Wire, RemoteType<R>>)

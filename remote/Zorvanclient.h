@@ -12,7 +12,9 @@
 //      raises a clsThrowString with its decimal text, before anything else
 //      is read;
 //   4. the result, then every filled argument, read into the caller's
-//      objects (lists replaced, integer lists appended to);
+//      objects (lists replaced, integer lists appended to); a Save's reply
+//      then gives why the save failed, kept for GetSaveError (empty from a
+//      server that does not send it);
 //   5. a login stores the user id it answers in the TCP client's packet.
 // The eight operations on the archive file or on objects of this process
 // (FindRowSet .. ImportArchive) raise "Function <name> is not available in

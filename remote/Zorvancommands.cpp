@@ -70,6 +70,8 @@ std::vector<RemoteCommandRow> BuildTable() {
         rows, #name);
 #include "components/data/Zorvanarchiveops.def"
 #undef ZORVAN_OP
+    for (RemoteCommandRow& row : rows)
+        if (CarriesSaveReason(row.command)) row.reply += ", string";
     return rows;
 }
 

@@ -50,6 +50,8 @@
 //      never instantiated as commands.
 //   2. Readers of object kinds replace the target's content, except cints
 //      and intmap, which append, and tableinfo, whose key list appends.
+//   3. A save's reply ends with a string of its own (CarriesSaveReason); the
+//      command table lists it after the operation's values.
 #pragma once
 
 #include "QuilBase/Clscstrings.h"
@@ -81,6 +83,16 @@ constexpr int kCommandRemoveUser = ZorvanRemoteCommand(static_cast<int>(ZorvanOp
 constexpr int kCommandRemovePeerUser =
     ZorvanRemoteCommand(static_cast<int>(ZorvanOp::RemovePeerUser));
 constexpr int kLastCommand = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::GetStatistic));
+constexpr int kCommandSave = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::Save));
+
+// After the values of its operation, a Save's reply carries a string: why the
+// save failed, as the archive component keeps it (GetSaveError; empty after a
+// save that succeeded), so a client shows the reason as a program beside the
+// archive would. A client that reads only the operation's values reads the
+// reply as before.
+constexpr bool CarriesSaveReason(int command) {
+    return command == kCommandSave;
+}
 
 enum RemoteError : int {
     kRemoteOk = 0,

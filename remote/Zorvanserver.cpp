@@ -4,9 +4,11 @@
 #include "QuilBase/Clsstrings.h"
 #include "QuilBase/Filereplace.h"
 #include "QuilBase/Scopes.h"
+#include "QuilBase/Slotarray.h"
 #include "archive/Clsarchivio.h"
 #include "archive/Clsuser.h"
 #include "components/data/Zorvanarchive.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "remote/Clientthread.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Clszorvanserver.h"
@@ -138,6 +140,42 @@ bool WaitOnConnection(clsSocket& connection, int milliseconds) {
     }
 }
 
+// Waits until the place has its turn; false when the connection closed
+// first (as WaitOnConnection).
+bool WaitForTurn(clsSocket& connection, const clsLoginThrottle::Place& place) {
+    if (place.HasTurn()) return true;
+    if (place.WakeDescriptor() < 0)
+        throw Exception("no descriptor to wait for the turn of a login");
+    const DescriptorUse use(connection);
+    if (use.Fd() < 0) return false;
+    for (;;) {
+        if (place.HasTurn()) return true;
+        pollfd entries[2] = {{use.Fd(), POLLRDHUP, 0}, {place.WakeDescriptor(), POLLIN, 0}};
+        const int ready = ::poll(entries, 2, -1);
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0 && entries[0].revents != 0) return false;
+    }
+}
+
+// The user name of a login request, read ahead of its evaluation; empty for
+// bytes that hold none. The evaluation reads the packet again from its start
+// and answers what is wrong with it.
+clsString LoginUserOf(clsTcpPacket& packet) {
+    clsString damage;
+    clsString user = quilbase::KeepingReason(clsString(), damage, [&] {
+        packet.Rewind();
+        packet.ReadHeader();
+        packet.UnPack_int();
+        clsString name;
+        clsString read;
+        packet.UnPack_string(name);
+        packet.UnPack_string(read);
+        return read;
+    });
+    packet.Rewind();
+    return user;
+}
+
 } // namespace
 
 clsString RemotePasswordDigest(const clsString& password) {
@@ -252,18 +290,24 @@ void TZorvanServer::EndSession(int session, const clsString& peer) {
         Log(clsString("session ") + session + " of " + peer + " not ended: " + reason);
 }
 
-bool TZorvanServer::AwaitLoginTurn(clsTcpPacket& packet) {
+bool TZorvanServer::AwaitLoginTurn(clsTcpPacket& packet, clsLoginThrottle::Place& place) {
     const auto* request = dynamic_cast<const clsConnectionPacket*>(&packet);
     if (!request || !request->Connection()) return true;
     // A request that does not read is no login: its evaluation answers it.
     if (packet.RequestCommand() != kCommandLogin) return true;
     const std::string_view address = PeerAddressOf(request->Peer().View());
+    const clsString user = LoginUserOf(packet);
+    // Without a descriptor to be woken by, an attempt can still go first.
+    place.MakeWakeable();
     const clsLoginThrottle::Turn turn = loginThrottle_.Attempt(
-        address, clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings()),
-        clsLoginThrottle::Clock::now());
+        address, user.View(), clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings()),
+        clsLoginThrottle::Clock::now(), &place);
+    const clsString attempt = "login from " + clsString(address) + ": attempt " + turn.attempt;
+    if (turn.waitMs > 0 && turn.ahead > 0)
+        Log(attempt + " waits its turn behind " + turn.ahead);
+    if (!WaitForTurn(*request->Connection(), place)) return false;
     if (turn.waitMs <= 0) return true;
-    Log("login from " + clsString(address) + ": attempt " + turn.attempt +
-        " since the last accepted login waits " + turn.waitMs + " ms");
+    Log(attempt + " since the last accepted login waits " + turn.waitMs + " ms");
     return WaitOnConnection(*request->Connection(), turn.waitMs);
 }
 
@@ -276,12 +320,19 @@ bool TZorvanServer::EvaluatePacket(clsTcpPacket* packet) {
     CountRead(packet->Length());
     // A request that raises (bytes of the wrong kind, no memory) is answered
     // as failed; why goes to the log, so the connection and its thread go on.
+    // So is one served while the heap refused memory: what it answered may
+    // be a fixed value standing for that refusal, never the operation's.
     clsString reason;
-    const int code = quilbase::KeepingReason(kRemoteFailed, reason, [&] {
+    const quilbase::ShortageWatch shortage;
+    int code = quilbase::KeepingReason(kRemoteFailed, reason, [&] {
         packet->Rewind();
         packet->ReadHeader();
         return Dispatch(*packet, packet->UnPack_int());
     });
+    if (code == kRemoteOk && shortage.Met()) {
+        code = kRemoteFailed;
+        reason = "memory ran short";
+    }
     if (!reason.IsEmpty()) {
         const auto* request = dynamic_cast<const clsConnectionPacket*>(packet);
         Log("request from " + (request ? request->Peer() : clsString("?")) +
@@ -325,6 +376,7 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
         return kRemoteOk;
     }
     const int code = ServeArchiveCommand(packet, command);
+    if (code == kRemoteOk && CarriesSaveReason(command)) packet.Pack_string(archive_->GetSaveError());
     // A connection whose own session ended is logged out: until it logs in
     // again it is served as one that never did.
     const zorvan::clsArchivio* engine = archive_->GetEngine();
@@ -388,16 +440,21 @@ int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
                                ? connection->Peer()
                                : (GetSocket() ? qsockets::AddressText(*GetSocket()) : clsString());
     if (packet.UserId() > 0) archive_->RemoveUser(packet.UserId());
-    archive_->SetUserId(packet.UserId());
+    packet.SetUserId(0);
+    archive_->SetUserId(0);
+    const quilbase::ShortageWatch shortage;
     const int id = archive_->Login(peer, user, clsString());
     zorvan::clsArchivio* engine = archive_->GetEngine();
     zorvan::clsUser* session = engine && id > 0 ? engine->GetUser(id) : nullptr;
-    if (!session) {
-        packet.SetUserId(-1);
-        return kRemoteLoginRefused;
+    // The credentials are right: a session that could not be made whole (no
+    // memory) is a failure to serve, never a refusal, and the connection
+    // may log in again.
+    if (!session || shortage.Met()) {
+        if (session) archive_->RemoveUser(id);
+        return kRemoteFailed;
     }
     session->SetRemote(true);
-    loginThrottle_.Accepted(PeerAddressOf(peer.View()));
+    loginThrottle_.Accepted(PeerAddressOf(peer.View()), user.View());
     packet.SetUserId(id);
     packet.Reset();
     packet.Pack_int(kRemoteOk);

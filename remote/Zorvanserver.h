@@ -43,13 +43,24 @@
 //      only under the component's lock (HoldArchive): connection threads
 //      evaluate requests and end sessions under it, so the program never
 //      meets a session that another thread is freeing.
-//   9. Login guesses are braked per peer address (clsLoginThrottle, with the
-//      remote settings' free attempts, step and cap): a login request that
-//      owes a wait is logged, then waits on its own connection's thread
-//      before it is evaluated, holding no lock, so the program and every
-//      other connection are served meanwhile and the guesser learns nothing
-//      sooner. The wait ends at once when the connection closes (either
-//      end) or the server switches off; the request then goes unanswered.
+//   9. Login guesses are braked per user name and peer address
+//      (clsLoginThrottle, with the remote settings' free attempts, step and
+//      cap): a login request that owes a wait is logged, then waits on its
+//      own connection's thread before it is evaluated, holding no lock, so
+//      the program and every other connection are served meanwhile and the
+//      guesser learns nothing sooner. The attempts of one count wait in turn:
+//      one waits for those before it to be answered before its own wait
+//      begins, and is logged when it has to. A wait ends at once when the
+//      connection closes (either end) or the server switches off; the
+//      request then goes unanswered. An accepted login clears its own count
+//      only.
+//  10. An operation or a login that could not be done for want of memory
+//      (the heap refused a block while it was served) is answered with
+//      error 4, never with code 0 and a default value, never as a refused
+//      login; the log says so.
+//  11. A Save's reply carries, after its result, why the save failed (the
+//      archive component's GetSaveError; empty after a save that
+//      succeeded). A client that does not read it is answered as before.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -83,14 +94,18 @@ public:
 
     explicit TZorvanServer(TComponent* owner);
     ~TZorvanServer() override;
+    // TObject's message routing stays in reach beside the command dispatch.
+    using TQuilTcpServer::Dispatch;
 
     void SetConnected(bool value) override;
     bool EvaluatePacket(qsockets::clsTcpPacket* packet) override;
     // Before a request is evaluated, outside every lock: a login request
-    // counts as an attempt of its connection's address and waits what it
-    // owes (invariant 9). False when the connection or the server closed
-    // during the wait: the request is then not to be evaluated.
-    bool AwaitLoginTurn(qsockets::clsTcpPacket& packet);
+    // counts as an attempt of its user name and connection's address, takes
+    // its place in line, and waits its turn and what it owes (invariant 9).
+    // The place is held until the request is answered. False when the
+    // connection or the server closed during the wait: the request is then
+    // not to be evaluated.
+    bool AwaitLoginTurn(qsockets::clsTcpPacket& packet, qsockets::clsLoginThrottle::Place& place);
     bool CreateSocketServer() override;
     // Ends the peer's session (when an archive component is set), then the
     // TCP server's disconnect of that peer ("*": every peer), which runs

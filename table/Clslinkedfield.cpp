@@ -48,15 +48,15 @@ void clsLinkedField::LoadTable(int row) {
     if (!archive) return;
     const auto valueOf = [this, archive, row](const clsString& name) -> clsString {
         if (name.First() == '@') return archive->Compute(name);
-        return owner_->GetTextFieldByName(name, row, -1);
+        return owner_->GetTextFieldByName(name, row);
     };
     const clsQueryHandle query(*archive, BuildStatement(FillCondition(condition_, row, valueOf)), 0);
     if (!query.Valid()) return;
     // Half a list would answer as a whole one: on any failure nothing stays.
     try {
         for (const int h = query.Get(); !archive->SqlEof(h); archive->SqlNext(h)) {
-            if (lookup_.Put(archive->SqlGetTextFieldByName(h, keyField_, -1),
-                            archive->SqlGetTextFieldByName(h, descriptionField_, -1)) < 0) {
+            if (lookup_.Put(archive->SqlGetTextFieldByName(h, keyField_),
+                            archive->SqlGetTextFieldByName(h, descriptionField_)) < 0) {
                 lookup_.Clear(true);
                 return;
             }

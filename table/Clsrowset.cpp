@@ -392,8 +392,7 @@ void clsRowSet::ApplyMasters(int row) {
         if (col < 0) continue;
         data->SetInt(
             col,
-            archive_->SqlGetIntFieldByName(master->GetMasterHandle(), master->GetMasterField(), -1),
-            0);
+            archive_->SqlGetIntFieldByName(master->GetMasterHandle(), master->GetMasterField()), 0);
     }
 }
 
@@ -643,7 +642,7 @@ int clsRowSet::AddVariables(const clsString& prefix, int row) {
     parser->AddVariable2(stem + "$ROW_INDEX", clsOperando(Decimal(at)));
     for (int col = 0; col < count; ++col) {
         if (GetFieldType(col) == '=') continue;
-        parser->AddVariable2(stem + GetFieldName(col), clsOperando(GetTextField(col, row, -1)));
+        parser->AddVariable2(stem + GetFieldName(col), clsOperando(GetTextField(col, row)));
     }
     return count;
 }

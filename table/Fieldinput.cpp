@@ -2,9 +2,9 @@
 
 #include "QuilBase/Clscurrency.h"
 #include "QuilBase/Clsdatetime.h"
+#include "QuilBase/Numbertext.h"
 #include "table/Fieldtypes.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -232,15 +232,9 @@ const char* RangeNoun(FieldKind kind) {
     }
 }
 
-// A bound as the program writes numbers: "0", "100", "0,5".
+// A bound as the forms show a number: "0", "100", "0,5".
 std::string BoundText(double value) {
-    char buffer[400];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    std::string text(buffer, error == std::errc() ? end : buffer);
-    for (char& c : text)
-        if (c == '.') c = ',';
-    return text;
+    return quilbase::NumberText(value, quilbase::kFieldForm).ToStd();
 }
 
 // "un numero da 0 a 100", "un importo non negativo".
@@ -275,9 +269,9 @@ struct TwoReadings {
     std::string decimal;
 };
 
-std::string WithoutLeadingZeros(const std::string& digits) {
-    const std::size_t first = digits.find_first_not_of('0');
-    return first == std::string::npos ? "0" : digits.substr(first);
+// A plain decimal text ("-0012.5") as the forms show it ("-12,5").
+std::string Shown(const std::string& plain) {
+    return quilbase::DecimalText(clsString(plain.c_str()), quilbase::kFieldForm).ToStd();
 }
 
 bool AllDigits(std::string_view text) {
@@ -296,20 +290,13 @@ bool ReadsTwoWays(std::string_view text, TwoReadings& out) {
     if (!AllDigits(whole) || fraction.size() != 3 || !AllDigits(fraction)) return false;
     // "0.000": nought either way.
     if (AllZeros(whole) && AllZeros(fraction)) return false;
+    // Each reading as the forms show it (leading zeros and, after the
+    // comma, trailing ones dropped).
     const std::string sign = negative ? "-" : "";
-    out.thousands = sign + WithoutLeadingZeros(whole + fraction);
+    out.thousands = Shown(sign + whole + fraction);
     const std::string decimals = WithoutTrailingZeros(fraction);
-    out.decimal = sign + WithoutLeadingZeros(whole) + (decimals.empty() ? "" : "," + decimals);
+    out.decimal = Shown(sign + whole + (decimals.empty() ? "" : "." + decimals));
     return true;
-}
-
-// "-" or nothing, digits, and at most one "." followed by digits: the
-// number texts the cells write.
-bool PlainDecimal(std::string_view text) {
-    if (!text.empty() && text[0] == '-') text.remove_prefix(1);
-    const std::size_t dot = text.find('.');
-    if (dot == std::string_view::npos) return AllDigits(text);
-    return AllDigits(text.substr(0, dot)) && AllDigits(text.substr(dot + 1));
 }
 
 } // namespace
@@ -319,8 +306,8 @@ clsString ShownFieldText(char letter, const clsString& stored) {
     const FieldKind kind = type ? type->kind : FieldKind::Text;
     const bool decimal =
         kind == FieldKind::Currency || kind == FieldKind::Double || kind == FieldKind::Float;
-    if (!decimal || !PlainDecimal(stored.View())) return stored;
-    return stored.ReplaceChar('.', ',');
+    // A text that is no plain decimal number comes back as it is.
+    return decimal ? quilbase::DecimalText(stored, quilbase::kFieldForm) : stored;
 }
 
 FieldInput CheckFieldInput(char letter, const clsString& typed, const FieldRange& range) {

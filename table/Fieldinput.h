@@ -21,10 +21,12 @@
 //   I L U   a whole number inside the type's range     the plain digits
 //
 // A stored value is shown to a person the way this unit reads it back
-// (ShownFieldText): a number of the C, F and S columns with the decimal
-// comma ("1.5" shows "1,5", "1234.5" "1234,5", "1.125" "1,125", never
-// grouped), whatever the system's locale; every other column, and a text
-// that is no plain number, as stored.
+// (ShownFieldText): a number of the C, F and S columns in the form the
+// forms show a field's value in (quilbase::kFieldForm: the decimal comma,
+// "1.5" shows "1,5", "1234.5" "1234,5", "1.125" "1,125", never grouped),
+// whatever the system's locale; every other column, and a text that is no
+// plain number, as stored. The bounds and readings a refusal names are
+// written the same way.
 //
 // Numbers are read as a person writes them: "." and "," both serve; of the
 // two together the first separates thousands ("1.234,5" and "1,234.5" are

@@ -180,9 +180,11 @@ void SortByKeyCells(const clsCInts& orderList, const std::vector<const clsField*
     // Keys all held in integer cells (the usual ids) compare as the cells
     // would, without a call per cell.
     bool integers = true;
-    for (std::size_t c = 0; integers && c < cells.size(); ++c)
+    for (std::size_t c = 0; integers && c < cells.size(); ++c) {
+        const clsField* cell = cells[c];
         integers = signs[c % static_cast<std::size_t>(keys)] == 0 ||
-                   (cells[c] && typeid(*cells[c]) == typeid(clsTField<int>));
+                   (cell && typeid(*cell) == typeid(clsTField<int>));
+    }
     if (integers) {
         std::vector<int> values(cells.size());
         for (std::size_t c = 0; c < cells.size(); ++c)

@@ -103,7 +103,7 @@ void TZorvanComboBox::Select() {
     TZorvanDataSet* view = FView.ConnectedDataSet();
     const int row = ItemIndex();
     if (view && row >= 0)
-        WriteKey(ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), row, -1)), true);
+        WriteKey(ToAnsi(view->GetTextFieldByName(ToCls(ViewKeyFieldName), row, kPlainField)), true);
 }
 
 void TZorvanComboBox::KeyPress(char& key) {

@@ -1,6 +1,7 @@
 #include "components/controls/Zorvandataset.h"
 
 #include "QuilBase/Scopes.h"
+#include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
 #include "table/Fieldinput.h"
 #include "utilities/core/Utilitiescomuni.h"
@@ -95,6 +96,25 @@ bool TZorvanDataSet::Reload(const bool connect) {
     }
     if (GetConnected()) Refresh(nmReloaded);
     return answer;
+}
+
+TZorvanDataSet::TRowPlace TZorvanDataSet::Place() {
+    TRowPlace place;
+    place.row = GetConnected() ? GetCurrentRow() : -1;
+    place.id = place.row >= 0 ? GetRowIdObj() : 0;
+    return place;
+}
+
+void TZorvanDataSet::Reread(const TRowPlace& place) {
+    Reload(true);
+    const int count = GetConnected() ? GetRowCount() : 0;
+    if (count <= 0) return;
+    int row = place.id > 0 ? FindRowByIdObj(static_cast<unsigned int>(place.id)) : -1;
+    // Past the end (the last row deleted): the row that is last now.
+    if (row < 0)
+        row = place.row == zorvan::clsRowSet::kAfterLast ? count - 1
+                                                         : std::clamp(place.row, 0, count - 1);
+    SetCurrentRow(row);
 }
 
 bool TZorvanDataSet::RunQuery(const bool connect) {
@@ -575,6 +595,25 @@ void TZorvanDataSet::SetInputCheck(const clsString& field, TInputCheck check) {
             return;
         }
     FInputChecks.emplace_back(field, std::move(check));
+}
+
+void TZorvanDataSet::SetFieldLabel(const clsString& field, const AnsiString& label) {
+    for (auto& [name, kept] : FFieldLabels)
+        if (SameText(ToAnsi(name), ToAnsi(field))) {
+            kept = label;
+            return;
+        }
+    FFieldLabels.emplace_back(field, label);
+}
+
+AnsiString TZorvanDataSet::FieldLabel(const clsString& field) const {
+    for (const auto& [name, label] : FFieldLabels)
+        if (SameText(ToAnsi(name), ToAnsi(field)) && !label.IsEmpty()) return label;
+    return ToAnsi(field);
+}
+
+AnsiString TZorvanDataSet::FieldLabel(const int column) const {
+    return FieldLabel(GetFieldName(column));
 }
 
 zorvan::FieldInput TZorvanDataSet::CheckInput(const int column, const clsString& typed) const {

@@ -95,14 +95,6 @@ struct FieldInput;
 struct FieldRange;
 } // namespace zorvan
 
-// The rows and array elements a data set's callers name by number.
-// A row argument: the row the cursor stands on.
-constexpr int kCurrentRow = -3;
-// An array-element argument: the field as a whole, not an element of it.
-constexpr int kPlainField = -1;
-// A row answered: none (no current row; nothing found).
-constexpr int kNoRow = -2;
-
 using TBeforeDeleteEvent =
     std::function<void(TObject* sender, quilbase::clsCInts& records, bool& cancel)>;
 using TAfterSaveFieldEvent =
@@ -137,6 +129,18 @@ public:
     // sends kind 4. A detail reloads from its master instead. False when
     // the query cannot run.
     bool Reload(const bool connect) override;
+    // Where the cursor stands: the row and its object id (0 for none).
+    struct TRowPlace {
+        int row = -1;
+        int id = 0;
+    };
+    TRowPlace Place();
+    // Reads the rows again and stands on the row of the place (found by its
+    // object id), or, when that row is gone, on the one now in its place
+    // (the last row when it was past the end), so what shows is what the
+    // archive holds. A detail follows its master: reread the masters first,
+    // with the places all taken before.
+    void Reread(const TRowPlace& place);
     // Closes the query (invariant 1); -1 without one, 0 for a forgotten one.
     int SqlClose();
     // The current row's fields as expression variables under the prefix.
@@ -393,6 +397,14 @@ public:
     // application's check.
     zorvan::FieldInput CheckInput(const int column, const quilbase::clsString& typed) const;
 
+    // The words a person reads for a field: the label its form shows it
+    // with (by name, letter case ignored), which every message about the
+    // field uses. The last label given for a name holds; a field with none
+    // is named as the table names it.
+    void SetFieldLabel(const quilbase::clsString& field, const AnsiString& label);
+    AnsiString FieldLabel(const quilbase::clsString& field) const;
+    AnsiString FieldLabel(const int column) const;
+
     bool GetModified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
 
@@ -475,6 +487,8 @@ private:
     std::vector<InputRange> FInputRanges;
     // SetInputCheck's checks, by field name.
     std::vector<std::pair<quilbase::clsString, TInputCheck>> FInputChecks;
+    // SetFieldLabel's labels, by field name.
+    std::vector<std::pair<quilbase::clsString, AnsiString>> FFieldLabels;
     // The blank row of NewBlankRow: its id and its values as made.
     struct BlankRow {
         unsigned int id = 0;

@@ -15,6 +15,7 @@ void TZorvanDateTimePicker::ShowData() {
             else
                 SetEmpty();
             FShownDate = Date();
+            FShownEmpty = Empty();
         },
         [this] { Clear(); });
 }
@@ -22,25 +23,44 @@ void TZorvanDateTimePicker::ShowData() {
 void TZorvanDateTimePicker::Clear() {
     SetEmpty();
     FShownDate = Date();
+    FShownEmpty = true;
+}
+
+bool TZorvanDateTimePicker::Write(const AnsiString& text, const std::function<void()>& putBack) {
+    return FBinding.WriteBack(FBinding.FieldName, true, putBack, [&](TZorvanDataSet& dataSet) {
+        return dataSet.SetTextFieldByName(ToCls(FBinding.FieldName), ToCls(text), kCurrentRow,
+                                          kPlainField);
+    });
 }
 
 void TZorvanDateTimePicker::DoExit() {
     const TDateTime value = Date();
-    if (!Empty() && value != FShownDate) {
-        if (FBinding.WriteBack(
-                FBinding.FieldName, true, [&] { SetDate(value); },
-                [&](TZorvanDataSet& dataSet) {
-                    return dataSet.SetTextFieldByName(ToCls(FBinding.FieldName),
-                                                      ToCls(DateToText(value, false)), kCurrentRow, kPlainField);
-                }))
-            // What the field holds now, shown again as a date of the field's
-            // own form (the day, without the time the picker carried).
+    if (Empty() && !FShownEmpty) {
+        // Emptied by the person (invariant 5).
+        if (Required) {
+            AppWarning("Il campo \"" + FieldLabel() + "\" non pu\xF2 restare vuoto: scrivi una data.");
+            SetDate(FShownDate);
+        } else if (Write(AnsiString(), [this] { SetEmpty(); })) {
             FShownDate = Date();
+            FShownEmpty = true;
+        }
+    } else if (!Empty() && (FShownEmpty || value != FShownDate)) {
+        // What the field holds now, shown again as a date of the field's
+        // own form (the day, without the time the picker carried).
+        if (Write(DateToText(value, false), [&] { SetDate(value); })) {
+            FShownDate = Date();
+            FShownEmpty = false;
+        }
     }
     TDateTimePicker::DoExit();
 }
 
+AnsiString TZorvanDateTimePicker::FieldLabel() const {
+    const TZorvanDataSet* dataSet = FBinding.DataSet();
+    return dataSet ? dataSet->FieldLabel(ToCls(FBinding.FieldName)) : FBinding.FieldName;
+}
+
 void TZorvanDateTimePicker::TypedDateRefused(const AnsiString& typed) {
     // The date column's own check gives the warning and its words.
-    AcceptTypedAs('D', FBinding.FieldName, typed);
+    AcceptTypedAs('D', FieldLabel(), typed);
 }

@@ -16,6 +16,10 @@
 //   4. A typed text that is no date is refused as every bound field refuses
 //      a value: one warning naming the field and the text (Zorvaninput);
 //      nothing is written and the picker keeps the date it showed.
+//   5. A picker the person emptied over a date writes the empty text on
+//      exit, as a changed date is written; when Required, it is refused
+//      instead with one warning naming the field, and the picker shows the
+//      date again. Never the old date back without a word.
 #pragma once
 
 #include "components/controls/Zorvanbinding.h"
@@ -32,10 +36,20 @@ public:
     // Writes the shown value back, then the ordinary exit handling.
     void DoExit() override;
 
+    // The field must hold a date: emptying it is refused (invariant 5).
+    bool Required = false;
+
 protected:
     void TypedDateRefused(const AnsiString& typed) override;
 
 private:
-    // The Date the last ShowData or write left (invariant 1).
+    // The words the messages name the field with: its data set's label.
+    AnsiString FieldLabel() const;
+    // Writes text into the field of the current row; true when taken.
+    bool Write(const AnsiString& text, const std::function<void()>& putBack);
+
+    // The Date the last ShowData or write left (invariant 1), and whether
+    // the picker was empty then.
     TDateTime FShownDate = 0;
+    bool FShownEmpty = true;
 };

@@ -128,7 +128,7 @@ bool TZorvanExcel::OleSendData() {
         for (int r = 0; r < rows; ++r) {
             if (OnSendRow) OnSendRow(this, r, rows);
             for (int col = 0; col < columns; ++col) {
-                clsString value = FZorvanDataSet->GetTextFieldByColumn(col, r, -1);
+                clsString value = FZorvanDataSet->GetTextFieldByColumn(col, r, kPlainField);
                 if (OnSendColumn) OnSendColumn(this, r, col, value);
                 if (col > 0) text += '\t';
                 text += value;

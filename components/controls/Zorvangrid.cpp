@@ -318,11 +318,12 @@ AnsiString TZorvanGrid::GetEditText(int col, int row) {
     if (!dataSet || FColumnMap.Count() == 0) return AnsiString();
     const int c = col - FixedCols(), r = row - FixedRows();
     if (r >= 0 && c >= 0) {
-        if (!IsLinked(c)) return ToAnsi(dataSet->GetShownTextFieldByColumn(FieldOf(c), r, -1));
+        if (!IsLinked(c))
+            return ToAnsi(dataSet->GetShownTextFieldByColumn(FieldOf(c), r, kPlainField));
         const clsString name = ShownName(c);
         dataSet->ReloadLinkedField(name, r);
-        return ToAnsi(
-            dataSet->GetLinkedFieldValue(name, dataSet->GetTextFieldByColumn(FieldOf(c), r, -1)));
+        return ToAnsi(dataSet->GetLinkedFieldValue(
+            name, dataSet->GetTextFieldByColumn(FieldOf(c), r, kPlainField)));
     }
     if (r == -1) return c >= 0 ? ToAnsi(FTitles.ValueAt(c)) : AnsiString();
     if (c == -1 && r >= 0 && ShowRowNumber) return AnsiString(std::to_string(r + 1).c_str());
@@ -447,7 +448,7 @@ void TZorvanGrid::EditorOpened(int col, int row) {
     TZorvanDataSet* dataSet = DataSet();
     const int c = col - FixedCols(), r = row - FixedRows();
     if (!dataSet || c < 0 || r < 0 || r >= dataSet->GetRowCount()) return;
-    FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+    FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, kPlainField);
     FOpenHadRow = true;
 }
 
@@ -463,14 +464,14 @@ void TZorvanGrid::SetEditText(int col, int row, const AnsiString& value) {
     const auto handBack = [&] {
         const std::optional<clsString> own = std::exchange(FEditorWrote, std::nullopt);
         return FOpenHadRow && own && own->Compare(FOpenValue) != 0 &&
-               dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(*own) == 0 &&
-               dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, -1);
+               dataSet->GetTextFieldByColumn(FieldOf(c), r, kPlainField).Compare(*own) == 0 &&
+               dataSet->SetTextFieldByColumn(FieldOf(c), FOpenValue, r, kPlainField);
     };
     // A write of the open editor: what the cell holds after it is the
     // editor's own.
     const auto wrote = [&](bool written) {
         if (written && col == FOpenCol && row == FOpenRow)
-            FEditorWrote = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+            FEditorWrote = dataSet->GetTextFieldByColumn(FieldOf(c), r, kPlainField);
         return written;
     };
     if (opening) {
@@ -527,7 +528,7 @@ bool TZorvanGrid::PostEditor() {
         // stays, so Escape still undoes the pick.
         const std::optional<clsString> key = CellValue(dataSet, c, r, ToCls(text));
         if (!key || (r < dataSet->GetRowCount() &&
-                     dataSet->GetTextFieldByColumn(FieldOf(c), r, -1).Compare(*key) == 0))
+                     dataSet->GetTextFieldByColumn(FieldOf(c), r, kPlainField).Compare(*key) == 0))
             return true;
         return StoreCell(*dataSet, c, r, *key);
     }
@@ -539,7 +540,7 @@ bool TZorvanGrid::PostEditor() {
     FOpenCol = col;
     FOpenRow = row;
     FOpenText = text;
-    FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, -1);
+    FOpenValue = dataSet->GetTextFieldByColumn(FieldOf(c), r, kPlainField);
     FOpenHadRow = true;
     FEditorWrote.reset();
     return true;
@@ -574,7 +575,7 @@ bool TZorvanGrid::PutCell(TZorvanDataSet& set, int c, int r, const clsString& va
     // The blank row of an empty data set becomes its first row.
     const int rows = set.GetRowCount();
     if (r > rows || (r == rows && set.NewDataRow(true, false) != r)) return false;
-    return set.SetTextFieldByColumn(FieldOf(c), value, r, -1);
+    return set.SetTextFieldByColumn(FieldOf(c), value, r, kPlainField);
 }
 
 bool TZorvanGrid::WriteCell(TZorvanDataSet* set, int c, int r, const clsString& text) {

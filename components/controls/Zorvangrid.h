@@ -190,8 +190,10 @@ public:
     TGridPaste PasteClipboard();
     // Blank lines are left out; a first line naming the table's fields or
     // the columns' titles maps the cells, else they fill the shown columns
-    // in order. A key that names no row, a column the table does not have, a
-    // linked value or key naming nothing, a piece its field does not hold:
+    // in order. An empty cell over a row the key names empties its field. A
+    // key that names no row, a column the table does not have, a linked
+    // value or key naming nothing, an empty cell over a linked value, a piece
+    // its field does not hold (a hidden field's too, which is not written):
     // each refuses the whole paste, before anything is written. unheld as for
     // MergeLines.
     TGridPaste PasteText(const quilbase::clsString& text,

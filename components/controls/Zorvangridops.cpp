@@ -288,7 +288,7 @@ bool TZorvanGrid::PasteHeld(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
             const clsString piece = line->ValueAt(i);
             if (target < 0 || piece.IsEmpty()) continue;
             const int field = FieldOf(target);
-            const AnsiString name = ToAnsi(dataSet.GetFieldName(field));
+            const AnsiString name = dataSet.FieldLabel(field);
             // Each character the source could not hold came as a '?'.
             if (!unheld.IsEmpty() && piece.Find('?') >= 0) {
                 AppWarning(PasteRefusal(l + 1, UnheldRefusal(name, unheld)));
@@ -381,7 +381,8 @@ int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
 //   no line with a piece that is not blank refused: nothing to paste
 //   a first line with a cell naming a      a line of names: every cell of it must
 //   field (or a shown column's title)      name one, else refused naming the others;
-//                                          a hidden field other than the key is left out
+//                                          a hidden field other than the key is left out,
+//                                          its pieces checked as a shown field's are
 //   no such line                           the cells fill the shown columns in order;
 //                                          a piece past them refuses
 //   a piece between double quotes          read as the archive's text import reads a
@@ -392,8 +393,13 @@ int TZorvanGrid::PasteLines(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
 //   a linked field named by its field name the piece is its key, which it must list
 //   a linked field by title, or no names   the piece is the text shown, which must name
 //                                          one of its values
-//   a blank line, an empty piece           nothing
+//   a blank line, a cell past the line's   nothing
+//   end, an empty piece of a new row
+//   an empty piece of a row the key names  empties the field (0, no date, empty text),
+//                                          as a person empties a cell; a linked field
+//                                          holding a value refuses the paste
 //   a value the cell already holds         not written; the row counts as the same
+//                                          only when no cell changed it
 
 struct TZorvanGrid::PastePlan {
     // Per cell: the data column it writes, or -1 (a hidden field, an empty
@@ -402,6 +408,9 @@ struct TZorvanGrid::PastePlan {
     // than the text the grid shows.
     quilbase::clsCInts targets;
     std::vector<bool> byName;
+    // Per cell: the field a line of names gave that the grid hides (the key
+    // aside), whose pieces are checked and not written; -1 otherwise.
+    std::vector<int> hidden;
     // The cell of the auto-increment key, which only finds a row; -1.
     int keyAt = -1;
     // The lines of values (blank lines left out), the row each one's key
@@ -566,13 +575,18 @@ bool TZorvanGrid::PlanPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
         clsString name = PieceValue(names->ValueAt(i), lineBreak);
         name.Trim(' ');
         int target = -1;
+        int hidden = -1;
         bool byName = false;
         bool found = false;
         for (int f = 0; !name.IsEmpty() && f < dataSet.GetColCount() && !found; ++f) {
             if (!SameText(dataSet.GetFieldName(f), name)) continue;
             found = byName = true;
-            if (f == keyField) plan.keyAt = plan.keyAt < 0 ? i : plan.keyAt;
-            else target = shownOf(f);
+            if (f == keyField) {
+                plan.keyAt = plan.keyAt < 0 ? i : plan.keyAt;
+            } else {
+                target = shownOf(f);
+                if (target < 0) hidden = f;
+            }
         }
         for (int c = 0; !name.IsEmpty() && c < FTitles.Count() && !found; ++c) {
             if (!SameText(Title(c), name)) continue;
@@ -587,6 +601,7 @@ bool TZorvanGrid::PlanPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
         }
         plan.targets.AddValue(target, 1);
         plan.byName.push_back(byName);
+        plan.hidden.push_back(hidden);
     }
     if (header && unknownCount > 0) {
         AnsiString shown;
@@ -604,12 +619,14 @@ bool TZorvanGrid::PlanPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCSt
         // No names: the cells fill the shown columns in their order.
         plan.targets.Clear(true, false);
         plan.byName.clear();
+        plan.hidden.clear();
         plan.keyAt = -1;
         for (int c = 0; c < FColumnMap.Count(); ++c) {
             const bool key = FieldOf(c) == keyField;
             if (key) plan.keyAt = c;
             plan.targets.AddValue(key ? -1 : c, 1);
             plan.byName.push_back(false);
+            plan.hidden.push_back(-1);
         }
     }
     for (int l = first; l < lines.Count(); ++l) {
@@ -651,17 +668,34 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
             clsString p = PieceValue(line ? line->ValueAt(i) : clsString(), lineBreak);
             return p.Trim(' ');
         };
+        // The field a cell's pieces are checked against: a shown one, the
+        // key or a hidden one; -1 for a cell left out unread.
+        const auto checked = [&](int i) {
+            const int c = plan.targets.ValueAt(i);
+            if (c >= 0) return FieldOf(c);
+            return i == plan.keyAt ? keyField : plan.hidden[static_cast<std::size_t>(i)];
+        };
         // Each character the source could not hold came as a '?'.
         for (int i = 0; !unheld.IsEmpty() && i < plan.targets.Count(); ++i) {
-            const int c = plan.targets.ValueAt(i);
-            if ((c < 0 && i != plan.keyAt) || piece(i).Find('?') < 0) continue;
-            const int field = c >= 0 ? FieldOf(c) : keyField;
-            return refuse(UnheldRefusal(ToAnsi(dataSet.GetFieldName(field)), unheld));
+            const int field = checked(i);
+            if (field < 0 || piece(i).Find('?') < 0) continue;
+            return refuse(UnheldRefusal(dataSet.FieldLabel(field), unheld));
+        }
+        // A hidden field is not written, but a piece it would refuse is
+        // refused as a shown one's is: nothing pasted goes unread.
+        for (int i = 0; i < plan.targets.Count(); ++i) {
+            const int field = plan.targets.ValueAt(i) < 0 && i != plan.keyAt ? checked(i) : -1;
+            const clsString text = field >= 0 ? piece(i) : clsString();
+            if (text.IsEmpty()) continue;
+            const zorvan::FieldInput input = dataSet.CheckInput(field, text);
+            if (!input.accepted)
+                return refuse(
+                    TypedRefusal(dataSet.FieldLabel(field), ToAnsi(text), input));
         }
         int row = -1;
         if (plan.keyAt >= 0) {
             const clsString key = piece(plan.keyAt);
-            const AnsiString keyName = ToAnsi(dataSet.GetFieldName(keyField));
+            const AnsiString keyName = dataSet.FieldLabel(keyField);
             const zorvan::FieldInput input = dataSet.CheckInput(keyField, key);
             if (!input.accepted) return refuse(TypedRefusal(keyName, ToAnsi(key), input));
             const int id = input.stored.ToInt();
@@ -678,12 +712,24 @@ bool TZorvanGrid::CheckPaste(TZorvanDataSet& dataSet, const clsPCollection<clsCS
         for (int i = 0; i < plan.targets.Count(); ++i) {
             const int c = plan.targets.ValueAt(i);
             const clsString text = piece(i);
-            if (c < 0 || text.IsEmpty()) {
+            // A new row takes only what the line gives; a cell past the
+            // line's end gives nothing.
+            if (c < 0 || (text.IsEmpty() && (row < 0 || !line || i >= line->Count()))) {
                 values.emplace_back();
                 continue;
             }
             const int field = FieldOf(c);
-            const AnsiString name = ToAnsi(dataSet.GetFieldName(field));
+            const AnsiString name = dataSet.FieldLabel(field);
+            // An empty cell over a row empties its field, as a person's
+            // emptied cell does; a linked field has no empty value to pick.
+            if (text.IsEmpty() && IsLinked(c)) {
+                if (GetEditText(c + FixedCols(), row + FixedRows()).IsEmpty()) {
+                    values.emplace_back();
+                    continue;
+                }
+                return refuse("Il campo \"" + name +
+                              "\" non accetta una cella vuota: vi si scrive uno dei suoi valori.");
+            }
             if (!IsLinked(c)) {
                 const zorvan::FieldInput input = dataSet.CheckInput(field, text);
                 if (!input.accepted) return refuse(TypedRefusal(name, ToAnsi(text), input));
@@ -731,13 +777,16 @@ void TZorvanGrid::WritePaste(TZorvanDataSet& dataSet, const PastePlan& plan,
             if (!value) continue;
             const int c = plan.targets.ValueAt(i);
             const int field = FieldOf(c);
-            if (dataSet.GetTextFieldByColumn(field, r, -1).Compare(*value) == 0) continue;
+            const clsString before = dataSet.GetTextFieldByColumn(field, r, kPlainField);
+            if (before.Compare(*value) == 0) continue;
             if (!PutCell(dataSet, c, r, *value)) {
-                result.stopped = "il campo \"" + ToAnsi(dataSet.GetFieldName(field)) +
+                result.stopped = "il campo \"" + dataSet.FieldLabel(field) +
                                  "\" non ha preso " + Quoted(*value);
                 break;
             }
-            changed = true;
+            // An emptied number that held 0 is still the same value.
+            changed =
+                changed || dataSet.GetTextFieldByColumn(field, r, kPlainField).Compare(before) != 0;
         }
         if (added)
             ++result.added;

@@ -57,8 +57,8 @@ std::optional<clsString> AcceptTypedAs(char letter, const AnsiString& field,
 
 std::optional<clsString> AcceptTyped(TZorvanDataSet& dataSet, int column, const AnsiString& typed,
                                      const AnsiString& unheld) {
-    return Answer(dataSet.CheckInput(column, ToCls(typed)), ToAnsi(dataSet.GetFieldName(column)),
-                  typed, unheld);
+    return Answer(dataSet.CheckInput(column, ToCls(typed)), dataSet.FieldLabel(column), typed,
+                  unheld);
 }
 
 std::optional<clsString> AcceptTypedByName(TZorvanDataSet& dataSet, const clsString& field,
@@ -78,6 +78,6 @@ bool StoreTyped(TZorvanDataSet& dataSet, const AnsiString& field, int row,
         why = e.what();
     } catch (...) {
     }
-    AppWarning(UnwrittenRefusal(field, why));
+    AppWarning(UnwrittenRefusal(dataSet.FieldLabel(ToCls(field)), why));
     return false;
 }

@@ -7,7 +7,8 @@
 // holds the text (table/Fieldinput), with the range the application gave the
 // data set for that field (TZorvanDataSet::SetInputRange), and whether
 // Windows-1252, the archive's text, holds its characters; a refusal is told
-// to the person in a warning box naming the field, the text and what the
+// to the person in a warning box naming the field (by the label the data
+// set gives it: TZorvanDataSet::FieldLabel), the text and what the
 // field takes (or, for a number that reads two ways, how to write it), and
 // nothing is written. The control keeps the text on screen for correction.
 //

@@ -234,12 +234,13 @@ AnsiString TZorvanSheet::CellText(int col, int row, bool& failed) {
     if (row >= FixedRows() && col >= FixedCols()) {
         const int at = SelectDataSetRow(row, col, false);
         if (at < 0) return AnsiString();
-        const clsString formula = dataSet->GetTextFieldByColumn(FFormulaCol, at, -1);
-        if (formula.IsEmpty()) return ToAnsi(dataSet->GetTextFieldByColumn(FValueCol, at, -1));
+        const clsString formula = dataSet->GetTextFieldByColumn(FFormulaCol, at, kPlainField);
+        if (formula.IsEmpty())
+            return ToAnsi(dataSet->GetTextFieldByColumn(FValueCol, at, kPlainField));
         clsString error;
         const clsString value = Evaluate(formula, error, failed);
-        dataSet->SetTextFieldByColumn(FValueCol, value, at, -1);
-        dataSet->SetTextFieldByColumn(FErrorCol, error, at, -1);
+        dataSet->SetTextFieldByColumn(FValueCol, value, at, kPlainField);
+        dataSet->SetTextFieldByColumn(FErrorCol, error, at, kPlainField);
         return ToAnsi(value);
     }
     if (row == 0 && col >= FixedCols()) return ToAnsi(quilbase::ColumnName(col - FixedCols() + 1));
@@ -328,12 +329,13 @@ void TZorvanSheet::ApplyStyle(TZorvanArchive& archive, int style, clsString& tex
     for (TFontStyle s : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
         if (fromStyle.Contains(s)) fontStyle << s;
     font->SetStyle(fontStyle);
-    font->SetColor(archive.SqlGetIntFieldByName(handle, "Color", -1));
-    if (const int size = static_cast<int>(archive.SqlGetDoubleFieldByName(handle, "Size", -1));
+    font->SetColor(archive.SqlGetIntFieldByName(handle, "Color", kPlainField));
+    if (const int size =
+            static_cast<int>(archive.SqlGetDoubleFieldByName(handle, "Size", kPlainField));
         size > 0)
         font->SetSize(size);
-    background = archive.SqlGetIntFieldByName(handle, "BackColor", -1);
-    const clsString drawFormula = archive.SqlGetTextFieldByName(handle, "DrawFormula", -1);
+    background = archive.SqlGetIntFieldByName(handle, "BackColor", kPlainField);
+    const clsString drawFormula = archive.SqlGetTextFieldByName(handle, "DrawFormula", kPlainField);
     if (drawFormula.IsEmpty()) return;
     const TZorvanVariableScope scope(&archive);
     archive.AddVariable2("#TEXT#", text);
@@ -366,8 +368,8 @@ void TZorvanSheet::DrawCell(int col, int row, const TRect& rect, TGridDrawState 
                 return;
             }
             if (const int at = SelectDataSetRow(row, col, false); at >= 0)
-                ApplyStyle(*archive, DataSet()->GetIntFieldByColumn(FStyleCol, at, -1), text, flags,
-                           background);
+                ApplyStyle(*archive, DataSet()->GetIntFieldByColumn(FStyleCol, at, kPlainField),
+                           text, flags, background);
             // A formula that failed shows the mark, not its empty result.
             if (failed) text = kErrorMark;
         }
@@ -526,10 +528,11 @@ bool TZorvanSheet::ImportXBRL(const clsString& xml) {
             const int valueCol = archive->SqlGetFieldColumn(handle, "Value");
             for (archive->SqlFirst(handle); handle >= 0 && !archive->SqlEof(handle);
                  archive->SqlNext(handle)) {
-                const clsString formula = archive->SqlGetTextFieldByColumn(handle, formulaCol, -1);
+                const clsString formula =
+                    archive->SqlGetTextFieldByColumn(handle, formulaCol, kPlainField);
                 if (formula.IsEmpty()) continue;
-                archive->SqlSetTextFieldByColumn(handle, valueCol, formula, -1);
-                archive->SqlSetTextFieldByColumn(handle, formulaCol, clsString(), -1);
+                archive->SqlSetTextFieldByColumn(handle, valueCol, formula, kPlainField);
+                archive->SqlSetTextFieldByColumn(handle, formulaCol, clsString(), kPlainField);
             }
         }
         Invalidate();

@@ -110,7 +110,8 @@ bool TZorvGridTcp::Reload(const bool connect) {
 
 clsString TZorvGridTcp::GetCellText(int ACol, int ARow) {
     TZorvanDataSet* dataSet = LiveDataSet();
-    return dataSet ? dataSet->GetShownTextFieldByColumn(GetSourceCol(ACol), ARow, -1) : clsString();
+    return dataSet ? dataSet->GetShownTextFieldByColumn(GetSourceCol(ACol), ARow, kPlainField)
+                   : clsString();
 }
 
 int TZorvGridTcp::WrittenColumn(TZorvanDataSet& dataSet, int ACol) {
@@ -123,8 +124,9 @@ void TZorvGridTcp::SetCellText(int ACol, int ARow, const clsString& Text) {
     const int column = dataSet ? WrittenColumn(*dataSet, ACol) : -1;
     if (column < 0) return;
     if (const std::optional<clsString> stored = AcceptTyped(*dataSet, column, ToAnsi(Text)))
-        StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(column)), ARow,
-                   [&] { return dataSet->SetTextFieldByColumn(column, *stored, ARow, -1); });
+        StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(column)), ARow, [&] {
+            return dataSet->SetTextFieldByColumn(column, *stored, ARow, kPlainField);
+        });
 }
 
 bool TZorvGridTcp::SaveCellText(int ACol, int ARow, const clsString& Text) {
@@ -135,7 +137,7 @@ bool TZorvGridTcp::SaveCellText(int ACol, int ARow, const clsString& Text) {
     const std::optional<clsString> stored =
         AcceptTyped(*dataSet, column, ToAnsi(Text), FEditor->UnheldCharacters());
     return stored && StoreTyped(*dataSet, ToAnsi(dataSet->GetFieldName(column)), ARow, [&] {
-               return dataSet->SetTextFieldByColumn(column, *stored, ARow, -1);
+               return dataSet->SetTextFieldByColumn(column, *stored, ARow, kPlainField);
            });
 }
 
@@ -241,7 +243,7 @@ void TZorvGridTcp::PasteLines(const clsStrings& lines, int ACol, int ARow,
     }
     for (const Piece& piece : pieces)
         if (const int row = rows[static_cast<std::size_t>(piece.line)]; row >= 0)
-            dataSet->SetTextFieldByColumn(piece.column, piece.stored, row, -1);
+            dataSet->SetTextFieldByColumn(piece.column, piece.stored, row, kPlainField);
 }
 
 int TZorvGridTcp::DuplicateRow(const int ARow) {

@@ -6,6 +6,11 @@
 #include "archive/Clsuser.h"
 #include "components/data/Tcplogtarget.h"
 #include "platform/vcl/core/Messages.h"
+#include "win/Winpath.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 using quilbase::clsString;
 using zorvan::clsArchivio;
@@ -65,6 +70,8 @@ bool TZorvanArchive::LoadArchive() {
     // Counted before anything can fail: a load that stops part-way has
     // already dropped the engine's sessions.
     CountEngineLoad();
+    // The sessions the peer texts named go with the load.
+    Peers.Clear(true);
     if (!Engine) return false;
     clsArchivio::clsLoadArchive options;
     options.blobFolder = BlobFolder;
@@ -73,7 +80,24 @@ bool TZorvanArchive::LoadArchive() {
     options.createSystemTables = true;
     options.useTrash = UseSysTrash;
     options.linkOdbc = LinkOdbc;
-    return Engine->LoadArchive(FArchive, options) == clsArchivio::kLoadOk;
+    DamagedFile.Clear();
+    const int answer = Engine->LoadArchive(FArchive, options);
+    if (answer == clsArchivio::kLoadOk && Engine->IsCorrupted()) DamagedFile = FArchive;
+    return answer == clsArchivio::kLoadOk;
+}
+
+std::uint64_t TZorvanArchive::GetChangeCount() const {
+    return Engine ? Engine->GetChangeCount() : 0;
+}
+
+bool TZorvanArchive::WouldOverwriteDamaged(const clsString& path) const {
+    if (DamagedFile.IsEmpty() || path.IsEmpty()) return false;
+    const std::string wanted = OsPath(path.View());
+    const std::string damaged = OsPath(DamagedFile.View());
+    if (wanted == damaged) return true;
+    // Another spelling of the same file (a link, a relative path).
+    std::error_code error;
+    return std::filesystem::equivalent(wanted, damaged, error) && !error;
 }
 
 bool TZorvanArchive::SaveIsDue() const {
@@ -176,7 +200,17 @@ bool TZorvanArchive::IsLogged(const clsString& name, const int id) const {
 
 bool TZorvanArchive::RemoveUser(const int id) {
     if (!GuardC() || id == -1) return false;
-    return Engine->RemoveUser(id);
+    const bool removed = Engine->RemoveUser(id);
+    if (removed) ForgetEndedPeers();
+    return removed;
+}
+
+void TZorvanArchive::ForgetEndedPeers() {
+    // A peer text names a session only while it lives; the index of one
+    // removed is never handed out again, so its entry would only grow the
+    // list, by one for every connection that ever logged in.
+    for (int i = Peers.Count() - 1; i >= 0; --i)
+        if (!Engine || !Engine->GetUser(Peers.ValueAt(i))) Peers.DeleteAt(i, true);
 }
 
 bool TZorvanArchive::RemovePeerUser(const clsString& name) {

@@ -54,6 +54,12 @@
 //      the engine's sessions and their query handles without a word to the
 //      clients, and a holder of a handle tells a handle of an earlier load
 //      by the count it kept with it.
+//   5. A file whose load the engine answered kLoadOk but flagged damaged
+//      (IsCorrupted: only part of it could be read) is never written over by
+//      this component: Save, SaveAs, TestForSave, ExportArchive and
+//      CopyToQvx to that file answer failure with the reason in
+//      SaveError, until the next load. What was read may go to any other
+//      file, and once saved there the component's Archive is that file.
 //
 // Every unit of the windowed layers includes this header, so it only points
 // at the engine and includes none of the table, formula and archive engines'
@@ -84,6 +90,16 @@ enum archivio_mailtypes : int;
 
 class clsTcpLogTarget;
 
+// The rows and array elements that callers of the archive interface and of
+// a data set name by number.
+// A row argument: the row the cursor stands on.
+constexpr int kCurrentRow = -3;
+// An array-element argument: the field as a whole, not an element of it
+// (of an array field, the element its column stands on).
+constexpr int kPlainField = -1;
+// A row answered: none (no current row; nothing found).
+constexpr int kNoRow = -2;
+
 enum TZorvanArchiveOption {
     moLogExecute,
     moLogUpdate,
@@ -112,6 +128,19 @@ public:
     bool ImportArchiveWithMap(TZorvanArchive* source, const quilbase::clsCStrings& items,
                               quilbase::clsIntegers& map);
 
+    // How the current session reads an expression, its value not kept: the
+    // engine's answer (0 when it computes; the codes of expr/Clsparser.h)
+    // and where the reading stopped, from 0 in the text as given (the "="
+    // of a smart expression counted). The expression is read in a state of
+    // its own, so a computation under way keeps its place. Without a
+    // session (not connected, or a remote client, which computes elsewhere)
+    // the answer is 0: there is nothing here to read it with.
+    struct ExpressionReading {
+        int code = 0;
+        int position = 0;
+    };
+    ExpressionReading ReadExpression(const quilbase::clsString& expression);
+
     // --- Properties ----------------------------------------------------------
     const quilbase::clsString& GetArchive() const {
         return FArchive;
@@ -128,6 +157,10 @@ public:
     std::uint64_t GetLoadCount() const {
         return LoadCount;
     }
+    // The local engine's count of changes (clsArchivio::GetChangeCount): a
+    // caller tells whether its work changed rows. Not an operation of the
+    // archive interface.
+    std::uint64_t GetChangeCount() const;
     // Why the last save that failed (Save, SaveAs, ExportArchive, the due
     // save before a load; CopyToQvx when something raised) did not write
     // its file, in the program's words: the message of what was raised, or
@@ -144,6 +177,13 @@ public:
     const quilbase::clsString& GetUnconfirmedSave() const {
         return UnconfirmedSave;
     }
+    // The file the last load read only in part (invariant 5), empty after
+    // a whole load or none.
+    const quilbase::clsString& GetDamagedFile() const {
+        return DamagedFile;
+    }
+    // Whether a save to path would write over that file (invariant 5).
+    bool WouldOverwriteDamaged(const quilbase::clsString& path) const;
 
     bool GetModified() const;
     void SetModified(bool value);
@@ -223,11 +263,18 @@ protected:
     void CountEngineLoad() {
         ++LoadCount;
     }
+    // A derived client whose saves are made elsewhere (a remote archive)
+    // keeps the reason the other side gave (GetSaveError).
+    void SetSaveError(const quilbase::clsString& reason) {
+        SaveError = reason;
+    }
 
 private:
     // A save is due before a load or a change of path: AutoSave is set and
     // the connected engine holds unsaved changes.
     bool SaveIsDue() const;
+    // Drops the peer texts whose session is gone.
+    void ForgetEndedPeers();
     // One save of the engine's archive to path; a failure leaves its reason
     // in SaveError, a file written without its folder synced in
     // UnconfirmedSave.
@@ -237,6 +284,7 @@ private:
     quilbase::clsString FArchive;
     quilbase::clsString SaveError;
     quilbase::clsString UnconfirmedSave;
+    quilbase::clsString DamagedFile;
     quilbase::clsIntegers Peers;
     int UserId = 0;
     bool Recover = false;

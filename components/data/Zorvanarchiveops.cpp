@@ -23,11 +23,14 @@
 #include "archive/Clsuser.h"
 #include "components/data/Zorvanarchive.h"
 #include "expr/Clsoperando.h"
+#include "expr/Clsparser.h"
 #include "expr/Clsvariabili.h"
+#include "expr/Parserlevel.h"
 #include "query/Clsscriptquery.h"
 #include "table/Clsmaster.h"
 #include "table/Clsrowset.h"
 #include "table/Clstableinfo.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <cerrno>
@@ -59,29 +62,16 @@ template <class F> void When(bool guard, F&& f) {
     if (guard) f();
 }
 
+// Why no save goes over a file that loaded only in part (invariant 5).
+const char* const kDamagedRefusal =
+    "il file \xE8 danneggiato e se ne \xE8 potuta leggere solo una parte: salvando sopra di "
+    "esso si perderebbe il resto, quindi va salvato con un altro nome";
+
 // Why a save that the engine refused failed, from what the system answered
 // to the call that failed (errno; 0 when no call failed).
 clsString SaveFailure(int error) {
-    switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "il file o la sua cartella sono in sola lettura";
-    case ENOSPC:
-    case EDQUOT:
-        return "il disco \xE8 pieno";
-    case EFBIG:
-        return "il file supererebbe la dimensione che il sistema consente";
-    case ENOENT:
-    case ENOTDIR:
-        return "la cartella non esiste";
-    case EISDIR:
-        return "al suo posto c'\xE8 una cartella";
-    case 0:
-        return "la scrittura non \xE8 riuscita";
-    default:
-        return std::strerror(error);
-    }
+    if (error == 0) return "la scrittura non \xE8 riuscita";
+    return ToCls(SysErrorMessage(error));
 }
 
 // Why the folder of a file that was written could not be synced, from what
@@ -139,6 +129,10 @@ bool TZorvanArchive::Save(bool changesOnly) {
 bool TZorvanArchive::SaveOnce(const clsString& path, bool partial, bool changesOnly,
                               const clsString& tables) {
     UnconfirmedSave.Clear();
+    if (WouldOverwriteDamaged(path)) {
+        SaveError = kDamagedRefusal;
+        return false;
+    }
     return quilbase::KeepingReason(false, SaveError, [&] {
         errno = 0;
         if (Engine->SaveAs(path, Engine->GetUserRelease(), Key, BackupOnSaving, partial,
@@ -184,6 +178,10 @@ bool TZorvanArchive::SaveAs(const clsString& path, bool partial, bool changesOnl
 
 int TZorvanArchive::CopyToQvx(const clsString& path, bool changesOnly) {
     if (!GuardC()) return -1;
+    if (WouldOverwriteDamaged(path)) {
+        SaveError = kDamagedRefusal;
+        return 0;
+    }
     return quilbase::KeepingReason(-1, SaveError, [&] {
         Log2Tcp("copy to " + path);
         return Engine->CopyToQvx(path, changesOnly) ? 1 : 0;
@@ -993,6 +991,23 @@ clsString TZorvanArchive::Compute(const clsString& expression) {
     clsString result;
     if (GuardS() && Solve(expression, result, false) != 0) result.Truncate(0);
     return result;
+}
+
+TZorvanArchive::ExpressionReading TZorvanArchive::ReadExpression(const clsString& expression) {
+    return When(GuardS(), ExpressionReading{}, [&] {
+        zorvan::clsParser* parser = Engine->GetCurrentUser();
+        ExpressionReading reading;
+        {
+            const zorvan::clsParserLevel level(parser);
+            clsString result;
+            reading.code = parser->Compute(expression, result, false);
+            reading.position = parser->GetState()->errorPosition;
+        }
+        // A smart expression is computed after its "=".
+        if (parser->smartExpression && expression.Length() > 0 && expression[0] == '=')
+            ++reading.position;
+        return reading;
+    });
 }
 
 int TZorvanArchive::Solve(const clsString& expression, clsString& result, bool flag) {

@@ -56,28 +56,29 @@ void ImportItem(TZorvanArchive& target, TZorvanArchive& source, const clsString&
     const int h = to.Get();
 
     while (!source.SqlEof(from.Get())) {
-        const int old = source.SqlGetIntFieldByName(from.Get(), idField, -1);
+        const int old = source.SqlGetIntFieldByName(from.Get(), idField, kPlainField);
         int id = 0;
         if (!keyField.IsEmpty()) {
-            const clsString key = source.SqlGetTextFieldByName(from.Get(), keyField, -1);
+            const clsString key = source.SqlGetTextFieldByName(from.Get(), keyField, kPlainField);
             id = target.QueryInt("select " + idField + " from " + table + " where " + keyField +
                                      "=" + quilbase::Quote(key),
                                  0, false);
         }
         if (id < 1 && target.SqlNewDataRow(h, false) >= 0) {
-            id = target.SqlGetIntFieldByName(h, idField, -1);
+            id = target.SqlGetIntFieldByName(h, idField, kPlainField);
             for (int i = 0; i < info.GetFieldCount(); ++i) {
                 const clsString field = info.GetFieldName(i);
                 if (SameName(field, idField)) continue;
                 target.SqlSetTextFieldByName(
-                    h, field, source.SqlGetTextFieldByName(from.Get(), field, -1), -1);
+                    h, field, source.SqlGetTextFieldByName(from.Get(), field, kPlainField),
+                    kPlainField);
             }
             for (int i = 0; i < ids.Count(); ++i) {
                 const clsString field = ids.ValueAt(i);
                 if (SameName(field, idField)) continue;
-                const int value = target.SqlGetIntFieldByName(h, field, -1);
+                const int value = target.SqlGetIntFieldByName(h, field, kPlainField);
                 if (const int* mapped = map.Get(MapKey(field, value)))
-                    target.SqlSetIntFieldByName(h, field, *mapped, -1);
+                    target.SqlSetIntFieldByName(h, field, *mapped, kPlainField);
             }
         }
         // Also after a failed append: a later reference to old then gets 0

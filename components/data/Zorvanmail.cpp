@@ -37,11 +37,11 @@ void StoreAttachment(TZorvanArchive& archive, int rows, int mail, const clsStrin
         archive.DeleteBlob(blob); // a blob no mail names would never be read
         return;
     }
-    archive.SqlSetIntFieldByName(rows, "idMail", mail, -1);
-    archive.SqlSetIntFieldByName(rows, "idBlob", blob, -1);
+    archive.SqlSetIntFieldByName(rows, "idMail", mail, kPlainField);
+    archive.SqlSetIntFieldByName(rows, "idBlob", blob, kPlainField);
     // The engine's ZSYSMAILATT has no such column (the setter then writes
     // nothing); the blob's own row keeps the code.
-    archive.SqlSetIntFieldByName(rows, "CryptCode", cryptCode, -1);
+    archive.SqlSetIntFieldByName(rows, "CryptCode", cryptCode, kPlainField);
 }
 
 } // namespace
@@ -56,16 +56,16 @@ int TZorvanArchive::StoreMail(const clsString& to, const clsString& cc, const cl
     const int h = mail.Get();
     const clsString date = ToCls(DateToText(Now(), false));
     if (SqlNewDataRow(h, false) < 0) return 0;
-    const int id = SqlGetIntFieldByName(h, "idMail", -1);
-    SqlSetIntFieldByName(h, "idUser", GetUserId(), -1);
-    SqlSetIntFieldByName(h, "Type", 0, -1);
-    SqlSetTextFieldByName(h, "Date", date, -1);
-    SqlSetTextFieldByName(h, "To", to, -1);
-    SqlSetTextFieldByName(h, "CC", cc, -1);
-    SqlSetTextFieldByName(h, "CCN", ccn, -1);
-    SqlSetTextFieldByName(h, "Subject", subject, -1);
-    SqlSetTextFieldByName(h, "Text", text, -1);
-    SqlSetTextFieldByName(h, "Extra", extra, -1);
+    const int id = SqlGetIntFieldByName(h, "idMail", kPlainField);
+    SqlSetIntFieldByName(h, "idUser", GetUserId(), kPlainField);
+    SqlSetIntFieldByName(h, "Type", 0, kPlainField);
+    SqlSetTextFieldByName(h, "Date", date, kPlainField);
+    SqlSetTextFieldByName(h, "To", to, kPlainField);
+    SqlSetTextFieldByName(h, "CC", cc, kPlainField);
+    SqlSetTextFieldByName(h, "CCN", ccn, kPlainField);
+    SqlSetTextFieldByName(h, "Subject", subject, kPlainField);
+    SqlSetTextFieldByName(h, "Text", text, kPlainField);
+    SqlSetTextFieldByName(h, "Extra", extra, kPlainField);
 
     {
         const TZorvanQueryHandle rows(*this,
@@ -79,6 +79,6 @@ int TZorvanArchive::StoreMail(const clsString& to, const clsString& cc, const cl
         }
     }
 
-    if (type != 0) SqlSetIntFieldByName(h, "Type", type, -1);
+    if (type != 0) SqlSetIntFieldByName(h, "Type", type, kPlainField);
     return id;
 }

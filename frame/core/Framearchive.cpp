@@ -113,7 +113,7 @@ void clsVCLApplication::DeleteOrphans(const clsString& table, const clsString& k
     bool found = false;
     while (!archive_->SqlEof(query.Get())) {
         if (found) statement += ";";
-        statement = statement + archive_->SqlGetIntFieldByName(query.Get(), key, -1);
+        statement = statement + archive_->SqlGetIntFieldByName(query.Get(), key, kPlainField);
         found = true;
         if (archive_->SqlNext(query.Get()) < 0) break;
     }

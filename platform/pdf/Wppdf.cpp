@@ -2,12 +2,17 @@
 
 #include "QuilBase/Basesettings.h"
 #include "platform/vcl/core/Ansistring.h"
+#include "platform/vcl/core/Sysutils.h"
 #include "win/Winpath.h"
 
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 
 TWPPDFPrinter::TWPPDFPrinter(TComponent* owner)
     : TComponent(owner), canvas_(std::make_unique<TCanvas>()) {}
@@ -23,13 +28,13 @@ int TWPPDFPrinter::Resolution() const {
 
 void TWPPDFPrinter::BeginDoc() {
     if (writer_) throw EPrinter("Printing in progress");
-    const QString path = QString::fromStdString(OsPath(fileName_.c_str()));
-    {
-        // The writer opens its file at the first page; find out now.
-        QFile probe(path);
-        if (fileName_.IsEmpty() || !probe.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw EPrinter("Impossibile creare il file " + fileName_);
-    }
+    const std::string system = OsPath(fileName_.c_str());
+    const QString path = QString::fromStdString(system);
+    // The writer opens its file at the first page; find out now, and why.
+    if (fileName_.IsEmpty()) throw EPrinter(SysErrorMessage(ENOENT));
+    const int probe = ::open(system.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (probe < 0) throw EPrinter(SysErrorMessage(errno));
+    ::close(probe);
     writer_ = std::make_unique<QPdfWriter>(path);
     writer_->setResolution(Resolution());
     writer_->setCreator(QStringLiteral("Quil"));

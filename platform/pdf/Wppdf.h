@@ -8,8 +8,10 @@
 // closes the file. Abort ends the document and deletes its file.
 //
 // Invariants:
-//   1. BeginDoc raises EPrinter when the file cannot be created; nothing is
-//      left open then and Printing() stays false.
+//   1. BeginDoc raises EPrinter when the file cannot be created, its message
+//      the system's reason in the program's words (SysErrorMessage: "la
+//      cartella non esiste"); nothing is left open then and Printing()
+//      stays false.
 //   2. Between BeginDoc and EndDoc/Abort the canvas is bound to the writer at
 //      Resolution() (the "pdfResolution" setting, 600 by default), so its
 //      LOGPIXELSX answers that resolution from BeginDoc on.

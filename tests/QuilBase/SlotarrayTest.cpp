@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace quilbase;
@@ -46,6 +47,34 @@ TEST(Slotarray, SimulatedTextFailuresRefuseHeapBlocksOnly) {
     }
     EXPECT_NO_THROW(grown += longText.c_str());
     EXPECT_EQ(grown.Length(), 105);
+}
+
+// Every refusal, of slots or of a text's block, is counted for its thread: a
+// watch made before some work tells whether the heap refused it anything,
+// whatever the work answered; a refusal on another thread does not count.
+TEST(Slotarray, AWatchSeesTheRefusalsOfItsThreadOnly) {
+    const ShortageWatch slots;
+    {
+        FailingHeap heap(1, 1);
+        std::int64_t* given = AllocateSlots<std::int64_t>(1);
+        EXPECT_NE(given, nullptr);
+        FreeSlots(given);
+        EXPECT_FALSE(slots.Met());
+        EXPECT_EQ(AllocateSlots<std::int64_t>(1), nullptr);
+    }
+    EXPECT_TRUE(slots.Met());
+    const ShortageWatch texts;
+    {
+        FailingTexts refused(0, 1);
+        EXPECT_THROW(clsString(std::string(100, 'x').c_str()), std::bad_alloc);
+    }
+    EXPECT_TRUE(texts.Met());
+    const ShortageWatch elsewhere;
+    std::thread([] {
+        FailingHeap heap(0, 1);
+        EXPECT_EQ(AllocateSlots<std::int64_t>(1), nullptr);
+    }).join();
+    EXPECT_FALSE(elsewhere.Met());
 }
 
 TEST(Slotarray, MoveSlotShiftsTheSlotsBetween) {

@@ -1,13 +1,16 @@
 #include "QuilBase/Clsstring.h"
 
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace quilbase;
 
@@ -507,4 +510,66 @@ TEST(Stringnumbers, DecimalWritesWholeNumbersWithTheirSign) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Decimal(c.value).ToStd(), c.text) << c.value;
+}
+
+// Ten decimals (precision -1) are the fixed conversion's, trailing zeros
+// dropped, to the last digit, also where they are worked out in integers:
+// ties rounded to even (n / 2048 ends in a half of the tenth decimal), the
+// sign of a negative value that rounds to 0, the values around 2^30 where
+// the integers hand over, and values of every size in between.
+TEST(Stringnumbers, TenDecimalsAreTheFixedConversionsToTheLastDigit) {
+    const auto fixed = [](double value) {
+        char text[2000];
+        const auto printed =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 10);
+        std::string out(text, printed.ptr);
+        if (out.find('.') != std::string::npos) {
+            out.erase(out.find_last_not_of('0') + 1);
+            if (out.back() == '.') out.pop_back();
+        }
+        return out;
+    };
+    std::vector<double> valori = {0.0,
+                                  -0.0,
+                                  1,
+                                  -1,
+                                  0.1 + 0.2,
+                                  1.005,
+                                  114.12,
+                                  -2.675,
+                                  1e-10,
+                                  -1e-10,
+                                  5e-11,
+                                  -5e-11,
+                                  4.9999999999e-11,
+                                  1e-11,
+                                  -1e-300,
+                                  std::numeric_limits<double>::denorm_min(),
+                                  -std::numeric_limits<double>::denorm_min(),
+                                  0x1p30,
+                                  std::nextafter(0x1p30, 0.0),
+                                  -std::nextafter(0x1p30, 0.0),
+                                  999999999.99999999995,
+                                  123456789.123456789,
+                                  1e15,
+                                  -1e300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    for (int n = 1; n < 4096; n += 2) {
+        valori.push_back(n / 2048.0);
+        valori.push_back(-n / 2048.0 - 7);
+    }
+    std::mt19937_64 caso(20240601);
+    for (int i = 0; i < 100000; ++i) {
+        // A random mantissa at a random size from 2^-40 to 2^34, either sign.
+        const double mantissa = std::ldexp(static_cast<double>(caso() >> 11), -53);
+        const int esponente = static_cast<int>(caso() % 75) - 40;
+        valori.push_back((caso() & 1 ? -1 : 1) * std::ldexp(1 + mantissa, esponente));
+        // Amounts as a calculation makes them: cents times a price.
+        valori.push_back(static_cast<double>(caso() % 10000000) / 100 * 1.5);
+    }
+    for (const double v : valori)
+        ASSERT_EQ(Double(v, -1, false, false).ToStd(), fixed(v)) << std::hexfloat << v;
 }

@@ -95,8 +95,8 @@ TEST_F(Clicchi, ADateTypedIntoThePickerLandsWhereverThePersonClicksNext) {
     Clicca(w->Find<TControl>("txtUMLetture"));
     EXPECT_EQ(Text("select Data from Letture where idLettura=" + std::to_string(id)), "");
     EXPECT_EQ(script.messages,
-              std::vector<std::string>{"Il campo \"Data\" non accetta \"31/02/2025\": vi si "
-                                       "scrive una data che esista, come 31/12/2024."});
+              std::vector<std::string>{"Il campo \"Data di riferimento\" non accetta \"31/02/2025\": "
+                                       "vi si scrive una data che esista, come 31/12/2024."});
 }
 
 // A cell editor of the readings' grid left open on Data (a second click on

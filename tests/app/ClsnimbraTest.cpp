@@ -170,11 +170,12 @@ std::vector<std::string> Results(TZorvanArchive& archive, int idRiparto) {
                   " order by idInterno,Ordine")
                      .c_str());
     for (; !archive.SqlEof(rate.Get()); archive.SqlNext(rate.Get()))
-        out.push_back("instalment " +
-                      std::to_string(archive.SqlGetIntFieldByName(rate.Get(), "idInterno", -1)) +
-                      " " +
-                      archive.SqlGetDateFieldByName(rate.Get(), "Data", -1).DateText().ToStd() +
-                      " " + number(archive.SqlGetDoubleFieldByName(rate.Get(), "Importo", -1)));
+        out.push_back(
+            "instalment " +
+            std::to_string(archive.SqlGetIntFieldByName(rate.Get(), "idInterno", kPlainField)) +
+            " " +
+            archive.SqlGetDateFieldByName(rate.Get(), "Data", kPlainField).DateText().ToStd() +
+            " " + number(archive.SqlGetDoubleFieldByName(rate.Get(), "Importo", kPlainField)));
     return out;
 }
 

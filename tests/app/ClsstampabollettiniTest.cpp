@@ -164,7 +164,8 @@ protected:
         const double scarto = caso.residuo == Residuo::Positivo   ? 51.9
                               : caso.residuo == Residuo::Negativo ? -5.3
                                                                   : 0;
-        const std::string bolletta = TestoNumero(prova.Riparto().TotaleImporti + scarto).ToStd();
+        const std::string bolletta =
+            clsString().SetDouble(prova.Riparto().TotaleImporti + scarto).ToStd();
         ASSERT_EQ(archive.SqlExecute(
                       ("update Riparti set Totale=" + bolletta + " where idRiparto=" + n).c_str()),
                   1);
@@ -216,16 +217,50 @@ TEST_F(BollettiniTest, OnlyNonZeroAmountsAreNumberedAndOnlyBandsAndTaxesHaveQuan
         new clsCalcolo(&stampa.Riparto(), -1, 0, 0, clsDateTime(), clsDateTime(), 0, true));
 
     ASSERT_EQ(stampa.Prepare(0), 1);
+    // Each number as the formulas read it, then as a person reads it: the
+    // readings and persons with the digits they hold.
     const Pairs expected = {
-        {"cond_Nome", "Aurora"},    {"cond_IBAN", "IT00X"}, {"persona", "Neri"},
-        {"interno", "C3"},          {"iniziale", "100.00"}, {"finale", "112.50"},
-        {"num_persone", "2.50"},    {"consumo", "12.50"},   {"residuo", "3.00"},
-        {"somma", "15.50"},         {"uso", "Domestico"},   {"giorni", "181"},
-        {"giorni_anno", "365"},     {"voce0", "A"},         {"qta0", ""},
-        {"importo0", "10.00"},      {"voce1", "C"},         {"qta1", "12.50"},
-        {"importo1", "5.50"},       {"riga_voce0", "A"},    {"riga_qta0", ""},
-        {"riga_importo0", "10.00"}, {"riga_voce1", "C"},    {"riga_qta1", "12.50"},
+        {"cond_Nome", "Aurora"},
+        {"cond_IBAN", "IT00X"},
+        {"persona", "Neri"},
+        {"interno", "C3"},
+        {"iniziale", "100"},
+        {"iniziale_testo", "100"},
+        {"finale", "112.5"},
+        {"finale_testo", "112,5"},
+        {"num_persone", "2.5"},
+        {"num_persone_testo", "2,5"},
+        {"consumo", "12.50"},
+        {"consumo_testo", "12,50"},
+        {"residuo", "3"},
+        {"residuo_testo", "3"},
+        {"somma", "15.50"},
+        {"somma_testo", "15,50"},
+        {"uso", "Domestico"},
+        {"giorni", "181"},
+        {"giorni_testo", "181"},
+        {"giorni_anno", "365"},
+        {"giorni_anno_testo", "365"},
+        {"voce0", "A"},
+        {"qta0", ""},
+        {"qta0_testo", ""},
+        {"importo0", "10.00"},
+        {"importo0_testo", "10,00"},
+        {"voce1", "C"},
+        {"qta1", "12.50"},
+        {"qta1_testo", "12,50"},
+        {"importo1", "5.50"},
+        {"importo1_testo", "5,50"},
+        {"riga_voce0", "A"},
+        {"riga_qta0", ""},
+        {"riga_qta0_testo", ""},
+        {"riga_importo0", "10.00"},
+        {"riga_importo0_testo", "10,00"},
+        {"riga_voce1", "C"},
+        {"riga_qta1", "12.50"},
+        {"riga_qta1_testo", "12,50"},
         {"riga_importo1", "5.50"},
+        {"riga_importo1_testo", "5,50"},
     };
     EXPECT_EQ(PairsOf(stampa.Sets().GetValue(0)), expected);
     // A second Prepare starts afresh.
@@ -381,8 +416,8 @@ TEST_F(BollettiniTest, TwoThousandSlipsAddUpToTheirRowsTotals) {
                                    "TotaliRate.idRiparto=30",
                                    clsString());
     for (; !archive.SqlEof(h); archive.SqlNext(h))
-        rate[archive.SqlGetTextFieldByName(h, "Interni.Interno", -1).ToStd()] +=
-            ::Centesimi(archive.SqlGetDoubleFieldByName(h, "TotaliRate.Importo", -1));
+        rate[archive.SqlGetTextFieldByName(h, "Interni.Interno", kPlainField).ToStd()] +=
+            ::Centesimi(archive.SqlGetDoubleFieldByName(h, "TotaliRate.Importo", kPlainField));
     archive.SqlClose(h);
     ASSERT_EQ(rate.size(), 2000u);
     for (int i = 0; i < 2000; ++i) {

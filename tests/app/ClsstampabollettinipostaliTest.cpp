@@ -48,9 +48,12 @@ TEST_F(PostaliTest, EveryVariableOfASlipInItsOrderAndFormat) {
     const clsStrings* set = stampa.Sets().GetValue(0);
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"ratanetta", "50.00\x80"},
+        // As a person reads it, for the template to print.
+        {"ratanetta_testo", "50,00"},
         {"ratanettacent", "5000"},
         {"ratanetta_99", "cinquanta/00"},
         {"totrata", "50.00\x80"},
+        {"totrata_testo", "50,00"},
         {"totratacent", "5000"},
         {"totrata_99", "cinquanta/00"},
         {"ok", "OK"},

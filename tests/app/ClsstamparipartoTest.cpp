@@ -10,10 +10,13 @@
 #include "tests/app/Stampe.h"
 #include "tests/support/Pdfpages.h"
 #include "tests/support/Shots.h"
+#include "tests/support/TempDir.h"
 
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -72,37 +75,6 @@ protected:
     TQuilGrid grid{nullptr};
     int modulo = 0;
 };
-
-// --- Number texts ------------------------------------------------------------------
-
-TEST(StampaRipartoFormati, EachKindOfColumnWritesItsOwnNumberText) {
-    using namespace stampariparto;
-    struct Caso {
-        double value;
-        const char* lettura; // free decimals, point
-        const char* consumo; // two decimals, comma
-        const char* euro;    // cents, comma, thousands points
-        const char* quantita;
-    };
-    const Caso casi[] = {
-        {1234.5, "1234.5", "1234,50", "1.234,50", "1234,50"},
-        {-3.456, "-3.456", "-3,46", "-3,46", "-3,46"},
-        {12.25, "12.25", "12,25", "12,25", "12,25"},
-        {12, "12", "12,00", "12,00", "12,00"},
-        {0, "0", "0,00", "0,00", "0,00"},
-        // A big amount keeps its cents, never a double's binary tail.
-        {123456789.99, "123456789.99", "123456789,99", "123.456.789,99", "123456789,99"},
-    };
-    for (const Caso& c : casi) {
-        SCOPED_TRACE(c.value);
-        EXPECT_EQ(Lettura(c.value).ToStd(), c.lettura);
-        EXPECT_EQ(Consumo(c.value).ToStd(), c.consumo);
-        EXPECT_EQ(Euro(c.value).ToStd(), c.euro);
-        EXPECT_EQ(Quantita(c.value).ToStd(), c.quantita);
-    }
-    EXPECT_EQ(Data(clsDateTime(clsString("30/06/2024"))).ToStd(), "30/06/24");
-    EXPECT_EQ(Data(clsDateTime()).ToStd(), "") << "an empty date is an empty cell";
-}
 
 // --- Hand-built rows -------------------------------------------------------------------
 
@@ -212,7 +184,7 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
                                          "100,83",      "2",    "50,00",    "50,00", "10,00",
                                          "60,00",       "6,00", "66,00"};
     EXPECT_EQ(Testi(grid, 2), a1);
-    EXPECT_EQ(Testo(grid, 4, 3), "1234.5") << "a reading: free decimals, point";
+    EXPECT_EQ(Testo(grid, 4, 3), "1234,5") << "a reading: the decimal comma, as its form shows it";
     EXPECT_EQ(Testo(grid, 3, 12), "12,50") << "a band quantity";
     EXPECT_EQ(Testo(grid, 3, 16), "2,25");
     // Consumptions, persons and amounts add up; readings, dates and days do
@@ -238,6 +210,36 @@ TEST_F(StampaRipartoTest, TheComputedTableReadsBackCellByCell) {
         EXPECT_EQ(Stile(grid, 5, c), "STILE_TOTALI") << c;
         EXPECT_EQ(Stile(grid, 0, c), "STILE_TITOLI") << c;
     }
+    stampa.reset();
+}
+
+// Each column's numbers as the table of formats writes its kind. Before, a
+// reading printed "1.125", which an Italian reads as eleven hundred, persons
+// "2.5", and consumptions "450181,88" beside amounts "450.191,88".
+TEST_F(StampaRipartoTest, EachColumnPrintsItsKindAsATableOfFormatsWritesIt) {
+    EsempioDiOgniMisura();
+    auto stampa = Stampa();
+    // Person, unit, dates, readings, days, four consumptions, persons; then
+    // Base (quantity, amount), Quota fissa, VAT 10 % (taxable base, VAT),
+    // the residual and the total.
+    const std::vector<std::string> a1 = {
+        "Rossi Mario", "A1",     "01/01/23", "1,125",  "01/07/23", "150", "181", "148,88",
+        "148,88",      "148,88", "300,22",   "2",      "148,88",   "148,88"};
+    const std::vector<std::string> texts = Testi(grid, 2);
+    ASSERT_GE(texts.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 14), a1);
+    EXPECT_EQ(Testo(grid, 3, 11), "2,5") << "a part of a person";
+    EXPECT_EQ(Testo(grid, 4, 3), "1234,5") << "a reading: the decimal comma, not grouped";
+    EXPECT_EQ(Testo(grid, 4, 5), "451416,375");
+    const std::vector<std::string> consumi = {"450.181,88", "450.181,88", "450.181,88",
+                                              "907.825,33"};
+    const std::vector<std::string> b1 = Testi(grid, 4);
+    ASSERT_GE(b1.size(), 14u);
+    EXPECT_EQ(std::vector<std::string>(b1.begin() + 7, b1.begin() + 11), consumi);
+    EXPECT_EQ(Testo(grid, 4, 12), "450.181,88") << "a band's quantity, grouped";
+    EXPECT_EQ(Testo(grid, 4, 13), "450.181,88") << "its amount";
+    EXPECT_EQ(Testo(grid, 5, 7), "450.343,25") << "the consumptions' total";
+    EXPECT_EQ(Testo(grid, 5, 11), "7,5") << "the persons' total";
     stampa.reset();
 }
 
@@ -410,6 +412,32 @@ TEST_F(StampaRipartoTest, ALogoTakesTheFirstHeaderCellOnlyWithAFileAndAWidth) {
     Variabile("LogoDmm", "0");
     stampa = Stampa();
     EXPECT_TRUE(grid.Header()->Cell(0)->Text.Contains("Condominio Aurora", true));
+}
+
+// A logo that does not decode printed the header without it and without a
+// word. The preview shows the table; the PDF stops at the first page saying
+// which picture, and is not left behind.
+TEST_F(StampaRipartoTest, ALogoThatDoesNotDecodeStopsThePdfSayingWhichPicture) {
+    Esempio();
+    const std::string logo = File("logo.jpg");
+    testsupport::WriteWholeFile(logo, "\xFF\xD8 not a picture");
+    Variabile("Logo", logo.c_str());
+    auto stampa = Stampa();
+    EXPECT_TRUE(grid.DrawFailure().IsEmpty()) << grid.DrawFailure().ToStd();
+    EXPECT_TRUE(grid.Header()->Cell(1)->Text.Contains("Condominio Aurora", true));
+    const std::string pdf = File("logo.pdf");
+    TWPPDFPrinter printer(nullptr);
+    printer.SetFileName(pdf.c_str());
+    std::string why;
+    try {
+        grid.PrintAll(&printer, 0, false, false, nullptr, nullptr);
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    const std::string said = "Pagina 1 non disegnata: l'immagine " + logo + " non si legge: ";
+    EXPECT_EQ(why.rfind(said, 0), 0u) << why;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    stampa.reset();
 }
 
 // A condominium name wider than the page wraps onto lines of its own: no

@@ -262,6 +262,9 @@ TEST_F(ConfiguraModulo, ACellTextThatDoesNotParseIsRefusedSayingWhereItBreaks) {
         {"'Avviso' & (persona", {"al carattere 12,", "parentesi"}, false},
         {"'Avviso & persona", {"al carattere 1,", "apice"}, true},
         {"persona 'Avviso'", {"al carattere 9,", "operatore"}, false},
+        // Letters right after a closed text: before, taken and printed
+        // "TEST", the X dropped.
+        {"'TEST'X", {"al carattere 7,", "operatore"}, true},
         {"'Avviso ' & persona", {}, false},
         {"", {}, true},
     };

@@ -6,10 +6,14 @@
 #include "components/controls/Zorvandataset.h"
 #include "platform/vcl/gui/Comctrls.h"
 #include "tests/app/Finestra.h"
+#include "tests/support/Openerrecorder.h"
+#include "tests/support/Pdfpages.h"
+#include "tests/support/Shots.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -82,6 +86,19 @@ protected:
         return Column("select Importo,idInterno from TotaliRate where idRiparto=1 order by "
                       "idInterno");
     }
+    // "Calcola riparto" refused for the reason, its box drawn as shots: the
+    // instalments of the last calculation stay, and the print page shows the
+    // refusal in place of a print.
+    void Rifiutato(const std::string& motivo, const std::string& shots) {
+        const std::string rifiuto = "Non riesco a calcolare il riparto.\n\n" + motivo;
+        script.shots = shots;
+        EXPECT_EQ(Calcola(), Rows{rifiuto});
+        script.shots.clear();
+        EXPECT_EQ(script.captions, Rows{kTitolo});
+        EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"})) << "the instalments of before stay";
+        EXPECT_EQ(Tabella(), "") << "no print";
+        EXPECT_EQ(w->NessunaStampa().Str(), rifiuto);
+    }
     // The apportionment table of the print page, as "Copia" puts it on the
     // clipboard.
     std::string Tabella() {
@@ -117,6 +134,45 @@ TEST_F(DueInterni, TheCalculationSaysWhatItBilledAndThePrintShowsTheSameFigures)
     for (const char* cifra : {"114,12", "185,88", "300,00", "28,84", "9,61", "19,23"})
         EXPECT_NE(tabella.find(cifra), std::string::npos) << cifra << "\n" << tabella;
     Foto("calcolo-tabella");
+}
+
+// The three default prints of the worked case through "Stampa su PDF": each
+// shows what A and B pay, the table the bill too. The PDFs stay beside the
+// shots, their pages drawn there, so the texts can be compared from one
+// release to the next.
+TEST_F(DueInterni, TheThreePrintsShowWhatEachUnitPays) {
+    ASSERT_EQ(Calcola(), Rows{kRiepilogo});
+    testsupport::OpenerRecorder opener(dir.File("opener"));
+    const struct {
+        const char* modulo;
+        const char* nome;
+        std::vector<std::string> cifre;
+    } stampe[] = {
+        {"Tabella di riparto", "due-interni-tabella", {"114,12", "185,88", "300,00"}},
+        {"Bollettini generici", "due-interni-generici", {"114,12", "185,88"}},
+        {"Bollettini postali", "due-interni-postali",
+         {"114,12", "185,88", "centoquattordici/12", "centottantacinque/88"}},
+    };
+    w->CreaStampa(); // the first build of a run waits
+    w->MostraScheda(w->tbsStampe);
+    for (const auto& s : stampe) {
+        SCOPED_TRACE(s.modulo);
+        ASSERT_GE(Data("tblModuli")->FindRowByStrName("Nome", s.modulo, TZorvanDataSet::dsFindFirst),
+                  0);
+        w->CreaStampa();
+        ASSERT_NE(w->StampaCorrente, nullptr);
+        const std::string pdf = testsupport::ShotPath(std::string(s.nome) + ".pdf");
+        std::filesystem::remove(pdf);
+        script.Dimentica();
+        script.files = {pdf};
+        Azione("actPDF");
+        EXPECT_TRUE(script.messages.empty()) << script.messages.front();
+        EXPECT_EQ(opener.Next(), pdf);
+        const std::string text = testsupport::PdfText(pdf);
+        for (const std::string& cifra : s.cifre)
+            EXPECT_NE(text.find(cifra), std::string::npos) << cifra << "\n" << text;
+        EXPECT_FALSE(testsupport::PdfPagesToPng(pdf, s.nome, 60).empty());
+    }
 }
 
 // "Calcola riparto" after a statement changed the apportionment shows one
@@ -179,6 +235,34 @@ const Bolletta kBollette[] = {
 
 INSTANTIATE_TEST_SUITE_P(Casi, Riepiloghi, ::testing::ValuesIn(kBollette));
 
+// Units without both readings get no row and pay nothing. Before, the
+// summary named the units billed only, and the others went unsaid.
+TEST_F(DueInterni, TheSummarySaysHowManyUnitsWereLeftOutForWantOfReadings) {
+    const struct {
+        int senza; // units added without readings
+        const char* detto;
+    } casi[] = {
+        {1, "1 interno senza le due letture non \xE8 nel riparto."},
+        {1001, "1.001 interni senza le due letture non sono nel riparto."},
+    };
+    int fatti = 0;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.senza);
+        for (; fatti < c.senza; ++fatti)
+            Sql("insert into Interni(idInterno,idCondominio,Interno,Ordine,NumPersone,idUso) "
+                "values(" +
+                std::to_string(fatti + 3) + ",1,'C" + std::to_string(fatti) + "'," +
+                std::to_string(fatti + 3) + ",1,2)");
+        Rileggi();
+        script.shots = "calcolo-interni-fuori-" + std::to_string(c.senza);
+        EXPECT_EQ(Calcola(), Rows{std::string(kRiepilogo) + "\n\n" + c.detto});
+        script.shots.clear();
+        ASSERT_EQ(script.flags.size(), 1u);
+        EXPECT_EQ(script.flags[0] & MB_ICONMASK, MB_ICONEXCLAMATION);
+        EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"})) << "the two units pay as before";
+    }
+}
+
 // The consumption is brought to the billed period: without its start or its
 // end the calculation has no period to bring it to, and says which field is
 // missing; nothing is written and the print page says the same.
@@ -204,14 +288,8 @@ TEST_P(Periodi, WithoutBothEndsOrBackwardsAreRefusedNamingTheField) {
     Rileggi();
     ASSERT_EQ(Text("select DataInizio from Riparti where idRiparto=1").empty(), !*c.inizio);
     ASSERT_EQ(Text("select DataFine from Riparti where idRiparto=1").empty(), !*c.fine);
-    const std::string rifiuto = std::string("Non riesco a calcolare il riparto.\n\n") + c.motivo;
-    script.shots = std::string("calcolo-periodo-") + (*c.inizio ? "i" : "") + (*c.fine ? "f" : "");
-    EXPECT_EQ(Calcola(), Rows{rifiuto});
-    script.shots.clear();
-    EXPECT_EQ(script.captions, Rows{kTitolo});
-    EXPECT_EQ(Rate(), (Rows{"114.12", "185.88"})) << "the instalments of before stay";
-    EXPECT_EQ(Tabella(), "") << "no print";
-    EXPECT_EQ(w->NessunaStampa().Str(), rifiuto);
+    Rifiutato(c.motivo,
+              std::string("calcolo-periodo-") + (*c.inizio ? "i" : "") + (*c.fine ? "f" : ""));
 }
 
 const Periodo kPeriodi[] = {
@@ -223,6 +301,23 @@ const Periodo kPeriodi[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, Periodi, ::testing::ValuesIn(kPeriodi));
+
+// An instalment with a share and no due date: before, the calculation took
+// it and its slips printed without a date. It is refused as a period
+// without its end is, naming the instalment; nothing is written.
+TEST_F(DueInterni, AnInstalmentWithoutItsDueDateIsRefusedNamingIt) {
+    ASSERT_EQ(Calcola(), Rows{kRiepilogo});
+    Sql("update Rate set Percentuale=70 where idRata=1");
+    Sql("insert into Rate(idRata,idRiparto,Percentuale) values(2,1,30)");
+    Rileggi();
+    Rifiutato("manca la data della rata n. 2 (30 %)", "calcolo-rata-senza-data");
+
+    // With its date it is billed.
+    Sql("update Rate set Data='30/09/2025' where idRata=2");
+    Rileggi();
+    EXPECT_EQ(Calcola(), Rows{kRiepilogo});
+    EXPECT_EQ(Count("select Importo from TotaliRate where idRiparto=1"), 4);
+}
 
 // "Duplica voci uso..." on the band of Domestico: the use is never offered
 // as its own target, nor taken when its key comes back from the chooser
@@ -291,5 +386,73 @@ const Duplica kDuplica[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Casi, Duplicazioni, ::testing::ValuesIn(kDuplica));
+
+// "Duplica voci uso..." from Domestico onto Commerciale, B's use, once and
+// again. Before, the second copy gave Commerciale each item twice and B
+// paid it twice. An item the target holds (same kind, name, bands and
+// price) is not copied again, and the message counts what it copied and
+// what was there.
+TEST_F(DueInterni, CopyingAUsesItemsAgainCopiesOnlyWhatTheTargetLacks) {
+    Sql("update Interni set idUso=3 where idInterno=2");
+    Rileggi();
+    const char* voce = "insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,Minimo,"
+                       "Massimo,Infinito,IVA) values";
+    const struct {
+        const char* perche;
+        std::string statement; // run first, when set
+        const char* messaggio;
+        Rows commerciale; // the names of its items afterwards, by key
+    } passi[] = {
+        {"the first copy", "",
+         "Nella tariffa Acqua 2025 ho duplicato 1 voce dell'uso Domestico sull'uso Commerciale.",
+         {"Fascia unica"}},
+        {"the same again", "",
+         "Nella tariffa Acqua 2025 non ho duplicato nulla: l'uso Commerciale ha gi\xE0 la voce "
+         "dell'uso Domestico.",
+         {"Fascia unica"}},
+        {"an item added to the source",
+         std::string(voce) + "(30,1,3,2,1,'Depurazione',0.5,0,0,0,10)",
+         "Nella tariffa Acqua 2025 ho duplicato 1 voce dell'uso Domestico sull'uso Commerciale; "
+         "1 voce uguale c'era gi\xE0 e non l'ho duplicata.",
+         {"Fascia unica", "Depurazione"}},
+        {"the target's band at another price, and two alike in the source",
+         "update Voci set Prezzo=3 where idUso=3 and Nome='Fascia unica'; " + std::string(voce) +
+             "(40,1,4,2,1,'Depurazione',0.5,0,0,0,10)",
+         "Nella tariffa Acqua 2025 ho duplicato 2 voci dell'uso Domestico sull'uso Commerciale; "
+         "1 voce uguale c'era gi\xE0 e non l'ho duplicata.",
+         {"Fascia unica", "Depurazione", "Fascia unica", "Depurazione"}},
+        {"everything there",  "",
+         "Nella tariffa Acqua 2025 non ho duplicato nulla: l'uso Commerciale ha gi\xE0 tutte le 3 "
+         "voci dell'uso Domestico.",
+         {"Fascia unica", "Depurazione", "Fascia unica", "Depurazione"}},
+    };
+    int passo = 0;
+    for (const auto& p : passi) {
+        SCOPED_TRACE(p.perche);
+        if (!p.statement.empty()) {
+            std::string resto = p.statement;
+            for (std::size_t end; (end = resto.find("; ")) != std::string::npos;
+                 resto = resto.substr(end + 2))
+                Sql(resto.substr(0, end));
+            Sql(resto);
+            Rileggi();
+        }
+        w->MostraScheda(w->tbsVoci);
+        Vai("tblTariffe", "idTariffa", 1);
+        Vai("tblVoci", "idVoce", 1);
+        script.Dimentica();
+        script.choose = apptest::Scegli("idUso", 3);
+        script.shots = "duplica-voci-di-nuovo-" + std::to_string(++passo);
+        Azione("actDuplicaVociUso");
+        script.shots.clear();
+        EXPECT_EQ(script.messages, Rows{p.messaggio});
+        EXPECT_EQ(Column("select Nome,idVoce from Voci where idUso=3 order by idVoce"),
+                  p.commerciale);
+        // B pays each item once, as A does.
+        if (passo == 2) {
+            EXPECT_EQ(Calcola(), Rows{kRiepilogo});
+        }
+    }
+}
 
 } // namespace

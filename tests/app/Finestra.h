@@ -222,7 +222,7 @@ protected:
         TZorvanArchive& a = *w->archivio;
         const int h = a.SqlQuery(sql.c_str(), "");
         for (; h >= 0 && !a.SqlEof(h); a.SqlNext(h))
-            out.push_back(a.SqlGetTextFieldByColumn(h, 0, -1).ToStd());
+            out.push_back(a.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
         if (h >= 0) a.SqlClose(h);
         return out;
     }

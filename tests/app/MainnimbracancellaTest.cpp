@@ -56,7 +56,7 @@ protected:
         Sql("insert into Riparti(idRiparto,idCondominio,idTariffa,idLetturaIniziale,"
             "idLetturaFinale,DataInizio,DataFine,Totale) "
             "values(1,1,1,10,11,'01/01/2025','30/06/2025',300)");
-        Sql("insert into Rate(idRata,idRiparto,Percentuale) values(1,1,100)");
+        Sql("insert into Rate(idRata,idRiparto,Data,Percentuale) values(1,1,'31/07/2025',100)");
         for (int interno = 1; interno <= 3; ++interno)
             Sql("insert into TotaliRate(idTotaleRata,idRiparto,idInterno,idPersona,Importo) "
                 "values(" +

@@ -352,9 +352,9 @@ TEST_F(Finestra, OkRefusesARowWithoutItsNameNamingTheField) {
         const char* text;
     } cases[] = {
         {w->tbsCondomini, "txtCondNome", "",
-         "Il condominio non ha un nome: scrivilo nel campo \"Nome\"."},
+         "Il condominio non ha un nome: scrivilo nel campo \"Nome del condominio\"."},
         {w->tbsPersone, "ZorvanEdit5", "   ",
-         "La persona non ha un nome: scrivilo nel campo \"Nominativo\"."},
+         "La persona non ha un nome: scrivilo nel campo \"Nome della persona\"."},
         {w->tbsInterni, "ZorvanEdit2", "", "L'interno non ha un nome: scrivilo nel campo \"Interno\"."},
     };
     for (const Case& c : cases) {
@@ -425,7 +425,7 @@ TEST_F(Finestra, AnEmptyApportionmentShowsNoDaysAndRefusesAWrongAmount) {
     testsupport::Type(*totale, "1e3");
     w->Find<TZorvanEdit>("txtNumero")->SetFocus();
     ASSERT_EQ(script.messages.size(), 1u);
-    EXPECT_EQ(script.messages[0], "Il campo \"Totale\" non accetta \"1e3\": vi si scrive un "
+    EXPECT_EQ(script.messages[0], "Il campo \"Importo da ripartire\" non accetta \"1e3\": vi si scrive un "
                                   "numero, con la virgola o il punto prima dei decimali.");
     EXPECT_TRUE(totale->Focused());
     EXPECT_EQ(totale->Text(), "1e3");

@@ -267,10 +267,10 @@ TEST_F(Incolla, LinkedFieldsTakeTheirTextOrUnderTheirNameTheirKey) {
         {"idInterno\tidPersona\r\n1\t3", "Ho incollato i dati: 1 riga cambiata.", "3"},
         {"idInterno\tPersona\r\n1\tNessuno",
          "Non ho incollato nulla (riga 2 del testo). \"Nessuno\" non \xE8 tra i valori del "
-         "campo \"idPersona\".",
+         "campo \"Persona\".",
          "3"},
         {"idInterno\tidPersona\r\n1\t99",
-         "Non ho incollato nulla (riga 2 del testo). Il campo \"idPersona\" non ha un valore di "
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Persona\" non ha un valore di "
          "chiave \"99\".",
          "3"},
     };
@@ -287,11 +287,67 @@ TEST_F(Incolla, LinkedFieldsTakeTheirTextOrUnderTheirNameTheirKey) {
     EXPECT_EQ(Count("select * from Interni"), 3);
 }
 
+// A row pasted over one of the table: an empty cell empties its field as a
+// person's emptied cell does, and a value a column refuses, shown or hidden,
+// refuses the paste naming line and field. Before, an empty CAP left 20100
+// with "1 riga era gi\xE0 uguale", and "abc" under the hidden Ordine went
+// without a word.
+TEST_F(Incolla, AnEmptyCellEmptiesItsFieldAndEveryColumnIsChecked) {
+    Sql("update Persone set CAP='20100',Comune='Milano',Ordine=3 where idPersona=1");
+    Rileggi();
+    w->tblCondomini->First();
+    const std::string uguale =
+        "Non ho cambiato nulla: la riga incollata \xE8 gi\xE0 uguale a quella della tabella.";
+    struct Caso {
+        const char* what;
+        TTabSheet* TfrmMainNimbra::*page;
+        const char* grid;
+        std::string text;
+        std::string message;
+        const char* sql; // what it reads afterwards
+        const char* held;
+    } const casi[] = {
+        {"a bad number under the hidden Ordine", &TfrmMainNimbra::tbsPersone, "grdPersone2",
+         "idPersona\tCAP\tOrdine\r\n1\t\tabc",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Ordine\" non accetta \"abc\": vi "
+         "si scrive un numero intero da -2147483648 a 2147483647.",
+         "select CAP from Persone where idPersona=1", "20100"},
+        {"the CAP emptied", &TfrmMainNimbra::tbsPersone, "grdPersone2",
+         "idPersona\tCAP\tComune\r\n1\t\tMilano", "Ho incollato i dati: 1 riga cambiata.",
+         "select CAP from Persone where idPersona=1", ""},
+        {"the same again", &TfrmMainNimbra::tbsPersone, "grdPersone2",
+         "idPersona\tCAP\tComune\r\n1\t\tMilano", uguale,
+         "select CAP from Persone where idPersona=1", ""},
+        {"a line that ends before a column is not an empty cell", &TfrmMainNimbra::tbsPersone,
+         "grdPersone2", "idPersona\tCAP\tComune\r\n1\t20100",
+         "Ho incollato i dati: 1 riga cambiata.", "select Comune from Persone where idPersona=1",
+         "Milano"},
+        {"a number emptied", &TfrmMainNimbra::tbsInterni, "grdInterni",
+         "idInterno\tNumPersone\r\n1\t", "Ho incollato i dati: 1 riga cambiata.",
+         "select NumPersone from Interni where idInterno=1", "0"},
+        {"a number of 0 emptied again", &TfrmMainNimbra::tbsInterni, "grdInterni",
+         "idInterno\tNumPersone\r\n1\t", uguale, "select NumPersone from Interni where idInterno=1",
+         "0"},
+        {"a linked field has no empty value", &TfrmMainNimbra::tbsInterni, "grdInterni",
+         "idInterno\tPersona\r\n1\t",
+         "Non ho incollato nulla (riga 2 del testo). Il campo \"Persona\" non accetta una "
+         "cella vuota: vi si scrive uno dei suoi valori.",
+         "select idPersona from Interni where idInterno=1", "1"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        Griglia((*w).*c.page, c.grid);
+        EXPECT_EQ(Incolla_(c.text), c.message);
+        EXPECT_EQ(Text(c.sql), c.held);
+    }
+    EXPECT_EQ(Text("select Ordine from Persone where idPersona=1"), "3");
+}
+
 // "Cancella riga" finds its grid from a cell being edited as well.
 TEST_F(Incolla, DeletingARowFromACellBeingEditedDeletesIt) {
     TZorvanGrid* grid = Griglia(w->tbsPersone, "grdPersone2");
     Vai("tblPersone", "idPersona", 4);
-    ASSERT_EQ(Data("tblPersone")->GetIntFieldByName("idPersona", grid->Row() - 1, -1), 4);
+    ASSERT_EQ(Data("tblPersone")->GetIntFieldByName("idPersona", grid->Row() - 1, kPlainField), 4);
     grid->ShowEditor();
     grid->InplaceEditor()->SetFocus();
     script.messages.clear();
@@ -365,7 +421,9 @@ TEST_F(Unisci, TheArchiveItselfOrACopyIsMergedOnlyAfterYes) {
     Azione("actUnisci");
     ASSERT_EQ(script.messages.size(), 3u);
     EXPECT_EQ(script.messages[2], "Aggiunti: 1 condominio, 5 persone, 3 interni, 1 lettura, "
-                                  "3 tariffe, 10 voci, 8 usi, 3 moduli.");
+                                  "3 tariffe, 10 voci, 8 usi, 3 moduli.\n\nCon un nome che "
+                                  "c'era gi\xE0, ora si chiamano Acqua (2), Cinque voci (2) e "
+                                  "Usi (2).");
     std::vector<int> doppio;
     for (int n : prima)
         doppio.push_back(2 * n);

@@ -170,18 +170,18 @@ TEST_F(Inserimento, NumbersAFieldCannotTakeAreRefusedWhereTheyAreTypedNamingTheF
         const char* told;
     } cases[] = {
         {w->tbsVoci, "txtVociIVA", "120", "10", "select IVA from Voci where idVoce=1",
-         "Il campo \"IVA\" non accetta \"120\": vi si scrive un numero da 0 a 100."},
+         "Il campo \"Aliquota IVA in %\" non accetta \"120\": vi si scrive un numero da 0 a 100."},
         {w->tbsVoci, "txtVociIVA", "1.500", "10", "select IVA from Voci where idVoce=1",
          // Fifteen hundred is beyond a rate: only the other reading is offered.
-         "Il campo \"IVA\" non accetta \"1.500\", che si legge in due modi. Scrivi 1,5."},
+         "Il campo \"Aliquota IVA in %\" non accetta \"1.500\", che si legge in due modi. Scrivi 1,5."},
         {w->tbsVoci, "txtVociPrezzo", "-0,5", "0.8", "select Prezzo from Voci where idVoce=1",
          "Il campo \"Prezzo\" non accetta \"-0,5\": vi si scrive un numero non negativo."},
         {w->tbsVoci, "txtVociMinimo", "-1", "0", "select Minimo from Voci where idVoce=1",
-         "Il campo \"Minimo\" non accetta \"-1\": vi si scrive un numero non negativo."},
+         "Il campo \"Minimo fascia\" non accetta \"-1\": vi si scrive un numero non negativo."},
         {w->tbsVoci, "txtVociMassimo", "-30", "30", "select Massimo from Voci where idVoce=1",
-         "Il campo \"Massimo\" non accetta \"-30\": vi si scrive un numero non negativo."},
+         "Il campo \"Massimo fascia\" non accetta \"-30\": vi si scrive un numero non negativo."},
         {w->tbsRiparti, "txtTotale", "1.500", "100", "select Totale from Riparti",
-         "Il campo \"Totale\" non accetta \"1.500\", che si legge in due modi. Scrivi 1500 "
+         "Il campo \"Importo da ripartire\" non accetta \"1.500\", che si legge in due modi. Scrivi 1500 "
          "oppure 1,5."},
     };
     for (const Case& c : cases) {
@@ -219,7 +219,7 @@ TEST_F(Inserimento, NumbersAFieldCannotTakeAreRefusedWhereTheyAreTypedNamingTheF
     vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Return, "\r");
     EXPECT_EQ(script.messages,
               std::vector<std::string>{
-                  "Il campo \"IVA\" non accetta \"150\": vi si scrive un numero da 0 a 100."});
+                  "Il campo \"Aliquota IVA in %\" non accetta \"150\": vi si scrive un numero da 0 a 100."});
     EXPECT_EQ(Text("select IVA from Voci where idVoce=1"), "10");
     EXPECT_TRUE(grid->EditorMode()) << "the editor stays on the text";
     vcltest::SendKey(grid->InplaceEditor(), Qt::Key_Escape, "\x1B");

@@ -26,6 +26,7 @@
 #include "tests/app/Stampe.h"
 #include "tests/support/EnvScope.h"
 #include "tests/support/Fileprinter.h"
+#include "tests/support/NoRootFileRights.h"
 #include "tests/support/Openerrecorder.h"
 #include "tests/support/Pdfpages.h"
 #include "tests/support/Shots.h"
@@ -40,6 +41,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,7 +122,7 @@ protected:
         d.Reload(true);
         int last = 0;
         for (int r = 0; r < d.GetRowCount(); ++r)
-            last = std::max(last, d.GetIntFieldByName("idCellaModulo", r, -1));
+            last = std::max(last, d.GetIntFieldByName("idCellaModulo", r, kPlainField));
         return last;
     }
     std::string Cella(const char* field, int id) {
@@ -460,15 +462,48 @@ TEST_F(PaginaStampe, APdfThatNothingOpensIsSaidToBeWritten) {
                                         "programma per i PDF."}));
 }
 
+// The warning names the file and the system's reason, as the paper print
+// does; before, it said only "Non riesco a creare il file PDF." and the next
+// dialog opened in the folder that took nothing.
 TEST_F(PaginaStampe, APdfThatCannotBeWrittenIsReportedAndNothingIsOpened) {
     testsupport::OpenerRecorder opener(File("opener"));
     Stampe();
     Scegli("Tabella di riparto");
-    asked.saveAs = File("manca/riparto.pdf");
+    // A first PDF, whose folder the dialogs start in.
+    asked.saveAs = File("riparto.pdf");
     w->Find<TAction>("actPDF")->Execute();
-    EXPECT_FALSE(std::filesystem::exists(File("manca/riparto.pdf")));
-    EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non riesco a creare il file PDF."}));
-    EXPECT_TRUE(opener.Drain().empty());
+    EXPECT_EQ(opener.Next(), File("riparto.pdf"));
+    std::filesystem::create_directories(File("sola lettura"));
+    std::filesystem::permissions(File("sola lettura"), std::filesystem::perms::owner_read |
+                                                           std::filesystem::perms::owner_exec);
+    const struct {
+        const char* file;
+        const char* why;
+        bool asUser; // root writes into a read-only folder
+    } cases[] = {
+        {"manca/riparto.pdf", "la cartella non esiste", false},
+        {"sola lettura/riparto.pdf", "il file o la sua cartella sono in sola lettura", true},
+    };
+    for (const auto& c : cases) {
+        asked.boxes.clear();
+        asked.offered.clear();
+        asked.saveAs = File(c.file);
+        {
+            std::optional<testsupport::NoRootFileRights> user;
+            if (c.asUser) user.emplace();
+            w->Find<TAction>("actPDF")->Execute();
+        }
+        EXPECT_FALSE(std::filesystem::exists(File(c.file)));
+        EXPECT_EQ(asked.boxes, (std::vector<std::string>{"Non riesco a creare il file PDF " +
+                                                         File(c.file) + ": " + c.why + "."}));
+        EXPECT_TRUE(opener.Drain().empty());
+        // The next dialog starts where the last PDF went.
+        asked.saveAs.clear();
+        w->Find<TAction>("actPDF")->Execute();
+        ASSERT_EQ(asked.offered.size(), 2u);
+        EXPECT_EQ(asked.offered[1], File("Tabella di riparto Condominio Aurora.pdf"));
+    }
+    std::filesystem::permissions(File("sola lettura"), std::filesystem::perms::owner_all);
 
     // A second try to a good name works as usual.
     asked.boxes.clear();
@@ -1039,7 +1074,7 @@ TEST_F(PaginaStampe, ModulesAreConfirmedDuplicatedExportedAndImported) {
     copies.Reload(true);
     for (int r = 0; r < copies.GetRowCount(); ++r)
         EXPECT_EQ(Righe("select * from ZSYSCELLEMODULO where idModulo=" +
-                        std::to_string(copies.GetIntFieldByName("idModulo", r, -1))),
+                        std::to_string(copies.GetIntFieldByName("idModulo", r, kPlainField))),
                   itsCells);
 
     // A file that is no archive: told, nothing added.

@@ -117,13 +117,14 @@ TEST_F(MenuRecord, NuovoRecordFromTheMenuAddsARowToTheCurrentPageAsTheBarsButton
     std::string nuova;
     for (const std::string& id : after)
         if (std::find(before.begin(), before.end(), id) == before.end()) nuova = id;
-    EXPECT_EQ(std::to_string(Data("tblPersone")->GetIntFieldByName("idPersona", -3, -1)), nuova)
+    EXPECT_EQ(std::to_string(Data("tblPersone")->GetIntFieldByName("idPersona", -3, kPlainField)),
+              nuova)
         << "the new person is the current row";
     EXPECT_EQ(Count("select idCondominio from Condomini"), 1) << "no other page changed";
 
     // Named, the new person stays beside the next one (left empty, it would
     // be taken back for it).
-    ASSERT_TRUE(Data("tblPersone")->SetTextFieldByName("Nominativo", "Nuova", -3, -1));
+    ASSERT_TRUE(Data("tblPersone")->SetTextFieldByName("Nominativo", "Nuova", -3, kPlainField));
     apptest::Clicca(w->Find<TControl>("cmdNew"));
     EXPECT_EQ(Persone().size(), before.size() + 2) << "the bar's button, the same way";
 }

@@ -39,7 +39,8 @@ std::vector<std::string> Righe(TZorvanArchive& archive, const char* table) {
     for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
         std::string line;
         for (int f = 0; f < info.GetFieldCount(); ++f)
-            line += archive.SqlGetTextFieldByName(h, info.GetFieldName(f), -1).ToStd() + "|";
+            line +=
+                archive.SqlGetTextFieldByName(h, info.GetFieldName(f), kPlainField).ToStd() + "|";
         rows.push_back(line);
     }
     if (h >= 0) archive.SqlClose(h);
@@ -140,12 +141,12 @@ TEST_F(ModelloTest, ANewArchiveGetsTheEightUsesAndThreeTemplates) {
     // The generic slip has a line for each of the print's lines, no more.
     const clsString righe = clsString().SetInt(clsStampaBollettini::kRighe);
     const clsString ultima = clsString().SetInt(clsStampaBollettini::kRighe - 1);
-    // Amounts in the Italian form.
-    EXPECT_EQ(Conta(archive, "select * from ZSYSCELLEMODULO where Testo='FCURR(riga_importo" +
-                                 ultima + ",0,1)'"),
+    // Numbers as the table of formats writes them.
+    EXPECT_EQ(Conta(archive, "select * from ZSYSCELLEMODULO where Testo='riga_importo" + ultima +
+                                 "_testo'"),
               1);
-    EXPECT_EQ(Conta(archive, "select * from ZSYSCELLEMODULO where Testo='FCURR(riga_importo" +
-                                 righe + ",0,1)'"),
+    EXPECT_EQ(Conta(archive, "select * from ZSYSCELLEMODULO where Testo='riga_importo" + righe +
+                                 "_testo'"),
               0);
     EXPECT_EQ(Conta(archive, "select * from ZSYSCELLEMODULO where Testo='ratanetta_99'"), 2);
 }

@@ -33,7 +33,7 @@ protected:
         Rows names;
         const int h = saved.SqlQuery("select Nome from Condomini", 0);
         for (; h >= 0 && !saved.SqlEof(h); saved.SqlNext(h))
-            names.push_back(saved.SqlGetTextFieldByColumn(h, 0, -1).ToStd());
+            names.push_back(saved.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
         if (h >= 0) saved.SqlClose(h);
         return names;
     }

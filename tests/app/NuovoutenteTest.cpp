@@ -114,7 +114,7 @@ TEST_F(NuovoUtente, FromAnEmptyStartToTheApportionmentsPrints) {
         w->BitBtn1->Click();
         ASSERT_EQ(dettagli->GetRowCount(), 2);
         for (int row = 0; row < 2; ++row)
-            dettagli->SetDoubleFieldByName("Lettura", r.valori[row], row, -1);
+            dettagli->SetDoubleFieldByName("Lettura", r.valori[row], row, kPlainField);
         dettagli->Refresh(nmDataChanged);
         foto("lettura");
     }

@@ -82,4 +82,49 @@ TEST_F(OrdineInterni, AUnitDraggedOnItsGridIsInTheSameOrderOnTheReadingsPage) {
     EXPECT_EQ(Dettagli(), (Rows{"1", "3", "2"})) << "kept in the archive";
 }
 
+// A unit added after a drag: before, it took order 0 and stood between the
+// two units the drag had numbered 0 and 1, on the units' page, the readings'
+// and in every print. It comes after the last unit of its condominium, also
+// when made from the persons; another condominium's units count for nothing.
+TEST_F(OrdineInterni, ANewUnitComesAfterTheLastUnitOfItsCondominium) {
+    Condominio();
+    Sql("delete from Interni where idInterno=3");
+    Sql("update Interni set Ordine=1 where idInterno=1");
+    Sql("update Interni set Ordine=2 where idInterno=2");
+    Sql("insert into Condomini(idCondominio,Nome) values(2,'Borgo')");
+    Sql("insert into Interni(idInterno,idCondominio,Interno,Ordine) values(9,2,'9',50)");
+    Rileggi();
+    w->tblCondomini->First();
+    ASSERT_EQ(w->tblCondomini->GetIntFieldByName("idCondominio", kCurrentRow, kPlainField), 1);
+    w->MostraScheda(w->tbsInterni);
+    auto* grid = w->Find<TZorvanGrid>("grdInterni");
+    ASSERT_EQ(Interni(), (Rows{"1", "2"}));
+    const int first = grid->FixedRows();
+    Trascina(grid, first + 1, first); // u2 above u1
+    ASSERT_EQ(Interni(), (Rows{"2", "1"}));
+
+    Azione("actNew");
+    TZorvanDataSet* interni = Data("tblInterni");
+    const int nuovo = interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField);
+    ASSERT_GT(nuovo, 0);
+    interni->SetTextFieldByName("Interno", "3", kCurrentRow, kPlainField);
+    EXPECT_EQ(Interni(), (Rows{"2", "1", "3"}));
+    Rileggi();
+    EXPECT_EQ(Interni(), (Rows{"2", "1", "3"})) << "read again";
+
+    // The persons without a unit (Verdi, Neri, Gialli), made into units,
+    // come after it in turn.
+    Azione("actCreaInterniDaPersone");
+    EXPECT_EQ(Interni(), (Rows{"2", "1", "3", "4", "5", "6"}));
+
+    w->MostraScheda(w->tbsLetture);
+    Vai("tblLetture", "idLettura", 10);
+    Azione("actCreaLetture");
+    const std::string u = std::to_string(nuovo);
+    const Rows dettagli = Dettagli();
+    ASSERT_EQ(dettagli.size(), 6u);
+    EXPECT_EQ(Rows(dettagli.begin(), dettagli.begin() + 3), (Rows{"2", "1", u}))
+        << "the readings in the same order";
+}
+
 } // namespace

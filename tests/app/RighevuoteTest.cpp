@@ -65,7 +65,7 @@ TEST_F(RigheVuote, ANewCardLeftEmptyGoesAsThePersonLeavesIt) {
     script.messages.clear();
     Azione("actOk");
     EXPECT_EQ(script.messages,
-              Rows{"La persona non ha un nome: scrivilo nel campo \"Nominativo\"."});
+              Rows{"La persona non ha un nome: scrivilo nel campo \"Nome della persona\"."});
     EXPECT_EQ(Persone(), 6) << "Ok asks for the name of the card the person is on";
     Azione("actPrevious");
     EXPECT_EQ(Persone(), 5);

@@ -85,6 +85,19 @@ protected:
         Riga("Rate", "idRata,idRiparto,Data,Percentuale,Ordine", "2,1,'30/09/2023',50,2");
     }
 
+    // The example with numbers of every size: A1's first reading 1,125 (one
+    // and an eighth), B1's last 451416,375 (a consumption of 450.181,875),
+    // A2 of 2,5 persons, a bill of 600.000,00.
+    void EsempioDiOgniMisura() {
+        Esempio();
+        for (const char* sql :
+             {"update Dettagli set Lettura=1.125 where idLettura=10 and idInterno=1",
+              "update Dettagli set Lettura=451416.375 where idLettura=11 and idInterno=3",
+              "update Dettagli set NumPersone=2.5 where idInterno=2",
+              "update Riparti set Totale=600000 where idRiparto=1"})
+            ASSERT_GE(archive.SqlExecute(sql), 1) << sql;
+    }
+
     // Rows into the test's archive, for the shared worked apportionments.
     testsupport::RowInserter Inserisci() {
         return [this](const char* table, const char* fields, const std::string& values) {

@@ -26,6 +26,15 @@ using quilbase::clsString;
 
 namespace {
 
+// The words of a text, one blank between each two.
+std::string Parole(const std::string& text) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string word; in >> word;)
+        out += (out.empty() ? "" : " ") + word;
+    return out;
+}
+
 // A text in SQL quotes, its quotes doubled.
 std::string Quota(const std::string& text) {
     std::string out = "'";
@@ -67,9 +76,12 @@ TEST_F(StampeItaliane, TheSlipsPrintAmountsInTheItalianForm) {
         std::vector<std::string> present;
         std::vector<std::string> absent;
     } casi[] = {
+        // Readings as their forms show them (1234,5): grouped with two
+        // decimals ("1.234,50") they read as amounts.
         {"Bollettini generici",
-         {"66,00", "24,75", "121,00", "1.234,50", "1.334,50", "212,50", "100,00", "60,00"},
-         {"66.00", "24.75", "121.00", "1234.50", "1334.50", "2.00", "3.00", "100.00"}},
+         {"66,00", "24,75", "121,00", "1234,5", "1334,5", "212,5", "100,00", "60,00"},
+         {"66.00", "24.75", "121.00", "1234.50", "1334.50", "2.00", "3.00", "1.234,50",
+          "1.334,50", "212,50"}},
         {"Bollettini postali",
          // "\xE2\x82\xAC" is the euro sign in the PDF's UTF-8 text.
          {"33,00 \xE2\x82\xAC", "60,50 \xE2\x82\xAC", "12,38 \xE2\x82\xAC", "12,37 \xE2\x82\xAC",
@@ -89,6 +101,18 @@ TEST_F(StampeItaliane, TheSlipsPrintAmountsInTheItalianForm) {
         for (const std::string& word : c.absent)
             EXPECT_EQ(text.find(word), std::string::npos) << word;
     }
+}
+
+// A reading of 1,125 printed "1,12" on the generic slip: cut to two
+// decimals, rounded half to even on its binary value. It prints as its form
+// shows it, and the numbers beside it by their own kinds.
+TEST_F(StampeItaliane, TheGenericSlipPrintsAReadingAsItsFormShowsIt) {
+    EsempioDiOgniMisura();
+    const std::string text = Pdf<clsStampaBollettini>("Bollettini generici", "italiano-letture");
+    for (const char* word : {" 1,125 ", " 451416,375 ", " 1234,5 ", " 148,88 ", " 450.181,88 "})
+        EXPECT_NE((" " + Parole(text) + " ").find(word), std::string::npos) << word << "\n" << text;
+    for (const char* word : {" 1,12 ", " 1,13 ", " 451.416,38 ", " 450181,88 "})
+        EXPECT_EQ((" " + Parole(text) + " ").find(word), std::string::npos) << word;
 }
 
 // The persons of a unit are a count: no decimals when whole, a comma before
@@ -168,30 +192,49 @@ TEST_F(StampeItaliane, ACopiedPrintHasNoLineBreakMarks) {
     EXPECT_NE(text.find("Rossi Mario"), std::string::npos);
 }
 
-// The cells whose texts changed: today's text and the one of earlier releases.
-const std::pair<const char*, const char*> kCambiate[] = {
-    {"FCURR(iniziale,0,1)", "iniziale"},
-    {"FSUBST(ROUND(num_persone,2),'.',',')", "num_persone"},
-    {"IF(riga_qta3='','',FCURR(riga_qta3,0,1))", "riga_qta3"},
-    {"FCURR(riga_importo7,0,1)", "riga_importo7"},
-    {"FCURR(somma,0,1)", "somma"},
-    {"FCURR(ratanetta,0,1)&' \x80'", "ratanetta"},
+// The cells whose texts changed: today's text and those of the two earlier
+// releases, the oldest first: the variables as they are, then the formulas
+// of their own that printed them in the Italian form.
+struct Cambiata {
+    const char* oggi;
+    const char* prima[2];
+};
+const Cambiata kCambiate[] = {
+    {"iniziale_testo", {"iniziale", "FCURR(iniziale,0,1)"}},
+    {"num_persone_testo", {"num_persone", "FSUBST(ROUND(num_persone,2),'.',',')"}},
+    {"giorni_testo", {"giorni", "giorni"}},
+    {"riga_qta3_testo", {"riga_qta3", "IF(riga_qta3='','',FCURR(riga_qta3,0,1))"}},
+    {"riga_importo7_testo", {"riga_importo7", "FCURR(riga_importo7,0,1)"}},
+    {"somma_testo", {"somma", "FCURR(somma,0,1)"}},
+    {"ratanetta_testo & ' \x80'", {"ratanetta", "FCURR(ratanetta,0,1)&' \x80'"}},
 };
 
-class ModelliDiPrima : public apptest::RipartoArchive {
+bool FinisceCon(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The text a cell of today had in the earlier release (0 the oldest).
+std::string Prima(const std::string& oggi, int rilascio) {
+    const std::string euro = "_testo & ' \x80'";
+    if (FinisceCon(oggi, euro)) {
+        const std::string nome = oggi.substr(0, oggi.size() - euro.size());
+        return rilascio == 0 ? nome : "FCURR(" + nome + ",0,1)&' \x80'";
+    }
+    if (!FinisceCon(oggi, "_testo")) return oggi;
+    const std::string nome = oggi.substr(0, oggi.size() - 6);
+    if (rilascio == 0 || nome == "giorni") return nome;
+    if (nome == "num_persone") return "FSUBST(ROUND(num_persone,2),'.',',')";
+    if (nome.rfind("riga_qta", 0) == 0) return "IF(" + nome + "='','',FCURR(" + nome + ",0,1))";
+    return "FCURR(" + nome + ",0,1)";
+}
+
+class ModelliDiPrima : public apptest::RipartoArchive, public ::testing::WithParamInterface<int> {
 protected:
-    // Every cell of the slip templates back to its text of earlier releases.
-    void Indietro() {
+    // Every cell of the slip templates back to its text of the release.
+    void Indietro(int rilascio) {
         for (const std::string& testo : Testi("select Testo from ZSYSCELLEMODULO")) {
-            std::string old;
-            if (testo.rfind("FSUBST(ROUND(", 0) == 0)
-                old = testo.substr(13, testo.find(',') - 13);
-            else if (testo.rfind("IF(", 0) == 0)
-                old = testo.substr(3, testo.find('=') - 3);
-            else if (testo.rfind("FCURR(", 0) == 0)
-                old = testo.substr(6, testo.find(',') - 6);
-            else
-                continue;
+            const std::string old = Prima(testo, rilascio);
+            if (old == testo) continue;
             archive.SqlExecute(
                 ("update ZSYSCELLEMODULO set Testo=" + Quota(old) + " where Testo=" + Quota(testo))
                     .c_str());
@@ -201,7 +244,7 @@ protected:
         std::vector<std::string> out;
         const int h = archive.SqlQuery(sql.c_str(), clsString());
         for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h))
-            out.push_back(archive.SqlGetTextFieldByColumn(h, 0, -1).ToStd());
+            out.push_back(archive.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd());
         if (h >= 0) archive.SqlClose(h);
         return out;
     }
@@ -212,7 +255,11 @@ protected:
     }
 };
 
-TEST_F(ModelliDiPrima, TheUnchangedSlipTemplatesOfAnEarlierReleaseGetTodaysTexts) {
+// Templates as the first release wrote them (the variables printed as they
+// are) and as the second did (formulas of their own): either comes to
+// today's texts, a copy the user changed keeps its own.
+TEST_P(ModelliDiPrima, TheUnchangedSlipTemplatesOfAnEarlierReleaseGetTodaysTexts) {
+    const int rilascio = GetParam();
     const int generici = Predefinito("Bollettini generici");
     const int postali = Predefinito("Bollettini postali");
     // A copy the user changed in one cell keeps all of its texts.
@@ -225,9 +272,9 @@ TEST_F(ModelliDiPrima, TheUnchangedSlipTemplatesOfAnEarlierReleaseGetTodaysTexts
         for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
             std::string values = std::to_string(copia);
             for (const char* f : {"X", "Y", "W", "H", "Ordine"})
-                values += "," + archive.SqlGetTextFieldByName(h, f, -1).ToStd();
+                values += "," + archive.SqlGetTextFieldByName(h, f, kPlainField).ToStd();
             for (const char* f : {"Stile", "Testo"})
-                values += "," + Quota(archive.SqlGetTextFieldByName(h, f, -1).ToStd());
+                values += "," + Quota(archive.SqlGetTextFieldByName(h, f, kPlainField).ToStd());
             rows.push_back(values);
         }
         if (h >= 0) archive.SqlClose(h);
@@ -235,20 +282,22 @@ TEST_F(ModelliDiPrima, TheUnchangedSlipTemplatesOfAnEarlierReleaseGetTodaysTexts
         for (const std::string& values : rows)
             Riga("ZSYSCELLEMODULO", "idModulo,X,Y,W,H,Ordine,Stile,Testo", values);
     }
-    Indietro();
-    ASSERT_EQ(archive.SqlExecute(("update ZSYSCELLEMODULO set Testo='somma & '' euro''' where "
-                                  "Testo='somma' and idModulo=" +
-                                  std::to_string(copia))
+    Indietro(rilascio);
+    const std::string somma = Prima("somma_testo", rilascio);
+    const std::string mia = somma + " & ' euro'";
+    ASSERT_EQ(archive.SqlExecute(("update ZSYSCELLEMODULO set Testo=" + Quota(mia) +
+                                  " where Testo=" + Quota(somma) +
+                                  " and idModulo=" + std::to_string(copia))
                                      .c_str()),
               1);
-    EXPECT_EQ(Conta("somma", generici), 1);
-    EXPECT_EQ(Conta("ratanetta", postali), 2);
+    EXPECT_EQ(Conta(somma, generici), 1);
+    EXPECT_EQ(Conta(Prima(kCambiate[6].oggi, rilascio), postali), 2);
 
     // Opened by the program, the archive has today's texts but in the copy.
     auto w = FinestraSullArchivio();
     ASSERT_TRUE(w->archivio->GetConnected());
     TZorvanArchive& a = *w->archivio;
-    const auto conta = [&a](const char* testo, int modulo) {
+    const auto conta = [&a](const std::string& testo, int modulo) {
         const std::string sql =
             "select * from ZSYSCELLEMODULO where idModulo=" + std::to_string(modulo) +
             " and Testo=" + Quota(testo);
@@ -259,21 +308,26 @@ TEST_F(ModelliDiPrima, TheUnchangedSlipTemplatesOfAnEarlierReleaseGetTodaysTexts
         if (h >= 0) a.SqlClose(h);
         return n;
     };
-    for (const auto& [oggi, prima] : kCambiate) {
-        SCOPED_TRACE(oggi);
-        const int modulo = std::string(prima) == "ratanetta" ? postali : generici;
-        EXPECT_EQ(conta(oggi, modulo), modulo == postali ? 2 : 1);
+    for (const Cambiata& c : kCambiate) {
+        SCOPED_TRACE(c.oggi);
+        const std::string prima = c.prima[rilascio];
+        ASSERT_EQ(Prima(c.oggi, rilascio), prima);
+        const bool postale = prima.find("ratanetta") != std::string::npos;
+        const int modulo = postale ? postali : generici;
+        EXPECT_EQ(conta(c.oggi, modulo), postale ? 2 : 1);
         EXPECT_EQ(conta(prima, modulo), 0);
-        if (modulo == generici) {
-            EXPECT_EQ(conta(oggi, copia), 0);
-            EXPECT_EQ(conta(prima, copia), std::string(prima) == "somma" ? 0 : 1);
+        if (!postale) {
+            EXPECT_EQ(conta(c.oggi, copia), 0);
+            EXPECT_EQ(conta(prima, copia), prima == somma ? 0 : 1);
         }
     }
-    EXPECT_EQ(conta("somma & ' euro'", copia), 1);
+    EXPECT_EQ(conta(mia, copia), 1);
     // Nothing more to do the next time.
     EXPECT_FALSE(AggiornaModelli(a));
     TCloseAction action = caHide;
     w->FormClose(w.get(), action);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rilasci, ModelliDiPrima, ::testing::Values(0, 1));
 
 } // namespace

@@ -343,4 +343,20 @@ TEST_F(Tariffe, TheTariffFileDialogsStartInTheUsersFolderAndTheSaveSaysWhatItWro
               casa + "/Documents/salvate.dat");
 }
 
+// What was saved counts as every message of the window counts: with the
+// thousands point. Before, "1001 voci" here and "1.001 interni" in the
+// calculation's summary.
+TEST_F(Tariffe, TheSavedTariffsAreCountedWithTheThousandsPoint) {
+    Condominio();
+    for (int i = 0; i < 991; ++i)
+        Sql("insert into Voci(idVoce,idTariffa,Ordine,idUso,Tipo,Nome,Prezzo,IVA) values(" +
+            std::to_string(1000 + i) + ",2,9,0,2,'Quota',1,10)");
+    Rileggi();
+    const std::string file = dir.File("mille.dat");
+    script.files = {file};
+    Azione("actSalvaTariffe");
+    EXPECT_EQ(script.messages,
+              Rows{"Tariffe salvate nel file\n" + file + "\n\n3 tariffe con 1.001 voci e 8 usi."});
+}
+
 } // namespace

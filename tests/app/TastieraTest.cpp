@@ -83,7 +83,7 @@ TEST_F(Tastiera, ADateTypedWholeIsTakenInEachFormAndAnImpossibleOneIsRefused) {
                 EXPECT_EQ(Text("select Data" + where), row.held) << label << ": nothing written";
                 EXPECT_EQ(picker->Text().Str(), row.held) << label << ": the field as it was";
                 EXPECT_EQ(script.messages,
-                          std::vector<std::string>{"Il campo \"Data\" non accetta \"" +
+                          std::vector<std::string>{"Il campo \"Data di riferimento\" non accetta \"" +
                                                    std::string(c.typed) +
                                                    "\": vi si scrive una data che esista, come "
                                                    "31/12/2024."})
@@ -182,6 +182,55 @@ TEST_F(Tastiera, InsAndCtrlCancRunNewAndDeleteFromTheWholeWindow) {
     Tasto(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(Count("select idRata from Rate"), 1) << "one instalment went";
     EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "the apportionment stays";
+}
+
+// With the focus in a detail's grid (an apportionment's instalments, a
+// reading's values) Ins and the bar's "+" add a row to that grid, and the
+// bar's red cross deletes that grid's row, as Ctrl+Canc there does, which
+// its hint names. Before, Ins and "+" made a new apportionment, and the
+// cross asked to delete the apportionment with its instalments.
+TEST_F(Tastiera, InADetailsGridTheRecordBarWorksOnThatGridsRows) {
+    auto* rate = Rate({"(1,'01/03/2026',40,1,1)", "(2,'01/06/2026',60,2,1)"});
+    ASSERT_NE(rate, nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> add;
+    } ways[] = {
+        {"Ins", [&] { Tasto(Qt::Key_Insert); }},
+        {"a click on +", [&] { apptest::Clicca(w->Find<TControl>("cmdNew")); }},
+    };
+    int rows = 2;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        rate->SetRow(rate->FixedRows());
+        way.add();
+        EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "no apportionment made";
+        EXPECT_EQ(Count("select idRata from Rate where idRiparto=1"), ++rows) << "an instalment";
+        EXPECT_EQ(rate->Row(), rate->RowCount() - 1) << "on the new instalment";
+        EXPECT_TRUE(rate->EditorMode()) << "its date open";
+        Scrivi("01/09/2026");
+        Tasto(Qt::Key_Tab);
+        EXPECT_EQ(Count("select idRata from Rate where Data='01/09/2026'"), rows - 2);
+    }
+
+    // The cross on the instalment the grid stands on: its own question, then
+    // it goes and the apportionment stays.
+    rate->SetRow(rate->FixedRows() + 1);
+    script.messages.clear();
+    script.answers = {IDYES};
+    apptest::Clicca(w->Find<TControl>("ToolButton16"));
+    EXPECT_EQ(script.messages, (std::vector<std::string>{"Cancello la scheda selezionata?"}));
+    EXPECT_EQ(Count("select idRata from Rate where idRiparto=1"), 3);
+    EXPECT_EQ(Count("select idRata from Rate where idRata=2"), 0) << "the instalment it stood on";
+    EXPECT_EQ(Count("select idRiparto from Riparti"), 1) << "the apportionment stays";
+
+    // A reading's values: Ins adds a unit's row to the reading shown.
+    auto* dettagli = Fuoco<TZorvanGrid>(w->tbsLetture, "grdDettagli");
+    ASSERT_NE(dettagli, nullptr);
+    const int letture = Count("select idLettura from Letture");
+    Tasto(Qt::Key_Insert);
+    EXPECT_EQ(Count("select idLettura from Letture"), letture) << "no reading made";
+    EXPECT_EQ(Count("select idDettaglio from Dettagli where idLettura=10"), 1);
 }
 
 // The keys show where a person looks for them: after the hints of the

@@ -76,12 +76,16 @@ TEST_F(UnisciCopia, AfterTheMergeTheUsesOfOneNameAreOfferedToBeMerged) {
         int usi;
         std::string aggiunti;
     } const casi[] = {
+        // The renamed tariffs are named, as "Carica tariffe" names them;
+        // before, the summary did not say which.
         {"uses kept apart", IDNO, 16,
          "Aggiunti: 1 condominio, 5 persone, 3 interni, 1 lettura, 3 tariffe, 10 voci, 8 usi, 3 "
-         "moduli."},
+         "moduli.\n\nCon un nome che c'era gi\xE0, ora si chiamano Acqua (2), Cinque voci (2) "
+         "e Usi (2)."},
         {"uses merged", IDYES, 8,
          "Aggiunti: 1 condominio, 5 persone, 3 interni, 1 lettura, 3 tariffe, 10 voci, 3 "
-         "moduli."},
+         "moduli.\n\nCon un nome che c'era gi\xE0, ora si chiamano Acqua (2), Cinque voci (2) "
+         "e Usi (2)."},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.what);

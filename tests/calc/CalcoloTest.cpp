@@ -43,11 +43,12 @@ protected:
                                              .c_str(),
                                          clsString());
         while (!archivio->SqlEof(h)) {
-            rate.push_back({archivio->SqlGetIntFieldByName(h, "idInterno", -1),
-                            archivio->SqlGetIntFieldByName(h, "idPersona", -1),
-                            archivio->SqlGetIntFieldByName(h, "Ordine", -1),
-                            archivio->SqlGetDoubleFieldByName(h, "Importo", -1),
-                            archivio->SqlGetDateFieldByName(h, "Data", -1).DateText().ToStd()});
+            rate.push_back(
+                {archivio->SqlGetIntFieldByName(h, "idInterno", kPlainField),
+                 archivio->SqlGetIntFieldByName(h, "idPersona", kPlainField),
+                 archivio->SqlGetIntFieldByName(h, "Ordine", kPlainField),
+                 archivio->SqlGetDoubleFieldByName(h, "Importo", kPlainField),
+                 archivio->SqlGetDateFieldByName(h, "Data", kPlainField).DateText().ToStd()});
             archivio->SqlNext(h);
         }
         archivio->SqlClose(h);
@@ -124,6 +125,11 @@ TEST_F(CalcArchive, HeadingsNameTheUseTheBandAndTheColumns) {
          "ogni uso\xA7"
          "Base\xA7"
          "fascia 100#um#\xA7 all'anno per persona\t#um#\t\x80"},
+        // Bounds with decimals as their forms show them, not "0.5-1.25".
+        {1, tvFascia, 0.5, 1.25, false, false, false,
+         "Domestico\xA7"
+         "Base\xA7"
+         "fascia 0,5-1,25#um#\xA7\t#um#\t\x80"},
         {0, tvFisso, 0, 0, false, false, false,
          "ogni uso\xA7"
          "Base\t\x80"},
@@ -1074,7 +1080,7 @@ TEST_F(Bolletta, InstalmentsNotAddingUpTo100AreRescaledOnlyOnYes) {
             double stored = 0;
             const int h = archivio->SqlQuery("select Percentuale from Rate where idRiparto=9", "");
             for (; h >= 0 && !archivio->SqlEof(h); archivio->SqlNext(h))
-                stored += archivio->SqlGetDoubleFieldByName(h, "Percentuale", -1);
+                stored += archivio->SqlGetDoubleFieldByName(h, "Percentuale", kPlainField);
             if (h >= 0) archivio->SqlClose(h);
             return stored;
         };

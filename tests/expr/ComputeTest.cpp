@@ -267,6 +267,11 @@ TEST_F(ComputeTest, AFormulaThatDoesNotParseTellsWhereItBreaks) {
         {"1+2 3", zorvan::kErrMissingOperator, 4},
         {"(1+2) 3", zorvan::kErrMissingOperator, 6},
         {"x 'a' & 'b'", zorvan::kErrMissingOperator, 2},
+        // Letters right after a closed text were dropped unread: 'TEST'X
+        // gave "TEST".
+        {"'TEST'X", zorvan::kErrMissingOperator, 6},
+        {"'a'1 & 'b'", zorvan::kErrMissingOperator, 3},
+        {"x & \"TEST\"X", zorvan::kErrMissingOperator, 10},
         {"   ", zorvan::kErrMissingOperator, 0},
         {"'a' &", zorvan::kErrParameterCount, 4},
     };
@@ -278,7 +283,8 @@ TEST_F(ComputeTest, AFormulaThatDoesNotParseTellsWhereItBreaks) {
         EXPECT_EQ(parser.GetState()->errorPosition, c.position) << c.formula;
     }
     // Well formed, the same shapes evaluate.
-    for (const char* formula : {"'Avviso' & x", "'(' & (x)", "'it''s'", "(1+2)*3"}) {
+    for (const char* formula :
+         {"'Avviso' & x", "'(' & (x)", "'it''s'", "(1+2)*3", "'a'&'b'", "'a' ", "('a')"}) {
         clsString result;
         EXPECT_EQ(parser.Compute(formula, result, false), 0) << formula;
     }

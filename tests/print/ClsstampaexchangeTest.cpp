@@ -116,12 +116,12 @@ TEST_F(ClsstampaexchangeTest, EveryTemplateOfAFileIsImportedAndKeyZeroRowsAreSki
     ASSERT_NE(modules, nullptr);
     ASSERT_NE(cells, nullptr);
     const int zeroModule = modules->NewRow(false);
-    modules->SetIntFieldByName("idModulo", 0, zeroModule, -1);
-    modules->SetTextFieldByName("Nome", "Zero", zeroModule, -1);
+    modules->SetIntFieldByName("idModulo", 0, zeroModule, kPlainField);
+    modules->SetTextFieldByName("Nome", "Zero", zeroModule, kPlainField);
     const int zeroCell = cells->NewRow(false);
-    cells->SetIntFieldByName("idCellaModulo", 0, zeroCell, -1);
-    cells->SetIntFieldByName("idModulo", 4, zeroCell, -1);
-    cells->SetTextFieldByName("Stile", "ZERO", zeroCell, -1);
+    cells->SetIntFieldByName("idCellaModulo", 0, zeroCell, kPlainField);
+    cells->SetIntFieldByName("idModulo", 4, zeroCell, kPlainField);
+    cells->SetTextFieldByName("Stile", "ZERO", zeroCell, kPlainField);
     ASSERT_TRUE(file.SaveAs(Exchange().c_str(), 0, quilbase::GetArchiveSettings().defaultKey, false,
                             false, false, ""));
     Connect();

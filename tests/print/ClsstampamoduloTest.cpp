@@ -413,5 +413,57 @@ TEST_F(ClsstampamoduloTest, BandedSlipsPrintToPdfWithEachBandsValues) {
     EXPECT_EQ(grid.PageRecords().ValueAt(1), 5);
 }
 
+// A cell's text is read as Print reads it, over a band's variables and
+// the band's place: where it breaks, why, in the words of a refusal; a text
+// that reads, and without a band a name, are not held against it. The
+// band's variables are gone afterwards.
+TEST_F(ClsstampamoduloTest, ACellTextIsReadAsPrintReadsItAndWhereItBreaksIsSaid) {
+    Connect();
+    clsStrings band;
+    band.Put("persona", "Rossi");
+    const struct {
+        const char* text;
+        bool withBand;
+        const char* why; // empty when the text reads
+    } cases[] = {
+        {"'Avviso ' & persona & _page & _band", true, ""},
+        {"", true, ""},
+        {"   ", true, ""},
+        {"'Avviso' & pippo(", true,
+         "una formula che la stampa sa leggere, e questa si interrompe al carattere 12, dove non "
+         "conosco la funzione \"pippo\""},
+        {"'Avviso' & pippo", true,
+         "una formula che la stampa sa leggere, e questa si interrompe al carattere 12, dove "
+         "\"pippo\" non \xE8 una variabile della stampa (un testo va scritto tra apici)"},
+        // Without a slip to print, a name is not held against the text.
+        {"'Avviso' & pippo", false, ""},
+        {"'Avviso' & (persona", true,
+         "una formula che la stampa sa leggere, e questa si interrompe al carattere 12, dove la "
+         "parentesi aperta non si chiude"},
+        {"'Avviso & persona", false,
+         "una formula che la stampa sa leggere, e questa si interrompe al carattere 1, dove "
+         "l'apice che apre il testo non si chiude"},
+        {"'TEST'X", false,
+         "una formula che la stampa sa leggere, e questa si interrompe al carattere 7, dove manca "
+         "un operatore tra due valori (& unisce due testi)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(
+            clsStampaModulo::WhyUnreadable(archive, c.withBand ? &band : nullptr, c.text).ToStd(),
+            c.why);
+        EXPECT_EQ(archive.Compute("persona").ToStd(), "") << "the band's variables are gone";
+    }
+    // A smart expression is read after its "=", and counted from the text's start.
+    archive.SetSmartExpression(true);
+    EXPECT_EQ(clsStampaModulo::WhyUnreadable(archive, &band, "=persona 'x'").ToStd(),
+              "una formula che la stampa sa leggere, e questa si interrompe al carattere 10, dove "
+              "manca un operatore tra due valori (& unisce due testi)");
+    archive.SetSmartExpression(false);
+    // Nothing to read it with: nothing held against it.
+    archive.SetConnected(false);
+    EXPECT_EQ(clsStampaModulo::WhyUnreadable(archive, &band, "'Avviso' & pippo(").ToStd(), "");
+}
+
 } // namespace
 } // namespace printtest

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 
 using printtest::TCellPages;
 using printtest::TPagedPrinter;
@@ -228,5 +229,147 @@ TEST(Erroririportati, APageWhoseContentRaisesStopsEveryPrintWithTheReason) {
         testsupport::FilePrinter paper(dir.File("prima.pdf"), 100);
         EXPECT_EQ(p.PrintAll("", 1, false, 1, 1, nullptr, nullptr), 1);
         EXPECT_EQ(testsupport::PdfPageCount(dir.File("prima.pdf")), 1);
+    }
+}
+
+namespace {
+
+// A page of each kind that names a picture file for its header, its footer,
+// a free cell or a document's cell.
+struct PicturePlace {
+    const char* where;
+    std::function<std::unique_ptr<TQuilPrinter>(const std::string& file)> make;
+};
+
+std::unique_ptr<TQuilPrinter> GridWith(const std::function<void(TTestGrid&, int)>& place) {
+    auto grid = std::make_unique<TTestGrid>();
+    const int style = grid->PlainStyle("Cella");
+    grid->SetColumnWidthDmm(0, 500);
+    grid->SetCell(0, 0, "primo", style);
+    place(*grid, style);
+    return grid;
+}
+
+const PicturePlace kPicturePlaces[] = {
+    {"header",
+     [](const std::string& file) {
+         return GridWith([&](TTestGrid& g, int style) {
+             g.SetHeader("Intestazione", style, "", 0, file.c_str(), ppLeft, 300, 0);
+         });
+     }},
+    {"footer",
+     [](const std::string& file) {
+         return GridWith([&](TTestGrid& g, int style) {
+             g.SetFooter("Piede", style, file.c_str(), ppLeft, 300, 0);
+         });
+     }},
+    {"free cell",
+     [](const std::string& file) {
+         return GridWith([&](TTestGrid& g, int style) {
+             g.AddFreeCell("libera", 0, 0, TRect(100, 600, 900, 900), style, 0, 0, file.c_str());
+         });
+     }},
+    {"document cell",
+     [](const std::string& file) -> std::unique_ptr<TQuilPrinter> {
+         auto cells = std::make_unique<TCellPages>();
+         cells->AddCell("cella", cells->text, TRect(100, 100, 500, 300), 0, cellflags::kOwnPage, 0,
+                        file.c_str(), ppStretch, 300, 0, 0, 0);
+         return cells;
+     }},
+};
+
+} // namespace
+
+// A picture named for a header, a footer or a cell that does not decode
+// printed without it and without a word. On paper and to PDF the print
+// stops at its page saying which picture and why, and leaves no file; the
+// preview draws the page without it.
+TEST(Erroririportati, APictureThatDoesNotDecodeStopsPaperAndPdfWithTheReason) {
+    TempDir pictures;
+    const std::string broken = pictures.File("logo.jpg");
+    testsupport::WriteWholeFile(broken, "\xFF\xD8 not a picture");
+    for (const PicturePlace& place : kPicturePlaces) {
+        SCOPED_TRACE(place.where);
+        std::unique_ptr<TQuilPrinter> engine = place.make(broken);
+        TQuilPrinter& p = *engine;
+        EXPECT_TRUE(p.Preview()) << "the screen draws the page without the picture";
+        EXPECT_TRUE(p.DrawFailure().IsEmpty()) << p.DrawFailure().ToStd();
+        ASSERT_EQ(p.TotalPages(), 1);
+
+        const std::string why = "Pagina 1 non disegnata: l'immagine " + broken + " non si legge: ";
+        TempDir dir;
+        TWPPDFPrinter pdf(nullptr);
+        pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
+        const std::string toPdf = Raised([&] { p.PrintAll(&pdf, 0, false, false, nullptr, nullptr); });
+        EXPECT_EQ(toPdf.rfind(why, 0), 0u) << toPdf;
+        {
+            testsupport::FilePrinter paper(dir.File("carta.pdf"), 100);
+            const std::string toPaper =
+                Raised([&] { p.PrintAll("", 1, false, 1, -1, nullptr, nullptr); });
+            EXPECT_EQ(toPaper, toPdf);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "no file is left";
+        EXPECT_FALSE(p.IsPrinting());
+        EXPECT_TRUE(p.Preview()) << "the screen still draws the page";
+    }
+}
+
+// A style whose font, pen or brush the canvas cannot take: the screen draws
+// with what the canvas has, paper and PDF stop at the page with the reason,
+// as a page that cannot be drawn does, and leave no file.
+TEST(Erroririportati, AStyleTheCanvasCannotTakeStopsPaperAndPdfWithTheReason) {
+    // The canvas refuses the next font it is given (a style's), and takes
+    // back the one it had.
+    const auto refuse = [](TCanvas* canvas) {
+        auto refused = std::make_shared<bool>(false);
+        canvas->Font()->OnChange = [refused](TObject*) {
+            if (std::exchange(*refused, true)) return;
+            throw Exception("carattere non disponibile");
+        };
+    };
+    const struct {
+        const char* kind;
+        std::function<std::unique_ptr<TQuilPrinter>()> make;
+    } kinds[] = {
+        {"grid", [] { return GridWith([](TTestGrid&, int) {}); }},
+        {"cell document",
+         []() -> std::unique_ptr<TQuilPrinter> {
+             // Two fonts, so the page's drawing changes the canvas's.
+             auto cells = std::make_unique<TCellPages>();
+             cells->Add("cella", TRect(100, 100, 500, 300), 0, cellflags::kOwnPage);
+             const int cifre = cells->CreateStyle("Cifre", "Courier New", 10, 0x400,
+                                                  TFontStyles(), clBlack, 1, clBlack, clWhite,
+                                                  bsSolid, 0);
+             cells->AddCell("123", cifre, TRect(100, 400, 500, 600), 0, cellflags::kOwnPage, 0,
+                            "", ppStretch, 0, 0, 0, 0);
+             return cells;
+         }},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        std::unique_ptr<TQuilPrinter> engine = k.make();
+        TQuilPrinter& p = *engine;
+        ASSERT_TRUE(p.Preview());
+        refuse(p.Canvas());
+        p.ShowFirstPage();
+        EXPECT_TRUE(p.DrawFailure().IsEmpty()) << "the screen: " << p.DrawFailure().ToStd();
+        p.Canvas()->Font()->OnChange = nullptr;
+
+        const std::string why = "Pagina 1 non disegnata: carattere non disponibile.";
+        TempDir dir;
+        TWPPDFPrinter pdf(nullptr);
+        pdf.SetFileName(AnsiString(dir.File("job.pdf").c_str()));
+        // Armed once the layout is made, for the page's drawing.
+        p.OnPrintPage = [&](TObject*, int, bool&, bool&, bool&) { refuse(pdf.Canvas()); };
+        EXPECT_EQ(Raised([&] { p.PrintAll(&pdf, 0, false, false, nullptr, nullptr); }), why);
+        {
+            testsupport::FilePrinter paper(dir.File("carta.pdf"), 100);
+            p.OnPrintPage = [&](TObject*, int, bool&, bool&, bool&) {
+                refuse(paper.Printer()->Canvas());
+            };
+            EXPECT_EQ(Raised([&] { p.PrintAll("", 1, false, 1, -1, nullptr, nullptr); }), why);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "no file is left";
+        p.OnPrintPage = nullptr;
     }
 }

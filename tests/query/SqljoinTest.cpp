@@ -158,7 +158,7 @@ TEST_F(SqlJoinTest, NoKeyPairMeansEveryRowMeetsEveryRow) {
     clsSqlRowSet rs(&archive);
     // Blanks around "=" leave the right side empty: no pair is read.
     EXPECT_EQ(
-        zorvan::ExecuteSelect(rs, "select * from A left join B on A.id = B.idA", false, false), 4);
+        zorvan::ExecuteSelect(rs, "select * from A left join B on A.id = B.idA", {}), 4);
 }
 
 TEST_F(SqlJoinTest, RightJoinOfAnEmptySelectionListsTheRightRows) {

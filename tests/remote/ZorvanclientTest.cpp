@@ -22,6 +22,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -351,6 +352,24 @@ TEST_F(ZorvanClientTest, ImpostaClientConnectsLogsInAndLeavesTcpConnectedFalse) 
     remote.client.SetQuilTcpClient(&other);
     EXPECT_EQ(remote.client.GetLoadCount(), loads + 2);
     remote.client.SetQuilTcpClient(nullptr);
+}
+
+// Before, a remote save that failed answered false alone: the reason stayed
+// with the server's archive component and the client's GetSaveError was
+// empty, so a program could show only its generic text. A save that succeeds
+// clears the reason, as a local one does.
+TEST_F(ZorvanClientTest, ASaveThatFailsOnTheServerGivesItsReasonToTheClient) {
+    namespace fs = std::filesystem;
+    Connected remote(served->Address());
+    ASSERT_TRUE(remote.client.GetConnected());
+    ASSERT_EQ(remote.client.SqlExecute("insert into Clienti(Nome,Eta) values('Dario',44)"), 1);
+    fs::permissions(dir.File("a.qvx"), fs::perms::owner_read);
+    EXPECT_FALSE(remote.client.Save(false));
+    EXPECT_EQ(remote.client.GetSaveError().ToStd(),
+              "il file o la sua cartella sono in sola lettura");
+    fs::permissions(dir.File("a.qvx"), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(remote.client.Save(false));
+    EXPECT_EQ(remote.client.GetSaveError().ToStd(), "");
 }
 
 TEST_F(ZorvanClientTest, ListTablesLeavesOnlyTheReceivedNames) {

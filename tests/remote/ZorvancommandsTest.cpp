@@ -30,7 +30,7 @@ const RemoteCommandRow kProtocol[] = {
     {23, "SqlAddVariables", "int, string", "int"},
     {24, "EnableDebugLog", "int", "-"},
     {25, "Login", "string, string, string", "int"},
-    {26, "Save", "bool", "bool"},
+    {26, "Save", "bool", "bool, string"}, // the string: why the save failed
     {27, "ExportArchive", "string, string", "bool"},
     {28, "TestForSave", "-", "bool"},
     {29, "LinkODBC", "-", "bool"},

@@ -12,6 +12,7 @@
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -28,6 +29,7 @@
 #include <vector>
 
 using qsockets::clsTcpPacket;
+using quilbase::clsString;
 using testsupport::BeginRequest;
 using testsupport::Frame;
 using testsupport::RawClient;
@@ -225,6 +227,55 @@ TEST_F(ServerPeersTest, ALargeRequestHoldsItsBytesOnceWhileServedAndGivesThemBac
         EXPECT_EQ(peer->Call(reply), 0);
     }
     EXPECT_LE(HeapWatch::Now() - before, kSlack);
+}
+
+// --- What a session leaves ------------------------------------------------------------------------
+
+// The peer text the server knows the client by: its own address and port.
+std::string PeerTextOf(RawClient& client) {
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    if (::getsockname(client.Socket().Descriptor(), reinterpret_cast<sockaddr*>(&own), &size) != 0)
+        return std::string();
+    char address[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &own.sin_addr, address, sizeof address);
+    return std::string(address) + ":" + std::to_string(ntohs(own.sin_port));
+}
+
+// Before, every login and close left 173 bytes behind for good (10,000
+// cycles: 1.7 MiB): the engine's place of the session and the component's
+// entry of the connection's peer text were never given back.
+TEST_F(ServerPeersTest, TenThousandLoginsAndClosesLeaveNothingBehind) {
+    using testsupport::HeapWatch;
+    const bool watched = HeapWatch::Available();
+    constexpr int kCycles = 10000;
+    constexpr std::int64_t kBound = 200 * 1024;
+    std::string lastPeer;
+    const auto cycles = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            {
+                RawClient client(Port());
+                ASSERT_EQ(client.Login(), 0) << i;
+                lastPeer = PeerTextOf(client);
+            }
+            // The server ends a session as its connection ends: a few are
+            // let pile up, never more than the places.
+            if (i % 64 == 63) Server().GetServerThread()->WaitForConnections(0);
+        }
+        Server().GetServerThread()->WaitForConnections(0);
+    };
+    // Lists and buffers grow to what the cycles need once.
+    cycles(100);
+    const int sessions = Served()->GetEngine()->GetUserCount();
+    const std::int64_t before = HeapWatch::Now();
+    cycles(kCycles);
+    EXPECT_EQ(Served()->GetEngine()->GetUserCount(), sessions);
+    EXPECT_EQ(Served()->GetPeerUserID(clsString(lastPeer.c_str())), -1) << lastPeer;
+    if (watched) {
+        const std::int64_t kept = HeapWatch::Now() - before;
+        RecordProperty("bytes_kept", std::to_string(kept));
+        EXPECT_LE(kept, kBound);
+    }
 }
 
 // --- A thread that does not start ----------------------------------------------------------------

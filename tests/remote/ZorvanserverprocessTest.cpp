@@ -304,7 +304,8 @@ private:
     std::string archive_;
 };
 
-// A connection from 127.0.0.1 that sends nothing.
+// A connection from 127.0.0.1, or another address of the loopback, that
+// sends nothing unless told.
 class Peer {
 public:
     explicit Peer(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP)) {
@@ -313,6 +314,9 @@ public:
         to.sin_port = htons(static_cast<std::uint16_t>(port));
         to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&to), sizeof to), 0);
+    }
+    Peer(int port, const char* from) : fd_(RawClient::ConnectFrom(from, port)) {
+        EXPECT_GE(fd_, 0) << "no connection from " << from;
     }
     ~Peer() { ::close(fd_); }
     Peer(const Peer&) = delete;
@@ -329,9 +333,80 @@ public:
         }
     }
     int Descriptor() const { return fd_; }
+    bool Send(const std::string& bytes) {
+        return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
 
 private:
     int fd_;
+};
+
+// The first half of a login's frame: a login begun and never finished.
+std::string HalfALogin() {
+    clsTcpPacket packet;
+    BeginRequest(packet, qsockets::kCommandLogin);
+    packet.Pack_string("any name");
+    packet.Pack_string(testsupport::kRemoteUser);
+    packet.Pack_string(testsupport::kRemotePassword);
+    const std::string frame =
+        testsupport::Frame(std::string(packet.c_str(), static_cast<std::size_t>(packet.Length())));
+    return frame.substr(0, frame.size() / 2);
+}
+
+// Connections that stall a login, or sit silent, as an attacker holds them:
+// whatever the server closes, the attacker opens again at once from the
+// same address.
+class Stallers {
+public:
+    Stallers(int port, bool silent) : port_(port), silent_(silent) {}
+
+    void Open(const std::string& from) {
+        peers_.push_back({from, std::make_unique<Peer>(port_, from.c_str())});
+        if (!silent_) {
+            EXPECT_TRUE(peers_.back().peer->Send(HalfALogin()));
+        }
+    }
+    // Waits until the server has closed at least one of them, then opens
+    // each one closed again; how many (0: none closed within the hang
+    // bound). -1 at once when the watched connection (another's) hears from
+    // the server first.
+    int ReopenClosed(int watched = -1) {
+        std::vector<pollfd> entries;
+        for (const Held& held : peers_)
+            entries.push_back({held.peer->Descriptor(), POLLIN | POLLRDHUP, 0});
+        entries.push_back({watched, POLLIN | POLLRDHUP, 0});
+        int ready = 0;
+        while ((ready = ::poll(entries.data(), entries.size(), kHangBoundMs)) < 0 &&
+               errno == EINTR) {
+        }
+        if (entries.back().revents != 0) return -1;
+        entries.pop_back();
+        int reopened = 0;
+        for (std::size_t i = 0; ready > 0 && i < entries.size(); ++i) {
+            if (entries[i].revents == 0) continue;
+            // The server sends a connection that has not logged in nothing
+            // but its close.
+            char byte = 0;
+            if (::recv(entries[i].fd, &byte, 1, MSG_DONTWAIT) > 0) continue;
+            const std::string from = peers_[i].from;
+            peers_[i].peer = std::make_unique<Peer>(port_, from.c_str());
+            if (!silent_) {
+                EXPECT_TRUE(peers_[i].peer->Send(HalfALogin()));
+            }
+            ++reopened;
+        }
+        return reopened;
+    }
+
+private:
+    struct Held {
+        std::string from;
+        std::unique_ptr<Peer> peer;
+    };
+    int port_;
+    bool silent_;
+    std::vector<Held> peers_;
 };
 
 // Nothing came from the server on the connection, not even its close.
@@ -406,36 +481,123 @@ TEST(ServerProcess, OneAddressHoldingEveryPlaceKeepsNoOtherAddressOut) {
     for (int i = 0; i < 20; ++i)
         if (server.Client("127.0.0.2")->Login() == 0) ++served;
     EXPECT_GE(served, 19);
-    // Beyond its share the flood was closed at once.
-    EXPECT_TRUE(flood.back()->ClosedByTheServer());
+    // Beyond its share each of the flood took the place of its address's
+    // oldest: the first was closed, the last holds its place.
+    EXPECT_TRUE(flood.front()->ClosedByTheServer());
+    EXPECT_TRUE(Untouched(flood.back()->Descriptor()));
     EXPECT_EQ(server.Terminate(), 0);
 }
 
-// When every place is taken, a new connection takes that of the oldest one
-// that has sent nothing; one that has spoken, or logged in, keeps its place.
-TEST(ServerProcess, AFullServerGivesTheOldestSilentPlaceToANewConnection) {
+// Before, only a connection that had sent nothing could lose its place: peers
+// at 16 addresses, 16 each (the whole cap), each halfway through a login and
+// reopened as soon as it was closed, kept every honest login out (0 of 45).
+// Now a newcomer takes the place of the oldest connection not logged in of
+// the address that holds the most of them.
+TEST(ServerProcess, StalledLoginsFromManyAddressesHoldNoDoorAgainstAnHonestLogin) {
+    // Nobody is closed for not logging in while the test runs: the flood
+    // holds what it takes for as long as it wants.
     ServerProcess server([](quilbase::RemoteSettings& s) {
         s.loginTimeoutMs = kHangBoundMs;
-        s.connectionCap = 4;
-        s.loginShare = 4;
+        s.frameTimeoutMs = kHangBoundMs;
     });
-    // Asked before logging in, and answered: it has spoken.
+    const quilbase::RemoteSettings defaults = quilbase::DefaultRemoteSettings();
+    ASSERT_EQ(16 * defaults.loginShare, defaults.connectionCap);
+    Stallers flood(server.Port(), false);
+    for (int address = 10; address < 26; ++address)
+        for (int i = 0; i < defaults.loginShare; ++i)
+            flood.Open("127.0.0." + std::to_string(address));
+    constexpr int kHonest = 45;
+    int served = 0;
+    // The honest stay logged in: the server stays at its cap throughout.
+    std::vector<std::unique_ptr<RawClient>> honest;
+    for (int i = 0; i < kHonest; ++i) {
+        honest.push_back(server.Client("127.0.0.2"));
+        if (honest.back()->Login() != 0) continue;
+        ++served;
+        // The place it took is opened again at once.
+        EXPECT_GE(flood.ReopenClosed(), 1);
+    }
+    EXPECT_EQ(served, kHonest);
+    for (auto& client : honest)
+        EXPECT_EQ(CountTables(*client), 0);
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// However fast the flood reopens what it loses, each reopened connection
+// takes a place of the flood's own addresses, never that of the one honest
+// newcomer that has not yet logged in (more turns than there are places).
+TEST(ServerProcess, AFloodThatReopensAtTheCapNeverTakesTheHonestNewcomersPlace) {
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = kHangBoundMs;
+        s.frameTimeoutMs = kHangBoundMs;
+        s.connectionCap = 32;
+        s.loginShare = 8;
+    });
+    Stallers flood(server.Port(), false);
+    for (int address = 10; address < 14; ++address)
+        for (int i = 0; i < 8; ++i)
+            flood.Open("127.0.0." + std::to_string(address));
+    auto honest = server.Client("127.0.0.2");
+    for (int turn = 0; turn < 3 * 32; ++turn)
+        ASSERT_GE(flood.ReopenClosed(honest->Socket().Descriptor()), 1) << turn;
+    EXPECT_TRUE(Untouched(honest->Socket().Descriptor()));
+    EXPECT_EQ(honest->Login(), 0);
+    EXPECT_EQ(CountTables(*honest), 0);
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// Before, one address holding its share of silent connections, reopening
+// each closed one, shut out every honest login from that address (0 of 15:
+// the many people behind one router), while other addresses were served.
+// Now a newcomer at its address's share takes that address's oldest place
+// not logged in; a connection logged in, or spoken to, is not special.
+TEST(ServerProcess, AnAddressAtItsShareGivesItsOldestPlaceNotLoggedInToItsNewcomer) {
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = kHangBoundMs;
+        s.frameTimeoutMs = kHangBoundMs;
+    });
+    const int share = quilbase::DefaultRemoteSettings().loginShare;
+    Stallers silent(server.Port(), true);
+    for (int i = 0; i < share; ++i)
+        silent.Open("127.0.0.2");
+    constexpr int kHonest = 15;
+    int served = 0;
+    for (int i = 0; i < kHonest; ++i) {
+        auto honest = server.Client("127.0.0.2");
+        if (honest->Login() != 0) continue;
+        ++served;
+        EXPECT_EQ(CountTables(*honest), 0);
+        EXPECT_GE(silent.ReopenClosed(), 1);
+    }
+    EXPECT_EQ(served, kHonest);
+    EXPECT_EQ(server.Client("127.0.0.3")->Login(), 0);
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// When every place is taken by connections that have logged in, a newcomer
+// is refused; one not logged in gives its place, whether it has spoken or
+// not.
+TEST(ServerProcess, AFullServerOfLoggedInConnectionsRefusesANewcomer) {
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = kHangBoundMs;
+        s.connectionCap = 3;
+        s.loginShare = 3;
+    });
+    auto first = server.Client();
+    ASSERT_EQ(first->Login(), 0);
+    auto second = server.Client();
+    ASSERT_EQ(second->Login(), 0);
+    // Asked before logging in, and answered: it has spoken, and still gives
+    // its place.
     auto spoken = server.Client();
     ASSERT_EQ(CountTables(*spoken), 2);
-    auto loggedIn = server.Client();
-    ASSERT_EQ(loggedIn->Login(), 0);
-    Peer oldest(server.Port());
-    auto younger = server.Client();
-    auto honest = server.Client("127.0.0.2");
-    EXPECT_EQ(honest->Login(), 0);
-    EXPECT_TRUE(oldest.ClosedByTheServer());
-    EXPECT_TRUE(Untouched(younger->Socket().Descriptor()));
-    EXPECT_EQ(CountTables(*spoken), 2);
-    EXPECT_EQ(CountTables(*loggedIn), 0);
-    // Every place now holds a peer that spoke or logged in: a newcomer is
-    // refused.
-    ASSERT_EQ(CountTables(*younger), 2);
+    auto third = server.Client("127.0.0.2");
+    EXPECT_EQ(third->Login(), 0);
+    clsTcpPacket packet;
+    EXPECT_EQ(spoken->Reply(packet), RawClient::kClosed);
     EXPECT_EQ(server.Client("127.0.0.2")->Login(), RawClient::kClosed);
+    for (RawClient* client : {first.get(), second.get(), third.get()})
+        EXPECT_EQ(CountTables(*client), 0);
     EXPECT_EQ(server.Terminate(), 0);
 }
 
@@ -451,8 +613,9 @@ TEST(ServerProcess, AnAddressHoldsItsShareOfPlacesBeforeLoginOnly) {
     ASSERT_EQ(second->Login(), 0);
     Peer waiting(server.Port());
     Peer beyond(server.Port());
-    EXPECT_TRUE(beyond.ClosedByTheServer());
-    EXPECT_TRUE(Untouched(waiting.Descriptor()));
+    // Beyond the share, the newcomer takes the waiting one's place.
+    EXPECT_TRUE(waiting.ClosedByTheServer());
+    EXPECT_TRUE(Untouched(beyond.Descriptor()));
     auto other = server.Client("127.0.0.2");
     EXPECT_EQ(other->Login(), 0);
     EXPECT_EQ(CountTables(*first), 0);
@@ -512,6 +675,12 @@ TEST(ServerProcess, ASavePastTheFileSizeLimitIsRefusedAndTheServerGoesOn) {
     bool saved = true;
     packet.UnPack_bool(saved);
     EXPECT_FALSE(saved);
+    // Before, the reason stayed on the server: the reply ended with the
+    // result.
+    clsString reason;
+    ASSERT_GT(packet.Remaining(), 0);
+    packet.UnPack_string(reason);
+    EXPECT_EQ(reason.ToStd(), "il file supererebbe la dimensione che il sistema consente");
     EXPECT_EQ(CountTables(*client), 0);
     EXPECT_EQ(testsupport::ReadWholeFile(server.Archive()), before);
     client.reset();

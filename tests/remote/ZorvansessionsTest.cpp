@@ -22,6 +22,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <utility>
@@ -382,7 +383,7 @@ TEST_F(SessionsTest, TheProgramsOwnSessionStillReachesAClientsResult) {
     ASSERT_GT(program, 0);
     served->SetUserId(program);
     EXPECT_EQ(served->SqlGetRowCount(result), 3);
-    EXPECT_EQ(served->SqlGetTextFieldByNameRow(result, 1, "Nome", -1), clsString("Bruno"));
+    EXPECT_EQ(served->SqlGetTextFieldByNameRow(result, 1, "Nome", kPlainField), clsString("Bruno"));
 }
 
 // --- The server's own settings ------------------------------------------------------------
@@ -430,18 +431,61 @@ TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
         SCOPED_TRACE(row.attempt);
         clsLoginThrottle::Turn turn{};
         while (attempt < row.attempt) {
-            turn = throttle.Attempt("10.0.0.1", limits, kStart);
+            turn = throttle.Attempt("10.0.0.1", "tester", limits, kStart);
             ++attempt;
         }
         EXPECT_EQ(turn.attempt, row.attempt);
         EXPECT_EQ(turn.waitMs, row.waitMs);
     }
-    // Another address has a count of its own; an accepted login clears one.
-    EXPECT_EQ(throttle.Attempt("10.0.0.2", limits, kStart).waitMs, 0);
-    throttle.Accepted("10.0.0.1");
-    const clsLoginThrottle::Turn again = throttle.Attempt("10.0.0.1", limits, kStart);
+    // Another address, and another user name from the same address, have
+    // counts of their own; an accepted login clears its own count only.
+    EXPECT_EQ(throttle.Attempt("10.0.0.2", "tester", limits, kStart).waitMs, 0);
+    EXPECT_EQ(throttle.Attempt("10.0.0.1", "other", limits, kStart).waitMs, 0);
+    throttle.Accepted("10.0.0.1", "other");
+    EXPECT_EQ(throttle.Attempt("10.0.0.1", "tester", limits, kStart).attempt, 201);
+    throttle.Accepted("10.0.0.1", "tester");
+    const clsLoginThrottle::Turn again = throttle.Attempt("10.0.0.1", "tester", limits, kStart);
     EXPECT_EQ(again.attempt, 1);
     EXPECT_EQ(again.waitMs, 0);
+}
+
+// The attempts of one count wait in turn: each has the turn once those before
+// it have left the line, answered or gone; another count's attempt has its
+// turn at once. Whoever waits is woken through its descriptor.
+TEST(LoginThrottle, AttemptsOfOneCountWaitInTurnAndAnotherCountsDoNot) {
+    const clsLoginThrottle::Limits limits;
+    clsLoginThrottle throttle;
+    const auto readable = [](const clsLoginThrottle::Place& place) {
+        pollfd entry{place.WakeDescriptor(), POLLIN, 0};
+        return ::poll(&entry, 1, 0) == 1;
+    };
+    clsLoginThrottle::Place first;
+    clsLoginThrottle::Place second;
+    auto third = std::make_unique<clsLoginThrottle::Place>();
+    clsLoginThrottle::Place other;
+    for (clsLoginThrottle::Place* place : {&first, &second, third.get(), &other})
+        ASSERT_TRUE(place->MakeWakeable());
+    EXPECT_EQ(throttle.Attempt("10.0.0.5", "admin", limits, kStart, &first).ahead, 0);
+    EXPECT_EQ(throttle.Attempt("10.0.0.5", "admin", limits, kStart, &second).ahead, 1);
+    EXPECT_EQ(throttle.Attempt("10.0.0.5", "admin", limits, kStart, third.get()).ahead, 2);
+    EXPECT_EQ(throttle.Attempt("10.0.0.5", "tester", limits, kStart, &other).ahead, 0);
+    EXPECT_TRUE(first.HasTurn());
+    EXPECT_TRUE(other.HasTurn());
+    EXPECT_FALSE(second.HasTurn());
+    EXPECT_FALSE(readable(second));
+    EXPECT_FALSE(third->HasTurn());
+    // The third goes before its turn (its connection closed): it holds no
+    // one up.
+    third.reset();
+    throttle.Leave(first);
+    EXPECT_TRUE(second.HasTurn());
+    EXPECT_TRUE(readable(second));
+    throttle.Leave(second);
+    clsLoginThrottle::Place next;
+    const clsLoginThrottle::Turn turn = throttle.Attempt("10.0.0.5", "admin", limits, kStart, &next);
+    EXPECT_EQ(turn.attempt, 4);
+    EXPECT_EQ(turn.ahead, 0);
+    EXPECT_TRUE(next.HasTurn());
 }
 
 // Addresses beyond the table's size share one count, unless one kept has
@@ -475,11 +519,46 @@ TEST(LoginThrottle, TheTableIsBoundedAndAddressesBeyondItShareOneCount) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.address) + " at " + std::to_string(row.seconds) + " s");
         const clsLoginThrottle::Turn turn =
-            throttle.Attempt(row.address, limits, later(row.seconds));
+            throttle.Attempt(row.address, "tester", limits, later(row.seconds));
         EXPECT_EQ(turn.attempt, row.attempt);
         EXPECT_EQ(turn.waitMs, row.waitMs);
         EXPECT_LE(throttle.Size(), 2u);
     }
+}
+
+// An address's user names beyond its table share one count; another
+// address's names are not touched, and the shared count is not cleared by a
+// login accepted under one of its names.
+TEST(LoginThrottle, NamesBeyondAnAddresssTableShareOneCount) {
+    clsLoginThrottle::Limits limits;
+    limits.freeAttempts = 1;
+    limits.stepMs = 10;
+    limits.namesPerAddress = 2;
+    clsLoginThrottle throttle;
+    struct Row {
+        const char* address;
+        const char* user;
+        int attempt;
+        int waitMs;
+    };
+    const Row rows[] = {
+        {"a", "n1", 1, 0}, {"a", "n2", 1, 0},  // a's table is full
+        {"a", "n3", 1, 0}, {"a", "n4", 2, 10}, // beyond it: one count
+        {"b", "n3", 1, 0},                     // b has a table of its own
+        {"a", "n1", 2, 10},                    // a name with a place keeps it
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.address) + " " + row.user);
+        const clsLoginThrottle::Turn turn = throttle.Attempt(row.address, row.user, limits, kStart);
+        EXPECT_EQ(turn.attempt, row.attempt);
+        EXPECT_EQ(turn.waitMs, row.waitMs);
+    }
+    throttle.Accepted("a", "n3");
+    EXPECT_EQ(throttle.Attempt("a", "n5", limits, kStart).attempt, 3);
+    // Names count by their first bytes: a longer name does not grow the table.
+    const std::string longName(10 * clsLoginThrottle::kNameBytes, 'x');
+    EXPECT_EQ(throttle.Attempt("c", longName, limits, kStart).attempt, 1);
+    EXPECT_EQ(throttle.Attempt("c", longName + "y", limits, kStart).attempt, 2);
 }
 
 // The brake's settings: their defaults, and the settings file's keys.
@@ -523,6 +602,16 @@ protected:
         }
         return waits;
     }
+    // Sends a login of the accepted user with the password, without waiting
+    // for its answer.
+    static void SendLogin(RawClient& client, const char* password) {
+        clsTcpPacket packet;
+        BeginRequest(packet, qsockets::kCommandLogin);
+        packet.Pack_string("any name");
+        packet.Pack_string(testsupport::kRemoteUser);
+        packet.Pack_string(password);
+        ASSERT_TRUE(client.Socket().SendFrame(&packet));
+    }
     // Waits until the log tells of that many waits.
     void AwaitWaits(std::size_t count) const {
         testsupport::WithinBound([&] {
@@ -560,6 +649,70 @@ TEST_F(LoginBrakeTest, PastFiveWrongLoginsEachLoginWaitsOneStepMoreAndARightOneS
     for (int i = 0; i < 5; ++i)
         wrong();
     EXPECT_EQ(Waits().size(), 3u);
+}
+
+// Before, the attempts of one address waited side by side: a guesser with
+// sixteen connections had sixteen guesses answered per wait. Now the attempts
+// of one count wait in turn: each one's wait begins once those before it are
+// answered or gone.
+TEST_F(LoginBrakeTest, AttemptsOfOneUserAndAddressWaitInTurnNeverSideBySide) {
+    constexpr int kDay = 24 * 60 * 60 * 1000;
+    Restart(1, kDay, kDay);
+    constexpr const char* kFrom = "127.0.0.5";
+    {
+        RawClient free(Port(), kFrom);
+        ASSERT_EQ(free.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    }
+    std::vector<std::unique_ptr<RawClient>> guessers;
+    for (std::size_t i = 0; i < 3; ++i) {
+        guessers.push_back(std::make_unique<RawClient>(Port(), kFrom));
+        SendLogin(*guessers.back(), "wrong");
+        AwaitWaits(i + 1);
+    }
+    const std::string day = std::to_string(kDay);
+    ASSERT_EQ(Waits(), (std::vector<std::string>{
+                           "attempt 2 since the last accepted login waits " + day + " ms",
+                           "attempt 3 waits its turn behind 1",
+                           "attempt 4 waits its turn behind 2",
+                       }));
+    // The first goes: the second's turn comes, and its wait begins.
+    guessers[0].reset();
+    AwaitWaits(4);
+    EXPECT_EQ(Waits().back(), "attempt 3 since the last accepted login waits " + day + " ms");
+    // The third goes before its turn, then the second: nobody holds up the
+    // next attempt.
+    guessers[2].reset();
+    guessers[1].reset();
+    testsupport::WithinBound([&] { Server().GetServerThread()->WaitForConnections(0); });
+    RawClient next(Port(), kFrom);
+    SendLogin(next, "wrong");
+    AwaitWaits(5);
+    EXPECT_EQ(Waits().back(), "attempt 5 since the last accepted login waits " + day + " ms");
+    testsupport::WithinBound([&] { served.reset(); });
+}
+
+// Before, the brake counted per address: a guesser's wrong logins slowed
+// every user of its address, and an honest login there cleared the
+// guesser's count. Now a login of another user from that address is not
+// slowed, and clears its own count only.
+TEST_F(LoginBrakeTest, AGuesserBrakesOnlyItsOwnUserNameAtItsAddress) {
+    Restart(1, 1, 1000);
+    constexpr const char* kFrom = "127.0.0.5";
+    const auto guess = [&] {
+        RawClient client(Port(), kFrom);
+        EXPECT_EQ(client.Login("admin", "wrong"), qsockets::kRemoteLoginRefused);
+    };
+    for (int i = 0; i < 3; ++i)
+        guess();
+    ASSERT_EQ(Waits().size(), 2u);
+    {
+        RawClient honest(Port(), kFrom);
+        EXPECT_EQ(honest.Login(), 0);
+    }
+    EXPECT_EQ(Waits().size(), 2u) << Waits().back();
+    guess();
+    ASSERT_EQ(Waits().size(), 3u);
+    EXPECT_EQ(Waits().back(), "attempt 4 since the last accepted login waits 3 ms");
 }
 
 // A login that waits holds no lock: the program and a client logged in

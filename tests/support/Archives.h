@@ -8,7 +8,9 @@
 #include "table/Clsrowset.h"
 #include "tests/support/Rowsets.h"
 
+#include <cstddef>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 
 namespace testsupport {
@@ -67,6 +69,33 @@ inline std::string DumpTables(zorvan::clsArchivio& archive, bool deletedRows = t
         }
     }
     return out;
+}
+
+// The archive file's bytes with the table count of its header lowered to
+// count, as a damaged header states it: the load reads that many tables,
+// answers kLoadOk and flags the archive damaged (IsCorrupted), the rest of
+// the file unread. The count, old and new, takes one byte.
+inline std::string WithTableCount(std::string bytes, int count) {
+    std::size_t at = 0;
+    const auto varint = [&] {
+        unsigned value = 0;
+        for (int shift = 0; at < bytes.size(); shift += 7) {
+            const auto byte = static_cast<unsigned char>(bytes[at++]);
+            value |= static_cast<unsigned>(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) return value;
+        }
+        throw std::runtime_error("the header ends early");
+    };
+    // Magic, version, user release, incremental release, id.
+    for (int field = 0; field < 5; ++field)
+        varint();
+    for (unsigned deleted = varint(); deleted > 0; --deleted)
+        varint();
+    const std::size_t tables = at;
+    if (varint() >= 0x80 || count < 0 || count >= 0x80 || at != tables + 1)
+        throw std::runtime_error("the table count takes more than a byte");
+    bytes[tables] = static_cast<char>(count);
+    return bytes;
 }
 
 } // namespace testsupport

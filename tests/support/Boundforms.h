@@ -72,7 +72,7 @@ protected:
     }
 
     std::string FieldText(const char* field, int row) {
-        return dataSet->GetTextFieldByName(field, row, -1).ToStd();
+        return dataSet->GetTextFieldByName(field, row, kPlainField).ToStd();
     }
 
     TWinControl form{nullptr};

@@ -201,7 +201,7 @@ protected:
     }
 
     std::string Field(const char* field, int row) {
-        return dataSet->GetTextFieldByName(field, row, -1).ToStd();
+        return dataSet->GetTextFieldByName(field, row, kPlainField).ToStd();
     }
 
     // Saves through the archive component and reads the file back.

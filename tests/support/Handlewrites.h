@@ -31,46 +31,56 @@ inline const std::vector<HandleWrite>& HandleWrites() {
     static const clsString nome = "Nome", eta = "Eta";
     static const std::vector<HandleWrite> rows = {
         {"SqlSetTextFieldByColumn",
-         [](TZorvanArchive& a, int h) { return a.SqlSetTextFieldByColumn(h, 0, "Zeno", -1); }},
+         [](TZorvanArchive& a, int h) {
+             return a.SqlSetTextFieldByColumn(h, 0, "Zeno", kPlainField);
+         }},
         {"SqlSetTextFieldByName",
-         [](TZorvanArchive& a, int h) { return a.SqlSetTextFieldByName(h, nome, "Zeno", -1); }},
+         [](TZorvanArchive& a, int h) {
+             return a.SqlSetTextFieldByName(h, nome, "Zeno", kPlainField);
+         }},
         {"SqlSetIntFieldByColumn",
-         [](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByColumn(h, 1, 41, -1); }},
+         [](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByColumn(h, 1, 41, kPlainField); }},
         {"SqlSetIntFieldByName",
-         [](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByName(h, eta, 42, -1); }},
+         [](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByName(h, eta, 42, kPlainField); }},
         {"SqlSetU64FieldByColumn",
          [](TZorvanArchive& a, int h) {
-             return a.SqlSetU64FieldByColumn(h, 1, std::uint64_t{43}, -1);
+             return a.SqlSetU64FieldByColumn(h, 1, std::uint64_t{43}, kPlainField);
          }},
         {"SqlSetU64FieldByName",
          [](TZorvanArchive& a, int h) {
-             return a.SqlSetU64FieldByName(h, eta, std::uint64_t{44}, -1);
+             return a.SqlSetU64FieldByName(h, eta, std::uint64_t{44}, kPlainField);
          }},
         {"SqlSetDoubleFieldByColumn",
-         [](TZorvanArchive& a, int h) { return a.SqlSetDoubleFieldByColumn(h, 1, 45.0, -1); }},
+         [](TZorvanArchive& a, int h) {
+             return a.SqlSetDoubleFieldByColumn(h, 1, 45.0, kPlainField);
+         }},
         {"SqlSetDoubleFieldByName",
-         [](TZorvanArchive& a, int h) { return a.SqlSetDoubleFieldByName(h, eta, 46.0, -1); }},
+         [](TZorvanArchive& a, int h) {
+             return a.SqlSetDoubleFieldByName(h, eta, 46.0, kPlainField);
+         }},
         {"SqlSetCurrFieldByColumn",
          [](TZorvanArchive& a, int h) {
-             return a.SqlSetCurrFieldByColumn(h, 1, quilbase::clsCurrency(47.0), -1);
+             return a.SqlSetCurrFieldByColumn(h, 1, quilbase::clsCurrency(47.0), kPlainField);
          }},
         {"SqlSetCurrFieldByName",
          [](TZorvanArchive& a, int h) {
-             return a.SqlSetCurrFieldByName(h, eta, quilbase::clsCurrency(48.0), -1);
+             return a.SqlSetCurrFieldByName(h, eta, quilbase::clsCurrency(48.0), kPlainField);
          }},
         {"SqlSetDateFieldByColumn",
          [](TZorvanArchive& a, int h) {
              return a.SqlSetDateFieldByColumn(h, 0, quilbase::clsDateTime(clsString("09/03/2025")),
-                                              -1);
+                                              kPlainField);
          }},
         {"SqlSetDateFieldByName",
          [](TZorvanArchive& a, int h) {
              return a.SqlSetDateFieldByName(h, nome, quilbase::clsDateTime(clsString("10/03/2025")),
-                                            -1);
+                                            kPlainField);
          }},
         // Row -3: the current row.
         {"SqlSetIntFieldByNameRow",
-         [](TZorvanArchive& a, int h) { return a.SqlSetIntFieldByNameRow(h, -3, eta, 49, -1); }},
+         [](TZorvanArchive& a, int h) {
+             return a.SqlSetIntFieldByNameRow(h, -3, eta, 49, kPlainField);
+         }},
         {"SqlSetAllFieldValues",
          [](TZorvanArchive& a, int h) {
              quilbase::clsCStrings values;

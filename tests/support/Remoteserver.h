@@ -178,7 +178,6 @@ public:
     // Tells the server that nothing more comes.
     void EndWriting() { ::shutdown(socket_.Descriptor(), SHUT_WR); }
 
-private:
     // A descriptor connected from the address to 127.0.0.1:port; -1 on failure.
     static int ConnectFrom(const char* from, int port) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
@@ -199,6 +198,7 @@ private:
         return fd;
     }
 
+private:
     qsockets::clsSocketClient socket_;
     int userId_ = 0;
 };

@@ -4,6 +4,9 @@
 #include "platform/vcl/gui/Images.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <memory>
 
 using quilbase::clsCStrings;
@@ -50,6 +53,11 @@ bool EndsWith(std::string_view name, std::string_view ending) {
     for (std::size_t i = 0; i < tail.size(); ++i)
         if (Upper(tail[i]) != Upper(ending[i])) return false;
     return true;
+}
+
+// Tenths of a millimetre as hundredths, held within an int.
+int Hundredths(int dmm) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{dmm} * 10, INT_MIN, INT_MAX));
 }
 
 struct ScriptState {
@@ -152,9 +160,8 @@ struct ScriptState {
             canvas->StretchDraw(r, jpegGraphic);
         } else if (EndsWith(file, ".wmf") || EndsWith(file, ".emf")) {
             TMetafile metafile;
-            // Hundredths of a millimetre.
-            metafile.SetMMWidth(w * 10);
-            metafile.SetMMHeight(h * 10);
+            metafile.SetMMWidth(Hundredths(w));
+            metafile.SetMMHeight(Hundredths(h));
             metafile.LoadFromFile(name);
             canvas->StretchDraw(r, &metafile);
         } else {

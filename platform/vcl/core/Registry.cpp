@@ -106,27 +106,48 @@ AnsiString DecodeName(const QString& key) {
 }
 
 // Whether every line of the INI file reads as QSettings reads it: blank, a
-// comment (";" or "#"), a section "[...]" or a "name=value" (a line ending
-// in a backslash goes on in the next). QSettings keeps a file it has read once,
-// with no word of what did not read, so the file itself is looked at. A
-// file that is missing or cannot be opened reads as empty.
+// comment, a section "[...]" or a "name=value" (its "=" outside quotes). A ";"
+// outside quotes starts a comment that runs to the end of its line, where a
+// backslash continues nothing; elsewhere a line ending in a backslash goes on
+// in the next. "#" starts no comment. QSettings keeps a file it has read
+// once, with no word of what did not read, so the file itself is looked at.
+// A file that is missing or cannot be opened reads as empty.
 bool IniFileReads(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::string line, logical;
+    bool quoted = false;
+    bool equals = false;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        logical += line;
-        if (!logical.empty() && logical.back() == '\\') {
+        // The part before a comment; a comment ends the logical line.
+        bool comment = false;
+        std::size_t end = 0;
+        for (; end < line.size(); ++end) {
+            const char c = line[end];
+            if (quoted && c == '\\' && end + 1 < line.size()) {
+                ++end; // an escaped character inside quotes
+                continue;
+            }
+            if (c == '"') quoted = !quoted;
+            if (c == '=' && !quoted) equals = true;
+            if (c == ';' && !quoted) {
+                comment = true;
+                break;
+            }
+        }
+        logical += line.substr(0, end);
+        if (!comment && !logical.empty() && logical.back() == '\\') {
             logical.pop_back();
             continue;
         }
         const auto first = logical.find_first_not_of(" \t");
-        const bool reads = first == std::string::npos || logical[first] == ';' ||
-                           logical[first] == '#' ||
+        const bool reads = first == std::string::npos ||
                            (logical[first] == '[' ? logical.find(']', first) != std::string::npos
-                                                  : logical.find('=') != std::string::npos);
+                                                  : equals);
         if (!reads) return false;
         logical.clear();
+        quoted = false;
+        equals = false;
     }
     return true;
 }
@@ -180,7 +201,11 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
     currentPath_ = clean;
     readOnly_ = (access_ & KEY_WRITE) != KEY_WRITE;
     settings_ = std::make_unique<QSettings>(QString::fromUtf8(base + ".ini"), QSettings::IniFormat);
-    unreadable_ = !IniFileReads(base + ".ini"); // invariant 5
+    // Invariant 5: the file as it lies, and what QSettings said when it read
+    // it afresh (it reads at the first look into it).
+    settings_->allKeys();
+    unreadable_ =
+        !IniFileReads(base + ".ini") || settings_->status() == QSettings::FormatError;
     return true;
 }
 

@@ -4,6 +4,8 @@
 #include "win/Winkernel.h"
 #include "win/Winpath.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -129,6 +131,27 @@ bool ForceDirectories(const AnsiString& folder) {
 
 bool DeleteFile(const AnsiString& fileName) {
     return OsDeleteFile(fileName.View());
+}
+
+AnsiString SysErrorMessage(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "il file o la sua cartella sono in sola lettura";
+    case ENOSPC:
+    case EDQUOT:
+        return "il disco \xE8 pieno";
+    case EFBIG:
+        return "il file supererebbe la dimensione che il sistema consente";
+    case ENOENT:
+    case ENOTDIR:
+        return "la cartella non esiste";
+    case EISDIR:
+        return "al suo posto c'\xE8 una cartella";
+    default:
+        return std::strerror(error);
+    }
 }
 
 AnsiString ParamStr(int index) {

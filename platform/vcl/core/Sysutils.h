@@ -154,6 +154,10 @@ bool DirectoryExists(const AnsiString& folder);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool ForceDirectories(const AnsiString& folder);
 bool DeleteFile(const AnsiString& fileName);
+// Why the system refused to make or write a file, from its error code
+// (errno), in the program's words: "il disco \xE8 pieno". Codes no file
+// write meets here take the system's own text.
+AnsiString SysErrorMessage(int error);
 
 // The command line: ParamStr(0) is the program file, then the arguments, all
 // Windows-1252. Read from /proc/self/cmdline, so it works before main.

@@ -94,6 +94,14 @@ protected:
             ShowText(typed_);
             return e->accept();
         }
+        // Erasing the whole text empties the field (invariant 8).
+        const bool erase = e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace;
+        if (plain && erase && !typing_ && WholeTextSelected()) {
+            typing_ = true;
+            typed_.clear();
+            ShowText(typed_);
+            return e->accept();
+        }
         if (typing_) {
             switch (e->key()) {
             case Qt::Key_Backspace:
@@ -121,6 +129,10 @@ private:
     static bool IsSeparator(QChar c) {
         return c == QLatin1Char('/') || c == QLatin1Char('-') || c == QLatin1Char('.');
     }
+    bool WholeTextSelected() const {
+        const QString text = lineEdit()->text().trimmed();
+        return !text.isEmpty() && lineEdit()->selectedText().trimmed() == text;
+    }
     // The text the field shows for its date.
     QString Shown() const {
         return date() == minimumDate() ? specialValueText() : textFromDateTime(dateTime());
@@ -136,7 +148,7 @@ private:
         typing_ = false;
         const QString typed = typed_;
         ShowText(Shown());
-        if (auto* picker = dynamic_cast<TDateTimePicker*>(control); picker && !typed.isEmpty())
+        if (auto* picker = dynamic_cast<TDateTimePicker*>(control))
             picker->TakeTyped(FromQString(typed));
     }
 
@@ -235,6 +247,10 @@ void TDateTimePicker::DayPicked() {
 }
 
 bool TDateTimePicker::TakeTyped(const AnsiString& typed) {
+    if (Trim(typed).IsEmpty()) {
+        SetEmpty();
+        return true;
+    }
     TDateTime day = 0;
     if (!ReadTypedDate(typed, day)) {
         TypedDateRefused(typed);

@@ -19,6 +19,9 @@
 //      the calendar (ReadTypedDate). A date read becomes Date as a picked
 //      day does; a text that is no real date leaves Date and the field as
 //      they were and goes to TypedDateRefused. Escape drops the typed text.
+//      Delete or Backspace over the whole text, or Backspace until no typed
+//      character is left, empties the field: read as above, it makes the
+//      picker empty (Empty, Date 0), as the person left it.
 //   4. A page control shows its tab bar at the top or the bottom and the
 //      active sheet in the rest; only the active sheet is visible. OnChange
 //      runs when the user picks a tab, never when code sets ActivePage.
@@ -82,7 +85,8 @@ public:
     void SetText(const AnsiString& text);
 
     // Layer use: the text typed into the field, read (invariant 8); true
-    // when it was a date and Date holds it now.
+    // when it was a date and Date holds it now. An empty text is the field
+    // the person emptied.
     bool TakeTyped(const AnsiString& typed);
 
 protected:

@@ -6,12 +6,14 @@
 #include "platform/vcl/gui/Bridge.h"
 #include "platform/vcl/gui/Dialogs.h"
 #include "platform/vcl/gui/Menus.h"
+#include "platform/vcl/gui/Sessionend.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCursor>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
@@ -482,10 +484,33 @@ int TApplication::MessageBox(const AnsiString& text, const AnsiString& caption, 
 }
 
 void TApplication::Run() {
+    // Before the main form shows: its first showing may open and change
+    // files, and a stop asked meanwhile waits for it instead of cutting it.
+    const TSessionEnd sessionEnd([this] { EndSession(); });
     if (mainForm_ && showMainForm_ && !terminated_) mainForm_->SetVisible(true);
     LoopScope loop;
-    while (!terminated_ && mainForm_)
+    while (!terminated_ && mainForm_) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // Back at Run's own level: no box or handler is left half-way.
+        if (endSession_ && mainForm_ && !QApplication::activeModalWidget()) {
+            endSession_ = false;
+            mainForm_->Close();
+        }
+    }
+}
+
+void TApplication::EndSession() {
+    endSession_ = true;
+    // Nobody will answer what is open now: each takes its way out, the
+    // one Escape takes, so the loops under it unwind back to Run.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || !top->isModal()) continue;
+        if (auto* dialog = qobject_cast<QDialog*>(top))
+            dialog->reject();
+        else
+            top->close();
+    }
+    if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
 }
 
 void TApplication::Terminate() {

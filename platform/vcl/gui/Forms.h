@@ -51,6 +51,13 @@
 //      else changes. Qt's default locale is Italian whatever LANG says (the
 //      C library's locale is left alone): the file dialog names file types,
 //      sizes and dates in Italian, dates as day/month/year.
+//  14. While Run runs, a request to stop from outside the windows (SIGTERM,
+//      SIGHUP, SIGINT, the desktop session's end: Sessionend.h) closes the
+//      main form as its close button does, once the loops above Run's have
+//      ended: the boxes and modal forms open at that moment are closed as
+//      Escape or the title bar's X would (a box answers its default button),
+//      and no handler is cut off half-way. Run then returns as after any
+//      close of the main form.
 #pragma once
 
 #include "platform/vcl/core/Classes.h"
@@ -212,6 +219,8 @@ public:
 
     // Layer use: a form closed for good.
     void FormClosed(TForm* form);
+    // A request to stop from outside the windows (invariant 14).
+    void EndSession();
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -220,6 +229,8 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool showMainForm_ = true;
+    // A stop was requested and the main form is still to be closed.
+    bool endSession_ = false;
 
     std::unique_ptr<QApplication> ownApp_;
     // Qt's Italian texts, installed while the application lives (invariant 13),

@@ -15,6 +15,12 @@ struct TJPEGImage::Picture {
 namespace {
 
 constexpr std::uint64_t kMaxPixels = 100'000'000;
+// No JPEG's data describes more pixels a byte than this, even of one flat
+// colour; a picture that promises more (a header and a few bytes) would
+// cost its memory and its decoding for nothing the data holds. A small
+// picture is never refused for it.
+constexpr std::uint64_t kPixelsPerByte = 4096;
+constexpr std::uint64_t kSmallPicture = 1 << 16;
 
 // libjpeg reports fatal errors through error_exit, which must not return:
 // it jumps back to the call that started the work. Nothing with a destructor
@@ -48,9 +54,15 @@ bool Decode(const unsigned char* data, unsigned long size, QImage* out, char* me
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, size);
     jpeg_read_header(&info, TRUE);
-    if (static_cast<std::uint64_t>(info.image_width) * info.image_height > kMaxPixels) {
+    const std::uint64_t pixels = static_cast<std::uint64_t>(info.image_width) * info.image_height;
+    if (pixels > kMaxPixels) {
         jpeg_destroy_decompress(&info);
         std::snprintf(message, JMSG_LENGTH_MAX, "JPEG image too large");
+        return false;
+    }
+    if (pixels > kSmallPicture && pixels / kPixelsPerByte > size) {
+        jpeg_destroy_decompress(&info);
+        std::snprintf(message, JMSG_LENGTH_MAX, "JPEG image larger than its data can describe");
         return false;
     }
     info.out_color_space = JCS_EXT_BGRX;

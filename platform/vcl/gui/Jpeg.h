@@ -7,8 +7,10 @@
 //   2. Damaged data never ends the process: data libjpeg cannot read throws
 //      EJPEG (an EInvalidGraphic) and leaves the image empty; data that stops
 //      early keeps what was decoded (libjpeg fills the rest).
-//   3. Pictures beyond 100 million pixels are refused before anything is
-//      allocated for them.
+//   3. Pictures beyond 100 million pixels, and pictures of more pixels than
+//      4096 for each byte of their data (no JPEG's data describes more: a
+//      header and a few bytes that promise a large picture), are refused
+//      before anything is allocated for them.
 #pragma once
 
 #include "platform/vcl/core/Sysutils.h"

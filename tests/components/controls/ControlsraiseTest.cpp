@@ -187,7 +187,7 @@ TEST_F(ControlsRaise, AGridMergeWhoseChecksRaiseKeepsWhy) {
     TModalHookScope noBox([](TModalRequest&) -> int { throw Exception("nessuna finestra"); });
     EXPECT_EQ(grid.MergeFromText("1\t1\tRossa\t1\tabc", false), 0);
     EXPECT_EQ(grid.GetMergeError(), clsString("nessuna finestra"));
-    EXPECT_EQ(units.GetTextFieldByName("Nome", 0, -1), clsString("Rossi"));
+    EXPECT_EQ(units.GetTextFieldByName("Nome", 0, kPlainField), clsString("Rossi"));
 }
 
 // Before, the merge answered 0 and the reason was lost.
@@ -197,7 +197,7 @@ TEST_F(ControlsRaise, AGridMergeThatRaisesAnswersNothingMergedAndKeepsWhy) {
     EXPECT_EQ(grid.MergeFromText("1\t1\tRossa", false), 0);
     EXPECT_EQ(grid.GetMergeError(), clsString("no connection"));
     raising.failing = false;
-    EXPECT_EQ(units.GetTextFieldByName("Nome", 0, -1), clsString("Rossi"));
+    EXPECT_EQ(units.GetTextFieldByName("Nome", 0, kPlainField), clsString("Rossi"));
 }
 
 // Before, the refusal said the text could not be read.
@@ -206,7 +206,7 @@ TEST_F(ControlsRaise, APasteWhoseChecksRaiseNamesWhyInItsRefusal) {
     const TGridPaste result = grid.PasteText("idInterno\tNome\r\n1\tRossa");
     raising.failing = false;
     EXPECT_EQ(result.refusal, AnsiString("Non ho incollato nulla: no connection."));
-    EXPECT_EQ(units.GetTextFieldByName("Nome", 0, -1), clsString("Rossi"));
+    EXPECT_EQ(units.GetTextFieldByName("Nome", 0, kPlainField), clsString("Rossi"));
 }
 
 // Before, a reason that ended its own sentence gave "..".

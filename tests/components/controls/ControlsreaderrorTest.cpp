@@ -89,7 +89,8 @@ TEST_F(DataSetReadError, AReadThatRaisesAnswersItsFallbackAndKeepsWhy) {
         {"silent move", [](TZorvanDataSet& d) { return d.SetTemporaryRow(1) ? 1 : 0; }, 0},
         {"row by id", [](TZorvanDataSet& d) { return d.FindRowByIdObj(1); }, -1},
         {"variables", [](TZorvanDataSet& d) { return d.AddVariables("Unita."); }, 0},
-        {"field at a row", [](TZorvanDataSet& d) { return d.GetIntFieldByColumn(0, 1, -1); }, 0},
+        {"field at a row",
+         [](TZorvanDataSet& d) { return d.GetIntFieldByColumn(0, 1, kPlainField); }, 0},
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);

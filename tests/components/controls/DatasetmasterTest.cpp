@@ -58,7 +58,7 @@ protected:
         std::string names;
         for (int r = 0; r < dataSet.GetRowCount(); ++r) {
             if (r) names += ",";
-            names += dataSet.GetTextFieldByName("Nome", r, -1).ToStd();
+            names += dataSet.GetTextFieldByName("Nome", r, kPlainField).ToStd();
         }
         return names;
     }
@@ -108,7 +108,8 @@ TEST_F(MasterDetail, ABlankRowLeftAsItWasMadeGoesWhenTheCursorLeavesIt) {
         way.leave();
         EXPECT_EQ(Units(), std::string(way.way) == "another blank row" ? 6 : 5);
         if (*way.current) {
-            EXPECT_EQ(detail->GetTextFieldByName("Nome", kCurrentRow, -1).ToStd(), way.current);
+            EXPECT_EQ(detail->GetTextFieldByName("Nome", kCurrentRow, kPlainField).ToStd(),
+                      way.current);
         }
         detail->TakeBackBlankRow();
         EXPECT_EQ(Names(*detail), "Rossi,Bianchi,Gialli");
@@ -121,13 +122,13 @@ TEST_F(MasterDetail, ABlankRowLeftAsItWasMadeGoesWhenTheCursorLeavesIt) {
 TEST_F(MasterDetail, ABlankRowWrittenIntoOrUnderStays) {
     Connect();
     detail->NewBlankRow();
-    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Nuovo", kCurrentRow, -1));
-    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "", kCurrentRow, -1));
+    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Nuovo", kCurrentRow, kPlainField));
+    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "", kCurrentRow, kPlainField));
     detail->SetCurrentRow(0);
     EXPECT_EQ(Units(), 5) << "put back as made";
 
     detail->NewBlankRow();
-    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Nuovo", kCurrentRow, -1));
+    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Nuovo", kCurrentRow, kPlainField));
     detail->SetCurrentRow(0);
     EXPECT_EQ(Units(), 6);
     EXPECT_FALSE(detail->TakeBackBlankRow());
@@ -135,7 +136,7 @@ TEST_F(MasterDetail, ABlankRowWrittenIntoOrUnderStays) {
     const int condomini = master->GetRowCount();
     master->NewBlankRow();
     detail->NewDataRow(true, false);
-    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Sotto", kCurrentRow, -1));
+    ASSERT_TRUE(detail->SetTextFieldByName("Nome", "Sotto", kCurrentRow, kPlainField));
     master->SetCurrentRow(0);
     EXPECT_EQ(master->GetRowCount(), condomini + 1) << "the condominium of the new unit stays";
 }

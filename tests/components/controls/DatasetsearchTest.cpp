@@ -244,7 +244,7 @@ TEST_F(Search, ExchangingAndMovingFieldsReloadsTheDataSet) {
     EXPECT_EQ(interni->GetFieldName(3).ToStd(), "Nome");
     EXPECT_TRUE(interni->MoveField(3, 0));
     EXPECT_EQ(interni->GetFieldName(0).ToStd(), "Nome");
-    EXPECT_EQ(interni->GetTextFieldByColumn(0, 3, -1).ToStd(), "Neri");
+    EXPECT_EQ(interni->GetTextFieldByColumn(0, 3, kPlainField).ToStd(), "Neri");
 }
 
 TEST_F(Search, TheSourceDefinitionIsReadAndWrittenWhileConnected) {

@@ -155,8 +155,8 @@ TEST_F(Text, APasteWithAHeaderMergesTheFirstDataLineWhole) {
     EXPECT_TRUE(units->MergeFromClipboard(false, false, "\t0\t0"));
     EXPECT_EQ(Names(), (Seen{"Rossi", "Bianchi", "Verdi", "Neri", "Gialli", "Anna", "Bruno",
                              "Carla", "Dario"}));
-    EXPECT_EQ(units->GetIntFieldByName("idCondominio", 5, -1), 2);
-    EXPECT_EQ(units->GetIntFieldByName("idCondominio", 8, -1), 1);
+    EXPECT_EQ(units->GetIntFieldByName("idCondominio", 5, kPlainField), 2);
+    EXPECT_EQ(units->GetIntFieldByName("idCondominio", 8, kPlainField), 1);
 }
 
 TEST_F(Text, APasteWithoutTextOrWhileRefusedMergesNothing) {

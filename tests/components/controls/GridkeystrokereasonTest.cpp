@@ -68,7 +68,7 @@ protected:
         source.SetZorvanDataSet(nullptr);
         units.SetConnected(false);
     }
-    std::string Name() { return units.GetTextFieldByName("Nome", 0, -1).ToStd(); }
+    std::string Name() { return units.GetTextFieldByName("Nome", 0, kPlainField).ToStd(); }
     // Enter in the editor: its text is judged and written, or refused.
     void Enter() { vcltest::SendKey(grid.InplaceEditor(), Qt::Key_Return, "\r"); }
     // A keystroke's text while the archive fails; nothing may be raised.

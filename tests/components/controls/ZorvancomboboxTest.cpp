@@ -36,15 +36,15 @@ protected:
         view = MakeDataSet("Vista", testsupport::kCondomini);
         viewSource = MakeSource("FonteVista", view.get());
         view->SetConnected(true);
-        view->SetTextFieldByName("Sigla", "au", 0, -1);
-        view->SetTextFieldByName("Sigla", "be", 1, -1);
+        view->SetTextFieldByName("Sigla", "au", 0, kPlainField);
+        view->SetTextFieldByName("Sigla", "be", 1, kPlainField);
         view->NewDataRow(true, false);
         view->SetTextFieldByName("Nome", "Cedri", kCurrentRow, kPlainField);
         view->SetTextFieldByName("Sigla", "ce", kCurrentRow, kPlainField);
         dataSet->SetConnected(true);
         const char* keys[] = {"AU", "be", "xx", ""};
         for (int row = 0; row < 4; ++row)
-            dataSet->SetTextFieldByName("Sigla", keys[row], row, -1);
+            dataSet->SetTextFieldByName("Sigla", keys[row], row, kPlainField);
 
         combo.SetName("Combo");
         Place(&combo, 10, 10, 160, 24);

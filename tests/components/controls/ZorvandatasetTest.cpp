@@ -54,7 +54,7 @@ protected:
     }
     std::string Handle() const { return std::to_string(interni->GetSqlId()); }
     std::string Text(const char* field, int row) {
-        return interni->GetTextFieldByName(field, row, -1).ToStd();
+        return interni->GetTextFieldByName(field, row, kPlainField).ToStd();
     }
     // A field of a unit as the archive's table holds it.
     std::string InTable(const char* field, int row) {
@@ -236,33 +236,49 @@ TEST_F(DataSet, GettersReadAnyRowAndLeaveTheCursorWhereItWas) {
         const char* expected; // unit 4, row 3
     };
     const Case cases[] = {
-        {"text by column", [&] { return interni->GetTextFieldByColumn(2, 3, -1).ToStd(); }, "Neri"},
+        {"text by column", [&] { return interni->GetTextFieldByColumn(2, 3, kPlainField).ToStd(); },
+         "Neri"},
         {"text by name", [&] { return Text("Nome", 3); }, "Neri"},
-        {"int by column", [&] { return std::to_string(interni->GetIntFieldByColumn(0, 3, -1)); },
-         "4"},
-        {"int by name", [&] { return std::to_string(interni->GetIntFieldByName("Ordine", 3, -1)); },
-         "2"},
-        {"u64 by column", [&] { return std::to_string(interni->GetU64FieldByColumn(7, 3, -1)); },
+        {"int by column",
+         [&] { return std::to_string(interni->GetIntFieldByColumn(0, 3, kPlainField)); }, "4"},
+        {"int by name",
+         [&] { return std::to_string(interni->GetIntFieldByName("Ordine", 3, kPlainField)); }, "2"},
+        {"u64 by column",
+         [&] { return std::to_string(interni->GetU64FieldByColumn(7, 3, kPlainField)); },
          "1000000000004"},
         {"u64 by name",
-         [&] { return std::to_string(interni->GetU64FieldByName("Matricola", 3, -1)); },
+         [&] { return std::to_string(interni->GetU64FieldByName("Matricola", 3, kPlainField)); },
          "1000000000004"},
         {"double by column",
-         [&] { return std::to_string(interni->GetDoubleFieldByColumn(4, 3, -1)); }, "6.000000"},
+         [&] { return std::to_string(interni->GetDoubleFieldByColumn(4, 3, kPlainField)); },
+         "6.000000"},
         {"double by name",
-         [&] { return std::to_string(interni->GetDoubleFieldByName("Quota", 3, -1)); }, "6.000000"},
+         [&] { return std::to_string(interni->GetDoubleFieldByName("Quota", 3, kPlainField)); },
+         "6.000000"},
         {"currency by column",
-         [&] { return interni->GetCurrFieldByColumn(5, 3, -1).Format(false, false).ToStd(); },
+         [&] {
+             return interni->GetCurrFieldByColumn(5, 3, kPlainField).Format(false, false).ToStd();
+         },
          "41.00"},
         {"currency by name",
-         [&] { return interni->GetCurrFieldByName("Importo", 3, -1).Format(false, false).ToStd(); },
+         [&] {
+             return interni->GetCurrFieldByName("Importo", 3, kPlainField)
+                 .Format(false, false)
+                 .ToStd();
+         },
          "41.00"},
         {"date by column",
-         [&] { return std::to_string(interni->GetDateFieldByColumn(6, 3, -1).Day()); }, "4"},
+         [&] { return std::to_string(interni->GetDateFieldByColumn(6, 3, kPlainField).Day()); },
+         "4"},
         {"date by name",
-         [&] { return std::to_string(interni->GetDateFieldByName("Data", 3, -1).Day()); }, "4"},
+         [&] { return std::to_string(interni->GetDateFieldByName("Data", 3, kPlainField).Day()); },
+         "4"},
         {"row -3 is the current row",
-         [&] { return std::to_string(interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField)); }, "2"},
+         [&] {
+             return std::to_string(
+                 interni->GetIntFieldByName("idInterno", kCurrentRow, kPlainField));
+         },
+         "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,8 +286,8 @@ TEST_F(DataSet, GettersReadAnyRowAndLeaveTheCursorWhereItWas) {
         EXPECT_EQ(interni->GetCurrentRow(), 1);
     }
     EXPECT_TRUE(client.seen.empty());
-    EXPECT_EQ(interni->GetTextFieldByColumn(-1, 3, -1).ToStd(), "");
-    EXPECT_EQ(interni->GetTextFieldByName("", 3, -1).ToStd(), "");
+    EXPECT_EQ(interni->GetTextFieldByColumn(-1, 3, kPlainField).ToStd(), "");
+    EXPECT_EQ(interni->GetTextFieldByName("", 3, kPlainField).ToStd(), "");
 }
 
 TEST_F(DataSet, WithoutAnArchiveGettersAnswerTheirDefaults) {
@@ -279,14 +295,14 @@ TEST_F(DataSet, WithoutAnArchiveGettersAnswerTheirDefaults) {
     EXPECT_EQ(alone.GetCurrentRow(), kNoRow);
     EXPECT_EQ(alone.GetRowCount(), -1);
     EXPECT_EQ(alone.FindRowByIdObj(1), -1);
-    EXPECT_EQ(alone.GetTextFieldByName("Nome", 0, -1).ToStd(), "");
-    EXPECT_EQ(alone.GetIntFieldByName("Ordine", 0, -1), 0);
-    EXPECT_EQ(alone.GetU64FieldByColumn(7, 0, -1), 0u);
-    EXPECT_EQ(alone.GetDoubleFieldByName("Quota", 0, -1), 0.0);
-    const clsCurrency amount = alone.GetCurrFieldByName("Importo", 0, -1);
+    EXPECT_EQ(alone.GetTextFieldByName("Nome", 0, kPlainField).ToStd(), "");
+    EXPECT_EQ(alone.GetIntFieldByName("Ordine", 0, kPlainField), 0);
+    EXPECT_EQ(alone.GetU64FieldByColumn(7, 0, kPlainField), 0u);
+    EXPECT_EQ(alone.GetDoubleFieldByName("Quota", 0, kPlainField), 0.0);
+    const clsCurrency amount = alone.GetCurrFieldByName("Importo", 0, kPlainField);
     EXPECT_EQ(amount.Decimals(), 2);
     EXPECT_EQ(amount.Format(false, false).ToStd(), "0.00");
-    EXPECT_TRUE(alone.GetDateFieldByName("Data", 0, -1) == clsDateTime());
+    EXPECT_TRUE(alone.GetDateFieldByName("Data", 0, kPlainField) == clsDateTime());
     EXPECT_FALSE(alone.SetTemporaryRow(0));
     EXPECT_EQ(alone.SqlClose(), -1);
     EXPECT_FALSE(alone.Reload(true));
@@ -313,11 +329,11 @@ TEST_F(DataSet, AByNameWriteAtTheCurrentRowsNumberSendsKind16After) {
     interni->SetCurrentRow(1);
     client.seen.clear();
     interni->OnAfterSaveField = [&](TObject*, const clsString&) { Note("saved"); };
-    EXPECT_TRUE(interni->SetTextFieldByName("Nome", "Viola", 1, -1));
+    EXPECT_TRUE(interni->SetTextFieldByName("Nome", "Viola", 1, kPlainField));
     EXPECT_EQ(client.seen, (Seen{"saved", "Interni:16:0:0"}));
     // By column: never.
     client.seen.clear();
-    EXPECT_TRUE(interni->SetTextFieldByColumn(2, "Lilla", 1, -1));
+    EXPECT_TRUE(interni->SetTextFieldByColumn(2, "Lilla", 1, kPlainField));
     EXPECT_EQ(client.seen, Seen{"saved"});
 }
 
@@ -325,7 +341,7 @@ TEST_F(DataSet, AWriteAtAnotherRowVisitsItSilently) {
     Connect();
     interni->SetCurrentRow(1);
     client.seen.clear();
-    EXPECT_TRUE(interni->SetIntFieldByName("Ordine", 9, 3, -1));
+    EXPECT_TRUE(interni->SetIntFieldByName("Ordine", 9, 3, kPlainField));
     EXPECT_EQ(InTable("Ordine", 3), "9");
     EXPECT_EQ(interni->GetCurrentRow(), 1);
     EXPECT_TRUE(client.seen.empty());
@@ -344,23 +360,32 @@ TEST_F(DataSet, EveryTypedSetterWritesAndNamesItsField) {
     };
     TZorvanDataSet& d = *interni;
     const Case cases[] = {
-        {"Nome", [&] { return d.SetTextFieldByName("Nome", "Blu", 3, -1); }, "Blu"},
-        {"Nome", [&] { return d.SetTextFieldByColumn(2, "Rosso", 3, -1); }, "Rosso"},
-        {"Ordine", [&] { return d.SetIntFieldByName("Ordine", 7, 3, -1); }, "7"},
-        {"Ordine", [&] { return d.SetIntFieldByColumn(3, 8, 3, -1); }, "8"},
-        {"Matricola", [&] { return d.SetU64FieldByName("Matricola", 5000000000ULL, 3, -1); },
+        {"Nome", [&] { return d.SetTextFieldByName("Nome", "Blu", 3, kPlainField); }, "Blu"},
+        {"Nome", [&] { return d.SetTextFieldByColumn(2, "Rosso", 3, kPlainField); }, "Rosso"},
+        {"Ordine", [&] { return d.SetIntFieldByName("Ordine", 7, 3, kPlainField); }, "7"},
+        {"Ordine", [&] { return d.SetIntFieldByColumn(3, 8, 3, kPlainField); }, "8"},
+        {"Matricola",
+         [&] { return d.SetU64FieldByName("Matricola", 5000000000ULL, 3, kPlainField); },
          "5000000000"},
-        {"Matricola", [&] { return d.SetU64FieldByColumn(7, 6000000000ULL, 3, -1); }, "6000000000"},
-        {"Quota", [&] { return d.SetDoubleFieldByName("Quota", 2.25, 3, -1); }, "2.25"},
-        {"Quota", [&] { return d.SetDoubleFieldByColumn(4, 3.75, 3, -1); }, "3.75"},
-        {"Importo", [&] { return d.SetCurrFieldByName("Importo", clsCurrency(12.5), 3, -1); },
+        {"Matricola", [&] { return d.SetU64FieldByColumn(7, 6000000000ULL, 3, kPlainField); },
+         "6000000000"},
+        {"Quota", [&] { return d.SetDoubleFieldByName("Quota", 2.25, 3, kPlainField); }, "2.25"},
+        {"Quota", [&] { return d.SetDoubleFieldByColumn(4, 3.75, 3, kPlainField); }, "3.75"},
+        {"Importo",
+         [&] { return d.SetCurrFieldByName("Importo", clsCurrency(12.5), 3, kPlainField); },
          "12.5"},
-        {"Importo", [&] { return d.SetCurrFieldByColumn(5, clsCurrency(13.75), 3, -1); }, "13.75"},
+        {"Importo", [&] { return d.SetCurrFieldByColumn(5, clsCurrency(13.75), 3, kPlainField); },
+         "13.75"},
         {"Data",
-         [&] { return d.SetDateFieldByName("Data", clsDateTime(clsString("09/03/2025")), 3, -1); },
+         [&] {
+             return d.SetDateFieldByName("Data", clsDateTime(clsString("09/03/2025")), 3,
+                                         kPlainField);
+         },
          "09/03/2025"},
         {"Data",
-         [&] { return d.SetDateFieldByColumn(6, clsDateTime(clsString("10/04/2025")), 3, -1); },
+         [&] {
+             return d.SetDateFieldByColumn(6, clsDateTime(clsString("10/04/2025")), 3, kPlainField);
+         },
          "10/04/2025"},
     };
     for (const Case& c : cases) {
@@ -576,7 +601,7 @@ TEST_F(DataSet, ReadOnlyRefusesRowsAndWritesButMovesAndReloads) {
     EXPECT_FALSE(interni->DeleteRows(rows));
     EXPECT_FALSE(interni->MoveRow(0, 1, "Ordine"));
     EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", kCurrentRow, kPlainField));
-    EXPECT_FALSE(interni->SetIntFieldByColumn(3, 9, 2, -1));
+    EXPECT_FALSE(interni->SetIntFieldByColumn(3, 9, 2, kPlainField));
     EXPECT_EQ(events, 0);
     EXPECT_FALSE(interni->GetModified());
     EXPECT_EQ(InTable("Nome", 0), "Rossi");
@@ -600,7 +625,7 @@ TEST_F(DataSet, WritesWhileTheArchiveIsDisconnectedChangeNothing) {
     interni->GetNotify()->EndNotify();
     ASSERT_TRUE(interni->GetConnected());
     EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", kCurrentRow, kPlainField));
-    EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", 1, -1));
+    EXPECT_FALSE(interni->SetTextFieldByName("Nome", "X", 1, kPlainField));
     EXPECT_FALSE(interni->SetAllFieldValues(clsCStrings()));
     EXPECT_EQ(interni->NewDataRow(true, false), -1);
     EXPECT_FALSE(interni->DeleteRow(1));
@@ -653,7 +678,7 @@ TEST_F(DataSet, AWriteThatFindsNoRowIsRefusedAndEveryRefusalSaysWhy) {
         EXPECT_EQ(interni->WriteRefusal(c.row).Str(), c.why);
         EXPECT_EQ(interni->GetCurrentRow(), cursor) << "asking moves nothing";
         const bool written = *c.why == '\0';
-        EXPECT_EQ(interni->SetTextFieldByName("Nome", "Rosa", c.row, -1), written);
+        EXPECT_EQ(interni->SetTextFieldByName("Nome", "Rosa", c.row, kPlainField), written);
         EXPECT_EQ(interni->GetModified(), written);
         EXPECT_EQ(events, written ? 1 : 0);
         interni->SetReadOnly(false);
@@ -695,8 +720,8 @@ TEST_F(DataSet, AfterAnEngineLoadTwoDataSetsReloadInEitherOrderWithoutClosingEac
             EXPECT_NE(condomini->GetSqlId(), units->GetSqlId());
             EXPECT_EQ(condomini->GetRowCount(), 2);
             EXPECT_EQ(units->GetRowCount(), 5);
-            EXPECT_EQ(condomini->GetTextFieldByName("Nome", 1, -1).ToStd(), "Betulle");
-            EXPECT_EQ(units->GetTextFieldByName("Nome", 1, -1).ToStd(), "Bianchi");
+            EXPECT_EQ(condomini->GetTextFieldByName("Nome", 1, kPlainField).ToStd(), "Betulle");
+            EXPECT_EQ(units->GetTextFieldByName("Nome", 1, kPlainField).ToStd(), "Bianchi");
         }
     }
 }

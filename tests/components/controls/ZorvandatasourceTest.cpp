@@ -92,9 +92,10 @@ TEST_F(DataSource, RelaysEveryEventOfTheDataSetWithItsSender) {
                          "Interni:32:0:-2", "Interni:64:" + h() + ":5", "Interni:256:0:0"};
          }},
         {"a by-name write at the current row's number",
-         [&] { dataSet->SetTextFieldByName("Nome", "Rosa", 1, -1); },
+         [&] { dataSet->SetTextFieldByName("Nome", "Rosa", 1, kPlainField); },
          [&] { return Seen{"Interni:16:0:0"}; }},
-        {"a write at row -3", [&] { dataSet->SetTextFieldByName("Nome", "Rosa", kCurrentRow, kPlainField); },
+        {"a write at row -3",
+         [&] { dataSet->SetTextFieldByName("Nome", "Rosa", kCurrentRow, kPlainField); },
          [&] { return Seen{}; }},
         {"Refresh(64)", [&] { dataSet->Refresh(nmCursorChanged); },
          [&] { return Seen{"Interni:64:0:0"}; }},

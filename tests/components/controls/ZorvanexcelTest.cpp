@@ -216,8 +216,8 @@ TEST_F(ExcelExport, NumbersAreStoredAsNumbers) {
 TEST_F(ExcelExport, MoneyAndNumbersBecomeNumberCellsAndTextFieldsStayTexts) {
     auto types = DataSet("Tipi");
     // The money's own text is exact too, as the data set's edits show it.
-    EXPECT_EQ(types->GetTextFieldByColumn(2, 0, -1).ToStd(), "123456789.99");
-    const std::string date = types->GetTextFieldByColumn(9, 0, -1).ToStd();
+    EXPECT_EQ(types->GetTextFieldByColumn(2, 0, kPlainField).ToStd(), "123456789.99");
+    const std::string date = types->GetTextFieldByColumn(9, 0, kPlainField).ToStd();
     ASSERT_FALSE(date.empty());
     const Cells cells = WorkbookCellsOf(Send(types.get()));
     EXPECT_EQ(cells, (Cells{{"A1", TextCell("00123")},
@@ -296,7 +296,7 @@ TEST_F(ExcelExport, HandlersSeeEachRowAndMayChangeValuesOnTheWay) {
     EXPECT_EQ(seen, (Seen{"row 0/3", "0.0 a", "0.1 b", "row 1/3", "1.0 c", "1.1 d", "row 2/3",
                           "2.0 e", "2.1 f"}));
     EXPECT_EQ(ClipboardAsPut(), "a\tb\nc\tD changed\ne\tf\n");
-    EXPECT_EQ(letters->GetTextFieldByColumn(1, 1, -1).ToStd(), "d");
+    EXPECT_EQ(letters->GetTextFieldByColumn(1, 1, kPlainField).ToStd(), "d");
 }
 
 // No rows (or no archive, whose row count is -1) makes a last cell that is

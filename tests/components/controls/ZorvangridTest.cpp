@@ -282,7 +282,7 @@ TEST_F(DataGrid, ARowOfOneLineShowsItsTextOnOneLineEndingInAnEllipsis) {
     const char* const texts[] = {"Condominio Grande", "Via Universita 1", "Tabella di riparto",
                                  "Rossi Mario Giuseppe"};
     for (int r = 0; r < 4; ++r)
-        dataSet->SetTextFieldByName("Nome", texts[r], r, -1);
+        dataSet->SetTextFieldByName("Nome", texts[r], r, kPlainField);
     const int nome = GridCol("Nome"), data = GridCol("Data");
     grid->SetColWidths(nome, 70);
     grid->SetColWidths(data, 50);
@@ -492,7 +492,7 @@ TEST_F(DataGrid, TheOtherViewsHearAFinishedTextNotItsKeystrokes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Show();
-        ASSERT_TRUE(dataSet->SetTextFieldByName("Nome", "Bianchi", 1, -1));
+        ASSERT_TRUE(dataSet->SetTextFieldByName("Nome", "Bianchi", 1, kPlainField));
         grid->SetSelection({GridCol("Nome"), 2, GridCol("Nome"), 2});
         testsupport::Recorder other("Altri");
         other.LinkTo(source.get(), source->GetNotify());
@@ -531,12 +531,12 @@ TEST_F(DataGrid, AValueWrittenElsewhereWhileTheEditorStandsOpenStays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Show();
-        ASSERT_TRUE(dataSet->SetTextFieldByName("Nome", "Bianchi", 1, -1));
+        ASSERT_TRUE(dataSet->SetTextFieldByName("Nome", "Bianchi", 1, kPlainField));
         grid->SetSelection({3, 2, 3, 2});
         grid->ShowEditor();
         if (c.typed) TypeText(grid->InplaceEditor(), "Bia");
         dataSet->SetCurrentRow(1);
-        ASSERT_TRUE(dataSet->SetTextFieldByName("Nome", "Gialli", kCurrentRow, -1));
+        ASSERT_TRUE(dataSet->SetTextFieldByName("Nome", "Gialli", kCurrentRow, kPlainField));
         dataSet->Refresh(nmDataChanged);
         if (!c.typed) {
             EXPECT_EQ(grid->InplaceEditor()->Text().Str(), "Gialli") << "shown";

@@ -193,7 +193,7 @@ TEST_F(ZorvEditTcpLinked, ATypedTextIsLookedUpQuotedAndItsIdWritten) {
         SCOPED_TRACE(c.typed);
         Write(c.typed);
         EXPECT_EQ(edit->GetTextId(), c.id);
-        EXPECT_EQ(dataSet->GetIntFieldByColumn(kTariffa, 0, -1), c.id);
+        EXPECT_EQ(dataSet->GetIntFieldByColumn(kTariffa, 0, kPlainField), c.id);
     }
     Write("O'Brien");
     dataSet->SetCurrentRow(2);
@@ -215,7 +215,7 @@ TEST_F(ZorvEditTcpLinked, TextWindows1252CannotHoldIsRefusedNotLookedUp) {
     ASSERT_EQ(warned.size(), 1u);
     EXPECT_NE(warned[0].find("\"idTariffa\""), std::string::npos) << warned[0];
     EXPECT_NE(warned[0].find("U+0416"), std::string::npos) << warned[0];
-    EXPECT_EQ(dataSet->GetIntFieldByColumn(kTariffa, 0, -1), 7);
+    EXPECT_EQ(dataSet->GetIntFieldByColumn(kTariffa, 0, kPlainField), 7);
     EXPECT_EQ(edit->GetTextId(), 7);
     EXPECT_EQ(Shown(), "?");
 }
@@ -231,7 +231,7 @@ TEST_F(ZorvEditTcpLinked, AnIdTheDataSetDoesNotTakeIsToldAndTheFieldKeepsItsOwn)
     Write("Commerciale");
     EXPECT_EQ(warned, std::vector<std::string>{"Il campo \"idTariffa\" non \xE8 stato scritto: i "
                                                "dati sono di sola lettura."});
-    EXPECT_EQ(dataSet->GetIntFieldByColumn(kTariffa, 0, -1), 7);
+    EXPECT_EQ(dataSet->GetIntFieldByColumn(kTariffa, 0, kPlainField), 7);
     EXPECT_EQ(Shown(), "Commerciale") << "kept for another try";
     dataSet->SetReadOnly(false);
 }

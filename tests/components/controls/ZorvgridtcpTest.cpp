@@ -627,7 +627,7 @@ TEST_F(GridTyping, ShowingAndLeavingEveryFieldWritesNothing) {
 
     // The cell's text loaded again from code is no edit either.
     ASSERT_TRUE(grid->SetCellFocus(Column("Testo"), 2));
-    ASSERT_TRUE(dataSet->SetTextFieldByColumn(1, "dal codice", 2, -1));
+    ASSERT_TRUE(dataSet->SetTextFieldByColumn(1, "dal codice", 2, kPlainField));
     writes = 0;
     grid->SetText();
     EXPECT_EQ(grid->Editor()->Text(), "dal codice");
@@ -647,7 +647,7 @@ TEST_F(GridTyping, RowOperationsOverAThousandRowsLeaveEveryKeyUniqueAndNotZero) 
     ASSERT_EQ(voci->GetAutoIncColumn(), 0);
     QCoreApplication::processEvents();
     keys->Widget()->grab();
-    const auto key = [&](int row) { return voci->GetIntFieldByName("idVoce", row, -1); };
+    const auto key = [&](int row) { return voci->GetIntFieldByName("idVoce", row, kPlainField); };
 
     // Typing: the key column's editor opens read-only, and a text put in it
     // all the same is never written.
@@ -695,9 +695,9 @@ TEST_F(GridTyping, RowOperationsOverAThousandRowsLeaveEveryKeyUniqueAndNotZero) 
     EXPECT_EQ(voci->GetRowCount(), before + 3);
     const int five = voci->FindRowByIntName("idVoce", 5, TZorvanDataSet::dsLocateFirst);
     ASSERT_GE(five, 0);
-    EXPECT_EQ(voci->GetTextFieldByName("Nome", five, -1).ToStd(), "cinque");
-    EXPECT_EQ(voci->GetIntFieldByName("Valore", five, -1), 55);
-    EXPECT_EQ(voci->GetTextFieldByName("Nome", 0, -1).ToStd(), "voce 0");
+    EXPECT_EQ(voci->GetTextFieldByName("Nome", five, kPlainField).ToStd(), "cinque");
+    EXPECT_EQ(voci->GetIntFieldByName("Valore", five, kPlainField), 55);
+    EXPECT_EQ(voci->GetTextFieldByName("Nome", 0, kPlainField).ToStd(), "voce 0");
     EXPECT_LT(voci->FindRowByIntName("idVoce", 99999, TZorvanDataSet::dsLocateFirst), 0);
     const int unknown = voci->FindRowByStrName("Nome", "ignota", TZorvanDataSet::dsLocateFirst);
     ASSERT_GE(unknown, 0);

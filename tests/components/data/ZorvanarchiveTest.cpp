@@ -483,12 +483,16 @@ TEST_F(ArchiveComponent, LoginKeepsPeersByName) {
     EXPECT_NE(archive.GetEngine()->GetUser(3), nullptr);
     EXPECT_TRUE(archive.RemovePeerUser("luigi"));
     EXPECT_EQ(archive.GetEngine()->GetUser(3), nullptr);
+    // A peer's entry goes with its session: a closed session leaves nothing
+    // behind (before, the list kept every peer that ever logged in).
+    EXPECT_EQ(archive.GetPeerUserID("luigi"), -1);
+    EXPECT_EQ(archive.GetPeerUserID("mario"), 2);
     EXPECT_TRUE(archive.RemovePeerUser("*"));
     EXPECT_NE(archive.GetEngine()->GetUser(0), nullptr);
-    for (int id = 1; id < archive.GetEngine()->GetUserCount(); ++id)
+    for (int id = 1; id <= 3; ++id)
         EXPECT_EQ(archive.GetEngine()->GetUser(id), nullptr) << id;
-    // The peer list keeps its entries.
-    EXPECT_EQ(archive.GetPeerUserID("luigi"), 3);
+    EXPECT_EQ(archive.GetEngine()->GetUserCount(), 1);
+    EXPECT_EQ(archive.GetPeerUserID("mario"), -1);
 
     archive.SetConnected(false);
     EXPECT_FALSE(archive.RemoveUser(0));

@@ -751,11 +751,12 @@ TEST_F(ArchiveInterface, ATextWrittenByColumnAnswersTheEnginesAnswer) {
     const int h = Query("select * from Clienti");
     ASSERT_GE(h, 0);
     ASSERT_GE(archive.SqlFirst(h), 0);
-    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h, 0, "Verdi", -1), 0);
-    EXPECT_EQ(archive.SqlGetTextFieldByColumn(h, 0, -1).ToStd(), "Verdi");
-    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h + 100, 0, "Neri", -1), -1) << "no such handle";
+    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h, 0, "Verdi", kPlainField), 0);
+    EXPECT_EQ(archive.SqlGetTextFieldByColumn(h, 0, kPlainField).ToStd(), "Verdi");
+    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h + 100, 0, "Neri", kPlainField), -1)
+        << "no such handle";
     archive.SqlSetCurrentRow(h, -1);
-    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h, 0, "Neri", -1), -1) << "no current row";
+    EXPECT_EQ(archive.SqlSetTextFieldByColumn(h, 0, "Neri", kPlainField), -1) << "no current row";
 }
 
 // Every write of field values through a handle answers the engine's answer,

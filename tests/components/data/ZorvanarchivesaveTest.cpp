@@ -10,6 +10,7 @@
 #include "tests/support/TempDir.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -103,6 +104,54 @@ TEST_F(SaveReason, ACopyKeepsWhatWasRaisedOnItsWay) {
     archive.SetTcpLog(nullptr);
     ASSERT_TRUE(archive.Save(false));
     EXPECT_EQ(archive.GetSaveError().ToStd(), "");
+}
+
+// A file whose header states fewer tables than it holds loads as the
+// engine answers it (connected, flagged damaged), but no save of the
+// component goes over it: the tables it did not read are still in its
+// bytes. Before, any save wrote what was read over the whole file.
+TEST_F(SaveReason, AFileThatLoadedOnlyInPartIsNeverWrittenOver) {
+    archive.SetConnected(false);
+    const std::string damaged = dir.File("a.qvx");
+    const std::string bytes = testsupport::WithTableCount(testsupport::ReadWholeFile(damaged), 0);
+    testsupport::WriteWholeFile(damaged, bytes);
+    archive.SetArchive(Path("a.qvx"));
+    archive.SetConnected(true);
+    ASSERT_TRUE(archive.GetConnected());
+    EXPECT_TRUE(archive.IsCorrupted());
+    EXPECT_EQ(archive.GetDamagedFile(), Path("a.qvx"));
+    archive.SetModified(true);
+    const struct {
+        const char* what;
+        std::function<bool()> save;
+    } saves[] = {
+        {"Save", [&] { return archive.Save(false); }},
+        {"SaveAs onto its path", [&] { return archive.SaveAs(Path("a.qvx"), false, false); }},
+        {"SaveAs through another spelling of it",
+         [&] { return archive.SaveAs(Path("./a.qvx"), false, false); }},
+        {"ExportArchive", [&] { return archive.ExportArchive(Path("a.qvx"), ""); }},
+        {"CopyToQvx", [&] { return archive.CopyToQvx(Path("a.qvx"), false) == 1; }},
+        {"the due save before a load", [&] {
+             archive.AutoSave = true;
+             const bool saved = archive.TestForSave();
+             archive.AutoSave = false;
+             return saved;
+         }},
+    };
+    for (const auto& c : saves) {
+        EXPECT_FALSE(c.save()) << c.what;
+        EXPECT_NE(archive.GetSaveError().ToStd().find("danneggiato"), std::string::npos) << c.what;
+        EXPECT_EQ(testsupport::ReadWholeFile(damaged), bytes) << c.what;
+    }
+    // What was read goes to another file, which is the archive's from then on.
+    ASSERT_TRUE(archive.SaveAs(Path("b.qvx"), false, false));
+    EXPECT_EQ(archive.GetArchive(), Path("b.qvx"));
+    EXPECT_TRUE(archive.Save(false));
+    EXPECT_EQ(testsupport::ReadWholeFile(damaged), bytes);
+    // A whole load forgets the damage.
+    archive.Reload(true);
+    EXPECT_TRUE(archive.GetDamagedFile().IsEmpty());
+    EXPECT_FALSE(archive.WouldOverwriteDamaged(Path("a.qvx")));
 }
 
 } // namespace

@@ -89,7 +89,8 @@ protected:
         for (; !archive.SqlEof(h.Get()); archive.SqlNext(h.Get())) {
             rows.emplace_back();
             for (const char* field : fields)
-                rows.back().push_back(archive.SqlGetTextFieldByName(h.Get(), field, -1).ToStd());
+                rows.back().push_back(
+                    archive.SqlGetTextFieldByName(h.Get(), field, kPlainField).ToStd());
         }
         return rows;
     }

@@ -110,7 +110,7 @@ protected:
         std::vector<int> keys;
         const int h = a.SqlQuery(sql, "");
         for (; !a.SqlEof(h); a.SqlNext(h))
-            keys.push_back(a.SqlGetIntFieldByName(h, "idFiglio", -1));
+            keys.push_back(a.SqlGetIntFieldByName(h, "idFiglio", kPlainField));
         a.SqlClose(h);
         return keys;
     }

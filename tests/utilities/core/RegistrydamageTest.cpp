@@ -29,6 +29,15 @@ TEST(RegistryDamage, AFileThatDoesNotReadIsNeverRewritten) {
     const Case cases[] = {
         {"a section cut short", "[General\nArchivio=/dati/a.dat\n"},
         {"a line without a value", "[General]\nArchivio=/dati/a.dat\nUtente Rossi\n"},
+        // Found by fuzzing: lines the file's reader took for comments, or
+        // for the rest of one, that QSettings does not, and drops.
+        {"a comment whose backslash continues nothing",
+         "; scritto a mano\\\nUtente Rossi\n[General]\nArchivio=/dati/a.dat\n"},
+        {"a line of #", "# scritto a mano\n[General]\nArchivio=/dati/a.dat\n"},
+        {"a section whose name holds a comment", "[Gene;ral]\nArchivio=/dati/a.dat\n"},
+        {"a value continued into a comment",
+         "[General]\nArchivio=/dati/a.dat \\\n; nota\\\nUtente Rossi\n"},
+        {"a line whose only = is quoted", "[General]\nArchivio=/dati/a.dat\nNome\"a=b\"\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -131,4 +131,9 @@ TEST(Drawscript, TextBoxesAndPictures) {
     EXPECT_EQ(p.At(50, 50), clRed);
     EXPECT_EQ(p.At(150, 150), clWhite);
     EXPECT_ANY_THROW(RunScript(p, Lines({("I,0,0,10,10," + dir.File("missing.bmp")).c_str()})));
+    // Found by fuzzing: a metafile's size in tenths of a millimetre beyond
+    // what hundredths can count overflowed; it is held at the largest.
+    Surface m(100, 100, 96);
+    RunScript(m, Lines({("I,0,0,2000000000,-2000000000," + metafile).c_str()}));
+    EXPECT_FALSE(m.AnyInk(TRect(0, 0, 100, 100)));
 }

@@ -146,7 +146,9 @@ TEST_F(SettingsTest, RemoteValuesAndTheirDefaults) {
 TEST_F(SettingsTest, RemoteServerGuardsAndTheirDefaults) {
     const NimbraSettings d = DefaultSettings();
     EXPECT_EQ(d.remote.loginFrameCap, 64u * 1024);
-    EXPECT_EQ(d.remote.loginTimeoutMs, 30000);
+    // A connection not logged in has a deadline of its own, shorter than a
+    // frame's: a peer that stalls its login does not hold a place for long.
+    EXPECT_EQ(d.remote.loginTimeoutMs, 10000);
     EXPECT_EQ(d.remote.frameTimeoutMs, 30000);
     EXPECT_EQ(d.remote.connectionCap, 256);
     EXPECT_EQ(d.remote.loginShare, 16);

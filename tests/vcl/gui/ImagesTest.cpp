@@ -126,13 +126,19 @@ TEST(Images, DamagedJpegNeverEndsTheProcess) {
     TBitmap bitmap;
     PaintHalves(bitmap);
     std::string good = JpegBytes(bitmap, 90);
-    std::string huge = good;
-    for (std::size_t i = 0; i + 8 < huge.size(); ++i)
-        if (static_cast<unsigned char>(huge[i]) == 0xFF &&
-            static_cast<unsigned char>(huge[i + 1]) == 0xC0) {
-            huge[i + 5] = huge[i + 6] = huge[i + 7] = huge[i + 8] = '\xFF'; // 65535 x 65535
-            break;
-        }
+    // The picture with the size its frame header gives.
+    const auto sized = [&good](unsigned char high, unsigned char low) {
+        std::string bytes = good;
+        for (std::size_t i = 0; i + 8 < bytes.size(); ++i)
+            if (static_cast<unsigned char>(bytes[i]) == 0xFF &&
+                static_cast<unsigned char>(bytes[i + 1]) == 0xC0) {
+                bytes[i + 5] = bytes[i + 7] = static_cast<char>(high);
+                bytes[i + 6] = bytes[i + 8] = static_cast<char>(low);
+                break;
+            }
+        return bytes;
+    };
+    const std::string huge = sized(0xFF, 0xFF); // 65535 x 65535
     struct Case {
         const char* what;
         std::string bytes;
@@ -141,6 +147,9 @@ TEST(Images, DamagedJpegNeverEndsTheProcess) {
         {"only the start marker", std::string("\xFF\xD8", 2)},
         {"header cut", good.substr(0, 20)},
         {"4 billion pixels", huge},
+        // Found by fuzzing: a few hundred bytes that promise a picture of 67
+        // million pixels cost its memory and a second of decoding.
+        {"8192 x 8192 pixels in a few hundred bytes", sized(0x20, 0x00)},
     };
     for (const Case& c : cases) {
         TJPEGImage jpeg;
@@ -153,6 +162,14 @@ TEST(Images, DamagedJpegNeverEndsTheProcess) {
     TJPEGImage cut;
     Load(cut, good.substr(0, good.size() - 20));
     EXPECT_EQ(cut.Width(), 64);
+    // A plain picture of four million pixels holds few bytes, and loads.
+    TBitmap plain;
+    plain.SetSize(2048, 2048);
+    plain.Canvas()->Brush()->SetColor(clWhite);
+    plain.Canvas()->FillRect(TRect(0, 0, 2048, 2048));
+    TJPEGImage white;
+    EXPECT_NO_THROW(Load(white, JpegBytes(plain, 90)));
+    EXPECT_EQ(white.Width(), 2048);
 }
 
 TEST(Images, PicturePicksTheGraphicByExtension) {

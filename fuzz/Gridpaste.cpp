@@ -1,0 +1,179 @@
+// The clipboard's text pasted into the units of a condominium (the
+// application's table Interni, its condominium, person and use linked by
+// name) through each paste a person reaches: the data grid's paste
+// (TZorvanGrid::PasteText) and merge (MergeFromText, with or without a line
+// of names), the data set's merge of the clipboard (TZorvanDataSet::
+// MergeFromClipboard, Datasettext) and the virtual grid's paste
+// (TZorvGridTcp::PasteLines, what its menu's paste runs after its two
+// questions). Every paste is checked whole before a cell is written: a paste
+// the grid refuses leaves the table as it was. The Qt application
+// (offscreen) is made once for the process; its boxes are answered Yes or OK
+// and counted.
+//
+//   option bits  meaning
+//   0-1          0 data grid paste, 1 data grid merge, 2 data set merge of
+//                the clipboard, 3 virtual grid paste
+//   2            merge: a line of names first; data set: trimmed
+//   3            grids: the column Note hidden; data set: unpivoted
+//   4            the clipboard's source could not hold some characters;
+//                data set: a line of names in front of the text
+//   5-7          virtual grid: the cell the paste starts from
+#include "QuilBase/Clsstring.h"
+#include "QuilBase/Clsstrings.h"
+#include "archive/Clsarchivio.h"
+#include "components/controls/Zorvandataset.h"
+#include "components/controls/Zorvandatasource.h"
+#include "components/controls/Zorvangrid.h"
+#include "components/controls/Zorvgridtcp.h"
+#include "components/data/Zorvanarchive.h"
+#include "fuzz/Fuzzing.h"
+#include "fuzz/Nimbratables.h"
+#include "platform/vcl/core/Modal.h"
+#include "platform/vcl/gui/Clipbrd.h"
+#include "platform/vcl/gui/Forms.h"
+#include "tests/support/TempDir.h"
+#include "utilities/core/Utilitiescomuni.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+int gBoxes = 0;
+
+bool MakeApplication() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    new TApplication(); // lives as long as the process
+    // A question is answered Yes, as a person going on with the paste would;
+    // a refusal's warning OK. Each is counted (a shown box would wait for
+    // ever).
+    SetModalHook([](TModalRequest& request) {
+        ++gBoxes;
+        return (request.Flags & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
+    });
+    return true;
+}
+
+// The archive's bytes: a condominium, two persons, two uses and three units.
+std::string MakeArchive() {
+    zorvan::clsArchivio archive;
+    if (!fuzzing::AddNimbraTables(archive, {"Condomini", "Persone", "Usi", "Interni"}))
+        return std::string();
+    const char* kRows[] = {
+        "insert into Condomini(Nome,Ordine) values('Aurora',1)",
+        "insert into Persone(idCondominio,Nominativo,Ordine) values(1,'Rossi',1)",
+        "insert into Persone(idCondominio,Nominativo,Ordine) values(1,'Bianchi',2)",
+        "insert into Usi(Nome,Ordine) values('Domestico',1)",
+        "insert into Usi(Nome,Ordine) values('Commerciale',2)",
+        "insert into Interni(idCondominio,Ordine,Interno,Note,idPersona,idUso,NumPersone) "
+        "values(1,1,'A1','primo',1,1,2)",
+        "insert into Interni(idCondominio,Ordine,Interno,Note,idPersona,idUso,NumPersone) "
+        "values(1,2,'A2','',2,2,1.5)",
+        "insert into Interni(idCondominio,Ordine,Interno,Note,idPersona,idUso,NumPersone) "
+        "values(1,3,'B1','terzo; con \"virgolette\"',1,1,3)",
+    };
+    for (const char* sql : kRows)
+        if (!archive.SqlExecute(sql, 0)) return std::string();
+    const quilbase::clsString path(fuzzing::TempFolder() + "/made.zrv");
+    if (!archive.SaveAs(path, 1, 0, false, false, false, quilbase::clsString()))
+        return std::string();
+    return testsupport::ReadWholeFile(path.ToStd());
+}
+
+// The archive written afresh; its path, empty when it could not be made.
+quilbase::clsString WriteArchive() {
+    static const std::string bytes = MakeArchive();
+    if (bytes.empty()) return quilbase::clsString();
+    return quilbase::clsString(fuzzing::WriteTemp("interni.zrv", bytes));
+}
+
+// The units as the archive holds them.
+std::string Rows(TZorvanArchive& archive) {
+    quilbase::clsStrings rows;
+    const int handle = archive.SqlQuery("select * from Interni", "");
+    archive.SqlSaveToList(handle, rows, false, 0, false, quilbase::clsCInts(), true);
+    archive.SqlClose(handle);
+    std::string text;
+    for (int i = 0; i < rows.Count(); ++i)
+        text += rows.ValueAt(i).ToStd() + "\n";
+    return text;
+}
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool made = MakeApplication();
+    (void)made;
+    fuzzing::Input input(data, size);
+    const std::uint8_t options = input.Byte();
+    const quilbase::clsString text(input.Rest());
+    const quilbase::clsString path = WriteArchive();
+    if (path.IsEmpty()) return 0;
+
+    TZorvanArchive archive(nullptr);
+    archive.SetName("Archivio");
+    archive.Key = 0;
+    archive.SetArchive(path);
+    archive.SetConnected(true);
+    if (!archive.GetConnected()) return 0;
+    TZorvanDataSet dataSet(nullptr);
+    dataSet.SetName("Interni");
+    dataSet.SetSql("select * from Interni");
+    dataSet.SetZorvanArchive(&archive);
+    TZorvanDataSource source(nullptr);
+    source.SetName("Fonte");
+    source.SetZorvanDataSet(&dataSet);
+
+    const AnsiString unheld = (options & 16) ? AnsiString("\x80") : AnsiString();
+    const AnsiString hidden = (options & 8) ? AnsiString("Note") : AnsiString();
+    const std::string before = Rows(archive);
+    gBoxes = 0;
+    bool refused = false;
+    switch (options & 3) {
+    case 0:
+    case 1: {
+        TZorvanGrid grid(nullptr);
+        grid.SetName("Griglia");
+        grid.SetHiddenColumns(hidden);
+        grid.SetOptions(grid.Options() << goEditing);
+        grid.SetZorvanDataSource(&source);
+        dataSet.SetConnected(true);
+        if (!dataSet.GetConnected()) return 0;
+        if ((options & 3) == 0) {
+            refused = !grid.PasteText(text, unheld).refusal.IsEmpty();
+        } else {
+            refused = grid.MergeFromText(text, (options & 4) != 0) == 0 && gBoxes > 0;
+        }
+        break;
+    }
+    case 2:
+        dataSet.SetConnected(true);
+        if (!dataSet.GetConnected()) return 0;
+        Clipboard()->SetAsText(ToAnsi(text));
+        dataSet.MergeFromClipboard((options & 4) != 0, (options & 8) != 0,
+                                   (options & 16) ? "Interno\tNote" : "");
+        break;
+    case 3: {
+        TZorvGridTcp grid(nullptr);
+        grid.SetName("Virtuale");
+        grid.HiddenColumns = hidden;
+        grid.SetZorvanDataSource(&source);
+        dataSet.SetConnected(true);
+        if (!dataSet.GetConnected() || !grid.Reload(true)) return 0;
+        quilbase::clsStrings lines;
+        lines.SetLines(text);
+        grid.PasteLines(lines, (options >> 5) & 3, (options >> 7) & 1, unheld);
+        refused = gBoxes > 0;
+        break;
+    }
+    }
+    if (refused && Rows(archive) != before) Fail("a refused paste changed the units");
+    dataSet.SetConnected(false);
+    return 0;
+}

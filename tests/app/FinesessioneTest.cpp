@@ -1,0 +1,177 @@
+// The end of a session (a logout, a shutdown, `kill`, Ctrl+C) closes the
+// program as the window's close button does: the archive and the settings
+// are saved and the exit status is 0. Before, the signal's own action ended
+// the program and every change since the last save was gone, without a word.
+//
+// The window runs in a process of its own, started afresh: the program's
+// entry (RunNimbra) with the main window made as the program makes it. It
+// says on a pipe when its work is confirmed; then the test sends the signal.
+#include "app/Mainnimbra.h"
+#include "app/Nimbraentry.h"
+#include "tests/app/Finestra.h"
+#include "tests/app/Schermo.h"
+#include "tests/support/Childrun.h"
+#include "tests/support/EnvScope.h"
+#include "tests/support/Fifo.h"
+#include "tests/support/Hangbound.h"
+#include "tests/support/TempDir.h"
+
+#include <QTimer>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kChild = "NIMBRA_FINE_SESSIONE_CHILD";
+constexpr const char* kPipe = "NIMBRA_FINE_SESSIONE_PIPE";
+
+// The child's exit code, -1 when it did not exit of itself.
+int ExitCode(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The per-user archive a first start makes under the data folder.
+std::string ArchivioUtente(const testsupport::TempDir& dir) {
+    return dir.File("data") + "/QUIL/Nimbra/Nimbra.dat";
+}
+
+std::string Impostazioni(const testsupport::TempDir& dir) {
+    return dir.File("config") + "/nimbra/registry/HKCU/Software/Quil/Nimbra.ini";
+}
+
+// The names of the condominiums the archive file holds.
+std::vector<std::string> Condomini(const std::string& file) {
+    TfrmMainNimbra reader(nullptr);
+    Applicazione.SetArchive(reader.archivio);
+    Applicazione.OpenArchive(file.c_str());
+    std::vector<std::string> names;
+    if (reader.archivio->GetConnected())
+        for (int r = 0; r < reader.tblCondomini->GetRowCount(); ++r)
+            names.push_back(reader.tblCondomini->GetTextFieldByName("Nome", r, 0).ToStd());
+    reader.archivio->SetConnected(false);
+    Applicazione.SetArchive(nullptr);
+    return names;
+}
+
+} // namespace
+
+TEST(FineSessione, ASignalSavesTheConfirmedWorkAndTheProgramEndsWithZero) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        testsupport::TempDir dir;
+        for (const char* folder : {"config", "data"})
+            std::filesystem::create_directories(dir.File(folder));
+        const testsupport::EnvScope config("XDG_CONFIG_HOME", dir.File("config").c_str());
+        const testsupport::EnvScope data("XDG_DATA_HOME", dir.File("data").c_str());
+        testsupport::Fifo pipe(dir.File("pronto"));
+        ASSERT_TRUE(pipe.IsOpen());
+        const testsupport::EnvScope child(kChild, "1");
+        const testsupport::EnvScope said(kPipe, pipe.Path().c_str());
+        const pid_t pid = testsupport::StartSelf("FineSessioneFiglio.*");
+        ASSERT_GT(pid, 0);
+        const bool ready = pipe.ReadUntil("pronto\n").find("pronto\n") != std::string::npos;
+        if (ready) kill(pid, signal);
+        EXPECT_TRUE(ready) << signal;
+        EXPECT_EQ(ExitCode(pid), 0) << signal;
+        EXPECT_EQ(Condomini(ArchivioUtente(dir)), std::vector<std::string>{"Confermato"})
+            << signal;
+        EXPECT_TRUE(std::filesystem::exists(Impostazioni(dir))) << signal;
+    }
+}
+
+// The built program, as the desktop ends it: the handlers are in place
+// before the first start makes its archive, so the signal that follows
+// closes it as its close button does.
+TEST(FineSessione, TheBuiltProgramEndsWithZeroOnSigtermAndWritesItsSettings) {
+    testsupport::TempDir dir;
+    const std::string folder = dir.File("data") + "/QUIL/Nimbra";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(dir.File("config"));
+    const int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+
+    const std::string program = NIMBRA_PROGRAM;
+    const std::vector<std::string> settings = {
+        "XDG_CONFIG_HOME=" + dir.File("config"), "XDG_DATA_HOME=" + dir.File("data"),
+        "QT_QPA_PLATFORM=" + apptest::Schermo(dir, 1366, 768)};
+    std::vector<std::string> texts;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string e = *entry;
+        if (e.rfind("XDG_CONFIG_HOME=", 0) && e.rfind("XDG_DATA_HOME=", 0) &&
+            e.rfind("QT_QPA_PLATFORM=", 0))
+            texts.push_back(e);
+    }
+    texts.insert(texts.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& t : texts)
+        envp.push_back(t.data());
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+
+    // The first start's archive is written: the program is past its start.
+    bool made = false;
+    while (!made) {
+        pollfd waiting{watch, POLLIN, 0};
+        if (poll(&waiting, 1, testsupport::kHangBoundMs) <= 0) break;
+        alignas(inotify_event) char events[4096];
+        const ssize_t got = read(watch, events, sizeof events);
+        for (ssize_t at = 0; at < got;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            if (e->len > 0 && std::string(e->name) == "Nimbra.dat") made = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        }
+    }
+    close(watch);
+    EXPECT_TRUE(made);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(ExitCode(pid), 0);
+    EXPECT_TRUE(std::filesystem::exists(Impostazioni(dir)));
+}
+
+TEST(FineSessioneFiglio, ConfirmedWorkWaitsForTheSignal) {
+    if (!std::getenv(kChild)) GTEST_SKIP() << "runs as the child of FineSessione.ASignal...";
+    const std::string pipe = std::getenv(kPipe);
+    // Nobody watches: a box would be a fault of the test's own.
+    apptest::Copione script;
+    bool modified = false;
+    EXPECT_EQ(RunNimbra([&] {
+                  Application->CreateForm(frmMainNimbra);
+                  TfrmMainNimbra* window = frmMainNimbra;
+                  window->SplashMilliseconds = 0;
+                  const TNotifyEvent show = window->OnShow;
+                  window->OnShow = [&, window, show](TObject* sender) {
+                      if (show) show(sender);
+                      // Once the window is up: work confirmed, not saved.
+                      QTimer::singleShot(0, [&, window] {
+                          window->archivio->SqlExecute(
+                              "insert into Condomini(idCondominio,Nome) values(7,'Confermato')");
+                          modified = window->archivio->GetModified();
+                          // What the first start said (no package library
+                          // beside the tests) is not the close's.
+                          script.Dimentica();
+                          std::ofstream(pipe) << "pronto\n";
+                      });
+                  };
+              }),
+              0);
+    EXPECT_TRUE(modified);
+    EXPECT_EQ(script.messages, std::vector<std::string>{});
+}

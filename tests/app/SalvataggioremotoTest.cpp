@@ -1,0 +1,49 @@
+// A save of an archive served by a remote server that fails says why in the
+// window, as a save of the archive beside the program does: the reason comes
+// from the server with the save's answer. Before, the window could show only
+// its generic text, "il salvataggio non è riuscito".
+#include "remote/Quiltcpclient.h"
+#include "tests/app/Finestra.h"
+#include "tests/support/Remoteserver.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+using apptest::Finestra;
+using quilbase::clsString;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST_F(Finestra, ARemoteSaveThatFailsSaysWhyInTheWindow) {
+    // The server serves a copy of the window's own archive, so the window's
+    // pages read the tables they know when its archive turns remote.
+    std::string own = w->archivio->GetArchive().ToStd();
+    std::replace(own.begin(), own.end(), '\\', '/');
+    fs::create_directories(dir.File("servito"));
+    const std::string served = dir.File("servito/archivio.dat");
+    fs::copy_file(own, served);
+    testsupport::RemoteLoginScope login;
+    testsupport::RemoteServer server(served);
+    TQuilTcpClient tcp(nullptr);
+    ASSERT_TRUE(w->archivio->ImpostaClient(&tcp, clsString(server.Address().c_str()),
+                                           testsupport::kRemoteUser,
+                                           testsupport::kRemotePassword));
+    script.messages.clear();
+    fs::permissions(served, fs::perms::owner_read);
+    const bool saved = w->archivio->Save(false);
+    fs::permissions(served, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(saved);
+    if (!saved) w->AvvisaSalvataggioFallito("remoto");
+    // The window works on its own archive again.
+    w->archivio->SetQuilTcpClient(nullptr);
+    w->archivio->SetConnected(false);
+    w->archivio->SetConnected(true);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0], "Non riesco a salvare l'archivio remoto: il file o la sua "
+                                  "cartella sono in sola lettura. Il file resta com'era.");
+}
+
+} // namespace
