@@ -12,18 +12,8 @@
 #include "fuzz/Fuzzing.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-
-namespace {
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::Input input(data, size);
@@ -45,16 +35,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::unique_ptr<quilbase::clsZorvBlob> read(archive.GetBlob(id));
     if (read) {
-        if (read->Id() != id || read->CryptCode() != code) Fail("the blob read is another");
+        if (read->Id() != id || read->CryptCode() != code)
+            fuzzing::Fail("the blob read is another");
         quilbase::clsZorvBlob again(read->Data());
         again.SetId(id);
         again.SetCryptCode(code);
-        if (archive.SetBlob(again) != id) Fail("a blob read cannot be stored again");
+        if (archive.SetBlob(again) != id) fuzzing::Fail("a blob read cannot be stored again");
         std::unique_ptr<quilbase::clsZorvBlob> reread(archive.GetBlob(id));
         if (!reread || reread->Data() != read->Data())
-            Fail("a blob stored again does not read back the same");
+            fuzzing::Fail("a blob stored again does not read back the same");
     }
-    if (!archive.DeleteBlob(id)) Fail("a blob was not deleted");
-    if (std::filesystem::exists(path.c_str())) Fail("a deleted blob left its side file");
+    if (!archive.DeleteBlob(id)) fuzzing::Fail("a blob was not deleted");
+    if (std::filesystem::exists(path.c_str())) fuzzing::Fail("a deleted blob left its side file");
     return 0;
 }

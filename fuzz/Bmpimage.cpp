@@ -15,7 +15,6 @@
 #include "platform/vcl/gui/Images.h"
 #include "platform/vcl/gui/Jpeg.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -25,11 +24,6 @@ bool MakeApplication() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     new TApplication(); // lives as long as the process
     return true;
-}
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
 }
 
 // Pictures beyond this are only loaded and saved: drawing and encoding them
@@ -51,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         bitmap.LoadFromStream(&in);
     } catch (const EInvalidGraphic&) {
-        if (!bitmap.Empty()) Fail("a BMP that did not load is not empty");
+        if (!bitmap.Empty()) fuzzing::Fail("a BMP that did not load is not empty");
         return 0;
     }
     if (bitmap.Empty()) return 0;
@@ -62,14 +56,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TPixelFormat formats[] = {bitmap.PixelFormat(), pf1bit, pf24bit, pf32bit};
     bitmap.SetPixelFormat(formats[options & 3]);
     for (int row = 0; row < height; ++row)
-        if (!bitmap.ScanLine(row)) Fail("a row of a loaded bitmap has no pixels");
+        if (!bitmap.ScanLine(row)) fuzzing::Fail("a row of a loaded bitmap has no pixels");
     TMemoryStream saved;
     bitmap.SaveToStream(&saved);
     saved.Seek(0, soBeginning);
     TBitmap again;
     again.LoadFromStream(&saved);
     if (again.Width() != width || again.Height() != height)
-        Fail("a bitmap saved loads again at another size");
+        fuzzing::Fail("a bitmap saved loads again at another size");
 
     TBitmap canvas;
     canvas.SetSize(64, 48);

@@ -2,9 +2,16 @@
 
 #include "tests/support/TempDir.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace fuzzing {
+
+void Fail(std::string_view what) {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(what.size()), what.data());
+    std::abort();
+}
 
 const std::string& TempFolder() {
     // A function-local static: removed with its files when the process exits.

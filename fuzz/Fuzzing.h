@@ -24,6 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace fuzzing {
 
+// A finding: says what broke on the standard error and aborts, so the
+// fuzzer keeps the input.
+[[noreturn]] void Fail(std::string_view what);
+
 // The process's temporary folder, made on first use.
 const std::string& TempFolder();
 // Writes the bytes as the file of that name in the temporary folder,

@@ -34,7 +34,6 @@
 #include "tests/support/TempDir.h"
 #include "utilities/core/Utilitiescomuni.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -98,11 +97,6 @@ std::string Rows(TZorvanArchive& archive) {
     for (int i = 0; i < rows.Count(); ++i)
         text += rows.ValueAt(i).ToStd() + "\n";
     return text;
-}
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
 }
 
 } // namespace
@@ -173,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     }
-    if (refused && Rows(archive) != before) Fail("a refused paste changed the units");
+    if (refused && Rows(archive) != before) fuzzing::Fail("a refused paste changed the units");
     dataSet.SetConnected(false);
     return 0;
 }

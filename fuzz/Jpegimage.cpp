@@ -14,7 +14,6 @@
 #include "platform/vcl/gui/Images.h"
 #include "platform/vcl/gui/Jpeg.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -24,11 +23,6 @@ bool MakeApplication() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     new TApplication(); // lives as long as the process
     return true;
-}
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
 }
 
 // Pictures beyond this are only loaded: drawing and encoding them again
@@ -55,13 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         jpeg.LoadFromStream(&in);
     } catch (const EInvalidGraphic&) {
-        if (!jpeg.Empty()) Fail("a JPEG that did not load is not empty");
+        if (!jpeg.Empty()) fuzzing::Fail("a JPEG that did not load is not empty");
         return 0;
     }
     if (jpeg.Empty()) return 0;
     TMemoryStream kept;
     jpeg.SaveToStream(&kept);
-    if (Bytes(kept) != bytes) Fail("a loaded JPEG does not save its own bytes");
+    if (Bytes(kept) != bytes) fuzzing::Fail("a loaded JPEG does not save its own bytes");
     if (static_cast<long long>(jpeg.Width()) * jpeg.Height() > kWorkedPixels) return 0;
 
     TBitmap canvas;
@@ -70,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TBitmap bitmap;
     bitmap.Assign(&jpeg);
     if (bitmap.Width() != jpeg.Width() || bitmap.Height() != jpeg.Height())
-        Fail("the bitmap of a JPEG has another size");
+        fuzzing::Fail("the bitmap of a JPEG has another size");
 
     TJPEGImage again;
     again.SetGrayscale((options & 1) != 0);
@@ -82,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TJPEGImage reread;
     reread.LoadFromStream(&encoded);
     if (reread.Width() != jpeg.Width() || reread.Height() != jpeg.Height())
-        Fail("a JPEG encoded again loads at another size");
+        fuzzing::Fail("a JPEG encoded again loads at another size");
     return 0;
 }

@@ -10,8 +10,6 @@
 #include "fuzz/Fuzzing.h"
 #include "win/Winpath.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -20,11 +18,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void Fail(const std::string& what) {
-    std::fprintf(stderr, "%s\n", what.c_str());
-    std::abort();
-}
 
 } // namespace
 
@@ -43,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         clsPackage::Extract(quilbase::clsString(package), quilbase::clsString(folder.string()),
                             (options & 1) ? "chiave" : "", &extracted);
     if (reached > static_cast<long>(bytes.size()))
-        Fail("the walk reached " + std::to_string(reached) + ", past the file");
+        fuzzing::Fail("the walk reached " + std::to_string(reached) + ", past the file");
 
     std::set<std::string> listed;
     for (int i = 0; i < extracted.Count(); ++i) {
@@ -51,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const fs::path out = fs::path(OsPath(extracted.ValueAt(i).View())).lexically_normal();
         const fs::path inside = out.lexically_relative(folder);
         if (inside.empty() || *inside.begin() == "..")
-            Fail("an output outside the folder: " + out.string());
+            fuzzing::Fail("an output outside the folder: " + out.string());
         listed.insert(out.string());
     }
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         if (!entry.is_regular_file(error) || entry.is_symlink(error))
-            Fail("not a plain file: " + entry.path().string());
+            fuzzing::Fail("not a plain file: " + entry.path().string());
         if (!listed.count(entry.path().lexically_normal().string()))
-            Fail("written but not listed: " + entry.path().string());
+            fuzzing::Fail("written but not listed: " + entry.path().string());
     }
     fs::remove_all(folder, error);
     return 0;

@@ -18,11 +18,6 @@
 
 namespace {
 
-void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
 // The registry's folders live in the process's temporary folder.
 std::string RegistryFolder() {
     static const std::string folder = [] {
@@ -65,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const AnsiString path = AnsiString(("Software\\Quil\\" + name).c_str());
     {
         TRegistry key;
-        if (!key.OpenKey(path, false)) Fail("the key's file is there and the key does not open");
+        if (!key.OpenKey(path, false))
+            fuzzing::Fail("the key's file is there and the key does not open");
         TStringList subkeys;
         key.GetKeyNames(&subkeys);
         key.HasSubKeys();
@@ -86,15 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             key.WriteString("Aggiunto dal test", "a=b;c\\d");
             key.CloseKey();
             TRegistry again;
-            if (!again.OpenKeyReadOnly(path)) Fail("a key written does not open again");
+            if (!again.OpenKeyReadOnly(path)) fuzzing::Fail("a key written does not open again");
             if (again.ReadString("Aggiunto dal test").Str() != "a=b;c\\d")
-                Fail("the value written reads otherwise");
+                fuzzing::Fail("the value written reads otherwise");
             std::map<std::string, std::string> after = Values(again);
             // A name found ignoring case is the one the write took over.
             for (const auto& [value, text] : before)
                 if (!SameText(AnsiString(value.c_str()), "Aggiunto dal test") &&
                     after[value] != text)
-                    Fail("a value changed when another was written");
+                    fuzzing::Fail("a value changed when another was written");
         } else {
             bool raised = false;
             try {
@@ -103,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 raised = true;
             }
             key.CloseKey();
-            if (!raised) Fail("a write to a key whose file does not read went through");
+            if (!raised) fuzzing::Fail("a write to a key whose file does not read went through");
             if (testsupport::ReadWholeFile(file) != bytes)
-                Fail("a key whose file does not read was rewritten");
+                fuzzing::Fail("a key whose file does not read was rewritten");
         }
     }
     std::filesystem::remove(file);

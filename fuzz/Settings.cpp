@@ -11,18 +11,7 @@
 #include "fuzz/Fuzzing.h"
 #include "remote/Zorvanserver.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-
-namespace {
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::Input input(data, size);
@@ -30,17 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (s.web.connectTimeoutMs <= 0 || s.web.stallTimeoutMs <= 0 || s.remote.frameCap == 0 ||
         s.remote.receiveTimeoutMs <= 0 || s.print.pdfResolution <= 0)
-        Fail("a number that must be above 0 is not");
+        fuzzing::Fail("a number that must be above 0 is not");
     if (s.package.libraryFileName.IsEmpty() || s.package.diagnosticLibraryFileName.IsEmpty() ||
         s.package.diagnosticDumpFile.IsEmpty() || s.package.assistanceTool.IsEmpty() ||
         s.speech.program.IsEmpty())
-        Fail("a name that must not be empty is");
+        fuzzing::Fail("a name that must not be empty is");
 
     // Every value the file gave, written as the program writes settings,
     // reads back byte for byte.
     const std::string written = SettingsFileText(s);
     if (SettingsFileText(ReadSettingsText(written)) != written)
-        Fail("the written settings do not read back as they were");
+        fuzzing::Fail("the written settings do not read back as they were");
 
     ApplySettings(s);
     RemoteLoginAccepted(s.remote.acceptedUser, "password");
