@@ -13,18 +13,6 @@
 
 namespace zorvan {
 
-char* CellText::HeapBlock() const {
-    char* block;
-    std::memcpy(&block, bytes_, sizeof block);
-    return block;
-}
-
-std::size_t CellText::HeapLength() const {
-    std::uint32_t length;
-    std::memcpy(&length, bytes_ + sizeof(char*), sizeof length);
-    return length;
-}
-
 void CellText::ReleaseHeap() {
     if ((tag_.load(std::memory_order_relaxed) & kFormBits) == kHeapTag)
         cellheap::Release(HeapBlock(), HeapLength());

@@ -45,6 +45,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace zorvan {
@@ -90,8 +91,17 @@ private:
     static constexpr unsigned char kFormBits = 0x7F;
     static_assert(kInlineBytes < kHeapTag);
 
-    char* HeapBlock() const;
-    std::size_t HeapLength() const;
+    // Inline: a save reads every longer text through them.
+    char* HeapBlock() const {
+        char* block;
+        std::memcpy(&block, bytes_, sizeof block);
+        return block;
+    }
+    std::size_t HeapLength() const {
+        std::uint32_t length;
+        std::memcpy(&length, bytes_ + sizeof(char*), sizeof length);
+        return length;
+    }
     void ReleaseHeap();
     // Takes the cell's clsString out of the store and clears its bit.
     void ForgetString() noexcept;
