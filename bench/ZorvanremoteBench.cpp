@@ -168,19 +168,24 @@ void BM_RemoteQueryInt(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoteQueryInt)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// QueryInt on a table of ten rows beside a raw echo of 100 bytes over the
-// loopback, the two measured in turns of 1000 calls so that both meet the
-// machine in the same state; ratio_floor is the call's median over the
-// echo's, ratio_floor_with_zlib the same over the echo plus what packing and
-// unpacking the call's two frames costs alone.
+// The cheapest call (a table's id by its name) and QueryInt on a table of
+// ten rows beside a raw echo of 100 bytes over the loopback, the three
+// measured in turns of 1000 calls so that all meet the machine in the same
+// state; ratio_cheap is the cheap call's median over the echo's, ratio_floor
+// QueryInt's, ratio_floor_with_zlib the same over the echo plus what packing
+// and unpacking the call's two frames costs alone.
 void BM_RemoteCallBesideEcho(benchmark::State& state) {
     Sides& sides = TheSides();
     benchsupport::RawEcho echo;
     const std::string bytes(100, 'e');
-    std::vector<double> call, raw;
+    const int tableId = sides.local.GetTableId("Righe");
+    std::vector<double> cheap, call, raw;
     bool answered = true, echoed = true;
     for (auto _ : state) {
         for (int turn = 0; turn < 10; ++turn) {
+            const Figures k = Measure(1000, [&] {
+                answered = sides.remote.GetTableId("Righe") == tableId && answered;
+            });
             const Figures c = Measure(1000, [&] {
                 answered = sides.remote.QueryInt("select Numero from Poche where Numero=5", -1,
                                                  false) == 5 &&
@@ -188,17 +193,25 @@ void BM_RemoteCallBesideEcho(benchmark::State& state) {
             });
             const Figures r =
                 Measure(1000, [&] { echoed = echo.RoundTrip(bytes) == bytes.size() && echoed; });
+            cheap.push_back(k.p50Us);
             call.push_back(c.p50Us);
             raw.push_back(r.p50Us);
         }
     }
-    if (!benchsupport::Succeeded(state, answered && echoed, "a call or an echo failed")) return;
-    std::sort(call.begin(), call.end());
-    std::sort(raw.begin(), raw.end());
-    const double callUs = call[call.size() / 2];
-    const double rawUs = raw[raw.size() / 2];
+    if (!benchsupport::Succeeded(state, answered && echoed && tableId > 0,
+                                 "a call or an echo failed"))
+        return;
+    const auto median = [](std::vector<double>& figures) {
+        std::sort(figures.begin(), figures.end());
+        return figures[figures.size() / 2];
+    };
+    const double cheapUs = median(cheap);
+    const double callUs = median(call);
+    const double rawUs = median(raw);
+    state.counters["cheap_p50_us"] = cheapUs;
     state.counters["call_p50_us"] = callUs;
     state.counters["raw_echo_p50_us"] = rawUs;
+    state.counters["ratio_cheap"] = rawUs > 0 ? cheapUs / rawUs : 0;
     state.counters["ratio_floor"] = rawUs > 0 ? callUs / rawUs : 0;
     // What the wire itself asks on top of the echo: each frame is a zlib
     // block (stored for a short packet, level 9 for a longer one), so a call

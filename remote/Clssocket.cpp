@@ -49,11 +49,16 @@ int FilterAnswer(ssize_t r) {
 }
 } // namespace
 
-int clsSocketFilter::Read(void* buffer, int size) {
+int clsSocketFilter::Read(void* buffer, int size, int waitMicroseconds) {
     if (!socket_) return 0;
+    bool waiting = waitMicroseconds > 0;
+    if (waiting && !socket_->SetReceiveWait(waitMicroseconds)) {
+        if (!socket_->Wait(POLLIN, waitMicroseconds)) return kWouldBlock;
+        waiting = false;
+    }
     for (;;) {
-        const ssize_t r =
-            ::recv(socket_->Descriptor(), buffer, static_cast<std::size_t>(size), MSG_DONTWAIT);
+        const ssize_t r = ::recv(socket_->Descriptor(), buffer, static_cast<std::size_t>(size),
+                                 waiting ? 0 : MSG_DONTWAIT);
         if (r >= 0 || errno != EINTR) return FilterAnswer(r);
     }
 }
@@ -273,6 +278,17 @@ bool clsSocket::Wait(short events, int microseconds) {
     return r > 0 && (entry.revents & (events | POLLERR | POLLHUP)) != 0;
 }
 
+bool clsSocket::SetReceiveWait(int microseconds) {
+    // The system counts a receive's time-out in clock ticks (up to 10 ms).
+    constexpr int kShortestReceiveWait = 20000;
+    if (!blocking_ || microseconds < kShortestReceiveWait) return false;
+    if (microseconds == receiveWait_) return true;
+    const timeval wait{microseconds / 1000000, microseconds % 1000000};
+    if (::setsockopt(Descriptor(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) != 0) return false;
+    receiveWait_ = microseconds;
+    return true;
+}
+
 namespace {
 // Lengths are read as ints: a cap beyond INT_MAX is cut there.
 std::uint64_t FrameCap() {
@@ -357,15 +373,15 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
         aheadAt_ += got;
     }
     // Bytes are known to be there when WaitRead has just said so, or when
-    // the last read filled all it asked for: then the read goes first and
-    // the wait only when it finds nothing.
+    // the last read filled all it asked for: then the read does not wait,
+    // and waits (within the time-outs) only once it found nothing.
     bool ready = std::exchange(readable_, false);
     while (got < n) {
         if (!IsValid()) return false;
+        int wait = 0;
         if (!ready) {
-            int wait = WaitMicroseconds(longWait);
+            wait = WaitMicroseconds(longWait);
             if (!WithinTimeout(wait, lastByte, receiveTimeoutMs_, true)) return false;
-            if (!Wait(POLLIN, wait)) continue;
         }
         // A short rest is read with what follows it, in one call.
         const bool readAhead = n - got < kReceiveBufferSize;
@@ -375,7 +391,7 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
         {
             DescriptorUse use(*this);
             if (use.Fd() < 0) return false;
-            r = filter_->Read(readAhead ? ahead_.data() : at + got, asked);
+            r = filter_->Read(readAhead ? ahead_.data() : at + got, asked, wait);
         }
         ready = r == asked;
         if (r == clsSocketFilter::kWouldBlock) continue;
@@ -394,6 +410,28 @@ bool clsSocket::ReadExact(void* buffer, int n, bool longWait) {
         got += r;
         lastByte = Clock::now();
     }
+    return true;
+}
+
+bool clsSocket::ReadAheadWithin(bool longWait) {
+    if (aheadAt_ < aheadEnd_) return IsValid();
+    int wait = WaitMicroseconds(longWait);
+    if (!filter_ || !IsValid() || !WithinDeadline(wait, true)) return false;
+    if (ahead_.empty()) ahead_.resize(kReceiveBufferSize);
+    int r = -1;
+    {
+        DescriptorUse use(*this);
+        if (use.Fd() < 0) return false;
+        r = filter_->Read(ahead_.data(), kReceiveBufferSize, wait);
+    }
+    if (r == clsSocketFilter::kWouldBlock) return false;
+    if (r <= 0) {
+        // An error, or the end of the stream: either ends the connection.
+        Close();
+        return false;
+    }
+    aheadAt_ = 0;
+    aheadEnd_ = r;
     return true;
 }
 
@@ -423,7 +461,7 @@ int clsSocket::ReadAvailable(bool longWait) {
     {
         DescriptorUse use(*this);
         if (use.Fd() < 0) return 0;
-        r = filter_->Read(receiveBuffer_.data(), kReceiveBufferSize);
+        r = filter_->Read(receiveBuffer_.data(), kReceiveBufferSize, 0);
     }
     if (r == clsSocketFilter::kWouldBlock) return 0;
     if (r <= 0) {
@@ -581,7 +619,7 @@ bool clsSocket::ReceiveAndDispatch(clsTcpPacket* packet) {
     // the connection ends, as when a frame cannot be read, and why is logged.
     quilbase::clsString reason;
     const bool handled = quilbase::KeepingReason(false, reason, [&] {
-        if (!IsValid() || !WaitRead(true) || !ReceiveFrame(packet)) return false;
+        if (!IsValid() || !ReadAheadWithin(true) || !ReceiveFrame(packet)) return false;
         owner_->AppendToTrafficLog(*packet);
         return owner_->OnPacket(packet);
     });

@@ -2,9 +2,9 @@
 // pipe (clsSocketFilter), the factory of pipes (clsSocketFilterContext) and
 // the process-wide start of the socket layer (clsSocketEngine).
 //
-// A socket connects to a numeric IPv4 address, waits with poll, reads and
-// writes through its filter, and moves whole packets (Clstcppacket) as
-// frames. Raw text (the socket client's text mode, a TCP component's log
+// A socket connects to a numeric IPv4 address, waits in its receive or with
+// poll, reads and writes through its filter, and moves whole packets
+// (Clstcppacket) as frames. Raw text (the socket client's text mode, a TCP component's log
 // lines) goes over the same connection without framing.
 //
 // Frame:
@@ -117,11 +117,14 @@ public:
     static constexpr int kWouldBlock = -2;
 
     virtual ~clsSocketFilter() = default;
-    // Neither waits: the socket waits for bytes or room before it calls
-    // again. recv: the bytes read, 0 at the end of the stream (or without a
-    // socket), kWouldBlock, -1 on error.
-    virtual int Read(void* buffer, int size);
-    // send without SIGPIPE: the bytes written, kWouldBlock, or -1.
+    // recv, waiting up to waitMicroseconds for bytes when there are none (0:
+    // not at all): the bytes read, 0 at the end of the stream (or without a
+    // socket), kWouldBlock when none came, -1 on error. A long wait is the
+    // receive's own (the socket's receive wait), so a reply costs one call
+    // where a poll and a read would be two; a short one polls first.
+    virtual int Read(void* buffer, int size, int waitMicroseconds);
+    // send without SIGPIPE, never waiting (the socket waits for room before
+    // it calls again): the bytes written, kWouldBlock, or -1.
     virtual int Write(const void* data, int length);
 
     clsSocket* Socket() const { return socket_; }
@@ -236,6 +239,15 @@ public:
     bool IsBlocking() const { return blocking_; }
     bool Logging() const { return logging_; }
     void SetLogging(bool on) { logging_ = on; }
+    // The longest a blocking receive on the descriptor now waits (the
+    // system's receive time-out, set again only when it changes); false on a
+    // socket that does not block and for a wait shorter than the system
+    // times a receive (its clock ticks), which the caller polls for instead.
+    // The reader's.
+    bool SetReceiveWait(int microseconds);
+    // poll for the events within the wait; true when one of them (or an
+    // error or hang-up) is reported.
+    bool Wait(short events, int microseconds);
     // Milliseconds a read may wait for its next byte; 0: no limit.
     void SetReceiveTimeout(int milliseconds) { receiveTimeoutMs_ = milliseconds; }
     // Milliseconds a write may wait for room for its next byte; 0: no limit.
@@ -267,9 +279,6 @@ protected:
     void* CallbackData() const { return callbackData_; }
     tSocketCallback Callback() const { return callback_; }
     void SetState(State state) { state_ = state; }
-    // poll for the events within the wait; true when one of them (or an
-    // error or hang-up) is reported.
-    bool Wait(short events, int microseconds);
 
 private:
     friend class DescriptorUse;
@@ -286,6 +295,9 @@ private:
     bool WithinTimeout(int& microseconds, std::chrono::steady_clock::time_point lastByte,
                        int timeoutMs, bool reading);
     bool ReceiveFrameBytes(clsTcpPacket& packet);
+    // Waits for the next frame by reading what comes into the bytes read
+    // ahead; true when bytes are there.
+    bool ReadAheadWithin(bool longWait);
     // The frame being received has begun: it must be whole within the frame
     // time-out.
     void StartFrameClock();
@@ -326,6 +338,8 @@ private:
     int aheadEnd_ = 0;
     // The reader's: WaitRead found bytes that no read has taken yet.
     bool readable_ = false;
+    // The reader's: the receive time-out last set on the descriptor (0: none).
+    int receiveWait_ = 0;
     quilbase::clsFile trafficLog_;
     std::mutex trafficLogLock_;
     std::unique_ptr<clsSocketFilter> filter_;

@@ -365,7 +365,7 @@ TEST(ClssocketTest, ReceiveAndDispatchLogsAndHandsThePacketToItsServer) {
 class StarvedFilter : public qsockets::clsSocketFilter {
 public:
     using clsSocketFilter::clsSocketFilter;
-    int Read(void*, int) override { throw std::bad_alloc(); }
+    int Read(void*, int, int) override { throw std::bad_alloc(); }
 };
 
 // The peer would wait for ever for a reply that never comes: the connection

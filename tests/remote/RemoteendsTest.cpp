@@ -55,7 +55,7 @@ public:
     RaisingWrites(std::unique_ptr<clsSocketFilter> inner, Faults& faults)
         : clsSocketFilter(inner->Socket(), inner->Context()), inner_(std::move(inner)),
           faults_(faults) {}
-    int Read(void* buffer, int size) override { return inner_->Read(buffer, size); }
+    int Read(void* buffer, int size, int wait) override { return inner_->Read(buffer, size, wait); }
     int Write(const void* data, int length) override {
         RaiseIf(faults_.write, "the send was refused");
         return inner_->Write(data, length);
