@@ -4,8 +4,8 @@
 //
 // A socket connects to a numeric IPv4 address, waits in its receive or with
 // poll, reads and writes through its filter, and moves whole packets
-// (Clstcppacket) as frames. Raw text (the socket client's text mode, a TCP component's log
-// lines) goes over the same connection without framing.
+// (Clstcppacket) as frames. Raw text (the socket client's text mode, a TCP
+// component's log lines) goes over the same connection without framing.
 //
 // Frame:
 //
