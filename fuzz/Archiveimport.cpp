@@ -25,16 +25,12 @@ namespace {
 // alone.
 quilbase::clsString WriteTarget(int key) {
     static const std::string bytes = [key] {
-        const quilbase::clsString path(fuzzing::TempFolder() + "/made.zrv");
         zorvan::clsArchivio archive;
         archive.CreateSystemTables();
-        if (!fuzzing::AddNimbraTables(archive) ||
-            !archive.SaveAs(path, 38, key, false, false, false, quilbase::clsString()))
-            return std::string();
-        return testsupport::ReadWholeFile(path.ToStd());
+        if (!fuzzing::AddNimbraTables(archive)) return std::string();
+        return fuzzing::SavedBytes(archive, 38, key);
     }();
-    if (bytes.empty()) return quilbase::clsString();
-    return quilbase::clsString(fuzzing::WriteTemp("target.zrv", bytes));
+    return fuzzing::WriteMade("target.zrv", bytes);
 }
 
 } // namespace

@@ -9,22 +9,15 @@
 //   0-1          the pixel format it is saved in: as loaded, 1, 24 or 32
 //                bits a pixel
 #include "fuzz/Fuzzing.h"
+#include "fuzz/Offscreen.h"
 #include "platform/vcl/core/Streams.h"
 #include "platform/vcl/core/Sysutils.h"
-#include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Images.h"
 #include "platform/vcl/gui/Jpeg.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-bool MakeApplication() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new TApplication(); // lives as long as the process
-    return true;
-}
 
 // Pictures beyond this are only loaded and saved: drawing and encoding them
 // would spend the input's time on pixels, not on reading.
@@ -33,22 +26,12 @@ constexpr long long kWorkedPixels = 1 << 20;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool made = MakeApplication();
-    (void)made;
+    fuzzing::MakeOffscreenApplication();
     fuzzing::Input input(data, size);
     const std::uint8_t options = input.Byte();
-    const std::string_view bytes = input.Rest();
-    TMemoryStream in;
-    in.Write(bytes.data(), static_cast<int>(bytes.size()));
-    in.Seek(0, soBeginning);
     TBitmap bitmap;
-    try {
-        bitmap.LoadFromStream(&in);
-    } catch (const EInvalidGraphic&) {
-        if (!bitmap.Empty()) fuzzing::Fail("a BMP that did not load is not empty");
+    if (!fuzzing::LoadPicture(bitmap, input.Rest(), "a BMP that did not load is not empty"))
         return 0;
-    }
-    if (bitmap.Empty()) return 0;
     const int width = bitmap.Width();
     const int height = bitmap.Height();
     if (static_cast<long long>(width) * height > kWorkedPixels) return 0;

@@ -9,6 +9,7 @@
 #include "QuilBase/Clscstrings.h"
 #include "QuilBase/Clsstring.h"
 #include "fuzz/Fuzzing.h"
+#include "fuzz/Offscreen.h"
 #include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Images.h"
 #include "platform/vcl/gui/Jpeg.h"
@@ -25,8 +26,7 @@ namespace {
 constexpr int kMaxPages = 8;
 
 bool MakeApplication() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new TApplication(); // lives as long as the process
+    fuzzing::MakeOffscreenApplication();
     const std::string folder = fuzzing::TempFolder() + "/";
     TBitmap picture;
     picture.SetSize(8, 6);

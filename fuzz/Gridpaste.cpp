@@ -26,7 +26,9 @@
 #include "components/controls/Zorvangrid.h"
 #include "components/controls/Zorvgridtcp.h"
 #include "components/data/Zorvanarchive.h"
+#include "fuzz/Archiveload.h"
 #include "fuzz/Fuzzing.h"
+#include "fuzz/Offscreen.h"
 #include "fuzz/Nimbratables.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Clipbrd.h"
@@ -42,8 +44,7 @@ namespace {
 int gBoxes = 0;
 
 bool MakeApplication() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new TApplication(); // lives as long as the process
+    fuzzing::MakeOffscreenApplication();
     // A question is answered Yes, as a person going on with the paste would;
     // a refusal's warning OK. Each is counted (a shown box would wait for
     // ever).
@@ -74,17 +75,13 @@ std::string MakeArchive() {
     };
     for (const char* sql : kRows)
         if (!archive.SqlExecute(sql, 0)) return std::string();
-    const quilbase::clsString path(fuzzing::TempFolder() + "/made.zrv");
-    if (!archive.SaveAs(path, 1, 0, false, false, false, quilbase::clsString()))
-        return std::string();
-    return testsupport::ReadWholeFile(path.ToStd());
+    return fuzzing::SavedBytes(archive, 1, 0);
 }
 
 // The archive written afresh; its path, empty when it could not be made.
 quilbase::clsString WriteArchive() {
     static const std::string bytes = MakeArchive();
-    if (bytes.empty()) return quilbase::clsString();
-    return quilbase::clsString(fuzzing::WriteTemp("interni.zrv", bytes));
+    return fuzzing::WriteMade("interni.zrv", bytes);
 }
 
 // The units as the archive holds them.

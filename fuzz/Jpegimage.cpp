@@ -9,21 +9,14 @@
 //   0            encoded again as one grey channel
 //   1-7          the quality of that encoding (1..100)
 #include "fuzz/Fuzzing.h"
+#include "fuzz/Offscreen.h"
 #include "platform/vcl/core/Streams.h"
-#include "platform/vcl/gui/Forms.h"
 #include "platform/vcl/gui/Images.h"
 #include "platform/vcl/gui/Jpeg.h"
 
-#include <cstdlib>
 #include <string>
 
 namespace {
-
-bool MakeApplication() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new TApplication(); // lives as long as the process
-    return true;
-}
 
 // Pictures beyond this are only loaded: drawing and encoding them again
 // would spend the input's time on pixels, not on reading.
@@ -37,22 +30,12 @@ std::string Bytes(TMemoryStream& stream) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const bool made = MakeApplication();
-    (void)made;
+    fuzzing::MakeOffscreenApplication();
     fuzzing::Input input(data, size);
     const std::uint8_t options = input.Byte();
     const std::string_view bytes = input.Rest();
-    TMemoryStream in;
-    in.Write(bytes.data(), static_cast<int>(bytes.size()));
-    in.Seek(0, soBeginning);
     TJPEGImage jpeg;
-    try {
-        jpeg.LoadFromStream(&in);
-    } catch (const EInvalidGraphic&) {
-        if (!jpeg.Empty()) fuzzing::Fail("a JPEG that did not load is not empty");
-        return 0;
-    }
-    if (jpeg.Empty()) return 0;
+    if (!fuzzing::LoadPicture(jpeg, bytes, "a JPEG that did not load is not empty")) return 0;
     TMemoryStream kept;
     jpeg.SaveToStream(&kept);
     if (Bytes(kept) != bytes) fuzzing::Fail("a loaded JPEG does not save its own bytes");

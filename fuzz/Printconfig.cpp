@@ -8,6 +8,7 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsxml.h"
 #include "fuzz/Fuzzing.h"
+#include "fuzz/Offscreen.h"
 #include "platform/pdf/Wppdf.h"
 #include "platform/vcl/gui/Canvas.h"
 #include "platform/vcl/gui/Forms.h"
@@ -20,8 +21,7 @@
 namespace {
 
 bool MakeApplication() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new TApplication(); // lives as long as the process
+    fuzzing::MakeOffscreenApplication();
     quilbase::PrintSettings print = quilbase::GetPrintSettings();
     print.pdfResolution = 72;
     quilbase::SetPrintSettings(print);

@@ -12,6 +12,7 @@
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "components/data/Zorvanarchive.h"
+#include "fuzz/Archiveload.h"
 #include "fuzz/Fuzzing.h"
 #include "fuzz/Tables.h"
 #include "remote/Clstcppacket.h"
@@ -42,17 +43,12 @@ bool AcceptLogin() {
 // The served archive, its bytes made once for the process.
 quilbase::clsString WriteArchive() {
     static const std::string bytes = [] {
-        const quilbase::clsString path(fuzzing::TempFolder() + "/made.zrv");
         zorvan::clsArchivio archive;
         fuzzing::AddSmallTables(archive);
         archive.CreateSystemTables();
-        if (!archive.SaveAs(path, 1, quilbase::GetArchiveSettings().defaultKey, false, false,
-                            false, quilbase::clsString()))
-            return std::string();
-        return testsupport::ReadWholeFile(path.ToStd());
+        return fuzzing::SavedBytes(archive, 1, quilbase::GetArchiveSettings().defaultKey);
     }();
-    if (bytes.empty()) return quilbase::clsString();
-    return quilbase::clsString(fuzzing::WriteTemp("served.zrv", bytes));
+    return fuzzing::WriteMade("served.zrv", bytes);
 }
 
 // Evaluates the request; its reply's error code, or -1 when there was none.

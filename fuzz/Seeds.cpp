@@ -28,6 +28,7 @@
 #include "components/data/Zorvanarchive.h"
 #include "dockit/Clsgraf.h"
 #include "fuzz/Fuzzing.h"
+#include "fuzz/Offscreen.h"
 #include "fuzz/Nimbratables.h"
 #include "fuzz/Tables.h"
 #include "platform/vcl/core/Registry.h"
@@ -765,15 +766,10 @@ void ArchiveImportSeeds() {
 
 // Configurations as the engine exports them: page set-up, styles of every
 // kind and variables; then the zoom and band fields as a person edits them.
-// The Qt application (offscreen), made once: fonts and canvases need it.
-void MakeApplication() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static TApplication* application = new TApplication();
-    (void)application;
-}
+// Fonts and canvases need the Qt application.
 
 void PrintConfigSeeds() {
-    MakeApplication();
+    fuzzing::MakeOffscreenApplication();
     TQuilGrid grid(nullptr);
     grid.SetPageWidthDmm(2100);
     grid.SetPageHeightDmm(2970);
@@ -985,7 +981,7 @@ void RegistrySeeds() {
 // (option bits 0-1 for the format it saves again in), JPEGs in colour and
 // grey (option bit 0, bits 1-7 the quality).
 void ImageSeeds() {
-    MakeApplication();
+    fuzzing::MakeOffscreenApplication();
     TBitmap picture;
     picture.SetSize(13, 7);
     picture.Canvas()->Brush()->SetColor(clYellow);

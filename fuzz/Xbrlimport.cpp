@@ -11,7 +11,9 @@
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvansheet.h"
 #include "components/data/Zorvanarchive.h"
+#include "fuzz/Archiveload.h"
 #include "fuzz/Fuzzing.h"
+#include "fuzz/Offscreen.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Forms.h"
 #include "table/Clsrowset.h"
@@ -24,8 +26,7 @@
 namespace {
 
 bool MakeApplication() {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    new TApplication(); // lives as long as the process
+    fuzzing::MakeOffscreenApplication();
     // A refused instance is told in a message box: answered at once, as a
     // person would close it (a shown box would wait for ever).
     SetModalHook([](TModalRequest&) { return IDOK; });
@@ -56,18 +57,14 @@ std::string MakeSheet() {
         cells->SetTextFieldByName("Value", c.value, at);
         cells->SetTextFieldByName("Reference", c.reference, at);
     }
-    const quilbase::clsString path(fuzzing::TempFolder() + "/made.zrv");
-    if (!archive.SaveAs(path, 1, 0, false, false, false, quilbase::clsString()))
-        return std::string();
-    return testsupport::ReadWholeFile(path.ToStd());
+    return fuzzing::SavedBytes(archive, 1, 0);
 }
 
 // The sheet's archive written afresh, made once for the process; its path,
 // empty when it could not be made.
 quilbase::clsString WriteSheet() {
     static const std::string bytes = MakeSheet();
-    if (bytes.empty()) return quilbase::clsString();
-    return quilbase::clsString(fuzzing::WriteTemp("fogli.zrv", bytes));
+    return fuzzing::WriteMade("fogli.zrv", bytes);
 }
 
 // The cells and variables an import may change, as text.
