@@ -7,7 +7,6 @@
 // handle's (run both; the handle's goes first).
 #include "QuilBase/Clsstring.h"
 #include "bench/Application.h"
-#include "bench/Datachain.h"
 #include "bench/Tablefile.h"
 #include "bench/Timing.h"
 #include "components/controls/Zorvandataset.h"
@@ -15,6 +14,7 @@
 #include "components/data/Clscomponentnotify.h"
 #include "components/data/Zorvanarchive.h"
 #include "table/Clsrowset.h"
+#include "tests/support/Datachain.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -93,7 +93,7 @@ BENCHMARK(BM_Walk_ArchiveHandle)->Unit(benchmark::kMillisecond);
 
 void BM_Walk_DataSet(benchmark::State& state) {
     benchsupport::NeedApplication();
-    benchsupport::DataChain chain(ArchiveFile(), "Letture");
+    testsupport::DataChain chain(ArchiveFile(), "Letture");
     if (!chain.archive.GetConnected()) {
         state.SkipWithError("the archive cannot be loaded");
         return;

@@ -7,7 +7,6 @@
 // view).
 #include "QuilBase/Clsstring.h"
 #include "bench/Application.h"
-#include "bench/Datachain.h"
 #include "bench/Tablefile.h"
 #include "bench/Timing.h"
 #include "components/controls/Zorvandataset.h"
@@ -15,6 +14,7 @@
 #include "components/controls/Zorvangrid.h"
 #include "components/data/Zorvanarchive.h"
 #include "table/Clsrowset.h"
+#include "tests/support/Datachain.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <QHeaderView>
@@ -62,7 +62,7 @@ const clsString& ArchiveFile() {
 
 void BM_Grid_ShowDataAndPaint_vs_QTableView(benchmark::State& state) {
     benchsupport::NeedApplication();
-    benchsupport::DataChain chain(ArchiveFile(), "Letture");
+    testsupport::DataChain chain(ArchiveFile(), "Letture");
     TZorvanDataSet& dataSet = chain.dataSet;
     TZorvanGrid grid(nullptr);
     grid.SetName("Griglia");

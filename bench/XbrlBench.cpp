@@ -9,9 +9,9 @@
 #include "archive/Clsarchivio.h"
 #include "bench/Application.h"
 #include "bench/Callcost.h"
-#include "bench/Datachain.h"
 #include "bench/Timing.h"
 #include "components/controls/Zorvansheet.h"
+#include "tests/support/Datachain.h"
 #include "tests/support/Sheets.h"
 
 #include <benchmark/benchmark.h>
@@ -70,7 +70,7 @@ benchsupport::CallCost ImportCost(int facts) {
     const clsString text = Instance(facts);
     std::vector<benchsupport::CallCost> rounds;
     for (int round = 0; round < 3; ++round) {
-        benchsupport::DataChain chain(SheetFile(), "ZSYST_CELLS");
+        testsupport::DataChain chain(SheetFile(), "ZSYST_CELLS");
         chain.dataSet.SetSql("select * from ZSYST_CELLS where idSheet=1");
         TZorvanSheet sheet(nullptr);
         sheet.SetSheetID(1);

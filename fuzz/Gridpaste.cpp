@@ -18,6 +18,7 @@
 //   4            the clipboard's source could not hold some characters;
 //                data set: a line of names in front of the text
 //   5-7          virtual grid: the cell the paste starts from
+#include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
 #include "archive/Clsarchivio.h"
@@ -28,12 +29,12 @@
 #include "components/data/Zorvanarchive.h"
 #include "fuzz/Archiveload.h"
 #include "fuzz/Fuzzing.h"
-#include "fuzz/Offscreen.h"
 #include "fuzz/Nimbratables.h"
+#include "fuzz/Offscreen.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Clipbrd.h"
 #include "platform/vcl/gui/Forms.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/Datachain.h"
 #include "utilities/core/Utilitiescomuni.h"
 
 #include <cstdlib>
@@ -75,7 +76,7 @@ std::string MakeArchive() {
     };
     for (const char* sql : kRows)
         if (!archive.SqlExecute(sql, 0)) return std::string();
-    return fuzzing::SavedBytes(archive, 1, 0);
+    return fuzzing::SavedBytes(archive, 1, quilbase::GetArchiveSettings().defaultKey);
 }
 
 // The archive written afresh; its path, empty when it could not be made.
@@ -107,19 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quilbase::clsString path = WriteArchive();
     if (path.IsEmpty()) return 0;
 
-    TZorvanArchive archive(nullptr);
-    archive.SetName("Archivio");
-    archive.Key = 0;
-    archive.SetArchive(path);
-    archive.SetConnected(true);
-    if (!archive.GetConnected()) return 0;
-    TZorvanDataSet dataSet(nullptr);
-    dataSet.SetName("Interni");
-    dataSet.SetSql("select * from Interni");
-    dataSet.SetZorvanArchive(&archive);
-    TZorvanDataSource source(nullptr);
-    source.SetName("Fonte");
-    source.SetZorvanDataSet(&dataSet);
+    testsupport::DataChain chain(path, "Interni");
+    if (!chain.archive.GetConnected()) return 0;
+    TZorvanArchive& archive = chain.archive;
+    TZorvanDataSet& dataSet = chain.dataSet;
+    TZorvanDataSource& source = chain.source;
 
     const AnsiString unheld = (options & 16) ? AnsiString("\x80") : AnsiString();
     const AnsiString hidden = (options & 8) ? AnsiString("Note") : AnsiString();

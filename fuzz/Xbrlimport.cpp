@@ -5,6 +5,7 @@
 // header. An instance the control refuses changes neither the cells nor the
 // variables. The Qt application (offscreen) is made once for the process;
 // its message boxes are answered OK.
+#include "QuilBase/Basesettings.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
 #include "components/controls/Zorvandataset.h"
@@ -17,9 +18,8 @@
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Forms.h"
 #include "table/Clsrowset.h"
-#include "tests/support/TempDir.h"
+#include "tests/support/Datachain.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -57,7 +57,7 @@ std::string MakeSheet() {
         cells->SetTextFieldByName("Value", c.value, at);
         cells->SetTextFieldByName("Reference", c.reference, at);
     }
-    return fuzzing::SavedBytes(archive, 1, 0);
+    return fuzzing::SavedBytes(archive, 1, quilbase::GetArchiveSettings().defaultKey);
 }
 
 // The sheet's archive written afresh, made once for the process; its path,
@@ -91,32 +91,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)made;
     const quilbase::clsString path = WriteSheet();
     if (path.IsEmpty()) return 0;
-    TZorvanArchive archive(nullptr);
-    archive.SetName("Archivio");
-    archive.Key = 0;
-    archive.SetArchive(path);
-    archive.SetConnected(true);
-    if (!archive.GetConnected()) return 0;
-    TZorvanDataSet dataSet(nullptr);
-    dataSet.SetName("Celle");
+    testsupport::DataChain chain(path, "ZSYST_CELLS");
+    if (!chain.archive.GetConnected()) return 0;
+    TZorvanArchive& archive = chain.archive;
+    TZorvanDataSet& dataSet = chain.dataSet;
     dataSet.SetSql("select * from ZSYST_CELLS where idSheet=1");
-    dataSet.SetZorvanArchive(&archive);
-    TZorvanDataSource source(nullptr);
-    source.SetName("Fonte");
-    source.SetZorvanDataSet(&dataSet);
     TZorvanSheet sheet(nullptr);
     sheet.SetName("Foglio");
-    sheet.SetZorvanDataSource(&source);
+    sheet.SetZorvanDataSource(&chain.source);
     dataSet.SetConnected(true);
     if (!dataSet.GetConnected()) return 0;
 
     const std::string before = State(archive);
     const bool imported = sheet.ImportXBRL(
         quilbase::clsString(std::string_view(reinterpret_cast<const char*>(data), size)));
-    if (!imported && State(archive) != before) {
-        std::fprintf(stderr, "a refused instance changed the sheet or the variables\n");
-        std::abort();
-    }
+    if (!imported && State(archive) != before)
+        fuzzing::Fail("a refused instance changed the sheet or the variables");
     archive.ComputeSheets();
     dataSet.SetConnected(false);
     return 0;

@@ -1,7 +1,8 @@
-// Datachain: the archive component over a table file, a data set selecting
-// its whole table and a data source on the data set, named as forms name
-// them, for the benchmarks that measure the data components. The data set
-// is left unconnected, so clients can be linked to the source first.
+// Datachain: the archive component connected to an archive file (saved with
+// the settings' key), a data set selecting its whole table and a data source
+// on the data set, named as forms name them, for the benchmarks and fuzz
+// targets that drive the data components. The data set is left unconnected,
+// so clients can be linked to the source (and its statement narrowed) first.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -9,7 +10,7 @@
 #include "components/controls/Zorvandatasource.h"
 #include "components/data/Zorvanarchive.h"
 
-namespace benchsupport {
+namespace testsupport {
 
 struct DataChain {
     DataChain(const quilbase::clsString& file, const char* table) {
@@ -27,4 +28,4 @@ struct DataChain {
     TZorvanDataSource source{nullptr};
 };
 
-} // namespace benchsupport
+} // namespace testsupport
