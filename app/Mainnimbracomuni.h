@@ -29,8 +29,8 @@ inline bool ChiediCancellazione(const AnsiString& text) {
 }
 
 // The control is a field holding text of the person's that its row has not
-// taken: typed and not yet written, or refused when it was. The text is kept
-// in the field, for the row it was typed on.
+// taken: typed but unwritten, or refused when it was written. The text is
+// kept in the field, for the row it was typed on.
 inline bool TestoInSospeso(const TWinControl* control) {
     const auto* campo = dynamic_cast<const TCustomEdit*>(control);
     return campo && campo->Modified();
