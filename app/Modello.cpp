@@ -11,6 +11,7 @@
 #include "print/Quilgrid.h"
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -30,16 +31,16 @@ constexpr int kRilasciPrima = 2;
 struct Cella {
     int x, y, w, h;
     const char* stile;
-    const char* testo;
+    clsString testo;
     // The text of the cell in each earlier release, the oldest first, when it
-    // was another than the next release's.
-    const char* prima[kRilasciPrima] = {};
+    // was another than the next release's (empty when it was the same).
+    clsString prima[kRilasciPrima] = {};
 };
 
 // The text of the cell in the earlier release r.
-const char* TestoDi(const Cella& c, int r) {
+const clsString& TestoDi(const Cella& c, int r) {
     for (int i = r; i < kRilasciPrima; ++i)
-        if (c.prima[i]) return c.prima[i];
+        if (!c.prima[i].IsEmpty()) return c.prima[i];
     return c.testo;
 }
 
@@ -64,10 +65,22 @@ const StileCella kStiliCelle[] = {
     {"TITOLO", 12, 0x10400, clBlack}, {"TOTALE", 11, 0x11154, clBlack},
 };
 
-// The generic slip: the condominium, the unit and its person, the readings,
-// the clsStampaBollettini::kRighe lines of amounts (a VAT line's quantity is
-// its taxable base), then the total they add up to.
-const Cella kBollettino[] = {
+// The columns of the generic slip's lines, from the left: the item, its
+// quantity (a VAT line's taxable base), its amount.
+struct Colonna {
+    int x, w;
+};
+constexpr Colonna kVoce{20, 1100};
+constexpr Colonna kQuantita{1140, 400};
+constexpr Colonna kImporto{1560, 420};
+// The first line's top, and each line's height and step, in dmm.
+constexpr int kPrimaRiga = 470;
+constexpr int kAltezzaRiga = 44;
+constexpr int kPassoRiga = 45;
+
+// The generic slip above its lines: the condominium, the unit and its
+// person, the readings, the lines' header.
+const Cella kTestata[] = {
     {0, 0, 2000, 940, "CORNICE", "''"},
     {20, 20, 1300, 70, "TITOLO", "cond_Nome"},
     {20, 90, 1300, 50, "VALORE", "cond_Indirizzo & ' ' & cond_CAP & ' ' & cond_Comune"},
@@ -88,53 +101,41 @@ const Cella kBollettino[] = {
     {1190, 340, 370, 60, "IMPORTO", "num_persone_testo",
      {"num_persone", "FSUBST(ROUND(num_persone,2),'.',',')"}},
     {1580, 300, 400, 40, "ETICHETTA", "'Giorni'"},
-    {1580, 340, 400, 60, "IMPORTO", "giorni_testo", {nullptr, "giorni"}},
-    {20, 425, 1100, 40, "ETICHETTA", "'Voce'"},
-    {1140, 425, 400, 40, "ETICHETTA", "'Quantit\xE0 / imponibile'"},
-    {1560, 425, 420, 40, "ETICHETTA", "'Importo \x80'"},
-    {20, 470, 1100, 44, "VALORE", "riga_voce0"},
-    {1140, 470, 400, 44, "IMPORTO", "riga_qta0_testo",
-     {"riga_qta0", "IF(riga_qta0='','',FCURR(riga_qta0,0,1))"}},
-    {1560, 470, 420, 44, "IMPORTO", "riga_importo0_testo",
-     {"riga_importo0", "FCURR(riga_importo0,0,1)"}},
-    {20, 515, 1100, 44, "VALORE", "riga_voce1"},
-    {1140, 515, 400, 44, "IMPORTO", "riga_qta1_testo",
-     {"riga_qta1", "IF(riga_qta1='','',FCURR(riga_qta1,0,1))"}},
-    {1560, 515, 420, 44, "IMPORTO", "riga_importo1_testo",
-     {"riga_importo1", "FCURR(riga_importo1,0,1)"}},
-    {20, 560, 1100, 44, "VALORE", "riga_voce2"},
-    {1140, 560, 400, 44, "IMPORTO", "riga_qta2_testo",
-     {"riga_qta2", "IF(riga_qta2='','',FCURR(riga_qta2,0,1))"}},
-    {1560, 560, 420, 44, "IMPORTO", "riga_importo2_testo",
-     {"riga_importo2", "FCURR(riga_importo2,0,1)"}},
-    {20, 605, 1100, 44, "VALORE", "riga_voce3"},
-    {1140, 605, 400, 44, "IMPORTO", "riga_qta3_testo",
-     {"riga_qta3", "IF(riga_qta3='','',FCURR(riga_qta3,0,1))"}},
-    {1560, 605, 420, 44, "IMPORTO", "riga_importo3_testo",
-     {"riga_importo3", "FCURR(riga_importo3,0,1)"}},
-    {20, 650, 1100, 44, "VALORE", "riga_voce4"},
-    {1140, 650, 400, 44, "IMPORTO", "riga_qta4_testo",
-     {"riga_qta4", "IF(riga_qta4='','',FCURR(riga_qta4,0,1))"}},
-    {1560, 650, 420, 44, "IMPORTO", "riga_importo4_testo",
-     {"riga_importo4", "FCURR(riga_importo4,0,1)"}},
-    {20, 695, 1100, 44, "VALORE", "riga_voce5"},
-    {1140, 695, 400, 44, "IMPORTO", "riga_qta5_testo",
-     {"riga_qta5", "IF(riga_qta5='','',FCURR(riga_qta5,0,1))"}},
-    {1560, 695, 420, 44, "IMPORTO", "riga_importo5_testo",
-     {"riga_importo5", "FCURR(riga_importo5,0,1)"}},
-    {20, 740, 1100, 44, "VALORE", "riga_voce6"},
-    {1140, 740, 400, 44, "IMPORTO", "riga_qta6_testo",
-     {"riga_qta6", "IF(riga_qta6='','',FCURR(riga_qta6,0,1))"}},
-    {1560, 740, 420, 44, "IMPORTO", "riga_importo6_testo",
-     {"riga_importo6", "FCURR(riga_importo6,0,1)"}},
-    {20, 785, 1100, 44, "VALORE", "riga_voce7"},
-    {1140, 785, 400, 44, "IMPORTO", "riga_qta7_testo",
-     {"riga_qta7", "IF(riga_qta7='','',FCURR(riga_qta7,0,1))"}},
-    {1560, 785, 420, 44, "IMPORTO", "riga_importo7_testo",
-     {"riga_importo7", "FCURR(riga_importo7,0,1)"}},
-    {1140, 860, 400, 60, "ETICHETTA", "'Totale da pagare \x80'"},
-    {1560, 850, 420, 70, "TOTALE", "somma_testo", {"somma", "FCURR(somma,0,1)"}},
+    {1580, 340, 400, 60, "IMPORTO", "giorni_testo", {"", "giorni"}},
+    {kVoce.x, 425, kVoce.w, 40, "ETICHETTA", "'Voce'"},
+    {kQuantita.x, 425, kQuantita.w, 40, "ETICHETTA", "'Quantit\xE0 / imponibile'"},
+    {kImporto.x, 425, kImporto.w, 40, "ETICHETTA", "'Importo \x80'"},
 };
+
+// Under the lines: the total they add up to.
+const Cella kTotale[] = {
+    {kQuantita.x, 860, kQuantita.w, 60, "ETICHETTA", "'Totale da pagare \x80'"},
+    {kImporto.x, 850, kImporto.w, 70, "TOTALE", "somma_testo", {"somma", "FCURR(somma,0,1)"}},
+};
+
+// The generic slip: kTestata, the clsStampaBollettini::kRighe lines of
+// amounts one under the other, kTotale. Each line's variables carry its
+// number ("riga_importo0" and on).
+std::vector<Cella> Bollettino() {
+    std::vector<Cella> celle(std::begin(kTestata), std::end(kTestata));
+    for (int i = 0; i < clsStampaBollettini::kRighe; ++i) {
+        const int y = kPrimaRiga + i * kPassoRiga;
+        // An amount's cell shows its text; the earlier releases printed the
+        // variable, then formatted it in the cell.
+        const auto importo = [&](Colonna colonna, const clsString& nome, const clsString& formula) {
+            celle.push_back({colonna.x, y, colonna.w, kAltezzaRiga, "IMPORTO", nome + "_testo",
+                             {nome, formula}});
+        };
+        const clsString voce = clsString("riga_voce") + i;
+        const clsString qta = clsString("riga_qta") + i;
+        const clsString totale = clsString("riga_importo") + i;
+        celle.push_back(Cella{kVoce.x, y, kVoce.w, kAltezzaRiga, "VALORE", voce});
+        importo(kQuantita, qta, "IF(" + qta + "='','',FCURR(" + qta + ",0,1))");
+        importo(kImporto, totale, "FCURR(" + totale + ",0,1)");
+    }
+    celle.insert(celle.end(), std::begin(kTotale), std::end(kTotale));
+    return celle;
+}
 
 // The postal slip: the receipt on the left, the slip on the right; payee
 // with its bank coordinate, payer, amount in figures and words, instalment.
@@ -207,19 +208,17 @@ const char* const kStiliTabella[] = {
 struct Modello {
     enmTipoModulo tipo;
     const char* nome;
-    const Cella* celle;
-    int conta;
+    std::vector<Cella> celle;
 };
 
-template <int N> constexpr int Conta(const Cella (&)[N]) {
-    return N;
+const std::vector<Modello>& Modelli() {
+    static const std::vector<Modello> modelli = {
+        {tmTabella, "Tabella di riparto", {}},
+        {tmBollettini, "Bollettini generici", Bollettino()},
+        {tmBollettiniPostali, "Bollettini postali", {std::begin(kPostale), std::end(kPostale)}},
+    };
+    return modelli;
 }
-
-const Modello kModelli[] = {
-    {tmTabella, "Tabella di riparto", nullptr, 0},
-    {tmBollettini, "Bollettini generici", kBollettino, Conta(kBollettino)},
-    {tmBollettiniPostali, "Bollettini postali", kPostale, Conta(kPostale)},
-};
 
 // A4 in dmm, and the margins every template starts with.
 constexpr int kLarghezzaA4 = 2100;
@@ -270,7 +269,7 @@ void Configura(TZorvanArchive& archive, const Modello& m, int key) {
              ++i)
             style->Frame &= ~kRigheAlterne;
     }
-    if (m.celle)
+    if (!m.celle.empty())
         for (const StileCella& s : kStiliCelle)
             grid.NeedStyle(s.name, "Verdana", s.size, s.frame, TFontStyles(), s.colour, 1, clBlack,
                            clWhite, bsSolid, 0);
@@ -287,14 +286,14 @@ bool InserisciModello(TZorvanArchive& archive, const Modello& m) {
     const int key =
         archive.QueryInt(clsString("select idModulo from ZSYSMODULI where Nome=") + nome, 0, false);
     if (key <= 0) return false;
-    for (int i = 0; i < m.conta; ++i) {
+    for (std::size_t i = 0; i < m.celle.size(); ++i) {
         const Cella& c = m.celle[i];
         if (archive.SqlExecute(
                 clsString("insert into ZSYSCELLEMODULO(idModulo,X,Y,W,H,Stile,Ordine,Testo,"
                           "Caratteri,Sfondo,Pagina) values(") +
                 Decimal(key) + "," + Decimal(c.x) + "," + Decimal(c.y) + "," + Decimal(c.w) + "," +
-                Decimal(c.h) + "," + Quote(c.stile) + "," + Decimal(i + 1) + "," + Quote(c.testo) +
-                ",0,'',0)") != 1)
+                Decimal(c.h) + "," + Quote(c.stile) + "," + Decimal(static_cast<int>(i) + 1) + "," +
+                Quote(c.testo) + ",0,'',0)") != 1)
             return false;
     }
     Configura(archive, m, key);
@@ -311,13 +310,12 @@ std::vector<int> CelleDiPrima(TZorvanArchive& archive, const Modello& m, int key
     const int h = query.Get();
     for (; h >= 0 && !archive.SqlEof(h); archive.SqlNext(h)) {
         const auto i = celle.size();
-        if (i >= static_cast<std::size_t>(m.conta)) return {};
+        if (i >= m.celle.size()) return {};
         const Cella& c = m.celle[i];
-        if (archive.SqlGetTextFieldByName(h, "Testo", kPlainField) != clsString(TestoDi(c, r)))
-            return {};
+        if (archive.SqlGetTextFieldByName(h, "Testo", kPlainField) != TestoDi(c, r)) return {};
         celle.push_back(archive.SqlGetIntFieldByName(h, "idCellaModulo", kPlainField));
     }
-    if (celle.size() != static_cast<std::size_t>(m.conta)) return {};
+    if (celle.size() != m.celle.size()) return {};
     return celle;
 }
 
@@ -326,8 +324,8 @@ std::vector<int> CelleDiPrima(TZorvanArchive& archive, const Modello& m, int key
 bool AggiornaModelli(TZorvanArchive& archive) {
     if (!archive.GetConnected()) return false;
     bool changed = false;
-    for (const Modello& m : kModelli) {
-        if (!m.celle) continue;
+    for (const Modello& m : Modelli()) {
+        if (m.celle.empty()) continue;
         std::vector<int> moduli;
         {
             const TZorvanQueryHandle query(
@@ -342,7 +340,7 @@ bool AggiornaModelli(TZorvanArchive& archive) {
                 const std::vector<int> celle = CelleDiPrima(archive, m, key, r);
                 for (std::size_t i = 0; i < celle.size(); ++i) {
                     const Cella& c = m.celle[i];
-                    if (clsString(TestoDi(c, r)) == clsString(c.testo)) continue;
+                    if (TestoDi(c, r) == c.testo) continue;
                     archive.SqlExecute(clsString("update ZSYSCELLEMODULO set Testo=") +
                                        Quote(c.testo) + " where idCellaModulo=" + Decimal(celle[i]));
                     changed = true;
@@ -356,7 +354,7 @@ bool AggiornaModelli(TZorvanArchive& archive) {
 bool CreaModello(TZorvanArchive& archive) {
     if (!archive.GetConnected()) return false;
     InserisciUsi(archive);
-    for (const Modello& m : kModelli)
+    for (const Modello& m : Modelli())
         if (!InserisciModello(archive, m)) return false;
     return true;
 }

@@ -100,7 +100,7 @@ nimbra_layer(table               FOLDERS table                    QT none ON exp
 nimbra_layer(archive             FOLDERS archive                  QT none ON table expr quilbase USES win)
 nimbra_layer(query               FOLDERS query                    QT none ON archive table expr quilbase)
 nimbra_layer(components_data     FOLDERS components/data          QT core
-  ON vcl_core quilbase USES query archive table expr utilities_core win)
+  ON vcl_core table quilbase USES query archive expr utilities_core win)
 nimbra_layer(components_controls FOLDERS components/controls      QT gui
   ON components_data utilities_gui vcl_gui platform_ole vcl_core quilbase
   USES archive table utilities_core)

@@ -6,6 +6,7 @@
 #include "platform/vcl/gui/Images.h"
 #include "print/Clscanvasquilprinter.h"
 #include "print/Quilprinter.h"
+#include "print/Quilstyle.h"
 #include "utilities/core/Utilitiescomuni.h"
 #include "utilities/gui/Utilitiesgrafiche.h"
 #include "win/Winkernel.h"
@@ -17,11 +18,10 @@ using quilbase::clsString;
 namespace {
 
 constexpr int kPasses = 3;
-constexpr TColor kGrayed = 0xDFDFDF;
-// Frame flags and shadow of a cell without a style.
+// Frame flags and shadow of a cell without a style (its colour a new
+// style's, kStyleShadowColor).
 constexpr int kDefaultFrame = 340;
 constexpr int kDefaultShadowDmm = 30;
-constexpr TColor kDefaultShadow = 0xC0C0C0;
 
 // Dmm to pixels through the engine behind the surface, or at the canvas's
 // resolution without one.
@@ -182,11 +182,11 @@ int clsCell::Draw(clsCanvas* surface, int page, bool layout, bool noFrames, bool
         int frame = style ? style->Frame : kDefaultFrame;
         int extra = style ? style->ExtraFrame : 0;
         const int shadow = DmmToPixels(canvas, style ? style->ShadowSizeDmm : kDefaultShadowDmm);
-        const TColor shadowColour = style ? style->ShadowColor : kDefaultShadow;
+        const TColor shadowColour = style ? style->ShadowColor : kStyleShadowColor;
         TColor background = style && style->Brush() ? style->Brush()->Color() : clNone;
         const int xm = DmmToPixels(canvas, style ? style->xMarginDmm : 0);
         const int ym = DmmToPixels(canvas, style ? style->yMarginDmm : 0);
-        if (Grayed) background = kGrayed;
+        if (Grayed) background = kGrayedBackground;
 
         clsString text = ToCls(Text);
         if (Flags & cellflags::kPageNumbers) text = Numbered(text, page, first, total);
@@ -196,7 +196,7 @@ int clsCell::Draw(clsCanvas* surface, int page, bool layout, bool noFrames, bool
         TRect r = Rect;
         MoveRect(r, dx, dy);
         TRect q = r;
-        int extraLeft = 0, extraTop = 0, extraRight = 0;
+        TPictureRoom room;
 
         // Paper and PDF never go out without the picture.
         if (*printed && !layout && printing && !PictureFailure.IsEmpty())
@@ -206,18 +206,11 @@ int clsCell::Draw(clsCanvas* surface, int page, bool layout, bool noFrames, bool
             const int pw =
                 PictureWidthDmm != 0 ? DmmToPixels(canvas, PictureWidthDmm) : Picture->Width();
             const int pm = DmmToPixels(canvas, PictureMarginDmm);
+            PlaceAtEdge(PictureMode, pw, q, room);
             switch (PictureMode) {
-            case ppLeft:
-                extraLeft = pw;
-                q.Right = q.Left + pw;
-                break;
-            case ppRight:
-                extraRight = pw;
-                q.Left = q.Right - pw;
-                break;
             case ppRightAbove:
                 q.Left = q.Right - pw;
-                extraTop = Picture->Height();
+                room.top = Picture->Height();
                 break;
             case ppRightBehind:
                 q.Left = q.Right - pw;
@@ -227,7 +220,7 @@ int clsCell::Draw(clsCanvas* surface, int page, bool layout, bool noFrames, bool
             }
             if (PictureMode != ppStretch)
                 q.Bottom = q.Top + MulDiv(pw, Picture->Height(), Picture->Width());
-            if (pm != 0) q = TRect(q.Left + pm, q.Top + pm, q.Right - pm, q.Bottom - pm);
+            q = ShrunkBy(q, pm);
             if (PictureMode != ppRightBehind) canvas->StretchDraw(q, Picture);
         }
 
@@ -235,8 +228,8 @@ int clsCell::Draw(clsCanvas* surface, int page, bool layout, bool noFrames, bool
         if (*printed || layout) {
             const TRect& inside = surface->InsideMargins;
             h = TextDraw(canvas, text, r, noFrames ? frame & cellflags::kNoFramesMask : frame,
-                         inside.Left + xm + extraLeft, inside.Top + ym + extraTop,
-                         inside.Right + xm - extraRight, inside.Bottom + ym, layout, shadow,
+                         inside.Left + xm + room.left, inside.Top + ym + room.top,
+                         inside.Right + xm - room.right, inside.Bottom + ym, layout, shadow,
                          shadowColour, background, noFrames ? extra & ~1 : extra, 0, 0);
         } else {
             h = Rect.Height();

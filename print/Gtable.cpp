@@ -3,6 +3,7 @@
 #include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Canvas.h"
+#include "platform/vcl/gui/Graphics.h"
 #include "platform/vcl/gui/Images.h"
 #include "print/Quilgrid.h"
 #include "print/Quilstyle.h"
@@ -18,12 +19,8 @@ using quilbase::clsString;
 
 namespace {
 
-// What TextDraw draws on when the element has no background of its own.
-constexpr TColor kGrayedBackground = 0xDFDFDF;
 constexpr TColor kCheckedOuter = 0xFF0000;
 constexpr TColor kCheckedInner = 0xFFFFFF;
-constexpr TColor kNoBackground = 0x1FFFFFFF;
-constexpr TColor kDefaultShadow = 0x808080;
 // A cell narrower than its paddings and this many pixels measures no text.
 constexpr int kNarrowCellPixels = 16;
 // The smallest size a text shrinks to in its cell before it is cut.
@@ -302,7 +299,7 @@ int GTableCell::ComputeHeight(TCanvas* canvas) {
         const clsString text = Text.Length() == 0 ? clsString("M") : Text;
         const int measured =
             TextDraw(canvas, text, TRect(0, 0, w, GetHeightPixels()), style ? style->Frame : 1,
-                     m.padX, m.padY, m.bX, m.bY, true, 30, kDefaultShadow, kNoBackground,
+                     m.padX, m.padY, m.bX, m.bY, true, 30, kGridShadowColor, clNone,
                      style ? style->ExtraFrame : 0, m.padX, 0);
         h = measured + 2 * (m.bY + m.padY);
     }
@@ -351,44 +348,36 @@ void GTableCell::DrawAt(TCanvas* canvas, int x, int y, int page) {
     const int frame = style ? style->Frame : 1;
     const int extra = style ? style->ExtraFrame : 0;
     const int shadow = style ? style->ShadowSizeDmm : 0;
-    const TColor shadowColour = style ? style->ShadowColor : kDefaultShadow;
+    const TColor shadowColour = style ? style->ShadowColor : kGridShadowColor;
     ApplyStyle(canvas);
 
     const bool picture = Picture && Picture->Width() > 0;
     TRect p = Rect;
-    int extraLeft = 0, extraTop = 0, extraRight = 0;
+    TPictureRoom room;
     if (picture) {
         const int pw = PictureWidthPixels(canvas);
         const int margin = DmmToPixels(canvas, PictureMarginDmm);
         if (PictureMode != ppStretch) p.Bottom = p.Top + PictureScaledHeight(canvas);
+        PlaceAtEdge(PictureMode, pw, p, room);
         switch (PictureMode) {
         case ppTopLeft:
             p.Right = p.Left + pw;
             p.Bottom = p.Top + Picture->Height();
             break;
-        case ppLeft:
-            extraLeft = pw;
-            p.Right = p.Left + pw;
-            break;
-        case ppRight:
-            extraRight = pw;
-            p.Left = p.Right - pw;
-            break;
         case ppTop:
-            extraTop = p.Bottom - p.Top;
+            room.top = p.Bottom - p.Top;
             break;
         default:
             break;
         }
-        if (margin != 0)
-            p = TRect(p.Left + margin, p.Top + margin, p.Right - margin, p.Bottom - margin);
+        p = ShrunkBy(p, margin);
         if (PictureMode == ppTopLeft) canvas->StretchDraw(p, Picture);
     }
 
     const TColor background = Grayed ? kGrayedBackground : canvas->Brush()->Color();
     // The text keeps the padding on every side, and the room of a picture
     // drawn under it; it shrinks, or is cut, to stay in the cell.
-    const int left = m.padX + extraLeft, top = m.padY + extraTop, right = m.padX + extraRight;
+    const int left = m.padX + room.left, top = m.padY + room.top, right = m.padX + room.right;
     const int bottom =
         m.padY + (picture && PictureMode == ppBelowText ? PictureScaledHeight(canvas) : 0);
     const clsString text = FitText(canvas, Text, Rect, frame, left, top, m.bX, m.bY, extra, right,

@@ -45,6 +45,14 @@ class clsXML;
 // length a page, a style or a template cell is read with exceeds it.
 inline constexpr int kMaxPageDmm = 50000;
 
+// The shadow colour of a new style; a template cell without a style
+// (Clscell) draws its shadow in it too.
+inline constexpr TColor kStyleShadowColor = clSilver;
+// The shadow colour of a grid cell without a style (Gtable).
+inline constexpr TColor kGridShadowColor = clGray;
+// The light grey a cell marked Grayed is drawn on, in a template or a grid.
+inline constexpr TColor kGrayedBackground = 0xDFDFDF;
+
 class TQuilStyle {
 public:
     explicit TQuilStyle(const quilbase::clsString& name);
@@ -81,7 +89,7 @@ public:
     int PenWidthDmm = 1;
     int DoubleBorderSizeDmm = 4;
     int ShadowSizeDmm = 0;
-    TColor ShadowColor = 0xC0C0C0;
+    TColor ShadowColor = kStyleShadowColor;
     int Frame = 340;
     int ExtraFrame = 0;
     int FixedWidthDmm = -1;

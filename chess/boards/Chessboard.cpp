@@ -1,10 +1,8 @@
 #include "chess/boards/Chessboard.h"
 
-#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Lists.h"
 #include "platform/vcl/core/Modal.h"
 #include "platform/vcl/gui/Forms.h"
-#include "platform/vcl/gui/Imglist.h"
 
 using quilbase::clsString;
 
@@ -30,51 +28,20 @@ clsString ToCls(const AnsiString& text) {
 } // namespace
 
 TChessBoard::TChessBoard(TComponent* owner)
-    : TGraphicControl(owner), position_(chessboards::kStartPosition),
-      startingPosition_(chessboards::kStartPosition), moves_(std::make_unique<TStringList>()) {
+    : TChessBoardBase(owner), position_(chessboards::kStartPosition),
+      startingPosition_(chessboards::kStartPosition) {
     history_.Add(position_);
 }
 
-TChessBoard::~TChessBoard() {
-    Destroying();
-}
-
-void TChessBoard::Notification(TComponent* component, TOperation operation) {
-    TGraphicControl::Notification(component, operation);
-    if (operation == opRemove && component == pictures_) {
-        pictures_ = nullptr;
-        image_.Free();
-    }
-}
-
 // --- Properties ------------------------------------------------------------------
-
-void TChessBoard::SetBackColor(TColor color) {
-    backColor_ = color;
-    Paint();
-}
-
-void TChessBoard::SetPictures(TImageList* list) {
-    WatchComponent(pictures_, list);
-    if (image_.Build(pictures_))
-        SetBounds(Left(), Top(), image_.BoardWidth(), image_.BoardHeight());
-    lastPainted_.Clear();
-    RePaint();
-}
 
 AnsiString TChessBoard::GetPosition() const {
     return ToAnsi(position_);
 }
 
 void TChessBoard::SetPosition(const AnsiString& position) {
-    lastPainted_.Clear();
+    ForgetPainted();
     position_ = ToCls(position);
-    RePaint();
-}
-
-void TChessBoard::SetBlackAtBottom(bool value) {
-    blackAtBottom_ = value;
-    lastPainted_.Clear();
     RePaint();
 }
 
@@ -106,14 +73,6 @@ int TChessBoard::Colonna(int x) const {
 
 int TChessBoard::Riga(int y) const {
     return chessboards::SquareColumn(y, Height(), blackAtBottom_);
-}
-
-int TChessBoard::CoordinataX(int column) const {
-    return chessboards::SquareLeft(column, Width(), blackAtBottom_);
-}
-
-int TChessBoard::CoordinataY(int row) const {
-    return chessboards::SquareLeft(row, Height(), blackAtBottom_);
 }
 
 char TChessBoard::Pezzo(int index) const {
@@ -207,15 +166,6 @@ void TChessBoard::MoveBack(int count) {
     SetPosition(ToAnsi(history_.ValueAt(history_.Count() - 1)));
 }
 
-AnsiString TChessBoard::GetMove(int n) const {
-    if (n < 1 || n > moves_->Count()) return "";
-    return moves_->Strings(n - 1);
-}
-
-int TChessBoard::MoveCount() const {
-    return moves_->Count();
-}
-
 void TChessBoard::ResetGame() {
     moves_->Clear();
     history_.Clear(true);
@@ -246,58 +196,17 @@ bool TChessBoard::SetPositionFromFEN(const clsString& fen) {
     return true;
 }
 
-// --- Drawing -----------------------------------------------------------------------
-
-void TChessBoard::Paint() {
-    if (!image_.Ready()) {
-        Canvas()->Brush()->SetStyle(bsSolid);
-        Canvas()->Brush()->SetColor(backColor_);
-        Canvas()->FillRect(ClientRect());
-        return;
-    }
-    image_.Stretch(Canvas(), ClientRect());
-}
-
-void TChessBoard::RePaint() {
-    if (pictures_ && image_.Ready()) {
-        quilbase::Quietly([&] {
-            image_.DrawChanged(
-                pictures_, Canvas(), engineInitials_, lastPainted_.View(),
-                [this](int index) { return Pezzo(index); },
-                [this](int column, int row) {
-                    return TPoint(CoordinataX(column), CoordinataY(row));
-                });
-            lastPainted_ = position_;
-        });
-    }
-    Paint();
-}
-
-void TChessBoard::DisegnaPezzo(int image, int x, int y, bool drag) {
-    image_.Draw(pictures_, Canvas(), image, x, y, drag);
-}
-
-void TChessBoard::DisegnaPezzo(int column, int row) {
-    char letter = Pezzo(column, row);
-    int image = letter == '-' ? ((column ^ row) & 1) : IconaPezzo(letter);
-    DisegnaPezzo(image, CoordinataX(column), CoordinataY(row), false);
-}
-
-int TChessBoard::IconaPezzo(char letter) const {
-    return chessboards::PieceImage(engineInitials_, letter);
-}
-
 // --- Mouse -------------------------------------------------------------------------
 
 void TChessBoard::PutBackHeldPiece() {
     if (!held_) return;
     held_ = false;
-    DisegnaPezzo(-1, Width(), Height(), true);
+    DropDragImage();
     ImpostaPezzo(selectedSquare_, static_cast<char>(selectedPiece_));
 }
 
 bool TChessBoard::ScegliPezzo(int x, int y) {
-    selectedSquare_ = chessboards::SquareAt(x, y, Width(), Height(), blackAtBottom_);
+    selectedSquare_ = SquareUnder(x, y);
     if (selectedSquare_ < 0) {
         selectedPiece_ = -1;
         return false;
@@ -332,9 +241,7 @@ void TChessBoard::MouseDown(TMouseButton button, TShiftState shift, int x, int y
 
 void TChessBoard::MouseMove(TShiftState shift, int x, int y) {
     if (held_ && shift.Contains(ssLeft)) {
-        int w = pictures_ ? pictures_->Width() : 0;
-        int h = pictures_ ? pictures_->Height() : 0;
-        DisegnaPezzo(IconaPezzo(selectedPiece_), x - w / 2, y - h / 2, true);
+        DragHeldPiece(x, y);
     } else {
         PutBackHeldPiece();
         bool found = ScegliPezzo(x, y);
@@ -352,7 +259,7 @@ void TChessBoard::MouseMove(TShiftState shift, int x, int y) {
 void TChessBoard::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft && held_) {
         int from = selectedSquare_;
-        int target = chessboards::SquareAt(x, y, Width(), Height(), blackAtBottom_);
+        int target = SquareUnder(x, y);
         PutBackHeldPiece();
         if (target >= 0 && target != from) {
             clsString move = Coordinate(from);

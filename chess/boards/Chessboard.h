@@ -40,58 +40,25 @@
 
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Clsstrings.h"
-#include "chess/boards/Chessboardimage.h"
-#include "platform/vcl/gui/Controls.h"
-
-#include <memory>
-
-class TImageList;
-class TList;
-class TStringList;
+#include "chess/boards/Chessboardbase.h"
 
 using TChessMoveEvent = std::function<void(TObject* sender, const AnsiString& move)>;
 
-class TChessBoard : public TGraphicControl {
+class TChessBoard : public TChessBoardBase {
 public:
     explicit TChessBoard(TComponent* owner);
-    ~TChessBoard() override;
 
-    // --- Properties, in their published order ---
-    TColor GetBackColor() const { return backColor_; }
-    // Stores and paints.
-    void SetBackColor(TColor color);
-    TImageList* GetPictures() const { return pictures_; }
-    // Builds the board images at the list's size, sizes the control to the
-    // board and draws every square.
-    void SetPictures(TImageList* list);
+    // --- Properties of its own (the others are TChessBoardBase's) ---
     AnsiString GetPosition() const;
     // Any text is taken as it is; every square is drawn again.
     void SetPosition(const AnsiString& position);
-    AnsiString EngineInitials() const { return engineInitials_; }
-    void SetEngineInitials(const AnsiString& value) { engineInitials_ = value; }
-    AnsiString GetLastMove() const { return lastMove_; }
-    void SetLastMove(const AnsiString& move) { lastMove_ = move; }
-    TNotifyEvent OnGameRestarted;
-    // Fired before a move changes anything, LastMove holding it.
-    TValidateMoveEvent OnValidateMove;
     // Fired after a move was carried out, stored and listed.
     TChessMoveEvent OnAfterMove;
     // Fired after OnAfterMove for a move made with the mouse.
     TChessMoveEvent OnAfterUserMove;
-    bool GetBlackAtBottom() const { return blackAtBottom_; }
-    void SetBlackAtBottom(bool value);
-    // Held for the host; the control does not read them.
-    TList* ListForMoves() const { return listForMoves_; }
-    void SetListForMoves(TList* list) { listForMoves_ = list; }
-    AnsiString StandardInitials() const { return standardInitials_; }
-    void SetStandardInitials(const AnsiString& value) { standardInitials_ = value; }
     AnsiString GetStartingPosition() const;
     // Stores without drawing.
     void SetStartingPosition(const AnsiString& position);
-    TCursor CursorLocked() const { return cursorLocked_; }
-    void SetCursorLocked(TCursor cursor) { cursorLocked_ = cursor; }
-    TCursor CursorReady() const { return cursorReady_; }
-    void SetCursorReady(TCursor cursor) { cursorReady_ = cursor; }
     char GetSideToMove() const { return Pezzo(64); }
     // Only 'W' and 'B' are stored; nothing is drawn, nothing fired.
     void SetSideToMove(char side);
@@ -100,8 +67,8 @@ public:
     // --- Geometry and reading ---
     int Colonna(int x) const;
     int Riga(int y) const;
-    int CoordinataX(int column) const;
-    int CoordinataY(int row) const;
+    int CoordinataX(int column) const { return SquareX(column); }
+    int CoordinataY(int row) const { return SquareY(row); }
     int Casa(int column, int row) const { return column + 8 * row; }
     int ColonnaCasa(int index) const { return index % 8; }
     int RigaCasa(int index) const { return index / 8; }
@@ -126,35 +93,22 @@ public:
     void StorePosition();
     // Takes count moves back, never the first position of the history.
     virtual void MoveBack(int count);
-    // The n-th move, the first being 1; "" outside the moves.
-    AnsiString GetMove(int n) const;
-    int MoveCount() const;
     int HistoryCount() const { return history_.Count(); }
     void ResetGame();
     // Placement and side to move of a FEN record; false, nothing changed,
     // when a piece lies beyond the 64th square.
     bool SetPositionFromFEN(const quilbase::clsString& fen);
 
-    // --- Drawing ---
-    // The board image stretched over the control (BackColor without one).
-    void Paint() override;
-    // Draws the squares that changed since the last drawing, then Paint.
-    void RePaint();
-    void DisegnaPezzo(int image, int x, int y, bool drag);
-    void DisegnaPezzo(int column, int row);
-    void DisegnaPezzo(int index) { DisegnaPezzo(index % 8, index / 8); }
-    int IconaPezzo(char letter) const;
+    // --- Mouse ---
     // Selects the piece under (x, y); true when there is one.
     bool ScegliPezzo(int x, int y);
     // True when the selected piece belongs to the side to move.
     bool PezzoSceltoOk() const;
-    int SelectedSquare() const { return selectedSquare_; }
 
 protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     // The promotion dialog's answer, as a piece letter in upper case.
@@ -162,24 +116,13 @@ private:
     // A piece picked up goes back to its square and its image off the board.
     void PutBackHeldPiece();
     void SetChar(int index, char c);
+    // The base draws what Pezzo reads.
+    char SquareLetter(int index) const override { return Pezzo(index); }
+    std::string_view PositionText() const override { return position_.View(); }
 
     quilbase::clsString position_;
-    quilbase::clsString lastPainted_;
     quilbase::clsString startingPosition_;
     quilbase::clsStrings history_;
-    std::unique_ptr<TStringList> moves_;
-    AnsiString lastMove_;
-    TImageList* pictures_ = nullptr;
-    TColor backColor_ = clWhite;
-    AnsiString engineInitials_ = "kqrbnpKQRBNP";
-    AnsiString standardInitials_ = "kqrbnpKQRBNP";
-    TList* listForMoves_ = nullptr;
-    bool blackAtBottom_ = false;
-    TCursor cursorLocked_ = crNo;
-    TCursor cursorReady_ = crHandPoint;
-    chessboards::BoardImage image_;
-    int selectedSquare_ = -1;
-    signed char selectedPiece_ = -1;
     // A piece is off its square, following the mouse.
     bool held_ = false;
 };

@@ -1,10 +1,8 @@
 #include "chess/boards/Graphicchessboard.h"
 
-#include "QuilBase/Scopes.h"
 #include "platform/vcl/core/Lists.h"
 #include "platform/vcl/core/Sysutils.h"
 #include "platform/vcl/gui/Forms.h"
-#include "platform/vcl/gui/Imglist.h"
 
 namespace Graphicchessboard {
 void Register() {}
@@ -28,47 +26,18 @@ char Upper(char c) {
 } // namespace
 
 TGraphicChessBoard::TGraphicChessBoard(TComponent* owner)
-    : TGraphicControl(owner), StartingPosition(chessboards::kStartPosition),
-      position_(StartingPosition), history_(std::make_unique<TStringList>()),
-      moves_(std::make_unique<TStringList>()) {
+    : TChessBoardBase(owner), StartingPosition(chessboards::kStartPosition),
+      position_(StartingPosition), history_(std::make_unique<TStringList>()) {
     SetLocked(false);
 }
 
-TGraphicChessBoard::~TGraphicChessBoard() {
-    Destroying();
-}
-
-void TGraphicChessBoard::Notification(TComponent* component, TOperation operation) {
-    TGraphicControl::Notification(component, operation);
-    if (operation == opRemove && component == pictures_) {
-        pictures_ = nullptr;
-        image_.Free();
-    }
-}
+// The history's list is complete here.
+TGraphicChessBoard::~TGraphicChessBoard() = default;
 
 // --- Properties ------------------------------------------------------------------
 
-void TGraphicChessBoard::SetBackColor(TColor color) {
-    backColor_ = color;
-    Paint();
-}
-
-void TGraphicChessBoard::SetPictures(TImageList* list) {
-    WatchComponent(pictures_, list);
-    if (image_.Build(pictures_))
-        SetBounds(TControl::Left(), TControl::Top(), image_.BoardWidth(), image_.BoardHeight());
-    lastPainted_ = "";
-    RePaint();
-}
-
 void TGraphicChessBoard::SetPosition(const AnsiString& position) {
     position_ = position;
-    RePaint();
-}
-
-void TGraphicChessBoard::SetBlackAtBottom(bool value) {
-    blackAtBottom_ = value;
-    lastPainted_ = "";
     RePaint();
 }
 
@@ -99,18 +68,6 @@ char TGraphicChessBoard::Square(int index) const {
 
 char& TGraphicChessBoard::SquareRef(int index) {
     return index >= 0 && index <= 64 ? position_[index + 1] : spare_;
-}
-
-int TGraphicChessBoard::SquareX(int column) const {
-    return chessboards::SquareLeft(column, Width(), blackAtBottom_);
-}
-
-int TGraphicChessBoard::SquareY(int row) const {
-    return chessboards::SquareLeft(row, Height(), blackAtBottom_);
-}
-
-int TGraphicChessBoard::SquareUnder(int x, int y) const {
-    return chessboards::SquareAt(x, y, Width(), Height(), blackAtBottom_);
 }
 
 // --- Moves -------------------------------------------------------------------------
@@ -250,18 +207,9 @@ void TGraphicChessBoard::MoveBack(int count) {
         --count;
     }
     // Every square is drawn again, whatever the last drawing showed.
-    lastPainted_ = "";
+    ForgetPainted();
     SetPosition(history_->Count() > 0 ? history_->Strings(history_->Count() - 1)
                                       : StartingPosition);
-}
-
-AnsiString TGraphicChessBoard::GetMove(int n) const {
-    if (n < 1 || n > moves_->Count()) return "";
-    return moves_->Strings(n - 1);
-}
-
-int TGraphicChessBoard::MoveCount() const {
-    return moves_->Count();
 }
 
 int TGraphicChessBoard::HistoryCount() const {
@@ -276,52 +224,13 @@ void TGraphicChessBoard::ResetGame() {
     if (OnGameRestarted) OnGameRestarted(this);
 }
 
-// --- Drawing -----------------------------------------------------------------------
-
-void TGraphicChessBoard::Paint() {
-    if (!image_.Ready()) {
-        Canvas()->Brush()->SetStyle(bsSolid);
-        Canvas()->Brush()->SetColor(backColor_);
-        Canvas()->FillRect(ClientRect());
-        return;
-    }
-    image_.Stretch(Canvas(), ClientRect());
-}
-
-void TGraphicChessBoard::RePaint() {
-    if (pictures_ && image_.Ready()) {
-        quilbase::Quietly([&] {
-            image_.DrawChanged(
-                pictures_, Canvas(), engineInitials_, lastPainted_.View(),
-                [this](int index) { return Square(index); },
-                [this](int column, int row) { return TPoint(SquareX(column), SquareY(row)); });
-            lastPainted_ = position_;
-        });
-    }
-    Paint();
-}
-
-void TGraphicChessBoard::DisegnaPezzo(int image, int x, int y, bool drag) {
-    image_.Draw(pictures_, Canvas(), image, x, y, drag);
-}
-
-void TGraphicChessBoard::DisegnaPezzo(int column, int row) {
-    char letter = Square(column + 8 * row);
-    int image = letter == '-' ? ((column ^ row) & 1) : IconaPezzo(letter);
-    DisegnaPezzo(image, SquareX(column), SquareY(row), false);
-}
-
-int TGraphicChessBoard::IconaPezzo(char letter) const {
-    return chessboards::PieceImage(engineInitials_, letter);
-}
-
 // --- Mouse -------------------------------------------------------------------------
 
 void TGraphicChessBoard::PutBackHeldPiece() {
     if (selectedSquare_ < 0) return;
     int square = selectedSquare_;
     selectedSquare_ = -1;
-    DisegnaPezzo(-1, Width(), Height(), true);
+    DropDragImage();
     try {
         ImpostaPezzo(static_cast<char>(selectedPiece_), square);
     } catch (const ERangeError&) {
@@ -354,9 +263,7 @@ void TGraphicChessBoard::MouseDown(TMouseButton button, TShiftState shift, int x
 void TGraphicChessBoard::MouseMove(TShiftState shift, int x, int y) {
     if (!locked_ && selectedSquare_ >= 0) {
         if (shift.Contains(ssLeft)) {
-            int w = pictures_ ? pictures_->Width() : 0;
-            int h = pictures_ ? pictures_->Height() : 0;
-            DisegnaPezzo(IconaPezzo(selectedPiece_), x - w / 2, y - h / 2, true);
+            DragHeldPiece(x, y);
         } else {
             PutBackHeldPiece();
         }

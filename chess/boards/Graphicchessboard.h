@@ -38,51 +38,27 @@
 //      of the board.
 #pragma once
 
-#include "chess/boards/Chessboardimage.h"
-#include "platform/vcl/gui/Controls.h"
+#include "chess/boards/Chessboardbase.h"
 
 #include <memory>
 
-class TImageList;
-class TList;
 class TStringList;
 
-class TGraphicChessBoard : public TGraphicControl {
+class TGraphicChessBoard : public TChessBoardBase {
 public:
     explicit TGraphicChessBoard(TComponent* owner);
     ~TGraphicChessBoard() override;
 
-    // --- Properties, in their published order ---
-    TColor GetBackColor() const { return backColor_; }
-    void SetBackColor(TColor color);
-    TImageList* GetPictures() const { return pictures_; }
-    void SetPictures(TImageList* list);
+    // --- Properties of its own (the others are TChessBoardBase's) ---
     AnsiString GetPosition() const { return position_; }
     // Stores the text; only the squares that changed are drawn again.
     void SetPosition(const AnsiString& position);
-    AnsiString EngineInitials() const { return engineInitials_; }
-    void SetEngineInitials(const AnsiString& value) { engineInitials_ = value; }
-    AnsiString GetLastMove() const { return lastMove_; }
-    void SetLastMove(const AnsiString& move) { lastMove_ = move; }
     // Fired after every executed move.
     TNotifyEvent AfterMove;
-    TNotifyEvent OnGameRestarted;
-    TValidateMoveEvent OnValidateMove;
-    bool GetBlackAtBottom() const { return blackAtBottom_; }
-    void SetBlackAtBottom(bool value);
-    // Held for the host; the control does not read them.
-    TList* ListForMoves() const { return listForMoves_; }
-    void SetListForMoves(TList* list) { listForMoves_ = list; }
-    AnsiString StandardInitials() const { return standardInitials_; }
-    void SetStandardInitials(const AnsiString& value) { standardInitials_ = value; }
     AnsiString StartingPosition;
     bool Locked() const { return locked_; }
     // Shows CursorLocked when locking, CursorReady when not.
     void SetLocked(bool value);
-    TCursor CursorLocked() const { return cursorLocked_; }
-    void SetCursorLocked(TCursor cursor) { cursorLocked_ = cursor; }
-    TCursor CursorReady() const { return cursorReady_; }
-    void SetCursorReady(TCursor cursor) { cursorReady_ = cursor; }
     // ERangeError when the position string has no side.
     char GetSideToMove() const;
     void SetSideToMove(char side);
@@ -116,19 +92,8 @@ public:
     void StorePosition();
     // Takes count positions back (all of them when negative).
     virtual void MoveBack(int count);
-    AnsiString GetMove(int n) const;
-    int MoveCount() const;
     int HistoryCount() const;
     void ResetGame();
-
-    // --- Drawing ---
-    void Paint() override;
-    void RePaint();
-    void DisegnaPezzo(int image, int x, int y, bool drag);
-    void DisegnaPezzo(int column, int row);
-    void DisegnaPezzo(int index) { DisegnaPezzo(index % 8, index / 8); }
-    int IconaPezzo(char letter) const;
-    int SelectedSquare() const { return selectedSquare_; }
 
     // Align and SetAlign, published here, are TControl's.
 
@@ -136,36 +101,21 @@ protected:
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
-    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     char& SquareRef(int index);
     // A piece picked up goes back to its square and its image off the board.
     void PutBackHeldPiece();
-    int SquareUnder(int x, int y) const;
-    int SquareX(int column) const;
-    int SquareY(int row) const;
     bool DoMove(const AnsiString& move);
+    // The base draws what Square reads, a range error included.
+    char SquareLetter(int index) const override { return Square(index); }
+    std::string_view PositionText() const override { return position_.View(); }
 
     AnsiString position_;
-    AnsiString lastPainted_;
     std::unique_ptr<TStringList> history_;
-    std::unique_ptr<TStringList> moves_;
-    AnsiString lastMove_;
-    TImageList* pictures_ = nullptr;
-    TColor backColor_ = clWhite;
-    AnsiString engineInitials_ = "kqrbnpKQRBNP";
-    AnsiString standardInitials_ = "kqrbnpKQRBNP";
-    TList* listForMoves_ = nullptr;
-    bool blackAtBottom_ = false;
     bool locked_ = false;
     bool setupBlack_ = false;
     char spare_ = '\0';
-    TCursor cursorLocked_ = crNo;
-    TCursor cursorReady_ = crHandPoint;
-    chessboards::BoardImage image_;
-    int selectedSquare_ = -1;
-    signed char selectedPiece_ = -1;
 };
 
 namespace Graphicchessboard {

@@ -5,6 +5,7 @@
 #include "components/controls/Zorvandatasource.h"
 #include "components/controls/Zorvaninput.h"
 #include "platform/vcl/gui/Grids.h"
+#include "utilities/core/Utilitiescomuni.h"
 
 TBoundReaction BoundReactionTo(enmNotifyMessage kind) {
     switch (kind) {
@@ -146,6 +147,17 @@ bool clsBinding::WriteBack(const AnsiString& field, bool makeRow,
     if (written)
         if (TZorvanDataSet* now = DataSet()) now->Refresh(nmDataChanged);
     return written;
+}
+
+int clsBinding::ReadChoice(TZorvanDataSet& dataSet, TChoiceAtEnd atEnd) const {
+    if (atEnd == TChoiceAtEnd::NoChoice && dataSet.Eof()) return -1;
+    return dataSet.GetIntFieldByName(ToCls(FieldName), kCurrentRow, kPlainField);
+}
+
+bool clsBinding::WriteChoice(int choice, const std::function<void()>& putBack) {
+    return WriteBack(FieldName, true, putBack, [&](TZorvanDataSet& dataSet) {
+        return dataSet.SetIntFieldByName(ToCls(FieldName), choice, kCurrentRow, kPlainField);
+    });
 }
 
 TGridReaction clsBinding::ReactAsGrid(TCustomGrid& grid, const clsNotifyMessage& message,

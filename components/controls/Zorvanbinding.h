@@ -3,7 +3,9 @@
 // each from its own VCL base, so each keeps one clsBinding member: its own
 // hub, its link to a data source, its field name, the reaction table of its
 // notifications and the write-back on exit. TZorvanBound puts that member
-// and the operations around it over a given VCL base, for the simple ones.
+// and the operations around it over a given VCL base, for the simple ones;
+// TZorvanChoiceBound adds the showing and writing of a choice, for those
+// whose field holds the index of their chosen item.
 //
 //   kind                             reaction
 //   2, 4, 16, 64, 128                show the field of the current row
@@ -48,6 +50,11 @@ TBoundReaction BoundReactionTo(enmNotifyMessage kind);
 //   64 FollowCursor, any other Nothing.
 enum class TGridReaction { Nothing, Clear, Repaint, Rebuild, CursorWillMove, FollowCursor };
 TGridReaction GridReactionTo(enmNotifyMessage kind);
+
+// What a choice control shows while its data set stands at its end: no
+// choice (the field is not read), or the field as the data set reads it
+// there (0: the first item).
+enum class TChoiceAtEnd { NoChoice, FieldValue };
 
 // One link property of a bound control (key and mask of its hub record).
 class clsBoundLink {
@@ -98,6 +105,12 @@ public:
     // the warning of invariant 3.
     bool WriteBack(const AnsiString& field, bool makeRow, const std::function<void()>& putBack,
                    const std::function<bool(TZorvanDataSet&)>& write);
+    // The item index the field of the current row holds, as atEnd says at
+    // the data set's end.
+    int ReadChoice(TZorvanDataSet& dataSet, TChoiceAtEnd atEnd) const;
+    // The write-back of a choice (-1 none) into the field, a row made when
+    // there is none; putBack chooses it again after the row's notifications.
+    bool WriteChoice(int choice, const std::function<void()>& putBack);
     // A bound grid's share of GridReactionTo: Clear, Rebuild (through
     // rebuild) and Repaint are carried out on grid; the reaction is answered
     // so that the grid follows its cursor itself.
@@ -157,4 +170,45 @@ protected:
     }
 
     clsBinding FBinding{this};
+};
+
+// A simple bound control over the VCL control Base whose integer field holds
+// the index of its chosen item (Base has ItemIndex and SetItemIndex).
+//   1. ShowData chooses what the field of the current row holds (atEnd
+//      says what at the data set's end); Clear chooses nothing.
+//   2. An exit writes ItemIndex back only when the user changed it (-1 when
+//      nothing is chosen); with no current row it first makes one and
+//      chooses the item again. A value the data set refuses is not taken
+//      as shown, so the next exit tries again.
+template <class Base, class Self> class TZorvanChoiceBound : public TZorvanBound<Base, Self> {
+public:
+    TZorvanChoiceBound(TComponent* owner, TChoiceAtEnd atEnd)
+        : TZorvanBound<Base, Self>(owner), FAtEnd(atEnd) {}
+
+    void ShowData() {
+        this->FBinding.Show(
+            [this](TZorvanDataSet& dataSet) {
+                this->SetItemIndex(this->FBinding.ReadChoice(dataSet, FAtEnd));
+            },
+            [this] { Clear(); });
+        FShown = this->ItemIndex();
+    }
+    // The empty state.
+    void Clear() {
+        this->SetItemIndex(-1);
+        FShown = -1;
+    }
+    // Writes the shown value back, then the ordinary exit handling.
+    void DoExit() override {
+        const int value = this->ItemIndex();
+        if (value != FShown &&
+            this->FBinding.WriteChoice(value, [&] { this->SetItemIndex(value); }))
+            FShown = value;
+        Base::DoExit();
+    }
+
+private:
+    TChoiceAtEnd FAtEnd;
+    // The choice the last ShowData or write left: only another one is written.
+    int FShown = -1;
 };

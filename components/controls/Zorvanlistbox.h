@@ -6,23 +6,15 @@
 //      when nothing is chosen); with no current row it first makes one and
 //      chooses the item again.
 //   2. A data set at its end shows no choice (the field is not read).
-//   3. The binding rules of Zorvanbinding.h hold.
+//   3. The binding rules of Zorvanbinding.h hold; TZorvanChoiceBound there
+//      shows and writes the choice.
 #pragma once
 
 #include "components/controls/Zorvanbinding.h"
 #include "platform/vcl/gui/Stdctrls.h"
 
-class TZorvanListBox : public TZorvanBound<TCustomListBox, TZorvanListBox> {
+class TZorvanListBox : public TZorvanChoiceBound<TCustomListBox, TZorvanListBox> {
 public:
-    explicit TZorvanListBox(TComponent* owner) : TZorvanBound(owner) {}
-
-    void ShowData();
-    // The empty state.
-    void Clear();
-    // Writes the shown value back, then the ordinary exit handling.
-    void DoExit() override;
-
-private:
-    // The choice the last ShowData or write left: only another one is written.
-    int FShown = -1;
+    explicit TZorvanListBox(TComponent* owner)
+        : TZorvanChoiceBound(owner, TChoiceAtEnd::NoChoice) {}
 };

@@ -6,23 +6,15 @@
 //      when nothing is checked); with no current row it first makes one and
 //      checks the item again. A field beyond the items stays as it is.
 //   2. With no current row the field reads 0: the first item shows checked.
-//   3. The binding rules of Zorvanbinding.h hold.
+//   3. The binding rules of Zorvanbinding.h hold; TZorvanChoiceBound there
+//      shows and writes the choice.
 #pragma once
 
 #include "components/controls/Zorvanbinding.h"
 #include "platform/vcl/gui/Extctrls.h"
 
-class TZorvanRadioGroup : public TZorvanBound<TCustomRadioGroup, TZorvanRadioGroup> {
+class TZorvanRadioGroup : public TZorvanChoiceBound<TCustomRadioGroup, TZorvanRadioGroup> {
 public:
-    explicit TZorvanRadioGroup(TComponent* owner) : TZorvanBound(owner) {}
-
-    void ShowData();
-    // The empty state.
-    void Clear();
-    // Writes the shown value back, then the ordinary exit handling.
-    void DoExit() override;
-
-private:
-    // The choice the last ShowData or write left: only another one is written.
-    int FShown = -1;
+    explicit TZorvanRadioGroup(TComponent* owner)
+        : TZorvanChoiceBound(owner, TChoiceAtEnd::FieldValue) {}
 };

@@ -3,18 +3,18 @@
 // TZorvanArchive (the calculation, the data components, the prints).
 //
 //   TZorvanQueryHandle    a query result of the component, closed when the
-//                         block ends (unless Release hands it on);
+//                         block ends (unless Release hands it on): the
+//                         guard of table/Queryhandle.h over the component,
+//                         whose invariants it keeps;
 //   TZorvanVariableScope  a variable scope of its own in the component's
 //                         current session.
 //
-// Invariants:
-//   1. A guard closes exactly what it opened or was given, once: a negative
-//      handle is none, and a scope the component did not push (it answered
-//      0: not connected, no session) is not popped.
-//   2. A destructor never raises: a remote archive may fail to close on the
-//      wire, and the block may already be leaving by an exception. Close
-//      called by hand does raise what the component raises.
-//   3. Guards are neither copied nor moved.
+// Invariants of the variable scope:
+//   1. A scope the component did not push (it answered 0: not connected, no
+//      session) is not popped; one it pushed is popped once.
+//   2. The destructor never raises: a remote archive may fail on the wire,
+//      and the block may already be leaving by an exception.
+//   3. Scopes are neither copied nor moved.
 // Handles kept open across calls on purpose (a data set's current query)
 // are members of their objects, not one of these.
 #pragma once
@@ -22,35 +22,15 @@
 #include "QuilBase/Clsstring.h"
 #include "QuilBase/Scopes.h"
 #include "components/data/Zorvanarchive.h"
+#include "table/Queryhandle.h"
 
-#include <utility>
-
-class TZorvanQueryHandle {
+class TZorvanQueryHandle : public zorvan::clsQueryHandleOf<TZorvanArchive> {
 public:
+    using clsQueryHandleOf::clsQueryHandleOf;
     // Runs the statement as TZorvanArchive::SqlQuery does.
     TZorvanQueryHandle(TZorvanArchive& archive, const quilbase::clsString& sql,
                        const quilbase::clsString& name = quilbase::clsString())
-        : archive_(archive), handle_(archive.SqlQuery(sql, name)) {}
-    // Takes charge of a handle opened elsewhere; a negative one is none.
-    TZorvanQueryHandle(TZorvanArchive& archive, int handle) : archive_(archive), handle_(handle) {}
-    ~TZorvanQueryHandle() {
-        quilbase::Quietly([&] { Close(); });
-    }
-    TZorvanQueryHandle(const TZorvanQueryHandle&) = delete;
-    TZorvanQueryHandle& operator=(const TZorvanQueryHandle&) = delete;
-
-    int Get() const { return handle_; }
-    bool Valid() const { return handle_ >= 0; }
-    // Closes the result now; the guard holds nothing afterwards.
-    void Close() {
-        if (handle_ >= 0) archive_.SqlClose(std::exchange(handle_, -1));
-    }
-    // The handle, which the caller closes from now on.
-    int Release() { return std::exchange(handle_, -1); }
-
-private:
-    TZorvanArchive& archive_;
-    int handle_;
+        : clsQueryHandleOf(archive, archive.SqlQuery(sql, name)) {}
 };
 
 class TZorvanVariableScope {
