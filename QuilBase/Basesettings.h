@@ -183,6 +183,9 @@ void SetPrintSettings(const PrintSettings& settings);
 // login accepted there, each further attempt waits loginWaitStepMs longer
 // than the one before (the first loginWaitStepMs), at most loginWaitCapMs,
 // before it is evaluated; the attempts of one name and address wait in turn.
+// From the addresses where the name has not logged in within a day, its
+// attempts are counted together, as one such count of the name, and wait
+// in one line.
 struct RemoteSettings {
     std::uint32_t frameCap = 64u * 1024u * 1024u;
     std::uint32_t unpackedCap = 256u * 1024u * 1024u;

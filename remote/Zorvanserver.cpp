@@ -454,7 +454,9 @@ int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
         return kRemoteFailed;
     }
     session->SetRemote(true);
-    loginThrottle_.Accepted(PeerAddressOf(peer.View()), user.View());
+    loginThrottle_.Accepted(PeerAddressOf(peer.View()), user.View(),
+                            clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings()),
+                            clsLoginThrottle::Clock::now());
     packet.SetUserId(id);
     packet.Reset();
     packet.Pack_int(kRemoteOk);

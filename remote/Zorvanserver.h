@@ -43,17 +43,19 @@
 //      only under the component's lock (HoldArchive): connection threads
 //      evaluate requests and end sessions under it, so the program never
 //      meets a session that another thread is freeing.
-//   9. Login guesses are braked per user name and peer address
-//      (clsLoginThrottle, with the remote settings' free attempts, step and
-//      cap): a login request that owes a wait is logged, then waits on its
-//      own connection's thread before it is evaluated, holding no lock, so
-//      the program and every other connection are served meanwhile and the
-//      guesser learns nothing sooner. The attempts of one count wait in turn:
-//      one waits for those before it to be answered before its own wait
-//      begins, and is logged when it has to. A wait ends at once when the
-//      connection closes (either end) or the server switches off; the
-//      request then goes unanswered. An accepted login clears its own count
-//      only.
+//   9. Login guesses are braked per user name and peer address, and from
+//      the addresses where the name has not logged in within a day per user
+//      name alone, in one line (clsLoginThrottle, with the remote settings'
+//      free attempts, step and cap; its header says what that keeps and the
+//      one case it cannot tell apart): a login request that owes a wait is
+//      logged, then waits on its own connection's thread before it is
+//      evaluated, holding no lock, so the program and every other connection
+//      are served meanwhile and the guesser learns nothing sooner. The
+//      attempts of one count wait in turn: one waits for those before it to
+//      be answered before its own wait begins, and is logged when it has to.
+//      A wait ends at once when the connection closes (either end) or the
+//      server switches off; the request then goes unanswered. An accepted
+//      login clears its own count only.
 //  10. An operation or a login that could not be done for want of memory
 //      (the heap refused a block while it was served) is answered with
 //      error 4, never with code 0 and a default value, never as a refused

@@ -426,6 +426,9 @@ TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
         {34, 29000}, {35, 30000}, {36, 30000}, {200, 30000},
     };
     clsLoginThrottle throttle;
+    // The name has logged in from the address: it keeps a count of its own
+    // there.
+    throttle.Accepted("10.0.0.1", "tester", limits, kStart);
     int attempt = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.attempt);
@@ -441,9 +444,9 @@ TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
     // counts of their own; an accepted login clears its own count only.
     EXPECT_EQ(throttle.Attempt("10.0.0.2", "tester", limits, kStart).waitMs, 0);
     EXPECT_EQ(throttle.Attempt("10.0.0.1", "other", limits, kStart).waitMs, 0);
-    throttle.Accepted("10.0.0.1", "other");
+    throttle.Accepted("10.0.0.1", "other", limits, kStart);
     EXPECT_EQ(throttle.Attempt("10.0.0.1", "tester", limits, kStart).attempt, 201);
-    throttle.Accepted("10.0.0.1", "tester");
+    throttle.Accepted("10.0.0.1", "tester", limits, kStart);
     const clsLoginThrottle::Turn again = throttle.Attempt("10.0.0.1", "tester", limits, kStart);
     EXPECT_EQ(again.attempt, 1);
     EXPECT_EQ(again.waitMs, 0);
@@ -516,6 +519,10 @@ TEST(LoginThrottle, TheTableIsBoundedAndAddressesBeyondItShareOneCount) {
         {"a", 96, 4, 30}, // a, without a place now, counts in the shared count
     };
     clsLoginThrottle throttle;
+    // Each address keeps a count of its own for the name, where the table
+    // has room.
+    for (const char* address : {"a", "b", "c", "d", "e", "f"})
+        throttle.Accepted(address, "tester", limits, kStart);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.address) + " at " + std::to_string(row.seconds) + " s");
         const clsLoginThrottle::Turn turn =
@@ -541,6 +548,9 @@ TEST(LoginThrottle, NamesBeyondAnAddresssTableShareOneCount) {
         int attempt;
         int waitMs;
     };
+    for (const char* name : {"n1", "n2", "n3", "n4", "n5"})
+        for (const char* address : {"a", "b"})
+            throttle.Accepted(address, name, limits, kStart);
     const Row rows[] = {
         {"a", "n1", 1, 0}, {"a", "n2", 1, 0},  // a's table is full
         {"a", "n3", 1, 0}, {"a", "n4", 2, 10}, // beyond it: one count
@@ -553,12 +563,66 @@ TEST(LoginThrottle, NamesBeyondAnAddresssTableShareOneCount) {
         EXPECT_EQ(turn.attempt, row.attempt);
         EXPECT_EQ(turn.waitMs, row.waitMs);
     }
-    throttle.Accepted("a", "n3");
+    throttle.Accepted("a", "n3", limits, kStart);
     EXPECT_EQ(throttle.Attempt("a", "n5", limits, kStart).attempt, 3);
     // Names count by their first bytes: a longer name does not grow the table.
     const std::string longName(10 * clsLoginThrottle::kNameBytes, 'x');
+    throttle.Accepted("c", longName, limits, kStart);
     EXPECT_EQ(throttle.Attempt("c", longName, limits, kStart).attempt, 1);
     EXPECT_EQ(throttle.Attempt("c", longName + "y", limits, kStart).attempt, 2);
+}
+
+// Before, every address had a count of its own for a name: sixteen guessers
+// of one name from sixteen addresses got sixteen times the answers of one.
+// Now the attempts of a name from the addresses where it has not logged in
+// within a day are one count, waiting in one line; an address where it has
+// keeps its own count and line, until its day is over.
+TEST(LoginThrottle, AddressesNewToANameShareItsCountAndLineAndOneWhereItLoggedInKeepsItsOwn) {
+    clsLoginThrottle::Limits limits;
+    limits.freeAttempts = 1;
+    limits.stepMs = 1000;
+    limits.capMs = 30000;
+    // Counts are not forgotten within the days this test spans.
+    limits.forget = std::chrono::hours(100);
+    clsLoginThrottle throttle;
+    throttle.Accepted("10.0.0.1", "tester", limits, kStart);
+    constexpr int kGuessers = 16;
+    std::vector<std::unique_ptr<clsLoginThrottle::Place>> guesses;
+    for (int i = 0; i < kGuessers; ++i) {
+        const std::string address = "10.0.1." + std::to_string(i);
+        guesses.push_back(std::make_unique<clsLoginThrottle::Place>());
+        const clsLoginThrottle::Turn turn =
+            throttle.Attempt(address, "tester", limits, kStart, guesses.back().get());
+        EXPECT_EQ(turn.attempt, i + 1) << address;
+        EXPECT_EQ(turn.waitMs, std::min(i * 1000, 30000)) << address;
+        EXPECT_EQ(turn.ahead, i) << address;
+    }
+    // Another name from the same addresses has a count of its own.
+    EXPECT_EQ(throttle.Attempt("10.0.1.3", "other", limits, kStart).attempt, 1);
+    // The name's own address: its own count, at once, its turn at once.
+    clsLoginThrottle::Place honest;
+    clsLoginThrottle::Turn turn = throttle.Attempt("10.0.0.1", "tester", limits,
+                                                   kStart + std::chrono::hours(23), &honest);
+    EXPECT_EQ(turn.attempt, 1);
+    EXPECT_EQ(turn.waitMs, 0);
+    EXPECT_EQ(turn.ahead, 0);
+    EXPECT_TRUE(honest.HasTurn());
+    // An accepted login clears its own count, never the name's.
+    throttle.Accepted("10.0.0.1", "tester", limits, kStart + std::chrono::hours(23));
+    EXPECT_EQ(throttle.Attempt("10.0.1.0", "tester", limits, kStart).attempt, kGuessers + 1);
+    // A day after its last login the address is new to the name again.
+    guesses.clear();
+    turn = throttle.Attempt("10.0.0.1", "tester", limits,
+                            kStart + std::chrono::hours(47) + std::chrono::minutes(1));
+    EXPECT_EQ(turn.attempt, kGuessers + 2);
+    // The names' table is bounded: names beyond it share one count.
+    limits.users = 2;
+    clsLoginThrottle bounded;
+    EXPECT_EQ(bounded.Attempt("a", "n1", limits, kStart).attempt, 1);
+    EXPECT_EQ(bounded.Attempt("a", "n2", limits, kStart).attempt, 1);
+    EXPECT_EQ(bounded.Attempt("b", "n3", limits, kStart).attempt, 1);
+    EXPECT_EQ(bounded.Attempt("c", "n4", limits, kStart).attempt, 2);
+    EXPECT_EQ(bounded.UserCount(), 2u);
 }
 
 // The brake's settings: their defaults, and the settings file's keys.
@@ -713,6 +777,44 @@ TEST_F(LoginBrakeTest, AGuesserBrakesOnlyItsOwnUserNameAtItsAddress) {
     guess();
     ASSERT_EQ(Waits().size(), 3u);
     EXPECT_EQ(Waits().back(), "attempt 4 since the last accepted login waits 3 ms");
+}
+
+// Before, the brake counted per user name and address: 16 guessers of one
+// name from 16 addresses each had their free attempts and their own line,
+// and were answered side by side. Now their attempts are one count of the
+// name, in one line, while the right password from an address where the name
+// logged in within the day is answered at once, ahead of all of them.
+TEST_F(LoginBrakeTest, GuessersOfOneNameFromManyAddressesWaitInOneLineAndTheUserIsServed) {
+    constexpr int kDay = 24 * 60 * 60 * 1000;
+    constexpr int kGuessers = 16;
+    Restart(1, kDay, kDay);
+    {
+        RawClient earlier(Port());
+        ASSERT_EQ(earlier.Login(), 0);
+    }
+    // That login was the name's one free attempt from an address new to it.
+    std::vector<std::unique_ptr<RawClient>> guessers;
+    for (int i = 0; i < kGuessers; ++i) {
+        const std::string from = "127.0.0." + std::to_string(10 + i);
+        guessers.push_back(std::make_unique<RawClient>(Port(), from.c_str()));
+        SendLogin(*guessers.back(), "wrong");
+        AwaitWaits(static_cast<std::size_t>(i + 1));
+    }
+    const std::vector<std::string> waits = Waits();
+    EXPECT_EQ(waits.front(), "attempt 2 since the last accepted login waits " +
+                                 std::to_string(kDay) + " ms");
+    EXPECT_EQ(waits.back(), "attempt " + std::to_string(kGuessers + 1) + " waits its turn behind " +
+                                std::to_string(kGuessers - 1));
+    RawClient honest(Port());
+    EXPECT_EQ(honest.Login(), 0);
+    EXPECT_GE(Query(honest, "select * from Clienti", ""), 0);
+    // Not one guess has been answered meanwhile.
+    for (auto& guesser : guessers) {
+        pollfd entry{guesser->Socket().Descriptor(), POLLIN, 0};
+        EXPECT_EQ(::poll(&entry, 1, 0), 0);
+    }
+    EXPECT_EQ(Waits().size(), static_cast<std::size_t>(kGuessers));
+    testsupport::WithinBound([&] { served.reset(); });
 }
 
 // A login that waits holds no lock: the program and a client logged in
