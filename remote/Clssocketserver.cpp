@@ -267,7 +267,7 @@ bool clsSocketServer::OnClosed(clsSocketClient*) {
     return false;
 }
 
-void clsSocketServer::OnConnectionEnded(const clsString& peer, int) {
+void clsSocketServer::OnConnectionEnded(const clsString& peer, int, std::uint64_t) {
     OnDisconnect(peer);
 }
 
@@ -280,7 +280,7 @@ void clsSocketServer::Refuse(clsSocketClient& client, const clsString& why) {
     // Closed and ended first: a log line that cannot be made (no memory)
     // leaves nothing open.
     client.Close();
-    OnConnectionEnded(peer, 0);
+    OnConnectionEnded(peer, 0, 0);
     Log("# " + why + " (" + peer + ")");
 }
 

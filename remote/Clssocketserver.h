@@ -37,6 +37,7 @@
 #include "QuilBase/Clsthread.h"
 #include "remote/Clssocket.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -78,10 +79,11 @@ public:
     void Execute() override;
     // For a client whose socket is no longer valid; the base does nothing.
     virtual bool OnClosed(clsSocketClient* client);
-    // A connection thread's last step: its peer, and the session its
-    // requests logged in (0 or less: none). The base drops the client
-    // (OnDisconnect).
-    virtual void OnConnectionEnded(const quilbase::clsString& peer, int session);
+    // A connection thread's last step: its peer, the session its requests
+    // logged in (0 or less: none) and the load of the archive that session
+    // was opened on. The base drops the client (OnDisconnect).
+    virtual void OnConnectionEnded(const quilbase::clsString& peer, int session,
+                                   std::uint64_t load);
     // How many clients may be open at once; 0 or less: no cap.
     virtual int ConnectionCap() const { return 0; }
     // How many open clients of one peer address may be waiting to log in;

@@ -56,8 +56,8 @@ void clsZorvanServer::OnDisconnect(const clsString& peer) {
     EndPeer(owner_, *this, peer, [&] { owner_->Disconnect(peer); });
 }
 
-void clsZorvanServer::OnConnectionEnded(const clsString& peer, int session) {
-    EndPeer(owner_, *this, peer, [&] { owner_->EndSession(session, peer); });
+void clsZorvanServer::OnConnectionEnded(const clsString& peer, int session, std::uint64_t load) {
+    EndPeer(owner_, *this, peer, [&] { owner_->EndSession(session, load, peer); });
 }
 
 void clsZorvanServer::LogEvent(const clsString& text) {

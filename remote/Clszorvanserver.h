@@ -36,7 +36,8 @@ public:
     bool OnClosed(clsSocketClient* client) override;
     // Ends that session alone, never one listed under the same peer text,
     // and leaves the other connections running.
-    void OnConnectionEnded(const quilbase::clsString& peer, int session) override;
+    void OnConnectionEnded(const quilbase::clsString& peer, int session,
+                           std::uint64_t load) override;
     // The connection cap and the share of one address before login, of the
     // remote settings.
     int ConnectionCap() const override;

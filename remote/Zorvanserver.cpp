@@ -278,13 +278,20 @@ bool TZorvanServer::Disconnect(const clsString& peer) {
     return TQuilTcpServer::Disconnect(peer);
 }
 
-void TZorvanServer::EndSession(int session, const clsString& peer) {
+bool TZorvanServer::SessionLives(int session, std::uint64_t load) const {
+    const zorvan::clsArchivio* engine = archive_ ? archive_->GetEngine() : nullptr;
+    return session > 0 && engine && archive_->GetLoadCount() == load && engine->GetUser(session);
+}
+
+void TZorvanServer::EndSession(int session, std::uint64_t load, const clsString& peer) {
     if (session <= 0) return;
     clsString reason;
     {
         const Hold held(*this);
-        quilbase::KeepingReason(false, reason,
-                                [&] { return archive_ && archive_->RemoveUser(session); });
+        // A session of an earlier load is gone; its number may be another's.
+        quilbase::KeepingReason(false, reason, [&] {
+            return SessionLives(session, load) && archive_->RemoveUser(session);
+        });
     }
     if (!reason.IsEmpty())
         Log(clsString("session ") + session + " of " + peer + " not ended: " + reason);
@@ -347,6 +354,11 @@ bool TZorvanServer::EvaluatePacket(clsTcpPacket* packet) {
 int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
     if (command < kCommandVirtualFunction || command > kLastCommand || IsUnsentCommand(command))
         return kRemoteUnknownCommand;
+    // A session that went without its connection (the program ended it, or
+    // a load dropped it with every other) leaves the connection logged out:
+    // the number it kept may name another connection's session by now.
+    if (packet.UserId() > 0 && !SessionLives(packet.UserId(), packet.SessionLoad()))
+        packet.SetUserId(0);
     if (command == kCommandLogin) return ServeLogin(packet);
     if (command != kCommandReload && packet.UserId() <= 0) return kRemoteNotLoggedIn;
     if (IsRefusedRemotely(command)) return kRemoteRefused;
@@ -379,9 +391,7 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
     if (code == kRemoteOk && CarriesSaveReason(command)) packet.Pack_string(archive_->GetSaveError());
     // A connection whose own session ended is logged out: until it logs in
     // again it is served as one that never did.
-    const zorvan::clsArchivio* engine = archive_->GetEngine();
-    if (endsSession && packet.UserId() > 0 && (!engine || !engine->GetUser(packet.UserId())))
-        packet.SetUserId(0);
+    if (endsSession && !SessionLives(packet.UserId(), packet.SessionLoad())) packet.SetUserId(0);
     return code;
 }
 
@@ -458,6 +468,7 @@ int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
                             clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings()),
                             clsLoginThrottle::Clock::now());
     packet.SetUserId(id);
+    packet.SetSessionLoad(archive_->GetLoadCount());
     packet.Reset();
     packet.Pack_int(kRemoteOk);
     packet.Pack_int(id);

@@ -63,6 +63,13 @@
 //  11. A Save's reply carries, after its result, why the save failed (the
 //      archive component's GetSaveError; empty after a save that
 //      succeeded). A client that does not read it is answered as before.
+//  12. A connection's session is bound to the connection and to the load
+//      of the archive it was opened on (GetLoadCount): a load drops every
+//      session and numbers the next ones from the start again, so a number
+//      alone may name another connection's session. A request on a session
+//      that no longer lives (a load, or the program, ended it) finds its
+//      connection logged out and is answered error 2; the connection's end
+//      ends no session but its own of the same load.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -70,6 +77,7 @@
 #include "remote/Quiltcpserver.h"
 
 #include <atomic>
+#include <cstdint>
 
 namespace quilbase {
 class clsIntegers;
@@ -113,9 +121,10 @@ public:
     // TCP server's disconnect of that peer ("*": every peer), which runs
     // even when ending the session raised; why goes to the log.
     bool Disconnect(const quilbase::clsString& peer) override;
-    // Ends the session of that id (0 or less: nothing), under the lock; what
+    // Ends the session of that id opened on that load of the archive (0 or
+    // less, or a session of another load: nothing), under the lock; what
     // that raised goes to the log with the session and the peer it was of.
-    void EndSession(int session, const quilbase::clsString& peer);
+    void EndSession(int session, std::uint64_t load, const quilbase::clsString& peer);
     // The hook of command 2; answers 0 and changes nothing.
     virtual int VirtualFunction(quilbase::clsIntegers& map, quilbase::clsStrings& list);
 
@@ -134,6 +143,9 @@ private:
     // The session that RemoveUser or RemovePeerUser would end is the
     // requesting connection's own.
     bool NamesOwnSession(qsockets::clsTcpPacket& packet, int command);
+    // The session of that id, opened on that load of the archive, still
+    // lives (invariant 12).
+    bool SessionLives(int session, std::uint64_t load) const;
 
     TZorvanArchive* archive_ = nullptr;
     qsockets::clsLoginThrottle loginThrottle_;

@@ -98,10 +98,10 @@ public:
         }
         return clsZorvanServer::NewClient(handle);
     }
-    void OnConnectionEnded(const clsString& peer, int session) override {
+    void OnConnectionEnded(const clsString& peer, int session, std::uint64_t load) override {
         const int end = session > 0 ? ++ends_ : 0;
         if (end == 0 || end > pressured_) {
-            clsZorvanServer::OnConnectionEnded(peer, session);
+            clsZorvanServer::OnConnectionEnded(peer, session, load);
             return;
         }
         struct Told {
@@ -110,7 +110,7 @@ public:
             ~Told() { Tell(events, "ended " + std::to_string(end) + "\n"); }
         } told{events_, end};
         Pressure pressure;
-        clsZorvanServer::OnConnectionEnded(peer, session);
+        clsZorvanServer::OnConnectionEnded(peer, session, load);
     }
 
 private:

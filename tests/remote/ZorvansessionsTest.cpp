@@ -386,6 +386,118 @@ TEST_F(SessionsTest, TheProgramsOwnSessionStillReachesAClientsResult) {
     EXPECT_EQ(served->SqlGetTextFieldByNameRow(result, 1, "Nome", kPlainField), clsString("Bruno"));
 }
 
+// --- Sessions that go without their connection -------------------------------------------
+
+constexpr int kAddVariable2 = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::AddVariable2));
+constexpr int kListVariables = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::ListVariables));
+constexpr int kSqlExecute = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlExecute));
+
+// The error code of the request, and the int it answers after code 0.
+std::pair<int, int> IntAnswer(RawClient& client, const std::function<void(clsTcpPacket&)>& ask) {
+    clsTcpPacket packet;
+    ask(packet);
+    const int code = client.Call(packet);
+    return {code, code == 0 ? packet.UnPack_int() : 0};
+}
+
+// The session's variables as the client lists them; "error N" for a code.
+std::string Variables(RawClient& client) {
+    clsTcpPacket packet;
+    BeginRequest(packet, kListVariables);
+    packet.Pack_strings(quilbase::clsStrings());
+    const int code = client.Call(packet);
+    if (code != 0) return "error " + std::to_string(code);
+    packet.UnPack_int();
+    quilbase::clsStrings list;
+    packet.UnPack_strings(list);
+    std::string text;
+    for (int i = 0; i < list.Count(); ++i)
+        text += list.ValueAt(i).ToStd() + ";";
+    return text;
+}
+
+int SetVariable(RawClient& client, const char* name, const char* value) {
+    return IntAnswer(client, [&](clsTcpPacket& p) {
+               BeginRequest(p, kAddVariable2);
+               p.Pack_string(name);
+               p.Pack_string(value);
+           })
+        .first;
+}
+
+// Before, client A's session of the load before answered code 0 with an
+// empty list and -1, and a client B logged in after the load got A's number
+// again: A then listed and set B's variables, read B's results, ended B's
+// session with RemoveUser (answered true) and, by closing, ended it again,
+// after which B's reads answered code 0 with -1. The same held when the
+// program ended A's session itself. A session belongs to its connection and
+// to the load it was opened on: A is logged out and answered error 2, and
+// B's session is B's alone.
+TEST_F(SessionsTest, ASessionThatWentWithoutItsConnectionLeavesItLoggedOutAndReachesNoOther) {
+    struct Row {
+        const char* what;
+        std::function<void(TZorvanArchive&, int session)> end;
+    };
+    const Row rows[] = {
+        {"the archive loaded again", [](TZorvanArchive& a, int) { ASSERT_TRUE(a.Reload(true)); }},
+        {"the program's RemoveUser", [](TZorvanArchive& a, int s) { ASSERT_TRUE(a.RemoveUser(s)); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Sessions are numbered from the start at each load: begin there.
+        ASSERT_TRUE(Served()->Reload(true));
+        auto a = std::make_unique<RawClient>(Port());
+        ASSERT_EQ(a->Login(), 0);
+        ASSERT_EQ(SetVariable(*a, "mia", "1"), 0);
+        const int session = a->UserId();
+        row.end(*Served(), session);
+
+        EXPECT_EQ(Variables(*a), "error 2");
+        EXPECT_EQ(Query(*a, "select * from Clienti", ""), -qsockets::kRemoteNotLoggedIn);
+
+        RawClient b(Port());
+        ASSERT_EQ(b.Login(), 0);
+        const std::string fresh = Variables(b);
+        ASSERT_EQ(SetVariable(b, "sua", "2"), 0);
+        const std::string own = Variables(b);
+        ASSERT_NE(own, fresh);
+        const int result = Query(b, "select * from Clienti", "");
+        ASSERT_GE(result, 0);
+
+        // Nothing of B's is A's to read, change or end.
+        EXPECT_EQ(Variables(*a), "error 2");
+        EXPECT_EQ(SetVariable(*a, "sua", "3"), qsockets::kRemoteNotLoggedIn);
+        EXPECT_EQ(IntAnswer(*a, [&](clsTcpPacket& p) {
+                      BeginRequest(p, kRowCount);
+                      p.Pack_int(result);
+                  }).first,
+                  qsockets::kRemoteNotLoggedIn);
+        EXPECT_EQ(IntAnswer(*a, [&](clsTcpPacket& p) {
+                      BeginRequest(p, qsockets::kCommandRemoveUser);
+                      p.Pack_int(b.UserId());
+                  }).first,
+                  qsockets::kRemoteNotLoggedIn);
+        a.reset();
+        Server().GetServerThread()->WaitForConnections(1);
+
+        EXPECT_EQ(Variables(b), own);
+        EXPECT_EQ(OnHandle(b, kRowCount, result), 3);
+        clsTcpPacket packet;
+        BeginRequest(packet, kSqlExecute);
+        packet.Pack_string("insert into Clienti(Nome,Eta) values('Dario',44)");
+        ASSERT_EQ(b.Call(packet), 0);
+        EXPECT_EQ(packet.UnPack_int(), 1);
+        BeginRequest(packet, kSqlExecute);
+        packet.Pack_string("delete from Clienti where Nome='Dario'");
+        ASSERT_EQ(b.Call(packet), 0);
+
+        // A new login on a connection like A's is served as ever.
+        RawClient again(Port());
+        ASSERT_EQ(again.Login(), 0);
+        EXPECT_GE(Query(again, "select * from Clienti", ""), 0);
+    }
+}
+
 // --- The server's own settings ------------------------------------------------------------
 
 // The debug log writes every session's statements into a file on the server:
