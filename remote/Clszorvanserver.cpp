@@ -3,7 +3,10 @@
 #include "QuilBase/Basesettings.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Endsteps.h"
+#include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
+
+#include <string>
 
 namespace qsockets {
 
@@ -65,6 +68,22 @@ void clsZorvanServer::LogEvent(const clsString& text) {
         owner_->Log(text);
     else
         clsSocketServer::LogEvent(text);
+}
+
+std::string_view clsZorvanServer::FullReply() const {
+    // Made once: a flood at the cap costs no packet each.
+    static const std::string frame = [] {
+        clsTcpPacket packet;
+        packet.Reset();
+        packet.Pack_int(kRemoteServerFull);
+        quilbase::clsCompressLZ packer(9);
+        if (!PackFrameBlock(packer, packet.c_str(), packet.Length())) return std::string();
+        clsString bytes;
+        bytes.AppendVarUInt32(static_cast<std::uint32_t>(packer.ResultLength()));
+        bytes.Append(reinterpret_cast<const char*>(packer.Result()), packer.ResultLength());
+        return bytes.ToStd();
+    }();
+    return frame;
 }
 
 int clsZorvanServer::ConnectionCap() const {

@@ -42,6 +42,8 @@ public:
     // remote settings.
     int ConnectionCap() const override;
     int LoginShare() const override;
+    // The frame of error 7 (the server is full).
+    std::string_view FullReply() const override;
     // To the component's log (TQuilTcpServer::Log); without a component, to
     // the socket log.
     void LogEvent(const quilbase::clsString& text) override;

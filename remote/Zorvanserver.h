@@ -70,6 +70,12 @@
 //      that no longer lives (a load, or the program, ended it) finds its
 //      connection logged out and is answered error 2; the connection's end
 //      ends no session but its own of the same load.
+//  13. One user name holds at most userShare (a setting) of the logged-in
+//      connections: a right login beyond them gets error 7 (the server is
+//      full) and its connection closes, like a newcomer for whom the
+//      connection cap leaves no place (Clssocketserver, invariant 7). A
+//      login refused, for either reason, on a connection that had a session
+//      ends that session first.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -79,6 +85,9 @@
 #include <atomic>
 #include <cstdint>
 
+namespace qsockets {
+class clsSocketClient;
+}
 namespace quilbase {
 class clsIntegers;
 class clsStrings;
@@ -146,6 +155,12 @@ private:
     // The session of that id, opened on that load of the archive, still
     // lives (invariant 12).
     bool SessionLives(int session, std::uint64_t load) const;
+    // The connection of the request has no session any more.
+    static void LogOut(qsockets::clsTcpPacket& packet);
+    // The connection a request came on; null for a packet of no connection.
+    static qsockets::clsSocketClient* ConnectionOf(const qsockets::clsTcpPacket& packet);
+    // The connections logged in with the user name, but the request's own.
+    int SessionsOf(const quilbase::clsString& user, const qsockets::clsTcpPacket& besides) const;
 
     TZorvanArchive* archive_ = nullptr;
     qsockets::clsLoginThrottle loginThrottle_;

@@ -338,6 +338,9 @@ TEST(ZorvanServerCappedCellsChild, FiftyReadersAnswerRightValuesOrErrorFour) {
     ASSERT_TRUE(zorvan::cellheap::UsesSlabs());
     testsupport::TempDir dir;
     testsupport::RemoteLoginScope login;
+    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+    settings.userShare = kReaders;
+    quilbase::SetRemoteSettings(settings);
     {
         zorvan::clsArchivio engine;
         zorvan::clsRowSet* table = testsupport::AddTable(engine, "Grande", "Nome,Eta", "TL");

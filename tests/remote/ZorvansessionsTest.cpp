@@ -498,6 +498,21 @@ TEST_F(SessionsTest, ASessionThatWentWithoutItsConnectionLeavesItLoggedOutAndRea
     }
 }
 
+// Before, a logged-in connection whose next login was refused lost the
+// number of its session with the refusal, and the close that follows ended
+// nothing: the session stayed for as long as the server ran.
+TEST_F(SessionsTest, ALoginRefusedOnALoggedInConnectionEndsItsSessionBeforeTheClose) {
+    const int sessions = Served()->GetEngine()->GetUserCount();
+    RawClient a(Port());
+    ASSERT_EQ(a.Login(), 0);
+    ASSERT_EQ(Served()->GetEngine()->GetUserCount(), sessions + 1);
+    EXPECT_EQ(a.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    clsTcpPacket packet;
+    EXPECT_EQ(a.Reply(packet), RawClient::kClosed);
+    testsupport::WithinBound([&] { Server().GetServerThread()->WaitForConnections(0); });
+    EXPECT_EQ(Served()->GetEngine()->GetUserCount(), sessions);
+}
+
 // --- The server's own settings ------------------------------------------------------------
 
 // The debug log writes every session's statements into a file on the server:
@@ -751,6 +766,16 @@ TEST(LoginThrottle, TheSettingsFileSetsTheFreeAttemptsStepAndCap) {
     EXPECT_EQ(read.remote.loginWaitStepMs, 250);
     EXPECT_EQ(read.remote.loginWaitCapMs, 30000); // not above 0: the default stays
     EXPECT_EQ(ReadSettingsText(SettingsFileText(read)).remote.loginWaitStepMs, 250);
+}
+
+// One user name holds at most 32 of the logged-in places unless the settings
+// file says otherwise.
+TEST(RemoteSettings, TheSettingsFileSetsTheShareOfOneUserName) {
+    EXPECT_EQ(DefaultSettings().remote.userShare, 32);
+    const NimbraSettings read = ReadSettingsText("[remote]\nuserShare=3\n");
+    EXPECT_EQ(read.remote.userShare, 3);
+    EXPECT_EQ(ReadSettingsText(SettingsFileText(read)).remote.userShare, 3);
+    EXPECT_EQ(ReadSettingsText("[remote]\nuserShare=0\n").remote.userShare, 32);
 }
 
 class LoginBrakeTest : public SessionsTest {
