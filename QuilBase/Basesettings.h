@@ -175,14 +175,20 @@ void SetPrintSettings(const PrintSettings& settings);
 // address holds loginShare. A newcomer at its address's share takes the place
 // of that address's oldest connection not logged in; a newcomer when every
 // place is taken, that of the oldest connection not logged in of the address
-// that holds the most such; without one it is closed at once. A logged-in
-// connection waiting for its next request has no time-out.
+// that holds the most such; without one it gets the error "server full"
+// and is closed. One user name holds at most userShare of the logged-in
+// connections: a login beyond them gets the same error and its connection
+// closes. A logged-in connection waiting for its next request has no
+// time-out.
 //
 // Login guesses are braked per user name and peer address: once a user name
 // has made loginFreeAttempts login attempts from an address since its last
 // login accepted there, each further attempt waits loginWaitStepMs longer
 // than the one before (the first loginWaitStepMs), at most loginWaitCapMs,
 // before it is evaluated; the attempts of one name and address wait in turn.
+// From the addresses where the name has not logged in within a day, its
+// attempts are counted together, as one such count of the name, and wait
+// in one line.
 struct RemoteSettings {
     std::uint32_t frameCap = 64u * 1024u * 1024u;
     std::uint32_t unpackedCap = 256u * 1024u * 1024u;
@@ -192,6 +198,7 @@ struct RemoteSettings {
     int frameTimeoutMs = 30000;
     int connectionCap = 256;
     int loginShare = 16;
+    int userShare = 32;
     int loginFreeAttempts = 5;
     int loginWaitStepMs = 1000;
     int loginWaitCapMs = 30000;

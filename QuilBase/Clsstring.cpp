@@ -25,6 +25,14 @@ const char clsString::kEmptyText[1] = {0};
 
 namespace {
 
+// A block refused here, by the heap or for a length no text holds, is
+// counted as every refusal is (Slotarray.h, invariant 5): a watch around the
+// work meets it whoever catches what is raised.
+[[noreturn]] void Refused() {
+    CountRefusedAllocation();
+    throw std::bad_alloc();
+}
+
 bool IsBlankOrLineEnd(char c) {
     return c == ' ' || c == '\r' || c == '\n';
 }
@@ -48,7 +56,7 @@ bool SameFirstByte(char a, char b, bool caseSensitive) {
 char* HeapBlock(char* block, int capacity) {
     if (TextFailureDue()) throw std::bad_alloc();
     void* p = std::realloc(block, static_cast<std::size_t>(capacity) + 3);
-    if (!p) throw std::bad_alloc();
+    if (!p) Refused();
     return static_cast<char*>(p);
 }
 
@@ -76,7 +84,7 @@ clsString::clsString(clsString&& other) noexcept : flag_(other.flag_) {
 }
 
 void clsString::CopyView(std::string_view text) {
-    if (text.size() > static_cast<std::size_t>(INT_MAX - 16)) throw std::bad_alloc();
+    if (text.size() > static_cast<std::size_t>(INT_MAX - 16)) Refused();
     const int length = static_cast<int>(text.size());
     if (!CopyNew(text.data(), length)) Assign(text.data(), length, 0);
 }
@@ -321,7 +329,7 @@ clsString& clsString::AppendGeneral(const char* data, int n) {
         std::string copy(data, static_cast<std::size_t>(n));
         return AppendGeneral(copy.data(), n);
     }
-    if (static_cast<std::int64_t>(length_) + n > INT_MAX - 16) throw std::bad_alloc();
+    if (static_cast<std::int64_t>(length_) + n > INT_MAX - 16) Refused();
     if (!Reserve(length_ + n, true)) return *this;
     std::memcpy(buffer_ + length_, data, static_cast<std::size_t>(n));
     length_ += n;
@@ -1111,7 +1119,7 @@ private:
     static constexpr int kLocal = 256;
 
     void Grow(std::int64_t length) {
-        if (length > INT_MAX - 16) throw std::bad_alloc();
+        if (length > INT_MAX - 16) Refused();
         const int room = static_cast<int>(length) + 2;
         char* block = HeapBlock(data_ == local_ ? nullptr : data_, room);
         if (data_ == local_) std::memcpy(block, local_, static_cast<std::size_t>(used_));

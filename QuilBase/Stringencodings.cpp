@@ -15,6 +15,7 @@
 //      before any code of the system runs.
 #include "QuilBase/Baseutils.h"
 #include "QuilBase/Clsstring.h"
+#include "QuilBase/Slotarray.h"
 #include "win/Winpath.h"
 
 #include <climits>
@@ -339,7 +340,10 @@ clsString& clsString::Base64Encode(int lineLength, const char* lineBreak) {
             inLine = 0;
         }
     }
-    if (out.size() > static_cast<std::size_t>(INT32_MAX - 16)) throw std::bad_alloc();
+    if (out.size() > static_cast<std::size_t>(INT32_MAX - 16)) {
+        CountRefusedAllocation(); // no text holds it: a refusal like the heap's
+        throw std::bad_alloc();
+    }
     return Assign(out.data(), static_cast<int>(out.size()), 0);
 }
 

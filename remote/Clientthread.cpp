@@ -131,11 +131,13 @@ void TClientThread::Execute() {
         if (client_) client_->Close();
     });
     // Ends the connection's own session and drops it from the server's
-    // list. The session goes by its id: the loopback hands a closed
-    // connection's port to a new one at once, so by then the peer text may
-    // name another connection's session.
+    // list. The session goes by its id and the load it was opened on: the
+    // loopback hands a closed connection's port to a new one at once, so by
+    // then the peer text may name another connection's session, and after a
+    // load the id may too.
     steps.Run("ending it", [&] {
-        if (listening_) listening_->OnConnectionEnded(peer_, packet.UserId());
+        if (listening_)
+            listening_->OnConnectionEnded(peer_, packet.UserId(), packet.SessionLoad());
     });
     if (listening_ && (!failure.IsEmpty() || steps.Failed())) {
         clsString connection = "connection " + peer_;

@@ -259,6 +259,11 @@ public:
     // server counts the connections of an address that have not.
     void SetLoggedIn(bool loggedIn) { loggedIn_ = loggedIn; }
     bool LoggedIn() const { return loggedIn_; }
+    // The user name of the connection's live session; empty while it has
+    // none. The remote archive's server sets and reads it under its
+    // component's lock only.
+    void SetSessionUser(const quilbase::clsString& user) { sessionUser_ = user; }
+    const quilbase::clsString& SessionUser() const { return sessionUser_; }
     // Caps of this socket's received frames below the settings': the block
     // and its unpacked length (0: the settings' alone).
     void SetFrameLimits(std::uint32_t frame, std::uint32_t unpacked) {
@@ -322,6 +327,7 @@ private:
     std::atomic<int> sendTimeoutMs_{0};
     std::atomic<int> frameTimeoutMs_{0};
     std::atomic<bool> loggedIn_{false};
+    quilbase::clsString sessionUser_;
     // The reader's: when the frame being received must be whole.
     std::chrono::steady_clock::time_point frameDeadline_ =
         std::chrono::steady_clock::time_point::max();

@@ -156,6 +156,7 @@ std::shared_ptr<clsSocketClient> clsSocketServer::AcceptListed(int& backOff) {
             unowned = handle;
             SetNoDelay(handle);
             if (!Admits(peer)) {
+                TellFull(handle);
                 ::close(handle);
                 return nullptr;
             }
@@ -230,6 +231,22 @@ bool clsSocketServer::Admits(const sockaddr_in& peer) {
     return most != waiting.end() && Evict(most->oldest);
 }
 
+void clsSocketServer::TellFull(int handle) const {
+    const std::string_view reply = FullReply();
+    if (reply.empty()) return;
+    // A new connection's buffer is empty: the few bytes go at once or not
+    // at all, and the accepting thread never waits for the peer.
+    const ssize_t sent = ::send(handle, reply.data(), reply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent != static_cast<ssize_t>(reply.size())) return;
+    // What the peer sent so far (its first request) is read and dropped: a
+    // close with unread bytes resets the connection, and a reset may reach
+    // the peer before it reads the reply.
+    char drop[4096];
+    for (int reads = 0; reads < 16; ++reads)
+        if (::recv(handle, drop, sizeof drop, MSG_DONTWAIT) <= 0) break;
+    ::shutdown(handle, SHUT_WR);
+}
+
 bool clsSocketServer::Evict(std::size_t at) {
     const Entry& entry = clients_[at];
     // Its connection thread wakes, ends and drops it from the list.
@@ -267,7 +284,7 @@ bool clsSocketServer::OnClosed(clsSocketClient*) {
     return false;
 }
 
-void clsSocketServer::OnConnectionEnded(const clsString& peer, int) {
+void clsSocketServer::OnConnectionEnded(const clsString& peer, int, std::uint64_t) {
     OnDisconnect(peer);
 }
 
@@ -280,7 +297,7 @@ void clsSocketServer::Refuse(clsSocketClient& client, const clsString& why) {
     // Closed and ended first: a log line that cannot be made (no memory)
     // leaves nothing open.
     client.Close();
-    OnConnectionEnded(peer, 0);
+    OnConnectionEnded(peer, 0, 0);
     Log("# " + why + " (" + peer + ")");
 }
 
@@ -314,6 +331,13 @@ void clsSocketServer::DisconnectAll() {
         entry.second->Close();
     ended.clear();
     clsSocket::Close();
+}
+
+int clsSocketServer::SessionsOf(const clsString& user, const clsSocket* besides) const {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [&](const Entry& e) {
+        return e.second.get() != besides && e.second->IsValid() && e.second->SessionUser() == user;
+    }));
 }
 
 int clsSocketServer::ClientCount() const {

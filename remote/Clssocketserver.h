@@ -27,7 +27,10 @@
 //      open, a newcomer takes the place of the oldest such client of the
 //      address that holds the most of them. A client whose place is taken is
 //      closed (and dropped from the list as its connection ends); with no
-//      such client the newcomer is closed at once and never listed. When the
+//      such client the newcomer gets FullReply (written only when the
+//      system takes it at once), what it sent so far is read and dropped
+//      (so the close is no reset that could lose the reply), and it is
+//      closed at once and never listed. When the
 //      system refuses an accept for want of descriptors or memory, the
 //      accepting thread waits before it tries again (10 ms, doubling up to a
 //      second) and logs it once, until an accept succeeds again.
@@ -37,8 +40,10 @@
 #include "QuilBase/Clsthread.h"
 #include "remote/Clssocket.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,15 +83,21 @@ public:
     void Execute() override;
     // For a client whose socket is no longer valid; the base does nothing.
     virtual bool OnClosed(clsSocketClient* client);
-    // A connection thread's last step: its peer, and the session its
-    // requests logged in (0 or less: none). The base drops the client
-    // (OnDisconnect).
-    virtual void OnConnectionEnded(const quilbase::clsString& peer, int session);
+    // A connection thread's last step: its peer, the session its requests
+    // logged in (0 or less: none) and the load of the archive that session
+    // was opened on. The base drops the client (OnDisconnect).
+    virtual void OnConnectionEnded(const quilbase::clsString& peer, int session,
+                                   std::uint64_t load);
     // How many clients may be open at once; 0 or less: no cap.
     virtual int ConnectionCap() const { return 0; }
     // How many open clients of one peer address may be waiting to log in;
     // 0 or less: no share.
     virtual int LoginShare() const { return 0; }
+    // The bytes a newcomer with no place gets before its connection closes
+    // (invariant 7); the base sends none.
+    virtual std::string_view FullReply() const { return {}; }
+    // Open clients, but `besides`, whose SessionUser is the user name.
+    int SessionsOf(const quilbase::clsString& user, const clsSocket* besides = nullptr) const;
     // One line to the server's log, for what went wrong as a connection or
     // a session ended: the socket log (Log) here; a server of a component
     // writes to the component's log. Called under no lock of this server or
@@ -133,6 +144,8 @@ private:
     bool Admits(const sockaddr_in& peer);
     // Closes the listed client at that index, whose place a newcomer takes.
     bool Evict(std::size_t at);
+    // Writes FullReply to the accepted handle that has no place.
+    void TellFull(int handle) const;
 
     mutable std::recursive_mutex lock_;
     std::vector<Entry> clients_;

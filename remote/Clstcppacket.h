@@ -122,6 +122,10 @@ public:
     int Position() const { return position_; }
     int UserId() const { return userId_; }
     void SetUserId(int id) { userId_ = id; }
+    // The archive's load the session of UserId was opened on: a load drops
+    // every session, and the next ones are numbered from the start again.
+    std::uint64_t SessionLoad() const { return sessionLoad_; }
+    void SetSessionLoad(std::uint64_t load) { sessionLoad_ = load; }
     int Remaining() const { return Length() - position_; }
 
     // --- Packet operations -------------------------------------------------
@@ -210,6 +214,7 @@ private:
 
     int position_ = 0;
     int userId_ = 0;
+    std::uint64_t sessionLoad_ = 0;
 };
 
 } // namespace qsockets

@@ -3,7 +3,10 @@
 #include "QuilBase/Basesettings.h"
 #include "remote/Clssocketclient.h"
 #include "remote/Endsteps.h"
+#include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
+
+#include <string>
 
 namespace qsockets {
 
@@ -56,8 +59,8 @@ void clsZorvanServer::OnDisconnect(const clsString& peer) {
     EndPeer(owner_, *this, peer, [&] { owner_->Disconnect(peer); });
 }
 
-void clsZorvanServer::OnConnectionEnded(const clsString& peer, int session) {
-    EndPeer(owner_, *this, peer, [&] { owner_->EndSession(session, peer); });
+void clsZorvanServer::OnConnectionEnded(const clsString& peer, int session, std::uint64_t load) {
+    EndPeer(owner_, *this, peer, [&] { owner_->EndSession(session, load, peer); });
 }
 
 void clsZorvanServer::LogEvent(const clsString& text) {
@@ -65,6 +68,22 @@ void clsZorvanServer::LogEvent(const clsString& text) {
         owner_->Log(text);
     else
         clsSocketServer::LogEvent(text);
+}
+
+std::string_view clsZorvanServer::FullReply() const {
+    // Made once: a flood at the cap costs no packet each.
+    static const std::string frame = [] {
+        clsTcpPacket packet;
+        packet.Reset();
+        packet.Pack_int(kRemoteServerFull);
+        quilbase::clsCompressLZ packer(9);
+        if (!PackFrameBlock(packer, packet.c_str(), packet.Length())) return std::string();
+        clsString bytes;
+        bytes.AppendVarUInt32(static_cast<std::uint32_t>(packer.ResultLength()));
+        bytes.Append(reinterpret_cast<const char*>(packer.Result()), packer.ResultLength());
+        return bytes.ToStd();
+    }();
+    return frame;
 }
 
 int clsZorvanServer::ConnectionCap() const {

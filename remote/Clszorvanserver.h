@@ -36,11 +36,14 @@ public:
     bool OnClosed(clsSocketClient* client) override;
     // Ends that session alone, never one listed under the same peer text,
     // and leaves the other connections running.
-    void OnConnectionEnded(const quilbase::clsString& peer, int session) override;
+    void OnConnectionEnded(const quilbase::clsString& peer, int session,
+                           std::uint64_t load) override;
     // The connection cap and the share of one address before login, of the
     // remote settings.
     int ConnectionCap() const override;
     int LoginShare() const override;
+    // The frame of error 7 (the server is full).
+    std::string_view FullReply() const override;
     // To the component's log (TQuilTcpServer::Log); without a component, to
     // the socket log.
     void LogEvent(const quilbase::clsString& text) override;

@@ -101,13 +101,47 @@ std::string clsLoginThrottle::KeyOf(std::string_view user) {
     return std::string(user.substr(0, std::min(user.size(), kNameBytes)));
 }
 
+clsLoginThrottle::User* clsLoginThrottle::UserOf(const std::string& key, const Limits& limits,
+                                                 Clock::time_point now) {
+    if (const auto found = users_.find(key); found != users_.end()) return &found->second;
+    if (users_.size() >= limits.users) {
+        // A name whose count still brakes, has attempts in line or trusts an
+        // address keeps its place.
+        const auto idle = [&](const User& u) {
+            return Idle(u.untrusted, limits, now) &&
+                   std::all_of(u.trusted.begin(), u.trusted.end(),
+                               [&](const auto& at) { return now - at.second >= limits.trust; });
+        };
+        for (auto it = users_.begin(); it != users_.end();)
+            it = idle(it->second) ? users_.erase(it) : std::next(it);
+        if (users_.size() >= limits.users) return nullptr;
+    }
+    return &users_[key];
+}
+
+bool clsLoginThrottle::Trusted(const std::string& key, std::string_view address,
+                               const Limits& limits, Clock::time_point now) const {
+    const auto found = users_.find(key);
+    if (found == users_.end()) return false;
+    const auto at = found->second.trusted.find(std::string(address));
+    return at != found->second.trusted.end() && now - at->second < limits.trust;
+}
+
 clsLoginThrottle::Turn clsLoginThrottle::Attempt(std::string_view address, std::string_view user,
                                                  const Limits& limits, Clock::time_point now,
                                                  Place* place) {
     const std::lock_guard<std::mutex> guard(lock_);
-    Address& kept = AddressOf(address, limits, now);
-    kept.last = now;
-    Count& count = CountOf(kept, KeyOf(user), limits, now);
+    const std::string key = KeyOf(user);
+    Count* counted = nullptr;
+    if (Trusted(key, address, limits, now)) {
+        Address& kept = AddressOf(address, limits, now);
+        kept.last = now;
+        counted = &CountOf(kept, key, limits, now);
+    } else {
+        User* kept = UserOf(key, limits, now);
+        counted = &(kept ? kept : &sharedUser_)->untrusted;
+    }
+    Count& count = *counted;
     if (count.attempts > 0 && now - count.last >= limits.forget) count.attempts = 0;
     if (count.attempts < INT_MAX) ++count.attempts;
     count.last = now;
@@ -124,14 +158,27 @@ clsLoginThrottle::Turn clsLoginThrottle::Attempt(std::string_view address, std::
             static_cast<int>(std::min<std::int64_t>(wait, std::max(limits.capMs, 0))), ahead};
 }
 
-void clsLoginThrottle::Accepted(std::string_view address, std::string_view user) {
+void clsLoginThrottle::Accepted(std::string_view address, std::string_view user,
+                                const Limits& limits, Clock::time_point now) {
     const std::lock_guard<std::mutex> guard(lock_);
+    const std::string key = KeyOf(user);
+    if (User* kept = UserOf(key, limits, now)) {
+        std::unordered_map<std::string, Clock::time_point>& trusted = kept->trusted;
+        // The latest addresses are kept: the one trusted longest ago goes.
+        if (trusted.size() >= limits.trustedPerUser && !trusted.count(std::string(address))) {
+            const auto oldest =
+                std::min_element(trusted.begin(), trusted.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+            if (oldest != trusted.end()) trusted.erase(oldest);
+        }
+        if (limits.trustedPerUser > 0) trusted[std::string(address)] = now;
+    }
     // An address or a name without a count of its own shares one with
     // others: that count is not its own to clear.
     const auto found = addresses_.find(std::string(address));
     if (found == addresses_.end()) return;
     Address& kept = found->second;
-    const auto name = kept.names.find(KeyOf(user));
+    const auto name = kept.names.find(key);
     if (name == kept.names.end()) return;
     name->second.attempts = 0;
     if (!name->second.line.empty()) return;
@@ -144,6 +191,11 @@ void clsLoginThrottle::Accepted(std::string_view address, std::string_view user)
 std::size_t clsLoginThrottle::Size() const {
     const std::lock_guard<std::mutex> guard(lock_);
     return addresses_.size();
+}
+
+std::size_t clsLoginThrottle::UserCount() const {
+    const std::lock_guard<std::mutex> guard(lock_);
+    return users_.size();
 }
 
 std::string_view PeerAddressOf(std::string_view peer) {

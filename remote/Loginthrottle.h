@@ -22,6 +22,20 @@
 // a single connection, and a login of another user from the same address
 // waits for none of them.
 //
+// An address keeps a count of its own for a user name only once that name
+// has logged in from it within `trust` (a day): the attempts of a name from
+// every other address are counted together, in one count and one line of
+// the name. A guesser with many addresses then gets no more answers than one
+// with a single address, while the name's own user, at an address where it
+// logged in lately, keeps its own count and is not held up by them. Its
+// first login from a new address waits with the guessers.
+//
+// Kept as it is: the attempts of one name at one address are one count, so
+// behind a shared address (a router's) an honest login waits in line behind
+// the guessers of its own user name there, and its connection, waiting
+// longest, is the first whose place a newcomer at the address's share takes
+// (Clssocketserver, invariant 7): nothing tells the two apart.
+//
 // Invariants:
 //   1. At most `addresses` addresses are kept, each with at most
 //      `namesPerAddress` user names, so a peer that comes from ever new
@@ -41,6 +55,12 @@
 //      nothing here reads the clock (the caller hands the moment in) or
 //      waits: a place whose turn comes is told through its wake descriptor,
 //      which the waiting thread polls beside its connection.
+//   5. At most `users` user names are kept with their count and the
+//      addresses (at most `trustedPerUser`, the latest) where they logged in
+//      within `trust`; a name beyond the table, when none kept is idle for
+//      `forget` with nobody in line and no address trusted, shares one count
+//      with the others beyond it and has no trusted address. A name's count
+//      is cleared by no accepted login (none is its own), only by `forget`.
 #pragma once
 
 #include "QuilBase/Basesettings.h"
@@ -68,6 +88,9 @@ public:
         std::size_t addresses = 1024;
         std::size_t namesPerAddress = 16;
         Clock::duration forget = std::chrono::hours(1);
+        std::size_t users = 1024;
+        std::size_t trustedPerUser = 16;
+        Clock::duration trust = std::chrono::hours(24);
     };
     // The free attempts, step and cap of the settings; the tables' sizes and
     // forgetting time as they are built in.
@@ -125,11 +148,15 @@ public:
                  Clock::time_point now, Place* place = nullptr);
     // The place leaves its line; when it had the turn, the next one gets it.
     void Leave(Place& place);
-    // A login of the user name from the address was accepted: that count's
-    // next attempt is its first.
-    void Accepted(std::string_view address, std::string_view user);
+    // A login of the user name from the address was accepted at the moment
+    // now: that count's next attempt is its first, and the address keeps a
+    // count of its own for the name for `trust` from now.
+    void Accepted(std::string_view address, std::string_view user, const Limits& limits,
+                  Clock::time_point now);
     // Addresses kept with counts of their own.
     std::size_t Size() const;
+    // User names kept with a count of their own or trusted addresses.
+    std::size_t UserCount() const;
 
 private:
     struct Address {
@@ -139,8 +166,21 @@ private:
         Clock::time_point last{};
     };
 
+    struct User {
+        // The attempts from the addresses not trusted for the name.
+        Count untrusted;
+        // Address -> its last accepted login of the name.
+        std::unordered_map<std::string, Clock::time_point> trusted;
+    };
+
     // The address's counts, made when missing (invariant 1).
     Address& AddressOf(std::string_view address, const Limits& limits, Clock::time_point now);
+    // The name's count and trusted addresses, made when missing (invariant
+    // 5); null when the table is full and no place can be freed.
+    User* UserOf(const std::string& key, const Limits& limits, Clock::time_point now);
+    // The name logged in from the address within `trust`.
+    bool Trusted(const std::string& key, std::string_view address, const Limits& limits,
+                 Clock::time_point now) const;
     // The count of the name within the address's counts, made when missing.
     static Count& CountOf(Address& address, const std::string& key, const Limits& limits,
                           Clock::time_point now);
@@ -151,6 +191,9 @@ private:
     mutable std::mutex lock_;
     std::unordered_map<std::string, Address> addresses_;
     Address shared_;
+    std::unordered_map<std::string, User> users_;
+    // The names beyond the users' table.
+    User sharedUser_;
 };
 
 // The address of a peer text "address:port": what precedes its last colon

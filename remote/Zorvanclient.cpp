@@ -24,6 +24,7 @@ clsThrowString::clsThrowString(const char* text) {
 
 void TZorvanClient::TestError(int code) {
     if (code == 0) return;
+    if (code == qsockets::kRemoteServerFull) throw new clsThrowString(kServerFullText);
     clsString text;
     text.SetInt(code);
     throw new clsThrowString(text.c_str());

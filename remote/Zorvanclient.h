@@ -9,8 +9,9 @@
 //   2. SendPacket (reset after sending), then GetPacket; either failing
 //      raises Exception("no connection");
 //   3. the reply's header is read, then the error code: a code other than 0
-//      raises a clsThrowString with its decimal text, before anything else
-//      is read;
+//      raises a clsThrowString with its decimal text (error 7, a full
+//      server, with kServerFullText, for a person to read), before anything
+//      else is read;
 //   4. the result, then every filled argument, read into the caller's
 //      objects (lists replaced, integer lists appended to); a Save's reply
 //      then gives why the save failed, kept for GetSaveError (empty from a
@@ -53,6 +54,9 @@ public:
 private:
     char text_[kSize] = {};
 };
+
+// What a client raises when the server has no place for it (error 7).
+inline constexpr const char* kServerFullText = "il server \xE8 pieno";
 
 using TStressEvent =
     std::function<void(TObject* sender, int value, int max, int subValue, int subMax)>;

@@ -43,6 +43,10 @@
 //   |      | of the operation)                                              |
 //   | 5    | the server serves no archive component                         |
 //   | 6    | login refused; the server then closes the connection           |
+//   | 7    | the server is full: no place for a new connection, or for one  |
+//   |      | more login of the user name; the server then closes the        |
+//   |      | connection. A newcomer at the cap gets it before it asks       |
+//   |      | anything, as the reply to its first request                    |
 //
 // Invariants:
 //   1. A type has one kind; a type without one does not compile into a
@@ -102,6 +106,7 @@ enum RemoteError : int {
     kRemoteFailed = 4,
     kRemoteNoArchive = 5,
     kRemoteLoginRefused = 6,
+    kRemoteServerFull = 7,
 };
 
 // Operations on the archive file or on objects of the client's process: the

@@ -278,13 +278,36 @@ bool TZorvanServer::Disconnect(const clsString& peer) {
     return TQuilTcpServer::Disconnect(peer);
 }
 
-void TZorvanServer::EndSession(int session, const clsString& peer) {
+void TZorvanServer::LogOut(clsTcpPacket& packet) {
+    packet.SetUserId(0);
+    if (qsockets::clsSocketClient* connection = ConnectionOf(packet))
+        connection->SetSessionUser(clsString());
+}
+
+qsockets::clsSocketClient* TZorvanServer::ConnectionOf(const clsTcpPacket& packet) {
+    const auto* request = dynamic_cast<const clsConnectionPacket*>(&packet);
+    return request ? request->Connection() : nullptr;
+}
+
+int TZorvanServer::SessionsOf(const clsString& user, const clsTcpPacket& besides) const {
+    const auto* server = dynamic_cast<const qsockets::clsSocketServer*>(GetSocket());
+    return server ? server->SessionsOf(user, ConnectionOf(besides)) : 0;
+}
+
+bool TZorvanServer::SessionLives(int session, std::uint64_t load) const {
+    const zorvan::clsArchivio* engine = archive_ ? archive_->GetEngine() : nullptr;
+    return session > 0 && engine && archive_->GetLoadCount() == load && engine->GetUser(session);
+}
+
+void TZorvanServer::EndSession(int session, std::uint64_t load, const clsString& peer) {
     if (session <= 0) return;
     clsString reason;
     {
         const Hold held(*this);
-        quilbase::KeepingReason(false, reason,
-                                [&] { return archive_ && archive_->RemoveUser(session); });
+        // A session of an earlier load is gone; its number may be another's.
+        quilbase::KeepingReason(false, reason, [&] {
+            return SessionLives(session, load) && archive_->RemoveUser(session);
+        });
     }
     if (!reason.IsEmpty())
         Log(clsString("session ") + session + " of " + peer + " not ended: " + reason);
@@ -347,6 +370,11 @@ bool TZorvanServer::EvaluatePacket(clsTcpPacket* packet) {
 int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
     if (command < kCommandVirtualFunction || command > kLastCommand || IsUnsentCommand(command))
         return kRemoteUnknownCommand;
+    // A session that went without its connection (the program ended it, or
+    // a load dropped it with every other) leaves the connection logged out:
+    // the number it kept may name another connection's session by now.
+    if (packet.UserId() > 0 && !SessionLives(packet.UserId(), packet.SessionLoad()))
+        LogOut(packet);
     if (command == kCommandLogin) return ServeLogin(packet);
     if (command != kCommandReload && packet.UserId() <= 0) return kRemoteNotLoggedIn;
     if (IsRefusedRemotely(command)) return kRemoteRefused;
@@ -379,9 +407,7 @@ int TZorvanServer::Dispatch(clsTcpPacket& packet, int command) {
     if (code == kRemoteOk && CarriesSaveReason(command)) packet.Pack_string(archive_->GetSaveError());
     // A connection whose own session ended is logged out: until it logs in
     // again it is served as one that never did.
-    const zorvan::clsArchivio* engine = archive_->GetEngine();
-    if (endsSession && packet.UserId() > 0 && (!engine || !engine->GetUser(packet.UserId())))
-        packet.SetUserId(0);
+    if (endsSession && !SessionLives(packet.UserId(), packet.SessionLoad())) LogOut(packet);
     return code;
 }
 
@@ -429,18 +455,30 @@ int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
     if (!archive_) return kRemoteNoArchive;
     const bool accepted = RemoteLoginAccepted(user, password);
     password.Clear(true, true);
-    if (!accepted) {
+    // The connection closes after a refusal: its session, if it had one,
+    // ends first, or nothing would ever end it.
+    const auto refuse = [&](int code) {
+        if (packet.UserId() > 0) archive_->RemoveUser(packet.UserId());
+        LogOut(packet);
         packet.SetUserId(-1);
-        return kRemoteLoginRefused;
-    }
+        return code;
+    };
+    if (!accepted) return refuse(kRemoteLoginRefused);
     // The session is recorded under the connection's own address, so that
     // it ends with the connection.
     const auto* connection = dynamic_cast<const qsockets::clsConnectionPacket*>(&packet);
     const clsString peer = connection
                                ? connection->Peer()
                                : (GetSocket() ? qsockets::AddressText(*GetSocket()) : clsString());
+    // One user name holds at most its share of the logged-in connections,
+    // so that one account cannot fill the server (invariant 13).
+    const int share = quilbase::GetRemoteSettings().userShare;
+    if (share > 0 && SessionsOf(user, packet) >= share) {
+        Log("login from " + peer + " refused: its user name holds its share of the places");
+        return refuse(kRemoteServerFull);
+    }
     if (packet.UserId() > 0) archive_->RemoveUser(packet.UserId());
-    packet.SetUserId(0);
+    LogOut(packet);
     archive_->SetUserId(0);
     const quilbase::ShortageWatch shortage;
     const int id = archive_->Login(peer, user, clsString());
@@ -454,8 +492,12 @@ int TZorvanServer::ServeLogin(clsTcpPacket& packet) {
         return kRemoteFailed;
     }
     session->SetRemote(true);
-    loginThrottle_.Accepted(PeerAddressOf(peer.View()), user.View());
+    loginThrottle_.Accepted(PeerAddressOf(peer.View()), user.View(),
+                            clsLoginThrottle::FromSettings(quilbase::GetRemoteSettings()),
+                            clsLoginThrottle::Clock::now());
     packet.SetUserId(id);
+    packet.SetSessionLoad(archive_->GetLoadCount());
+    if (qsockets::clsSocketClient* own = ConnectionOf(packet)) own->SetSessionUser(user);
     packet.Reset();
     packet.Pack_int(kRemoteOk);
     packet.Pack_int(id);

@@ -43,17 +43,19 @@
 //      only under the component's lock (HoldArchive): connection threads
 //      evaluate requests and end sessions under it, so the program never
 //      meets a session that another thread is freeing.
-//   9. Login guesses are braked per user name and peer address
-//      (clsLoginThrottle, with the remote settings' free attempts, step and
-//      cap): a login request that owes a wait is logged, then waits on its
-//      own connection's thread before it is evaluated, holding no lock, so
-//      the program and every other connection are served meanwhile and the
-//      guesser learns nothing sooner. The attempts of one count wait in turn:
-//      one waits for those before it to be answered before its own wait
-//      begins, and is logged when it has to. A wait ends at once when the
-//      connection closes (either end) or the server switches off; the
-//      request then goes unanswered. An accepted login clears its own count
-//      only.
+//   9. Login guesses are braked per user name and peer address, and from
+//      the addresses where the name has not logged in within a day per user
+//      name alone, in one line (clsLoginThrottle, with the remote settings'
+//      free attempts, step and cap; its header says what that keeps and the
+//      one case it cannot tell apart): a login request that owes a wait is
+//      logged, then waits on its own connection's thread before it is
+//      evaluated, holding no lock, so the program and every other connection
+//      are served meanwhile and the guesser learns nothing sooner. The
+//      attempts of one count wait in turn: one waits for those before it to
+//      be answered before its own wait begins, and is logged when it has to.
+//      A wait ends at once when the connection closes (either end) or the
+//      server switches off; the request then goes unanswered. An accepted
+//      login clears its own count only.
 //  10. An operation or a login that could not be done for want of memory
 //      (the heap refused a block while it was served) is answered with
 //      error 4, never with code 0 and a default value, never as a refused
@@ -61,6 +63,19 @@
 //  11. A Save's reply carries, after its result, why the save failed (the
 //      archive component's GetSaveError; empty after a save that
 //      succeeded). A client that does not read it is answered as before.
+//  12. A connection's session is bound to the connection and to the load
+//      of the archive it was opened on (GetLoadCount): a load drops every
+//      session and numbers the next ones from the start again, so a number
+//      alone may name another connection's session. A request on a session
+//      that no longer lives (a load, or the program, ended it) finds its
+//      connection logged out and is answered error 2; the connection's end
+//      ends no session but its own of the same load.
+//  13. One user name holds at most userShare (a setting) of the logged-in
+//      connections: a right login beyond them gets error 7 (the server is
+//      full) and its connection closes, like a newcomer for whom the
+//      connection cap leaves no place (Clssocketserver, invariant 7). A
+//      login refused, for either reason, on a connection that had a session
+//      ends that session first.
 #pragma once
 
 #include "QuilBase/Clsstring.h"
@@ -68,7 +83,11 @@
 #include "remote/Quiltcpserver.h"
 
 #include <atomic>
+#include <cstdint>
 
+namespace qsockets {
+class clsSocketClient;
+}
 namespace quilbase {
 class clsIntegers;
 class clsStrings;
@@ -111,9 +130,10 @@ public:
     // TCP server's disconnect of that peer ("*": every peer), which runs
     // even when ending the session raised; why goes to the log.
     bool Disconnect(const quilbase::clsString& peer) override;
-    // Ends the session of that id (0 or less: nothing), under the lock; what
+    // Ends the session of that id opened on that load of the archive (0 or
+    // less, or a session of another load: nothing), under the lock; what
     // that raised goes to the log with the session and the peer it was of.
-    void EndSession(int session, const quilbase::clsString& peer);
+    void EndSession(int session, std::uint64_t load, const quilbase::clsString& peer);
     // The hook of command 2; answers 0 and changes nothing.
     virtual int VirtualFunction(quilbase::clsIntegers& map, quilbase::clsStrings& list);
 
@@ -132,6 +152,15 @@ private:
     // The session that RemoveUser or RemovePeerUser would end is the
     // requesting connection's own.
     bool NamesOwnSession(qsockets::clsTcpPacket& packet, int command);
+    // The session of that id, opened on that load of the archive, still
+    // lives (invariant 12).
+    bool SessionLives(int session, std::uint64_t load) const;
+    // The connection of the request has no session any more.
+    static void LogOut(qsockets::clsTcpPacket& packet);
+    // The connection a request came on; null for a packet of no connection.
+    static qsockets::clsSocketClient* ConnectionOf(const qsockets::clsTcpPacket& packet);
+    // The connections logged in with the user name, but the request's own.
+    int SessionsOf(const quilbase::clsString& user, const qsockets::clsTcpPacket& besides) const;
 
     TZorvanArchive* archive_ = nullptr;
     qsockets::clsLoginThrottle loginThrottle_;

@@ -1,5 +1,7 @@
 #include "table/Cellheap.h"
 
+#include "QuilBase/Slotarray.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -211,6 +213,8 @@ Shared& TheShared() {
 }
 
 std::atomic<std::size_t> gMapped{0};
+// CapMappedSlabs: 0, no cap.
+std::atomic<std::size_t> gMappedCap{0};
 // Remote frees announced in every slab and still uncollected.
 std::atomic<std::size_t> gRemotePending{0};
 
@@ -223,6 +227,8 @@ constinit thread_local Heap tHeap;
 // given back. Only the header is touched: the pages are made present as
 // classes take them (MakePresent).
 Slab* MapSlab() {
+    const std::size_t cap = gMappedCap.load(std::memory_order_relaxed);
+    if (cap != 0 && gMapped.load(std::memory_order_relaxed) >= cap) return nullptr;
     constexpr std::size_t kReserve = 2 * kSlabBytes;
     void* reserved =
         mmap(nullptr, kReserve, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -583,7 +589,13 @@ void* AllocateFrom(Heap& heap, std::size_t cls, bool locked) {
         }
         if (taken) continue;
         Slab* slab = MapSlab();
-        if (!slab) throw std::bad_alloc();
+        if (!slab) {
+            // Counted for the thread, as every refusal (Slotarray.h): the
+            // statement that catches this answers a fixed value, and a watch
+            // around the request tells that value from the archive's.
+            quilbase::CountRefusedAllocation();
+            throw std::bad_alloc();
+        }
         Own(heap, slab);
     }
 }
@@ -754,6 +766,10 @@ void Release(void* p, std::size_t size) noexcept {
 
 std::size_t MappedSlabs() noexcept {
     return gMapped.load(std::memory_order_relaxed);
+}
+
+void CapMappedSlabs(std::size_t cap) noexcept {
+    gMappedCap.store(cap, std::memory_order_relaxed);
 }
 
 } // namespace slabs

@@ -98,6 +98,11 @@ void Release(void* p, std::size_t size) noexcept;
 // tests and measurements.
 std::size_t MappedSlabs() noexcept;
 
+// Tests: while `cap` slabs are mapped, a new one is refused as the system
+// refuses one when the address space is used up (0: no cap). The heap then
+// answers as it does for a real refusal (invariant 1).
+void CapMappedSlabs(std::size_t cap) noexcept;
+
 } // namespace slabs
 
 } // namespace zorvan::cellheap

@@ -99,8 +99,8 @@ public:
     clsSocketClient* NewClient(int handle) override {
         return new SeamClient(this, handle, faults_);
     }
-    void OnConnectionEnded(const clsString& peer, int session) override {
-        clsZorvanServer::OnConnectionEnded(peer, session);
+    void OnConnectionEnded(const clsString& peer, int session, std::uint64_t load) override {
+        clsZorvanServer::OnConnectionEnded(peer, session, load);
         RaiseIf(faults_.connectionEnded, "the list refused the end");
     }
 

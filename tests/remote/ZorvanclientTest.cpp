@@ -229,7 +229,8 @@ TEST_F(ZorvanClientTest, TheEightFileOperationsRefuseInTcpMode) {
 
 TEST(ZorvanClientErrors, TestErrorThrowsTheCodesText) {
     EXPECT_NO_THROW(TZorvanClient::TestError(0));
-    for (const auto& [code, text] : {std::pair{7, "7"}, std::pair{-12, "-12"}}) {
+    for (const auto& [code, text] :
+         {std::pair{9, "9"}, std::pair{-12, "-12"}, std::pair{7, "il server \xE8 pieno"}}) {
         try {
             TZorvanClient::TestError(code);
             ADD_FAILURE() << code;
@@ -352,6 +353,35 @@ TEST_F(ZorvanClientTest, ImpostaClientConnectsLogsInAndLeavesTcpConnectedFalse) 
     remote.client.SetQuilTcpClient(&other);
     EXPECT_EQ(remote.client.GetLoadCount(), loads + 2);
     remote.client.SetQuilTcpClient(nullptr);
+}
+
+// Before, a client for which the server had no place saw its connection
+// closed without a word and raised "no connection", as for a server that
+// went away. Now the server says it is full, and the client raises that.
+TEST_F(ZorvanClientTest, ALoginToAFullServerRaisesThatTheServerIsFull) {
+    RestartWith([](quilbase::RemoteSettings& s) {
+        s.connectionCap = 1;
+        s.userShare = 1;
+    });
+    Connected first(served->Address());
+    ASSERT_GT(first.tcp->GetTcpPacket()->UserId(), 0);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        TQuilTcpClient tcp(nullptr);
+        TZorvanClient client(nullptr);
+        std::string raised = "nothing";
+        try {
+            client.ImpostaClient(&tcp, clsString(served->Address().c_str()),
+                                 testsupport::kRemoteUser, testsupport::kRemotePassword);
+        } catch (clsThrowString* error) {
+            raised = error->Text();
+            delete error;
+        } catch (const Exception& error) {
+            raised = "Exception: " + std::string(error.Message().c_str());
+        }
+        client.SetQuilTcpClient(nullptr);
+        EXPECT_EQ(raised, kServerFullText);
+    }
 }
 
 // Before, a remote save that failed answered false alone: the reason stayed

@@ -3,6 +3,7 @@
 // case runs against the real server through real sockets at the loopback.
 #include "QuilBase/Basesettings.h"
 #include "platform/vcl/core/Thread.h"
+#include "remote/Clssocketserver.h"
 #include "remote/Clstcppacket.h"
 #include "remote/Serverthread.h"
 #include "remote/Zorvanserver.h"
@@ -12,10 +13,12 @@
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -244,12 +247,19 @@ std::string PeerTextOf(RawClient& client) {
 
 // Before, every login and close left 173 bytes behind for good (10,000
 // cycles: 1.7 MiB): the engine's place of the session and the component's
-// entry of the connection's peer text were never given back.
-TEST_F(ServerPeersTest, TenThousandLoginsAndClosesLeaveNothingBehind) {
+// entry of the connection's peer text were never given back. A few hundred
+// cycles tell as much: every list the server keeps per connection is as long
+// after them as before, and the heap holds no more than a few bytes a cycle.
+// The heap is read over two spans of cycles: what a cycle keeps shows in
+// both, a buffer that grows once (a list's, the allocator's) in one only.
+// The 10,000 cycles and the server's resident size are a benchmark's
+// (bench/SessionsBench.cpp).
+TEST_F(ServerPeersTest, LoginsAndClosesLeaveNothingBehind) {
     using testsupport::HeapWatch;
     const bool watched = HeapWatch::Available();
-    constexpr int kCycles = 10000;
-    constexpr std::int64_t kBound = 200 * 1024;
+    constexpr int kSpan = 200;
+    // Eight bytes a cycle, and room for what buffers keep once.
+    constexpr std::int64_t kBound = kSpan * 8 + 1024;
     std::string lastPeer;
     const auto cycles = [&](int count) {
         for (int i = 0; i < count; ++i) {
@@ -264,17 +274,29 @@ TEST_F(ServerPeersTest, TenThousandLoginsAndClosesLeaveNothingBehind) {
         }
         Server().GetServerThread()->WaitForConnections(0);
     };
+    // What the server keeps per connection, list by list.
+    const auto lists = [&] {
+        const TZorvanServer::ArchiveHold served = Served();
+        auto* sockets = dynamic_cast<const qsockets::clsSocketServer*>(Server().GetSocket());
+        return std::vector<int>{served->GetEngine()->GetUserCount(),
+                                served->GetPeerUserID(clsString(lastPeer.c_str())),
+                                sockets ? sockets->ClientCount() : -1,
+                                Server().GetServerThread()->ConnectionCount()};
+    };
     // Lists and buffers grow to what the cycles need once.
     cycles(100);
-    const int sessions = Served()->GetEngine()->GetUserCount();
-    const std::int64_t before = HeapWatch::Now();
-    cycles(kCycles);
-    EXPECT_EQ(Served()->GetEngine()->GetUserCount(), sessions);
+    const std::vector<int> before = lists();
+    std::int64_t least = INT64_MAX;
+    for (int span = 0; span < 2; ++span) {
+        const std::int64_t bytes = HeapWatch::Now();
+        cycles(kSpan);
+        least = std::min(least, HeapWatch::Now() - bytes);
+        EXPECT_EQ(lists(), before) << "after span " << span;
+    }
     EXPECT_EQ(Served()->GetPeerUserID(clsString(lastPeer.c_str())), -1) << lastPeer;
     if (watched) {
-        const std::int64_t kept = HeapWatch::Now() - before;
-        RecordProperty("bytes_kept", std::to_string(kept));
-        EXPECT_LE(kept, kBound);
+        RecordProperty("bytes_kept", std::to_string(least));
+        EXPECT_LE(least, kBound);
     }
 }
 

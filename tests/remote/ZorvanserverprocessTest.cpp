@@ -41,6 +41,7 @@
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -98,10 +99,10 @@ public:
         }
         return clsZorvanServer::NewClient(handle);
     }
-    void OnConnectionEnded(const clsString& peer, int session) override {
+    void OnConnectionEnded(const clsString& peer, int session, std::uint64_t load) override {
         const int end = session > 0 ? ++ends_ : 0;
         if (end == 0 || end > pressured_) {
-            clsZorvanServer::OnConnectionEnded(peer, session);
+            clsZorvanServer::OnConnectionEnded(peer, session, load);
             return;
         }
         struct Told {
@@ -110,7 +111,7 @@ public:
             ~Told() { Tell(events, "ended " + std::to_string(end) + "\n"); }
         } told{events_, end};
         Pressure pressure;
-        clsZorvanServer::OnConnectionEnded(peer, session);
+        clsZorvanServer::OnConnectionEnded(peer, session, load);
     }
 
 private:
@@ -496,9 +497,12 @@ TEST(ServerProcess, OneAddressHoldingEveryPlaceKeepsNoOtherAddressOut) {
 TEST(ServerProcess, StalledLoginsFromManyAddressesHoldNoDoorAgainstAnHonestLogin) {
     // Nobody is closed for not logging in while the test runs: the flood
     // holds what it takes for as long as it wants.
+    constexpr int kHonest = 45;
+    // The honest share one user name: it may hold them all.
     ServerProcess server([](quilbase::RemoteSettings& s) {
         s.loginTimeoutMs = kHangBoundMs;
         s.frameTimeoutMs = kHangBoundMs;
+        s.userShare = kHonest;
     });
     const quilbase::RemoteSettings defaults = quilbase::DefaultRemoteSettings();
     ASSERT_EQ(16 * defaults.loginShare, defaults.connectionCap);
@@ -506,7 +510,6 @@ TEST(ServerProcess, StalledLoginsFromManyAddressesHoldNoDoorAgainstAnHonestLogin
     for (int address = 10; address < 26; ++address)
         for (int i = 0; i < defaults.loginShare; ++i)
             flood.Open("127.0.0." + std::to_string(address));
-    constexpr int kHonest = 45;
     int served = 0;
     // The honest stay logged in: the server stays at its cap throughout.
     std::vector<std::unique_ptr<RawClient>> honest;
@@ -595,8 +598,75 @@ TEST(ServerProcess, AFullServerOfLoggedInConnectionsRefusesANewcomer) {
     EXPECT_EQ(third->Login(), 0);
     clsTcpPacket packet;
     EXPECT_EQ(spoken->Reply(packet), RawClient::kClosed);
-    EXPECT_EQ(server.Client("127.0.0.2")->Login(), RawClient::kClosed);
+    EXPECT_EQ(server.Client("127.0.0.2")->Login(), qsockets::kRemoteServerFull);
     for (RawClient* client : {first.get(), second.get(), third.get()})
+        EXPECT_EQ(CountTables(*client), 0);
+    EXPECT_EQ(server.Terminate(), 0);
+}
+
+// Before, one account's holder filled the server with idle logged-in
+// connections, and every newcomer, from any address, was closed at once
+// without a word: a client could only report a lost connection. Now one user
+// name holds at most its share of the places, its login beyond them is
+// answered error 7 ("the server is full") before the close, and a newcomer
+// for whom the cap leaves no place hears the same before it says anything.
+TEST(ServerProcess, AFullServerSaysSoAndOneUserNameCannotFillIt) {
+    constexpr int kCap = 6;
+    constexpr int kUserShare = 4;
+    {
+        ServerProcess server([](quilbase::RemoteSettings& s) {
+            s.loginTimeoutMs = kHangBoundMs;
+            s.connectionCap = kCap;
+            s.userShare = kUserShare;
+        });
+        // The account's holder logs in from addresses of its own, then once
+        // beyond its share.
+        std::vector<std::unique_ptr<RawClient>> holder;
+        for (int i = 0; i < kUserShare; ++i) {
+            holder.push_back(server.Client(("127.0.0." + std::to_string(10 + i)).c_str()));
+            ASSERT_EQ(holder.back()->Login(), 0) << i;
+        }
+        auto beyond = server.Client("127.0.0.30");
+        EXPECT_EQ(beyond->Login(), qsockets::kRemoteServerFull);
+        clsTcpPacket packet;
+        EXPECT_EQ(beyond->Reply(packet), RawClient::kClosed);
+        // The places beyond the share stay open to newcomers, and a place the
+        // name gives up is its own again.
+        auto newcomer = server.Client("127.0.0.31");
+        EXPECT_EQ(CountTables(*newcomer), qsockets::kRemoteNotLoggedIn);
+        holder.front().reset();
+        // The server ends the holder's session as it sees the close.
+        int code = qsockets::kRemoteServerFull;
+        const auto until = std::chrono::steady_clock::now() + kHangBound;
+        while (code == qsockets::kRemoteServerFull && std::chrono::steady_clock::now() < until) {
+            newcomer = server.Client("127.0.0.31");
+            code = newcomer->Login();
+            if (code == qsockets::kRemoteServerFull)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(CountTables(*newcomer), 0);
+        EXPECT_EQ(server.Terminate(), 0);
+    }
+    ServerProcess server([](quilbase::RemoteSettings& s) {
+        s.loginTimeoutMs = kHangBoundMs;
+        s.connectionCap = kCap;
+        s.userShare = kCap;
+    });
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < kCap; ++i) {
+        held.push_back(server.Client());
+        ASSERT_EQ(held.back()->Login(), 0) << i;
+    }
+    for (const char* from : {"127.0.0.1", "127.0.0.2"}) {
+        SCOPED_TRACE(from);
+        auto silent = server.Client(from);
+        clsTcpPacket packet;
+        EXPECT_EQ(silent->Reply(packet), qsockets::kRemoteServerFull);
+        EXPECT_EQ(packet.Remaining(), 0);
+        EXPECT_EQ(silent->Reply(packet), RawClient::kClosed);
+    }
+    for (auto& client : held)
         EXPECT_EQ(CountTables(*client), 0);
     EXPECT_EQ(server.Terminate(), 0);
 }

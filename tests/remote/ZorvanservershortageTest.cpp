@@ -14,16 +14,22 @@
 #include "remote/Serverthread.h"
 #include "remote/Zorvancommands.h"
 #include "remote/Zorvanserver.h"
+#include "table/Cellheap.h"
+#include "tests/support/Archives.h"
+#include "tests/support/Childrun.h"
+#include "tests/support/EnvScope.h"
 #include "tests/support/FailingHeap.h"
 #include "tests/support/Remoteserver.h"
 #include "tests/support/TempDir.h"
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using qsockets::clsTcpPacket;
@@ -300,6 +306,151 @@ TEST_F(ShortageTest, ARightLoginThatCannotBeMadeAnswersErrorFourAndMayBeTriedAga
     // have ended, the owner's, the program's and the fixture client's remain.
     server.GetServerThread()->WaitForConnections(1);
     EXPECT_EQ(Sessions(), 3);
+}
+
+// --- The cell heap refusing a slab ------------------------------------------------------
+
+constexpr const char* kSlabsChild =
+    "ZorvanServerCappedCellsChild.FiftyReadersAnswerRightValuesOrErrorFour";
+constexpr int kReaders = 50;
+constexpr int kBigRows = 20000;
+// What the cell heap may map beyond what it holds once the readers are in:
+// four slabs, 8 MiB, as a server whose address space is capped at its size
+// and a little more.
+constexpr std::size_t kSlabsToSpare = 4;
+
+// Under AddressSanitizer the cells live on the general heap (Cellheap.h,
+// invariant 7): the readers run in a process of its own whose cells are on
+// the slabs.
+TEST(ZorvanServerCappedCells, FiftyReadersAnswerRightValuesOrErrorFour) {
+    testsupport::EnvScope slabs(zorvan::cellheap::kSlabsVariable, "1");
+    EXPECT_EQ(testsupport::RunSelf(kSlabsChild), 0);
+}
+
+// Before, the cell heap threw for a slab the system refused without counting
+// the refusal, the statement took it for a failed query and the server
+// answered code 0 with -1 (a handle, a row count): 50 readers over a heap
+// with 8 MiB to spare got hundreds of such answers and not one error 4.
+TEST(ZorvanServerCappedCellsChild, FiftyReadersAnswerRightValuesOrErrorFour) {
+    if (!std::getenv(zorvan::cellheap::kSlabsVariable))
+        GTEST_SKIP() << "runs as the child of ZorvanServerCappedCells."
+                        "FiftyReadersAnswerRightValuesOrErrorFour";
+    ASSERT_TRUE(zorvan::cellheap::UsesSlabs());
+    testsupport::TempDir dir;
+    testsupport::RemoteLoginScope login;
+    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+    settings.userShare = kReaders;
+    quilbase::SetRemoteSettings(settings);
+    {
+        zorvan::clsArchivio engine;
+        zorvan::clsRowSet* table = testsupport::AddTable(engine, "Grande", "Nome,Eta", "TL");
+        ASSERT_NE(table, nullptr);
+        for (int i = 0; i < kBigRows; ++i) {
+            const std::string name = "nome " + std::to_string(i);
+            testsupport::AddValues(*table, {name.c_str(), std::to_string(i % 90).c_str()});
+        }
+        ASSERT_TRUE(engine.SaveAs(clsString(dir.File("a.qvx").c_str()), 0,
+                                  quilbase::GetArchiveSettings().defaultKey, false, false, false,
+                                  ""));
+    }
+    testsupport::RemoteServer served(dir.File("a.qvx"));
+    ASSERT_TRUE(served.server.GetServing());
+    // Logged in one after another: no address meets its share of places
+    // before login.
+    std::vector<std::unique_ptr<RawClient>> readers;
+    for (int i = 0; i < kReaders; ++i) {
+        readers.push_back(std::make_unique<RawClient>(served.server.GetPort()));
+        ASSERT_EQ(readers.back()->Login(), 0) << i;
+    }
+    zorvan::cellheap::slabs::CapMappedSlabs(zorvan::cellheap::slabs::MappedSlabs() +
+                                            kSlabsToSpare);
+    struct Tally {
+        int right = 0;
+        int refused = 0;
+        std::vector<std::string> wrong;
+    };
+    std::vector<Tally> tallies(kReaders);
+    const auto read = [&](RawClient& on, Tally& tally) {
+        // Each reader holds its result while it reads, so the results of all
+        // fifty need room at once.
+        clsTcpPacket p;
+        BeginRequest(p, kSqlQuery);
+        p.Pack_string("select * from Grande");
+        p.Pack_string("");
+        int code = on.Call(p);
+        const auto count = [&](int got, const std::string& what, auto&& right) {
+            if (got == qsockets::kRemoteFailed && p.Remaining() == 0) {
+                ++tally.refused;
+                return false;
+            }
+            if (got != 0) {
+                tally.wrong.push_back(what + ": code " + std::to_string(got));
+                return false;
+            }
+            return right();
+        };
+        int handle = -1;
+        if (!count(code, "query", [&] {
+                handle = p.UnPack_int();
+                if (handle >= 0) return ++tally.right, true;
+                tally.wrong.push_back("query: code 0 with handle " + std::to_string(handle));
+                return false;
+            }))
+            return;
+        for (int round = 0; round < 2; ++round) {
+            BeginRequest(p, kSqlGetRowCount);
+            p.Pack_int(handle);
+            code = on.Call(p);
+            count(code, "row count", [&] {
+                const int rows = p.UnPack_int();
+                if (rows == kBigRows) return ++tally.right, true;
+                tally.wrong.push_back("row count: code 0 with " + std::to_string(rows));
+                return false;
+            });
+            BeginRequest(p, kQueryInt);
+            p.Pack_string("select Eta from Grande where Nome='nome 1234'");
+            p.Pack_int(-7);
+            p.Pack_bool(false);
+            code = on.Call(p);
+            count(code, "single value", [&] {
+                const int age = p.UnPack_int();
+                if (age == 1234 % 90) return ++tally.right, true;
+                tally.wrong.push_back("single value: code 0 with " + std::to_string(age));
+                return false;
+            });
+        }
+        BeginRequest(p, kSqlClose);
+        p.Pack_int(handle);
+        on.Call(p);
+    };
+    {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kReaders; ++i)
+            threads.emplace_back([&, i] { read(*readers[static_cast<std::size_t>(i)],
+                                               tallies[static_cast<std::size_t>(i)]); });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    zorvan::cellheap::slabs::CapMappedSlabs(0);
+    Tally all;
+    for (const Tally& tally : tallies) {
+        all.right += tally.right;
+        all.refused += tally.refused;
+        all.wrong.insert(all.wrong.end(), tally.wrong.begin(), tally.wrong.end());
+    }
+    RecordProperty("right", all.right);
+    RecordProperty("refused", all.refused);
+    EXPECT_TRUE(all.wrong.empty()) << all.wrong.size() << " wrong answers, the first: "
+                                   << all.wrong.front();
+    // The cap was met: otherwise the test shows nothing.
+    EXPECT_GT(all.refused, 0);
+    // With memory again, every reader is served right.
+    for (auto& reader : readers) {
+        Tally after;
+        read(*reader, after);
+        EXPECT_EQ(after.refused, 0);
+        EXPECT_TRUE(after.wrong.empty()) << after.wrong.front();
+    }
 }
 
 } // namespace

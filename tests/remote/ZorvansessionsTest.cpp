@@ -386,6 +386,133 @@ TEST_F(SessionsTest, TheProgramsOwnSessionStillReachesAClientsResult) {
     EXPECT_EQ(served->SqlGetTextFieldByNameRow(result, 1, "Nome", kPlainField), clsString("Bruno"));
 }
 
+// --- Sessions that go without their connection -------------------------------------------
+
+constexpr int kAddVariable2 = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::AddVariable2));
+constexpr int kListVariables = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::ListVariables));
+constexpr int kSqlExecute = ZorvanRemoteCommand(static_cast<int>(ZorvanOp::SqlExecute));
+
+// The error code of the request, and the int it answers after code 0.
+std::pair<int, int> IntAnswer(RawClient& client, const std::function<void(clsTcpPacket&)>& ask) {
+    clsTcpPacket packet;
+    ask(packet);
+    const int code = client.Call(packet);
+    return {code, code == 0 ? packet.UnPack_int() : 0};
+}
+
+// The session's variables as the client lists them; "error N" for a code.
+std::string Variables(RawClient& client) {
+    clsTcpPacket packet;
+    BeginRequest(packet, kListVariables);
+    packet.Pack_strings(quilbase::clsStrings());
+    const int code = client.Call(packet);
+    if (code != 0) return "error " + std::to_string(code);
+    packet.UnPack_int();
+    quilbase::clsStrings list;
+    packet.UnPack_strings(list);
+    std::string text;
+    for (int i = 0; i < list.Count(); ++i)
+        text += list.ValueAt(i).ToStd() + ";";
+    return text;
+}
+
+int SetVariable(RawClient& client, const char* name, const char* value) {
+    return IntAnswer(client, [&](clsTcpPacket& p) {
+               BeginRequest(p, kAddVariable2);
+               p.Pack_string(name);
+               p.Pack_string(value);
+           })
+        .first;
+}
+
+// Before, client A's session of the load before answered code 0 with an
+// empty list and -1, and a client B logged in after the load got A's number
+// again: A then listed and set B's variables, read B's results, ended B's
+// session with RemoveUser (answered true) and, by closing, ended it again,
+// after which B's reads answered code 0 with -1. The same held when the
+// program ended A's session itself. A session belongs to its connection and
+// to the load it was opened on: A is logged out and answered error 2, and
+// B's session is B's alone.
+TEST_F(SessionsTest, ASessionThatWentWithoutItsConnectionLeavesItLoggedOutAndReachesNoOther) {
+    struct Row {
+        const char* what;
+        std::function<void(TZorvanArchive&, int session)> end;
+    };
+    const Row rows[] = {
+        {"the archive loaded again", [](TZorvanArchive& a, int) { ASSERT_TRUE(a.Reload(true)); }},
+        {"the program's RemoveUser", [](TZorvanArchive& a, int s) { ASSERT_TRUE(a.RemoveUser(s)); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        // Sessions are numbered from the start at each load: begin there.
+        ASSERT_TRUE(Served()->Reload(true));
+        auto a = std::make_unique<RawClient>(Port());
+        ASSERT_EQ(a->Login(), 0);
+        ASSERT_EQ(SetVariable(*a, "mia", "1"), 0);
+        const int session = a->UserId();
+        row.end(*Served(), session);
+
+        EXPECT_EQ(Variables(*a), "error 2");
+        EXPECT_EQ(Query(*a, "select * from Clienti", ""), -qsockets::kRemoteNotLoggedIn);
+
+        RawClient b(Port());
+        ASSERT_EQ(b.Login(), 0);
+        const std::string fresh = Variables(b);
+        ASSERT_EQ(SetVariable(b, "sua", "2"), 0);
+        const std::string own = Variables(b);
+        ASSERT_NE(own, fresh);
+        const int result = Query(b, "select * from Clienti", "");
+        ASSERT_GE(result, 0);
+
+        // Nothing of B's is A's to read, change or end.
+        EXPECT_EQ(Variables(*a), "error 2");
+        EXPECT_EQ(SetVariable(*a, "sua", "3"), qsockets::kRemoteNotLoggedIn);
+        EXPECT_EQ(IntAnswer(*a, [&](clsTcpPacket& p) {
+                      BeginRequest(p, kRowCount);
+                      p.Pack_int(result);
+                  }).first,
+                  qsockets::kRemoteNotLoggedIn);
+        EXPECT_EQ(IntAnswer(*a, [&](clsTcpPacket& p) {
+                      BeginRequest(p, qsockets::kCommandRemoveUser);
+                      p.Pack_int(b.UserId());
+                  }).first,
+                  qsockets::kRemoteNotLoggedIn);
+        a.reset();
+        Server().GetServerThread()->WaitForConnections(1);
+
+        EXPECT_EQ(Variables(b), own);
+        EXPECT_EQ(OnHandle(b, kRowCount, result), 3);
+        clsTcpPacket packet;
+        BeginRequest(packet, kSqlExecute);
+        packet.Pack_string("insert into Clienti(Nome,Eta) values('Dario',44)");
+        ASSERT_EQ(b.Call(packet), 0);
+        EXPECT_EQ(packet.UnPack_int(), 1);
+        BeginRequest(packet, kSqlExecute);
+        packet.Pack_string("delete from Clienti where Nome='Dario'");
+        ASSERT_EQ(b.Call(packet), 0);
+
+        // A new login on a connection like A's is served as ever.
+        RawClient again(Port());
+        ASSERT_EQ(again.Login(), 0);
+        EXPECT_GE(Query(again, "select * from Clienti", ""), 0);
+    }
+}
+
+// Before, a logged-in connection whose next login was refused lost the
+// number of its session with the refusal, and the close that follows ended
+// nothing: the session stayed for as long as the server ran.
+TEST_F(SessionsTest, ALoginRefusedOnALoggedInConnectionEndsItsSessionBeforeTheClose) {
+    const int sessions = Served()->GetEngine()->GetUserCount();
+    RawClient a(Port());
+    ASSERT_EQ(a.Login(), 0);
+    ASSERT_EQ(Served()->GetEngine()->GetUserCount(), sessions + 1);
+    EXPECT_EQ(a.Login(testsupport::kRemoteUser, "wrong"), qsockets::kRemoteLoginRefused);
+    clsTcpPacket packet;
+    EXPECT_EQ(a.Reply(packet), RawClient::kClosed);
+    testsupport::WithinBound([&] { Server().GetServerThread()->WaitForConnections(0); });
+    EXPECT_EQ(Served()->GetEngine()->GetUserCount(), sessions);
+}
+
 // --- The server's own settings ------------------------------------------------------------
 
 // The debug log writes every session's statements into a file on the server:
@@ -426,6 +553,9 @@ TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
         {34, 29000}, {35, 30000}, {36, 30000}, {200, 30000},
     };
     clsLoginThrottle throttle;
+    // The name has logged in from the address: it keeps a count of its own
+    // there.
+    throttle.Accepted("10.0.0.1", "tester", limits, kStart);
     int attempt = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.attempt);
@@ -441,9 +571,9 @@ TEST(LoginThrottle, PastTheFreeAttemptsEachWaitsOneStepMoreUpToTheCap) {
     // counts of their own; an accepted login clears its own count only.
     EXPECT_EQ(throttle.Attempt("10.0.0.2", "tester", limits, kStart).waitMs, 0);
     EXPECT_EQ(throttle.Attempt("10.0.0.1", "other", limits, kStart).waitMs, 0);
-    throttle.Accepted("10.0.0.1", "other");
+    throttle.Accepted("10.0.0.1", "other", limits, kStart);
     EXPECT_EQ(throttle.Attempt("10.0.0.1", "tester", limits, kStart).attempt, 201);
-    throttle.Accepted("10.0.0.1", "tester");
+    throttle.Accepted("10.0.0.1", "tester", limits, kStart);
     const clsLoginThrottle::Turn again = throttle.Attempt("10.0.0.1", "tester", limits, kStart);
     EXPECT_EQ(again.attempt, 1);
     EXPECT_EQ(again.waitMs, 0);
@@ -516,6 +646,10 @@ TEST(LoginThrottle, TheTableIsBoundedAndAddressesBeyondItShareOneCount) {
         {"a", 96, 4, 30}, // a, without a place now, counts in the shared count
     };
     clsLoginThrottle throttle;
+    // Each address keeps a count of its own for the name, where the table
+    // has room.
+    for (const char* address : {"a", "b", "c", "d", "e", "f"})
+        throttle.Accepted(address, "tester", limits, kStart);
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.address) + " at " + std::to_string(row.seconds) + " s");
         const clsLoginThrottle::Turn turn =
@@ -541,6 +675,9 @@ TEST(LoginThrottle, NamesBeyondAnAddresssTableShareOneCount) {
         int attempt;
         int waitMs;
     };
+    for (const char* name : {"n1", "n2", "n3", "n4", "n5"})
+        for (const char* address : {"a", "b"})
+            throttle.Accepted(address, name, limits, kStart);
     const Row rows[] = {
         {"a", "n1", 1, 0}, {"a", "n2", 1, 0},  // a's table is full
         {"a", "n3", 1, 0}, {"a", "n4", 2, 10}, // beyond it: one count
@@ -553,12 +690,66 @@ TEST(LoginThrottle, NamesBeyondAnAddresssTableShareOneCount) {
         EXPECT_EQ(turn.attempt, row.attempt);
         EXPECT_EQ(turn.waitMs, row.waitMs);
     }
-    throttle.Accepted("a", "n3");
+    throttle.Accepted("a", "n3", limits, kStart);
     EXPECT_EQ(throttle.Attempt("a", "n5", limits, kStart).attempt, 3);
     // Names count by their first bytes: a longer name does not grow the table.
     const std::string longName(10 * clsLoginThrottle::kNameBytes, 'x');
+    throttle.Accepted("c", longName, limits, kStart);
     EXPECT_EQ(throttle.Attempt("c", longName, limits, kStart).attempt, 1);
     EXPECT_EQ(throttle.Attempt("c", longName + "y", limits, kStart).attempt, 2);
+}
+
+// Before, every address had a count of its own for a name: sixteen guessers
+// of one name from sixteen addresses got sixteen times the answers of one.
+// Now the attempts of a name from the addresses where it has not logged in
+// within a day are one count, waiting in one line; an address where it has
+// keeps its own count and line, until its day is over.
+TEST(LoginThrottle, AddressesNewToANameShareItsCountAndLineAndOneWhereItLoggedInKeepsItsOwn) {
+    clsLoginThrottle::Limits limits;
+    limits.freeAttempts = 1;
+    limits.stepMs = 1000;
+    limits.capMs = 30000;
+    // Counts are not forgotten within the days this test spans.
+    limits.forget = std::chrono::hours(100);
+    clsLoginThrottle throttle;
+    throttle.Accepted("10.0.0.1", "tester", limits, kStart);
+    constexpr int kGuessers = 16;
+    std::vector<std::unique_ptr<clsLoginThrottle::Place>> guesses;
+    for (int i = 0; i < kGuessers; ++i) {
+        const std::string address = "10.0.1." + std::to_string(i);
+        guesses.push_back(std::make_unique<clsLoginThrottle::Place>());
+        const clsLoginThrottle::Turn turn =
+            throttle.Attempt(address, "tester", limits, kStart, guesses.back().get());
+        EXPECT_EQ(turn.attempt, i + 1) << address;
+        EXPECT_EQ(turn.waitMs, std::min(i * 1000, 30000)) << address;
+        EXPECT_EQ(turn.ahead, i) << address;
+    }
+    // Another name from the same addresses has a count of its own.
+    EXPECT_EQ(throttle.Attempt("10.0.1.3", "other", limits, kStart).attempt, 1);
+    // The name's own address: its own count, at once, its turn at once.
+    clsLoginThrottle::Place honest;
+    clsLoginThrottle::Turn turn = throttle.Attempt("10.0.0.1", "tester", limits,
+                                                   kStart + std::chrono::hours(23), &honest);
+    EXPECT_EQ(turn.attempt, 1);
+    EXPECT_EQ(turn.waitMs, 0);
+    EXPECT_EQ(turn.ahead, 0);
+    EXPECT_TRUE(honest.HasTurn());
+    // An accepted login clears its own count, never the name's.
+    throttle.Accepted("10.0.0.1", "tester", limits, kStart + std::chrono::hours(23));
+    EXPECT_EQ(throttle.Attempt("10.0.1.0", "tester", limits, kStart).attempt, kGuessers + 1);
+    // A day after its last login the address is new to the name again.
+    guesses.clear();
+    turn = throttle.Attempt("10.0.0.1", "tester", limits,
+                            kStart + std::chrono::hours(47) + std::chrono::minutes(1));
+    EXPECT_EQ(turn.attempt, kGuessers + 2);
+    // The names' table is bounded: names beyond it share one count.
+    limits.users = 2;
+    clsLoginThrottle bounded;
+    EXPECT_EQ(bounded.Attempt("a", "n1", limits, kStart).attempt, 1);
+    EXPECT_EQ(bounded.Attempt("a", "n2", limits, kStart).attempt, 1);
+    EXPECT_EQ(bounded.Attempt("b", "n3", limits, kStart).attempt, 1);
+    EXPECT_EQ(bounded.Attempt("c", "n4", limits, kStart).attempt, 2);
+    EXPECT_EQ(bounded.UserCount(), 2u);
 }
 
 // The brake's settings: their defaults, and the settings file's keys.
@@ -575,6 +766,16 @@ TEST(LoginThrottle, TheSettingsFileSetsTheFreeAttemptsStepAndCap) {
     EXPECT_EQ(read.remote.loginWaitStepMs, 250);
     EXPECT_EQ(read.remote.loginWaitCapMs, 30000); // not above 0: the default stays
     EXPECT_EQ(ReadSettingsText(SettingsFileText(read)).remote.loginWaitStepMs, 250);
+}
+
+// One user name holds at most 32 of the logged-in places unless the settings
+// file says otherwise.
+TEST(RemoteSettings, TheSettingsFileSetsTheShareOfOneUserName) {
+    EXPECT_EQ(DefaultSettings().remote.userShare, 32);
+    const NimbraSettings read = ReadSettingsText("[remote]\nuserShare=3\n");
+    EXPECT_EQ(read.remote.userShare, 3);
+    EXPECT_EQ(ReadSettingsText(SettingsFileText(read)).remote.userShare, 3);
+    EXPECT_EQ(ReadSettingsText("[remote]\nuserShare=0\n").remote.userShare, 32);
 }
 
 class LoginBrakeTest : public SessionsTest {
@@ -713,6 +914,44 @@ TEST_F(LoginBrakeTest, AGuesserBrakesOnlyItsOwnUserNameAtItsAddress) {
     guess();
     ASSERT_EQ(Waits().size(), 3u);
     EXPECT_EQ(Waits().back(), "attempt 4 since the last accepted login waits 3 ms");
+}
+
+// Before, the brake counted per user name and address: 16 guessers of one
+// name from 16 addresses each had their free attempts and their own line,
+// and were answered side by side. Now their attempts are one count of the
+// name, in one line, while the right password from an address where the name
+// logged in within the day is answered at once, ahead of all of them.
+TEST_F(LoginBrakeTest, GuessersOfOneNameFromManyAddressesWaitInOneLineAndTheUserIsServed) {
+    constexpr int kDay = 24 * 60 * 60 * 1000;
+    constexpr int kGuessers = 16;
+    Restart(1, kDay, kDay);
+    {
+        RawClient earlier(Port());
+        ASSERT_EQ(earlier.Login(), 0);
+    }
+    // That login was the name's one free attempt from an address new to it.
+    std::vector<std::unique_ptr<RawClient>> guessers;
+    for (int i = 0; i < kGuessers; ++i) {
+        const std::string from = "127.0.0." + std::to_string(10 + i);
+        guessers.push_back(std::make_unique<RawClient>(Port(), from.c_str()));
+        SendLogin(*guessers.back(), "wrong");
+        AwaitWaits(static_cast<std::size_t>(i + 1));
+    }
+    const std::vector<std::string> waits = Waits();
+    EXPECT_EQ(waits.front(), "attempt 2 since the last accepted login waits " +
+                                 std::to_string(kDay) + " ms");
+    EXPECT_EQ(waits.back(), "attempt " + std::to_string(kGuessers + 1) + " waits its turn behind " +
+                                std::to_string(kGuessers - 1));
+    RawClient honest(Port());
+    EXPECT_EQ(honest.Login(), 0);
+    EXPECT_GE(Query(honest, "select * from Clienti", ""), 0);
+    // Not one guess has been answered meanwhile.
+    for (auto& guesser : guessers) {
+        pollfd entry{guesser->Socket().Descriptor(), POLLIN, 0};
+        EXPECT_EQ(::poll(&entry, 1, 0), 0);
+    }
+    EXPECT_EQ(Waits().size(), static_cast<std::size_t>(kGuessers));
+    testsupport::WithinBound([&] { served.reset(); });
 }
 
 // A login that waits holds no lock: the program and a client logged in

@@ -1,5 +1,7 @@
 #include "table/Cellheap.h"
 
+#include "QuilBase/Slotarray.h"
+
 #include "table/Clsfield.h"
 #include "table/Clsrow.h"
 
@@ -281,6 +283,43 @@ TEST(CellheapSlabs, AWhollyFreeSlabOfNoThreadIsUnmapped) {
     EXPECT_LE(MappedSlabs(), peak - (kSlabs / 2 - 1 - kEmptySlabsKept));
     FreeBlocks(secondHalf);
     EXPECT_LE(MappedSlabs(), base + kEmptySlabsKept);
+}
+
+// Before, a slab the system refused was raised as std::bad_alloc without a
+// count: a statement that caught it answered its fixed value (-1), and no
+// watch around the work could tell that from the archive's own answer. The
+// refusal is counted for its thread, and the heap maps again once it may.
+TEST(CellheapSlabs, ASlabTheSystemRefusesIsCountedAsRefusedMemory) {
+    bool raised = false;
+    bool counted = false;
+    bool again = false;
+    OnThread([&] {
+        // One slab at least is mapped, so the cap is one (0 is none).
+        std::vector<Block> blocks = MakeBlocks(1, 3);
+        cellheap::slabs::CapMappedSlabs(MappedSlabs());
+        {
+            const quilbase::ShortageWatch watch;
+            try {
+                // More than the shared pool can give without a new slab.
+                for (std::size_t i = 0; i < ObjectsFilling(kEmptySlabsKept + 2); ++i) {
+                    blocks.push_back(Block{
+                        static_cast<unsigned char*>(cellheap::slabs::Allocate(kObject)), kObject, 5});
+                    Fill(blocks.back());
+                }
+            } catch (const std::bad_alloc&) {
+                raised = true;
+            }
+            counted = watch.Met();
+        }
+        cellheap::slabs::CapMappedSlabs(0);
+        const std::vector<Block> more = MakeBlocks(ObjectsFilling(1), 7);
+        again = more.size() == ObjectsFilling(1);
+        FreeBlocks(more);
+        FreeBlocks(blocks);
+    });
+    EXPECT_TRUE(raised);
+    EXPECT_TRUE(counted);
+    EXPECT_TRUE(again);
 }
 
 // Objects freed on a thread other than the one that made them, while it
