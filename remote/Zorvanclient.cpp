@@ -185,7 +185,16 @@ bool TZorvanClient::ImpostaClient(TQuilTcpClient* client, const clsString& addre
     SetQuilTcpClient(client);
     client->SetConnected(true);
     if (!client->GetConnected()) return GetConnected();
-    Login(NextLoginName(), text2, text3);
+    try {
+        Login(NextLoginName(), text2, text3);
+    } catch (clsThrowString* refused) {
+        // A window's handler shows an Exception's text; a server's error
+        // pointer would reach it as an unknown exception, and leak.
+        const std::unique_ptr<clsThrowString> owned(refused);
+        client->SetConnected(false);
+        SetQuilTcpClient(nullptr);
+        throw Exception(owned->Text());
+    }
     TZorvanArchive::SetConnected(true);
     return GetConnected();
 }

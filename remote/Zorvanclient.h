@@ -86,7 +86,10 @@ public:
     // A notification packet of the server; nothing is done with it.
     void GetNotify(qsockets::clsTcpPacket* packet) const;
     // Attaches and connects the TCP client to "host:port" (port 8000 when
-    // missing) and logs in with the two texts; the archive's Connected.
+    // missing) and logs in with the two texts; the archive's Connected. A
+    // login the server refuses (a full server: kServerFullText) detaches the
+    // TCP client and raises an Exception with the server's words, which a
+    // window's handler shows.
     bool ImpostaClient(TQuilTcpClient* client, const quilbase::clsString& address,
                        const quilbase::clsString& text2, const quilbase::clsString& text3);
     // A load test through the component's own operations; false on any

@@ -1,7 +1,9 @@
 // A save of an archive served by a remote server that fails says why in the
 // window, as a save of the archive beside the program does: the reason comes
 // from the server with the save's answer. Before, the window could show only
-// its generic text, "il salvataggio non è riuscito".
+// its generic text, "il salvataggio non è riuscito". A server that has no
+// place for the window says so in the window too.
+#include "QuilBase/Basesettings.h"
 #include "remote/Quiltcpclient.h"
 #include "tests/app/Finestra.h"
 #include "tests/support/Remoteserver.h"
@@ -44,6 +46,36 @@ TEST_F(Finestra, ARemoteSaveThatFailsSaysWhyInTheWindow) {
     ASSERT_EQ(script.messages.size(), 1u);
     EXPECT_EQ(script.messages[0], "Non riesco a salvare l'archivio remoto: il file o la sua "
                                   "cartella sono in sola lettura. Il file resta com'era.");
+}
+
+// Before, the refusal of a full server arrived as the client's own error
+// pointer, which the window's handler showed as "Unknown exception" (and
+// leaked); now its box says that the server is full.
+TEST_F(Finestra, AFullServerSaysSoInTheWindow) {
+    testsupport::RemoteLoginScope login;
+    quilbase::RemoteSettings settings = quilbase::GetRemoteSettings();
+    settings.connectionCap = 1;
+    settings.userShare = 1;
+    quilbase::SetRemoteSettings(settings);
+    testsupport::RemoteServer server(w->archivio->GetArchive().ToStd());
+    TQuilTcpClient first(nullptr);
+    TZorvanClient holder(nullptr);
+    ASSERT_TRUE(holder.ImpostaClient(&first, clsString(server.Address().c_str()),
+                                     testsupport::kRemoteUser, testsupport::kRemotePassword));
+    TQuilTcpClient tcp(nullptr);
+    script.messages.clear();
+    try {
+        w->archivio->ImpostaClient(&tcp, clsString(server.Address().c_str()),
+                                   testsupport::kRemoteUser, testsupport::kRemotePassword);
+        ADD_FAILURE() << "the full server let the window in";
+    } catch (...) {
+        Application->HandleException(w.get());
+    }
+    holder.SetQuilTcpClient(nullptr);
+    EXPECT_EQ(w->archivio->GetQuilTcpClient(), nullptr);
+    w->archivio->SetConnected(true);
+    ASSERT_EQ(script.messages.size(), 1u);
+    EXPECT_EQ(script.messages[0], "il server \xE8 pieno");
 }
 
 } // namespace

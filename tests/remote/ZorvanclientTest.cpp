@@ -357,7 +357,8 @@ TEST_F(ZorvanClientTest, ImpostaClientConnectsLogsInAndLeavesTcpConnectedFalse) 
 
 // Before, a client for which the server had no place saw its connection
 // closed without a word and raised "no connection", as for a server that
-// went away. Now the server says it is full, and the client raises that.
+// went away. Now the server says it is full, and the client raises that as
+// an Exception a window's handler shows.
 TEST_F(ZorvanClientTest, ALoginToAFullServerRaisesThatTheServerIsFull) {
     RestartWith([](quilbase::RemoteSettings& s) {
         s.connectionCap = 1;
@@ -374,13 +375,15 @@ TEST_F(ZorvanClientTest, ALoginToAFullServerRaisesThatTheServerIsFull) {
             client.ImpostaClient(&tcp, clsString(served->Address().c_str()),
                                  testsupport::kRemoteUser, testsupport::kRemotePassword);
         } catch (clsThrowString* error) {
-            raised = error->Text();
+            raised = std::string("clsThrowString: ") + error->Text();
             delete error;
         } catch (const Exception& error) {
-            raised = "Exception: " + std::string(error.Message().c_str());
+            raised = error.Message().c_str();
         }
-        client.SetQuilTcpClient(nullptr);
         EXPECT_EQ(raised, kServerFullText);
+        // The refused client lets its TCP client go.
+        EXPECT_EQ(client.GetQuilTcpClient(), nullptr);
+        EXPECT_FALSE(tcp.GetConnected());
     }
 }
 
