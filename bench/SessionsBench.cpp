@@ -2,7 +2,13 @@
 // cycle logs a client in on a connection of its own and closes it, against a
 // server of this process over 127.0.0.1. The counters are the process's
 // resident size before and after the cycles, what they kept (KiB; the goal is
-// at most 200 KiB for 10,000 cycles) and the cycles per second. The test of
+// at most 200 KiB for 10,000 cycles), what the heap kept handed out, and the
+// cycles per second. Both counts are taken after the heap gave back what is
+// free. The first 10,000 cycles only warm up: the allocator's arenas and the
+// threads' cached stacks grow to their plateau then (40,000 cycles kept what
+// 10,000 did), and a count taken from a cold start would show that plateau,
+// not what a cycle keeps. A heap that kept more than the goal stops the case
+// with an error: that is a cycle that keeps something. The test of
 // the server's peers holds a bound per cycle over a few hundred cycles
 // (tests/remote/ZorvanserverPeersTest.cpp); this holds the long run. A cycle
 // whose login fails, or sessions left open at the end, stop the case with an
@@ -22,6 +28,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -30,7 +37,8 @@ namespace {
 using quilbase::clsString;
 
 constexpr int kCycles = 10000;
-constexpr int kWarmCycles = 100;
+constexpr int kWarmCycles = 10000;
+constexpr long long kKeptGoalBytes = 200 * 1024;
 
 // The process's resident size in bytes (/proc/self/statm); 0 when unread.
 long long ResidentBytes() {
@@ -41,6 +49,12 @@ long long ResidentBytes() {
     const int read = std::fscanf(statm, "%lld %lld", &pages, &resident);
     std::fclose(statm);
     return read == 2 ? resident * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
+// Bytes the general heap has handed out and not had back, over all arenas.
+long long HeapInUse() {
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
 void BM_RemoteSessionCycles(benchmark::State& state) {
@@ -93,10 +107,18 @@ void BM_RemoteSessionCycles(benchmark::State& state) {
     const int sessions = served.GetEngine()->GetUserCount();
     long long before = 0;
     long long after = 0;
+    long long heapBefore = 0;
+    long long heapAfter = 0;
     for (auto _ : state) {
+        // The freed memory the program keeps for its next queries is given
+        // back before each count: what stays is what the cycles hold.
+        ::malloc_trim(0);
+        heapBefore = HeapInUse();
         before = ResidentBytes();
         cycles(kCycles);
+        ::malloc_trim(0);
         after = ResidentBytes();
+        heapAfter = HeapInUse();
     }
     const int left = served.GetEngine()->GetUserCount() - sessions;
     server.SetConnected(false);
@@ -109,9 +131,16 @@ void BM_RemoteSessionCycles(benchmark::State& state) {
                                         : (std::to_string(left) + " sessions left").c_str());
         return;
     }
+    if (heapAfter - heapBefore > kKeptGoalBytes) {
+        state.SkipWithError(("the heap kept " + std::to_string(heapAfter - heapBefore) +
+                             " bytes over the cycles")
+                                .c_str());
+        return;
+    }
     state.counters["rss_before_mib"] = static_cast<double>(before) / (1 << 20);
     state.counters["rss_after_mib"] = static_cast<double>(after) / (1 << 20);
     state.counters["kept_kib"] = static_cast<double>(after - before) / 1024;
+    state.counters["heap_kept_kib"] = static_cast<double>(heapAfter - heapBefore) / 1024;
     state.counters["cycles_per_s"] =
         benchmark::Counter(static_cast<double>(kCycles) * static_cast<double>(state.iterations()),
                            benchmark::Counter::kIsRate);
