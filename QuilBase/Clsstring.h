@@ -49,6 +49,7 @@
 // says where.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -93,15 +94,12 @@ public:
     clsString(const clsString& other) : flag_(other.flag_) {
         const int length = other.Length();
         if (length > 0 && length <= kInlineCopy) {
+            ShortWords words;
             if (other.buffer_ == other.inline_)
-                std::memcpy(inline_, other.inline_, kInlineCopy + 2);
+                words.TakeInner(other.inline_, length);
             else
-                std::memcpy(inline_, other.buffer_, static_cast<std::size_t>(length));
-            inline_[length] = 0;
-            inline_[length + 1] = 0;
-            buffer_ = inline_;
-            length_ = length;
-            capacity_ = (length + 2) * 3 / 2 + 8;
+                words.Read(other.buffer_, length);
+            TakeShort(words, length);
             return;
         }
         CopyGeneral(other);
@@ -110,12 +108,9 @@ public:
     clsString(std::string_view text) {
         const std::size_t length = text.size();
         if (length - 1 < std::size_t{kInlineCopy}) { // 1..kInlineCopy bytes
-            std::memcpy(inline_, text.data(), length);
-            inline_[length] = 0;
-            inline_[length + 1] = 0;
-            buffer_ = inline_;
-            length_ = static_cast<std::int32_t>(length);
-            capacity_ = (length_ + 2) * 3 / 2 + 8;
+            ShortWords words;
+            words.Read(text.data(), static_cast<int>(length));
+            TakeShort(words, static_cast<int>(length));
             return;
         }
         CopyView(text);
@@ -525,10 +520,80 @@ private:
     char* buffer_ = nullptr;
     std::int32_t length_ = 0;
     std::int32_t capacity_ = 0;
-    unsigned char flag_ = 0;
     // The inner buffer; while the buffer is a heap block its first four bytes
-    // hold the capacity the block can hold instead.
+    // hold the capacity the block can hold instead. It starts on a word of
+    // the object (after the table pointer, the buffer and the two counts),
+    // so a short copy writes it in whole aligned words (ShortWords): a store
+    // that straddles a page costs many times one within a word, and a
+    // store at an odd offset straddles one wherever the string lands at the
+    // wrong place of its page.
     char inline_[kInlineBytes];
+    unsigned char flag_ = 0;
+
+    // A short text (up to kInlineCopy bytes) as the three words the start of
+    // the inner buffer takes: its bytes, then zeros for the two NULs and the
+    // bytes after them.
+    struct ShortWords {
+        static constexpr int kCount = 3;
+        std::uint64_t word[kCount] = {};
+
+        // From another string's inner buffer, read whole, the bytes from
+        // length on zeroed through a mask read from kKeep.
+        void TakeInner(const char* inner, int length) {
+            const unsigned char* keep = kKeep + 8 * kCount - length;
+            for (int k = 0; k < kCount; ++k) {
+                std::uint64_t mask;
+                std::memcpy(&word[k], inner + 8 * k, sizeof word[k]);
+                std::memcpy(&mask, keep + 8 * k, sizeof mask);
+                word[k] &= mask;
+            }
+        }
+        // From length (1..kInlineCopy) bytes anywhere, reading none past them.
+        void Read(const char* text, int length) {
+            const auto byte = [text](int i) {
+                return std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i % 8));
+            };
+            if (length >= 8) {
+                // The last length % 8 bytes from the word that ends with them.
+                std::uint64_t tail = 0;
+                if (const int rest = length % 8) {
+                    std::memcpy(&tail, text + length - 8, sizeof tail);
+                    tail >>= 8 * (8 - rest);
+                }
+                std::memcpy(&word[0], text, sizeof word[0]);
+                if (length >= 16) {
+                    std::memcpy(&word[1], text + 8, sizeof word[1]);
+                    word[2] = tail;
+                } else {
+                    word[1] = tail;
+                }
+            } else if (length >= 4) {
+                std::uint32_t head, tail;
+                std::memcpy(&head, text, sizeof head);
+                std::memcpy(&tail, text + length - 4, sizeof tail);
+                word[0] = head | std::uint64_t{tail} << (8 * (length - 4));
+            } else {
+                word[0] = byte(0) | byte(length / 2) | byte(length - 1);
+            }
+        }
+    };
+    // 0xFF bytes then as many zeros: the mask of the first n of three words
+    // starts n bytes before the zeros. One cache line holds it.
+    alignas(64) static constexpr unsigned char kKeep[2 * 8 * ShortWords::kCount] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    static_assert(std::endian::native == std::endian::little);
+    static_assert(kInlineCopy + 2 <= 8 * ShortWords::kCount &&
+                  8 * ShortWords::kCount <= kInlineBytes);
+    // The short text of words into the inner buffer, one aligned word at a
+    // time, as the buffer of a new string.
+    void TakeShort(const ShortWords& words, int length) {
+        for (int k = 0; k < ShortWords::kCount; ++k)
+            std::memcpy(inline_ + 8 * k, &words.word[k], sizeof words.word[k]);
+        buffer_ = inline_;
+        length_ = length;
+        capacity_ = (length + 2) * 3 / 2 + 8;
+    }
 
     bool OnHeap() const { return buffer_ && buffer_ != inline_; }
     // The largest Capacity() the current buffer can hold: that of the inner

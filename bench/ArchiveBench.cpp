@@ -38,6 +38,7 @@
 #include "QuilBase/Clsdatetime.h"
 #include "QuilBase/Clsstring.h"
 #include "archive/Clsarchivio.h"
+#include "bench/Tablecount.h"
 #include "bench/Tablefile.h"
 #include "bench/Timing.h"
 #include "table/Clsrowset.h"
@@ -73,13 +74,29 @@ int Key() {
     return quilbase::GetArchiveSettings().defaultKey;
 }
 
+clsArchivio::clsLoadArchive LoadOptions() {
+    clsArchivio::clsLoadArchive options;
+    options.archiveKey = Key();
+    return options;
+}
+
+// The names of the archive's tables.
+const std::vector<clsString>& TableNames() {
+    static const std::vector<clsString> names = [] {
+        std::vector<clsString> made;
+        for (int t = 0; t < kTables; ++t)
+            made.push_back(clsString("Tabella") + clsString().SetInt(t));
+        return made;
+    }();
+    return names;
+}
+
 void FillArchive(clsArchivio& archive, int megabytes) {
     const int rowsPerTable = megabytes * 1024 * 1024 / kRowBytes / kTables;
     const quilbase::clsDateTime day(clsString("15/06/2024 08:00:00"));
     unsigned seed = 4321;
     for (int t = 0; t < kTables; ++t) {
-        clsString name("Tabella");
-        name += clsString().SetInt(t);
+        const clsString& name = TableNames()[static_cast<std::size_t>(t)];
         auto* table = new clsRowSet(&archive, clsRowSet::kKindTable);
         zorvan::clsTableInfo def;
         def.Set(nullptr, name.c_str(), "id,Codice,Nome,Importo,Prezzo,Giorno,Attivo,Grande,Valori",
@@ -117,6 +134,9 @@ struct Synthetic {
     std::unique_ptr<clsArchivio> archive;
     std::string path;
     std::int64_t bytes = 0;
+    // The tables and rows a load of the file holds, counted on a load made
+    // once outside every timing.
+    benchsupport::TableCount loaded;
 };
 
 Synthetic& Archive(int megabytes) {
@@ -130,8 +150,30 @@ Synthetic& Archive(int megabytes) {
         struct stat st {};
         stat(entry.path.c_str(), &st);
         entry.bytes = st.st_size;
+        clsArchivio back;
+        if (back.LoadArchive(clsString(entry.path.c_str()), LoadOptions()) == clsArchivio::kLoadOk)
+            entry.loaded = benchsupport::CountTables(back);
     }
     return entry;
+}
+
+// What a load of the archive's file left out: a table, a row or a cell the
+// built archive holds (every row when whole, else each table's count and
+// last row, as cheap as a check of every load must be); empty when nothing.
+std::string NotLoaded(const clsArchivio& loaded, const Synthetic& source, bool whole) {
+    return benchsupport::TablesDiffer(loaded, *source.archive, TableNames(), !whole);
+}
+
+// Whether the file at path loads back as the built archive, every row and
+// cell; when not, the benchmark stops saying what differs. Once a size: a
+// save that answered true but wrote less cannot pass for a fast one.
+bool LoadsBackEqual(benchmark::State& state, const std::string& path, const Synthetic& source) {
+    clsArchivio back;
+    if (back.LoadArchive(clsString(path.c_str()), LoadOptions()) != clsArchivio::kLoadOk)
+        return benchsupport::Succeeded(state, false, "the saved file does not load");
+    const std::string wrong = NotLoaded(back, source, true);
+    const std::string why = "the saved file does not load back equal: " + wrong;
+    return benchsupport::Succeeded(state, wrong.empty(), why.c_str());
 }
 
 void BM_ArchiveSave(benchmark::State& state) {
@@ -143,8 +185,10 @@ void BM_ArchiveSave(benchmark::State& state) {
                 state, source.archive->SaveAs(target, 1, Key(), false, false, false, ""),
                 "the archive was not saved"))
             break;
-    state.SetBytesProcessed(source.bytes * state.iterations());
-    state.counters["file_MB"] = static_cast<double>(source.bytes) / (1024.0 * 1024.0);
+    if (!state.error_occurred() && LoadsBackEqual(state, target.c_str(), source)) {
+        state.SetBytesProcessed(source.bytes * state.iterations());
+        state.counters["file_MB"] = static_cast<double>(source.bytes) / (1024.0 * 1024.0);
+    }
     std::remove(target.c_str());
 }
 BENCHMARK(BM_ArchiveSave)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
@@ -152,8 +196,8 @@ BENCHMARK(BM_ArchiveSave)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMilliseco
 void BM_ArchiveLoad(benchmark::State& state) {
     const int mb = static_cast<int>(state.range(0));
     Synthetic& source = Archive(mb);
-    clsArchivio::clsLoadArchive options;
-    options.archiveKey = Key();
+    const clsArchivio::clsLoadArchive options = LoadOptions();
+    bool first = true;
     for (auto _ : state) {
         clsArchivio archive;
         if (!benchsupport::Succeeded(state,
@@ -161,6 +205,12 @@ void BM_ArchiveLoad(benchmark::State& state) {
                                          clsArchivio::kLoadOk,
                                      "the archive did not load"))
             break;
+        // Every load read every table and row, the first every cell too.
+        state.PauseTiming();
+        const std::string wrong = NotLoaded(archive, source, first);
+        first = false;
+        state.ResumeTiming();
+        if (!benchsupport::Succeeded(state, wrong.empty(), wrong.c_str())) break;
     }
     state.SetBytesProcessed(source.bytes * state.iterations());
 }
@@ -177,15 +227,21 @@ struct LoadRun {
     double first = 0, warm = 0, firstCpu = 0, warmCpu = 0;
     long peak = 0, start = 0;
 
-    // One run of command; false when it failed or answered something else.
-    bool Run(const std::string& command) {
+    // One run of command; false when it failed, answered something else, or
+    // (a program that counts what it loaded) loaded other than expected.
+    bool Run(const std::string& command, const benchsupport::TableCount& expected) {
         std::FILE* child = popen(command.c_str(), "r");
         double f = 0, w = 0, fc = 0, wc = 0;
         long kilobytes = 0, before = 0;
+        long long rows = -1;
+        int tables = -1;
         const bool read = child && std::fscanf(child, "%lf %lf %ld %ld %lf %lf", &f, &w, &kilobytes,
                                                &before, &fc, &wc) == 6;
+        // An earlier build of the program, a baseline, does not count.
+        const int counted = read ? std::fscanf(child, "%d %lld", &tables, &rows) : 0;
         const int status = child ? pclose(child) : -1;
         if (!read || status != 0) return false;
+        if (counted == 2 && !(benchsupport::TableCount{tables, rows} == expected)) return false;
         first += f;
         warm += w;
         firstCpu += fc;
@@ -216,10 +272,14 @@ void BM_ArchiveLoadFreshProcess(benchmark::State& state) {
         baseline && *baseline ? std::string(baseline) + " '" + source.path + "' " +
                                     std::to_string(Key())
                               : std::string();
+    if (!benchsupport::Succeeded(state, source.loaded.tables >= kTables,
+                                 "the archive does not load here"))
+        return;
     LoadRun self, base;
     for (auto _ : state) {
-        if (!self.Run(command) || (!baseCommand.empty() && !base.Run(baseCommand))) {
-            state.SkipWithError("the loading process failed");
+        if (!self.Run(command, source.loaded) ||
+            (!baseCommand.empty() && !base.Run(baseCommand, source.loaded))) {
+            state.SkipWithError("the loading process failed or left tables or rows behind");
             return;
         }
     }
@@ -301,8 +361,7 @@ BENCHMARK(BM_PlainRead)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond
 void BM_ArchiveLoadVsRead(benchmark::State& state) {
     const int mb = static_cast<int>(state.range(0));
     const Synthetic& source = Archive(mb);
-    clsArchivio::clsLoadArchive options;
-    options.archiveKey = Key();
+    const clsArchivio::clsLoadArchive options = LoadOptions();
     const clsString path(source.path.c_str());
     bool done = true;
     const auto read = [&] {
@@ -318,6 +377,9 @@ void BM_ArchiveLoadVsRead(benchmark::State& state) {
             state.SkipWithError("the archive could not be read or loaded");
             return;
         }
+        // The untimed load read every cell; each timed one every table and row.
+        const std::string wrong = NotLoaded(archive, source, true);
+        if (!benchsupport::Succeeded(state, wrong.empty(), wrong.c_str())) return;
     }
     double loadSeconds = 0, readSeconds = 0, loadCpu = 0, readCpu = 0;
     for (auto _ : state) {
@@ -329,8 +391,10 @@ void BM_ArchiveLoadVsRead(benchmark::State& state) {
         loadSeconds += benchsupport::TimedSeconds([&] { return load(*archive); });
         loadCpu += benchsupport::ThreadCpuSeconds() - between;
         state.PauseTiming();
+        const std::string wrong = NotLoaded(*archive, source, false);
         archive.reset();
         state.ResumeTiming();
+        if (!benchsupport::Succeeded(state, wrong.empty(), wrong.c_str())) break;
     }
     if (!benchsupport::Succeeded(state, done, "the archive was not read or loaded whole")) return;
     state.SetBytesProcessed(source.bytes * state.iterations());
@@ -398,8 +462,12 @@ void BM_ArchiveSaveVsWrite(benchmark::State& state) {
         save.queued += end.queued - between.queued;
     }
     if (!benchsupport::Succeeded(state, saved && written,
-                                 "the archive or the bytes were not written"))
+                                 "the archive or the bytes were not written") ||
+        !LoadsBackEqual(state, target.c_str(), source)) {
+        std::remove(target.c_str());
+        std::remove(plain.c_str());
         return;
+    }
     state.SetBytesProcessed(source.bytes * state.iterations());
     benchsupport::SetSpeedCounters(state, "save_ms", saveSeconds, "write_ms", writeSeconds,
                                    "speed_vs_write");
@@ -418,17 +486,16 @@ void BM_ArchiveChangesOnlySave(benchmark::State& state) {
     const int mb = static_cast<int>(state.range(0));
     const Synthetic& source = Archive(mb);
     clsArchivio archive;
-    clsArchivio::clsLoadArchive options;
-    options.archiveKey = Key();
     if (!benchsupport::Succeeded(state,
-                                 archive.LoadArchive(clsString(source.path.c_str()), options) ==
-                                     clsArchivio::kLoadOk,
+                                 archive.LoadArchive(clsString(source.path.c_str()),
+                                                     LoadOptions()) == clsArchivio::kLoadOk,
                                  "the archive did not load"))
         return;
-    for (int t = 0; t < kTables; ++t) {
-        clsRowSet* table = archive.FindRowSet(clsString("Tabella") + clsString().SetInt(t));
+    const clsString touched("toccato");
+    for (const clsString& name : TableNames()) {
+        clsRowSet* table = archive.FindRowSet(name);
         for (int r = 0; table && r < table->GetRowCount(); r += 100)
-            table->SetTextField(2, "toccato", r);
+            table->SetTextField(2, touched, r);
     }
     const clsString target(PathFor(mb, "delta").c_str());
     for (auto _ : state)
@@ -436,6 +503,21 @@ void BM_ArchiveChangesOnlySave(benchmark::State& state) {
                                      archive.SaveAs(target, 1, Key(), false, false, true, ""),
                                      "the changes were not saved"))
             break;
+    // The file holds every touched row, and no other.
+    clsArchivio back;
+    bool whole = back.LoadArchive(target, LoadOptions()) == clsArchivio::kLoadOk;
+    for (const clsString& name : TableNames()) {
+        const clsRowSet* saved = back.FindRowSet(name);
+        const clsRowSet* table = archive.FindRowSet(name);
+        whole = whole && saved && table &&
+                saved->GetRowCount() == (table->GetRowCount() + 99) / 100;
+        for (int r = 0; whole && r < saved->GetRowCount(); ++r)
+            whole = saved->GetTextField(2, r) == touched;
+    }
+    if (!benchsupport::Succeeded(state, whole, "the file does not hold the touched rows alone")) {
+        std::remove(target.c_str());
+        return;
+    }
     struct stat st {};
     stat(target.c_str(), &st);
     state.counters["file_KB"] = static_cast<double>(st.st_size) / 1024.0;

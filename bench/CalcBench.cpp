@@ -46,7 +46,7 @@ struct CalcArchive {
     std::filesystem::path folder;
     std::unique_ptr<TZorvanArchive> archive;
 
-    explicit CalcArchive(int units = kUnits) {
+    explicit CalcArchive(int units = kUnits) : units(units) {
         folder =
             std::filesystem::path(benchsupport::ScratchFolder()) / ("calc" + std::to_string(units));
         std::filesystem::create_directories(folder);
@@ -99,14 +99,15 @@ struct CalcArchive {
     }
     // The last statement of the fixture that failed; empty when all ran.
     std::string failed;
+    // Every unit has both readings: the calculation bills them all.
+    int units;
 };
 
-// Whether the fixture was built and one calculation on it goes through;
-// when not, the benchmark stops saying why.
+// Whether the fixture was built and one calculation on it bills every
+// unit; when not, the benchmark stops saying why.
 bool Computes(benchmark::State& state, CalcArchive& archive) {
     if (!benchsupport::FixtureBuilt(state, archive.failed)) return false;
-    clsRiparto riparto(archive.archive.get(), 1);
-    return benchsupport::Calcolato(state, riparto);
+    return benchsupport::Ricalcolato(state, *archive.archive, 1, archive.units);
 }
 
 CalcArchive& Shared() {
@@ -175,7 +176,9 @@ void BM_Calcola(benchmark::State& state) {
     bool refused = false;
     const double ours = benchsupport::NanosecondsPerIteration(
         state, [&] { benchsupport::CalcolaUna(a, 1, refused); });
-    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill")) return;
+    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill") ||
+        !Computes(state, Shared()))
+        return;
     if (QueriesTime() > 0) state.counters["vs_queries"] = ours / QueriesTime();
 }
 
@@ -202,7 +205,9 @@ void BM_CalcolaGrowth(benchmark::State& state) {
             largeRounds.push_back(cost(large));
         }
     }
-    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill")) return;
+    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill") ||
+        !Computes(state, small) || !Computes(state, large))
+        return;
     const benchsupport::CallCost smallCost = benchsupport::MedianCost(smallRounds);
     const benchsupport::CallCost largeCost = benchsupport::MedianCost(largeRounds);
     benchsupport::SetGrowthCounters(state, "ms_500", smallCost.wallSeconds, "ms_5000",
@@ -235,6 +240,8 @@ void BM_CalcolaFirst(benchmark::State& state) {
             const auto calcola = [&] { return benchsupport::CalcolaUna(archive, 1, refused); };
             firsts.push_back(benchsupport::SecondsPerCall(calcola, 0, 1));
             warms.push_back(benchsupport::SecondsPerCall(calcola, 0.1));
+            // The archive read from its file bills as the one it was saved from.
+            if (round == 0 && !benchsupport::Ricalcolato(state, archive, 1, shared.units)) return;
         }
     }
     if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill")) return;

@@ -256,18 +256,26 @@ UciChild& Reference() {
     return child;
 }
 
+// A position, the depth counted and the leaves every right move generator
+// counts there, and at depth 4 (the published perft figures of these test
+// positions), so a count that went wrong never passes, with stockfish or
+// without it.
 struct PerftCase {
     const char* fen;
     int depth;
+    std::uint64_t leaves;
+    std::uint64_t leavesAt4;
 };
 
 const PerftCase kPerftCases[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6},
-    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5},
-    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4},
-    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4},
-    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4},
-    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, 119060324, 197281},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, 193690690,
+     4085603},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 4, 43238, 43238},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 4, 422333, 422333},
+    {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8", 4, 2103487, 2103487},
+    {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 4, 3894594,
+     3894594},
 };
 
 void BM_PerftAgainstStockfish(benchmark::State& state) {
@@ -291,7 +299,9 @@ void BM_PerftAgainstStockfish(benchmark::State& state) {
         else
             compared = false;
     }
-    if (!benchsupport::Succeeded(state, ours > 0, "the engine counted no leaves")) return;
+    if (!benchsupport::Succeeded(state, ours == c.leaves,
+                                 "the engine's leaves differ from the position's known count"))
+        return;
     const double leaves = static_cast<double>(state.iterations()) * static_cast<double>(ours);
     state.counters["ours_nps"] = oursNs > 0 ? leaves * 1e9 / oursNs : 0;
     state.counters["depth"] = c.depth;
@@ -315,6 +325,7 @@ BENCHMARK(BM_PerftAgainstStockfish)
 
 // --- Search and evaluation -------------------------------------------------------------
 
+// The depth of the counts beside the searches (PerftCase::leavesAt4).
 constexpr int kPerftDepthForSearch = 4;
 
 // range(0): position; range(1): the search's fixed depth.
@@ -345,8 +356,11 @@ void BM_SearchAgainstPerft(benchmark::State& state) {
         searchNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         perftNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
     }
-    if (!benchsupport::Succeeded(state, searchNodes > 0 && perftNodes > 0,
-                                 "the search or the count visited nothing"))
+    const double iterations = static_cast<double>(state.iterations());
+    if (!benchsupport::Succeeded(state, searchNodes > 0, "the search visited nothing") ||
+        !benchsupport::Succeeded(state,
+                                 perftNodes == iterations * static_cast<double>(c.leavesAt4),
+                                 "the count's leaves differ from the position's known count"))
         return;
     // The table after the last search: the entries holding a stored score
     // and their highest draft.
@@ -385,8 +399,15 @@ void BM_EvaluateAgainstMakeMove(benchmark::State& state) {
             return;
     }
     constexpr int kRounds = 256;
+    // The scores before the timing: the timed calls must give them again.
+    std::vector<int> scores;
+    for (auto& e : engines) {
+        e->RootNode->PawnCacheKey = 1;
+        scores.push_back(e->Evaluate());
+    }
     double evalNs = 0, makeNs = 0;
     long calls = 0;
+    bool same = true;
     for (auto _ : state) {
         int sum = 0;
         const auto t0 = Clock::now();
@@ -407,10 +428,25 @@ void BM_EvaluateAgainstMakeMove(benchmark::State& state) {
         }
         const auto t2 = Clock::now();
         benchmark::DoNotOptimize(sum);
+        int expected = 0;
+        for (const int score : scores)
+            expected += score;
+        same = sum == expected * kRounds && same;
         calls += kRounds * static_cast<long>(engines.size());
         evalNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
         makeNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
     }
+    // Every move made changed its board; the evaluations scored as before.
+    bool moved = true;
+    for (auto& e : engines) {
+        const clsBoard saved = e->Board;
+        e->MakeMove(*e->RootNode->MoveList);
+        moved = e->Board.Key != saved.Key && moved;
+        e->Board = saved;
+    }
+    if (!benchsupport::Succeeded(state, same && moved,
+                                 "an evaluation scored otherwise or a move left its board"))
+        return;
     benchsupport::SetPairCounters(state, static_cast<double>(calls), "eval_ns", evalNs, "make_ns",
                                   makeNs);
     state.counters["eval_per_s"] = evalNs > 0 ? static_cast<double>(calls) * 1e9 / evalNs : 0;

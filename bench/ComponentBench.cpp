@@ -68,13 +68,32 @@ template <class Reader> double Reads(Reader& reader, int handle) {
     return sum;
 }
 
+// The sum Reads gives when every read answers the table's value: Codice
+// r, Lettura r * 1.25 and Nome "contatore" twice at row r, added in the
+// same order.
+double ExpectedSum() {
+    double sum = 0;
+    int row = 0;
+    for (int i = 0; i < kReads; i += 4) {
+        if ((i & 0xFFC) == 0) row = (i >> 12) % kRows;
+        sum += row;
+        sum += row * 1.25;
+        sum += 9;
+        sum += 9;
+    }
+    return sum;
+}
+
 template <class Reader> double Measure(benchmark::State& state, Reader& reader, int handle) {
     double sum = 0;
     const double nanoseconds = benchsupport::NanosecondsPerIteration(
         state, [&] { benchmark::DoNotOptimize(sum = Reads(reader, handle)); });
     state.SetItemsProcessed(state.iterations() * kReads);
     // A failed case leaves no time for the other to be compared with.
-    return benchsupport::Succeeded(state, sum > 0, "the reads found nothing") ? nanoseconds : 0;
+    return benchsupport::Succeeded(state, sum == ExpectedSum(),
+                                   "the reads did not answer the table's values")
+               ? nanoseconds
+               : 0;
 }
 
 void BM_TypedReads_Engine(benchmark::State& state) {

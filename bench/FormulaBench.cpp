@@ -14,6 +14,7 @@
 #include "expr/Clsparser.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -27,13 +28,23 @@ struct Formula {
     const char* label;
     const char* text;
     int variables; // named v1 .. vN, holding 1.5, 2.5, ...
+    double value;  // what it evaluates to
 };
 
 const Formula kFormulas[] = {
-    {"vars0", "(1+2)*3-4/5+2^3*(7-6)", 0},
-    {"vars3", "v1*v2+v3-(v1/v2)*v3", 3},
-    {"vars20", "v1+v2*v3-v4/v5+v6*v7-v8+v9*v10+v11-v12*v13+v14/v15+v16-v17*v18+v19-v20", 20},
+    {"vars0", "(1+2)*3-4/5+2^3*(7-6)", 0, 16.2},
+    {"vars3", "v1*v2+v3-(v1/v2)*v3", 3, 5.15},
+    {"vars20", "v1+v2*v3-v4/v5+v6*v7-v8+v9*v10+v11-v12*v13+v14/v15+v16-v17*v18+v19-v20", 20,
+     -315.13269794721407},
 };
+
+// Whether a side's last evaluation gave the formula's value (to a part in
+// 10^9, the digits a number's text keeps); when not, the case stops.
+bool Evaluated(benchmark::State& state, const Formula& formula, double value) {
+    return benchsupport::Succeeded(
+        state, std::abs(value - formula.value) <= 1e-9 * std::abs(formula.value),
+        "the formula did not evaluate to its value");
+}
 
 double VariableValue(int i) {
     return i + 0.5;
@@ -69,10 +80,12 @@ void BM_FormulaMuparser(benchmark::State& state) {
         parser.DefineVar(VariableName(i + 1), &values[i]);
     }
     const std::string text = formula.text;
+    double value = 0;
     MuparserTime(index) = TimePerIteration(state, [&] {
         parser.SetExpr(text);
-        benchmark::DoNotOptimize(parser.Eval());
+        benchmark::DoNotOptimize(value = parser.Eval());
     });
+    if (!Evaluated(state, formula, value)) MuparserTime(index) = 0;
     state.SetLabel(formula.label);
 }
 #endif
@@ -94,6 +107,7 @@ void BM_FormulaOurs(benchmark::State& state) {
     }
     const double ours = TimePerIteration(
         state, [&] { benchmark::DoNotOptimize(parser.Compute(text, result, false)); });
+    if (!Evaluated(state, formula, quilbase::StrToDouble(result.c_str(), false))) return;
     if (MuparserTime(index) > 0) state.counters["vs_muparser"] = ours / MuparserTime(index);
     state.SetLabel(formula.label);
 }

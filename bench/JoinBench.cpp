@@ -152,8 +152,10 @@ void BM_LeftJoin(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 2 * kJoinRows);
     // After the timed loop: both sides in turn on the same rows.
     const SqliteJoin sqlite;
-    if (!benchsupport::Succeeded(state, rows > 0 && (!sqlite.db || rows == sqlite.Run()),
-                                 "the join did not make SQLite's rows"))
+    if (!benchsupport::Succeeded(state,
+                                 rows == LeftJoinRows(kJoinRows) &&
+                                     (!sqlite.db || rows == sqlite.Run()),
+                                 "the join did not make all its rows, or not SQLite's"))
         return;
     if (sqlite.db) {
         const double engineTime = benchsupport::SecondsPerCall([&] { return engine.Run(); });
@@ -174,7 +176,9 @@ void BM_LeftJoinSqlite(benchmark::State& state) {
         rows = sqlite.Run();
         benchmark::DoNotOptimize(rows);
     }
-    if (!benchsupport::Succeeded(state, rows > 0, "the join made no rows")) return;
+    if (!benchsupport::Succeeded(state, rows == LeftJoinRows(kJoinRows),
+                                 "the join did not make all its rows"))
+        return;
     state.counters["rows"] = rows;
     state.SetItemsProcessed(state.iterations() * 2 * kJoinRows);
 }

@@ -94,6 +94,8 @@ void TemplatePrintBesideCompute(benchmark::State& state) {
     double oursNs = 0;
     double baselineNs = 0;
     double calls = 0;
+    int pages = 0;
+    std::vector<clsString> lastBand(kCells);
     for (auto _ : state) {
         TQuilGrid grid(nullptr);
         grid.SetPageVerticalBands(3);
@@ -103,8 +105,8 @@ void TemplatePrintBesideCompute(benchmark::State& state) {
         auto start = Clock::now();
         const bool printed = print.Print(0);
         oursNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-        if (!benchsupport::Succeeded(state, printed && grid.TotalPages() > 0,
-                                     "the template printed nothing"))
+        pages = grid.TotalPages();
+        if (!benchsupport::Succeeded(state, printed && pages > 0, "the template printed nothing"))
             break;
 
         start = Clock::now();
@@ -114,12 +116,27 @@ void TemplatePrintBesideCompute(benchmark::State& state) {
             archive.AddVariable2("_band", std::to_string(b % 3 + 1).c_str());
             for (const auto& [name, value] : Variables(b))
                 archive.AddVariable2(name.c_str(), value.c_str());
-            for (const clsString& formula : formulas)
-                benchmark::DoNotOptimize(archive.Compute(formula));
+            if (b < kBands - 1) {
+                for (const clsString& formula : formulas)
+                    benchmark::DoNotOptimize(archive.Compute(formula));
+            } else {
+                for (int c = 0; c < kCells; ++c)
+                    lastBand[static_cast<std::size_t>(c)] =
+                        archive.Compute(formulas[static_cast<std::size_t>(c)]);
+            }
         }
         baselineNs += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
         calls += 1;
     }
+    // The last band's formulas gave its values.
+    const bool evaluated =
+        lastBand[0] == "Condomino 999" && lastBand[1] == "EUR 19.25" &&
+        quilbase::StrToDouble(lastBand[2].c_str(), false) == 19.25 * 3 &&
+        lastBand[3] == "Acqua interno 999 334.1" && lastBand[4] == "riga 4";
+    if (state.error_occurred() ||
+        !benchsupport::Succeeded(state, evaluated, "the formulas did not give the band's values"))
+        return;
+    state.counters["pages"] = pages;
     benchsupport::SetPairCounters(state, calls, "print_ns", oursNs, "compute_ns", baselineNs);
     state.counters["formulas"] = kBands * kCells;
 }

@@ -48,11 +48,13 @@ namespace {
 
 constexpr int kUnits = 300;
 constexpr int kItems = 15;
+// Instalments of the bill.
+constexpr int kRate = 3;
 
 struct PrintArchive {
     std::unique_ptr<TZorvanArchive> archive;
 
-    explicit PrintArchive(int units = kUnits) {
+    explicit PrintArchive(int units = kUnits) : units(units) {
         const auto folder = std::filesystem::path(benchsupport::ScratchFolder()) /
                             ("stampe" + std::to_string(units));
         std::filesystem::create_directories(folder);
@@ -70,9 +72,9 @@ struct PrintArchive {
         Run("insert into Letture(idLettura,idCondominio,Data,UM) values(2,1,'31/12/2023','mc')");
         // Percentages that add up to 100: others would stop the calculation
         // at its question.
-        for (int r = 1; r <= 3; ++r)
+        for (int r = 1; r <= kRate; ++r)
             Run("insert into Rate(idRata,idRiparto,Data,Percentuale) values(" + std::to_string(r) +
-                ",1,'30/0" + std::to_string(r + 3) + "/2024'," + (r == 3 ? "34" : "33") + ")");
+                ",1,'30/0" + std::to_string(r + 3) + "/2024'," + (r == kRate ? "34" : "33") + ")");
         for (int i = 0; i < kItems; ++i) {
             // Bands, readings, fixed, equal and proportional parts, two VAT rates.
             const std::string n = std::to_string(i + 1);
@@ -102,6 +104,8 @@ struct PrintArchive {
     }
     // The last statement of the fixture that failed; empty when all ran.
     std::string failed;
+    // Every unit has both readings: the calculation bills them all.
+    int units;
 };
 
 PrintArchive& Shared() {
@@ -121,12 +125,12 @@ void Ratio(benchmark::State& state, double ours) {
 void BM_StampeCalcolaAlone(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
     if (!benchsupport::FixtureBuilt(state, Shared().failed)) return;
-    clsRiparto first(&a, 1);
-    if (!benchsupport::Calcolato(state, first)) return;
+    if (!benchsupport::Ricalcolato(state, a, 1, Shared().units)) return;
     bool refused = false;
     CalcolaTime() = benchsupport::NanosecondsPerIteration(
         state, [&] { benchsupport::CalcolaUna(a, 1, refused); });
-    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill"))
+    if (!benchsupport::Succeeded(state, !refused, "a calculation refused the bill") ||
+        !benchsupport::Ricalcolato(state, a, 1, Shared().units))
         CalcolaTime() = 0;
 }
 
@@ -148,7 +152,8 @@ void BM_StampaRiparto(benchmark::State& state) {
         stampa.AttachPrinter(nullptr, false, clsString(), 0);
     });
     if (!benchsupport::Succeeded(state, printed && grid.TotalPages() > 0,
-                                 "the calculation or the print failed"))
+                                 "the calculation or the print failed") ||
+        !benchsupport::Ricalcolato(state, a, 1, Shared().units))
         return;
     state.counters["pages"] = grid.TotalPages();
     Ratio(state, ours);
@@ -158,11 +163,13 @@ void BM_PrepareBollettini(benchmark::State& state) {
     TZorvanArchive& a = *Shared().archive;
     if (!benchsupport::FixtureBuilt(state, Shared().failed)) return;
     clsStampaBollettini stampa(&a, 0, 1);
-    if (!benchsupport::Calcolato(state, stampa.Riparto())) return;
+    if (!benchsupport::Calcolato(state, stampa.Riparto(), Shared().units)) return;
     int sets = 0;
     const double ours =
         benchsupport::NanosecondsPerIteration(state, [&] { sets = stampa.Prepare(1); });
-    if (!benchsupport::Succeeded(state, sets > 0, "the slips were not prepared")) return;
+    // A set of slips for every unit.
+    if (!benchsupport::Succeeded(state, sets == Shared().units, "the slips were not prepared"))
+        return;
     state.counters["sets"] = sets;
     Ratio(state, ours);
 }
@@ -173,7 +180,7 @@ void BM_PrepareBollettiniPostali(benchmark::State& state) {
     {
         // The instalments the postal slips read.
         clsRiparto riparto(&a, 1);
-        if (!benchsupport::Calcolato(state, riparto)) return;
+        if (!benchsupport::Calcolato(state, riparto, Shared().units)) return;
     }
     int sets = 0;
     const double ours = benchsupport::NanosecondsPerIteration(state, [&] {
@@ -181,7 +188,10 @@ void BM_PrepareBollettiniPostali(benchmark::State& state) {
         stampa.Prepare(1);
         sets = stampa.Sets().Count();
     });
-    if (!benchsupport::Succeeded(state, sets > 0, "the slips were not prepared")) return;
+    // A slip for every instalment of every unit.
+    if (!benchsupport::Succeeded(state, sets == kRate * Shared().units,
+                                 "the slips were not prepared"))
+        return;
     state.counters["sets"] = sets;
     Ratio(state, ours);
 }
@@ -287,7 +297,7 @@ void TableToPdfBesideQPdfWriter(benchmark::State& state) {
     grid.SetPageHeightDmm(2970);
     grid.SetPageOrientation(1);
     clsStampaRiparto stampa(&a, 0, 1);
-    if (!benchsupport::Calcolato(state, stampa.Riparto())) return;
+    if (!benchsupport::Calcolato(state, stampa.Riparto(), units)) return;
     stampa.AttachPrinter(&grid, false, clsString(), 0);
     if (!benchsupport::Succeeded(state, stampa.Print(0), "the table did not print")) return;
 

@@ -7,8 +7,12 @@
 #include "QuilBase/Clsstring.h"
 #include "bench/Timing.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <new>
 #include <string>
+#include <vector>
 
 using quilbase::clsString;
 
@@ -143,6 +147,69 @@ void CopyConstruct(benchmark::State& state) {
         });
 }
 BENCHMARK(CopyConstruct)->Arg(8)->Arg(200);
+
+// The same copies made at every word of a page, the copy of each side put
+// there in turn: where a string lands differs from process to process (the
+// stack starts at a random place), and a copy whose stores straddle two
+// pages takes many times as long as one within a page. Each place keeps its
+// fastest round over the iterations, so a round slowed by the machine's
+// other work is not taken for a slow place. Counters: the median and the
+// slowest place of each side (ns a copy) and ratio_worst, the slowest place
+// of clsString over the median of std::string.
+void CopyConstructAtEveryPlace(benchmark::State& state) {
+    const int length = static_cast<int>(state.range(0));
+    const std::string text = SampleText(length / 4 + 1).substr(0, length);
+    const clsString clsSource(text);
+    constexpr int kPage = 4096;
+    constexpr int kPlaces = kPage / 8;
+    constexpr int kRounds = 256;
+    alignas(kPage) static unsigned char area[2 * kPage];
+    bool same = true;
+    for (int place = 0; place < kPlaces; ++place) {
+        const auto* copy = new (area + 8 * place) clsString(clsSource);
+        same = copy->ToStd() == text && same;
+        copy->~clsString();
+    }
+    if (!Same(state, same ? clsSource : clsString(), text)) return;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> ours(kPlaces, 1e30), theirs(kPlaces, 1e30);
+    const auto fastest = [](double& kept, Clock::time_point from, Clock::time_point to) {
+        kept = std::min(kept, std::chrono::duration<double, std::nano>(to - from).count() / kRounds);
+    };
+    for (auto _ : state) {
+        for (int place = 0; place < kPlaces; ++place) {
+            unsigned char* at = area + 8 * place;
+            const auto t0 = Clock::now();
+            for (int r = 0; r < kRounds; ++r) {
+                const auto* copy = new (at) clsString(clsSource);
+                benchmark::DoNotOptimize(copy->c_str());
+                copy->~clsString();
+            }
+            const auto t1 = Clock::now();
+            for (int r = 0; r < kRounds; ++r) {
+                const auto* copy = new (at) std::string(text);
+                benchmark::DoNotOptimize(copy->c_str());
+                copy->~basic_string();
+            }
+            const auto t2 = Clock::now();
+            fastest(ours[static_cast<std::size_t>(place)], t0, t1);
+            fastest(theirs[static_cast<std::size_t>(place)], t1, t2);
+        }
+    }
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double oursMedian = median(ours);
+    const double theirsMedian = median(theirs);
+    const double oursWorst = *std::max_element(ours.begin(), ours.end());
+    state.counters["cls_median_ns"] = oursMedian;
+    state.counters["cls_worst_ns"] = oursWorst;
+    state.counters["std_median_ns"] = theirsMedian;
+    state.counters["std_worst_ns"] = *std::max_element(theirs.begin(), theirs.end());
+    state.counters["ratio_worst"] = theirsMedian > 0 ? oursWorst / theirsMedian : 0;
+}
+BENCHMARK(CopyConstructAtEveryPlace)->Arg(8)->Arg(17)->Iterations(20);
 
 void Find(benchmark::State& state) {
     // The needle sits only at the very end of the text.

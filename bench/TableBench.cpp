@@ -101,8 +101,12 @@ void BM_TableSort(benchmark::State& state) {
         state.PauseTiming();
         auto rs = MakeTable(archive, state.range(0) != 0);
         state.ResumeTiming();
-        const bool sorted = rs->Sort("id");
+        bool sorted = rs->Sort("id");
         state.PauseTiming();
+        // Every row is there, in the order of its id.
+        sorted = sorted && rs->GetRowCount() == kRows;
+        for (int r = 1; sorted && r < kRows; ++r)
+            sorted = rs->GetIntField(0, r - 1) <= rs->GetIntField(0, r);
         rs.reset();
         state.ResumeTiming();
         if (!benchsupport::Succeeded(state, sorted, "the rows were not sorted")) break;

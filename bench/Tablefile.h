@@ -1,7 +1,8 @@
 // Tablefile: an archive file of the scratch folder holding one table of many
 // rows, written once per program for the benchmarks that load it through the
-// archive component; and the plain file reads and writes that archive loads
-// and saves are measured beside.
+// archive component; the plain file reads and writes that archive loads
+// and saves are measured beside; and the comparison of two archives'
+// tables that tells a load or a save that left something out.
 #pragma once
 
 #include "QuilBase/Basesettings.h"
@@ -68,6 +69,34 @@ inline bool WriteAndSync(const std::string& path, std::int64_t bytes) {
     }
     ok = std::fflush(f) == 0 && fsync(fileno(f)) == 0 && ok;
     return std::fclose(f) == 0 && ok;
+}
+
+// What differs between the named tables of two archives, row by row, each
+// row in its packed form (every cell, key 0); empty when nothing does. With
+// lastRowOnly, the row counts and each table's last row: a check cheap
+// enough for every load of a benchmark, the whole comparison once a size.
+template <class Names>
+std::string TablesDiffer(const zorvan::clsArchivio& ours, const zorvan::clsArchivio& theirs,
+                         const Names& names, bool lastRowOnly = false) {
+    quilbase::clsString a, b;
+    for (const quilbase::clsString& name : names) {
+        const zorvan::clsRowSet* mine = ours.FindRowSet(name);
+        const zorvan::clsRowSet* other = theirs.FindRowSet(name);
+        const std::string table(name.c_str());
+        if (!mine || !other) return "the table " + table + " is missing";
+        const int rows = other->GetRowCount();
+        if (mine->GetRowCount() != rows) return "the table " + table + " has other rows";
+        for (int r = lastRowOnly ? rows - 1 : 0; r >= 0 && r < rows; ++r) {
+            const zorvan::clsRow* row = mine->GetRow(r);
+            const zorvan::clsRow* otherRow = other->GetRow(r);
+            a.Clear();
+            b.Clear();
+            if (!row || !otherRow || !row->WriteToBuffer(a, 0, 0) ||
+                !otherRow->WriteToBuffer(b, 0, 0) || !(a == b))
+                return "row " + std::to_string(r) + " of the table " + table + " differs";
+        }
+    }
+    return {};
 }
 
 // Seconds one call of f takes; its answer is kept from the optimiser.

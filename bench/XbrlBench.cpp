@@ -3,18 +3,19 @@
 // its line, read, turned into variables and written as five cells per fact
 // below the first row of a sheet that a data set shows. Each import runs on
 // an archive freshly read from its file; each figure is the median of three
-// imports (Callcost.h: MedianCost), as the other cases report medians.
-#include "QuilBase/Basesettings.h"
+// imports (Callcost.h: MedianCost), as the other cases report medians. And
+// the first import of a process, in a process of its own.
 #include "QuilBase/Clsstring.h"
-#include "archive/Clsarchivio.h"
 #include "bench/Application.h"
 #include "bench/Callcost.h"
 #include "bench/Timing.h"
+#include "bench/Xbrlfacts.h"
 #include "components/controls/Zorvansheet.h"
 #include "tests/support/Datachain.h"
-#include "tests/support/Sheets.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,49 +26,23 @@ namespace {
 
 constexpr int kSmall = 25000;
 
-// An archive file with sheet 1 "S1" and one cell in its first row.
+// An archive file with sheet 1 "S1" and one cell in its first row; empty
+// when it could not be written.
 const clsString& SheetFile() {
     static const clsString path = [] {
-        zorvan::clsArchivio archive;
-        testsupport::SheetRecords records;
-        records.Open(archive);
-        records.AddCell(records.AddSheet("S1"), 1, 1, "", "Bilancio");
         const clsString file((benchsupport::ScratchFolder() + "/xbrl.qvx").c_str());
-        archive.SaveAs(file, 0, quilbase::GetArchiveSettings().defaultKey, false, false, false, "");
-        return file;
+        return benchsupport::WriteXbrlSheetFile(file) ? file : clsString();
     }();
     return path;
 }
 
-// An instance of three contexts and facts facts, prefixed as filers write.
-clsString Instance(int facts) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<xbrli:xbrl xmlns:xbrli=\"http://www.xbrl.org/2003/instance\" "
-                       "xmlns:it-gaap=\"http://www.infocamere.it/itnn/fr/itcc/ci\">\n";
-    const char* const contexts[] = {"c2023", "c2024", "d2024"};
-    text += "<xbrli:context id=\"c2023\"><xbrli:period><xbrli:instant>2023-12-31"
-            "</xbrli:instant></xbrli:period></xbrli:context>\n"
-            "<xbrli:context id=\"c2024\"><xbrli:period><xbrli:instant>2024-12-31"
-            "</xbrli:instant></xbrli:period></xbrli:context>\n"
-            "<xbrli:context id=\"d2024\"><xbrli:period><xbrli:startDate>2024-01-01"
-            "</xbrli:startDate><xbrli:endDate>2024-12-31</xbrli:endDate></xbrli:period>"
-            "</xbrli:context>\n"
-            "<xbrli:unit id=\"eur\"><xbrli:measure>iso4217:EUR</xbrli:measure></xbrli:unit>\n";
-    for (int i = 0; i < facts; ++i) {
-        const std::string name = "it-gaap:VoceDiBilancio" + std::to_string(i);
-        text += "<" + name + " contextRef=\"" + contexts[i % 3] +
-                "\" unitRef=\"eur\" decimals=\"0\">" + std::to_string(i * 7) + "</" + name + ">\n";
-    }
-    text += "</xbrli:xbrl>\n";
-    return clsString(std::string_view(text));
-}
-
 // The median cost of three imports of an instance of facts facts (each of
 // wall time, processor time and page faults on its own); wall time -1 when
-// an import fails or leaves the sheet without its first row and five cells
-// for every fact.
+// an import fails or leaves the sheet without its first row and every
+// fact's five cells as the instance gives them (checked after each import,
+// outside its timing).
 benchsupport::CallCost ImportCost(int facts) {
-    const clsString text = Instance(facts);
+    const clsString text = benchsupport::XbrlInstance(facts);
     std::vector<benchsupport::CallCost> rounds;
     for (int round = 0; round < 3; ++round) {
         testsupport::DataChain chain(SheetFile(), "ZSYST_CELLS");
@@ -79,7 +54,8 @@ benchsupport::CallCost ImportCost(int facts) {
         bool done = false;
         rounds.push_back(
             benchsupport::CostPerCall([&] { return done = sheet.ImportXBRL(text); }, 0, 1));
-        if (!done || !chain.dataSet.Reload(true) || chain.dataSet.GetRowCount() != 1 + 5 * facts)
+        if (!done || !chain.dataSet.Reload(true) || chain.dataSet.GetRowCount() != 1 + 5 * facts ||
+            benchsupport::FactsInCells(chain.archive, text, facts) != facts)
             return {-1, 0, 0};
         sheet.SetZorvanDataSource(nullptr);
     }
@@ -90,6 +66,8 @@ benchsupport::CallCost ImportCost(int facts) {
 // import at each size ("cpu_ms_n", "faults_n", ... and "cpu_growth").
 void BM_XbrlImportGrowth(benchmark::State& state) {
     benchsupport::NeedApplication();
+    if (!benchsupport::Succeeded(state, !SheetFile().IsEmpty(), "the sheet's archive was not saved"))
+        return;
     benchsupport::CallCost small, large;
     for (auto _ : state) {
         small = ImportCost(kSmall);
@@ -102,5 +80,48 @@ void BM_XbrlImportGrowth(benchmark::State& state) {
     benchsupport::SetCostGrowthCounters(state, "n", small, "4n", large);
 }
 BENCHMARK(BM_XbrlImportGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The first import of 10^5 facts in a process of its own
+// (bench/tools/Xbrlimport.cpp), which pays for every new page of its heap,
+// as a person's first import after the program starts does; each iteration
+// is one process, and the figures are the medians of their times. Beside
+// them the process's resident high-water mark right after the import, what
+// the import added to it, and the instance's bytes.
+void BM_XbrlFirstImport(benchmark::State& state) {
+    const int facts = static_cast<int>(state.range(0));
+    const std::string command = std::string(NIMBRA_XBRLIMPORT_TOOL) + " " + std::to_string(facts) +
+                                " '" + benchsupport::ScratchFolder() + "' 2>/dev/null";
+    std::vector<double> seconds, cpu;
+    long peak = 0, grown = 0;
+    int bytes = 0;
+    for (auto _ : state) {
+        std::FILE* child = popen(command.c_str(), "r");
+        double s = 0, c = 0;
+        long kilobytes = 0, before = 0;
+        int right = -1;
+        const bool read = child && std::fscanf(child, "%lf %lf %ld %ld %d %d", &s, &c, &kilobytes,
+                                               &before, &bytes, &right) == 6;
+        const int status = child ? pclose(child) : -1;
+        if (!benchsupport::Succeeded(state, read && status == 0 && right == facts,
+                                     "the import failed or did not write every fact's cells"))
+            return;
+        seconds.push_back(s);
+        cpu.push_back(c);
+        peak = std::max(peak, kilobytes);
+        grown = std::max(grown, kilobytes - before);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double mb = 1.0 / 1024.0;
+    state.counters["first_ms"] = median(seconds) * 1e3;
+    state.counters["first_cpu_ms"] = median(cpu) * 1e3;
+    state.counters["peak_MB"] = static_cast<double>(peak) * mb;
+    state.counters["grown_MB"] = static_cast<double>(grown) * mb;
+    state.counters["instance_MB"] = bytes / (1024.0 * 1024.0);
+    state.counters["grown_vs_instance"] = bytes > 0 ? grown * 1024.0 / bytes : 0;
+}
+BENCHMARK(BM_XbrlFirstImport)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

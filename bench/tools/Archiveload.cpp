@@ -7,12 +7,15 @@
 // archive is gone, and prints one line:
 //
 //   first_seconds warm_seconds peak_kilobytes start_kilobytes first_cpu warm_cpu
+//   tables rows
 //
 // the cpu figures being the processor seconds (user and system) each load
 // took, which a machine busy with other work does not stretch as it does the
 // wall-clock seconds; the peak being the process's resident high-water mark right after the
 // first load, while its archive is still held, and the start its resident
-// size before that load. Exits 1 when a load fails, 2 (saying why) when an
+// size before that load; tables and rows what the first load holds
+// (bench/Tablecount.h), which the benchmark compares with what it counts
+// itself. Exits 1 when a load fails, 2 (saying why) when an
 // argument or a size line of the process's status is not a whole number.
 //
 //   nimbra_bench_archiveload --touch MEGABYTES
@@ -22,69 +25,19 @@
 // here (on a virtual machine far more than the second), the floor under a
 // fresh process's first load, which must touch its peak's worth.
 #include "archive/Clsarchivio.h"
+#include "bench/Tablecount.h"
+#include "bench/tools/Processfigures.h"
 #include "table/Memorypolicy.h"
 
-#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <cstdint>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <sys/resource.h>
 #include <vector>
 
-namespace {
-
-// text as a whole decimal number (leading blanks allowed, and trailing ones
-// after it: a status line ends "  1234 kB"); false for anything else, an
-// empty text, a number out of range or one followed by other characters.
-bool WholeNumber(const char* text, long& value, const char* unit = "") {
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    const char* end = text + std::strlen(text);
-    const auto [stop, error] = std::from_chars(text, end, value);
-    if (error != std::errc() || stop == text) return false;
-    const char* rest = stop;
-    while (*rest == ' ' || *rest == '\t')
-        ++rest;
-    const std::size_t unitLength = std::strlen(unit);
-    if (unitLength > 0 && std::strncmp(rest, unit, unitLength) == 0) rest += unitLength;
-    return *rest == '\0' || *rest == '\n';
-}
-
-// Ends the program with a clear word on a number it could not read.
-[[noreturn]] void BadNumber(const char* what, const char* text) {
-    std::fprintf(stderr, "nimbra_bench_archiveload: %s is not a whole number: \"%s\"\n", what, text);
-    std::exit(2);
-}
-
-// A size line of the process's status ("VmHWM:", "VmRSS:") in kilobytes.
-long StatusKilobytes(const char* field) {
-    std::FILE* status = std::fopen("/proc/self/status", "r");
-    if (!status) return -1;
-    char line[256];
-    long kilobytes = -1;
-    const std::size_t length = std::strlen(field);
-    bool read = true;
-    while (std::fgets(line, sizeof line, status))
-        if (std::strncmp(line, field, length) == 0)
-            read = WholeNumber(line + length, kilobytes, "kB");
-    std::fclose(status);
-    if (!read) BadNumber(field, "(its status line)");
-    return kilobytes;
-}
-
-// The processor seconds the process has taken so far, user and system.
-double CpuSeconds() {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
+    using namespace processfigures;
     zorvan::KeepFreedMemory();
     if (argc != 3) return 2;
     if (std::strcmp(argv[1], "--touch") == 0) {
@@ -112,6 +65,7 @@ int main(int argc, char** argv) {
     double cpu[2] = {0, 0};
     const long before = StatusKilobytes("VmRSS:");
     long peak = -1;
+    benchsupport::TableCount loaded;
     for (int load = 0; load < 2; ++load) {
         const auto start = Clock::now();
         const double cpuStart = CpuSeconds();
@@ -119,9 +73,12 @@ int main(int argc, char** argv) {
         if (archive.LoadArchive(path, options) != zorvan::clsArchivio::kLoadOk) return 1;
         seconds[load] = std::chrono::duration<double>(Clock::now() - start).count();
         cpu[load] = CpuSeconds() - cpuStart;
-        if (peak < 0) peak = StatusKilobytes("VmHWM:");
+        if (peak < 0) {
+            peak = StatusKilobytes("VmHWM:");
+            loaded = benchsupport::CountTables(archive);
+        }
     }
-    std::printf("%.6f %.6f %ld %ld %.6f %.6f\n", seconds[0], seconds[1], peak, before, cpu[0],
-                cpu[1]);
+    std::printf("%.6f %.6f %ld %ld %.6f %.6f %d %lld\n", seconds[0], seconds[1], peak, before,
+                cpu[0], cpu[1], loaded.tables, static_cast<long long>(loaded.rows));
     return 0;
 }

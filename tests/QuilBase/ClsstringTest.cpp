@@ -11,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -394,6 +395,49 @@ TEST(ClsstringStorage, InnerAndHeapBuffersBehaveAlike) {
         grown.Append(">", 1);
         EXPECT_EQ(grown.View(), "<" + t + ">") << length;
         ExpectTwoNuls(grown);
+    }
+}
+
+TEST(ClsstringStorage, AShortTextIsCopiedWholeFromEveryKindOfSource) {
+    for (int length = 1; length <= clsString::kInlineCopy + 1; ++length) {
+        std::string t;
+        for (int i = 0; i < length; ++i)
+            t += static_cast<char>(i % 3 == 2 ? 0xE9 : 'a' + i);
+        // Exactly the text's bytes on the heap: a read past them is caught.
+        auto block = std::make_unique<char[]>(static_cast<std::size_t>(length));
+        std::memcpy(block.get(), t.data(), t.size());
+        const clsString viewed{std::string_view(block.get(), t.size())};
+        EXPECT_EQ(viewed.View(), t) << length;
+        ExpectTwoNuls(viewed);
+
+        // An inner buffer whose bytes after the text's NUL are not zero.
+        clsString inner{std::string_view(t)};
+        Scribble(inner);
+        inner.SetFlag(5);
+        // A heap block holding a short text.
+        clsString onHeap;
+        onHeap.Reserve(200);
+        onHeap.Assign(t.data(), length);
+        Scribble(onHeap);
+        for (const clsString* source : {&inner, &onHeap}) {
+            const clsString copy(*source);
+            EXPECT_EQ(copy.View(), t) << length;
+            EXPECT_EQ(copy.Flag(), source->Flag()) << length;
+            ExpectTwoNuls(copy);
+        }
+    }
+}
+
+// Copies made at every word of a page, those whose inner buffer runs into
+// the next page among them, read back as their source.
+TEST(ClsstringStorage, ShortCopiesHoldTheirTextWhereverTheyLie) {
+    alignas(4096) static unsigned char area[2 * 4096];
+    const clsString source("interno 12");
+    for (std::size_t place = 0; place < 4096; place += alignof(clsString)) {
+        const auto* copy = new (area + place) clsString(source);
+        EXPECT_EQ(copy->View(), "interno 12") << place;
+        ExpectTwoNuls(*copy);
+        copy->~clsString();
     }
 }
 

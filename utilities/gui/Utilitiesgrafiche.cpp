@@ -188,6 +188,14 @@ void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, in
         pen->SetStyle(penStyle <= psInsideFrame ? static_cast<TPenStyle>(penStyle) : psSolid);
         if (pen->Style() != psSolid) pen->SetWidth(1);
 
+        // The frame's lines in one call: a cell's four sides are one path
+        // of a PDF page, not four.
+        TPoint ends[16];
+        std::size_t n = 0;
+        const auto line = [&](int x1, int y1, int x2, int y2) {
+            ends[n++] = {x1, y1};
+            ends[n++] = {x2, y2};
+        };
         const int passes = (dx2 != 0 || dy2 != 0) ? 2 : 1;
         for (int k = 0; k < passes; ++k) {
             const int dx = k == 0 ? 0 : dx2;
@@ -195,11 +203,12 @@ void DrawSmartFrame(TCanvas* canvas, int flags, int left, int top, int right, in
             // The second lines are the first ones shifted one bit up.
             const int top1 = kTsTopLine << k, right1 = kTsRightLine << k;
             const int bottom1 = kTsBottomLine << k, left1 = kTsLeftLine << k;
-            if (flags & top1) DrawLine(canvas, left + dx, top + dy, right - dx, top + dy);
-            if (flags & right1) DrawLine(canvas, right - dx, top + dy, right - dx, bottom - dy);
-            if (flags & bottom1) DrawLine(canvas, right - dx, bottom - dy, left + dx, bottom - dy);
-            if (flags & left1) DrawLine(canvas, left + dx, bottom - dy, left + dx, top + dy);
+            if (flags & top1) line(left + dx, top + dy, right - dx, top + dy);
+            if (flags & right1) line(right - dx, top + dy, right - dx, bottom - dy);
+            if (flags & bottom1) line(right - dx, bottom - dy, left + dx, bottom - dy);
+            if (flags & left1) line(left + dx, bottom - dy, left + dx, top + dy);
         }
+        canvas->LineSegments(std::span<const TPoint>(ends, n));
         if (flags & kTsRaised) {
             const int t = top + 1, b = bottom - 1;
             // The middle line below is drawn in the frame's own colour.

@@ -13,6 +13,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <QTransform>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -275,7 +276,16 @@ QPainter* TCanvas::Prepare(Ink ink, bool withBrush, bool withPenMode) {
                            : ink == Ink::Text
                                ? static_cast<std::uint32_t>(ColorToRGB(font_->Color()))
                                : 0;
-    if (!h.valid || h.ink != ink || h.inkKey != inkKey) {
+    bool held = h.valid && h.ink == ink && h.inkKey == inkKey;
+    // Text takes nothing of a pen but its colour: the canvas's visible pen
+    // of the font's colour (a cell's frame, drawn in turn with its text)
+    // stays, where another pen for the text and the frame's again would
+    // both go into a PDF page for every cell.
+    if (!held && ink == Ink::Text && h.valid && h.ink == Ink::Pen) {
+        const QPen& current = p->pen();
+        held = current.style() != Qt::NoPen && current.color() == ToQColor(font_->Color());
+    }
+    if (!held) {
         if (ink == Ink::Pen)
             p->setPen(pen_->ToQPen());
         else if (ink == Ink::Text)
@@ -361,6 +371,18 @@ void TCanvas::LineTo(int x, int y) {
     if (QPainter* p = Prepare(Ink::Pen, false, true))
         p->drawLine(QPoint(from.x, from.y), QPoint(x, y));
     SetPenPos({x, y});
+    Changed();
+}
+
+void TCanvas::LineSegments(std::span<const TPoint> ends) {
+    const std::size_t pairs = ends.size() / 2;
+    if (pairs == 0) return;
+    QVarLengthArray<QLine, 8> lines;
+    for (std::size_t i = 0; i < pairs; ++i)
+        lines.append(QLine(ends[2 * i].x, ends[2 * i].y, ends[2 * i + 1].x, ends[2 * i + 1].y));
+    if (QPainter* p = Prepare(Ink::Pen, false, true))
+        p->drawLines(lines.data(), static_cast<int>(lines.size()));
+    SetPenPos(ends[2 * pairs - 1]);
     Changed();
 }
 

@@ -116,6 +116,10 @@ public:
 
     void MoveTo(int x, int y);
     void LineTo(int x, int y);
+    // Each pair of points one line from the first to the second, as MoveTo
+    // and LineTo draw it, all in one call (a PDF page takes them as one
+    // path); the pen ends at the last point. An odd last point is left out.
+    void LineSegments(std::span<const TPoint> ends);
     void Polyline(std::span<const TPoint> points);
     void Polygon(std::span<const TPoint> points);
     void Rectangle(int x1, int y1, int x2, int y2);

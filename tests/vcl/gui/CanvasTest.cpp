@@ -10,7 +10,10 @@
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPdfWriter>
+#include <iterator>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -100,6 +103,103 @@ TEST(Canvas, LineToLeavesOutItsEndPixel) {
     s.canvas.Polyline(frame);
     ExpectPixels(s, {{2, 20, clBlack}, {8, 20, clBlack}, {8, 25, clBlack}, {8, 26, clWhite}},
                  "Polyline");
+}
+
+TEST(Canvas, LineSegmentsDrawWhatMoveToAndLineToDraw) {
+    // A frame's sides, a slanted line and an odd last point, which is left out.
+    const TPoint ends[] = {{2, 3}, {20, 3},  {20, 3},  {20, 14}, {20, 14},
+                           {2, 14}, {2, 14}, {2, 3},   {5, 20},  {25, 27}, {28, 28}};
+    for (const int width : {1, 3}) {
+        Surface one(32, 32, 96), each(32, 32, 96);
+        one.canvas.Pen()->SetWidth(width);
+        each.canvas.Pen()->SetWidth(width);
+        one.canvas.LineSegments(ends);
+        for (std::size_t i = 0; i + 1 < std::size(ends); i += 2) {
+            each.canvas.MoveTo(ends[i].x, ends[i].y);
+            each.canvas.LineTo(ends[i + 1].x, ends[i + 1].y);
+        }
+        EXPECT_EQ(one.canvas.PenPos(), TPoint(25, 27)) << width;
+        one.canvas.Release();
+        each.canvas.Release();
+        EXPECT_EQ(one.image, each.image) << "pen width " << width;
+        EXPECT_TRUE(one.Ink(10, 3)) << width;
+        EXPECT_FALSE(one.Ink(28, 28)) << width;
+    }
+}
+
+namespace {
+
+// A device whose engine counts the pens a painter sets on it and draws
+// nothing.
+class PenCountingEngine : public QPaintEngine {
+public:
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override {
+        if (state.state() & QPaintEngine::DirtyPen) ++pens;
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawTextItem(const QPointF&, const QTextItem&) override {}
+    Type type() const override { return QPaintEngine::User; }
+    int pens = 0;
+};
+
+class PenCountingDevice : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 1000;
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return 265;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return 1 << 24;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+    mutable PenCountingEngine engine;
+};
+
+} // namespace
+
+// A table's cells draw their frame with the style's pen and their text in
+// the same colour, cell after cell: the text keeps the frame's pen, so a
+// PDF page is not given two pens for every cell.
+TEST(Canvas, TextInThePensColourKeepsThePen) {
+    PenCountingDevice device;
+    TCanvas canvas;
+    canvas.SetDevice(&device, 96);
+    TPen framePen;
+    framePen.SetWidth(2);
+    for (int cell = 0; cell < 20; ++cell) {
+        canvas.Pen()->SetWidth(1); // what the cell's saved canvas puts back
+        canvas.SetPen(&framePen);
+        canvas.Brush()->SetStyle(bsClear);
+        canvas.TextOut(10, cell * 20, "Interno 12");
+        const TPoint sides[] = {{0, cell * 20}, {200, cell * 20}, {200, cell * 20}, {200, cell * 20 + 19}};
+        canvas.LineSegments(sides);
+    }
+    // Text in another colour takes a pen of its own.
+    canvas.Font()->SetColor(clRed);
+    canvas.TextOut(10, 500, "Totale");
+    canvas.Release();
+    EXPECT_LE(device.engine.pens, 2 + 1);
 }
 
 TEST(Canvas, TextCellIsPaintedBehindTextWithASolidBrush) {
