@@ -1280,18 +1280,6 @@ bool TfrmMainNimbra::ApriArchivio(bool nuovo) {
 
 namespace {
 
-// The schema's tables the open archive lacks, as a list for a person.
-AnsiString TabelleMancanti(TZorvanArchive& archive) {
-    std::vector<clsString> mancanti;
-    for (int t = 0; t < kNimbraTableCount; ++t) {
-        const char* name = NimbraTableName(static_cast<NimbraTable>(t));
-        if (!archive.FindRowSet(name)) mancanti.emplace_back(name);
-    }
-    std::sort(mancanti.begin(), mancanti.end(),
-              [](const clsString& a, const clsString& b) { return a.ToStd() < b.ToStd(); });
-    return ToAnsi(ElencoNomi(mancanti));
-}
-
 // A backup for a person: its name and when it was written.
 AnsiString CopiaDiRiserva(const clsString& path) {
     OsFileInfo info;
@@ -1306,11 +1294,9 @@ AnsiString CopiaDiRiserva(const clsString& path) {
 
 bool TfrmMainNimbra::ApriCopiaDiRiserva() {
     const AnsiString path = ToAnsi(archivio->GetDamagedFile());
-    const AnsiString mancanti = TabelleMancanti(*archivio);
     AnsiString detto = "L'archivio " + path +
                        " \xE8 danneggiato: se ne \xE8 potuta leggere solo una parte" +
-                       (mancanti.IsEmpty() ? AnsiString()
-                                           : AnsiString(" (mancano le tabelle ") + mancanti + ")") +
+                       ToAnsi(TabelleMancanti(*archivio)) +
                        ". Il file resta com'\xE8 e non verr\xE0 salvato sopra.";
     const AnsiString tieni = "resta aperto quello che si \xE8 letto; per tenerlo, salvalo con un "
                              "altro nome (\"Salva archivio...\").";

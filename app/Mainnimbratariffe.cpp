@@ -16,6 +16,7 @@
 #include "app/Listatariffe.h"
 #include "app/Mainnimbra.h"
 #include "app/Mainnimbracomuni.h"
+#include "app/Nimbradipendenti.h"
 #include "app/Sceltalista.h"
 #include "app/Tariffecaricate.h"
 #include "components/controls/Zorvandataset.h"
@@ -40,6 +41,7 @@
 using mainnimbra::Chiedi;
 using mainnimbra::ChiediCancellazione;
 using mainnimbra::DataSet;
+using mainnimbra::Paragrafo;
 using mainnimbra::Quanti;
 using mainnimbra::TestoInSospeso;
 using quilbase::clsCInts;
@@ -378,6 +380,12 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
         AppInformation(kNoTariff);
         return;
     }
+    // Items read without their tariffs or uses would belong to others here.
+    if (!merge->GetDamagedFile().IsEmpty()) {
+        AppWarning("Non ho caricato nulla: il file " + path +
+                   ToAnsi(LettoInParte(*merge, {"Usi", "Tariffe", "Voci"})) + ".");
+        return;
+    }
     // What was there before: the loaded rows are the others.
     const std::vector<int> usi = Chiavi(*archivio, "Usi", "idUso");
     const std::vector<int> tariffe = Chiavi(*archivio, "Tariffe", "idTariffa");
@@ -385,7 +393,9 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
     clsCStrings items;
     for (const char* item : {"Usi,idUso", "Tariffe,idTariffa", "Voci,idVoce"})
         items.AddValue(clsString(item), 1);
-    const bool caricate = archivio->ImportArchive(merge, items);
+    quilbase::clsIntegers map;
+    std::vector<TImportLeftOut> lasciate;
+    const bool caricate = archivio->ImportArchiveWithMap(merge, items, map, &lasciate);
     // A tariff of a name already there is told apart in every list at once.
     std::vector<clsString> rinominate;
     DistinguiTariffeCaricate(*archivio, tariffe, &rinominate);
@@ -404,7 +414,7 @@ void TfrmMainNimbra::CaricaFileTariffe(const AnsiString& path) {
     clsString detto = "Tariffe caricate dal file\n" + ToCls(path) + "\n\n" + contenuto + "." +
                       DettoRinominate(rinominate);
     if (accorpati) detto += "\n\nI loro usi sono accorpati a quelli gi\xE0 presenti.";
-    AppInformation(ToAnsi(detto));
+    AppInformation(ToAnsi(detto) + Paragrafo(nimbra::DettoSenzaRiferite(lasciate, "caricat")));
 }
 
 void TfrmMainNimbra::actScaricaTariffeExecute(TObject*) {
