@@ -362,6 +362,10 @@ void TfrmMainNimbra::BuildPages() {
     Find<TZorvanDataSet>(#dataSet)->SetInputRange(field, zorvan::FieldRange{lowest, highest});
 #include "app/Mainnimbra.def"
 #undef NIMBRA_RANGE
+#define NIMBRA_EMPTY_LINK(dataSet, field)                                                          \
+    Find<TZorvanDataSet>(#dataSet)->SetEmptyLinkAllowed(field);
+#include "app/Mainnimbra.def"
+#undef NIMBRA_EMPTY_LINK
 
     // Grids fill the left panel of their page under the heading; a second
     // grid of a page, and the grids of pane sheets, take their sheet.

@@ -102,11 +102,13 @@ void TfrmMainNimbra::tblTariffeCursorChanged(TObject*) {
 }
 
 // A new item continues the last one made in the tariff: same kind, use and
-// flags, its band starting where that one ended.
+// flags, its band starting where that one ended. A pasted item holds what
+// its text gives, nothing of another item.
 void TfrmMainNimbra::tblVociNewRecord(TObject*) {
-    const int tariffa = DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
-    if (tariffa == 0) return;
+    const int tariffa =
+        DataSet(*this, "tblTariffe")->GetIntFieldByName("idTariffa", kCurrentRow, kPlainField);
     TZorvanDataSet* voci = DataSet(*this, "tblVoci");
+    if (tariffa == 0 || voci->MakingPastedRow()) return;
     const int nuova = voci->GetIntFieldByName("idVoce", kCurrentRow, kPlainField);
     const TZorvanQueryHandle query(*archivio,
                                    ("select * from Voci where idTariffa=" + Decimal(tariffa) +
