@@ -545,6 +545,33 @@ void LayField(TfrmMainNimbra& w, const FieldRow& row, TControl* made, TScrollBox
 
 } // namespace
 
+void TfrmMainNimbra::FuocoNelModulo() {
+    if (!DataSetCorrente) return;
+    for (const FieldRow& row : kFields) {
+        if (row.kind == fkButton || row.kind == fkBeside || row.kind == fkNote ||
+            row.kind == fkHidden)
+            continue;
+        TZorvanDataSource* source = SourceOf(*this, row.source);
+        if (!source || source->GetZorvanDataSet() != DataSetCorrente) continue;
+        auto* sheet = Find<TTabSheet>(row.sheet);
+        auto* field = Find<TWinControl>(row.name);
+        TPageControl* pane = sheet ? sheet->PageControl() : nullptr;
+        if (!field || !pane || !pane->Visible()) continue;
+        pane->SetActivePage(sheet);
+        if (!field->CanFocus()) continue;
+        field->SetFocus();
+        return;
+    }
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* grid = dynamic_cast<TZorvanGrid*>(Components(i));
+        TZorvanDataSource* source = grid ? grid->GetZorvanDataSource() : nullptr;
+        if (source && source->GetZorvanDataSet() == DataSetCorrente && grid->CanFocus()) {
+            grid->SetFocus();
+            return;
+        }
+    }
+}
+
 void TfrmMainNimbra::BuildPanes() {
     // Each pane sheet fills from the top; y is where its next row starts.
     std::map<std::string, int> next;

@@ -743,6 +743,9 @@ void TfrmMainNimbra::actNewExecute(TObject*) {
         return;
     }
     DataSetCorrente->Refresh(nmCursorChanged);
+    // Typed next, the row's first field: also after a click on the page's
+    // tab, which keeps the focus on the tabs.
+    FuocoNelModulo();
 }
 
 void TfrmMainNimbra::MuoviScheda(int (TZorvanDataSet::*move)()) {
